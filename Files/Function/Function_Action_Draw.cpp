@@ -671,6 +671,7 @@ ACTION(F_ActionReplaceSprite)
     const CSprite* s = Sprite_Data(index);
     Sprite_Replace(index, file, ZVGetInt32(args, 2), s->m_Precise != 0, s->m_Transparent != 0, s->m_Smooth != 0,
                    s->m_Preload != 0, s->m_XOrigin, s->m_YOrigin);
+    Run_MarkInstancesOfSprite(index);
 }
 
 ACTION(F_ActionReplaceSound)

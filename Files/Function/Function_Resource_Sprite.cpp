@@ -13,7 +13,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Room/Room_Main.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -39,24 +38,6 @@ constexpr int32_t kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFr
 CSprite* SpriteArgument(const Args& a, int32_t i)
 {
     return Sprite_Data(a.Int(i));
-}
-
-void MarkInstancesIn(CRoom* room, int32_t sprite)
-{
-    if (room == nullptr) return;
-    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
-        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            if (instance->m_SpriteIndex == sprite || instance->m_MaskIndex == sprite) instance->MarkBBoxDirty();
-}
-
-// A changed origin, box, precision or image, or a deleted sprite, is seen by each instance showing the sprite
-// or taking its mask from it before its next use: in the room being played and in the kept rooms waiting for
-// the player's return.
-void MarkInstancesOf(int32_t sprite)
-{
-    MarkInstancesIn(Run_Room, sprite);
-    for (int32_t i = 0; i < Room_Count(); ++i)
-        if (CRoom* room = Room_Data(i); room != Run_Room) MarkInstancesIn(room, sprite);
 }
 
 // Sprite queries: a missing sprite answers -1.
@@ -131,7 +112,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     else
         replaced = Sprite_Replace(index, a.String(1), a.Int(2), true, a.Int(3) > 0, a.Int(4) > 0, true, a.Int(5),
                                   a.Int(6));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
@@ -193,7 +174,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
     }
     AddFrameFrom(sprite, std::unique_ptr<TBitmap>(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
                  a.Int(5) > 0, a.Int(6) > 0);
-    MarkInstancesOf(a.Int(0));
+    Run_MarkInstancesOfSprite(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
@@ -208,7 +189,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
     }
     AddFrameFrom(sprite, std::unique_ptr<TBitmap>(GrabSurface(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
                  a.Int(6) > 0, a.Int(7) > 0);
-    MarkInstancesOf(a.Int(0));
+    Run_MarkInstancesOfSprite(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteDelete)
@@ -220,7 +201,7 @@ GRAPHICS_BUILTIN(F_SpriteDelete)
         return;
     }
     ZVSetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteDuplicate)
@@ -277,7 +258,7 @@ GRAPHICS_BUILTIN(F_SpriteAssign)
     }
     if (!CopyKindsAllowed("sprite_assign", destination, source)) return;
     if (!Sprite_Assign(index, sourceIndex)) Error_ShowAction("Error assigning a sprite.", false);
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteMerge)
@@ -292,7 +273,7 @@ GRAPHICS_BUILTIN(F_SpriteMerge)
     }
     if (!CopyKindsAllowed("sprite_merge", destination, source)) return;
     destination->Merge(source);
-    MarkInstancesOf(a.Int(0));
+    Run_MarkInstancesOfSprite(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetAlphaFromSprite)
@@ -415,7 +396,7 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
                             std::clamp(a.Int(6), 0, std::max(sprite->m_Height - 1, 0))};
     sprite->m_Precise = 1;
     sprite->SetCollisionMask(a.Int(1) > 0, a.Int(2), box, a.Int(7), a.Int(8));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetOffset)
@@ -427,7 +408,7 @@ GRAPHICS_BUILTIN(F_SpriteSetOffset)
     sprite->m_XOrigin = a.Int(1);
     sprite->m_YOrigin = a.Int(2);
     sprite->ComputeCullRadius();
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
@@ -437,7 +418,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     sprite->SetBoundingBoxMode(a.Int(1));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetBBox)
@@ -447,7 +428,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBox)
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     sprite->SetBoundingBox(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetPrecise)
@@ -465,7 +446,7 @@ GRAPHICS_BUILTIN(F_SpriteSetPrecise)
         return;
     }
     sprite->SetPrecise(precise);
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 // Prefetch: the device texture behind a texture value, a slot or a texture-page entry.
@@ -841,7 +822,7 @@ const Registration kFunctions[] = {
 
 void Function_ResourceSprite_Register()
 {
-    Sprite_SetChangedHook(MarkInstancesOf);
+    Sprite_SetChangedHook(Run_MarkInstancesOfSprite);
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
 }

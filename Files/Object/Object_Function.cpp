@@ -31,6 +31,8 @@ void F_EventPerformObject(RValue* result, CInstance* self, CInstance* other, int
 
 void F_EventInherited(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
+    // Only an object's event has a parent's version: a time-line moment's current object is a time line.
+    if (g_EventType < 0 || g_EventType >= OBJECT_EVENT_KINDS) return;
     CObject* object = FindObject(g_EventObject);
     if (object == nullptr) return;
     const int32_t parent = object->m_ParentIndex;

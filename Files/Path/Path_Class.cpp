@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -300,7 +301,10 @@ void CPath::Append(const CPath* other)
 
 void CPath::Centre(float* cx, float* cy) const
 {
-    float minX = 1e8f, minY = 1e8f, maxX = -1e8f, maxY = -1e8f;
+    // The box grows from nothing, so that a path lying wholly far out has its own middle; coordinates that are
+    // no number take no part, and an axis without any number has its middle at 0.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
     for (int32_t i = 0; i < m_ControlCount; ++i)
     {
         minX = std::min(minX, m_pControl[i].x);
@@ -308,8 +312,8 @@ void CPath::Centre(float* cx, float* cy) const
         minY = std::min(minY, m_pControl[i].y);
         maxY = std::max(maxY, m_pControl[i].y);
     }
-    *cx = (minX + maxX) / 2.0f;
-    *cy = (minY + maxY) / 2.0f;
+    *cx = minX <= maxX ? (minX + maxX) / 2.0f : 0.0f;
+    *cy = minY <= maxY ? (minY + maxY) / 2.0f : 0.0f;
 }
 
 void CPath::Mirror()

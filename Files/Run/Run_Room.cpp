@@ -1,6 +1,8 @@
 // The current room and the run loop's instance queues.
 #include "Files/Run/Run_Room.h"
 
+#include "Files/Room/Room_Main.h"
+
 #include "Platform/MemoryManager.h"
 
 InstanceQueue g_ObjectChangeQueue;
@@ -75,4 +77,22 @@ CInstance* Run_FirstActiveInstance()
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
         if (instance->IsActive()) return instance;
     return nullptr;
+}
+
+namespace
+{
+void MarkInstancesIn(CRoom* room, int32_t sprite)
+{
+    if (room == nullptr) return;
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (instance->m_SpriteIndex == sprite || instance->m_MaskIndex == sprite) instance->MarkBBoxDirty();
+}
+} // namespace
+
+void Run_MarkInstancesOfSprite(int32_t sprite)
+{
+    MarkInstancesIn(Run_Room, sprite);
+    for (int32_t i = 0; i < Room_Count(); ++i)
+        if (CRoom* room = Room_Data(i); room != Run_Room) MarkInstancesIn(room, sprite);
 }

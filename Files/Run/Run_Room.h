@@ -35,3 +35,8 @@ void Run_ForgetQueued(CInstance* instance);
 
 // The first active instance of the current room's active list, null when there is none.
 CInstance* Run_FirstActiveInstance();
+
+// A sprite changed under the instances (its origin, box, precision or image, or its deletion): each one of the
+// room being played and of the kept rooms, active or deactivated, showing it or taking its mask from it works
+// its box out again before its next use.
+void Run_MarkInstancesOfSprite(int32_t sprite);

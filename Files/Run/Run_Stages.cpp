@@ -717,19 +717,22 @@ void Event_DispatchCollision()
     Profiler::BeginMarker(6, 0);
     for (int32_t i = 0; i < g_CollisionPairCount; ++i)
     {
-        const CollisionPair& pair = g_pCollisionPairs[i];
-        CObject* a = FindObject(pair.m_IndexA);
-        CObject* b = FindObject(pair.m_IndexB);
+        // Copies: an event that rebuilds the pairs moves them.
+        const int32_t indexA = g_pCollisionPairs[i].m_IndexA, indexB = g_pCollisionPairs[i].m_IndexB;
+        CObject* a = FindObject(indexA);
+        CObject* b = FindObject(indexB);
         if (a == nullptr || b == nullptr || a->m_Instances.m_pFirst == nullptr) continue;
         const uint64_t stamp = Event_TakeStageStamp();
+        // An event that deletes either object frees the instance list being walked: the pair ends there.
+        bool objectsRemain = true;
         CObjectInstanceNode* nextP = nullptr;
-        for (CObjectInstanceNode* np = a->m_Instances.m_pFirst; np != nullptr; np = nextP)
+        for (CObjectInstanceNode* np = a->m_Instances.m_pFirst; np != nullptr && objectsRemain; np = nextP)
         {
             nextP = np->m_pNext;
             CInstance* p = np->m_pInstance;
             if (!Eligible(p, stamp)) continue;
             CObjectInstanceNode* nextQ = nullptr;
-            for (CObjectInstanceNode* nq = b->m_Instances.m_pFirst; nq != nullptr; nq = nextQ)
+            for (CObjectInstanceNode* nq = b->m_Instances.m_pFirst; nq != nullptr && objectsRemain; nq = nextQ)
             {
                 nextQ = nq->m_pNext;
                 CInstance* q = nq->m_pInstance;
@@ -742,6 +745,7 @@ void Event_DispatchCollision()
                 }
                 PerformInstanceEvent(p, q, EVENT_COLLISION, q->m_ObjectIndex);
                 PerformInstanceEvent(q, p, EVENT_COLLISION, p->m_ObjectIndex);
+                objectsRemain = FindObject(indexA) == a && FindObject(indexB) == b;
                 if (p->m_Solid || q->m_Solid)
                 {
                     StepForward(p);

@@ -259,10 +259,14 @@ void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timeLine,
     ++s_MomentDepth;
     if (TimeLineCode_IsScript(code))
     {
+        // As an event's code does, the script starts with the relative flag clear and leaves it as it was.
+        const bool relative = g_ArgumentRelative;
+        g_ArgumentRelative = false;
         RValue result;
         RValue_SetUndefined(&result);
         Script_Execute(TimeLineCode_Script(code), self, other, 0, &result, nullptr);
         RValueRelease(&result);
+        g_ArgumentRelative = relative;
     }
     else
     {

@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -194,6 +195,33 @@ TEST_F(FrameWorld, SolidInstancesThatMeetGoBackBeforeTheirCollisionEvents)
     EXPECT_EQ(Joined(Frames(1)), "event Collision1 obj_a 100001 x=0\nevent Collision0 obj_b 100002 x=10\n");
     EXPECT_FLOAT_EQ(Instance(100001)->m_X, 0.0f);
     EXPECT_FLOAT_EQ(Instance(100002)->m_X, 10.0f);
+}
+
+// A collision event that deletes either object of its pair ends that pair's walk: the deleted object's list of
+// instances is gone, and its instances meet nothing more in the stage.
+TEST_F(FrameWorld, AnObjectDeletedInACollisionEventEndsTheWalkOverItsInstances)
+{
+    for (const int32_t deleted : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "deleting object " << deleted);
+        Start({Object("obj_a", {{EVENT_COLLISION, 1, TEST_CODE_HOOK}}), Object("obj_b", {})},
+              {Room("rm", {Place(0, 100001, 0, 0), Place(0, 100002, 1, 0), Place(1, 100003, 2, 0),
+                           Place(1, 100004, 3, 0)})});
+        const int32_t sprite = SolidSprite(8, 1);
+        for (int32_t id = 100001; id <= 100004; ++id)
+            Instance(id)->SetSpriteIndex(sprite);
+        int32_t hits = 0;
+        g_TestLinkHook = [&](CInstance*, CInstance*) {
+            ++hits;
+            Object_Delete(deleted);
+        };
+        Frames(1);
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(hits, 1);
+        EXPECT_FALSE(Object_Exists(deleted));
+        TearDown();
+        SetUp();
+    }
 }
 
 // With views on, every view's Outside View fires before any view's Boundary View.

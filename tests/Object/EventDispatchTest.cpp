@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Object_Function.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/timeline/TimeLine_Main.h"
 #include "ObjectTestSupport.h"
 
 namespace ObjectTest
@@ -80,6 +81,29 @@ TEST_F(EventDispatch, EventInheritedWalksUpFromTheObjectThatHeldTheRunningEvent)
     g_EventObject = 99;
     F_EventInherited(&result, child, child, 0, nullptr);
     EXPECT_EQ(Tags(), "") << "no parent, or no current object: nothing runs";
+}
+
+TEST_F(EventDispatch, EventInheritedInATimeLineMomentRunsNothingAndReportsNothing)
+{
+    // Time line 1 shares its index with obj_child, whose parent has a Step event and a user event.
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, 0, CODE_A}, {EVENT_OTHER, EVENT_OTHER_USER0, CODE_B}}),
+          MakeObject("obj_child", 0, {{EVENT_STEP, 0, CODE_C}})});
+    CInstance* self = Spawn(1);
+    // As a moment at step 0 or 10 of time line 1 runs: the event kind of time lines, the moment's time.
+    for (int32_t time : {0, int32_t(EVENT_OTHER_USER0)})
+    {
+        SCOPED_TRACE(testing::Message() << "moment " << time);
+        g_EventObject = 1;
+        g_EventType = EVENT_TIMELINE;
+        g_EventNumber = time;
+        RValue result{};
+        F_EventInherited(&result, self, self, 0, nullptr);
+        EXPECT_EQ(Tags(), "") << "a moment has no parent event";
+        EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << "the game goes on";
+        ForgetErrors();
+        Log().clear();
+    }
 }
 
 TEST_F(EventDispatch, CollisionEventOfAParentFiresForChildrenOfTheOtherObject)

@@ -2,6 +2,9 @@
 #include "ObjectTestSupport.h"
 
 #include "Files/Function/FunctionServices.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <set>
@@ -248,6 +251,55 @@ TEST_F(ObjectTable, DeletingAnObjectLeavesNoPointerToItBehind)
     EXPECT_FALSE(PerformInstanceEvent(ofParent, ofParent, EVENT_STEP, 0));
     Object_LinkParents();
     EXPECT_EQ(FindObject(1)->m_pParent, nullptr);
+}
+
+TEST_F(ObjectTable, AnInstanceChangedAwayFromAnObjectDeletedInTheSameStageKeepsNoPointerToIt)
+{
+    Load({MakeObject("obj_old", -1, {}), MakeObject("obj_new", -1, {}), MakeObject("obj_old_child", 0, {})});
+    CInstance* changed = Spawn(0);
+    CInstance* changedChild = Spawn(2);
+    // As action_change_object and instance_change do: the lists follow once the stage's queues are applied.
+    Command_ChangeInstance(changed, 1, false);
+    Command_ChangeInstance(changedChild, 1, false);
+    Object_Delete(0);
+    EXPECT_EQ(changed->m_pPreviousObject, nullptr);
+    EXPECT_EQ(changedChild->m_pPreviousObject, FindObject(2)) << "the child object is still there";
+    Run_ProcessQueues();
+    const CObjectInstanceList& listed = FindObject(1)->m_Instances;
+    ASSERT_EQ(listed.m_Count, 2);
+    EXPECT_EQ(listed.m_pFirst->m_pInstance, changed);
+    EXPECT_EQ(FindObject(2)->m_InstancesRecursive.m_Count, 0);
+    EXPECT_EQ(changed->m_pPreviousObject, nullptr);
+    EXPECT_EQ(changed->m_pListedObject, FindObject(1));
+}
+
+TEST_F(ObjectTable, InstancesAsleepOrInAKeptRoomLoseTheObjectDeletedMeanwhile)
+{
+    Load({MakeObject("obj_gone", -1, {}), MakeObject("obj_kept", -1, {})});
+    // One deactivated in the current room, one in a kept room that is not current.
+    CInstance* asleep = Spawn(0);
+    asleep->m_Deactivated = 1;
+    m_Room.ProcessActivation();
+    ASSERT_EQ(FindObject(0)->m_Instances.m_Count, 0) << "a deactivated instance leaves its object's list";
+    CRoom kept;
+    CInstance* away = new CInstance(0, 0, 100900, 0, true);
+    kept.m_Active.InsertByDepth(away);
+    CRoom* rooms[2] = {&m_Room, &kept};
+    Run_RuntimeRooms = rooms;
+    Run_RuntimeRoomCount = 2;
+    FindObject(0)->RemoveInstance(away);
+
+    Object_Delete(0);
+    Run_RuntimeRooms = nullptr;
+    Run_RuntimeRoomCount = 0;
+    EXPECT_EQ(asleep->m_pObject, nullptr);
+    EXPECT_EQ(away->m_pObject, nullptr);
+    // Woken, it joins no list of the deleted object.
+    asleep->m_Deactivated = 0;
+    m_Room.ProcessActivation();
+    EXPECT_EQ(asleep->m_pObject, nullptr);
+    kept.m_Active.Remove(away);
+    delete away;
 }
 
 TEST_F(ObjectTable, DeletingAMiddleObjectTakesItsDescendantsInstancesOutOfItsAncestorsLists)

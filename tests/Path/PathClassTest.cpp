@@ -333,6 +333,39 @@ TEST(PathClass, TransformationsTurnAboutTheCentreOfTheBoundingBox)
     }
 }
 
+TEST(PathClass, ThePathsCentreIsTheMiddleOfItsBoxWhereverThePathLies)
+{
+    // Paths wholly beyond 10^8 on either side of an axis, and one of a single point: mirroring and flipping
+    // swap the two ends, or leave the point where it is.
+    struct Case
+    {
+        XY a, b;
+    };
+    const Case cases[] = {
+        {{3e8f, 5e8f}, {5e8f, 6e8f}},
+        {{-5e8f, -3e8f}, {-3e8f, -2e8f}},
+        {{2e8f, -2e8f}, {2e8f, -2e8f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a.x << ", " << c.a.y << " to " << c.b.x << ", " << c.b.y);
+        CPath path;
+        path.AddPoint(c.a.x, c.a.y, 100);
+        if (c.b.x != c.a.x) path.AddPoint(c.b.x, c.b.y, 100);
+        path.Mirror();
+        path.Flip();
+        const int32_t last = path.GetPointCount() - 1;
+        EXPECT_FLOAT_EQ(path.GetPoint(0).x, c.b.x);
+        EXPECT_FLOAT_EQ(path.GetPoint(0).y, c.b.y);
+        EXPECT_FLOAT_EQ(path.GetPoint(last).x, c.a.x);
+        EXPECT_FLOAT_EQ(path.GetPoint(last).y, c.a.y);
+        path.Rotate(180);
+        path.Scale(1, 1);
+        EXPECT_NEAR(path.GetPoint(0).x, c.a.x, 64) << "turned half round about the same centre";
+        EXPECT_NEAR(path.GetPoint(0).y, c.a.y, 64);
+    }
+}
+
 TEST(PathClass, AppendCopiesTheOtherPathsPointsAlsoFromItself)
 {
     CPath path, other;

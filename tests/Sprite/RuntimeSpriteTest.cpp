@@ -12,6 +12,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
@@ -72,6 +73,12 @@ protected:
     {
         DeviceRunnerFixture::SetUp();
         if (IsSkipped()) return;
+        // The sprite built-ins tell the instances of a sprite that a download changed it.
+        static const bool registered = [] {
+            Function_Resource_Init();
+            return true;
+        }();
+        (void)registered;
         folder = std::filesystem::temp_directory_path() / ("runtime-sprite-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         Run_SetSaveDirectory((folder.string() + "/").c_str());
@@ -355,6 +362,25 @@ TEST_F(RuntimeSprite, ADownloadFillsTheSlotWhenItsImageLoadedEventComes)
     EXPECT_EQ(g_pHttpRequests, nullptr);
 }
 
+// An instance that worked its box out from the sprite before the image came works it out again from the image.
+TEST_F(RuntimeSprite, AnInstanceShowingASpriteCollidesWithTheImageItsDownloadBrings)
+{
+    const int32_t index = Sprite_Add("strip.png", 10, false, false, false, true, 0, 0); // frames 10 × 20
+    ASSERT_GE(index, 0);
+    CRoom room;
+    Run_SetCurrentRoom(&room);
+    CInstance instance(0.0f, 0.0f, 100001, 5000, false);
+    room.m_Active.Append(&instance);
+    instance.SetSpriteIndex(index);
+    EXPECT_FALSE(instance.CollidesWithPoint(30, 30, false));
+    EXPECT_FALSE(Sprite_Replace(index, "https://ads.example/wide.png", 1, false, false, false, true, 0, 0));
+    Finish(StripPng(40, 40), 200);
+    ASSERT_EQ(Sprite_Data(index)->m_Width, 40);
+    EXPECT_TRUE(instance.CollidesWithPoint(30, 30, false));
+    room.m_Active.Remove(&instance);
+    Run_SetCurrentRoom(nullptr);
+}
+
 TEST_F(RuntimeSprite, ADownloadFinishingAfterItsSlotWasReusedLeavesTheSlotAlone)
 {
     const int32_t source = Sprite_Add("strip.png", 4, false, false, false, true, 0, 0); // frames 25 wide
@@ -508,11 +534,6 @@ TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
 // in a kept room, collide with the image that arrived rather than with the empty sprite they started with.
 TEST_F(RuntimeSprite, InstancesShowingADownloadedSpriteCollideWithTheImageThatArrived)
 {
-    static const bool registered = [] {
-        Function_Resource_Init();
-        return true;
-    }();
-    (void)registered;
     const int32_t kept = Room_Add();
     ASSERT_GE(kept, 0);
     CRoom current;

@@ -46,6 +46,7 @@ protected:
         if (IsSkipped()) return;
         static const bool registered = [] {
             Function_Resource_Init();
+            Function_Action_Init();
             return true;
         }();
         (void)registered;
@@ -418,6 +419,8 @@ TEST_F(SpriteBuiltins, InstancesShowingOrMaskedByAChangedSpriteCollideWithWhatIt
         {"sprite_replace",
          [](double s, double) { Call("sprite_replace", {R(s), Str("wide.png"), R(1), R(0), R(0), R(0), R(0)}); },
          true, true},
+        {"action_replace_sprite",
+         [](double s, double) { Call("action_replace_sprite", {R(s), Str("wide.png"), R(1)}); }, true, true},
         {"sprite_assign", [](double s, double other) { Call("sprite_assign", {R(s), R(other)}); }, true, true},
         {"sprite_delete", [](double s, double) { Call("sprite_delete", {R(s)}); }, false, false},
         {"sprite_set_offset", [](double s, double) { Call("sprite_set_offset", {R(s), R(-40), R(-25)}); }, false,

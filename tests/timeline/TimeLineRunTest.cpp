@@ -83,6 +83,15 @@ RValue* tl_switch(CInstance* self, CInstance* other, RValue* result, int32_t, RV
     return result;
 }
 
+// A script moment that notes the relative flag it starts with, then sets it as action_set_relative(true) does.
+std::vector<bool> s_RelativeSeen;
+RValue* tl_relative(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    s_RelativeSeen.push_back(g_ArgumentRelative);
+    g_ArgumentRelative = true;
+    return result;
+}
+
 enum Code : int32_t
 {
     CODE_RECORD,
@@ -93,6 +102,7 @@ enum Code : int32_t
     CODE_CLEAR_SELF,
     CODE_ADD_EARLIER,
     CODE_SWITCH,
+    CODE_RELATIVE,
     CODE_COUNT
 };
 
@@ -105,6 +115,7 @@ CodeTableEntry s_CodeTable[CODE_COUNT] = {
     {"tl_clear_self", CodeTable_Function(tl_clear_self)},
     {"tl_add_earlier", CodeTable_Function(tl_add_earlier)},
     {"tl_switch", CodeTable_Function(tl_switch)},
+    {"tl_relative", CodeTable_Function(tl_relative)},
 };
 VariableSlotRecord* s_NoVariables[] = {nullptr};
 BuiltinSlotRecord* s_NoBuiltins[] = {nullptr};
@@ -143,7 +154,8 @@ std::vector<uint8_t> TimeLineContainer()
     w.Add(Fixture::MinimalHeader());
     w.Add(Pack::Options{});
     w.AddScripts({Pack::Script{"scr_moment", CODE_SCRIPT}, Pack::Script{"scr_clear_self", CODE_CLEAR_SELF},
-                  Pack::Script{"scr_add_earlier", CODE_ADD_EARLIER}, Pack::Script{"scr_switch", CODE_SWITCH}});
+                  Pack::Script{"scr_add_earlier", CODE_ADD_EARLIER}, Pack::Script{"scr_switch", CODE_SWITCH},
+                  Pack::Script{"scr_relative", CODE_RELATIVE}});
     w.AddTimeLines({Line("tl_basic", {{0, CODE_RECORD}, {10, CODE_RECORD}}),
                     Line("tl_jump", {{1, CODE_JUMP}, {50, CODE_RECORD}}),
                     Line("tl_clear", {{2, CODE_CLEAR_OWN}, {3, CODE_RECORD}}), std::nullopt,
@@ -358,6 +370,25 @@ TEST_F(TimeLineRun, ScriptMomentsRunTheScript)
     ASSERT_EQ(s_Runs.size(), 2u);
     EXPECT_EQ(s_Runs[0], (MomentRun{TL_STEPS, EVENT_TIMELINE, 4, m_Instance, false}));
     EXPECT_EQ(s_Runs[1], (MomentRun{TL_STEPS, EVENT_TIMELINE, 5, m_Instance, true}));
+}
+
+// As an event's code, a script moment starts with the relative flag clear and leaves it as it found it.
+TEST_F(TimeLineRun, AScriptMomentsRelativeSettingLastsUntilTheEndOfThatMoment)
+{
+    constexpr int32_t kRelativeScript = 4;
+    TimeLine_Data(TL_STEPS)->AddScriptMoment(5, kRelativeScript);
+    TimeLine_Data(TL_STEPS)->AddScriptMoment(6, kRelativeScript);
+    for (const bool before : {false, true})
+    {
+        SCOPED_TRACE(before ? "set outside" : "clear outside");
+        s_RelativeSeen.clear();
+        g_ArgumentRelative = before;
+        Start(m_Instance, TL_STEPS, 5, 2, false);
+        Event_DispatchTimeLines();
+        EXPECT_EQ(s_RelativeSeen, (std::vector<bool>{false, false}));
+        EXPECT_EQ(g_ArgumentRelative, before);
+    }
+    g_ArgumentRelative = false;
 }
 
 TEST_F(TimeLineRun, AMomentMayClearOrDeleteItsOwnTimeLine)
