@@ -12,6 +12,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
@@ -410,7 +411,7 @@ void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         ZVSetReal(result, 0.0);
         return;
     }
-    ZVSetReal(result, Object_Delete(index) ? 1.0 : 0.0);
+    ZVSetReal(result, Run_DeleteObject(index) ? 1.0 : 0.0);
 }
 
 void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)

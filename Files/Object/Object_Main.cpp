@@ -4,8 +4,6 @@
 #include "Files/Base/Container.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_RoomChange.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 
@@ -156,6 +154,15 @@ void Object_SetParent(CObject* object, int32_t parentIndex)
             if (node->m_pInstance->m_ListedStamp == before) node->m_pInstance->m_ListedStamp = g_ObjectChainStamp;
 }
 
+void Object_ForgetIn(CInstance* instance, const CObject* object)
+{
+    if (instance == nullptr) return;
+    if (instance->m_pObject == object) instance->m_pObject = nullptr;
+    if (instance->m_pListedObject == object) instance->m_pListedObject = nullptr;
+    // Changed away from the object in this stage, it leaves it only when the stage's queue is applied.
+    if (instance->m_pPreviousObject == object) instance->m_pPreviousObject = nullptr;
+}
+
 bool Object_Delete(int32_t index)
 {
     CObject* object = FindObject(index);
@@ -166,34 +173,8 @@ bool Object_Delete(int32_t index)
     ForEachInstanceBelow(object,
                          [&](CInstance* instance)
                          { ForEachAncestor(object, [&](CObject* a) { a->m_InstancesRecursive.Remove(instance); }); });
-    auto forget = [object](CInstance* instance)
-    {
-        if (instance == nullptr) return;
-        if (instance->m_pObject == object) instance->m_pObject = nullptr;
-        if (instance->m_pListedObject == object) instance->m_pListedObject = nullptr;
-        // Changed away from the object in this stage, it leaves it only when the stage's queue is applied.
-        if (instance->m_pPreviousObject == object) instance->m_pPreviousObject = nullptr;
-    };
     for (CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
-        forget(node->m_pInstance);
-    for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
-        forget(g_ObjectChangeQueue.m_pItems[i]);
-    // Instances in no list of the object name it too: deactivated ones, those of kept rooms and those carried
-    // to the next room would join its lists again when woken or when their room is entered.
-    auto forgetAll = [&](const InstanceList& list)
-    {
-        for (CInstance* instance = list.m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            forget(instance);
-    };
-    for (int32_t r = -1; r < Run_RuntimeRoomCount; ++r)
-    {
-        const CRoom* room = r < 0 ? Run_Room : Run_RuntimeRooms[r];
-        if (room == nullptr) continue;
-        forgetAll(room->m_Active);
-        forgetAll(room->m_Deactive);
-    }
-    for (int32_t i = 0; i < Run_CarryCount; ++i)
-        forget(Run_CarryList[i]);
+        Object_ForgetIn(node->m_pInstance, object);
     HashIterator<CObject> it;
     for (CObject* other = it.Begin(g_pObjectMap); other != nullptr; other = it.Next())
         if (other->m_pParent == object) other->m_pParent = nullptr;

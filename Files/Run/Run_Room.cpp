@@ -2,6 +2,7 @@
 #include "Files/Run/Run_Room.h"
 
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_RoomChange.h"
 
 #include "Platform/MemoryManager.h"
 
@@ -93,6 +94,9 @@ void MarkInstancesIn(CRoom* room, int32_t sprite)
 void Run_MarkInstancesOfSprite(int32_t sprite)
 {
     MarkInstancesIn(Run_Room, sprite);
+    // Kept rooms waiting for the player's return, and room assets holding instances that room_assign gave them.
+    for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
+        if (CRoom* room = Run_RuntimeRooms[i]; room != Run_Room) MarkInstancesIn(room, sprite);
     for (int32_t i = 0; i < Room_Count(); ++i)
         if (CRoom* room = Room_Data(i); room != Run_Room) MarkInstancesIn(room, sprite);
 }

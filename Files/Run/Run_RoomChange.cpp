@@ -14,6 +14,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
@@ -325,4 +326,28 @@ void Run_GotoRoom(int32_t room)
 {
     Run_EndRoom(false);
     Run_StartRoom(room, false);
+}
+
+bool Run_DeleteObject(int32_t index)
+{
+    if (const CObject* object = FindObject(index); object != nullptr)
+    {
+        const auto forgetAll = [object](const InstanceList& list)
+        {
+            for (CInstance* instance = list.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+                Object_ForgetIn(instance, object);
+        };
+        for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
+            Object_ForgetIn(g_ObjectChangeQueue.m_pItems[i], object);
+        for (int32_t r = -1; r < Run_RuntimeRoomCount; ++r)
+        {
+            const CRoom* room = r < 0 ? Run_Room : Run_RuntimeRooms[r];
+            if (room == nullptr) continue;
+            forgetAll(room->m_Active);
+            forgetAll(room->m_Deactive);
+        }
+        for (int32_t i = 0; i < Run_CarryCount; ++i)
+            Object_ForgetIn(Run_CarryList[i], object);
+    }
+    return Object_Delete(index);
 }

@@ -23,3 +23,8 @@ void CarryList_Free();
 void Run_EndRoom(bool gameEnding);
 void Run_StartRoom(int32_t room, bool first);
 void Run_GotoRoom(int32_t room);
+
+// object_delete: the object goes, and every instance the run holds outside the object's own list (the current
+// room's deactivated ones, those of kept rooms, those carried to the next room and those queued for an object
+// change) forgets it first, so that none joins the lists of the freed object when woken or entered again.
+bool Run_DeleteObject(int32_t index);

@@ -261,7 +261,7 @@ TEST_F(ObjectTable, AnInstanceChangedAwayFromAnObjectDeletedInTheSameStageKeepsN
     // As action_change_object and instance_change do: the lists follow once the stage's queues are applied.
     Command_ChangeInstance(changed, 1, false);
     Command_ChangeInstance(changedChild, 1, false);
-    Object_Delete(0);
+    Run_DeleteObject(0);
     EXPECT_EQ(changed->m_pPreviousObject, nullptr);
     EXPECT_EQ(changedChild->m_pPreviousObject, FindObject(2)) << "the child object is still there";
     Run_ProcessQueues();
@@ -289,7 +289,7 @@ TEST_F(ObjectTable, InstancesAsleepOrInAKeptRoomLoseTheObjectDeletedMeanwhile)
     Run_RuntimeRoomCount = 2;
     FindObject(0)->RemoveInstance(away);
 
-    Object_Delete(0);
+    Run_DeleteObject(0);
     Run_RuntimeRooms = nullptr;
     Run_RuntimeRoomCount = 0;
     EXPECT_EQ(asleep->m_pObject, nullptr);

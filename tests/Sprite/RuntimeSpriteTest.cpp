@@ -11,7 +11,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Function/FunctionServices.h"
-#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Stages.h"
@@ -534,14 +534,15 @@ TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
 // in a kept room, collide with the image that arrived rather than with the empty sprite they started with.
 TEST_F(RuntimeSprite, InstancesShowingADownloadedSpriteCollideWithTheImageThatArrived)
 {
-    const int32_t kept = Room_Add();
-    ASSERT_GE(kept, 0);
-    CRoom current;
+    CRoom current, kept;
+    CRoom* rooms[2] = {&current, &kept};
+    Run_RuntimeRooms = rooms;
+    Run_RuntimeRoomCount = 2;
     Run_SetCurrentRoom(&current);
     const int32_t index = Sprite_Add("http://ads.example/late.png", 1, false, false, false, true, 0, 0);
     CInstance here(0.0f, 0.0f, 100001, 5000, false), away(0.0f, 0.0f, 100002, 5000, false);
     current.m_Active.Append(&here);
-    Room_Data(kept)->m_Active.Append(&away);
+    kept.m_Active.Append(&away);
     for (CInstance* instance : {&here, &away})
     {
         instance->SetSpriteIndex(index);
@@ -559,7 +560,8 @@ TEST_F(RuntimeSprite, InstancesShowingADownloadedSpriteCollideWithTheImageThatAr
     EXPECT_TRUE(here.CollidesWithPoint(5, 5, false));
     EXPECT_TRUE(away.CollidesWithPoint(5, 5, false)) << "an instance of a kept room";
     current.m_Active.Remove(&here);
-    Room_Data(kept)->m_Active.Remove(&away);
+    kept.m_Active.Remove(&away);
     Run_SetCurrentRoom(nullptr);
-    Room_Shutdown();
+    Run_RuntimeRooms = nullptr;
+    Run_RuntimeRoomCount = 0;
 }
