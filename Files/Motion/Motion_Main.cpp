@@ -28,6 +28,11 @@ inline bool FiniteGoal(float x, float y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
+inline bool Unmoved(float now, float before)
+{
+    return now == before || (std::isnan(now) && std::isnan(before));
+}
+
 inline float Distance(float x1, float y1, float x2, float y2)
 {
     const float dx = x1 - x2, dy = y1 - y2;
@@ -161,7 +166,9 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
             saved.Restore();
             return true;
         }
-        if (instance->m_X == x && instance->m_Y == y) break;
+        // A walk that has left the numbers (a start that is none, or a goal further than a float can measure)
+        // stays where it is from then on, and must count as not moving.
+        if (Unmoved(instance->m_X, x) && Unmoved(instance->m_Y, y)) break;
     }
     saved.Restore();
     return false;
@@ -184,7 +191,8 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
     {
         path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);
         const float length = path->GetLength();
-        if (length > limit)
+        // A length or limit that is no number (a start that is none) can never be measured: the walk stops.
+        if (!(length <= limit))
         {
             found = false;
             break;

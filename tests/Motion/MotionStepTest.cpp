@@ -217,3 +217,40 @@ TEST_F(MotionStep, PathPlannersGiveUpOnAGoalOrFactorThatIsNoNumber)
     }
 }
 } // namespace
+
+namespace
+{
+// A start that is no number, or so far off that the first step towards the goal is no number, can never
+// reach the goal: the planners give up instead of walking on for ever.
+TEST_F(MotionStep, PathPlannersGiveUpFromAStartThatIsNoNumberOrOutOfReach)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        bool potential;
+        float x, y, xgoal;
+        const char* why;
+    } cases[] = {
+        {false, nan, 0, 10, "linear, start x not a number"},
+        {false, 0, nan, 10, "linear, start y not a number"},
+        {false, inf, 0, 10, "linear, start x infinite"},
+        {false, 3e38f, 0, -3e38f, "linear, goal further than a float can measure"},
+        {true, nan, 0, 10, "potential, start x not a number"},
+        {true, 0, nan, 10, "potential, start y not a number"},
+        {true, inf, 0, 10, "potential, start x infinite"},
+        {true, 3e38f, 0, -3e38f, "potential, goal further than a float can measure"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* mover = Place(c.x, c.y, 8, false);
+        mover->SetDirection(45);
+        CPath* path = Path_Data(NewPath());
+        const bool found = c.potential ? Motion_PotentialPath(mover, path, c.xgoal, 0, 2, 2, -3, false)
+                                       : Motion_LinearPath(mover, path, c.xgoal, 0, 2, -3, false);
+        EXPECT_FALSE(found) << c.why;
+        EXPECT_TRUE(std::isnan(c.x) ? std::isnan(mover->m_X) : mover->m_X == c.x) << c.why;
+        EXPECT_TRUE(std::isnan(c.y) ? std::isnan(mover->m_Y) : mover->m_Y == c.y) << c.why;
+        EXPECT_EQ(mover->m_Direction, 45.0f) << c.why;
+    }
+}
+} // namespace
