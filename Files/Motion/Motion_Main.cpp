@@ -177,9 +177,10 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, float factor,
                           int32_t target, bool checkAll)
 {
-    // A factor that is no number would set no length limit at all.
+    // A factor that is no number or infinite would set no length limit at all, and a walk round a goal it
+    // cannot reach would never end.
     ZV_ASSERT(path != nullptr, "the path built-ins find the path before planning into it");
-    if (!(factor >= 1.0f) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
+    if (!(factor >= 1.0f) || std::isinf(factor) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     const SavedPlace saved(instance);
     StartPlannedPath(path);
     path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);
