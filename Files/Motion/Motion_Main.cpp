@@ -89,6 +89,9 @@ bool Motion_LinearStep(CInstance* instance, float x, float y, float stepSize, in
     const bool reached = stepSize >= dist;
     const float cx = reached ? x : ix + (x - ix) * stepSize / dist;
     const float cy = reached ? y : iy + (y - iy) * stepSize / dist;
+    // A goal beyond the float range, or one further off than a float can measure, makes the step's share of
+    // the way no number: that candidate is no place to go to.
+    if (std::isnan(cx) || std::isnan(cy)) return reached;
     if (Motion_IsFree(instance, cx, cy, target, checkAll))
     {
         instance->SetDirection(Motion_PointDirection(ix, iy, cx, cy));

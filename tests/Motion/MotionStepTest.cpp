@@ -277,3 +277,37 @@ TEST_F(MotionStep, PotentialPathRefusesAnInfiniteFactorThatWouldSetNoLengthLimit
     EXPECT_EQ(mover->m_Y, 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
+{
+    // A goal beyond the float range (a real too large arrives as an infinity), or two points further apart
+    // than a float can measure, make the straight step's candidate no number: such a place is none.
+    struct Case
+    {
+        bool potential;
+        float x, y;
+        double xgoal, ygoal;
+        const char* why;
+    } cases[] = {
+        {false, 0, 0, 1e300, 0, "linear, goal beyond the float range"},
+        {false, 0, 0, -1e300, 1e300, "linear, goal beyond the float range on both axes"},
+        {false, 3e38f, 0, -3e38f, 0, "linear, goal further than a float can measure"},
+        {true, 0, 0, 1e300, 0, "potential, goal beyond the float range"},
+        {true, 0, 0, -1e300, 1e300, "potential, goal beyond the float range on both axes"},
+        {true, 3e38f, 0, -3e38f, 0, "potential, goal further than a float can measure"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* mover = Place(c.x, c.y, 8, false);
+        RValue args[4] = {Real(c.xgoal), Real(c.ygoal), Real(5), Real(0)};
+        RValue result = Real(kUntouched);
+        (c.potential ? F_MpPotentialStep : F_MpLinearStep)(&result, mover, nullptr, 4, args);
+        EXPECT_EQ(result.val, 0.0) << c.why;
+        EXPECT_TRUE(std::isfinite(mover->m_X) && std::isfinite(mover->m_Y))
+            << c.why << ": " << mover->m_X << "," << mover->m_Y;
+        EXPECT_TRUE(std::isfinite(mover->m_Direction)) << c.why;
+    }
+}
+} // namespace
