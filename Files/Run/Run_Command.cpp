@@ -399,12 +399,14 @@ void Command_SetInstanceSprite(CInstance* instance, int32_t sprite)
     if (instance != nullptr) instance->SetSpriteIndex(sprite);
 }
 
+// Both walks pass over an instance deactivated in this stage, which stays in the active list until the
+// queue is applied but is no longer live.
 void Command_PositionDestroy(float x, float y)
 {
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone) FireDestroy(q);
+        if (q->IsActive() && q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone) FireDestroy(q);
         q = next;
     }
 }
@@ -419,7 +421,7 @@ void Command_PositionChange(float x, float y, int32_t objectIndex, bool performE
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->CollidesWithPoint(x, y, true)) Command_ChangeInstance(q, objectIndex, performEvents);
+        if (q->IsActive() && q->CollidesWithPoint(x, y, true)) Command_ChangeInstance(q, objectIndex, performEvents);
         q = next;
     }
 }
