@@ -63,9 +63,11 @@ inline bool BoxesOverlap(const CInstance* a, const CInstance* b)
            b->m_BBoxTop < a->m_BBoxBottom + 1 && a->m_BBoxTop < b->m_BBoxBottom + 1;
 }
 
-// Rectangle given by two corners in any order against the box.
+// Rectangle given by two corners in any order against the box. A corner that is no number lies nowhere:
+// every comparison with it is false, so it is turned away first.
 inline bool MissesBox(const CInstance* i, float x1, float y1, float x2, float y2)
 {
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return true;
     return std::min(x1, x2) >= float(i->m_BBoxRight + 1) || float(i->m_BBoxLeft) > std::max(x1, x2) ||
            std::min(y1, y2) >= float(i->m_BBoxBottom + 1) || float(i->m_BBoxTop) > std::max(y1, y2);
 }
@@ -156,9 +158,7 @@ void CInstance::PrepareBox()
 bool CInstance::CollidesWithPoint(float px, float py, bool precise)
 {
     PrepareBox();
-    if (px >= float(m_BBoxRight + 1) || float(m_BBoxLeft) > px || py >= float(m_BBoxBottom + 1) ||
-        float(m_BBoxTop) > py)
-        return false;
+    if (MissesBox(this, px, py, px, py)) return false;
     if (m_Marked) return false;
     CSprite* sprite = MaskWithFrames(this);
     if (sprite == nullptr) return false;

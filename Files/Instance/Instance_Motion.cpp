@@ -56,6 +56,8 @@ void CInstance::UpdateHVSpeed()
     float a = Instance_Radians(m_Direction);
     float c = Cos(a);
     float s = Sin(a);
+    // A direction that is infinite or no number has no cosine, but a speed of 0 still moves nothing along it.
+    if (m_Speed == 0.0f && (std::isnan(c) || std::isnan(s))) c = s = 0.0f;
     m_HSpeed = Instance_Snap(c * m_Speed);
     m_VSpeed = Instance_Snap(s * -m_Speed);
     g_InstanceMotionPending = true;
@@ -115,8 +117,11 @@ void CInstance::SetVSpeed(float value)
 void CInstance::AddMotion(float direction, float amount)
 {
     float a = Instance_Radians(direction);
-    m_HSpeed += Cos(a) * amount;
-    m_VSpeed -= Sin(a) * amount;
+    float c = Cos(a), s = Sin(a);
+    // Adding nothing along a direction that has no cosine adds nothing.
+    if (amount == 0.0f && (std::isnan(c) || std::isnan(s))) c = s = 0.0f;
+    m_HSpeed += c * amount;
+    m_VSpeed -= s * amount;
     UpdateDirectionSpeed();
 }
 

@@ -28,6 +28,11 @@ inline bool FiniteGoal(float x, float y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
+inline bool Unmoved(float now, float before)
+{
+    return now == before || (std::isnan(now) && std::isnan(before));
+}
+
 inline float Distance(float x1, float y1, float x2, float y2)
 {
     const float dx = x1 - x2, dy = y1 - y2;
@@ -84,6 +89,9 @@ bool Motion_LinearStep(CInstance* instance, float x, float y, float stepSize, in
     const bool reached = stepSize >= dist;
     const float cx = reached ? x : ix + (x - ix) * stepSize / dist;
     const float cy = reached ? y : iy + (y - iy) * stepSize / dist;
+    // A goal beyond the float range, or one further off than a float can measure, makes the step's share of
+    // the way no number: that candidate is no place to go to.
+    if (std::isnan(cx) || std::isnan(cy)) return reached;
     if (Motion_IsFree(instance, cx, cy, target, checkAll))
     {
         instance->SetDirection(Motion_PointDirection(ix, iy, cx, cy));
@@ -161,7 +169,9 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
             saved.Restore();
             return true;
         }
-        if (instance->m_X == x && instance->m_Y == y) break;
+        // A walk that has left the numbers (a start that is none, or a goal further than a float can measure)
+        // stays where it is from then on, and must count as not moving.
+        if (Unmoved(instance->m_X, x) && Unmoved(instance->m_Y, y)) break;
     }
     saved.Restore();
     return false;
@@ -170,9 +180,10 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, float factor,
                           int32_t target, bool checkAll)
 {
-    // A factor that is no number would set no length limit at all.
+    // A factor that is no number or infinite would set no length limit at all, and a walk round a goal it
+    // cannot reach would never end.
     ZV_ASSERT(path != nullptr, "the path built-ins find the path before planning into it");
-    if (!(factor >= 1.0f) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
+    if (!(factor >= 1.0f) || std::isinf(factor) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     const SavedPlace saved(instance);
     StartPlannedPath(path);
     path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);
@@ -184,7 +195,8 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
     {
         path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);
         const float length = path->GetLength();
-        if (length > limit)
+        // A length or limit that is no number (a start that is none) can never be measured: the walk stops.
+        if (!(length <= limit))
         {
             found = false;
             break;

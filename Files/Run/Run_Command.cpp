@@ -86,6 +86,15 @@ bool ListedUnder(const CInstance* instance, int32_t target)
     return false;
 }
 
+// Whether the object's list (its instances and its descendants') holds the instance.
+bool InObjectList(const CObject* object, const CInstance* instance)
+{
+    if (instance->m_ListedStamp == g_ObjectChainStamp) return ListedUnder(instance, object->m_Index);
+    for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
+        if (node->m_pInstance == instance) return true;
+    return false;
+}
+
 // The grid's answer to FirstOfTarget(target, hit) for a hit that only instances whose box meets the pixel box
 // [left, right] × [top, bottom] can give: false when the grid cannot answer and the caller must walk.
 template <typename Hit>
@@ -390,12 +399,14 @@ void Command_SetInstanceSprite(CInstance* instance, int32_t sprite)
     if (instance != nullptr) instance->SetSpriteIndex(sprite);
 }
 
+// Both walks pass over an instance deactivated in this stage, which stays in the active list until the
+// queue is applied but is no longer live.
 void Command_PositionDestroy(float x, float y)
 {
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone) FireDestroy(q);
+        if (q->IsActive() && q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone) FireDestroy(q);
         q = next;
     }
 }
@@ -410,7 +421,7 @@ void Command_PositionChange(float x, float y, int32_t objectIndex, bool performE
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->CollidesWithPoint(x, y, true)) Command_ChangeInstance(q, objectIndex, performEvents);
+        if (q->IsActive() && q->CollidesWithPoint(x, y, true)) Command_ChangeInstance(q, objectIndex, performEvents);
         q = next;
     }
 }
@@ -575,11 +586,14 @@ int32_t Command_InstanceNumber(int32_t target)
                       return false;
                   });
     if (target == TARGET_ALL) return count;
-    // Instances changed into the object in this stage join its list only when the queue is applied.
+    // Instances changed into the object in this stage join its list only when the queue is applied; one whose
+    // old lists already stand for the object (a child changed into its parent, or one changed away and back)
+    // was counted above.
+    const CObject* object = FindObject(target);
     for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
     {
         CInstance* q = g_ObjectChangeQueue.m_pItems[i];
-        if (q->IsActive() && q->m_ObjectIndex == target) ++count;
+        if (q->IsActive() && q->m_ObjectIndex == target && !InObjectList(object, q)) ++count;
     }
     return count;
 }

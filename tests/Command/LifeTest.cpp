@@ -106,6 +106,36 @@ TEST_F(InstanceLife, PositionDestroyAndPositionChangeActOnEveryInstanceAtThePoin
     EXPECT_NE(LastError().find("Asking to change into non-existing object: 60"), std::string::npos);
 }
 
+TEST_F(InstanceLife, PositionDestroyAndPositionChangePassOverAnInstanceDeactivatedInThisStage)
+{
+    // Until the queue is applied a deactivated instance stays in the active list; it is no longer live, and
+    // it must fare as it will once it has left the list: no Destroy event, no change of object.
+    for (bool applied : {false, true})
+    {
+        SCOPED_TRACE(applied ? "queue applied" : "queue not yet applied");
+        EventLog().clear();
+        CInstance* kept = Spawn(OBJ_EVENTS, 0, 0);
+        CInstance* unchanged = Spawn(OBJ_EVENTS, 100, 100);
+        for (CInstance* q : {kept, unchanged})
+            Call("instance_deactivate_object", nullptr, {double(q->m_ID)});
+        if (applied) ApplyQueues();
+        Call("position_destroy", nullptr, {4, 4});
+        Call("position_change", nullptr, {104, 104, OBJ_EVENTS_B, 1});
+        EXPECT_EQ(EventLog(), "");
+        EXPECT_EQ(kept->m_Marked, 0);
+        EXPECT_EQ(kept->m_DestroyDone, 0);
+        EXPECT_EQ(unchanged->m_ObjectIndex, OBJ_EVENTS);
+        for (CInstance* q : {kept, unchanged})
+        {
+            Call("instance_activate_object", nullptr, {double(q->m_ID)});
+            ApplyQueues();
+            q->m_DestroyDone = 1;
+            q->m_Marked = 1;
+        }
+        Run_DeleteMarkedInstances(&m_Room);
+    }
+}
+
 TEST_F(InstanceLife, SpriteOfAMissingIndexReportsAndKeepsTheSprite)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 0, 0);

@@ -256,3 +256,36 @@ TEST_F(Motion, RandomWithNoFreePlaceStaysAndWithAOnePlaceRangeTakesIt)
 }
 } // namespace
 } // namespace CommandTest
+
+namespace CommandTest
+{
+namespace
+{
+TEST_F(Motion, AStillInstanceStaysStillWhateverDirectionItIsGiven)
+{
+    // A real beyond the float range arrives as an infinity, and the direction variable takes a NaN as it is:
+    // such a direction has no cosine, but a speed of 0 (or an addition of 0) moves nothing along it, so the
+    // next motion step must leave the instance where it is.
+    struct Case
+    {
+        const char* how;
+        double direction;
+    } cases[] = {{"motion_set", 1e300}, {"motion_add", -1e300}, {"direction", INFINITY}, {"direction", NAN}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.how << " " << c.direction);
+        CInstance* self = Spawn(OBJ_PLAIN, 10, 20);
+        if (std::string(c.how) == "direction")
+            self->SetDirection(float(c.direction));
+        else
+            Call(c.how, self, {c.direction, 0});
+        EXPECT_EQ(self->m_HSpeed, 0.0f);
+        EXPECT_EQ(self->m_VSpeed, 0.0f);
+        EXPECT_EQ(self->m_Speed, 0.0f);
+        self->SetPosition(self->m_X + self->m_HSpeed, self->m_Y + self->m_VSpeed);
+        EXPECT_EQ(self->m_X, 10.0f);
+        EXPECT_EQ(self->m_Y, 20.0f);
+    }
+}
+} // namespace
+} // namespace CommandTest

@@ -171,5 +171,33 @@ TEST_F(Searches, ExistsAndNumberLookIntoTheQueuesOfThisStage)
     EXPECT_EQ(Instance_Number(self, nullptr, OBJ_CHILD), 1);
     EXPECT_TRUE(Target_Exists(self, nullptr, OBJ_PARENT));
 }
+
+TEST_F(Searches, NumberCountsAnInstanceChangedInThisStageOnceWhenItsOldListsAlreadyHoldTheObject)
+{
+    // Until the queue is applied the instance stays in the lists of the object it left: when those already
+    // stand for the target, the queue must not count it a second time.
+    struct Case
+    {
+        int32_t from;
+        std::initializer_list<int32_t> changes;
+        int32_t counted;
+        const char* why;
+    } cases[] = {
+        {OBJ_CHILD, {OBJ_PARENT}, OBJ_PARENT, "from a child into its parent"},
+        {OBJ_PLAIN, {OBJ_WALL, OBJ_PLAIN}, OBJ_PLAIN, "away and back into the object it was listed under"},
+        {OBJ_PLAIN, {OBJ_CHILD, OBJ_PARENT}, OBJ_PARENT, "into a child, then into the parent"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* self = Spawn(c.from, 0, 0);
+        for (int32_t object : c.changes)
+            Call("instance_change", self, {double(object), 0});
+        EXPECT_EQ(Real("instance_number", self, {double(c.counted)}), 1) << c.why;
+        ApplyQueues();
+        EXPECT_EQ(Real("instance_number", self, {double(c.counted)}), 1) << c.why << ", once applied";
+        Command_DestroyInstance(self);
+        Run_DeleteMarkedInstances(&m_Room);
+    }
+}
 } // namespace
 } // namespace CommandTest

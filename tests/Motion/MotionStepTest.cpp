@@ -217,3 +217,97 @@ TEST_F(MotionStep, PathPlannersGiveUpOnAGoalOrFactorThatIsNoNumber)
     }
 }
 } // namespace
+
+namespace
+{
+// A start that is no number, or so far off that the first step towards the goal is no number, can never
+// reach the goal: the planners give up instead of walking on for ever.
+TEST_F(MotionStep, PathPlannersGiveUpFromAStartThatIsNoNumberOrOutOfReach)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        bool potential;
+        float x, y, xgoal;
+        const char* why;
+    } cases[] = {
+        {false, nan, 0, 10, "linear, start x not a number"},
+        {false, 0, nan, 10, "linear, start y not a number"},
+        {false, inf, 0, 10, "linear, start x infinite"},
+        {false, 3e38f, 0, -3e38f, "linear, goal further than a float can measure"},
+        {true, nan, 0, 10, "potential, start x not a number"},
+        {true, 0, nan, 10, "potential, start y not a number"},
+        {true, inf, 0, 10, "potential, start x infinite"},
+        {true, 3e38f, 0, -3e38f, "potential, goal further than a float can measure"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* mover = Place(c.x, c.y, 8, false);
+        mover->SetDirection(45);
+        CPath* path = Path_Data(NewPath());
+        const bool found = c.potential ? Motion_PotentialPath(mover, path, c.xgoal, 0, 2, 2, -3, false)
+                                       : Motion_LinearPath(mover, path, c.xgoal, 0, 2, -3, false);
+        EXPECT_FALSE(found) << c.why;
+        EXPECT_TRUE(std::isnan(c.x) ? std::isnan(mover->m_X) : mover->m_X == c.x) << c.why;
+        EXPECT_TRUE(std::isnan(c.y) ? std::isnan(mover->m_Y) : mover->m_Y == c.y) << c.why;
+        EXPECT_EQ(mover->m_Direction, 45.0f) << c.why;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(MotionStep, PotentialPathRefusesAnInfiniteFactorThatWouldSetNoLengthLimit)
+{
+    // Around a goal it cannot reach the walk ends only by its length limit: without one it would go round
+    // for ever. A factor beyond the float range arrives as an infinity.
+    CInstance* mover = Place(0, 0, 8, false);
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0) Place(200.0f + i * 9, 200.0f + j * 9, 8, true);
+    const int32_t index = NewPath();
+    CPath* path = Path_Data(index);
+    path->AddPoint(7, 7, 100);
+    RValue args[6] = {Real(index), Real(200), Real(200), Real(2), Real(1e300), Real(0)};
+    RValue result = Real(kUntouched);
+    F_MpPotentialPath(&result, mover, nullptr, 6, args);
+    EXPECT_EQ(result.val, 0.0);
+    EXPECT_EQ(path->GetPointCount(), 1) << "refused like a factor below 1, the path left alone";
+    EXPECT_EQ(mover->m_X, 0.0f);
+    EXPECT_EQ(mover->m_Y, 0.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
+{
+    // A goal beyond the float range (a real too large arrives as an infinity), or two points further apart
+    // than a float can measure, make the straight step's candidate no number: such a place is none.
+    struct Case
+    {
+        bool potential;
+        float x, y;
+        double xgoal, ygoal;
+        const char* why;
+    } cases[] = {
+        {false, 0, 0, 1e300, 0, "linear, goal beyond the float range"},
+        {false, 0, 0, -1e300, 1e300, "linear, goal beyond the float range on both axes"},
+        {false, 3e38f, 0, -3e38f, 0, "linear, goal further than a float can measure"},
+        {true, 0, 0, 1e300, 0, "potential, goal beyond the float range"},
+        {true, 0, 0, -1e300, 1e300, "potential, goal beyond the float range on both axes"},
+        {true, 3e38f, 0, -3e38f, 0, "potential, goal further than a float can measure"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* mover = Place(c.x, c.y, 8, false);
+        RValue args[4] = {Real(c.xgoal), Real(c.ygoal), Real(5), Real(0)};
+        RValue result = Real(kUntouched);
+        (c.potential ? F_MpPotentialStep : F_MpLinearStep)(&result, mover, nullptr, 4, args);
+        EXPECT_EQ(result.val, 0.0) << c.why;
+        EXPECT_TRUE(std::isfinite(mover->m_X) && std::isfinite(mover->m_Y))
+            << c.why << ": " << mover->m_X << "," << mover->m_Y;
+        EXPECT_TRUE(std::isfinite(mover->m_Direction)) << c.why;
+    }
+}
+} // namespace

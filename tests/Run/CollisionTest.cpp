@@ -233,3 +233,33 @@ TEST_F(Collision, PositionsAndScalesBeyondTheIntegerRangeGiveAFarBoxNotAWrappedO
     lost->ComputeBoundingBox();
     EXPECT_FALSE(lost->CollidesWithPoint(0, 0, false)) << "a position that is no number meets nothing";
 }
+
+TEST_F(Collision, AShapeWithACoordinateThatIsNoNumberMeetsNoInstance)
+{
+    // A point, rectangle, ellipse or line worked out from a value that is no number lies nowhere: every
+    // comparison with it is false, so a box test written as "outside when ..." must not let it in.
+    int32_t sprite = AddSprite(32, 32, 16, 16, false);
+    auto i = Make(100, 50);
+    i->SetSpriteIndex(sprite);
+    const float nan = std::nanf("");
+    struct Case
+    {
+        float x1, y1, x2, y2;
+    } cases[] = {{nan, 50, 100, 50}, {100, nan, 100, 50}, {100, 50, nan, 50}, {100, 50, 100, nan},
+                 {nan, nan, nan, nan}, {90, 40, nan, 60}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+        for (bool precise : {false, true})
+        {
+            if (std::isnan(c.x1) || std::isnan(c.y1))
+            {
+                EXPECT_FALSE(i->CollidesWithPoint(c.x1, c.y1, precise));
+            }
+            EXPECT_FALSE(i->CollidesWithRectangle(c.x1, c.y1, c.x2, c.y2, precise));
+            EXPECT_FALSE(i->CollidesWithEllipse(c.x1, c.y1, c.x2, c.y2, precise));
+            EXPECT_FALSE(i->CollidesWithLine(c.x1, c.y1, c.x2, c.y2, precise));
+        }
+    }
+    EXPECT_TRUE(i->CollidesWithRectangle(90, 40, 110, 60, false)) << "the same box is met by finite corners";
+}
