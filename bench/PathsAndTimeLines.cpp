@@ -78,6 +78,42 @@ void PlainPathPosition(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+// A planner laying a path of n points one at a time, as mp_potential_path and the grid planner do.
+void EnginePathAppend(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CPath path;
+        path.SetClosed(false);
+        for (int32_t i = 0; i < state.range(0); ++i)
+            path.AddPoint(float(i * 3), float((i * 37) % 50), 100.0f);
+        benchmark::DoNotOptimize(path.GetLength());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void PlainPathAppend(benchmark::State& state)
+{
+    struct Point
+    {
+        float x, y, speed, distance;
+    };
+    for (auto _ : state)
+    {
+        std::vector<Point> points;
+        float length = 0.0f;
+        for (int32_t i = 0; i < state.range(0); ++i)
+        {
+            Point p{float(i * 3), float((i * 37) % 50), 100.0f, 0.0f};
+            if (!points.empty()) length += std::hypot(p.x - points.back().x, p.y - points.back().y);
+            p.distance = length;
+            points.push_back(p);
+        }
+        benchmark::DoNotOptimize(length);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // Instances stepping through a time line whose moments they do not reach: the stage's own cost.
 void EngineTimeLineStage(benchmark::State& state)
 {
@@ -139,6 +175,8 @@ void PlainTimeLineStage(benchmark::State& state)
 
 BENCHMARK(EnginePathPosition)->Arg(4)->Arg(64)->Arg(1024);
 BENCHMARK(PlainPathPosition)->Arg(4)->Arg(64)->Arg(1024);
+BENCHMARK(EnginePathAppend)->Arg(100)->Arg(10000);
+BENCHMARK(PlainPathAppend)->Arg(100)->Arg(10000);
 BENCHMARK(EngineTimeLineStage)->Arg(10000);
 BENCHMARK(PlainTimeLineStage)->Arg(10000);
 

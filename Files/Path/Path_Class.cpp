@@ -108,10 +108,19 @@ void CPath::GrowControl(int32_t needed)
 void CPath::InsertPoint(int32_t index, float x, float y, float speed)
 {
     if (index < 0 || index > m_ControlCount) return;
-    if (m_ControlCount >= m_ControlCapacity) GrowControl(m_ControlCount + 5);
+    // Grown by half again (at least 5): the planners add thousands of points one at a time.
+    if (m_ControlCount >= m_ControlCapacity) GrowControl(m_ControlCount + std::max(5, m_ControlCount / 2));
     std::memmove(m_pControl + index + 1, m_pControl + index, sizeof(PathPoint) * size_t(m_ControlCount - index));
     m_pControl[index] = {x, y, speed};
     ++m_ControlCount;
+    // A point added at the end of an open straight path extends what is worked out already, by the same sums
+    // in the same order as working the whole path out again; anything else is worked out afresh.
+    if (index == m_ControlCount - 1 && m_Kind != PATH_KIND_SMOOTH && !m_Closed && m_ComputedCount == index)
+    {
+        Output(FromControl(m_pControl[index]));
+        ExtendLength(index);
+        return;
+    }
     Recompute();
 }
 
@@ -175,7 +184,7 @@ void CPath::Output(PathComputedPoint point)
 {
     if (m_ComputedCount >= m_ComputedCapacity)
     {
-        const int32_t capacity = m_ComputedCount + 1 + 10;
+        const int32_t capacity = m_ComputedCount + 1 + std::max(10, m_ComputedCount / 2);
         MemoryManager::SetLength(&m_pComputed, sizeof(PathComputedPoint) * size_t(capacity), __FILE__, __LINE__);
         m_ComputedCapacity = capacity;
     }
@@ -232,19 +241,27 @@ void CPath::ComputeLength()
 {
     m_Length = 0.0f;
     m_Time = 0.0f;
-    if (m_ComputedCount <= 0) return;
-    m_pComputed[0].distance = 0.0f;
-    for (int32_t i = 1; i < m_ComputedCount; ++i)
+    for (int32_t i = 0; i < m_ComputedCount; ++i)
+        ExtendLength(i);
+}
+
+void CPath::ExtendLength(int32_t i)
+{
+    if (i == 0)
     {
-        const PathComputedPoint& a = m_pComputed[i - 1];
-        PathComputedPoint& b = m_pComputed[i];
-        const float dx = b.x - a.x;
-        const float dy = b.y - a.y;
-        const float d = std::sqrt(dx * dx + dy * dy);
-        m_Length += d;
-        b.distance = m_Length;
-        m_Time += d / (((a.speed + b.speed) * 0.5f) / 100.0f);
+        m_Length = 0.0f;
+        m_Time = 0.0f;
+        m_pComputed[0].distance = 0.0f;
+        return;
     }
+    const PathComputedPoint& a = m_pComputed[i - 1];
+    PathComputedPoint& b = m_pComputed[i];
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    m_Length += d;
+    b.distance = m_Length;
+    m_Time += d / (((a.speed + b.speed) * 0.5f) / 100.0f);
 }
 
 PathPoint CPath::GetPosition(float t) const

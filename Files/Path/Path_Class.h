@@ -80,6 +80,8 @@ public:
 
 private:
     void Recompute();
+    // The distance of computed point i and the length and time up to it, from those of the point before it.
+    void ExtendLength(int32_t i);
     void ComputeStraight();
     void ComputeSmooth();
     void Subdivide(int32_t depth, PathComputedPoint start, PathComputedPoint control, PathComputedPoint end);

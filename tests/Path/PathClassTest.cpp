@@ -417,3 +417,48 @@ TEST(PathClass, ExtremePrecisionFromDataDoesNotMakeThePointCountExplode)
     path.LoadFromChunk(reinterpret_cast<const uint8_t*>(&record));
     EXPECT_EQ(path.GetComputedCount(), 2);
 }
+
+// Points added one at a time to the end of a path are worked out as the whole path would be: the same
+// distances, length and time, to the bit, for every kind of path.
+TEST(PathClass, PointsAddedAtTheEndGiveThePathThatWorkingItOutWholeGives)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        bool closed;
+    } cases[] = {{"open straight", PATH_KIND_STRAIGHT, false},
+                 {"closed straight", PATH_KIND_STRAIGHT, true},
+                 {"open smooth", PATH_KIND_SMOOTH, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPath added, whole;
+        for (CPath* path : {&added, &whole})
+        {
+            path->SetKind(c.kind);
+            path->SetClosed(c.closed);
+        }
+        float x = 0.1f, y = 3.7f;
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            x += 1.3f + float(i % 7) * 0.37f;
+            y -= 0.9f + float(i % 5) * 0.11f;
+            const float speed = 50.0f + float(i % 9) * 13.0f;
+            added.AddPoint(x, y, speed);
+            whole.AddPoint(x, y, speed);
+        }
+        // Worked out whole once more: a point changed to itself.
+        const PathPoint first = whole.GetPoint(0);
+        whole.ChangePoint(0, first.x, first.y, first.speed);
+        ASSERT_EQ(added.GetComputedCount(), whole.GetComputedCount());
+        for (int32_t i = 0; i < added.GetComputedCount(); ++i)
+        {
+            EXPECT_EQ(added.GetComputed(i).x, whole.GetComputed(i).x);
+            EXPECT_EQ(added.GetComputed(i).distance, whole.GetComputed(i).distance) << "point " << i;
+        }
+        EXPECT_EQ(added.GetLength(), whole.GetLength());
+        EXPECT_EQ(added.GetTime(), whole.GetTime());
+        EXPECT_EQ(added.GetPosition(0.37f).x, whole.GetPosition(0.37f).x);
+    }
+}
