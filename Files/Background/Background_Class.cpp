@@ -222,8 +222,8 @@ bool CBackground::LoadFromBytes(const uint8_t* bytes, int32_t size, bool removeB
 bool CBackground::LoadFromFile(const char* path, bool removeBackground, bool smooth, bool preload, bool keepAlpha)
 {
     int32_t size = 0;
+    // Refused files leave the background as it was: the old image goes only when a new one is made.
     uint8_t* bytes = AssetFile_Read(path, &size);
-    FreeTexture();
     if (bytes == nullptr) return false;
     const bool ok = LoadFromBytes(bytes, size, removeBackground, smooth, preload, keepAlpha);
     MemoryManager::Free(bytes);

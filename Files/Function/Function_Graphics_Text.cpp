@@ -35,6 +35,8 @@ public:
             m_pBuffer = static_cast<char*>(MemoryManager::Alloc(size_t(m_Capacity), __FILE__, __LINE__, false));
         }
         if (m_Spare) s_SpareInUse = true;
+        // A value without a text form appends nothing: it is the empty text, not what the buffer held before.
+        m_pBuffer[0] = 0;
         char* write = m_pBuffer;
         RValueAppendText(&write, &m_pBuffer, &m_Capacity, value);
     }

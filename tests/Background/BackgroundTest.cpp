@@ -1,5 +1,6 @@
 // Backgrounds: the BGND chunk with damaged records, backgrounds added from files and URLs, deletion and
 // duplication of container backgrounds.
+#include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/Textures.h"
@@ -164,6 +165,28 @@ TEST_F(Backgrounds, FilesThatDoNotDecodeAreRefusedLikeMissingOnes)
     EXPECT_TRUE(Background_Delete(sky));
     EXPECT_FALSE(Background_Exists(sky));
     EXPECT_EQ(Background_Add("sky.png", false, false, true), sky + 1) << "adding never reuses a deleted slot";
+}
+
+// A replace that is refused (a file that does not decode, or holds nothing) leaves the background drawing what
+// it drew before, as a missing file does.
+TEST_F(Backgrounds, ARefusedReplaceLeavesTheBackgroundAsItWas)
+{
+    ASSERT_TRUE(Fixture::WriteFile((folder / "empty.png").string(), {}));
+    const int32_t sky = Background_Add("sky.png", false, false, true);
+    ASSERT_GE(sky, 0);
+    const int64_t texture = Background_Data(sky)->GetTexture();
+    ASSERT_TRUE(Texture_Exists(int32_t(texture)));
+    for (const char* file : {"noise.png", "empty.png", "missing.png"})
+    {
+        EXPECT_FALSE(Background_Replace(sky, file, false, false, true)) << file;
+        const CBackground* background = Background_Data(sky);
+        EXPECT_EQ(background->GetTexture(), texture) << file;
+        EXPECT_TRUE(Texture_Exists(int32_t(background->GetTexture()))) << file;
+        EXPECT_EQ(background->GetWidth(), 12) << file;
+        EXPECT_EQ(background->GetHeight(), 5) << file;
+    }
+    EXPECT_TRUE(Background_Replace(sky, "sky.png", true, false, true)) << "a file that decodes still replaces it";
+    EXPECT_TRUE(Background_Data(sky)->GetTransparent());
 }
 
 TEST_F(Backgrounds, UrlsGiveTheirSlotAtOnceAndFillItLater)

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -264,6 +265,25 @@ TEST_F(GraphicsDevice, DrawTextOfAnyValueDrawsItsTextForm)
     EXPECT_EQ(Call("string_width", {text}).Real(), 2 * Call("string_width", {five}).Real());
     EXPECT_EQ(Call("string_width", {Fixture::Undefined()}).Real(), 0) << "no text";
     EXPECT_EQ(Call("string_height", {Fixture::Kind(VALUE_UNSET)}).Real(), 0);
+}
+
+// A value whose text form is no text (a string value carrying none, a value never set, a kind without a text
+// form) draws nothing, whichever text the call before it drew.
+TEST_F(GraphicsDevice, DrawTextOfAValueWithoutTextDrawsNothing)
+{
+    Str hello("Hello");
+    const RValue noText[] = {Fixture::Kind(VALUE_STRING), Fixture::Kind(VALUE_UNSET), Fixture::Kind(VALUE_NULL),
+                             Fixture::Kind(VALUE_VEC3)};
+    for (const RValue& value : noText)
+    {
+        ClearTo(0xFF000000u);
+        Call("draw_text", {R(2), R(2), hello});
+        ClearTo(0xFF000000u);
+        Call("draw_text", {R(2), R(2), value});
+        const std::vector<uint32_t> pixels = Pixels();
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p == 0xFF000000u; }))
+            << "kind " << value.Kind();
+    }
 }
 
 // Rectangles at the ends of the integer range clip to nothing or to the surface, without overflowing.
