@@ -406,7 +406,7 @@ GRAPHICS_BUILTIN(F_MatrixGet)
     const int32_t type = MatrixType(arguments[0]);
     if (type < 0) return Fatal("Illegal matrix type");
     D3DMATRIX m;
-    GetTransformMatrix(type, &m);
+    GetGivenTransformMatrix(type, &m);
     SetMatrixResult(result, m);
 }
 

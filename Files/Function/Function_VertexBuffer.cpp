@@ -400,6 +400,8 @@ VERTEX_BUILTIN(F_VertexEnd)
         Fatal("vertex_end: Must finish writing vertex before end.");
         return;
     }
+    // With nothing being written there is nothing to end: finished contents stay drawable.
+    if (buffer->m_pWritingFormat == nullptr) return;
     buffer->m_pContentsFormat = buffer->m_pWritingFormat;
     buffer->m_pWritingFormat = nullptr;
 }

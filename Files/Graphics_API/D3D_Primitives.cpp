@@ -28,6 +28,7 @@ struct Primitive3D
     VertexPosNormalColourUV vertices[kBufferVertices];
 };
 Primitive3D g_Prim;
+Primitive3D g_SetAside;
 
 // A triangle list keeps whole triangles in the buffer, so that a split never cuts one apart.
 int32_t CapacityFor(int32_t kind)
@@ -164,6 +165,23 @@ void D3D_PrimitiveBegin(int32_t kind, int64_t texture)
 void D3D_PrimitiveEnd()
 {
     Submit();
+}
+
+void D3D_PrimitiveSetAside()
+{
+    g_SetAside = g_Prim;
+    g_Prim.kind = 0;
+    g_Prim.count = 0;
+    g_Prim.capacity = kBufferVertices;
+    g_Prim.texture = -1;
+    g_Prim.entry = nullptr;
+    g_Prim.pageWidth = 1;
+    g_Prim.pageHeight = 1;
+}
+
+void D3D_PrimitiveTakeBack()
+{
+    g_Prim = g_SetAside;
 }
 
 void D3D_Vertex(float x, float y, float z)

@@ -35,6 +35,12 @@ constexpr uint32_t kPosColourFormat = 16;
 D3DMATRIX g_Matrices[5] = {IdentityMatrix(), IdentityMatrix(), IdentityMatrix(), IdentityMatrix(), IdentityMatrix()};
 bool g_HalfPixel = true;
 
+namespace
+{
+// The projection as given, before the half-pixel correction that the set's slot holds.
+D3DMATRIX s_GivenProjection = IdentityMatrix();
+} // namespace
+
 void GetTransformMatrix(int32_t index, D3DMATRIX* out)
 {
     ZV_ASSERT(index >= 0 && index <= MATRIX_WORLD, "a set matrix is the view, projection or world matrix");
@@ -47,6 +53,7 @@ void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix)
     if (!g_pD3DDevice) return;
     FlushVertexBatch();
     g_Matrices[index] = *matrix;
+    if (index == MATRIX_PROJECTION) s_GivenProjection = *matrix;
     if (index == MATRIX_PROJECTION && g_HalfPixel)
     {
         // Half a pixel in clip space, so that pixel centres fall on integer coordinates. A viewport with no
@@ -62,6 +69,12 @@ void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix)
     g_pD3DDevice->SetTransform(kDeviceTransform[index], &g_Matrices[index]);
     if (index == MATRIX_PROJECTION) Graphics_UpdateFogRange();
     Shader_UploadMatrices();
+}
+
+void GetGivenTransformMatrix(int32_t index, D3DMATRIX* out)
+{
+    ZV_ASSERT(index >= 0 && index <= MATRIX_WORLD, "a set matrix is the view, projection or world matrix");
+    *out = index == MATRIX_PROJECTION ? s_GivenProjection : g_Matrices[index];
 }
 
 void Matrices_RestoreDevice()
@@ -107,6 +120,7 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     D3DMATRIX saved[3];
     for (int32_t i = 0; i < 3; ++i)
         saved[i] = g_Matrices[i];
+    const D3DMATRIX savedGivenProjection = s_GivenProjection;
     float savedOffsetX = Draw_GetPrimitiveOffsetX(), savedOffsetY = Draw_GetPrimitiveOffsetY();
     RenderStateCache::Save();
     CShader* const savedShader = Shader_GetPending();
@@ -166,6 +180,7 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
         static constexpr D3DTRANSFORMSTATETYPE kDeviceTransform[3] = {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_WORLD};
         g_pD3DDevice->SetTransform(kDeviceTransform[i], &g_Matrices[i]);
     }
+    s_GivenProjection = savedGivenProjection;
     Matrix_Multiply(&g_Matrices[MATRIX_WORLD_VIEW], &g_Matrices[MATRIX_WORLD], &g_Matrices[MATRIX_VIEW]);
     Matrix_Multiply(&g_Matrices[MATRIX_WORLD_VIEW_PROJECTION], &g_Matrices[MATRIX_WORLD_VIEW],
                     &g_Matrices[MATRIX_PROJECTION]);

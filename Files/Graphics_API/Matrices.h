@@ -21,6 +21,9 @@ extern bool g_HalfPixel;
 
 void GetTransformMatrix(int32_t index, D3DMATRIX* out);
 void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix);
+// Matrix 0, 1 or 2 as it was last given to SetTransformMatrix: the projection without its half-pixel correction,
+// so that setting what this reads changes nothing.
+void GetGivenTransformMatrix(int32_t index, D3DMATRIX* out);
 // Sends the view, projection and world matrices to the device again as they are (a reset set its own).
 void Matrices_RestoreDevice();
 

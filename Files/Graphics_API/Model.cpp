@@ -290,12 +290,14 @@ void CModel3D::Draw(float x, float y, float z, int64_t texture)
         ++m_RecorderCount;
 
         g_pCurrentRecorder = recorder;
+        D3D_PrimitiveSetAside();
         bool tookDrawColour = false;
         for (int32_t i = 0; i < m_CommandCount; ++i)
         {
             Replay(*m_pCommands[i], texture);
             tookDrawColour = tookDrawColour || TakesDrawColour(m_pCommands[i]->type);
         }
+        D3D_PrimitiveTakeBack();
         if (!tookDrawColour) recorder->colourMarker = 0;
         g_pCurrentRecorder = nullptr;
     }

@@ -314,6 +314,8 @@ void VertexBuffer_ForgetFormat(const VertexFormat* format)
             buffer->m_pWritingFormat = nullptr;
             buffer->m_WrittenMask = 0;
             buffer->m_ElementCounter = 0;
+            // The block holds vertices of the format that goes, whatever the earlier contents were.
+            buffer->m_pContentsFormat = nullptr;
         }
         if (buffer->m_pContentsFormat == format)
         {

@@ -107,6 +107,39 @@ TEST_F(MatrixToolkit, SetAndGetWriteAndReadEachMatrix)
     EXPECT_EQ(Call("matrix_get", {R(2.9)}).Reals(), m) << "the type is truncated";
 }
 
+// The projection a game reads is the one it can set again: reading it, setting it back and drawing draws on the
+// same pixels, however often it is done, and a projection set is read back as it was given.
+TEST_F(MatrixToolkit, AProjectionReadAndSetAgainDrawsOnTheSamePixels)
+{
+    const auto drawn = [this]
+    {
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        DrawQuad(10, 10, 20, 20, 0xFFFFFFFFu);
+        return Pixels();
+    };
+    const std::vector<uint32_t> before = drawn();
+    const Reals read = Call("matrix_get", {R(1)}).Reals();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const Array again(Call("matrix_get", {R(1)}).Reals());
+        Call("matrix_set", {R(1), again});
+    }
+    EXPECT_EQ(drawn(), before) << "four times read and set again";
+    EXPECT_EQ(Call("matrix_get", {R(1)}).Reals(), read);
+
+    const Reals given = {0.0125, 0, 0, 0, 0, -1.0 / 60, 0, 0, 0, 0, 1.0 / 31999, 0, -1, 1, 1.0 / 31999, 1};
+    const Array projection(given);
+    Call("matrix_set", {R(1), projection});
+    EXPECT_TRUE(Near(Call("matrix_get", {R(1)}).Reals(), given));
+    EXPECT_EQ(Matrix(MATRIX_PROJECTION)._41, float(-1.0 - 1.0 / kWidth)) << "the device draws half a pixel over";
+    // A clear drawn as a quad sets its own projection for a moment and gives the game's back.
+    g_ManualClearQuad = true;
+    Graphics_Clear(0, 1.0f, 0, CLEAR_TARGET);
+    g_ManualClearQuad = false;
+    EXPECT_TRUE(Near(Call("matrix_get", {R(1)}).Reals(), given)) << "after a clear drawn as a quad";
+    ClearErrors();
+}
+
 TEST_F(MatrixToolkit, TransformVertexUsesTheWorldMatrix)
 {
     Call("d3d_transform_set_identity", {});

@@ -535,3 +535,44 @@ TEST_F(ModelDrawTest, ARecordingOutlivesTheTextureItWasMadeWith)
     EXPECT_NE(At(p, 4, 4), kBlack) << "drawn untextured";
 }
 } // namespace
+
+// A model replays into its recording apart from the primitive the game is building: a model whose commands
+// lack a begin records none of what the game drew before, and a model drawn between the game's begin and end
+// takes none of the game's vertices, which the game's end then draws.
+TEST_F(ModelDrawTest, AReplayNeitherTakesNorLeavesTheGamesPrimitive)
+{
+    Draw_SetColour(0xFFFFFF);
+    ClearTo(kBlack);
+    D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+    D3D_Vertex(2, 2, 0);
+    D3D_Vertex(14, 2, 0);
+    D3D_Vertex(2, 14, 0);
+    D3D_PrimitiveEnd();
+
+    CModel3D* headless = NewModel();
+    headless->AddCommand(MODEL_VERTEX, {40.0f, 2.0f, 0.0f});
+    headless->AddCommand(MODEL_VERTEX, {52.0f, 2.0f, 0.0f});
+    headless->AddCommand(MODEL_VERTEX, {40.0f, 14.0f, 0.0f});
+    headless->AddCommand(MODEL_PRIMITIVE_END, {});
+    ClearTo(kBlack);
+    headless->Draw(0, 20, 0, -1);
+    EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack))
+        << "a model without a begin records nothing, not the game's last primitive";
+
+    CModel3D* square = NewModel();
+    Quad(square, 30, 30, 40, 40);
+    ClearTo(kBlack);
+    D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+    D3D_Vertex(2, 2, 0);
+    D3D_Vertex(14, 2, 0);
+    D3D_Vertex(2, 14, 0);
+    square->Draw(10, 0, 0, -1);
+    D3D_PrimitiveEnd();
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_NE(At(p, 4, 4), kBlack) << "the game's triangle, ended after the model";
+    EXPECT_NE(At(p, 45, 35), kBlack) << "the model";
+    EXPECT_EQ(At(p, 35, 35), kBlack);
+    const std::vector<uint32_t> once = p;
+    D3D_PrimitiveEnd();
+    EXPECT_EQ(ReadBack(), once) << "the model's last primitive is not left for the game's next end";
+}

@@ -11,11 +11,14 @@
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Host/D3D9/D3D9.h"
+#include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/Values.h"
 
@@ -807,4 +810,32 @@ TEST_F(ShaderTest, TheCurrentShaderDrawsAgainAfterAReset)
     EXPECT_EQ(DrawnColour(), 0xFF996633u) << "set again";
     Call("shader_reset", {});
     EXPECT_EQ(DrawnColour(), 0xFFFFFFFFu);
+}
+
+// A shader set before a surface becomes the target draws into the surface through the surface's view, and
+// back on the screen through the screen's again.
+TEST_F(ShaderTest, ACurrentShaderFollowsTheTargetToASurfaceAndBack)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    g_LightTables.ambientColour = 0xFF336699u;
+    Call("shader_set", {R(0)});
+    const int32_t surface = Surface_Create(32, 32, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET);
+    Draw_Rectangle(20, 20, 27, 27, false);
+    ASSERT_TRUE(Surface_ResetTarget());
+    auto* inside = static_cast<uint32_t*>(
+        Graphics_ReadTexturePixels(Texture_GetDeviceTexture(Surface_GetTexture(surface)), 0, 0, 32, 32));
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside[24 * 32 + 24], 0xFF996633u) << "drawn in the surface's view";
+    EXPECT_EQ(inside[8 * 32 + 8], 0xFF000000u);
+    MemoryManager::Free(inside);
+    ClearTo(0xFF000000u);
+    Draw_Rectangle(50, 36, 57, 43, false);
+    const auto pixels = ReadBack();
+    EXPECT_EQ(At(pixels, 54, 40), 0xFF996633u) << "drawn in the screen's view again";
+    EXPECT_EQ(At(pixels, 24, 24), 0xFF000000u);
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
+    Surface_Free(surface, true);
 }

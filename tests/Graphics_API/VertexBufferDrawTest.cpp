@@ -324,6 +324,50 @@ TEST_F(VertexBufferDrawTest, EmptyBufferSubmitsAndFreezesToNothing)
     EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
 }
 
+// An end with no writing begun (a second end, or one on a buffer made from a binary buffer) ends nothing: the
+// finished contents stay drawable and can still be frozen.
+TEST_F(VertexBufferDrawTest, AnEndWithoutABeginKeepsTheFinishedContents)
+{
+    const int32_t format = PositionColourFormat();
+    const int32_t ended = QuadBuffer(format, kEngineRed);
+    const int32_t binary = int32_t(Call("buffer_create_from_vertex_buffer", {R(ended), R(BUFFER_GROW), R(1)}));
+    const int32_t copied = int32_t(Call("vertex_create_buffer_from_buffer", {R(binary), R(format)}));
+    EXPECT_EQ(TakeReport().text, "");
+    for (int32_t buffer : {ended, copied})
+    {
+        Call("vertex_end", {R(buffer)});
+        EXPECT_EQ(TakeReport().text, "");
+        ClearTo(kBlack);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(TakeReport().text, "") << "buffer " << buffer;
+        EXPECT_TRUE(QuadDrawn(kRed)) << "buffer " << buffer << " submitted after an end without a begin";
+        Call("vertex_freeze", {R(buffer)});
+        ClearTo(kBlack);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(TakeReport().text, "") << "buffer " << buffer;
+        EXPECT_TRUE(QuadDrawn(kRed)) << "buffer " << buffer << " frozen after an end without a begin";
+    }
+    Call("buffer_delete", {R(binary)});
+
+    // Begun again in a format that is deleted before the end: the block holds neither the old contents nor
+    // anything drawable, so there is nothing to submit.
+    const int32_t rewritten = QuadBuffer(format, kEngineRed);
+    const int32_t wider = MakeFormat({{3, 1}, {5, 2}});
+    Call("vertex_begin", {R(rewritten), R(wider)});
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        Call("vertex_position_3d", {R(rewritten), R(20), R(i), R(0)});
+        Call("vertex_argb", {R(rewritten), R(double(kWhite))});
+    }
+    Call("vertex_format_delete", {R(wider)});
+    Call("vertex_end", {R(rewritten)});
+    EXPECT_EQ(TakeReport().text, "");
+    ClearTo(kBlack);
+    Call("vertex_submit", {R(rewritten), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_TRUE(Reports(TakeReport(), "vertex_submit: Must finish with vertex_end() before submitting.", true));
+    EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+}
+
 TEST_F(VertexBufferDrawTest, TextureArgumentSelectsTheSlotAndAnythingElseDrawsUntextured)
 {
     const uint32_t greenPixels[4] = {kGreen, kGreen, kGreen, kGreen};
