@@ -594,7 +594,8 @@ void Display_ApplyPendingReset()
         const float nearPlane = g_NearPlane, farPlane = g_FarPlane;
         D3DMATRIX viewMatrix, projection;
         GetTransformMatrix(MATRIX_VIEW, &viewMatrix);
-        GetTransformMatrix(MATRIX_PROJECTION, &projection);
+        // As given, without the half-pixel correction that setting it adds again.
+        GetGivenTransformMatrix(MATRIX_PROJECTION, &projection);
         Graphics_EndFrame(false);
         const bool reset = Display_ResetDevice();
         Graphics_BeginFrame();

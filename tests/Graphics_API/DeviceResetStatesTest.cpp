@@ -174,6 +174,8 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIn
     GetTransformMatrix(MATRIX_PROJECTION, &projection);
     projection._11 *= 0.5f;
     SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    D3DMATRIX onDevice{};
+    g_pD3DDevice->GetTransform(D3DTS_PROJECTION, &onDevice);
     // Full screen had a graphics size of its own: leaving it gives the window's back, with its port and view.
     g_GraphicsWidth = kWidth * 2;
 
@@ -183,6 +185,9 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIn
     EXPECT_FLOAT_EQ(after._11, projection._11) << "the projection drawn with inside the surface";
     g_pD3DDevice->GetTransform(D3DTS_PROJECTION, &after);
     EXPECT_FLOAT_EQ(after._11, projection._11);
+    // Set again as it was given: its half-pixel correction is not added a second time.
+    EXPECT_FLOAT_EQ(after._41, onDevice._41);
+    EXPECT_FLOAT_EQ(after._42, onDevice._42);
     EXPECT_FALSE(g_FullScreen);
     ASSERT_TRUE(Surface_Exists(inner));
     EXPECT_EQ(Surface_GetTarget(), inner);
