@@ -331,6 +331,37 @@ TEST(Buffer, SeekBasesAndTheirLimits)
     }
 }
 
+// A relative seek as long as the 32-bit range round a wrap buffer of one or three bytes: it lands where going
+// round turn by turn would, with the alignment grid's phase moved on by each turn.
+TEST(Buffer, ARelativeSeekOfAnyLengthRoundAWrapBufferEndsAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t size, start, offset;
+        int32_t position, wrapOffset;
+    };
+    const Case cases[] = {
+        // 2^31 turns back of one byte each: the phase moves back by 1 each turn, 2^31 times.
+        {"one byte, back by the lowest offset", 1, 0, INT32_MIN, 0, 0},
+        // 2^31 - 1 turns forward.
+        {"one byte, forward by the highest offset", 1, 0, INT32_MAX, 0, 3},
+        // 1 - 2^31 needs 715827883 turns of 3 back; each moves the phase by 3 back, that is 1 forward.
+        {"three bytes, back by the lowest offset", 3, 1, INT32_MIN, 2, 3},
+        // 1 + 2^31 - 1 is 715827882 turns of 3 and 2 over.
+        {"three bytes, forward by the highest offset", 3, 1, INT32_MAX, 2, 2},
+        // A start kept past the end by an absolute seek goes round as well.
+        {"three bytes, from far past the end", 3, INT32_MAX, INT32_MAX, 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(c.size, BUFFER_WRAP, 4);
+        b.Seek(0, c.start);
+        EXPECT_EQ(b.Seek(1, c.offset), c.position) << c.what;
+        EXPECT_EQ(b.m_WrapOffset, c.wrapOffset) << c.what;
+    }
+}
+
 TEST(Buffer, CopiesFromAWrapBufferContinueAtItsStart)
 {
     Buffer_Standard source(3, BUFFER_WRAP, 1);
