@@ -450,7 +450,17 @@ bool Host_DeleteFile(const char* path)
 
 bool Host_RenameFile(const char* from, const char* to)
 {
-    return from != nullptr && to != nullptr && rename(from, to) == 0;
+    if (from == nullptr || to == nullptr) return false;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    // A file system that cannot rename without replacing is asked first whether the name is taken.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat info;
+    if (lstat(to, &info) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from, to) == 0;
 }
 
 bool Host_RealPath(const char* path, std::string& out)

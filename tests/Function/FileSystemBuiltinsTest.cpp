@@ -117,6 +117,21 @@ TEST_F(FileSystemBuiltins, DeletingRenamingAndCopyingStayInTheSaveArea)
     EXPECT_EQ(Real("file_attributes", {Arg("none.txt")}), 0);
 }
 
+TEST_F(FileSystemBuiltins, ARenameOntoAFileThatExistsFailsAndKeepsBothFiles)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "new.sav", "new");
+    CSaveArea::Write(area.save + "old.sav", "old");
+    EXPECT_EQ(Real("file_rename", {Arg("new.sav"), Arg("old.sav")}), 0);
+    EXPECT_EQ(CSaveArea::Read(area.save + "old.sav"), "old") << "the file renamed over is not lost";
+    EXPECT_EQ(CSaveArea::Read(area.save + "new.sav"), "new");
+
+    EXPECT_EQ(Real("file_delete", {Arg("old.sav")}), 1);
+    EXPECT_EQ(Real("file_rename", {Arg("new.sav"), Arg("old.sav")}), 1) << "once the name is free";
+    EXPECT_EQ(CSaveArea::Read(area.save + "old.sav"), "new");
+    EXPECT_EQ(CSaveArea::Read(area.save + "new.sav"), "<missing>");
+}
+
 TEST_F(FileSystemBuiltins, FileSearchesListEachNameOnceAndFoldersOnlyWhenAsked)
 {
     CSaveArea area;
