@@ -347,11 +347,10 @@ void F_BufferFill(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
         Report("", "Illegal argument count");
         return;
     }
-    if (!ZVIsNumber(arguments[0]) || !ZVIsNumber(arguments[1]) || !ZVIsNumber(arguments[2]) || !ZVIsNumber(arguments[4]))
-    {
-        Report("", "Illegal argument type");
-        return;
-    }
+    // The value is taken as a poke takes it: a number type needs a number, else its bits would be stored.
+    const int32_t type = ZVIsNumber(arguments[2]) ? ZVGetInt32(arguments, 2) : 0;
+    const bool textType = type == BUFFER_STRING || type == BUFFER_TEXT;
+    if (!CheckArguments("", count, arguments, textType ? "rrr*r" : "rrrrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Fill(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 2), &arguments[3], -1,
                      true);
