@@ -725,6 +725,13 @@ void F_BufferAsyncGroupEnd(RValue* result, CInstance*, CInstance*, int32_t, RVal
 }
 } // namespace
 
+void BufferGroup_FinishSaves()
+{
+    for (HTTP_REQ_CONTEXT* request = g_pHttpRequests; request != nullptr; request = request->m_pNext)
+        if (request->m_pPoll == SaveLoad_Run && static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(request)->m_Save != 0)
+            SaveLoad_Run(request);
+}
+
 void BufferGroup_Reset()
 {
     FreeItems(s_Group.pSaves);
