@@ -60,7 +60,10 @@ void Run_Shutdown()
     Font_Shutdown();
     Text_Shutdown();
     VertexFormat_FreeScratch();
+    BufferGroup_FinishSaves();
     File_CloseAll();
+    // A group the game left open is not open in the game of the next pass, nor are its items saved there.
+    BufferGroup_Reset();
     TimeLine_Free();
     RunnerUnloadGame();
     Sound_Shutdown();

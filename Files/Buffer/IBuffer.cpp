@@ -248,16 +248,16 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset)
         int64_t position = static_cast<int64_t>(m_Position) + offset;
         if (m_Type == BUFFER_WRAP && m_Size > 0)
         {
-            while (position < 0)
+            // All the turns round the buffer at once: a seek across the 32-bit range of a buffer of a few
+            // bytes is billions of turns. Each turn back moves the alignment grid's phase back by the size.
+            if (position < 0)
             {
-                m_WrapOffset = (m_WrapOffset + m_Alignment - (m_Size % m_Alignment)) % m_Alignment;
-                position += m_Size;
+                const int64_t turns = (-position + m_Size - 1) / m_Size;
+                const int64_t back = (turns % m_Alignment) * (m_Size % m_Alignment);
+                m_WrapOffset = static_cast<int32_t>(((m_WrapOffset - back) % m_Alignment + m_Alignment) % m_Alignment);
+                position += turns * m_Size;
             }
-            while (position >= m_Size)
-            {
-                m_WrapOffset = (m_Size + m_WrapOffset) % m_Alignment;
-                position -= m_Size;
-            }
+            position = Wrapped(position);
         }
         else if (position < 0)
         {

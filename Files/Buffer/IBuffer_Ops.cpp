@@ -352,6 +352,15 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, const RValue* val
 
     int64_t position = offset;
     int64_t nextValue = stride > 0 ? offset : alignUp(offset);
+    // Round a wrap buffer more than once, every byte is written again on the next turn, so only the last turn
+    // stays. Values repeat every period bytes: the walk starts at the last value place that leaves a whole turn
+    // to go, and a fill of billions of bytes round a small buffer ends at once with the same bytes.
+    if (wraps && zeroGaps && end - nextValue > m_Size)
+    {
+        const int64_t period = stride > 0 ? stride : alignUp(valueLength);
+        nextValue += (end - m_Size - nextValue) / period * period;
+        position = nextValue;
+    }
     while (position < end)
     {
         if (position == nextValue)

@@ -347,11 +347,10 @@ void F_BufferFill(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
         Report("", "Illegal argument count");
         return;
     }
-    if (!ZVIsNumber(arguments[0]) || !ZVIsNumber(arguments[1]) || !ZVIsNumber(arguments[2]) || !ZVIsNumber(arguments[4]))
-    {
-        Report("", "Illegal argument type");
-        return;
-    }
+    // The value is taken as a poke takes it: a number type needs a number, else its bits would be stored.
+    const int32_t type = ZVIsNumber(arguments[2]) ? ZVGetInt32(arguments, 2) : 0;
+    const bool textType = type == BUFFER_STRING || type == BUFFER_TEXT;
+    if (!CheckArguments("", count, arguments, textType ? "rrr*r" : "rrrrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Fill(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 2), &arguments[3], -1,
                      true);
@@ -725,6 +724,13 @@ void F_BufferAsyncGroupEnd(RValue* result, CInstance*, CInstance*, int32_t, RVal
     s_Group.pName = nullptr;
 }
 } // namespace
+
+void BufferGroup_FinishSaves()
+{
+    for (HTTP_REQ_CONTEXT* request = g_pHttpRequests; request != nullptr; request = request->m_pNext)
+        if (request->m_pPoll == SaveLoad_Run && static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(request)->m_Save != 0)
+            SaveLoad_Run(request);
+}
 
 void BufferGroup_Reset()
 {

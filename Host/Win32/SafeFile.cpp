@@ -450,7 +450,17 @@ bool Host_DeleteFile(const char* path)
 
 bool Host_RenameFile(const char* from, const char* to)
 {
-    return from != nullptr && to != nullptr && rename(from, to) == 0;
+    if (from == nullptr || to == nullptr) return false;
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    // A file system that cannot rename without replacing is asked first whether the name is taken.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat info;
+    if (lstat(to, &info) == 0)
+    {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from, to) == 0;
 }
 
 bool Host_RealPath(const char* path, std::string& out)
@@ -506,11 +516,16 @@ bool Host_MakeTempDirectory(const char* base, const char* prefix, std::string& o
 std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* pattern)
 {
     std::vector<HostDirEntry> found;
+    // Only "*" and "?" are wildcards: a bracket is a character of the name, so it is given to the matcher as
+    // a class holding just itself.
+    std::string mask;
+    for (const char* p = pattern != nullptr ? pattern : ""; *p != 0; ++p)
+        mask += *p == '[' ? std::string("[[]") : std::string(1, *p);
     DIR* dir = opendir(folder != nullptr && folder[0] != 0 ? folder : ".");
     if (dir == nullptr) return found;
     while (dirent* entry = readdir(dir))
     {
-        if (fnmatch(pattern, entry->d_name, FNM_PERIOD) != 0) continue;
+        if (fnmatch(mask.c_str(), entry->d_name, FNM_PERIOD | FNM_NOESCAPE) != 0) continue;
         std::string full = std::string(folder) + "/" + entry->d_name;
         int32_t attributes = Host_FileAttributes(full.c_str());
         if (attributes < 0) continue;

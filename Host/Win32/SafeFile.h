@@ -37,6 +37,7 @@ void Host_RemoveFilesBeingWritten();
 int32_t Host_RemoveStaleTemporaries(const char* folder);
 // Removes a file (or a link itself); false when nothing was removed.
 bool Host_DeleteFile(const char* path);
+// Renames a file; false (errno EEXIST) when the new name is taken: the file there is never replaced.
 bool Host_RenameFile(const char* from, const char* to);
 // The canonical path of an existing entry, links resolved.
 bool Host_RealPath(const char* path, std::string& out);

@@ -93,6 +93,27 @@ TEST_F(BufferBuiltins, MisuseIsReportedAndLeavesTheInitialResult)
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
 }
 
+// A fill takes its value as a poke does: a number type needs a number, whose bytes are what is stored; a
+// text (or any value that is no number) is refused, never stored as the bits of where it lies in memory.
+TEST_F(BufferBuiltins, AFillWithAValueThatIsNoNumberForANumberTypeIsRefusedAsAPokeIs)
+{
+    const double b = CallBuiltin("buffer_create", {Arg(8), Arg(BUFFER_FIXED), Arg(1)}).real;
+    for (const char* name : {"buffer_fill", "buffer_poke"})
+    {
+        Fixture::ClearLastError();
+        std::vector<RValue> args = {Arg(b), Arg(0), Arg(BUFFER_F64), Arg("not a number")};
+        if (std::string(name) == "buffer_fill") args.push_back(Arg(8));
+        EXPECT_EQ(CallBuiltin(name, std::move(args)).real, 0) << name;
+        EXPECT_NE(LastError().find("Illegal argument type"), std::string::npos) << name << ": " << LastError();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(int32_t(b))->m_pData), 8),
+                  std::string(8, '\0'))
+            << name << " stored nothing";
+    }
+    CallBuiltin("buffer_fill", {Arg(b), Arg(0), Arg(BUFFER_TEXT), Arg("ab"), Arg(4)});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(int32_t(b))->m_pData), 4), "abab")
+        << "a text type fills with the text";
+}
+
 TEST_F(BufferBuiltins, SavedBuffersLoadBackAndMissingFilesAreReported)
 {
     CSaveArea area;

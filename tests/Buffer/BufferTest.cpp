@@ -331,6 +331,68 @@ TEST(Buffer, SeekBasesAndTheirLimits)
     }
 }
 
+// A relative seek as long as the 32-bit range round a wrap buffer of one or three bytes: it lands where going
+// round turn by turn would, with the alignment grid's phase moved on by each turn.
+TEST(Buffer, ARelativeSeekOfAnyLengthRoundAWrapBufferEndsAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t size, start, offset;
+        int32_t position, wrapOffset;
+    };
+    const Case cases[] = {
+        // 2^31 turns back of one byte each: the phase moves back by 1 each turn, 2^31 times.
+        {"one byte, back by the lowest offset", 1, 0, INT32_MIN, 0, 0},
+        // 2^31 - 1 turns forward.
+        {"one byte, forward by the highest offset", 1, 0, INT32_MAX, 0, 3},
+        // 1 - 2^31 needs 715827883 turns of 3 back; each moves the phase by 3 back, that is 1 forward.
+        {"three bytes, back by the lowest offset", 3, 1, INT32_MIN, 2, 3},
+        // 1 + 2^31 - 1 is 715827882 turns of 3 and 2 over.
+        {"three bytes, forward by the highest offset", 3, 1, INT32_MAX, 2, 2},
+        // A start kept past the end by an absolute seek goes round as well.
+        {"three bytes, from far past the end", 3, INT32_MAX, INT32_MAX, 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(c.size, BUFFER_WRAP, 4);
+        b.Seek(0, c.start);
+        EXPECT_EQ(b.Seek(1, c.offset), c.position) << c.what;
+        EXPECT_EQ(b.m_WrapOffset, c.wrapOffset) << c.what;
+    }
+}
+
+// A fill round a wrap buffer many times over leaves what its last turn wrote: 16-bit values at the places
+// that are multiples of 4 counted from the fill's start, zeros between, and zeros after a last value that
+// does not fit. The fill as long as the 32-bit range ends at once.
+TEST(Buffer, AFillRoundAWrapBufferManyTimesLeavesItsLastTurn)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t offset, size;
+        const char* bytes; // 10
+    };
+    const Case cases[] = {
+        // Stream places 990 to 999 land on 0 to 9; values at 992 and 996.
+        {"a thousand bytes", 0, 1000, "\0\0\x01\x02\0\0\x01\x02\0\0"},
+        // Started at 3: values at 4, 8, ... 1000; the last turn is 993 to 1002, which ends in the gap after the
+        // value at 1000.
+        {"from an offset", 3, 1000, "\x01\x02\0\x02\0\0\x01\x02\0\0"},
+        // Places 2^31 - 11 to 2^31 - 2: values at 2^31 - 8 and 2^31 - 4, the half at 2^31 - 11 (on 7) and the gap
+        // after the last value (on 6).
+        {"the 32-bit range", 0, INT32_MAX, "\x01\x02\0\0\x01\x02\0\x02\0\0"},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(10, BUFFER_WRAP, 4);
+        std::memset(b.m_pData, 0xEE, 10);
+        RValue v = Real(0x0201);
+        b.Fill(c.offset, c.size, BUFFER_U16, &v, -1, true);
+        EXPECT_EQ(Bytes(b), std::string(c.bytes, 10)) << c.what;
+    }
+}
+
 TEST(Buffer, CopiesFromAWrapBufferContinueAtItsStart)
 {
     Buffer_Standard source(3, BUFFER_WRAP, 1);

@@ -66,3 +66,35 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsAnd
     EXPECT_EQ(creates, expected) << run.output;
 }
 
+
+// A buffer group that a game leaves open when it hands over to another game is not the next game's: each
+// game saves outside a group at once (a request id, not -1), and its items never join the other's group.
+TEST(GameChangeProcess, ABufferGroupLeftOpenByOneGameIsNotOpenInTheNext)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    Fixture::RunOptions options;
+    const std::vector<std::string> calls = {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 buffer_create 4 0 1 > b",
+        "Create 0 buffer_save_async $b \"alone.bin\" 0 4",
+        "Create 0 buffer_async_group_begin \"left\"",
+        "Create 0 buffer_save_async $b \"in_group.bin\" 0 4",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
+    };
+    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
+    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    std::vector<std::string> saves;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 buffer_save_async = ", 0) == 0) saves.push_back(line.substr(27));
+    ASSERT_EQ(saves.size(), 6u) << run.output;
+    for (size_t i = 0; i < saves.size(); i += 2)
+    {
+        EXPECT_NE(saves[i], "-1") << "pass " << i / 2 << ": a save outside a group is a request of its own\n"
+                                  << run.output;
+        EXPECT_EQ(saves[i + 1], "-1") << "pass " << i / 2 << ": a save inside the group waits for its end";
+    }
+}

@@ -117,6 +117,50 @@ TEST_F(FileSystemBuiltins, DeletingRenamingAndCopyingStayInTheSaveArea)
     EXPECT_EQ(Real("file_attributes", {Arg("none.txt")}), 0);
 }
 
+TEST_F(FileSystemBuiltins, ARenameOntoAFileThatExistsFailsAndKeepsBothFiles)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "new.sav", "new");
+    CSaveArea::Write(area.save + "old.sav", "old");
+    EXPECT_EQ(Real("file_rename", {Arg("new.sav"), Arg("old.sav")}), 0);
+    EXPECT_EQ(CSaveArea::Read(area.save + "old.sav"), "old") << "the file renamed over is not lost";
+    EXPECT_EQ(CSaveArea::Read(area.save + "new.sav"), "new");
+
+    EXPECT_EQ(Real("file_delete", {Arg("old.sav")}), 1);
+    EXPECT_EQ(Real("file_rename", {Arg("new.sav"), Arg("old.sav")}), 1) << "once the name is free";
+    EXPECT_EQ(CSaveArea::Read(area.save + "old.sav"), "new");
+    EXPECT_EQ(CSaveArea::Read(area.save + "new.sav"), "<missing>");
+}
+
+// Only "*" and "?" stand for other characters in a search mask: a bracket is a character of the name.
+TEST_F(FileSystemBuiltins, ASearchMaskWithBracketsFindsTheNameWithBrackets)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "slot[1].sav", "1");
+    CSaveArea::Write(area.save + "slot1.sav", "1");
+    CSaveArea::Write(area.save + "slot[2].sav", "2");
+    const struct
+    {
+        const char* mask;
+        std::set<std::string> names;
+    } cases[] = {
+        {"slot[1].sav", {"slot[1].sav"}},
+        {"slot[?].sav", {"slot[1].sav", "slot[2].sav"}},
+        {"slot[*", {"slot[1].sav", "slot[2].sav"}},
+        {"slot?.sav", {"slot1.sav"}},
+        {"slot]*", {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::set<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(0)}); !name.empty() && names.size() < 10;
+             name = Text("file_find_next"))
+            names.insert(name);
+        Real("file_find_close");
+        EXPECT_EQ(names, c.names) << c.mask;
+    }
+}
+
 TEST_F(FileSystemBuiltins, FileSearchesListEachNameOnceAndFoldersOnlyWhenAsked)
 {
     CSaveArea area;
