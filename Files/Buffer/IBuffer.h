@@ -109,8 +109,12 @@ inline int32_t BufferItem_Size(int32_t type)
         *out = d > 0.5 ? 1 : 0;
         return true;
     case BUFFER_U64:
-        std::memcpy(out, &value->v64, 8);
+    {
+        // A 32-bit integer's payload is its low four bytes: it goes out widened, never with the other four.
+        const int64_t v = value->Kind() == VALUE_INT32 ? int64_t(value->v32) : value->v64;
+        std::memcpy(out, &v, 8);
         return true;
+    }
     default:
         return false;
     }

@@ -298,6 +298,18 @@ TEST(Buffer, ItemsConvertByTheirType)
     EXPECT_EQ(b.Read(BUFFER_U64, &out), 0);
     EXPECT_EQ(out.Kind(), VALUE_REAL);
     EXPECT_EQ(out.v64, 0x0102030405060708);
+
+    // A 32-bit integer has four payload bytes: the item holds it widened, not whatever the other four held.
+    for (const int32_t small : {5, -5})
+    {
+        RValue narrow = Fixture::Kind(VALUE_INT32, int64_t(0x7EADBEEF00000000));
+        narrow.v32 = small;
+        b.Seek(0, 0);
+        EXPECT_EQ(b.Write(BUFFER_U64, &narrow), 0);
+        int64_t written = 0;
+        std::memcpy(&written, b.m_pData, 8);
+        EXPECT_EQ(written, int64_t(small));
+    }
 }
 
 TEST(Buffer, SeekBasesAndTheirLimits)
