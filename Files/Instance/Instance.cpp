@@ -64,6 +64,9 @@ CInstance::~CInstance()
 {
     CollisionGrid_Forget(this);
     if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
+    // An object change not applied yet leaves it listed under the object it had: deleted before the change
+    // queue reaches it (a room change's events sweep their marked instances at once), it must leave that too.
+    if (m_pPreviousObject != nullptr && m_pPreviousObject != m_pObject) m_pPreviousObject->RemoveInstance(this);
     DestroyPhysicsBody();
     DeleteSkeleton();
     ZVObjectTable_Remove(this);

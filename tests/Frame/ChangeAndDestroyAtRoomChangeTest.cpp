@@ -1,0 +1,61 @@
+// An instance that changes its object and is destroyed in an event of a room change, where the marked
+// instances are deleted before the queued object change is applied: no object's list may keep it.
+#include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "tests/Frame/FrameWorld.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <string>
+
+using namespace FrameScene;
+
+TEST_F(FrameWorld, AnInstanceChangedAndDestroyedInARoomChangeEventLeavesEveryObjectList)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t number; // the event (Create, or an Other event) that changes and destroys
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"Create of a placed instance", 0, EVENT_CREATE},
+        {"Room Start", EVENT_OTHER_ROOM_START, EVENT_OTHER},
+        {"Room End", EVENT_OTHER_ROOM_END, EVENT_OTHER},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_x", {{EVENT_CREATE, 0, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_ROOM_START, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK}}),
+               Object("obj_y", {})},
+              {Room("rm", {Place(0, 100001)}), Room("rm2", {Place(0, 100002)})});
+        static const Case* s_Case = nullptr;
+        s_Case = &c;
+        g_TestLinkHook = [](CInstance* self, CInstance*)
+        {
+            if (g_EventType != s_Case->kind || (s_Case->kind == EVENT_OTHER && g_EventNumber != s_Case->number))
+                return;
+            Command_ChangeInstance(self, 1, false);
+            Command_DestroyInstance(self);
+        };
+        testing::internal::CaptureStdout();
+        Run_GotoRoom(1);
+        testing::internal::GetCapturedStdout();
+        g_TestLinkHook = nullptr;
+        // Only the second room's instance is left, and only when its own events did not destroy it.
+        const int32_t left = c.number == EVENT_OTHER_ROOM_END ? 1 : 0;
+        EXPECT_EQ(Run_Room->m_Active.m_Count, left);
+        EXPECT_EQ(FindObject(0)->m_Instances.m_Count, left);
+        EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count, left);
+        EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0);
+        TearDown();
+        SetUp();
+    }
+}
