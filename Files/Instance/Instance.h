@@ -212,6 +212,16 @@ public:
 
     void Insert(int32_t id, CInstance* instance) { m_Map.Insert(id, instance); }
     CInstance* Find(int32_t id) const { return m_Map.Find(id); }
+    // The first instance of the id that the room list holds, null when none: another room's instance may come
+    // first with the same id (a room assigned at run time holds instances with the ids of its source's).
+    CInstance* FindInList(int32_t id, const InstanceList* list) const
+    {
+        const HashBucket<CInstance>& bucket = m_Map.m_pBuckets[uint32_t(id) & uint32_t(m_Map.m_Mask)];
+        for (const HashNode<CInstance>* node = bucket.m_pFirst; node != nullptr; node = node->m_pNext)
+            if (node->m_Key == id && node->m_pValue != nullptr && node->m_pValue->m_pList == list)
+                return node->m_pValue;
+        return nullptr;
+    }
     // Unlinks the first node of the id; the instance is left alone.
     bool Remove(int32_t id) { return m_Map.Delete(id, HASH_KEEP_VALUE); }
     // Unlinks the node of the id that names this very instance, wherever it stands among other nodes of the

@@ -57,7 +57,7 @@ void ReceiveCarried()
     for (int32_t i = 0; i < Run_CarryCount; ++i)
     {
         CInstance* carried = Run_CarryList[i];
-        CInstance* receiver = FindInstance(carried->m_ID);
+        CInstance* receiver = g_InstanceIdMap.FindInList(carried->m_ID, &Run_Room->m_Active);
         if (receiver != nullptr && !receiver->m_Deactivated)
         {
             receiver->CopyFrom(carried, true);
@@ -86,7 +86,9 @@ void CreatePlacedInstances()
 {
     for (int32_t i = 0; i < Run_Room->m_CreationOrderCount; ++i)
     {
-        CInstance* instance = FindInstance(Run_Room->m_pCreationOrder[i]);
+        const int32_t id = Run_Room->m_pCreationOrder[i];
+        CInstance* instance = g_InstanceIdMap.FindInList(id, &Run_Room->m_Active);
+        if (instance == nullptr) instance = g_InstanceIdMap.FindInList(id, &Run_Room->m_Deactive);
         if (instance == nullptr) continue;
         if (instance->m_CarriedIn)
         {

@@ -1,0 +1,54 @@
+// A room assigned at run time holds instances with the ids of another room's placed instances, and those ids
+// are in the id map from the assignment on: entering and leaving rooms must still act on the room's own
+// instances of those ids.
+#include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "tests/Frame/FrameWorld.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <string>
+
+using namespace FrameScene;
+
+namespace
+{
+// The instance of the id in the list, null when it holds none.
+CInstance* InList(const InstanceList& list, int32_t id)
+{
+    for (CInstance* i = list.m_pFirst; i != nullptr; i = i->m_pNext)
+        if (i->m_ID == id) return i;
+    return nullptr;
+}
+
+std::vector<std::string> Goto(int32_t room)
+{
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(room);
+    return Only(TestLines(testing::internal::GetCapturedStdout()), {"event"});
+}
+} // namespace
+
+// The assignment is made in the first room; the second room places an instance of the id the assigned copy
+// holds, and a persistent instance of the first room is carried into it.
+TEST_F(FrameWorld, ARoomStartActsOnItsOwnInstancesOfAnIdAnAssignedRoomAlsoHolds)
+{
+    Start({Object("obj_b", {{EVENT_CREATE, 0, TEST_CODE_LOG}, {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}),
+           Object("obj_p", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}, true)},
+          {Room("rm", {Place(1, 100001, 50, 60)}), Room("rm2", {Place(0, 100002), Place(1, 100001)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    ASSERT_EQ(Room_Data(copy)->m_Active.m_Count, 2);
+
+    EXPECT_EQ(Joined(Goto(1)), "event Create obj_b 100002\n");
+    CInstance* placed = InList(Run_Room->m_Active, 100002);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->m_Created, 1) << "the placed instance of the room entered got its Create event";
+    CInstance* carried = InList(Run_Room->m_Active, 100001);
+    ASSERT_NE(carried, nullptr) << "the persistent instance reached the room";
+    EXPECT_EQ(carried->m_X, 50.0f) << "the placed instance of the id took the carried state";
+    EXPECT_EQ(carried->m_CarriedIn, 0);
+}
