@@ -251,7 +251,7 @@ void Run_EndRoom(bool gameEnding)
             if (!instance->IsActive() || instance->m_Persistent) continue;
             if (instance->m_pObject != nullptr) instance->m_pObject->RemoveInstance(instance);
             Layer_RemoveInstance(instance);
-            g_InstanceIdMap.Remove(instance->m_ID);
+            g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
         }
     }
     else

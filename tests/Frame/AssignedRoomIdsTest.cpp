@@ -52,3 +52,26 @@ TEST_F(FrameWorld, ARoomStartActsOnItsOwnInstancesOfAnIdAnAssignedRoomAlsoHolds)
     EXPECT_EQ(carried->m_X, 50.0f) << "the placed instance of the id took the carried state";
     EXPECT_EQ(carried->m_CarriedIn, 0);
 }
+
+// Leaving a kept room takes its instances out of the id map, not the assigned copy's instance of the same id
+// that stands before them; otherwise the kept room's instance stays reachable by id from the next room.
+TEST_F(FrameWorld, LeavingAKeptRoomTakesItsOwnInstancesOutOfTheIdMap)
+{
+    Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {}), Room("rm_kept", {Place(0, 100002)}, true), Room("rm3", {})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    CInstance* assigned = InList(Room_Data(copy)->m_Active, 100002);
+    ASSERT_NE(assigned, nullptr);
+    for (int32_t visit = 0; visit < 2; ++visit)
+    {
+        SCOPED_TRACE(visit == 0 ? "first visit" : "second visit");
+        Goto(1);
+        CRoom* kept = Run_Room;
+        ASSERT_NE(InList(kept->m_Active, 100002), nullptr);
+        Goto(2);
+        EXPECT_EQ(g_InstanceIdMap.FindInList(100002, &kept->m_Active), nullptr)
+            << "the kept room's instance is still found by id";
+        EXPECT_EQ(FindInstance(100002), assigned);
+    }
+}
