@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -203,6 +204,20 @@ void ApplyRunState(SavedGame* saved)
     g_AutomaticDraw = saved->automaticDraw ? 1 : 0;
 }
 
+// The instances that room assets hold (a room assigned at run time places instances into its asset): a load
+// replaces the rooms being played, not the assets, so these stay alive and are kept out of the id map while it
+// is emptied.
+std::vector<CInstance*> TakeAssetInstancesOutOfTheIdMap()
+{
+    std::vector<CInstance*> instances;
+    for (int32_t r = 0; r < Room_Count(); ++r)
+        if (CRoom* asset = Room_Data(r))
+            for (InstanceList* list : {&asset->m_Active, &asset->m_Deactive})
+                for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+                    if (g_InstanceIdMap.RemoveInstance(instance->m_ID, instance)) instances.push_back(instance);
+    return instances;
+}
+
 void ApplyRooms(SavedGame* saved)
 {
     // No queued change may point at an instance that is about to go.
@@ -224,6 +239,7 @@ void ApplyRooms(SavedGame* saved)
         DiscardRoom(Run_RuntimeRooms[i]);
         Run_RuntimeRooms[i] = nullptr;
     }
+    const std::vector<CInstance*> assetInstances = TakeAssetInstancesOutOfTheIdMap();
     g_InstanceIdMap.Clear(HASH_DELETE_VALUE);
     Run_SetCurrentRoom(nullptr);
 
@@ -253,16 +269,21 @@ void ApplyRooms(SavedGame* saved)
 
     CRoom* room = saved->room >= 0 && saved->room < saved->roomCount ? Run_RuntimeRooms[saved->room] : nullptr;
     Run_SetCurrentRoom(room);
-    if (room == nullptr) return;
-    for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
-        if (!instance->m_Deactivated && instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
-    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
-        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-        {
-            if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
-            Layer_AddInstanceToItsLayer(instance);
-        }
-    View_ComputeWindowSize();
+    if (room != nullptr)
+    {
+        for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (!instance->m_Deactivated && instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
+        for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+            for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            {
+                if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
+                Layer_AddInstanceToItsLayer(instance);
+            }
+        View_ComputeWindowSize();
+    }
+    // Behind the loaded room's instances, which its ids name first.
+    for (CInstance* instance : assetInstances)
+        g_InstanceIdMap.Insert(instance->m_ID, instance);
 }
 
 void DropFileBuffer()

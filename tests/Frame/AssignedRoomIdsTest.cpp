@@ -1,9 +1,12 @@
 // A room assigned at run time holds instances with the ids of another room's placed instances, and those ids
 // are in the id map from the assignment on: entering and leaving rooms must still act on the room's own
 // instances of those ids.
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
@@ -74,4 +77,26 @@ TEST_F(FrameWorld, LeavingAKeptRoomTakesItsOwnInstancesOutOfTheIdMap)
             << "the kept room's instance is still found by id";
         EXPECT_EQ(FindInstance(100002), assigned);
     }
+}
+
+// A loaded game replaces the rooms being played, not the room assets: the instances an assigned room holds stay
+// alive and in the id map, behind the loaded room's own instances of the same ids.
+TEST_F(FrameWorld, ALoadedGameLeavesTheInstancesOfAnAssignedRoomAlive)
+{
+    Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 0));
+    CInstance* assigned = InList(Room_Data(copy)->m_Active, 100001);
+    ASSERT_NE(assigned, nullptr);
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    ASSERT_TRUE(LoadGame_Apply());
+    Buffer_Delete(buffer);
+
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_NE(Command_CreateInstance(0, 0, 0), assigned) << "a new instance took the freed assigned one's place";
+    EXPECT_EQ(FindInstance(100001), InList(Run_Room->m_Active, 100001));
+    EXPECT_EQ(g_InstanceIdMap.FindInList(100001, &Room_Data(copy)->m_Active), assigned);
 }
