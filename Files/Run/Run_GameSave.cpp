@@ -264,6 +264,8 @@ void ApplyRooms(SavedGame* saved)
         for (int32_t t = 0; t < loaded->m_TileCount; ++t)
             lastTileId = std::max(lastTileId, loaded->m_pTiles[t].id);
     }
+    for (const CInstance* instance : assetInstances)
+        lastInstanceId = std::max(lastInstanceId, instance->m_ID);
     Room_SetLastInstanceId(lastInstanceId);
     Room_SetLastTileId(lastTileId);
 

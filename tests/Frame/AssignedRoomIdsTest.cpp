@@ -100,3 +100,22 @@ TEST_F(FrameWorld, ALoadedGameLeavesTheInstancesOfAnAssignedRoomAlive)
     EXPECT_EQ(FindInstance(100001), InList(Run_Room->m_Active, 100001));
     EXPECT_EQ(g_InstanceIdMap.FindInList(100001, &Room_Data(copy)->m_Active), assigned);
 }
+
+// The id counter a load brings back is raised past the ids of the assigned room's instances, which outlive the
+// load: a new instance must not take one of them.
+TEST_F(FrameWorld, NewInstancesAfterALoadNeverTakeTheIdOfAnAssignedRoomsInstance)
+{
+    Start({Object("obj_b", {})}, {Room("rm", {Place(0, 100001)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    const int32_t added = Room_Data(0)->AddInstanceDefinition(0, 0, 0);
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 0));
+    ASSERT_NE(InList(Room_Data(copy)->m_Active, added), nullptr);
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    ASSERT_TRUE(LoadGame_Apply());
+    Buffer_Delete(buffer);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_NE(Command_CreateInstance(0, 0, 0)->m_ID, added);
+}
