@@ -93,7 +93,8 @@ void ZVObject_MarkValue(const RValue& value, uint8_t* marks, int32_t length)
 
 ZVObjectBase::ZVObjectBase(int32_t slotCount, uint32_t initialKind)
     : m_pSlots(nullptr), m_pPoolNext(nullptr), m_pAux(nullptr), m_SlotCount(0), m_SlotCapacity(0),
-      m_pVariables(new CVariableList()), m_MarkStamp(0), m_TableIndex(-1), m_ObjectKind(OBJECT_KIND_PLAIN)
+      m_pVariables(new CVariableList()), m_MarkStamp(0), m_TableIndex(-1), m_ObjectKind(OBJECT_KIND_PLAIN),
+      m_TextStamp(0)
 {
     if (slotCount > 0)
     {

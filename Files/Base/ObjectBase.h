@@ -47,6 +47,9 @@ public:
     int32_t m_MarkStamp;
     int32_t m_TableIndex;
     int32_t m_ObjectKind;
+    // The text conversion's visit stamp: its counter and the collector's stamp run apart, so a visit of one kept
+    // in the other's field would pass for a visit of its own.
+    int32_t m_TextStamp;
 };
 
 // The global object table: every registered object by its table index.

@@ -62,8 +62,8 @@ uint32_t Low32(const void* p)
 
 void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBase* object)
 {
-    if (object->m_MarkStamp >= static_cast<int32_t>(s_textTopStamp)) return;
-    object->m_MarkStamp = static_cast<int32_t>(s_textCounter);
+    if (object->m_TextStamp >= static_cast<int32_t>(s_textTopStamp)) return;
+    object->m_TextStamp = static_cast<int32_t>(s_textCounter);
     RValue result;
     result.v64 = 0;
     result.flags = 0;

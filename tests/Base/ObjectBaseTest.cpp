@@ -1,9 +1,12 @@
 #include "Files/Base/ObjectBase.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Platform/MemoryManager.h"
 #include "tests/Code/VariableTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -269,6 +272,50 @@ TEST_F(ObjectBaseTest, MarkReachesObjectsOnceThroughObjectReferencesOnly)
             RValue_SetUndefined(&object->m_pSlots[i]);
         ZVObjectPool_Release(object);
     }
+}
+
+// The collector's mark and the text conversion each keep a visit stamp on the objects they pass; neither may take
+// the other's stamp for a visit of its own: an object written as text is still reached by the next collection,
+// and an object the collector marked is still written as text.
+TEST_F(ObjectBaseTest, TextConversionAndTheCollectorsMarkDoNotHideObjectsFromEachOther)
+{
+    ZVObjectBase* root = ZVObjectPool_Take(1, VALUE_UNDEFINED);
+    ZVObjectBase* child = ZVObjectPool_Take(0, VALUE_UNDEFINED);
+    root->m_pSlots[0].pObj = child;
+    root->m_pSlots[0].kind = VALUE_OBJECT;
+    RValue value{};
+    value.pObj = child;
+    value.kind = VALUE_OBJECT;
+    auto text = [&value]()
+    {
+        char* buffer = nullptr;
+        char* write = nullptr;
+        int32_t capacity = 0;
+        RValueAppendText(&write, &buffer, &capacity, &value);
+        std::string written = buffer != nullptr ? buffer : "";
+        MemoryManager::Free(buffer);
+        return written;
+    };
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result) { ZVCreateString(result, "obj"); };
+
+    // More conversions than collections so far: the conversion's counter passes the collector's stamp.
+    for (int32_t i = 0; i <= g_ZVObjectMarkStamp + 1; ++i)
+        EXPECT_EQ(text(), "obj");
+    g_ZVObjectMarkStamp += 1;
+    std::vector<uint8_t> marks(size_t(g_ZVObjectTable.m_Capacity), 0);
+    root->Mark(marks.data(), int32_t(marks.size()));
+    EXPECT_EQ(marks[size_t(child->m_TableIndex)], 1) << "an object written as text was left unmarked";
+
+    // Far more collections than conversions: the collector's stamp passes the conversion's counter.
+    g_ZVObjectMarkStamp += 1 << 24;
+    root->Mark(marks.data(), int32_t(marks.size()));
+    EXPECT_EQ(text(), "obj") << "an object the collector marked was written as no text";
+
+    g_pObjectToString = saved;
+    RValue_SetUndefined(&root->m_pSlots[0]);
+    ZVObjectPool_Release(child);
+    ZVObjectPool_Release(root);
 }
 
 TEST_F(ObjectBaseTest, LongChainsMarkWithoutDeepRecursion)
