@@ -169,7 +169,8 @@ void TileAdd(RValue* result, RValue* args, bool extended)
         scaleX = ZVGetFloat(args, 9);
         scaleY = ZVGetFloat(args, 10);
         float alpha = ZVGetFloat(args, 11);
-        alpha = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
+        // No number is no alpha: held at 0 before it becomes the colour's top byte.
+        alpha = !(alpha > 0.0f) ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
         blend = (uint32_t(alpha * 255.0f) << 24) | 0xFFFFFFu;
     }
     ZVSetReal(result, room->AddTile(background, ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),

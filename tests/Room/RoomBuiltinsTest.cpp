@@ -117,7 +117,8 @@ TEST_F(RoomBuiltins, PlacedInstancesAndTilesTakeTheNextIdsAndTheirBlends)
         double alpha; // below -10: the plain form
         uint32_t colour;
     };
-    const Case cases[] = {{-100, 0xFFFFFFFFu}, {2, 0xFFFFFFFFu}, {0.5, 0x7FFFFFFFu}, {-1, 0x00FFFFFFu}, {1, 0xFFFFFFFFu}};
+    const Case cases[] = {{-100, 0xFFFFFFFFu}, {2, 0xFFFFFFFFu},         {0.5, 0x7FFFFFFFu},
+                          {-1, 0x00FFFFFFu},   {std::nan(""), 0x00FFFFFFu}, {1, 0xFFFFFFFFu}};
     double previous = -1;
     for (const Case& c : cases)
     {
