@@ -88,7 +88,10 @@ if $shuffle; then
     (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
       'name=$(basename "$1")
        run() { timeout -s KILL 900 "$1" --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 >"$2/$name.log" 2>&1; }
-       run "$@" || { [ "$4" = 2 ] && echo "shuffle: $name failed with seed $3; once more" && run "$@"; } ||
+       # The first attempt'"'"'s log is kept beside the second'"'"'s, so that a failure that does not repeat can still be read.
+       run "$@" || { [ "$4" = 2 ] && mv "$2/$name.log" "$2/$name.first.log" &&
+                     echo "shuffle: $name failed with seed $3; once more (its log: shuffle/$name.first.log)" &&
+                     tail -n 15 "$2/$name.first.log" && run "$@"; } ||
        { echo "shuffle: $name failed with seed $3"; tail -n 60 "$2/$name.log"; exit 255; }' \
       _ {} "$logs" "$seed" "$attempts")
   echo "shuffle: every test executable passed in a shuffled order ($((SECONDS - shuffled)) s; bootstrap and build $built s)"
