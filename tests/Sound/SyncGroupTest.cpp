@@ -191,9 +191,11 @@ TEST(AudioSyncGroups, APauseWhileTheSourceRanDryPausesTheRestartedSource)
     for (int i = 0; i < 6000 && state() != AL_STOPPED; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const int32_t fails = thread->m_Fails;
+    // Read while the thread is still held: once let go it restarts the source at once.
+    const ALint dry = state();
     Audio_PauseSyncGroup(group);
     thread->m_pLock->Unlock();
-    ASSERT_EQ(state(), AL_STOPPED) << "the source ran dry";
+    ASSERT_EQ(dry, AL_STOPPED) << "the source ran dry";
     for (int i = 0; i < 6000 && state() != AL_PAUSED; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(state(), AL_PAUSED);
