@@ -27,6 +27,17 @@ bool IsSpaceOrComment(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == ';';
 }
+
+// A reader takes a key from its line's first character that is no space or comment up to the first "=", less
+// the trailing space and comment characters, and a "[" there as a section header that swallows the entries
+// up to the next "]".
+bool KeyReadsBack(const char* key)
+{
+    const size_t length = std::strlen(key);
+    if (length == 0) return true;
+    if (IsSpaceOrComment(key[0]) || key[0] == '[' || IsSpaceOrComment(key[length - 1])) return false;
+    return std::strchr(key, '=') == nullptr;
+}
 } // namespace
 
 IniFile::IniFile()
@@ -234,6 +245,11 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         return true;
     }
     if (section == nullptr || key == nullptr) return false;
+    if (!KeyReadsBack(key))
+    {
+        RunnerConsole.Output("INI key \"%s\" is not written: it would not read back as written\n", key);
+        return false;
+    }
     IniSection* found = FindSection(section);
     if (found == nullptr)
     {
