@@ -8,6 +8,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -327,8 +328,11 @@ char* IniFile::ToText()
     }
     if (m_Dirty && m_pFileName != nullptr)
     {
-        LoadSave_WriteFile(m_pFileName, text.data(), int32_t(text.size()));
-        m_Dirty = false;
+        // A failed save keeps the changes pending, so that a later flush or close can still save them.
+        if (LoadSave_WriteFile(m_pFileName, text.data(), int32_t(text.size())))
+            m_Dirty = false;
+        else
+            RunnerConsole.Output("INI file %s not saved: %s\n", m_pFileName, std::strerror(errno));
     }
     return EngineCopy(text.c_str(), text.size(), __LINE__);
 }

@@ -1,12 +1,17 @@
 // What an INI file writes must come back when it is read again: keys that a reader would take for something
-// else.
+// else, and saves that fail.
 #include "Files/IO/IniFile.h"
 #include "Platform/MemoryManager.h"
+#include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Fixture::CSaveArea;
 
 namespace
 {
@@ -50,4 +55,22 @@ TEST(IniRoundTrip, AKeyThatWouldNotReadBackIsRefusedAndTheOtherEntriesStayWhole)
                 ++entries;
         EXPECT_EQ(entries, c.kept ? 3 : 2) << text;
     }
+}
+
+TEST(IniRoundTrip, ASaveThatFailsIsToldAndTheChangesWaitForTheNextSave)
+{
+    CSaveArea area;
+    IniFile ini("kept.ini", false);
+    ini.WriteString("s", "k", "1");
+    ASSERT_EQ(mkdir((area.save + "kept.ini").c_str(), 0700), 0) << "a folder in the file's place";
+    testing::internal::CaptureStdout();
+    const std::string text = IniText(ini.ToText());
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, "[s]\r\nk=\"1\"\r\n") << "the text is given all the same";
+    EXPECT_NE(told.find("kept.ini"), std::string::npos) << told;
+    EXPECT_TRUE(ini.m_Dirty) << "nothing was saved";
+    ASSERT_EQ(rmdir((area.save + "kept.ini").c_str()), 0);
+    IniText(ini.ToText());
+    EXPECT_EQ(CSaveArea::Read(area.save + "kept.ini"), "[s]\r\nk=\"1\"\r\n");
+    EXPECT_FALSE(ini.m_Dirty);
 }
