@@ -29,6 +29,12 @@ bool IsSpaceOrComment(char c)
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == ';';
 }
 
+// Lines end in LF, CR LF, or a CR alone as some older editors end them.
+bool IsLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
 // A reader takes a key from its line's first character that is no space or comment up to the first "=", less
 // the trailing space and comment characters, and a "[" there as a section header that swallows the entries
 // up to the next "]".
@@ -99,10 +105,11 @@ void IniFile::SkipSpaceAndComments()
         char c = m_pText[m_Position];
         if (c == '#' || c == ';')
         {
-            while (m_Position < m_Length && m_pText[m_Position] != '\n')
+            while (m_Position < m_Length && !IsLineEnd(m_pText[m_Position]))
                 ++m_Position;
+            continue;
         }
-        if (m_Position < m_Length && m_pText[m_Position] == '\n') ++m_Line;
+        if (c == '\n' || (c == '\r' && (m_Position + 1 >= m_Length || m_pText[m_Position + 1] != '\n'))) ++m_Line;
         ++m_Position;
     }
 }
@@ -156,7 +163,7 @@ IniEntry* IniFile::ParseEntry()
         --valueEnd;
     if (quote && m_Position < m_Length && m_pText[m_Position] == quote)
     {
-        while (m_Position < m_Length && m_pText[m_Position] != '\n')
+        while (m_Position < m_Length && !IsLineEnd(m_pText[m_Position]))
             ++m_Position;
     }
     IniEntry* entry = new IniEntry{nullptr, nullptr, nullptr};

@@ -1,5 +1,5 @@
 // What an INI file writes must come back when it is read again: keys that a reader would take for something
-// else, and saves that fail.
+// else, saves that fail, and texts whose lines end in CR alone.
 #include "Files/IO/IniFile.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"
@@ -73,4 +73,36 @@ TEST(IniRoundTrip, ASaveThatFailsIsToldAndTheChangesWaitForTheNextSave)
     IniText(ini.ToText());
     EXPECT_EQ(CSaveArea::Read(area.save + "kept.ini"), "[s]\r\nk=\"1\"\r\n");
     EXPECT_FALSE(ini.m_Dirty);
+}
+
+TEST(IniRoundTrip, ALoneCarriageReturnEndsALine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* key;
+        const char* expected; // null when absent
+    };
+    const Case cases[] = {
+        {"[s]\r; note\rk=1\r", "k", "1"},
+        {"[s]\r# note\rk=1\r[t]\rj=2\r", "k", "1"},
+        {"[s]\rk=\rv=2\r", "k", nullptr},
+        {"[s]\rk=\rv=2\r", "v", "2"},
+        {"[s]\rk=\"v\" tail\rj=2\r", "j", "2"},
+        {"[s]\rk=\"v\" tail\rj=2\r", "k", "v"},
+        {"[s]\r\n; note\r\nk=1\r\n", "k", "1"},
+        {"[s]\n; note\nk=1\n", "k", "1"},
+        {"[s]\nk=\r\nv=2\r\n", "k", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IniFile> ini(IniFile::OpenFromString(c.text));
+        IniEntry* entry = ini->FindKey("s", c.key);
+        if (c.expected == nullptr)
+            EXPECT_EQ(entry, nullptr) << c.text;
+        else if (entry == nullptr)
+            ADD_FAILURE() << c.key << " missing in " << c.text;
+        else
+            EXPECT_STREQ(entry->pValue, c.expected) << c.text;
+    }
 }
