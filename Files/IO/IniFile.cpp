@@ -8,6 +8,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -229,7 +230,10 @@ const char* IniFile::ReadString(const char* section, const char* key, const char
 int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultValue)
 {
     IniEntry* entry = FindKey(section, key);
-    return entry ? std::atoi(entry->pValue) : defaultValue;
+    if (entry == nullptr) return defaultValue;
+    // The C library's reading, held to the range: a number beyond it has no int value to convert to.
+    const long long value = std::strtoll(entry->pValue, nullptr, 10);
+    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 namespace
