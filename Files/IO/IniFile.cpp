@@ -8,6 +8,8 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,23 @@ char* EngineCopy(const char* text, size_t length, int line)
 bool IsSpaceOrComment(char c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == ';';
+}
+
+// Lines end in LF, CR LF, or a CR alone as some older editors end them.
+bool IsLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// A reader takes a key from its line's first character that is no space or comment up to the first "=", less
+// the trailing space and comment characters, and a "[" there as a section header that swallows the entries
+// up to the next "]".
+bool KeyReadsBack(const char* key)
+{
+    const size_t length = std::strlen(key);
+    if (length == 0) return true;
+    if (IsSpaceOrComment(key[0]) || key[0] == '[' || IsSpaceOrComment(key[length - 1])) return false;
+    return std::strchr(key, '=') == nullptr;
 }
 } // namespace
 
@@ -87,10 +106,11 @@ void IniFile::SkipSpaceAndComments()
         char c = m_pText[m_Position];
         if (c == '#' || c == ';')
         {
-            while (m_Position < m_Length && m_pText[m_Position] != '\n')
+            while (m_Position < m_Length && !IsLineEnd(m_pText[m_Position]))
                 ++m_Position;
+            continue;
         }
-        if (m_Position < m_Length && m_pText[m_Position] == '\n') ++m_Line;
+        if (c == '\n' || (c == '\r' && (m_Position + 1 >= m_Length || m_pText[m_Position + 1] != '\n'))) ++m_Line;
         ++m_Position;
     }
 }
@@ -144,7 +164,7 @@ IniEntry* IniFile::ParseEntry()
         --valueEnd;
     if (quote && m_Position < m_Length && m_pText[m_Position] == quote)
     {
-        while (m_Position < m_Length && m_pText[m_Position] != '\n')
+        while (m_Position < m_Length && !IsLineEnd(m_pText[m_Position]))
             ++m_Position;
     }
     IniEntry* entry = new IniEntry{nullptr, nullptr, nullptr};
@@ -210,7 +230,10 @@ const char* IniFile::ReadString(const char* section, const char* key, const char
 int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultValue)
 {
     IniEntry* entry = FindKey(section, key);
-    return entry ? std::atoi(entry->pValue) : defaultValue;
+    if (entry == nullptr) return defaultValue;
+    // The C library's reading, held to the range: a number beyond it has no int value to convert to.
+    const long long value = std::strtoll(entry->pValue, nullptr, 10);
+    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
 }
 
 namespace
@@ -234,6 +257,11 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         return true;
     }
     if (section == nullptr || key == nullptr) return false;
+    if (!KeyReadsBack(key))
+    {
+        RunnerConsole.Output("INI key \"%s\" is not written: it would not read back as written\n", key);
+        return false;
+    }
     IniSection* found = FindSection(section);
     if (found == nullptr)
     {
@@ -311,8 +339,11 @@ char* IniFile::ToText()
     }
     if (m_Dirty && m_pFileName != nullptr)
     {
-        LoadSave_WriteFile(m_pFileName, text.data(), int32_t(text.size()));
-        m_Dirty = false;
+        // A failed save keeps the changes pending, so that a later flush or close can still save them.
+        if (LoadSave_WriteFile(m_pFileName, text.data(), int32_t(text.size())))
+            m_Dirty = false;
+        else
+            RunnerConsole.Output("INI file %s not saved: %s\n", m_pFileName, std::strerror(errno));
     }
     return EngineCopy(text.c_str(), text.size(), __LINE__);
 }

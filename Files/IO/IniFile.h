@@ -35,7 +35,8 @@ public:
     IniEntry* FindKey(const char* section, const char* key);
     const char* ReadString(const char* section, const char* key, const char* defaultValue);
     int32_t ReadInt(const char* section, const char* key, int32_t defaultValue);
-    // Section "SYSTEM_COMMAND", key "INI_FILE_FLUSH", value "NOW" writes the file at once.
+    // Section "SYSTEM_COMMAND", key "INI_FILE_FLUSH", value "NOW" writes the file at once. A key that the
+    // written file would give back as another key, or as none, is refused.
     bool WriteString(const char* section, const char* key, const char* value);
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);

@@ -34,11 +34,24 @@ void FreeNames(Entry* table)
     }
 }
 
+// The file keeps names of up to 256 bytes and refuses the whole table for a longer one, so a longer name is
+// cut there, at a character boundary. The cut length, or the whole length when it fits.
+size_t KeptLength(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length <= size_t(HIGHSCORE_NAME_MAX)) return length;
+    size_t cut = HIGHSCORE_NAME_MAX;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
 void FillEmpty()
 {
     FreeNames(s_Table);
+    const std::string kept(HighScore_EmptyName(), KeptLength(HighScore_EmptyName()));
     for (Entry& entry : s_Table)
-        entry = Entry{ZVStrDup(HighScore_EmptyName()), 0};
+        entry = Entry{ZVStrDup(kept.c_str()), 0};
 }
 
 void PutInt(std::vector<uint8_t>& out, int32_t value)
@@ -95,14 +108,10 @@ void HighScore_Add(const char* name, int32_t score)
     while (place < HIGHSCORE_PLACES && s_Table[place].score >= score)
         ++place;
     if (place == HIGHSCORE_PLACES) return;
-    // The file keeps names of up to 256 bytes and refuses the whole table for a longer one, so a longer name
-    // is cut there, at a character boundary.
     std::string kept = name != nullptr ? name : "";
-    if (kept.size() > size_t(HIGHSCORE_NAME_MAX))
+    const size_t cut = KeptLength(kept.c_str());
+    if (cut < kept.size())
     {
-        size_t cut = HIGHSCORE_NAME_MAX;
-        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
-            --cut;
         RunnerConsole.Output("highscore_add: a name of %zu bytes is cut to %zu\n", kept.size(), cut);
         kept.resize(cut);
     }

@@ -1,6 +1,7 @@
 // The high-score table: order of insertion, the file form with its padding, and files that must not be
 // taken (whole or not at all).
 #include "Files/Run/Run_Score.h"
+#include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,20 @@ TEST_F(HighScore, AFileThatCannotBeWrittenIsTold)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "High scores not saved: hiscore.dat could not be written (Is a directory)\n");
     EXPECT_FALSE(HighScore_Changed());
+}
+
+TEST_F(HighScore, AnEmptyPlaceNameLongerThanTheFileKeepsDoesNotCostTheSavedScores)
+{
+    CSaveArea area;
+    HighScore_SetText(&g_HighScoreDisplay.emptyName, std::string(300, 'e').c_str());
+    HighScore_Clear();
+    HighScore_Add("REAL", 50);
+    HighScore_SaveIfChanged();
+    MemoryManager::Free(g_HighScoreDisplay.emptyName);
+    g_HighScoreDisplay.emptyName = nullptr;
+    HighScore_Init();
+    HighScore_Load();
+    EXPECT_EQ(Name(1), "REAL") << "the saved table reads back";
+    EXPECT_EQ(HighScore_GetScore(1), 50);
+    EXPECT_EQ(Name(2), std::string(256, 'e')) << "the empty places keep what the file holds";
 }

@@ -1,0 +1,108 @@
+// What an INI file writes must come back when it is read again: keys that a reader would take for something
+// else, saves that fail, and texts whose lines end in CR alone.
+#include "Files/IO/IniFile.h"
+#include "Platform/MemoryManager.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Fixture::CSaveArea;
+
+namespace
+{
+std::string IniText(char* text)
+{
+    std::string s = text != nullptr ? text : "";
+    MemoryManager::Free(text);
+    return s;
+}
+} // namespace
+
+TEST(IniRoundTrip, AKeyThatWouldNotReadBackIsRefusedAndTheOtherEntriesStayWhole)
+{
+    struct Case
+    {
+        const char* key;
+        bool kept; // read back as written; otherwise refused
+    };
+    const Case cases[] = {
+        {"[name", false}, {"a=b", false},  {" lead", false}, {"trail ", false}, {"tab\t", false},
+        {"#note", false}, {";note", false}, {"end;", false},  {"\nline", false}, {"line\n", false},
+        {"a;b", true},    {"a#b", true},    {"a]b", true},    {"a[b", true},     {"", true},
+        {"two words", true}, {"x\ny", true},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IniFile> ini(IniFile::OpenFromString(""));
+        // Newest first: "after" follows the odd key in the text, and section "t" follows section "s".
+        ini->WriteString("t", "other", "2");
+        ini->WriteString("s", "after", "1");
+        EXPECT_EQ(ini->WriteString("s", c.key, "v"), c.kept) << "key [" << c.key << "]";
+        EXPECT_EQ(ini->FindKey("s", c.key) != nullptr, c.kept) << "key [" << c.key << "]";
+        const std::string text = IniText(ini->ToText());
+        std::unique_ptr<IniFile> back(IniFile::OpenFromString(text.c_str()));
+        EXPECT_STREQ(back->ReadString("s", "after", "lost"), "1") << text;
+        EXPECT_STREQ(back->ReadString("t", "other", "lost"), "2") << text;
+        EXPECT_STREQ(back->ReadString("s", c.key, "absent"), c.kept ? "v" : "absent") << text;
+        int entries = 0;
+        for (IniSection* s = back->m_pSections; s != nullptr; s = s->pNext)
+            for (IniEntry* e = s->pEntries; e != nullptr; e = e->pNext)
+                ++entries;
+        EXPECT_EQ(entries, c.kept ? 3 : 2) << text;
+    }
+}
+
+TEST(IniRoundTrip, ASaveThatFailsIsToldAndTheChangesWaitForTheNextSave)
+{
+    CSaveArea area;
+    IniFile ini("kept.ini", false);
+    ini.WriteString("s", "k", "1");
+    ASSERT_EQ(mkdir((area.save + "kept.ini").c_str(), 0700), 0) << "a folder in the file's place";
+    testing::internal::CaptureStdout();
+    const std::string text = IniText(ini.ToText());
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, "[s]\r\nk=\"1\"\r\n") << "the text is given all the same";
+    EXPECT_NE(told.find("kept.ini"), std::string::npos) << told;
+    EXPECT_TRUE(ini.m_Dirty) << "nothing was saved";
+    ASSERT_EQ(rmdir((area.save + "kept.ini").c_str()), 0);
+    IniText(ini.ToText());
+    EXPECT_EQ(CSaveArea::Read(area.save + "kept.ini"), "[s]\r\nk=\"1\"\r\n");
+    EXPECT_FALSE(ini.m_Dirty);
+}
+
+TEST(IniRoundTrip, ALoneCarriageReturnEndsALine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* key;
+        const char* expected; // null when absent
+    };
+    const Case cases[] = {
+        {"[s]\r; note\rk=1\r", "k", "1"},
+        {"[s]\r# note\rk=1\r[t]\rj=2\r", "k", "1"},
+        {"[s]\rk=\rv=2\r", "k", nullptr},
+        {"[s]\rk=\rv=2\r", "v", "2"},
+        {"[s]\rk=\"v\" tail\rj=2\r", "j", "2"},
+        {"[s]\rk=\"v\" tail\rj=2\r", "k", "v"},
+        {"[s]\r\n; note\r\nk=1\r\n", "k", "1"},
+        {"[s]\n; note\nk=1\n", "k", "1"},
+        {"[s]\nk=\r\nv=2\r\n", "k", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IniFile> ini(IniFile::OpenFromString(c.text));
+        IniEntry* entry = ini->FindKey("s", c.key);
+        if (c.expected == nullptr)
+            EXPECT_EQ(entry, nullptr) << c.text;
+        else if (entry == nullptr)
+            ADD_FAILURE() << c.key << " missing in " << c.text;
+        else
+            EXPECT_STREQ(entry->pValue, c.expected) << c.text;
+    }
+}
