@@ -6,16 +6,14 @@
 #include "Files/Physics/PhysicsServices.h"
 #include "Platform/Assert.h"
 
-#include <cstdlib>
-
 namespace
 {
-// The key's integer value, or false when the key is absent.
+// The key's integer value, held to the integer range, or false when the key is absent.
 bool ReadInt(IniFile* ini, const char* section, const char* key, int32_t& value)
 {
     IniEntry* entry = ini->FindKey(section, key);
     if (entry == nullptr || entry->pValue == nullptr) return false;
-    value = std::atoi(entry->pValue);
+    value = ini->ReadInt(section, key, value);
     return true;
 }
 } // namespace

@@ -106,3 +106,11 @@ TEST_F(OptionsIni, BothSectionsInOneFileWithQuotesAndAByteOrderMark)
     EXPECT_EQ(g_SleepMargin, 7);
 }
 } // namespace
+
+TEST_F(OptionsIni, NumbersBeyondTheIntegerRangeReadAsTheRangesEnd)
+{
+    // 4294967296 wraps to 0 through a plain conversion, which would turn the switch off.
+    Load("[Windows]\nCreateTexturesOnDemand=4294967296\nSleepMargin=99999999999\n");
+    EXPECT_TRUE(g_CreateTexturesOnDemand);
+    EXPECT_EQ(g_SleepMargin, INT32_MAX);
+}
