@@ -525,7 +525,7 @@ void IO_ReadVirtualButtons(void* iniFile)
     for (int32_t i = 0; i < count; ++i)
     {
         IOVirtualKey* v = IO_AddVirtualKey();
-        if (v == nullptr) continue;
+        if (v == nullptr) break; // the table is full: no later button has room either
         char section[32];
         std::snprintf(section, sizeof section, "IO_BUTTON_%d", i);
         v->left = ini->ReadInt(section, "X", 0);

@@ -379,6 +379,19 @@ TEST_F(InputState, VirtualButtonsFromTheIniFile)
     EXPECT_EQ(keys[0].v, 6);
 }
 
+// A count of buttons beyond the table's room fills the table and stops there: each further button would look
+// through the whole full table again, billions of times.
+TEST_F(InputState, AButtonCountBeyondTheTableFillsItAndStops)
+{
+    Constant_RegisterBuiltins();
+    std::unique_ptr<IniFile> ini(IniFile::OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=2147483647\n"
+                                                         "[IO_BUTTON_0]\nKEY=VK_LEFT\n"));
+    ASSERT_NE(ini, nullptr);
+    IO_ReadVirtualButtons(ini.get());
+    EXPECT_EQ(IO_VirtualKeys()[0].key, 37);
+    EXPECT_EQ(IO_VirtualKeys()[IO_VirtualKeyCount() - 1].flags, 1);
+}
+
 // Start-up reads "options.ini", and so its virtual buttons, while it loads the game: before input starts. The
 // buttons read then are the ones input starts with, and they work from the first frame.
 TEST_F(InputState, VirtualButtonsReadBeforeInputStartsAreKeptByIt)
