@@ -632,6 +632,17 @@ bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, flo
     return drawn;
 }
 
+bool Texture_ClipTiledArea(int32_t index, float xOrigin, float yOrigin, float xScale, float yScale, float* viewLeft,
+                           float* viewTop, float* viewWidth, float* viewHeight)
+{
+    const TextureSlot* slot = ValidSlot(index);
+    if (slot == nullptr) return true;
+    // A tile spans the slot's used size from its position less the origin, as Texture_DrawTiled places it.
+    const double left = -double(xOrigin) * xScale, top = -double(yOrigin) * yScale;
+    return Graphics_ClipTiledArea(left, top, double(slot->usedWidth) * xScale + left,
+                                  double(slot->usedHeight) * yScale + top, viewLeft, viewTop, viewWidth, viewHeight);
+}
+
 bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
                      float yScale, bool tileHorizontally, bool tileVertically, uint32_t colour, float alpha)
 {
