@@ -9,7 +9,9 @@
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Object/Object_Lists.h"
@@ -24,6 +26,7 @@
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "tests/Animation/SkeletonTrio.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -806,4 +809,32 @@ TEST_F(SkeletonSprite, BuiltinsAnswerAsTheirTableSays)
     EXPECT_STREQ(RValueStringPtr(&g_DsMaps.Find(slotMap)->Find(&key)->m_Value), "root");
     RValueRelease(&key);
     EXPECT_EQ(LastError(), "");
+}
+
+// The page texture is made when the skeleton is first drawn; a first draw into a surface lands in the surface,
+// after what was already drawn there.
+TEST_F(SkeletonSprite, AFirstDrawIntoASurfaceMakesThePageAndLandsInTheSurface)
+{
+    const int32_t surface = Surface_Create(kWidth, kHeight, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Draw_Clear(0xFF000000u);
+    Draw_SetColour(0x00FF00);
+    Draw_Rectangle(100, 100, 110, 110, false);
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    FlushVertexBatch();
+    Surface_ResetTarget();
+    auto pixel = [&](int32_t x, int32_t y) {
+        uint32_t* p = static_cast<uint32_t*>(Graphics_ReadTexturePixels(
+            Texture_GetDeviceTexture(Surface_Find(surface)->texture), x, y, 1, 1));
+        const uint32_t v = p != nullptr ? *p : 0;
+        MemoryManager::Free(p);
+        return v;
+    };
+    EXPECT_EQ(pixel(33, 60), 0xFFFF0000u) << std::hex << pixel(33, 60);
+    EXPECT_EQ(pixel(105, 105), 0xFF00FF00u) << std::hex << pixel(105, 105);
+    const std::vector<uint32_t> screen = Pixels();
+    EXPECT_EQ(Pixel(screen, 33, 60), kBlack) << "nothing reached the screen";
+    Surface_Free(surface, true);
 }
