@@ -838,3 +838,92 @@ TEST_F(SkeletonSprite, AFirstDrawIntoASurfaceMakesThePageAndLandsInTheSurface)
     EXPECT_EQ(Pixel(screen, 33, 60), kBlack) << "nothing reached the screen";
     Surface_Free(surface, true);
 }
+
+// Names that no animation, skin, slot or bone has, tracks and numbers of every sort, attachments made twice
+// and the collision outlines switched both ways: each answers quietly, and the state still poses and draws.
+TEST_F(SkeletonSprite, BuiltinsTakeAnyNamesAndNumbersQuietly)
+{
+    CInstance* skeleton = Spawn(40, 60);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const int32_t patchIndex = Sprite_AddEmpty();
+    Sprite_Data(patchIndex)->LoadFromImage(white.data(), 4, 4, 1, false, false, false, 0, 0, 1);
+    const int32_t map = CreateDsMapFromPairs(0);
+    testing::internal::CaptureStdout();
+    struct Case
+    {
+        const char* builtin;
+        std::vector<Arg> args;
+    };
+    const std::vector<Case> cases = {
+        {"skeleton_animation_set", {"no such animation"}},
+        {"skeleton_animation_set_ext", {"wave", nan}},
+        {"skeleton_animation_set_ext", {"wave", -1.0}},
+        {"skeleton_animation_set_ext", {"wave", 3e9}},
+        {"skeleton_animation_set_ext", {"wave", 2147483647.0}},
+        {"skeleton_animation_get_ext", {-5.0}},
+        {"skeleton_animation_get_ext", {inf}},
+        {"skeleton_animation_clear", {nan}},
+        {"skeleton_animation_clear", {-1.0}},
+        {"skeleton_animation_mix", {"walk", "wave", nan}},
+        {"skeleton_animation_mix", {"walk", "wave", -inf}},
+        {"skeleton_animation_mix", {"walk", "nothing", 1.0}},
+        {"skeleton_skin_set", {"no such skin"}},
+        {"skeleton_attachment_set", {"no such slot", "body"}},
+        {"skeleton_attachment_set", {"body", "no such attachment"}},
+        {"skeleton_attachment_set", {"body", 99999.0}},
+        {"skeleton_attachment_create", {"patch", double(patchIndex), 0.0, nan, inf, 0.0, -1.0, nan}},
+        {"skeleton_attachment_create", {"patch", double(patchIndex), 2147483647.0, 0.0, 0.0, 1.0, 1.0, 0.0}},
+        {"skeleton_attachment_set", {"body", "patch"}},
+        {"skeleton_collision_draw_set", {1.0}},
+        {"skeleton_bone_state_set", {"arm", double(map)}},
+        {"skeleton_bone_state_get", {"ghost", nan}},
+        {"skeleton_bone_data_get", {"root", -1.0}},
+        {"skeleton_animation_get_duration", {"no such animation"}},
+        {"draw_skeleton", {0.0, "no such animation", "no such skin", nan, nan, inf, nan, 0.0, inf, -1.0, nan}},
+        {"draw_skeleton_time", {0.0, "walk", "gold", nan, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}},
+        {"draw_skeleton_time", {0.0, "walk", "gold", -inf, 40.0, 60.0, 1e30, -1e30, 1e30, 16777215.0, 1.0}},
+        {"draw_skeleton_collision", {0.0, "nothing", -2147483648.0, 40.0, 60.0, 0.0, 0.0, nan, 0.0}},
+        {"draw_skeleton", {-1.0, "walk", "default", 0.0, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}},
+        {"draw_skeleton", {3e9, "walk", "default", 0.0, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}},
+    };
+    std::vector<std::string> errors;
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (const Arg& a : c.args)
+        {
+            RValue v{};
+            if (std::holds_alternative<double>(a))
+            {
+                v.val = std::get<double>(a);
+                v.kind = VALUE_REAL;
+            }
+            else
+                ZVCreateString(&v, std::get<const char*>(a));
+            args.push_back(v);
+        }
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        Builtin(c.builtin)(&result, skeleton, skeleton, int32_t(args.size()), args.data());
+        RValueRelease(&result);
+        for (RValue& v : args)
+            RValueRelease(&v);
+        errors.push_back(LastError());
+    }
+    testing::internal::GetCapturedStdout();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(errors[i], "") << cases[i].builtin << " " << i;
+    EXPECT_EQ(skeleton->GetSkeletonInstance()->m_CreatedAttachments.size(), 2u);
+    // draw_skeleton with a skin put the slots back to their setup attachments.
+    EXPECT_STREQ(skeleton->GetSkeletonInstance()->GetAttachmentName("body"), "body");
+    Call("skeleton_attachment_set", skeleton, {"body", "patch"});
+    EXPECT_STREQ(skeleton->GetSkeletonInstance()->GetAttachmentName("body"), "patch");
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    DrawSelf(skeleton);
+    FlushVertexBatch();
+    EXPECT_GT(Batch_GetTriangles(), before) << "the state still draws";
+    Call("skeleton_collision_draw_set", skeleton, {0.0});
+    EXPECT_EQ(skeleton->GetSkeletonInstance()->m_DrawCollision, 0);
+}
