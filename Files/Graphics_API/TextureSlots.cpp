@@ -42,14 +42,15 @@ uint32_t SwapRedBlue(uint32_t colour)
 
 uint32_t AlphaByteRounded(float alpha)
 {
+    // An alpha that is no number (an instance's image_alpha of 0 / 0) is none.
     const float a = std::nearbyint(alpha * 255.0f);
-    return a <= 0.0f ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
+    return !(a > 0.0f) ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
 }
 
 uint32_t AlphaByteTruncated(float alpha)
 {
     const float a = alpha * 255.0f;
-    return a <= 0.0f ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
+    return !(a > 0.0f) ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
 }
 
 TextureSlot* ValidSlot(int32_t index)

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
@@ -926,4 +927,37 @@ TEST_F(SkeletonSprite, BuiltinsTakeAnyNamesAndNumbersQuietly)
     EXPECT_GT(Batch_GetTriangles(), before) << "the state still draws";
     Call("skeleton_collision_draw_set", skeleton, {0.0});
     EXPECT_EQ(skeleton->GetSkeletonInstance()->m_DrawCollision, 0);
+}
+
+// draw_self with an image_alpha that is no number (a game's 0 / 0) draws nothing, for a skeleton and for an
+// image alike, and an infinite one draws without a conversion the language leaves undefined.
+TEST_F(SkeletonSprite, DrawSelfWithAnAlphaThatIsNoNumberDrawsNothing)
+{
+    std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+    const int32_t plainIndex = Sprite_AddEmpty();
+    Sprite_Data(plainIndex)->LoadFromImage(white.data(), 8, 8, 1, false, false, false, 0, 0, 1);
+    CInstance* skeleton = Spawn(40, 60);
+    CInstance* plain = Spawn(100, 20);
+    plain->SetSpriteIndex(plainIndex);
+    for (CInstance* instance : {skeleton, plain})
+        instance->m_ImageBlend = 0xFFFFFF;
+    for (double alpha : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300})
+    {
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        for (CInstance* instance : {skeleton, plain})
+        {
+            instance->m_ImageAlpha = float(alpha);
+            Draw_Self(instance);
+        }
+        const std::vector<uint32_t> p = Pixels();
+        if (std::isnan(alpha))
+        {
+            EXPECT_EQ(Pixel(p, 33, 60), kBlack) << "skeleton";
+            EXPECT_EQ(Pixel(p, 104, 24), kBlack) << "image";
+        }
+        else if (alpha > 0)
+        {
+            EXPECT_EQ(Pixel(p, 104, 24), 0xFFFFFFFFu) << "an image at an alpha above 1 is opaque";
+        }
+    }
 }
