@@ -95,8 +95,11 @@ void InstallCallbacks()
     SkAtlas_SetPageCallbacks(Skeleton_LoadPageTexture, Skeleton_DisposePageTexture);
 }
 
+// The low byte of the truncated value; one that is no number or beyond 64 bits (an instance's image_alpha of
+// 0 / 0 or infinity) has no low byte and gives 0.
 uint32_t Byte(double v)
 {
+    if (!(std::fabs(v) < 9.2e18)) return 0;
     return uint32_t(int64_t(v)) & 0xFFu;
 }
 

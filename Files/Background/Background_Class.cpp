@@ -271,8 +271,12 @@ void CBackground::DrawGeneral(float left, float top, float width, float height, 
 void CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool tileH, bool tileV, float left,
                             float top, float right, float bottom, uint32_t colour, float alpha)
 {
-    if (m_pEntry != nullptr) TPage_DrawTiled(m_pEntry, 0, 0, x, y, xscale, yscale, tileH, tileV, colour, alpha);
-    else
-        Texture_DrawTiled(m_Texture, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, right - left, bottom - top,
-                          colour, alpha);
+    if (m_pEntry != nullptr)
+    {
+        TPage_DrawTiled(m_pEntry, 0, 0, x, y, xscale, yscale, tileH, tileV, colour, alpha);
+        return;
+    }
+    float width = right - left, height = bottom - top;
+    if (!Texture_ClipTiledArea(m_Texture, 0, 0, xscale, yscale, &left, &top, &width, &height)) return;
+    Texture_DrawTiled(m_Texture, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, width, height, colour, alpha);
 }

@@ -504,6 +504,29 @@ void Graphics_UpdateCullRect()
     g_TransformChanged = false;
 }
 
+bool Graphics_ClipTiledArea(double pieceLeft, double pieceTop, double pieceRight, double pieceBottom, float* left,
+                            float* top, float* width, float* height)
+{
+    // Tiles wholly outside the view change no pixel; without them a tiny image tiled over a huge room costs what
+    // the view holds instead of a tile for every piece of the room.
+    if (g_SpriteCullingOff || !g_Orthographic) return true;
+    if (!std::isfinite(pieceLeft) || !std::isfinite(pieceTop) || !std::isfinite(pieceRight) ||
+        !std::isfinite(pieceBottom))
+        return true;
+    Graphics_MarkTransformDirty();
+    Graphics_UpdateCullRect();
+    const double l = std::max(double(*left), double(g_CullMinX) - std::max(pieceLeft, pieceRight));
+    const double t = std::max(double(*top), double(g_CullMinY) - std::max(pieceTop, pieceBottom));
+    const double r = std::min(double(*left) + double(*width), double(g_CullMaxX) - std::min(pieceLeft, pieceRight));
+    const double b = std::min(double(*top) + double(*height), double(g_CullMaxY) - std::min(pieceTop, pieceBottom));
+    if (!(l < r && t < b)) return false;
+    *left = float(l);
+    *top = float(t);
+    *width = float(r - l);
+    *height = float(b - t);
+    return true;
+}
+
 void Graphics_TransformSetIdentity()
 {
     D3DMATRIX m;

@@ -76,6 +76,12 @@ void Graphics_MarkTransformDirty();
 void Graphics_ComputeViewBounds(float x, float y, float width, float height, float angle);
 void Graphics_GetViewBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 void Graphics_UpdateCullRect();
+// Narrows an area tiled from (left, top), width by height, to the tile positions whose tile (spanning pieceLeft
+// to pieceRight and pieceTop to pieceBottom from its position) can reach what the view shows. False when none
+// can. While sprite culling is off or the projection has depth, what the view shows is not known: the area
+// stays whole.
+bool Graphics_ClipTiledArea(double pieceLeft, double pieceTop, double pieceRight, double pieceBottom, float* left,
+                            float* top, float* width, float* height);
 
 void Graphics_TransformSetIdentity();
 void Graphics_TransformSetTranslation(float x, float y, float z);

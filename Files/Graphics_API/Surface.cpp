@@ -357,9 +357,9 @@ void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale,
                        float top, float width, float height, uint32_t colour, float alpha)
 {
     const FrameStatsItem item("(surfaces)");
-    if (const SurfaceEntry* e = Surface_Find(id))
-        Texture_DrawTiled(e->texture, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, width, height, colour,
-                          alpha);
+    const SurfaceEntry* e = Surface_Find(id);
+    if (e == nullptr || !Texture_ClipTiledArea(e->texture, 0, 0, xscale, yscale, &left, &top, &width, &height)) return;
+    Texture_DrawTiled(e->texture, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, width, height, colour, alpha);
 }
 
 TBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)

@@ -42,14 +42,15 @@ uint32_t SwapRedBlue(uint32_t colour)
 
 uint32_t AlphaByteRounded(float alpha)
 {
+    // An alpha that is no number (an instance's image_alpha of 0 / 0) is none.
     const float a = std::nearbyint(alpha * 255.0f);
-    return a <= 0.0f ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
+    return !(a > 0.0f) ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
 }
 
 uint32_t AlphaByteTruncated(float alpha)
 {
     const float a = alpha * 255.0f;
-    return a <= 0.0f ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
+    return !(a > 0.0f) ? 0u : (a >= 255.0f ? 255u : static_cast<uint32_t>(a));
 }
 
 TextureSlot* ValidSlot(int32_t index)
@@ -630,6 +631,17 @@ bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, flo
         }
     }
     return drawn;
+}
+
+bool Texture_ClipTiledArea(int32_t index, float xOrigin, float yOrigin, float xScale, float yScale, float* viewLeft,
+                           float* viewTop, float* viewWidth, float* viewHeight)
+{
+    const TextureSlot* slot = ValidSlot(index);
+    if (slot == nullptr) return true;
+    // A tile spans the slot's used size from its position less the origin, as Texture_DrawTiled places it.
+    const double left = -double(xOrigin) * xScale, top = -double(yOrigin) * yScale;
+    return Graphics_ClipTiledArea(left, top, double(slot->usedWidth) * xScale + left,
+                                  double(slot->usedHeight) * yScale + top, viewLeft, viewTop, viewWidth, viewHeight);
 }
 
 bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,

@@ -82,6 +82,10 @@ bool TPage_DrawGeneral(TexturePageEntry* entry, float left, float top, float wid
 bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                        bool tileHorizontally, bool tileVertically, float viewLeft, float viewTop, float viewWidth,
                        float viewHeight, uint32_t colour, float alpha);
+// Narrows the area of Texture_DrawTiled to the tile positions whose tile of the slot can reach what the view
+// shows (Graphics_ClipTiledArea); false when none can.
+bool Texture_ClipTiledArea(int32_t index, float xOrigin, float yOrigin, float xScale, float yScale, float* viewLeft,
+                           float* viewTop, float* viewWidth, float* viewHeight);
 // Tiles over the current view bounds.
 bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y, float xScale,
                      float yScale, bool tileHorizontally, bool tileVertically, uint32_t colour, float alpha);

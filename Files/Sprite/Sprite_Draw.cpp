@@ -170,7 +170,13 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float ysc
     const float pieceW = float(m_Width) * xscale, pieceH = float(m_Height) * yscale;
     if (m_Kind == SPRITE_KIND_VECTOR || m_ppFrames == nullptr)
     {
-        // These tile the region given.
+        // These tile the region given, of which only the part whose tiles can reach the view is drawn. A vector
+        // tile spans its size from its place; an image tile is placed by its origin.
+        const double ox = m_Kind == SPRITE_KIND_VECTOR ? 0.0 : -double(m_XOrigin) * xscale;
+        const double oy = m_Kind == SPRITE_KIND_VECTOR ? 0.0 : -double(m_YOrigin) * yscale;
+        const double tw = m_Kind == SPRITE_KIND_VECTOR ? std::fabs(double(pieceW)) : double(pieceW);
+        const double th = m_Kind == SPRITE_KIND_VECTOR ? std::fabs(double(pieceH)) : double(pieceH);
+        if (!Graphics_ClipTiledArea(ox, oy, ox + tw, oy + th, &left, &top, &width, &height)) return;
         if (!TilingAffordable(pieceW, pieceH, true, true, width, height)) return;
     }
     else

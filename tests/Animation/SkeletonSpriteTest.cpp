@@ -7,9 +7,12 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Object/Object_Lists.h"
@@ -24,6 +27,7 @@
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "tests/Animation/SkeletonTrio.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -806,4 +810,154 @@ TEST_F(SkeletonSprite, BuiltinsAnswerAsTheirTableSays)
     EXPECT_STREQ(RValueStringPtr(&g_DsMaps.Find(slotMap)->Find(&key)->m_Value), "root");
     RValueRelease(&key);
     EXPECT_EQ(LastError(), "");
+}
+
+// The page texture is made when the skeleton is first drawn; a first draw into a surface lands in the surface,
+// after what was already drawn there.
+TEST_F(SkeletonSprite, AFirstDrawIntoASurfaceMakesThePageAndLandsInTheSurface)
+{
+    const int32_t surface = Surface_Create(kWidth, kHeight, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Draw_Clear(0xFF000000u);
+    Draw_SetColour(0x00FF00);
+    Draw_Rectangle(100, 100, 110, 110, false);
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    FlushVertexBatch();
+    Surface_ResetTarget();
+    auto pixel = [&](int32_t x, int32_t y) {
+        uint32_t* p = static_cast<uint32_t*>(Graphics_ReadTexturePixels(
+            Texture_GetDeviceTexture(Surface_Find(surface)->texture), x, y, 1, 1));
+        const uint32_t v = p != nullptr ? *p : 0;
+        MemoryManager::Free(p);
+        return v;
+    };
+    EXPECT_EQ(pixel(33, 60), 0xFFFF0000u) << std::hex << pixel(33, 60);
+    EXPECT_EQ(pixel(105, 105), 0xFF00FF00u) << std::hex << pixel(105, 105);
+    const std::vector<uint32_t> screen = Pixels();
+    EXPECT_EQ(Pixel(screen, 33, 60), kBlack) << "nothing reached the screen";
+    Surface_Free(surface, true);
+}
+
+// Names that no animation, skin, slot or bone has, tracks and numbers of every sort, attachments made twice
+// and the collision outlines switched both ways: each answers quietly, and the state still poses and draws.
+TEST_F(SkeletonSprite, BuiltinsTakeAnyNamesAndNumbersQuietly)
+{
+    CInstance* skeleton = Spawn(40, 60);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const int32_t patchIndex = Sprite_AddEmpty();
+    Sprite_Data(patchIndex)->LoadFromImage(white.data(), 4, 4, 1, false, false, false, 0, 0, 1);
+    const int32_t map = CreateDsMapFromPairs(0);
+    testing::internal::CaptureStdout();
+    struct Case
+    {
+        const char* builtin;
+        std::vector<Arg> args;
+    };
+    const std::vector<Case> cases = {
+        {"skeleton_animation_set", {"no such animation"}},
+        {"skeleton_animation_set_ext", {"wave", nan}},
+        {"skeleton_animation_set_ext", {"wave", -1.0}},
+        {"skeleton_animation_set_ext", {"wave", 3e9}},
+        {"skeleton_animation_set_ext", {"wave", 2147483647.0}},
+        {"skeleton_animation_get_ext", {-5.0}},
+        {"skeleton_animation_get_ext", {inf}},
+        {"skeleton_animation_clear", {nan}},
+        {"skeleton_animation_clear", {-1.0}},
+        {"skeleton_animation_mix", {"walk", "wave", nan}},
+        {"skeleton_animation_mix", {"walk", "wave", -inf}},
+        {"skeleton_animation_mix", {"walk", "nothing", 1.0}},
+        {"skeleton_skin_set", {"no such skin"}},
+        {"skeleton_attachment_set", {"no such slot", "body"}},
+        {"skeleton_attachment_set", {"body", "no such attachment"}},
+        {"skeleton_attachment_set", {"body", 99999.0}},
+        {"skeleton_attachment_create", {"patch", double(patchIndex), 0.0, nan, inf, 0.0, -1.0, nan}},
+        {"skeleton_attachment_create", {"patch", double(patchIndex), 2147483647.0, 0.0, 0.0, 1.0, 1.0, 0.0}},
+        {"skeleton_attachment_set", {"body", "patch"}},
+        {"skeleton_collision_draw_set", {1.0}},
+        {"skeleton_bone_state_set", {"arm", double(map)}},
+        {"skeleton_bone_state_get", {"ghost", nan}},
+        {"skeleton_bone_data_get", {"root", -1.0}},
+        {"skeleton_animation_get_duration", {"no such animation"}},
+        {"draw_skeleton", {0.0, "no such animation", "no such skin", nan, nan, inf, nan, 0.0, inf, -1.0, nan}},
+        {"draw_skeleton_time", {0.0, "walk", "gold", nan, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}},
+        {"draw_skeleton_time", {0.0, "walk", "gold", -inf, 40.0, 60.0, 1e30, -1e30, 1e30, 16777215.0, 1.0}},
+        {"draw_skeleton_collision", {0.0, "nothing", -2147483648.0, 40.0, 60.0, 0.0, 0.0, nan, 0.0}},
+        {"draw_skeleton", {-1.0, "walk", "default", 0.0, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}},
+        {"draw_skeleton", {3e9, "walk", "default", 0.0, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}},
+    };
+    std::vector<std::string> errors;
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (const Arg& a : c.args)
+        {
+            RValue v{};
+            if (std::holds_alternative<double>(a))
+            {
+                v.val = std::get<double>(a);
+                v.kind = VALUE_REAL;
+            }
+            else
+                ZVCreateString(&v, std::get<const char*>(a));
+            args.push_back(v);
+        }
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        Builtin(c.builtin)(&result, skeleton, skeleton, int32_t(args.size()), args.data());
+        RValueRelease(&result);
+        for (RValue& v : args)
+            RValueRelease(&v);
+        errors.push_back(LastError());
+    }
+    testing::internal::GetCapturedStdout();
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(errors[i], "") << cases[i].builtin << " " << i;
+    EXPECT_EQ(skeleton->GetSkeletonInstance()->m_CreatedAttachments.size(), 2u);
+    // draw_skeleton with a skin put the slots back to their setup attachments.
+    EXPECT_STREQ(skeleton->GetSkeletonInstance()->GetAttachmentName("body"), "body");
+    Call("skeleton_attachment_set", skeleton, {"body", "patch"});
+    EXPECT_STREQ(skeleton->GetSkeletonInstance()->GetAttachmentName("body"), "patch");
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    DrawSelf(skeleton);
+    FlushVertexBatch();
+    EXPECT_GT(Batch_GetTriangles(), before) << "the state still draws";
+    Call("skeleton_collision_draw_set", skeleton, {0.0});
+    EXPECT_EQ(skeleton->GetSkeletonInstance()->m_DrawCollision, 0);
+}
+
+// draw_self with an image_alpha that is no number (a game's 0 / 0) draws nothing, for a skeleton and for an
+// image alike, and an infinite one draws without a conversion the language leaves undefined.
+TEST_F(SkeletonSprite, DrawSelfWithAnAlphaThatIsNoNumberDrawsNothing)
+{
+    std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+    const int32_t plainIndex = Sprite_AddEmpty();
+    Sprite_Data(plainIndex)->LoadFromImage(white.data(), 8, 8, 1, false, false, false, 0, 0, 1);
+    CInstance* skeleton = Spawn(40, 60);
+    CInstance* plain = Spawn(100, 20);
+    plain->SetSpriteIndex(plainIndex);
+    for (CInstance* instance : {skeleton, plain})
+        instance->m_ImageBlend = 0xFFFFFF;
+    for (double alpha : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300})
+    {
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        for (CInstance* instance : {skeleton, plain})
+        {
+            instance->m_ImageAlpha = float(alpha);
+            Draw_Self(instance);
+        }
+        const std::vector<uint32_t> p = Pixels();
+        if (std::isnan(alpha))
+        {
+            EXPECT_EQ(Pixel(p, 33, 60), kBlack) << "skeleton";
+            EXPECT_EQ(Pixel(p, 104, 24), kBlack) << "image";
+        }
+        else if (alpha > 0)
+        {
+            EXPECT_EQ(Pixel(p, 104, 24), 0xFFFFFFFFu) << "an image at an alpha above 1 is opaque";
+        }
+    }
 }

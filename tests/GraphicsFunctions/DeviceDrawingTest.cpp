@@ -2,6 +2,8 @@
 // shapes called with fewer arguments than they read, the caption, and the text made of any value.
 #include "tests/GraphicsFunctions/GraphicsCall.h"
 
+#include "Files/Background/Background_Class.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Font/Graphics_Text.h"
@@ -10,7 +12,10 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Runner/ChunkReaders.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Runtime/Paths.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -455,4 +460,66 @@ TEST_F(GraphicsDevice, BuffersTakeAndGiveSurfacePixelsRowByRow)
     EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(1), R(1)}).Real(), double(0xFF00FF00u));
     green.SetSurface(id, 1, 0);
     EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(0), R(0)}).Real(), double(0xFF00FF00u)) << "16 bytes from 1 do not fit";
+}
+
+// Images with their own textures tile the room from (0, 0); tiles wholly outside what the view shows change no
+// pixel, so a tiny image in a huge room costs what the view holds, not what the room holds.
+TEST_F(GraphicsDevice, TiledImagesWithTheirOwnTexturesCostWhatTheViewShows)
+{
+    CRoom room;
+    room.m_Width = room.m_Height = 1024;
+    Run_SetCurrentRoom(&room);
+    const double surface = Call("surface_create", {R(2), R(2)}).Real();
+    Call("surface_set_target", {R(surface)});
+    Call("draw_clear", {R(0xFFFFFF)});
+    Call("surface_reset_target", {});
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    const std::vector<uint32_t> white(2 * 2, 0xFFFFFFFFu);
+    const int32_t sprite = Sprite_AddEmpty();
+    Sprite_Data(sprite)->LoadFromImage(white.data(), 2, 2, 1, false, false, false, 0, 0, 1);
+    const int32_t background = Background_AddEmpty();
+    Background_Data(background)->CreateFromColour(2, 2, 0xFFFFFF, false);
+    struct Case
+    {
+        const char* builtin;
+        std::vector<RValue> args;
+    };
+    const Case cases[] = {
+        {"draw_surface_tiled", {R(surface), R(1), R(1)}},
+        {"draw_surface_tiled_ext", {R(surface), R(1), R(1), R(1), R(1), R(0xFFFFFF), R(1)}},
+        {"draw_sprite_tiled", {R(sprite), R(0), R(1), R(1)}},
+        {"draw_sprite_tiled_ext", {R(sprite), R(0), R(1), R(1), R(1), R(1), R(0xFFFFFF), R(1)}},
+        {"draw_background_tiled", {R(background), R(1), R(1)}},
+        {"draw_background_tiled_ext", {R(background), R(1), R(1), R(1), R(1), R(0xFFFFFF), R(1)}},
+    };
+    // 2-pixel tiles over the 160 x 120 view, with one more at each edge.
+    const int32_t visible = 2 * (kWidth / 2 + 2) * (kHeight / 2 + 2);
+    for (const Case& c : cases)
+    {
+        ClearTo(0xFF000000u);
+        FlushVertexBatch();
+        Batch_ResetFrame();
+        Call(c.builtin, c.args);
+        FlushVertexBatch();
+        EXPECT_GT(Batch_GetTriangles(), 0) << c.builtin;
+        EXPECT_LE(Batch_GetTriangles(), visible) << c.builtin;
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 0, 0), 0xFFFFFFFFu) << c.builtin << ": the tile at -1 reaches into the view";
+        EXPECT_EQ(Pixel(p, kWidth - 1, kHeight - 1), 0xFFFFFFFFu) << c.builtin;
+    }
+    // Drawn into a surface, what the view shows is the surface.
+    const double target = Call("surface_create", {R(8), R(8)}).Real();
+    Call("surface_set_target", {R(target)});
+    FlushVertexBatch();
+    Batch_ResetFrame();
+    Call("draw_background_tiled", {R(background), R(1), R(1)});
+    FlushVertexBatch();
+    EXPECT_LE(Batch_GetTriangles(), 2 * 6 * 6);
+    Call("surface_reset_target", {});
+    EXPECT_EQ(uint32_t(Call("surface_getpixel_ext", {R(target), R(7), R(7)}).Real()), 0xFFFFFFFFu);
+    EXPECT_EQ(Fixture::LastError(), "");
+    Sprite_Delete(sprite);
+    Background_Delete(background);
+    Run_SetCurrentRoom(nullptr);
 }
