@@ -32,7 +32,11 @@ if $sanitize; then
   dir=$root/build-asan
   bash "$root/scripts/build.sh" --sanitize "${options[@]}"
   # Leaks are reported unless --no-leaks; the suppressions name only leaks wholly inside system libraries.
-  export ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1
+  # The runtime's own record of the thread-local blocks of libraries loaded at run time (the graphics driver's)
+  # guesses each block's bounds from a header that this C library does not write; about one block in 256 got
+  # a range of garbage, and the leak checker's tracer crashed scanning it (at a small address, inside its
+  # pointer scan). Without that record the blocks are still reached, through each thread's own vector of them.
+  export ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1:intercept_tls_get_addr=0
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # The software rasteriser draws in the calling thread: its worker threads, still winding down at exit,
