@@ -193,8 +193,8 @@ bool CheckCreate(CParticleSystem* sys, int32_t type)
     return true;
 }
 
-// Whether a chance of 1 in n comes up.
-bool OneIn(int32_t n)
+// Whether a chance of 1 in n comes up; n is 64 bits wide so that the lowest integer's negation fits.
+bool OneIn(int64_t n)
 {
     return int64_t(Real01() * double(n)) == 0;
 }
@@ -231,7 +231,7 @@ void UpdateLife(CParticleSystem* sys)
                 {
                     if (CheckCreate(sys, t->deathType)) spawn(x, y, t->deathType, n, depth + 1);
                 }
-                else if (n < 0 && OneIn(-n))
+                else if (n < 0 && OneIn(-int64_t(n)))
                 {
                     if (CheckCreate(sys, t->deathType)) spawn(x, y, t->deathType, 1, depth + 1);
                 }
@@ -241,7 +241,7 @@ void UpdateLife(CParticleSystem* sys)
         if (p->alive != 0 && t != nullptr)
         {
             int32_t n = t->stepNumber;
-            if (n < 0) n = OneIn(-n) ? 1 : 0;
+            if (n < 0) n = OneIn(-int64_t(n)) ? 1 : 0;
             if (n > 0 && maySpawn)
             {
                 if (t->stepType == p->type)

@@ -110,6 +110,8 @@ TEST_F(Particles, NegativeDeathAndStepNumbersAreChances)
         {"death number -4: a death particle in about a quarter of deaths", -4, 0, 0.25, 0.03},
         {"step number -30: one particle about every 30 steps", 0, -30, 1.0 / 30.0, 0.006},
         {"death number 3: three in every death", 3, 0, 3.0, 0.0},
+        {"death number at the lowest integer: a chance of 1 in 2^31", INT32_MIN, 0, 0.0, 0.0},
+        {"step number at the lowest integer: a chance of 1 in 2^31", 0, INT32_MIN, 0.0, 0.0},
     };
     for (const Case& c : cases)
     {
