@@ -70,7 +70,8 @@ int32_t RandomBetween(int32_t a, int32_t b)
 {
     if (a > b) std::swap(a, b);
     const int64_t span = int64_t(b) - a + 1;
-    if (span > INT32_MAX) return a + int32_t(Random_Next() % uint64_t(span));
+    // Summed in 64 bits: an offset past the upper half of the range still lands at or below b.
+    if (span > INT32_MAX) return int32_t(int64_t(a) + int64_t(Random_Next() % uint64_t(span)));
     return a + Random_Int(int32_t(span));
 }
 

@@ -311,6 +311,30 @@ TEST_F(Particles, ColourAndAlphaFollowTheLife)
     }
 }
 
+TEST_F(Particles, ColourRangesAcrossTheWholeIntegerRangeGiveColours)
+{
+    for (const bool hsv : {false, true})
+    {
+        SCOPED_TRACE(hsv ? "HSV ranges" : "RGB ranges");
+        Particle_FreeAll();
+        const int32_t type = ParticleType_Create();
+        if (hsv)
+            ParticleType_SetColourHSV(type, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+        else
+            ParticleType_SetColourRGB(type, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+        const int32_t system = ParticleSystem_Create();
+        Particles_Create(system, 0, 0, type, 200);
+        ASSERT_EQ(Particles_Count(system), 200);
+        int32_t differ = 0;
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            EXPECT_EQ(uint32_t(At(system, i).colour) >> 24, 0u);
+            differ += At(system, i).colour != At(system, 0).colour ? 1 : 0;
+        }
+        EXPECT_GT(differ, 150) << "the channels are picked across the range";
+    }
+}
+
 TEST_F(Particles, GravityTurnsTheMotionAndWigglesDoNotAccumulate)
 {
     const int32_t type = ParticleType_Create();
