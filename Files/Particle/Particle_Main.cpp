@@ -70,7 +70,8 @@ int32_t RandomBetween(int32_t a, int32_t b)
 {
     if (a > b) std::swap(a, b);
     const int64_t span = int64_t(b) - a + 1;
-    if (span > INT32_MAX) return a + int32_t(Random_Next() % uint64_t(span));
+    // Summed in 64 bits: an offset past the upper half of the range still lands at or below b.
+    if (span > INT32_MAX) return int32_t(int64_t(a) + int64_t(Random_Next() % uint64_t(span)));
     return a + Random_Int(int32_t(span));
 }
 
@@ -193,8 +194,8 @@ bool CheckCreate(CParticleSystem* sys, int32_t type)
     return true;
 }
 
-// Whether a chance of 1 in n comes up.
-bool OneIn(int32_t n)
+// Whether a chance of 1 in n comes up; n is 64 bits wide so that the lowest integer's negation fits.
+bool OneIn(int64_t n)
 {
     return int64_t(Real01() * double(n)) == 0;
 }
@@ -231,7 +232,7 @@ void UpdateLife(CParticleSystem* sys)
                 {
                     if (CheckCreate(sys, t->deathType)) spawn(x, y, t->deathType, n, depth + 1);
                 }
-                else if (n < 0 && OneIn(-n))
+                else if (n < 0 && OneIn(-int64_t(n)))
                 {
                     if (CheckCreate(sys, t->deathType)) spawn(x, y, t->deathType, 1, depth + 1);
                 }
@@ -241,7 +242,7 @@ void UpdateLife(CParticleSystem* sys)
         if (p->alive != 0 && t != nullptr)
         {
             int32_t n = t->stepNumber;
-            if (n < 0) n = OneIn(-n) ? 1 : 0;
+            if (n < 0) n = OneIn(-int64_t(n)) ? 1 : 0;
             if (n > 0 && maySpawn)
             {
                 if (t->stepType == p->type)

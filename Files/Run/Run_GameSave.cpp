@@ -13,6 +13,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Particle/Effect_Main.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -283,6 +284,8 @@ void ApplyRooms(SavedGame* saved)
             }
         View_ComputeWindowSize();
     }
+    // The loaded room is entered as a room is: the effects of the room left go with it.
+    Effect_Clear();
     // Behind the loaded room's instances, which its ids name first.
     for (CInstance* instance : assetInstances)
         g_InstanceIdMap.Insert(instance->m_ID, instance);

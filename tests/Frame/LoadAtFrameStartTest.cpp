@@ -2,6 +2,8 @@
 // each once, in a container with its layers and event lists.
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Particle/Effect_Main.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Main.h"
@@ -95,4 +97,29 @@ TEST_F(FrameWorld, AKeptRoomsDeactivatedInstanceIsActivatedByIdAfterALoadMadeInA
     Run_ProcessQueues();
     EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_a 100002\n");
     Buffer_Delete(buffer);
+}
+
+// A load leaves the room as a room change does: the effects made before it go, the game's own systems stay.
+TEST_F(FrameWorld, ALoadClearsTheEffectsAndKeepsTheGamesParticleSystems)
+{
+    Start({Object("obj_a", {})}, {Room("rm", {Place(0, 100001)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    Frames(1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    const int32_t type = ParticleType_Create();
+    const int32_t own = ParticleSystem_Create();
+    Particles_Create(own, 10, 10, type, 3);
+    Effect_Create(true, 9, 10, 10, 1, 0);
+    Effect_Create(false, 9, 10, 10, 1, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    Frames(1);
+    EXPECT_EQ(Particles_Count(Effect_BelowSystem()), 0);
+    EXPECT_EQ(Particles_Count(Effect_AboveSystem()), 0);
+    EXPECT_EQ(Particles_Count(own), 3);
+    Effect_Create(true, 9, 10, 10, 1, 0);
+    Frames(1);
+    EXPECT_EQ(Particles_Count(Effect_BelowSystem()), 1) << "an effect made after the load stays";
+    Buffer_Delete(buffer);
+    Particle_FreeAll();
 }

@@ -110,6 +110,8 @@ TEST_F(Particles, NegativeDeathAndStepNumbersAreChances)
         {"death number -4: a death particle in about a quarter of deaths", -4, 0, 0.25, 0.03},
         {"step number -30: one particle about every 30 steps", 0, -30, 1.0 / 30.0, 0.006},
         {"death number 3: three in every death", 3, 0, 3.0, 0.0},
+        {"death number at the lowest integer: a chance of 1 in 2^31", INT32_MIN, 0, 0.0, 0.0},
+        {"step number at the lowest integer: a chance of 1 in 2^31", 0, INT32_MIN, 0.0, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -306,6 +308,30 @@ TEST_F(Particles, ColourAndAlphaFollowTheLife)
             ParticleSystem_Update(system);
         EXPECT_EQ(uint32_t(At(system, 0).colour), c.colour);
         EXPECT_NEAR(At(system, 0).alpha, c.alpha, 1e-5);
+    }
+}
+
+TEST_F(Particles, ColourRangesAcrossTheWholeIntegerRangeGiveColours)
+{
+    for (const bool hsv : {false, true})
+    {
+        SCOPED_TRACE(hsv ? "HSV ranges" : "RGB ranges");
+        Particle_FreeAll();
+        const int32_t type = ParticleType_Create();
+        if (hsv)
+            ParticleType_SetColourHSV(type, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+        else
+            ParticleType_SetColourRGB(type, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX);
+        const int32_t system = ParticleSystem_Create();
+        Particles_Create(system, 0, 0, type, 200);
+        ASSERT_EQ(Particles_Count(system), 200);
+        int32_t differ = 0;
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            EXPECT_EQ(uint32_t(At(system, i).colour) >> 24, 0u);
+            differ += At(system, i).colour != At(system, 0).colour ? 1 : 0;
+        }
+        EXPECT_GT(differ, 150) << "the channels are picked across the range";
     }
 }
 
