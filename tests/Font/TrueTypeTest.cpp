@@ -200,3 +200,24 @@ TEST_F(TrueTypeDraw, MoreCharactersInAFrameThanCellsKeepsEarlierText)
     EXPECT_TRUE(Region(Pixels(), 10, 10, 40, 20) == alone) << "the word keeps its own glyphs";
     EXPECT_GE(Batch_GetDrawCalls(), 2) << "the batch was flushed before a cell of this frame was reused";
 }
+
+TEST_F(TrueTypeDraw, TextQueuedBeforeItsFontIsReplacedOrDeletedStillShows)
+{
+    const uint16_t word[] = {'H', 'g', '@', 0};
+    int32_t lit[2] = {0, 0};
+    for (bool replace : {true, false})
+    {
+        const int32_t index = Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127);
+        Clear();
+        // The cache texture goes with the old font while the word's vertices still wait in the batch.
+        Font_Data(index)->DrawLine(10, 10, word, 0xFFFFFF, 1);
+        if (replace)
+            ASSERT_TRUE(Font_Replace(index, "DejaVuSans.ttf", 20, false, false, 32, 127));
+        else
+            ASSERT_TRUE(Font_Delete(index));
+        for (uint32_t p : Region(Pixels(), 10, 10, 40, 20))
+            lit[replace] += (p & 0xFFFFFF) != 0;
+    }
+    EXPECT_GT(lit[1], 20) << "replaced";
+    EXPECT_GT(lit[0], 20) << "deleted";
+}
