@@ -15,6 +15,9 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -98,6 +101,9 @@ TEST_F(TrueType, GlyphMetricsAreFreeTypesRoundedUp)
 TEST_F(TrueType, FilesThatCannotBeUsedLeaveAFontThatDrawsNothing)
 {
     Fixture::CSaveArea::Write(m_Area.save + "broken.ttf", "not a font at all");
+    // Planted in the save area: a pipe that would block a reader, and a link to a real face outside it.
+    ASSERT_EQ(mkfifo((m_Area.save + "pipe.ttf").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(kFace, (m_Area.save + "link.ttf").c_str()), 0);
     struct Case
     {
         const char* file;
@@ -108,6 +114,9 @@ TEST_F(TrueType, FilesThatCannotBeUsedLeaveAFontThatDrawsNothing)
         {"broken.ttf", 12, "Unable to open font file broken.ttf"},
         {"DejaVuSans.ttf", 0, "Unable to set font pixel size"},
         {"DejaVuSans.ttf", -5, "Unable to set font pixel size"},
+        {"DejaVuSans.ttf", 100000, "Unable to set font pixel size"},
+        {"pipe.ttf", 12, "FreeType :: unable to find font file pipe.ttf"},
+        {"link.ttf", 12, "FreeType :: unable to find font file link.ttf"},
     };
     for (const Case& c : cases)
     {
