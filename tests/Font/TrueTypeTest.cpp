@@ -4,6 +4,7 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SaveArea.h"
@@ -229,4 +230,23 @@ TEST_F(TrueTypeDraw, TextQueuedBeforeItsFontIsReplacedOrDeletedStillShows)
     }
     EXPECT_GT(lit[1], 20) << "replaced";
     EXPECT_GT(lit[0], 20) << "deleted";
+}
+
+TEST_F(TrueTypeDraw, TheEndOfARunFreesTheTextureTableBeforeTheRunTimeFonts)
+{
+    // Shut-down empties the texture table first; the fonts then let go of cache slots that are no longer there.
+    const uint16_t word[] = {'H', 'g', 0};
+    Font_Data(Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127))->DrawLine(10, 10, word, 0xFFFFFF, 1);
+    Font_Data(Font_AddSpriteExt(-1, "ab", false, 0))->DrawLine(10, 40, word, 0xFFFFFF, 1);
+    Graphics_EndFrame(false);
+    Texture_Shutdown();
+    Font_Shutdown();
+    EXPECT_EQ(Font_Count(), 0);
+
+    // The next game of the process starts from empty tables.
+    const int32_t index = Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127);
+    EXPECT_EQ(index, 0);
+    ASSERT_NE(Font_Data(index), nullptr);
+    EXPECT_TRUE(Font_Data(index)->IsTrueType());
+    EXPECT_GE(Font_Data(index)->FindGlyph('H')->x, 0);
 }
