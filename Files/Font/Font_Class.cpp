@@ -290,8 +290,13 @@ CFontVT::CFontVT(int32_t sprite, const char* map, bool proportional, int32_t sep
         if (proportional && j < frames)
         {
             BitmapRect* bounds = data->GetFrameBounds(j);
-            left = bounds->left;
-            right = bounds->right;
+            // A frame with nothing opaque has no bounds (left past right): it takes the whole frame, as a
+            // space drawn as a blank frame must move the pen forward.
+            if (bounds->left <= bounds->right)
+            {
+                left = bounds->left;
+                right = bounds->right;
+            }
             MemoryManager::Free(bounds);
         }
         records[j] = {characters[j], 0, 0, int16_t(j), Clamp16(data->m_Height), Clamp16(int64_t(separation) + right - left),

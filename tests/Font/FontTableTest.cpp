@@ -4,8 +4,11 @@
 #include "Files/Base/Textures.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
@@ -14,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -226,6 +230,35 @@ TEST(FontTable, SpriteFontsMapFramesToCharacters)
     EXPECT_EQ(none->GetGlyphCount(), 0);
     const uint16_t abc[] = {'a', 'b', 'c', 0};
     none->DrawLine(0, 0, abc, 0xFFFFFF, 1);
+    Sprite_FreeAll();
+}
+
+TEST(FontTable, ABlankFrameOfAProportionalSpriteFontIsAsWideAsTheSprite)
+{
+    Font_Init();
+    // Frames made at run time: "A" is opaque in columns 2 to 9 of 16, the space frame is blank.
+    int32_t index = -1;
+    CSprite* sprite = Fixture_NewSprite(16, 10, 2, 0, 0, &index);
+    std::vector<uint32_t> letter(16 * 10, 0), blank(16 * 10, 0);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 2; x < 10; ++x)
+            letter[size_t(y * 16 + x)] = 0xFF000000u;
+    sprite->m_BitmapCount = 2;
+    sprite->m_ppBitmaps =
+        static_cast<CBitmap32**>(MemoryManager::Alloc(sizeof(CBitmap32*) * 2, __FILE__, __LINE__, true));
+    sprite->m_ppBitmaps[0] = CBitmap32::FromPixels(letter.data(), 16, 10);
+    sprite->m_ppBitmaps[1] = CBitmap32::FromPixels(blank.data(), 16, 10);
+
+    CFontVT* font = Font_Data(Font_AddSpriteExt(index, "A ", true, 2));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->FindGlyph('A')->offset, -2) << "the letter's own bounds";
+    const FontGlyph* space = font->FindGlyph(' ');
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->advance, 2 + 16) << "separation plus the whole frame, never a step back";
+    EXPECT_EQ(space->offset, 0);
+    const uint16_t text[] = {'A', ' ', 'A', 0};
+    EXPECT_GT(font->TextWidth(text), 2 * font->GlyphAdvance('A'));
+    Font_Init();
     Sprite_FreeAll();
 }
 

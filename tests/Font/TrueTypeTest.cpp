@@ -4,6 +4,7 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SaveArea.h"
@@ -14,6 +15,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -98,6 +102,9 @@ TEST_F(TrueType, GlyphMetricsAreFreeTypesRoundedUp)
 TEST_F(TrueType, FilesThatCannotBeUsedLeaveAFontThatDrawsNothing)
 {
     Fixture::CSaveArea::Write(m_Area.save + "broken.ttf", "not a font at all");
+    // Planted in the save area: a pipe that would block a reader, and a link to a real face outside it.
+    ASSERT_EQ(mkfifo((m_Area.save + "pipe.ttf").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(kFace, (m_Area.save + "link.ttf").c_str()), 0);
     struct Case
     {
         const char* file;
@@ -108,6 +115,9 @@ TEST_F(TrueType, FilesThatCannotBeUsedLeaveAFontThatDrawsNothing)
         {"broken.ttf", 12, "Unable to open font file broken.ttf"},
         {"DejaVuSans.ttf", 0, "Unable to set font pixel size"},
         {"DejaVuSans.ttf", -5, "Unable to set font pixel size"},
+        {"DejaVuSans.ttf", 100000, "Unable to set font pixel size"},
+        {"pipe.ttf", 12, "FreeType :: unable to find font file pipe.ttf"},
+        {"link.ttf", 12, "FreeType :: unable to find font file link.ttf"},
     };
     for (const Case& c : cases)
     {
@@ -199,4 +209,44 @@ TEST_F(TrueTypeDraw, MoreCharactersInAFrameThanCellsKeepsEarlierText)
     font->DrawLine(10, 60, many.data(), 0xFFFFFF, 1);
     EXPECT_TRUE(Region(Pixels(), 10, 10, 40, 20) == alone) << "the word keeps its own glyphs";
     EXPECT_GE(Batch_GetDrawCalls(), 2) << "the batch was flushed before a cell of this frame was reused";
+}
+
+TEST_F(TrueTypeDraw, TextQueuedBeforeItsFontIsReplacedOrDeletedStillShows)
+{
+    const uint16_t word[] = {'H', 'g', '@', 0};
+    int32_t lit[2] = {0, 0};
+    for (bool replace : {true, false})
+    {
+        const int32_t index = Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127);
+        Clear();
+        // The cache texture goes with the old font while the word's vertices still wait in the batch.
+        Font_Data(index)->DrawLine(10, 10, word, 0xFFFFFF, 1);
+        if (replace)
+            ASSERT_TRUE(Font_Replace(index, "DejaVuSans.ttf", 20, false, false, 32, 127));
+        else
+            ASSERT_TRUE(Font_Delete(index));
+        for (uint32_t p : Region(Pixels(), 10, 10, 40, 20))
+            lit[replace] += (p & 0xFFFFFF) != 0;
+    }
+    EXPECT_GT(lit[1], 20) << "replaced";
+    EXPECT_GT(lit[0], 20) << "deleted";
+}
+
+TEST_F(TrueTypeDraw, TheEndOfARunFreesTheTextureTableBeforeTheRunTimeFonts)
+{
+    // Shut-down empties the texture table first; the fonts then let go of cache slots that are no longer there.
+    const uint16_t word[] = {'H', 'g', 0};
+    Font_Data(Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127))->DrawLine(10, 10, word, 0xFFFFFF, 1);
+    Font_Data(Font_AddSpriteExt(-1, "ab", false, 0))->DrawLine(10, 40, word, 0xFFFFFF, 1);
+    Graphics_EndFrame(false);
+    Texture_Shutdown();
+    Font_Shutdown();
+    EXPECT_EQ(Font_Count(), 0);
+
+    // The next game of the process starts from empty tables.
+    const int32_t index = Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127);
+    EXPECT_EQ(index, 0);
+    ASSERT_NE(Font_Data(index), nullptr);
+    EXPECT_TRUE(Font_Data(index)->IsTrueType());
+    EXPECT_GE(Font_Data(index)->FindGlyph('H')->x, 0);
 }
