@@ -62,14 +62,25 @@ CCode* FindCode(int32_t codeIndex)
     return nullptr;
 }
 
-// Whether an instruction starts at the offset: the walk from the start of the block lands on it.
+// The instruction word at p: where a breakpoint's break word stands in the code, the word it covers.
+uint32_t InstructionWord(const uint8_t* p)
+{
+    const uint32_t w = ReadWord(p);
+    if (w != VM_BREAK_WORD) return w;
+    for (const Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0 && b.address == p) return b.savedWord;
+    return w;
+}
+
+// Whether an instruction starts at the offset: the walk from the start of the block lands on it. The break
+// words may be in the code (the dialog worker services the link with them in place).
 bool StartsInstruction(const uint8_t* bytecode, int32_t length, int32_t offset)
 {
     for (int32_t at = 0; at + 4 <= length;)
     {
         if (at == offset) return true;
         if (at > offset) return false;
-        const uint32_t w = ReadWord(bytecode + at);
+        const uint32_t w = InstructionWord(bytecode + at);
         at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
     }
     return false;

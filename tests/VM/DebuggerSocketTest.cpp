@@ -141,7 +141,7 @@ private:
 
 const char kSum[] = "push.d 3\npush.d 4\nadd.d.d";
 
-// The sum 3 + 4 in bytecode with a breakpoint set at its add (offset 12) by a debugger on the socket: whatever
+// The sum 3 + 4 in bytecode with a breakpoint set at its second push (offset 12) by a debugger on the socket: whatever
 // the debugger does then, the code gives 7 once it has gone.
 class DebuggerBreakpointSocket : public testing::Test
 {
@@ -244,3 +244,27 @@ TEST_F(DebuggerBreakpointSocket, ABreakpointClearedDuringAModalDialogLeavesTheCo
     ExpectSeven();
 }
 } // namespace
+
+// During a dialog the break words stay in the code: a breakpoint added then is placed by the instructions
+// the code really holds, not by the break word over one of them.
+TEST_F(DebuggerBreakpointSocket, BreakpointsSetDuringAModalDialogFindTheirInstructionsPastOthers)
+{
+    // push.d 3 at 0 and push.d 4 at 12 take 12 bytes each; the add is at 24.
+    {
+        SocketDebugger debugger;
+        ASSERT_TRUE(debugger.Ready());
+        debugger.Send(BreakpointRequest(12, true));
+        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        ASSERT_EQ(VMBreakpoint_Count(), 1);
+        Debug_StartDialogThread();
+        debugger.Send(BreakpointRequest(16, true)); // inside the operand of the instruction at 12
+        EXPECT_TRUE(debugger.Handled());
+        EXPECT_EQ(VMBreakpoint_Count(), 1) << "no breakpoint inside an operand";
+        debugger.Send(BreakpointRequest(24, true));
+        EXPECT_TRUE(debugger.Handled());
+        EXPECT_EQ(VMBreakpoint_Count(), 2) << "the add after the covered instruction takes one";
+        Debug_StopDialogThread();
+        debugger.Leave();
+    }
+    ExpectSeven();
+}
