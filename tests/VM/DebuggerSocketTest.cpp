@@ -268,3 +268,47 @@ TEST_F(DebuggerBreakpointSocket, BreakpointsSetDuringAModalDialogFindTheirInstru
     }
     ExpectSeven();
 }
+
+// A pause that reaches the link while the game's code runs stops that code where it is, in the paused loop: a
+// long loop (or one that never ends) is not left running until the frame ends.
+TEST(DebuggerPauseSocket, APauseWhileCodeRunsStopsTheCodeUntilTheDebuggerResumes)
+{
+    ErrorCapture errors;
+    // Counts to 200000 in a local.
+    CBytecodeGame game({{"count", "push.d 0\npop.v.d local.i\ntop:\npush.v local.i\npush.d 1\nadd.d.v\npop.v.v local.i\n"
+                                  "push.v local.i\npush.d 200000\nset.d.v lt\nbt top\npush.v local.i"}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    SocketDebugger debugger;
+    ASSERT_TRUE(debugger.Ready());
+    // The pause waits in the socket until the code's first service of the link.
+    debugger.Send(DebuggerRequest(3, {}));
+    g_VMDebug.lastServiceTime = 0;
+    g_VMDebug.serviceCounter = 0;
+    uint64_t machineCode = 0;
+    uint32_t paused = 0;
+    std::atomic<bool> done{false};
+    std::thread remote([&] {
+        Bytes flags;
+        Put(flags, 0);
+        debugger.Send(DebuggerRequest(11, flags));
+        const Bytes head = debugger.Read(12);
+        uint32_t length = 0;
+        if (head.size() == 12) std::memcpy(&length, head.data() + 4, 4);
+        const Bytes body = length >= 32 ? debugger.Read(length - 12) : Bytes{};
+        if (body.size() >= 24)
+        {
+            std::memcpy(&paused, body.data(), 4);
+            std::memcpy(&machineCode, body.data() + 16, 8);
+        }
+        debugger.Send(DebuggerRequest(4, {}));
+        done = true;
+    });
+    const RValue result = game.Run(0);
+    SocketDebugger::ServiceUntil([&] { return done.load(); });
+    remote.join();
+    EXPECT_EQ(paused, 1u);
+    EXPECT_EQ(machineCode, 0u) << "the state read while paused is that of the counting code, code 0";
+    EXPECT_EQ(Describe(result), "real 200000") << errors.Report();
+    SocketDebugger::ServiceUntil([] { return !Debug_IsPaused(); });
+    EXPECT_FALSE(Debug_IsPaused());
+}
