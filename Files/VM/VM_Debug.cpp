@@ -971,7 +971,11 @@ void Debug_WriteVMState(IBuffer* buffer, uint32_t flags)
     WriteStructureCounts(buffer);
     WriteInstanceList(buffer, (flags & DEBUG_STATE_INSTANCES) != 0);
     WriteDrawingState(buffer, (flags & DEBUG_STATE_DRAWING) != 0);
-    if ((flags & DEBUG_STATE_TEXTURES) != 0) WriteLinkPart(buffer, g_VMDebug.writeTextureList, false);
+    // Left out, the texture summary is still there, as a 0.
+    if ((flags & DEBUG_STATE_TEXTURES) != 0)
+        WriteLinkPart(buffer, g_VMDebug.writeTextureList, false);
+    else
+        WriteU32(buffer, 0);
     WriteLinkPart(buffer, g_VMDebug.writePendingText, true);
 }
 

@@ -677,7 +677,8 @@ TEST(BytecodePackets, PriorityWindowsTakePrioritiesOfAnyKind)
     delete g_DsPriorities.Take(queueId);
 }
 
-// The rest of a state packet after the machine part: globals, output, counts, instances, drawing, pending text.
+// The rest of a state packet after the machine part: globals, output, counts, instances, drawing, textures,
+// pending text.
 void ReadStateTail(PacketReader& read, uint32_t flags)
 {
     read.Slots();
@@ -695,10 +696,8 @@ void ReadStateTail(PacketReader& read, uint32_t flags)
     }
     else
         EXPECT_EQ(read.U32(), 0u);
-    if ((flags & DEBUG_STATE_TEXTURES) != 0)
-    {
-        EXPECT_EQ(read.U32(), 0u);
-    }
+    // The texture summary is there with its flag bit or without: no textures, or left out, is a u32 0.
+    EXPECT_EQ(read.U32(), 0u) << "texture summary, flags " << flags;
     EXPECT_EQ(read.Text(), "");
 }
 
