@@ -794,3 +794,36 @@ TEST_F(DebuggerLink, BytesThatAreNoDebuggerPacketReachNoNetworkingEvent)
     EXPECT_EQ(Exchange(Request(15, {})).size(), 16u);
     g_NetworkFireEvent = fire;
 }
+
+// Packets glued in one write and a packet cut anywhere across writes are each answered once, in order.
+TEST_F(DebuggerLink, GluedAndCutPacketsAreEachAnsweredInOrder)
+{
+    Bytes empty;
+    Put(empty, 0);
+    const Bytes batch = Request(19, empty), picked = Request(15, {});
+    const auto readReplies = [this](size_t count) {
+        ServiceUntil([this, count] {
+            int n = 0;
+            ioctl(m_Fd, FIONREAD, &n);
+            return size_t(n) >= 16 * count;
+        });
+        std::vector<uint32_t> commands;
+        const Bytes replies = Read(16 * count);
+        for (size_t at = 0; at + 16 <= replies.size(); at += 16)
+            commands.push_back(Word(replies, at) == 0xBE11C0DEu && Word(replies, at + 4) == 16 ? Word(replies, at + 8) : 0);
+        return commands;
+    };
+    Bytes glued = batch;
+    glued.insert(glued.end(), picked.begin(), picked.end());
+    glued.insert(glued.end(), batch.begin(), batch.end());
+    Write(glued);
+    EXPECT_EQ(readReplies(3), (std::vector<uint32_t>{19, 15, 19}));
+    for (size_t cut : {size_t(1), size_t(5), size_t(11), size_t(12), size_t(17)})
+    {
+        Write(Bytes(batch.begin(), batch.begin() + long(cut)));
+        EXPECT_TRUE(Silent()) << "half a packet is not answered, cut at " << cut;
+        Write(Bytes(batch.begin() + long(cut), batch.end()));
+        EXPECT_EQ(readReplies(1), (std::vector<uint32_t>{19})) << "cut at " << cut;
+    }
+    EXPECT_TRUE(Silent());
+}
