@@ -397,7 +397,9 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     RValue_SetUndefined(&g_JSException.value);
     g_JSException.handlerRecord = -1;
     VM_CurrentMachine = nullptr;
-    VM_ExecuteCode(&watch, self, other, result, nullptr, 0, nullptr, 0, nullptr);
+    // The paused code's locals are the watch's (borrowed, so they stay the paused code's); with no code paused
+    // the watch has locals of its own.
+    VM_ExecuteCode(&watch, self, other, result, paused != nullptr ? paused->pLocals : nullptr, 0, nullptr, 0, nullptr);
     VM_CurrentMachine = paused;
     JS_Release(&g_JSException.value);
     g_JSException = savedException;

@@ -219,6 +219,48 @@ TEST(BytecodeWatch, CheckedCodeRunsSilently)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// A watch evaluated where the game is paused sees the paused code's locals, as the code itself does, and may
+// change them.
+std::vector<uint8_t> s_ReadLocal, s_WriteLocal;
+std::string s_WatchSeen;
+void WatchLocalsAtBreak(VMMachine* m)
+{
+    std::string reason;
+    RValue result;
+    RValue_SetUndefined(&result);
+    const bool read = VM_EvaluateWatch(s_ReadLocal, {}, m->pSelf, m->pOther, &result, &reason);
+    s_WatchSeen = read ? Describe(result) : "unable to evaluate " + reason;
+    RValueRelease(&result);
+    RValue_SetUndefined(&result);
+    (void)VM_EvaluateWatch(s_WriteLocal, {}, m->pSelf, m->pOther, &result, &reason);
+}
+
+TEST(BytecodeWatch, AWatchReadsAndWritesThePausedCodesLocals)
+{
+    ErrorCapture errors;
+    // push.d takes 12 bytes and pop.v.d 8: the break is at the push of 6, after the local is set. The watches'
+    // code is loaded with the game, so that its local is the same first local.
+    CBytecodeGame game({{"main", Lines("push.d 5|pop.v.d local.i|push.d 6|popz.d|push.v local.i")},
+                        {"read", Lines("push.v local.i")},
+                        {"write", Lines("push.d 8|pop.v.d local.i|push.d 0")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto bytes = [&](size_t entry) {
+        const VMBuffer* vm = game.Code(entry)->m_pVM;
+        return std::vector<uint8_t>(vm->m_pBuffer, vm->m_pBuffer + vm->m_Size);
+    };
+    s_ReadLocal = bytes(1);
+    s_WriteLocal = bytes(2);
+    s_WatchSeen.clear();
+    {
+        DebuggerLink link(WatchLocalsAtBreak);
+        ASSERT_TRUE(VMBreakpoint_Add(0, 20));
+        VMBreakpoint_InsertAll();
+        EXPECT_EQ(Describe(game.Run(0)), "real 8") << "the watch's write reaches the paused code";
+    }
+    EXPECT_EQ(s_WatchSeen, "real 5");
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
 // A watch runs inside the debugger's request: a breakpoint or a pending step met in code it calls neither
 // pauses nor loses the covered instruction, and the break words stay where they were.
 TEST(BytecodeWatch, AWatchNeverStopsAtBreakpointsOrSteps)
