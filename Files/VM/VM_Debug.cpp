@@ -411,6 +411,11 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     return !g_WatchError;
 }
 
+uint64_t Debug_CodeAddress(const CCode* code)
+{
+    return (uint64_t(uint32_t(code->m_CodeIndex)) << 32) | uint32_t(code->m_StartOffset);
+}
+
 void Debug_WriteString(IBuffer* buffer, const char* text)
 {
     if (text == nullptr) text = "<null>";
@@ -858,7 +863,7 @@ void WriteArguments(IBuffer* buffer, const RValue* arguments, int32_t count)
 
 void WriteMachine(IBuffer* buffer, VMMachine& m, uint32_t flags)
 {
-    WriteU64(buffer, m.pCode != nullptr ? uint64_t(uint32_t(m.pCode->m_CodeIndex)) : 0xFFFFFFFFull);
+    WriteU64(buffer, m.pCode != nullptr ? Debug_CodeAddress(m.pCode) : 0xFFFFFFFFull);
     WriteU32(buffer, m.programCounter);
     WriteU32(buffer, IdOf(m.pSelf));
     WriteU32(buffer, IdOf(m.pOther));
@@ -881,7 +886,7 @@ void WriteMachine(IBuffer* buffer, VMMachine& m, uint32_t flags)
     {
         const VMCallFrame& frame = *it;
         if (frame.callerCode == nullptr) break;
-        WriteU64(buffer, uint64_t(uint32_t(frame.callerCode->m_CodeIndex)));
+        WriteU64(buffer, Debug_CodeAddress(frame.callerCode));
         WriteU32(buffer, frame.callerPC);
         WriteU32(buffer, IdOf(frame.callerSelf));
         WriteU32(buffer, IdOf(frame.callerOther));

@@ -788,7 +788,8 @@ TEST(BytecodePackets, TheStateInsideAScriptCallNamesSelfItsFieldsAndTheCaller)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
     ASSERT_GT(buffer.m_Position, 0);
     PacketReader read{buffer};
-    EXPECT_EQ(read.U64(), uint64_t(uint32_t(script->m_CodeIndex)));
+    // Code is named as the game structure names it: code index in the high word, first instruction in the low.
+    EXPECT_EQ(read.U64(), uint64_t(uint32_t(script->m_CodeIndex)) << 32 | uint32_t(script->m_StartOffset));
     EXPECT_EQ(read.U32(), 12u);
     EXPECT_EQ(read.U32(), 100001u);
     EXPECT_EQ(read.U32(), 100001u);
@@ -806,7 +807,7 @@ TEST(BytecodePackets, TheStateInsideAScriptCallNamesSelfItsFieldsAndTheCaller)
     EXPECT_EQ(read.U32(), 1u);
     EXPECT_EQ(read.Value(), "real:9");
     ASSERT_EQ(read.U32(), 1u);
-    EXPECT_EQ(read.U64(), uint64_t(uint32_t(game.Code(0)->m_CodeIndex)));
+    EXPECT_EQ(read.U64(), uint64_t(uint32_t(game.Code(0)->m_CodeIndex)) << 32 | uint32_t(game.Code(0)->m_StartOffset));
     EXPECT_EQ(read.U32(), 24u);
     EXPECT_EQ(read.U32(), 100001u);
     EXPECT_EQ(read.U32(), 100001u);
@@ -853,7 +854,7 @@ TEST(BytecodePackets, AScriptObjectAsSelfIsNoInstanceInTheState)
     }
     ASSERT_EQ(s_ObjectSelfState, nullptr) << "no break inside the with";
     PacketReader read{buffer};
-    EXPECT_EQ(read.U64(), 1u);
+    EXPECT_EQ(read.U64(), uint64_t(1) << 32) << "code 1";
     read.U32(); // position
     EXPECT_EQ(read.U32(), 0u) << "self is no instance";
     EXPECT_EQ(read.U32(), 0u) << "other";
