@@ -810,7 +810,10 @@ TEST_F(DebuggerLink, GluedAndCutPacketsAreEachAnsweredInOrder)
         std::vector<uint32_t> commands;
         const Bytes replies = Read(16 * count);
         for (size_t at = 0; at + 16 <= replies.size(); at += 16)
-            commands.push_back(Word(replies, at) == 0xBE11C0DEu && Word(replies, at + 4) == 16 ? Word(replies, at + 8) : 0);
+        {
+            const bool whole = Word(replies, at) == 0xBE11C0DEu && Word(replies, at + 4) == 16;
+            commands.push_back(whole ? Word(replies, at + 8) : 0);
+        }
         return commands;
     };
     Bytes glued = batch;

@@ -275,8 +275,9 @@ TEST(DebuggerPauseSocket, APauseWhileCodeRunsStopsTheCodeUntilTheDebuggerResumes
 {
     ErrorCapture errors;
     // Counts to 200000 in a local.
-    CBytecodeGame game({{"count", "push.d 0\npop.v.d local.i\ntop:\npush.v local.i\npush.d 1\nadd.d.v\npop.v.v local.i\n"
-                                  "push.v local.i\npush.d 200000\nset.d.v lt\nbt top\npush.v local.i"}});
+    CBytecodeGame game({{"count", "push.d 0\npop.v.d local.i\ntop:\npush.v local.i\npush.d 1\nadd.d.v\n"
+                                  "pop.v.v local.i\npush.v local.i\npush.d 200000\nset.d.v lt\nbt top\n"
+                                  "push.v local.i"}});
     ASSERT_TRUE(game.Loaded()) << game.LoadLog();
     SocketDebugger debugger;
     ASSERT_TRUE(debugger.Ready());
