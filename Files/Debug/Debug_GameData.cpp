@@ -152,18 +152,11 @@ void Send(zvSocket* socket, Reply& reply)
     if (socket != nullptr) socket->Write(reply.buffer->m_pData, length);
 }
 
-// Code is named by its code index: the 64-bit "address" of a piece of code is the index in the high word and
-// the offset of its first instruction in the low word, the form breakpoints take.
-uint64_t CodeAddress(const CCode* code)
-{
-    return (uint64_t(uint32_t(code->m_CodeIndex)) << 32) | uint32_t(code->m_StartOffset);
-}
-
 // Code index, address and name of a piece of code.
 void WriteCodeEntry(Reply& out, const CCode* code)
 {
     out.U32(uint32_t(code->m_CodeIndex));
-    out.U64(CodeAddress(code));
+    out.U64(Debug_CodeAddress(code));
     out.Text(code->m_pName);
 }
 
@@ -609,7 +602,7 @@ void SendGameStructure(zvSocket* socket, Reply& out)
     {
         const CCode* code = Script_GetData(index) != nullptr ? Script_GetData(index)->GetCode() : nullptr;
         out.S32(code != nullptr ? code->m_CodeIndex : -1);
-        if (code != nullptr) out.U64(CodeAddress(code));
+        if (code != nullptr) out.U64(Debug_CodeAddress(code));
         out.Text(Script_GetName(index));
     }
     out.U32(0x46554E43u);
@@ -636,7 +629,7 @@ void SendGameStructure(zvSocket* socket, Reply& out)
         if (creation != nullptr)
         {
             out.U32(uint32_t(creation->m_CodeIndex));
-            out.U64(CodeAddress(creation));
+            out.U64(Debug_CodeAddress(creation));
         }
         else
             out.U32(0xFFFFFFFFu);
@@ -670,7 +663,7 @@ void SendGameStructure(zvSocket* socket, Reply& out)
             if (TimeLineCode_IsScript(word) && Script_GetData(TimeLineCode_Script(word)) != nullptr)
                 code = Script_GetData(TimeLineCode_Script(word))->GetCode();
             out.U32(code != nullptr ? uint32_t(code->m_CodeIndex) : 0xFFFFFFFFu);
-            out.U64(code != nullptr ? CodeAddress(code) : 0);
+            out.U64(code != nullptr ? Debug_CodeAddress(code) : 0);
         }
     }
     RunnerConsole.Output("Debug_SendGameStructure: packet size %d\n", out.buffer->m_Position);

@@ -8,6 +8,7 @@
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/VM/VM_Debug.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
@@ -369,6 +370,9 @@ void Debug_SetPaused(bool paused)
     s_Link.paused = paused;
     g_VMDebug.stepLine = -1;
     g_VMDebug.stepKind = -1;
+    // Code that is running (the link is serviced from inside it, or from the worker while it waits in a dialog)
+    // stops at its next instruction; between frames the pause holds the frame tick.
+    g_VMDebug.pauseRequest = paused && VM_CurrentMachine != nullptr;
     // The window belongs to the main thread; during a dialog it is the dialog that is in front.
     if (!paused && !t_OnDialogWorker) Display_BringToFront();
 }

@@ -344,6 +344,13 @@ void zvServer::OnClientPacket(zvSocket* socket, const uint8_t* data, int32_t siz
             if (g_DebuggerHooks.onPacket != nullptr) g_DebuggerHooks.onPacket(socket, socket->m_pReplyBuffer.get(), data, size);
             return;
         }
+        // The debugger's connection is no socket of the game's: anything else on it is no event of the game
+        // (which would run the game's code inside a pause, or on the link's worker during a dialog).
+        if (socket->m_Debugger)
+        {
+            RunnerConsole.Output("Debugger: %d bytes that are no debugger packet ignored\n", size);
+            return;
+        }
         socket->ReceivePacket(size, data);
     }
 }

@@ -62,14 +62,25 @@ CCode* FindCode(int32_t codeIndex)
     return nullptr;
 }
 
-// Whether an instruction starts at the offset: the walk from the start of the block lands on it.
+// The instruction word at p: where a breakpoint's break word stands in the code, the word it covers.
+uint32_t InstructionWord(const uint8_t* p)
+{
+    const uint32_t w = ReadWord(p);
+    if (w != VM_BREAK_WORD) return w;
+    for (const Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0 && b.address == p) return b.savedWord;
+    return w;
+}
+
+// Whether an instruction starts at the offset: the walk from the start of the block lands on it. The break
+// words may be in the code (the dialog worker services the link with them in place).
 bool StartsInstruction(const uint8_t* bytecode, int32_t length, int32_t offset)
 {
     for (int32_t at = 0; at + 4 <= length;)
     {
         if (at == offset) return true;
         if (at > offset) return false;
-        const uint32_t w = ReadWord(bytecode + at);
+        const uint32_t w = InstructionWord(bytecode + at);
         at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
     }
     return false;
@@ -386,7 +397,9 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     RValue_SetUndefined(&g_JSException.value);
     g_JSException.handlerRecord = -1;
     VM_CurrentMachine = nullptr;
-    VM_ExecuteCode(&watch, self, other, result, nullptr, 0, nullptr, 0, nullptr);
+    // The paused code's locals are the watch's (borrowed, so they stay the paused code's); with no code paused
+    // the watch has locals of its own.
+    VM_ExecuteCode(&watch, self, other, result, paused != nullptr ? paused->pLocals : nullptr, 0, nullptr, 0, nullptr);
     VM_CurrentMachine = paused;
     JS_Release(&g_JSException.value);
     g_JSException = savedException;
@@ -396,6 +409,11 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     s_WatchStrings = savedStrings;
     watch.m_pVM = nullptr;
     return !g_WatchError;
+}
+
+uint64_t Debug_CodeAddress(const CCode* code)
+{
+    return (uint64_t(uint32_t(code->m_CodeIndex)) << 32) | uint32_t(code->m_StartOffset);
 }
 
 void Debug_WriteString(IBuffer* buffer, const char* text)
@@ -845,7 +863,7 @@ void WriteArguments(IBuffer* buffer, const RValue* arguments, int32_t count)
 
 void WriteMachine(IBuffer* buffer, VMMachine& m, uint32_t flags)
 {
-    WriteU64(buffer, m.pCode != nullptr ? uint64_t(uint32_t(m.pCode->m_CodeIndex)) : 0xFFFFFFFFull);
+    WriteU64(buffer, m.pCode != nullptr ? Debug_CodeAddress(m.pCode) : 0xFFFFFFFFull);
     WriteU32(buffer, m.programCounter);
     WriteU32(buffer, IdOf(m.pSelf));
     WriteU32(buffer, IdOf(m.pOther));
@@ -868,7 +886,7 @@ void WriteMachine(IBuffer* buffer, VMMachine& m, uint32_t flags)
     {
         const VMCallFrame& frame = *it;
         if (frame.callerCode == nullptr) break;
-        WriteU64(buffer, uint64_t(uint32_t(frame.callerCode->m_CodeIndex)));
+        WriteU64(buffer, Debug_CodeAddress(frame.callerCode));
         WriteU32(buffer, frame.callerPC);
         WriteU32(buffer, IdOf(frame.callerSelf));
         WriteU32(buffer, IdOf(frame.callerOther));
@@ -960,7 +978,11 @@ void Debug_WriteVMState(IBuffer* buffer, uint32_t flags)
     WriteStructureCounts(buffer);
     WriteInstanceList(buffer, (flags & DEBUG_STATE_INSTANCES) != 0);
     WriteDrawingState(buffer, (flags & DEBUG_STATE_DRAWING) != 0);
-    if ((flags & DEBUG_STATE_TEXTURES) != 0) WriteLinkPart(buffer, g_VMDebug.writeTextureList, false);
+    // Left out, the texture summary is still there, as a 0.
+    if ((flags & DEBUG_STATE_TEXTURES) != 0)
+        WriteLinkPart(buffer, g_VMDebug.writeTextureList, false);
+    else
+        WriteU32(buffer, 0);
     WriteLinkPart(buffer, g_VMDebug.writePendingText, true);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CCode;
 class CInstance;
 class IBuffer;
 class ZVObjectBase;
@@ -64,6 +65,10 @@ void Debug_ForgetArray(RefArray* record);
 // Drops every handle (the debugger went).
 void Debug_ForgetAllArrays();
 
+// The 64-bit name of a piece of code in the debugger's packets: its code index in the high word and the offset of
+// its first instruction in the low word, the form breakpoints take.
+uint64_t Debug_CodeAddress(const CCode* code);
+
 // Packet writers. An array is written as its handle.
 void Debug_WriteValue(IBuffer* buffer, const RValue* value);
 void Debug_WriteSlots(IBuffer* buffer, const RValue* slots, bool include, int32_t base, int32_t count);
@@ -85,7 +90,7 @@ constexpr uint32_t DEBUG_STATE_SELF = 1u << 5;
 constexpr uint32_t DEBUG_STATE_CALLS = 1u << 6;
 // The current machine (its code, position, self and other, locals, self's state and the call stack), then the
 // globals, the link's output, the data-structure counts, the instance list, the drawing state, the textures
-// and the pending text. Code is named by its code index, never by a memory address.
+// and the pending text. Code is named by Debug_CodeAddress, never by a memory address.
 void Debug_WriteVMState(IBuffer* buffer, uint32_t flags);
 // The globals, the data-structure counts and the instance list.
 void Debug_WriteGlobalState(IBuffer* buffer, uint32_t flags);

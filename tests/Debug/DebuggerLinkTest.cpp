@@ -6,6 +6,7 @@
 #include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "tests/Debug/DebugPacketBytes.h"
+#include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/zvServer.h"
 #include "Files/Networking/zvSocket.h"
 #include "Files/Support/DS_IdTable.h"
@@ -753,4 +754,79 @@ TEST_F(DebuggerStart, AGameSocketInTheAnnouncementsOldSlotIsNotTheLinks)
     ASSERT_NE(NetworkSlot_Get(game), nullptr) << "the debugger's arrival closed the game's socket";
     EXPECT_EQ(NetworkSlot_Get(game)->socket, socket);
     Network_Destroy(game);
+}
+
+namespace
+{
+std::atomic<int> s_NetworkEvents{0};
+void CountNetworkEvent(int32_t)
+{
+    ++s_NetworkEvents;
+}
+} // namespace
+
+// Bytes on the debugger's connection that are no debugger packet (a frame of the game's own protocol, or
+// anything else) are the debugger's, not the game's: they reach no networking event of the game, during a
+// frame's service or from the worker while a dialog holds the main thread, and the debugger is still answered.
+TEST_F(DebuggerLink, BytesThatAreNoDebuggerPacketReachNoNetworkingEvent)
+{
+    const auto fire = g_NetworkFireEvent;
+    g_NetworkFireEvent = CountNetworkEvent;
+    s_NetworkEvents = 0;
+    Bytes framed;
+    Put(framed, 0xDEADC0DEu);
+    Put(framed, 12);
+    Put(framed, 4);
+    Put(framed, 0x01020304u);
+    Bytes wrongMagic = Request(15, {});
+    wrongMagic[0] ^= 0xFF;
+    for (const Bytes& packet : {framed, wrongMagic})
+    {
+        Write(packet);
+        EXPECT_TRUE(Silent());
+        Debug_StartDialogThread();
+        Write(packet);
+        usleep(50000);
+        Debug_StopDialogThread();
+    }
+    EXPECT_EQ(s_NetworkEvents.load(), 0);
+    EXPECT_TRUE(Debug_IsConnected());
+    EXPECT_EQ(Exchange(Request(15, {})).size(), 16u);
+    g_NetworkFireEvent = fire;
+}
+
+// Packets glued in one write and a packet cut anywhere across writes are each answered once, in order.
+TEST_F(DebuggerLink, GluedAndCutPacketsAreEachAnsweredInOrder)
+{
+    Bytes empty;
+    Put(empty, 0);
+    const Bytes batch = Request(19, empty), picked = Request(15, {});
+    const auto readReplies = [this](size_t count) {
+        ServiceUntil([this, count] {
+            int n = 0;
+            ioctl(m_Fd, FIONREAD, &n);
+            return size_t(n) >= 16 * count;
+        });
+        std::vector<uint32_t> commands;
+        const Bytes replies = Read(16 * count);
+        for (size_t at = 0; at + 16 <= replies.size(); at += 16)
+        {
+            const bool whole = Word(replies, at) == 0xBE11C0DEu && Word(replies, at + 4) == 16;
+            commands.push_back(whole ? Word(replies, at + 8) : 0);
+        }
+        return commands;
+    };
+    Bytes glued = batch;
+    glued.insert(glued.end(), picked.begin(), picked.end());
+    glued.insert(glued.end(), batch.begin(), batch.end());
+    Write(glued);
+    EXPECT_EQ(readReplies(3), (std::vector<uint32_t>{19, 15, 19}));
+    for (size_t cut : {size_t(1), size_t(5), size_t(11), size_t(12), size_t(17)})
+    {
+        Write(Bytes(batch.begin(), batch.begin() + long(cut)));
+        EXPECT_TRUE(Silent()) << "half a packet is not answered, cut at " << cut;
+        Write(Bytes(batch.begin() + long(cut), batch.end()));
+        EXPECT_EQ(readReplies(1), (std::vector<uint32_t>{19})) << "cut at " << cut;
+    }
+    EXPECT_TRUE(Silent());
 }

@@ -451,6 +451,7 @@ TEST(DebuggerMachineState, TheReplyFollowsThePauseAndTheFlags)
     readCounts(paused);
     EXPECT_EQ(paused.U32(), 0u) << "instance list";
     EXPECT_EQ(paused.U32(), 0u) << "drawing state left out";
+    EXPECT_EQ(paused.U32(), 0u) << "texture summary left out";
     EXPECT_EQ(paused.Text(), "") << "pending text";
     EXPECT_EQ(paused.at, paused.bytes.size());
 

@@ -219,6 +219,48 @@ TEST(BytecodeWatch, CheckedCodeRunsSilently)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// A watch evaluated where the game is paused sees the paused code's locals, as the code itself does, and may
+// change them.
+std::vector<uint8_t> s_ReadLocal, s_WriteLocal;
+std::string s_WatchSeen;
+void WatchLocalsAtBreak(VMMachine* m)
+{
+    std::string reason;
+    RValue result;
+    RValue_SetUndefined(&result);
+    const bool read = VM_EvaluateWatch(s_ReadLocal, {}, m->pSelf, m->pOther, &result, &reason);
+    s_WatchSeen = read ? Describe(result) : "unable to evaluate " + reason;
+    RValueRelease(&result);
+    RValue_SetUndefined(&result);
+    (void)VM_EvaluateWatch(s_WriteLocal, {}, m->pSelf, m->pOther, &result, &reason);
+}
+
+TEST(BytecodeWatch, AWatchReadsAndWritesThePausedCodesLocals)
+{
+    ErrorCapture errors;
+    // push.d takes 12 bytes and pop.v.d 8: the break is at the push of 6, after the local is set. The watches'
+    // code is loaded with the game, so that its local is the same first local.
+    CBytecodeGame game({{"main", Lines("push.d 5|pop.v.d local.i|push.d 6|popz.d|push.v local.i")},
+                        {"read", Lines("push.v local.i")},
+                        {"write", Lines("push.d 8|pop.v.d local.i|push.d 0")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto bytes = [&](size_t entry) {
+        const VMBuffer* vm = game.Code(entry)->m_pVM;
+        return std::vector<uint8_t>(vm->m_pBuffer, vm->m_pBuffer + vm->m_Size);
+    };
+    s_ReadLocal = bytes(1);
+    s_WriteLocal = bytes(2);
+    s_WatchSeen.clear();
+    {
+        DebuggerLink link(WatchLocalsAtBreak);
+        ASSERT_TRUE(VMBreakpoint_Add(0, 20));
+        VMBreakpoint_InsertAll();
+        EXPECT_EQ(Describe(game.Run(0)), "real 8") << "the watch's write reaches the paused code";
+    }
+    EXPECT_EQ(s_WatchSeen, "real 5");
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
 // A watch runs inside the debugger's request: a breakpoint or a pending step met in code it calls neither
 // pauses nor loses the covered instruction, and the break words stay where they were.
 TEST(BytecodeWatch, AWatchNeverStopsAtBreakpointsOrSteps)
@@ -677,7 +719,8 @@ TEST(BytecodePackets, PriorityWindowsTakePrioritiesOfAnyKind)
     delete g_DsPriorities.Take(queueId);
 }
 
-// The rest of a state packet after the machine part: globals, output, counts, instances, drawing, pending text.
+// The rest of a state packet after the machine part: globals, output, counts, instances, drawing, textures,
+// pending text.
 void ReadStateTail(PacketReader& read, uint32_t flags)
 {
     read.Slots();
@@ -695,10 +738,8 @@ void ReadStateTail(PacketReader& read, uint32_t flags)
     }
     else
         EXPECT_EQ(read.U32(), 0u);
-    if ((flags & DEBUG_STATE_TEXTURES) != 0)
-    {
-        EXPECT_EQ(read.U32(), 0u);
-    }
+    // The texture summary is there with its flag bit or without: no textures, or left out, is a u32 0.
+    EXPECT_EQ(read.U32(), 0u) << "texture summary, flags " << flags;
     EXPECT_EQ(read.Text(), "");
 }
 
@@ -747,7 +788,8 @@ TEST(BytecodePackets, TheStateInsideAScriptCallNamesSelfItsFieldsAndTheCaller)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
     ASSERT_GT(buffer.m_Position, 0);
     PacketReader read{buffer};
-    EXPECT_EQ(read.U64(), uint64_t(uint32_t(script->m_CodeIndex)));
+    // Code is named as the game structure names it: code index in the high word, first instruction in the low.
+    EXPECT_EQ(read.U64(), uint64_t(uint32_t(script->m_CodeIndex)) << 32 | uint32_t(script->m_StartOffset));
     EXPECT_EQ(read.U32(), 12u);
     EXPECT_EQ(read.U32(), 100001u);
     EXPECT_EQ(read.U32(), 100001u);
@@ -765,7 +807,7 @@ TEST(BytecodePackets, TheStateInsideAScriptCallNamesSelfItsFieldsAndTheCaller)
     EXPECT_EQ(read.U32(), 1u);
     EXPECT_EQ(read.Value(), "real:9");
     ASSERT_EQ(read.U32(), 1u);
-    EXPECT_EQ(read.U64(), uint64_t(uint32_t(game.Code(0)->m_CodeIndex)));
+    EXPECT_EQ(read.U64(), uint64_t(uint32_t(game.Code(0)->m_CodeIndex)) << 32 | uint32_t(game.Code(0)->m_StartOffset));
     EXPECT_EQ(read.U32(), 24u);
     EXPECT_EQ(read.U32(), 100001u);
     EXPECT_EQ(read.U32(), 100001u);
@@ -812,7 +854,7 @@ TEST(BytecodePackets, AScriptObjectAsSelfIsNoInstanceInTheState)
     }
     ASSERT_EQ(s_ObjectSelfState, nullptr) << "no break inside the with";
     PacketReader read{buffer};
-    EXPECT_EQ(read.U64(), 1u);
+    EXPECT_EQ(read.U64(), uint64_t(1) << 32) << "code 1";
     read.U32(); // position
     EXPECT_EQ(read.U32(), 0u) << "self is no instance";
     EXPECT_EQ(read.U32(), 0u) << "other";

@@ -141,7 +141,7 @@ private:
 
 const char kSum[] = "push.d 3\npush.d 4\nadd.d.d";
 
-// The sum 3 + 4 in bytecode with a breakpoint set at its add (offset 12) by a debugger on the socket: whatever
+// The sum 3 + 4 in bytecode with a breakpoint set at its second push (offset 12) by a debugger on the socket: whatever
 // the debugger does then, the code gives 7 once it has gone.
 class DebuggerBreakpointSocket : public testing::Test
 {
@@ -244,3 +244,72 @@ TEST_F(DebuggerBreakpointSocket, ABreakpointClearedDuringAModalDialogLeavesTheCo
     ExpectSeven();
 }
 } // namespace
+
+// During a dialog the break words stay in the code: a breakpoint added then is placed by the instructions
+// the code really holds, not by the break word over one of them.
+TEST_F(DebuggerBreakpointSocket, BreakpointsSetDuringAModalDialogFindTheirInstructionsPastOthers)
+{
+    // push.d 3 at 0 and push.d 4 at 12 take 12 bytes each; the add is at 24.
+    {
+        SocketDebugger debugger;
+        ASSERT_TRUE(debugger.Ready());
+        debugger.Send(BreakpointRequest(12, true));
+        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        ASSERT_EQ(VMBreakpoint_Count(), 1);
+        Debug_StartDialogThread();
+        debugger.Send(BreakpointRequest(16, true)); // inside the operand of the instruction at 12
+        EXPECT_TRUE(debugger.Handled());
+        EXPECT_EQ(VMBreakpoint_Count(), 1) << "no breakpoint inside an operand";
+        debugger.Send(BreakpointRequest(24, true));
+        EXPECT_TRUE(debugger.Handled());
+        EXPECT_EQ(VMBreakpoint_Count(), 2) << "the add after the covered instruction takes one";
+        Debug_StopDialogThread();
+        debugger.Leave();
+    }
+    ExpectSeven();
+}
+
+// A pause that reaches the link while the game's code runs stops that code where it is, in the paused loop: a
+// long loop (or one that never ends) is not left running until the frame ends.
+TEST(DebuggerPauseSocket, APauseWhileCodeRunsStopsTheCodeUntilTheDebuggerResumes)
+{
+    ErrorCapture errors;
+    // Counts to 200000 in a local.
+    CBytecodeGame game({{"count", "push.d 0\npop.v.d local.i\ntop:\npush.v local.i\npush.d 1\nadd.d.v\n"
+                                  "pop.v.v local.i\npush.v local.i\npush.d 200000\nset.d.v lt\nbt top\n"
+                                  "push.v local.i"}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    SocketDebugger debugger;
+    ASSERT_TRUE(debugger.Ready());
+    // The pause waits in the socket until the code's first service of the link.
+    debugger.Send(DebuggerRequest(3, {}));
+    g_VMDebug.lastServiceTime = 0;
+    g_VMDebug.serviceCounter = 0;
+    uint64_t machineCode = 0;
+    uint32_t paused = 0;
+    std::atomic<bool> done{false};
+    std::thread remote([&] {
+        Bytes flags;
+        Put(flags, 0);
+        debugger.Send(DebuggerRequest(11, flags));
+        const Bytes head = debugger.Read(12);
+        uint32_t length = 0;
+        if (head.size() == 12) std::memcpy(&length, head.data() + 4, 4);
+        const Bytes body = length >= 32 ? debugger.Read(length - 12) : Bytes{};
+        if (body.size() >= 24)
+        {
+            std::memcpy(&paused, body.data(), 4);
+            std::memcpy(&machineCode, body.data() + 16, 8);
+        }
+        debugger.Send(DebuggerRequest(4, {}));
+        done = true;
+    });
+    const RValue result = game.Run(0);
+    SocketDebugger::ServiceUntil([&] { return done.load(); });
+    remote.join();
+    EXPECT_EQ(paused, 1u);
+    EXPECT_EQ(machineCode, 0u) << "the state read while paused is that of the counting code, code 0";
+    EXPECT_EQ(Describe(result), "real 200000") << errors.Report();
+    SocketDebugger::ServiceUntil([] { return !Debug_IsPaused(); });
+    EXPECT_FALSE(Debug_IsPaused());
+}
