@@ -1,0 +1,194 @@
+// The run-time layers where a loaded game, kept rooms and rooms assigned at run time meet them: after each
+// step the layers are those of the room being played, and each holds that room's own instances.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_GameSave.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "tests/Frame/FrameWorld.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace FrameScene;
+
+// Named: the test files of this folder are compiled as one unit.
+namespace LayersAcrossLoadScene
+{
+// The id of the layer whose elements hold the instance, -1 when none does.
+int32_t LayerHolding(const CInstance* instance)
+{
+    for (const CLayer* layer = g_Layers.m_pFirst; layer != nullptr; layer = layer->m_pNext)
+        for (const CLayerElement* e = layer->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
+            if (e->m_Kind == LAYER_KIND_INSTANCES &&
+                static_cast<const CLayerInstanceElement*>(e)->m_pInstance == instance)
+                return layer->m_ID;
+    return -1;
+}
+
+std::vector<int32_t> LayerIds()
+{
+    std::vector<int32_t> ids;
+    for (const CLayer* layer = g_Layers.m_pFirst; layer != nullptr; layer = layer->m_pNext)
+        ids.push_back(layer->m_ID);
+    return ids;
+}
+
+// Every element names an instance of the room being played, at most once, and every instance of that room is
+// flagged on a layer exactly when an element names it.
+std::string LayerFaults()
+{
+    std::ostringstream out;
+    std::vector<const CInstance*> named;
+    for (const CLayer* layer = g_Layers.m_pFirst; layer != nullptr; layer = layer->m_pNext)
+        for (const CLayerElement* e = layer->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
+        {
+            if (e->m_Kind != LAYER_KIND_INSTANCES) continue;
+            const auto* node = static_cast<const CLayerInstanceElement*>(e);
+            bool ours = false;
+            for (const InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+                for (const CInstance* i = list->m_pFirst; i != nullptr; i = i->m_pNext)
+                    ours = ours || i == node->m_pInstance;
+            if (!ours)
+            {
+                out << "layer " << layer->m_ID << " holds #" << node->m_InstanceID << " of no instance of the room\n";
+                continue;
+            }
+            for (const CInstance* seen : named)
+                if (seen == node->m_pInstance) out << "#" << node->m_InstanceID << " is held twice\n";
+            named.push_back(node->m_pInstance);
+            if (node->m_pInstance->m_LayerID != layer->m_ID)
+                out << "#" << node->m_InstanceID << " on layer " << layer->m_ID << " names layer "
+                    << node->m_pInstance->m_LayerID << '\n';
+        }
+    for (const InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+        for (const CInstance* i = list->m_pFirst; i != nullptr; i = i->m_pNext)
+            if ((i->m_OnLayer != 0) != (LayerHolding(i) != -1))
+                out << "#" << i->m_ID << " is flagged " << int(i->m_OnLayer) << " but held by layer " << LayerHolding(i)
+                    << '\n';
+    return out.str();
+}
+
+CInstance* InList(const InstanceList& list, int32_t id)
+{
+    for (CInstance* i = list.m_pFirst; i != nullptr; i = i->m_pNext)
+        if (i->m_ID == id) return i;
+    return nullptr;
+}
+
+Pack::RoomLayer InstanceLayer(int32_t id, int32_t depthIndex, std::vector<int32_t> ids)
+{
+    Pack::RoomLayer layer;
+    layer.id = id;
+    layer.kind = LAYER_KIND_INSTANCES;
+    layer.depthIndex = depthIndex;
+    layer.instanceIds = std::move(ids);
+    return layer;
+}
+
+class LayersAcrossLoad : public FrameWorld
+{
+protected:
+    // The fixture ends a test without ending its room: what that room built is emptied here.
+    void SetUp() override
+    {
+        FrameWorld::SetUp();
+        Layer_ClearRoom();
+    }
+    void TearDown() override
+    {
+        Layer_ClearRoom();
+        if (m_Buffer >= 0) Buffer_Delete(m_Buffer);
+        FrameWorld::TearDown();
+    }
+
+    void Save()
+    {
+        if (m_Buffer < 0) m_Buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        Buffer_GetFromIndex(m_Buffer)->Seek(0, 0);
+        ASSERT_TRUE(SaveGame_ToBuffer(m_Buffer));
+    }
+    void Load()
+    {
+        Buffer_GetFromIndex(m_Buffer)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(m_Buffer));
+        ASSERT_TRUE(LoadGame_Apply());
+    }
+
+    int32_t m_Buffer = -1;
+};
+
+// A kept room's deactivated instance keeps its id in the map while another room runs: it is not that room's.
+TEST_F(LayersAcrossLoad, AnotherRoomsLayersHoldNoneOfAKeptRoomsSleepingInstances)
+{
+    Pack::Room kept = Room("rm_kept", {Place(0, 100001), Place(0, 100002)}, true);
+    kept.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100001, 100002})};
+    Pack::Room other = Room("rm_other", {Place(0, 100003)});
+    other.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100003})};
+    Start({Object("obj_a", {})}, {kept, other});
+    CInstance* sleeping = Instance(100002);
+    Command_DeactivateObject(nullptr, nullptr, 100002);
+    Run_ProcessQueues();
+    Run_GotoRoom(1);
+    ASSERT_EQ(FindInstance(100002), sleeping);
+    EXPECT_EQ(LayerHolding(sleeping), -1);
+    EXPECT_EQ(LayerFaults(), "");
+    Run_GotoRoom(0);
+    EXPECT_EQ(LayerHolding(sleeping), 10);
+    EXPECT_EQ(LayerFaults(), "");
+}
+
+// A room assigned at run time holds instances with the ids of the kept room's; they are in the id map before
+// the kept room's own. The kept room's instances must still be on their layers each time it is entered.
+TEST_F(LayersAcrossLoad, AKeptRoomsInstancesSharingIdsWithAnAssignedRoomStayOnTheirLayers)
+{
+    Pack::Room first = Room("rm", {});
+    Pack::Room kept = Room("rm_kept", {Place(0, 100002)}, true);
+    kept.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100002})};
+    Start({Object("obj_a", {})}, {first, kept, Room("rm3", {})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    for (int32_t visit = 0; visit < 3; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        Run_GotoRoom(1);
+        EXPECT_EQ(LayerHolding(InList(Run_Room->m_Active, 100002)), 10);
+        EXPECT_EQ(LayerFaults(), "");
+        Run_GotoRoom(2);
+    }
+}
+
+// Entering an assigned copy of a kept room places the source's definitions and copies the copy's own instances:
+// the room holds two instances of one id, both on their layer. Asleep, both stay in the id map while the room is
+// left; leaving must take each off its layer, so that both join it again when the room is entered again.
+TEST_F(LayersAcrossLoad, TwoSleepingInstancesOfOneIdInAKeptRoomBothRejoinTheirLayer)
+{
+    Pack::Room kept = Room("rm_kept", {Place(0, 100002)}, true);
+    kept.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100002})};
+    Start({Object("obj_a", {})}, {Room("rm", {}), kept, Room("rm3", {})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    Run_GotoRoom(copy);
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+    Command_DeactivateObject(nullptr, nullptr, 0);
+    Run_ProcessQueues();
+    ASSERT_EQ(Run_Room->m_Deactive.m_Count, 2);
+    for (int32_t visit = 0; visit < 3; ++visit)
+    {
+        SCOPED_TRACE(visit);
+        for (const CInstance* i = Run_Room->m_Deactive.m_pFirst; i != nullptr; i = i->m_pNext)
+            EXPECT_EQ(LayerHolding(i), 10);
+        EXPECT_EQ(LayerFaults(), "");
+        Run_GotoRoom(2);
+        Run_GotoRoom(copy);
+    }
+}
+
+} // namespace LayersAcrossLoadScene
