@@ -108,6 +108,17 @@ void SettleActivation(CRoom* room)
     }
 }
 
+// The saved form of a room holds no layers: a loaded room takes those of its asset, as it did when it was
+// entered, and each instance the layer that the asset puts it on (the first layer for one it does not place).
+void TakeLayersOfTheAsset(CRoom* room, const CRoom* asset)
+{
+    if (asset == nullptr || asset->m_LayerDefinitions.m_pFirst == nullptr) return;
+    room->CopyLayerDefinitions(asset);
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            instance->m_LayerID = room->FindLayerOfInstance(instance->m_ID);
+}
+
 void ReplaceCaption(RefString** caption, char* text)
 {
     if (*caption != nullptr) RefStringRelease(*caption);
@@ -225,6 +236,8 @@ void ApplyRooms(SavedGame* saved)
     g_DepthChangeQueue.Clear();
     g_ActivationQueue.Clear();
 
+    // The layers of the room being replaced go with it; the loaded room builds its own below.
+    Layer_ClearRoom();
     // Emptying the object lists first spares every destructor a walk through them.
     Object_ResetInstanceLists();
     if (Run_Room != nullptr)
@@ -277,10 +290,8 @@ void ApplyRooms(SavedGame* saved)
             if (!instance->m_Deactivated && instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
         for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
             for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            {
                 if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
-                Layer_AddInstanceToItsLayer(instance);
-            }
+        Layer_BuildRoom(room);
         View_ComputeWindowSize();
     }
     // Behind the loaded room's instances, which its ids name first.
@@ -383,6 +394,7 @@ bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
             RunnerConsole.Output("Load game failed: room %d is truncated or corrupt\n", i);
             return false;
         }
+        TakeLayersOfTheAsset(saved->rooms[i], Room_Data(i));
     }
     return true;
 }

@@ -191,4 +191,54 @@ TEST_F(LayersAcrossLoad, TwoSleepingInstancesOfOneIdInAKeptRoomBothRejoinTheirLa
     }
 }
 
+// Room 0 puts its two instances on two layers; room 1 has layers of other ids.
+std::vector<Pack::Room> TwoRooms(bool firstKept)
+{
+    Pack::Room first = Room("rm_first", {Place(0, 100001), Place(0, 100002)}, firstKept);
+    first.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100001}), InstanceLayer(20, 1, {100002})};
+    Pack::Room second = Room("rm_second", {Place(0, 100003)});
+    second.layers = std::vector<Pack::RoomLayer>{InstanceLayer(5, 0, {100003})};
+    return {first, second};
+}
+
+TEST_F(LayersAcrossLoad, AGameLoadedInItsOwnRoomPutsEachInstanceBackOnItsLayer)
+{
+    Start({Object("obj_a", {})}, TwoRooms(false));
+    Save();
+    Load();
+    EXPECT_EQ(LayerIds(), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(LayerHolding(Instance(100001)), 10);
+    EXPECT_EQ(LayerHolding(Instance(100002)), 20);
+    EXPECT_EQ(LayerFaults(), "");
+}
+
+TEST_F(LayersAcrossLoad, AGameLoadedInAnotherRoomBringsTheLayersOfItsOwnRoom)
+{
+    Start({Object("obj_a", {})}, TwoRooms(false));
+    Save();
+    Run_GotoRoom(1);
+    ASSERT_EQ(LayerIds(), std::vector<int32_t>{5});
+    Load();
+    EXPECT_EQ(LayerIds(), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(LayerHolding(Instance(100001)), 10);
+    EXPECT_EQ(LayerHolding(Instance(100002)), 20);
+    EXPECT_EQ(LayerFaults(), "");
+    Run_GotoRoom(1);
+    EXPECT_EQ(LayerIds(), std::vector<int32_t>{5});
+    EXPECT_EQ(LayerFaults(), "");
+}
+
+TEST_F(LayersAcrossLoad, AKeptRoomBroughtBackByALoadHasItsLayersWhenEnteredAgain)
+{
+    Start({Object("obj_a", {})}, TwoRooms(true));
+    Run_GotoRoom(1);
+    Save();
+    Load();
+    Run_GotoRoom(0);
+    EXPECT_EQ(LayerIds(), (std::vector<int32_t>{10, 20}));
+    EXPECT_EQ(LayerHolding(InList(Run_Room->m_Active, 100001)), 10);
+    EXPECT_EQ(LayerHolding(InList(Run_Room->m_Active, 100002)), 20);
+    EXPECT_EQ(LayerFaults(), "");
+}
+
 } // namespace LayersAcrossLoadScene
