@@ -61,9 +61,9 @@ void PutText(IBuffer* buffer, const RefString* text)
     buffer->WriteString(text != nullptr && text->m_pText != nullptr ? text->m_pText : "");
 }
 
-// Deletes a room that is not current, with its instances. An instance leaves the id map only when the map
-// holds that very instance: a staged room's instances share their ids with live ones, and a persistent
-// room left earlier keeps its deactivated instances in the map.
+// Deletes a room that is not current, with its instances. An instance takes out of the id map only the node
+// that names it: a staged room's instances share their ids with live ones, and a persistent room left earlier
+// keeps its deactivated instances in the map, where an assigned room's instance of the same id may come first.
 void DiscardRoom(CRoom* room)
 {
     if (room == nullptr) return;
@@ -72,7 +72,7 @@ void DiscardRoom(CRoom* room)
         for (CInstance* instance = list->m_pFirst; instance != nullptr;)
         {
             CInstance* next = instance->m_pNext;
-            if (g_InstanceIdMap.Find(instance->m_ID) == instance) g_InstanceIdMap.Remove(instance->m_ID);
+            g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
             Layer_RemoveInstance(instance);
             delete instance;
             instance = next;

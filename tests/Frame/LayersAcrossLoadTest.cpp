@@ -241,4 +241,34 @@ TEST_F(LayersAcrossLoad, AKeptRoomBroughtBackByALoadHasItsLayersWhenEnteredAgain
     EXPECT_EQ(LayerFaults(), "");
 }
 
+// A kept room's sleeping instance stays in the id map while another room runs, behind an assigned room's
+// instance of the same id. A load replaces the kept room: its instance must leave the map, not stay there to be
+// destroyed a second time when the map is emptied; the loaded one joins the map and its layer when the room is
+// entered again.
+TEST_F(LayersAcrossLoad, ALoadDestroysAKeptRoomsSleepingInstanceOnceWhenAnAssignedRoomSharesItsId)
+{
+    Pack::Room kept = Room("rm_kept", {Place(0, 100002)}, true);
+    kept.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100002})};
+    Start({Object("obj_a", {})}, {Room("rm", {}), kept, Room("rm3", {})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    CInstance* assigned = InList(Room_Data(copy)->m_Active, 100002);
+    Run_GotoRoom(1);
+    Command_DeactivateObject(nullptr, nullptr, 0);
+    Run_ProcessQueues();
+    ASSERT_EQ(Run_Room->m_Deactive.m_Count, 1);
+    Run_GotoRoom(2);
+    Save();
+    Load();
+    EXPECT_EQ(FindInstance(100002), assigned);
+    ASSERT_NE(Run_RuntimeRooms[1], nullptr);
+    EXPECT_EQ(Run_RuntimeRooms[1]->m_Deactive.m_Count, 1);
+    Run_GotoRoom(1);
+    CInstance* sleeping = InList(Run_Room->m_Deactive, 100002);
+    ASSERT_NE(sleeping, nullptr);
+    EXPECT_TRUE(g_InstanceIdMap.Holds(100002, sleeping)) << "found by id again once its room is entered";
+    EXPECT_EQ(LayerHolding(sleeping), 10);
+    EXPECT_EQ(LayerFaults(), "");
+}
+
 } // namespace LayersAcrossLoadScene
