@@ -222,6 +222,14 @@ public:
                 return node->m_pValue;
         return nullptr;
     }
+    // Whether a node of the id names this very instance; the instance itself is not touched, so it may be gone.
+    bool Holds(int32_t id, const CInstance* instance) const
+    {
+        const HashBucket<CInstance>& bucket = m_Map.m_pBuckets[uint32_t(id) & uint32_t(m_Map.m_Mask)];
+        for (const HashNode<CInstance>* node = bucket.m_pFirst; node != nullptr; node = node->m_pNext)
+            if (node->m_Key == id && node->m_pValue == instance) return true;
+        return false;
+    }
     // Unlinks the first node of the id; the instance is left alone.
     bool Remove(int32_t id) { return m_Map.Delete(id, HASH_KEEP_VALUE); }
     // Unlinks the node of the id that names this very instance, wherever it stands among other nodes of the

@@ -303,9 +303,13 @@ void Layer_BuildRoom(CRoom* room)
             InsertByDepth(layer);
         }
     }
+    if (room == nullptr) return;
+    // The id map also holds instances of other rooms: a kept room's sleeping ones and those of rooms assigned
+    // at run time, which may share ids with this room's. Only the room's own go on its layers.
     HashIterator<CInstance> it;
     for (CInstance* instance = it.Begin(&g_InstanceIdMap.m_Map); instance != nullptr; instance = it.Next())
-        Layer_AddInstanceToItsLayer(instance);
+        if (instance->m_pList == &room->m_Active || instance->m_pList == &room->m_Deactive)
+            Layer_AddInstanceToItsLayer(instance);
 }
 
 void Layer_ClearRoom()
@@ -317,8 +321,10 @@ void Layer_ClearRoom()
             layer->m_Elements.Unlink(element);
             if (element->m_Kind == LAYER_KIND_INSTANCES)
             {
-                CInstance* instance = FindInstance(static_cast<CLayerInstanceElement*>(element)->m_InstanceID);
-                if (instance != nullptr) instance->m_OnLayer = 0;
+                // The element's own instance, which another of the same id may stand before in the map; one
+                // the map no longer holds is not touched.
+                const auto* node = static_cast<CLayerInstanceElement*>(element);
+                if (g_InstanceIdMap.Holds(node->m_InstanceID, node->m_pInstance)) node->m_pInstance->m_OnLayer = 0;
             }
             ReturnElement(element);
         }

@@ -78,7 +78,7 @@ extern int32_t g_LayerTileCapacity;
 
 // Once per run: the pools' first batches and the tile-record array.
 void Layer_InitPools();
-// Builds the room's layers from its definitions and places every instance of the instance id map.
+// Builds the room's layers from its definitions and places the room's instances of the instance id map.
 void Layer_BuildRoom(CRoom* room);
 // Empties every layer and returns layers and nodes to their pools; instances keep their layer ids.
 void Layer_ClearRoom();

@@ -674,38 +674,7 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
         share(&m_TileDefinitions, source->m_TileDefinitions);
     }
 
-    for (const CLayerDefinition* from = source->m_LayerDefinitions.m_pFirst; from != nullptr; from = from->m_pNext)
-    {
-        CLayerDefinition* layer = new CLayerDefinition();
-        layer->m_ID = from->m_ID;
-        layer->m_Kind = from->m_Kind;
-        layer->m_Depth = from->m_Depth;
-        m_LayerDefinitions.Append(layer);
-        for (const CLayerElementDefinition* fe = from->m_Elements.m_pFirst; fe != nullptr; fe = fe->m_pNext)
-        {
-            CLayerElementDefinition* e = new CLayerElementDefinition();
-            e->m_Kind = fe->m_Kind;
-            e->m_pBackground = nullptr;
-            if (fe->m_Kind == LAYER_KIND_INSTANCES)
-                e->m_InstanceID = fe->m_InstanceID;
-            else if (fe->m_Kind == LAYER_KIND_BACKGROUND && fe->m_pBackground != nullptr)
-            {
-                RoomBackground* background = static_cast<RoomBackground*>(
-                    MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, false));
-                *background = *static_cast<const RoomBackground*>(fe->m_pBackground);
-                e->m_pBackground = background;
-            }
-            else if (fe->m_Kind == LAYER_KIND_TILES && fe->m_pTiles != nullptr)
-            {
-                const int32_t n = fe->m_pTiles->m_Count;
-                const uint8_t** tiles = static_cast<const uint8_t**>(
-                    MemoryManager::Alloc(sizeof(uint8_t*) * size_t(n > 0 ? n : 1), FILE_NAME, __LINE__, true));
-                if (n > 0) std::memcpy(tiles, fe->m_pTiles->m_ppTiles, sizeof(uint8_t*) * size_t(n));
-                e->m_pTiles = new CLayerTileList{n, tiles};
-            }
-            layer->m_Elements.Append(e);
-        }
-    }
+    CopyLayerDefinitions(source);
 
     if (placeInstances)
     {
@@ -751,6 +720,42 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
         instance->CopyFrom(from, false);
         m_Deactive.Append(instance);
         g_InstanceIdMap.Insert(instance->m_ID, instance);
+    }
+}
+
+void CRoom::CopyLayerDefinitions(const CRoom* source)
+{
+    for (const CLayerDefinition* from = source->m_LayerDefinitions.m_pFirst; from != nullptr; from = from->m_pNext)
+    {
+        CLayerDefinition* layer = new CLayerDefinition();
+        layer->m_ID = from->m_ID;
+        layer->m_Kind = from->m_Kind;
+        layer->m_Depth = from->m_Depth;
+        m_LayerDefinitions.Append(layer);
+        for (const CLayerElementDefinition* fe = from->m_Elements.m_pFirst; fe != nullptr; fe = fe->m_pNext)
+        {
+            CLayerElementDefinition* e = new CLayerElementDefinition();
+            e->m_Kind = fe->m_Kind;
+            e->m_pBackground = nullptr;
+            if (fe->m_Kind == LAYER_KIND_INSTANCES)
+                e->m_InstanceID = fe->m_InstanceID;
+            else if (fe->m_Kind == LAYER_KIND_BACKGROUND && fe->m_pBackground != nullptr)
+            {
+                RoomBackground* background = static_cast<RoomBackground*>(
+                    MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, false));
+                *background = *static_cast<const RoomBackground*>(fe->m_pBackground);
+                e->m_pBackground = background;
+            }
+            else if (fe->m_Kind == LAYER_KIND_TILES && fe->m_pTiles != nullptr)
+            {
+                const int32_t n = fe->m_pTiles->m_Count;
+                const uint8_t** tiles = static_cast<const uint8_t**>(
+                    MemoryManager::Alloc(sizeof(uint8_t*) * size_t(n > 0 ? n : 1), FILE_NAME, __LINE__, true));
+                if (n > 0) std::memcpy(tiles, fe->m_pTiles->m_ppTiles, sizeof(uint8_t*) * size_t(n));
+                e->m_pTiles = new CLayerTileList{n, tiles};
+            }
+            layer->m_Elements.Append(e);
+        }
     }
 }
 

@@ -88,6 +88,8 @@ public:
     // Fills an asset from its record; false when a list or text of the record lies outside the container.
     bool LoadFromRecord(uint8_t* record, uint8_t* base);
     void CopyFrom(const CRoom* source, bool placeInstances);
+    // Appends copies of the source's layer definitions (each element with its own background or tile records).
+    void CopyLayerDefinitions(const CRoom* source);
 
     CInstance* CreateInstance(float x, float y, int32_t objectIndex);
     void DeleteInstance(CInstance* instance);

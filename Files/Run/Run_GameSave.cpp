@@ -62,9 +62,9 @@ void PutText(IBuffer* buffer, const RefString* text)
     buffer->WriteString(text != nullptr && text->m_pText != nullptr ? text->m_pText : "");
 }
 
-// Deletes a room that is not current, with its instances. An instance leaves the id map only when the map
-// holds that very instance: a staged room's instances share their ids with live ones, and a persistent
-// room left earlier keeps its deactivated instances in the map.
+// Deletes a room that is not current, with its instances. An instance takes out of the id map only the node
+// that names it: a staged room's instances share their ids with live ones, and a persistent room left earlier
+// keeps its deactivated instances in the map, where an assigned room's instance of the same id may come first.
 void DiscardRoom(CRoom* room)
 {
     if (room == nullptr) return;
@@ -73,7 +73,7 @@ void DiscardRoom(CRoom* room)
         for (CInstance* instance = list->m_pFirst; instance != nullptr;)
         {
             CInstance* next = instance->m_pNext;
-            if (g_InstanceIdMap.Find(instance->m_ID) == instance) g_InstanceIdMap.Remove(instance->m_ID);
+            g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
             Layer_RemoveInstance(instance);
             delete instance;
             instance = next;
@@ -107,6 +107,17 @@ void SettleActivation(CRoom* room)
         }
         instance = next;
     }
+}
+
+// The saved form of a room holds no layers: a loaded room takes those of its asset, as it did when it was
+// entered, and each instance the layer that the asset puts it on (the first layer for one it does not place).
+void TakeLayersOfTheAsset(CRoom* room, const CRoom* asset)
+{
+    if (asset == nullptr || asset->m_LayerDefinitions.m_pFirst == nullptr) return;
+    room->CopyLayerDefinitions(asset);
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            instance->m_LayerID = room->FindLayerOfInstance(instance->m_ID);
 }
 
 void ReplaceCaption(RefString** caption, char* text)
@@ -226,6 +237,8 @@ void ApplyRooms(SavedGame* saved)
     g_DepthChangeQueue.Clear();
     g_ActivationQueue.Clear();
 
+    // The layers of the room being replaced go with it; the loaded room builds its own below.
+    Layer_ClearRoom();
     // Emptying the object lists first spares every destructor a walk through them.
     Object_ResetInstanceLists();
     if (Run_Room != nullptr)
@@ -278,10 +291,8 @@ void ApplyRooms(SavedGame* saved)
             if (!instance->m_Deactivated && instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
         for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
             for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            {
                 if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
-                Layer_AddInstanceToItsLayer(instance);
-            }
+        Layer_BuildRoom(room);
         View_ComputeWindowSize();
     }
     // The loaded room is entered as a room is: the effects of the room left go with it.
@@ -386,6 +397,7 @@ bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
             RunnerConsole.Output("Load game failed: room %d is truncated or corrupt\n", i);
             return false;
         }
+        TakeLayersOfTheAsset(saved->rooms[i], Room_Data(i));
     }
     return true;
 }

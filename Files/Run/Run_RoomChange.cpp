@@ -284,9 +284,10 @@ void Run_StartRoom(int32_t room, bool first)
             g_InstanceIdMap.Insert(instance->m_ID, instance);
         }
         // Deactivated instances keep their ids while the room is left; a loaded game brings the room back
-        // without them in the map, so they are found by id again once it is entered.
+        // without them in the map, so they are found by id again once it is entered (whatever instance of an
+        // assigned room holds the same id).
         for (CInstance* instance = Run_Room->m_Deactive.m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
+            if (!g_InstanceIdMap.Holds(instance->m_ID, instance)) g_InstanceIdMap.Insert(instance->m_ID, instance);
     }
     else
     {

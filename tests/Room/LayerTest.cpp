@@ -43,6 +43,7 @@ protected:
         Layer_ClearRoom();
         for (CInstance* instance : m_Instances)
         {
+            m_Room.m_Active.Remove(instance);
             g_InstanceIdMap.Remove(instance->m_ID);
             delete instance;
         }
@@ -96,6 +97,7 @@ protected:
     {
         auto* instance = new CInstance(0, 0, id, 0, false);
         instance->m_LayerID = layerId;
+        m_Room.m_Active.Append(instance);
         g_InstanceIdMap.Insert(id, instance);
         m_Instances.push_back(instance);
         return instance;
@@ -179,6 +181,27 @@ TEST_F(Layers, InstancesJoinTheirLayerTheFirstLayerForNoIdAndNoLayerForAnUnknown
     Layer_AddInstanceToItsLayer(nullptr);
     Layer_RemoveInstance(nullptr);
     EXPECT_FALSE(lost->m_OnLayer);
+}
+
+// The id map holds instances of other rooms too (a kept room's sleeping ones, an assigned room's).
+TEST_F(Layers, AnInstanceOfTheIdMapThatTheRoomDoesNotHoldJoinsNoneOfItsLayers)
+{
+    AddInstanceId(Define(10, 0), 100001);
+    CInstance* own = Spawn(100001, 10);
+    CRoom elsewhere;
+    auto* foreign = new CInstance(0, 0, 100001, 0, false);
+    foreign->m_LayerID = 10;
+    elsewhere.m_Active.Append(foreign);
+    g_InstanceIdMap.Insert(100001, foreign);
+    Layer_BuildRoom(&m_Room);
+    EXPECT_EQ(InstancesOn(10), V({100001}));
+    EXPECT_TRUE(own->m_OnLayer);
+    EXPECT_FALSE(foreign->m_OnLayer);
+    // Emptied, the layer takes its own instance off, whichever instance of the id the map finds first.
+    g_InstanceIdMap.RemoveInstance(100001, own);
+    g_InstanceIdMap.Insert(100001, own);
+    Layer_ClearRoom();
+    EXPECT_FALSE(own->m_OnLayer);
 }
 
 TEST_F(Layers, ClearRoomEmptiesEveryLayerAndPersistentInstancesFindTheirLayerInTheNextRoom)
