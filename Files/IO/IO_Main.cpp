@@ -736,7 +736,9 @@ void IO_SetLastChar(uint8_t character)
 const char* IO_GetKeyboardString()
 {
     char* out = s_TypedUtf8;
-    int32_t length = IO_TextLength < 0 ? 0 : IO_TextLength > IO_KEYBOARD_STRING_MAX ? IO_KEYBOARD_STRING_MAX : IO_TextLength;
+    // The current text ends at its zero. The length counter follows the pending text, which messages pumped
+    // inside a frame, or live typing after a playback has ended, change without publishing it.
+    const int32_t length = IO_KEYBOARD_STRING_MAX;
     for (int32_t i = 0; i < length && IO_Current.typed[i] != 0; ++i)
     {
         const uint16_t c = IO_Current.typed[i];

@@ -436,3 +436,24 @@ TEST_F(InputState, MouseButtonCodesZeroAndMinusOneMeanNoneAndAny)
     EXPECT_FALSE(Mouse_CheckButton(2, 1)) << "another device";
     EXPECT_TRUE(Mouse_CheckButton(0, 1));
 }
+
+// Messages pumped inside a frame (keyboard_clear, mouse_clear, io_handle pump them) reach the pending copy only:
+// the text every later event of the frame reads is the one the frame published.
+TEST_F(InputState, TypingPumpedInsideAFrameWaitsForTheNextFrame)
+{
+    IO_OnChar('h');
+    IO_OnChar('i');
+    IO_Update();
+    ASSERT_STREQ(IO_GetKeyboardString(), "hi");
+    IO_OnChar(8);
+    IO_OnChar(8);
+    EXPECT_STREQ(IO_GetKeyboardString(), "hi") << "backspaces pumped in the middle of the frame";
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+
+    IO_SetKeyboardString(std::string(1023, 'k').c_str());
+    IO_OnChar('z'); // a full pending text keeps its last character
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1023, 'k'));
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "kz");
+}

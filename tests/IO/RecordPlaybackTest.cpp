@@ -116,6 +116,29 @@ TEST_F(RecordPlayback, RecordingOfNFramesIsNTimesTheFrameSizeAndPlaysBackTheSame
     EXPECT_STREQ(IO_GetKeyboardString(), "hi");
 }
 
+// Once the recording has ended the game goes on with its last frame: live typing, a backspace above all, no
+// longer changes the typed text it reads.
+TEST_F(RecordPlayback, LiveTypingAfterThePlaybackEndsLeavesTheLastFramesText)
+{
+    std::vector<uint8_t> frame(size_t(IO_RECORD_FRAME_SIZE), 0);
+    frame[2] = 'h';
+    frame[4] = 'i';
+    WriteFile(frame);
+    Options(false, true);
+    IO_Init();
+    IO_Update();
+    ASSERT_STREQ(IO_GetKeyboardString(), "hi");
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        IO_OnChar(8);
+        IO_Update();
+        EXPECT_STREQ(IO_GetKeyboardString(), "hi") << "backspace " << i;
+    }
+    IO_OnChar('x');
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "hi");
+}
+
 TEST_F(RecordPlayback, BothOptionsPlayBackAndWriteNothing)
 {
     WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
