@@ -762,7 +762,9 @@ void IO_SetKeyboardString(const char* text)
         const auto* p = reinterpret_cast<const uint8_t*>(text);
         while (*p != 0 && length < IO_KEYBOARD_STRING_MAX)
         {
-            const uint32_t c = DecodeUtf8(&p);
+            uint32_t c = DecodeUtf8(&p);
+            // A zero spelled in more bytes than one is no end of the text: stored, it would hide the rest.
+            if (c == 0) c = 0xFFFD;
             if (c < 0x10000)
                 IO_Current.typed[length++] = uint16_t(c);
             else if (length + 2 <= IO_KEYBOARD_STRING_MAX)

@@ -457,3 +457,17 @@ TEST_F(InputState, TypingPumpedInsideAFrameWaitsForTheNextFrame)
     IO_Update();
     EXPECT_STREQ(IO_GetKeyboardString(), "kz");
 }
+
+// A text whose bytes spell a zero in a long form (what some encoders write for a zero inside a text) does not end
+// the typed text there: what follows it, and what is typed after it, stays readable.
+TEST_F(InputState, AZeroSpelledInALongFormDoesNotHideTheRestOfTheText)
+{
+    for (const char* zero : {"\xC0\x80", "\xE0\x80\x80"})
+    {
+        IO_SetKeyboardString((std::string("a") + zero + "b").c_str());
+        EXPECT_STREQ(IO_GetKeyboardString(), "a\xEF\xBF\xBD" "b");
+        IO_OnChar('c');
+        IO_Update();
+        EXPECT_STREQ(IO_GetKeyboardString(), "a\xEF\xBF\xBD" "bc");
+    }
+}
