@@ -171,7 +171,9 @@ void IO_OnKeyDown(int32_t code, int32_t repeat)
 {
     code = IO_GetKeyMap(code);
     if (code < 0 || code >= IO_KEY_COUNT) return;
-    if (s_Pending.currentKey != s_Pending.previousKey) s_Pending.previousKey = s_Pending.currentKey;
+    // The key that was current before this one; a repeat of the current key is no new key and keeps it.
+    if (s_Pending.currentKey != s_Pending.previousKey && s_Pending.currentKey != code)
+        s_Pending.previousKey = s_Pending.currentKey;
     s_Pending.lastKey = code;
     s_Pending.currentKey = code;
     if (!s_Pending.keys.held[code] && repeat == 0) s_Pending.keys.pressed[code] = 1;

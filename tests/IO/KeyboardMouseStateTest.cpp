@@ -92,6 +92,19 @@ TEST_F(InputState, ReleasingTheLatestKeyGivesTheCurrentKeyBackToTheOneStillHeld)
     IO_Update();
     EXPECT_EQ(IO_GetCurrentKey(), 0);
     EXPECT_EQ(IO_GetLastKey(), 'B');
+
+    // The latest key held long enough to repeat still gives the current key back.
+    IO_OnKeyDown('A', 0);
+    IO_OnKeyDown('B', 0);
+    IO_OnKeyDown('B', 1);
+    IO_Update();
+    IO_OnKeyDown('B', 1);
+    IO_OnKeyUp('B');
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), 'A') << "after B repeated";
+    IO_OnKeyUp('A');
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
 }
 
 TEST_F(InputState, TheKeyMapTranslatesAndDropsCodesAbove255)
