@@ -6,6 +6,8 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Gamepad.h"
@@ -468,6 +470,33 @@ void IO_DrawVirtualButtons()
     if (refW <= 0 || refH <= 0) return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetApplicationRect(&left, &top, &right, &bottom);
+    // The buttons lie in back-buffer pixels, whatever transform the frame's last pass (the GUI layer, the cursor,
+    // a game's own matrices) left behind; that transform is given back afterwards.
+    D3DMATRIX saved[3];
+    const int32_t kinds[3] = {MATRIX_VIEW, MATRIX_PROJECTION, MATRIX_WORLD};
+    for (int32_t i = 0; i < 3; ++i)
+        GetGivenTransformMatrix(kinds[i], &saved[i]);
+    D3DMATRIX view, projection, world;
+    Matrix_Identity(&view);
+    view._41 = -float(g_BackBufferWidth) / 2;
+    view._42 = -float(g_BackBufferHeight) / 2;
+    view._43 = 16000.0f;
+    Matrix_BuildOrtho(&projection, float(g_BackBufferWidth), -float(g_BackBufferHeight), 1.0f, 32000.0f);
+    Matrix_Identity(&world);
+    SetTransformMatrix(MATRIX_VIEW, &view);
+    SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    SetTransformMatrix(MATRIX_WORLD, &world);
+    struct Restore
+    {
+        const D3DMATRIX* saved;
+        const int32_t* kinds;
+        ~Restore()
+        {
+            FlushVertexBatch();
+            for (int32_t i = 0; i < 3; ++i)
+                SetTransformMatrix(kinds[i], &saved[i]);
+        }
+    } restore{saved, kinds};
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR_UV, visible * 6));
     if (v == nullptr) return;
