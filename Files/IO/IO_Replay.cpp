@@ -64,10 +64,20 @@ void NoteDivergence(ReplayKind kind)
                          static_cast<long long>(s_Frame), kKindNames[kind]);
 }
 
+// The text of the file; found is false when it cannot be read, and the console is told why unless there is no
+// file at all (a recording made without one).
 std::string ReadFile(const std::string& path, bool* found)
 {
     std::vector<uint8_t> bytes;
-    *found = Host_ReadWholeFile(path.c_str(), true, bytes);
+    bool notRegular = false;
+    errno = 0;
+    *found = Host_ReadWholeFile(path.c_str(), true, bytes, &notRegular);
+    if (!*found && (notRegular || errno != ENOENT))
+        RunnerConsole.Output("Playback: %s is not used: %s; the run gets live values\n", path.c_str(),
+                             notRegular        ? "it is not a regular file"
+                             : errno == ELOOP ? "it is a symbolic link"
+                             : errno != 0     ? std::strerror(errno)
+                                              : "it is too large");
     return std::string(bytes.begin(), bytes.end());
 }
 } // namespace

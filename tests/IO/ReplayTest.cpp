@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -91,4 +92,40 @@ TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
         EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 3)) << "results come as they arrive, as without a recording";
         Replay_Close();
     }
+}
+
+// A clock file that is there but cannot be read (a named pipe, a folder, a link, which are not followed) is told
+// on the console, naming it, and the run goes on with live values; a recording without one says nothing.
+TEST_F(Replay, AClockFileThatCannotBeReadIsToldAndLeftOut)
+{
+    const std::string sync = m_Path + ".sync";
+    const std::string target = m_Path + ".target";
+    std::ofstream(target) << "skarnhold-sync 1\n0 timer 5\n";
+    for (const std::string kind : {"named pipe", "folder", "link", "missing"})
+    {
+        std::filesystem::remove_all(sync);
+        if (kind == "named pipe")
+        {
+            ASSERT_EQ(mkfifo(sync.c_str(), 0600), 0);
+        }
+        if (kind == "folder") std::filesystem::create_directory(sync);
+        if (kind == "link") std::filesystem::create_symlink(target, sync);
+        testing::internal::CaptureStdout();
+        Replay_Open(m_Path.c_str(), true);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(Replay_Playing()) << kind;
+        if (kind == "missing")
+        {
+            EXPECT_EQ(out, "") << kind;
+        }
+        else
+        {
+            EXPECT_NE(out.find(sync + " is not used"), std::string::npos) << kind << ": " << out;
+        }
+        Replay_BeginFrame();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 77), 77) << kind;
+        Replay_Close();
+    }
+    std::filesystem::remove_all(sync);
+    std::filesystem::remove(target);
 }
