@@ -74,7 +74,7 @@ std::string ReadFile(const std::string& path, bool* found)
     *found = Host_ReadWholeFile(path.c_str(), true, bytes, &notRegular);
     if (!*found && (notRegular || errno != ENOENT))
         RunnerConsole.Output("Playback: %s is not used: %s; the run gets live values\n", path.c_str(),
-                             notRegular        ? "it is not a regular file"
+                             notRegular       ? "it is not a regular file"
                              : errno == ELOOP ? "it is a symbolic link"
                              : errno != 0     ? std::strerror(errno)
                                               : "it is too large");
