@@ -33,6 +33,11 @@ bool s_AsyncGaveUp; // a wait for recorded results ran out: the run no longer wa
 std::vector<ReplayEntry> s_Entries;
 size_t s_Next[REPLAY_KIND_COUNT];
 
+bool FitsInt64(double value)
+{
+    return value >= -9223372036854775808.0 && value < 9223372036854775808.0;
+}
+
 // Recorded values keep every bit: integers as integers, reals in the shortest form that reads back exactly.
 void Write(ReplayKind kind, double value)
 {
@@ -145,13 +150,21 @@ bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, con
         errno = 0;
         char* stop = nullptr;
         const double value = std::strtod(valueText, &stop);
-        if (stop == valueText || *stop != 0 || errno == ERANGE || !std::isfinite(value))
+        if (stop == valueText || *stop != 0)
+        {
+            *reason = "a line's value is not a number";
+            return false;
+        }
+        // The mixer's answers and fps_real are reals the game may have set anywhere (an infinite gain, a track
+        // position of 1e30): they come back as they were written. The other kinds are whole numbers, handed out
+        // as 64-bit integers (clock reads, seeds, the ids of results).
+        const bool real = kind == REPLAY_SOUND || kind == REPLAY_FPSREAL;
+        if (!real && (errno == ERANGE || !std::isfinite(value)))
         {
             *reason = "a line's value is not a finite number";
             return false;
         }
-        // Every value is handed out as a 64-bit integer by some read (Replay_Int, the ids of results).
-        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        if (!real && !FitsInt64(value))
         {
             *reason = "a line's value is out of range";
             return false;
@@ -258,7 +271,9 @@ double Replay_Real(ReplayKind kind, double live)
 
 int64_t Replay_Int(ReplayKind kind, int64_t live)
 {
-    return static_cast<int64_t>(Replay_Real(kind, static_cast<double>(live)));
+    // A recorded real that no 64-bit integer holds is no answer to a whole-number read.
+    const double value = Replay_Real(kind, static_cast<double>(live));
+    return FitsInt64(value) ? static_cast<int64_t>(value) : live;
 }
 
 namespace

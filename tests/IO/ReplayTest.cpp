@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -128,4 +129,31 @@ TEST_F(Replay, AClockFileThatCannotBeReadIsToldAndLeftOut)
     }
     std::filesystem::remove_all(sync);
     std::filesystem::remove(target);
+}
+
+// The mixer answers reals the game set, however far out (a gain of 1e30 or an infinite one, a track position
+// beyond any sound's length): a recording that read one plays back with every value, that one included. A
+// whole-number read of a value no 64-bit integer holds gets the live value.
+TEST_F(Replay, RealsOfAnySizeTheMixerAnsweredPlayBack)
+{
+    const double reals[] = {1e30, HUGE_VAL, -HUGE_VAL, 4.9406564584124654e-324, 0.25};
+    Replay_Open(m_Path.c_str(), false);
+    Replay_BeginFrame();
+    for (double v : reals)
+        Replay_Real(REPLAY_SOUND, v);
+    Replay_Real(REPLAY_FPSREAL, HUGE_VAL);
+    Replay_Real(REPLAY_SOUND, std::nan(""));
+    Replay_Real(REPLAY_SOUND, 1e30);
+    Replay_Int(REPLAY_TIMER, 1000);
+    Replay_Close();
+
+    Replay_Open(m_Path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    Replay_BeginFrame();
+    for (double v : reals)
+        EXPECT_EQ(Replay_Real(REPLAY_SOUND, 9), v);
+    EXPECT_EQ(Replay_Real(REPLAY_FPSREAL, 9), HUGE_VAL);
+    EXPECT_TRUE(std::isnan(Replay_Real(REPLAY_SOUND, 9)));
+    EXPECT_EQ(Replay_Int(REPLAY_SOUND, 1), 1) << "1e30 is no whole-number answer";
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 5), 1000);
 }
