@@ -92,7 +92,9 @@ const char* Replay_KindName(ReplayKind kind)
     return kind >= 0 && kind < REPLAY_KIND_COUNT ? kKindNames[kind] : "?";
 }
 
-bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
+namespace
+{
+bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
 {
     std::vector<ReplayEntry>& parsed = *entries;
     parsed.clear();
@@ -182,6 +184,18 @@ bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, con
         return false;
     }
     return true;
+}
+} // namespace
+
+bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
+{
+    if (ParseText(all, entries, reason)) return true;
+    // A recording cut short (a full disk, a run that was killed) can end inside its last line: the lines before
+    // it are whole and still used.
+    const size_t last = all.rfind('\n');
+    const char* ignored = nullptr;
+    return !all.empty() && all.back() != '\n' && last != std::string::npos &&
+           ParseText(all.substr(0, last + 1), entries, &ignored);
 }
 
 void Replay_Open(const char* recording, bool playback)

@@ -157,3 +157,29 @@ TEST_F(Replay, RealsOfAnySizeTheMixerAnsweredPlayBack)
     EXPECT_EQ(Replay_Int(REPLAY_SOUND, 1), 1) << "1e30 is no whole-number answer";
     EXPECT_EQ(Replay_Int(REPLAY_TIMER, 5), 1000);
 }
+
+// A clock file cut inside its last line (a full disk, a run killed while writing) keeps the whole lines before it;
+// a bad line that is whole still refuses the file.
+TEST_F(Replay, AClockFileCutInsideItsLastLineKeepsTheLinesBeforeIt)
+{
+    struct Case
+    {
+        const char* text;
+        bool playing;
+    } cases[] = {
+        {"skarnhold-sync 1\n0 timer 5\n0 tim", true},
+        {"skarnhold-sync 1\n0 timer 5\n0 timer 6", true},
+        {"skarnhold-sync 1\n0 timer 5\n0 tim\n", false},
+        {"skarnhold-sync 1\n0 tim\n0 timer 5\n0 ti", false},
+        {"skarnhold-sy", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(m_Path + ".sync", std::ios::binary) << c.text;
+        Replay_Open(m_Path.c_str(), true);
+        EXPECT_EQ(Replay_Playing(), c.playing) << c.text;
+        Replay_BeginFrame();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 77), c.playing ? 5 : 77) << c.text;
+        Replay_Close();
+    }
+}
