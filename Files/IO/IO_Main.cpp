@@ -6,6 +6,8 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Gamepad.h"
@@ -171,7 +173,9 @@ void IO_OnKeyDown(int32_t code, int32_t repeat)
 {
     code = IO_GetKeyMap(code);
     if (code < 0 || code >= IO_KEY_COUNT) return;
-    if (s_Pending.currentKey != s_Pending.previousKey) s_Pending.previousKey = s_Pending.currentKey;
+    // The key that was current before this one; a repeat of the current key is no new key and keeps it.
+    if (s_Pending.currentKey != s_Pending.previousKey && s_Pending.currentKey != code)
+        s_Pending.previousKey = s_Pending.currentKey;
     s_Pending.lastKey = code;
     s_Pending.currentKey = code;
     if (!s_Pending.keys.held[code] && repeat == 0) s_Pending.keys.pressed[code] = 1;
@@ -466,6 +470,33 @@ void IO_DrawVirtualButtons()
     if (refW <= 0 || refH <= 0) return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetApplicationRect(&left, &top, &right, &bottom);
+    // The buttons lie in back-buffer pixels, whatever transform the frame's last pass (the GUI layer, the cursor,
+    // a game's own matrices) left behind; that transform is given back afterwards.
+    D3DMATRIX saved[3];
+    const int32_t kinds[3] = {MATRIX_VIEW, MATRIX_PROJECTION, MATRIX_WORLD};
+    for (int32_t i = 0; i < 3; ++i)
+        GetGivenTransformMatrix(kinds[i], &saved[i]);
+    D3DMATRIX view, projection, world;
+    Matrix_Identity(&view);
+    view._41 = -float(g_BackBufferWidth) / 2;
+    view._42 = -float(g_BackBufferHeight) / 2;
+    view._43 = 16000.0f;
+    Matrix_BuildOrtho(&projection, float(g_BackBufferWidth), -float(g_BackBufferHeight), 1.0f, 32000.0f);
+    Matrix_Identity(&world);
+    SetTransformMatrix(MATRIX_VIEW, &view);
+    SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    SetTransformMatrix(MATRIX_WORLD, &world);
+    struct Restore
+    {
+        const D3DMATRIX* saved;
+        const int32_t* kinds;
+        ~Restore()
+        {
+            FlushVertexBatch();
+            for (int32_t i = 0; i < 3; ++i)
+                SetTransformMatrix(kinds[i], &saved[i]);
+        }
+    } restore{saved, kinds};
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR_UV, visible * 6));
     if (v == nullptr) return;
@@ -736,7 +767,9 @@ void IO_SetLastChar(uint8_t character)
 const char* IO_GetKeyboardString()
 {
     char* out = s_TypedUtf8;
-    int32_t length = IO_TextLength < 0 ? 0 : IO_TextLength > IO_KEYBOARD_STRING_MAX ? IO_KEYBOARD_STRING_MAX : IO_TextLength;
+    // The current text ends at its zero. The length counter follows the pending text, which messages pumped
+    // inside a frame, or live typing after a playback has ended, change without publishing it.
+    const int32_t length = IO_KEYBOARD_STRING_MAX;
     for (int32_t i = 0; i < length && IO_Current.typed[i] != 0; ++i)
     {
         const uint16_t c = IO_Current.typed[i];
@@ -760,7 +793,9 @@ void IO_SetKeyboardString(const char* text)
         const auto* p = reinterpret_cast<const uint8_t*>(text);
         while (*p != 0 && length < IO_KEYBOARD_STRING_MAX)
         {
-            const uint32_t c = DecodeUtf8(&p);
+            uint32_t c = DecodeUtf8(&p);
+            // A zero spelled in more bytes than one is no end of the text: stored, it would hide the rest.
+            if (c == 0) c = 0xFFFD;
             if (c < 0x10000)
                 IO_Current.typed[length++] = uint16_t(c);
             else if (length + 2 <= IO_KEYBOARD_STRING_MAX)

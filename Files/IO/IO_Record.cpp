@@ -7,6 +7,7 @@
 #include "Files/IO/IO_Replay.h"
 #include "Host/Win32/SafeFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -172,6 +173,10 @@ void IO_FrameFromBytes(const uint8_t* bytes, size_t size)
     while (IO_Current.typed[length] != 0)
         ++length;
     IO_TextLength = length;
+    // The window reports positions in 16 bits, and what is worked out from them (the letterbox, the views)
+    // counts on that: a position beyond them is held at the furthest the window could report.
+    IO_Current.mouseX = std::clamp<int32_t>(IO_Current.mouseX, INT16_MIN, INT16_MAX);
+    IO_Current.mouseY = std::clamp<int32_t>(IO_Current.mouseY, INT16_MIN, INT16_MAX);
     // Playback feeds the window mouse operations too, so mouse_x and mouse_y follow the recording.
     IO_RawMouseX[0] = IO_Current.mouseX;
     IO_RawMouseY[0] = IO_Current.mouseY;

@@ -33,6 +33,11 @@ bool s_AsyncGaveUp; // a wait for recorded results ran out: the run no longer wa
 std::vector<ReplayEntry> s_Entries;
 size_t s_Next[REPLAY_KIND_COUNT];
 
+bool FitsInt64(double value)
+{
+    return value >= -9223372036854775808.0 && value < 9223372036854775808.0;
+}
+
 // Recorded values keep every bit: integers as integers, reals in the shortest form that reads back exactly.
 void Write(ReplayKind kind, double value)
 {
@@ -64,10 +69,20 @@ void NoteDivergence(ReplayKind kind)
                          static_cast<long long>(s_Frame), kKindNames[kind]);
 }
 
+// The text of the file; found is false when it cannot be read, and the console is told why unless there is no
+// file at all (a recording made without one).
 std::string ReadFile(const std::string& path, bool* found)
 {
     std::vector<uint8_t> bytes;
-    *found = Host_ReadWholeFile(path.c_str(), true, bytes);
+    bool notRegular = false;
+    errno = 0;
+    *found = Host_ReadWholeFile(path.c_str(), true, bytes, &notRegular);
+    if (!*found && (notRegular || errno != ENOENT))
+        RunnerConsole.Output("Playback: %s is not used: %s; the run gets live values\n", path.c_str(),
+                             notRegular       ? "it is not a regular file"
+                             : errno == ELOOP ? "it is a symbolic link"
+                             : errno != 0     ? std::strerror(errno)
+                                              : "it is too large");
     return std::string(bytes.begin(), bytes.end());
 }
 } // namespace
@@ -77,7 +92,9 @@ const char* Replay_KindName(ReplayKind kind)
     return kind >= 0 && kind < REPLAY_KIND_COUNT ? kKindNames[kind] : "?";
 }
 
-bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
+namespace
+{
+bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
 {
     std::vector<ReplayEntry>& parsed = *entries;
     parsed.clear();
@@ -135,13 +152,21 @@ bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, con
         errno = 0;
         char* stop = nullptr;
         const double value = std::strtod(valueText, &stop);
-        if (stop == valueText || *stop != 0 || errno == ERANGE || !std::isfinite(value))
+        if (stop == valueText || *stop != 0)
+        {
+            *reason = "a line's value is not a number";
+            return false;
+        }
+        // The mixer's answers and fps_real are reals the game may have set anywhere (an infinite gain, a track
+        // position of 1e30): they come back as they were written. The other kinds are whole numbers, handed out
+        // as 64-bit integers (clock reads, seeds, the ids of results).
+        const bool real = kind == REPLAY_SOUND || kind == REPLAY_FPSREAL;
+        if (!real && (errno == ERANGE || !std::isfinite(value)))
         {
             *reason = "a line's value is not a finite number";
             return false;
         }
-        // Every value is handed out as a 64-bit integer by some read (Replay_Int, the ids of results).
-        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        if (!real && !FitsInt64(value))
         {
             *reason = "a line's value is out of range";
             return false;
@@ -159,6 +184,18 @@ bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, con
         return false;
     }
     return true;
+}
+} // namespace
+
+bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
+{
+    if (ParseText(all, entries, reason)) return true;
+    // A recording cut short (a full disk, a run that was killed) can end inside its last line: the lines before
+    // it are whole and still used.
+    const size_t last = all.rfind('\n');
+    const char* ignored = nullptr;
+    return !all.empty() && all.back() != '\n' && last != std::string::npos &&
+           ParseText(all.substr(0, last + 1), entries, &ignored);
 }
 
 void Replay_Open(const char* recording, bool playback)
@@ -248,7 +285,9 @@ double Replay_Real(ReplayKind kind, double live)
 
 int64_t Replay_Int(ReplayKind kind, int64_t live)
 {
-    return static_cast<int64_t>(Replay_Real(kind, static_cast<double>(live)));
+    // A recorded real that no 64-bit integer holds is no answer to a whole-number read.
+    const double value = Replay_Real(kind, static_cast<double>(live));
+    return FitsInt64(value) ? static_cast<int64_t>(value) : live;
 }
 
 namespace

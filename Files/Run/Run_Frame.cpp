@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -115,7 +116,8 @@ void Run_DoFrame()
     FrameService_Run(FRAME_SERVICE_PLATFORM);
     DebugOverlay_PopTimer();
 
-    if (g_FreezeWhenInactive && !Window_IsActive()) return;
+    // A recording keeps the answer, so that a played-back run freezes in the frames the recorded one froze in.
+    if (g_FreezeWhenInactive && Replay_Int(REPLAY_FOCUS, Window_IsActive() ? 1 : 0) == 0) return;
     if (Run_Room == nullptr) return;
 
     DebugOverlay_PushTimer("Update", 0xFF0000FFu);

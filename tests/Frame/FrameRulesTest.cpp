@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/AsyncRequest.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -15,6 +16,7 @@
 #include "tests/Frame/FrameWorld.h"
 
 #include <bit>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -290,6 +292,36 @@ TEST_F(FrameWorld, FreezeWhenInactiveDrawSixtyFiveAndEndAfterFrame)
     g_PendingDraw65 = false;
     g_EndAfterFrame = false;
     RoomRequest = ROOM_REQUEST_NONE;
+}
+
+// A recorded run froze in the frames where its window was inactive; played back, the same frames freeze whatever
+// window the playback has, so the game takes the recorded input in the frames it took it.
+TEST_F(FrameWorld, FreezeWhenInactiveFollowsTheRecordedFocusInPlayback)
+{
+    Start({Object("obj_f", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001)})});
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("skarnhold_freeze_" + std::to_string(testing::UnitTest::GetInstance()->random_seed())))
+                                 .string();
+    const bool hadFocus = g_HasFocus;
+    g_FreezeWhenInactive = true;
+    const std::string step = "event Step obj_f 100001\n";
+    Replay_Open(path.c_str(), false);
+    g_HasFocus = false;
+    EXPECT_EQ(Joined(Frames(1)), "") << "recorded while inactive";
+    g_HasFocus = true;
+    EXPECT_EQ(Joined(Frames(1)), step) << "recorded while active";
+    Replay_Close();
+
+    Replay_Open(path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    g_HasFocus = true;
+    EXPECT_EQ(Joined(Frames(1)), "") << "played back in an active window";
+    g_HasFocus = false;
+    EXPECT_EQ(Joined(Frames(1)), step) << "played back in an inactive window";
+    Replay_Close();
+    g_FreezeWhenInactive = false;
+    g_HasFocus = hadFocus;
+    std::filesystem::remove(path + ".sync");
 }
 
 // The end of a game: Room End, then Game End, on every instance; every runtime room goes with its instances;

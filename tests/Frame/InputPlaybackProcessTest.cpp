@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using namespace FrameScene;
 
@@ -104,4 +105,46 @@ TEST(InputPlayback, APlayedBackRecordingReproducesTheRecordedRunFrameByFrame)
     // After the file ends the last frame's held keys stay and nothing is pressed again.
     EXPECT_EQ(state(played[10]), state(recorded.back()));
     EXPECT_EQ(state(played[11]), state(recorded.back()));
+}
+
+// A run recorded from a scripted player plays back to the same input in every frame, across room changes and a
+// restart of the game, and hands the game the recorded clock (the ".sync" file beside the recording).
+TEST(InputPlayback, ARecordedRunPlaysBackTheSameAcrossRoomChangesAndARestart)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    const std::string script = "1 down A\n2 text hi\n2 mouse 30 40\n3 press B\n4 up A\n5 text !\n6 click 1 5 6\n";
+    struct Case
+    {
+        const char* name;
+        int32_t programme;
+    } cases[] = {{"room tour", TEST_PROGRAMME_ROOM_TOUR}, {"restart", TEST_PROGRAMME_RESTART}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            (std::filesystem::temp_directory_path() /
+             ("skarnhold_input_rooms_" + std::to_string(getpid()) + "_" + std::to_string(c.programme) + ".rec"))
+                .string();
+        std::vector<uint8_t> container =
+            Container({Object("obj_input", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG_INPUT}}, true),
+                       Object("obj_ctrl", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_SCRIPTED}}, true)},
+                      {Room("rm_zero", {Place(0, 100001), Place(1, 100002, 0, c.programme)}), Room("rm_one", {})});
+        Fixture::RunOptions record;
+        record.arguments = "-record " + path + " -inputscript script.txt";
+        record.files = {{"script.txt", std::vector<uint8_t>(script.begin(), script.end())}};
+        Fixture::RunResult recorded = Fixture::RunProcessOn(container, record);
+        ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+        Fixture::RunOptions play;
+        play.arguments = "-playback " + path;
+        Fixture::RunResult played = Fixture::RunProcessOn(container, play);
+        ASSERT_EQ(played.exitCode, 0) << played.err;
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".sync");
+        const std::vector<std::string> a = InputLines(recorded.output), b = InputLines(played.output);
+        ASSERT_GE(a.size(), size_t(4)) << recorded.output;
+        EXPECT_NE(Joined(a).find("[hi]"), std::string::npos) << "the scripted player reached the recording";
+        EXPECT_EQ(a, b) << "recorded:\n" << recorded.output << "played:\n" << played.output;
+        const std::string console = played.out + played.debugLog;
+        EXPECT_EQ(console.find("Playback:"), std::string::npos) << "the recording holds every read: " << console;
+    }
 }

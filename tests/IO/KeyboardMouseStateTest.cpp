@@ -92,6 +92,19 @@ TEST_F(InputState, ReleasingTheLatestKeyGivesTheCurrentKeyBackToTheOneStillHeld)
     IO_Update();
     EXPECT_EQ(IO_GetCurrentKey(), 0);
     EXPECT_EQ(IO_GetLastKey(), 'B');
+
+    // The latest key held long enough to repeat still gives the current key back.
+    IO_OnKeyDown('A', 0);
+    IO_OnKeyDown('B', 0);
+    IO_OnKeyDown('B', 1);
+    IO_Update();
+    IO_OnKeyDown('B', 1);
+    IO_OnKeyUp('B');
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), 'A') << "after B repeated";
+    IO_OnKeyUp('A');
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
 }
 
 TEST_F(InputState, TheKeyMapTranslatesAndDropsCodesAbove255)
@@ -435,4 +448,39 @@ TEST_F(InputState, MouseButtonCodesZeroAndMinusOneMeanNoneAndAny)
     }
     EXPECT_FALSE(Mouse_CheckButton(2, 1)) << "another device";
     EXPECT_TRUE(Mouse_CheckButton(0, 1));
+}
+
+// Messages pumped inside a frame (keyboard_clear, mouse_clear, io_handle pump them) reach the pending copy only:
+// the text every later event of the frame reads is the one the frame published.
+TEST_F(InputState, TypingPumpedInsideAFrameWaitsForTheNextFrame)
+{
+    IO_OnChar('h');
+    IO_OnChar('i');
+    IO_Update();
+    ASSERT_STREQ(IO_GetKeyboardString(), "hi");
+    IO_OnChar(8);
+    IO_OnChar(8);
+    EXPECT_STREQ(IO_GetKeyboardString(), "hi") << "backspaces pumped in the middle of the frame";
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+
+    IO_SetKeyboardString(std::string(1023, 'k').c_str());
+    IO_OnChar('z'); // a full pending text keeps its last character
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1023, 'k'));
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "kz");
+}
+
+// A text whose bytes spell a zero in a long form (what some encoders write for a zero inside a text) does not end
+// the typed text there: what follows it, and what is typed after it, stays readable.
+TEST_F(InputState, AZeroSpelledInALongFormDoesNotHideTheRestOfTheText)
+{
+    for (const char* zero : {"\xC0\x80", "\xE0\x80\x80"})
+    {
+        IO_SetKeyboardString((std::string("a") + zero + "b").c_str());
+        EXPECT_STREQ(IO_GetKeyboardString(), "a\xEF\xBF\xBD" "b");
+        IO_OnChar('c');
+        IO_Update();
+        EXPECT_STREQ(IO_GetKeyboardString(), "a\xEF\xBF\xBD" "bc");
+    }
 }

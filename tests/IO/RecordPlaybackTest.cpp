@@ -2,6 +2,10 @@
 // the last frame, and frames that a damaged file cuts short.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
@@ -116,6 +120,29 @@ TEST_F(RecordPlayback, RecordingOfNFramesIsNTimesTheFrameSizeAndPlaysBackTheSame
     EXPECT_STREQ(IO_GetKeyboardString(), "hi");
 }
 
+// Once the recording has ended the game goes on with its last frame: live typing, a backspace above all, no
+// longer changes the typed text it reads.
+TEST_F(RecordPlayback, LiveTypingAfterThePlaybackEndsLeavesTheLastFramesText)
+{
+    std::vector<uint8_t> frame(size_t(IO_RECORD_FRAME_SIZE), 0);
+    frame[2] = 'h';
+    frame[4] = 'i';
+    WriteFile(frame);
+    Options(false, true);
+    IO_Init();
+    IO_Update();
+    ASSERT_STREQ(IO_GetKeyboardString(), "hi");
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        IO_OnChar(8);
+        IO_Update();
+        EXPECT_STREQ(IO_GetKeyboardString(), "hi") << "backspace " << i;
+    }
+    IO_OnChar('x');
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "hi");
+}
+
 TEST_F(RecordPlayback, BothOptionsPlayBackAndWriteNothing)
 {
     WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
@@ -227,6 +254,40 @@ TEST_F(RecordPlayback, AFileCutInsideAFrameChangesOnlyWhatWasReadInFull)
     EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'x'));
     IO_Update();
     EXPECT_EQ(IO_GetLastKey(), 'Z') << "nothing more to read";
+}
+
+// Mouse positions come from the window in 16 bits; a recording is outside input and may hold any 32-bit position.
+// Played back, one far beyond the window stays on its side of the window through the letterbox and the room
+// mapping, as the furthest position the window reports does, instead of wrapping round to the other side.
+TEST_F(RecordPlayback, APositionBeyondWhatTheWindowReportsIsHeldAtItsEdge)
+{
+    std::vector<uint8_t> frame(size_t(IO_RECORD_FRAME_SIZE), 0);
+    const int32_t x = INT32_MIN, y = INT32_MAX;
+    std::memcpy(&frame[3026], &x, 4);
+    std::memcpy(&frame[3030], &y, 4);
+    WriteFile(frame);
+    const int32_t saved[] = {g_BackBufferWidth, g_BackBufferHeight, g_ApplicationSurfaceWidth,
+                             g_ApplicationSurfaceHeight};
+    const bool keep = g_KeepAspect, enabled = g_AppSurfaceEnabled;
+    g_BackBufferWidth = 800; // letterboxed: the image starts 300 pixels in and 100 pixels down
+    g_BackBufferHeight = 200;
+    g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 200;
+    g_KeepAspect = g_AppSurfaceEnabled = true;
+    Options(false, true);
+    IO_Init();
+    IO_Update();
+    EXPECT_EQ(IO_RawMouseX[0], -32768);
+    EXPECT_EQ(IO_RawMouseY[0], 32767);
+    EXPECT_EQ(Window_GetViewsMouseX(0), -32768 - 300);
+    EXPECT_EQ(Window_GetViewsMouseY(0), 32767);
+    g_BackBufferWidth = saved[0];
+    g_BackBufferHeight = saved[1];
+    g_ApplicationSurfaceWidth = saved[2];
+    g_ApplicationSurfaceHeight = saved[3];
+    g_KeepAspect = keep;
+    g_AppSurfaceEnabled = enabled;
+    IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
+    IO_Current.mouseX = IO_Current.mouseY = 0;
 }
 
 // A recording that cannot be used leaves the run going, and the user who asked for it reads why on stderr: one

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -89,6 +91,95 @@ TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
         Replay_BeginFrame();
         EXPECT_EQ(Replay_Int(REPLAY_TIMER, 77), 77);
         EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 3)) << "results come as they arrive, as without a recording";
+        Replay_Close();
+    }
+}
+
+// A clock file that is there but cannot be read (a named pipe, a folder, a link, which are not followed) is told
+// on the console, naming it, and the run goes on with live values; a recording without one says nothing.
+TEST_F(Replay, AClockFileThatCannotBeReadIsToldAndLeftOut)
+{
+    const std::string sync = m_Path + ".sync";
+    const std::string target = m_Path + ".target";
+    std::ofstream(target) << "skarnhold-sync 1\n0 timer 5\n";
+    for (const std::string kind : {"named pipe", "folder", "link", "missing"})
+    {
+        std::filesystem::remove_all(sync);
+        if (kind == "named pipe")
+        {
+            ASSERT_EQ(mkfifo(sync.c_str(), 0600), 0);
+        }
+        if (kind == "folder") std::filesystem::create_directory(sync);
+        if (kind == "link") std::filesystem::create_symlink(target, sync);
+        testing::internal::CaptureStdout();
+        Replay_Open(m_Path.c_str(), true);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(Replay_Playing()) << kind;
+        if (kind == "missing")
+        {
+            EXPECT_EQ(out, "") << kind;
+        }
+        else
+        {
+            EXPECT_NE(out.find(sync + " is not used"), std::string::npos) << kind << ": " << out;
+        }
+        Replay_BeginFrame();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 77), 77) << kind;
+        Replay_Close();
+    }
+    std::filesystem::remove_all(sync);
+    std::filesystem::remove(target);
+}
+
+// The mixer answers reals the game set, however far out (a gain of 1e30 or an infinite one, a track position
+// beyond any sound's length): a recording that read one plays back with every value, that one included. A
+// whole-number read of a value no 64-bit integer holds gets the live value.
+TEST_F(Replay, RealsOfAnySizeTheMixerAnsweredPlayBack)
+{
+    const double reals[] = {1e30, HUGE_VAL, -HUGE_VAL, 4.9406564584124654e-324, 0.25};
+    Replay_Open(m_Path.c_str(), false);
+    Replay_BeginFrame();
+    for (double v : reals)
+        Replay_Real(REPLAY_SOUND, v);
+    Replay_Real(REPLAY_FPSREAL, HUGE_VAL);
+    Replay_Real(REPLAY_SOUND, std::nan(""));
+    Replay_Real(REPLAY_SOUND, 1e30);
+    Replay_Int(REPLAY_TIMER, 1000);
+    Replay_Close();
+
+    Replay_Open(m_Path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    Replay_BeginFrame();
+    for (double v : reals)
+        EXPECT_EQ(Replay_Real(REPLAY_SOUND, 9), v);
+    EXPECT_EQ(Replay_Real(REPLAY_FPSREAL, 9), HUGE_VAL);
+    EXPECT_TRUE(std::isnan(Replay_Real(REPLAY_SOUND, 9)));
+    EXPECT_EQ(Replay_Int(REPLAY_SOUND, 1), 1) << "1e30 is no whole-number answer";
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 5), 1000);
+}
+
+// A clock file cut inside its last line (a full disk, a run killed while writing) keeps the whole lines before it;
+// a bad line that is whole still refuses the file.
+TEST_F(Replay, AClockFileCutInsideItsLastLineKeepsTheLinesBeforeIt)
+{
+    struct Case
+    {
+        const char* text;
+        bool playing;
+    } cases[] = {
+        {"skarnhold-sync 1\n0 timer 5\n0 tim", true},
+        {"skarnhold-sync 1\n0 timer 5\n0 timer 6", true},
+        {"skarnhold-sync 1\n0 timer 5\n0 tim\n", false},
+        {"skarnhold-sync 1\n0 tim\n0 timer 5\n0 ti", false},
+        {"skarnhold-sy", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(m_Path + ".sync", std::ios::binary) << c.text;
+        Replay_Open(m_Path.c_str(), true);
+        EXPECT_EQ(Replay_Playing(), c.playing) << c.text;
+        Replay_BeginFrame();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 77), c.playing ? 5 : 77) << c.text;
         Replay_Close();
     }
 }
