@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 HashMap<CObject>* g_pObjectMap = nullptr;
 int32_t g_ObjectCount = 0;
@@ -17,7 +18,20 @@ uint32_t g_ObjectSpriteMarks = 0;
 namespace
 {
 constexpr int32_t OBJECT_MAP_BUCKETS = 512;
+
+// Objects deleted while an event ran: the code running may be one of their events', which bytecode goes on
+// reading when a script it called returns. They are out of the map and freed once the outermost event ends.
+std::vector<CObject*> s_Retired;
 } // namespace
+
+void Object_FreeRetired()
+{
+    // Taken first: freeing an object never deletes another, but the list stays consistent if it did.
+    std::vector<CObject*> retired;
+    retired.swap(s_Retired);
+    for (CObject* object : retired)
+        delete object;
+}
 
 void Object_Init()
 {
@@ -178,7 +192,18 @@ bool Object_Delete(int32_t index)
     HashIterator<CObject> it;
     for (CObject* other = it.Begin(g_pObjectMap); other != nullptr; other = it.Next())
         if (other->m_pParent == object) other->m_pParent = nullptr;
-    g_pObjectMap->Delete(index, HASH_DELETE_VALUE);
+    if (g_PerformEventDepth > 0)
+    {
+        // Its instance lists go now, as with the object itself, so that no walk finds them later.
+        object->m_Instances.Clear();
+        object->m_InstancesRecursive.Clear();
+        g_pObjectMap->Delete(index, HASH_KEEP_VALUE);
+        s_Retired.push_back(object);
+    }
+    else
+    {
+        g_pObjectMap->Delete(index, HASH_DELETE_VALUE);
+    }
     Object_ChainsChanged();
     return true;
 }
@@ -232,6 +257,7 @@ void Object_ResetInstanceLists()
 void Object_ClearAll()
 {
     Object_ChainsChanged();
+    Object_FreeRetired();
     if (g_pObjectMap != nullptr)
     {
         g_pObjectMap->Clear(HASH_DELETE_VALUE);
