@@ -59,7 +59,7 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
 
     const bool result = event->Execute(self, other);
 
-    if (--g_PerformEventDepth == 0) Object_FreeRetired();
+    --g_PerformEventDepth;
     g_EventType = savedType;
     g_EventNumber = savedNumber;
     g_EventObject = savedObject;

@@ -19,8 +19,9 @@ namespace
 {
 constexpr int32_t OBJECT_MAP_BUCKETS = 512;
 
-// Objects deleted while an event ran: the code running may be one of their events', which bytecode goes on
-// reading when a script it called returns. They are out of the map and freed once the outermost event ends.
+// Deleted objects, out of the map, until the frame is between stages: the code running may be one of their
+// events' (bytecode reads it again when a script it called returns), and a walk may be going along their
+// instance lists.
 std::vector<CObject*> s_Retired;
 } // namespace
 
@@ -192,18 +193,8 @@ bool Object_Delete(int32_t index)
     HashIterator<CObject> it;
     for (CObject* other = it.Begin(g_pObjectMap); other != nullptr; other = it.Next())
         if (other->m_pParent == object) other->m_pParent = nullptr;
-    if (g_PerformEventDepth > 0)
-    {
-        // Its instance lists go now, as with the object itself, so that no walk finds them later.
-        object->m_Instances.Clear();
-        object->m_InstancesRecursive.Clear();
-        g_pObjectMap->Delete(index, HASH_KEEP_VALUE);
-        s_Retired.push_back(object);
-    }
-    else
-    {
-        g_pObjectMap->Delete(index, HASH_DELETE_VALUE);
-    }
+    g_pObjectMap->Delete(index, HASH_KEEP_VALUE);
+    s_Retired.push_back(object);
     Object_ChainsChanged();
     return true;
 }

@@ -1,14 +1,15 @@
 // Performing events: lookup through parents, overriding and event_inherited, the collision rule, the
 // nesting limit, the restricted phase and the event built-ins.
-#include "Files/Base/RunConfig.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Object_Function.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
-#include "tests/fixtures/Values.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "ObjectTestSupport.h"
+#include "tests/fixtures/Values.h"
 
 namespace ObjectTest
 {
@@ -442,6 +443,26 @@ TEST_F(EventDispatch, AStepThatRebuildsTheListsRunsEveryLaterObjectOnce)
         TearDown();
         SetUp();
     }
+}
+
+// A Step event that deletes its own object leaves the rest of the stage walking the instances it had, none of
+// which runs the event; the object is freed once the stage is over.
+TEST_F(EventDispatch, AStepThatDeletesItsOwnObjectEndsItsRunSafely)
+{
+    static int32_t calls;
+    calls = 0;
+    CodeTableEntry table[] = {{"obj_stepper",
+                               [](CInstance*, CInstance*)
+                               {
+                                   if (++calls == 1) CallResourceBuiltin("object_delete", {0});
+                               }}};
+    LoadThreeSteppers(&table[0]);
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(Object_Exists(0));
+    Run_ProcessQueues();
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace
