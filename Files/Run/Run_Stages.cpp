@@ -745,10 +745,28 @@ void Event_DispatchAsync()
 void Event_DispatchCollision()
 {
     Profiler::BeginMarker(6, 0);
+    // The pairs are in ascending order of their two indices and are rebuilt in place when an event changes the
+    // tables: the walk then goes on at the first pair after the one it walked last, as the list walks do.
+    uint32_t tables = g_EventTableStamp;
+    int32_t lastA = -1, lastB = -1;
     for (int32_t i = 0; i < g_CollisionPairCount; ++i)
     {
+        if (g_EventTableStamp != tables)
+        {
+            tables = g_EventTableStamp;
+            i = int32_t(std::upper_bound(g_pCollisionPairs, g_pCollisionPairs + g_CollisionPairCount, 0,
+                                         [&](int32_t, const CollisionPair& pair)
+                                         {
+                                             return pair.m_IndexA > lastA ||
+                                                    (pair.m_IndexA == lastA && pair.m_IndexB > lastB);
+                                         }) -
+                        g_pCollisionPairs);
+            if (i >= g_CollisionPairCount) break;
+        }
         // Copies: an event that rebuilds the pairs moves them.
         const int32_t indexA = g_pCollisionPairs[i].m_IndexA, indexB = g_pCollisionPairs[i].m_IndexB;
+        lastA = indexA;
+        lastB = indexB;
         CObject* a = FindObject(indexA);
         CObject* b = FindObject(indexB);
         if (a == nullptr || b == nullptr || a->m_Instances.m_pFirst == nullptr) continue;
