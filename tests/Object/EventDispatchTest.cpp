@@ -382,9 +382,8 @@ TEST_F(EventDispatch, AStepStageGivesEveryCallItsOwnEventStateAndStopsCallingOnc
 // Calls a resource built-in by name with real arguments.
 void CallResourceBuiltin(const char* name, std::initializer_list<double> values)
 {
-    static const bool registered = (Function_Resource_Init(), true);
-    (void)registered;
     int32_t id = -1;
+    if (!Code_Function_Find(name, &id)) Function_Resource_Init();
     ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
     std::vector<RValue> args;
     for (double v : values)
