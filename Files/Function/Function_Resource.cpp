@@ -1,6 +1,7 @@
 // The sound, font, script and object resource built-ins and the lookup of any resource by name. Sounds
 // answer from whichever sound layer the game uses; the older layer's table changes only while it is in use.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Constant.h"
@@ -22,7 +23,6 @@
 #include "Platform/Console.h"
 #include "Files/javascript/JS_Runtime.h"
 
-#include <cmath>
 #include <cstring>
 
 void Function_Resource_Register();
@@ -364,10 +364,10 @@ void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
+// The number a real or truth value holds, converted as the argument getters convert it; other kinds are 0.
 int32_t RawInt(const RValue* v)
 {
-    const double d = v->Kind() == VALUE_REAL ? v->val : 0.0;
-    return std::isfinite(d) && std::fabs(d) < 2147483648.0 ? int32_t(d) : 0;
+    return v->Kind() == VALUE_REAL || v->Kind() == VALUE_BOOL ? Real_ToInt32(v->val) : 0;
 }
 
 void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 HashMap<CObject>* g_pObjectMap = nullptr;
 int32_t g_ObjectCount = 0;
@@ -17,7 +18,21 @@ uint32_t g_ObjectSpriteMarks = 0;
 namespace
 {
 constexpr int32_t OBJECT_MAP_BUCKETS = 512;
+
+// Deleted objects, out of the map, until the frame is between stages: the code running may be one of their
+// events' (bytecode reads it again when a script it called returns), and a walk may be going along their
+// instance lists.
+std::vector<CObject*> s_Retired;
 } // namespace
+
+void Object_FreeRetired()
+{
+    // Taken first: freeing an object never deletes another, but the list stays consistent if it did.
+    std::vector<CObject*> retired;
+    retired.swap(s_Retired);
+    for (CObject* object : retired)
+        delete object;
+}
 
 void Object_Init()
 {
@@ -178,7 +193,8 @@ bool Object_Delete(int32_t index)
     HashIterator<CObject> it;
     for (CObject* other = it.Begin(g_pObjectMap); other != nullptr; other = it.Next())
         if (other->m_pParent == object) other->m_pParent = nullptr;
-    g_pObjectMap->Delete(index, HASH_DELETE_VALUE);
+    g_pObjectMap->Delete(index, HASH_KEEP_VALUE);
+    s_Retired.push_back(object);
     Object_ChainsChanged();
     return true;
 }
@@ -232,6 +248,7 @@ void Object_ResetInstanceLists()
 void Object_ClearAll()
 {
     Object_ChainsChanged();
+    Object_FreeRetired();
     if (g_pObjectMap != nullptr)
     {
         g_pObjectMap->Clear(HASH_DELETE_VALUE);

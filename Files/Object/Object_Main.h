@@ -25,10 +25,13 @@ int32_t Object_Add();
 // Sets the parent (-1 for none) of an object of the table and refiles the instances of the object and of its
 // descendants: they leave the all-instances lists of the old ancestors and join those of the new ones.
 void Object_SetParent(CObject* object, int32_t parentIndex);
-// Removes the object from the map and destroys it; the count does not change. The instances in its own list
+// Removes the object from the map; it is destroyed by Object_FreeRetired. The count does not change. The instances in its own list
 // forget it; instances elsewhere (deactivated, in kept rooms, carried to the next room, queued for an object
 // change) are the run loop's, and Run_DeleteObject sees to them.
 bool Object_Delete(int32_t index);
+// Destroys the deleted objects: between the frame's stages, when no event runs and no walk goes along their
+// instance lists, and with the table.
+void Object_FreeRetired();
 // Clears the instance's pointers to the object (its object, listed object and previous object).
 void Object_ForgetIn(CInstance* instance, const CObject* object);
 bool Object_Exists(int32_t index);

@@ -11,6 +11,7 @@
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Run/Run_GameSave.h"
@@ -226,6 +227,7 @@ bool Run_Motion(bool anyPath)
 
 void Run_ProcessQueues()
 {
+    Object_FreeRetired();
     if (g_ObjectChangeQueue.m_Count == 0 && g_DepthChangeQueue.m_Count == 0 && g_ActivationQueue.m_Count == 0) return;
     Profiler::BeginMarker(6, 7);
     // Entries added while the queue is applied are handled too.

@@ -40,11 +40,40 @@ inline bool Eligible(const CInstance* instance, uint64_t stamp)
     return !instance->m_Marked && !instance->m_Deactivated && instance->m_CreationStamp <= stamp;
 }
 
+// The place of a walk along an object list. A list holds object indices in ascending order and is rebuilt in
+// place when an event changes the tables (a parent set, an event cleared): the walk then goes on at the first
+// object after the one it walked last, so that no object's instances run twice in the stage and none after
+// it is passed over.
+class ListWalk
+{
+public:
+    explicit ListWalk(const ObjectEventList& list) : m_List(list) {}
+    bool Next(int32_t* i)
+    {
+        int32_t next = *i + 1;
+        if (g_EventTableStamp != m_Tables)
+        {
+            m_Tables = g_EventTableStamp;
+            next = int32_t(std::upper_bound(m_List.m_pItems, m_List.m_pItems + m_List.m_Count, m_Last) - m_List.m_pItems);
+        }
+        if (next >= m_List.m_Count) return false;
+        *i = next;
+        m_Last = m_List.m_pItems[next];
+        return true;
+    }
+
+private:
+    const ObjectEventList& m_List;
+    uint32_t m_Tables = g_EventTableStamp;
+    int32_t m_Last = -1;
+};
+
 // The common walk over list (kind, number); fire(instance) decides and fires.
 template <typename Fire> void WalkList(int32_t kind, int32_t number, uint64_t stamp, Fire fire)
 {
     const ObjectEventList& list = ObjectLists[kind][number];
-    for (int32_t i = 0; i < list.m_Count; ++i)
+    ListWalk walk(list);
+    for (int32_t i = -1; walk.Next(&i);)
     {
         CObject* object = FindObject(list.m_pItems[i]);
         if (object == nullptr) continue;
@@ -229,7 +258,8 @@ template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test
     const DispatchList& standing = StandingDispatch(kind, number);
     const uint32_t tables = g_EventTableStamp;
     EventLookup lookup;
-    for (int32_t i = 0; i < list.m_Count; ++i)
+    ListWalk walk(list);
+    for (int32_t i = -1; walk.Next(&i);)
     {
         CObject* object = FindObject(list.m_pItems[i]);
         if (object == nullptr) continue;
@@ -715,10 +745,28 @@ void Event_DispatchAsync()
 void Event_DispatchCollision()
 {
     Profiler::BeginMarker(6, 0);
+    // The pairs are in ascending order of their two indices and are rebuilt in place when an event changes the
+    // tables: the walk then goes on at the first pair after the one it walked last, as the list walks do.
+    uint32_t tables = g_EventTableStamp;
+    int32_t lastA = -1, lastB = -1;
     for (int32_t i = 0; i < g_CollisionPairCount; ++i)
     {
+        if (g_EventTableStamp != tables)
+        {
+            tables = g_EventTableStamp;
+            i = int32_t(std::upper_bound(g_pCollisionPairs, g_pCollisionPairs + g_CollisionPairCount, 0,
+                                         [&](int32_t, const CollisionPair& pair)
+                                         {
+                                             return pair.m_IndexA > lastA ||
+                                                    (pair.m_IndexA == lastA && pair.m_IndexB > lastB);
+                                         }) -
+                        g_pCollisionPairs);
+            if (i >= g_CollisionPairCount) break;
+        }
         // Copies: an event that rebuilds the pairs moves them.
         const int32_t indexA = g_pCollisionPairs[i].m_IndexA, indexB = g_pCollisionPairs[i].m_IndexB;
+        lastA = indexA;
+        lastB = indexB;
         CObject* a = FindObject(indexA);
         CObject* b = FindObject(indexB);
         if (a == nullptr || b == nullptr || a->m_Instances.m_pFirst == nullptr) continue;

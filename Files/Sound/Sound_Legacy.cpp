@@ -154,6 +154,9 @@ bool CSound::LoadFromFile(const char* fileName, int32_t kind, bool preload)
 int32_t CSound::Prepare()
 {
     s_LastPrepared = m_pFileName != nullptr ? m_pFileName : "";
+    // A sound that holds its slot is loaded already: a second slot would keep the first one's OpenAL objects
+    // and what plays there out of reach.
+    if (m_PlaybackId >= 0) return m_PlaybackId;
     const bool mp3 = m_pExtension != nullptr && std::strncmp(m_pExtension, ".mp3", 4) == 0;
     if (m_Kind != 0 && mp3)
     {

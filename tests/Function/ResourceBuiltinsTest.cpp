@@ -244,3 +244,27 @@ TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments)
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
+
+// object_set_parent reads its numbers as they are, without the argument getters: a number beyond the integer
+// range is the lowest integer, as the getters have it, so it names no object rather than object 0, and a
+// truth value is its number.
+TEST_F(ResourceBuiltins, SetParentTakesNumbersBeyondTheIntegerRangeAsNoObject)
+{
+    const double a = Call("object_add", {}).Real();
+    const double b = Call("object_add", {}).Real();
+    const double c = Call("object_add", {}).Real();
+    Call("object_set_parent", {R(c), R(b)});
+    ErrorCapture errors;
+    Call("object_set_parent", {R(1e10), R(c)});
+    EXPECT_EQ(Call("object_get_parent", {R(a)}).Real(), -1.0) << "object 0 is not the one named";
+    Call("object_set_parent", {R(c), R(-1e10)});
+    EXPECT_EQ(Call("object_get_parent", {R(c)}).Real(), -1.0) << "a parent below the range is below 0";
+    Call("object_set_parent", {R(c), R(1e10)});
+    EXPECT_EQ(Call("object_get_parent", {R(c)}).Real(), -1.0) << "a parent above the range is no parent";
+    EXPECT_FALSE(g_ErrorAborting);
+    RValue truth = R(1);
+    truth.kind = VALUE_BOOL;
+    Call("object_set_parent", {R(c), truth});
+    EXPECT_EQ(Call("object_get_parent", {R(c)}).Real(), b) << "a truth value is its number";
+}
+

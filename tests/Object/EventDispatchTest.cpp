@@ -1,11 +1,15 @@
 // Performing events: lookup through parents, overriding and event_inherited, the collision rule, the
 // nesting limit, the restricted phase and the event built-ins.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Function/FunctionServices.h"
 #include "Files/Object/Object_Function.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "ObjectTestSupport.h"
+#include "tests/fixtures/Values.h"
 
 namespace ObjectTest
 {
@@ -373,6 +377,91 @@ TEST_F(EventDispatch, AStepStageGivesEveryCallItsOwnEventStateAndStopsCallingOnc
     EXPECT_EQ(g_PerformEventDepth, 0);
     EXPECT_TRUE(g_ArgumentRelative);
     g_ArgumentRelative = false;
+}
+
+// Calls a resource built-in by name with real arguments.
+void CallResourceBuiltin(const char* name, std::initializer_list<double> values)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find(name, &id)) Function_Resource_Init();
+    ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+    std::vector<RValue> args;
+    for (double v : values)
+        args.push_back(Fixture::Real(v));
+    RValue result;
+    RValue_SetUndefined(&result);
+    g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+}
+
+// A Step event that sets a parent or clears an event has the lists rebuilt under the stage: the stage goes on
+// with the objects after the one that ran, each of which steps once.
+TEST_F(EventDispatch, AStepThatRebuildsTheListsRunsEveryLaterObjectOnce)
+{
+    static bool s_SetParent;
+    static std::string s_Ran;
+    CodeTableEntry table[] = {{"obj_first", [](CInstance*, CInstance*) { s_Ran += 'A'; }},
+                              {"obj_middle",
+                               [](CInstance*, CInstance*)
+                               {
+                                   s_Ran += 'B';
+                                   if (s_Ran != "AB") return;
+                                   if (s_SetParent)
+                                       CallResourceBuiltin("object_set_parent", {1, 0});
+                                   else
+                                       CallResourceBuiltin("object_event_clear", {0, EVENT_STEP, EVENT_STEP_NORMAL});
+                               }},
+                              {"obj_last", [](CInstance*, CInstance*) { s_Ran += 'C'; }}};
+    struct Case
+    {
+        const char* name;
+        bool setParent;
+        const char* next; // the frame after
+    } cases[] = {
+        {"a parent set on an earlier object gives it its Step from the next frame", true, "AABC"},
+        {"an earlier object's Step cleared", false, "BC"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_SetParent = c.setParent;
+        Load({MakeObject("obj_first", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}}), MakeObject("obj_plain", -1, {}),
+              MakeObject("obj_middle", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}}),
+              MakeObject("obj_last", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}})});
+        FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[0];
+        FindObject(2)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[1];
+        FindObject(3)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[2];
+        ObjectLists_Build();
+        for (int32_t object = 0; object < 4; ++object)
+            Spawn(object);
+        s_Ran.clear();
+        Event_DispatchStep(EVENT_STEP_NORMAL);
+        EXPECT_EQ(s_Ran, "ABC") << "the frame in which the middle object changes the tables";
+        s_Ran = "-";
+        Event_DispatchStep(EVENT_STEP_NORMAL);
+        EXPECT_EQ(s_Ran, std::string("-") + c.next);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A Step event that deletes its own object leaves the rest of the stage walking the instances it had, none of
+// which runs the event; the object is freed once the stage is over.
+TEST_F(EventDispatch, AStepThatDeletesItsOwnObjectEndsItsRunSafely)
+{
+    static int32_t calls;
+    calls = 0;
+    CodeTableEntry table[] = {{"obj_stepper",
+                               [](CInstance*, CInstance*)
+                               {
+                                   if (++calls == 1) CallResourceBuiltin("object_delete", {0});
+                               }}};
+    LoadThreeSteppers(&table[0]);
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(Object_Exists(0));
+    Run_ProcessQueues();
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace

@@ -187,3 +187,25 @@ TEST(AudioLegacy, TheSoundStepIsAProfiledStage)
     std::filesystem::remove(dump);
     EXPECT_TRUE(found) << "a stage marker of id 17 around the sound step";
 }
+
+// sound_restore of a sound that holds its slot: the slot and its OpenAL objects stay as they are, and what
+// plays goes on and can still be stopped through the sound.
+TEST(AudioLegacy, RestoringAPreparedSoundKeepsItsSlot)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    const int32_t id = sound->GetSoundId();
+    HardwareSound* hw = g_SoundSlots[size_t(id)].hardware;
+    ASSERT_NE(hw, nullptr);
+    const size_t slots = g_SoundSlots.size();
+    Sound_Play(sound->m_pFileName, id, true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sound->Prepare(), id);
+    EXPECT_EQ(g_SoundSlots.size(), slots) << "no slot taken beside the one the sound holds";
+    EXPECT_EQ(g_SoundSlots[size_t(id)].hardware, hw);
+    EXPECT_TRUE(alIsBuffer(hw->buffer));
+    EXPECT_TRUE(Sound_IsPlaying(sound->m_pFileName, sound->GetSoundId()));
+    Sound_Stop(sound->m_pFileName, sound->GetSoundId());
+    EXPECT_FALSE(Sound_IsPlaying(sound->m_pFileName, id));
+}
