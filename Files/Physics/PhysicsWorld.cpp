@@ -250,9 +250,32 @@ bool CPhysicsObject::RemoveFixture(int32_t index)
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     b2Fixture* fixture = FindFixture(index);
     if (fixture == nullptr) return false;
+    // The library weighs the fixtures left and stops the process when they leave no rotational inertia about
+    // their centre of mass (a small shape far from the body origin, once the shapes near it have gone).
+    if (m_pBody->GetType() == b2_dynamicBody &&
+        !Physics_BodyWeighable(m_pBody, m_pBody->IsFixedRotation(), nullptr, 0.0f, fixture, 0.0f))
+    {
+        Physics_AssertHook(false, L"m_I > 0.0f");
+        return false;
+    }
     if (m_pWorld != nullptr) m_pWorld->ForgetFixture(fixture);
     m_pBody->DestroyFixture(fixture);
     m_Fixtures.Delete(index, HASH_KEEP_VALUE);
+    return true;
+}
+
+bool CPhysicsObject::SetFixedRotation(bool fixed)
+{
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    // Turning free again weighs the body's fixtures, which the library stops on when they leave no rotational
+    // inertia about the centre of mass; a body held fixed could be given such fixtures.
+    if (!fixed && m_pBody->IsFixedRotation() && m_pBody->GetType() == b2_dynamicBody &&
+        !Physics_BodyWeighable(m_pBody, false, nullptr, 0.0f))
+    {
+        Physics_AssertHook(false, L"m_I > 0.0f");
+        return false;
+    }
+    m_pBody->SetFixedRotation(fixed);
     return true;
 }
 

@@ -380,6 +380,34 @@ TEST_F(PhysicsBodies, RemovingFixturesByIndexAndTarget)
     EXPECT_NE(LastError().find("  is not valid."), std::string::npos);
 }
 
+TEST_F(PhysicsBodies, AFixtureFarOutIsNeverLeftToTurnTheBodyAlone)
+{
+    // A 5 px square 10^6 px out beside the crate's box: alone, its inertia about the body origin and its
+    // mass times its squared distance from it are the same float, which leaves nothing to turn with.
+    StartRoom();
+    BindBox();
+    const double far = Call("physics_fixture_create", m_Crate, {});
+    Call("physics_fixture_set_polygon_shape", m_Crate, {far});
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 0}, {5, 5}, {0, 5}})
+        Call("physics_fixture_add_point", m_Crate, {far, 1e6 + x, 1e6 + y});
+    Call("physics_fixture_set_density", m_Crate, {far, 1});
+    ASSERT_EQ(Call("physics_fixture_bind", m_Crate, {far, -1}), 1.0);
+    ClearError();
+
+    EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {-1, 0}), 0.0);
+    EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
+    EXPECT_NE(Body(kCrate)->GetFixtureList()->GetNext(), nullptr) << "both fixtures stay";
+
+    // Held fixed, the body can lose the box; it cannot turn freely again without it.
+    Set(m_Crate, "phy_fixed_rotation", 1);
+    EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {-1, 0}), 1.0);
+    ClearError();
+    Set(m_Crate, "phy_fixed_rotation", 0);
+    EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
+    EXPECT_EQ(Get(m_Crate, "phy_fixed_rotation"), 1.0);
+    Frames(2);
+}
+
 TEST_F(PhysicsBodies, TheOverlapTestPlacesTheCallersShapes)
 {
     StartRoom();
