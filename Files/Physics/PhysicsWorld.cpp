@@ -509,13 +509,14 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     }
     default:
     {
-        std::vector<b2Vec2> points(size_t(fixture->m_PointCount));
-        for (int32_t i = 0; i < fixture->m_PointCount; ++i)
+        const int32_t count = fixture->ChainPointCount();
+        std::vector<b2Vec2> points(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
             points[size_t(i)].Set(p[i * 2], p[i * 2 + 1]);
         if (fixture->m_ChainClosed)
-            chain.CreateLoop(points.data(), fixture->m_PointCount);
+            chain.CreateLoop(points.data(), count);
         else
-            chain.CreateChain(points.data(), fixture->m_PointCount, points.front(), points.back());
+            chain.CreateChain(points.data(), count, points.front(), points.back());
         fixtureDef.shape = &chain;
         break;
     }

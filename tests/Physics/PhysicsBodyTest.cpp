@@ -408,6 +408,32 @@ TEST_F(PhysicsBodies, AFixtureFarOutIsNeverLeftToTurnTheBodyAlone)
     Frames(2);
 }
 
+TEST_F(PhysicsBodies, ALoopClosedByItsFirstPointAgainBindsAsTheLoopOfTheOthers)
+{
+    StartRoom();
+    BindBox();
+    CInstance* floor = Instance(kOther);
+    const auto loop = [&](std::vector<std::pair<double, double>> points)
+    {
+        const double chain = Call("physics_fixture_create", floor, {});
+        Call("physics_fixture_set_chain_shape", floor, {chain, 1});
+        for (const auto& [x, y] : points)
+            Call("physics_fixture_add_point", floor, {chain, x, y});
+        return chain;
+    };
+    // A frame round the crate, its first corner given again at the end.
+    const double frame = loop({{50, 0}, {150, 0}, {150, 100}, {50, 100}, {50, 0}});
+    ASSERT_EQ(Call("physics_fixture_bind", floor, {frame, kOther}), 0.0) << LastError();
+    const auto* chain = static_cast<const b2ChainShape*>(Body(kOther)->GetFixtureList()->GetShape());
+    EXPECT_EQ(chain->GetChildCount(), 4) << "four sides, none without length";
+    Frames(3);
+
+    // Three points of which the last is the first leave no loop.
+    ClearError();
+    EXPECT_EQ(Call("physics_fixture_bind", floor, {loop({{0, 0}, {100, 0}, {0, 0}}), kOther}), -1.0);
+    EXPECT_NE(LastError().find("Corrupt shape data for obj_crate"), std::string::npos) << LastError();
+}
+
 TEST_F(PhysicsBodies, TheOverlapTestPlacesTheCallersShapes)
 {
     StartRoom();
