@@ -21,10 +21,12 @@
 #include "Files/Instance/Run_Walk.h"
 #include "Platform/Assert.h"
 
+#include <box2d/b2_block_allocator.h>
 #include <box2d/box2d.h>
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace
@@ -169,8 +171,63 @@ public:
     }
 };
 
+// The library's chains meet bodies from one side only, to the right of each edge as its points run; a game's
+// chain is a wall from both sides, as an edge shape is. Each side of a chain meets circles and polygons as a
+// two-sided edge.
 namespace
 {
+class CTwoSidedChainContact : public b2Contact
+{
+public:
+    // The library's own kinds stand for the other shape pairs.
+    static void Install()
+    {
+        static const bool installed = []
+        {
+            if (!s_initialized)
+            {
+                InitializeRegisters();
+                s_initialized = true;
+            }
+            AddType(Create, Destroy, b2Shape::e_chain, b2Shape::e_circle);
+            AddType(Create, Destroy, b2Shape::e_chain, b2Shape::e_polygon);
+            return true;
+        }();
+        (void)installed;
+    }
+
+    void Evaluate(b2Manifold* manifold, const b2Transform& xfA, const b2Transform& xfB) override
+    {
+        b2EdgeShape edge;
+        static_cast<const b2ChainShape*>(m_fixtureA->GetShape())->GetChildEdge(&edge, m_indexA);
+        edge.m_oneSided = false;
+        const b2Shape* other = m_fixtureB->GetShape();
+        if (other->GetType() == b2Shape::e_circle)
+            b2CollideEdgeAndCircle(manifold, &edge, xfA, static_cast<const b2CircleShape*>(other), xfB);
+        else
+            b2CollideEdgeAndPolygon(manifold, &edge, xfA, static_cast<const b2PolygonShape*>(other), xfB);
+    }
+
+private:
+    CTwoSidedChainContact(b2Fixture* chain, int32_t indexA, b2Fixture* other, int32_t indexB)
+        : b2Contact(chain, indexA, other, indexB)
+    {
+    }
+
+    static b2Contact* Create(b2Fixture* chain, int32_t indexA, b2Fixture* other, int32_t indexB,
+                             b2BlockAllocator* allocator)
+    {
+        return new (allocator->Allocate(sizeof(CTwoSidedChainContact)))
+            CTwoSidedChainContact(chain, indexA, other, indexB);
+    }
+
+    static void Destroy(b2Contact* contact, b2BlockAllocator* allocator)
+    {
+        static_cast<CTwoSidedChainContact*>(contact)->~CTwoSidedChainContact();
+        allocator->Free(contact, sizeof(CTwoSidedChainContact));
+    }
+};
+
 void WriteFilter(b2Fixture* fixture, uint32_t category, uint32_t mask)
 {
     const uintptr_t packed = Physics_PackFilter(category, mask);
@@ -395,6 +452,7 @@ CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
 
 void CPhysicsWorld::Init()
 {
+    CTwoSidedChainContact::Install();
     m_pContacts = std::make_unique<PhysicsContactStack>();
     m_pCurrentPair = nullptr;
     m_Paused = false;
