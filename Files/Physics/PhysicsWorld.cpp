@@ -228,6 +228,18 @@ private:
     }
 };
 
+// The library weighs a dynamic body of weightless fixtures (a density of 0, an edge, a chain) at nothing, and
+// such a body neither falls nor takes a push: it counts as 1 kg, as a mass set at 0 or below does.
+void KeepMass(b2Body* body)
+{
+    if (body->GetType() != b2_dynamicBody || body->GetMass() > 0.0f) return;
+    b2MassData data;
+    data.mass = 1.0f;
+    data.center = body->GetLocalCenter();
+    data.I = 0.0f;
+    body->SetMassData(&data);
+}
+
 void WriteFilter(b2Fixture* fixture, uint32_t category, uint32_t mask)
 {
     const uintptr_t packed = Physics_PackFilter(category, mask);
@@ -317,6 +329,7 @@ bool CPhysicsObject::RemoveFixture(int32_t index)
     }
     if (m_pWorld != nullptr) m_pWorld->ForgetFixture(fixture);
     m_pBody->DestroyFixture(fixture);
+    KeepMass(m_pBody);
     m_Fixtures.Delete(index, HASH_KEEP_VALUE);
     return true;
 }
@@ -333,6 +346,7 @@ bool CPhysicsObject::SetFixedRotation(bool fixed)
         return false;
     }
     m_pBody->SetFixedRotation(fixed);
+    KeepMass(m_pBody);
     return true;
 }
 
@@ -433,6 +447,7 @@ bool CPhysicsObject::SetDensity(int32_t index, float value)
         return false;
     fixture->SetDensity(value);
     fixture->GetBody()->ResetMassData();
+    KeepMass(fixture->GetBody());
     return true;
 }
 
@@ -605,6 +620,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
             return nullptr;
         }
         const int32_t index = object->AddFixture(object->m_pBody->CreateFixture(&fixtureDef));
+        KeepMass(body);
         if (fixtureIndex != nullptr) *fixtureIndex = index;
         return object;
     }
@@ -641,6 +657,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
 
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
     b2Fixture* created = body->CreateFixture(&fixtureDef);
+    KeepMass(body);
     auto* object = new CPhysicsObject(this, body);
     object->m_PreviousX = bodyDef.position.x;
     object->m_PreviousY = bodyDef.position.y;

@@ -353,6 +353,42 @@ TEST_F(PhysicsBodies, FixturePropertiesByIndex)
     EXPECT_NE(LastError().find("The instance does not have an associated physics representation"), std::string::npos);
 }
 
+TEST_F(PhysicsBodies, ADynamicBodyWithNothingToWeighHasAMassOfOne)
+{
+    // Weighed at nothing, a dynamic body would neither fall nor take a push; it counts as 1 kg instead.
+    const struct
+    {
+        const char* name;
+        bool edge;
+    } cases[] = {{"its only fixture made weightless", false}, {"an edge of density 1", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartRoom();
+        Call("physics_world_gravity", m_Crate, {0, 10});
+        if (c.edge)
+        {
+            const double edge = Call("physics_fixture_create", m_Crate, {});
+            Call("physics_fixture_set_edge_shape", m_Crate, {edge, -10, 0, 10, 0});
+            Call("physics_fixture_set_density", m_Crate, {edge, 1});
+            ASSERT_EQ(Call("physics_fixture_bind", m_Crate, {edge, -1}), 0.0);
+        }
+        else
+        {
+            BindBox();
+            Call("physics_set_density", m_Crate, {0, 0});
+        }
+        ASSERT_EQ(Get(m_Crate, "phy_dynamic"), 1.0);
+        EXPECT_NEAR(Get(m_Crate, "phy_mass"), 1.0, 1e-6);
+        Call("physics_apply_impulse", m_Crate, {100, 50, 1, 0});
+        Frames(30);
+        EXPECT_NEAR(m_Crate->m_Y, 50.0 + 0.5 * 10.0 * (1.0 + 1.0 / 30.0) / 0.1, 1.0) << "it falls";
+        EXPECT_GT(m_Crate->m_X, 105.0) << "and takes the push";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsBodies, ABoxWithoutAreaIsNeverWeighed)
 {
     StartRoom();
