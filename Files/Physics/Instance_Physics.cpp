@@ -48,7 +48,8 @@ bool DescribeShape(CPhysicsFixture* fixture, const CInstance* instance, const CO
         }
         *offsetX = -p[0] * k;
         *offsetY = -p[1] * k;
-        fixture->SetCircleShape(p[2] * scale * k);
+        // Scales below zero on both axes turn the centre round; a radius below zero would meet nothing.
+        fixture->SetCircleShape(p[2] * scale * std::fabs(k));
         return true;
     }
     const float sx = scale * instance->m_ImageXScale, sy = scale * instance->m_ImageYScale;

@@ -196,19 +196,33 @@ bool CPhysicsFixture::IsBuildable() const
         return PolygonHasArea(m_pPoints, m_PointCount);
     case PhysicsShapeKind::Chain:
     {
-        if (m_PointCount < (m_ChainClosed ? 3 : 2)) return false;
-        for (int32_t i = 0; i < m_PointCount; ++i)
+        const int32_t count = ChainPointCount();
+        if (count < (m_ChainClosed ? 3 : 2)) return false;
+        auto tooClose = [this](int32_t i, int32_t j)
+        {
+            const float dx = m_pPoints[i * 2] - m_pPoints[j * 2], dy = m_pPoints[i * 2 + 1] - m_pPoints[j * 2 + 1];
+            return dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop;
+        };
+        for (int32_t i = 0; i < count; ++i)
         {
             if (!Finite(m_pPoints[i * 2], m_pPoints[i * 2 + 1])) return false;
-            if (i == 0) continue;
-            const float dx = m_pPoints[i * 2] - m_pPoints[i * 2 - 2], dy = m_pPoints[i * 2 + 1] - m_pPoints[i * 2 - 1];
-            if (dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop) return false;
+            if (i > 0 && tooClose(i, i - 1)) return false;
         }
-        return true;
+        // The library copies a loop with its first point again at the end, and checks that edge too.
+        return !m_ChainClosed || !tooClose(count - 1, 0);
     }
     default:
         return false;
     }
+}
+
+int32_t CPhysicsFixture::ChainPointCount() const
+{
+    const int32_t count = m_PointCount;
+    if (!m_ChainClosed || count < 2) return count;
+    const float* last = m_pPoints + (count - 1) * 2;
+    const float dx = last[0] - m_pPoints[0], dy = last[1] - m_pPoints[1];
+    return dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop ? count - 1 : count;
 }
 
 CPhysicsFixture* PhysicsFixture_Create()

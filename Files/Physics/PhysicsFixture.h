@@ -44,6 +44,9 @@ public:
     // Whether the physics library can build the shape without tripping its own checks: a circle, a box or a
     // polygon with area, an edge, a chain of enough points that are not too close to their neighbours.
     bool IsBuildable() const;
+    // The points a chain is built from: a loop leaves out a last point on its first, which a game may add to
+    // close the loop by hand (the loop closes itself, and an edge without length would trip the library).
+    int32_t ChainPointCount() const;
     // Frees the shape and the points.
     void Destroy();
 

@@ -512,6 +512,8 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
 
 void PhysicsJointTable_Clear()
 {
+    // The next pass of the restart loop starts its ids at 1 again, as its fixtures do.
+    s_LastID = 0;
     if (s_pTable == nullptr) return;
     s_pTable->Clear(HASH_DELETE_VALUE);
     delete s_pTable;

@@ -77,6 +77,6 @@ void PhysicsJoint_EnableMotor(CPhysicsJoint* joint, bool on);
 float PhysicsJoint_GetValue(CPhysicsJoint* joint, int32_t selector);
 void PhysicsJoint_SetValue(CPhysicsJoint* joint, int32_t selector, float value);
 
-// Exit: every handle goes; the library's joints went with their worlds.
+// End of a pass: every handle goes and ids start again at 1; the library's joints went with their worlds.
 void PhysicsJointTable_Clear();
 int32_t PhysicsJointTable_Count();

@@ -21,10 +21,12 @@
 #include "Files/Instance/Run_Walk.h"
 #include "Platform/Assert.h"
 
+#include <box2d/b2_block_allocator.h>
 #include <box2d/box2d.h>
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace
@@ -169,8 +171,75 @@ public:
     }
 };
 
+// The library's chains meet bodies from one side only, to the right of each edge as its points run; a game's
+// chain is a wall from both sides, as an edge shape is. Each side of a chain meets circles and polygons as a
+// two-sided edge.
 namespace
 {
+class CTwoSidedChainContact : public b2Contact
+{
+public:
+    // The library's own kinds stand for the other shape pairs.
+    static void Install()
+    {
+        static const bool installed = []
+        {
+            if (!s_initialized)
+            {
+                InitializeRegisters();
+                s_initialized = true;
+            }
+            AddType(Create, Destroy, b2Shape::e_chain, b2Shape::e_circle);
+            AddType(Create, Destroy, b2Shape::e_chain, b2Shape::e_polygon);
+            return true;
+        }();
+        (void)installed;
+    }
+
+    void Evaluate(b2Manifold* manifold, const b2Transform& xfA, const b2Transform& xfB) override
+    {
+        b2EdgeShape edge;
+        static_cast<const b2ChainShape*>(m_fixtureA->GetShape())->GetChildEdge(&edge, m_indexA);
+        edge.m_oneSided = false;
+        const b2Shape* other = m_fixtureB->GetShape();
+        if (other->GetType() == b2Shape::e_circle)
+            b2CollideEdgeAndCircle(manifold, &edge, xfA, static_cast<const b2CircleShape*>(other), xfB);
+        else
+            b2CollideEdgeAndPolygon(manifold, &edge, xfA, static_cast<const b2PolygonShape*>(other), xfB);
+    }
+
+private:
+    CTwoSidedChainContact(b2Fixture* chain, int32_t indexA, b2Fixture* other, int32_t indexB)
+        : b2Contact(chain, indexA, other, indexB)
+    {
+    }
+
+    static b2Contact* Create(b2Fixture* chain, int32_t indexA, b2Fixture* other, int32_t indexB,
+                             b2BlockAllocator* allocator)
+    {
+        return new (allocator->Allocate(sizeof(CTwoSidedChainContact)))
+            CTwoSidedChainContact(chain, indexA, other, indexB);
+    }
+
+    static void Destroy(b2Contact* contact, b2BlockAllocator* allocator)
+    {
+        static_cast<CTwoSidedChainContact*>(contact)->~CTwoSidedChainContact();
+        allocator->Free(contact, sizeof(CTwoSidedChainContact));
+    }
+};
+
+// The library weighs a dynamic body of weightless fixtures (a density of 0, an edge, a chain) at nothing, and
+// such a body neither falls nor takes a push: it counts as 1 kg, as a mass set at 0 or below does.
+void KeepMass(b2Body* body)
+{
+    if (body->GetType() != b2_dynamicBody || body->GetMass() > 0.0f) return;
+    b2MassData data;
+    data.mass = 1.0f;
+    data.center = body->GetLocalCenter();
+    data.I = 0.0f;
+    body->SetMassData(&data);
+}
+
 void WriteFilter(b2Fixture* fixture, uint32_t category, uint32_t mask)
 {
     const uintptr_t packed = Physics_PackFilter(category, mask);
@@ -250,9 +319,34 @@ bool CPhysicsObject::RemoveFixture(int32_t index)
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     b2Fixture* fixture = FindFixture(index);
     if (fixture == nullptr) return false;
+    // The library weighs the fixtures left and stops the process when they leave no rotational inertia about
+    // their centre of mass (a small shape far from the body origin, once the shapes near it have gone).
+    if (m_pBody->GetType() == b2_dynamicBody &&
+        !Physics_BodyWeighable(m_pBody, m_pBody->IsFixedRotation(), nullptr, 0.0f, fixture, 0.0f))
+    {
+        Physics_AssertHook(false, L"m_I > 0.0f");
+        return false;
+    }
     if (m_pWorld != nullptr) m_pWorld->ForgetFixture(fixture);
     m_pBody->DestroyFixture(fixture);
+    KeepMass(m_pBody);
     m_Fixtures.Delete(index, HASH_KEEP_VALUE);
+    return true;
+}
+
+bool CPhysicsObject::SetFixedRotation(bool fixed)
+{
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    // Turning free again weighs the body's fixtures, which the library stops on when they leave no rotational
+    // inertia about the centre of mass; a body held fixed could be given such fixtures.
+    if (!fixed && m_pBody->IsFixedRotation() && m_pBody->GetType() == b2_dynamicBody &&
+        !Physics_BodyWeighable(m_pBody, false, nullptr, 0.0f))
+    {
+        Physics_AssertHook(false, L"m_I > 0.0f");
+        return false;
+    }
+    m_pBody->SetFixedRotation(fixed);
+    KeepMass(m_pBody);
     return true;
 }
 
@@ -353,6 +447,7 @@ bool CPhysicsObject::SetDensity(int32_t index, float value)
         return false;
     fixture->SetDensity(value);
     fixture->GetBody()->ResetMassData();
+    KeepMass(fixture->GetBody());
     return true;
 }
 
@@ -372,6 +467,7 @@ CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
 
 void CPhysicsWorld::Init()
 {
+    CTwoSidedChainContact::Install();
     m_pContacts = std::make_unique<PhysicsContactStack>();
     m_pCurrentPair = nullptr;
     m_Paused = false;
@@ -486,13 +582,14 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     }
     default:
     {
-        std::vector<b2Vec2> points(size_t(fixture->m_PointCount));
-        for (int32_t i = 0; i < fixture->m_PointCount; ++i)
+        const int32_t count = fixture->ChainPointCount();
+        std::vector<b2Vec2> points(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
             points[size_t(i)].Set(p[i * 2], p[i * 2 + 1]);
         if (fixture->m_ChainClosed)
-            chain.CreateLoop(points.data(), fixture->m_PointCount);
+            chain.CreateLoop(points.data(), count);
         else
-            chain.CreateChain(points.data(), fixture->m_PointCount, points.front(), points.back());
+            chain.CreateChain(points.data(), count, points.front(), points.back());
         fixtureDef.shape = &chain;
         break;
     }
@@ -523,6 +620,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
             return nullptr;
         }
         const int32_t index = object->AddFixture(object->m_pBody->CreateFixture(&fixtureDef));
+        KeepMass(body);
         if (fixtureIndex != nullptr) *fixtureIndex = index;
         return object;
     }
@@ -559,6 +657,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
 
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
     b2Fixture* created = body->CreateFixture(&fixtureDef);
+    KeepMass(body);
     auto* object = new CPhysicsObject(this, body);
     object->m_PreviousX = bodyDef.position.x;
     object->m_PreviousY = bodyDef.position.y;

@@ -59,8 +59,13 @@ public:
 
     // The next fixture index; the fixture index of a fixture on another body is given out but not kept.
     int32_t AddFixture(b2Fixture* fixture);
-    // Forgets the fixture in the world's waiting contacts and destroys it; false for an index not held.
+    // Forgets the fixture in the world's waiting contacts and destroys it; false for an index not held, and
+    // (reported) for a fixture whose going would leave the fixtures left no rotational inertia about their
+    // centre of mass.
     bool RemoveFixture(int32_t index);
+    // False (reported, the body stays fixed) when freeing its rotation would weigh fixtures that leave it no
+    // rotational inertia about their centre of mass.
+    bool SetFixedRotation(bool fixed);
     b2Fixture* FindFixture(int32_t index) const { return static_cast<b2Fixture*>(m_Fixtures.Find(index)); }
 
     // Points in metres; only dynamic bodies are pushed, and each push wakes the body.

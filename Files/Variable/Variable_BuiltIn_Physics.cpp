@@ -161,6 +161,13 @@ template <void (b2Body::*Set)(bool)> bool SetBodyFlag(CInstance* self, int32_t, 
     return true;
 }
 
+bool SV_PhyFixedRotation(CInstance* self, int32_t, const RValue* value)
+{
+    if (Body(self) == nullptr) return false;
+    self->m_pPhysicsObject->SetFixedRotation(BuiltinVariable_Real(value) > 0.5);
+    return true;
+}
+
 bool GV_PhyMass(CInstance* self, int32_t, RValue* result)
 {
     b2Body* body = Body(self);
@@ -259,8 +266,7 @@ void BuiltinVariables_AddPhysics()
     BuiltinVariable_Add("phy_angular_damping", GV_PhyAngularDamping, SV_PhyAngularDamping);
     BuiltinVariable_Add("phy_linear_damping", GV_PhyLinearDamping, SV_PhyLinearDamping);
     BuiltinVariable_Add("phy_bullet", GetBodyFlag<&b2Body::IsBullet>, SetBodyFlag<&b2Body::SetBullet>);
-    BuiltinVariable_Add("phy_fixed_rotation", GetBodyFlag<&b2Body::IsFixedRotation>,
-                        SetBodyFlag<&b2Body::SetFixedRotation>);
+    BuiltinVariable_Add("phy_fixed_rotation", GetBodyFlag<&b2Body::IsFixedRotation>, SV_PhyFixedRotation);
     BuiltinVariable_Add("phy_active", GetBodyFlag<&b2Body::IsEnabled>, SetBodyFlag<&b2Body::SetEnabled>);
     BuiltinVariable_Add("phy_mass", GV_PhyMass, nullptr);
     BuiltinVariable_Add("phy_inertia", GV_PhyInertia, nullptr);

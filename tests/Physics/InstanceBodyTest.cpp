@@ -131,6 +131,21 @@ TEST_F(InstanceBody, CircleTakesItsRadiusAndCentreFromTheFirstTwoPointsScaled)
     EXPECT_TRUE(body->IsAwake());
 }
 
+TEST_F(InstanceBody, ACircleScaledBelowZeroOnBothAxesKeepsItsSizeWithItsCentreTurnedRound)
+{
+    // A scale of -2 on both axes is a half turn at twice the size: the centre goes round, the radius does not
+    // turn inside out (a negative radius meets nothing and falls through every floor).
+    SetShape(SHAPE_CIRCLE, {{8, 4}, {6, 0}});
+    CInstance* instance = Spawn(100, 50, -2, -2);
+    ASSERT_NE(Body(instance), nullptr);
+    const auto* circle = static_cast<const b2CircleShape*>(Body(instance)->GetFixtureList()->GetShape());
+    EXPECT_FLOAT_EQ(circle->m_radius, 1.2f);
+    EXPECT_FLOAT_EQ(instance->m_pPhysicsObject->m_OffsetX, 16.0f);
+    EXPECT_FLOAT_EQ(instance->m_pPhysicsObject->m_OffsetY, 8.0f);
+    EXPECT_FLOAT_EQ(Body(instance)->GetPosition().x, 8.4f);
+    EXPECT_FLOAT_EQ(Body(instance)->GetPosition().y, 4.2f);
+}
+
 TEST_F(InstanceBody, CircleWithUnevenScaleIsReportedAndKeepsItsUnscaledSize)
 {
     SetShape(SHAPE_CIRCLE, {{8, 4}, {6, 0}});

@@ -48,6 +48,16 @@ TEST_F(JointTest, IdsFollowOneAnotherAndAGearTakesTheNextOne)
     EXPECT_TRUE(Reported(""));
 }
 
+TEST_F(JointTest, TheNextPassStartsItsIdsAtOneAgain)
+{
+    Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    // The end of a pass lets go of the handles; the library's joints go with their world.
+    PhysicsJointTable_Clear();
+    EXPECT_EQ(PhysicsJointTable_Count(), 0);
+    EXPECT_EQ(Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0}), 1.0);
+}
+
 TEST_F(JointTest, EachKindIsMadeFromPixelsAndDegrees)
 {
     // Distance: anchors in pixels, length their distance.

@@ -353,6 +353,42 @@ TEST_F(PhysicsBodies, FixturePropertiesByIndex)
     EXPECT_NE(LastError().find("The instance does not have an associated physics representation"), std::string::npos);
 }
 
+TEST_F(PhysicsBodies, ADynamicBodyWithNothingToWeighHasAMassOfOne)
+{
+    // Weighed at nothing, a dynamic body would neither fall nor take a push; it counts as 1 kg instead.
+    const struct
+    {
+        const char* name;
+        bool edge;
+    } cases[] = {{"its only fixture made weightless", false}, {"an edge of density 1", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartRoom();
+        Call("physics_world_gravity", m_Crate, {0, 10});
+        if (c.edge)
+        {
+            const double edge = Call("physics_fixture_create", m_Crate, {});
+            Call("physics_fixture_set_edge_shape", m_Crate, {edge, -10, 0, 10, 0});
+            Call("physics_fixture_set_density", m_Crate, {edge, 1});
+            ASSERT_EQ(Call("physics_fixture_bind", m_Crate, {edge, -1}), 0.0);
+        }
+        else
+        {
+            BindBox();
+            Call("physics_set_density", m_Crate, {0, 0});
+        }
+        ASSERT_EQ(Get(m_Crate, "phy_dynamic"), 1.0);
+        EXPECT_NEAR(Get(m_Crate, "phy_mass"), 1.0, 1e-6);
+        Call("physics_apply_impulse", m_Crate, {100, 50, 1, 0});
+        Frames(30);
+        EXPECT_NEAR(m_Crate->m_Y, 50.0 + 0.5 * 10.0 * (1.0 + 1.0 / 30.0) / 0.1, 1.0) << "it falls";
+        EXPECT_GT(m_Crate->m_X, 105.0) << "and takes the push";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsBodies, ABoxWithoutAreaIsNeverWeighed)
 {
     StartRoom();
@@ -378,6 +414,60 @@ TEST_F(PhysicsBodies, RemovingFixturesByIndexAndTarget)
     EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {0, 0}), -1.0) << "no instance of the object has physics";
     EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {199999, 0}), 0.0);
     EXPECT_NE(LastError().find("  is not valid."), std::string::npos);
+}
+
+TEST_F(PhysicsBodies, AFixtureFarOutIsNeverLeftToTurnTheBodyAlone)
+{
+    // A 5 px square 10^6 px out beside the crate's box: alone, its inertia about the body origin and its
+    // mass times its squared distance from it are the same float, which leaves nothing to turn with.
+    StartRoom();
+    BindBox();
+    const double far = Call("physics_fixture_create", m_Crate, {});
+    Call("physics_fixture_set_polygon_shape", m_Crate, {far});
+    for (const auto& [x, y] : {std::pair{0, 0}, {5, 0}, {5, 5}, {0, 5}})
+        Call("physics_fixture_add_point", m_Crate, {far, 1e6 + x, 1e6 + y});
+    Call("physics_fixture_set_density", m_Crate, {far, 1});
+    ASSERT_EQ(Call("physics_fixture_bind", m_Crate, {far, -1}), 1.0);
+    ClearError();
+
+    EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {-1, 0}), 0.0);
+    EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
+    EXPECT_NE(Body(kCrate)->GetFixtureList()->GetNext(), nullptr) << "both fixtures stay";
+
+    // Held fixed, the body can lose the box; it cannot turn freely again without it.
+    Set(m_Crate, "phy_fixed_rotation", 1);
+    EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {-1, 0}), 1.0);
+    ClearError();
+    Set(m_Crate, "phy_fixed_rotation", 0);
+    EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
+    EXPECT_EQ(Get(m_Crate, "phy_fixed_rotation"), 1.0);
+    Frames(2);
+}
+
+TEST_F(PhysicsBodies, ALoopClosedByItsFirstPointAgainBindsAsTheLoopOfTheOthers)
+{
+    StartRoom();
+    BindBox();
+    CInstance* floor = Instance(kOther);
+    const auto loop = [&](std::vector<std::pair<double, double>> points)
+    {
+        const double chain = Call("physics_fixture_create", floor, {});
+        Call("physics_fixture_set_chain_shape", floor, {chain, 1});
+        for (const auto& [x, y] : points)
+            Call("physics_fixture_add_point", floor, {chain, x, y});
+        return chain;
+    };
+    // A frame round the crate, its first corner given again at the end.
+    const double frame = loop({{50, 0}, {150, 0}, {150, 100}, {50, 100}, {50, 0}});
+    ASSERT_EQ(Call("physics_fixture_bind", floor, {frame, kOther}), 0.0) << LastError();
+    const auto* chain = static_cast<const b2ChainShape*>(Body(kOther)->GetFixtureList()->GetShape());
+    EXPECT_EQ(chain->GetChildCount(), 4) << "four sides, none without length";
+    Frames(3);
+
+    // Three points of which the last is the first leave no loop.
+    ClearError();
+    EXPECT_EQ(Call("physics_fixture_bind", floor, {loop({{0, 0}, {100, 0}, {0, 0}}), kOther}), -1.0);
+    EXPECT_NE(LastError().find("Corrupt shape data for obj_crate"), std::string::npos) << LastError();
 }
 
 TEST_F(PhysicsBodies, TheOverlapTestPlacesTheCallersShapes)

@@ -112,6 +112,45 @@ TEST_F(PhysicsContacts, ObjectsWithPhysicsSettingsGetTheirBodiesAndMeetThroughTh
     EXPECT_GT(Instance(kGhost)->m_Y, 150.0);
 }
 
+TEST_F(PhysicsContacts, ChainsAreWallsFromBothSidesWhicheverWayTheirPointsRun)
+{
+    // Chains round the floor's origin at (100, 50): each case drops a box and a ball (both 10 px across)
+    // from inside a loop or above a line, onto a side at y 150 (the box and the ball come to rest at 145).
+    const struct
+    {
+        const char* name;
+        bool closed;
+        std::vector<std::pair<double, double>> points;
+    } cases[] = {
+        {"a loop running one way", true, {{-90, -40}, {90, -40}, {90, 100}, {-90, 100}}},
+        {"a loop running the other way", true, {{-90, 100}, {90, 100}, {90, -40}, {-90, -40}}},
+        {"a line running left to right", false, {{-90, 100}, {90, 100}}},
+        {"a line running right to left", false, {{90, 100}, {-90, 100}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start(Objects(), Room({Place(kFloorObject, kFloor, 100, 50), Place(kBallObject, kBall, 60, 100),
+                               Place(kBallObject, kBall + 10, 140, 100)}));
+        CInstance* floor = Instance(kFloor);
+        const double chain = Call("physics_fixture_create", floor, {});
+        Call("physics_fixture_set_chain_shape", floor, {chain, c.closed ? 1.0 : 0.0});
+        for (const auto& [x, y] : c.points)
+            Call("physics_fixture_add_point", floor, {chain, x, y});
+        ASSERT_EQ(Call("physics_fixture_bind", floor, {chain, kFloor}), 0.0) << LastError();
+        Call("physics_fixture_bind", floor, {BoxFixture(floor, 5, 5, 1), kBall});
+        const double ball = Call("physics_fixture_create", floor, {});
+        Call("physics_fixture_set_circle_shape", floor, {ball, 5});
+        Call("physics_fixture_set_density", floor, {ball, 1});
+        Call("physics_fixture_bind", floor, {ball, kBall + 10});
+        Frames(60);
+        EXPECT_NEAR(Instance(kBall)->m_Y, 145.0, 0.5);
+        EXPECT_NEAR(Instance(kBall + 10)->m_Y, 145.0, 0.5);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsContacts, EachPairFiresOneEventOnEachInstanceWithTheOtherAsOther)
 {
     StartOnFloor({Place(kBallObject, kBall, 60, 40)}); // touching the floor already

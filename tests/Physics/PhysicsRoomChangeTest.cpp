@@ -2,7 +2,10 @@
 // keeps its world and the bodies of the instances it keeps, and a room left for good takes its world with it.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Function/Function_Physics_Joints.h"
+#include "Files/Physics/PhysicsJoint.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 
@@ -12,14 +15,14 @@ namespace
 {
 using namespace PhysicsScene;
 
-constexpr int32_t kHero = 100001, kCrate = 100002;
+constexpr int32_t kHero = 100001, kCrate = 100002, kCrate2 = 100003;
 
 class PhysicsRoomChange : public PhysicsRoom
 {
 protected:
-    // Room 0 (persistent, gravity 10, 0.1 m per pixel) holds the persistent hero and a crate; room 1
-    // (not persistent, no gravity, 0.05 m per pixel) is empty.
-    void StartGame()
+    // Room 0 (persistent, gravity 10, 0.1 m per pixel) holds the persistent hero and a crate (and a second
+    // crate when asked); room 1 (not persistent, no gravity, 0.05 m per pixel) is empty.
+    void StartGame(bool secondCrate = false)
     {
         Pack::Object hero = Object("obj_hero");
         hero.persistent = true;
@@ -33,6 +36,7 @@ protected:
             object->points = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
         }
         Pack::Room first = Room({Place(0, kHero, 100, 50), Place(1, kCrate, 300, 50)});
+        if (secondCrate) first.instances.push_back(Place(1, kCrate2, 350, 50));
         first.persistent = 1;
         Pack::Room second = Room({}, 30, 0.0f, 0.05f);
         second.name = "rm_second";
@@ -83,5 +87,36 @@ TEST_F(PhysicsRoomChange, BodiesFollowTheirInstancesFromWorldToWorld)
     Frames(1);
     EXPECT_GT(Instance(kCrate)->m_Y, crateY) << "the kept crate falls on in its kept world";
     EXPECT_GT(Instance(kHero)->m_Y, heroY);
+}
+
+TEST_F(PhysicsRoomChange, JointsLastAsLongAsTheirBodiesInWhicheverRoomTheyWait)
+{
+    static const bool registered = (Physics_RegisterJointFunctions(), true);
+    (void)registered;
+    StartGame(true);
+    CInstance* hero = Instance(kHero);
+    const double carried = Call("physics_joint_revolute_create", hero, {kHero, kCrate, 200, 50, 0, 0, 0, 0, 0, 0, 0});
+    const double kept = Call("physics_joint_distance_create", hero, {kCrate, kCrate2, 300, 50, 350, 50, 0});
+    ASSERT_GT(kept, carried);
+    Frames(2);
+
+    // The hero's body stays behind with its joint; the crates' joint waits in the kept room's world, where
+    // it is read at that world's scale and can be deleted from here.
+    GoTo(1);
+    EXPECT_EQ(PhysicsJoint_Find(int32_t(carried)), nullptr);
+    ASSERT_NE(PhysicsJoint_Find(int32_t(kept)), nullptr);
+    EXPECT_NEAR(Call("physics_joint_get_value", Instance(kHero), {kept, 15}), 50.0, 1e-3);
+    Frames(2);
+    GoTo(0);
+    Frames(2);
+    EXPECT_NEAR(Call("physics_joint_get_value", Instance(kHero), {kept, 15}), 50.0, 1e-3);
+
+    // A restart lets go of every joint with the worlds of its rooms.
+    testing::internal::CaptureStdout();
+    Run_EndGame();
+    ::StartGame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(PhysicsJointTable_Count(), 0);
+    Frames(2);
 }
 } // namespace
