@@ -337,3 +337,24 @@ TEST_F(AudioGroups, BrokenStreamFilesGiveTheirVoicesBack)
             }
         }
 }
+
+// The game ends (or changes to another) while a group is loading: the engine waits for the loader before the
+// group's file goes, so the loader never reads a freed file.
+TEST_F(AudioGroups, AGameThatEndsWhileAGroupLoadsWaitsForTheLoader)
+{
+    GameSpec spec = Spec();
+    std::vector<std::optional<std::vector<uint8_t>>> entries;
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        spec.sounds.push_back(Sound("snd_long" + std::to_string(i), 101, i, 1));
+        entries.push_back(Wav(2, 44100, 44100));
+    }
+    Write("audiogroup1.dat", GroupFile(entries));
+    {
+        CAudioGame game(spec);
+        ASSERT_TRUE(CAudioGroupTable::Load(1));
+        EXPECT_NE(CAudioGroupTable::Get(1)->m_pLoader->m_Running.load(), 0) << "the loader is still at work";
+    }
+    EXPECT_EQ(CAudioGroupTable::Count(), 0);
+    EXPECT_TRUE(Events().empty()) << "a load that the end cut short posts nothing";
+}
