@@ -37,6 +37,8 @@ size_t MemoryRead(void* ptr, size_t size, size_t count, void* datasource)
     const uint64_t left = channel->m_ByteCount - channel->m_ReadPosition;
     uint64_t want = uint64_t(size) * count;
     if (want > left) want = left;
+    // A sound whose group is not loaded has no bytes at all.
+    if (want == 0) return 0;
     std::memcpy(ptr, channel->m_pBytes + channel->m_ReadPosition, want);
     channel->m_ReadPosition += uint32_t(want);
     return size_t(want / size);

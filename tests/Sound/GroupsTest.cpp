@@ -358,3 +358,20 @@ TEST_F(AudioGroups, AGameThatEndsWhileAGroupLoadsWaitsForTheLoader)
     EXPECT_EQ(CAudioGroupTable::Count(), 0);
     EXPECT_TRUE(Events().empty()) << "a load that the end cut short posts nothing";
 }
+
+// An Ogg sound kept compressed has no bytes while its group is not loaded: its length is not known then, and
+// asking reads nothing.
+TEST_F(AudioGroups, AnOggSoundOfAGroupNotLoadedHasNoLengthYet)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    Write("audiogroup1.dat", GroupFile({ReadFile(MonoOgaPath())}));
+    GameSpec spec = Spec();
+    spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 102, 0, 1)};
+    CAudioGame game(spec);
+    testing::internal::CaptureStdout();
+    EXPECT_FLOAT_EQ(Audio_GetLength(1), -1.0f);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    EXPECT_NEAR(Audio_GetLength(1), 1.48f, 0.01f);
+}
