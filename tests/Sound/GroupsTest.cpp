@@ -375,3 +375,43 @@ TEST_F(AudioGroups, AnOggSoundOfAGroupNotLoadedHasNoLengthYet)
     ASSERT_TRUE(TickUntilLoaded(1));
     EXPECT_NEAR(Audio_GetLength(1), 1.48f, 0.01f);
 }
+
+// Two groups load at once, one of them made of entries that do not decode: the failures of the one do not cost
+// the other its buffers. Each round loads and unloads both again.
+TEST_F(AudioGroups, TwoGroupsLoadingAtOnceKeepTheirFailuresApart)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_base", 101, 0, 0)};
+    std::vector<std::optional<std::vector<uint8_t>>> good, bad;
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        spec.sounds.push_back(Sound("snd_good" + std::to_string(i), 101, i, 1));
+        spec.sounds.push_back(Sound("snd_bad" + std::to_string(i), 101, i, 2));
+        good.push_back(Wav(1, 22050, 200));
+        bad.push_back(std::vector<uint8_t>(300, 'x'));
+    }
+    spec.audio = {Wav(1, 22050, 100)};
+    spec.groups = std::vector<std::string>{"audiogroup_default", "audiogroup_good", "audiogroup_bad"};
+    Write("audiogroup1.dat", GroupFile(good));
+    Write("audiogroup2.dat", GroupFile(bad));
+    CAudioGame game(spec);
+    for (int32_t round = 0; round < 5; ++round)
+    {
+        ASSERT_TRUE(CAudioGroupTable::Load(1));
+        ASSERT_TRUE(CAudioGroupTable::Load(2));
+        ASSERT_TRUE(TickUntilLoaded(1));
+        ASSERT_TRUE(TickUntilLoaded(2));
+        int32_t made = 0;
+        for (int32_t i = 0; i < 300; ++i)
+        {
+            const uint32_t buffer = Audio_GetSound(1 + 2 * i)->m_ALBuffer;
+            made += buffer != 0 && buffer != AUDIO_NO_BUFFER;
+            EXPECT_EQ(Audio_GetSound(2 + 2 * i)->m_ALBuffer, 0u);
+        }
+        EXPECT_EQ(made, 300) << "round " << round;
+        ASSERT_TRUE(CAudioGroupTable::Unload(1));
+        ASSERT_TRUE(CAudioGroupTable::Unload(2));
+        Ticks(1);
+    }
+    Events();
+}
