@@ -415,3 +415,27 @@ TEST_F(AudioGroups, TwoGroupsLoadingAtOnceKeepTheirFailuresApart)
     }
     Events();
 }
+
+// A destroyed stream's voice waits for its decoder thread to take the stop; a stream made meanwhile takes the
+// same slot and id, and is not taken for playing through that voice.
+TEST_F(AudioGroups, AStreamMadeInADestroyedStreamsSlotIsNotPlayingYet)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    CAudioGame game(Spec());
+    testing::internal::CaptureStdout();
+    const int32_t first = Audio_CreateStream("stream.ogg");
+    ASSERT_GE(first, AUDIO_STREAM_BASE);
+    ASSERT_GT(Audio_PlaySimpleSound(first, 0, true), AUDIO_VOICE_BASE);
+    ASSERT_TRUE(Audio_IsPlaying(first));
+    EXPECT_EQ(Audio_DestroyStream(first), 1);
+    const int32_t second = Audio_CreateStream("stream.ogg");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(second, first);
+    EXPECT_FALSE(Audio_IsPlaying(second));
+    const int32_t voice = Audio_PlaySimpleSound(second, 0, false);
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_TRUE(Audio_IsPlaying(second));
+    EXPECT_EQ(Audio_DestroyStream(second), 1);
+    EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+}
