@@ -40,7 +40,8 @@ float Voice_SourceGain(const CAudioVoice* voice)
     const CAudioSound* sound = g_NoAudio ? nullptr : VoiceSound(voice);
     float gain = voice->m_Gain * (sound != nullptr ? sound->m_Gain.load(std::memory_order_relaxed) : 1.0f);
     if (voice->m_pEmitter != nullptr) gain *= voice->m_pEmitter->m_Gain;
-    return gain;
+    // Only a gain beyond the float range times a silent one is no number: that is silence.
+    return std::isnan(gain) ? 0.0f : gain;
 }
 
 void Voice_ApplyGain(CAudioVoice* voice)

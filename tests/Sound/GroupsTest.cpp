@@ -4,6 +4,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -438,4 +439,29 @@ TEST_F(AudioGroups, AStreamMadeInADestroyedStreamsSlotIsNotPlayingYet)
     EXPECT_TRUE(Audio_IsPlaying(second));
     EXPECT_EQ(Audio_DestroyStream(second), 1);
     EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+}
+
+// A group gain beyond the float range (1e39 from the game) on an emitter that is muted: the product of the two
+// is silence, where it was no number, which the device refused at the play and at every tick after it, so
+// that the source kept the gain its last voice had left.
+TEST_F(AudioGroups, AGroupGainBeyondTheFloatRangeOnAMutedEmitterIsSilent)
+{
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
+    CAudioGame game(Spec());
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    ASSERT_GT(Audio_PlaySimpleSound(1, 0, true), AUDIO_VOICE_BASE);
+    Audio_StopAll(true); // the source keeps the full gain of the voice it played
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterGain(emitter, 0.0f);
+    Audio_SetGroupGain(1, float(1e39), 0);
+    testing::internal::CaptureStdout();
+    const int32_t voice = Audio_PlaySound(emitter, 1, true, 0);
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_EQ(SourceGain(voice), 0.0f);
+    Ticks(3);
+    EXPECT_EQ(SourceGain(voice), 0.0f);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    Audio_FreeEmitter(emitter);
 }
