@@ -798,7 +798,16 @@ bool COggAudio::HoldsSound(const CAudioSound* sound)
 
 bool COggAudio::HoldsGroup(int32_t group)
 {
-    return ChannelsHold([group](const CAudioSound* s) { return s != nullptr && s->m_Group == group; });
+    // A channel keeps the address of the last sound it took until it takes the next, and that may be a stream
+    // destroyed since: only the addresses are compared, with those of the group's assets, which live for the run.
+    return ChannelsHold(
+        [group](const CAudioSound* s)
+        {
+            if (s == nullptr) return false;
+            for (const CAudioSound* asset : g_Audio.assets)
+                if (asset == s) return asset->m_Group == group;
+            return false;
+        });
 }
 
 void COggAudio::Shutdown()

@@ -465,3 +465,40 @@ TEST_F(AudioGroups, AGroupGainBeyondTheFloatRangeOnAMutedEmitterIsSilent)
     EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     Audio_FreeEmitter(emitter);
 }
+
+// A decoder channel that played a stream keeps its record's address after the stream was destroyed, until it
+// takes its next sound. A group unloading meanwhile asks which sounds the channels hold without reading that
+// freed record. The test holds the stream thread's lock so that it cannot take the next sound.
+TEST_F(AudioGroups, AGroupUnloadingPastAChannelOfADestroyedStreamReadsNoFreedRecord)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205)}));
+    Write("stream.ogg", ogg);
+    GameSpec spec = Spec();
+    spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 101, 0, 1), Sound("snd_ogg", 102, 1, 0)};
+    spec.audio = {Wav(1, 22050, 100), ogg};
+    CAudioGame game(spec);
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const int32_t stream = Audio_CreateStream("stream.ogg");
+    const int32_t voice = Audio_PlaySimpleSound(stream, 0, true);
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    COggThread* thread = ThreadHolding(Audio_GetSound(stream));
+    ASSERT_NE(thread, nullptr);
+    Audio_StopSound(voice);
+    EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr && g_Audio.voices[0]->m_Active == false; }));
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_TRUE(g_Audio.retired.empty()) << "no channel holds the stream: its record is freed at once";
+    thread->m_pLock->Lock();
+    const int32_t other = Audio_PlaySimpleSound(2, 0, true); // takes the same voice and channel
+    const bool unloading = CAudioGroupTable::Unload(1);
+    Ticks(1);
+    const int32_t state = CAudioGroupTable::Get(1)->m_State;
+    thread->m_pLock->Unlock();
+    ASSERT_GT(other, AUDIO_VOICE_BASE);
+    EXPECT_TRUE(unloading);
+    EXPECT_EQ(state, AUDIOGROUP_UNLOADED);
+    Audio_StopSound(other);
+    EXPECT_TRUE(TickUntil([other] { return Audio_FindVoice(other) == nullptr; }));
+}
