@@ -10,6 +10,7 @@
 #include "Platform/Console.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -73,8 +74,9 @@ void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
 {
     if (!Audio_Running()) return;
     // OpenAL refuses a source gain below 0 or not a number and keeps the one it had, so such a gain would
-    // leave the sound as loud as before: it means silence, as for the master gain.
-    if (!(gain >= 0.0f)) gain = 0.0f;
+    // leave the sound as loud as before: it means silence, as for the master gain. One beyond the float range is
+    // the largest float, so that a fade from it steps by numbers.
+    gain = gain >= 0.0f ? std::min(gain, FLT_MAX) : 0.0f;
     if (id >= AUDIO_VOICE_BASE)
     {
         Voice_SetGain(Audio_FindVoice(id), gain, milliseconds);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -441,8 +442,8 @@ TEST_F(AudioGroups, AStreamMadeInADestroyedStreamsSlotIsNotPlayingYet)
     EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
 }
 
-// A group gain beyond the float range (1e39 from the game) on an emitter that is muted: the product of the two
-// is silence, where it was no number, which the device refused at the play and at every tick after it, so
+// A group gain and a voice gain beyond the float range (1e39 from the game) on an emitter that is muted: the
+// product is silence, where it was no number, which the device refused at the play and at every tick after it, so
 // that the source kept the gain its last voice had left.
 TEST_F(AudioGroups, AGroupGainBeyondTheFloatRangeOnAMutedEmitterIsSilent)
 {
@@ -458,6 +459,8 @@ TEST_F(AudioGroups, AGroupGainBeyondTheFloatRangeOnAMutedEmitterIsSilent)
     testing::internal::CaptureStdout();
     const int32_t voice = Audio_PlaySound(emitter, 1, true, 0);
     ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_EQ(SourceGain(voice), 0.0f);
+    Audio_SetGain(voice, float(1e39), 0); // both at the largest float: their product is infinite
     EXPECT_EQ(SourceGain(voice), 0.0f);
     Ticks(3);
     EXPECT_EQ(SourceGain(voice), 0.0f);
@@ -501,4 +504,20 @@ TEST_F(AudioGroups, AGroupUnloadingPastAChannelOfADestroyedStreamReadsNoFreedRec
     EXPECT_EQ(state, AUDIOGROUP_UNLOADED);
     Audio_StopSound(other);
     EXPECT_TRUE(TickUntil([other] { return Audio_FindVoice(other) == nullptr; }));
+}
+
+// A fade that starts from a gain beyond the float range steps by numbers and ends at one, where its first step
+// made the gain no number for good.
+TEST_F(AudioGroups, AFadeFromAGroupGainBeyondTheFloatRangeEndsAtANumber)
+{
+    CAudioGame game(Spec());
+    Audio_SetGroupGain(1, float(1e39), 0);
+    Audio_SetGroupGain(1, 0.5f, 100);
+    Ticks(10);
+    for (const int32_t sound : {1, 2})
+    {
+        EXPECT_FALSE(std::isnan(Audio_GetGain(sound))) << sound;
+        EXPECT_GE(Audio_GetGain(sound), 0.0f) << sound;
+        EXPECT_LE(Audio_GetGain(sound), 1.0f) << sound;
+    }
 }
