@@ -1,5 +1,6 @@
-// Audio groups: loading a group file on the loader thread, its event and progress, refused files, and
-// unloading while one of its sounds plays.
+// Audio groups: loading a group file on the loader thread, its event and progress, refused files, unloading
+// while one of its sounds plays or a decoder holds it, and the game ending mid-load; streams and gains where
+// they meet the groups' sounds.
 #include "AudioFixture.h"
 
 #include "Files/Buffer/IBuffer.h"
@@ -82,6 +83,9 @@ COggThread* ThreadHolding(const CAudioSound* sound)
     }
     return nullptr;
 }
+
+// What a gain of 1e39 from the game reads as through the single-precision argument getter.
+constexpr float kBeyondFloats = INFINITY;
 
 bool TickUntil(const std::function<bool()>& done)
 {
@@ -454,12 +458,12 @@ TEST_F(AudioGroups, AGroupGainBeyondTheFloatRangeOnAMutedEmitterIsSilent)
     Audio_StopAll(true); // the source keeps the full gain of the voice it played
     const int32_t emitter = Audio_CreateEmitter();
     Audio_SetEmitterGain(emitter, 0.0f);
-    Audio_SetGroupGain(1, float(1e39), 0);
+    Audio_SetGroupGain(1, kBeyondFloats, 0);
     testing::internal::CaptureStdout();
     const int32_t voice = Audio_PlaySound(emitter, 1, true, 0);
-    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_GT(voice, AUDIO_VOICE_BASE);
     EXPECT_EQ(SourceGain(voice), 0.0f);
-    Audio_SetGain(voice, float(1e39), 0); // both at the largest float: their product is infinite
+    Audio_SetGain(voice, kBeyondFloats, 0); // both at the largest float: their product is infinite
     EXPECT_EQ(SourceGain(voice), 0.0f);
     Ticks(3);
     EXPECT_EQ(SourceGain(voice), 0.0f);
@@ -510,7 +514,7 @@ TEST_F(AudioGroups, AGroupUnloadingPastAChannelOfADestroyedStreamReadsNoFreedRec
 TEST_F(AudioGroups, AFadeFromAGroupGainBeyondTheFloatRangeEndsAtANumber)
 {
     CAudioGame game(Spec());
-    Audio_SetGroupGain(1, float(1e39), 0);
+    Audio_SetGroupGain(1, kBeyondFloats, 0);
     Audio_SetGroupGain(1, 0.5f, 100);
     Ticks(10);
     for (const int32_t sound : {1, 2})
