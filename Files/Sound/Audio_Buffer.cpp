@@ -345,6 +345,10 @@ int32_t Audio_DestroyStream(int32_t id)
     const int32_t slot = id - AUDIO_STREAM_BASE;
     if (slot >= int32_t(g_Audio.streams.size()) || g_Audio.streams[size_t(slot)] == nullptr) return -1;
     StopVoicesOf(id);
+    // A voice of the stream stays active until its decoder thread takes the stop; a stream made meanwhile takes
+    // this slot and id, and is not the sound that voice plays.
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_Active && voice->m_SoundId == id) voice->m_SoundId = -1;
     CAudioSound* stream = g_Audio.streams[size_t(slot)];
     g_Audio.streams[size_t(slot)] = nullptr;
     if (COggAudio::HoldsSound(stream))

@@ -10,6 +10,7 @@
 #include "Platform/Console.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -40,7 +41,8 @@ float Voice_SourceGain(const CAudioVoice* voice)
     const CAudioSound* sound = g_NoAudio ? nullptr : VoiceSound(voice);
     float gain = voice->m_Gain * (sound != nullptr ? sound->m_Gain.load(std::memory_order_relaxed) : 1.0f);
     if (voice->m_pEmitter != nullptr) gain *= voice->m_pEmitter->m_Gain;
-    return gain;
+    // Only a gain beyond the float range times a silent one is no number: that is silence.
+    return std::isnan(gain) ? 0.0f : gain;
 }
 
 void Voice_ApplyGain(CAudioVoice* voice)
@@ -72,8 +74,9 @@ void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
 {
     if (!Audio_Running()) return;
     // OpenAL refuses a source gain below 0 or not a number and keeps the one it had, so such a gain would
-    // leave the sound as loud as before: it means silence, as for the master gain.
-    if (!(gain >= 0.0f)) gain = 0.0f;
+    // leave the sound as loud as before: it means silence, as for the master gain. One beyond the float range is
+    // the largest float, so that a fade from it steps by numbers.
+    gain = gain >= 0.0f ? std::min(gain, FLT_MAX) : 0.0f;
     if (id >= AUDIO_VOICE_BASE)
     {
         Voice_SetGain(Audio_FindVoice(id), gain, milliseconds);

@@ -239,15 +239,9 @@ void CAudioGroupTable::Tick()
 
 void CAudioGroupTable::Destroy()
 {
+    // A group that is still loading frees its file only once its loader, which reads it, has ended.
     for (CAudioGroup* group : s_Groups)
-    {
-        if (group->m_pFileData != nullptr)
-        {
-            MemoryManager::Free(group->m_pFileData);
-            group->m_pFileData = nullptr;
-        }
         delete group;
-    }
     s_Groups.clear();
 }
 

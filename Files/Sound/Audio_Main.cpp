@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 AudioTables g_Audio;
 
@@ -239,12 +240,20 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group)
         sound->m_CompressedLength = sound->m_DataLength;
         return;
     }
+    // freealut keeps one error for the whole process: loaders of two groups that read their images at once
+    // would each see the other's failure, so one image is read at a time.
+    static std::mutex imageLock;
+    const std::lock_guard<std::mutex> lock(imageLock);
     alutGetError();
     const ALuint buffer = alutCreateBufferFromFileImage(sound->m_pData, ALsizei(sound->m_DataLength));
     if (alutGetError() == ALUT_ERROR_NO_ERROR && alGetError() == AL_NO_ERROR && buffer != AL_NONE)
+    {
         sound->m_ALBuffer = buffer;
-    else
-        sound->m_ALBuffer = 0;
+        return;
+    }
+    // A buffer made before the error was seen is not kept, and not left behind either.
+    if (buffer != AL_NONE && alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
+    sound->m_ALBuffer = 0;
 }
 
 void Audio_Prepare()

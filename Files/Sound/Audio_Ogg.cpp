@@ -37,6 +37,8 @@ size_t MemoryRead(void* ptr, size_t size, size_t count, void* datasource)
     const uint64_t left = channel->m_ByteCount - channel->m_ReadPosition;
     uint64_t want = uint64_t(size) * count;
     if (want > left) want = left;
+    // A sound whose group is not loaded has no bytes at all.
+    if (want == 0) return 0;
     std::memcpy(ptr, channel->m_pBytes + channel->m_ReadPosition, want);
     channel->m_ReadPosition += uint32_t(want);
     return size_t(want / size);
@@ -796,7 +798,16 @@ bool COggAudio::HoldsSound(const CAudioSound* sound)
 
 bool COggAudio::HoldsGroup(int32_t group)
 {
-    return ChannelsHold([group](const CAudioSound* s) { return s != nullptr && s->m_Group == group; });
+    // A channel keeps the address of the last sound it took until it takes the next, and that may be a stream
+    // destroyed since: only the addresses are compared, with those of the group's assets, which live for the run.
+    return ChannelsHold(
+        [group](const CAudioSound* s)
+        {
+            if (s == nullptr) return false;
+            for (const CAudioSound* asset : g_Audio.assets)
+                if (asset == s) return asset->m_Group == group;
+            return false;
+        });
 }
 
 void COggAudio::Shutdown()

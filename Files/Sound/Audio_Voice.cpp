@@ -432,7 +432,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float 
     alSourcef(source, AL_MAX_DISTANCE, emitter->m_FalloffMaximum);
     alSourcef(source, AL_REFERENCE_DISTANCE, emitter->m_FalloffReference);
     alSourcef(source, AL_ROLLOFF_FACTOR, emitter->m_FalloffFactor);
-    alSourcef(source, AL_GAIN, sound->m_Gain * emitter->m_Gain);
+    alSourcef(source, AL_GAIN, Voice_SourceGain(voice));
     alSourcef(source, AL_PITCH, emitter->m_Pitch * sound->m_Pitch);
     alSourcefv(source, AL_POSITION, emitter->m_Position);
     alSourcefv(source, AL_VELOCITY, emitter->m_Velocity);

@@ -1,9 +1,11 @@
-// Audio groups: loading a group file on the loader thread, its event and progress, refused files, and
-// unloading while one of its sounds plays.
+// Audio groups: loading a group file on the loader thread, its event and progress, refused files, unloading
+// while one of its sounds plays or a decoder holds it, and the game ending mid-load; streams and gains where
+// they meet the groups' sounds.
 #include "AudioFixture.h"
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +83,9 @@ COggThread* ThreadHolding(const CAudioSound* sound)
     }
     return nullptr;
 }
+
+// What a gain of 1e39 from the game reads as through the single-precision argument getter.
+constexpr float kBeyondFloats = INFINITY;
 
 bool TickUntil(const std::function<bool()>& done)
 {
@@ -336,4 +342,185 @@ TEST_F(AudioGroups, BrokenStreamFilesGiveTheirVoicesBack)
                 EXPECT_NE(log.find("error"), std::string::npos) << log;
             }
         }
+}
+
+// The game ends (or changes to another) while a group is loading: the engine waits for the loader before the
+// group's file goes, so the loader never reads a freed file.
+TEST_F(AudioGroups, AGameThatEndsWhileAGroupLoadsWaitsForTheLoader)
+{
+    GameSpec spec = Spec();
+    std::vector<std::optional<std::vector<uint8_t>>> entries;
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        spec.sounds.push_back(Sound("snd_long" + std::to_string(i), 101, i, 1));
+        entries.push_back(Wav(2, 44100, 44100));
+    }
+    Write("audiogroup1.dat", GroupFile(entries));
+    {
+        CAudioGame game(spec);
+        ASSERT_TRUE(CAudioGroupTable::Load(1)); // the loader has 64 one-second sounds to prepare
+    }
+    EXPECT_EQ(CAudioGroupTable::Count(), 0);
+    EXPECT_TRUE(Events().empty()) << "a load that the end cut short posts nothing";
+}
+
+// An Ogg sound kept compressed has no bytes while its group is not loaded: its length is not known then, and
+// asking reads nothing.
+TEST_F(AudioGroups, AnOggSoundOfAGroupNotLoadedHasNoLengthYet)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    Write("audiogroup1.dat", GroupFile({ReadFile(MonoOgaPath())}));
+    GameSpec spec = Spec();
+    spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 102, 0, 1)};
+    CAudioGame game(spec);
+    testing::internal::CaptureStdout();
+    EXPECT_FLOAT_EQ(Audio_GetLength(1), -1.0f);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    EXPECT_NEAR(Audio_GetLength(1), 1.48f, 0.01f);
+}
+
+// Two groups load at once, one of them made of entries that do not decode: the failures of the one do not cost
+// the other its buffers. Each round loads and unloads both again.
+TEST_F(AudioGroups, TwoGroupsLoadingAtOnceKeepTheirFailuresApart)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_base", 101, 0, 0)};
+    std::vector<std::optional<std::vector<uint8_t>>> good, bad;
+    for (int32_t i = 0; i < 300; ++i)
+    {
+        spec.sounds.push_back(Sound("snd_good" + std::to_string(i), 101, i, 1));
+        spec.sounds.push_back(Sound("snd_bad" + std::to_string(i), 101, i, 2));
+        good.push_back(Wav(1, 22050, 200));
+        bad.push_back(std::vector<uint8_t>(300, 'x'));
+    }
+    spec.audio = {Wav(1, 22050, 100)};
+    spec.groups = std::vector<std::string>{"audiogroup_default", "audiogroup_good", "audiogroup_bad"};
+    Write("audiogroup1.dat", GroupFile(good));
+    Write("audiogroup2.dat", GroupFile(bad));
+    CAudioGame game(spec);
+    for (int32_t round = 0; round < 5; ++round)
+    {
+        ASSERT_TRUE(CAudioGroupTable::Load(1));
+        ASSERT_TRUE(CAudioGroupTable::Load(2));
+        ASSERT_TRUE(TickUntilLoaded(1));
+        ASSERT_TRUE(TickUntilLoaded(2));
+        int32_t made = 0;
+        for (int32_t i = 0; i < 300; ++i)
+        {
+            const uint32_t buffer = Audio_GetSound(1 + 2 * i)->m_ALBuffer;
+            made += buffer != 0 && buffer != AUDIO_NO_BUFFER;
+            EXPECT_EQ(Audio_GetSound(2 + 2 * i)->m_ALBuffer, 0u);
+        }
+        EXPECT_EQ(made, 300) << "round " << round;
+        ASSERT_TRUE(CAudioGroupTable::Unload(1));
+        ASSERT_TRUE(CAudioGroupTable::Unload(2));
+        Ticks(1);
+    }
+    Events();
+}
+
+// A destroyed stream's voice waits for its decoder thread to take the stop; a stream made meanwhile takes the
+// same slot and id, and is not taken for playing through that voice.
+TEST_F(AudioGroups, AStreamMadeInADestroyedStreamsSlotIsNotPlayingYet)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    CAudioGame game(Spec());
+    testing::internal::CaptureStdout();
+    const int32_t first = Audio_CreateStream("stream.ogg");
+    ASSERT_GE(first, AUDIO_STREAM_BASE);
+    ASSERT_GT(Audio_PlaySimpleSound(first, 0, true), AUDIO_VOICE_BASE);
+    ASSERT_TRUE(Audio_IsPlaying(first));
+    EXPECT_EQ(Audio_DestroyStream(first), 1);
+    const int32_t second = Audio_CreateStream("stream.ogg");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(second, first);
+    EXPECT_FALSE(Audio_IsPlaying(second));
+    const int32_t voice = Audio_PlaySimpleSound(second, 0, false);
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_TRUE(Audio_IsPlaying(second));
+    EXPECT_EQ(Audio_DestroyStream(second), 1);
+    EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+}
+
+// A group gain and a voice gain beyond the float range (1e39 from the game) on an emitter that is muted: the
+// product is silence, where it was no number, which the device refused at the play and at every tick after it, so
+// that the source kept the gain its last voice had left.
+TEST_F(AudioGroups, AGroupGainBeyondTheFloatRangeOnAMutedEmitterIsSilent)
+{
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
+    CAudioGame game(Spec());
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    ASSERT_GT(Audio_PlaySimpleSound(1, 0, true), AUDIO_VOICE_BASE);
+    Audio_StopAll(true); // the source keeps the full gain of the voice it played
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterGain(emitter, 0.0f);
+    Audio_SetGroupGain(1, kBeyondFloats, 0);
+    testing::internal::CaptureStdout();
+    const int32_t voice = Audio_PlaySound(emitter, 1, true, 0);
+    EXPECT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_EQ(SourceGain(voice), 0.0f);
+    Audio_SetGain(voice, kBeyondFloats, 0); // both at the largest float: their product is infinite
+    EXPECT_EQ(SourceGain(voice), 0.0f);
+    Ticks(3);
+    EXPECT_EQ(SourceGain(voice), 0.0f);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    Audio_FreeEmitter(emitter);
+}
+
+// A decoder channel that played a stream keeps its record's address after the stream was destroyed, until it
+// takes its next sound. A group unloading meanwhile asks which sounds the channels hold without reading that
+// freed record. The test holds the stream thread's lock so that it cannot take the next sound.
+TEST_F(AudioGroups, AGroupUnloadingPastAChannelOfADestroyedStreamReadsNoFreedRecord)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205)}));
+    Write("stream.ogg", ogg);
+    GameSpec spec = Spec();
+    spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 101, 0, 1), Sound("snd_ogg", 102, 1, 0)};
+    spec.audio = {Wav(1, 22050, 100), ogg};
+    CAudioGame game(spec);
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const int32_t stream = Audio_CreateStream("stream.ogg");
+    const int32_t voice = Audio_PlaySimpleSound(stream, 0, true);
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    COggThread* thread = ThreadHolding(Audio_GetSound(stream));
+    ASSERT_NE(thread, nullptr);
+    Audio_StopSound(voice);
+    EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr && g_Audio.voices[0]->m_Active == false; }));
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_TRUE(g_Audio.retired.empty()) << "no channel holds the stream: its record is freed at once";
+    thread->m_pLock->Lock();
+    const int32_t other = Audio_PlaySimpleSound(2, 0, true); // takes the same voice and channel
+    const bool unloading = CAudioGroupTable::Unload(1);
+    Ticks(1);
+    const int32_t state = CAudioGroupTable::Get(1)->m_State;
+    thread->m_pLock->Unlock();
+    ASSERT_GT(other, AUDIO_VOICE_BASE);
+    EXPECT_TRUE(unloading);
+    EXPECT_EQ(state, AUDIOGROUP_UNLOADED);
+    Audio_StopSound(other);
+    EXPECT_TRUE(TickUntil([other] { return Audio_FindVoice(other) == nullptr; }));
+}
+
+// A fade that starts from a gain beyond the float range steps by numbers and ends at one, where its first step
+// made the gain no number for good.
+TEST_F(AudioGroups, AFadeFromAGroupGainBeyondTheFloatRangeEndsAtANumber)
+{
+    CAudioGame game(Spec());
+    Audio_SetGroupGain(1, kBeyondFloats, 0);
+    Audio_SetGroupGain(1, 0.5f, 100);
+    Ticks(10);
+    for (const int32_t sound : {1, 2})
+    {
+        EXPECT_FALSE(std::isnan(Audio_GetGain(sound))) << sound;
+        EXPECT_GE(Audio_GetGain(sound), 0.0f) << sound;
+        EXPECT_LE(Audio_GetGain(sound), 1.0f) << sound;
+    }
 }
