@@ -641,15 +641,17 @@ bool DeviceTexture_UpdateRegion(DeviceTexture* texture, int32_t x, int32_t y, in
     if (x + width > texture->Width()) width = texture->Width() - x;
     if (y + height > texture->Height()) height = texture->Height() - y;
     if (width <= 0 || height <= 0) return true;
-    const size_t copyRow = static_cast<size_t>(texture->Width()) * 4;
+    const size_t bytesPerPixel = static_cast<size_t>(Texture_BytesPerPixel(texture->kind));
+    const size_t copyRow = static_cast<size_t>(texture->Width()) * bytesPerPixel;
     const auto* copy = reinterpret_cast<const uint8_t*>(texture->pixels);
-    if ((texture->flags & DEVTEX_POOL_DEFAULT) != 0)
-        return Texture_Upload(texture, copy, copyRow, texture->Width(), texture->Height());
+    // Only the rectangle goes to the device, in either pool: a glyph added to a 4096-pixel cache would
+    // otherwise send all 64 MB of it. Every byte of the rectangle is written, so nothing is read back first.
     const RECT rect{x, y, x + width, y + height};
     D3DLOCKED_RECT locked{};
-    if (FAILED(texture->texture->LockRect(0, &locked, &rect, 0)) || locked.pBits == nullptr) return false;
-    Texture_CopyRows(locked, copy + copyRow * y + static_cast<size_t>(x) * 4, copyRow, static_cast<size_t>(width) * 4,
-                     height);
+    if (FAILED(texture->texture->LockRect(0, &locked, &rect, D3DLOCK_DISCARD)) || locked.pBits == nullptr)
+        return false;
+    Texture_CopyRows(locked, copy + copyRow * y + static_cast<size_t>(x) * bytesPerPixel, copyRow,
+                     static_cast<size_t>(width) * bytesPerPixel, height);
     return SUCCEEDED(texture->texture->UnlockRect(0));
 }
 

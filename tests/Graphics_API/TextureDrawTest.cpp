@@ -351,10 +351,7 @@ TEST_F(TextureDrawTest, AChangedRegionOfTheSystemCopyIsUploaded)
     const std::vector<uint32_t> p = ReadBack();
     EXPECT_EQ(At(p, 4, 2), 0xFF00FF00u);
     EXPECT_EQ(At(p, 0, 0), kBlack);
-    if ((texture->flags & DEVTEX_POOL_MANAGED) != 0)
-    {
-        EXPECT_EQ(At(p, 6, 6), kBlack);
-    }
+    EXPECT_EQ(At(p, 6, 6), kBlack);
 }
 
 TEST_F(TextureDrawTest, ColourAndAlphaConversions)

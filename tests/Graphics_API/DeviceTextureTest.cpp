@@ -1,0 +1,83 @@
+// Device textures and texture slots on both devices: what reaches the device when a region of the system copy
+// changes, and the bookkeeping of slots and targets across frees, reuses and resets.
+#include "DeviceRunnerFixture.h"
+
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Host/D3D9/D3D9.h"
+
+#include <vector>
+
+namespace
+{
+class DeviceTextureTest : public DeviceRunnerOnBothDevices
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerOnBothDevices::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        Draw_SetAlpha(1.0);
+    }
+    void TearDown() override
+    {
+        g_PlainD3D9 = m_PlainD3D9;
+        if (g_pD3DDevice != nullptr)
+        {
+            if (g_SceneDepth != 0) Graphics_EndFrame(false);
+            Texture_FreeAll();
+        }
+        DeviceRunnerOnBothDevices::TearDown();
+    }
+
+    uint64_t UploadBytes()
+    {
+        D3D9HostStats stats{};
+        D3D9Host_GetStats(g_pD3DDevice, &stats);
+        return stats.uploadBytes;
+    }
+    bool Null() const { return GetParam(); }
+
+    const bool m_PlainD3D9 = g_PlainD3D9;
+};
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceTextureTest, ::testing::Values(false, true), DeviceTextureTest::DeviceName);
+} // namespace
+
+// A changed rectangle of the system copy is all that goes to the device, whichever pool holds the texture; the
+// rest of the texture keeps what it had there, even where the copy has changed since.
+TEST_P(DeviceTextureTest, AnUpdatedRegionSendsItsRectangleAlone)
+{
+    for (const bool managed : {false, true})
+    {
+        SCOPED_TRACE(managed ? "managed pool" : "default pool");
+        g_PlainD3D9 = managed;
+        const std::vector<uint32_t> black(64 * 64, 0xFF000000u);
+        const int32_t slot = Texture_CreateFromPixels(64, 64, black.data(), int32_t(black.size() * 4));
+        DeviceTexture* texture = Texture_GetDeviceTexture(slot);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->texture, nullptr);
+        EXPECT_NE(texture->flags & (managed ? DEVTEX_POOL_MANAGED : DEVTEX_POOL_DEFAULT), 0u);
+        texture->pixels[5 * 64 + 3] = 0xFF00FF00u;
+        texture->pixels[6 * 64 + 4] = 0xFF0000FFu;
+        texture->pixels[40 * 64 + 40] = 0xFFFF0000u; // outside the region
+        const uint64_t before = UploadBytes();
+        ASSERT_TRUE(DeviceTexture_UpdateRegion(texture, 3, 5, 2, 2));
+        EXPECT_EQ(UploadBytes() - before, 2u * 2u * 4u);
+
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        ASSERT_TRUE(Texture_Draw(slot, 0, 0));
+        const std::vector<uint32_t> p = Pixels();
+        if (!Null())
+        {
+            EXPECT_EQ(Pixel(p, 3, 5), 0xFF00FF00u);
+            EXPECT_EQ(Pixel(p, 4, 6), 0xFF0000FFu);
+            EXPECT_EQ(Pixel(p, 4, 5), 0xFF000000u);
+            EXPECT_EQ(Pixel(p, 40, 40), 0xFF000000u) << "a pixel outside the region is not sent";
+        }
+        Texture_Free(slot);
+    }
+}
