@@ -760,7 +760,14 @@ void Graphics_SetTexture(int32_t stage, DeviceTexture* texture)
         return;
     }
     if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(texture);
-    if ((texture->flags & DEVTEX_NEEDS_RESOLVE) != 0) DeviceTexture_ResolveTarget(texture);
+    if ((texture->flags & DEVTEX_NEEDS_RESOLVE) != 0)
+    {
+        DeviceTexture_ResolveTarget(texture);
+        // Sampled while it is still a target (a surface drawn into itself): what is drawn into it from now on
+        // needs a copy of its own at the next bind.
+        for (const DeviceTexture* bound : g_BoundTargets)
+            if (bound == texture) texture->flags |= DEVTEX_NEEDS_RESOLVE;
+    }
     g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), texture->texture);
     if (texture != g_LastBound)
     {

@@ -3,6 +3,7 @@
 #include "DeviceRunnerFixture.h"
 
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
@@ -28,6 +29,9 @@ protected:
         g_PlainD3D9 = m_PlainD3D9;
         if (g_pD3DDevice != nullptr)
         {
+            while (Surface_ResetTarget())
+            {
+            }
             if (g_SceneDepth != 0) Graphics_EndFrame(false);
             Texture_FreeAll();
         }
@@ -80,4 +84,33 @@ TEST_P(DeviceTextureTest, AnUpdatedRegionSendsItsRectangleAlone)
         }
         Texture_Free(slot);
     }
+}
+
+// A surface sampled while it is the target (drawn into itself) is copied for that draw; what is drawn into it
+// afterwards is still there when it is drawn once the target is reset.
+TEST_P(DeviceTextureTest, ASurfaceSampledWhileItIsTheTargetKeepsWhatIsDrawnAfter)
+{
+    const int32_t id = Surface_Create(8, 8, -1);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    Surface_Draw(id, 4, 4); // into itself
+    FlushVertexBatch();
+    Draw_SetColour(0xFF0000);
+    Draw_Rectangle(0, 0, 8, 8, false);
+    ASSERT_TRUE(Surface_ResetTarget());
+
+    D3D9HostStats before{};
+    D3D9Host_GetStats(g_pD3DDevice, &before);
+    Surface_Draw(id, 0, 0);
+    FlushVertexBatch();
+    D3D9HostStats after{};
+    D3D9Host_GetStats(g_pD3DDevice, &after);
+    EXPECT_EQ(after.copies - before.copies, 1u) << "the drawing since the last copy is copied for this draw";
+    if (!Null())
+    {
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 1, 1), 0xFF0000FFu) << "blue drawn after the surface was sampled";
+    }
+    Surface_Free(id, false);
 }
