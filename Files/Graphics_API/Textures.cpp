@@ -162,6 +162,10 @@ void Texture_ReleaseDeviceObjects(DeviceTexture* texture)
 // Everything that still names the texture forgets it before it goes.
 void Texture_Forget(DeviceTexture* texture)
 {
+    // Queued vertices may sample it at a further stage too (texture_set_stage for a shader): they are drawn
+    // while it is still there.
+    for (int32_t stage = 0; stage < 9; ++stage)
+        if (g_StageTextures[stage] == texture && stage != g_BaseTextureStage) FlushVertexBatch();
     Batch_ForgetTexture(texture);
     for (int32_t e = 0; e < g_TargetStackCount; ++e)
         for (DeviceTexture*& saved : g_TargetStack[e].textures)

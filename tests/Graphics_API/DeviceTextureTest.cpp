@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -27,6 +28,7 @@ protected:
     void TearDown() override
     {
         g_PlainD3D9 = m_PlainD3D9;
+        DeviceTexture_SetCreateOnDemand(false);
         if (g_pD3DDevice != nullptr)
         {
             while (Surface_ResetTarget())
@@ -113,4 +115,25 @@ TEST_P(DeviceTextureTest, ASurfaceSampledWhileItIsTheTargetKeepsWhatIsDrawnAfter
         EXPECT_EQ(Pixel(p, 1, 1), 0xFF0000FFu) << "blue drawn after the surface was sampled";
     }
     Surface_Free(id, false);
+}
+
+// Vertices queued while a texture is bound at a further stage (texture_set_stage, for a shader) are drawn
+// before that texture goes, as they are before the batch's own texture goes.
+TEST_P(DeviceTextureTest, ATextureFreedWhileQueuedDrawingSamplesItIsDrawnFirst)
+{
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    for (const int32_t stage : {0, 1})
+    {
+        SCOPED_TRACE(stage);
+        const int32_t freed = Texture_CreateFromPixels(4, 4, white.data(), 64);
+        const int32_t drawn = Texture_CreateFromPixels(4, 4, white.data(), 64);
+        if (stage > 0) Graphics_SetTexture(stage, Texture_GetDeviceTexture(freed));
+        ASSERT_TRUE(Texture_Draw(stage > 0 ? drawn : freed, 0, 0));
+        const int32_t draws = Batch_GetDrawCalls();
+        Texture_Free(freed);
+        EXPECT_EQ(Batch_GetDrawCalls(), draws + 1);
+        FlushVertexBatch();
+        EXPECT_EQ(Batch_GetDrawCalls(), draws + 1);
+        Texture_Free(drawn);
+    }
 }
