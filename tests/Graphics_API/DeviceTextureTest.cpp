@@ -117,6 +117,49 @@ TEST_P(DeviceTextureTest, ASurfaceSampledWhileItIsTheTargetKeepsWhatIsDrawnAfter
     Surface_Free(id, false);
 }
 
+// A reset with textures live, made at once or waiting to be made, and a surface being drawn into: the textures
+// keep their device objects and pixels, the surface goes, and a surface made after it draws the textures.
+TEST_P(DeviceTextureTest, TexturesOutliveAResetThatTakesTheSurfaces)
+{
+    const std::vector<uint32_t> green(4 * 4, 0xFF00FF00u);
+    const int32_t atOnce = Texture_CreateFromPixels(4, 4, green.data(), int32_t(green.size() * 4));
+    DeviceTexture_SetCreateOnDemand(true);
+    DeviceTexture* waiting = DeviceTexture_Create(4, 4, 0, DEVTEX_KIND_A8R8G8B8);
+    ASSERT_NE(waiting, nullptr);
+    std::fill(waiting->pixels, waiting->pixels + 16, 0xFF0000FFu);
+    const int32_t later = Texture_AddDeviceTexture(waiting, 4, 4);
+    IDirect3DTexture9* before = Texture_GetDeviceTexture(atOnce)->texture;
+    ASSERT_NE(before, nullptr);
+    const int32_t old = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, old));
+    ASSERT_TRUE(Texture_Draw(atOnce, 0, 0));
+
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_FALSE(Surface_Exists(old));
+    EXPECT_EQ(RenderTarget_StackDepth(), 0);
+    EXPECT_EQ(Texture_GetDeviceTexture(atOnce)->texture, before);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(before->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK) << "still an object of the device";
+    before->UnlockRect(0);
+
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    const int32_t fresh = Surface_Create(8, 4, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, fresh));
+    Graphics_SetViewProjection(0, 0, 8, 4, 0);
+    ASSERT_TRUE(Texture_Draw(atOnce, 0, 0));
+    ASSERT_TRUE(Texture_Draw(later, 4, 0));
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_NE(waiting->texture, nullptr) << "made at its first use after the reset";
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Surface_Draw(fresh, 0, 0);
+    if (!Null())
+    {
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 1, 1), 0xFF00FF00u);
+        EXPECT_EQ(Pixel(p, 5, 1), 0xFF0000FFu);
+    }
+}
+
 // Vertices queued while a texture is bound at a further stage (texture_set_stage, for a shader) are drawn
 // before that texture goes, as they are before the batch's own texture goes.
 TEST_P(DeviceTextureTest, ATextureFreedWhileQueuedDrawingSamplesItIsDrawnFirst)
