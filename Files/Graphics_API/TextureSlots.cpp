@@ -89,8 +89,10 @@ int32_t NewSlot(DeviceTexture* texture, int32_t usedWidth, int32_t usedHeight, f
     const int32_t index = AllocSlot();
     TextureSlot* slot = g_Slots[index];
     slot->texture = texture;
-    slot->usedWidth = static_cast<int16_t>(usedWidth);
-    slot->usedHeight = static_cast<int16_t>(usedHeight);
+    // The used size is held in 16 bits: a larger one asked of a texture that could not be made stays the
+    // largest, never wrapping round to a negative size.
+    slot->usedWidth = static_cast<int16_t>(std::clamp(usedWidth, 0, int32_t{INT16_MAX}));
+    slot->usedHeight = static_cast<int16_t>(std::clamp(usedHeight, 0, int32_t{INT16_MAX}));
     slot->texelWidth = texelWidth;
     slot->texelHeight = texelHeight;
     slot->inUse = 1;
@@ -248,8 +250,10 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget)
 {
     DeviceTexture* texture =
         DeviceTexture_Create(width, height, renderTarget ? DEVTEX_CREATE_RENDER_TARGET : 0, DEVTEX_KIND_A8R8G8B8);
-    return NewSlot(texture, width, height, texture != nullptr ? Reciprocal(texture->Width()) : 1.0f,
-                   texture != nullptr ? Reciprocal(texture->Height()) : 1.0f);
+    if (texture == nullptr) return NewSlot(nullptr, width, height, 1.0f, 1.0f);
+    // A texture capped below the size asked for uses all of itself, as one made from pixels does.
+    return NewSlot(texture, std::min(width, texture->Width()), std::min(height, texture->Height()),
+                   Reciprocal(texture->Width()), Reciprocal(texture->Height()));
 }
 
 int32_t Texture_AddDeviceTexture(DeviceTexture* texture, int32_t width, int32_t height)

@@ -180,3 +180,41 @@ TEST_P(DeviceTextureTest, ATextureFreedWhileQueuedDrawingSamplesItIsDrawnFirst)
         Texture_Free(drawn);
     }
 }
+
+// Sizes from nothing to beyond what a texture holds, made at once or on demand, as a texture or a target: what
+// the device makes and the part of it the slot says it uses.
+TEST_P(DeviceTextureTest, SlotsOfEverySizeUseWhatTheirTextureHolds)
+{
+    struct Case
+    {
+        int32_t width, height;
+        bool target, onDemand;
+        int32_t realWidth, realHeight; // 0: no device texture
+        float usedWidth, usedHeight;   // Texture_GetUsedWidth and _Height
+    };
+    const Case cases[] = {
+        {0, 0, false, false, 0, 0, 0.0f, 0.0f},
+        {1, 1, false, false, 1, 1, 1.0f, 1.0f},
+        {3, 5, false, false, 4, 8, 0.75f, 0.625f},
+        {3, 5, true, false, 3, 5, 1.0f, 1.0f},
+        {3, 5, false, true, 3, 5, 1.0f, 1.0f},
+        {9000, 4, false, false, 8192, 4, 1.0f, 1.0f},
+        {40000, 2, false, false, 8192, 2, 1.0f, 1.0f},
+        {9000, 4, true, false, 0, 0, 9000.0f, 4.0f},
+        {40000, 2, false, true, 0, 0, 32767.0f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.target ? " target" : "")
+                                        << (c.onDemand ? " on demand" : ""));
+        DeviceTexture_SetCreateOnDemand(c.onDemand);
+        const int32_t slot = Texture_Create(c.width, c.height, c.target);
+        ASSERT_TRUE(Texture_Exists(slot)) << "a slot is taken even when no texture can be made";
+        const DeviceTexture* texture = Texture_GetDeviceTexture(slot);
+        EXPECT_EQ(texture != nullptr ? texture->Width() : 0, c.realWidth);
+        EXPECT_EQ(texture != nullptr ? texture->Height() : 0, c.realHeight);
+        EXPECT_FLOAT_EQ(Texture_GetUsedWidth(slot), c.usedWidth);
+        EXPECT_FLOAT_EQ(Texture_GetUsedHeight(slot), c.usedHeight);
+        Texture_Free(slot);
+    }
+}
