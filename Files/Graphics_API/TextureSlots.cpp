@@ -685,6 +685,11 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
     if (columns <= 0 || rows <= 0) return false;
     // A count of tiles that no 64-bit integer holds is never drawn to its end.
     if (columns > INT64_MAX / rows) return false;
+    // Tiles far smaller than the pixels they cover (a scale near 0) would cost more quads than the view has
+    // pixels, for minutes of a frame: nothing is drawn, as for a tiled sprite.
+    const double areaW = std::max(1.0, std::fabs(double(boundsRight) - double(boundsLeft)));
+    const double areaH = std::max(1.0, std::fabs(double(boundsBottom) - double(boundsTop)));
+    if (double(columns) * double(rows) > std::max(4.0 * areaW * areaH, double(1 << 20))) return false;
 
     const float u0 = entry->x * slot->texelWidth, v0 = entry->y * slot->texelHeight;
     const float u1 = (entry->x + entry->sourceW) * slot->texelWidth,

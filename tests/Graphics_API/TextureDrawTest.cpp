@@ -594,6 +594,27 @@ TEST_F(TexturePageTest, TiledEntriesAtScalesNoPitchHoldsDrawNothing)
     }
 }
 
+// Tiles far smaller than a pixel, a scale on its way to 0, draw nothing rather than millions of quads; a small
+// scale whose tiles the view can afford still covers it.
+TEST_F(TexturePageTest, TiledEntriesFarSmallerThanAPixelDrawNothing)
+{
+    struct Case
+    {
+        float xScale, yScale;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.005f, 0.005f, false}, Case{0.0002f, 1, false}, Case{1, 0.0002f, false},
+                          Case{0.05f, 0.05f, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.xScale << " x " << c.yScale);
+        Batch_ResetFrame();
+        EXPECT_EQ(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, c.xScale, c.yScale, true, true, kWhiteEngine, 1.0f),
+                  c.drawn);
+        FlushVertexBatch();
+        EXPECT_EQ(Batch_GetTriangles() > 0, c.drawn);
+    }
+}
+
 // At scales whose pitch is no whole number the count of tiles is taken from the covered length as it is:
 // rounding the length to whole tiles first can lose a tile to the float division and leave the far edge of
 // the view bare. Each case starts the tiles almost two pitches before the view, the most they ever need.
