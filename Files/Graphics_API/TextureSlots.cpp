@@ -89,8 +89,10 @@ int32_t NewSlot(DeviceTexture* texture, int32_t usedWidth, int32_t usedHeight, f
     const int32_t index = AllocSlot();
     TextureSlot* slot = g_Slots[index];
     slot->texture = texture;
-    slot->usedWidth = static_cast<int16_t>(usedWidth);
-    slot->usedHeight = static_cast<int16_t>(usedHeight);
+    // The used size is held in 16 bits: a larger one asked of a texture that could not be made stays the
+    // largest, never wrapping round to a negative size.
+    slot->usedWidth = static_cast<int16_t>(std::clamp(usedWidth, 0, int32_t{INT16_MAX}));
+    slot->usedHeight = static_cast<int16_t>(std::clamp(usedHeight, 0, int32_t{INT16_MAX}));
     slot->texelWidth = texelWidth;
     slot->texelHeight = texelHeight;
     slot->inUse = 1;
@@ -248,8 +250,10 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget)
 {
     DeviceTexture* texture =
         DeviceTexture_Create(width, height, renderTarget ? DEVTEX_CREATE_RENDER_TARGET : 0, DEVTEX_KIND_A8R8G8B8);
-    return NewSlot(texture, width, height, texture != nullptr ? Reciprocal(texture->Width()) : 1.0f,
-                   texture != nullptr ? Reciprocal(texture->Height()) : 1.0f);
+    if (texture == nullptr) return NewSlot(nullptr, width, height, 1.0f, 1.0f);
+    // A texture capped below the size asked for uses all of itself, as one made from pixels does.
+    return NewSlot(texture, std::min(width, texture->Width()), std::min(height, texture->Height()),
+                   Reciprocal(texture->Width()), Reciprocal(texture->Height()));
 }
 
 int32_t Texture_AddDeviceTexture(DeviceTexture* texture, int32_t width, int32_t height)
@@ -681,6 +685,11 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
     if (columns <= 0 || rows <= 0) return false;
     // A count of tiles that no 64-bit integer holds is never drawn to its end.
     if (columns > INT64_MAX / rows) return false;
+    // Tiles far smaller than the pixels they cover (a scale near 0) would cost more quads than the view has
+    // pixels, for minutes of a frame: nothing is drawn, as for a tiled sprite.
+    const double areaW = std::max(1.0, std::fabs(double(boundsRight) - double(boundsLeft)));
+    const double areaH = std::max(1.0, std::fabs(double(boundsBottom) - double(boundsTop)));
+    if (double(columns) * double(rows) > std::max(4.0 * areaW * areaH, double(1 << 20))) return false;
 
     const float u0 = entry->x * slot->texelWidth, v0 = entry->y * slot->texelHeight;
     const float u1 = (entry->x + entry->sourceW) * slot->texelWidth,

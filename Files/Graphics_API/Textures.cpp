@@ -162,6 +162,10 @@ void Texture_ReleaseDeviceObjects(DeviceTexture* texture)
 // Everything that still names the texture forgets it before it goes.
 void Texture_Forget(DeviceTexture* texture)
 {
+    // Queued vertices may sample it at a further stage too (texture_set_stage for a shader): they are drawn
+    // while it is still there.
+    for (int32_t stage = 0; stage < 9; ++stage)
+        if (g_StageTextures[stage] == texture && stage != g_BaseTextureStage) FlushVertexBatch();
     Batch_ForgetTexture(texture);
     for (int32_t e = 0; e < g_TargetStackCount; ++e)
         for (DeviceTexture*& saved : g_TargetStack[e].textures)
@@ -641,15 +645,17 @@ bool DeviceTexture_UpdateRegion(DeviceTexture* texture, int32_t x, int32_t y, in
     if (x + width > texture->Width()) width = texture->Width() - x;
     if (y + height > texture->Height()) height = texture->Height() - y;
     if (width <= 0 || height <= 0) return true;
-    const size_t copyRow = static_cast<size_t>(texture->Width()) * 4;
+    const size_t bytesPerPixel = static_cast<size_t>(Texture_BytesPerPixel(texture->kind));
+    const size_t copyRow = static_cast<size_t>(texture->Width()) * bytesPerPixel;
     const auto* copy = reinterpret_cast<const uint8_t*>(texture->pixels);
-    if ((texture->flags & DEVTEX_POOL_DEFAULT) != 0)
-        return Texture_Upload(texture, copy, copyRow, texture->Width(), texture->Height());
+    // Only the rectangle goes to the device, in either pool: a glyph added to a 4096-pixel cache would
+    // otherwise send all 64 MB of it. Every byte of the rectangle is written, so nothing is read back first.
     const RECT rect{x, y, x + width, y + height};
     D3DLOCKED_RECT locked{};
-    if (FAILED(texture->texture->LockRect(0, &locked, &rect, 0)) || locked.pBits == nullptr) return false;
-    Texture_CopyRows(locked, copy + copyRow * y + static_cast<size_t>(x) * 4, copyRow, static_cast<size_t>(width) * 4,
-                     height);
+    if (FAILED(texture->texture->LockRect(0, &locked, &rect, D3DLOCK_DISCARD)) || locked.pBits == nullptr)
+        return false;
+    Texture_CopyRows(locked, copy + copyRow * y + static_cast<size_t>(x) * bytesPerPixel, copyRow,
+                     static_cast<size_t>(width) * bytesPerPixel, height);
     return SUCCEEDED(texture->texture->UnlockRect(0));
 }
 
@@ -758,7 +764,14 @@ void Graphics_SetTexture(int32_t stage, DeviceTexture* texture)
         return;
     }
     if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(texture);
-    if ((texture->flags & DEVTEX_NEEDS_RESOLVE) != 0) DeviceTexture_ResolveTarget(texture);
+    if ((texture->flags & DEVTEX_NEEDS_RESOLVE) != 0)
+    {
+        DeviceTexture_ResolveTarget(texture);
+        // Sampled while it is still a target (a surface drawn into itself): what is drawn into it from now on
+        // needs a copy of its own at the next bind.
+        for (const DeviceTexture* bound : g_BoundTargets)
+            if (bound == texture) texture->flags |= DEVTEX_NEEDS_RESOLVE;
+    }
     g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), texture->texture);
     if (texture != g_LastBound)
     {

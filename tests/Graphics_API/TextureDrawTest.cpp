@@ -351,10 +351,7 @@ TEST_F(TextureDrawTest, AChangedRegionOfTheSystemCopyIsUploaded)
     const std::vector<uint32_t> p = ReadBack();
     EXPECT_EQ(At(p, 4, 2), 0xFF00FF00u);
     EXPECT_EQ(At(p, 0, 0), kBlack);
-    if ((texture->flags & DEVTEX_POOL_MANAGED) != 0)
-    {
-        EXPECT_EQ(At(p, 6, 6), kBlack);
-    }
+    EXPECT_EQ(At(p, 6, 6), kBlack);
 }
 
 TEST_F(TextureDrawTest, ColourAndAlphaConversions)
@@ -594,6 +591,27 @@ TEST_F(TexturePageTest, TiledEntriesAtScalesNoPitchHoldsDrawNothing)
     {
         EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, scale, 1, true, true, kWhiteEngine, 1.0f));
         EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, scale, true, true, kWhiteEngine, 1.0f));
+    }
+}
+
+// Tiles far smaller than a pixel, a scale on its way to 0, draw nothing rather than millions of quads; a small
+// scale whose tiles the view can afford still covers it.
+TEST_F(TexturePageTest, TiledEntriesFarSmallerThanAPixelDrawNothing)
+{
+    struct Case
+    {
+        float xScale, yScale;
+        bool drawn;
+    };
+    for (const Case& c : {Case{0.005f, 0.005f, false}, Case{0.0002f, 1, false}, Case{1, 0.0002f, false},
+                          Case{0.05f, 0.05f, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.xScale << " x " << c.yScale);
+        Batch_ResetFrame();
+        EXPECT_EQ(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, c.xScale, c.yScale, true, true, kWhiteEngine, 1.0f),
+                  c.drawn);
+        FlushVertexBatch();
+        EXPECT_EQ(Batch_GetTriangles() > 0, c.drawn);
     }
 }
 
