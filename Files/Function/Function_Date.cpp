@@ -432,6 +432,9 @@ std::tm Date_CurrentTm()
 
 void Function_Date_Register()
 {
+    // Each game starts in local time: a game change runs the next game's start-up in the same process, and
+    // the zone the game before it chose is not the new game's.
+    g_DateUtc = false;
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
 }

@@ -227,7 +227,21 @@ void F_StringInsert(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     ZVSetText(result, std::string(text, size_t(at - text)) + piece + at);
 }
 
-// Case conversion under the user's locale, switched for this thread only: other threads keep theirs.
+// The bytes of the character at p when they are a well-formed one to four byte form; 0 for a byte that
+// starts none (a continuation byte, 0xF8 and up, a lead whose continuation bytes are missing).
+size_t FormLength(const char* p)
+{
+    const auto lead = uint8_t(p[0]);
+    const size_t n = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((uint8_t(p[i]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+// Case conversion under the user's locale, switched for this thread only: other threads keep theirs. Only
+// a character that maps to another is encoded again; every other byte is kept as it stands, so a four-byte
+// character (beyond the engine's 16 bits), a long form or a stray byte neither changes nor takes the
+// character after it along.
 void ChangeCase(RValue* result, const char* text, bool upper)
 {
     locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
@@ -236,12 +250,25 @@ void ChangeCase(RValue* result, const char* text, bool upper)
     out.reserve(std::strlen(text));
     while (*text != 0)
     {
-        uint16_t c = Utf8_DecodeChar(&text);
+        const size_t n = FormLength(text);
+        if (n == 0 || n == 4)
+        {
+            out.append(text, n == 0 ? 1 : n);
+            text += n == 0 ? 1 : n;
+            continue;
+        }
+        const char* next = text;
+        const uint16_t c = Utf8_DecodeChar(&next);
+        wint_t mapped = c;
         if (upper && std::iswlower(c))
-            c = uint16_t(std::towupper(c));
+            mapped = std::towupper(c);
         else if (!upper && std::iswupper(c))
-            c = uint16_t(std::towlower(c));
-        if (c != 0) out += Encode(c);
+            mapped = std::towlower(c);
+        if (mapped != c && mapped != 0 && mapped <= 0xFFFF)
+            out += Encode(uint16_t(mapped));
+        else
+            out.append(text, size_t(next - text));
+        text = next;
     }
     if (user != static_cast<locale_t>(0))
     {

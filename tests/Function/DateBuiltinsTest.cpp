@@ -10,6 +10,8 @@
 using BuiltinCall::Call;
 using BuiltinCall::R;
 
+void Function_Date_Register();
+
 namespace
 {
 class DateBuiltins : public testing::Test
@@ -122,6 +124,18 @@ TEST_F(DateBuiltins, NowIsTodayInEitherZone)
     EXPECT_EQ(Call("date_is_today", {R(now - 2)}).Real(), 0.0);
     const std::string text = Call("date_date_string", {R(now)}).Text();
     EXPECT_FALSE(text.empty());
+}
+
+// The zone a game chooses holds for its later calls; the game that a game change starts next in the same
+// process registers the built-ins again and begins in local time.
+TEST_F(DateBuiltins, TheZoneLastsUntilTheNextGameStarts)
+{
+    Call("date_set_timezone", {R(1)});
+    EXPECT_EQ(Call("date_get_timezone", {}).Real(), 1.0);
+    const int32_t count = g_FunctionCount;
+    Function_Date_Register();
+    g_FunctionCount = count; // the table keeps the entries it had
+    EXPECT_EQ(Call("date_get_timezone", {}).Real(), 0.0) << "the next game's start-up begins in local time";
 }
 
 namespace

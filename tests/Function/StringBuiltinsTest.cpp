@@ -161,3 +161,32 @@ TEST(Utf8, DecodingStopsAtTheEndZero)
     EXPECT_LT(Utf8_CompareN("abc", "abd", 3), 0);
     EXPECT_EQ(Utf8_CompareNoCase("ABC", "abc"), 0);
 }
+
+// Case conversion changes the characters it maps and no others: a four-byte character (which the engine's
+// characters do not reach), a long form or a byte that starts no character stays as it was, and the text
+// after it is still converted.
+TEST(StringBuiltins, CaseConversionKeepsWhatItDoesNotMap)
+{
+    struct Case
+    {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},       // an emoji
+        {"\xF0\x9F\x98\x80xY", "\xF0\x9F\x98\x80XY", "\xF0\x9F\x98\x80xy"}, // and the letters after it
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\x80", "\xF0\x90\x90\x80"},       // its first three bytes read as 'А'
+        {"a\xC0\x80z", "A\xC0\x80Z", "a\xC0\x80z"},                         // a zero in a long form
+        {"\xC3x", "\xC3X", "\xC3x"},                                        // a lead byte without its second
+        {"\x81\x61", "\x81\x41", "\x81\x61"},                               // a lone continuation byte
+        {"\xFFq\xF8", "\xFFQ\xF8", "\xFFq\xF8"},                            // bytes that start nothing
+        {"\xE2\x82", "\xE2\x82", "\xE2\x82"},                               // cut at the end
+    };
+    for (const Case& c : cases)
+    {
+        Str text(c.text);
+        EXPECT_EQ(Call("string_upper", {text}).Text(), c.upper) << c.text;
+        EXPECT_EQ(Call("string_lower", {text}).Text(), c.lower) << c.text;
+    }
+}
