@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-double g_MathEpsilon = 1e-10;
+double g_MathEpsilon = MATH_EPSILON_DEFAULT;
 void (*g_pObjectToString)(ZVObjectBase* object, RValue* result) = nullptr;
 
 namespace

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-// The comparison epsilon shared by every comparison of reals; math_set_epsilon changes it.
+// The comparison epsilon shared by every comparison of reals; math_set_epsilon changes it, and each game starts
+// with the default.
+constexpr double MATH_EPSILON_DEFAULT = 1e-10;
 extern double g_MathEpsilon;
 
 // Conversions; a kind they cannot convert is reported with the current built-in's name and gives 0.

@@ -1160,6 +1160,8 @@ bool DS_Exists(int32_t id, int32_t kind)
 
 void Function_Data_Structures_Init()
 {
+    // Each game starts with the default tolerance, whatever the game before it in this process chose.
+    DS_SetPrecision(DS_PRECISION_DEFAULT);
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
 }

@@ -782,6 +782,9 @@ void Math_Max(RValue* result, int32_t count, RValue** values)
 
 void Function_Math_Init()
 {
+    // A game change runs the next game's start-up in the same process: the epsilon the game before it chose
+    // is not the new game's.
+    g_MathEpsilon = MATH_EPSILON_DEFAULT;
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
     Function_String_Register();

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-double DsPrecision = 1e-08;
+double DsPrecision = DS_PRECISION_DEFAULT;
 
 void DS_SetPrecision(double precision)
 {

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-// The tolerance of container comparisons; ds_set_precision changes it.
+// The tolerance of container comparisons; ds_set_precision changes it, and each game starts with the default.
+constexpr double DS_PRECISION_DEFAULT = 1e-08;
 extern double DsPrecision;
 void DS_SetPrecision(double precision);
 

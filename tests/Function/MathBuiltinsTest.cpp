@@ -2,6 +2,8 @@
 // against the table, and the edges of the array and random built-ins.
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Support/DS_Value.h"
 #include "Platform/Random.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
@@ -126,6 +128,20 @@ TEST(MathBuiltins, EpsilonChangesTheValueOperators)
     const RValue a = R(1), b = R(1.0005);
     EXPECT_TRUE(RValue_Equal(&a, &b));
     g_MathEpsilon = saved;
+}
+
+// A game change runs the next game's start-up in the same process: the tolerances the game before it chose
+// are not the new game's.
+TEST(MathBuiltins, TheTolerancesLastUntilTheNextGameStarts)
+{
+    Call("math_set_epsilon", {R(0.25)});
+    Call("ds_set_precision", {R(0.5)});
+    const int32_t count = g_FunctionCount;
+    Function_Math_Init();
+    Function_Data_Structures_Init();
+    g_FunctionCount = count; // the table keeps the entries it had
+    EXPECT_EQ(Call("math_get_epsilon", {}).Real(), MATH_EPSILON_DEFAULT);
+    EXPECT_EQ(DsPrecision, DS_PRECISION_DEFAULT);
 }
 
 TEST(RandomBuiltins, SeededSequencesMatchBetweenTableAndDirectForms)
