@@ -45,6 +45,9 @@ AchievementPost* g_Head = nullptr;
 AchievementPost* g_Tail = nullptr;
 int32_t g_Count = 0;
 bool g_Dirty = false;
+// The queue belongs to the run that loaded it, from its registration to its shut-down; outside that time
+// the save area may be another game's, and nothing is written into it.
+bool g_Open = false;
 PostState g_State = PostState::Idle;
 AchievementPost* g_Current = nullptr;
 int32_t g_BackOff = 0;
@@ -156,6 +159,16 @@ void Achievement_Init()
     QueueLock lock;
     EmptyQueue();
     g_Dirty = false;
+    g_Open = true;
+}
+
+void Achievement_Shutdown()
+{
+    Achievement_SaveCache();
+    QueueLock lock;
+    EmptyQueue();
+    g_Dirty = false;
+    g_Open = false;
 }
 
 void Achievement_SetEnabled(bool enabled)
@@ -200,7 +213,7 @@ std::vector<AchievementQueued> Achievement_Snapshot()
 void Achievement_SaveCache()
 {
     QueueLock lock;
-    if (!HaveSaveArea()) return;
+    if (!g_Open || !HaveSaveArea()) return;
     size_t size = 0;
     for (const AchievementPost* post = g_Head; post != nullptr; post = post->next)
         size += post->name.size() + 9;

@@ -1050,7 +1050,7 @@ void Services_RunScriptCallbacks()
 
 void Services_Shutdown()
 {
-    Achievement_SaveCache();
+    Achievement_Shutdown();
 }
 
 void Services_RegisterFrameService()

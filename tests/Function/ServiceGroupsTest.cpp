@@ -7,6 +7,7 @@
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/GameChange.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"
 
@@ -184,6 +185,42 @@ TEST(AchievementCache, ARecordPassingTheEndStopsTheWalk)
         EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE),
                   c.kept == 1 ? Record(1, "ok", 1) : std::string())
             << c.what;
+        Achievement_Init();
+    }
+}
+
+// A game change whose next game never registers its built-ins (its file is missing) still ends with a
+// shut-down, in the next game's save area: that game's cache stays as it was, whether the first game's
+// queue held posts or none.
+TEST(AchievementCache, AShutDownWithoutARegistrationLeavesTheNextSaveAreaAlone)
+{
+    for (const bool firstHeldPosts : {true, false})
+    {
+        Fixture::CSaveArea area;
+        if (firstHeldPosts) Fixture::CSaveArea::Write(area.save + ACHIEVEMENT_CACHE_FILE, Record(1, "first", 1));
+        Achievement_Init();
+        Achievement_LoadCache();
+        Services_Shutdown();
+        EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE),
+                  firstHeldPosts ? Record(1, "first", 1) : "<missing>");
+
+        const std::string next = area.root + "/save2/";
+        const std::string nextCache = Record(2, "next game", 9);
+        Fixture::CSaveArea::Write(next + ACHIEVEMENT_CACHE_FILE, nextCache);
+        Run_SetSaveDirectory(next.c_str());
+        Services_Shutdown();
+        EXPECT_EQ(Fixture::CSaveArea::Read(next + ACHIEVEMENT_CACHE_FILE), nextCache) << firstHeldPosts;
+
+        // The next run that does register reads its own posts, and the first game's come back in its own.
+        Achievement_Init();
+        Achievement_LoadCache();
+        ASSERT_EQ(Achievement_Snapshot().size(), 1u);
+        EXPECT_EQ(Achievement_Snapshot()[0].name, "next game");
+        Services_Shutdown();
+        Run_SetSaveDirectory(area.save.c_str());
+        Achievement_Init();
+        Achievement_LoadCache();
+        EXPECT_EQ(Achievement_Snapshot().size(), firstHeldPosts ? 1u : 0u);
         Achievement_Init();
     }
 }
