@@ -262,8 +262,15 @@ void Achievement_LoadCache()
     std::vector<Record> records;
     int32_t position = 0;
     bool damaged = false;
+    bool overfull = false;
     while (position < size)
     {
+        // The queue takes no more than this: the records after them are not even read.
+        if (records.size() > size_t(ACHIEVEMENT_QUEUE_LIMIT))
+        {
+            overfull = true;
+            break;
+        }
         // A record that would pass the end of the data ends the walk: what came before it is kept.
         if (size - position < 4)
         {
@@ -287,6 +294,8 @@ void Achievement_LoadCache()
     }
     ZVFree(data);
     if (damaged) RunnerConsole.Output("Achievement cache: a record passes the end of the file; the rest is dropped\n");
+    if (overfull)
+        RunnerConsole.Output("Achievement cache: more than %d posts; the rest is dropped\n", ACHIEVEMENT_QUEUE_LIMIT + 1);
     // One write for the whole file rather than one per record: the result is the same file.
     for (const Record& record : records)
         Enqueue(record.kind, record.name.c_str(), record.value);

@@ -225,6 +225,26 @@ TEST(AchievementCache, AShutDownWithoutARegistrationLeavesTheNextSaveAreaAlone)
     }
 }
 
+// A file with more posts than the queue holds (the runner never writes one) keeps the first ones and says
+// that the rest is dropped, where it went on reading every record of a file of any size first.
+TEST(AchievementCache, AFileBeyondTheQueuesRoomKeepsItsFirstPostsWithALine)
+{
+    Fixture::CSaveArea area;
+    std::string bytes;
+    for (int i = 0; i < ACHIEVEMENT_QUEUE_LIMIT + 4; ++i)
+        bytes += Record(1, "p" + std::to_string(i), uint32_t(i));
+    Fixture::CSaveArea::Write(area.save + ACHIEVEMENT_CACHE_FILE, bytes);
+    Achievement_Init();
+    testing::internal::CaptureStdout();
+    Achievement_LoadCache();
+    const std::string console = testing::internal::GetCapturedStdout();
+    const std::vector<AchievementQueued> posts = Achievement_Snapshot();
+    ASSERT_EQ(posts.size(), size_t(ACHIEVEMENT_QUEUE_LIMIT + 1));
+    EXPECT_EQ(posts.back().name, "p" + std::to_string(ACHIEVEMENT_QUEUE_LIMIT));
+    EXPECT_THAT(console, HasSubstr("Achievement cache: more than 2049 posts; the rest is dropped\n"));
+    Achievement_Init();
+}
+
 TEST(AchievementCache, QueueHoldsAtMostOneOverItsLimit)
 {
     Fixture::CSaveArea area;
