@@ -12,6 +12,7 @@
 #include "Files/Runtime/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -240,7 +241,9 @@ void Achievement_SaveCache()
         PutLe32(at, post->value);
         at += 4;
     }
-    LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, block.data(), int32_t(size));
+    if (!LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, block.data(), int32_t(size)))
+        RunnerConsole.Output("Achievement cache not saved: %s could not be written (%s)\n", ACHIEVEMENT_CACHE_FILE,
+                             std::strerror(errno));
     g_Dirty = false;
 }
 

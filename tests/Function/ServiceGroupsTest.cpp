@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,24 @@ TEST(AchievementCache, AFileBeyondTheQueuesRoomKeepsItsFirstPostsWithALine)
     ASSERT_EQ(posts.size(), size_t(ACHIEVEMENT_QUEUE_LIMIT + 1));
     EXPECT_EQ(posts.back().name, "p" + std::to_string(ACHIEVEMENT_QUEUE_LIMIT));
     EXPECT_THAT(console, HasSubstr("Achievement cache: more than 2049 posts; the rest is dropped\n"));
+    Achievement_Init();
+}
+
+// A folder planted where the cache goes cannot take the posts: the console says so at each save, and the
+// queue keeps them for a later save.
+TEST(AchievementCache, ASaveThatCannotBeWrittenSaysSo)
+{
+    Fixture::CSaveArea area;
+    std::filesystem::create_directories(area.save + ACHIEVEMENT_CACHE_FILE);
+    Achievement_Init();
+    testing::internal::CaptureStdout();
+    Achievement_Enqueue(1, "kept", 3);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(console, HasSubstr("Achievement cache not saved: playerachievementcache.dat could not be written"));
+    EXPECT_EQ(Achievement_Snapshot().size(), 1u);
+    std::filesystem::remove(area.save + ACHIEVEMENT_CACHE_FILE);
+    Services_Shutdown();
+    EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE), Record(1, "kept", 3));
     Achievement_Init();
 }
 
