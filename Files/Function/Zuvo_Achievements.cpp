@@ -12,6 +12,7 @@
 #include "Files/Runtime/Paths.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -45,6 +46,9 @@ AchievementPost* g_Head = nullptr;
 AchievementPost* g_Tail = nullptr;
 int32_t g_Count = 0;
 bool g_Dirty = false;
+// The queue belongs to the run that loaded it, from its registration to its shut-down; outside that time
+// the save area may be another game's, and nothing is written into it.
+bool g_Open = false;
 PostState g_State = PostState::Idle;
 AchievementPost* g_Current = nullptr;
 int32_t g_BackOff = 0;
@@ -156,6 +160,16 @@ void Achievement_Init()
     QueueLock lock;
     EmptyQueue();
     g_Dirty = false;
+    g_Open = true;
+}
+
+void Achievement_Shutdown()
+{
+    Achievement_SaveCache();
+    QueueLock lock;
+    EmptyQueue();
+    g_Dirty = false;
+    g_Open = false;
 }
 
 void Achievement_SetEnabled(bool enabled)
@@ -200,7 +214,7 @@ std::vector<AchievementQueued> Achievement_Snapshot()
 void Achievement_SaveCache()
 {
     QueueLock lock;
-    if (!HaveSaveArea()) return;
+    if (!g_Open || !HaveSaveArea()) return;
     size_t size = 0;
     for (const AchievementPost* post = g_Head; post != nullptr; post = post->next)
         size += post->name.size() + 9;
@@ -227,7 +241,9 @@ void Achievement_SaveCache()
         PutLe32(at, post->value);
         at += 4;
     }
-    LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, block.data(), int32_t(size));
+    if (!LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, block.data(), int32_t(size)))
+        RunnerConsole.Output("Achievement cache not saved: %s could not be written (%s)\n", ACHIEVEMENT_CACHE_FILE,
+                             std::strerror(errno));
     g_Dirty = false;
 }
 
@@ -249,8 +265,15 @@ void Achievement_LoadCache()
     std::vector<Record> records;
     int32_t position = 0;
     bool damaged = false;
+    bool overfull = false;
     while (position < size)
     {
+        // The queue takes no more than this: the records after them are not even read.
+        if (records.size() > size_t(ACHIEVEMENT_QUEUE_LIMIT))
+        {
+            overfull = true;
+            break;
+        }
         // A record that would pass the end of the data ends the walk: what came before it is kept.
         if (size - position < 4)
         {
@@ -274,6 +297,8 @@ void Achievement_LoadCache()
     }
     ZVFree(data);
     if (damaged) RunnerConsole.Output("Achievement cache: a record passes the end of the file; the rest is dropped\n");
+    if (overfull)
+        RunnerConsole.Output("Achievement cache: more than %d posts; the rest is dropped\n", ACHIEVEMENT_QUEUE_LIMIT + 1);
     // One write for the whole file rather than one per record: the result is the same file.
     for (const Record& record : records)
         Enqueue(record.kind, record.name.c_str(), record.value);

@@ -17,6 +17,9 @@ constexpr int32_t ACHIEVEMENT_QUEUE_LIMIT = 2048;
 
 // Creates the queue's mutex and empties the queue (the registrar's first step).
 void Achievement_Init();
+// Saves the queue at the end of a run and lets it go: the posts wait in the file for the next run's
+// registration, and no save follows into whatever save area the next run has.
+void Achievement_Shutdown();
 void Achievement_SetEnabled(bool enabled);
 bool Achievement_IsEnabled();
 

@@ -273,7 +273,7 @@ void F_DeviceMouseRawY(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
 
 void F_OsIsPaused(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetReal(result, g_Paused ? 1 : 0);
+    ZVSetReal(result, double(Replay_Int(REPLAY_PAUSE, g_Paused ? 1 : 0)));
 }
 
 void F_WindowHasFocus(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -1050,7 +1050,7 @@ void Services_RunScriptCallbacks()
 
 void Services_Shutdown()
 {
-    Achievement_SaveCache();
+    Achievement_Shutdown();
 }
 
 void Services_RegisterFrameService()

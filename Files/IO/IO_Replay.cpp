@@ -19,7 +19,8 @@ namespace
 constexpr const char* kMagic = "skarnhold-sync 1";
 
 const char* const kKindNames[REPLAY_KIND_COUNT] = {"seed", "timer", "date",  "delta", "fps",
-                                                   "fpsreal", "sound", "focus", "async", "progress"};
+                                                   "fpsreal", "sound", "focus", "async", "progress",
+                                                   "pause"};
 
 FILE* s_pFile;
 bool s_Recording;

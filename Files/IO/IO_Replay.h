@@ -26,6 +26,7 @@ enum ReplayKind : int32_t
     REPLAY_FOCUS,   // whether the window has the focus
     REPLAY_ASYNC,   // an asynchronous result handed to the game: the request's id
     REPLAY_PROGRESS, // a progress report of an asynchronous request handed to the game: the request's id
+    REPLAY_PAUSE,    // whether the frame holds the pause the window reported when it lost activation
     REPLAY_KIND_COUNT
 };
 

@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/Paths.h"
 #include "Host/System/SystemQueries.h"
 #include "tests/Function/BuiltinCall.h"
@@ -155,6 +156,41 @@ TEST_F(ServiceBuiltins, PauseLastsOneFramePerDeactivation)
     const std::string registered = "Pause event has been registered for this frame\n";
     const std::string unregistered = "Pause event has been unregistered\n";
     EXPECT_EQ(out, registered + registered + unregistered);
+}
+
+// The pause the window reported is part of what a recording keeps: a played-back run sees it in the frames
+// the recorded run saw it, whatever its own window does.
+TEST_F(ServiceBuiltins, APlayedBackRunSeesThePausesOfTheRecordedRun)
+{
+    while (Call("os_is_paused", {}).Real() != 0)
+        OS_UpdatePauseEvent();
+    const std::string recording = testing::TempDir() + "skarnhold_pause_" + std::to_string(getpid()) + ".rec";
+    testing::internal::CaptureStdout();
+    Replay_Open(recording.c_str(), false);
+    std::vector<double> recorded;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Replay_BeginFrame();
+        if (frame == 1) OS_RequestPauseEvent();
+        Services_Tick();
+        recorded.push_back(Call("os_is_paused", {}).Real());
+    }
+    Replay_Close();
+    Replay_Open(recording.c_str(), true);
+    std::vector<double> played;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Replay_BeginFrame();
+        if (frame == 2) OS_RequestPauseEvent();
+        Services_Tick();
+        played.push_back(Call("os_is_paused", {}).Real());
+    }
+    Replay_Close();
+    Services_Tick();
+    testing::internal::GetCapturedStdout();
+    std::filesystem::remove(recording + ".sync");
+    EXPECT_EQ(recorded, (std::vector<double>{0, 1, 0, 0}));
+    EXPECT_EQ(played, recorded);
 }
 
 TEST_F(ServiceBuiltins, DeviceMouseToGuiSpace)

@@ -7,6 +7,7 @@
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/GameChange.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,80 @@ TEST(AchievementCache, ARecordPassingTheEndStopsTheWalk)
             << c.what;
         Achievement_Init();
     }
+}
+
+// A game change whose next game never registers its built-ins (its file is missing) still ends with a
+// shut-down, in the next game's save area: that game's cache stays as it was, whether the first game's
+// queue held posts or none.
+TEST(AchievementCache, AShutDownWithoutARegistrationLeavesTheNextSaveAreaAlone)
+{
+    for (const bool firstHeldPosts : {true, false})
+    {
+        Fixture::CSaveArea area;
+        if (firstHeldPosts) Fixture::CSaveArea::Write(area.save + ACHIEVEMENT_CACHE_FILE, Record(1, "first", 1));
+        Achievement_Init();
+        Achievement_LoadCache();
+        Services_Shutdown();
+        EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE),
+                  firstHeldPosts ? Record(1, "first", 1) : "<missing>");
+
+        const std::string next = area.root + "/save2/";
+        const std::string nextCache = Record(2, "next game", 9);
+        Fixture::CSaveArea::Write(next + ACHIEVEMENT_CACHE_FILE, nextCache);
+        Run_SetSaveDirectory(next.c_str());
+        Services_Shutdown();
+        EXPECT_EQ(Fixture::CSaveArea::Read(next + ACHIEVEMENT_CACHE_FILE), nextCache) << firstHeldPosts;
+
+        // The next run that does register reads its own posts, and the first game's come back in its own.
+        Achievement_Init();
+        Achievement_LoadCache();
+        ASSERT_EQ(Achievement_Snapshot().size(), 1u);
+        EXPECT_EQ(Achievement_Snapshot()[0].name, "next game");
+        Services_Shutdown();
+        Run_SetSaveDirectory(area.save.c_str());
+        Achievement_Init();
+        Achievement_LoadCache();
+        EXPECT_EQ(Achievement_Snapshot().size(), firstHeldPosts ? 1u : 0u);
+        Achievement_Init();
+    }
+}
+
+// A file with more posts than the queue holds (the runner never writes one) keeps the first ones and says
+// that the rest is dropped, where it went on reading every record of a file of any size first.
+TEST(AchievementCache, AFileBeyondTheQueuesRoomKeepsItsFirstPostsWithALine)
+{
+    Fixture::CSaveArea area;
+    std::string bytes;
+    for (int i = 0; i < ACHIEVEMENT_QUEUE_LIMIT + 4; ++i)
+        bytes += Record(1, "p" + std::to_string(i), uint32_t(i));
+    Fixture::CSaveArea::Write(area.save + ACHIEVEMENT_CACHE_FILE, bytes);
+    Achievement_Init();
+    testing::internal::CaptureStdout();
+    Achievement_LoadCache();
+    const std::string console = testing::internal::GetCapturedStdout();
+    const std::vector<AchievementQueued> posts = Achievement_Snapshot();
+    ASSERT_EQ(posts.size(), size_t(ACHIEVEMENT_QUEUE_LIMIT + 1));
+    EXPECT_EQ(posts.back().name, "p" + std::to_string(ACHIEVEMENT_QUEUE_LIMIT));
+    EXPECT_THAT(console, HasSubstr("Achievement cache: more than 2049 posts; the rest is dropped\n"));
+    Achievement_Init();
+}
+
+// A folder planted where the cache goes cannot take the posts: the console says so at each save, and the
+// queue keeps them for a later save.
+TEST(AchievementCache, ASaveThatCannotBeWrittenSaysSo)
+{
+    Fixture::CSaveArea area;
+    std::filesystem::create_directories(area.save + ACHIEVEMENT_CACHE_FILE);
+    Achievement_Init();
+    testing::internal::CaptureStdout();
+    Achievement_Enqueue(1, "kept", 3);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(console, HasSubstr("Achievement cache not saved: playerachievementcache.dat could not be written"));
+    EXPECT_EQ(Achievement_Snapshot().size(), 1u);
+    std::filesystem::remove(area.save + ACHIEVEMENT_CACHE_FILE);
+    Services_Shutdown();
+    EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE), Record(1, "kept", 3));
+    Achievement_Init();
 }
 
 TEST(AchievementCache, QueueHoldsAtMostOneOverItsLimit)
