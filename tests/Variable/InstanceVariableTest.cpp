@@ -219,6 +219,26 @@ TEST_F(InstanceVariables, MotionVariablesStayCoupled)
     EXPECT_EQ(Real("vspeed", self), -5);
 }
 
+// A speed beyond the float range along a direction with no vertical part moves only horizontally: the axis
+// the direction does not take keeps 0 and the instance keeps a place that is a number.
+TEST_F(InstanceVariables, ASpeedBeyondTheFloatRangeLeavesTheAxisTheDirectionDoesNotTakeAtZero)
+{
+    for (double speed : {1e39, -1e39, std::numeric_limits<double>::infinity()})
+    {
+        CInstance* self = Spawn(10, 20);
+        Write("direction", 0, self);
+        Write("speed", speed, self);
+        EXPECT_EQ(Real("hspeed", self), speed > 0 ? INFINITY : -INFINITY) << speed;
+        EXPECT_EQ(Real("vspeed", self), 0) << speed;
+        self->SetPosition(self->m_X + self->m_HSpeed, self->m_Y + self->m_VSpeed);
+        EXPECT_EQ(Real("y", self), 20) << speed;
+        // Gravity pulls the same way.
+        CInstance* falling = Spawn();
+        falling->AddMotion(0.0f, float(speed));
+        EXPECT_EQ(Real("vspeed", falling), 0) << speed;
+    }
+}
+
 TEST_F(InstanceVariables, NonRealValuesAreTakenAsNumbers)
 {
     CInstance* self = Spawn();
