@@ -164,14 +164,16 @@ void CInstance::SetGravity(float value)
     g_InstanceMotionPending = true;
 }
 
+// A position that is no number is the path's start: kept as it is, it would hold the instance at the start for
+// ever, never reaching either end.
 void CInstance::SetPathPosition(float value)
 {
-    m_PathPosition = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    m_PathPosition = !(value > 0.0f) ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 void CInstance::SetPathPositionPrevious(float value)
 {
-    m_PathPositionPrevious = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    m_PathPositionPrevious = !(value > 0.0f) ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction)

@@ -79,6 +79,9 @@ const WriteCase kWriteCases[] = {
     {"path_position", NONE, 1.5, NONE, 1},
     {"path_position", NONE, -0.5, NONE, 0},
     {"path_positionprevious", NONE, 0.25, NONE, 0.25},
+    {"path_position", NONE, std::numeric_limits<double>::quiet_NaN(), NONE, 0},
+    {"path_positionprevious", NONE, std::numeric_limits<double>::quiet_NaN(), NONE, 0},
+    {"path_position", NONE, std::numeric_limits<double>::infinity(), NONE, 1},
     {"path_speed", NONE, 2.5, NONE, 2.5},
     // Motion setters keep direction, speed and the vector coupled.
     {"direction", NONE, 370, NONE, 10},
