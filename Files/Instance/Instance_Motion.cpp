@@ -25,6 +25,14 @@ float Sin(float radians)
     return float(std::sin(double(radians)));
 }
 
+// A speed along one axis of the direction. An infinite speed times an axis the direction does not take (0) is
+// no number: that axis moves by nothing, a zero of the sign a finite speed gives.
+float Along(float axis, float speed)
+{
+    if (axis == 0.0f && std::isinf(speed)) return axis * std::copysign(1.0f, speed);
+    return axis * speed;
+}
+
 CPath* LivePath(int32_t index)
 {
     if (index < 0) return nullptr;
@@ -58,8 +66,8 @@ void CInstance::UpdateHVSpeed()
     float s = Sin(a);
     // A direction that is infinite or no number has no cosine, but a speed of 0 still moves nothing along it.
     if (m_Speed == 0.0f && (std::isnan(c) || std::isnan(s))) c = s = 0.0f;
-    m_HSpeed = Instance_Snap(c * m_Speed);
-    m_VSpeed = Instance_Snap(s * -m_Speed);
+    m_HSpeed = Instance_Snap(Along(c, m_Speed));
+    m_VSpeed = Instance_Snap(Along(s, -m_Speed));
     g_InstanceMotionPending = true;
     MarkBBoxDirty();
 }
@@ -120,8 +128,8 @@ void CInstance::AddMotion(float direction, float amount)
     float c = Cos(a), s = Sin(a);
     // Adding nothing along a direction that has no cosine adds nothing.
     if (amount == 0.0f && (std::isnan(c) || std::isnan(s))) c = s = 0.0f;
-    m_HSpeed += c * amount;
-    m_VSpeed -= s * amount;
+    m_HSpeed += Along(c, amount);
+    m_VSpeed -= Along(s, amount);
     UpdateDirectionSpeed();
 }
 
@@ -156,14 +164,16 @@ void CInstance::SetGravity(float value)
     g_InstanceMotionPending = true;
 }
 
+// A position that is no number is the path's start: kept as it is, it would hold the instance at the start for
+// ever, never reaching either end.
 void CInstance::SetPathPosition(float value)
 {
-    m_PathPosition = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    m_PathPosition = !(value > 0.0f) ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 void CInstance::SetPathPositionPrevious(float value)
 {
-    m_PathPositionPrevious = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    m_PathPositionPrevious = !(value > 0.0f) ? 0.0f : (value > 1.0f ? 1.0f : value);
 }
 
 void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction)

@@ -17,7 +17,10 @@
 #include "Files/Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -200,6 +203,14 @@ void WriteF32(IBuffer* b, double v)
     r.val = v;
     r.kind = VALUE_REAL;
     b->Write(BUFFER_F32, &r);
+}
+
+// A side or view field as a saved room holds it: game code may have set any value, and Deserialise refuses a
+// room whose fields lie outside the range a container's may take, so the save keeps the nearest in range.
+double SavedExtent(double value, double lowest)
+{
+    if (std::isnan(value)) return 0.0;
+    return std::clamp(value, lowest, double(kRoomLimit));
 }
 
 } // namespace
@@ -1022,8 +1033,8 @@ void CRoom::Serialise(IBuffer* buffer)
 {
     if (m_PhysicsWorld) Error_Show("ERROR: game_save unavailable for rooms using physics", true);
     buffer->WriteString(m_pCaption);
-    WriteS32(buffer, m_Width);
-    WriteS32(buffer, m_Height);
+    WriteS32(buffer, SavedExtent(m_Width, 0));
+    WriteS32(buffer, SavedExtent(m_Height, 0));
     WriteS32(buffer, m_Speed);
     WriteS32(buffer, m_Persistent);
     WriteU32(buffer, uint32_t(m_Colour));
@@ -1049,14 +1060,9 @@ void CRoom::Serialise(IBuffer* buffer)
     for (const RoomView* v : m_pViews)
     {
         WriteS32(buffer, v->enabled);
-        WriteS32(buffer, v->viewX);
-        WriteS32(buffer, v->viewY);
-        WriteS32(buffer, v->viewW);
-        WriteS32(buffer, v->viewH);
-        WriteS32(buffer, v->portX);
-        WriteS32(buffer, v->portY);
-        WriteS32(buffer, v->portW);
-        WriteS32(buffer, v->portH);
+        for (const double field : {double(v->viewX), double(v->viewY), double(v->viewW), double(v->viewH),
+                                   double(v->portX), double(v->portY), double(v->portW), double(v->portH)})
+            WriteS32(buffer, SavedExtent(field, -kRoomLimit));
         WriteF32(buffer, v->angle);
         WriteS32(buffer, v->borderH);
         WriteS32(buffer, v->borderV);

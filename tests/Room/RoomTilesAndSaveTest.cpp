@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -197,22 +198,35 @@ TEST_F(RoomSave, ShortAndCorruptStreamsAreRejected)
         EXPECT_FALSE(loaded.Deserialise(&buffer, false)) << "cut at " << cut;
     }
 
-    // Sizes that no frame could use are refused as the container's are.
-    const std::function<void(CRoom&)> breaks[] = {
-        [](CRoom& r) { r.m_Width = 2147483647; },
-        [](CRoom& r) { r.m_Height = -1; },
-        [](CRoom& r) { r.m_pViews[5]->viewW = 1e9f; },
-        [](CRoom& r) { r.m_pViews[0]->viewX = -1e9f; },
-        [](CRoom& r) { r.m_pViews[7]->portH = 2147483647; },
+    // Sizes that no frame could use are refused as the container's are. A save never writes them (it keeps the
+    // nearest usable value), so they are put into the stream in place of a marker the room was saved with.
+    constexpr int32_t kMarker = 11259361;
+    struct Break
+    {
+        std::function<void(CRoom&)> mark;
+        int32_t value;
+    };
+    const Break breaks[] = {
+        {[](CRoom& r) { r.m_Width = kMarker; }, 2147483647},
+        {[](CRoom& r) { r.m_Height = kMarker; }, -1},
+        {[](CRoom& r) { r.m_pViews[5]->viewW = float(kMarker); }, 1000000000},
+        {[](CRoom& r) { r.m_pViews[0]->viewX = float(kMarker); }, -1000000000},
+        {[](CRoom& r) { r.m_pViews[7]->portH = kMarker; }, 2147483647},
     };
     for (size_t i = 0; i < std::size(breaks); ++i)
     {
         CRoom wide;
         Fill(wide);
-        breaks[i](wide);
-        IBuffer buffer(64, BUFFER_GROW, 1);
-        wide.Serialise(&buffer);
-        buffer.Seek(0, 0);
+        breaks[i].mark(wide);
+        IBuffer saved(64, BUFFER_GROW, 1);
+        wide.Serialise(&saved);
+        std::vector<uint8_t> bad(saved.m_pData, saved.m_pData + saved.m_UsedSize);
+        uint8_t marker[4];
+        std::memcpy(marker, &kMarker, 4);
+        auto at = std::search(bad.begin(), bad.end(), marker, marker + 4);
+        ASSERT_NE(at, bad.end()) << "case " << i;
+        std::memcpy(&*at, &breaks[i].value, 4);
+        IBuffer buffer(bad.data(), int32_t(bad.size()), BUFFER_FIXED, 1, false);
         CRoom loaded;
         EXPECT_FALSE(loaded.Deserialise(&buffer, false)) << "case " << i;
     }

@@ -3,6 +3,7 @@
 #include "BuiltinWorld.h"
 
 #include "Files/Base/RunConfig.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Graphics_API/Display.h"
@@ -253,6 +254,46 @@ TEST_F(GlobalVariables, BothSpellingsOfTheBackgroundColourShareTheRoomField)
     EXPECT_EQ(Real("background_showcolour"), 0);
     m_Room.m_pBackgrounds[1]->blend = -1;
     EXPECT_EQ(Real("background_blend", nullptr, 1), 4294967295.0);
+}
+
+// Whatever the room variables let game code write, a game saved with it loads again: a side or view field
+// beyond what a saved room may hold is saved as the nearest value it may hold.
+TEST_F(GlobalVariables, ARoomSavedAfterAnyWriteOfItsSizeOrViewsLoadsAgain)
+{
+    constexpr double kLimit = 1 << 24;
+    struct Case
+    {
+        const char* name;
+        int32_t index;
+        double written;
+        double loaded;
+    };
+    constexpr int32_t NONE = ARRAY_INDEX_NONE;
+    const Case cases[] = {
+        {"room_width", NONE, -1, 0},
+        {"room_width", NONE, 2e9, kLimit},
+        {"room_height", NONE, 2e7, kLimit},
+        {"room_height", NONE, 480, 480},
+        {"view_xview", 2, -3e7, -kLimit},
+        {"view_yview", 0, 1e30, kLimit},
+        {"view_wview", 7, std::numeric_limits<double>::infinity(), kLimit},
+        {"view_hview", 1, -250, -250},
+        {"view_xport", 3, 2147483647, kLimit},
+        {"view_hport", 5, -2e7, -kLimit},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Write(c.name, c.written, nullptr, c.index));
+        IBuffer buffer(64, BUFFER_GROW, 1);
+        m_Room.Serialise(&buffer);
+        buffer.Seek(0, 0);
+        CRoom loaded;
+        ASSERT_TRUE(loaded.Deserialise(&buffer, false)) << "written " << c.written;
+        Run_SetCurrentRoom(&loaded);
+        EXPECT_EQ(Real(c.name, nullptr, c.index), c.loaded);
+        Run_SetCurrentRoom(&m_Room);
+    }
 }
 
 TEST_F(GlobalVariables, RoomCaptionCopiesAStringAndDropsForAnythingElse)

@@ -79,6 +79,9 @@ const WriteCase kWriteCases[] = {
     {"path_position", NONE, 1.5, NONE, 1},
     {"path_position", NONE, -0.5, NONE, 0},
     {"path_positionprevious", NONE, 0.25, NONE, 0.25},
+    {"path_position", NONE, std::numeric_limits<double>::quiet_NaN(), NONE, 0},
+    {"path_positionprevious", NONE, std::numeric_limits<double>::quiet_NaN(), NONE, 0},
+    {"path_position", NONE, std::numeric_limits<double>::infinity(), NONE, 1},
     {"path_speed", NONE, 2.5, NONE, 2.5},
     // Motion setters keep direction, speed and the vector coupled.
     {"direction", NONE, 370, NONE, 10},
@@ -217,6 +220,26 @@ TEST_F(InstanceVariables, MotionVariablesStayCoupled)
     EXPECT_EQ(Real("vspeed", self), -3);
     Write("speed", 5, self);
     EXPECT_EQ(Real("vspeed", self), -5);
+}
+
+// A speed beyond the float range along a direction with no vertical part moves only horizontally: the axis
+// the direction does not take keeps 0 and the instance keeps a place that is a number.
+TEST_F(InstanceVariables, ASpeedBeyondTheFloatRangeLeavesTheAxisTheDirectionDoesNotTakeAtZero)
+{
+    for (double speed : {1e39, -1e39, std::numeric_limits<double>::infinity()})
+    {
+        CInstance* self = Spawn(10, 20);
+        Write("direction", 0, self);
+        Write("speed", speed, self);
+        EXPECT_EQ(Real("hspeed", self), speed > 0 ? INFINITY : -INFINITY) << speed;
+        EXPECT_EQ(Real("vspeed", self), 0) << speed;
+        self->SetPosition(self->m_X + self->m_HSpeed, self->m_Y + self->m_VSpeed);
+        EXPECT_EQ(Real("y", self), 20) << speed;
+        // Gravity pulls the same way.
+        CInstance* falling = Spawn();
+        falling->AddMotion(0.0f, float(speed));
+        EXPECT_EQ(Real("vspeed", falling), 0) << speed;
+    }
 }
 
 TEST_F(InstanceVariables, NonRealValuesAreTakenAsNumbers)
