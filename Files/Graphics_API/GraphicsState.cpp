@@ -504,6 +504,15 @@ void Graphics_UpdateCullRect()
     g_TransformChanged = false;
 }
 
+bool Graphics_TilingAffordable(double tiles, double areaWidth, double areaHeight)
+{
+    if (!std::isfinite(tiles) || !std::isfinite(areaWidth) || !std::isfinite(areaHeight)) return false;
+    double pixels = std::max(1.0, std::fabs(areaWidth)) * std::max(1.0, std::fabs(areaHeight));
+    if (g_ViewportWidth > 0 && g_ViewportHeight > 0)
+        pixels = std::min(pixels, double(g_ViewportWidth) * double(g_ViewportHeight));
+    return tiles <= std::max(4.0 * pixels, double(1 << 20));
+}
+
 bool Graphics_ClipTiledArea(double pieceLeft, double pieceTop, double pieceRight, double pieceBottom, float* left,
                             float* top, float* width, float* height)
 {

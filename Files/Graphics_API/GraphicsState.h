@@ -76,6 +76,11 @@ void Graphics_MarkTransformDirty();
 void Graphics_ComputeViewBounds(float x, float y, float width, float height, float angle);
 void Graphics_GetViewBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 void Graphics_UpdateCullRect();
+// Whether `tiles` quads tiled over an area of areaWidth by areaHeight are worth drawing. More than four for each
+// pixel of the area, or of the viewport it is drawn into when that is smaller (a view far larger than its port),
+// or than about a million, whichever is more, cannot show and would hold the frame for minutes: such tiling
+// draws nothing, as does a count that is no finite number.
+bool Graphics_TilingAffordable(double tiles, double areaWidth, double areaHeight);
 // Narrows an area tiled from (left, top), width by height, to the tile positions whose tile (spanning pieceLeft
 // to pieceRight and pieceTop to pieceBottom from its position) can reach what the view shows. False when none
 // can. While sprite culling is off or the projection has depth, what the view shows is not known: the area

@@ -617,6 +617,12 @@ bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, flo
     };
     const int64_t firstColumn = firstTile(x, tileW, tileHorizontally, viewLeft);
     const int64_t firstRow = firstTile(y, tileH, tileVertically, viewTop);
+    const auto count = [](int64_t first, int32_t size, bool tile, float viewStart, float viewLength)
+    { return tile ? std::max(1.0, std::ceil((double(viewStart) + double(viewLength) - double(first)) / size)) : 1.0; };
+    if (!Graphics_TilingAffordable(count(firstColumn, tileW, tileHorizontally, viewLeft, viewWidth) *
+                                       count(firstRow, tileH, tileVertically, viewTop, viewHeight),
+                                   viewWidth, viewHeight))
+        return false;
     const float z = Graphics_GetDepth();
     bool drawn = false;
     for (int64_t col = firstColumn; tileHorizontally ? col < viewLeft + viewWidth : col == firstColumn; col += tileW)
@@ -685,11 +691,11 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
     if (columns <= 0 || rows <= 0) return false;
     // A count of tiles that no 64-bit integer holds is never drawn to its end.
     if (columns > INT64_MAX / rows) return false;
-    // Tiles far smaller than the pixels they cover (a scale near 0) would cost more quads than the view has
-    // pixels, for minutes of a frame: nothing is drawn, as for a tiled sprite.
-    const double areaW = std::max(1.0, std::fabs(double(boundsRight) - double(boundsLeft)));
-    const double areaH = std::max(1.0, std::fabs(double(boundsBottom) - double(boundsTop)));
-    if (double(columns) * double(rows) > std::max(4.0 * areaW * areaH, double(1 << 20))) return false;
+    // Tiles far smaller than the pixels they cover (a scale near 0, a view far larger than its port) would cost
+    // more quads than the view has pixels, for minutes of a frame: nothing is drawn, as for a tiled sprite.
+    if (!Graphics_TilingAffordable(double(columns) * double(rows), double(boundsRight) - double(boundsLeft),
+                                   double(boundsBottom) - double(boundsTop)))
+        return false;
 
     const float u0 = entry->x * slot->texelWidth, v0 = entry->y * slot->texelHeight;
     const float u1 = (entry->x + entry->sourceW) * slot->texelWidth,

@@ -30,11 +30,10 @@ bool TilingAffordable(float pieceW, float pieceH, bool across, bool down, double
 {
     if (!std::isfinite(pieceW) || !std::isfinite(pieceH)) return false;
     if (!std::isfinite(areaW) || !std::isfinite(areaH)) return false;
-    areaW = std::max(1.0, std::fabs(areaW));
-    areaH = std::max(1.0, std::fabs(areaH));
-    const double columns = across ? areaW / std::fabs(double(pieceW)) + 2 : 1;
-    const double rows = down ? areaH / std::fabs(double(pieceH)) + 2 : 1;
-    return columns * rows <= std::max(4.0 * areaW * areaH, double(1 << 20));
+    const double w = std::max(1.0, std::fabs(areaW)), h = std::max(1.0, std::fabs(areaH));
+    const double columns = across ? w / std::fabs(double(pieceW)) + 2 : 1;
+    const double rows = down ? h / std::fabs(double(pieceH)) + 2 : 1;
+    return Graphics_TilingAffordable(columns * rows, w, h);
 }
 } // namespace
 

@@ -615,6 +615,23 @@ TEST_F(TexturePageTest, TiledEntriesFarSmallerThanAPixelDrawNothing)
     }
 }
 
+// A view far larger than the pixels it is drawn into (a room a thousand screens wide shown whole) would take
+// a quad for every tile of it, far more than the viewport has pixels, for minutes of a frame: both tiled
+// forms draw nothing, as for tiles far smaller than a pixel.
+TEST_F(TexturePageTest, TilesOverAViewFarLargerThanItsViewportDrawNothing)
+{
+    const std::vector<uint32_t> pixels(4 * 4, 0xFFFFFFFFu);
+    const int32_t slot = Texture_CreateFromPixels(4, 4, pixels.data(), int32_t(pixels.size() * 4));
+    Batch_ResetFrame();
+    EXPECT_FALSE(Texture_DrawTiled(slot, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 8192, 8192, kWhiteEngine, 1.0f));
+    Graphics_SetViewProjection(0, 0, 8192, 8192, 0);
+    EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, 1, true, true, kWhiteEngine, 1.0f));
+    FlushVertexBatch();
+    EXPECT_EQ(Batch_GetTriangles(), 0);
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    EXPECT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, 1, true, true, kWhiteEngine, 1.0f));
+}
+
 // At scales whose pitch is no whole number the count of tiles is taken from the covered length as it is:
 // rounding the length to whole tiles first can lose a tile to the float division and leave the far edge of
 // the view bare. Each case starts the tiles almost two pitches before the view, the most they ever need.
