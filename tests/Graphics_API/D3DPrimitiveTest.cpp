@@ -146,6 +146,70 @@ TEST_F(D3DPrimitiveTest, ListsReachTheBatchInWholePrimitives)
     EXPECT_EQ(calls, 1);
 }
 
+void OneTriangle()
+{
+    for (int i = 0; i < 3; ++i)
+        D3D_Vertex(float(i), float(i % 2), 0);
+}
+
+TEST_F(D3DPrimitiveTest, AnEndFinishesThePrimitive)
+{
+    struct Case
+    {
+        const char* what;
+        void (*draw)();
+        int32_t triangles;
+    };
+    const Case cases[] = {
+        {"a second end",
+         []
+         {
+             D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+             OneTriangle();
+             D3D_PrimitiveEnd();
+             D3D_PrimitiveEnd();
+         },
+         1},
+        {"vertices after the end, then an end",
+         []
+         {
+             D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+             OneTriangle();
+             D3D_PrimitiveEnd();
+             OneTriangle();
+             OneTriangle();
+             D3D_PrimitiveEnd();
+         },
+         1},
+        // A shape begins and ends its own primitive: the game's vertices after it do not join the shape's last
+        // primitive, and the game's end does not draw the shape again.
+        {"a block inside the game's primitive",
+         []
+         {
+             D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+             OneTriangle();
+             D3D_DrawBlock(0, 0, 0, 10, 10, 10, -1, 1, 1);
+             OneTriangle();
+             D3D_PrimitiveEnd();
+         },
+         12},
+    };
+    for (const Case& c : cases)
+    {
+        const auto [triangles, calls] = Count(c.draw);
+        EXPECT_EQ(triangles, c.triangles) << c.what;
+    }
+
+    // Recorded, an end without a begin adds no primitive.
+    GraphicsRecorder* r = StartRecording();
+    D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+    OneTriangle();
+    D3D_PrimitiveEnd();
+    OneTriangle();
+    D3D_PrimitiveEnd();
+    EXPECT_EQ(r->triangles.count, 3);
+}
+
 TEST_F(D3DPrimitiveTest, LongStripsAndFansAreSplitWithoutBreakingTheShape)
 {
     struct Case
