@@ -236,7 +236,10 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
         return false;
     }
     bool created = Display_CreateDevice(window, graphicsWidth, graphicsHeight, flags);
+    // The new device has no lights and lighting off: the shaders' light tables start so too, not with the
+    // lights of the game before it.
     Light_ForgetDevice();
+    Light_ResetTables();
     // The graphics size is the window's part the game draws into; the view transform below follows it.
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;
