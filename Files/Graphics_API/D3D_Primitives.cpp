@@ -192,6 +192,12 @@ void D3D_PrimitiveTakeBack()
     g_Prim = g_SetAside;
 }
 
+void D3D_PrimitiveDiscard()
+{
+    Clear(&g_Prim);
+    Clear(&g_SetAside);
+}
+
 void D3D_Vertex(float x, float y, float z)
 {
     AddVertex(x, y, z, 0, 0, 0, DrawColourWord(), 0, 0);

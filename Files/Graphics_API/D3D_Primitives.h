@@ -19,6 +19,8 @@ void D3D_PrimitiveEnd();
 // taken back, it goes on where it was.
 void D3D_PrimitiveSetAside();
 void D3D_PrimitiveTakeBack();
+// Graphics start-up for a game drops what the game before left open, with the texture and page entry it named.
+void D3D_PrimitiveDiscard();
 
 // Colours are engine colours (red in the low byte); alphas 0..1.
 void D3D_Vertex(float x, float y, float z);

@@ -9,6 +9,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -240,6 +241,8 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
     // lights of the game before it.
     Light_ForgetDevice();
     Light_ResetTables();
+    // Nor does a legacy 3D primitive the game before left open reach this game.
+    D3D_PrimitiveDiscard();
     // The graphics size is the window's part the game draws into; the view transform below follows it.
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;

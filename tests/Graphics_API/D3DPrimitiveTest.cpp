@@ -532,6 +532,30 @@ TEST_F(D3DTexturePageTest, AModelDrawnWithAnEntryRecordsItsRectangleAndDrawsWith
     ExpectEntryOverTheCorner();
 }
 
+// A primitive the game leaves open when it ends does not reach the next game, whose container and textures are
+// new: the next game's vertices without a begin neither join it nor are mapped through its freed page entry.
+TEST_F(D3DTexturePageTest, APrimitiveLeftOpenWhenTheGameEndsIsGoneInTheNextGame)
+{
+    D3D_PrimitiveBegin(PRIM_TRIANGLELIST, TPage_GetHandle(TexturePages_Get(0)));
+    D3D_VertexTexture(0, 0, 0, 0, 0);
+    D3D_VertexTexture(8, 0, 0, 1, 0);
+    m_Container.reset();
+    Graphics_EndFrame(false);
+    Texture_FreeAll();
+    Graphics_Shutdown();
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const auto [triangles, calls] = Count(
+        []
+        {
+            for (int i = 0; i < 4; ++i)
+                D3D_VertexTexture(float(i), 8, 0, 1, 1);
+            D3D_PrimitiveEnd();
+        });
+    EXPECT_EQ(triangles, 0);
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(D3DTexturePageTest, SlotsAreUsedAsTheyAreAndUnknownValuesDrawUntextured)
 {
     const int32_t slot = TexturePages_Get(0)->texture;
