@@ -551,10 +551,12 @@ void SetLightColour(int32_t index, uint32_t colour)
 }
 
 // The light index truncated toward zero, -1 (reported) outside 0 to 7; a value no integer holds is outside
-// too, rather than light 0.
+// too, rather than light 0. The getters read a real that is no number or infinite as 0, so it is looked at first.
 int32_t LightIndex(const Args& a)
 {
-    const double index = std::trunc(a.Real(0));
+    const RValue* value = a.Value(0);
+    const bool finite = value->Kind() != VALUE_REAL || std::isfinite(value->val);
+    const double index = finite ? std::trunc(a.Real(0)) : -1.0;
     if (index >= 0.0 && index < MAX_LIGHTS) return static_cast<int32_t>(index);
     Error_ShowAction("Light index out of range - must be between 0 and 7 (inclusive)", false);
     return -1;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using GraphicsCall::Call;
@@ -174,6 +175,10 @@ TEST_F(Lights, AnIndexOutsideTheEightIsReportedAndChangesNothing)
         {"d3d_light_enable", {R(8), R(1)}},
         {"d3d_light_enable", {R(-1), R(1)}},
         {"d3d_light_enable", {R(1e20), R(1)}},
+        {"d3d_light_enable", {R(std::nan("")), R(1)}},
+        {"d3d_light_enable", {R(-std::numeric_limits<double>::infinity()), R(1)}},
+        {"d3d_light_define_direction", {R(std::numeric_limits<double>::infinity()), R(0), R(0), R(1), R(c_white)}},
+        {"d3d_light_define_point", {R(std::nan("")), R(9), R(9), R(9), R(9), R(c_white)}},
         {"d3d_light_define_direction", {R(8), R(0), R(0), R(1), R(c_white)}},
         {"d3d_light_define_point", {R(-1), R(9), R(9), R(9), R(9), R(c_white)}},
     };
