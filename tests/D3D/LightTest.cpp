@@ -269,3 +269,22 @@ TEST_F(Lights, TheNextGamesDeviceAndShaderTablesStartWithoutTheLightsOfTheGameBe
         EXPECT_EQ(Row(g_LightTables.posRange[i]), (Floats{0, 0, 0, 0})) << i;
     }
 }
+
+// A restarted game starts with the render states as a new game has them, lighting off: the switch that shaders
+// receive is off with it, while the lights the game defined and enabled stay on the device and in the tables.
+TEST_F(Lights, TheLightingSwitchOfTheShadersGoesOffWithTheRenderStatesOfARestartedGame)
+{
+    Call("d3d_set_lighting", {R(1)});
+    Call("d3d_light_define_direction", {R(2), R(0), R(0), R(1), R(c_white)});
+    Call("d3d_light_enable", {R(2), R(1)});
+    RenderStateCache::Reset();
+    RenderStateCache::FlushAll();
+    DWORD lighting = 1;
+    g_pD3DDevice->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, 0u);
+    EXPECT_EQ(int(g_LightTables.lighting), 0);
+    EXPECT_EQ(g_LightTables.enabled[2], 1.0f);
+    EXPECT_TRUE(DeviceEnabled(2));
+    Call("d3d_set_lighting", {R(1)});
+    EXPECT_EQ(int(g_LightTables.lighting), 1);
+}
