@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -331,6 +332,20 @@ TEST_F(D3DPrimitiveTest, ShapesTurnRepetitionOnOnlyWhileTheyDraw)
     Graphics_SetTextureRepeat(true);
     D3D_DrawCone(0, 0, 0, 1, 1, 1, -1, 1, 1, true, 5);
     EXPECT_TRUE(Graphics_GetTextureRepeat());
+
+    // Each stage gets back its own setting, not the first stage's.
+    Graphics_SetTextureRepeat(false);
+    Graphics_SetTextureRepeatExt(1, true);
+    Graphics_SetTextureRepeatExt(6, true);
+    D3D_DrawCylinder(0, 0, 0, 1, 1, 1, -1, 1, 1, true, 5);
+    for (int32_t stage = 0; stage < 8; ++stage)
+    {
+        const bool on = stage == 1 || stage == 6;
+        EXPECT_EQ(g_StageRepeat[stage], on) << "stage " << stage;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSU), on ? 0u : 1u) << "stage " << stage;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSV), on ? 0u : 1u) << "stage " << stage;
+    }
+    Graphics_SetTextureRepeat(false);
 }
 
 TEST_F(D3DPrimitiveTest, ShapeVerticesFollowTheirCornersNormalsAndRepeats)
