@@ -5,6 +5,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/D3D_Shapes.h"
@@ -47,6 +48,13 @@ int64_t Truncated(double value)
 {
     const double t = std::trunc(value);
     return t > -9223372036854775808.0 && t < 9223372036854775808.0 ? static_cast<int64_t>(t) : 0;
+}
+
+// A shape's step count rounded as "int" is, but held in the integer range: a count beyond it is the most steps a
+// shape has, not a wrapped or zero one.
+int32_t StepCount(const Args& a, int32_t i)
+{
+    return Real_ClampInt32(std::nearbyint(a.Real(i)));
 }
 
 // Fog distances reach the device as 16-bit integers, truncated toward zero.
@@ -202,19 +210,19 @@ GRAPHICS_BUILTIN(F_D3DDrawCylinder)
 {
     Args a{argumentCount, arguments};
     D3D_DrawCylinder(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                     a.Float(8), Switch(a, 9), RoundInt(a, 10));
+                     a.Float(8), Switch(a, 9), StepCount(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawCone)
 {
     Args a{argumentCount, arguments};
     D3D_DrawCone(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                 a.Float(8), Switch(a, 9), RoundInt(a, 10));
+                 a.Float(8), Switch(a, 9), StepCount(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawEllipsoid)
 {
     Args a{argumentCount, arguments};
     D3D_DrawEllipsoid(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                      a.Float(8), RoundInt(a, 9));
+                      a.Float(8), StepCount(a, 9));
 }
 GRAPHICS_BUILTIN(F_D3DDrawWall)
 {
@@ -543,10 +551,12 @@ void SetLightColour(int32_t index, uint32_t colour)
 }
 
 // The light index truncated toward zero, -1 (reported) outside 0 to 7; a value no integer holds is outside
-// too, rather than light 0.
+// too, rather than light 0. The getters read a real that is no number or infinite as 0, so it is looked at first.
 int32_t LightIndex(const Args& a)
 {
-    const double index = std::trunc(a.Real(0));
+    const RValue* value = a.Value(0);
+    const bool finite = value->Kind() != VALUE_REAL || std::isfinite(value->val);
+    const double index = finite ? std::trunc(a.Real(0)) : -1.0;
     if (index >= 0.0 && index < MAX_LIGHTS) return static_cast<int32_t>(index);
     Error_ShowAction("Light index out of range - must be between 0 and 7 (inclusive)", false);
     return -1;

@@ -125,6 +125,18 @@ void AddVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t
     out.v = v;
 }
 
+// No primitive: vertices reach nothing until the next begin.
+void Clear(Primitive3D* prim)
+{
+    prim->kind = 0;
+    prim->count = 0;
+    prim->capacity = kBufferVertices;
+    prim->texture = -1;
+    prim->entry = nullptr;
+    prim->pageWidth = 1;
+    prim->pageHeight = 1;
+}
+
 void AddMappedVertex(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float u, float v)
 {
     if (const TexturePageEntry* e = g_Prim.entry; e != nullptr)
@@ -162,26 +174,28 @@ void D3D_PrimitiveBegin(int32_t kind, int64_t texture)
     }
 }
 
+// An end finishes the primitive: a second end, or vertices given before the next begin, draw nothing again.
 void D3D_PrimitiveEnd()
 {
     Submit();
+    Clear(&g_Prim);
 }
 
 void D3D_PrimitiveSetAside()
 {
     g_SetAside = g_Prim;
-    g_Prim.kind = 0;
-    g_Prim.count = 0;
-    g_Prim.capacity = kBufferVertices;
-    g_Prim.texture = -1;
-    g_Prim.entry = nullptr;
-    g_Prim.pageWidth = 1;
-    g_Prim.pageHeight = 1;
+    Clear(&g_Prim);
 }
 
 void D3D_PrimitiveTakeBack()
 {
     g_Prim = g_SetAside;
+}
+
+void D3D_PrimitiveDiscard()
+{
+    Clear(&g_Prim);
+    Clear(&g_SetAside);
 }
 
 void D3D_Vertex(float x, float y, float z)

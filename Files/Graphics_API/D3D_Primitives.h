@@ -11,12 +11,16 @@ constexpr uint32_t D3D_OWN_COLOUR_BIT = 1;
 // The texture is a slot index, -1 for none, or a texture-page handle (TPAGE_HANDLE_BASE + entry index), into
 // whose rectangle the texture coordinates of the vertices are mapped; any other value draws untextured.
 void D3D_PrimitiveBegin(int32_t kind, int64_t texture);
+// Submits the vertices and finishes the primitive: until the next begin, vertices reach nothing and an end
+// draws nothing.
 void D3D_PrimitiveEnd();
 // A model replays its commands apart from the primitive the game is building: set aside, that primitive waits
 // untouched while an empty one without a kind (whose vertices reach nothing before a begin) takes its place;
 // taken back, it goes on where it was.
 void D3D_PrimitiveSetAside();
 void D3D_PrimitiveTakeBack();
+// Graphics start-up for a game drops what the game before left open, with the texture and page entry it named.
+void D3D_PrimitiveDiscard();
 
 // Colours are engine colours (red in the low byte); alphas 0..1.
 void D3D_Vertex(float x, float y, float z);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -33,25 +34,28 @@ void BuildRing(Ring* ring, int32_t steps)
     }
 }
 
-// Brackets every shape: its own batches, drawn with repetition on.
+// Brackets every shape: its own batches, drawn with repetition on; each stage gets its own setting back.
 class ShapeScope
 {
 public:
-    ShapeScope() : m_Repeat(Graphics_GetTextureRepeat())
+    ShapeScope()
     {
+        std::copy(std::begin(g_StageRepeat), std::end(g_StageRepeat), std::begin(m_Repeat));
         FlushVertexBatch();
         Graphics_SetTextureRepeat(true);
     }
     ~ShapeScope()
     {
         FlushVertexBatch();
-        Graphics_SetTextureRepeat(m_Repeat);
+        for (int32_t stage = 0; stage < kStages; ++stage)
+            Graphics_SetTextureRepeatExt(stage, m_Repeat[stage]);
     }
     ShapeScope(const ShapeScope&) = delete;
     ShapeScope& operator=(const ShapeScope&) = delete;
 
 private:
-    bool m_Repeat;
+    static constexpr int32_t kStages = static_cast<int32_t>(std::size(g_StageRepeat));
+    bool m_Repeat[kStages];
 };
 
 struct Box

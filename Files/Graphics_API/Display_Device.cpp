@@ -9,6 +9,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -236,7 +237,12 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
         return false;
     }
     bool created = Display_CreateDevice(window, graphicsWidth, graphicsHeight, flags);
+    // The new device has no lights and lighting off: the shaders' light tables start so too, not with the
+    // lights of the game before it.
     Light_ForgetDevice();
+    Light_ResetTables();
+    // Nor does a legacy 3D primitive the game before left open reach this game.
+    D3D_PrimitiveDiscard();
     // The graphics size is the window's part the game draws into; the view transform below follows it.
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;

@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Readback.h"
@@ -157,6 +158,8 @@ void Graphics_ResetStateFlags()
     g_FogStart = 0.0f;
     g_FogEnd = 1.0f;
     g_FogColour = 0;
+    // The lighting state goes back to off with the cache's states: the shaders' switch follows it.
+    g_LightTables.lighting = 0;
 }
 
 void Graphics_SetBlendMode(int32_t mode)

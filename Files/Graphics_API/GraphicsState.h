@@ -35,7 +35,8 @@ extern int32_t g_GraphicsWidth, g_GraphicsHeight;
 
 constexpr int32_t TRANSFORM_STACK_SIZE = 51;
 
-// Per-stage flags, perspective, hidden and fog back to their start values (RenderStateCache::Reset).
+// Per-stage flags, perspective, hidden, fog and the shaders' lighting switch back to their start values
+// (RenderStateCache::Reset).
 void Graphics_ResetStateFlags();
 
 void Graphics_SetBlendMode(int32_t mode);

@@ -208,3 +208,37 @@ TEST_F(LegacyDrawing, AWallTurnedToFaceTheViewerCoversItsRectangle)
     EXPECT_EQ(Pixel(p, 80, 35), kBlack);
     EXPECT_EQ(Pixel(p, 30, 60), kBlack);
 }
+
+TEST_F(LegacyDrawing, AStepCountBeyondTheIntegerRangeDrawsTheMostSteps)
+{
+    struct Case
+    {
+        const char* name;
+        double steps;
+        int32_t triangles;
+    };
+    // An open cylinder or cone of n steps is a strip of 2n triangles; an ellipsoid of 128 steps is 64 bands of
+    // 256 triangles.
+    const Case cases[] = {
+        {"d3d_draw_cylinder", 1e9, 256}, {"d3d_draw_cylinder", 3e9, 256}, {"d3d_draw_cylinder", 1e12, 256},
+        {"d3d_draw_cylinder", -3e9, 6},  {"d3d_draw_cylinder", -1e12, 6}, {"d3d_draw_cylinder", 4.5, 8},
+        {"d3d_draw_cone", 5e9, 256},     {"d3d_draw_cone", 129.5, 256},
+    };
+    const std::vector<RValue> corners = {R(60), R(40), R(0), R(100), R(80), R(10), R(-1), R(1), R(1)};
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args = corners;
+        args.insert(args.end(), {R(0), R(c.steps)});
+        FlushVertexBatch();
+        Batch_ResetFrame();
+        Call(c.name, args);
+        FlushVertexBatch();
+        EXPECT_EQ(Batch_GetTriangles(), c.triangles) << c.name << " of " << c.steps << " steps";
+    }
+    std::vector<RValue> args = corners;
+    args.push_back(R(1e12));
+    Batch_ResetFrame();
+    Call("d3d_draw_ellipsoid", args);
+    FlushVertexBatch();
+    EXPECT_EQ(Batch_GetTriangles(), 64 * 256);
+}

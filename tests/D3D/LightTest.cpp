@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using GraphicsCall::Call;
@@ -174,6 +175,10 @@ TEST_F(Lights, AnIndexOutsideTheEightIsReportedAndChangesNothing)
         {"d3d_light_enable", {R(8), R(1)}},
         {"d3d_light_enable", {R(-1), R(1)}},
         {"d3d_light_enable", {R(1e20), R(1)}},
+        {"d3d_light_enable", {R(std::nan("")), R(1)}},
+        {"d3d_light_enable", {R(-std::numeric_limits<double>::infinity()), R(1)}},
+        {"d3d_light_define_direction", {R(std::numeric_limits<double>::infinity()), R(0), R(0), R(1), R(c_white)}},
+        {"d3d_light_define_point", {R(std::nan("")), R(9), R(9), R(9), R(9), R(c_white)}},
         {"d3d_light_define_direction", {R(8), R(0), R(0), R(1), R(c_white)}},
         {"d3d_light_define_point", {R(-1), R(9), R(9), R(9), R(9), R(c_white)}},
     };
@@ -234,4 +239,52 @@ TEST_F(Lights, APointLightReachesAsFarAsItsRange)
     EXPECT_NEAR(int(attenuated & 0xFF), 170, 2) << std::hex << attenuated << ": 1 / (1 + 1000 / 2000) of the light";
     Call("d3d_light_define_point", {R(2), R(80), R(60), R(-1000), R(900), R(c_white)});
     EXPECT_EQ(LitCentre(0xFFFFFFFFu), 0xFF000000u) << "out of range";
+}
+
+// The next game of the restart loop starts on a new device, whose lights are off: the tables that shaders
+// receive start as a new process has them, not with the lights, switch and ambient colour of the game before.
+TEST_F(Lights, TheNextGamesDeviceAndShaderTablesStartWithoutTheLightsOfTheGameBefore)
+{
+    Call("d3d_set_lighting", {R(1)});
+    Call("d3d_light_define_ambient", {R(0x102030)});
+    Call("d3d_light_define_direction", {R(2), R(0), R(0), R(1), R(c_white)});
+    Call("d3d_light_define_point", {R(5), R(1), R(2), R(3), R(40), R(c_white)});
+    Call("d3d_light_enable", {R(2), R(1)});
+    Call("d3d_light_enable", {R(5), R(1)});
+    Graphics_EndFrame(false);
+    Graphics_Shutdown();
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+
+    DWORD lighting = 1;
+    g_pD3DDevice->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, 0u);
+    EXPECT_EQ(int(g_LightTables.lighting), 0) << "the shaders' switch agrees with the device's";
+    EXPECT_EQ(g_LightTables.ambientColour, 0xFFFFFFFFu);
+    for (int32_t i = 0; i < MAX_LIGHTS; ++i)
+    {
+        EXPECT_FALSE(DeviceEnabled(DWORD(i))) << i;
+        EXPECT_EQ(g_LightTables.enabled[i], 0.0f) << i;
+        EXPECT_EQ(Row(g_LightTables.colour[i]), (Floats{0, 0, 0, 0})) << i;
+        EXPECT_EQ(Row(g_LightTables.direction[i]), (Floats{0, 0, 0, 0})) << i;
+        EXPECT_EQ(Row(g_LightTables.posRange[i]), (Floats{0, 0, 0, 0})) << i;
+    }
+}
+
+// A restarted game starts with the render states as a new game has them, lighting off: the switch that shaders
+// receive is off with it, while the lights the game defined and enabled stay on the device and in the tables.
+TEST_F(Lights, TheLightingSwitchOfTheShadersGoesOffWithTheRenderStatesOfARestartedGame)
+{
+    Call("d3d_set_lighting", {R(1)});
+    Call("d3d_light_define_direction", {R(2), R(0), R(0), R(1), R(c_white)});
+    Call("d3d_light_enable", {R(2), R(1)});
+    RenderStateCache::Reset();
+    RenderStateCache::FlushAll();
+    DWORD lighting = 1;
+    g_pD3DDevice->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, 0u);
+    EXPECT_EQ(int(g_LightTables.lighting), 0);
+    EXPECT_EQ(g_LightTables.enabled[2], 1.0f);
+    EXPECT_TRUE(DeviceEnabled(2));
+    Call("d3d_set_lighting", {R(1)});
+    EXPECT_EQ(int(g_LightTables.lighting), 1);
 }

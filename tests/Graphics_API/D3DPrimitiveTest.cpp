@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -146,6 +147,70 @@ TEST_F(D3DPrimitiveTest, ListsReachTheBatchInWholePrimitives)
     EXPECT_EQ(calls, 1);
 }
 
+void OneTriangle()
+{
+    for (int i = 0; i < 3; ++i)
+        D3D_Vertex(float(i), float(i % 2), 0);
+}
+
+TEST_F(D3DPrimitiveTest, AnEndFinishesThePrimitive)
+{
+    struct Case
+    {
+        const char* what;
+        void (*draw)();
+        int32_t triangles;
+    };
+    const Case cases[] = {
+        {"a second end",
+         []
+         {
+             D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+             OneTriangle();
+             D3D_PrimitiveEnd();
+             D3D_PrimitiveEnd();
+         },
+         1},
+        {"vertices after the end, then an end",
+         []
+         {
+             D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+             OneTriangle();
+             D3D_PrimitiveEnd();
+             OneTriangle();
+             OneTriangle();
+             D3D_PrimitiveEnd();
+         },
+         1},
+        // A shape begins and ends its own primitive: the game's vertices after it do not join the shape's last
+        // primitive, and the game's end does not draw the shape again.
+        {"a block inside the game's primitive",
+         []
+         {
+             D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+             OneTriangle();
+             D3D_DrawBlock(0, 0, 0, 10, 10, 10, -1, 1, 1);
+             OneTriangle();
+             D3D_PrimitiveEnd();
+         },
+         12},
+    };
+    for (const Case& c : cases)
+    {
+        const auto [triangles, calls] = Count(c.draw);
+        EXPECT_EQ(triangles, c.triangles) << c.what;
+    }
+
+    // Recorded, an end without a begin adds no primitive.
+    GraphicsRecorder* r = StartRecording();
+    D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+    OneTriangle();
+    D3D_PrimitiveEnd();
+    OneTriangle();
+    D3D_PrimitiveEnd();
+    EXPECT_EQ(r->triangles.count, 3);
+}
+
 TEST_F(D3DPrimitiveTest, LongStripsAndFansAreSplitWithoutBreakingTheShape)
 {
     struct Case
@@ -267,6 +332,20 @@ TEST_F(D3DPrimitiveTest, ShapesTurnRepetitionOnOnlyWhileTheyDraw)
     Graphics_SetTextureRepeat(true);
     D3D_DrawCone(0, 0, 0, 1, 1, 1, -1, 1, 1, true, 5);
     EXPECT_TRUE(Graphics_GetTextureRepeat());
+
+    // Each stage gets back its own setting, not the first stage's.
+    Graphics_SetTextureRepeat(false);
+    Graphics_SetTextureRepeatExt(1, true);
+    Graphics_SetTextureRepeatExt(6, true);
+    D3D_DrawCylinder(0, 0, 0, 1, 1, 1, -1, 1, 1, true, 5);
+    for (int32_t stage = 0; stage < 8; ++stage)
+    {
+        const bool on = stage == 1 || stage == 6;
+        EXPECT_EQ(g_StageRepeat[stage], on) << "stage " << stage;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSU), on ? 0u : 1u) << "stage " << stage;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSV), on ? 0u : 1u) << "stage " << stage;
+    }
+    Graphics_SetTextureRepeat(false);
 }
 
 TEST_F(D3DPrimitiveTest, ShapeVerticesFollowTheirCornersNormalsAndRepeats)
@@ -466,6 +545,30 @@ TEST_F(D3DTexturePageTest, AModelDrawnWithAnEntryRecordsItsRectangleAndDrawsWith
     EXPECT_EQ(r->triangles.vertices[2].u, 1.0f);
     EXPECT_EQ(r->triangles.vertices[2].v, 1.0f);
     ExpectEntryOverTheCorner();
+}
+
+// A primitive the game leaves open when it ends does not reach the next game, whose container and textures are
+// new: the next game's vertices without a begin neither join it nor are mapped through its freed page entry.
+TEST_F(D3DTexturePageTest, APrimitiveLeftOpenWhenTheGameEndsIsGoneInTheNextGame)
+{
+    D3D_PrimitiveBegin(PRIM_TRIANGLELIST, TPage_GetHandle(TexturePages_Get(0)));
+    D3D_VertexTexture(0, 0, 0, 0, 0);
+    D3D_VertexTexture(8, 0, 0, 1, 0);
+    m_Container.reset();
+    Graphics_EndFrame(false);
+    Texture_FreeAll();
+    Graphics_Shutdown();
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const auto [triangles, calls] = Count(
+        []
+        {
+            for (int i = 0; i < 4; ++i)
+                D3D_VertexTexture(float(i), 8, 0, 1, 1);
+            D3D_PrimitiveEnd();
+        });
+    EXPECT_EQ(triangles, 0);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(D3DTexturePageTest, SlotsAreUsedAsTheyAreAndUnknownValuesDrawUntextured)
