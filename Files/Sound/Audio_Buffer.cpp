@@ -211,6 +211,9 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
         voice->m_ListenerMask = g_AudioDefaultListenerMask;
         voice->m_Loop = false;
         voice->m_Priority = 10.0f;
+        // The voice may last have played a stream: it is stopped as a queue's, through its source.
+        voice->m_Ogg = false;
+        voice->m_Stopped = false;
         const uint32_t source = Voice_Source(voice);
         alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
         alSourcef(source, AL_GAIN, queue->m_Gain);
@@ -260,6 +263,19 @@ void Voice_DrainQueue(CAudioVoice* voice, int32_t queueId, bool shutdown)
     ZV_ASSERT(voice != nullptr, "a queue is drained through a voice of the pool");
     const uint32_t source = Voice_Source(voice);
     if (source == 0) return;
+    if (shutdown && Audio_IsQueueId(voice->m_SoundId))
+    {
+        // A queue that never started counts none of its pieces as played, and letting go of its voice would
+        // drop them unreported with their buffers still in use: playing and stopping it hands each one back.
+        ALint state = AL_INITIAL, queued = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        if (state == AL_INITIAL && queued > 0)
+        {
+            alSourcePlay(source);
+            alSourceStop(source);
+        }
+    }
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0)

@@ -226,6 +226,108 @@ TEST(AudioBufferSounds, APieceShorterThanOneFrameIsRefusedAndTheQueuePlaysOn)
     Buffer_Delete(buffer);
 }
 
+// A queue stopped before it was ever played hands back each queued piece as shut down, with its buffer no
+// longer in use, whether the stop is gentle, for the queue's id, or the end of the game's immediate one; the
+// queue then plays what is queued next.
+TEST(AudioBufferSounds, AQueueStoppedBeforeItPlaysHandsBackItsPieces)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    struct Row
+    {
+        const char* what;
+        void (*stop)(int32_t queue);
+    } rows[] = {{"audio_stop_all", [](int32_t) { Audio_StopAll(false); }},
+                {"audio_stop_sound of the queue", [](int32_t q) { Audio_StopSound(q); }},
+                {"the game's end", [](int32_t) { Audio_StopAll(true); }}};
+    for (const Row& r : rows)
+    {
+        Audio_QueueSound(queue, buffer, 0, 0);
+        Audio_QueueSound(queue, buffer, 0, 0);
+        r.stop(queue);
+        Ticks(3);
+        std::vector<PostedEvent> events = Events();
+        ASSERT_EQ(events.size(), 2u) << r.what;
+        EXPECT_EQ(events[0].values.at("buffer_id"), std::to_string(buffer)) << r.what;
+        EXPECT_EQ(events[1].values.at("queue_shutdown"), "1") << r.what;
+        EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0) << r.what;
+        Audio_QueueSound(queue, buffer, 0, 0);
+        const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+        for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Ticks(1);
+        events = Events();
+        ASSERT_EQ(events.size(), 1u) << r.what << ": the piece queued after the stop plays";
+        EXPECT_EQ(events[0].values.at("queue_shutdown"), "0") << r.what;
+    }
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    Buffer_Delete(buffer);
+}
+
+// The voice a stopped queue let go keeps the queue's id until it is taken again; audio_stop_all in between
+// leaves the next sound that takes it playing.
+TEST(AudioBufferSounds, ASoundOnTheVoiceOfAStoppedQueuePlaysOnAfterStopAll)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    Audio_StopSound(Audio_PlaySimpleSound(queue, 0, false));
+    Ticks(2);
+    Audio_StopAll(false);
+    Ticks(2);
+    const int32_t voice = Audio_PlaySimpleSound(0, 0, true);
+    Ticks(3);
+    ASSERT_EQ(g_Audio.voices.size(), 1u) << "the sound took the queue's voice";
+    EXPECT_TRUE(Audio_IsPlaying(voice));
+    EXPECT_EQ(SourceState(voice), AL_PLAYING);
+    EXPECT_EQ(Events().size(), 1u);
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
+// A queue whose voice last played a stream is stopped through its own source: at the game's end its pieces
+// come back as for any queue.
+TEST(AudioBufferSounds, AQueueOnAVoiceAStreamLetGoHandsBackItsPiecesAtTheEnd)
+{
+    if (StereoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    GameSpec spec;
+    spec.sounds = {Sound("snd_ogg", 102, 0)};
+    spec.audio = {ReadFile(StereoOgaPath())};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    Audio_PlaySimpleSound(0, 0, false);
+    ASSERT_EQ(g_Audio.voices.size(), 1u);
+    for (int i = 0; i < 3000 && g_Audio.voices[0]->m_Active; ++i)
+    {
+        Ticks(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(g_Audio.voices[0]->m_Active) << "the stream ended and let its voice go";
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    Audio_QueueSound(queue, buffer, 0, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(g_Audio.voices.size(), 1u) << "the queue took the stream's voice";
+    Audio_StopAll(true);
+    EXPECT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
 TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
 {
     CAudioGame game(Empty());
