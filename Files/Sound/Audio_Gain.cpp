@@ -23,6 +23,18 @@ int32_t FadeSteps(int32_t milliseconds)
     return steps < 1 ? 1 : steps;
 }
 
+// A fade's steps are clamped to 0 ... 1, so it starts from a gain inside that range: from a gain set above 1
+// at once it would reach 1 on its first step and overshoot its target by the rest, and from an infinite one
+// it would step to no number at all.
+template <typename T> void StartFade(T& gain, float& step, int32_t& stepsLeft, float target, int32_t milliseconds)
+{
+    const int32_t steps = milliseconds < 0 ? 1 : FadeSteps(milliseconds);
+    const float start = std::clamp(float(gain), 0.0f, 1.0f);
+    gain = start;
+    step = (target - start) / float(steps);
+    stepsLeft = steps;
+}
+
 CAudioSound* VoiceSound(const CAudioVoice* voice)
 {
     return voice != nullptr ? Audio_GetSound(voice->m_SoundId) : nullptr;
@@ -63,9 +75,7 @@ void Voice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
         Voice_ApplyGain(voice);
         return;
     }
-    const int32_t steps = milliseconds < 0 ? 1 : FadeSteps(milliseconds);
-    voice->m_GainStep = (gain - voice->m_Gain) / float(steps);
-    voice->m_GainSteps = steps;
+    StartFade(voice->m_Gain, voice->m_GainStep, voice->m_GainSteps, gain, milliseconds);
 }
 
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
@@ -89,9 +99,7 @@ void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
         ApplySoundGain(id);
         return;
     }
-    const int32_t steps = milliseconds < 0 ? 1 : FadeSteps(milliseconds);
-    sound->m_GainStep = (gain - sound->m_Gain) / float(steps);
-    sound->m_GainSteps = steps;
+    StartFade(sound->m_Gain, sound->m_GainStep, sound->m_GainSteps, gain, milliseconds);
 }
 
 void Audio_StepSoundFades()

@@ -71,3 +71,37 @@ TEST(AudioGainRange, AnAssetVolumeBelowZeroOrNotANumberLoadsSilent)
         Ticks(2);
     }
 }
+
+// A fade that starts from a gain set above 1 at once, or from an infinite one, ends at its target: it does
+// not overshoot to silence from the 1 its first step is clamped to, nor step to no number.
+TEST(AudioGainRange, AFadeFromAGainAboveOneEndsAtItsTarget)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    struct Row
+    {
+        bool byVoice;
+        float start;
+    } rows[] = {{false, 2.0f}, {false, std::numeric_limits<float>::infinity()}, {true, 2.0f},
+                {true, std::numeric_limits<float>::infinity()}};
+    for (const Row& r : rows)
+    {
+        const int32_t voice = Audio_PlaySimpleSound(0, 0, true);
+        const int32_t id = r.byVoice ? voice : 0;
+        testing::internal::CaptureStdout();
+        Audio_SetGain(id, r.start, 0);
+        Ticks(1);
+        Audio_SetGain(id, 0.5f, 100);
+        Ticks(10);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NEAR(Audio_GetGain(id), 0.5f, 1e-5) << r.byVoice << " " << r.start;
+        EXPECT_NEAR(SourceGain(voice), 0.5f, 1e-5) << r.byVoice << " " << r.start;
+        EXPECT_EQ(log.find("OpenAL error"), std::string::npos) << r.byVoice << " " << r.start << "\n" << log;
+        Audio_SetGain(0, 1.0f, 0);
+        Audio_StopSound(voice);
+        Ticks(2);
+    }
+}
