@@ -116,6 +116,8 @@ void Audio_StepSoundFades()
     step(g_Audio.assets);
     step(g_Audio.bufferSounds);
     step(g_Audio.queues);
+    // A stream's gain takes a timed change as any sound's does; left out, the change never began.
+    step(g_Audio.streams);
 }
 
 void Audio_StepVoiceFade(CAudioVoice* voice)
