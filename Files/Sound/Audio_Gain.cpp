@@ -178,7 +178,10 @@ float Audio_GetLength(int32_t id)
     if (!Audio_Running()) return -1.0f;
     CAudioSound* sound = id >= AUDIO_VOICE_BASE ? VoiceSound(Audio_FindVoice(id)) : Audio_GetSound(id);
     if (sound == nullptr) return -1.0f;
-    if (sound->m_Length >= 0.0f) return sound->m_Length;
+    // A stream made from a file starts at length 0 without having read the file: until its information was
+    // read (its sample rate is known then), the 0 is no length of its own.
+    const bool unreadStream = sound->m_Streamed && sound->m_SampleRate == 0;
+    if (sound->m_Length >= 0.0f && !unreadStream) return sound->m_Length;
     // The group's loader thread writes the record's data, buffer and path until the tick sees it end:
     // until then the length is not known yet, and nothing the loader writes is read.
     const CAudioGroup* group = CAudioGroupTable::Get(sound->m_Group);

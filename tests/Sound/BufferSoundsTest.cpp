@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace AudioFixture;
@@ -338,6 +340,38 @@ TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
     EXPECT_EQ(Audio_DestroyStream(300000), -1);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("could not file file 'no-such-file.ogg'"), std::string::npos);
+}
+
+// A stream's length is its file's, asked before anything played it, and a start position inside that length
+// is taken; a file that holds no Ogg stream gives length 0.
+TEST(AudioBufferSounds, AStreamsLengthAndStartPositionComeFromItsFile)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("skarnhold-stream-length-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    {
+        const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+        std::ofstream("stream.ogg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+        std::ofstream("text.ogg") << "no Ogg stream";
+        CAudioGame game(Empty());
+        EXPECT_TRUE(game.loaded) << game.log;
+        testing::internal::CaptureStdout();
+        const int32_t stream = Audio_CreateStream("stream.ogg");
+        const int32_t text = Audio_CreateStream("text.ogg");
+        EXPECT_NEAR(Audio_GetLength(stream), 1.48, 0.01);
+        Audio_SetTrackPos(stream, 0.5f);
+        EXPECT_FLOAT_EQ(Audio_GetTrackPos(stream), 0.5f);
+        EXPECT_EQ(Audio_GetLength(text), 0.0f);
+        Audio_FreeRuntimeSounds();
+        testing::internal::GetCapturedStdout();
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioRecording, NothingUntilATenthOfASecondThenAnEventWithItsBuffer)
