@@ -288,12 +288,7 @@ void Audio_DrainQueues()
     {
         if (g_Audio.queues[i] == nullptr) continue;
         const int32_t id = AUDIO_QUEUE_BASE + int32_t(i);
-        for (CAudioVoice* voice : g_Audio.voices)
-        {
-            if (voice->m_Stopping != 0 || voice->m_SoundId != id) continue;
-            Voice_DrainQueue(voice, id, false);
-            break;
-        }
+        if (CAudioVoice* voice = Audio_FindQueueVoice(id)) Voice_DrainQueue(voice, id, false);
     }
 }
 

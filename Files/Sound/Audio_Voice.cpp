@@ -316,6 +316,11 @@ CAudioVoice* Audio_FindVoice(int32_t voiceId)
 
 CAudioVoice* Audio_FindQueueVoice(int32_t queueId)
 {
+    // The queue's own voice holds its pieces; another voice left with the queue's id (one played while the
+    // queue's own was stopping) is found only when the queue has none.
+    const CAudioSound* queue = Audio_IsQueueId(queueId) ? Audio_GetSound(queueId) : nullptr;
+    CAudioVoice* own = queue != nullptr ? queue->m_pQueueVoice : nullptr;
+    if (own != nullptr && own->m_Stopping == 0 && own->m_SoundId == queueId) return own;
     for (CAudioVoice* voice : g_Audio.voices)
         if (voice->m_Stopping == 0 && voice->m_SoundId == queueId) return voice;
     return nullptr;

@@ -298,6 +298,44 @@ TEST(AudioBufferSounds, ASoundOnTheVoiceOfAStoppedQueuePlaysOnAfterStopAll)
     Buffer_Delete(buffer);
 }
 
+// A queue stopped and played again in one frame gets a second voice, taken while its own was stopping and
+// maybe placed before it in the pool: what is queued next still plays on the queue's own voice and is
+// reported, and the playing the game asks for plays it.
+TEST(AudioBufferSounds, AQueueStoppedAndPlayedInOneFramePlaysWhatIsQueuedNext)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    const int32_t sound = Audio_PlaySimpleSound(0, 0, true);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t first = Audio_PlaySimpleSound(queue, 0, false);
+    Audio_StopSound(sound);
+    Ticks(2);
+    Audio_StopSound(first);
+    Audio_PlaySimpleSound(queue, 0, false);
+    Ticks(2);
+    EXPECT_EQ(Events().size(), 1u) << "the stopped piece is handed back";
+    ASSERT_EQ(g_Audio.voices.size(), 2u);
+    EXPECT_EQ(g_Audio.voices[0]->m_SoundId, queue) << "the second voice took the first place";
+    Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t again = Audio_PlaySimpleSound(queue, 0, false);
+    ASSERT_NE(Audio_FindQueueVoice(queue), nullptr);
+    EXPECT_EQ(Audio_FindQueueVoice(queue)->m_VoiceId, again) << "the queue's position is its own voice's";
+    for (int i = 0; i < 6000 && SourceState(again) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u) << "the piece queued after the stop plays";
+    EXPECT_EQ(events[0].values.at("queue_shutdown"), "0");
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
 // A queue whose voice last played a stream is stopped through its own source: at the game's end its pieces
 // come back as for any queue.
 TEST(AudioBufferSounds, AQueueOnAVoiceAStreamLetGoHandsBackItsPiecesAtTheEnd)
