@@ -224,6 +224,17 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
         queue->m_pQueueVoice = voice;
     }
     const uint32_t source = Voice_Source(queue->m_pQueueVoice);
+    // A stopped source counts every buffer on it as played, one queued after the stop too: a queue that ran
+    // dry, or a voice that last stopped with another sound, would report the new piece as played at the next
+    // tick without playing it. What did play is handed back now, and the rewound source keeps the new piece
+    // until the queue is played again.
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED)
+    {
+        Voice_DrainQueue(queue->m_pQueueVoice, queueId, false);
+        alSourceRewind(source);
+    }
     if (piece->m_ALBuffer != 0)
     {
         ALuint buffer = piece->m_ALBuffer;

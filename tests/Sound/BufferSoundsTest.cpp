@@ -298,6 +298,50 @@ TEST(AudioBufferSounds, ASoundOnTheVoiceOfAStoppedQueuePlaysOnAfterStopAll)
     Buffer_Delete(buffer);
 }
 
+// A piece queued on a stopped source, a queue that ran dry or a voice that a finished sound left stopped,
+// waits until the queue is played, and is reported once it has played; it is not reported as played at the
+// next tick without a sound.
+TEST(AudioBufferSounds, APieceQueuedOnAStoppedSourceWaitsForThePlay)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    auto playOut = [](int32_t voice)
+    {
+        for (int i = 0; i < 6000 && SourceState(voice) == AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Ticks(1);
+    };
+    for (const bool ranDry : {true, false})
+    {
+        testing::internal::CaptureStdout();
+        const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+        testing::internal::GetCapturedStdout();
+        if (ranDry)
+        {
+            Audio_QueueSound(queue, buffer, 0, 0);
+            playOut(Audio_PlaySimpleSound(queue, 0, false));
+        }
+        else
+            playOut(Audio_PlaySimpleSound(0, 0, false));
+        EXPECT_EQ(Events().size(), ranDry ? 1u : 0u);
+        const int32_t voice = Audio_QueueSound(queue, buffer, 0, 0);
+        EXPECT_EQ(g_Audio.voices.size(), 1u) << ranDry;
+        Ticks(2);
+        EXPECT_TRUE(Events().empty()) << ranDry << ": nothing has played yet";
+        EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 1) << ranDry;
+        const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+        EXPECT_GT(played, voice);
+        playOut(played);
+        const std::vector<PostedEvent> events = Events();
+        ASSERT_EQ(events.size(), 1u) << ranDry;
+        EXPECT_EQ(events[0].values.at("queue_shutdown"), "0");
+        EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    }
+    Buffer_Delete(buffer);
+}
+
 // A queue stopped and played again in one frame gets a second voice, taken while its own was stopping and
 // maybe placed before it in the pool: what is queued next still plays on the queue's own voice and is
 // reported, and the playing the game asks for plays it.
