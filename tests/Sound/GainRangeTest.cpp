@@ -129,8 +129,8 @@ TEST(AudioGainRange, AFadeStepsEveryKindOfSound)
         ASSERT_TRUE(game.loaded) << game.log;
         const int32_t buffer = Buffer_Create(882, BUFFER_FIXED, 1);
         testing::internal::CaptureStdout();
-        const int32_t ids[] = {0, Audio_CreateBufferSound(buffer, 4, 44100, 0, 0, 0), Audio_CreatePlayQueue(4, 44100, 0),
-                               Audio_CreateStream("stream.ogg")};
+        const int32_t ids[] = {0, Audio_CreateBufferSound(buffer, 4, 44100, 0, 0, 0),
+                               Audio_CreatePlayQueue(4, 44100, 0), Audio_CreateStream("stream.ogg")};
         testing::internal::GetCapturedStdout();
         for (const int32_t id : ids)
         {
