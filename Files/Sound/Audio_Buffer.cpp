@@ -211,6 +211,9 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
         voice->m_ListenerMask = g_AudioDefaultListenerMask;
         voice->m_Loop = false;
         voice->m_Priority = 10.0f;
+        // The voice may last have played a stream: it is stopped as a queue's, through its source.
+        voice->m_Ogg = false;
+        voice->m_Stopped = false;
         const uint32_t source = Voice_Source(voice);
         alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
         alSourcef(source, AL_GAIN, queue->m_Gain);
@@ -221,6 +224,17 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
         queue->m_pQueueVoice = voice;
     }
     const uint32_t source = Voice_Source(queue->m_pQueueVoice);
+    // A stopped source counts every buffer on it as played, one queued after the stop too: a queue that ran
+    // dry, or a voice that last stopped with another sound, would report the new piece as played at the next
+    // tick without playing it. What did play is handed back now, and the rewound source keeps the new piece
+    // until the queue is played again.
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED)
+    {
+        Voice_DrainQueue(queue->m_pQueueVoice, queueId, false);
+        alSourceRewind(source);
+    }
     if (piece->m_ALBuffer != 0)
     {
         ALuint buffer = piece->m_ALBuffer;
@@ -260,6 +274,19 @@ void Voice_DrainQueue(CAudioVoice* voice, int32_t queueId, bool shutdown)
     ZV_ASSERT(voice != nullptr, "a queue is drained through a voice of the pool");
     const uint32_t source = Voice_Source(voice);
     if (source == 0) return;
+    if (shutdown && Audio_IsQueueId(voice->m_SoundId))
+    {
+        // A queue that never started counts none of its pieces as played, and letting go of its voice would
+        // drop them unreported with their buffers still in use: playing and stopping it hands each one back.
+        ALint state = AL_INITIAL, queued = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        if (state == AL_INITIAL && queued > 0)
+        {
+            alSourcePlay(source);
+            alSourceStop(source);
+        }
+    }
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0)
@@ -272,12 +299,7 @@ void Audio_DrainQueues()
     {
         if (g_Audio.queues[i] == nullptr) continue;
         const int32_t id = AUDIO_QUEUE_BASE + int32_t(i);
-        for (CAudioVoice* voice : g_Audio.voices)
-        {
-            if (voice->m_Stopping != 0 || voice->m_SoundId != id) continue;
-            Voice_DrainQueue(voice, id, false);
-            break;
-        }
+        if (CAudioVoice* voice = Audio_FindQueueVoice(id)) Voice_DrainQueue(voice, id, false);
     }
 }
 

@@ -24,6 +24,18 @@ int32_t FadeSteps(int32_t milliseconds)
     return steps < 1 ? 1 : steps;
 }
 
+// A fade's steps are clamped to 0 ... 1, so it starts from a gain inside that range: from a gain set above 1
+// at once it would reach 1 on its first step and overshoot its target by the rest, and from an infinite one
+// it would step to no number at all.
+template <typename T> void StartFade(T& gain, float& step, int32_t& stepsLeft, float target, int32_t milliseconds)
+{
+    const int32_t steps = milliseconds < 0 ? 1 : FadeSteps(milliseconds);
+    const float start = std::clamp(float(gain), 0.0f, 1.0f);
+    gain = start;
+    step = (target - start) / float(steps);
+    stepsLeft = steps;
+}
+
 CAudioSound* VoiceSound(const CAudioVoice* voice)
 {
     return voice != nullptr ? Audio_GetSound(voice->m_SoundId) : nullptr;
@@ -65,9 +77,7 @@ void Voice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
         Voice_ApplyGain(voice);
         return;
     }
-    const int32_t steps = milliseconds < 0 ? 1 : FadeSteps(milliseconds);
-    voice->m_GainStep = (gain - voice->m_Gain) / float(steps);
-    voice->m_GainSteps = steps;
+    StartFade(voice->m_Gain, voice->m_GainStep, voice->m_GainSteps, gain, milliseconds);
 }
 
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
@@ -92,9 +102,7 @@ void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
         ApplySoundGain(id);
         return;
     }
-    const int32_t steps = milliseconds < 0 ? 1 : FadeSteps(milliseconds);
-    sound->m_GainStep = (gain - sound->m_Gain) / float(steps);
-    sound->m_GainSteps = steps;
+    StartFade(sound->m_Gain, sound->m_GainStep, sound->m_GainSteps, gain, milliseconds);
 }
 
 void Audio_StepSoundFades()
@@ -111,6 +119,8 @@ void Audio_StepSoundFades()
     step(g_Audio.assets);
     step(g_Audio.bufferSounds);
     step(g_Audio.queues);
+    // A stream's gain takes a timed change as any sound's does; left out, the change never began.
+    step(g_Audio.streams);
 }
 
 void Audio_StepVoiceFade(CAudioVoice* voice)
@@ -171,7 +181,10 @@ float Audio_GetLength(int32_t id)
     if (!Audio_Running()) return -1.0f;
     CAudioSound* sound = id >= AUDIO_VOICE_BASE ? VoiceSound(Audio_FindVoice(id)) : Audio_GetSound(id);
     if (sound == nullptr) return -1.0f;
-    if (sound->m_Length >= 0.0f) return sound->m_Length;
+    // A stream made from a file starts at length 0 without having read the file: until its information was
+    // read (its sample rate is known then), the 0 is no length of its own.
+    const bool unreadStream = sound->m_Streamed && sound->m_SampleRate == 0;
+    if (sound->m_Length >= 0.0f && !unreadStream) return sound->m_Length;
     // The group's loader thread writes the record's data, buffer and path until the tick sees it end:
     // until then the length is not known yet, and nothing the loader writes is read.
     const CAudioGroup* group = CAudioGroupTable::Get(sound->m_Group);

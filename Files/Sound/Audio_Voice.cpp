@@ -269,7 +269,9 @@ void Voice_Stop(CAudioVoice* voice, bool immediate)
     if (g_NoAudio || voice == nullptr) return;
     if (!voice->m_Active && !Audio_IsQueueId(voice->m_SoundId)) return;
     const uint32_t source = Voice_Source(voice);
-    if (!immediate)
+    // A play queue's voice that is not active (not started yet, or let go) has nothing sounding to fade, and
+    // the tick counts down the stops of active voices only: its stop is immediate.
+    if (!immediate && voice->m_Active)
     {
         if (voice->m_Stopping != 0) return;
         voice->m_Stopping = 1;
@@ -314,6 +316,11 @@ CAudioVoice* Audio_FindVoice(int32_t voiceId)
 
 CAudioVoice* Audio_FindQueueVoice(int32_t queueId)
 {
+    // The queue's own voice holds its pieces; another voice left with the queue's id (one played while the
+    // queue's own was stopping) is found only when the queue has none.
+    const CAudioSound* queue = Audio_IsQueueId(queueId) ? Audio_GetSound(queueId) : nullptr;
+    CAudioVoice* own = queue != nullptr ? queue->m_pQueueVoice : nullptr;
+    if (own != nullptr && own->m_Stopping == 0 && own->m_SoundId == queueId) return own;
     for (CAudioVoice* voice : g_Audio.voices)
         if (voice->m_Stopping == 0 && voice->m_SoundId == queueId) return voice;
     return nullptr;

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace AudioFixture;
@@ -226,6 +228,190 @@ TEST(AudioBufferSounds, APieceShorterThanOneFrameIsRefusedAndTheQueuePlaysOn)
     Buffer_Delete(buffer);
 }
 
+// A queue stopped before it was ever played hands back each queued piece as shut down, with its buffer no
+// longer in use, whether the stop is gentle, for the queue's id, or the end of the game's immediate one; the
+// queue then plays what is queued next.
+TEST(AudioBufferSounds, AQueueStoppedBeforeItPlaysHandsBackItsPieces)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    struct Row
+    {
+        const char* what;
+        void (*stop)(int32_t queue);
+    } rows[] = {{"audio_stop_all", [](int32_t) { Audio_StopAll(false); }},
+                {"audio_stop_sound of the queue", [](int32_t q) { Audio_StopSound(q); }},
+                {"the game's end", [](int32_t) { Audio_StopAll(true); }}};
+    for (const Row& r : rows)
+    {
+        Audio_QueueSound(queue, buffer, 0, 0);
+        Audio_QueueSound(queue, buffer, 0, 0);
+        r.stop(queue);
+        Ticks(3);
+        std::vector<PostedEvent> events = Events();
+        ASSERT_EQ(events.size(), 2u) << r.what;
+        EXPECT_EQ(events[0].values.at("buffer_id"), std::to_string(buffer)) << r.what;
+        EXPECT_EQ(events[1].values.at("queue_shutdown"), "1") << r.what;
+        EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0) << r.what;
+        Audio_QueueSound(queue, buffer, 0, 0);
+        const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+        for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Ticks(1);
+        events = Events();
+        ASSERT_EQ(events.size(), 1u) << r.what << ": the piece queued after the stop plays";
+        EXPECT_EQ(events[0].values.at("queue_shutdown"), "0") << r.what;
+    }
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    Buffer_Delete(buffer);
+}
+
+// The voice a stopped queue let go keeps the queue's id until it is taken again; audio_stop_all in between
+// leaves the next sound that takes it playing.
+TEST(AudioBufferSounds, ASoundOnTheVoiceOfAStoppedQueuePlaysOnAfterStopAll)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    Audio_StopSound(Audio_PlaySimpleSound(queue, 0, false));
+    Ticks(2);
+    Audio_StopAll(false);
+    Ticks(2);
+    const int32_t voice = Audio_PlaySimpleSound(0, 0, true);
+    Ticks(3);
+    ASSERT_EQ(g_Audio.voices.size(), 1u) << "the sound took the queue's voice";
+    EXPECT_TRUE(Audio_IsPlaying(voice));
+    EXPECT_EQ(SourceState(voice), AL_PLAYING);
+    EXPECT_EQ(Events().size(), 1u);
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
+// A piece queued on a stopped source, a queue that ran dry or a voice that a finished sound left stopped,
+// waits until the queue is played, and is reported once it has played; it is not reported as played at the
+// next tick without a sound.
+TEST(AudioBufferSounds, APieceQueuedOnAStoppedSourceWaitsForThePlay)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    auto playOut = [](int32_t voice)
+    {
+        for (int i = 0; i < 6000 && SourceState(voice) == AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Ticks(1);
+    };
+    for (const bool ranDry : {true, false})
+    {
+        testing::internal::CaptureStdout();
+        const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+        testing::internal::GetCapturedStdout();
+        if (ranDry)
+        {
+            Audio_QueueSound(queue, buffer, 0, 0);
+            playOut(Audio_PlaySimpleSound(queue, 0, false));
+        }
+        else
+            playOut(Audio_PlaySimpleSound(0, 0, false));
+        EXPECT_EQ(Events().size(), ranDry ? 1u : 0u);
+        const int32_t voice = Audio_QueueSound(queue, buffer, 0, 0);
+        EXPECT_EQ(g_Audio.voices.size(), 1u) << ranDry;
+        Ticks(2);
+        EXPECT_TRUE(Events().empty()) << ranDry << ": nothing has played yet";
+        EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 1) << ranDry;
+        const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+        EXPECT_GT(played, voice);
+        playOut(played);
+        const std::vector<PostedEvent> events = Events();
+        ASSERT_EQ(events.size(), 1u) << ranDry;
+        EXPECT_EQ(events[0].values.at("queue_shutdown"), "0");
+        EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    }
+    Buffer_Delete(buffer);
+}
+
+// A queue stopped and played again in one frame gets a second voice, taken while its own was stopping and
+// maybe placed before it in the pool: what is queued next still plays on the queue's own voice and is
+// reported, and the playing the game asks for plays it.
+TEST(AudioBufferSounds, AQueueStoppedAndPlayedInOneFramePlaysWhatIsQueuedNext)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    const int32_t sound = Audio_PlaySimpleSound(0, 0, true);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t first = Audio_PlaySimpleSound(queue, 0, false);
+    Audio_StopSound(sound);
+    Ticks(2);
+    Audio_StopSound(first);
+    Audio_PlaySimpleSound(queue, 0, false);
+    Ticks(2);
+    EXPECT_EQ(Events().size(), 1u) << "the stopped piece is handed back";
+    ASSERT_EQ(g_Audio.voices.size(), 2u);
+    EXPECT_EQ(g_Audio.voices[0]->m_SoundId, queue) << "the second voice took the first place";
+    Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t again = Audio_PlaySimpleSound(queue, 0, false);
+    ASSERT_NE(Audio_FindQueueVoice(queue), nullptr);
+    EXPECT_EQ(Audio_FindQueueVoice(queue)->m_VoiceId, again) << "the queue's position is its own voice's";
+    for (int i = 0; i < 6000 && SourceState(again) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u) << "the piece queued after the stop plays";
+    EXPECT_EQ(events[0].values.at("queue_shutdown"), "0");
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
+// A queue whose voice last played a stream is stopped through its own source: at the game's end its pieces
+// come back as for any queue.
+TEST(AudioBufferSounds, AQueueOnAVoiceAStreamLetGoHandsBackItsPiecesAtTheEnd)
+{
+    if (StereoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    GameSpec spec;
+    spec.sounds = {Sound("snd_ogg", 102, 0)};
+    spec.audio = {ReadFile(StereoOgaPath())};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    Audio_PlaySimpleSound(0, 0, false);
+    ASSERT_EQ(g_Audio.voices.size(), 1u);
+    for (int i = 0; i < 3000 && g_Audio.voices[0]->m_Active; ++i)
+    {
+        Ticks(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(g_Audio.voices[0]->m_Active) << "the stream ended and let its voice go";
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    Audio_QueueSound(queue, buffer, 0, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(g_Audio.voices.size(), 1u) << "the queue took the stream's voice";
+    Audio_StopAll(true);
+    EXPECT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
 TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
 {
     CAudioGame game(Empty());
@@ -236,6 +422,38 @@ TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
     EXPECT_EQ(Audio_DestroyStream(300000), -1);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("could not file file 'no-such-file.ogg'"), std::string::npos);
+}
+
+// A stream's length is its file's, asked before anything played it, and a start position inside that length
+// is taken; a file that holds no Ogg stream gives length 0.
+TEST(AudioBufferSounds, AStreamsLengthAndStartPositionComeFromItsFile)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("skarnhold-stream-length-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    {
+        const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+        std::ofstream("stream.ogg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+        std::ofstream("text.ogg") << "no Ogg stream";
+        CAudioGame game(Empty());
+        EXPECT_TRUE(game.loaded) << game.log;
+        testing::internal::CaptureStdout();
+        const int32_t stream = Audio_CreateStream("stream.ogg");
+        const int32_t text = Audio_CreateStream("text.ogg");
+        EXPECT_NEAR(Audio_GetLength(stream), 1.48, 0.01);
+        Audio_SetTrackPos(stream, 0.5f);
+        EXPECT_FLOAT_EQ(Audio_GetTrackPos(stream), 0.5f);
+        EXPECT_EQ(Audio_GetLength(text), 0.0f);
+        Audio_FreeRuntimeSounds();
+        testing::internal::GetCapturedStdout();
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioRecording, NothingUntilATenthOfASecondThenAnEventWithItsBuffer)

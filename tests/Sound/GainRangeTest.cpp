@@ -2,12 +2,16 @@
 // at once or at the end of a fade, and gives no OpenAL error on the ticks after.
 #include "AudioFixture.h"
 
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 using namespace AudioFixture;
@@ -70,4 +74,75 @@ TEST(AudioGainRange, AnAssetVolumeBelowZeroOrNotANumberLoadsSilent)
         Audio_StopSound(voice);
         Ticks(2);
     }
+}
+
+// A fade that starts from a gain set above 1 at once, or from an infinite one, ends at its target: it does
+// not overshoot to silence from the 1 its first step is clamped to, nor step to no number.
+TEST(AudioGainRange, AFadeFromAGainAboveOneEndsAtItsTarget)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    struct Row
+    {
+        bool byVoice;
+        float start;
+    } rows[] = {{false, 2.0f}, {false, std::numeric_limits<float>::infinity()}, {true, 2.0f},
+                {true, std::numeric_limits<float>::infinity()}};
+    for (const Row& r : rows)
+    {
+        const int32_t voice = Audio_PlaySimpleSound(0, 0, true);
+        const int32_t id = r.byVoice ? voice : 0;
+        testing::internal::CaptureStdout();
+        Audio_SetGain(id, r.start, 0);
+        Ticks(1);
+        Audio_SetGain(id, 0.5f, 100);
+        Ticks(10);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NEAR(Audio_GetGain(id), 0.5f, 1e-5) << r.byVoice << " " << r.start;
+        EXPECT_NEAR(SourceGain(voice), 0.5f, 1e-5) << r.byVoice << " " << r.start;
+        EXPECT_EQ(log.find("OpenAL error"), std::string::npos) << r.byVoice << " " << r.start << "\n" << log;
+        Audio_SetGain(0, 1.0f, 0);
+        Audio_StopSound(voice);
+        Ticks(2);
+    }
+}
+
+// A timed gain change steps every kind of sound the game can name: assets, buffer sounds, play queues and
+// streams made from files.
+TEST(AudioGainRange, AFadeStepsEveryKindOfSound)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("skarnhold-gain-fade-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    std::ofstream("stream.ogg") << "a stream's gain is stepped whether or not its file plays";
+    {
+        GameSpec spec;
+        spec.sounds = {Sound("snd_a", 101, 0)};
+        spec.audio = {Wav(1, 22050, 100)};
+        CAudioGame game(spec);
+        ASSERT_TRUE(game.loaded) << game.log;
+        const int32_t buffer = Buffer_Create(882, BUFFER_FIXED, 1);
+        testing::internal::CaptureStdout();
+        const int32_t ids[] = {0, Audio_CreateBufferSound(buffer, 4, 44100, 0, 0, 0),
+                               Audio_CreatePlayQueue(4, 44100, 0), Audio_CreateStream("stream.ogg")};
+        testing::internal::GetCapturedStdout();
+        for (const int32_t id : ids)
+        {
+            EXPECT_GE(id, 0);
+            Audio_SetGain(id, 0.25f, 100);
+        }
+        Ticks(10);
+        for (const int32_t id : ids)
+            EXPECT_NEAR(Audio_GetGain(id), 0.25f, 1e-5) << id;
+        Audio_FreeRuntimeSounds();
+        Buffer_Delete(buffer);
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
 }
