@@ -350,8 +350,14 @@ BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
     }
     else if (frame < m_BitmapCount)
     {
-        BitmapRect* b = m_ppBitmaps[frame]->GetBoundingBox();
-        *r = *b;
+        // The pixel box is inclusive; the bounds end one past it, as an entry's offset plus its width does.
+        // A frame with nothing opaque keeps left past right at every size, 1 × 1 included.
+        const CBitmap32* bitmap = m_ppBitmaps[frame];
+        BitmapRect* b = bitmap->GetBoundingBox();
+        const bool blank = b->left > b->right || b->top > b->bottom || !bitmap->IsValid() ||
+                           (b->left == b->right && b->top == b->bottom && (bitmap->At(b->left, b->top) >> 24) == 0);
+        *r = blank ? BitmapRect{std::max(bitmap->GetWidth(), 1), std::max(bitmap->GetHeight(), 1), 0, 0}
+                   : BitmapRect{b->left, b->top, b->right + 1, b->bottom + 1};
         MemoryManager::Free(b);
     }
     return r;
