@@ -91,7 +91,8 @@ void CSprite::BuildMask(const SpriteMask* other, SpriteMask* target, const CBitm
         std::memset(target->bytes, 0, size_t(target->size));
         const int32_t l = std::max(0, m_BBoxLeft), t = std::max(0, m_BBoxTop);
         const int32_t r = std::min(w - 1, m_BBoxRight), b = std::min(h - 1, m_BBoxBottom);
-        const int32_t cx = (m_BBoxLeft + m_BBoxRight) / 2, cy = (m_BBoxTop + m_BBoxBottom) / 2;
+        // A stored manual box may lie anywhere in the integer range: its centre and half sizes take 64 bits.
+        const int64_t cx = (int64_t(m_BBoxLeft) + m_BBoxRight) / 2, cy = (int64_t(m_BBoxTop) + m_BBoxBottom) / 2;
         const float rx = float(cx - m_BBoxLeft) + 0.5f, ry = float(cy - m_BBoxTop) + 0.5f;
         for (int32_t y = t; y <= b; ++y)
             for (int32_t x = l; x <= r; ++x)
