@@ -139,7 +139,15 @@ void CSprite::SetPrecise(bool precise)
 {
     if (uint8_t(precise) == m_Precise) return;
     m_Precise = precise;
-    if (m_Kind == SPRITE_KIND_BITMAP) BuildMasks();
+    if (m_Kind != SPRITE_KIND_BITMAP) return;
+    // Masks read with the container's frames cannot be made again from pixels: while precise checking is off
+    // they are set aside, not freed, so that turning it on again brings them back.
+    if (UsesContainerFrames() && m_pMasks != nullptr && m_MaskCount > 0)
+    {
+        m_MasksPresent = m_Precise;
+        return;
+    }
+    BuildMasks();
 }
 
 void CSprite::SetCollisionMask(bool separate, int32_t bboxMode, CollisionRect rect, int32_t kind, int32_t tolerance)

@@ -164,3 +164,29 @@ TEST(SpriteTable, DamagedRecordsFailTheLoad)
         EXPECT_EQ(Sprite_Count(), 0) << "no half-read table is left";
     }
 }
+
+TEST(SpriteTable, PreciseCheckingTurnedOffAndOnAgainKeepsTheStoredMasks)
+{
+    // Solid only in the left column of a 4 × 2 frame; the record is precise or not.
+    for (int32_t precise : {1, 0})
+    {
+        Pack::Sprite left = MakeSprite("spr_left", 4, 2, {0});
+        left.precise = precise;
+        left.masks = {{1, 0, 0, 0, 1, 0, 0, 0}};
+        Fixture::CLoadedContainer loaded(SpriteContainer({left}));
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        CSprite* sprite = Sprite_Data(0);
+        ASSERT_TRUE(sprite->m_MasksPresent);
+        const SpritePlacement at{0, {0, 0, 3, 1}, 0, 0, 1, 1, 0};
+        if (precise)
+        {
+            sprite->SetPrecise(false);
+            EXPECT_FALSE(sprite->m_MasksPresent) << "off, the box decides";
+            EXPECT_TRUE(sprite->CollidePoint(at, 3, 0));
+        }
+        sprite->SetPrecise(true);
+        EXPECT_TRUE(sprite->m_MasksPresent) << "record precise " << precise << ": the masks come back";
+        EXPECT_TRUE(sprite->CollidePoint(at, 0, 1));
+        EXPECT_FALSE(sprite->CollidePoint(at, 3, 0)) << "record precise " << precise;
+    }
+}
