@@ -190,3 +190,28 @@ TEST(SpriteTable, PreciseCheckingTurnedOffAndOnAgainKeepsTheStoredMasks)
         EXPECT_FALSE(sprite->CollidePoint(at, 3, 0)) << "record precise " << precise;
     }
 }
+
+TEST(SpriteTable, ACopyDrawnFromTheContainersFramesCollidesByTheSourcesMasks)
+{
+    Pack::Sprite left = MakeSprite("spr_left", 4, 2, {0, 1});
+    left.precise = 1;
+    left.masks = {{1, 0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 1}};
+    Fixture::CLoadedContainer loaded(SpriteContainer({left, MakeSprite("spr_other", 4, 2, {2})}));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    const SpritePlacement frame0{0, {0, 0, 3, 1}, 0, 0, 1, 1, 0}, frame1{1, {0, 0, 3, 1}, 0, 0, 1, 1, 0};
+    ASSERT_TRUE(Sprite_Assign(1, 0));
+    const int32_t duplicate = Sprite_Duplicate(0);
+    for (int32_t index : {1, duplicate})
+    {
+        const CSprite* copy = Sprite_Data(index);
+        ASSERT_NE(copy, nullptr);
+        if (!copy->UsesContainerFrames()) continue; // read back into pixels of its own, masks made from them
+        ASSERT_TRUE(copy->m_MasksPresent) << "sprite " << index;
+        EXPECT_EQ(copy->m_MaskCount, 2);
+        EXPECT_TRUE(copy->CollidePoint(frame0, 0, 1)) << "sprite " << index;
+        EXPECT_FALSE(copy->CollidePoint(frame0, 3, 1)) << "sprite " << index;
+        EXPECT_TRUE(copy->CollidePoint(frame1, 3, 0)) << "sprite " << index;
+    }
+    Sprite_Delete(0);
+    EXPECT_TRUE(Sprite_Data(1)->CollidePoint(frame0, 0, 0)) << "the copy's masks are its own";
+}
