@@ -98,7 +98,8 @@ protected:
 
     // A container whose sprite 0 draws its two frames from an 8 × 8 texture page; with an empty second frame
     // that frame is trimmed to nothing on the page.
-    void LoadContainerSprite(bool emptySecondFrame = false)
+    void LoadContainerSprite(bool emptySecondFrame = false, const std::vector<std::vector<uint8_t>>& masks = {},
+                             int32_t transparent = 1)
     {
         g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
         { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
@@ -110,6 +111,9 @@ protected:
         s.name = "spr_page";
         s.width = s.height = 4;
         s.frames = {0, 1};
+        s.masks = masks;
+        s.precise = masks.empty() ? 0 : 1;
+        s.transparent = transparent;
         w.AddSprites({s});
         if (emptySecondFrame)
             w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0}});
@@ -329,6 +333,28 @@ TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteOwnsItsPixelsAndTakesMerges)
     c->Merge(Sprite_Data(extra));
     EXPECT_EQ(c->m_NumFrames, 4);
     EXPECT_EQ(c->m_ppBitmaps[3]->GetWidth(), 4) << "merged frames take the destination's size";
+}
+
+TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteCollidesByTheStoredMasks)
+{
+    // The page is opaque everywhere; the stored masks are solid in the left column alone.
+    std::vector<uint8_t> left(16, 0);
+    for (int32_t y = 0; y < 4; ++y)
+        left[size_t(y * 4)] = 1;
+    for (int32_t transparent : {1, 0})
+    {
+        LoadContainerSprite(false, {left}, transparent);
+        const int32_t copy = Sprite_Duplicate(0);
+        ASSERT_GE(copy, 0);
+        const CSprite* c = Sprite_Data(copy);
+        EXPECT_FALSE(c->UsesContainerFrames()) << "the frames were read back";
+        ASSERT_TRUE(c->m_MasksPresent) << "transparent " << transparent;
+        const SpritePlacement at{1, {0, 0, 3, 3}, 0, 0, 1, 1, 0};
+        EXPECT_TRUE(c->CollidePoint(at, 0, 2)) << "transparent " << transparent;
+        EXPECT_FALSE(c->CollidePoint(at, 3, 2)) << "transparent " << transparent << ": opaque, but not in the mask";
+        loaded.reset();
+        Sprite_FreeAll();
+    }
 }
 
 // A copy whose frames could not all be read back still draws the container's frames: frames merged into it
