@@ -313,6 +313,17 @@ void CSprite::ComputeBoundingBox()
         bottom = std::max(bottom, r->bottom);
         MemoryManager::Free(r);
     }
+    // Frames drawn from the container have their pixels on the device alone; each entry holds the part of
+    // its frame that is not clear, so their rectangles stand for the pixels' bounds.
+    if (m_BitmapCount == 0 && UsesContainerFrames())
+        for (int32_t i = 0; i < m_NumFrames; ++i)
+            if (const TexturePageEntry* e = m_ppFrames[i]; e != nullptr && e->sourceW > 0 && e->sourceH > 0)
+            {
+                left = std::min<int32_t>(left, e->offsetX);
+                top = std::min<int32_t>(top, e->offsetY);
+                right = std::max<int32_t>(right, e->offsetX + e->sourceW - 1);
+                bottom = std::max<int32_t>(bottom, e->offsetY + e->sourceH - 1);
+            }
     m_BBoxLeft = left;
     m_BBoxTop = top;
     m_BBoxRight = right;

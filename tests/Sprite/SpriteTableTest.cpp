@@ -25,14 +25,15 @@ Pack::Sprite MakeSprite(const std::string& name, int32_t w, int32_t h, std::vect
     return s;
 }
 
-std::vector<uint8_t> SpriteContainer(const std::vector<std::optional<Pack::Sprite>>& sprites, int32_t pages = 6)
+std::vector<uint8_t> SpriteContainer(const std::vector<std::optional<Pack::Sprite>>& sprites, int32_t pages = 6,
+                                     std::vector<Pack::TexturePage> entries = {})
 {
     Pack::CContainerWriter w;
     w.Add(Fixture::MinimalHeader());
     w.Add(Pack::Options{});
     w.AddRaw("DAFL", {});
     w.AddSprites(sprites);
-    std::vector<Pack::TexturePage> entries(size_t(pages), Pack::TexturePage{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0});
+    if (entries.empty()) entries.assign(size_t(pages), Pack::TexturePage{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0});
     w.AddTexturePages(entries);
     w.AddRaw("CODE", {});
     w.AddRaw("VARI", {});
@@ -214,4 +215,26 @@ TEST(SpriteTable, ACopyDrawnFromTheContainersFramesCollidesByTheSourcesMasks)
     }
     Sprite_Delete(0);
     EXPECT_TRUE(Sprite_Data(1)->CollidePoint(frame0, 0, 0)) << "the copy's masks are its own";
+}
+
+TEST(SpriteTable, AContainerSpriteSetBackToAnAutomaticBoxTakesTheBoundsOfItsFrames)
+{
+    // Two trimmed frames of 8 × 8: columns 2..4 and rows 1..4, then columns 1..5 and rows 3..4.
+    const std::vector<Pack::TexturePage> entries = {{0, 0, 3, 4, 2, 1, 3, 4, 8, 8, 0}, {0, 0, 5, 2, 1, 3, 5, 2, 8, 8, 0}};
+    for (int32_t recordMode : {0, 2})
+    {
+        Pack::Sprite sprite = MakeSprite("spr_trimmed", 8, 8, {0, 1});
+        sprite.bboxMode = recordMode;
+        sprite.bboxLeft = sprite.bboxTop = 1;
+        sprite.bboxRight = sprite.bboxBottom = 6;
+        Fixture::CLoadedContainer loaded(SpriteContainer({sprite}, 2, entries));
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        CSprite* s = Sprite_Data(0);
+        if (recordMode == 0) s->SetBoundingBoxMode(1);
+        s->SetBoundingBoxMode(0);
+        EXPECT_EQ(s->m_BBoxLeft, 1) << "record mode " << recordMode;
+        EXPECT_EQ(s->m_BBoxTop, 1) << "record mode " << recordMode;
+        EXPECT_EQ(s->m_BBoxRight, 5) << "record mode " << recordMode;
+        EXPECT_EQ(s->m_BBoxBottom, 4) << "record mode " << recordMode;
+    }
 }
