@@ -350,7 +350,10 @@ BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
 {
     auto* r = static_cast<BitmapRect*>(MemoryManager::Alloc(sizeof(BitmapRect), __FILE__, __LINE__, true));
     if (frame < 0 || frame >= m_NumFrames) return r;
-    if (m_ppFrames != nullptr && m_ppFrames[frame] != nullptr)
+    // An entry of the container holds the part of its frame that is not clear; an entry made over an own
+    // bitmap spans the whole frame, so a frame with pixels of its own is measured by them.
+    const bool ownPixels = !UsesContainerFrames() && frame < m_BitmapCount && m_ppBitmaps[frame] != nullptr;
+    if (!ownPixels && m_ppFrames != nullptr && m_ppFrames[frame] != nullptr)
     {
         const TexturePageEntry* e = m_ppFrames[frame];
         *r = {e->offsetX, e->offsetY, e->offsetX + e->sourceW, e->offsetY + e->sourceH};
@@ -359,7 +362,7 @@ BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
     {
         Vector_FrameBounds(m_pVectorFrames.get(), frame, r);
     }
-    else if (frame < m_BitmapCount)
+    else if (ownPixels)
     {
         // The pixel box is inclusive; the bounds end one past it, as an entry's offset plus its width does.
         // A frame with nothing opaque keeps left past right at every size, 1 × 1 included.

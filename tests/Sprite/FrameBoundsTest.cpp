@@ -1,6 +1,9 @@
 // The bounds of a frame's pixels as fonts made from sprites read them: the same image gives the same bounds
-// whether its frame is a trimmed texture-page entry or an own bitmap, and a blank frame gives none.
+// whether its frame is a trimmed texture-page entry of the container or pixels of the sprite's own, and a
+// blank frame gives none.
 #include "Files/Base/Textures.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/SpriteFixtures.h"
@@ -55,7 +58,12 @@ TEST_F(FrameBounds, AnEntryAndAnOwnBitmapOfOneImageGiveTheSameEdges)
     paged->m_ppFrames = static_cast<TexturePageEntry**>(MemoryManager::Alloc(sizeof(void*), __FILE__, __LINE__, true));
     paged->m_ppFrames[0] = &entry;
 
-    const BitmapRect fromEntry = Bounds(paged, 0), fromBitmap = Bounds(own, 0);
+    const std::vector<uint32_t> block = Block(16, 10, 2, 3, 9, 5);
+    CSprite* loaded = Sprite_Data(Sprite_AddEmpty());
+    ASSERT_TRUE(loaded->LoadFromImage(block.data(), 16, 10, 1, true, true, false, 0, 0, 1));
+    ASSERT_NE(loaded->m_ppFrames, nullptr) << "a sprite made at run time draws from entries of its own";
+
+    const BitmapRect fromEntry = Bounds(paged, 0), fromBitmap = Bounds(own, 0), fromLoaded = Bounds(loaded, 0);
     EXPECT_EQ(fromEntry.left, 2);
     EXPECT_EQ(fromEntry.top, 3);
     EXPECT_EQ(fromEntry.right, 10) << "right and bottom lie one past the last opaque pixel";
@@ -64,6 +72,10 @@ TEST_F(FrameBounds, AnEntryAndAnOwnBitmapOfOneImageGiveTheSameEdges)
     EXPECT_EQ(fromBitmap.top, fromEntry.top);
     EXPECT_EQ(fromBitmap.right, fromEntry.right) << "8 opaque columns measure 8 from either kind of frame";
     EXPECT_EQ(fromBitmap.bottom, fromEntry.bottom);
+    EXPECT_EQ(fromLoaded.left, 2) << "the pixels' bounds, not the whole frame its own entry spans";
+    EXPECT_EQ(fromLoaded.top, 3);
+    EXPECT_EQ(fromLoaded.right, 10);
+    EXPECT_EQ(fromLoaded.bottom, 6);
 }
 
 TEST_F(FrameBounds, TinyAndBlankFramesAndFramesOutsideTheSprite)
@@ -103,4 +115,27 @@ TEST_F(FrameBounds, TinyAndBlankFramesAndFramesOutsideTheSprite)
         const BitmapRect r = Bounds(two, frame);
         EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) << "frame " << frame << " does not wrap";
     }
+}
+
+TEST_F(FrameBounds, AProportionalFontFromASpriteMadeAtRunTimeTakesEachGlyphsOwnWidth)
+{
+    // "i" is opaque in columns 6..7 of 16, "m" in columns 1..14.
+    const int32_t index = Sprite_AddEmpty();
+    std::vector<uint32_t> strip(size_t(32 * 4), 0);
+    for (int32_t y = 0; y < 4; ++y)
+    {
+        for (int32_t x = 6; x <= 7; ++x)
+            strip[size_t(y * 32 + x)] = 0xFF000000u;
+        for (int32_t x = 1; x <= 14; ++x)
+            strip[size_t(y * 32 + 16 + x)] = 0xFF000000u;
+    }
+    ASSERT_TRUE(Sprite_Data(index)->LoadFromImage(strip.data(), 32, 4, 2, false, true, false, 0, 0, 1));
+    Font_Init();
+    CFontVT* font = Font_Data(Font_AddSpriteExt(index, "im", true, 1));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->FindGlyph('i')->advance, 1 + 2);
+    EXPECT_EQ(font->FindGlyph('i')->offset, -6);
+    EXPECT_EQ(font->FindGlyph('m')->advance, 1 + 14);
+    EXPECT_EQ(font->FindGlyph('m')->offset, -1);
+    Font_Init();
 }
