@@ -313,10 +313,10 @@ void CSprite::ComputeBoundingBox()
         bottom = std::max(bottom, r->bottom);
         MemoryManager::Free(r);
     }
-    // Frames drawn from the container have their pixels on the device alone; each entry holds the part of
-    // its frame that is not clear, so their rectangles stand for the pixels' bounds.
-    if (m_BitmapCount == 0 && UsesContainerFrames())
-        for (int32_t i = 0; i < m_NumFrames; ++i)
+    // Frames drawn from the container have their pixels on the device alone (but those a copy has read back):
+    // each entry holds the part of its frame that is not clear, so its rectangle stands for the pixels' bounds.
+    if (UsesContainerFrames())
+        for (int32_t i = std::max(m_BitmapCount, 0); i < m_NumFrames; ++i)
             if (const TexturePageEntry* e = m_ppFrames[i]; e != nullptr && e->sourceW > 0 && e->sourceH > 0)
             {
                 left = std::min<int32_t>(left, e->offsetX);

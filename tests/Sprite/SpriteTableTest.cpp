@@ -1,6 +1,7 @@
 // The sprite table as the SPRT chunk fills it: look-ups, stored masks, culling radii, other kinds of
 // sprite, and damaged records that fail the load instead of reading past the chunk.
 #include "Files/Base/Textures.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/ContainerBytes.h"
@@ -237,4 +238,22 @@ TEST(SpriteTable, AContainerSpriteSetBackToAnAutomaticBoxTakesTheBoundsOfItsFram
         EXPECT_EQ(s->m_BBoxRight, 5) << "record mode " << recordMode;
         EXPECT_EQ(s->m_BBoxBottom, 4) << "record mode " << recordMode;
     }
+
+    // A copy that read back only its first frame (opaque in its top-left pixel) measures the rest by entries.
+    Fixture::CLoadedContainer loaded(SpriteContainer({MakeSprite("spr_trimmed", 8, 8, {0, 1})}, 2, entries));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    const int32_t copy = Sprite_Duplicate(0);
+    CSprite* c = Sprite_Data(copy);
+    ASSERT_TRUE(c->UsesContainerFrames());
+    std::vector<uint32_t> corner(64, 0);
+    corner[0] = 0xFF000000u;
+    c->m_ppBitmaps = static_cast<CBitmap32**>(MemoryManager::Alloc(sizeof(CBitmap32*), __FILE__, __LINE__, true));
+    c->m_ppBitmaps[0] = CBitmap32::FromPixels(corner.data(), 8, 8);
+    c->m_BitmapCount = 1;
+    c->SetBoundingBoxMode(1);
+    c->SetBoundingBoxMode(0);
+    EXPECT_EQ(c->m_BBoxLeft, 0);
+    EXPECT_EQ(c->m_BBoxTop, 0);
+    EXPECT_EQ(c->m_BBoxRight, 5) << "frame 1's entry";
+    EXPECT_EQ(c->m_BBoxBottom, 4);
 }
