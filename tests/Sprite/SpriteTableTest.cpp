@@ -247,6 +247,7 @@ TEST(SpriteTable, AContainerSpriteSetBackToAnAutomaticBoxTakesTheBoundsOfItsFram
     ASSERT_TRUE(c->UsesContainerFrames());
     std::vector<uint32_t> corner(64, 0);
     corner[0] = 0xFF000000u;
+    MemoryManager::Free(c->m_ppBitmaps);
     c->m_ppBitmaps = static_cast<CBitmap32**>(MemoryManager::Alloc(sizeof(CBitmap32*), __FILE__, __LINE__, true));
     c->m_ppBitmaps[0] = CBitmap32::FromPixels(corner.data(), 8, 8);
     c->m_BitmapCount = 1;
