@@ -263,14 +263,20 @@ bool CSprite::ReadBackFrames()
     {
         const TexturePageEntry* e = m_ppFrames[i];
         if (e == nullptr) return false;
-        DeviceTexture* texture = Texture_GetDeviceTexture(e->texture);
-        if (texture == nullptr || e->sourceW <= 0 || e->sourceH <= 0) return false;
-        auto* read = static_cast<uint32_t*>(Graphics_GetTexturePixels(texture, e->x, e->y, e->sourceW, e->sourceH));
-        if (read == nullptr) return false;
+        // A frame with nothing opaque is trimmed to no pixels on its page: it reads back as a clear frame.
+        const bool blank = e->sourceW <= 0 || e->sourceH <= 0;
+        uint32_t* read = nullptr;
+        if (!blank)
+        {
+            DeviceTexture* texture = Texture_GetDeviceTexture(e->texture);
+            if (texture == nullptr) return false;
+            read = static_cast<uint32_t*>(Graphics_GetTexturePixels(texture, e->x, e->y, e->sourceW, e->sourceH));
+            if (read == nullptr) return false;
+        }
         const int32_t fw = std::max<int32_t>(e->frameW, 1), fh = std::max<int32_t>(e->frameH, 1);
         CBitmap32* frame = CBitmap32::FromColour(fw, fh, 0);
         std::fill(frame->Pixels(), frame->Pixels() + int64_t(fw) * fh, 0u);
-        for (int32_t y = 0; y < e->sourceH; ++y)
+        for (int32_t y = 0; !blank && y < e->sourceH; ++y)
             for (int32_t x = 0; x < e->sourceW; ++x)
             {
                 const int32_t dx = x + e->offsetX, dy = y + e->offsetY;

@@ -17,6 +17,7 @@
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
+#include "Files/Graphics/TBitmap.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
@@ -96,9 +97,15 @@ protected:
         DeviceRunnerFixture::TearDown();
     }
 
-    // A container whose sprite 0 draws its two frames from an 8 × 8 texture page; with an empty second frame
-    // that frame is trimmed to nothing on the page.
-    void LoadContainerSprite(bool emptySecondFrame = false, const std::vector<std::vector<uint8_t>>& masks = {},
+    // A container whose sprite 0 draws its two frames from an 8 × 8 texture page. The second frame may be
+    // trimmed to nothing on the page (a blank frame), or lie on a texture that is not there to be read.
+    enum SecondFrame
+    {
+        kSecondOnPage,
+        kSecondEmpty,
+        kSecondUnreadable
+    };
+    void LoadContainerSprite(SecondFrame second = kSecondOnPage, const std::vector<std::vector<uint8_t>>& masks = {},
                              int32_t transparent = 1)
     {
         g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
@@ -115,10 +122,13 @@ protected:
         s.precise = masks.empty() ? 0 : 1;
         s.transparent = transparent;
         w.AddSprites({s});
-        if (emptySecondFrame)
-            w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0}});
+        const Pack::TexturePage first{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0};
+        if (second == kSecondEmpty)
+            w.AddTexturePages({first, {4, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0}});
+        else if (second == kSecondUnreadable)
+            w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 1000}});
         else
-            w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+            w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
         w.AddTextures({{0, StripPng(8, 8)}});
         w.AddRaw("CODE", {});
         w.AddRaw("VARI", {});
@@ -343,7 +353,7 @@ TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteCollidesByTheStoredMasks)
         left[size_t(y * 4)] = 1;
     for (int32_t transparent : {1, 0})
     {
-        LoadContainerSprite(false, {left}, transparent);
+        LoadContainerSprite(kSecondOnPage, {left}, transparent);
         const int32_t copy = Sprite_Duplicate(0);
         ASSERT_GE(copy, 0);
         const CSprite* c = Sprite_Data(copy);
@@ -357,11 +367,31 @@ TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteCollidesByTheStoredMasks)
     }
 }
 
+TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteWithABlankFrameOwnsItsPixelsAndTakesMerges)
+{
+    LoadContainerSprite(kSecondEmpty);
+    const int32_t extra = Sprite_Add("strip.png", 2, false, false, false, true, 0, 0);
+    const int32_t copy = Sprite_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    CSprite* c = Sprite_Data(copy);
+    EXPECT_FALSE(c->UsesContainerFrames()) << "a frame trimmed to nothing reads back as a clear frame";
+    ASSERT_EQ(c->m_BitmapCount, 2);
+    EXPECT_EQ(c->m_ppBitmaps[1]->GetWidth(), 4);
+    EXPECT_EQ(c->m_ppBitmaps[1]->At(2, 2), 0u);
+    c->Merge(Sprite_Data(extra));
+    EXPECT_EQ(c->m_NumFrames, 4);
+    const int32_t before = Sprite_Data(0)->m_NumFrames;
+    std::unique_ptr<TBitmap> frame(c->GetFrameBitmap(0));
+    ASSERT_NE(frame, nullptr);
+    Sprite_Data(0)->AddFromBitmap(frame.get(), false, false, 1);
+    EXPECT_EQ(Sprite_Data(0)->m_NumFrames, before + 1) << "a frame added to the container sprite itself";
+}
+
 // A copy whose frames could not all be read back still draws the container's frames: frames merged into it
 // would have no entry to be drawn from.
 TEST_F(RuntimeSprite, AMergeIntoACopyStillDrawnFromTheContainerIsRefused)
 {
-    LoadContainerSprite(true);
+    LoadContainerSprite(kSecondUnreadable);
     const int32_t extra = Sprite_Add("strip.png", 2, false, false, false, true, 0, 0);
     const int32_t copy = Sprite_Duplicate(0);
     ASSERT_GE(copy, 0);
