@@ -113,7 +113,8 @@ TEST_F(FrameBounds, TinyAndBlankFramesAndFramesOutsideTheSprite)
     for (int32_t frame : {-1, 2, 5})
     {
         const BitmapRect r = Bounds(two, frame);
-        EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) << "frame " << frame << " does not wrap";
+        EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0)
+            << "frame " << frame << " does not wrap";
     }
 }
 

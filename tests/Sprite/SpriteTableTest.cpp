@@ -221,7 +221,8 @@ TEST(SpriteTable, ACopyDrawnFromTheContainersFramesCollidesByTheSourcesMasks)
 TEST(SpriteTable, AContainerSpriteSetBackToAnAutomaticBoxTakesTheBoundsOfItsFrames)
 {
     // Two trimmed frames of 8 × 8: columns 2..4 and rows 1..4, then columns 1..5 and rows 3..4.
-    const std::vector<Pack::TexturePage> entries = {{0, 0, 3, 4, 2, 1, 3, 4, 8, 8, 0}, {0, 0, 5, 2, 1, 3, 5, 2, 8, 8, 0}};
+    const std::vector<Pack::TexturePage> entries = {{0, 0, 3, 4, 2, 1, 3, 4, 8, 8, 0},
+                                                    {0, 0, 5, 2, 1, 3, 5, 2, 8, 8, 0}};
     for (int32_t recordMode : {0, 2})
     {
         Pack::Sprite sprite = MakeSprite("spr_trimmed", 8, 8, {0, 1});
