@@ -275,6 +275,13 @@ bool CSprite::ReadBackFrames()
         }
         const int32_t fw = std::max<int32_t>(e->frameW, 1), fh = std::max<int32_t>(e->frameH, 1);
         CBitmap32* frame = CBitmap32::FromColour(fw, fh, 0);
+        // A frame size no image may have (a damaged entry) cannot be held: the read fails.
+        if (!frame->IsValid())
+        {
+            delete frame;
+            MemoryManager::Free(read);
+            return false;
+        }
         std::fill(frame->Pixels(), frame->Pixels() + int64_t(fw) * fh, 0u);
         for (int32_t y = 0; !blank && y < e->sourceH; ++y)
             for (int32_t x = 0; x < e->sourceW; ++x)

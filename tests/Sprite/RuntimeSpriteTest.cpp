@@ -103,7 +103,9 @@ protected:
     {
         kSecondOnPage,
         kSecondEmpty,
-        kSecondUnreadable
+        kSecondUnreadable,
+        kSecondHuge,     // on the page, in a frame larger than any image may be
+        kSecondHugeBlank // trimmed to nothing, in such a frame
     };
     void LoadContainerSprite(SecondFrame second = kSecondOnPage, const std::vector<std::vector<uint8_t>>& masks = {},
                              int32_t transparent = 1)
@@ -127,6 +129,10 @@ protected:
             w.AddTexturePages({first, {4, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0}});
         else if (second == kSecondUnreadable)
             w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 1000}});
+        else if (second == kSecondHuge)
+            w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 30000, 30000, 0}});
+        else if (second == kSecondHugeBlank)
+            w.AddTexturePages({first, {4, 0, 0, 0, 0, 0, 0, 0, 30000, 30000, 0}});
         else
             w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
         w.AddTextures({{0, StripPng(8, 8)}});
@@ -385,6 +391,27 @@ TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteWithABlankFrameOwnsItsPixelsAn
     ASSERT_NE(frame, nullptr);
     Sprite_Data(0)->AddFromBitmap(frame.get(), false, false, 1);
     EXPECT_EQ(Sprite_Data(0)->m_NumFrames, before + 1) << "a frame added to the container sprite itself";
+}
+
+TEST_F(RuntimeSprite, AFrameLargerThanAnyImageFailsTheReadBackInsteadOfWritingNowhere)
+{
+    for (SecondFrame second : {kSecondHuge, kSecondHugeBlank})
+    {
+        LoadContainerSprite(second);
+        const int32_t copy = Sprite_Duplicate(0);
+        ASSERT_GE(copy, 0);
+        EXPECT_TRUE(Sprite_Data(copy)->UsesContainerFrames()) << "second frame " << second;
+        CSprite* source = Sprite_Data(0);
+        const std::vector<uint32_t> pixels(16, 0xFF000000u);
+        CSprite* small = Sprite_Data(Sprite_AddEmpty());
+        ASSERT_TRUE(small->LoadFromImage(pixels.data(), 4, 4, 1, false, true, false, 0, 0, 1));
+        std::unique_ptr<TBitmap> added(small->GetFrameBitmap(0));
+        ASSERT_NE(added, nullptr);
+        source->AddFromBitmap(added.get(), false, false, 1);
+        EXPECT_EQ(source->m_NumFrames, 2) << "second frame " << second << ": no frame added";
+        loaded.reset();
+        Sprite_FreeAll();
+    }
 }
 
 // A copy whose frames could not all be read back still draws the container's frames: frames merged into it
