@@ -2,6 +2,7 @@
 // sprite against a point, a rectangle, an ellipse, a line and another placed sprite.
 #include "Files/Base/Profiler.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/ImageLimits.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
@@ -118,8 +119,10 @@ void CSprite::BuildMasks()
     if (!m_Precise || !m_Transparent || m_NumFrames == 0 || m_Kind != SPRITE_KIND_BITMAP || UsesContainerFrames() ||
         m_BitmapCount < m_NumFrames)
         return;
+    // The size may come from a container record whose frames are far smaller: masks are held to what an
+    // image may be, as the record's own masks are.
+    if (!Image_SizeAcceptable(m_Width, m_Height)) return;
     const int64_t size = int64_t(m_Width) * m_Height;
-    if (size <= 0 || size > INT32_MAX) return;
     m_pMasks = static_cast<SpriteMask*>(
         MemoryManager::Alloc(sizeof(SpriteMask) * size_t(m_NumFrames), __FILE__, __LINE__, true));
     m_MaskCount = m_NumFrames;
@@ -155,8 +158,8 @@ void CSprite::SetCollisionMask(bool separate, int32_t bboxMode, CollisionRect re
     if (m_Kind != SPRITE_KIND_BITMAP) return;
     FreeMasks();
     if (UsesContainerFrames() || m_NumFrames <= 0 || m_BitmapCount < m_NumFrames) return;
+    if (!Image_SizeAcceptable(m_Width, m_Height)) return;
     const int64_t size = int64_t(m_Width) * m_Height;
-    if (size <= 0 || size > INT32_MAX) return;
     m_pMasks = static_cast<SpriteMask*>(
         MemoryManager::Alloc(sizeof(SpriteMask) * size_t(m_NumFrames), __FILE__, __LINE__, true));
     m_MaskCount = m_NumFrames;

@@ -108,7 +108,7 @@ protected:
         kSecondHugeBlank // trimmed to nothing, in such a frame
     };
     void LoadContainerSprite(SecondFrame second = kSecondOnPage, const std::vector<std::vector<uint8_t>>& masks = {},
-                             int32_t transparent = 1)
+                             int32_t transparent = 1, int32_t side = 4)
     {
         g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
         { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
@@ -118,7 +118,7 @@ protected:
         w.AddRaw("DAFL", {});
         Pack::Sprite s;
         s.name = "spr_page";
-        s.width = s.height = 4;
+        s.width = s.height = side;
         s.frames = {0, 1};
         s.masks = masks;
         s.precise = masks.empty() ? 0 : 1;
@@ -412,6 +412,21 @@ TEST_F(RuntimeSprite, AFrameLargerThanAnyImageFailsTheReadBackInsteadOfWritingNo
         loaded.reset();
         Sprite_FreeAll();
     }
+}
+
+TEST_F(RuntimeSprite, ACopyOfASpriteRecordedLargerThanAnyImageMakesNoMasks)
+{
+    // The record claims 20000 × 20000 for frames of 4 × 4: a mask of that size would take 400 MB a frame.
+    LoadContainerSprite(kSecondOnPage, {}, 1, 20000);
+    Sprite_Data(0)->m_Precise = 1;
+    const int32_t copy = Sprite_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    CSprite* c = Sprite_Data(copy);
+    ASSERT_FALSE(c->UsesContainerFrames());
+    EXPECT_FALSE(c->m_MasksPresent);
+    c->SetCollisionMask(true, 0, {0, 0, 0, 0}, 1, 0);
+    EXPECT_FALSE(c->m_MasksPresent);
+    EXPECT_EQ(c->m_MaskCount, 0);
 }
 
 // A copy whose frames could not all be read back still draws the container's frames: frames merged into it
