@@ -100,17 +100,18 @@ void CInstance::ComputeBoundingBox()
         if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
         return;
     }
-    const int32_t L = sprite->m_BBoxLeft, T = sprite->m_BBoxTop, R = sprite->m_BBoxRight, B = sprite->m_BBoxBottom;
-    const int32_t ox = sprite->m_XOrigin, oy = sprite->m_YOrigin;
+    // A manual box may span the whole integer range: its sizes and its edges less the origin take 64 bits.
+    const int64_t L = sprite->m_BBoxLeft, T = sprite->m_BBoxTop, R = sprite->m_BBoxRight, B = sprite->m_BBoxBottom;
+    const int64_t ox = sprite->m_XOrigin, oy = sprite->m_YOrigin;
     const double xs = m_ImageXScale, ys = m_ImageYScale, x = m_X, y = m_Y;
     if (m_ImageAngle == 0.0f)
     {
-        int32_t w = R - L + 1, h = B - T + 1;
-        int32_t left = Round((L - ox) * xs + x);
-        int32_t right = Round(w * xs + left);
+        const int64_t w = R - L + 1, h = B - T + 1;
+        int32_t left = Round(double(L - ox) * xs + x);
+        int32_t right = Round(double(w) * xs + left);
         if (left > right) std::swap(left, right);
-        int32_t top = Round((T - oy) * ys + y);
-        int32_t bottom = Round(h * ys + top);
+        int32_t top = Round(double(T - oy) * ys + y);
+        int32_t bottom = Round(double(h) * ys + top);
         if (top > bottom) std::swap(top, bottom);
         m_BBoxLeft = left;
         m_BBoxRight = right - 1;
@@ -119,8 +120,8 @@ void CInstance::ComputeBoundingBox()
     }
     else
     {
-        double x1 = float((std::min(L, R) - ox) * xs), x2 = float((std::max(L, R) - ox + 1) * xs);
-        double y1 = float((std::min(T, B) - oy) * ys), y2 = float((std::max(T, B) - oy + 1) * ys);
+        double x1 = float(double(std::min(L, R) - ox) * xs), x2 = float(double(std::max(L, R) - ox + 1) * xs);
+        double y1 = float(double(std::min(T, B) - oy) * ys), y2 = float(double(std::max(T, B) - oy + 1) * ys);
         float a = float(double(m_ImageAngle) * kPi / 180.0);
         double c = std::cos(a), s = std::sin(a);
         m_BBoxLeft = Round(x + std::min(c * x1, c * x2) + std::min(s * y1, s * y2));

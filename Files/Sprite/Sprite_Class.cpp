@@ -263,14 +263,27 @@ bool CSprite::ReadBackFrames()
     {
         const TexturePageEntry* e = m_ppFrames[i];
         if (e == nullptr) return false;
-        DeviceTexture* texture = Texture_GetDeviceTexture(e->texture);
-        if (texture == nullptr || e->sourceW <= 0 || e->sourceH <= 0) return false;
-        auto* read = static_cast<uint32_t*>(Graphics_GetTexturePixels(texture, e->x, e->y, e->sourceW, e->sourceH));
-        if (read == nullptr) return false;
+        // A frame with nothing opaque is trimmed to no pixels on its page: it reads back as a clear frame.
+        const bool blank = e->sourceW <= 0 || e->sourceH <= 0;
+        uint32_t* read = nullptr;
+        if (!blank)
+        {
+            DeviceTexture* texture = Texture_GetDeviceTexture(e->texture);
+            if (texture == nullptr) return false;
+            read = static_cast<uint32_t*>(Graphics_GetTexturePixels(texture, e->x, e->y, e->sourceW, e->sourceH));
+            if (read == nullptr) return false;
+        }
         const int32_t fw = std::max<int32_t>(e->frameW, 1), fh = std::max<int32_t>(e->frameH, 1);
         CBitmap32* frame = CBitmap32::FromColour(fw, fh, 0);
+        // A frame size no image may have (a damaged entry) cannot be held: the read fails.
+        if (!frame->IsValid())
+        {
+            delete frame;
+            MemoryManager::Free(read);
+            return false;
+        }
         std::fill(frame->Pixels(), frame->Pixels() + int64_t(fw) * fh, 0u);
-        for (int32_t y = 0; y < e->sourceH; ++y)
+        for (int32_t y = 0; !blank && y < e->sourceH; ++y)
             for (int32_t x = 0; x < e->sourceW; ++x)
             {
                 const int32_t dx = x + e->offsetX, dy = y + e->offsetY;
@@ -313,6 +326,17 @@ void CSprite::ComputeBoundingBox()
         bottom = std::max(bottom, r->bottom);
         MemoryManager::Free(r);
     }
+    // Frames drawn from the container have their pixels on the device alone (but those a copy has read back):
+    // each entry holds the part of its frame that is not clear, so its rectangle stands for the pixels' bounds.
+    if (UsesContainerFrames())
+        for (int32_t i = std::max(m_BitmapCount, 0); i < m_NumFrames; ++i)
+            if (const TexturePageEntry* e = m_ppFrames[i]; e != nullptr && e->sourceW > 0 && e->sourceH > 0)
+            {
+                left = std::min<int32_t>(left, e->offsetX);
+                top = std::min<int32_t>(top, e->offsetY);
+                right = std::max<int32_t>(right, e->offsetX + e->sourceW - 1);
+                bottom = std::max<int32_t>(bottom, e->offsetY + e->sourceH - 1);
+            }
     m_BBoxLeft = left;
     m_BBoxTop = top;
     m_BBoxRight = right;
@@ -339,7 +363,10 @@ BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
 {
     auto* r = static_cast<BitmapRect*>(MemoryManager::Alloc(sizeof(BitmapRect), __FILE__, __LINE__, true));
     if (frame < 0 || frame >= m_NumFrames) return r;
-    if (m_ppFrames != nullptr && m_ppFrames[frame] != nullptr)
+    // An entry of the container holds the part of its frame that is not clear; an entry made over an own
+    // bitmap spans the whole frame, so a frame with pixels of its own is measured by them.
+    const bool ownPixels = !UsesContainerFrames() && frame < m_BitmapCount && m_ppBitmaps[frame] != nullptr;
+    if (!ownPixels && m_ppFrames != nullptr && m_ppFrames[frame] != nullptr)
     {
         const TexturePageEntry* e = m_ppFrames[frame];
         *r = {e->offsetX, e->offsetY, e->offsetX + e->sourceW, e->offsetY + e->sourceH};
@@ -348,10 +375,16 @@ BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
     {
         Vector_FrameBounds(m_pVectorFrames.get(), frame, r);
     }
-    else if (frame < m_BitmapCount)
+    else if (ownPixels)
     {
-        BitmapRect* b = m_ppBitmaps[frame]->GetBoundingBox();
-        *r = *b;
+        // The pixel box is inclusive; the bounds end one past it, as an entry's offset plus its width does.
+        // A frame with nothing opaque keeps left past right at every size, 1 × 1 included.
+        const CBitmap32* bitmap = m_ppBitmaps[frame];
+        BitmapRect* b = bitmap->GetBoundingBox();
+        const bool blank = b->left > b->right || b->top > b->bottom || !bitmap->IsValid() ||
+                           (b->left == b->right && b->top == b->bottom && (bitmap->At(b->left, b->top) >> 24) == 0);
+        *r = blank ? BitmapRect{std::max(bitmap->GetWidth(), 1), std::max(bitmap->GetHeight(), 1), 0, 0}
+                   : BitmapRect{b->left, b->top, b->right + 1, b->bottom + 1};
         MemoryManager::Free(b);
     }
     return r;

@@ -68,7 +68,8 @@ public:
     void ComputeBoundingBox();
     void SetBoundingBoxMode(int32_t mode);
     void SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom);
-    // A new rectangle in engine memory owned by the caller; zeros for a frame outside the frames.
+    // A new rectangle in engine memory owned by the caller, its right and bottom one past the frame's pixels;
+    // zeros for a frame outside the frames, left past right for a frame with nothing opaque.
     BitmapRect* GetFrameBounds(int32_t frame) const;
     TBitmap* GetFrameBitmap(int32_t frame) const;
     int32_t WrapFrame(int32_t frame) const;

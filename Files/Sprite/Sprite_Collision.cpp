@@ -2,6 +2,7 @@
 // sprite against a point, a rectangle, an ellipse, a line and another placed sprite.
 #include "Files/Base/Profiler.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/ImageLimits.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
@@ -91,7 +92,8 @@ void CSprite::BuildMask(const SpriteMask* other, SpriteMask* target, const CBitm
         std::memset(target->bytes, 0, size_t(target->size));
         const int32_t l = std::max(0, m_BBoxLeft), t = std::max(0, m_BBoxTop);
         const int32_t r = std::min(w - 1, m_BBoxRight), b = std::min(h - 1, m_BBoxBottom);
-        const int32_t cx = (m_BBoxLeft + m_BBoxRight) / 2, cy = (m_BBoxTop + m_BBoxBottom) / 2;
+        // A stored manual box may lie anywhere in the integer range: its centre and half sizes take 64 bits.
+        const int64_t cx = (int64_t(m_BBoxLeft) + m_BBoxRight) / 2, cy = (int64_t(m_BBoxTop) + m_BBoxBottom) / 2;
         const float rx = float(cx - m_BBoxLeft) + 0.5f, ry = float(cy - m_BBoxTop) + 0.5f;
         for (int32_t y = t; y <= b; ++y)
             for (int32_t x = l; x <= r; ++x)
@@ -117,8 +119,10 @@ void CSprite::BuildMasks()
     if (!m_Precise || !m_Transparent || m_NumFrames == 0 || m_Kind != SPRITE_KIND_BITMAP || UsesContainerFrames() ||
         m_BitmapCount < m_NumFrames)
         return;
+    // The size may come from a container record whose frames are far smaller: masks are held to what an
+    // image may be, as the record's own masks are.
+    if (!Image_SizeAcceptable(m_Width, m_Height)) return;
     const int64_t size = int64_t(m_Width) * m_Height;
-    if (size <= 0 || size > INT32_MAX) return;
     m_pMasks = static_cast<SpriteMask*>(
         MemoryManager::Alloc(sizeof(SpriteMask) * size_t(m_NumFrames), __FILE__, __LINE__, true));
     m_MaskCount = m_NumFrames;
@@ -138,7 +142,15 @@ void CSprite::SetPrecise(bool precise)
 {
     if (uint8_t(precise) == m_Precise) return;
     m_Precise = precise;
-    if (m_Kind == SPRITE_KIND_BITMAP) BuildMasks();
+    if (m_Kind != SPRITE_KIND_BITMAP) return;
+    // Masks read with the container's frames cannot be made again from pixels: while precise checking is off
+    // they are set aside, not freed, so that turning it on again brings them back.
+    if (UsesContainerFrames() && m_pMasks != nullptr && m_MaskCount > 0)
+    {
+        m_MasksPresent = m_Precise;
+        return;
+    }
+    BuildMasks();
 }
 
 void CSprite::SetCollisionMask(bool separate, int32_t bboxMode, CollisionRect rect, int32_t kind, int32_t tolerance)
@@ -146,8 +158,8 @@ void CSprite::SetCollisionMask(bool separate, int32_t bboxMode, CollisionRect re
     if (m_Kind != SPRITE_KIND_BITMAP) return;
     FreeMasks();
     if (UsesContainerFrames() || m_NumFrames <= 0 || m_BitmapCount < m_NumFrames) return;
+    if (!Image_SizeAcceptable(m_Width, m_Height)) return;
     const int64_t size = int64_t(m_Width) * m_Height;
-    if (size <= 0 || size > INT32_MAX) return;
     m_pMasks = static_cast<SpriteMask*>(
         MemoryManager::Alloc(sizeof(SpriteMask) * size_t(m_NumFrames), __FILE__, __LINE__, true));
     m_MaskCount = m_NumFrames;

@@ -197,6 +197,22 @@ void CSprite::Assign(const CSprite* source)
     CreateTextures();
     if (!source->UsesContainerFrames()) BuildFrameEntries();
     BuildMasks();
+    // A copy that shares the container's frames has no pixels to make masks from: it takes the source's.
+    if (UsesContainerFrames() && source->m_pMasks != nullptr && source->m_MaskCount > 0)
+    {
+        m_pMasks = static_cast<SpriteMask*>(
+            MemoryManager::Alloc(sizeof(SpriteMask) * size_t(source->m_MaskCount), __FILE__, __LINE__, true));
+        m_MaskCount = source->m_MaskCount;
+        for (int32_t i = 0; i < m_MaskCount; ++i)
+        {
+            const SpriteMask& from = source->m_pMasks[i];
+            m_pMasks[i].size = from.size;
+            m_pMasks[i].bytes =
+                static_cast<uint8_t*>(MemoryManager::Alloc(size_t(std::max(from.size, 1)), __FILE__, __LINE__, true));
+            if (from.bytes != nullptr && from.size > 0) std::memcpy(m_pMasks[i].bytes, from.bytes, size_t(from.size));
+        }
+        m_MasksPresent = source->m_MasksPresent;
+    }
 }
 
 void CSprite::CreateFromBitmap(const TBitmap* bitmap, bool precise, bool removeBackground, bool smooth, bool preload,

@@ -271,7 +271,8 @@ int32_t Sprite_Duplicate(int32_t index)
         copy->m_ppFrames = nullptr;
         copy->CreateTextures();
         copy->BuildFrameEntries();
-        copy->BuildMasks();
+        // Masks the copy took from the source's record describe the frames just read back, shapes included.
+        if (copy->m_pMasks == nullptr) copy->BuildMasks();
     }
     Bind(copyIndex);
     return copyIndex;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -239,4 +240,49 @@ TEST_F(MaskTest, BoxesReachingTheEdgeOfTheIntegerRangeEndTheirWalk)
     EXPECT_FALSE(a->CollidePoint(far, kMax, kMax));
     EXPECT_FALSE(a->CollideLine({0, {-4, -4, 4, 4}, 0, 0, 1, 1, 30}, kMin, kMin + 1, kMax, kMax));
     EXPECT_FALSE(a->CollideLine({0, {-4, -4, 4, 4}, 0, 0, 1, 1, 30}, kMin + 1, kMin, kMax, kMax));
+}
+
+TEST_F(MaskTest, ManualBoxesAsWideAsTheIntegerRangeGiveBoxesAndShapesThatCoverTheImage)
+{
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+    // The instance's box of a manual box spanning the whole range covers the instance, turned or not.
+    int32_t index = -1;
+    CSprite* s = Fixture_NewSprite(8, 8, 1, 4, 4, &index);
+    s->m_BBoxMode = 2;
+    s->m_BBoxLeft = s->m_BBoxTop = kMin;
+    s->m_BBoxRight = s->m_BBoxBottom = kMax;
+    for (float angle : {0.0f, 30.0f})
+    {
+        auto instance = std::make_unique<CInstance>(10.0f, 10.0f, 100001, 5000, false);
+        instance->SetSpriteIndex(index);
+        instance->m_ImageAngle = angle;
+        instance->m_BBoxDirty = 1;
+        EXPECT_TRUE(instance->CollidesWithPoint(10, 10, false)) << "angle " << angle;
+        EXPECT_TRUE(instance->CollidesWithPoint(-5000, 7000, false)) << "angle " << angle;
+        EXPECT_LT(instance->m_BBoxLeft, instance->m_BBoxRight);
+    }
+
+    // An ellipse over a stored box far wider than the image fills the rows of its middle.
+    CSprite* wide = FromPixels(4, 4, std::vector<uint32_t>(16, 0xFF000000u));
+    wide->m_BBoxMode = 2;
+    wide->m_BBoxLeft = kMin;
+    wide->m_BBoxRight = kMax;
+    wide->m_BBoxTop = 0;
+    wide->m_BBoxBottom = 3;
+    wide->SetCollisionMask(true, 5, {0, 0, 0, 0}, 2, 0);
+    ASSERT_TRUE(wide->m_MasksPresent);
+    for (int32_t x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ(wide->m_pMasks[0].bytes[1 * 4 + x], 1) << "column " << x << " of the middle row";
+        EXPECT_EQ(wide->m_pMasks[0].bytes[3 * 4 + x], 0) << "column " << x << " of the bottom row";
+    }
+    wide->m_BBoxLeft = wide->m_BBoxRight = kMax;
+    wide->m_BBoxTop = kMin;
+    wide->m_BBoxBottom = kMax;
+    for (int32_t kind : {2, 3})
+    {
+        wide->SetCollisionMask(true, 5, {0, 0, 0, 0}, kind, 0);
+        EXPECT_EQ(std::count(wide->m_pMasks[0].bytes, wide->m_pMasks[0].bytes + 16, 1), 0)
+            << "kind " << kind << ": a box beyond the image's right marks nothing";
+    }
 }

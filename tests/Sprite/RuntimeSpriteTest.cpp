@@ -17,6 +17,7 @@
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
+#include "Files/Graphics/TBitmap.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
@@ -96,9 +97,18 @@ protected:
         DeviceRunnerFixture::TearDown();
     }
 
-    // A container whose sprite 0 draws its two frames from an 8 × 8 texture page; with an empty second frame
-    // that frame is trimmed to nothing on the page.
-    void LoadContainerSprite(bool emptySecondFrame = false)
+    // A container whose sprite 0 draws its two frames from an 8 × 8 texture page. The second frame may be
+    // trimmed to nothing on the page (a blank frame), or lie on a texture that is not there to be read.
+    enum SecondFrame
+    {
+        kSecondOnPage,
+        kSecondEmpty,
+        kSecondUnreadable,
+        kSecondHuge,     // on the page, in a frame larger than any image may be
+        kSecondHugeBlank // trimmed to nothing, in such a frame
+    };
+    void LoadContainerSprite(SecondFrame second = kSecondOnPage, const std::vector<std::vector<uint8_t>>& masks = {},
+                             int32_t transparent = 1, int32_t side = 4)
     {
         g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
         { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
@@ -108,13 +118,23 @@ protected:
         w.AddRaw("DAFL", {});
         Pack::Sprite s;
         s.name = "spr_page";
-        s.width = s.height = 4;
+        s.width = s.height = side;
         s.frames = {0, 1};
+        s.masks = masks;
+        s.precise = masks.empty() ? 0 : 1;
+        s.transparent = transparent;
         w.AddSprites({s});
-        if (emptySecondFrame)
-            w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0}});
+        const Pack::TexturePage first{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0};
+        if (second == kSecondEmpty)
+            w.AddTexturePages({first, {4, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0}});
+        else if (second == kSecondUnreadable)
+            w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 1000}});
+        else if (second == kSecondHuge)
+            w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 30000, 30000, 0}});
+        else if (second == kSecondHugeBlank)
+            w.AddTexturePages({first, {4, 0, 0, 0, 0, 0, 0, 0, 30000, 30000, 0}});
         else
-            w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+            w.AddTexturePages({first, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
         w.AddTextures({{0, StripPng(8, 8)}});
         w.AddRaw("CODE", {});
         w.AddRaw("VARI", {});
@@ -331,11 +351,89 @@ TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteOwnsItsPixelsAndTakesMerges)
     EXPECT_EQ(c->m_ppBitmaps[3]->GetWidth(), 4) << "merged frames take the destination's size";
 }
 
+TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteCollidesByTheStoredMasks)
+{
+    // The page is opaque everywhere; the stored masks are solid in the left column alone.
+    std::vector<uint8_t> left(16, 0);
+    for (int32_t y = 0; y < 4; ++y)
+        left[size_t(y * 4)] = 1;
+    for (int32_t transparent : {1, 0})
+    {
+        LoadContainerSprite(kSecondOnPage, {left}, transparent);
+        const int32_t copy = Sprite_Duplicate(0);
+        ASSERT_GE(copy, 0);
+        const CSprite* c = Sprite_Data(copy);
+        EXPECT_FALSE(c->UsesContainerFrames()) << "the frames were read back";
+        ASSERT_TRUE(c->m_MasksPresent) << "transparent " << transparent;
+        const SpritePlacement at{1, {0, 0, 3, 3}, 0, 0, 1, 1, 0};
+        EXPECT_TRUE(c->CollidePoint(at, 0, 2)) << "transparent " << transparent;
+        EXPECT_FALSE(c->CollidePoint(at, 3, 2)) << "transparent " << transparent << ": opaque, but not in the mask";
+        loaded.reset();
+        Sprite_FreeAll();
+    }
+}
+
+TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteWithABlankFrameOwnsItsPixelsAndTakesMerges)
+{
+    LoadContainerSprite(kSecondEmpty);
+    const int32_t extra = Sprite_Add("strip.png", 2, false, false, false, true, 0, 0);
+    const int32_t copy = Sprite_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    CSprite* c = Sprite_Data(copy);
+    EXPECT_FALSE(c->UsesContainerFrames()) << "a frame trimmed to nothing reads back as a clear frame";
+    ASSERT_EQ(c->m_BitmapCount, 2);
+    EXPECT_EQ(c->m_ppBitmaps[1]->GetWidth(), 4);
+    EXPECT_EQ(c->m_ppBitmaps[1]->At(2, 2), 0u);
+    c->Merge(Sprite_Data(extra));
+    EXPECT_EQ(c->m_NumFrames, 4);
+    const int32_t before = Sprite_Data(0)->m_NumFrames;
+    std::unique_ptr<TBitmap> frame(c->GetFrameBitmap(0));
+    ASSERT_NE(frame, nullptr);
+    Sprite_Data(0)->AddFromBitmap(frame.get(), false, false, 1);
+    EXPECT_EQ(Sprite_Data(0)->m_NumFrames, before + 1) << "a frame added to the container sprite itself";
+}
+
+TEST_F(RuntimeSprite, AFrameLargerThanAnyImageFailsTheReadBackInsteadOfWritingNowhere)
+{
+    for (SecondFrame second : {kSecondHuge, kSecondHugeBlank})
+    {
+        LoadContainerSprite(second);
+        const int32_t copy = Sprite_Duplicate(0);
+        ASSERT_GE(copy, 0);
+        EXPECT_TRUE(Sprite_Data(copy)->UsesContainerFrames()) << "second frame " << second;
+        CSprite* source = Sprite_Data(0);
+        const std::vector<uint32_t> pixels(16, 0xFF000000u);
+        CSprite* small = Sprite_Data(Sprite_AddEmpty());
+        ASSERT_TRUE(small->LoadFromImage(pixels.data(), 4, 4, 1, false, true, false, 0, 0, 1));
+        std::unique_ptr<TBitmap> added(small->GetFrameBitmap(0));
+        ASSERT_NE(added, nullptr);
+        source->AddFromBitmap(added.get(), false, false, 1);
+        EXPECT_EQ(source->m_NumFrames, 2) << "second frame " << second << ": no frame added";
+        loaded.reset();
+        Sprite_FreeAll();
+    }
+}
+
+TEST_F(RuntimeSprite, ACopyOfASpriteRecordedLargerThanAnyImageMakesNoMasks)
+{
+    // The record claims 20000 × 20000 for frames of 4 × 4: a mask of that size would take 400 MB a frame.
+    LoadContainerSprite(kSecondOnPage, {}, 1, 20000);
+    Sprite_Data(0)->m_Precise = 1;
+    const int32_t copy = Sprite_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    CSprite* c = Sprite_Data(copy);
+    ASSERT_FALSE(c->UsesContainerFrames());
+    EXPECT_FALSE(c->m_MasksPresent);
+    c->SetCollisionMask(true, 0, {0, 0, 0, 0}, 1, 0);
+    EXPECT_FALSE(c->m_MasksPresent);
+    EXPECT_EQ(c->m_MaskCount, 0);
+}
+
 // A copy whose frames could not all be read back still draws the container's frames: frames merged into it
 // would have no entry to be drawn from.
 TEST_F(RuntimeSprite, AMergeIntoACopyStillDrawnFromTheContainerIsRefused)
 {
-    LoadContainerSprite(true);
+    LoadContainerSprite(kSecondUnreadable);
     const int32_t extra = Sprite_Add("strip.png", 2, false, false, false, true, 0, 0);
     const int32_t copy = Sprite_Duplicate(0);
     ASSERT_GE(copy, 0);

@@ -1,6 +1,7 @@
 // The sprite table as the SPRT chunk fills it: look-ups, stored masks, culling radii, other kinds of
 // sprite, and damaged records that fail the load instead of reading past the chunk.
 #include "Files/Base/Textures.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/ContainerBytes.h"
@@ -25,14 +26,15 @@ Pack::Sprite MakeSprite(const std::string& name, int32_t w, int32_t h, std::vect
     return s;
 }
 
-std::vector<uint8_t> SpriteContainer(const std::vector<std::optional<Pack::Sprite>>& sprites, int32_t pages = 6)
+std::vector<uint8_t> SpriteContainer(const std::vector<std::optional<Pack::Sprite>>& sprites, int32_t pages = 6,
+                                     std::vector<Pack::TexturePage> entries = {})
 {
     Pack::CContainerWriter w;
     w.Add(Fixture::MinimalHeader());
     w.Add(Pack::Options{});
     w.AddRaw("DAFL", {});
     w.AddSprites(sprites);
-    std::vector<Pack::TexturePage> entries(size_t(pages), Pack::TexturePage{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0});
+    if (entries.empty()) entries.assign(size_t(pages), Pack::TexturePage{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0});
     w.AddTexturePages(entries);
     w.AddRaw("CODE", {});
     w.AddRaw("VARI", {});
@@ -163,4 +165,97 @@ TEST(SpriteTable, DamagedRecordsFailTheLoad)
         EXPECT_NE(loaded.log.find("Corrupt game data"), std::string::npos) << loaded.log;
         EXPECT_EQ(Sprite_Count(), 0) << "no half-read table is left";
     }
+}
+
+TEST(SpriteTable, PreciseCheckingTurnedOffAndOnAgainKeepsTheStoredMasks)
+{
+    // Solid only in the left column of a 4 × 2 frame; the record is precise or not.
+    for (int32_t precise : {1, 0})
+    {
+        Pack::Sprite left = MakeSprite("spr_left", 4, 2, {0});
+        left.precise = precise;
+        left.masks = {{1, 0, 0, 0, 1, 0, 0, 0}};
+        Fixture::CLoadedContainer loaded(SpriteContainer({left}));
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        CSprite* sprite = Sprite_Data(0);
+        ASSERT_TRUE(sprite->m_MasksPresent);
+        const SpritePlacement at{0, {0, 0, 3, 1}, 0, 0, 1, 1, 0};
+        if (precise)
+        {
+            sprite->SetPrecise(false);
+            EXPECT_FALSE(sprite->m_MasksPresent) << "off, the box decides";
+            EXPECT_TRUE(sprite->CollidePoint(at, 3, 0));
+        }
+        sprite->SetPrecise(true);
+        EXPECT_TRUE(sprite->m_MasksPresent) << "record precise " << precise << ": the masks come back";
+        EXPECT_TRUE(sprite->CollidePoint(at, 0, 1));
+        EXPECT_FALSE(sprite->CollidePoint(at, 3, 0)) << "record precise " << precise;
+    }
+}
+
+TEST(SpriteTable, ACopyDrawnFromTheContainersFramesCollidesByTheSourcesMasks)
+{
+    Pack::Sprite left = MakeSprite("spr_left", 4, 2, {0, 1});
+    left.precise = 1;
+    left.masks = {{1, 0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 1}};
+    Fixture::CLoadedContainer loaded(SpriteContainer({left, MakeSprite("spr_other", 4, 2, {2})}));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    const SpritePlacement frame0{0, {0, 0, 3, 1}, 0, 0, 1, 1, 0}, frame1{1, {0, 0, 3, 1}, 0, 0, 1, 1, 0};
+    ASSERT_TRUE(Sprite_Assign(1, 0));
+    const int32_t duplicate = Sprite_Duplicate(0);
+    for (int32_t index : {1, duplicate})
+    {
+        const CSprite* copy = Sprite_Data(index);
+        ASSERT_NE(copy, nullptr);
+        if (!copy->UsesContainerFrames()) continue; // read back into pixels of its own, masks made from them
+        ASSERT_TRUE(copy->m_MasksPresent) << "sprite " << index;
+        EXPECT_EQ(copy->m_MaskCount, 2);
+        EXPECT_TRUE(copy->CollidePoint(frame0, 0, 1)) << "sprite " << index;
+        EXPECT_FALSE(copy->CollidePoint(frame0, 3, 1)) << "sprite " << index;
+        EXPECT_TRUE(copy->CollidePoint(frame1, 3, 0)) << "sprite " << index;
+    }
+    Sprite_Delete(0);
+    EXPECT_TRUE(Sprite_Data(1)->CollidePoint(frame0, 0, 0)) << "the copy's masks are its own";
+}
+
+TEST(SpriteTable, AContainerSpriteSetBackToAnAutomaticBoxTakesTheBoundsOfItsFrames)
+{
+    // Two trimmed frames of 8 × 8: columns 2..4 and rows 1..4, then columns 1..5 and rows 3..4.
+    const std::vector<Pack::TexturePage> entries = {{0, 0, 3, 4, 2, 1, 3, 4, 8, 8, 0},
+                                                    {0, 0, 5, 2, 1, 3, 5, 2, 8, 8, 0}};
+    for (int32_t recordMode : {0, 2})
+    {
+        Pack::Sprite sprite = MakeSprite("spr_trimmed", 8, 8, {0, 1});
+        sprite.bboxMode = recordMode;
+        sprite.bboxLeft = sprite.bboxTop = 1;
+        sprite.bboxRight = sprite.bboxBottom = 6;
+        Fixture::CLoadedContainer loaded(SpriteContainer({sprite}, 2, entries));
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        CSprite* s = Sprite_Data(0);
+        if (recordMode == 0) s->SetBoundingBoxMode(1);
+        s->SetBoundingBoxMode(0);
+        EXPECT_EQ(s->m_BBoxLeft, 1) << "record mode " << recordMode;
+        EXPECT_EQ(s->m_BBoxTop, 1) << "record mode " << recordMode;
+        EXPECT_EQ(s->m_BBoxRight, 5) << "record mode " << recordMode;
+        EXPECT_EQ(s->m_BBoxBottom, 4) << "record mode " << recordMode;
+    }
+
+    // A copy that read back only its first frame (opaque in its top-left pixel) measures the rest by entries.
+    Fixture::CLoadedContainer loaded(SpriteContainer({MakeSprite("spr_trimmed", 8, 8, {0, 1})}, 2, entries));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    const int32_t copy = Sprite_Duplicate(0);
+    CSprite* c = Sprite_Data(copy);
+    ASSERT_TRUE(c->UsesContainerFrames());
+    std::vector<uint32_t> corner(64, 0);
+    corner[0] = 0xFF000000u;
+    MemoryManager::Free(c->m_ppBitmaps);
+    c->m_ppBitmaps = static_cast<CBitmap32**>(MemoryManager::Alloc(sizeof(CBitmap32*), __FILE__, __LINE__, true));
+    c->m_ppBitmaps[0] = CBitmap32::FromPixels(corner.data(), 8, 8);
+    c->m_BitmapCount = 1;
+    c->SetBoundingBoxMode(1);
+    c->SetBoundingBoxMode(0);
+    EXPECT_EQ(c->m_BBoxLeft, 0);
+    EXPECT_EQ(c->m_BBoxTop, 0);
+    EXPECT_EQ(c->m_BBoxRight, 5) << "frame 1's entry";
+    EXPECT_EQ(c->m_BBoxBottom, 4);
 }
