@@ -1,6 +1,7 @@
 // Whole-value operations: conversions, equality, hashing and the text form.
 #include "Files/Base/RValue_Convert.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/ZVError.h"
@@ -32,27 +33,6 @@ const char* CurrentBuiltinName()
 void ReportIncorrectType()
 {
     ZVError("%s argument incorrect type", CurrentBuiltinName());
-}
-
-// Truncation toward zero; false when the real has no 64-bit integer value (NaN, infinite, too large).
-bool TruncateExact(double d, int64_t* out)
-{
-    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
-    {
-        *out = 0;
-        return d == -9223372036854775808.0 ? (*out = INT64_MIN, true) : false;
-    }
-    *out = static_cast<int64_t>(d);
-    return true;
-}
-
-// Truncation that saturates at the ends of the range and gives 0 for NaN.
-int64_t TruncateSaturating(double d)
-{
-    int64_t v;
-    if (TruncateExact(d, &v)) return v;
-    if (std::isnan(d)) return 0;
-    return d > 0 ? INT64_MAX : INT64_MIN;
 }
 
 uint32_t Low32(const void* p)
@@ -102,7 +82,7 @@ int64_t RValue_ToInt64(const RValue* value)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return TruncateSaturating(value->val);
+        return Real_ToInt64(value->val);
     case VALUE_STRING:
     {
         const char* text = RValueStringPtr(value);
@@ -125,7 +105,7 @@ intptr_t RValue_ToPointer(const RValue* value)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return static_cast<intptr_t>(TruncateSaturating(value->val));
+        return static_cast<intptr_t>(Real_ToInt64(value->val));
     case VALUE_STRING:
     {
         const char* text = RValueStringPtr(value);
@@ -180,7 +160,7 @@ uint32_t RValue_Hash(const RValue* value)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return static_cast<uint32_t>(TruncateSaturating(value->val));
+        return static_cast<uint32_t>(Real_ToInt64(value->val));
     case VALUE_STRING:
         return value->pRefString != nullptr ? Crc32_String(value->pRefString->m_pText) : 0;
     case VALUE_ARRAY:
@@ -225,12 +205,12 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
     case VALUE_REAL:
     {
         const double d = value->val;
-        int64_t whole;
         if (std::isnan(d))
             Text_AppendGrow(writePosition, bufferStart, capacity, "NaN");
         else
         {
-            if (TruncateExact(d, &whole) && static_cast<double>(whole) == d)
+            const int64_t whole = Real_ToInt64(d);
+            if (static_cast<double>(whole) == d)
                 std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(whole));
             else
                 std::snprintf(number, sizeof(number), "%.2f", d);

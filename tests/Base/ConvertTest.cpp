@@ -1,3 +1,4 @@
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
@@ -69,6 +70,13 @@ TEST_F(ConvertTest, TextFormOfScalars)
         {Real(2.5), "2.50"},
         {Real(-0.125), "-0.12"},
         {Real(std::nan("")), "NaN"},
+        {Real(-0.0), "0"},
+        {Real(std::numeric_limits<double>::denorm_min()), "0.00"},
+        {Real(9007199254740994.0), "9007199254740994"},
+        {Real(-9223372036854775808.0), "-9223372036854775808"},
+        {Real(9223372036854775808.0), "9223372036854775808.00"},
+        {Real(std::numeric_limits<double>::infinity()), "inf"},
+        {Real(-std::numeric_limits<double>::infinity()), "-inf"},
         {Real(1e300), nullptr}, // checked below: no overflow of the number text
         {Kind(VALUE_BOOL, std::bit_cast<int64_t>(1.0)), "1"},
         {Kind(VALUE_BOOL, 0), "0"},
@@ -263,6 +271,28 @@ TEST_F(ConvertTest, ConversionsToNumbers)
     RValue_Free(&text);
     RValue_Free(&hex);
     RValue_Free(&negative);
+}
+
+TEST_F(ConvertTest, RealsBeyondTheIntegerRangeConvertAsTheArgumentGettersTakeThem)
+{
+    // int64() and ptr() of a real must give what a built-in taking the same real as an integer sees.
+    const double cases[] = {1e300,
+                            -1e300,
+                            9223372036854775808.0,
+                            -9223372036854775808.0,
+                            9007199254740993.0 * 4,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::nan(""),
+                            -0.0,
+                            std::numeric_limits<double>::denorm_min()};
+    for (double d : cases)
+    {
+        RValue argument = Real(d);
+        const RValue value = Real(d);
+        EXPECT_EQ(RValue_ToInt64(&value), ZVGetInt64(&argument, 0)) << d;
+        EXPECT_EQ(RValue_ToPointer(&value), ZVGetPtrOrInt(&argument, 0)) << d;
+    }
 }
 
 TEST(ConvertDeathTest, UnconvertibleKindsAreReported)
