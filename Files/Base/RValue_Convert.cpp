@@ -40,9 +40,17 @@ uint32_t Low32(const void* p)
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+// Whether a stamp was given in the conversion in progress. The counter goes round in a long run (one step
+// for every value written as text), so a stamp is measured back from the counter rather than by its size:
+// after the turn every stamp of the turn before would otherwise stay above the top stamp.
+bool StampedInThisConversion(uint32_t stamp)
+{
+    return s_textCounter - stamp <= s_textCounter - s_textTopStamp;
+}
+
 void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBase* object)
 {
-    if (object->m_TextStamp >= static_cast<int32_t>(s_textTopStamp)) return;
+    if (StampedInThisConversion(static_cast<uint32_t>(object->m_TextStamp))) return;
     object->m_TextStamp = static_cast<int32_t>(s_textCounter);
     RValue result;
     result.v64 = 0;
@@ -195,7 +203,8 @@ void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity
 
 void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
 {
-    s_textCounter += 1;
+    // 0 is the stamp of a record or object never written, so the counter passes over it when it goes round.
+    if (++s_textCounter == 0) s_textCounter = 1;
     if (s_textDepth == 0) s_textTopStamp = s_textCounter;
     s_textDepth += 1;
 
@@ -225,7 +234,7 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
     {
         Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
         RefArray* record = value->pRefArray;
-        if (record != nullptr && record->visitStamp < s_textTopStamp)
+        if (record != nullptr && !StampedInThisConversion(record->visitStamp))
         {
             record->visitStamp = s_textCounter;
             for (int32_t r = 0; r < record->rowCount; ++r)
@@ -271,6 +280,11 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
         break;
     }
     s_textDepth -= 1;
+}
+
+void Text_SetVisitCounter(uint32_t counter)
+{
+    s_textCounter = counter;
 }
 
 TextBuilder::~TextBuilder()

@@ -1,4 +1,5 @@
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
@@ -138,6 +139,42 @@ TEST_F(ConvertTest, TextFormOfArraysPrintsEachRecordOncePerConversion)
     RValue_Free(&grid);
     RValue_Free(&pair);
     RValue_Free(&self);
+}
+
+TEST_F(ConvertTest, TextFormStillPrintsEachRecordOnceAfterItsCounterGoesRound)
+{
+    RValue row = Undefined();
+    Put(&row, 0, Real(1));
+    RValue pair = Undefined();
+    Put(&pair, 0, row);
+    Put(&pair, 1, row);
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    RValue objects = Undefined();
+    Put(&objects, 0, held);
+    Put(&objects, 1, held);
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result) { ZVCreateString(result, "obj"); };
+
+    // A run writes a value as text at every step of the counter: half way round its stamps no longer fit the
+    // object's field as a positive number, and at the turn every stamp of the turn before is above the counter.
+    for (uint32_t start : {0x7FFFFFF0u, 0xFFFFFFF0u})
+    {
+        Text_SetVisitCounter(start);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(TextOf(pair), "{ { { { 1 },  },{  } },  }") << "counter from " << start << ", conversion " << i;
+            EXPECT_EQ(TextOf(objects), "{ { obj, },  }") << "counter from " << start << ", conversion " << i;
+        }
+    }
+
+    g_pObjectToString = saved;
+    Text_SetVisitCounter(0);
+    RValue_Free(&objects);
+    delete object;
+    RValue_Free(&pair);
+    RValue_Free(&row);
 }
 
 TEST_F(ConvertTest, TextBuffersGrowAsSpecified)
