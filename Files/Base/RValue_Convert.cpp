@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 double g_MathEpsilon = 1e-10;
 void (*g_pObjectToString)(ZVObjectBase* object, RValue* result) = nullptr;
@@ -39,6 +40,15 @@ uint32_t Low32(const void* p)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
+
+// One array being written as text: its record, the row and the column of the element it is at (column -1:
+// the row is not opened yet).
+struct ArrayTextLevel
+{
+    RefArray* record;
+    int32_t row;
+    int32_t column;
+};
 
 // Whether a stamp was given in the conversion in progress. The counter goes round in a long run (one step
 // for every value written as text), so a stamp is measured back from the counter rather than by its size:
@@ -201,13 +211,18 @@ void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity
     *writePosition += length;
 }
 
-void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
+namespace
 {
-    // 0 is the stamp of a record or object never written, so the counter passes over it when it goes round.
+// Moves the counter on for one value; 0 is the stamp of a record or object never written, so the counter
+// passes over it when it goes round.
+void StepTextCounter()
+{
     if (++s_textCounter == 0) s_textCounter = 1;
-    if (s_textDepth == 0) s_textTopStamp = s_textCounter;
-    s_textDepth += 1;
+}
 
+// The text form of every kind but an array.
+void AppendScalarText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
+{
     char number[512];
     switch (value->Kind())
     {
@@ -230,28 +245,6 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
     case VALUE_STRING:
         Text_AppendGrow(writePosition, bufferStart, capacity, RValueStringPtr(value));
         break;
-    case VALUE_ARRAY:
-    {
-        Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
-        RefArray* record = value->pRefArray;
-        if (record != nullptr && !StampedInThisConversion(record->visitStamp))
-        {
-            record->visitStamp = s_textCounter;
-            for (int32_t r = 0; r < record->rowCount; ++r)
-            {
-                Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
-                const RefArrayRow& row = record->pRows[r];
-                for (int32_t c = 0; c < row.length; ++c)
-                {
-                    if (c > 0) Text_AppendGrow(writePosition, bufferStart, capacity, ",");
-                    RValueAppendText(writePosition, bufferStart, capacity, &row.pData[c]);
-                }
-                Text_AppendGrow(writePosition, bufferStart, capacity, " }, ");
-            }
-        }
-        Text_AppendGrow(writePosition, bufferStart, capacity, " }");
-        break;
-    }
     case VALUE_PTR:
         std::snprintf(number, sizeof(number), "%p", value->ptr);
         Text_AppendGrow(writePosition, bufferStart, capacity, number);
@@ -279,6 +272,73 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
     default:
         break;
     }
+}
+
+// An array met in the conversion opens its braces; a record not yet written in it is stamped and becomes the
+// next level of the walk, any other closes at once.
+void OpenArrayText(char** writePosition, char** bufferStart, int32_t* capacity, RefArray* record,
+                   std::vector<ArrayTextLevel>* levels)
+{
+    Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
+    if (record != nullptr && !StampedInThisConversion(record->visitStamp))
+    {
+        record->visitStamp = s_textCounter;
+        levels->push_back({record, 0, -1});
+    }
+    else
+        Text_AppendGrow(writePosition, bufferStart, capacity, " }");
+}
+
+// Nested arrays are walked with a stack of levels of their own: game code nests arrays as deep as it likes (a
+// list built as [value, rest]), deeper than the call stack would take. Each level reads its record's rows
+// afresh at every step, as an object's "toString" may change the array being written.
+void AppendArrayText(char** writePosition, char** bufferStart, int32_t* capacity, RefArray* record)
+{
+    std::vector<ArrayTextLevel> levels;
+    OpenArrayText(writePosition, bufferStart, capacity, record, &levels);
+    while (!levels.empty())
+    {
+        ArrayTextLevel& level = levels.back();
+        if (level.row >= level.record->rowCount)
+        {
+            Text_AppendGrow(writePosition, bufferStart, capacity, " }");
+            levels.pop_back();
+            continue;
+        }
+        if (level.column < 0)
+        {
+            Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
+            level.column = 0;
+        }
+        const RefArrayRow& row = level.record->pRows[level.row];
+        if (level.column >= row.length)
+        {
+            Text_AppendGrow(writePosition, bufferStart, capacity, " }, ");
+            level.row += 1;
+            level.column = -1;
+            continue;
+        }
+        if (level.column > 0) Text_AppendGrow(writePosition, bufferStart, capacity, ",");
+        const RValue* element = &row.pData[level.column];
+        level.column += 1;
+        StepTextCounter();
+        if (element->Kind() == VALUE_ARRAY)
+            OpenArrayText(writePosition, bufferStart, capacity, element->pRefArray, &levels);
+        else
+            AppendScalarText(writePosition, bufferStart, capacity, element);
+    }
+}
+} // namespace
+
+void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
+{
+    StepTextCounter();
+    if (s_textDepth == 0) s_textTopStamp = s_textCounter;
+    s_textDepth += 1;
+    if (value->Kind() == VALUE_ARRAY)
+        AppendArrayText(writePosition, bufferStart, capacity, value->pRefArray);
+    else
+        AppendScalarText(writePosition, bufferStart, capacity, value);
     s_textDepth -= 1;
 }
 

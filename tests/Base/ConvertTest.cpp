@@ -177,6 +177,35 @@ TEST_F(ConvertTest, TextFormStillPrintsEachRecordOnceAfterItsCounterGoesRound)
     RValue_Free(&row);
 }
 
+// Game code nests arrays as deep as it likes (a list built as [value, rest]); writing one as text must not
+// run out of call stack.
+TEST_F(ConvertTest, TextFormOfAChainOfAHundredThousandArrays)
+{
+    constexpr int kLevels = 100000;
+    RValue chain = Undefined();
+    Put(&chain, 0, Real(7));
+    for (int i = 0; i < kLevels; ++i)
+    {
+        RValue outer = Undefined();
+        Put(&outer, 0, chain);
+        Put(&outer, 1, Real(i));
+        RValue_Free(&chain);
+        chain = outer;
+        chain.pRefArray->pOwner = &chain;
+    }
+    const std::string text = TextOf(chain);
+    // Each level opens "{ { " and closes ",<n> },  }"; the innermost holds the 7.
+    std::string expected;
+    for (int i = 0; i < kLevels; ++i)
+        expected += "{ { ";
+    expected += "{ { 7 },  }";
+    for (int i = 0; i < kLevels; ++i)
+        expected += "," + std::to_string(i) + " },  }";
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "the text differs from the nesting";
+    RValue_Free(&chain);
+}
+
 TEST_F(ConvertTest, TextBuffersGrowAsSpecified)
 {
     char* buffer = static_cast<char*>(MemoryManager::Alloc(4, "test", __LINE__, false));
