@@ -151,9 +151,9 @@ bool RValue_Equal_Slow(const RValue* a, const RValue* b)
     {
         if (a->pRefString == b->pRefString) return true;
         if (a->pRefString == nullptr || b->pRefString == nullptr) return false;
-        const char* x = a->pRefString->m_pText;
-        const char* y = b->pRefString->m_pText;
-        if (x == nullptr || y == nullptr) return x == y;
+        // A record without a text holds the empty text, as its text form and its hash have it.
+        const char* x = a->pRefString->m_pText != nullptr ? a->pRefString->m_pText : "";
+        const char* y = b->pRefString->m_pText != nullptr ? b->pRefString->m_pText : "";
         return std::strcmp(x, y) == 0;
     }
     case VALUE_UNDEFINED:

@@ -285,6 +285,24 @@ TEST_F(ConvertTest, Equality)
         RValue_Free(v);
 }
 
+// A text read back empty by a structure's reader has a record without a text: it is the empty text, as its text
+// form and its hash say, so a map keyed by "" still finds the key after a read.
+TEST_F(ConvertTest, ARecordWithoutATextEqualsTheEmptyText)
+{
+    RValue noText = Kind(VALUE_STRING);
+    noText.pRefString = new RefString(static_cast<const char*>(nullptr));
+    RValue empty = String("");
+    RValue letter = String("a");
+    EXPECT_EQ(TextOf(noText), TextOf(empty));
+    EXPECT_EQ(RValue_Hash(&noText), RValue_Hash(&empty));
+    EXPECT_TRUE(RValue_Equal(&noText, &empty));
+    EXPECT_TRUE(RValue_Equal(&empty, &noText));
+    EXPECT_FALSE(RValue_Equal(&noText, &letter));
+    EXPECT_FALSE(RValue_Equal(&letter, &noText));
+    for (RValue* v : {&noText, &empty, &letter})
+        RValue_Free(v);
+}
+
 TEST_F(ConvertTest, Hash)
 {
     RValue text = String("abc");
