@@ -129,10 +129,13 @@ intptr_t RValue_ToPointer(const RValue* value)
         const char* text = RValueStringPtr(value);
         return text != nullptr ? static_cast<intptr_t>(std::strtoll(text, nullptr, 16)) : 0;
     }
+    // A pointer fills the payload on this platform: a pointer or a 64-bit integer keeps all its bits, where
+    // a 32-bit integer is taken as an unsigned 32-bit address.
     case VALUE_PTR:
-    case VALUE_INT32:
     case VALUE_INT64:
-        return static_cast<intptr_t>(static_cast<uint32_t>(value->v64));
+        return static_cast<intptr_t>(value->v64);
+    case VALUE_INT32:
+        return static_cast<intptr_t>(static_cast<uint32_t>(value->v32));
     default:
         ReportIncorrectType();
         return 0;
