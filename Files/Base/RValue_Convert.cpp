@@ -83,12 +83,12 @@ double RValue_ToReal(const RValue* value)
         const char* text = RValueStringPtr(value);
         return text != nullptr ? std::strtod(text, nullptr) : 0.0;
     }
+    // A pointer fills the payload on this platform: it converts as its whole 64-bit value.
     case VALUE_PTR:
-        return static_cast<int32_t>(Low32(value->ptr));
-    case VALUE_INT32:
-        return value->v32;
     case VALUE_INT64:
         return static_cast<double>(value->v64);
+    case VALUE_INT32:
+        return value->v32;
     default:
         ReportIncorrectType();
         return 0.0;
@@ -107,11 +107,10 @@ int64_t RValue_ToInt64(const RValue* value)
         return text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
     }
     case VALUE_PTR:
-        return static_cast<int32_t>(Low32(value->ptr));
-    case VALUE_INT32:
-        return value->v32;
     case VALUE_INT64:
         return value->v64;
+    case VALUE_INT32:
+        return value->v32;
     default:
         ReportIncorrectType();
         return 0;
@@ -129,8 +128,7 @@ intptr_t RValue_ToPointer(const RValue* value)
         const char* text = RValueStringPtr(value);
         return text != nullptr ? static_cast<intptr_t>(std::strtoll(text, nullptr, 16)) : 0;
     }
-    // A pointer fills the payload on this platform: a pointer or a 64-bit integer keeps all its bits, where
-    // a 32-bit integer is taken as an unsigned 32-bit address.
+    // A 32-bit integer is taken as an unsigned 32-bit address.
     case VALUE_PTR:
     case VALUE_INT64:
         return static_cast<intptr_t>(value->v64);

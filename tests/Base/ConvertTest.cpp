@@ -343,10 +343,10 @@ TEST_F(ConvertTest, ConversionsToNumbers)
         {negative, -42, -42, -0x42},
         {nullRecord, 0, 0, 0},
         {Kind(VALUE_INT32, 0xFFFFFFFE), -2, -2, 0xFFFFFFFE},
-        // A pointer or a 64-bit integer keeps all its bits as a pointer: an address above 4 GiB (a buffer's
-        // address passed on to an external function) must still point where it did.
+        // A pointer or a 64-bit integer keeps all its bits: an address above 4 GiB (a buffer's address passed
+        // on to an external function, or taken as a number and back) must still point where it did.
         {Kind(VALUE_INT64, 0x100000003), 4294967299.0, 0x100000003, 0x100000003},
-        {Kind(VALUE_PTR, 0x7FFF80000010), static_cast<double>(INT32_MIN + 16), INT32_MIN + 16, 0x7FFF80000010},
+        {Kind(VALUE_PTR, 0x7FFF80000010), 140735340871696.0, 0x7FFF80000010, 0x7FFF80000010},
     };
     for (const auto& c : cases)
     {
