@@ -1,6 +1,7 @@
 // Whole-value operations: conversions, equality, hashing and the text form.
 #include "Files/Base/RValue_Convert.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/ZVError.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 double g_MathEpsilon = MATH_EPSILON_DEFAULT;
 void (*g_pObjectToString)(ZVObjectBase* object, RValue* result) = nullptr;
@@ -34,35 +36,31 @@ void ReportIncorrectType()
     ZVError("%s argument incorrect type", CurrentBuiltinName());
 }
 
-// Truncation toward zero; false when the real has no 64-bit integer value (NaN, infinite, too large).
-bool TruncateExact(double d, int64_t* out)
-{
-    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
-    {
-        *out = 0;
-        return d == -9223372036854775808.0 ? (*out = INT64_MIN, true) : false;
-    }
-    *out = static_cast<int64_t>(d);
-    return true;
-}
-
-// Truncation that saturates at the ends of the range and gives 0 for NaN.
-int64_t TruncateSaturating(double d)
-{
-    int64_t v;
-    if (TruncateExact(d, &v)) return v;
-    if (std::isnan(d)) return 0;
-    return d > 0 ? INT64_MAX : INT64_MIN;
-}
-
 uint32_t Low32(const void* p)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
 }
 
+// One array being written as text: its record, the row and the column of the element it is at (column -1:
+// the row is not opened yet).
+struct ArrayTextLevel
+{
+    RefArray* record;
+    int32_t row;
+    int32_t column;
+};
+
+// Whether a stamp was given in the conversion in progress. The counter goes round in a long run (one step
+// for every value written as text), so a stamp is measured back from the counter rather than by its size:
+// after the turn every stamp of the turn before would otherwise stay above the top stamp.
+bool StampedInThisConversion(uint32_t stamp)
+{
+    return s_textCounter - stamp <= s_textCounter - s_textTopStamp;
+}
+
 void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBase* object)
 {
-    if (object->m_TextStamp >= static_cast<int32_t>(s_textTopStamp)) return;
+    if (StampedInThisConversion(static_cast<uint32_t>(object->m_TextStamp))) return;
     object->m_TextStamp = static_cast<int32_t>(s_textCounter);
     RValue result;
     result.v64 = 0;
@@ -85,12 +83,12 @@ double RValue_ToReal(const RValue* value)
         const char* text = RValueStringPtr(value);
         return text != nullptr ? std::strtod(text, nullptr) : 0.0;
     }
+    // A pointer fills the payload on this platform: it converts as its whole 64-bit value.
     case VALUE_PTR:
-        return static_cast<int32_t>(Low32(value->ptr));
-    case VALUE_INT32:
-        return value->v32;
     case VALUE_INT64:
         return static_cast<double>(value->v64);
+    case VALUE_INT32:
+        return value->v32;
     default:
         ReportIncorrectType();
         return 0.0;
@@ -102,18 +100,17 @@ int64_t RValue_ToInt64(const RValue* value)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return TruncateSaturating(value->val);
+        return Real_ToInt64(value->val);
     case VALUE_STRING:
     {
         const char* text = RValueStringPtr(value);
         return text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
     }
     case VALUE_PTR:
-        return static_cast<int32_t>(Low32(value->ptr));
-    case VALUE_INT32:
-        return value->v32;
     case VALUE_INT64:
         return value->v64;
+    case VALUE_INT32:
+        return value->v32;
     default:
         ReportIncorrectType();
         return 0;
@@ -125,16 +122,18 @@ intptr_t RValue_ToPointer(const RValue* value)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return static_cast<intptr_t>(TruncateSaturating(value->val));
+        return static_cast<intptr_t>(Real_ToInt64(value->val));
     case VALUE_STRING:
     {
         const char* text = RValueStringPtr(value);
         return text != nullptr ? static_cast<intptr_t>(std::strtoll(text, nullptr, 16)) : 0;
     }
+    // A 32-bit integer is taken as an unsigned 32-bit address.
     case VALUE_PTR:
-    case VALUE_INT32:
     case VALUE_INT64:
-        return static_cast<intptr_t>(static_cast<uint32_t>(value->v64));
+        return static_cast<intptr_t>(value->v64);
+    case VALUE_INT32:
+        return static_cast<intptr_t>(static_cast<uint32_t>(value->v32));
     default:
         ReportIncorrectType();
         return 0;
@@ -153,9 +152,9 @@ bool RValue_Equal_Slow(const RValue* a, const RValue* b)
     {
         if (a->pRefString == b->pRefString) return true;
         if (a->pRefString == nullptr || b->pRefString == nullptr) return false;
-        const char* x = a->pRefString->m_pText;
-        const char* y = b->pRefString->m_pText;
-        if (x == nullptr || y == nullptr) return x == y;
+        // A record without a text holds the empty text, as its text form and its hash have it.
+        const char* x = a->pRefString->m_pText != nullptr ? a->pRefString->m_pText : "";
+        const char* y = b->pRefString->m_pText != nullptr ? b->pRefString->m_pText : "";
         return std::strcmp(x, y) == 0;
     }
     case VALUE_UNDEFINED:
@@ -180,7 +179,7 @@ uint32_t RValue_Hash(const RValue* value)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return static_cast<uint32_t>(TruncateSaturating(value->val));
+        return static_cast<uint32_t>(Real_ToInt64(value->val));
     case VALUE_STRING:
         return value->pRefString != nullptr ? Crc32_String(value->pRefString->m_pText) : 0;
     case VALUE_ARRAY:
@@ -213,24 +212,30 @@ void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity
     *writePosition += length;
 }
 
-void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
+namespace
 {
-    s_textCounter += 1;
-    if (s_textDepth == 0) s_textTopStamp = s_textCounter;
-    s_textDepth += 1;
+// Moves the counter on for one value; 0 is the stamp of a record or object never written, so the counter
+// passes over it when it goes round.
+void StepTextCounter()
+{
+    if (++s_textCounter == 0) s_textCounter = 1;
+}
 
+// The text form of every kind but an array.
+void AppendScalarText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
+{
     char number[512];
     switch (value->Kind())
     {
     case VALUE_REAL:
     {
         const double d = value->val;
-        int64_t whole;
         if (std::isnan(d))
             Text_AppendGrow(writePosition, bufferStart, capacity, "NaN");
         else
         {
-            if (TruncateExact(d, &whole) && static_cast<double>(whole) == d)
+            const int64_t whole = Real_ToInt64(d);
+            if (static_cast<double>(whole) == d)
                 std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(whole));
             else
                 std::snprintf(number, sizeof(number), "%.2f", d);
@@ -241,28 +246,6 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
     case VALUE_STRING:
         Text_AppendGrow(writePosition, bufferStart, capacity, RValueStringPtr(value));
         break;
-    case VALUE_ARRAY:
-    {
-        Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
-        RefArray* record = value->pRefArray;
-        if (record != nullptr && record->visitStamp < s_textTopStamp)
-        {
-            record->visitStamp = s_textCounter;
-            for (int32_t r = 0; r < record->rowCount; ++r)
-            {
-                Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
-                const RefArrayRow& row = record->pRows[r];
-                for (int32_t c = 0; c < row.length; ++c)
-                {
-                    if (c > 0) Text_AppendGrow(writePosition, bufferStart, capacity, ",");
-                    RValueAppendText(writePosition, bufferStart, capacity, &row.pData[c]);
-                }
-                Text_AppendGrow(writePosition, bufferStart, capacity, " }, ");
-            }
-        }
-        Text_AppendGrow(writePosition, bufferStart, capacity, " }");
-        break;
-    }
     case VALUE_PTR:
         std::snprintf(number, sizeof(number), "%p", value->ptr);
         Text_AppendGrow(writePosition, bufferStart, capacity, number);
@@ -290,7 +273,79 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
     default:
         break;
     }
+}
+
+// An array met in the conversion opens its braces; a record not yet written in it is stamped and becomes the
+// next level of the walk, any other closes at once.
+void OpenArrayText(char** writePosition, char** bufferStart, int32_t* capacity, RefArray* record,
+                   std::vector<ArrayTextLevel>* levels)
+{
+    Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
+    if (record != nullptr && !StampedInThisConversion(record->visitStamp))
+    {
+        record->visitStamp = s_textCounter;
+        levels->push_back({record, 0, -1});
+    }
+    else
+        Text_AppendGrow(writePosition, bufferStart, capacity, " }");
+}
+
+// Nested arrays are walked with a stack of levels of their own: game code nests arrays as deep as it likes (a
+// list built as [value, rest]), deeper than the call stack would take. Each level reads its record's rows
+// afresh at every step, as an object's "toString" may change the array being written.
+void AppendArrayText(char** writePosition, char** bufferStart, int32_t* capacity, RefArray* record)
+{
+    std::vector<ArrayTextLevel> levels;
+    OpenArrayText(writePosition, bufferStart, capacity, record, &levels);
+    while (!levels.empty())
+    {
+        ArrayTextLevel& level = levels.back();
+        if (level.row >= level.record->rowCount)
+        {
+            Text_AppendGrow(writePosition, bufferStart, capacity, " }");
+            levels.pop_back();
+            continue;
+        }
+        if (level.column < 0)
+        {
+            Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
+            level.column = 0;
+        }
+        const RefArrayRow& row = level.record->pRows[level.row];
+        if (level.column >= row.length)
+        {
+            Text_AppendGrow(writePosition, bufferStart, capacity, " }, ");
+            level.row += 1;
+            level.column = -1;
+            continue;
+        }
+        if (level.column > 0) Text_AppendGrow(writePosition, bufferStart, capacity, ",");
+        const RValue* element = &row.pData[level.column];
+        level.column += 1;
+        StepTextCounter();
+        if (element->Kind() == VALUE_ARRAY)
+            OpenArrayText(writePosition, bufferStart, capacity, element->pRefArray, &levels);
+        else
+            AppendScalarText(writePosition, bufferStart, capacity, element);
+    }
+}
+} // namespace
+
+void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
+{
+    StepTextCounter();
+    if (s_textDepth == 0) s_textTopStamp = s_textCounter;
+    s_textDepth += 1;
+    if (value->Kind() == VALUE_ARRAY)
+        AppendArrayText(writePosition, bufferStart, capacity, value->pRefArray);
+    else
+        AppendScalarText(writePosition, bufferStart, capacity, value);
     s_textDepth -= 1;
+}
+
+void Text_SetVisitCounter(uint32_t counter)
+{
+    s_textCounter = counter;
 }
 
 TextBuilder::~TextBuilder()

@@ -31,6 +31,8 @@ uint32_t RValue_Hash(const RValue* value);
 // move with the text (the buffer may be null with capacity 0 to start).
 void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value);
 void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity, const char* text);
+// Moves the text form's visit counter on to the given count, as a long run does (tests).
+void Text_SetVisitCounter(uint32_t counter);
 // The text form of an object is what its script "toString" method answers, put in result (which an object
 // without a callable one leaves unset); set once at start-up (Run_InstallBaseHooks). Unset, an object gives
 // no text.

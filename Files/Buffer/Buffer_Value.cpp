@@ -188,6 +188,14 @@ bool Deserialise(RValue* value, ReadContext* context, int32_t depth)
         return true;
     }
     default:
+        // No kind the runtime makes is missing here: any other word comes from a corrupt stream, and a value
+        // of it would end the game at the first conversion that met it.
+        if (value->Kind() > VALUE_KIND14 && value->Kind() != VALUE_UNSET)
+        {
+            value->kind = VALUE_UNDEFINED;
+            context->error = "a value has a kind the runtime does not know";
+            return false;
+        }
         return true;
     }
 }

@@ -1,3 +1,5 @@
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
@@ -69,6 +71,13 @@ TEST_F(ConvertTest, TextFormOfScalars)
         {Real(2.5), "2.50"},
         {Real(-0.125), "-0.12"},
         {Real(std::nan("")), "NaN"},
+        {Real(-0.0), "0"},
+        {Real(std::numeric_limits<double>::denorm_min()), "0.00"},
+        {Real(9007199254740994.0), "9007199254740994"},
+        {Real(-9223372036854775808.0), "-9223372036854775808"},
+        {Real(9223372036854775808.0), "9223372036854775808.00"},
+        {Real(std::numeric_limits<double>::infinity()), "inf"},
+        {Real(-std::numeric_limits<double>::infinity()), "-inf"},
         {Real(1e300), nullptr}, // checked below: no overflow of the number text
         {Kind(VALUE_BOOL, std::bit_cast<int64_t>(1.0)), "1"},
         {Kind(VALUE_BOOL, 0), "0"},
@@ -130,6 +139,71 @@ TEST_F(ConvertTest, TextFormOfArraysPrintsEachRecordOncePerConversion)
     RValue_Free(&grid);
     RValue_Free(&pair);
     RValue_Free(&self);
+}
+
+TEST_F(ConvertTest, TextFormStillPrintsEachRecordOnceAfterItsCounterGoesRound)
+{
+    RValue row = Undefined();
+    Put(&row, 0, Real(1));
+    RValue pair = Undefined();
+    Put(&pair, 0, row);
+    Put(&pair, 1, row);
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    RValue objects = Undefined();
+    Put(&objects, 0, held);
+    Put(&objects, 1, held);
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result) { ZVCreateString(result, "obj"); };
+
+    // A run writes a value as text at every step of the counter: half way round its stamps no longer fit the
+    // object's field as a positive number, and at the turn every stamp of the turn before is above the counter.
+    for (uint32_t start : {0x7FFFFFF0u, 0xFFFFFFF0u})
+    {
+        Text_SetVisitCounter(start);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(TextOf(pair), "{ { { { 1 },  },{  } },  }") << "counter from " << start << ", conversion " << i;
+            EXPECT_EQ(TextOf(objects), "{ { obj, },  }") << "counter from " << start << ", conversion " << i;
+        }
+    }
+
+    g_pObjectToString = saved;
+    Text_SetVisitCounter(0);
+    RValue_Free(&objects);
+    delete object;
+    RValue_Free(&pair);
+    RValue_Free(&row);
+}
+
+// Game code nests arrays as deep as it likes (a list built as [value, rest]); writing one as text must not
+// run out of call stack.
+TEST_F(ConvertTest, TextFormOfAChainOfAHundredThousandArrays)
+{
+    constexpr int kLevels = 100000;
+    RValue chain = Undefined();
+    Put(&chain, 0, Real(7));
+    for (int i = 0; i < kLevels; ++i)
+    {
+        RValue outer = Undefined();
+        Put(&outer, 0, chain);
+        Put(&outer, 1, Real(i));
+        RValue_Free(&chain);
+        chain = outer;
+        chain.pRefArray->pOwner = &chain;
+    }
+    const std::string text = TextOf(chain);
+    // Each level opens "{ { " and closes ",<n> },  }"; the innermost holds the 7.
+    std::string expected;
+    for (int i = 0; i < kLevels; ++i)
+        expected += "{ { ";
+    expected += "{ { 7 },  }";
+    for (int i = 0; i < kLevels; ++i)
+        expected += "," + std::to_string(i) + " },  }";
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "the text differs from the nesting";
+    RValue_Free(&chain);
 }
 
 TEST_F(ConvertTest, TextBuffersGrowAsSpecified)
@@ -211,6 +285,24 @@ TEST_F(ConvertTest, Equality)
         RValue_Free(v);
 }
 
+// A text read back empty by a structure's reader has a record without a text: it is the empty text, as its text
+// form and its hash say, so a map keyed by "" still finds the key after a read.
+TEST_F(ConvertTest, ARecordWithoutATextEqualsTheEmptyText)
+{
+    RValue noText = Kind(VALUE_STRING);
+    noText.pRefString = new RefString(static_cast<const char*>(nullptr));
+    RValue empty = String("");
+    RValue letter = String("a");
+    EXPECT_EQ(TextOf(noText), TextOf(empty));
+    EXPECT_EQ(RValue_Hash(&noText), RValue_Hash(&empty));
+    EXPECT_TRUE(RValue_Equal(&noText, &empty));
+    EXPECT_TRUE(RValue_Equal(&empty, &noText));
+    EXPECT_FALSE(RValue_Equal(&noText, &letter));
+    EXPECT_FALSE(RValue_Equal(&letter, &noText));
+    for (RValue* v : {&noText, &empty, &letter})
+        RValue_Free(v);
+}
+
 TEST_F(ConvertTest, Hash)
 {
     RValue text = String("abc");
@@ -251,8 +343,10 @@ TEST_F(ConvertTest, ConversionsToNumbers)
         {negative, -42, -42, -0x42},
         {nullRecord, 0, 0, 0},
         {Kind(VALUE_INT32, 0xFFFFFFFE), -2, -2, 0xFFFFFFFE},
-        {Kind(VALUE_INT64, 0x100000003), 4294967299.0, 0x100000003, 3},
-        {Kind(VALUE_PTR, 0x7FFF80000010), static_cast<double>(INT32_MIN + 16), INT32_MIN + 16, 0x80000010},
+        // A pointer or a 64-bit integer keeps all its bits: an address above 4 GiB (a buffer's address passed
+        // on to an external function, or taken as a number and back) must still point where it did.
+        {Kind(VALUE_INT64, 0x100000003), 4294967299.0, 0x100000003, 0x100000003},
+        {Kind(VALUE_PTR, 0x7FFF80000010), 140735340871696.0, 0x7FFF80000010, 0x7FFF80000010},
     };
     for (const auto& c : cases)
     {
@@ -263,6 +357,28 @@ TEST_F(ConvertTest, ConversionsToNumbers)
     RValue_Free(&text);
     RValue_Free(&hex);
     RValue_Free(&negative);
+}
+
+TEST_F(ConvertTest, RealsBeyondTheIntegerRangeConvertAsTheArgumentGettersTakeThem)
+{
+    // int64() and ptr() of a real must give what a built-in taking the same real as an integer sees.
+    const double cases[] = {1e300,
+                            -1e300,
+                            9223372036854775808.0,
+                            -9223372036854775808.0,
+                            9007199254740993.0 * 4,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::nan(""),
+                            -0.0,
+                            std::numeric_limits<double>::denorm_min()};
+    for (double d : cases)
+    {
+        RValue argument = Real(d);
+        const RValue value = Real(d);
+        EXPECT_EQ(RValue_ToInt64(&value), ZVGetInt64(&argument, 0)) << d;
+        EXPECT_EQ(RValue_ToPointer(&value), ZVGetPtrOrInt(&argument, 0)) << d;
+    }
 }
 
 TEST(ConvertDeathTest, UnconvertibleKindsAreReported)

@@ -280,6 +280,40 @@ TEST_F(SerialiseTest, CorruptCountsAreRejectedBeforeAllocating)
     }
 }
 
+TEST_F(SerialiseTest, KindsTheRuntimeDoesNotKnowAreRefused)
+{
+    // A value of such a kind would end the game at the first conversion that meets it, far from the load.
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> words;
+        bool reads;
+    } cases[] = {
+        {"kind 15", {15}, false},
+        {"kind 99", {99}, false},
+        {"the kind below unset", {0xFFFFFE}, false},
+        {"an unknown kind marked as a map", {static_cast<int32_t>(KIND_MARKER_MAP | 42)}, false},
+        {"an unknown kind inside an array", {2, 1, 2, 0, 0, 0, 77}, false},
+        {"null", {VALUE_NULL}, true},
+        {"the fourteenth kind", {VALUE_KIND14}, true},
+        {"unset", {static_cast<int32_t>(VALUE_UNSET)}, true},
+        {"undefined marked as a list", {static_cast<int32_t>(KIND_MARKER_LIST | VALUE_UNDEFINED)}, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes;
+        for (int32_t w : c.words)
+            AppendInt(&bytes, w);
+        RValue target = Real(7);
+        EXPECT_EQ(Read(bytes, &target), c.reads) << c.name;
+        if (!c.reads)
+        {
+            EXPECT_EQ(target.kind, VALUE_UNDEFINED) << c.name;
+        }
+        RValue_Free(&target);
+    }
+}
+
 TEST_F(SerialiseTest, BufferItemsOfTheSerialisedForm)
 {
     IBuffer buffer(6, BUFFER_FIXED, 1);
