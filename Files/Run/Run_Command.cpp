@@ -361,6 +361,8 @@ CInstance* Command_CopyInstance(CInstance* instance, bool performEvent)
     int32_t id = copy->m_ID;
     copy->CopyFrom(instance, true);
     copy->m_ID = id;
+    // The body made with the instance had the default turn and scale; the copy's own are known only now.
+    if (copy->m_pPhysicsObject != nullptr) copy->RecreatePhysicsBody(Run_Room);
     g_DepthChangeQueue.Add(copy);
     if (performEvent)
     {
