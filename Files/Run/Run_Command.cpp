@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace
@@ -514,11 +515,13 @@ bool Command_PositionMeeting(float x, float y, int32_t target)
 namespace
 {
 // Nearest keeps a strictly smaller squared distance, furthest a strictly greater one; ties keep the first.
+// The best is held in single precision, except a squared distance past the float range, which is held as it
+// is: rounded to infinity, it would be beaten by every farther instance (or, as the nearest's start, meet none).
 CInstance* ByDistance(float x, float y, int32_t target, bool nearest)
 {
     if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX)) return nullptr;
     CInstance* best = nullptr;
-    float bestDistance = nearest ? kLargestFloat : -1.0f;
+    double bestDistance = nearest ? std::numeric_limits<double>::infinity() : -1.0;
     FirstOfTarget(target,
                   [&](CInstance* q)
                   {
@@ -526,7 +529,7 @@ CInstance* ByDistance(float x, float y, int32_t target, bool nearest)
                       double d = dx * dx + dy * dy;
                       if (nearest ? d < bestDistance : d > bestDistance)
                       {
-                          bestDistance = float(d);
+                          bestDistance = d <= double(kLargestFloat) ? double(float(d)) : d;
                           best = q;
                       }
                       return false;

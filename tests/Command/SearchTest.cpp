@@ -105,6 +105,21 @@ TEST_F(Searches, NearestAndFurthestKeepTheFirstOfEqualDistancesAndIgnoreIds)
     EXPECT_EQ(Real("instance_nearest", self, {100, 100, OBJ_PLAIN}), right->m_ID) << "marked instances are skipped";
 }
 
+TEST_F(Searches, NearestAndFurthestOfAPointBeyondTheFloatRangeOfSquaredDistances)
+{
+    // Squared distances past the largest float (points more than about 1.8e19 away) still order the instances.
+    CInstance* near = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* mid = Spawn(OBJ_PLAIN, -1e20f, 0);
+    CInstance* far = Spawn(OBJ_PLAIN, -2e20f, 0);
+    EXPECT_EQ(Real("instance_nearest", near, {1e20, 0, OBJ_PLAIN}), near->m_ID);
+    EXPECT_EQ(Real("instance_furthest", near, {1e20, 0, OBJ_PLAIN}), far->m_ID);
+    EXPECT_EQ(Real("instance_nearest", near, {-3e20, 0, TARGET_ALL}), far->m_ID);
+    EXPECT_EQ(Real("instance_furthest", near, {-3e20, 0, TARGET_ALL}), near->m_ID);
+    EXPECT_EQ(Real("instance_nearest", near, {0, 0, TARGET_ALL}), near->m_ID);
+    EXPECT_EQ(Real("instance_furthest", near, {0, 0, TARGET_ALL}), far->m_ID);
+    EXPECT_EQ(Real("instance_nearest", near, {-1e20, 5e19, TARGET_ALL}), mid->m_ID);
+}
+
 TEST_F(Searches, InstanceFindCountsLiveInstancesOnly)
 {
     CInstance* a = Spawn(OBJ_PLAIN, 0, 0);
