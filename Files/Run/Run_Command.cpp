@@ -218,15 +218,16 @@ double BoxDistance(CInstance* a, CInstance* self)
     if (a == nullptr || a == self || !a->IsActive()) return COMMAND_NO_DISTANCE;
     if (a->m_BBoxDirty) a->ComputeBoundingBox();
     if (self->m_BBoxDirty) self->ComputeBoundingBox();
-    int32_t dx = 0, dy = 0;
+    // Edges of boxes on either side of the room's far reaches are more than the int32 range apart.
+    int64_t dx = 0, dy = 0;
     if (a->m_BBoxRight < self->m_BBoxLeft)
-        dx = a->m_BBoxRight - self->m_BBoxLeft;
+        dx = int64_t(a->m_BBoxRight) - self->m_BBoxLeft;
     else if (self->m_BBoxRight < a->m_BBoxLeft)
-        dx = a->m_BBoxLeft - self->m_BBoxRight;
+        dx = int64_t(a->m_BBoxLeft) - self->m_BBoxRight;
     if (a->m_BBoxBottom < self->m_BBoxTop)
-        dy = a->m_BBoxBottom - self->m_BBoxTop;
+        dy = int64_t(a->m_BBoxBottom) - self->m_BBoxTop;
     else if (self->m_BBoxBottom < a->m_BBoxTop)
-        dy = a->m_BBoxTop - self->m_BBoxBottom;
+        dy = int64_t(a->m_BBoxTop) - self->m_BBoxBottom;
     return float(std::sqrt(double(dx) * dx + double(dy) * dy));
 }
 

@@ -155,6 +155,22 @@ TEST_F(Searches, DistanceToPointAndToObjectMeasureFromTheBoundingBox)
     EXPECT_EQ(Real("distance_to_object", self, {TARGET_NOONE}), COMMAND_NO_DISTANCE);
 }
 
+TEST_F(Searches, DistanceToObjectBetweenBoxesAtTheFarEndsOfTheirRange)
+{
+    // A mirrored box sent far to the left ends one pixel before the lowest edge a box takes; one sent far to the
+    // right starts at the highest: their gap is more than the int32 range.
+    CInstance* self = Spawn(OBJ_PLAIN, -3e9f, -3e9f);
+    self->SetImageXScale(-1.0f);
+    self->SetImageYScale(-1.0f);
+    CInstance* far = Spawn(OBJ_WALL, 3e9f, 3e9f);
+    if (self->m_BBoxDirty) self->ComputeBoundingBox();
+    if (far->m_BBoxDirty) far->ComputeBoundingBox();
+    ASSERT_GT(double(far->m_BBoxLeft) - self->m_BBoxRight, 2147483647.0);
+    // Any distance past the no-distance mark answers the mark.
+    EXPECT_EQ(Real("distance_to_object", self, {OBJ_WALL}), COMMAND_NO_DISTANCE);
+    EXPECT_EQ(Real("distance_to_object", far, {OBJ_PLAIN}), COMMAND_NO_DISTANCE);
+}
+
 TEST_F(Searches, ExistsAndNumberLookIntoTheQueuesOfThisStage)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
