@@ -404,13 +404,16 @@ void Command_SetInstanceSprite(CInstance* instance, int32_t sprite)
 }
 
 // Both walks pass over an instance deactivated in this stage, which stays in the active list until the
-// queue is applied but is no longer live.
+// queue is applied but is no longer live, and over instances that their events make (debris left at the
+// point): they act on what was there when they were called.
 void Command_PositionDestroy(float x, float y)
 {
+    const uint64_t stamp = Event_TakeStageStamp();
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->IsActive() && q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone) FireDestroy(q);
+        if (q->IsActive() && q->m_CreationStamp <= stamp && q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone)
+            FireDestroy(q);
         q = next;
     }
 }
@@ -422,10 +425,12 @@ void Command_PositionChange(float x, float y, int32_t objectIndex, bool performE
         ReportMissingObject("Asking to change into non-existing object: ", objectIndex);
         return;
     }
+    const uint64_t stamp = Event_TakeStageStamp();
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->IsActive() && q->CollidesWithPoint(x, y, true)) Command_ChangeInstance(q, objectIndex, performEvents);
+        if (q->IsActive() && q->m_CreationStamp <= stamp && q->CollidesWithPoint(x, y, true))
+            Command_ChangeInstance(q, objectIndex, performEvents);
         q = next;
     }
 }
