@@ -28,9 +28,11 @@ inline CollisionRect BoxOf(const CInstance* instance)
     return {instance->m_BBoxLeft, instance->m_BBoxTop, instance->m_BBoxRight, instance->m_BBoxBottom};
 }
 
+// The frame that is drawn: the index rounded down, 0 for one that is no number or beyond the integer range.
 inline int32_t Frame(const CInstance* instance)
 {
-    return Real_ToInt32(instance->m_ImageIndex);
+    const double frame = std::floor(double(instance->m_ImageIndex));
+    return Real_FitsInt32(frame) ? int32_t(frame) : 0;
 }
 
 inline SkeletonPose PoseOf(const CInstance* instance)

@@ -128,8 +128,8 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
     m_BBoxRight = in.S32();
     m_BBoxTop = in.S32();
     m_BBoxBottom = in.S32();
-    m_BBoxDirty = 0;
-    if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
+    // The saved box belongs to the sprite as it was when saved: it is measured again against the sprite of now.
+    MarkBBoxDirty();
     m_Visible = in.Flag();
     m_Solid = in.Flag();
     m_Persistent = in.Flag();

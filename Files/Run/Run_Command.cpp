@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace
@@ -217,15 +218,16 @@ double BoxDistance(CInstance* a, CInstance* self)
     if (a == nullptr || a == self || !a->IsActive()) return COMMAND_NO_DISTANCE;
     if (a->m_BBoxDirty) a->ComputeBoundingBox();
     if (self->m_BBoxDirty) self->ComputeBoundingBox();
-    int32_t dx = 0, dy = 0;
+    // Edges of boxes on either side of the room's far reaches are more than the int32 range apart.
+    int64_t dx = 0, dy = 0;
     if (a->m_BBoxRight < self->m_BBoxLeft)
-        dx = a->m_BBoxRight - self->m_BBoxLeft;
+        dx = int64_t(a->m_BBoxRight) - self->m_BBoxLeft;
     else if (self->m_BBoxRight < a->m_BBoxLeft)
-        dx = a->m_BBoxLeft - self->m_BBoxRight;
+        dx = int64_t(a->m_BBoxLeft) - self->m_BBoxRight;
     if (a->m_BBoxBottom < self->m_BBoxTop)
-        dy = a->m_BBoxBottom - self->m_BBoxTop;
+        dy = int64_t(a->m_BBoxBottom) - self->m_BBoxTop;
     else if (self->m_BBoxBottom < a->m_BBoxTop)
-        dy = a->m_BBoxTop - self->m_BBoxBottom;
+        dy = int64_t(a->m_BBoxTop) - self->m_BBoxBottom;
     return float(std::sqrt(double(dx) * dx + double(dy) * dy));
 }
 
@@ -361,6 +363,8 @@ CInstance* Command_CopyInstance(CInstance* instance, bool performEvent)
     int32_t id = copy->m_ID;
     copy->CopyFrom(instance, true);
     copy->m_ID = id;
+    // The body made with the instance had the default turn and scale; the copy's own are known only now.
+    if (copy->m_pPhysicsObject != nullptr) copy->RecreatePhysicsBody(Run_Room);
     g_DepthChangeQueue.Add(copy);
     if (performEvent)
     {
@@ -400,13 +404,16 @@ void Command_SetInstanceSprite(CInstance* instance, int32_t sprite)
 }
 
 // Both walks pass over an instance deactivated in this stage, which stays in the active list until the
-// queue is applied but is no longer live.
+// queue is applied but is no longer live, and over instances that their events make (debris left at the
+// point): they act on what was there when they were called.
 void Command_PositionDestroy(float x, float y)
 {
+    const uint64_t stamp = Event_TakeStageStamp();
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->IsActive() && q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone) FireDestroy(q);
+        if (q->IsActive() && q->m_CreationStamp <= stamp && q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone)
+            FireDestroy(q);
         q = next;
     }
 }
@@ -418,10 +425,12 @@ void Command_PositionChange(float x, float y, int32_t objectIndex, bool performE
         ReportMissingObject("Asking to change into non-existing object: ", objectIndex);
         return;
     }
+    const uint64_t stamp = Event_TakeStageStamp();
     for (CInstance* q = FirstActive(); q != nullptr;)
     {
         CInstance* next = q->m_pNext;
-        if (q->IsActive() && q->CollidesWithPoint(x, y, true)) Command_ChangeInstance(q, objectIndex, performEvents);
+        if (q->IsActive() && q->m_CreationStamp <= stamp && q->CollidesWithPoint(x, y, true))
+            Command_ChangeInstance(q, objectIndex, performEvents);
         q = next;
     }
 }
@@ -512,11 +521,13 @@ bool Command_PositionMeeting(float x, float y, int32_t target)
 namespace
 {
 // Nearest keeps a strictly smaller squared distance, furthest a strictly greater one; ties keep the first.
+// The best is held in single precision, except a squared distance past the float range, which is held as it
+// is: rounded to infinity, it would be beaten by every farther instance (or, as the nearest's start, meet none).
 CInstance* ByDistance(float x, float y, int32_t target, bool nearest)
 {
     if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX)) return nullptr;
     CInstance* best = nullptr;
-    float bestDistance = nearest ? kLargestFloat : -1.0f;
+    double bestDistance = nearest ? std::numeric_limits<double>::infinity() : -1.0;
     FirstOfTarget(target,
                   [&](CInstance* q)
                   {
@@ -524,7 +535,7 @@ CInstance* ByDistance(float x, float y, int32_t target, bool nearest)
                       double d = dx * dx + dy * dy;
                       if (nearest ? d < bestDistance : d > bestDistance)
                       {
-                          bestDistance = float(d);
+                          bestDistance = d <= double(kLargestFloat) ? double(float(d)) : d;
                           best = q;
                       }
                       return false;

@@ -22,6 +22,12 @@ std::string& EventLog()
     return log;
 }
 
+std::function<void(CInstance*)>& DestroyHook()
+{
+    static std::function<void(CInstance*)> hook;
+    return hook;
+}
+
 namespace
 {
 enum Code : int32_t
@@ -47,6 +53,7 @@ void OnCreate(CInstance* self, CInstance*)
 void OnDestroy(CInstance* self, CInstance*)
 {
     Record('D', self);
+    if (DestroyHook()) DestroyHook()(self);
 }
 
 void OnNoMoreLives(CInstance* self, CInstance*)
@@ -125,6 +132,7 @@ void CommandWorld::SetUp()
     Console_SetQuiet(true);
     g_HeadlessNoDialogs = true;
     EventLog().clear();
+    DestroyHook() = nullptr;
     Object_Init();
     ObjectLists_Free();
     ForgetErrors();
@@ -141,6 +149,7 @@ void CommandWorld::SetUp()
 
 void CommandWorld::TearDown()
 {
+    DestroyHook() = nullptr;
     g_ActivationQueue.Clear();
     g_ObjectChangeQueue.Clear();
     g_DepthChangeQueue.Clear();

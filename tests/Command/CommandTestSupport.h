@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -34,6 +35,8 @@ enum Obj : int32_t
 
 // What the recording events wrote, in order.
 std::string& EventLog();
+// Run by the recording Destroy event after it has written its entry; empty unless a test sets it.
+std::function<void(CInstance*)>& DestroyHook();
 
 class CommandWorld : public InstanceFixture
 {

@@ -4,6 +4,8 @@
 
 #include "Files/Object/Object_Main.h"
 
+#include <vector>
+
 namespace CommandTest
 {
 namespace
@@ -104,6 +106,30 @@ TEST_F(InstanceLife, PositionDestroyAndPositionChangeActOnEveryInstanceAtThePoin
     EXPECT_EQ(EventLog(), Tag('D', c) + Tag('C', c) + Tag('C', d)) << "OBJ_PLAIN has no Destroy event";
     Call("position_change", nullptr, {105, 105, 60, 1});
     EXPECT_NE(LastError().find("Asking to change into non-existing object: 60"), std::string::npos);
+}
+
+TEST_F(InstanceLife, PositionDestroyAndPositionChangeLeaveWhatTheirEventsMakeAtThePoint)
+{
+    // A Destroy event that leaves debris where the instance was: the debris is not what the call found there
+    // (and debris that leaves debris would have the call go on for ever).
+    std::vector<CInstance*> debris;
+    DestroyHook() = [&](CInstance* self)
+    {
+        if (debris.size() < 20) debris.push_back(Spawn(OBJ_EVENTS, self->m_X, self->m_Y));
+    };
+    CInstance* a = Spawn(OBJ_EVENTS, 0, 0);
+    Spawn(OBJ_PLAIN, 300, 300); // the walk's next, read before the event runs
+    Call("position_destroy", nullptr, {5, 5});
+    ASSERT_EQ(debris.size(), 1u);
+    EXPECT_EQ(debris[0]->m_Marked, 0);
+    EXPECT_EQ(EventLog(), Tag('D', a));
+
+    EventLog().clear();
+    Call("position_change", nullptr, {5, 5, OBJ_EVENTS_B, 1});
+    ASSERT_EQ(debris.size(), 2u);
+    EXPECT_EQ(debris[0]->m_ObjectIndex, OBJ_EVENTS_B);
+    EXPECT_EQ(debris[1]->m_ObjectIndex, OBJ_EVENTS) << "made by the Destroy event of the change";
+    EXPECT_EQ(EventLog(), Tag('D', debris[0]) + Tag('C', debris[0]));
 }
 
 TEST_F(InstanceLife, PositionDestroyAndPositionChangePassOverAnInstanceDeactivatedInThisStage)

@@ -105,6 +105,21 @@ TEST_F(Searches, NearestAndFurthestKeepTheFirstOfEqualDistancesAndIgnoreIds)
     EXPECT_EQ(Real("instance_nearest", self, {100, 100, OBJ_PLAIN}), right->m_ID) << "marked instances are skipped";
 }
 
+TEST_F(Searches, NearestAndFurthestOfAPointBeyondTheFloatRangeOfSquaredDistances)
+{
+    // Squared distances past the largest float (points more than about 1.8e19 away) still order the instances.
+    CInstance* near = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* mid = Spawn(OBJ_PLAIN, -1e20f, 0);
+    CInstance* far = Spawn(OBJ_PLAIN, -2e20f, 0);
+    EXPECT_EQ(Real("instance_nearest", near, {1e20, 0, OBJ_PLAIN}), near->m_ID);
+    EXPECT_EQ(Real("instance_furthest", near, {1e20, 0, OBJ_PLAIN}), far->m_ID);
+    EXPECT_EQ(Real("instance_nearest", near, {-3e20, 0, TARGET_ALL}), far->m_ID);
+    EXPECT_EQ(Real("instance_furthest", near, {-3e20, 0, TARGET_ALL}), near->m_ID);
+    EXPECT_EQ(Real("instance_nearest", near, {0, 0, TARGET_ALL}), near->m_ID);
+    EXPECT_EQ(Real("instance_furthest", near, {0, 0, TARGET_ALL}), far->m_ID);
+    EXPECT_EQ(Real("instance_nearest", near, {-1e20, 5e19, TARGET_ALL}), mid->m_ID);
+}
+
 TEST_F(Searches, InstanceFindCountsLiveInstancesOnly)
 {
     CInstance* a = Spawn(OBJ_PLAIN, 0, 0);
@@ -138,6 +153,22 @@ TEST_F(Searches, DistanceToPointAndToObjectMeasureFromTheBoundingBox)
     EXPECT_EQ(Real("distance_to_object", self, {OBJ_WALL}), 50);
     EXPECT_EQ(Real("distance_to_object", self, {TARGET_OTHER}, touching), 0);
     EXPECT_EQ(Real("distance_to_object", self, {TARGET_NOONE}), COMMAND_NO_DISTANCE);
+}
+
+TEST_F(Searches, DistanceToObjectBetweenBoxesAtTheFarEndsOfTheirRange)
+{
+    // A mirrored box sent far to the left ends one pixel before the lowest edge a box takes; one sent far to the
+    // right starts at the highest: their gap is more than the int32 range.
+    CInstance* self = Spawn(OBJ_PLAIN, -3e9f, -3e9f);
+    self->SetImageXScale(-1.0f);
+    self->SetImageYScale(-1.0f);
+    CInstance* far = Spawn(OBJ_WALL, 3e9f, 3e9f);
+    if (self->m_BBoxDirty) self->ComputeBoundingBox();
+    if (far->m_BBoxDirty) far->ComputeBoundingBox();
+    ASSERT_GT(double(far->m_BBoxLeft) - self->m_BBoxRight, 2147483647.0);
+    // Any distance past the no-distance mark answers the mark.
+    EXPECT_EQ(Real("distance_to_object", self, {OBJ_WALL}), COMMAND_NO_DISTANCE);
+    EXPECT_EQ(Real("distance_to_object", far, {OBJ_PLAIN}), COMMAND_NO_DISTANCE);
 }
 
 TEST_F(Searches, ExistsAndNumberLookIntoTheQueuesOfThisStage)

@@ -4,6 +4,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "tests/Physics/LendWorld.h"
 #include "tests/Run/InstanceTestSupport.h"
@@ -82,5 +83,26 @@ TEST_F(ObjectChangeBody, InstancesCreatedInAPhysicsRoomGetTheirBodiesThere)
     m_Room.DeleteInstance(physical);
     m_Room.DeleteInstance(plain);
     EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 0);
+}
+
+TEST_F(ObjectChangeBody, ACopyHasTheTurnAndSizeOfWhatItCopies)
+{
+    CInstance* source = m_Room.CreateInstance(40.0f, 20.0f, m_Physical);
+    source->SetImageXScale(2.0f);
+    source->SetImageYScale(2.0f);
+    source->SetImageAngle(90.0f);
+    source->RecreatePhysicsBody(&m_Room);
+    CInstance* copy = Command_CopyInstance(source, false);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 2) << "one body for each";
+    const b2Body* made = source->m_pPhysicsObject->m_pBody;
+    const b2Body* copied = copy->m_pPhysicsObject->m_pBody;
+    EXPECT_FLOAT_EQ(copied->GetAngle(), made->GetAngle());
+    EXPECT_FLOAT_EQ(copied->GetFixtureList()->GetShape()->m_radius, made->GetFixtureList()->GetShape()->m_radius);
+    EXPECT_FLOAT_EQ(copied->GetPosition().x, made->GetPosition().x);
+    EXPECT_FLOAT_EQ(copied->GetPosition().y, made->GetPosition().y);
+    m_Room.DeleteInstance(copy);
+    m_Room.DeleteInstance(source);
 }
 } // namespace

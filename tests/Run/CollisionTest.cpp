@@ -263,3 +263,36 @@ TEST_F(Collision, AShapeWithACoordinateThatIsNoNumberMeetsNoInstance)
     }
     EXPECT_TRUE(i->CollidesWithRectangle(90, 40, 110, 60, false)) << "the same box is met by finite corners";
 }
+
+TEST_F(Collision, PreciseTestsUseTheFrameThatIsDrawn)
+{
+    // Three frames of 3 × 1 pixels, frame k solid in column k only; the box covers all three columns.
+    int32_t index = -1;
+    CSprite* sprite = Fixture_NewSprite(3, 1, 3, 0, 0, &index);
+    sprite->m_Precise = 1;
+    Fixture_SetMasks(sprite, 3, [](int32_t frame, int32_t x, int32_t) { return x == frame; });
+    sprite->m_BBoxLeft = sprite->m_BBoxTop = sprite->m_BBoxBottom = 0;
+    sprite->m_BBoxRight = 2;
+    auto other = Make(0, 0, 100002);
+    other->SetSpriteIndex(AddSprite(1, 1, 0, 0, false));
+    // The drawn frame: the index rounded down and wrapped, 0 for one beyond the integer range.
+    struct Case
+    {
+        float imageIndex;
+        int32_t frame;
+    } cases[] = {{1.75f, 1}, {-0.5f, 2}, {-1.25f, 1}, {3e9f, 0}, {-3e9f, 0}, {std::nanf(""), 0}};
+    for (const Case& c : cases)
+    {
+        auto i = Make(10, 0);
+        i->SetSpriteIndex(index);
+        i->m_ImageIndex = c.imageIndex;
+        for (int32_t column = 0; column < 3; ++column)
+        {
+            const bool solid = column == c.frame;
+            EXPECT_EQ(i->CollidesWithPoint(10.0f + column, 0.0f, true), solid) << c.imageIndex << " @" << column;
+            EXPECT_EQ(i->CollidesWithRectangle(10.0f + column, 0, 10.0f + column, 0, true), solid) << c.imageIndex;
+            other->SetPosition(10.0f + column, 0.0f);
+            EXPECT_EQ(i->CollidesWithInstance(other.get(), true), solid) << c.imageIndex << " @" << column;
+        }
+    }
+}

@@ -117,3 +117,24 @@ TEST_F(InstanceSave, MoreSavedValuesThanSlotsAreReadPastNotWrittenPast)
     EXPECT_EQ(loaded->m_pSlots[1].val, 11.0);
     EXPECT_EQ(full->m_Position, m_SavedSize) << "the excess value is consumed";
 }
+
+TEST_F(InstanceSave, TheBoxIsMeasuredAgainstTheSpriteAsItIsAtLoad)
+{
+    // The saved box belongs to the sprite as it was then: one that has changed since gives the box again.
+    const int32_t sprite = AddSprite(16, 16, 0, 0, false);
+    auto source = Make(40.0f, 20.0f, 100300);
+    source->SetSpriteIndex(sprite);
+    auto buffer = std::make_unique<IBuffer>(64, BUFFER_GROW, 1);
+    source->Serialise(buffer.get());
+    ASSERT_EQ(source->m_BBoxRight, 55);
+    Sprite_Data(sprite)->m_BBoxRight = 3;
+    Sprite_Data(sprite)->m_BBoxBottom = 7;
+    buffer->Seek(0, 0);
+    auto loaded = Make();
+    ASSERT_TRUE(loaded->Deserialise(buffer.get(), false));
+    EXPECT_FALSE(loaded->CollidesWithPoint(50.0f, 25.0f, false)) << "no longer inside the sprite's box";
+    EXPECT_TRUE(loaded->CollidesWithPoint(43.0f, 27.0f, false));
+    if (loaded->m_BBoxDirty) loaded->ComputeBoundingBox();
+    EXPECT_EQ(loaded->m_BBoxRight, 43);
+    EXPECT_EQ(loaded->m_BBoxBottom, 27);
+}
