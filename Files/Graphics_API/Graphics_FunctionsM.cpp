@@ -28,21 +28,20 @@
 
 namespace
 {
-// The pixels of a whole device surface, through a system-memory copy; empty on failure.
+// A rectangle of a device surface, through a lockable surface of the rectangle's own size, so that a read of
+// a few pixels copies only those from the device; false on failure.
 bool ReadSurface(IDirect3DSurface9* source, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out,
                  int32_t outStride)
 {
-    D3DSURFACE_DESC desc{};
-    source->GetDesc(&desc);
     IDirect3DSurface9* copy = nullptr;
     bool ok = false;
-    if (SUCCEEDED(g_pD3DDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8,
-                                                            D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-        SUCCEEDED(g_pD3DDevice->GetRenderTargetData(source, copy)))
+    const RECT from{x, y, x + width, y + height};
+    if (SUCCEEDED(g_pD3DDevice->CreateRenderTarget(UINT(width), UINT(height), D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                   TRUE, &copy, nullptr)) &&
+        SUCCEEDED(g_pD3DDevice->StretchRect(source, &from, copy, nullptr, D3DTEXF_NONE)))
     {
         D3DLOCKED_RECT locked{};
-        RECT rect{x, y, x + width, y + height};
-        if (SUCCEEDED(copy->LockRect(&locked, &rect, D3DLOCK_READONLY)))
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         {
             for (int32_t row = 0; row < height; ++row)
                 std::memcpy(out + int64_t(row) * outStride, static_cast<uint8_t*>(locked.pBits) + int64_t(row) * locked.Pitch,

@@ -254,6 +254,37 @@ TEST_F(GraphicsDevice, APictureThatCannotBeWrittenLeavesNoPartOfAFileAndSaysWhy)
     EXPECT_EQ(Load("fine.png").width, 32);
 }
 
+// A pixel or a small part read from a large surface or from the screen reads that part from the device, not
+// the whole surface each time.
+TEST_F(GraphicsDevice, AReadOfAFewPixelsReadsOnlyThoseFromTheDevice)
+{
+    const double id = Call("surface_create", {R(1024), R(1024)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    Draw_SetColour(0x00FF00);
+    Call("draw_rectangle", {R(100), R(50), R(100), R(50), R(0)});
+    const auto readPixels = [](const auto& read)
+    {
+        D3D9HostStats before{}, after{};
+        D3D9Host_GetStats(g_pD3DDevice, &before);
+        read();
+        D3D9Host_GetStats(g_pD3DDevice, &after);
+        return after.readbackPixels - before.readbackPixels;
+    };
+    double target = 0, screen = 0;
+    EXPECT_EQ(readPixels([&] { target = Call("draw_getpixel", {R(100), R(50)}).Real(); }), 1u);
+    EXPECT_EQ(target, double(0x00FF00)) << "the pixel of the target surface";
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    double pixel = 0, beside = 0;
+    EXPECT_EQ(readPixels([&] { pixel = Call("surface_getpixel_ext", {R(id), R(100), R(50)}).Real(); }), 1u);
+    EXPECT_EQ(pixel, double(0xFF00FF00u));
+    beside = Call("surface_getpixel", {R(id), R(101), R(50)}).Real();
+    EXPECT_EQ(beside, 255.0);
+    ClearTo(0xFF0000FFu);
+    EXPECT_EQ(readPixels([&] { screen = Call("draw_getpixel", {R(3), R(4)}).Real(); }), 1u);
+    EXPECT_EQ(screen, double(0xFF0000));
+}
+
 TEST_F(GraphicsDevice, AFreedSurfaceIsReportedWhetherTestedOrDrawn)
 {
     const double id = Call("surface_create", {R(8), R(8)}).Real();
