@@ -152,6 +152,9 @@ void Graphics_ResetStateFlags()
 {
     std::fill(std::begin(g_StageInterpolate), std::end(g_StageInterpolate), true);
     std::fill(std::begin(g_StageRepeat), std::end(g_StageRepeat), false);
+    // A game starts in 2D, as a new process does, whatever mode the game before it ended in.
+    g_3DMode = false;
+    g_2DDepth = 0.0f;
     g_Perspective = true;
     g_Hidden = true;
     g_FogEnabled = false;

@@ -21,26 +21,27 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace
 {
-// The pixels of a whole device surface, through a system-memory copy; empty on failure.
+// A rectangle of a device surface, through a lockable surface of the rectangle's own size, so that a read of
+// a few pixels copies only those from the device; false on failure.
 bool ReadSurface(IDirect3DSurface9* source, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* out,
                  int32_t outStride)
 {
-    D3DSURFACE_DESC desc{};
-    source->GetDesc(&desc);
     IDirect3DSurface9* copy = nullptr;
     bool ok = false;
-    if (SUCCEEDED(g_pD3DDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, D3DFMT_A8R8G8B8,
-                                                            D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-        SUCCEEDED(g_pD3DDevice->GetRenderTargetData(source, copy)))
+    const RECT from{x, y, x + width, y + height};
+    if (SUCCEEDED(g_pD3DDevice->CreateRenderTarget(UINT(width), UINT(height), D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                   TRUE, &copy, nullptr)) &&
+        SUCCEEDED(g_pD3DDevice->StretchRect(source, &from, copy, nullptr, D3DTEXF_NONE)))
     {
         D3DLOCKED_RECT locked{};
-        RECT rect{x, y, x + width, y + height};
-        if (SUCCEEDED(copy->LockRect(&locked, &rect, D3DLOCK_READONLY)))
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         {
             for (int32_t row = 0; row < height; ++row)
                 std::memcpy(out + int64_t(row) * outStride, static_cast<uint8_t*>(locked.pBits) + int64_t(row) * locked.Pitch,
@@ -82,10 +83,21 @@ void MakeFoldersOf(const std::string& path)
         mkdir(path.substr(0, at).c_str(), 0755);
 }
 
-void WriteToFile(png_structp png, png_bytep data, png_size_t length)
+// The encoded picture is gathered in memory and written whole at the end, so that a failed write leaves no
+// part of a file and whatever was at the name before.
+void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
 {
-    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, file) != length) png_error(png, "write failed");
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool failed = false;
+    try
+    {
+        bytes->insert(bytes->end(), data, data + length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        failed = true;
+    }
+    if (failed) png_error(png, "out of memory");
 }
 void FlushNothing(png_structp) {}
 } // namespace
@@ -269,18 +281,34 @@ TBitmap* Graphics_GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height
     return bitmap;
 }
 
+namespace
+{
+void ReportUnwritten(const char* name, const char* reason)
+{
+    RunnerConsole.Output("[write_png_file] Could not write %s: %s\n", name != nullptr ? name : "", reason);
+}
+} // namespace
+
 bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t height)
 {
     std::string path;
-    if (pixels == nullptr || width <= 0 || height <= 0 || !SaveAreaPath(name, &path)) return false;
-    MakeFoldersOf(path);
-    FILE* file = Host_CreateRegularFile(path.c_str(), true);
-    if (file == nullptr) return false;
+    if (pixels == nullptr || width <= 0 || height <= 0) return false;
+    if (!SaveAreaPath(name, &path))
+    {
+        ReportUnwritten(name, "the name lies outside the save area");
+        return false;
+    }
+    // A link, folder, pipe or device planted at the name is left as it is.
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+    {
+        ReportUnwritten(name, "not a regular file");
+        return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr)
     {
         RunnerConsole.Output("[write_png_file] png_create_write_struct failed\n");
-        std::fclose(file);
         return false;
     }
     png_infop info = png_create_info_struct(png);
@@ -288,18 +316,18 @@ bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t he
     {
         RunnerConsole.Output("[write_png_file] png_create_info_struct failed\n");
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
         return false;
     }
     auto** rows = static_cast<png_bytep*>(
         MemoryManager::Alloc(sizeof(png_bytep) * size_t(height), __FILE__, __LINE__, false));
     for (int32_t y = 0; y < height; ++y)
         rows[y] = pixels + int64_t(y) * width * 4;
+    std::vector<uint8_t> encoded;
     const char* volatile stage = "[write_png_file] Error during init_io\n";
     volatile bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0)
     {
-        png_set_write_fn(png, file, WriteToFile, FlushNothing);
+        png_set_write_fn(png, &encoded, WriteToMemory, FlushNothing);
         stage = "[write_png_file] Error during writing header\n";
         png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -314,6 +342,12 @@ bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t he
         RunnerConsole.Output("%s", stage);
     png_destroy_write_struct(&png, &info);
     MemoryManager::Free(rows);
-    const bool written = ok;
-    return std::fclose(file) == 0 && written;
+    if (!ok) return false;
+    MakeFoldersOf(path);
+    if (!Host_WriteFileAtomic(path.c_str(), encoded.data(), encoded.size()))
+    {
+        ReportUnwritten(name, std::strerror(errno));
+        return false;
+    }
+    return true;
 }

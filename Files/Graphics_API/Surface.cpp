@@ -128,6 +128,26 @@ SurfaceEntry* Surface_FreeTexture(int32_t id)
 {
     SurfaceEntry* e = Surface_Find(id);
     if (e == nullptr) return nullptr;
+    // A level of the stack that drew into it draws, once the sets above it are reset, where the level beneath
+    // it drew and in that level's port (the back buffer's for the first); a further index is left empty. The
+    // records are walked from the bottom, so a level beneath names the surface no more.
+    RenderTarget_ForgetSaved(TextureOf(e));
+    for (int32_t level = 0; level < s_StackCount; ++level)
+    {
+        StackRecord& r = s_Stack[level];
+        for (int32_t index = 1; index < 4; ++index)
+            if (r.targets[index] == id) r.targets[index] = -1;
+        if (r.targets[0] != id) continue;
+        if (level > 0)
+        {
+            const StackRecord& beneath = s_Stack[level - 1];
+            std::memcpy(r.viewport, beneath.viewport, sizeof r.viewport);
+            std::memcpy(r.view, beneath.view, sizeof r.view);
+            r.targets[0] = beneath.targets[0];
+        }
+        else
+            r.targets[0] = -1;
+    }
     // The surface being drawn into is reset as surface_reset_target() would. One bound at a further index
     // pushed no record of its own: that index alone is emptied, and the target the game set stays.
     if (s_Targets[0] == id) Surface_ResetTarget();

@@ -167,9 +167,7 @@ void Texture_Forget(DeviceTexture* texture)
     for (int32_t stage = 0; stage < 9; ++stage)
         if (g_StageTextures[stage] == texture && stage != g_BaseTextureStage) FlushVertexBatch();
     Batch_ForgetTexture(texture);
-    for (int32_t e = 0; e < g_TargetStackCount; ++e)
-        for (DeviceTexture*& saved : g_TargetStack[e].textures)
-            if (saved == texture) saved = nullptr;
+    RenderTarget_ForgetSaved(texture);
     for (DeviceTexture*& bound : g_BoundTargets)
         if (bound == texture) bound = nullptr;
     if (g_LastBound == texture) g_LastBound = nullptr;
@@ -888,6 +886,45 @@ bool RenderTarget_Pop()
     if (entry.depth != nullptr) entry.depth->Release();
     entry.depth = nullptr;
     return ok;
+}
+
+void RenderTarget_ForgetSaved(const DeviceTexture* texture)
+{
+    if (texture == nullptr) return;
+    for (int32_t e = 0; e < g_TargetStackCount; ++e)
+    {
+        TargetStackEntry& entry = g_TargetStack[e];
+        for (int32_t i = 1; i < kMaxTargets; ++i)
+            if (entry.textures[i] == texture)
+            {
+                if (entry.surfaces[i] != nullptr) entry.surfaces[i]->Release();
+                entry.surfaces[i] = nullptr;
+                entry.textures[i] = nullptr;
+            }
+        if (entry.textures[0] != texture) continue;
+        // The pop would bind the image the texture leaves behind: it binds what the entry beneath saved
+        // instead (entries are handled from the bottom, so that one names no gone texture), or the back buffer.
+        IDirect3DSurface9* surface = nullptr;
+        IDirect3DSurface9* depth = entry.depth;
+        DeviceTexture* saved = nullptr;
+        if (e > 0)
+        {
+            const TargetStackEntry& beneath = g_TargetStack[e - 1];
+            surface = beneath.surfaces[0];
+            depth = beneath.depth;
+            saved = beneath.textures[0];
+            if (surface != nullptr) surface->AddRef();
+            if (depth != nullptr) depth->AddRef();
+            if (entry.depth != nullptr) entry.depth->Release();
+        }
+        else if (g_pD3DDevice == nullptr ||
+                 FAILED(g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface)))
+            surface = nullptr;
+        if (entry.surfaces[0] != nullptr) entry.surfaces[0]->Release();
+        entry.surfaces[0] = surface;
+        entry.depth = depth;
+        entry.textures[0] = saved;
+    }
 }
 
 void RenderTarget_PopAll()

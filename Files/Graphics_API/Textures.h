@@ -91,4 +91,7 @@ void RenderTarget_Unset(int32_t index);
 bool RenderTarget_Push();
 bool RenderTarget_Pop();
 void RenderTarget_PopAll();
+// A texture that goes: the saved entries that would bind it again at index 0 bind what the entry beneath them
+// saved (the back buffer for the first); at a further index they leave it empty.
+void RenderTarget_ForgetSaved(const DeviceTexture* texture);
 int32_t RenderTarget_StackDepth();

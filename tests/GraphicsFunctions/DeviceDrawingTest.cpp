@@ -21,9 +21,12 @@
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/ErrorReport.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,6 +189,100 @@ TEST_F(GraphicsDevice, SurfacePixelsCarryRedLowAndAlphaHigh)
     Str huge("huge.png");
     Call("surface_save_part", {R(id), huge, R(0), R(0), R(9000), R(2)});
     EXPECT_FALSE(std::filesystem::exists(folder / "huge.png"));
+}
+
+// A PNG that cannot be written whole (a full disk, a folder or a pipe in its place, a name outside the save
+// area) leaves what was at its name as it was and no part of a file, and says on the console why.
+TEST_F(GraphicsDevice, APictureThatCannotBeWrittenLeavesNoPartOfAFileAndSaysWhy)
+{
+    const double id = Call("surface_create", {R(32), R(32)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    for (int32_t i = 0; i < 32; ++i)
+    {
+        Draw_SetColour(uint32_t(i * 0x91F3A7u) & 0xFFFFFFu);
+        Call("draw_rectangle", {R(i), R(0), R(i), R(31 - i), R(0)});
+    }
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    std::filesystem::create_directory(folder / "folder.png");
+    ASSERT_EQ(mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    {
+        std::ofstream old(folder / "shot.png", std::ios::binary);
+        old << "old";
+    }
+    struct Case
+    {
+        const char* name;
+        bool fullDisk;
+        const char* reason;
+    };
+    const Case cases[] = {{"shot.png", true, "File too large"},
+                          {"folder.png", false, "not a regular file"},
+                          {"pipe.png", false, "not a regular file"},
+                          {"../out.png", false, "outside the save area"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.fullDisk)
+        {
+            rlimit limit = before;
+            limit.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        Str name(c.name);
+        testing::internal::CaptureStdout();
+        Call("surface_save", {R(id), name});
+        const std::string out = testing::internal::GetCapturedStdout();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, ignored);
+        EXPECT_NE(out.find(std::string("[write_png_file] Could not write ") + c.name), std::string::npos) << out;
+        EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+    }
+    std::ifstream in(folder / "shot.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.png"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "pipe.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "out.png"));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 3u) << "no temporary is left behind";
+    Str fine("fine.png");
+    Call("surface_save", {R(id), fine});
+    EXPECT_EQ(Load("fine.png").width, 32);
+}
+
+// A pixel or a small part read from a large surface or from the screen reads that part from the device, not
+// the whole surface each time.
+TEST_F(GraphicsDevice, AReadOfAFewPixelsReadsOnlyThoseFromTheDevice)
+{
+    const double id = Call("surface_create", {R(1024), R(1024)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    Draw_SetColour(0x00FF00);
+    Call("draw_rectangle", {R(100), R(50), R(100), R(50), R(0)});
+    const auto readPixels = [](const auto& read)
+    {
+        D3D9HostStats before{}, after{};
+        D3D9Host_GetStats(g_pD3DDevice, &before);
+        read();
+        D3D9Host_GetStats(g_pD3DDevice, &after);
+        return after.readbackPixels - before.readbackPixels;
+    };
+    double target = 0, screen = 0;
+    EXPECT_EQ(readPixels([&] { target = Call("draw_getpixel", {R(100), R(50)}).Real(); }), 1u);
+    EXPECT_EQ(target, double(0x00FF00)) << "the pixel of the target surface";
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    double pixel = 0, beside = 0;
+    EXPECT_EQ(readPixels([&] { pixel = Call("surface_getpixel_ext", {R(id), R(100), R(50)}).Real(); }), 1u);
+    EXPECT_EQ(pixel, double(0xFF00FF00u));
+    beside = Call("surface_getpixel", {R(id), R(101), R(50)}).Real();
+    EXPECT_EQ(beside, 255.0);
+    ClearTo(0xFF0000FFu);
+    EXPECT_EQ(readPixels([&] { screen = Call("draw_getpixel", {R(3), R(4)}).Real(); }), 1u);
+    EXPECT_EQ(screen, double(0xFF0000));
 }
 
 TEST_F(GraphicsDevice, AFreedSurfaceIsReportedWhetherTestedOrDrawn)

@@ -101,6 +101,29 @@ TEST_F(DeviceStartTest, StartingAgainReleasesTheFirstDeviceAndKeepsTheWhiteTextu
     MemoryManager::Free(pixel);
 }
 
+// A game that ends in 3D mode: the next game of the restart loop starts in 2D as a new process does, its depth
+// test off and its drawing at depth 0 in the 2D view, y growing downwards.
+TEST_F(DeviceStartTest, TheNextGameStartsIn2DWhateverTheGameBeforeLeft)
+{
+    Graphics_Set3DMode(true);
+    Graphics_SetDepth(100);
+    RenderStateCache::Reset();
+    EXPECT_FALSE(g_3DMode) << "the game's end";
+    Graphics_Set3DMode(true);
+    Graphics_SetDepth(100);
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    EXPECT_FALSE(g_3DMode);
+    EXPECT_EQ(Graphics_GetDepth(), 0.0f);
+    EXPECT_TRUE(g_Orthographic);
+    DWORD depthTest = 1;
+    g_pD3DDevice->GetRenderState(D3DRS_ZENABLE, &depthTest);
+    EXPECT_EQ(depthTest, 0u);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    DrawQuad(0, 0, 8, 8, 0xFFFF0000u);
+    EXPECT_EQ(Pixel(Pixels(), 2, 2), 0xFFFF0000u) << "the top-left corner";
+}
+
 TEST_F(DeviceStartTest, LostDeviceIsResetAtTheNextFrameWithItsStates)
 {
     Graphics_SetBlendMode(1);

@@ -54,3 +54,22 @@ TEST_F(SurfaceSecondTarget, FreeingASurfaceAtAFurtherIndexKeepsTheSurfaceBeingDr
     EXPECT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Surface_StackDepth(), 0);
 }
+
+// A surface left bound at a further index under a new set and freed there: the reset does not bind it again.
+TEST_F(SurfaceSecondTarget, AFreedSurfaceAtAFurtherIndexIsNotBoundAgainByAReset)
+{
+    if (g_RenderTargetLimit < 2) GTEST_SKIP() << "one render target at a time on this device";
+    const int32_t main = Surface_Create(8, 8, -1), extra = Surface_Create(8, 8, -1), inner = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, main));
+    ASSERT_TRUE(Surface_SetTarget(1, extra));
+    ASSERT_TRUE(Surface_SetTarget(0, inner));
+    ASSERT_TRUE(Surface_Free(extra, false));
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), main);
+    IDirect3DSurface9* bound = nullptr;
+    g_pD3DDevice->GetRenderTarget(1, &bound);
+    EXPECT_EQ(bound, nullptr) << "index 1 is empty";
+    if (bound != nullptr) bound->Release();
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    EXPECT_EQ(FirstPixel(main), 0xFFFF0000u);
+}

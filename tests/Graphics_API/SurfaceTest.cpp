@@ -318,3 +318,48 @@ TEST_F(SurfaceTest, TheApplicationSurfaceReachesTheWindowWithEveryChannel)
         Surface_Free(id, false);
     }
 }
+
+// A surface freed while a set above it is still open: its level of the stack draws where the level beneath it
+// drew, in that level's port, so no reset comes back to the freed id or into the image it left; the game's own
+// resets still balance its sets.
+TEST_F(SurfaceTest, AFreedSurfaceLowerInTheStackIsReplacedByTheTargetBeneathIt)
+{
+    const int32_t outer = Surface_Create(8, 8, -1), gone = Surface_Create(16, 16, -1), top = Surface_Create(4, 4, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    ASSERT_TRUE(Surface_SetTarget(0, gone));
+    ASSERT_TRUE(Surface_SetTarget(0, top));
+    ASSERT_TRUE(Surface_Free(gone, false));
+    EXPECT_EQ(Surface_GetTarget(), top);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), outer) << "the freed surface's level";
+    EXPECT_EQ(g_ViewportWidth, 8);
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    EXPECT_EQ(FirstPixel(outer), 0xFFFF0000u);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), outer) << "the outer surface's own level";
+    Draw_ClearAlpha(0x00FF00, 1.0);
+    EXPECT_EQ(FirstPixel(outer), 0xFF00FF00u);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    Draw_ClearAlpha(0xFFFF00, 1.0);
+    EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FFFFu) << "drawing reaches the back buffer";
+}
+
+// The surface being drawn into, set twice and freed: the reset that freeing it makes comes back to the level
+// of its first set, which draws on the back buffer as the level beneath it did.
+TEST_F(SurfaceTest, FreeingATargetSetTwiceDrawsOnTheBackBuffer)
+{
+    const int32_t id = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    ASSERT_TRUE(Surface_Free(id, false));
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(g_ViewportWidth, kWidth);
+    Draw_ClearAlpha(0x00FF00, 1.0);
+    EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FF00u);
+    EXPECT_EQ(Surface_StackDepth(), 1);
+    EXPECT_TRUE(Surface_ResetTarget()) << "the game's reset for its first set";
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+}

@@ -5,11 +5,13 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Host/D3D9/D3D9.h"
+#include "Platform/MemoryManager.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
@@ -764,3 +766,21 @@ TEST_F(TexturePageTest, ResettingTheCountersZeroesDrawCallsTrianglesAndTextureCh
     EXPECT_EQ(DeviceTexture_GetChangeCount(), 0);
 }
 } // namespace
+
+// A texture of 16-bit pixels (a "RAW " page of the second kind) reads back as 32-bit pixels, each of its four-bit
+// channels widened, as the copies of sprites on such a page read it.
+TEST_F(TextureDrawTest, ASixteenBitTextureReadsBackAsThirtyTwoBitPixels)
+{
+    DeviceTexture* texture = DeviceTexture_Create(4, 4, 0, DEVTEX_KIND_A4R4G4B4);
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint16_t> pixels(16, 0xF00Fu); // alpha and blue full
+    pixels[5] = 0x8F80u;                       // half alpha, red full, green half
+    ASSERT_TRUE(DeviceTexture_WritePixels(texture, 0, 4, 4, reinterpret_cast<const uint32_t*>(pixels.data())));
+    auto* read = static_cast<uint32_t*>(Graphics_ReadTexturePixels(texture, 0, 0, 4, 4));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read[0], 0xFF0000FFu);
+    EXPECT_EQ(read[5], 0x88FF8800u);
+    EXPECT_EQ(read[15], 0xFF0000FFu);
+    MemoryManager::Free(read);
+    DeviceTexture_Free(texture);
+}
