@@ -49,11 +49,13 @@ void GiveText(RValue* result, char* text)
     MemoryManager::Free(text);
 }
 
-// The text of a _read built-in; an undefined or missing text changes nothing (no type error).
+// The text of a _read built-in; an undefined or missing text changes nothing (no type error). A string
+// without a text record (an empty string as the readers give back) is the empty text.
 bool ReadText(int32_t argc, RValue* args, int32_t i, const char** text)
 {
     if (argc <= i || args[i].Kind() == VALUE_UNDEFINED) return false;
     *text = ZVGetString(args, i);
+    if (*text == nullptr && args[i].Kind() == VALUE_STRING) *text = "";
     return *text != nullptr;
 }
 

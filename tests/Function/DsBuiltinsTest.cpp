@@ -291,6 +291,26 @@ TEST(DsBuiltins, TextsRoundTripThroughTheBuiltins)
     Call("ds_list_destroy", {R(copy)});
 }
 
+// A map's text kept inside a list's text: the empty map's text comes back from the list as an empty string
+// without a text record of its own, and reads as the empty text does.
+TEST(DsBuiltins, AnEmptyMapTextKeptInAListEmptiesTheMap)
+{
+    const double empty = Id("ds_map_create"), map = Id("ds_map_create");
+    Call("ds_map_add", {R(map), R(1), R(2)});
+    const double saved = Id("ds_list_create"), loaded = Id("ds_list_create");
+    Call("ds_list_add", {R(saved), Call("ds_map_write", {R(empty)}).v});
+    const auto text = Call("ds_list_write", {R(saved)});
+    Call("ds_list_read", {R(loaded), text.v});
+    const auto mapText = Call("ds_list_find_value", {R(loaded), R(0)});
+    ASSERT_EQ(mapText.v.Kind(), uint32_t(VALUE_STRING));
+    Call("ds_map_read", {R(map), mapText.v});
+    EXPECT_EQ(Call("ds_map_size", {R(map)}).Real(), 0.0);
+    Call("ds_list_destroy", {R(saved)});
+    Call("ds_list_destroy", {R(loaded)});
+    Call("ds_map_destroy", {R(empty)});
+    Call("ds_map_destroy", {R(map)});
+}
+
 // A _read call given fewer arguments than the text needs reads only those it was given: the slots past the
 // count hold whatever the caller left there.
 TEST(DsBuiltins, ReadsTakeOnlyTheArgumentsGiven)
