@@ -49,12 +49,25 @@ void GiveText(RValue* result, char* text)
     MemoryManager::Free(text);
 }
 
-// The text of a _read built-in; an undefined text changes nothing (no type error).
-bool ReadText(RValue* args, int32_t i, const char** text)
+// The text of a _read built-in; an undefined or missing text changes nothing (no type error). A string
+// without a text record (an empty string as the readers give back) is the empty text.
+bool ReadText(int32_t argc, RValue* args, int32_t i, const char** text)
 {
-    if (args[i].Kind() == VALUE_UNDEFINED) return false;
+    if (argc <= i || args[i].Kind() == VALUE_UNDEFINED) return false;
     *text = ZVGetString(args, i);
+    if (*text == nullptr && args[i].Kind() == VALUE_STRING) *text = "";
     return *text != nullptr;
+}
+
+// The container a _read built-in reads into: a call without even an id reports the id error.
+template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* args)
+{
+    if (argc < 1)
+    {
+        NoIndex();
+        return nullptr;
+    }
+    return Checked(table, ZVGetInt32(args, 0));
 }
 
 bool LegacyFlag(int32_t argc, RValue* args)
@@ -227,9 +240,9 @@ void F_DsListWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0));
+    CDS_List* list = ReadTarget(g_DsLists, argc, args);
     const char* text = nullptr;
-    if (list != nullptr && ReadText(args, 1, &text)) list->FromText(text, LegacyFlag(argc, args));
+    if (list != nullptr && ReadText(argc, args, 1, &text)) list->FromText(text, LegacyFlag(argc, args));
 }
 
 // Maps.
@@ -389,10 +402,15 @@ void F_DsMapWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (argc < 1)
+    {
+        NoIndex();
+        return;
+    }
     ZVGetInt32(args, 0);
     CDS_Map* map = Checked(g_DsMaps, RoundedId(args, 0));
     const char* text = nullptr;
-    if (map != nullptr && ReadText(args, 1, &text)) map->FromText(text);
+    if (map != nullptr && ReadText(argc, args, 1, &text)) map->FromText(text);
 }
 
 // Grids.
@@ -748,9 +766,9 @@ void F_DsGridWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsGridRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0));
+    CDS_Grid* grid = ReadTarget(g_DsGrids, argc, args);
     const char* text = nullptr;
-    if (grid != nullptr && ReadText(args, 1, &text)) grid->FromText(text, LegacyFlag(argc, args));
+    if (grid != nullptr && ReadText(argc, args, 1, &text)) grid->FromText(text, LegacyFlag(argc, args));
 }
 
 void F_DsGridSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -830,9 +848,9 @@ void F_DsStackWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsStackRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0));
+    CDS_Stack* stack = ReadTarget(g_DsStacks, argc, args);
     const char* text = nullptr;
-    if (stack != nullptr && ReadText(args, 1, &text)) stack->FromText(text, LegacyFlag(argc, args));
+    if (stack != nullptr && ReadText(argc, args, 1, &text)) stack->FromText(text, LegacyFlag(argc, args));
 }
 
 // Queues.
@@ -905,9 +923,9 @@ void F_DsQueueWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsQueueRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0));
+    CDS_Queue* queue = ReadTarget(g_DsQueues, argc, args);
     const char* text = nullptr;
-    if (queue != nullptr && ReadText(args, 1, &text)) queue->FromText(text, LegacyFlag(argc, args));
+    if (queue != nullptr && ReadText(argc, args, 1, &text)) queue->FromText(text, LegacyFlag(argc, args));
 }
 
 // Priority queues.
@@ -999,9 +1017,9 @@ void F_DsPriorityWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_DsPriorityRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0));
+    CDS_Priority* queue = ReadTarget(g_DsPriorities, argc, args);
     const char* text = nullptr;
-    if (queue != nullptr && ReadText(args, 1, &text)) queue->FromText(text, argc > 2 && ZVGetBool(args, 2));
+    if (queue != nullptr && ReadText(argc, args, 1, &text)) queue->FromText(text, argc > 2 && ZVGetBool(args, 2));
 }
 
 struct Registration

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -288,6 +289,88 @@ TEST(DsBuiltins, TextsRoundTripThroughTheBuiltins)
     EXPECT_EQ(Call("ds_list_size", {R(copy)}).Real(), 2.0) << "another kind's text changes nothing";
     Call("ds_list_destroy", {R(list)});
     Call("ds_list_destroy", {R(copy)});
+}
+
+// A map's text kept inside a list's text: the empty map's text comes back from the list as an empty string
+// without a text record of its own, and reads as the empty text does.
+TEST(DsBuiltins, AnEmptyMapTextKeptInAListEmptiesTheMap)
+{
+    const double empty = Id("ds_map_create"), map = Id("ds_map_create");
+    Call("ds_map_add", {R(map), R(1), R(2)});
+    const double saved = Id("ds_list_create"), loaded = Id("ds_list_create");
+    Call("ds_list_add", {R(saved), Call("ds_map_write", {R(empty)}).v});
+    const auto text = Call("ds_list_write", {R(saved)});
+    Call("ds_list_read", {R(loaded), text.v});
+    const auto mapText = Call("ds_list_find_value", {R(loaded), R(0)});
+    ASSERT_EQ(mapText.v.Kind(), uint32_t(VALUE_STRING));
+    Call("ds_map_read", {R(map), mapText.v});
+    EXPECT_EQ(Call("ds_map_size", {R(map)}).Real(), 0.0);
+    Call("ds_list_destroy", {R(saved)});
+    Call("ds_list_destroy", {R(loaded)});
+    Call("ds_map_destroy", {R(empty)});
+    Call("ds_map_destroy", {R(map)});
+}
+
+// A _read call given fewer arguments than the text needs reads only those it was given: the slots past the
+// count hold whatever the caller left there.
+TEST(DsBuiltins, ReadsTakeOnlyTheArgumentsGiven)
+{
+    // Each kind: its name, the arguments a new one is made with, and how one value goes into it (after the id).
+    struct Kind
+    {
+        std::string name;
+        std::vector<double> made;
+        const char* fill;
+        std::vector<double> value;
+        const char* size;
+    };
+    const Kind kinds[] = {
+        {"list", {}, "ds_list_add", {4}, "ds_list_size"},
+        {"map", {}, "ds_map_add", {1, 4}, "ds_map_size"},
+        {"grid", {0, 0}, "ds_grid_resize", {1, 1}, "ds_grid_width"},
+        {"stack", {}, "ds_stack_push", {4}, "ds_stack_size"},
+        {"queue", {}, "ds_queue_enqueue", {4}, "ds_queue_size"},
+        {"priority", {}, "ds_priority_add", {4, 1}, "ds_priority_size"},
+    };
+    const auto callWithCount = [](const std::string& name, RValue* args, int32_t argc) {
+        int32_t id = -1;
+        for (int32_t i = 0; i < g_FunctionCount && id < 0; ++i)
+            if (name == g_pFunctions[i].m_Name) id = i;
+        ASSERT_GE(id, 0) << name;
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, argc, args);
+        RValueRelease(&result);
+    };
+    for (const Kind& k : kinds)
+    {
+        const std::string ds = "ds_" + k.name + "_";
+        const std::vector<RValue> made = Fixture::Reals(k.made);
+        const double full = Call((ds + "create").c_str(), made).Real();
+        const double empty = Call((ds + "create").c_str(), made).Real();
+        std::vector<RValue> fill = Fixture::Reals(k.value);
+        fill.insert(fill.begin(), R(full));
+        Call(k.fill, fill);
+        auto text = Call((ds + "write").c_str(), {R(full)});
+        ASSERT_EQ(text.v.Kind(), uint32_t(VALUE_STRING)) << k.name;
+
+        // The slot past the count holds the text; a call that names only the id must not read it.
+        RValue args[2] = {R(empty), text.v};
+        callWithCount(ds + "read", args, 1);
+        EXPECT_EQ(Call(k.size, {R(empty)}).Real(), 0.0) << k.name << " read a text it was not given";
+        bool reported = false;
+        {
+            ErrorCapture errors;
+            callWithCount(ds + "read", args, 0);
+            reported = errors.Reported("Data structure with index does not exist.");
+        }
+        EXPECT_TRUE(reported) << k.name << " without an id";
+        EXPECT_EQ(Call(k.size, {R(empty)}).Real(), 0.0) << k.name;
+        callWithCount(ds + "read", args, 2);
+        EXPECT_EQ(Call(k.size, {R(empty)}).Real(), 1.0) << k.name;
+        Call((ds + "destroy").c_str(), {R(full)});
+        Call((ds + "destroy").c_str(), {R(empty)});
+    }
 }
 
 TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
