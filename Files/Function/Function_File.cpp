@@ -180,8 +180,10 @@ void F_FileBinSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* argu
 
 void F_FileBinSeek(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
+    // A position beyond the integer range is past the end, as far as the file can reach: read as an integer
+    // it would be the lowest one and move to the start, where the next write would overwrite the first byte.
     if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened."))
-        LoadSave_fseek(entry->file, ZVGetInt32(arguments, 1), 0);
+        LoadSave_fseek(entry->file, Real_ClampInt32(ZVGetReal(arguments, 1), 0, INT32_MAX), 0);
 }
 
 void F_FileBinReadByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -242,4 +243,33 @@ TEST_F(FileBuiltins, IniBuiltinsWorkOnTheCurrentFile)
     EXPECT_EQ(Real("ini_read_real", {Arg("x"), Arg("y"), Arg(0)}), 1);
     Real("ini_section_delete", {Arg("x")});
     EXPECT_EQ(Text("ini_close"), "");
+}
+
+TEST_F(FileBuiltins, ASeekBeyondTheIntegerRangeStaysPastTheEndAndNeverLandsOnTheStart)
+{
+    CSaveArea area;
+    for (double where : {3e9, 4294967298.0, 1e300})
+    {
+        CSaveArea::Write(area.save + "seek.bin", "ABCDEF");
+        const double h = Real("file_bin_open", {Arg("seek.bin"), Arg(2)});
+        ASSERT_GE(h, 1);
+        Real("file_bin_seek", {Arg(h), Arg(where)});
+        EXPECT_GT(Real("file_bin_position", {Arg(h)}), 6) << where;
+        Fixture::ClearLastError();
+        EXPECT_EQ(Real("file_bin_read_byte", {Arg(h)}), 0) << where;
+        EXPECT_TRUE(ErrorHas("Error reading byte.")) << where << " " << LastError();
+        Real("file_bin_write_byte", {Arg(h), Arg(90)});
+        Real("file_bin_close", {Arg(h)});
+        EXPECT_EQ(CSaveArea::Read(area.save + "seek.bin"), "ABCDEF") << where;
+    }
+    // Below the start, or no number at all, is the start.
+    for (double where : {-1.0, -3e9, std::nan("")})
+    {
+        CSaveArea::Write(area.save + "seek.bin", "ABCDEF");
+        const double h = Real("file_bin_open", {Arg("seek.bin"), Arg(2)});
+        Real("file_bin_seek", {Arg(h), Arg(4)});
+        Real("file_bin_seek", {Arg(h), Arg(where)});
+        EXPECT_EQ(Real("file_bin_read_byte", {Arg(h)}), 'A') << where;
+        Real("file_bin_close", {Arg(h)});
+    }
 }
