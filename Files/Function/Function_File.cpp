@@ -364,12 +364,15 @@ void F_FileTextReadln(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 {
     LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading.");
     if (file == nullptr) return;
+    // A CR that no LF follows ends its line too: a text with CR line ends is read line by line, not
+    // passed over whole from its first line end.
     std::string text;
     while (!LoadSave_feof(file))
     {
         const int32_t c = LoadSave_fgetc(file);
         text += char(c);
         if (c == '\n') break;
+        if (c == '\r' && (LoadSave_feof(file) || file->buffer->m_pData[file->buffer->m_Position] != '\n')) break;
     }
     ZVSetText(result, text);
 }

@@ -273,3 +273,30 @@ TEST_F(FileBuiltins, ASeekBeyondTheIntegerRangeStaysPastTheEndAndNeverLandsOnThe
         Real("file_bin_close", {Arg(h)});
     }
 }
+
+TEST_F(FileBuiltins, EveryKindOfLineEndEndsALineAndNoLineIsLost)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::string> lines;
+        std::vector<std::string> ends;
+    } cases[] = {
+        {"one\rtwo\rthree", {"one", "two", "three"}, {"\r", "\r", ""}},
+        {"one\r\ntwo\nthree\r", {"one", "two", "three"}, {"\r\n", "\n", "\r"}},
+        {"a\r\rb\n\r\nc", {"a", "", "b", "", "c"}, {"\r", "\r", "\n", "\r\n", ""}},
+    };
+    for (const auto& k : cases)
+    {
+        const double f = Real("file_text_open_from_string", {Arg(k.text)});
+        std::vector<std::string> lines, ends;
+        while (Real("file_text_eof", {Arg(f)}) == 0 && lines.size() < 10)
+        {
+            lines.push_back(Text("file_text_read_string", {Arg(f)}));
+            ends.push_back(Text("file_text_readln", {Arg(f)}));
+        }
+        Real("file_text_close", {Arg(f)});
+        EXPECT_EQ(lines, k.lines) << k.text;
+        EXPECT_EQ(ends, k.ends) << k.text;
+    }
+}
