@@ -1000,6 +1000,14 @@ void File_CloseAll()
 {
     for (int32_t h = 1; h < kHandles; ++h)
         if (s_BinaryOpen[h]) CloseBinary(h, false);
+    // The older single file stands for an operating-system file, whose writes reach the disk without a
+    // close: one the game leaves open is saved with what was written to it.
+    if (s_Text[0].file != nullptr)
+    {
+        CloseFile(s_Text[0].file, s_Text[0].path, false);
+        s_Text[0].file = nullptr;
+        CloseOlder();
+    }
     // Transfers stop before their records go.
     Http_Shutdown();
     Async_ClearAll();

@@ -300,3 +300,20 @@ TEST_F(FileBuiltins, EveryKindOfLineEndEndsALineAndNoLineIsLost)
         EXPECT_EQ(ends, k.ends) << k.text;
     }
 }
+
+TEST_F(FileBuiltins, TheOlderSingleFileLeftOpenWhenTheGameEndsKeepsWhatWasWritten)
+{
+    CSaveArea area;
+    Real("file_open_write", {Arg("older.txt")});
+    Real("file_write_string", {Arg("kept")});
+    Real("file_writeln");
+    File_CloseAll();
+    EXPECT_EQ(CSaveArea::Read(area.save + "older.txt"), "kept\n");
+    Fixture::ClearLastError();
+    Real("file_write_string", {Arg("late")});
+    EXPECT_TRUE(ErrorHas("File not opened for writing.")) << LastError();
+
+    Real("file_open_read", {Arg("older.txt")});
+    File_CloseAll();
+    EXPECT_EQ(CSaveArea::Read(area.save + "older.txt"), "kept\n") << "a file only read is left as it was";
+}
