@@ -399,9 +399,9 @@ void F_FileTextWriteln(RValue*, CInstance*, CInstance*, int32_t, RValue* argumen
 }
 
 // The older single file: entry 0 of the text table. Its names are mapped like every other file name.
-void CloseOlder()
+void CloseOlder(bool toGame = true)
 {
-    if (s_Text[0].file != nullptr) LoadSave_fclose(s_Text[0].file);
+    CloseFile(s_Text[0].file, s_Text[0].path, toGame);
     MemoryManager::Free(s_Text[0].path);
     s_Text[0] = TextEntry{};
     s_TextState[0] = 0;
@@ -1002,12 +1002,7 @@ void File_CloseAll()
         if (s_BinaryOpen[h]) CloseBinary(h, false);
     // The older single file stands for an operating-system file, whose writes reach the disk without a
     // close: one the game leaves open is saved with what was written to it.
-    if (s_Text[0].file != nullptr)
-    {
-        CloseFile(s_Text[0].file, s_Text[0].path, false);
-        s_Text[0].file = nullptr;
-        CloseOlder();
-    }
+    CloseOlder(false);
     // Transfers stop before their records go.
     Http_Shutdown();
     Async_ClearAll();

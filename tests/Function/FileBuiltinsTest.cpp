@@ -109,18 +109,29 @@ TEST_F(FileBuiltins, AFileThatCannotBeStoredIsARuntimeErrorOfTheCloseAndChangesN
         {"locked.txt", "file_text_open_write", "it is read-only"},
         {"folder.txt", "file_text_open_write", "Is a directory"},
         {"locked.txt", "file_bin_open", "it is read-only"},
+        {"folder.txt", "file_open_write", "Is a directory"},
     };
     for (const auto& k : cases)
     {
         Fixture::ClearLastError();
-        const bool binary = std::string(k.builtin) == "file_bin_open";
-        const double f = binary ? Real(k.builtin, {Arg(k.name), Arg(1)}) : Real(k.builtin, {Arg(k.name)});
-        ASSERT_GE(f, 1) << k.name;
-        if (binary)
-            Real("file_bin_write_byte", {Arg(f), Arg(65)});
+        const std::string builtin = k.builtin;
+        if (builtin == "file_open_write")
+        {
+            Real(k.builtin, {Arg(k.name)});
+            Real("file_write_string", {Arg("new")});
+            Real("file_close");
+        }
         else
-            Real("file_text_write_string", {Arg(f), Arg("new")});
-        Real(binary ? "file_bin_close" : "file_text_close", {Arg(f)});
+        {
+            const bool binary = builtin == "file_bin_open";
+            const double f = binary ? Real(k.builtin, {Arg(k.name), Arg(1)}) : Real(k.builtin, {Arg(k.name)});
+            ASSERT_GE(f, 1) << k.name;
+            if (binary)
+                Real("file_bin_write_byte", {Arg(f), Arg(65)});
+            else
+                Real("file_text_write_string", {Arg(f), Arg("new")});
+            Real(binary ? "file_bin_close" : "file_text_close", {Arg(f)});
+        }
         const std::string expected = std::string("Error writing file \"") + area.save + k.name + "\": " + k.reason;
         EXPECT_TRUE(ErrorHas(expected.c_str())) << k.builtin << " " << k.name << "\n" << LastError();
     }
