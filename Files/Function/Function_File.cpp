@@ -203,7 +203,9 @@ void F_FileBinWriteByte(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 {
     BinaryEntry* entry = OpenBinary(arguments, "File is not opened.");
     if (entry == nullptr || entry->mode == 0) return;
-    const uint8_t byte = uint8_t(ZVGetInt32(arguments, 1));
+    // The low 8 bits of the whole value: one beyond the 32-bit range keeps its own, not those of the lowest
+    // integer that a 32-bit reading gives it.
+    const uint8_t byte = uint8_t(uint64_t(ZVGetInt64(arguments, 1)) & 0xFF);
     LoadSave_fwrite(&byte, 1, 1, entry->file);
 }
 

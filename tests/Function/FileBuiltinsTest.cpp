@@ -328,3 +328,13 @@ TEST_F(FileBuiltins, TheOlderSingleFileLeftOpenWhenTheGameEndsKeepsWhatWasWritte
     File_CloseAll();
     EXPECT_EQ(CSaveArea::Read(area.save + "older.txt"), "kept\n") << "a file only read is left as it was";
 }
+
+TEST_F(FileBuiltins, AWrittenByteIsTheLowEightBitsOfAnyWholeValue)
+{
+    CSaveArea area;
+    const double h = Real("file_bin_open", {Arg("bytes.bin"), Arg(1)});
+    for (double v : {256.0, -1.0, 65.9, 4294967361.0, 1e15 + 3, -8589934594.0, std::nan("")})
+        Real("file_bin_write_byte", {Arg(h), Arg(v)});
+    Real("file_bin_close", {Arg(h)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "bytes.bin"), std::string("\x00\xff\x41\x41\x03\xfe\x00", 7));
+}
