@@ -209,6 +209,17 @@ void F_FileBinWriteByte(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     LoadSave_fwrite(&byte, 1, 1, entry->file);
 }
 
+// A file appended to that is not in the save area but is in the bundle is first copied into the save area
+// whole, so that what is appended follows its text there.
+void CopyBundleFileForAppending(const char* name, const char* savePath)
+{
+    if (LoadSave_SaveFileExists(name) || !LoadSave_BundleFileExists(name)) return;
+    int32_t size = 0;
+    void* bytes = LoadSave_ReadBundleFile(name, &size);
+    if (bytes != nullptr) LoadSave_WriteFile(savePath, bytes, size);
+    MemoryManager::Free(bytes);
+}
+
 // Text files.
 LoadSaveFile* TextFile(RValue* arguments, int32_t state, const char* message)
 {
@@ -297,13 +308,7 @@ void F_FileTextOpenAppend(RValue* result, CInstance*, CInstance*, int32_t count,
         RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", name);
         return;
     }
-    if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name))
-    {
-        int32_t size = 0;
-        void* bytes = LoadSave_ReadBundleFile(name, &size);
-        if (bytes != nullptr) LoadSave_WriteFile(path, bytes, size);
-        MemoryManager::Free(bytes);
-    }
+    CopyBundleFileForAppending(name, path);
     File_CreateDirectoryOf(path);
     LoadSaveFile* file = LoadSave_fopen(path, "a+");
     if (file == nullptr)
@@ -419,6 +424,7 @@ void OpenOlder(const char* name, const char* mode, int32_t state)
     {
         char area[LOADSAVE_PATH_SIZE];
         path = LoadSave_SaveFileName(area, sizeof area, name);
+        if (!path.empty() && std::strchr(mode, 'a') != nullptr) CopyBundleFileForAppending(name, area);
         File_CreateDirectoryOf(path.c_str());
     }
     LoadSaveFile* file = path.empty() ? nullptr : LoadSave_fopen(path.c_str(), mode);

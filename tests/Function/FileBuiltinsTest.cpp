@@ -224,6 +224,14 @@ TEST_F(FileBuiltins, TheOlderSingleFileIsMappedAndAFailedOpenIsNotOpen)
     EXPECT_EQ(Real("file_eof"), 1);
     Real("file_close");
 
+    // Appending to a file of the program folder appends to a copy of it in the save area.
+    CSaveArea::Write(area.game + "oldlog.txt", "start\n");
+    Real("file_open_append", {Arg("oldlog.txt")});
+    Real("file_write_string", {Arg("more")});
+    Real("file_close");
+    EXPECT_EQ(CSaveArea::Read(area.game + "oldlog.txt"), "start\n");
+    EXPECT_EQ(CSaveArea::Read(area.save + "oldlog.txt"), "start\nmore");
+
     Real("file_open_write", {Arg("../outside/old.txt")});
     Fixture::ClearLastError();
     Real("file_write_string", {Arg("x")});
