@@ -516,7 +516,9 @@ void F_FileReadln(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
     LoadSaveFile* file = Older(1, "File not opened for reading.");
     if (file == nullptr) return;
-    for (int32_t n = 0; n < 1023 && !LoadSave_feof(file); ++n)
+    // The line is passed whole, however long: its text beyond the 1023 characters a read gives is not the
+    // next line.
+    while (!LoadSave_feof(file))
         if (LoadSave_fgetc(file) == '\n') break;
 }
 

@@ -346,3 +346,14 @@ TEST_F(FileBuiltins, AWrittenByteIsTheLowEightBitsOfAnyWholeValue)
     Real("file_bin_close", {Arg(h)});
     EXPECT_EQ(CSaveArea::Read(area.save + "bytes.bin"), std::string("\x00\xff\x41\x41\x03\xfe\x00", 7));
 }
+
+TEST_F(FileBuiltins, TheOlderSingleFileReadlnPassesALineLongerThanAReadWhole)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "long.txt", std::string(3000, 'x') + "\nnext\nlast");
+    Real("file_open_read", {Arg("long.txt")});
+    EXPECT_EQ(Text("file_read_string"), std::string(1023, 'x'));
+    Real("file_readln");
+    EXPECT_EQ(Text("file_read_string"), "next") << "readln moves to the next line however long this one is";
+    Real("file_close");
+}
