@@ -180,8 +180,10 @@ void F_FileBinSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* argu
 
 void F_FileBinSeek(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
+    // A position beyond the integer range is past the end, as far as the file can reach: read as an integer
+    // it would be the lowest one and move to the start, where the next write would overwrite the first byte.
     if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened."))
-        LoadSave_fseek(entry->file, ZVGetInt32(arguments, 1), 0);
+        LoadSave_fseek(entry->file, Real_ClampInt32(ZVGetReal(arguments, 1), 0, INT32_MAX), 0);
 }
 
 void F_FileBinReadByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -201,8 +203,21 @@ void F_FileBinWriteByte(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 {
     BinaryEntry* entry = OpenBinary(arguments, "File is not opened.");
     if (entry == nullptr || entry->mode == 0) return;
-    const uint8_t byte = uint8_t(ZVGetInt32(arguments, 1));
+    // The low 8 bits of the whole value: one beyond the 32-bit range keeps its own, not those of the lowest
+    // integer that a 32-bit reading gives it.
+    const uint8_t byte = uint8_t(uint64_t(ZVGetInt64(arguments, 1)) & 0xFF);
     LoadSave_fwrite(&byte, 1, 1, entry->file);
+}
+
+// A file appended to that is not in the save area but is in the bundle is first copied into the save area
+// whole, so that what is appended follows its text there.
+void CopyBundleFileForAppending(const char* name, const char* savePath)
+{
+    if (LoadSave_SaveFileExists(name) || !LoadSave_BundleFileExists(name)) return;
+    int32_t size = 0;
+    void* bytes = LoadSave_ReadBundleFile(name, &size);
+    if (bytes != nullptr) LoadSave_WriteFile(savePath, bytes, size);
+    MemoryManager::Free(bytes);
 }
 
 // Text files.
@@ -293,13 +308,7 @@ void F_FileTextOpenAppend(RValue* result, CInstance*, CInstance*, int32_t count,
         RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", name);
         return;
     }
-    if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name))
-    {
-        int32_t size = 0;
-        void* bytes = LoadSave_ReadBundleFile(name, &size);
-        if (bytes != nullptr) LoadSave_WriteFile(path, bytes, size);
-        MemoryManager::Free(bytes);
-    }
+    CopyBundleFileForAppending(name, path);
     File_CreateDirectoryOf(path);
     LoadSaveFile* file = LoadSave_fopen(path, "a+");
     if (file == nullptr)
@@ -362,12 +371,15 @@ void F_FileTextReadln(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 {
     LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading.");
     if (file == nullptr) return;
+    // A CR that no LF follows ends its line too: a text with CR line ends is read line by line, not
+    // passed over whole from its first line end.
     std::string text;
     while (!LoadSave_feof(file))
     {
         const int32_t c = LoadSave_fgetc(file);
         text += char(c);
         if (c == '\n') break;
+        if (c == '\r' && (LoadSave_feof(file) || file->buffer->m_pData[file->buffer->m_Position] != '\n')) break;
     }
     ZVSetText(result, text);
 }
@@ -394,9 +406,9 @@ void F_FileTextWriteln(RValue*, CInstance*, CInstance*, int32_t, RValue* argumen
 }
 
 // The older single file: entry 0 of the text table. Its names are mapped like every other file name.
-void CloseOlder()
+void CloseOlder(bool toGame = true)
 {
-    if (s_Text[0].file != nullptr) LoadSave_fclose(s_Text[0].file);
+    CloseFile(s_Text[0].file, s_Text[0].path, toGame);
     MemoryManager::Free(s_Text[0].path);
     s_Text[0] = TextEntry{};
     s_TextState[0] = 0;
@@ -412,6 +424,7 @@ void OpenOlder(const char* name, const char* mode, int32_t state)
     {
         char area[LOADSAVE_PATH_SIZE];
         path = LoadSave_SaveFileName(area, sizeof area, name);
+        if (!path.empty() && std::strchr(mode, 'a') != nullptr) CopyBundleFileForAppending(name, area);
         File_CreateDirectoryOf(path.c_str());
     }
     LoadSaveFile* file = path.empty() ? nullptr : LoadSave_fopen(path.c_str(), mode);
@@ -503,7 +516,9 @@ void F_FileReadln(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
     LoadSaveFile* file = Older(1, "File not opened for reading.");
     if (file == nullptr) return;
-    for (int32_t n = 0; n < 1023 && !LoadSave_feof(file); ++n)
+    // The line is passed whole, however long: its text beyond the 1023 characters a read gives is not the
+    // next line.
+    while (!LoadSave_feof(file))
         if (LoadSave_fgetc(file) == '\n') break;
 }
 
@@ -995,6 +1010,9 @@ void File_CloseAll()
 {
     for (int32_t h = 1; h < kHandles; ++h)
         if (s_BinaryOpen[h]) CloseBinary(h, false);
+    // The older single file stands for an operating-system file, whose writes reach the disk without a
+    // close: one the game leaves open is saved with what was written to it.
+    CloseOlder(false);
     // Transfers stop before their records go.
     Http_Shutdown();
     Async_ClearAll();

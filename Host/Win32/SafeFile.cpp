@@ -500,9 +500,13 @@ int32_t Host_FileAttributes(const char* path)
 bool Host_DeleteTree(const char* path)
 {
     if (path == nullptr || path[0] == 0) return false;
+    // A trailing separator would have the link that the name ends in followed, to a folder it points at.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     struct stat info;
-    if (lstat(path, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    return DeleteTreeAt(AT_FDCWD, path) && rmdir(path) == 0;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return DeleteTreeAt(AT_FDCWD, folder.c_str()) && rmdir(folder.c_str()) == 0;
 }
 
 bool Host_MakeTempDirectory(const char* base, const char* prefix, std::string& out)

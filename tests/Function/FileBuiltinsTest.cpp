@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -108,18 +109,29 @@ TEST_F(FileBuiltins, AFileThatCannotBeStoredIsARuntimeErrorOfTheCloseAndChangesN
         {"locked.txt", "file_text_open_write", "it is read-only"},
         {"folder.txt", "file_text_open_write", "Is a directory"},
         {"locked.txt", "file_bin_open", "it is read-only"},
+        {"folder.txt", "file_open_write", "Is a directory"},
     };
     for (const auto& k : cases)
     {
         Fixture::ClearLastError();
-        const bool binary = std::string(k.builtin) == "file_bin_open";
-        const double f = binary ? Real(k.builtin, {Arg(k.name), Arg(1)}) : Real(k.builtin, {Arg(k.name)});
-        ASSERT_GE(f, 1) << k.name;
-        if (binary)
-            Real("file_bin_write_byte", {Arg(f), Arg(65)});
+        const std::string builtin = k.builtin;
+        if (builtin == "file_open_write")
+        {
+            Real(k.builtin, {Arg(k.name)});
+            Real("file_write_string", {Arg("new")});
+            Real("file_close");
+        }
         else
-            Real("file_text_write_string", {Arg(f), Arg("new")});
-        Real(binary ? "file_bin_close" : "file_text_close", {Arg(f)});
+        {
+            const bool binary = builtin == "file_bin_open";
+            const double f = binary ? Real(k.builtin, {Arg(k.name), Arg(1)}) : Real(k.builtin, {Arg(k.name)});
+            ASSERT_GE(f, 1) << k.name;
+            if (binary)
+                Real("file_bin_write_byte", {Arg(f), Arg(65)});
+            else
+                Real("file_text_write_string", {Arg(f), Arg("new")});
+            Real(binary ? "file_bin_close" : "file_text_close", {Arg(f)});
+        }
         const std::string expected = std::string("Error writing file \"") + area.save + k.name + "\": " + k.reason;
         EXPECT_TRUE(ErrorHas(expected.c_str())) << k.builtin << " " << k.name << "\n" << LastError();
     }
@@ -212,6 +224,14 @@ TEST_F(FileBuiltins, TheOlderSingleFileIsMappedAndAFailedOpenIsNotOpen)
     EXPECT_EQ(Real("file_eof"), 1);
     Real("file_close");
 
+    // Appending to a file of the program folder appends to a copy of it in the save area.
+    CSaveArea::Write(area.game + "oldlog.txt", "start\n");
+    Real("file_open_append", {Arg("oldlog.txt")});
+    Real("file_write_string", {Arg("more")});
+    Real("file_close");
+    EXPECT_EQ(CSaveArea::Read(area.game + "oldlog.txt"), "start\n");
+    EXPECT_EQ(CSaveArea::Read(area.save + "oldlog.txt"), "start\nmore");
+
     Real("file_open_write", {Arg("../outside/old.txt")});
     Fixture::ClearLastError();
     Real("file_write_string", {Arg("x")});
@@ -242,4 +262,98 @@ TEST_F(FileBuiltins, IniBuiltinsWorkOnTheCurrentFile)
     EXPECT_EQ(Real("ini_read_real", {Arg("x"), Arg("y"), Arg(0)}), 1);
     Real("ini_section_delete", {Arg("x")});
     EXPECT_EQ(Text("ini_close"), "");
+}
+
+TEST_F(FileBuiltins, ASeekBeyondTheIntegerRangeStaysPastTheEndAndNeverLandsOnTheStart)
+{
+    CSaveArea area;
+    for (double where : {3e9, 4294967298.0, 1e300})
+    {
+        CSaveArea::Write(area.save + "seek.bin", "ABCDEF");
+        const double h = Real("file_bin_open", {Arg("seek.bin"), Arg(2)});
+        ASSERT_GE(h, 1);
+        Real("file_bin_seek", {Arg(h), Arg(where)});
+        EXPECT_GT(Real("file_bin_position", {Arg(h)}), 6) << where;
+        Fixture::ClearLastError();
+        EXPECT_EQ(Real("file_bin_read_byte", {Arg(h)}), 0) << where;
+        EXPECT_TRUE(ErrorHas("Error reading byte.")) << where << " " << LastError();
+        Real("file_bin_write_byte", {Arg(h), Arg(90)});
+        Real("file_bin_close", {Arg(h)});
+        EXPECT_EQ(CSaveArea::Read(area.save + "seek.bin"), "ABCDEF") << where;
+    }
+    // Below the start, or no number at all, is the start.
+    for (double where : {-1.0, -3e9, std::nan("")})
+    {
+        CSaveArea::Write(area.save + "seek.bin", "ABCDEF");
+        const double h = Real("file_bin_open", {Arg("seek.bin"), Arg(2)});
+        Real("file_bin_seek", {Arg(h), Arg(4)});
+        Real("file_bin_seek", {Arg(h), Arg(where)});
+        EXPECT_EQ(Real("file_bin_read_byte", {Arg(h)}), 'A') << where;
+        Real("file_bin_close", {Arg(h)});
+    }
+}
+
+TEST_F(FileBuiltins, EveryKindOfLineEndEndsALineAndNoLineIsLost)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<std::string> lines;
+        std::vector<std::string> ends;
+    } cases[] = {
+        {"one\rtwo\rthree", {"one", "two", "three"}, {"\r", "\r", ""}},
+        {"one\r\ntwo\nthree\r", {"one", "two", "three"}, {"\r\n", "\n", "\r"}},
+        {"a\r\rb\n\r\nc", {"a", "", "b", "", "c"}, {"\r", "\r", "\n", "\r\n", ""}},
+    };
+    for (const auto& k : cases)
+    {
+        const double f = Real("file_text_open_from_string", {Arg(k.text)});
+        std::vector<std::string> lines, ends;
+        while (Real("file_text_eof", {Arg(f)}) == 0 && lines.size() < 10)
+        {
+            lines.push_back(Text("file_text_read_string", {Arg(f)}));
+            ends.push_back(Text("file_text_readln", {Arg(f)}));
+        }
+        Real("file_text_close", {Arg(f)});
+        EXPECT_EQ(lines, k.lines) << k.text;
+        EXPECT_EQ(ends, k.ends) << k.text;
+    }
+}
+
+TEST_F(FileBuiltins, TheOlderSingleFileLeftOpenWhenTheGameEndsKeepsWhatWasWritten)
+{
+    CSaveArea area;
+    Real("file_open_write", {Arg("older.txt")});
+    Real("file_write_string", {Arg("kept")});
+    Real("file_writeln");
+    File_CloseAll();
+    EXPECT_EQ(CSaveArea::Read(area.save + "older.txt"), "kept\n");
+    Fixture::ClearLastError();
+    Real("file_write_string", {Arg("late")});
+    EXPECT_TRUE(ErrorHas("File not opened for writing.")) << LastError();
+
+    Real("file_open_read", {Arg("older.txt")});
+    File_CloseAll();
+    EXPECT_EQ(CSaveArea::Read(area.save + "older.txt"), "kept\n") << "a file only read is left as it was";
+}
+
+TEST_F(FileBuiltins, AWrittenByteIsTheLowEightBitsOfAnyWholeValue)
+{
+    CSaveArea area;
+    const double h = Real("file_bin_open", {Arg("bytes.bin"), Arg(1)});
+    for (double v : {256.0, -1.0, 65.9, 4294967361.0, 1e15 + 3, -8589934594.0, std::nan("")})
+        Real("file_bin_write_byte", {Arg(h), Arg(v)});
+    Real("file_bin_close", {Arg(h)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "bytes.bin"), std::string("\x00\xff\x41\x41\x03\xfe\x00", 7));
+}
+
+TEST_F(FileBuiltins, TheOlderSingleFileReadlnPassesALineLongerThanAReadWhole)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "long.txt", std::string(3000, 'x') + "\nnext\nlast");
+    Real("file_open_read", {Arg("long.txt")});
+    EXPECT_EQ(Text("file_read_string"), std::string(1023, 'x'));
+    Real("file_readln");
+    EXPECT_EQ(Text("file_read_string"), "next") << "readln moves to the next line however long this one is";
+    Real("file_close");
 }

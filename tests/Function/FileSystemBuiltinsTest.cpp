@@ -201,3 +201,22 @@ TEST_F(FileSystemBuiltins, ParametersOutsideTheListAreEmpty)
     EXPECT_EQ(Text("parameter_string", {Arg(count)}), "");
     EXPECT_EQ(Text("parameter_string", {Arg(-1)}), "");
 }
+
+TEST_F(FileSystemBuiltins, DirectoryDestroyOfALinkPlantedInTheSaveAreaRemovesNothingItPointsAt)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "keep.txt", "k");
+    CSaveArea::Write(area.save + "sub/s.txt", "s");
+    std::filesystem::create_directory_symlink(area.save, area.save + "loop");
+    std::filesystem::create_directory_symlink(area.save + "sub", area.save + "alias");
+    for (const char* name : {"loop", "loop/", "loop//", "loop\\", "loop/.", "alias/", "alias\\"})
+    {
+        Real("directory_destroy", {Arg(name)});
+        EXPECT_EQ(CSaveArea::Read(area.save + "keep.txt"), "k") << name;
+        EXPECT_EQ(CSaveArea::Read(area.save + "sub/s.txt"), "s") << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(area.save + "alias")) << name;
+    }
+    Real("directory_destroy", {Arg("sub/")});
+    EXPECT_FALSE(std::filesystem::exists(area.save + "sub")) << "a folder named with a separator is removed";
+    EXPECT_EQ(CSaveArea::Read(area.save + "keep.txt"), "k");
+}
