@@ -273,6 +273,8 @@ CObject* CObject::GetParent() const
     return FindObject(m_ParentIndex);
 }
 
+uint64_t g_ObjectChainWalk = 0;
+
 CEvent* CObject::GetEvent(int32_t kind, int32_t number) const
 {
     if (number < 0 || kind < 0 || kind >= OBJECT_EVENT_KINDS)
@@ -343,16 +345,12 @@ void CObject::AddInstance(CInstance* instance)
     instance->m_ListedStamp = instance->m_pListedObject == nullptr ? g_ObjectChainStamp : 0;
     instance->m_pListedObject = this;
     m_Instances.Append(instance);
-    int32_t steps = 0;
-    for (CObject* object = this; object != nullptr && steps <= g_ObjectCount; object = object->GetParent(), ++steps)
-        object->m_InstancesRecursive.Append(instance);
+    ForEachInChain([instance](CObject* object) { object->m_InstancesRecursive.Append(instance); });
 }
 
 void CObject::RemoveInstance(CInstance* instance)
 {
     if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
     m_Instances.Remove(instance);
-    int32_t steps = 0;
-    for (CObject* object = this; object != nullptr && steps <= g_ObjectCount; object = object->GetParent(), ++steps)
-        object->m_InstancesRecursive.Remove(instance);
+    ForEachInChain([instance](CObject* object) { object->m_InstancesRecursive.Remove(instance); });
 }

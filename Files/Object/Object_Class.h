@@ -73,6 +73,9 @@ public:
     // The direct list of this object and the all-instances lists of it and of every ancestor.
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
+    // visit(object) for this object and then each ancestor, each once: a parent cycle in hand-made data ends
+    // the walk where it comes back to an object already visited. visit may not walk a chain itself.
+    template <typename Visit> void ForEachInChain(Visit visit) const;
 
     uint32_t m_Flags;
     int32_t m_SpriteIndex;
@@ -98,4 +101,18 @@ public:
     cARRAY_CLASS<CEvent> m_Events[OBJECT_EVENT_KINDS]; // indexed by event number
     CObjectInstanceList m_Instances;                   // instances whose object is exactly this one
     CObjectInstanceList m_InstancesRecursive;          // instances of this object and of every descendant
+    mutable uint64_t m_ChainWalk = 0;                  // the last ForEachInChain that visited this object
 };
+
+// Counts the walks of ForEachInChain; 64 bits, so that no mark left by an earlier walk is ever taken again.
+extern uint64_t g_ObjectChainWalk;
+
+template <typename Visit> void CObject::ForEachInChain(Visit visit) const
+{
+    const uint64_t walk = ++g_ObjectChainWalk;
+    for (CObject* o = const_cast<CObject*>(this); o != nullptr && o->m_ChainWalk != walk; o = o->GetParent())
+    {
+        o->m_ChainWalk = walk;
+        visit(o);
+    }
+}

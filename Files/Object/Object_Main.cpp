@@ -143,9 +143,11 @@ template <typename Visit> void ForEachInstanceBelow(const CObject* object, Visit
 
 template <typename Visit> void ForEachAncestor(const CObject* object, Visit visit)
 {
-    int32_t steps = 0;
-    for (CObject* a = object->GetParent(); a != nullptr && steps <= g_ObjectCount; a = a->GetParent(), ++steps)
-        visit(a);
+    object->ForEachInChain(
+        [&](CObject* a)
+        {
+            if (a != object) visit(a);
+        });
 }
 } // namespace
 

@@ -302,7 +302,8 @@ bool CrossesBoundary(CInstance* instance, float rw, float rh)
     if (HasShape(instance))
         return !(float(instance->m_BBoxLeft) >= 0 && float(instance->m_BBoxRight) <= rw &&
                  float(instance->m_BBoxTop) >= 0 && float(instance->m_BBoxBottom) <= rh);
-    return instance->m_X < 0 || instance->m_X > rw || instance->m_Y < 0 || instance->m_Y > rh;
+    // Written as the test for inside, so that a place that is no number lies outside.
+    return !(instance->m_X >= 0 && instance->m_X <= rw && instance->m_Y >= 0 && instance->m_Y <= rh);
 }
 
 struct ViewRect

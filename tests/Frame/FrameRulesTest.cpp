@@ -18,6 +18,7 @@
 #include <bit>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -180,6 +181,29 @@ TEST_F(FrameWorld, OutsideRoomFiresOnceOnLeavingAndAgainOnlyAfterComingBack)
     EXPECT_EQ(Joined(Frames(1)), "");
     instance->SetPosition(641.0f, 10.0f);
     EXPECT_EQ(Joined(Frames(2)), "event OutsideRoom obj_out 100001 x=641\n");
+}
+
+// A place that is no number lies outside the room: such an instance without a shape gets Outside Room once
+// and Intersect Boundary on every step, as one at x = -1 does.
+TEST_F(FrameWorld, AnInstanceAtAPlaceThatIsNoNumberIsOutsideTheRoomAndOnItsBoundary)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float x, y;
+    };
+    for (const Case& c : {Case{-1.0f, 10.0f}, Case{nan, 10.0f}, Case{10.0f, nan}, Case{nan, nan}})
+    {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
+        Start({Object("obj_out", {{EVENT_OTHER, EVENT_OTHER_OUTSIDE, TEST_CODE_LOG},
+                                  {EVENT_OTHER, EVENT_OTHER_BOUNDARY, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001, 5, 5)})});
+        Instance(100001)->SetPosition(c.x, c.y);
+        EXPECT_EQ(Joined(Frames(2)), "event OutsideRoom obj_out 100001\nevent Other1 obj_out 100001\n"
+                                     "event Other1 obj_out 100001\n");
+        TearDown();
+        SetUp();
+    }
 }
 
 // obj_a moves right by 6 into obj_b; both are solid, so both are back at their previous positions when their

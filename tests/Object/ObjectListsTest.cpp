@@ -351,5 +351,22 @@ TEST_F(ObjectTable, ParentCycleInTheDataEndsEveryWalk)
     EXPECT_EQ(List(EVENT_STEP, 0), V({0, 1}));
 }
 
+// Each instance is listed once with every object of its chain, also where the chain runs into a cycle that
+// does not pass through its own object: the count of an object's instances and a with-statement over them see
+// each instance once.
+TEST_F(ObjectTable, AParentCycleInTheDataListsEachInstanceOnceWithEveryObjectOfItsChain)
+{
+    Load({MakeObject("obj_a", 1, {}), MakeObject("obj_b", 0, {}), MakeObject("obj_c", 0, {})});
+    CInstance* c = Spawn(2);
+    CInstance* b = Spawn(1);
+    EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count, 2);
+    EXPECT_EQ(FindObject(1)->m_InstancesRecursive.m_Count, 2);
+    EXPECT_EQ(FindObject(2)->m_InstancesRecursive.m_Count, 1);
+    FindObject(2)->RemoveInstance(c);
+    FindObject(1)->RemoveInstance(b);
+    for (int32_t object = 0; object < 3; ++object)
+        EXPECT_EQ(FindObject(object)->m_InstancesRecursive.m_Count, 0) << "object " << object;
+}
+
 } // namespace
 } // namespace ObjectTest
