@@ -126,7 +126,14 @@ void F_PhysicsWorldCreate(RValue*, CInstance*, CInstance*, int32_t, RValue* argu
         Error_ShowAction(kNoRoom, false);
         return;
     }
+    // Every position crosses between pixels and metres by the scale and back by its reciprocal: a scale of 0,
+    // below it or beyond the float range put every instance with a body at no place.
     const float scale = Real(arguments, 0);
+    if (!std::isnormal(scale) || scale < 0.0f)
+    {
+        Error_ShowAction("physics_world_create() The scale must be a number of metres per pixel above 0", false);
+        return;
+    }
     if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get())
     {
         world->m_PixelToMetre = scale;

@@ -9,6 +9,8 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
+
 namespace
 {
 using namespace PhysicsScene;
@@ -129,6 +131,31 @@ TEST_F(PhysicsWorldFrames, TheWorldBuiltInsChangeWhatTheyNameAndKeepTheRest)
     EXPECT_TRUE(world->IsPaused());
     EXPECT_NEAR(Body(kCrate)->GetPosition().x, 10.0f, 1e-6) << "bodies keep their metres";
     EXPECT_NEAR(Get(crate, "phy_position_x"), 20.0, 1e-4) << "and appear moved at the new scale";
+}
+
+TEST_F(PhysicsWorldFrames, AScaleThatIsNoLengthIsRefusedAndTheWorldKeepsItsOwn)
+{
+    // Arguments that are no number reach the built-in as 0; beyond the float range as infinity or 0.
+    for (double scale : {0.0, -0.1, std::nan(""), 1e300, 1e-300, -1e300})
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        CInstance* crate = StartWithCrate();
+        ClearError();
+        Call("physics_world_create", crate, {scale});
+        EXPECT_NE(LastError().find("physics_world_create()"), std::string::npos) << LastError();
+        EXPECT_EQ(World()->m_PixelToMetre, 0.1f);
+        Frames(2);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        EXPECT_NEAR(crate->m_X, 100.0, 1e-3);
+        TearDown();
+        SetUp();
+
+        Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 30, 0.0f, 0.1f, false));
+        Call("physics_world_create", Instance(kCrate), {scale});
+        EXPECT_EQ(World(), nullptr) << "no world of that scale is made";
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
