@@ -24,6 +24,7 @@
 #include <box2d/b2_block_allocator.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -508,6 +509,10 @@ CPhysicsWorld::~CPhysicsWorld()
 
 void CPhysicsWorld::SetGravity(float x, float y)
 {
+    // The library weighs gravity by each body's mass before its cap on a step's travel: a pull near the float
+    // limit came out infinite and put every falling body at no place.
+    x = std::clamp(x, -PHYSICS_MAX_GRAVITY, PHYSICS_MAX_GRAVITY);
+    y = std::clamp(y, -PHYSICS_MAX_GRAVITY, PHYSICS_MAX_GRAVITY);
     m_pWorld->SetGravity(b2Vec2(x, y));
     if (x == 0.0f && y == 0.0f) return;
     for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
@@ -693,14 +698,16 @@ void CPhysicsWorld::Step(int32_t roomSpeed, bool pathInstancesPresent)
             SavePreviousPositions();
             const float updates = float(m_UpdateSpeed);
             const float step = 1.0f / updates;
-            for (float e = updates / float(roomSpeed); e > 0.0f; e -= 1.0f)
+            // A frame takes at most so many sub-steps of its step: beyond them it would not end in any time a
+            // game could wait for (and from 2^24 on, taking one away no longer changes the count at all).
+            int32_t subSteps = 0;
+            for (float e = updates / float(roomSpeed); e > 0.0f && subSteps < PHYSICS_MAX_SUB_STEPS; e -= 1.0f)
             {
+                ++subSteps;
                 const float timeStep = e > 1.0f ? step : e * step;
                 m_pWorld->Step(timeStep, m_Iterations, m_Iterations);
                 // Particles move with every sub-step of their world; a world without any has no system yet.
                 if (m_pParticleSystem != nullptr) m_pParticleSystem->Step(timeStep);
-                // From 2^24 sub-steps on, taking one away no longer changes the count: the frame would never end.
-                if (e - 1.0f == e) break;
             }
             m_pWorld->ClearForces();
             UpdateInstances();

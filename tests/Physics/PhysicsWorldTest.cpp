@@ -158,6 +158,52 @@ TEST_F(PhysicsWorldFrames, AScaleThatIsNoLengthIsRefusedAndTheWorldKeepsItsOwn)
     }
 }
 
+TEST_F(PhysicsWorldFrames, HugeGravityIsHeldAtTheStrongestAndBodiesStayInTheRoom)
+{
+    CInstance* crate = StartWithCrate();
+    struct Case
+    {
+        double x, y;
+        b2Vec2 held;
+    } cases[] = {
+        {1e300, 0, b2Vec2(PHYSICS_MAX_GRAVITY, 0.0f)},     // beyond the float range
+        {0, -1e39, b2Vec2(0.0f, -PHYSICS_MAX_GRAVITY)},
+        {1e38, -3e38, b2Vec2(PHYSICS_MAX_GRAVITY, -PHYSICS_MAX_GRAVITY)}, // within it, times a mass beyond it
+        {-2e9, 5, b2Vec2(-PHYSICS_MAX_GRAVITY, 5.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "gravity " << c.x << ", " << c.y);
+        Call("physics_world_gravity", crate, {c.x, c.y});
+        EXPECT_EQ(World()->GetWorld()->GetGravity(), c.held);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        EXPECT_TRUE(std::isfinite(Get(crate, "phy_linear_velocity_x")));
+    }
+    EXPECT_EQ(LastError(), "");
+}
+
+TEST_F(PhysicsWorldFrames, HugeIterationsAndUpdateSpeedsAreHeldSoThatAFrameEnds)
+{
+    // The crate rests on a floor, so that the solver has a contact to iterate over.
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 58), Place(0, 100002, 100, 70)}));
+    CInstance* crate = Instance(kCrate);
+    Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+    CInstance* floor = Instance(100002);
+    Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
+    Call("physics_world_update_iterations", crate, {-5});
+    EXPECT_EQ(World()->GetIterations(), 0);
+    Call("physics_world_update_iterations", crate, {2147483647.0});
+    EXPECT_EQ(World()->GetIterations(), PHYSICS_MAX_ITERATIONS);
+    Frames(3);
+    EXPECT_NEAR(crate->m_Y, 58.0, 1.0) << "the crate stays on the floor";
+    Call("physics_world_update_iterations", crate, {10});
+    Call("physics_world_update_speed", crate, {3e7});
+    Frames(3);
+    EXPECT_NEAR(crate->m_Y, 58.0, 1.0);
+    EXPECT_TRUE(std::isfinite(crate->m_Y));
+}
+
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
 {
     Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 40, 0.0f, 0.1f, false));
