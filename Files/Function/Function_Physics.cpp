@@ -81,6 +81,13 @@ CPhysicsObject* NeedBody(CInstance* self)
     return object;
 }
 
+// Metres per pixel of the world the object's body is in: a body waiting in a kept room's world is placed at
+// that world's scale.
+float ScaleOf(const CPhysicsObject* object, const CPhysicsWorld* current)
+{
+    return object->m_pWorld != nullptr ? object->m_pWorld->m_PixelToMetre : current->m_PixelToMetre;
+}
+
 // The instances a target names: -1 self, -3 every active instance of the room, from 100000 an instance id,
 // else every instance in the object's list, those marked for deletion included. False (after the report) for
 // an instance id that names none.
@@ -273,7 +280,7 @@ void F_PhysicsApplyAtPoint(RValue*, CInstance* self, CInstance*, int32_t, RValue
     CPhysicsObject* object = NeedBody(self);
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
-    const float scale = world->m_PixelToMetre;
+    const float scale = ScaleOf(object, world);
     (object->*Apply)(Real(arguments, 0) * scale, Real(arguments, 1) * scale, Real(arguments, 2), Real(arguments, 3));
 }
 
@@ -293,7 +300,7 @@ void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RVal
     CPhysicsObject* object = NeedBody(self);
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
-    const float scale = world->m_PixelToMetre;
+    const float scale = ScaleOf(object, world);
     if (!object->SetMassProperties(Real(arguments, 0), Real(arguments, 1) * scale, Real(arguments, 2) * scale,
                                    Real(arguments, 3)))
         Error_ShowAction("physics_mass_properties() The inertia must be above mass x the squared distance of the "
@@ -329,7 +336,8 @@ void F_PhysicsTestOverlap(RValue* result, CInstance* self, CInstance*, int32_t, 
     CPhysicsObject* object = NeedBody(self);
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
-    const float x = Real(arguments, 0) * world->m_PixelToMetre, y = Real(arguments, 1) * world->m_PixelToMetre;
+    const float scale = ScaleOf(object, world);
+    const float x = Real(arguments, 0) * scale, y = Real(arguments, 1) * scale;
     const float angle = Real(arguments, 2) * kPi / 180.0f;
     std::vector<CInstance*> targets;
     if (!Targets(Rounded(arguments, 3), self, "physics_test_overlap:   is not valid.", &targets)) return;

@@ -23,12 +23,14 @@ CPhysicsWorld* World()
     return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
 }
 
-// The variables marked scaled need both a body and the room's world.
+// The variables marked scaled need a body and its world: a body waiting in a kept room's world is read and
+// moved at that world's scale, not the current room's.
 bool Scaled(CInstance* self, b2Body** body, double* scale)
 {
     *body = Body(self);
-    CPhysicsWorld* world = World();
-    if (*body == nullptr || world == nullptr) return false;
+    if (*body == nullptr) return false;
+    CPhysicsWorld* world = self->m_pPhysicsObject->m_pWorld != nullptr ? self->m_pPhysicsObject->m_pWorld : World();
+    if (world == nullptr) return false;
     *scale = world->m_PixelToMetre;
     return true;
 }
