@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -241,6 +242,15 @@ void KeepMass(b2Body* body)
     body->SetMassData(&data);
 }
 
+// Values beyond the float range (a game's real past 3.4e38, or one scaled past it) put the body at no place
+// at the next step: the methods that take them change nothing.
+bool Finite(std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 void WriteFilter(b2Fixture* fixture, uint32_t category, uint32_t mask)
 {
     const uintptr_t packed = Physics_PackFilter(category, mask);
@@ -272,6 +282,7 @@ CPhysicsObject::~CPhysicsObject()
 void CPhysicsObject::SetPosition(float x, float y)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({x, y})) return;
     m_pBody->SetTransform(b2Vec2(x, y), m_pBody->GetAngle());
     m_pBody->SetAwake(true);
 }
@@ -279,6 +290,7 @@ void CPhysicsObject::SetPosition(float x, float y)
 void CPhysicsObject::SetRotation(float degrees)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({degrees * kPi / 180.0f})) return;
     m_pBody->SetTransform(m_pBody->GetPosition(), degrees * kPi / 180.0f);
     m_pBody->SetAwake(true);
 }
@@ -286,6 +298,7 @@ void CPhysicsObject::SetRotation(float degrees)
 void CPhysicsObject::SetLinearVelocity(float x, float y)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({x, y})) return;
     const bool moving = x * x + y * y > 0.0f;
     if (m_pBody->GetType() == b2_staticBody && moving) m_pBody->SetType(b2_kinematicBody);
     if (m_pBody->GetType() != b2_staticBody)
@@ -299,6 +312,7 @@ void CPhysicsObject::SetLinearVelocity(float x, float y)
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({degreesPerSecond * kPi / 180.0f})) return;
     if (m_pBody->GetType() != b2_staticBody)
     {
         const float radians = degreesPerSecond * kPi / 180.0f;
@@ -354,28 +368,28 @@ bool CPhysicsObject::SetFixedRotation(bool fixed)
 void CPhysicsObject::ApplyForce(float x, float y, float forceX, float forceY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, forceX, forceY})) return;
     m_pBody->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyImpulse(float x, float y, float impulseX, float impulseY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, impulseX, impulseY})) return;
     m_pBody->ApplyLinearImpulse(b2Vec2(impulseX, impulseY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyLocalForce(float x, float y, float forceX, float forceY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, forceX, forceY})) return;
     m_pBody->ApplyForce(m_pBody->GetWorldVector(b2Vec2(forceX, forceY)), m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
 
 void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float impulseY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, impulseX, impulseY})) return;
     m_pBody->ApplyLinearImpulse(m_pBody->GetWorldVector(b2Vec2(impulseX, impulseY)),
                                 m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
@@ -383,14 +397,14 @@ void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float i
 void CPhysicsObject::ApplyTorque(float torque)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({torque})) return;
     m_pBody->ApplyTorque(torque, true);
 }
 
 void CPhysicsObject::ApplyAngularImpulse(float impulse)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({impulse})) return;
     m_pBody->ApplyAngularImpulse(impulse, true);
 }
 

@@ -45,7 +45,8 @@ public:
     CPhysicsObject(const CPhysicsObject&) = delete;
     CPhysicsObject& operator=(const CPhysicsObject&) = delete;
 
-    // Metres; the body keeps its angle. Each of these wakes the body.
+    // Metres; the body keeps its angle. Each of these wakes the body; a value beyond the float range changes
+    // nothing (the pushes below likewise).
     void SetPosition(float x, float y);
     void SetRotation(float degrees);
     // Metres per second; a static body given a velocity becomes kinematic first.

@@ -204,6 +204,36 @@ TEST_F(PhysicsWorldFrames, HugeIterationsAndUpdateSpeedsAreHeldSoThatAFrameEnds)
     EXPECT_TRUE(std::isfinite(crate->m_Y));
 }
 
+TEST_F(PhysicsWorldFrames, PushesAndPlacesBeyondTheFloatRangeLeaveABodyWhereItWas)
+{
+    // Beyond the float range each changes nothing; at its edge the library's cap on a step's travel holds.
+    for (double big : {1e300, 3e38})
+        for (int32_t kind = 0; kind < 7; ++kind)
+        {
+            SCOPED_TRACE(testing::Message() << big << ", case " << kind);
+            CInstance* crate = StartWithCrate();
+            switch (kind)
+            {
+            case 0: Call("physics_apply_impulse", crate, {100, 50, big, 0}); break;
+            case 1: Call("physics_apply_local_force", crate, {0, 0, 0, -big}); break;
+            case 2: Call("physics_apply_torque", crate, {big}); break;
+            case 3: Set(crate, "phy_linear_velocity_x", big); break;
+            case 4: Set(crate, "phy_position_y", -big); break;
+            case 5: Set(crate, "phy_angular_velocity", big); break;
+            default: Set(crate, "phy_rotation", big); break;
+            }
+            Frames(3);
+            EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y) && std::isfinite(crate->m_ImageAngle))
+                << crate->m_X << ", " << crate->m_Y << ", " << crate->m_ImageAngle;
+            if (big > 1e38)
+            {
+                EXPECT_NEAR(crate->m_X, 100.0, 1e-3);
+            }
+            TearDown();
+            SetUp();
+        }
+}
+
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
 {
     Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 40, 0.0f, 0.1f, false));
