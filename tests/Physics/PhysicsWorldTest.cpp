@@ -234,6 +234,27 @@ TEST_F(PhysicsWorldFrames, PushesAndPlacesBeyondTheFloatRangeLeaveABodyWhereItWa
         }
 }
 
+TEST_F(PhysicsWorldFrames, ADampingThatIsNoNumberOrBelowZeroIsRefusedAndTheBodyKeepsItsOwn)
+{
+    for (const char* variable : {"phy_linear_damping", "phy_angular_damping"})
+        for (double damping : {std::nan(""), -30.0, -1e300})
+        {
+            SCOPED_TRACE(testing::Message() << variable << " " << damping);
+            CInstance* crate = StartWithCrate();
+            Set(crate, "phy_angular_velocity", 100);
+            Set(crate, variable, 0.5);
+            ClearError();
+            Set(crate, variable, damping);
+            EXPECT_NE(LastError().find(">= 0.0f"), std::string::npos) << LastError();
+            EXPECT_EQ(Get(crate, variable), 0.5);
+            Frames(3);
+            EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y) && std::isfinite(crate->m_ImageAngle))
+                << crate->m_X << ", " << crate->m_Y << ", " << crate->m_ImageAngle;
+            TearDown();
+            SetUp();
+        }
+}
+
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
 {
     Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 40, 0.0f, 0.1f, false));
