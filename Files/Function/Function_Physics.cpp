@@ -326,7 +326,15 @@ void F_PhysicsSetDensity(RValue* result, CInstance* self, CInstance*, int32_t, R
 {
     ZVSetReal(result, 0.0);
     CPhysicsObject* object = NeedBody(self);
-    if (object != nullptr && !object->SetDensity(Rounded(arguments, 0), Real(arguments, 1)))
+    if (object == nullptr) return;
+    // The library's own check of a density: one beyond the float range weighed the body at no number.
+    const float density = Real(arguments, 1);
+    if (!(std::isfinite(density) && density >= 0.0f))
+    {
+        Physics_AssertHook(false, L"b2IsValid(density) && density >= 0.0f");
+        return;
+    }
+    if (!object->SetDensity(Rounded(arguments, 0), density))
         Error_ShowAction("physics_set_density() The fixture's shape has no area to weigh", false);
 }
 

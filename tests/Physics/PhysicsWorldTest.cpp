@@ -255,6 +255,25 @@ TEST_F(PhysicsWorldFrames, ADampingThatIsNoNumberOrBelowZeroIsRefusedAndTheBodyK
         }
 }
 
+TEST_F(PhysicsWorldFrames, ADensityBeyondTheFloatRangeOrBelowZeroIsRefusedAndTheBodyKeepsItsMass)
+{
+    for (double density : {1e300, -1e300, -1.0})
+    {
+        SCOPED_TRACE(testing::Message() << "density " << density);
+        CInstance* crate = StartWithCrate();
+        const float mass = Body(kCrate)->GetMass();
+        ClearError();
+        EXPECT_EQ(Call("physics_set_density", crate, {0, density}), 0.0);
+        EXPECT_NE(LastError().find("density >= 0.0f"), std::string::npos) << LastError();
+        EXPECT_EQ(Call("physics_get_density", crate, {0}), 1.0);
+        EXPECT_EQ(Body(kCrate)->GetMass(), mass);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
 {
     Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 40, 0.0f, 0.1f, false));
