@@ -315,11 +315,26 @@ void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
     ZVSetReal(result, object != nullptr ? (object->*Get)(Rounded(arguments, 0)) : -1.0);
 }
 
-template <void (CPhysicsObject::*Set)(int32_t, float)>
+// The library mixes two fixtures' frictions as the root of their product and their restitutions as the larger:
+// a friction below 0 or either beyond the float range made every contact of the fixture push its bodies to no
+// place. Such a value is reported and the fixture keeps its own.
+constexpr char kFrictionRange[] =
+    "physics_set_friction() The friction must be a number of 0 or more within the float range";
+constexpr char kRestitutionRange[] = "physics_set_restitution() The restitution must be a number within the float range";
+
+template <void (CPhysicsObject::*Set)(int32_t, float), const char* Range>
 void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
     ZVSetReal(result, 0.0);
-    if (CPhysicsObject* object = NeedBody(self)) (object->*Set)(Rounded(arguments, 0), Real(arguments, 1));
+    CPhysicsObject* object = NeedBody(self);
+    if (object == nullptr) return;
+    const float value = Real(arguments, 1);
+    if (!std::isfinite(value) || (Range == kFrictionRange && value < 0.0f))
+    {
+        Error_ShowAction(Range, false);
+        return;
+    }
+    (object->*Set)(Rounded(arguments, 0), value);
 }
 
 void F_PhysicsSetDensity(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
@@ -411,9 +426,9 @@ const Registration kFunctions[] = {
     {"physics_get_friction", F_PhysicsGetFixtureReal<&CPhysicsObject::GetFriction>, 1},
     {"physics_get_density", F_PhysicsGetFixtureReal<&CPhysicsObject::GetDensity>, 1},
     {"physics_get_restitution", F_PhysicsGetFixtureReal<&CPhysicsObject::GetRestitution>, 1},
-    {"physics_set_friction", F_PhysicsSetFixtureReal<&CPhysicsObject::SetFriction>, 2},
+    {"physics_set_friction", F_PhysicsSetFixtureReal<&CPhysicsObject::SetFriction, kFrictionRange>, 2},
     {"physics_set_density", F_PhysicsSetDensity, 2},
-    {"physics_set_restitution", F_PhysicsSetFixtureReal<&CPhysicsObject::SetRestitution>, 2},
+    {"physics_set_restitution", F_PhysicsSetFixtureReal<&CPhysicsObject::SetRestitution, kRestitutionRange>, 2},
     {"physics_test_overlap", F_PhysicsTestOverlap, 4},
     {"physics_remove_fixture", F_PhysicsRemoveFixture, 2},
 };

@@ -3,6 +3,7 @@
 // sleeping bodies, and the world built-ins change what they name.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
@@ -269,6 +270,44 @@ TEST_F(PhysicsWorldFrames, ADensityBeyondTheFloatRangeOrBelowZeroIsRefusedAndThe
         EXPECT_EQ(Body(kCrate)->GetMass(), mass);
         Frames(3);
         EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
+{
+    struct Case
+    {
+        const char* set;
+        const char* get;
+        double value;
+    } cases[] = {
+        {"physics_set_friction", "physics_get_friction", -1.0},
+        {"physics_set_friction", "physics_get_friction", 1e300},
+        {"physics_set_restitution", "physics_get_restitution", 1e300},
+        {"physics_set_restitution", "physics_get_restitution", -1e300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.set << " " << c.value);
+        // The crate slides onto a floor it collides with.
+        Start({Object("obj_crate", {{EVENT_COLLISION, 1, TEST_CODE_LOG}}),
+               Object("obj_floor", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              Room({Place(0, kCrate, 100, 30), Place(1, 100002, 100, 70)}));
+        CInstance* crate = Instance(kCrate);
+        Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+        CInstance* floor = Instance(100002);
+        Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
+        Set(crate, "phy_linear_velocity_x", 50);
+        const double before = Call(c.get, crate, {0});
+        ClearError();
+        EXPECT_EQ(Call(c.set, crate, {0, c.value}), 0.0);
+        EXPECT_NE(LastError().find(std::string(c.set) + "() The"), std::string::npos) << LastError();
+        EXPECT_EQ(Call(c.get, crate, {0}), before);
+        Frames(30);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        EXPECT_NEAR(crate->m_Y, 58.0, 1.0) << "on the floor";
         TearDown();
         SetUp();
     }
