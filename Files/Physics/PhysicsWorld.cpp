@@ -83,6 +83,18 @@ const wchar_t* FailedBodyCheck(const b2BodyDef& definition)
     return nullptr;
 }
 
+// What a fixture definition may not carry: the library mixes two fixtures' frictions as the root of their
+// product and weighs by the density, so that a friction below 0, or any of them beyond the float range, takes
+// every contact or the body's mass to no number. The first that fails, or null.
+const wchar_t* FailedFixtureCheck(const b2FixtureDef& definition)
+{
+    if (!(b2IsValid(definition.friction) && definition.friction >= 0.0f))
+        return L"b2IsValid(def->friction) && def->friction >= 0.0f";
+    if (!b2IsValid(definition.restitution)) return L"b2IsValid(def->restitution)";
+    if (!b2IsValid(definition.density)) return L"b2IsValid(def->density)";
+    return nullptr;
+}
+
 // Whether the library can weigh a shape: a polygon needs an area (the library sums its triangles about the
 // first point, as here).
 bool ShapeWeighable(const b2Shape* shape)
@@ -625,6 +637,12 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     fixtureDef.filter.maskBits = uint16_t(mask);
     fixtureDef.filter.groupIndex = int16_t(fixture->m_CollisionGroup);
     fixtureDef.userData.pointer = Physics_PackFilter(category, mask);
+
+    if (const wchar_t* check = FailedFixtureCheck(fixtureDef))
+    {
+        Physics_AssertHook(false, check);
+        return nullptr;
+    }
 
     // A body carried from another room's world goes back to that world; the instance starts again here.
     if (instance->m_pPhysicsObject != nullptr && instance->m_pPhysicsObject->m_pWorld != this)

@@ -313,6 +313,46 @@ TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
     }
 }
 
+TEST_F(PhysicsWorldFrames, AFixtureWhoseFrictionRestitutionOrDensityNoContactCanTakeBindsNoBody)
+{
+    struct Case
+    {
+        const char* set;
+        double value;
+    } cases[] = {
+        {"physics_fixture_set_friction", -1.0},
+        {"physics_fixture_set_friction", 1e300},
+        {"physics_fixture_set_restitution", 1e300},
+        {"physics_fixture_set_density", 1e300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.set << " " << c.value);
+        Start({Object("obj_crate", {{EVENT_COLLISION, 1, TEST_CODE_LOG}}),
+               Object("obj_floor", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              Room({Place(0, kCrate, 100, 30), Place(1, 100002, 100, 70)}));
+        CInstance* floor = Instance(100002);
+        Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
+        CInstance* crate = Instance(kCrate);
+        const double fixture = BoxFixture(crate, 8, 8, 1);
+        Call(c.set, crate, {fixture, c.value});
+        ClearError();
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
+        EXPECT_NE(LastError().find("b2IsValid(def->"), std::string::npos) << LastError();
+        EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
+        // A body the instance has keeps its fixtures.
+        Call(c.set, crate, {fixture, 0.5});
+        ASSERT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), 0.0);
+        Call(c.set, crate, {fixture, c.value});
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
+        EXPECT_EQ(crate->m_pPhysicsObject->m_Fixtures.Count(), 1);
+        Frames(30);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
 {
     Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 40, 0.0f, 0.1f, false));
