@@ -135,7 +135,9 @@ bool Physics_BodyWeighable(const b2Body* body, bool fixedRotation, const b2Shape
         for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
             weigh(f->GetShape(), f == changed ? changedDensity : f->GetDensity());
     if (added != nullptr) weigh(added, addedDensity);
-    if (!sound) return false;
+    // Shapes whose weight or inertia passes the float range (a box of half a light year) leave none that the
+    // library can take from its sums.
+    if (!sound || !std::isfinite(mass) || !std::isfinite(inertia) || !centre.IsValid()) return false;
     if (mass > 0.0f) centre *= 1.0f / mass;
     if (!(inertia > 0.0f) || fixedRotation) return true;
     return inertia - mass * b2Dot(centre, centre) > 0.0f;
