@@ -1068,6 +1068,9 @@ bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y
     if (a == nullptr || b == nullptr) return false;
     ZV_ASSERT(a->m_pBody != nullptr && b->m_pBody != nullptr,
               "a physics object has its body from when it is bound until it is deleted");
+    // A place or angle beyond the float range is no place, which overlaps nothing: the library's test of it
+    // answered true for shapes anywhere.
+    if (!Finite({x, y, angle})) return false;
     const b2Transform placed(b2Vec2(x, y), b2Rot(angle));
     const b2Transform& where = b->m_pBody->GetTransform();
     for (const b2Fixture* fa = a->m_pBody->GetFixtureList(); fa != nullptr; fa = fa->GetNext())

@@ -389,6 +389,25 @@ TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
         }
 }
 
+TEST_F(PhysicsWorldFrames, AnOverlapTestAtNoPlaceOrAngleMeetsNothing)
+{
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 400, 30)}));
+    CInstance* crate = Instance(kCrate);
+    CInstance* far = Instance(100002);
+    Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+    Call("physics_fixture_bind", far, {BoxFixture(far, 8, 8, 1), -1});
+    // An angle past the float range once in radians, and places beyond it.
+    const std::vector<double> placings[] = {{100, 30, 3e38}, {100, 30, 1e300}, {1e300, 1e300, 1e300}, {1e300, 30, 0}};
+    for (const std::vector<double>& at : placings)
+    {
+        SCOPED_TRACE(testing::Message() << at[0] << ", " << at[1] << ", " << at[2]);
+        EXPECT_EQ(Call("physics_test_overlap", crate, {at[0], at[1], at[2], 100002}), 0.0);
+        EXPECT_EQ(Call("physics_test_overlap", crate, {at[0], at[1], at[2], 0}), 0.0) << "nor itself";
+    }
+    EXPECT_EQ(Call("physics_test_overlap", crate, {400, 30, 45, 100002}), 1.0);
+    EXPECT_EQ(Call("physics_test_overlap", crate, {100, 30, 1e30, -1}), 1.0) << "a large angle is an angle";
+}
+
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
 {
     Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 40, 0.0f, 0.1f, false));
