@@ -320,7 +320,8 @@ void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
 // place. Such a value is reported and the fixture keeps its own.
 constexpr char kFrictionRange[] =
     "physics_set_friction() The friction must be a number of 0 or more within the float range";
-constexpr char kRestitutionRange[] = "physics_set_restitution() The restitution must be a number within the float range";
+constexpr char kRestitutionRange[] =
+    "physics_set_restitution() The restitution must be a number within the float range";
 
 template <void (CPhysicsObject::*Set)(int32_t, float), const char* Range>
 void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
