@@ -81,6 +81,13 @@ CPhysicsObject* NeedBody(CInstance* self)
     return object;
 }
 
+// Metres per pixel of the world the object's body is in: a body waiting in a kept room's world is placed at
+// that world's scale.
+float ScaleOf(const CPhysicsObject* object, const CPhysicsWorld* current)
+{
+    return object->m_pWorld != nullptr ? object->m_pWorld->m_PixelToMetre : current->m_PixelToMetre;
+}
+
 // The instances a target names: -1 self, -3 every active instance of the room, from 100000 an instance id,
 // else every instance in the object's list, those marked for deletion included. False (after the report) for
 // an instance id that names none.
@@ -126,7 +133,14 @@ void F_PhysicsWorldCreate(RValue*, CInstance*, CInstance*, int32_t, RValue* argu
         Error_ShowAction(kNoRoom, false);
         return;
     }
+    // Every position crosses between pixels and metres by the scale and back by its reciprocal: a scale of 0,
+    // below it or beyond the float range put every instance with a body at no place.
     const float scale = Real(arguments, 0);
+    if (!std::isnormal(scale) || scale < 0.0f)
+    {
+        Error_ShowAction("physics_world_create() The scale must be a number of metres per pixel above 0", false);
+        return;
+    }
     if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get())
     {
         world->m_PixelToMetre = scale;
@@ -266,7 +280,7 @@ void F_PhysicsApplyAtPoint(RValue*, CInstance* self, CInstance*, int32_t, RValue
     CPhysicsObject* object = NeedBody(self);
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
-    const float scale = world->m_PixelToMetre;
+    const float scale = ScaleOf(object, world);
     (object->*Apply)(Real(arguments, 0) * scale, Real(arguments, 1) * scale, Real(arguments, 2), Real(arguments, 3));
 }
 
@@ -286,7 +300,7 @@ void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RVal
     CPhysicsObject* object = NeedBody(self);
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
-    const float scale = world->m_PixelToMetre;
+    const float scale = ScaleOf(object, world);
     if (!object->SetMassProperties(Real(arguments, 0), Real(arguments, 1) * scale, Real(arguments, 2) * scale,
                                    Real(arguments, 3)))
         Error_ShowAction("physics_mass_properties() The inertia must be above mass x the squared distance of the "
@@ -301,18 +315,42 @@ void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
     ZVSetReal(result, object != nullptr ? (object->*Get)(Rounded(arguments, 0)) : -1.0);
 }
 
-template <void (CPhysicsObject::*Set)(int32_t, float)>
+// The library mixes two fixtures' frictions as the root of their product and their restitutions as the larger:
+// a friction below 0 or either beyond the float range made every contact of the fixture push its bodies to no
+// place. Such a value is reported and the fixture keeps its own.
+constexpr char kFrictionRange[] =
+    "physics_set_friction() The friction must be a number of 0 or more within the float range";
+constexpr char kRestitutionRange[] =
+    "physics_set_restitution() The restitution must be a number within the float range";
+
+template <void (CPhysicsObject::*Set)(int32_t, float), const char* Range>
 void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
     ZVSetReal(result, 0.0);
-    if (CPhysicsObject* object = NeedBody(self)) (object->*Set)(Rounded(arguments, 0), Real(arguments, 1));
+    CPhysicsObject* object = NeedBody(self);
+    if (object == nullptr) return;
+    const float value = Real(arguments, 1);
+    if (!std::isfinite(value) || (Range == kFrictionRange && value < 0.0f))
+    {
+        Error_ShowAction(Range, false);
+        return;
+    }
+    (object->*Set)(Rounded(arguments, 0), value);
 }
 
 void F_PhysicsSetDensity(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
     ZVSetReal(result, 0.0);
     CPhysicsObject* object = NeedBody(self);
-    if (object != nullptr && !object->SetDensity(Rounded(arguments, 0), Real(arguments, 1)))
+    if (object == nullptr) return;
+    // The library's own check of a density: one beyond the float range weighed the body at no number.
+    const float density = Real(arguments, 1);
+    if (!(std::isfinite(density) && density >= 0.0f))
+    {
+        Physics_AssertHook(false, L"b2IsValid(density) && density >= 0.0f");
+        return;
+    }
+    if (!object->SetDensity(Rounded(arguments, 0), density))
         Error_ShowAction("physics_set_density() The fixture's shape has no area to weigh", false);
 }
 
@@ -322,7 +360,8 @@ void F_PhysicsTestOverlap(RValue* result, CInstance* self, CInstance*, int32_t, 
     CPhysicsObject* object = NeedBody(self);
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
-    const float x = Real(arguments, 0) * world->m_PixelToMetre, y = Real(arguments, 1) * world->m_PixelToMetre;
+    const float scale = ScaleOf(object, world);
+    const float x = Real(arguments, 0) * scale, y = Real(arguments, 1) * scale;
     const float angle = Real(arguments, 2) * kPi / 180.0f;
     std::vector<CInstance*> targets;
     if (!Targets(Rounded(arguments, 3), self, "physics_test_overlap:   is not valid.", &targets)) return;
@@ -388,9 +427,9 @@ const Registration kFunctions[] = {
     {"physics_get_friction", F_PhysicsGetFixtureReal<&CPhysicsObject::GetFriction>, 1},
     {"physics_get_density", F_PhysicsGetFixtureReal<&CPhysicsObject::GetDensity>, 1},
     {"physics_get_restitution", F_PhysicsGetFixtureReal<&CPhysicsObject::GetRestitution>, 1},
-    {"physics_set_friction", F_PhysicsSetFixtureReal<&CPhysicsObject::SetFriction>, 2},
+    {"physics_set_friction", F_PhysicsSetFixtureReal<&CPhysicsObject::SetFriction, kFrictionRange>, 2},
     {"physics_set_density", F_PhysicsSetDensity, 2},
-    {"physics_set_restitution", F_PhysicsSetFixtureReal<&CPhysicsObject::SetRestitution>, 2},
+    {"physics_set_restitution", F_PhysicsSetFixtureReal<&CPhysicsObject::SetRestitution, kRestitutionRange>, 2},
     {"physics_test_overlap", F_PhysicsTestOverlap, 4},
     {"physics_remove_fixture", F_PhysicsRemoveFixture, 2},
 };

@@ -24,8 +24,10 @@
 #include <box2d/b2_block_allocator.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
@@ -81,6 +83,18 @@ const wchar_t* FailedBodyCheck(const b2BodyDef& definition)
     return nullptr;
 }
 
+// What a fixture definition may not carry: the library mixes two fixtures' frictions as the root of their
+// product and weighs by the density, so that a friction below 0, or any of them beyond the float range, takes
+// every contact or the body's mass to no number. The first that fails, or null.
+const wchar_t* FailedFixtureCheck(const b2FixtureDef& definition)
+{
+    if (!(b2IsValid(definition.friction) && definition.friction >= 0.0f))
+        return L"b2IsValid(def->friction) && def->friction >= 0.0f";
+    if (!b2IsValid(definition.restitution)) return L"b2IsValid(def->restitution)";
+    if (!b2IsValid(definition.density)) return L"b2IsValid(def->density)";
+    return nullptr;
+}
+
 // Whether the library can weigh a shape: a polygon needs an area (the library sums its triangles about the
 // first point, as here).
 bool ShapeWeighable(const b2Shape* shape)
@@ -121,7 +135,9 @@ bool Physics_BodyWeighable(const b2Body* body, bool fixedRotation, const b2Shape
         for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
             weigh(f->GetShape(), f == changed ? changedDensity : f->GetDensity());
     if (added != nullptr) weigh(added, addedDensity);
-    if (!sound) return false;
+    // Shapes whose weight or inertia passes the float range (a box of half a light year) leave none that the
+    // library can take from its sums.
+    if (!sound || !std::isfinite(mass) || !std::isfinite(inertia) || !centre.IsValid()) return false;
     if (mass > 0.0f) centre *= 1.0f / mass;
     if (!(inertia > 0.0f) || fixedRotation) return true;
     return inertia - mass * b2Dot(centre, centre) > 0.0f;
@@ -240,6 +256,15 @@ void KeepMass(b2Body* body)
     body->SetMassData(&data);
 }
 
+// Values beyond the float range (a game's real past 3.4e38, or one scaled past it) put the body at no place
+// at the next step: the methods that take them change nothing.
+bool Finite(std::initializer_list<float> values)
+{
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 void WriteFilter(b2Fixture* fixture, uint32_t category, uint32_t mask)
 {
     const uintptr_t packed = Physics_PackFilter(category, mask);
@@ -271,6 +296,7 @@ CPhysicsObject::~CPhysicsObject()
 void CPhysicsObject::SetPosition(float x, float y)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({x, y})) return;
     m_pBody->SetTransform(b2Vec2(x, y), m_pBody->GetAngle());
     m_pBody->SetAwake(true);
 }
@@ -278,6 +304,7 @@ void CPhysicsObject::SetPosition(float x, float y)
 void CPhysicsObject::SetRotation(float degrees)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({degrees * kPi / 180.0f})) return;
     m_pBody->SetTransform(m_pBody->GetPosition(), degrees * kPi / 180.0f);
     m_pBody->SetAwake(true);
 }
@@ -285,6 +312,7 @@ void CPhysicsObject::SetRotation(float degrees)
 void CPhysicsObject::SetLinearVelocity(float x, float y)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({x, y})) return;
     const bool moving = x * x + y * y > 0.0f;
     if (m_pBody->GetType() == b2_staticBody && moving) m_pBody->SetType(b2_kinematicBody);
     if (m_pBody->GetType() != b2_staticBody)
@@ -298,6 +326,7 @@ void CPhysicsObject::SetLinearVelocity(float x, float y)
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (!Finite({degreesPerSecond * kPi / 180.0f})) return;
     if (m_pBody->GetType() != b2_staticBody)
     {
         const float radians = degreesPerSecond * kPi / 180.0f;
@@ -353,28 +382,28 @@ bool CPhysicsObject::SetFixedRotation(bool fixed)
 void CPhysicsObject::ApplyForce(float x, float y, float forceX, float forceY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, forceX, forceY})) return;
     m_pBody->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyImpulse(float x, float y, float impulseX, float impulseY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, impulseX, impulseY})) return;
     m_pBody->ApplyLinearImpulse(b2Vec2(impulseX, impulseY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyLocalForce(float x, float y, float forceX, float forceY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, forceX, forceY})) return;
     m_pBody->ApplyForce(m_pBody->GetWorldVector(b2Vec2(forceX, forceY)), m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
 
 void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float impulseY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, impulseX, impulseY})) return;
     m_pBody->ApplyLinearImpulse(m_pBody->GetWorldVector(b2Vec2(impulseX, impulseY)),
                                 m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
@@ -382,14 +411,14 @@ void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float i
 void CPhysicsObject::ApplyTorque(float torque)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({torque})) return;
     m_pBody->ApplyTorque(torque, true);
 }
 
 void CPhysicsObject::ApplyAngularImpulse(float impulse)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (m_pBody->GetType() != b2_dynamicBody) return;
+    if (m_pBody->GetType() != b2_dynamicBody || !Finite({impulse})) return;
     m_pBody->ApplyAngularImpulse(impulse, true);
 }
 
@@ -508,6 +537,10 @@ CPhysicsWorld::~CPhysicsWorld()
 
 void CPhysicsWorld::SetGravity(float x, float y)
 {
+    // The library weighs gravity by each body's mass before its cap on a step's travel: a pull near the float
+    // limit came out infinite and put every falling body at no place.
+    x = std::clamp(x, -PHYSICS_MAX_GRAVITY, PHYSICS_MAX_GRAVITY);
+    y = std::clamp(y, -PHYSICS_MAX_GRAVITY, PHYSICS_MAX_GRAVITY);
     m_pWorld->SetGravity(b2Vec2(x, y));
     if (x == 0.0f && y == 0.0f) return;
     for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
@@ -607,6 +640,12 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     fixtureDef.filter.groupIndex = int16_t(fixture->m_CollisionGroup);
     fixtureDef.userData.pointer = Physics_PackFilter(category, mask);
 
+    if (const wchar_t* check = FailedFixtureCheck(fixtureDef))
+    {
+        Physics_AssertHook(false, check);
+        return nullptr;
+    }
+
     // A body carried from another room's world goes back to that world; the instance starts again here.
     if (instance->m_pPhysicsObject != nullptr && instance->m_pPhysicsObject->m_pWorld != this)
         instance->DestroyPhysicsBody();
@@ -693,14 +732,16 @@ void CPhysicsWorld::Step(int32_t roomSpeed, bool pathInstancesPresent)
             SavePreviousPositions();
             const float updates = float(m_UpdateSpeed);
             const float step = 1.0f / updates;
-            for (float e = updates / float(roomSpeed); e > 0.0f; e -= 1.0f)
+            // A frame takes at most so many sub-steps of its step: beyond them it would not end in any time a
+            // game could wait for (and from 2^24 on, taking one away no longer changes the count at all).
+            int32_t subSteps = 0;
+            for (float e = updates / float(roomSpeed); e > 0.0f && subSteps < PHYSICS_MAX_SUB_STEPS; e -= 1.0f)
             {
+                ++subSteps;
                 const float timeStep = e > 1.0f ? step : e * step;
                 m_pWorld->Step(timeStep, m_Iterations, m_Iterations);
                 // Particles move with every sub-step of their world; a world without any has no system yet.
                 if (m_pParticleSystem != nullptr) m_pParticleSystem->Step(timeStep);
-                // From 2^24 sub-steps on, taking one away no longer changes the count: the frame would never end.
-                if (e - 1.0f == e) break;
             }
             m_pWorld->ClearForces();
             UpdateInstances();
@@ -1027,6 +1068,9 @@ bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y
     if (a == nullptr || b == nullptr) return false;
     ZV_ASSERT(a->m_pBody != nullptr && b->m_pBody != nullptr,
               "a physics object has its body from when it is bound until it is deleted");
+    // A place or angle beyond the float range is no place, which overlaps nothing: the library's test of it
+    // answered true for shapes anywhere.
+    if (!Finite({x, y, angle})) return false;
     const b2Transform placed(b2Vec2(x, y), b2Rot(angle));
     const b2Transform& where = b->m_pBody->GetTransform();
     for (const b2Fixture* fa = a->m_pBody->GetFixtureList(); fa != nullptr; fa = fa->GetNext())

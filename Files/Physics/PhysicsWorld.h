@@ -3,6 +3,7 @@
 
 #include "Platform/Hash.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,11 @@ constexpr int32_t PHYSICS_BODY_DYNAMIC = 2;
 
 constexpr int32_t PHYSICS_CATEGORY_SLOTS = 32;
 constexpr int32_t PHYSICS_DEFAULT_ITERATIONS = 10;
+// The most velocity and position iterations a step takes, and sub-steps a frame takes.
+constexpr int32_t PHYSICS_MAX_ITERATIONS = 1000;
+constexpr int32_t PHYSICS_MAX_SUB_STEPS = 1000;
+// Metres per second squared on either axis: the strongest pull already moves a body as far as a step lets it.
+constexpr float PHYSICS_MAX_GRAVITY = 1e9f;
 
 class CPhysicsObject
 {
@@ -39,7 +45,8 @@ public:
     CPhysicsObject(const CPhysicsObject&) = delete;
     CPhysicsObject& operator=(const CPhysicsObject&) = delete;
 
-    // Metres; the body keeps its angle. Each of these wakes the body.
+    // Metres; the body keeps its angle. Each of these wakes the body; a value beyond the float range changes
+    // nothing (the pushes below likewise).
     void SetPosition(float x, float y);
     void SetRotation(float degrees);
     // Metres per second; a static body given a velocity becomes kinematic first.
@@ -112,7 +119,7 @@ public:
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
-    // Any non-zero gravity wakes every sleeping dynamic body.
+    // Any non-zero gravity wakes every sleeping dynamic body. Each axis is held to +-PHYSICS_MAX_GRAVITY.
     void SetGravity(float x, float y);
     // A new world with the source's scale, update speed, iterations and gravity, and no bodies.
     static std::unique_ptr<CPhysicsWorld> CopyConstruct(const CPhysicsWorld* source);
@@ -170,7 +177,8 @@ public:
 
     void SetUpdateSpeed(int32_t updateSpeed) { m_UpdateSpeed = updateSpeed; }
     int32_t GetIterations() const { return m_Iterations; }
-    void SetIterations(int32_t iterations) { m_Iterations = iterations; }
+    // Held to 0 .. PHYSICS_MAX_ITERATIONS: the solver goes over every contact that many times in each sub-step.
+    void SetIterations(int32_t iterations) { m_Iterations = std::clamp(iterations, 0, PHYSICS_MAX_ITERATIONS); }
     bool IsPaused() const { return m_Paused; }
     void SetPaused(bool paused) { m_Paused = paused; }
 

@@ -1,5 +1,6 @@
 // The physics variables of an instance: its body's state in pixels, degrees and steps, and the contact
 // points of the collision being processed.
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Instance/Instance.h"
@@ -23,12 +24,14 @@ CPhysicsWorld* World()
     return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
 }
 
-// The variables marked scaled need both a body and the room's world.
+// The variables marked scaled need a body and its world: a body waiting in a kept room's world is read and
+// moved at that world's scale, not the current room's.
 bool Scaled(CInstance* self, b2Body** body, double* scale)
 {
     *body = Body(self);
-    CPhysicsWorld* world = World();
-    if (*body == nullptr || world == nullptr) return false;
+    if (*body == nullptr) return false;
+    CPhysicsWorld* world = self->m_pPhysicsObject->m_pWorld != nullptr ? self->m_pPhysicsObject->m_pWorld : World();
+    if (world == nullptr) return false;
     *scale = world->m_PixelToMetre;
     return true;
 }
@@ -113,6 +116,15 @@ template <int Axis, bool PerStep> bool SV_PhyVelocity(CInstance* self, int32_t, 
     return true;
 }
 
+// A damping that is no number or below 0 (refused as a body is made, by the library's check) would take the
+// body's speed to no number at the next step: it is reported and the body keeps its own.
+bool Damping(float damping, const wchar_t* check)
+{
+    if (b2IsValid(damping) && damping >= 0.0f) return true;
+    Physics_AssertHook(false, check);
+    return false;
+}
+
 bool GV_PhyAngularDamping(CInstance* self, int32_t, RValue* result)
 {
     b2Body* body = Body(self);
@@ -125,7 +137,9 @@ bool SV_PhyAngularDamping(CInstance* self, int32_t, const RValue* value)
 {
     b2Body* body = Body(self);
     if (body == nullptr) return false;
-    body->SetAngularDamping(static_cast<float>(BuiltinVariable_Real(value)));
+    const float damping = static_cast<float>(BuiltinVariable_Real(value));
+    if (!Damping(damping, L"b2IsValid(angularDamping) && angularDamping >= 0.0f")) return true;
+    body->SetAngularDamping(damping);
     return true;
 }
 
@@ -141,7 +155,9 @@ bool SV_PhyLinearDamping(CInstance* self, int32_t, const RValue* value)
 {
     b2Body* body = Body(self);
     if (body == nullptr) return false;
-    body->SetLinearDamping(static_cast<float>(BuiltinVariable_Real(value)));
+    const float damping = static_cast<float>(BuiltinVariable_Real(value));
+    if (!Damping(damping, L"b2IsValid(linearDamping) && linearDamping >= 0.0f")) return true;
+    body->SetLinearDamping(damping);
     return true;
 }
 

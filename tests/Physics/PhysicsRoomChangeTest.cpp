@@ -89,6 +89,28 @@ TEST_F(PhysicsRoomChange, BodiesFollowTheirInstancesFromWorldToWorld)
     EXPECT_GT(Instance(kHero)->m_Y, heroY);
 }
 
+TEST_F(PhysicsRoomChange, ABodyWaitingInAKeptRoomsWorldIsReadAndMovedAtThatWorldsScale)
+{
+    StartGame();
+    CInstance* crate = Instance(kCrate);
+    Set(crate, "phy_linear_velocity_x", 40);
+    GoTo(1);
+    ASSERT_EQ(crate->m_pPhysicsObject->m_pWorld, WorldOf(0));
+    // Room 0 has 0.1 m per pixel, room 1 0.05.
+    EXPECT_NEAR(Get(crate, "phy_position_x"), 300.0, 1e-3);
+    EXPECT_NEAR(Get(crate, "phy_linear_velocity_x"), 40.0, 1e-3);
+    EXPECT_NEAR(Get(crate, "phy_com_x"), 300.0, 1e-3);
+    EXPECT_NEAR(Get(crate, "phy_position_xprevious"), 300.0, 1e-3);
+    // The built-ins the crate calls (in a with block) place their points at its world's scale too.
+    Call("physics_apply_impulse", crate, {300, 60, 0, 1});
+    EXPECT_NEAR(crate->m_pPhysicsObject->m_pBody->GetAngularVelocity(), 0.0f, 1e-4) << "pushed through its centre";
+    Set(crate, "phy_position_x", 320);
+    EXPECT_NEAR(crate->m_pPhysicsObject->m_pBody->GetPosition().x, 32.0f, 1e-4);
+    EXPECT_EQ(LastError(), "");
+    GoTo(0);
+    EXPECT_NEAR(Get(crate, "phy_position_x"), 320.0, 1e-3);
+}
+
 TEST_F(PhysicsRoomChange, JointsLastAsLongAsTheirBodiesInWhicheverRoomTheyWait)
 {
     static const bool registered = (Physics_RegisterJointFunctions(), true);

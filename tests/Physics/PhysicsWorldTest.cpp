@@ -3,11 +3,14 @@
 // sleeping bodies, and the world built-ins change what they name.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 
 #include <box2d/box2d.h>
+
+#include <cmath>
 
 namespace
 {
@@ -129,6 +132,280 @@ TEST_F(PhysicsWorldFrames, TheWorldBuiltInsChangeWhatTheyNameAndKeepTheRest)
     EXPECT_TRUE(world->IsPaused());
     EXPECT_NEAR(Body(kCrate)->GetPosition().x, 10.0f, 1e-6) << "bodies keep their metres";
     EXPECT_NEAR(Get(crate, "phy_position_x"), 20.0, 1e-4) << "and appear moved at the new scale";
+}
+
+TEST_F(PhysicsWorldFrames, AScaleThatIsNoLengthIsRefusedAndTheWorldKeepsItsOwn)
+{
+    // Arguments that are no number reach the built-in as 0; beyond the float range as infinity or 0.
+    for (double scale : {0.0, -0.1, std::nan(""), 1e300, 1e-300, -1e300})
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        CInstance* crate = StartWithCrate();
+        ClearError();
+        Call("physics_world_create", crate, {scale});
+        EXPECT_NE(LastError().find("physics_world_create()"), std::string::npos) << LastError();
+        EXPECT_EQ(World()->m_PixelToMetre, 0.1f);
+        Frames(2);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        EXPECT_NEAR(crate->m_X, 100.0, 1e-3);
+        TearDown();
+        SetUp();
+
+        Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 30, 0.0f, 0.1f, false));
+        Call("physics_world_create", Instance(kCrate), {scale});
+        EXPECT_EQ(World(), nullptr) << "no world of that scale is made";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhysicsWorldFrames, HugeGravityIsHeldAtTheStrongestAndBodiesStayInTheRoom)
+{
+    CInstance* crate = StartWithCrate();
+    struct Case
+    {
+        double x, y;
+        b2Vec2 held;
+    } cases[] = {
+        {1e300, 0, b2Vec2(PHYSICS_MAX_GRAVITY, 0.0f)},     // beyond the float range
+        {0, -1e39, b2Vec2(0.0f, -PHYSICS_MAX_GRAVITY)},
+        {1e38, -3e38, b2Vec2(PHYSICS_MAX_GRAVITY, -PHYSICS_MAX_GRAVITY)}, // within it, times a mass beyond it
+        {-2e9, 5, b2Vec2(-PHYSICS_MAX_GRAVITY, 5.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "gravity " << c.x << ", " << c.y);
+        Call("physics_world_gravity", crate, {c.x, c.y});
+        EXPECT_EQ(World()->GetWorld()->GetGravity(), c.held);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        EXPECT_TRUE(std::isfinite(Get(crate, "phy_linear_velocity_x")));
+    }
+    EXPECT_EQ(LastError(), "");
+}
+
+TEST_F(PhysicsWorldFrames, HugeIterationsAndUpdateSpeedsAreHeldSoThatAFrameEnds)
+{
+    // The crate rests on a floor, so that the solver has a contact to iterate over.
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 58), Place(0, 100002, 100, 70)}));
+    CInstance* crate = Instance(kCrate);
+    Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+    CInstance* floor = Instance(100002);
+    Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
+    Call("physics_world_update_iterations", crate, {-5});
+    EXPECT_EQ(World()->GetIterations(), 0);
+    Call("physics_world_update_iterations", crate, {2147483647.0});
+    EXPECT_EQ(World()->GetIterations(), PHYSICS_MAX_ITERATIONS);
+    Frames(3);
+    EXPECT_NEAR(crate->m_Y, 58.0, 1.0) << "the crate stays on the floor";
+    Call("physics_world_update_iterations", crate, {10});
+    Call("physics_world_update_speed", crate, {3e7});
+    Frames(3);
+    EXPECT_NEAR(crate->m_Y, 58.0, 1.0);
+    EXPECT_TRUE(std::isfinite(crate->m_Y));
+}
+
+TEST_F(PhysicsWorldFrames, PushesAndPlacesBeyondTheFloatRangeLeaveABodyWhereItWas)
+{
+    // Beyond the float range each changes nothing; at its edge the library's cap on a step's travel holds.
+    for (double big : {1e300, 3e38})
+        for (int32_t kind = 0; kind < 7; ++kind)
+        {
+            SCOPED_TRACE(testing::Message() << big << ", case " << kind);
+            CInstance* crate = StartWithCrate();
+            switch (kind)
+            {
+            case 0: Call("physics_apply_impulse", crate, {100, 50, big, 0}); break;
+            case 1: Call("physics_apply_local_force", crate, {0, 0, 0, -big}); break;
+            case 2: Call("physics_apply_torque", crate, {big}); break;
+            case 3: Set(crate, "phy_linear_velocity_x", big); break;
+            case 4: Set(crate, "phy_position_y", -big); break;
+            case 5: Set(crate, "phy_angular_velocity", big); break;
+            default: Set(crate, "phy_rotation", big); break;
+            }
+            Frames(3);
+            EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y) && std::isfinite(crate->m_ImageAngle))
+                << crate->m_X << ", " << crate->m_Y << ", " << crate->m_ImageAngle;
+            if (big > 1e38)
+            {
+                EXPECT_NEAR(crate->m_X, 100.0, 1e-3);
+            }
+            TearDown();
+            SetUp();
+        }
+}
+
+TEST_F(PhysicsWorldFrames, ADampingThatIsNoNumberOrBelowZeroIsRefusedAndTheBodyKeepsItsOwn)
+{
+    for (const char* variable : {"phy_linear_damping", "phy_angular_damping"})
+        for (double damping : {std::nan(""), -30.0, -1e300})
+        {
+            SCOPED_TRACE(testing::Message() << variable << " " << damping);
+            CInstance* crate = StartWithCrate();
+            Set(crate, "phy_angular_velocity", 100);
+            Set(crate, variable, 0.5);
+            ClearError();
+            Set(crate, variable, damping);
+            EXPECT_NE(LastError().find(">= 0.0f"), std::string::npos) << LastError();
+            EXPECT_EQ(Get(crate, variable), 0.5);
+            Frames(3);
+            EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y) && std::isfinite(crate->m_ImageAngle))
+                << crate->m_X << ", " << crate->m_Y << ", " << crate->m_ImageAngle;
+            TearDown();
+            SetUp();
+        }
+}
+
+TEST_F(PhysicsWorldFrames, ADensityBeyondTheFloatRangeOrBelowZeroIsRefusedAndTheBodyKeepsItsMass)
+{
+    for (double density : {1e300, -1e300, -1.0})
+    {
+        SCOPED_TRACE(testing::Message() << "density " << density);
+        CInstance* crate = StartWithCrate();
+        const float mass = Body(kCrate)->GetMass();
+        ClearError();
+        EXPECT_EQ(Call("physics_set_density", crate, {0, density}), 0.0);
+        EXPECT_NE(LastError().find("density >= 0.0f"), std::string::npos) << LastError();
+        EXPECT_EQ(Call("physics_get_density", crate, {0}), 1.0);
+        EXPECT_EQ(Body(kCrate)->GetMass(), mass);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
+{
+    struct Case
+    {
+        const char* set;
+        const char* get;
+        double value;
+    } cases[] = {
+        {"physics_set_friction", "physics_get_friction", -1.0},
+        {"physics_set_friction", "physics_get_friction", 1e300},
+        {"physics_set_restitution", "physics_get_restitution", 1e300},
+        {"physics_set_restitution", "physics_get_restitution", -1e300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.set << " " << c.value);
+        // The crate slides onto a floor it collides with.
+        Start({Object("obj_crate", {{EVENT_COLLISION, 1, TEST_CODE_LOG}}),
+               Object("obj_floor", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              Room({Place(0, kCrate, 100, 30), Place(1, 100002, 100, 70)}));
+        CInstance* crate = Instance(kCrate);
+        Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+        CInstance* floor = Instance(100002);
+        Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
+        Set(crate, "phy_linear_velocity_x", 50);
+        const double before = Call(c.get, crate, {0});
+        ClearError();
+        EXPECT_EQ(Call(c.set, crate, {0, c.value}), 0.0);
+        EXPECT_NE(LastError().find(std::string(c.set) + "() The"), std::string::npos) << LastError();
+        EXPECT_EQ(Call(c.get, crate, {0}), before);
+        Frames(30);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        EXPECT_NEAR(crate->m_Y, 58.0, 1.0) << "on the floor";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhysicsWorldFrames, AFixtureWhoseFrictionRestitutionOrDensityNoContactCanTakeBindsNoBody)
+{
+    struct Case
+    {
+        const char* set;
+        double value;
+    } cases[] = {
+        {"physics_fixture_set_friction", -1.0},
+        {"physics_fixture_set_friction", 1e300},
+        {"physics_fixture_set_restitution", 1e300},
+        {"physics_fixture_set_density", 1e300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.set << " " << c.value);
+        Start({Object("obj_crate", {{EVENT_COLLISION, 1, TEST_CODE_LOG}}),
+               Object("obj_floor", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              Room({Place(0, kCrate, 100, 30), Place(1, 100002, 100, 70)}));
+        CInstance* floor = Instance(100002);
+        Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
+        CInstance* crate = Instance(kCrate);
+        const double fixture = BoxFixture(crate, 8, 8, 1);
+        Call(c.set, crate, {fixture, c.value});
+        ClearError();
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
+        EXPECT_NE(LastError().find("b2IsValid(def->"), std::string::npos) << LastError();
+        EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
+        // A body the instance has keeps its fixtures.
+        Call(c.set, crate, {fixture, 0.5});
+        ASSERT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), 0.0);
+        Call(c.set, crate, {fixture, c.value});
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
+        EXPECT_EQ(crate->m_pPhysicsObject->m_Fixtures.Count(), 1);
+        Frames(30);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
+{
+    for (double size : {3e38, 1e30})
+        for (bool polygon : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << size << (polygon ? " polygon" : " box"));
+            Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 200, 30)}));
+            CInstance* crate = Instance(kCrate);
+            const double fixture = Call("physics_fixture_create", crate, {});
+            if (polygon)
+            {
+                Call("physics_fixture_set_polygon_shape", crate, {fixture});
+                Call("physics_fixture_add_point", crate, {fixture, 0, 0});
+                Call("physics_fixture_add_point", crate, {fixture, size, 0});
+                Call("physics_fixture_add_point", crate, {fixture, 0, 10});
+            }
+            else
+            {
+                Call("physics_fixture_set_box_shape", crate, {fixture, size, 8});
+            }
+            Call("physics_fixture_set_density", crate, {fixture, 1});
+            ClearError();
+            EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
+            EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
+            EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
+            // Nor is it added to a body the instance has.
+            CInstance* other = Instance(100002);
+            ASSERT_EQ(Call("physics_fixture_bind", other, {BoxFixture(other, 8, 8, 1), -1}), 0.0);
+            EXPECT_EQ(Call("physics_fixture_bind", other, {fixture, -1}), -1.0);
+            Frames(3);
+            EXPECT_TRUE(std::isfinite(other->m_X) && std::isfinite(other->m_Y)) << other->m_X << ", " << other->m_Y;
+            TearDown();
+            SetUp();
+        }
+}
+
+TEST_F(PhysicsWorldFrames, AnOverlapTestAtNoPlaceOrAngleMeetsNothing)
+{
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 400, 30)}));
+    CInstance* crate = Instance(kCrate);
+    CInstance* far = Instance(100002);
+    Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+    Call("physics_fixture_bind", far, {BoxFixture(far, 8, 8, 1), -1});
+    // An angle past the float range once in radians, and places beyond it.
+    const std::vector<double> placings[] = {{100, 30, 3e38}, {100, 30, 1e300}, {1e300, 1e300, 1e300}, {1e300, 30, 0}};
+    for (const std::vector<double>& at : placings)
+    {
+        SCOPED_TRACE(testing::Message() << at[0] << ", " << at[1] << ", " << at[2]);
+        EXPECT_EQ(Call("physics_test_overlap", crate, {at[0], at[1], at[2], 100002}), 0.0);
+        EXPECT_EQ(Call("physics_test_overlap", crate, {at[0], at[1], at[2], 0}), 0.0) << "nor itself";
+    }
+    EXPECT_EQ(Call("physics_test_overlap", crate, {400, 30, 45, 100002}), 1.0);
+    EXPECT_EQ(Call("physics_test_overlap", crate, {100, 30, 1e30, -1}), 1.0) << "a large angle is an angle";
 }
 
 TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
