@@ -8,8 +8,8 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Platform/MemoryManager.h"
 #include "bench/RatioReporter.h"
+#include "bench/TrueTypeFace.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -36,19 +36,8 @@ struct Scene
         if (!g_hMainWindow || !Graphics_Init(g_hMainWindow, kWidth, kHeight, 0) || !g_pD3DDevice) return false;
         Display_SetVSync(false);
         Font_StartFreeType();
-        FILE* f = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
-        if (f == nullptr) return false;
-        std::vector<uint8_t> bytes;
-        uint8_t buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-        auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
-        std::memcpy(copy, bytes.data(), bytes.size());
-        font = new CFontVT();
-        font->m_Size = kSize;
-        font->LoadTrueTypeBytes(copy, int32_t(bytes.size()));
-        return font->IsTrueType() && font->GetCache().cellCount > 0 &&
+        font = Bench_LoadTrueTypeFont(kSize);
+        return font != nullptr && font->IsTrueType() && font->GetCache().cellCount > 0 &&
                font->GetCache().cellCount < int32_t(sizeof kLine / sizeof kLine[0]) - 1;
     }
     ~Scene()

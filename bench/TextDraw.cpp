@@ -13,8 +13,8 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Platform/MemoryManager.h"
 #include "bench/RatioReporter.h"
+#include "bench/TrueTypeFace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,19 +56,8 @@ struct Scene
             return false;
         if (!withTrueType) return true;
         Font_StartFreeType();
-        FILE* f = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
-        if (f == nullptr) return false;
-        std::vector<uint8_t> bytes;
-        uint8_t buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-        auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
-        std::memcpy(copy, bytes.data(), bytes.size());
-        trueType = new CFontVT();
-        trueType->m_Size = 10;
-        trueType->LoadTrueTypeBytes(copy, int32_t(bytes.size()));
-        return trueType->IsTrueType();
+        trueType = Bench_LoadTrueTypeFont(10);
+        return trueType != nullptr && trueType->IsTrueType();
     }
     ~Scene()
     {
