@@ -4,7 +4,9 @@
 #include "Platform/Crc32.h"
 #include "tests/Networking/NetworkFixture.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 using BuiltinCall::R;
 using BuiltinCall::Str;
@@ -114,8 +116,22 @@ TEST_F(ReliableUdpNumbers, PeersAndUnacknowledgedDatagramsAreBoundedPerSocket)
     getsockname(peer, reinterpret_cast<sockaddr*>(&at), &size);
     Str host("127.0.0.1");
     const int32_t payload = Buffer(Bytes(16));
+    // The peer reads what arrives (and answers nothing), so that its queue never fills. A send the system
+    // refuses for the moment (-2: its buffers are full, on a loaded machine) is kept for resending like any
+    // other, so it still counts against the bound.
+    int32_t taken = 0;
+    uint8_t drained[64];
     for (int32_t i = 0; i < RELY_PENDING_LIMIT + 300; ++i)
-        ASSERT_EQ(Call("network_send_udp", {R(receiver), host, R(ntohs(at.sin_port)), R(payload), R(16)}), 16);
+    {
+        const double sent = Call("network_send_udp", {R(receiver), host, R(ntohs(at.sin_port)), R(payload), R(16)});
+        ASSERT_TRUE(sent == 16 || sent == -2) << "send " << i << " answered " << sent;
+        taken += sent == 16 ? 1 : 0;
+        while (recv(peer, drained, sizeof drained, MSG_DONTWAIT) > 0)
+        {
+        }
+        if (sent == -2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(taken, RELY_PENDING_LIMIT) << "the system took most of the sends";
     EXPECT_LE(Rely_PendingCount(), RELY_PENDING_LIMIT + 1) << "the socket's datagrams, and at most one acknowledgement";
     EXPECT_GE(Rely_PendingCount(), RELY_PENDING_LIMIT);
 }
