@@ -17,6 +17,9 @@ done
 dir=${1:-$root/build}
 tiers=$root/scripts/tiers.txt
 objects=$dir/CMakeFiles/skarnhold_runner.dir/Files
+# A unity build compiles a few sources of one folder as one unit; the unit's name carries its folder
+# (unity_Files_<module>_<n>_cxx.cxx.o).
+units=$dir/CMakeFiles/skarnhold_runner.dir/Unity
 
 # "module tier" lines; a folder that the tier file does not name has no place and counts as the top.
 tierOf=$(awk '!/^#/ && NF { n++; for (i = 1; i <= NF; i++) print $i, n }' "$tiers")
@@ -32,13 +35,27 @@ includes=$(
 references=""
 if [ -d "$objects" ]; then
   references=$(
-    cd "$objects"
     # An object whose source has moved or gone stays in the build folder; only the tree's sources count.
-    find . -name '*.cpp.o' | sort | while read -r o; do
-      src=${o#./}
-      [ -f "$root/Files/${src%.o}" ] || continue
-      m=${o#./}
-      m=${m%%/*}
+    {
+      (cd "$objects" && find . -name '*.cpp.o' | sort | while read -r o; do
+        src=${o#./}
+        [ -f "$root/Files/${src%.o}" ] || continue
+        m=${src%%/*}
+        echo "$m $objects/$src"
+      done)
+      if [ -d "$units" ]; then
+        (cd "$units" && find . -maxdepth 1 -name 'unity_Files_*_cxx.cxx.o' | sort | while read -r o; do
+          unit=${o#./}
+          [ -f "$units/${unit%.o}" ] || continue
+          # A unit of sources that have all moved or gone is left behind by the build: skip it too.
+          grep -q '#include' "$units/${unit%.o}" || continue
+          m=${unit#unity_Files_}
+          m=${m%_*_cxx.cxx.o}
+          [ -d "$root/Files/$m" ] || continue
+          echo "$m $units/$unit"
+        done)
+      fi
+    } | while read -r m o; do
       nm --defined-only "$o" 2>/dev/null | awk -v m="$m" '$2 ~ /^[TDBRG]$/ { print "D", m, $3 }'
       nm --undefined-only "$o" 2>/dev/null | awk -v m="$m" -v o="$o" '{ print "U", m, $NF, o }'
     done |

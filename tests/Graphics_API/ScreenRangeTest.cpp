@@ -2,9 +2,9 @@
 // GUI offsets and scales far beyond the window.
 #include "DeviceRunnerFixture.h"
 
-#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_ScreenDraw.h"
 
 #include <limits>
 
