@@ -19,6 +19,7 @@
 #include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Physics_Joints.h"
@@ -78,6 +79,8 @@ void Run_InstallBaseHooks()
     Network_RegisterFrameService();
     Steam_RegisterFrameService();
     DebugOverlay_RegisterDisplayServices();
+    Particle_RegisterDisplayServices();
+    Text_RegisterDisplayService();
     FrameInspect_RegisterDisplayService();
 }
 

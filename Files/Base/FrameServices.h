@@ -11,11 +11,15 @@
 //     FRAME_SERVICE_NETWORK        sockets polled, networking events fired (Networking)
 //     FRAME_SERVICE_STEAM          the Steam layer's callbacks (Steam)
 //   The display device, each at its own point:
-//     DISPLAY_SERVICE_START        Graphics_Start, before the particle textures: the overlay starts (Debug)
+//     DISPLAY_SERVICE_START        Graphics_Start, first: the overlay starts (Debug)
+//     DISPLAY_SERVICE_TEXTURES_MADE Graphics_Start, then: the particle shapes' textures are made again when they
+//                                  were made on the device before (Particle)
 //     DISPLAY_SERVICE_BEGIN_SCENE  Graphics_BeginFrame, once the scene has begun: the overlay's frame (Debug)
 //     DISPLAY_SERVICE_END_SCENE    Graphics_EndFrame, between the batch flushes: the overlay draws (Debug)
 //     DISPLAY_SERVICE_FRAME_DONE   Graphics_EndFrame, before the present: the frame inspector (Debug)
 //     DISPLAY_SERVICE_SHUTDOWN     Graphics_Shutdown, first: the overlay's device resources go (Debug)
+//     DISPLAY_SERVICE_FONT_GONE    Graphics_Shutdown, then: the default font's glyph sheet goes (Font)
+//     DISPLAY_SERVICE_TEXTURES_GONE Graphics_Shutdown, then: the particle shapes' textures go (Particle)
 //     DISPLAY_SERVICE_REPORT_FPS   Display_ReportFPS: the overlay's frame-rate statistics (Debug)
 #pragma once
 
@@ -28,10 +32,13 @@ enum FrameService : int32_t
     FRAME_SERVICE_NETWORK,
     FRAME_SERVICE_STEAM,
     DISPLAY_SERVICE_START,
+    DISPLAY_SERVICE_TEXTURES_MADE,
     DISPLAY_SERVICE_BEGIN_SCENE,
     DISPLAY_SERVICE_END_SCENE,
     DISPLAY_SERVICE_FRAME_DONE,
     DISPLAY_SERVICE_SHUTDOWN,
+    DISPLAY_SERVICE_FONT_GONE,
+    DISPLAY_SERVICE_TEXTURES_GONE,
     DISPLAY_SERVICE_REPORT_FPS,
     FRAME_SERVICE_COUNT
 };

@@ -7,6 +7,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
+#include "Files/Debug/AudioOverlay.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -19,7 +20,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Sound/Audio_Main.h"
 #include "Platform/Console.h"
 
 #include <climits>

@@ -1,6 +1,7 @@
 // Text state, line splitting, measuring and drawing in the current font.
 #include "Files/Font/Graphics_Text.h"
 
+#include "Files/Base/FrameServices.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Font/Font_Class.h"
@@ -456,4 +457,9 @@ void Draw_SetHAlign(int32_t alignment)
 void Draw_SetVAlign(int32_t alignment)
 {
     Text_SetVAlign(alignment);
+}
+
+void Text_RegisterDisplayService()
+{
+    FrameService_Register(DISPLAY_SERVICE_FONT_GONE, Text_FreeDefaultFont);
 }

@@ -42,6 +42,8 @@ void Text_ResetState();
 // The default font's glyph sheet is a texture of the device: it goes with the device (Graphics_Shutdown) and
 // the font is made again on the next one when it is next used.
 void Text_FreeDefaultFont();
+// Registers it as the display device's service at its shut-down (Files/Base/FrameServices.h).
+void Text_RegisterDisplayService();
 void Text_Shutdown();
 
 // Splits a UTF-8 text of 'length' bytes (the text ends earlier at a 0) for the given wrapping width (below 0:

@@ -8,7 +8,6 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
-#include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/FrameStats.h"
@@ -24,7 +23,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Graphics_API/VertexBuffer.h"
-#include "Files/Particle/Particle_Main.h"
 #include "Host/System/HostError.h"
 #include "Platform/Console.h"
 
@@ -280,7 +278,7 @@ void Graphics_Start()
 {
     g_SceneDepth = 0;
     FrameService_Run(DISPLAY_SERVICE_START);
-    Particle_RestoreTextures();
+    FrameService_Run(DISPLAY_SERVICE_TEXTURES_MADE);
 }
 
 bool Graphics_BeginFrame()
@@ -650,8 +648,8 @@ void Graphics_Shutdown()
 {
     // The device's textures go with it; their owners make them again on the next device.
     FrameService_Run(DISPLAY_SERVICE_SHUTDOWN);
-    Text_FreeDefaultFont();
-    Particle_FreeTextures();
+    FrameService_Run(DISPLAY_SERVICE_FONT_GONE);
+    FrameService_Run(DISPLAY_SERVICE_TEXTURES_GONE);
     if (s_WhiteTexture >= 0) Texture_Free(s_WhiteTexture);
     s_WhiteTexture = -1;
     s_pWhiteTexture = nullptr;

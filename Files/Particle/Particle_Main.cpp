@@ -3,6 +3,7 @@
 #include "Files/Particle/Particle_Main.h"
 
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Colour.h"
@@ -1072,4 +1073,10 @@ void Particle_Shutdown()
     s_TexturesWanted = false;
     MemoryManager::Free(g_WhiteBlock);
     g_WhiteBlock = nullptr;
+}
+
+void Particle_RegisterDisplayServices()
+{
+    FrameService_Register(DISPLAY_SERVICE_TEXTURES_MADE, Particle_RestoreTextures);
+    FrameService_Register(DISPLAY_SERVICE_TEXTURES_GONE, Particle_FreeTextures);
 }

@@ -163,6 +163,8 @@ void Particle_CreateTextures();
 // the next graphics start.
 void Particle_FreeTextures();
 void Particle_RestoreTextures();
+// Registers the two as the display device's services (Files/Base/FrameServices.h).
+void Particle_RegisterDisplayServices();
 void Particle_FreeAll();
 void Particle_Shutdown();
 void Particle_InitFunctions();

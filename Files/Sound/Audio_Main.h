@@ -181,8 +181,5 @@ float Voice_SourceGain(const CAudioVoice* voice);
 void Audio_Tick();
 void Audio_SetDebug(bool on);
 void Audio_SetSyncGroupDebug(int32_t id);
-// The overlay's audio views: every playing source with its queue, and the debug sync group's members.
-void Audio_DebugDraw();
-void Audio_SyncDebug();
 // Registers the audio built-ins.
 void Audio_InitFunctions();

@@ -1,8 +1,10 @@
 #include "Files/Base/FrameServices.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/FrameInspect.h"
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Networking/Network_Functions.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
@@ -27,10 +29,13 @@ TEST(StartUpHooks, EveryPerFrameServiceHoldsItsModulesRoutine)
         {FRAME_SERVICE_NETWORK, Network_Tick},
         {FRAME_SERVICE_STEAM, Steam_Tick},
         {DISPLAY_SERVICE_START, DebugOverlay_Init},
+        {DISPLAY_SERVICE_TEXTURES_MADE, Particle_RestoreTextures},
         {DISPLAY_SERVICE_BEGIN_SCENE, DebugOverlay_BeginFrame},
         {DISPLAY_SERVICE_END_SCENE, DebugOverlay_EndFrame},
         {DISPLAY_SERVICE_FRAME_DONE, FrameInspect_FrameFinished},
         {DISPLAY_SERVICE_SHUTDOWN, DebugOverlay_Shutdown},
+        {DISPLAY_SERVICE_FONT_GONE, Text_FreeDefaultFont},
+        {DISPLAY_SERVICE_TEXTURES_GONE, Particle_FreeTextures},
         {DISPLAY_SERVICE_REPORT_FPS, DebugOverlay_ReportFPS},
     };
     static_assert(sizeof(expected) / sizeof(expected[0]) == FRAME_SERVICE_COUNT);

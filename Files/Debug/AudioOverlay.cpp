@@ -1,5 +1,7 @@
 // The audio engine's two debug views, drawn by the debug overlay at the end of a frame: every playing
 // source of the pool with its queue, and the members of one sync group.
+#include "Files/Debug/AudioOverlay.h"
+
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
