@@ -128,9 +128,12 @@ void F_DsListClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsListCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_List* destination = Checked(g_DsLists, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_List* destination = Checked(g_DsLists, id);
     if (destination == nullptr) return;
-    if (CDS_List* source = Checked(g_DsLists, ZVGetInt32(args, 1))) destination->Copy(source);
+    CDS_List* source = Checked(g_DsLists, ZVGetInt32(args, 1));
+    destination = StillLive(g_DsLists, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsListSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -155,20 +158,33 @@ void F_DsListAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
             list->Add(&args[i]);
 }
 
+// The list of id with the position after it: null when there is none, or when converting the position
+// destroyed it.
+CDS_List* ListWithPosition(int32_t id, RValue* args, int32_t* pos)
+{
+    CDS_List* list = Checked(g_DsLists, id);
+    if (list == nullptr) return nullptr;
+    *pos = ZVGetInt32(args, 1);
+    return StillLive(g_DsLists, id, list);
+}
+
 void F_DsListInsert(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Insert(ZVGetInt32(args, 1), &args[2]);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Insert(pos, &args[2]);
 }
 
 void F_DsListReplace(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Replace(ZVGetInt32(args, 1), &args[2]);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Replace(pos, &args[2]);
 }
 
 // The three setters; a position no list can hold is a non-fatal error instead of a wrapped size.
-void ListSet(CDS_List* list, RValue* args, RValue* previous)
+void ListSet(int32_t id, CDS_List* list, RValue* args, RValue* previous)
 {
     const int64_t pos = ZVGetInt64(args, 1);
+    if ((list = StillLive(g_DsLists, id, list)) == nullptr) return;
     if (pos >= DS_LIST_MAX_COUNT)
     {
         Error_ShowAction("ds_list_set: position is past the largest list size", false);
@@ -179,25 +195,29 @@ void ListSet(CDS_List* list, RValue* args, RValue* previous)
 
 void F_DsListSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ListSet(list, args, nullptr);
+    const int32_t id = ZVGetInt32(args, 0);
+    if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, nullptr);
 }
 
 void F_DsListSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ListSet(list, args, result);
+    const int32_t id = ZVGetInt32(args, 0);
+    if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, result);
 }
 
 void F_DsListSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_List* list = Checked(g_DsLists, RoundedId(args, 0));
+    const int32_t id = RoundedId(args, 0);
+    CDS_List* list = Checked(g_DsLists, id);
     if (list == nullptr) return;
-    ListSet(list, args, nullptr);
+    ListSet(id, list, args, nullptr);
     RValueAssign(result, &args[2]);
 }
 
 void F_DsListDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Delete(ZVGetInt32(args, 1));
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Delete(pos);
 }
 
 void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -207,9 +227,10 @@ void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0));
+    int32_t pos = 0;
+    CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos);
     if (list == nullptr) return;
-    if (const RValue* item = list->GetItem(ZVGetInt32(args, 1))) DS_CopyUnmarked(result, item);
+    if (const RValue* item = list->GetItem(pos)) DS_CopyUnmarked(result, item);
 }
 
 void MarkItem(RValue* result, CDS_List* list, int32_t pos, uint32_t mark)
@@ -222,14 +243,16 @@ void MarkItem(RValue* result, CDS_List* list, int32_t pos, uint32_t mark)
 
 void F_DsListMarkAsList(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, RoundedId(args, 0)))
-        MarkItem(result, list, ZVGetInt32(args, 1), KIND_MARKER_LIST);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(RoundedId(args, 0), args, &pos))
+        MarkItem(result, list, pos, KIND_MARKER_LIST);
 }
 
 void F_DsListMarkAsMap(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0)))
-        MarkItem(result, list, ZVGetInt32(args, 1), KIND_MARKER_MAP);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos))
+        MarkItem(result, list, pos, KIND_MARKER_MAP);
 }
 
 void F_DsListSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -249,9 +272,12 @@ void F_DsListWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_List* list = ReadTarget(g_DsLists, argc, args);
+    int32_t id = -1;
+    CDS_List* list = ReadTarget(g_DsLists, argc, args, &id);
     const char* text = nullptr;
-    if (list != nullptr && ReadText(argc, args, 1, &text)) list->FromText(text, LegacyFlag(argc, args));
+    if (list == nullptr || !ReadText(argc, args, 1, &text)) return;
+    const bool legacy = LegacyFlag(argc, args);
+    if ((list = StillLive(g_DsLists, id, list)) != nullptr) list->FromText(text, legacy);
 }
 
 // Maps.
@@ -274,9 +300,12 @@ void F_DsMapClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsMapCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Map* destination = Checked(g_DsMaps, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Map* destination = Checked(g_DsMaps, id);
     if (destination == nullptr) return;
-    if (CDS_Map* source = Checked(g_DsMaps, ZVGetInt32(args, 1))) destination->Copy(source);
+    CDS_Map* source = Checked(g_DsMaps, ZVGetInt32(args, 1));
+    destination = StillLive(g_DsMaps, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsMapSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

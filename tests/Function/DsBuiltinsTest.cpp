@@ -427,6 +427,13 @@ TEST(DsBuiltins, AnArgumentThatDestroysTheContainerLeavesTheCallWithNothingToDo)
         {"queue", 4, "ds_queue_copy", {doom}},
         {"priority", 6, "ds_priority_copy", {doom}},
         {"stack", 3, "ds_stack_read", {text.v, doom}},
+        {"list", 2, "ds_list_insert", {doom, R(5)}},
+        {"list", 2, "ds_list_set", {doom, R(5)}},
+        {"list", 2, "ds_list_find_value", {doom}},
+        {"list", 2, "ds_list_mark_as_map", {doom}},
+        {"list", 2, "ds_list_copy", {doom}},
+        {"list", 2, "ds_list_read", {text.v, doom}},
+        {"map", 1, "ds_map_copy", {doom}},
     };
     for (const Case& c : cases)
     {
