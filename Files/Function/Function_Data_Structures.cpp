@@ -43,6 +43,13 @@ template <typename T> T* Checked(DsIdTable<T>& table, int32_t id)
     return container;
 }
 
+// The container of an id checked before further arguments were converted: a script object's valueOf, run by
+// the conversion, may have destroyed it. Null, without a report, when it has gone; the call then does nothing.
+template <typename T> T* StillLive(DsIdTable<T>& table, int32_t id, T* container)
+{
+    return container != nullptr && table.Find(id) == container ? container : nullptr;
+}
+
 void GiveText(RValue* result, char* text)
 {
     ZVSetString(result, text);
@@ -60,14 +67,16 @@ bool ReadText(int32_t argc, RValue* args, int32_t i, const char** text)
 }
 
 // The container a _read built-in reads into: a call without even an id reports the id error.
-template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* args)
+template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* args, int32_t* id = nullptr)
 {
     if (argc < 1)
     {
         NoIndex();
         return nullptr;
     }
-    return Checked(table, ZVGetInt32(args, 0));
+    const int32_t target = ZVGetInt32(args, 0);
+    if (id != nullptr) *id = target;
+    return Checked(table, target);
 }
 
 bool LegacyFlag(int32_t argc, RValue* args)
@@ -119,9 +128,12 @@ void F_DsListClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsListCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_List* destination = Checked(g_DsLists, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_List* destination = Checked(g_DsLists, id);
     if (destination == nullptr) return;
-    if (CDS_List* source = Checked(g_DsLists, ZVGetInt32(args, 1))) destination->Copy(source);
+    CDS_List* source = Checked(g_DsLists, ZVGetInt32(args, 1));
+    destination = StillLive(g_DsLists, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsListSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -146,20 +158,33 @@ void F_DsListAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
             list->Add(&args[i]);
 }
 
+// The list of id with the position after it: null when there is none, or when converting the position
+// destroyed it.
+CDS_List* ListWithPosition(int32_t id, RValue* args, int32_t* pos)
+{
+    CDS_List* list = Checked(g_DsLists, id);
+    if (list == nullptr) return nullptr;
+    *pos = ZVGetInt32(args, 1);
+    return StillLive(g_DsLists, id, list);
+}
+
 void F_DsListInsert(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Insert(ZVGetInt32(args, 1), &args[2]);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Insert(pos, &args[2]);
 }
 
 void F_DsListReplace(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Replace(ZVGetInt32(args, 1), &args[2]);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Replace(pos, &args[2]);
 }
 
 // The three setters; a position no list can hold is a non-fatal error instead of a wrapped size.
-void ListSet(CDS_List* list, RValue* args, RValue* previous)
+void ListSet(int32_t id, CDS_List* list, RValue* args, RValue* previous)
 {
     const int64_t pos = ZVGetInt64(args, 1);
+    if ((list = StillLive(g_DsLists, id, list)) == nullptr) return;
     if (pos >= DS_LIST_MAX_COUNT)
     {
         Error_ShowAction("ds_list_set: position is past the largest list size", false);
@@ -170,25 +195,29 @@ void ListSet(CDS_List* list, RValue* args, RValue* previous)
 
 void F_DsListSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ListSet(list, args, nullptr);
+    const int32_t id = ZVGetInt32(args, 0);
+    if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, nullptr);
 }
 
 void F_DsListSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ListSet(list, args, result);
+    const int32_t id = ZVGetInt32(args, 0);
+    if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, result);
 }
 
 void F_DsListSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_List* list = Checked(g_DsLists, RoundedId(args, 0));
+    const int32_t id = RoundedId(args, 0);
+    CDS_List* list = Checked(g_DsLists, id);
     if (list == nullptr) return;
-    ListSet(list, args, nullptr);
+    ListSet(id, list, args, nullptr);
     RValueAssign(result, &args[2]);
 }
 
 void F_DsListDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Delete(ZVGetInt32(args, 1));
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Delete(pos);
 }
 
 void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -198,9 +227,10 @@ void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0));
+    int32_t pos = 0;
+    CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos);
     if (list == nullptr) return;
-    if (const RValue* item = list->GetItem(ZVGetInt32(args, 1))) DS_CopyUnmarked(result, item);
+    if (const RValue* item = list->GetItem(pos)) DS_CopyUnmarked(result, item);
 }
 
 void MarkItem(RValue* result, CDS_List* list, int32_t pos, uint32_t mark)
@@ -213,14 +243,16 @@ void MarkItem(RValue* result, CDS_List* list, int32_t pos, uint32_t mark)
 
 void F_DsListMarkAsList(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, RoundedId(args, 0)))
-        MarkItem(result, list, ZVGetInt32(args, 1), KIND_MARKER_LIST);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(RoundedId(args, 0), args, &pos))
+        MarkItem(result, list, pos, KIND_MARKER_LIST);
 }
 
 void F_DsListMarkAsMap(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0)))
-        MarkItem(result, list, ZVGetInt32(args, 1), KIND_MARKER_MAP);
+    int32_t pos = 0;
+    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos))
+        MarkItem(result, list, pos, KIND_MARKER_MAP);
 }
 
 void F_DsListSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -240,9 +272,12 @@ void F_DsListWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_List* list = ReadTarget(g_DsLists, argc, args);
+    int32_t id = -1;
+    CDS_List* list = ReadTarget(g_DsLists, argc, args, &id);
     const char* text = nullptr;
-    if (list != nullptr && ReadText(argc, args, 1, &text)) list->FromText(text, LegacyFlag(argc, args));
+    if (list == nullptr || !ReadText(argc, args, 1, &text)) return;
+    const bool legacy = LegacyFlag(argc, args);
+    if ((list = StillLive(g_DsLists, id, list)) != nullptr) list->FromText(text, legacy);
 }
 
 // Maps.
@@ -265,9 +300,12 @@ void F_DsMapClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsMapCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Map* destination = Checked(g_DsMaps, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Map* destination = Checked(g_DsMaps, id);
     if (destination == nullptr) return;
-    if (CDS_Map* source = Checked(g_DsMaps, ZVGetInt32(args, 1))) destination->Copy(source);
+    CDS_Map* source = Checked(g_DsMaps, ZVGetInt32(args, 1));
+    destination = StillLive(g_DsMaps, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsMapSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -446,17 +484,23 @@ void F_DsGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsGridCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Grid* destination = Checked(g_DsGrids, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Grid* destination = Checked(g_DsGrids, id);
     if (destination == nullptr) return;
-    if (CDS_Grid* source = Checked(g_DsGrids, ZVGetInt32(args, 1))) destination->Copy(source);
+    CDS_Grid* source = Checked(g_DsGrids, ZVGetInt32(args, 1));
+    destination = StillLive(g_DsGrids, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsGridResize(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     const int64_t w = ZVGetInt64(args, 1);
     const int64_t h = ZVGetInt64(args, 2);
+    grid = StillLive(g_DsGrids, id, grid);
+    if (grid == nullptr) return;
     if (w <= 0 || h <= 0)
     {
         Error_ShowAction("Error: Can not resize a grid with a dimension of <=0\n", true);
@@ -487,9 +531,14 @@ void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) grid->Clear(&args[1]);
 }
 
-// The cell of a checked accessor, or null after the bounds line on the debug console.
-RValue* CheckedCell(int32_t id, CDS_Grid* grid, int32_t x, int32_t y)
+// The cell of a checked accessor, or null after the bounds line on the debug console (or, quietly, when
+// converting the coordinates destroyed the grid).
+RValue* CheckedCell(int32_t id, CDS_Grid* grid, RValue* args)
 {
+    const int32_t x = ZVGetInt32(args, 1);
+    const int32_t y = ZVGetInt32(args, 2);
+    grid = StillLive(g_DsGrids, id, grid);
+    if (grid == nullptr) return nullptr;
     RValue* cell = grid->GetCell(x, y);
     if (cell == nullptr)
         DebugConsole.Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", id, x, y,
@@ -502,7 +551,7 @@ void F_DsGridSetChecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     const int32_t id = ZVGetInt32(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    if (RValue* cell = CheckedCell(id, grid, ZVGetInt32(args, 1), ZVGetInt32(args, 2))) RValueAssign(cell, &args[3]);
+    if (RValue* cell = CheckedCell(id, grid, args)) RValueAssign(cell, &args[3]);
 }
 
 void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -510,7 +559,7 @@ void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const int32_t id = ZVGetInt32(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    if (RValue* cell = CheckedCell(id, grid, ZVGetInt32(args, 1), ZVGetInt32(args, 2)))
+    if (RValue* cell = CheckedCell(id, grid, args))
     {
         RValueAssign(cell, &args[3]);
         RValueAssign(result, &args[3]);
@@ -522,7 +571,7 @@ void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     const int32_t id = ZVGetInt32(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    if (RValue* cell = CheckedCell(id, grid, ZVGetInt32(args, 1), ZVGetInt32(args, 2)))
+    if (RValue* cell = CheckedCell(id, grid, args))
     {
         RValueAssign(result, cell);
         RValueAssign(cell, &args[3]);
@@ -534,29 +583,39 @@ void F_DsGridGetChecked(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     const int32_t id = ZVGetInt32(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    if (RValue* cell = CheckedCell(id, grid, ZVGetInt32(args, 1), ZVGetInt32(args, 2))) RValueAssign(result, cell);
+    if (RValue* cell = CheckedCell(id, grid, args)) RValueAssign(result, cell);
 }
 
 // Release mode drops the messages but keeps one bounds test: a bad id or cell is a quiet no-op, never a
 // write outside the grid.
 void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Grid* grid = g_DsGrids.Find(ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    if (g_DsGrids.Find(id) == nullptr) return;
+    const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
+    CDS_Grid* grid = g_DsGrids.Find(id);
     if (grid == nullptr) return;
-    if (RValue* cell = grid->GetCell(ZVGetInt32(args, 1), ZVGetInt32(args, 2))) RValueAssign(cell, &args[3]);
+    if (RValue* cell = grid->GetCell(x, y)) RValueAssign(cell, &args[3]);
 }
 
 void F_DsGridGetUnchecked(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Grid* grid = g_DsGrids.Find(ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    if (g_DsGrids.Find(id) == nullptr) return;
+    const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
+    CDS_Grid* grid = g_DsGrids.Find(id);
     if (grid == nullptr) return;
-    if (RValue* cell = grid->GetCell(ZVGetInt32(args, 1), ZVGetInt32(args, 2))) RValueAssign(result, cell);
+    if (RValue* cell = grid->GetCell(x, y)) RValueAssign(result, cell);
 }
 
 void GridOperate(RValue* args, int32_t op)
 {
     const int32_t id = ZVGetInt32(args, 0);
-    if (CDS_Grid* grid = Checked(g_DsGrids, id)) grid->Operate(id, op, ZVGetInt32(args, 1), ZVGetInt32(args, 2), &args[3]);
+    CDS_Grid* grid = Checked(g_DsGrids, id);
+    if (grid == nullptr) return;
+    const int32_t x = ZVGetInt32(args, 1);
+    const int32_t y = ZVGetInt32(args, 2);
+    if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->Operate(id, op, x, y, &args[3]);
 }
 
 void F_DsGridAdd(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -569,11 +628,31 @@ void F_DsGridMultiply(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     GridOperate(args, GridOp_Multiply);
 }
 
+// The grid of a region or disk built-in with the region's corners or the disk's centre and radius.
+CDS_Grid* GridWithRegion(RValue* args, int32_t* r)
+{
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Grid* grid = Checked(g_DsGrids, id);
+    if (grid == nullptr) return nullptr;
+    for (int32_t i = 0; i < 4; ++i)
+        r[i] = ZVGetInt32(args, i + 1);
+    return StillLive(g_DsGrids, id, grid);
+}
+
+CDS_Grid* GridWithDisk(RValue* args, double* d)
+{
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Grid* grid = Checked(g_DsGrids, id);
+    if (grid == nullptr) return nullptr;
+    for (int32_t i = 0; i < 3; ++i)
+        d[i] = ZVGetReal(args, i + 1);
+    return StillLive(g_DsGrids, id, grid);
+}
+
 void GridRegion(RValue* args, int32_t op)
 {
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0)))
-        grid->OperateRegion(op, ZVGetInt32(args, 1), ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),
-                            &args[5]);
+    int32_t r[4];
+    if (CDS_Grid* grid = GridWithRegion(args, r)) grid->OperateRegion(op, r[0], r[1], r[2], r[3], &args[5]);
 }
 
 void F_DsGridSetRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -593,8 +672,8 @@ void F_DsGridMultiplyRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* ar
 
 void GridDisk(RValue* args, int32_t op)
 {
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0)))
-        grid->OperateDisk(op, ZVGetReal(args, 1), ZVGetReal(args, 2), ZVGetReal(args, 3), &args[4]);
+    double d[3];
+    if (CDS_Grid* grid = GridWithDisk(args, d)) grid->OperateDisk(op, d[0], d[1], d[2], &args[4]);
 }
 
 void F_DsGridSetDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -614,12 +693,18 @@ void F_DsGridMultiplyDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args
 
 void GridGridRegion(RValue* args, int32_t op)
 {
-    CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    CDS_Grid* source = Checked(g_DsGrids, ZVGetInt32(args, 1));
+    const int32_t sourceId = ZVGetInt32(args, 1);
+    CDS_Grid* source = Checked(g_DsGrids, sourceId);
     if (source == nullptr) return;
-    grid->OperateGridRegion(op, source, ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),
-                            ZVGetInt32(args, 5), ZVGetInt32(args, 6), ZVGetInt32(args, 7));
+    int32_t n[6];
+    for (int32_t i = 0; i < 6; ++i)
+        n[i] = ZVGetInt32(args, i + 2);
+    grid = StillLive(g_DsGrids, id, grid);
+    source = StillLive(g_DsGrids, sourceId, source);
+    if (grid != nullptr && source != nullptr) grid->OperateGridRegion(op, source, n[0], n[1], n[2], n[3], n[4], n[5]);
 }
 
 void F_DsGridSetGridRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -635,24 +720,6 @@ void F_DsGridAddGridRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* arg
 void F_DsGridMultiplyGridRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     GridGridRegion(args, GridOp_Multiply);
-}
-
-CDS_Grid* GridWithRegion(RValue* args, int32_t* r)
-{
-    CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0));
-    if (grid != nullptr)
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = ZVGetInt32(args, i + 1);
-    return grid;
-}
-
-CDS_Grid* GridWithDisk(RValue* args, double* d)
-{
-    CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0));
-    if (grid != nullptr)
-        for (int32_t i = 0; i < 3; ++i)
-            d[i] = ZVGetReal(args, i + 1);
-    return grid;
 }
 
 void F_DsGridGetSum(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -766,14 +833,22 @@ void F_DsGridWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsGridRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_Grid* grid = ReadTarget(g_DsGrids, argc, args);
+    int32_t id = -1;
+    CDS_Grid* grid = ReadTarget(g_DsGrids, argc, args, &id);
     const char* text = nullptr;
-    if (grid != nullptr && ReadText(argc, args, 1, &text)) grid->FromText(text, LegacyFlag(argc, args));
+    if (grid == nullptr || !ReadText(argc, args, 1, &text)) return;
+    const bool legacy = LegacyFlag(argc, args);
+    if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->FromText(text, legacy);
 }
 
 void F_DsGridSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) grid->Sort(ZVGetInt32(args, 1), ZVGetBool(args, 2));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Grid* grid = Checked(g_DsGrids, id);
+    if (grid == nullptr) return;
+    const int32_t column = ZVGetInt32(args, 1);
+    const bool ascending = ZVGetBool(args, 2);
+    if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->Sort(column, ascending);
 }
 
 // Stacks.
@@ -800,9 +875,12 @@ void F_DsStackClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsStackCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Stack* destination = Checked(g_DsStacks, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Stack* destination = Checked(g_DsStacks, id);
     if (destination == nullptr) return;
-    if (CDS_Stack* source = Checked(g_DsStacks, ZVGetInt32(args, 1))) destination->Copy(source);
+    CDS_Stack* source = Checked(g_DsStacks, ZVGetInt32(args, 1));
+    destination = StillLive(g_DsStacks, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsStackSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -848,9 +926,12 @@ void F_DsStackWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsStackRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_Stack* stack = ReadTarget(g_DsStacks, argc, args);
+    int32_t id = -1;
+    CDS_Stack* stack = ReadTarget(g_DsStacks, argc, args, &id);
     const char* text = nullptr;
-    if (stack != nullptr && ReadText(argc, args, 1, &text)) stack->FromText(text, LegacyFlag(argc, args));
+    if (stack == nullptr || !ReadText(argc, args, 1, &text)) return;
+    const bool legacy = LegacyFlag(argc, args);
+    if ((stack = StillLive(g_DsStacks, id, stack)) != nullptr) stack->FromText(text, legacy);
 }
 
 // Queues.
@@ -872,9 +953,12 @@ void F_DsQueueClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsQueueCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Queue* destination = Checked(g_DsQueues, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Queue* destination = Checked(g_DsQueues, id);
     if (destination == nullptr) return;
-    if (CDS_Queue* source = Checked(g_DsQueues, RoundedId(args, 1))) destination->Copy(source);
+    CDS_Queue* source = Checked(g_DsQueues, RoundedId(args, 1));
+    destination = StillLive(g_DsQueues, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsQueueSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -923,9 +1007,12 @@ void F_DsQueueWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsQueueRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    CDS_Queue* queue = ReadTarget(g_DsQueues, argc, args);
+    int32_t id = -1;
+    CDS_Queue* queue = ReadTarget(g_DsQueues, argc, args, &id);
     const char* text = nullptr;
-    if (queue != nullptr && ReadText(argc, args, 1, &text)) queue->FromText(text, LegacyFlag(argc, args));
+    if (queue == nullptr || !ReadText(argc, args, 1, &text)) return;
+    const bool legacy = LegacyFlag(argc, args);
+    if ((queue = StillLive(g_DsQueues, id, queue)) != nullptr) queue->FromText(text, legacy);
 }
 
 // Priority queues.
@@ -947,9 +1034,12 @@ void F_DsPriorityClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsPriorityCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Priority* destination = Checked(g_DsPriorities, ZVGetInt32(args, 0));
+    const int32_t id = ZVGetInt32(args, 0);
+    CDS_Priority* destination = Checked(g_DsPriorities, id);
     if (destination == nullptr) return;
-    if (CDS_Priority* source = Checked(g_DsPriorities, ZVGetInt32(args, 1))) destination->Copy(source);
+    CDS_Priority* source = Checked(g_DsPriorities, ZVGetInt32(args, 1));
+    destination = StillLive(g_DsPriorities, id, destination);
+    if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsPrioritySize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

@@ -684,7 +684,12 @@ double Math_RandomRange(double a, double b)
 {
     const double lo = std::min(a, b);
     const double hi = std::max(a, b);
-    return Random_Real(1.0) * (hi - lo) + lo;
+    const double r = Random_Real(1.0);
+    const double span = hi - lo;
+    if (std::isfinite(span)) return r * span + lo;
+    // Bounds of opposite signs further apart than the largest double: each is weighed apart, so the number
+    // stays between them instead of becoming infinite.
+    return r * hi + (1.0 - r) * lo;
 }
 
 int64_t Math_RandomInt64(int64_t n)

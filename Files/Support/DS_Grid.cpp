@@ -218,6 +218,8 @@ void CDS_Grid::ForRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit v
 {
     int32_t xs, ys, xe, ye;
     Region(x1, y1, x2, y2, &xs, &ys, &xe, &ye);
+    // A grid with no rows may still be two billion columns wide: nothing to walk.
+    if (xs > xe || ys > ye) return;
     for (int32_t x = xs; x <= xe; ++x)
         for (int32_t y = ys; y <= ye; ++y)
             if (!visit(&m_pCells[size_t(y) * size_t(m_Width) + size_t(x)], x, y)) return;
@@ -230,6 +232,7 @@ template <typename Visit> void CDS_Grid::ForDisk(double xm, double ym, double r,
     const int32_t xe = std::min(m_Width - 1, CeilClamp(xm + r));
     const int32_t ys = std::max(0, FloorClamp(ym - r));
     const int32_t ye = std::min(m_Height - 1, CeilClamp(ym + r));
+    if (xs > xe || ys > ye) return;
     const double r2 = r * r;
     for (int32_t x = xs; x <= xe; ++x)
         for (int32_t y = ys; y <= ye; ++y)

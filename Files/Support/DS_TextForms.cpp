@@ -424,9 +424,11 @@ char* CDS_Grid::ToText() const
     w.Integer(DS_TEXT_GRID);
     w.Integer(m_Width);
     w.Integer(m_Height);
-    for (int32_t x = 0; x < m_Width; ++x)
-        for (int32_t y = 0; y < m_Height; ++y)
-            w.Value(GetCell(x, y));
+    // A side of 0 leaves no cells, however long the other side is.
+    if (m_pCells != nullptr)
+        for (int32_t x = 0; x < m_Width; ++x)
+            for (int32_t y = 0; y < m_Height; ++y)
+                w.Value(GetCell(x, y));
     return w.ToHex();
 }
 
@@ -440,7 +442,7 @@ bool CDS_Grid::FromText(const char* text, bool legacy)
     const int64_t cells = int64_t(width) * int64_t(height);
     if (cells > int64_t(r.Left() / 4)) return false;
     CDS_Grid read(width, height);
-    for (int32_t x = 0; x < width && !r.failed; ++x)
+    for (int32_t x = 0; cells > 0 && x < width && !r.failed; ++x)
         for (int32_t y = 0; y < height && !r.failed; ++y)
         {
             RValue* cell = read.GetCell(x, y);

@@ -606,7 +606,8 @@ void Debug_WriteGridItems(IBuffer* buffer, int32_t id, int32_t start)
     WriteTyped(buffer, BUFFER_U32, double(uint32_t(width)));
     WriteTyped(buffer, BUFFER_U32, double(uint32_t(height)));
     WriteTyped(buffer, BUFFER_U32, double(uint32_t(columns)));
-    for (int32_t x = first; x < first + columns; ++x)
+    // A grid without rows has no cells to send, however many columns it names.
+    for (int32_t x = first; height > 0 && x < first + columns; ++x)
         for (int32_t y = 0; y < height; ++y)
             Debug_WriteValue(buffer, grid->GetCell(x, y));
 }

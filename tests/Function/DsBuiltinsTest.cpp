@@ -4,6 +4,7 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Value.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
@@ -371,6 +372,86 @@ TEST(DsBuiltins, ReadsTakeOnlyTheArgumentsGiven)
         Call((ds + "destroy").c_str(), {R(full)});
         Call((ds + "destroy").c_str(), {R(empty)});
     }
+}
+
+namespace
+{
+// The container that a script object's valueOf destroys when an argument getter converts the object, and the
+// number the object then converts to.
+std::string g_DoomedKind;
+double g_DoomedId = -1;
+double g_DoomAnswer = 0;
+
+void DestroyTheDoomed(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Call(("ds_" + g_DoomedKind + "_destroy").c_str(), {R(g_DoomedId)});
+    JS_SetReal(result, g_DoomAnswer);
+}
+} // namespace
+
+// An argument converted after the id was checked may be a script object whose valueOf destroys the container
+// the call found: the call then does nothing, instead of working on the freed container.
+TEST(DsBuiltins, AnArgumentThatDestroysTheContainerLeavesTheCallWithNothingToDo)
+{
+    const bool savedModel = g_ObjectModel;
+    g_ObjectModel = true;
+    RValue doom;
+    RValue_SetUndefined(&doom);
+    JS_StandardObjectInit(&doom, nullptr, nullptr, 0, nullptr);
+    doom.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(DestroyTheDoomed, 0, false), JS_ATTR_HIDDEN);
+    Str text("");
+    // Each call: the kind it works on (and its kind number) and its arguments after the id, the script object
+    // among them. A copy's source is a second container of the kind, which the object converts to.
+    struct Case
+    {
+        const char* kind;
+        int32_t kindNumber;
+        const char* call;
+        std::vector<RValue> rest;
+    };
+    const std::vector<Case> cases = {
+        {"grid", 5, "ds_grid_set", {doom, R(0), R(5)}},
+        {"grid", 5, "ds_grid_get", {R(0), doom}},
+        {"grid", 5, "ds_grid_set_post", {doom, R(0), R(5)}},
+        {"grid", 5, "ds_grid_add", {R(0), doom, R(5)}},
+        {"grid", 5, "ds_grid_add_region", {R(0), R(0), doom, R(3), R(5)}},
+        {"grid", 5, "ds_grid_set_disk", {R(1), R(1), doom, R(5)}},
+        {"grid", 5, "ds_grid_get_max", {R(0), R(0), R(3), doom}},
+        {"grid", 5, "ds_grid_get_disk_sum", {R(1), doom, R(2)}},
+        {"grid", 5, "ds_grid_value_x", {R(0), R(0), doom, R(3), R(0)}},
+        {"grid", 5, "ds_grid_set_grid_region", {R(0), R(0), R(0), R(3), R(3), doom, R(1)}},
+        {"grid", 5, "ds_grid_resize", {R(8), doom}},
+        {"grid", 5, "ds_grid_sort", {doom, R(1)}},
+        {"grid", 5, "ds_grid_copy", {doom}},
+        {"stack", 3, "ds_stack_copy", {doom}},
+        {"queue", 4, "ds_queue_copy", {doom}},
+        {"priority", 6, "ds_priority_copy", {doom}},
+        {"stack", 3, "ds_stack_read", {text.v, doom}},
+        {"list", 2, "ds_list_insert", {doom, R(5)}},
+        {"list", 2, "ds_list_set", {doom, R(5)}},
+        {"list", 2, "ds_list_find_value", {doom}},
+        {"list", 2, "ds_list_mark_as_map", {doom}},
+        {"list", 2, "ds_list_copy", {doom}},
+        {"list", 2, "ds_list_read", {text.v, doom}},
+        {"map", 1, "ds_map_copy", {doom}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        g_DoomedKind = c.kind;
+        const std::string ds = "ds_" + g_DoomedKind + "_";
+        const std::vector<RValue> made = g_DoomedKind == "grid" ? Fixture::Reals({4, 4}) : std::vector<RValue>{};
+        g_DoomedId = Call((ds + "create").c_str(), made).Real();
+        const double spare = Call((ds + "create").c_str(), made).Real();
+        const bool copy = std::string(c.call).find("_copy") != std::string::npos;
+        g_DoomAnswer = copy ? spare : 2;
+        std::vector<RValue> args = c.rest;
+        args.insert(args.begin(), R(g_DoomedId));
+        Call(c.call, args);
+        EXPECT_EQ(Call("ds_exists", {R(g_DoomedId), R(c.kindNumber)}).Real(), 0.0);
+        Call((ds + "destroy").c_str(), {R(spare)});
+    }
+    g_ObjectModel = savedModel;
 }
 
 TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)

@@ -220,6 +220,14 @@ TEST(RandomBuiltins, RangesAndChoices)
     EXPECT_EQ(Call("random_range", {R(10), R(10)}).Real(), 10.0);
     const double huge = Call("irandom_range", {R(-9.2e18), R(9.2e18)}).Real();
     EXPECT_TRUE(huge >= -9.2e18 && huge <= 9.2e18) << "a span past 64 bits neither wraps nor divides by 0";
+    // Bounds whose distance is past the largest double still give a number between them.
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        const double wide = Call("random_range", {R(-1.7e308), R(1.7e308)}).Real();
+        EXPECT_TRUE(wide >= -1.7e308 && wide <= 1.7e308) << wide;
+        const double direct = Math_RandomRange(1.7e308, -1.7e308);
+        EXPECT_TRUE(direct >= -1.7e308 && direct <= 1.7e308) << direct;
+    }
     EXPECT_EQ(Call("choose", {}).Real(), 0.0);
     Str a("a");
     EXPECT_EQ(Call("choose", {a}).Text(), "a");

@@ -2,6 +2,7 @@
 // row sorting and resizing.
 #include "Files/Support/DS_Grid.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -267,4 +268,31 @@ TEST(DsGrid, SizesBeyondTheLimitAreRefused)
                           Case{int64_t(1) << 32, 1, false}})
         EXPECT_EQ(DS_GridSizeValid(c.w, c.h), c.valid) << c.w << " x " << c.h;
     EXPECT_EQ(DS_GridCreate(-1, 3), -1);
+}
+
+// A grid may have no rows and two billion columns. Every operation then finds no cell, and does so without
+// walking the columns one by one (each call took seconds).
+TEST(DsGrid, AGridWithoutRowsSelectsNothingHoweverWide)
+{
+    CDS_Grid grid(2147483647, 0);
+    const RValue one = Real(1);
+    Held s(Fixture::String("s"));
+    grid.OperateRegion(GridOp_Add, 0, 0, 2147483647, 2147483647, &s.v);
+    grid.OperateDisk(GridOp_Set, 1e9, 0, 1e9, &one);
+    EXPECT_EQ(grid.GetSum(0, 0, 2147483647, 2147483647), 0.0);
+    EXPECT_EQ(grid.GetDiskMean(1e9, 0, 1e9), 0.0);
+    Held result(Fixture::Undefined());
+    grid.GetMax(&result.v, 0, 0, 2147483647, 2147483647);
+    grid.GetDiskMin(&result.v, 1e9, 0, 1e9);
+    EXPECT_EQ(result.v.kind, uint32_t(VALUE_UNDEFINED));
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(grid.FindValue(0, 0, 2147483647, 2147483647, &one, &x, &y));
+    EXPECT_FALSE(grid.FindValueDisk(1e9, 0, 1e9, &one, &x, &y));
+
+    char* text = grid.ToText();
+    CDS_Grid read(2, 2);
+    EXPECT_TRUE(read.FromText(text, false));
+    MemoryManager::Free(text);
+    EXPECT_EQ(read.m_Width, 2147483647);
+    EXPECT_EQ(read.m_Height, 0);
 }
