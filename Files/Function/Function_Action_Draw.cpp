@@ -1,6 +1,7 @@
 // The drag-and-drop actions of drawing, score, lives and health, the one shared action particle system,
 // CD audio, messages, the window and the replace-resource actions.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Font/Graphics_Text.h"
@@ -30,6 +31,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,6 +68,14 @@ struct HeldText
 
 // Drawing.
 
+// Self's image index truncated; 0 for one that is no number or beyond the integer range.
+int32_t SelfFrame(const CInstance* self)
+{
+    if (self == nullptr) return 0;
+    const double frame = std::trunc(double(self->m_ImageIndex));
+    return Real_FitsInt32(frame) ? int32_t(frame) : 0;
+}
+
 ACTION(F_ActionDrawSprite)
 {
     UNUSED_ACTION_ARGS;
@@ -76,7 +86,7 @@ ACTION(F_ActionDrawSprite)
         return;
     }
     int32_t frame = ZVGetInt32(args, 3);
-    if (frame < 0) frame = self != nullptr ? int32_t(self->m_ImageIndex) : 0;
+    if (frame < 0) frame = SelfFrame(self);
     sprite->Draw(frame, X(self, args, 1), Y(self, args, 2), 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
 }
 
