@@ -80,6 +80,9 @@ struct SearchQueue
 };
 SearchQueue g_Queue;
 
+// The most cells a grid holds: its cell array is one engine block, whose size is kept in 32 bits.
+constexpr int64_t kMaxCells = int64_t(UINT32_MAX - 64) / int64_t(sizeof(int32_t));
+
 // Truncating division towards zero, clamped to 0..last; 64-bit so that far-away coordinates cannot overflow.
 inline int32_t CellOf(int32_t position, int32_t origin, int32_t size, int32_t count)
 {
@@ -282,9 +285,9 @@ void CGrid::Draw() const
 int32_t MPGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight)
 {
     // A cell size of 0 would divide by zero in every mapping; a negative or overflowing count would size the
-    // cell array wrongly.
+    // cell array wrongly, and cells past what one engine block holds would end the game for want of memory.
     if (cellWidth <= 0 || cellHeight <= 0 || hcells < 0 || vcells < 0) return -1;
-    if (int64_t(hcells) * int64_t(vcells) > INT32_MAX) return -1;
+    if (int64_t(hcells) * int64_t(vcells) > kMaxCells) return -1;
     auto* grid = new CGrid(left, top, hcells, vcells, cellWidth, cellHeight);
     for (int32_t i = 0; i < g_GridCount; ++i)
     {

@@ -188,7 +188,8 @@ TEST_F(MotionGrid, CreateRefusesSizesThatCannotMakeAGrid)
     {
         int32_t h, v, cw, ch;
     } bad[] = {{3, 3, 0, 32},   {3, 3, 32, 0},    {3, 3, -32, 32},      {-3, 3, 32, 32},
-               {3, -3, 32, 32}, {-3, -3, 32, 32}, {70000, 70000, 1, 1}, {INT32_MAX, 2, 1, 1}};
+               {3, -3, 32, 32}, {-3, -3, 32, 32}, {70000, 70000, 1, 1}, {INT32_MAX, 2, 1, 1},
+               {40000, 40000, 1, 1}, {1 << 30, 1, 1, 1}};
     for (const Case& c : bad)
     {
         RValue args[6] = {Real(0), Real(0), Real(c.h), Real(c.v), Real(c.cw), Real(c.ch)};
