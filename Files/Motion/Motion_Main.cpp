@@ -214,10 +214,12 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
     return found;
 }
 
+// A value below 1, or one that is no number, becomes 1: a rotation that is none would turn the instance to no
+// direction at all.
 void Motion_PotentialSettings(float maxRotation, float rotationStep, float ahead, bool rotateOnSpot)
 {
-    g_MotionPotential.maxRotation = maxRotation < 1.0f ? 1.0f : maxRotation;
-    g_MotionPotential.rotationStep = rotationStep < 1.0f ? 1.0f : rotationStep;
-    g_MotionPotential.ahead = ahead < 1.0f ? 1.0f : ahead;
+    g_MotionPotential.maxRotation = !(maxRotation >= 1.0f) ? 1.0f : maxRotation;
+    g_MotionPotential.rotationStep = !(rotationStep >= 1.0f) ? 1.0f : rotationStep;
+    g_MotionPotential.ahead = !(ahead >= 1.0f) ? 1.0f : ahead;
     g_MotionPotential.rotateOnSpot = rotateOnSpot;
 }

@@ -63,16 +63,29 @@ TEST_F(MotionStep, LinearStepStaysBeforeASolidButPassesANonSolidUnlessCheckAll)
     EXPECT_EQ(mover->m_X, 0.0f) << "the object form avoids the named instance";
 }
 
-TEST_F(MotionStep, PotentialSettingsRaiseValuesBelowOne)
+TEST_F(MotionStep, PotentialSettingsRaiseValuesBelowOneOrThatAreNoNumber)
 {
-    RValue args[4] = {Real(0), Real(0), Real(0), Real(0)};
-    RValue result = Real(kUntouched);
-    F_MpPotentialSettings(&result, nullptr, nullptr, 4, args);
-    EXPECT_EQ(g_MotionPotential.maxRotation, 1.0f);
-    EXPECT_EQ(g_MotionPotential.rotationStep, 1.0f);
-    EXPECT_EQ(g_MotionPotential.ahead, 1.0f);
-    EXPECT_FALSE(g_MotionPotential.rotateOnSpot);
-    EXPECT_EQ(result.val, kUntouched) << "no result";
+    for (const double value : {0.0, -5.0, double(NAN)})
+    {
+        RValue args[4] = {Real(value), Real(value), Real(value), Real(0)};
+        RValue result = Real(kUntouched);
+        F_MpPotentialSettings(&result, nullptr, nullptr, 4, args);
+        EXPECT_EQ(g_MotionPotential.maxRotation, 1.0f) << value;
+        EXPECT_EQ(g_MotionPotential.rotationStep, 1.0f) << value;
+        EXPECT_EQ(g_MotionPotential.ahead, 1.0f) << value;
+        EXPECT_FALSE(g_MotionPotential.rotateOnSpot);
+        EXPECT_EQ(result.val, kUntouched) << "no result";
+    }
+    // Boxed in, the instance turns on the spot by a rotation that is a number.
+    CInstance* mover = Place(50, 50, 8, false);
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0) Place(50.0f + i * 9, 50.0f + j * 9, 8, true);
+    Motion_PotentialSettings(NAN, NAN, NAN, true);
+    mover->SetDirection(10);
+    EXPECT_FALSE(Motion_PotentialStep(mover, 200, 50, 4, -3, false));
+    EXPECT_EQ(mover->m_X, 50.0f);
+    EXPECT_NEAR(mover->m_Direction, 11.0f, 1e-4);
 }
 
 TEST_F(MotionStep, PotentialStepsWalkAroundAWallToTheGoal)
