@@ -303,6 +303,7 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
         float x, y;
         double xgoal, ygoal;
         const char* why;
+        double step = 5;
     } cases[] = {
         {false, 0, 0, 1e300, 0, "linear, goal beyond the float range"},
         {false, 0, 0, -1e300, 1e300, "linear, goal beyond the float range on both axes"},
@@ -310,11 +311,15 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
         {true, 0, 0, 1e300, 0, "potential, goal beyond the float range"},
         {true, 0, 0, -1e300, 1e300, "potential, goal beyond the float range on both axes"},
         {true, 3e38f, 0, -3e38f, 0, "potential, goal further than a float can measure"},
+        {false, 0, 0, 100, 0, "linear, a step size that is no number", NAN},
+        {true, 0, 0, 100, 0, "potential, a step size that is no number", NAN},
+        {true, 0, 0, 100, 0, "potential, a step size below the float range", -1e300},
+        {false, 0, 0, 100, 100, "linear, a step size below the float range", -1e300},
     };
     for (const Case& c : cases)
     {
         CInstance* mover = Place(c.x, c.y, 8, false);
-        RValue args[4] = {Real(c.xgoal), Real(c.ygoal), Real(5), Real(0)};
+        RValue args[4] = {Real(c.xgoal), Real(c.ygoal), Real(c.step), Real(0)};
         RValue result = Real(kUntouched);
         (c.potential ? F_MpPotentialStep : F_MpLinearStep)(&result, mover, nullptr, 4, args);
         EXPECT_EQ(result.val, 0.0) << c.why;
