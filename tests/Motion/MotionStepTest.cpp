@@ -1,6 +1,8 @@
 // The step and path planners: straight and turning steps towards goals around solid and named instances,
 // the potential settings, and the path planners that leave the instance where it stood.
+#include "Files/Base/Code_Function.h"
 #include "Files/Motion/Motion_Functions.h"
+#include "Files/Run/Run_Command.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Motion/MotionTestSupport.h"
 #include "tests/fixtures/Values.h"
@@ -86,6 +88,19 @@ TEST_F(MotionStep, PotentialSettingsRaiseValuesBelowOneOrThatAreNoNumber)
     EXPECT_FALSE(Motion_PotentialStep(mover, 200, 50, 4, -3, false));
     EXPECT_EQ(mover->m_X, 50.0f);
     EXPECT_NEAR(mover->m_Direction, 11.0f, 1e-4);
+}
+
+TEST_F(MotionStep, AGameStartsWithTheDefaultPotentialSettings)
+{
+    // A game change registers the next game's built-ins in the same process.
+    Motion_PotentialSettings(90, 45, 7, false);
+    const int32_t count = g_FunctionCount;
+    Run_Command_Init();
+    g_FunctionCount = count; // the table keeps the entries it had
+    EXPECT_EQ(g_MotionPotential.maxRotation, 30.0f);
+    EXPECT_EQ(g_MotionPotential.rotationStep, 10.0f);
+    EXPECT_EQ(g_MotionPotential.ahead, 3.0f);
+    EXPECT_TRUE(g_MotionPotential.rotateOnSpot);
 }
 
 TEST_F(MotionStep, PotentialStepsWalkAroundAWallToTheGoal)
