@@ -2,14 +2,14 @@
 // black screen and read back at a few points, plain and relative to self; the window actions change the
 // settings that their built-in counterparts change.
 #include "Files/Base/Code_Function.h"
-#include "Files/Function/Function_Action.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Run/Run_Main.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Code/VariableErrorCapture.h"
@@ -144,7 +144,8 @@ TEST_F(ActionDraw, ASpriteDrawnAtSelfsFrameTakesTheIndexTruncatedAndFrame0Beyond
         const std::vector<uint32_t> pixels(16, channels[f]);
         sprite->m_pTextures[f] = Texture_CreateFromPixels(4, 4, pixels.data(), 64);
     }
-    const auto drawn = [&](CInstance* self, double subimage) {
+    const auto drawn = [&](CInstance* self, double subimage)
+    {
         Clear();
         Call("action_draw_sprite", self, {double(index), 20, 20, subimage});
         return Tone(Pixel(Pixels(), 22, 22));

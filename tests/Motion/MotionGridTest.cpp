@@ -187,9 +187,8 @@ TEST_F(MotionGrid, CreateRefusesSizesThatCannotMakeAGrid)
     struct Case
     {
         int32_t h, v, cw, ch;
-    } bad[] = {{3, 3, 0, 32},   {3, 3, 32, 0},    {3, 3, -32, 32},      {-3, 3, 32, 32},
-               {3, -3, 32, 32}, {-3, -3, 32, 32}, {70000, 70000, 1, 1}, {INT32_MAX, 2, 1, 1},
-               {40000, 40000, 1, 1}, {1 << 30, 1, 1, 1}};
+    } bad[] = {{3, 3, 0, 32},    {3, 3, 32, 0},        {3, 3, -32, 32},      {-3, 3, 32, 32},      {3, -3, 32, 32},
+               {-3, -3, 32, 32}, {70000, 70000, 1, 1}, {INT32_MAX, 2, 1, 1}, {40000, 40000, 1, 1}, {1 << 30, 1, 1, 1}};
     for (const Case& c : bad)
     {
         RValue args[6] = {Real(0), Real(0), Real(c.h), Real(c.v), Real(c.cw), Real(c.ch)};
@@ -247,7 +246,8 @@ TEST_F(MotionGrid, RectanglesEndingWithinACellOfTheGridBlockItsEdgeCellsAndThose
 {
     const int32_t index = MPGrid_Create(100, 100, 4, 4, 10, 10);
     CGrid* grid = MPGrid_Get(index);
-    auto blocked = [grid] {
+    auto blocked = [grid]
+    {
         std::string cells;
         for (int32_t j = 0; j < 4; ++j)
             for (int32_t i = 0; i < 4; ++i)
@@ -259,12 +259,12 @@ TEST_F(MotionGrid, RectanglesEndingWithinACellOfTheGridBlockItsEdgeCellsAndThose
         double x1, y1, x2, y2;
         const char* cells; // rows top to bottom
     } cases[] = {
-        {95, 125, 50, 115, "....#...#......."},      // right edge 5 left of the grid: column 0
-        {50, 115, 90, 125, "................"},      // right edge a whole cell left: nothing
+        {95, 125, 50, 115, "....#...#......."},       // right edge 5 left of the grid: column 0
+        {50, 115, 90, 125, "................"},       // right edge a whole cell left: nothing
         {1000, 1000, 2000, 2000, "................"}, // wholly beyond the last column and row
-        {135, 1000, 200, 2000, "................"},  // beyond the last row only
-        {135, 95, 2000, 105, "...#............"},    // from the last column on, across the top edge
-        {-1e9, -1e9, 1e9, 1e9, "################"},  // over the whole grid
+        {135, 1000, 200, 2000, "................"},   // beyond the last row only
+        {135, 95, 2000, 105, "...#............"},     // from the last column on, across the top edge
+        {-1e9, -1e9, 1e9, 1e9, "################"},   // over the whole grid
     };
     RValue none = Real(0);
     for (const Case& c : cases)
