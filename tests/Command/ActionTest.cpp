@@ -12,6 +12,7 @@
 #include "Platform/Random.h"
 #include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <vector>
 
 namespace CommandTest
@@ -296,6 +297,14 @@ TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
         self->SetPosition(a.x, 48);
         EXPECT_EQ(Real("action_if_aligned", self, {a.hsnap, a.vsnap}), a.expected)
             << "x " << a.x << " snaps " << a.hsnap << ", " << a.vsnap;
+    }
+    // Snapping to a grid beyond the float range, or one too fine for a float to count its cells, keeps the axis.
+    for (const double grid : {8.0, 1e300, double(INFINITY), 1e-40})
+    {
+        self->SetPosition(37, 50);
+        Call("action_snap", self, {grid, 20});
+        EXPECT_EQ(self->m_X, grid == 8.0 ? 40.0f : 37.0f) << grid;
+        EXPECT_EQ(self->m_Y, 40.0f) << grid;
     }
 
     struct Position
