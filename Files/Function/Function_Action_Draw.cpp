@@ -1,6 +1,7 @@
 // The drag-and-drop actions of drawing, score, lives and health, the one shared action particle system,
 // CD audio, messages, the window and the replace-resource actions.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Font/Graphics_Text.h"
@@ -30,6 +31,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,6 +68,14 @@ struct HeldText
 
 // Drawing.
 
+// Self's image index truncated; 0 for one that is no number or beyond the integer range.
+int32_t SelfFrame(const CInstance* self)
+{
+    if (self == nullptr) return 0;
+    const double frame = std::trunc(double(self->m_ImageIndex));
+    return Real_FitsInt32(frame) ? int32_t(frame) : 0;
+}
+
 ACTION(F_ActionDrawSprite)
 {
     UNUSED_ACTION_ARGS;
@@ -76,7 +86,7 @@ ACTION(F_ActionDrawSprite)
         return;
     }
     int32_t frame = ZVGetInt32(args, 3);
-    if (frame < 0) frame = self != nullptr ? int32_t(self->m_ImageIndex) : 0;
+    if (frame < 0) frame = SelfFrame(self);
     sprite->Draw(frame, X(self, args, 1), Y(self, args, 2), 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
 }
 
@@ -373,10 +383,14 @@ ACTION(F_ActionSetCaption)
 }
 
 // The action particle system: one system, 16 type slots and 16 emitter slots, -1 where empty. Slot
-// numbers outside 0 to 15 are ignored.
+// numbers outside 0 to 15 are ignored. A system or type is held with the serial it was made with, so one that
+// the game destroyed (or that went with the particle tables at a game change) is told from whatever the game
+// made in its slot since, which stays the game's.
 constexpr int32_t kSlots = 16;
 int32_t s_System = -1;
+uint64_t s_SystemSerial = 0;
 int32_t s_Types[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+uint64_t s_TypeSerials[kSlots] = {};
 int32_t s_Emitters[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 bool SlotFits(int32_t slot)
@@ -384,11 +398,29 @@ bool SlotFits(int32_t slot)
     return slot >= 0 && slot < kSlots;
 }
 
-// A system destroyed behind the actions' back is made again rather than used.
+// The action system while it lives, else -1.
+int32_t LiveSystem()
+{
+    return s_System >= 0 && ParticleSystem_Serial(s_System) == s_SystemSerial ? s_System : -1;
+}
+
+// A system destroyed behind the actions' back is made again rather than used; the emitters of the slots were
+// the old system's, so the slots are emptied with it.
 int32_t ActionSystem()
 {
-    if (s_System < 0 || !ParticleSystem_Exists(s_System)) s_System = ParticleSystem_Create();
+    if (LiveSystem() >= 0) return s_System;
+    s_System = ParticleSystem_Create();
+    s_SystemSerial = ParticleSystem_Serial(s_System);
+    for (int32_t& emitter : s_Emitters)
+        emitter = -1;
     return s_System;
+}
+
+// The type a slot holds while it lives, else -1.
+int32_t HeldType(int32_t slot)
+{
+    if (!SlotFits(slot) || s_Types[slot] < 0) return -1;
+    return ParticleType_Serial(s_Types[slot]) == s_TypeSerials[slot] ? s_Types[slot] : -1;
 }
 
 // The type of a slot, made when the slot is empty; -1 for a slot outside the table.
@@ -396,13 +428,12 @@ int32_t TypeSlot(int32_t slot)
 {
     ActionSystem();
     if (!SlotFits(slot)) return -1;
-    if (s_Types[slot] < 0 || !ParticleType_Exists(s_Types[slot])) s_Types[slot] = ParticleType_Create();
+    if (HeldType(slot) < 0)
+    {
+        s_Types[slot] = ParticleType_Create();
+        s_TypeSerials[slot] = ParticleType_Serial(s_Types[slot]);
+    }
     return s_Types[slot];
-}
-
-int32_t HeldType(int32_t slot)
-{
-    return SlotFits(slot) ? s_Types[slot] : -1;
 }
 
 ACTION(F_ActionPartsystCreate)
@@ -418,15 +449,14 @@ ACTION(F_ActionPartsystCreate)
 ACTION(F_ActionPartsystDestroy)
 {
     UNUSED_ACTION_ARGS, (void)self, (void)args;
-    if (s_System < 0) return;
-    ParticleSystem_Destroy(s_System);
+    if (LiveSystem() >= 0) ParticleSystem_Destroy(s_System);
     s_System = -1;
 }
 
 ACTION(F_ActionPartsystClear)
 {
     UNUSED_ACTION_ARGS, (void)self, (void)args;
-    if (s_System >= 0) Particles_Clear(s_System);
+    if (LiveSystem() >= 0) Particles_Clear(s_System);
 }
 
 ACTION(F_ActionParttypeCreateOld)
@@ -769,7 +799,7 @@ bool g_ActionShowSystemCursor = true;
 
 int32_t Action_ParticleSystem()
 {
-    return s_System;
+    return LiveSystem();
 }
 
 int32_t Action_ParticleType(int32_t slot)
@@ -785,12 +815,17 @@ int32_t Action_Emitter(int32_t slot)
 void Action_ResetParticles()
 {
     s_System = -1;
+    s_SystemSerial = 0;
     for (int32_t i = 0; i < kSlots; ++i)
+    {
         s_Types[i] = s_Emitters[i] = -1;
+        s_TypeSerials[i] = 0;
+    }
 }
 
 void Function_ActionDraw_Register()
 {
+    Action_ResetParticles();
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
 }

@@ -221,7 +221,10 @@ bool CInstance::AdvancePath()
 
     PathPoint here = path->GetPosition(m_PathPosition);
     float step = m_PathSpeed * (here.speed / (m_PathScale * 100.0f));
-    m_PathPosition = float(m_PathPosition + step / length);
+    // A step that is no number (a path speed or scale that is none) moves nothing along the path: kept, the
+    // position would hold the instance at the path's start for ever, reaching neither end.
+    const float advanced = float(m_PathPosition + step / length);
+    if (!std::isnan(advanced)) m_PathPosition = advanced;
 
     bool reachedEnd = false;
     if (m_PathPosition >= 1.0f || m_PathPosition <= 0.0f)
@@ -286,6 +289,8 @@ bool CInstance::AdvancePath()
     float py = at.y - origin.y;
     float nx = m_PathXStart + (s * py + c * px) * m_PathScale;
     float ny = m_PathYStart + (c * py - s * px) * m_PathScale;
+    // A scale or orientation that is no number or infinite puts the point nowhere: the instance stays.
+    if (!std::isfinite(nx) || !std::isfinite(ny)) return reachedEnd;
     SetHSpeed(nx - m_X);
     SetVSpeed(ny - m_Y);
     if (m_Speed != 0.0f)

@@ -80,11 +80,27 @@ struct SearchQueue
 };
 SearchQueue g_Queue;
 
+// The most cells a grid holds: its cell array is one engine block, whose size is kept in 32 bits.
+constexpr int64_t kMaxCells = int64_t(UINT32_MAX - 64) / int64_t(sizeof(int32_t));
+
 // Truncating division towards zero, clamped to 0..last; 64-bit so that far-away coordinates cannot overflow.
 inline int32_t CellOf(int32_t position, int32_t origin, int32_t size, int32_t count)
 {
     int64_t cell = (int64_t(position) - origin) / size;
     return int32_t(std::clamp<int64_t>(cell, 0, std::max(count - 1, 0)));
+}
+
+// The cells from lo to hi along one axis, each end mapped by truncating division, held to the grid's cells; a
+// range that lies wholly off the grid (past its last cell, or ending a whole cell or more before its first)
+// holds none, and the answer is false.
+inline bool CellRange(int32_t lo, int32_t hi, int32_t origin, int32_t size, int32_t count, int32_t* first,
+                      int32_t* last)
+{
+    const int64_t from = (int64_t(lo) - origin) / size, to = (int64_t(hi) - origin) / size;
+    if (to < 0 || from > int64_t(count) - 1) return false;
+    *first = int32_t(std::max<int64_t>(from, 0));
+    *last = int32_t(std::min<int64_t>(to, int64_t(count) - 1));
+    return true;
 }
 
 // The room coordinate of a cell edge; 64-bit so that grids far from the origin cannot overflow.
@@ -143,8 +159,10 @@ bool CGrid::Contains(int32_t x, int32_t y) const
 void CGrid::SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value)
 {
     if (m_CellCount == 0) return;
-    const int32_t c1 = ColumnOf(std::min(x1, x2)), c2 = ColumnOf(std::max(x1, x2));
-    const int32_t r1 = RowOf(std::min(y1, y2)), r2 = RowOf(std::max(y1, y2));
+    int32_t c1, c2, r1, r2;
+    if (!CellRange(std::min(x1, x2), std::max(x1, x2), m_Left, m_CellWidth, m_HCells, &c1, &c2) ||
+        !CellRange(std::min(y1, y2), std::max(y1, y2), m_Top, m_CellHeight, m_VCells, &r1, &r2))
+        return;
     for (int32_t i = c1; i <= c2; ++i)
         std::fill(m_pCells + i * m_VCells + r1, m_pCells + i * m_VCells + r2 + 1, value);
 }
@@ -153,8 +171,10 @@ void CGrid::AddInstance(CInstance* instance, bool precise)
 {
     if (m_CellCount == 0) return;
     if (instance->m_BBoxDirty) instance->ComputeBoundingBox();
-    const int32_t c1 = ColumnOf(instance->m_BBoxLeft), c2 = ColumnOf(instance->m_BBoxRight);
-    const int32_t r1 = RowOf(instance->m_BBoxTop), r2 = RowOf(instance->m_BBoxBottom);
+    int32_t c1, c2, r1, r2;
+    if (!CellRange(instance->m_BBoxLeft, instance->m_BBoxRight, m_Left, m_CellWidth, m_HCells, &c1, &c2) ||
+        !CellRange(instance->m_BBoxTop, instance->m_BBoxBottom, m_Top, m_CellHeight, m_VCells, &r1, &r2))
+        return;
     for (int32_t i = c1; i <= c2; ++i)
     {
         for (int32_t j = r1; j <= r2; ++j)
@@ -282,9 +302,9 @@ void CGrid::Draw() const
 int32_t MPGrid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight)
 {
     // A cell size of 0 would divide by zero in every mapping; a negative or overflowing count would size the
-    // cell array wrongly.
+    // cell array wrongly, and cells past what one engine block holds would end the game for want of memory.
     if (cellWidth <= 0 || cellHeight <= 0 || hcells < 0 || vcells < 0) return -1;
-    if (int64_t(hcells) * int64_t(vcells) > INT32_MAX) return -1;
+    if (int64_t(hcells) * int64_t(vcells) > kMaxCells) return -1;
     auto* grid = new CGrid(left, top, hcells, vcells, cellWidth, cellHeight);
     for (int32_t i = 0; i < g_GridCount; ++i)
     {

@@ -90,8 +90,9 @@ bool Motion_LinearStep(CInstance* instance, float x, float y, float stepSize, in
     const float cx = reached ? x : ix + (x - ix) * stepSize / dist;
     const float cy = reached ? y : iy + (y - iy) * stepSize / dist;
     // A goal beyond the float range, or one further off than a float can measure, makes the step's share of
-    // the way no number: that candidate is no place to go to.
-    if (std::isnan(cx) || std::isnan(cy)) return reached;
+    // the way no number, and a step size beyond the float range sends it to an infinity: that candidate is no
+    // place to go to.
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return reached;
     if (Motion_IsFree(instance, cx, cy, target, checkAll))
     {
         instance->SetDirection(Motion_PointDirection(ix, iy, cx, cy));
@@ -122,6 +123,8 @@ bool Motion_TryDirection(float direction, CInstance* instance, float stepSize, i
     const float ahead = g_MotionPotential.ahead * stepSize;
     if (!Motion_IsFree(instance, x + c * ahead, y - s * ahead, target, checkAll)) return false;
     const float sx = x + c * stepSize, sy = y - s * stepSize;
+    // A step size beyond the float range (or one that is no number) leads to no place.
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return false;
     if (!Motion_IsFree(instance, sx, sy, target, checkAll)) return false;
     instance->SetDirection(direction);
     instance->SetPosition(sx, sy);
@@ -214,10 +217,12 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
     return found;
 }
 
+// A value below 1, or one that is no number, becomes 1: a rotation that is none would turn the instance to no
+// direction at all.
 void Motion_PotentialSettings(float maxRotation, float rotationStep, float ahead, bool rotateOnSpot)
 {
-    g_MotionPotential.maxRotation = maxRotation < 1.0f ? 1.0f : maxRotation;
-    g_MotionPotential.rotationStep = rotationStep < 1.0f ? 1.0f : rotationStep;
-    g_MotionPotential.ahead = ahead < 1.0f ? 1.0f : ahead;
+    g_MotionPotential.maxRotation = !(maxRotation >= 1.0f) ? 1.0f : maxRotation;
+    g_MotionPotential.rotationStep = !(rotationStep >= 1.0f) ? 1.0f : rotationStep;
+    g_MotionPotential.ahead = !(ahead >= 1.0f) ? 1.0f : ahead;
     g_MotionPotential.rotateOnSpot = rotateOnSpot;
 }

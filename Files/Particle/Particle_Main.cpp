@@ -26,6 +26,9 @@ CParticleType** g_Types = nullptr;
 int32_t g_TypeCount = 0;
 CParticleSystem** g_Systems = nullptr;
 int32_t g_SystemCount = 0;
+// The last serial given to a type or a system; it goes on across games, so no handle kept from an earlier game
+// matches a record of the next.
+uint64_t g_LastSerial = 0;
 
 DeviceTexture* g_ShapeTextures[PARTICLE_SHAPE_COUNT] = {};
 DeviceTexture* g_WhiteTexture = nullptr;
@@ -477,6 +480,7 @@ int32_t ParticleType_Create()
     const int32_t slot = FirstFreeSlot(g_Types, g_TypeCount);
     g_Types[slot] = static_cast<CParticleType*>(MemoryManager::Alloc(sizeof(CParticleType), __FILE__, __LINE__, true));
     ParticleType_Clear(slot);
+    g_Types[slot]->serial = ++g_LastSerial;
     return slot;
 }
 
@@ -492,6 +496,12 @@ void ParticleType_Destroy(int32_t type)
 bool ParticleType_Exists(int32_t type)
 {
     return Type(type) != nullptr;
+}
+
+uint64_t ParticleType_Serial(int32_t type)
+{
+    const CParticleType* t = Type(type);
+    return t != nullptr ? t->serial : 0;
 }
 
 CParticleType* ParticleType_Data(int32_t type)
@@ -510,7 +520,9 @@ void ParticleType_Clear(int32_t type)
     if (t == nullptr) return;
     const int32_t additive = t->additive;
     const int32_t kept[3] = {t->colour[3], t->colour[4], t->colour[5]};
+    const uint64_t serial = t->serial;
     *t = CParticleType{};
+    t->serial = serial;
     t->additive = additive;
     t->colour[3] = kept[0];
     t->colour[4] = kept[1];
@@ -713,6 +725,7 @@ int32_t ParticleSystem_Create()
     g_Systems[slot] =
         static_cast<CParticleSystem*>(MemoryManager::Alloc(sizeof(CParticleSystem), __FILE__, __LINE__, true));
     ParticleSystem_Clear(slot);
+    g_Systems[slot]->serial = ++g_LastSerial;
     return slot;
 }
 
@@ -728,6 +741,12 @@ void ParticleSystem_Destroy(int32_t system)
 bool ParticleSystem_Exists(int32_t system)
 {
     return System(system) != nullptr;
+}
+
+uint64_t ParticleSystem_Serial(int32_t system)
+{
+    const CParticleSystem* sys = System(system);
+    return sys != nullptr ? sys->serial : 0;
 }
 
 CParticleSystem* ParticleSystem_Data(int32_t system)

@@ -28,6 +28,9 @@ struct CParticleType
     int32_t colour[6];
     float alpha1, alpha2, alpha3;
     int32_t additive;
+    // The type's number among every type made in the process, never handed out twice: a holder of the handle
+    // tells by it whether the slot still holds the type it made, or one made since in its place.
+    uint64_t serial;
 };
 
 struct CParticle
@@ -74,6 +77,8 @@ struct CParticleSystem
     float x, y;
     uint8_t automaticUpdate;
     uint8_t automaticDraw;
+    // As a type's serial: the system's number among every system made in the process.
+    uint64_t serial;
 };
 
 // The most particles one system holds; creations past it are dropped as allocations that cannot be had.
@@ -95,6 +100,8 @@ constexpr int32_t PS_SHAPE_LINE = 3;
 int32_t ParticleType_Create();
 void ParticleType_Destroy(int32_t type);
 bool ParticleType_Exists(int32_t type);
+// The serial of the type or system a handle names, 0 for a handle that names none.
+uint64_t ParticleType_Serial(int32_t type);
 void ParticleType_Clear(int32_t type);
 CParticleType* ParticleType_Data(int32_t type);
 int32_t ParticleType_Count();
@@ -126,6 +133,7 @@ void ParticleType_SetBlend(int32_t type, bool additive);
 int32_t ParticleSystem_Create();
 void ParticleSystem_Destroy(int32_t system);
 bool ParticleSystem_Exists(int32_t system);
+uint64_t ParticleSystem_Serial(int32_t system);
 void ParticleSystem_Clear(int32_t system);
 CParticleSystem* ParticleSystem_Data(int32_t system);
 void ParticleSystem_SetDrawOrder(int32_t system, bool oldToNew);

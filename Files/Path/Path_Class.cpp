@@ -258,7 +258,15 @@ void CPath::ExtendLength(int32_t i)
     PathComputedPoint& b = m_pComputed[i];
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
-    const float d = std::sqrt(dx * dx + dy * dy);
+    float d = std::sqrt(dx * dx + dy * dy);
+    // A segment whose square, or the difference of whose ends, is past the float range is measured in double
+    // precision: its length may well be a float, and an infinite one would put every point along the path at
+    // no place.
+    if (std::isinf(d) && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y))
+    {
+        const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+        d = length <= std::numeric_limits<float>::max() ? float(length) : std::numeric_limits<float>::infinity();
+    }
     m_Length += d;
     b.distance = m_Length;
     m_Time += d / (((a.speed + b.speed) * 0.5f) / 100.0f);

@@ -3,6 +3,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Timing.h"
 #include "Files/Motion/Motion_Functions.h"
+#include "Files/Motion/Motion_Main.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
@@ -577,6 +578,9 @@ static_assert(std::size(kBuiltins) == 91, "the group registers 91 built-ins");
 
 void Run_Command_Init()
 {
+    // A game change runs the next game's start-up in the same process: the potential settings the game before
+    // it chose are not the new game's.
+    g_MotionPotential = MotionPotentialSettings{};
     for (const Registration& r : kBuiltins)
         Function_Add(r.name, r.routine, r.argumentCount, r.flag);
 }

@@ -118,11 +118,22 @@ bool Command_PlaceSnapped(CInstance* instance, double hsnap, double vsnap)
     return true;
 }
 
+namespace
+{
+// The nearest multiple of the grid; a grid beyond the float range, or one so fine that the count of its cells is,
+// gives no multiple that is a number, and the coordinate stays as it is.
+float SnapTo(float value, float grid)
+{
+    const float snapped = std::nearbyint(value / grid) * grid;
+    return std::isfinite(snapped) ? snapped : value;
+}
+} // namespace
+
 void Command_MoveSnap(CInstance* instance, float hsnap, float vsnap)
 {
     float x = instance->m_X, y = instance->m_Y;
-    if (hsnap > 0.0f) x = std::nearbyint(x / hsnap) * hsnap;
-    if (vsnap > 0.0f) y = std::nearbyint(y / vsnap) * vsnap;
+    if (hsnap > 0.0f) x = SnapTo(x, hsnap);
+    if (vsnap > 0.0f) y = SnapTo(y, vsnap);
     instance->SetPosition(x, y);
 }
 

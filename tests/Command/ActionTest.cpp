@@ -12,6 +12,7 @@
 #include "Platform/Random.h"
 #include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <vector>
 
 namespace CommandTest
@@ -297,6 +298,14 @@ TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
         EXPECT_EQ(Real("action_if_aligned", self, {a.hsnap, a.vsnap}), a.expected)
             << "x " << a.x << " snaps " << a.hsnap << ", " << a.vsnap;
     }
+    // Snapping to a grid beyond the float range, or one too fine for a float to count its cells, keeps the axis.
+    for (const double grid : {8.0, 1e300, double(INFINITY), 1e-40})
+    {
+        self->SetPosition(37, 50);
+        Call("action_snap", self, {grid, 20});
+        EXPECT_EQ(self->m_X, grid == 8.0 ? 40.0f : 37.0f) << grid;
+        EXPECT_EQ(self->m_Y, 40.0f) << grid;
+    }
 
     struct Position
     {
@@ -420,6 +429,61 @@ TEST_F(Actions, TheActionParticleSystemFillsItsSlotsOnFirstUse)
     EXPECT_EQ(Particles_Count(Action_ParticleSystem()), 0);
     Call("action_partsyst_destroy", nullptr, {});
     EXPECT_EQ(Action_ParticleSystem(), -1);
+}
+
+TEST_F(Actions, TheActionParticleSystemAndTypesNeverTakeOverOnesTheGameMadeInTheirSlots)
+{
+    Call("action_parttype_life", nullptr, {0, 10, 20});
+    Call("action_partemit_create", nullptr, {1, 0, 0, 10, 0, 10});
+    const int32_t system = Action_ParticleSystem();
+    const int32_t type = Action_ParticleType(0);
+    ASSERT_GE(system, 0);
+
+    // The game destroys both by their handles and makes its own, which take the freed slots.
+    ParticleSystem_Destroy(system);
+    ParticleType_Destroy(type);
+    const int32_t gameSystem = ParticleSystem_Create();
+    const int32_t gameType = ParticleType_Create();
+    ASSERT_EQ(gameSystem, system);
+    ASSERT_EQ(gameType, type);
+    ParticleSystem_SetDepth(gameSystem, 7);
+    Particles_Create(gameSystem, 0, 0, gameType, 5);
+    ParticleType_SetLife(gameType, 3, 4);
+
+    EXPECT_EQ(Action_ParticleSystem(), -1) << "the action system is gone";
+    EXPECT_EQ(Action_ParticleType(0), -1) << "and so is its type";
+    Call("action_partsyst_clear", nullptr, {});
+    Call("action_partsyst_destroy", nullptr, {});
+    ASSERT_TRUE(ParticleSystem_Exists(gameSystem)) << "the game's system is not destroyed";
+    EXPECT_EQ(Particles_Count(gameSystem), 5) << "nor cleared";
+
+    Call("action_parttype_life", nullptr, {0, 30, 40});
+    EXPECT_NE(Action_ParticleSystem(), gameSystem) << "a system of the actions' own is made";
+    EXPECT_NE(Action_ParticleType(0), gameType) << "and a type of their own";
+    EXPECT_EQ(ParticleType_Data(gameType)->lifeMin, 3) << "the game's type keeps its settings";
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(0))->lifeMin, 30);
+    EXPECT_EQ(ParticleSystem_Data(gameSystem)->depth, 7.0f);
+
+    // The new system's emitters are its own: an emitter slot of the old system names none of them.
+    Call("action_partemit_burst", nullptr, {1, 0, 10});
+    EXPECT_NE(LastError().find("The particle emitter must first be created."), std::string::npos);
+    ForgetErrors();
+    Call("action_partemit_create", nullptr, {2, 0, 0, 10, 0, 10});
+    Call("action_partemit_burst", nullptr, {1, 0, 10});
+    EXPECT_NE(LastError().find("The particle emitter must first be created."), std::string::npos)
+        << "slot 1 is not slot 2's emitter";
+    ForgetErrors();
+
+    // A game change frees every system and type; the next game's first system and type stay its own.
+    Particle_FreeAll();
+    const int32_t nextSystem = ParticleSystem_Create();
+    const int32_t nextType = ParticleType_Create();
+    Particles_Create(nextSystem, 0, 0, nextType, 2);
+    Call("action_partsyst_clear", nullptr, {});
+    EXPECT_EQ(Particles_Count(nextSystem), 2);
+    Call("action_parttype_life", nullptr, {0, 50, 60});
+    EXPECT_EQ(ParticleType_Data(nextType)->lifeMin, 100) << "the next game's type keeps its default life";
+    EXPECT_NE(Action_ParticleSystem(), nextSystem);
 }
 
 TEST_F(Actions, MissingResourcesAndRefusedAddresses)

@@ -159,6 +159,16 @@ TEST_F(Motion, SnapRoundsToTheGridWithTiesToEvenAndPlaceSnappedAllowsAThousandth
     EXPECT_EQ(self->m_X, 32.0f) << "2.5 cells round to 2";
     EXPECT_EQ(self->m_Y, 40.0f);
 
+    // A grid beyond the float range, or one so fine that the count of its cells is, names no multiple that is a
+    // place: the axis is left alone.
+    for (const double grid : {1e300, double(INFINITY), 1e-40})
+    {
+        self->SetPosition(40, 50);
+        Call("move_snap", self, {grid, 20});
+        EXPECT_EQ(self->m_X, 40.0f) << grid;
+        EXPECT_EQ(self->m_Y, 40.0f) << grid;
+    }
+
     self->SetPosition(64.0005f, 13.7f);
     EXPECT_EQ(Real("place_snapped", self, {32, 0}), 1);
     self->SetPosition(64.002f, 13.7f);

@@ -2,16 +2,21 @@
 // black screen and read back at a few points, plain and relative to self; the window actions change the
 // settings that their built-in counterparts change.
 #include "Files/Base/Code_Function.h"
-#include "Files/Function/Function_Action.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
+#include "Platform/MemoryManager.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/SpriteFixtures.h"
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -124,6 +129,44 @@ TEST_F(ActionDraw, EachDrawingActionDrawsInItsBoxPlainAndRelative)
             EXPECT_GT(inside, 0);
             EXPECT_EQ(elsewhere, 0);
         }
+}
+
+TEST_F(ActionDraw, ASpriteDrawnAtSelfsFrameTakesTheIndexTruncatedAndFrame0BeyondTheIntegerRange)
+{
+    // Three frames of 4 x 4 pixels, each of one channel.
+    int32_t index = -1;
+    CSprite* sprite = Fixture_NewSprite(4, 4, 3, 0, 0, &index);
+    sprite->m_pTextures = static_cast<int32_t*>(MemoryManager::Alloc(3 * sizeof(int32_t), __FILE__, __LINE__, true));
+    sprite->m_TextureCount = 3;
+    const uint32_t channels[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int32_t f = 0; f < 3; ++f)
+    {
+        const std::vector<uint32_t> pixels(16, channels[f]);
+        sprite->m_pTextures[f] = Texture_CreateFromPixels(4, 4, pixels.data(), 64);
+    }
+    const auto drawn = [&](CInstance* self, double subimage)
+    {
+        Clear();
+        Call("action_draw_sprite", self, {double(index), 20, 20, subimage});
+        return Tone(Pixel(Pixels(), 22, 22));
+    };
+    char tones[3];
+    for (int32_t f = 0; f < 3; ++f)
+        tones[f] = drawn(nullptr, f);
+    ASSERT_TRUE(tones[0] != tones[1] && tones[1] != tones[2] && tones[0] != tones[2] && tones[0] != 'K');
+
+    CInstance self(0, 0, 100001, -1, false);
+    struct Case
+    {
+        float imageIndex;
+        int32_t frame;
+    } cases[] = {{1.75f, 1}, {2.5f, 2}, {-0.5f, 0}, {3e9f, 0}, {-3e9f, 0}, {std::nanf(""), 0}, {INFINITY, 0}};
+    for (const Case& c : cases)
+    {
+        self.m_ImageIndex = c.imageIndex;
+        EXPECT_EQ(drawn(&self, -1), tones[c.frame]) << "image index " << c.imageIndex;
+    }
+    Sprite_Delete(index);
 }
 
 TEST_F(ActionDraw, ColourActionsSetTheDrawColour)

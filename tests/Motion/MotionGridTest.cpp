@@ -187,8 +187,8 @@ TEST_F(MotionGrid, CreateRefusesSizesThatCannotMakeAGrid)
     struct Case
     {
         int32_t h, v, cw, ch;
-    } bad[] = {{3, 3, 0, 32},   {3, 3, 32, 0},    {3, 3, -32, 32},      {-3, 3, 32, 32},
-               {3, -3, 32, 32}, {-3, -3, 32, 32}, {70000, 70000, 1, 1}, {INT32_MAX, 2, 1, 1}};
+    } bad[] = {{3, 3, 0, 32},    {3, 3, 32, 0},        {3, 3, -32, 32},      {-3, 3, 32, 32},      {3, -3, 32, 32},
+               {-3, -3, 32, 32}, {70000, 70000, 1, 1}, {INT32_MAX, 2, 1, 1}, {40000, 40000, 1, 1}, {1 << 30, 1, 1, 1}};
     for (const Case& c : bad)
     {
         RValue args[6] = {Real(0), Real(0), Real(c.h), Real(c.v), Real(c.cw), Real(c.ch)};
@@ -242,26 +242,47 @@ TEST_F(MotionGrid, CellsOutsideTheGridReadBlockedAndIgnoreWrites)
     EXPECT_EQ(none.val, 99.0);
 }
 
-TEST_F(MotionGrid, RectanglesTouchingTheGridFromOutsideBlockItsEdgeCells)
+TEST_F(MotionGrid, RectanglesEndingWithinACellOfTheGridBlockItsEdgeCellsAndThoseFurtherOffNone)
 {
     const int32_t index = MPGrid_Create(100, 100, 4, 4, 10, 10);
     CGrid* grid = MPGrid_Get(index);
+    auto blocked = [grid]
+    {
+        std::string cells;
+        for (int32_t j = 0; j < 4; ++j)
+            for (int32_t i = 0; i < 4; ++i)
+                cells += grid->GetCell(i, j) == GRID_CELL_BLOCKED ? '#' : '.';
+        return cells;
+    };
+    struct Case
+    {
+        double x1, y1, x2, y2;
+        const char* cells; // rows top to bottom
+    } cases[] = {
+        {95, 125, 50, 115, "....#...#......."},       // right edge 5 left of the grid: column 0
+        {50, 115, 90, 125, "................"},       // right edge a whole cell left: nothing
+        {1000, 1000, 2000, 2000, "................"}, // wholly beyond the last column and row
+        {135, 1000, 200, 2000, "................"},   // beyond the last row only
+        {135, 95, 2000, 105, "...#............"},     // from the last column on, across the top edge
+        {-1e9, -1e9, 1e9, 1e9, "################"},   // over the whole grid
+    };
     RValue none = Real(0);
-    RValue leftOf[5] = {Real(index), Real(90), Real(125), Real(50), Real(115)}; // right edge 10 left of the grid
-    F_MpGridAddRectangle(&none, nullptr, nullptr, 5, leftOf);
-    EXPECT_EQ(grid->GetCell(0, 1), GRID_CELL_BLOCKED);
-    EXPECT_EQ(grid->GetCell(0, 2), GRID_CELL_BLOCKED);
-    EXPECT_EQ(grid->GetCell(0, 0), GRID_CELL_FREE);
-    EXPECT_EQ(grid->GetCell(1, 1), GRID_CELL_FREE);
-
-    RValue far[5] = {Real(index), Real(1000), Real(1000), Real(2000), Real(2000)};
-    F_MpGridAddRectangle(&none, nullptr, nullptr, 5, far);
-    EXPECT_EQ(grid->GetCell(3, 3), GRID_CELL_BLOCKED) << "clamped to the last column and row";
-
-    RValue all[5] = {Real(index), Real(INT32_MIN), Real(INT32_MIN), Real(INT32_MAX), Real(INT32_MAX)};
-    F_MpGridClearRectangle(&none, nullptr, nullptr, 5, all);
-    for (int32_t i = 0; i < grid->m_CellCount; ++i)
-        EXPECT_EQ(grid->m_pCells[i], GRID_CELL_FREE);
+    for (const Case& c : cases)
+    {
+        grid->ClearAll();
+        RValue args[5] = {Real(index), Real(c.x1), Real(c.y1), Real(c.x2), Real(c.y2)};
+        F_MpGridAddRectangle(&none, nullptr, nullptr, 5, args);
+        EXPECT_EQ(blocked(), c.cells) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+        if (std::string(c.cells).find('#') == std::string::npos) continue;
+        // Clearing the same rectangle over a blocked grid frees exactly those cells.
+        for (int32_t i = 0; i < grid->m_CellCount; ++i)
+            grid->m_pCells[i] = GRID_CELL_BLOCKED;
+        F_MpGridClearRectangle(&none, nullptr, nullptr, 5, args);
+        std::string freed = c.cells;
+        for (char& cell : freed)
+            cell = cell == '#' ? '.' : '#';
+        EXPECT_EQ(blocked(), freed) << "cleared " << c.x1 << "," << c.y1;
+    }
 }
 
 TEST_F(MotionGrid, InstancesBlockTheirBoxOrOnlyTheCellsTheirMaskTouches)
@@ -298,6 +319,18 @@ TEST_F(MotionGrid, InstancesBlockTheirBoxOrOnlyTheCellsTheirMaskTouches)
     F_MpGridAddInstances(&none, nullptr, nullptr, 3, all);
     EXPECT_EQ(grid->GetCell(2, 2), GRID_CELL_BLOCKED);
     EXPECT_EQ(grid->GetCell(1, 1), GRID_CELL_BLOCKED);
+
+    // Instances wholly off the grid, beyond it or more than a cell before it, block none of its edge cells.
+    grid->ClearAll();
+    CInstance* beyond = Place(500, 500, 8, false);
+    CInstance* before = Place(-100, -100, 8, false);
+    for (CInstance* outside : {beyond, before})
+    {
+        RValue one[3] = {Real(index), Real(outside->m_ID), Real(0)};
+        F_MpGridAddInstances(&none, nullptr, nullptr, 3, one);
+    }
+    for (int32_t i = 0; i < grid->m_CellCount; ++i)
+        EXPECT_EQ(grid->m_pCells[i], GRID_CELL_FREE) << "cell " << i;
 }
 
 TEST_F(MotionGrid, PathBuiltInChecksThePathThenTheGrid)

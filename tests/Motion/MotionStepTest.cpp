@@ -1,6 +1,8 @@
 // The step and path planners: straight and turning steps towards goals around solid and named instances,
 // the potential settings, and the path planners that leave the instance where it stood.
+#include "Files/Base/Code_Function.h"
 #include "Files/Motion/Motion_Functions.h"
+#include "Files/Run/Run_Command.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Motion/MotionTestSupport.h"
 #include "tests/fixtures/Values.h"
@@ -63,16 +65,42 @@ TEST_F(MotionStep, LinearStepStaysBeforeASolidButPassesANonSolidUnlessCheckAll)
     EXPECT_EQ(mover->m_X, 0.0f) << "the object form avoids the named instance";
 }
 
-TEST_F(MotionStep, PotentialSettingsRaiseValuesBelowOne)
+TEST_F(MotionStep, PotentialSettingsRaiseValuesBelowOneOrThatAreNoNumber)
 {
-    RValue args[4] = {Real(0), Real(0), Real(0), Real(0)};
-    RValue result = Real(kUntouched);
-    F_MpPotentialSettings(&result, nullptr, nullptr, 4, args);
-    EXPECT_EQ(g_MotionPotential.maxRotation, 1.0f);
-    EXPECT_EQ(g_MotionPotential.rotationStep, 1.0f);
-    EXPECT_EQ(g_MotionPotential.ahead, 1.0f);
-    EXPECT_FALSE(g_MotionPotential.rotateOnSpot);
-    EXPECT_EQ(result.val, kUntouched) << "no result";
+    for (const double value : {0.0, -5.0, double(NAN)})
+    {
+        RValue args[4] = {Real(value), Real(value), Real(value), Real(0)};
+        RValue result = Real(kUntouched);
+        F_MpPotentialSettings(&result, nullptr, nullptr, 4, args);
+        EXPECT_EQ(g_MotionPotential.maxRotation, 1.0f) << value;
+        EXPECT_EQ(g_MotionPotential.rotationStep, 1.0f) << value;
+        EXPECT_EQ(g_MotionPotential.ahead, 1.0f) << value;
+        EXPECT_FALSE(g_MotionPotential.rotateOnSpot);
+        EXPECT_EQ(result.val, kUntouched) << "no result";
+    }
+    // Boxed in, the instance turns on the spot by a rotation that is a number.
+    CInstance* mover = Place(50, 50, 8, false);
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0) Place(50.0f + i * 9, 50.0f + j * 9, 8, true);
+    Motion_PotentialSettings(NAN, NAN, NAN, true);
+    mover->SetDirection(10);
+    EXPECT_FALSE(Motion_PotentialStep(mover, 200, 50, 4, -3, false));
+    EXPECT_EQ(mover->m_X, 50.0f);
+    EXPECT_NEAR(mover->m_Direction, 11.0f, 1e-4);
+}
+
+TEST_F(MotionStep, AGameStartsWithTheDefaultPotentialSettings)
+{
+    // A game change registers the next game's built-ins in the same process.
+    Motion_PotentialSettings(90, 45, 7, false);
+    const int32_t count = g_FunctionCount;
+    Run_Command_Init();
+    g_FunctionCount = count; // the table keeps the entries it had
+    EXPECT_EQ(g_MotionPotential.maxRotation, 30.0f);
+    EXPECT_EQ(g_MotionPotential.rotationStep, 10.0f);
+    EXPECT_EQ(g_MotionPotential.ahead, 3.0f);
+    EXPECT_TRUE(g_MotionPotential.rotateOnSpot);
 }
 
 TEST_F(MotionStep, PotentialStepsWalkAroundAWallToTheGoal)
@@ -290,6 +318,7 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
         float x, y;
         double xgoal, ygoal;
         const char* why;
+        double step = 5;
     } cases[] = {
         {false, 0, 0, 1e300, 0, "linear, goal beyond the float range"},
         {false, 0, 0, -1e300, 1e300, "linear, goal beyond the float range on both axes"},
@@ -297,11 +326,15 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
         {true, 0, 0, 1e300, 0, "potential, goal beyond the float range"},
         {true, 0, 0, -1e300, 1e300, "potential, goal beyond the float range on both axes"},
         {true, 3e38f, 0, -3e38f, 0, "potential, goal further than a float can measure"},
+        {false, 0, 0, 100, 0, "linear, a step size that is no number", NAN},
+        {true, 0, 0, 100, 0, "potential, a step size that is no number", NAN},
+        {true, 0, 0, 100, 0, "potential, a step size below the float range", -1e300},
+        {false, 0, 0, 100, 100, "linear, a step size below the float range", -1e300},
     };
     for (const Case& c : cases)
     {
         CInstance* mover = Place(c.x, c.y, 8, false);
-        RValue args[4] = {Real(c.xgoal), Real(c.ygoal), Real(5), Real(0)};
+        RValue args[4] = {Real(c.xgoal), Real(c.ygoal), Real(c.step), Real(0)};
         RValue result = Real(kUntouched);
         (c.potential ? F_MpPotentialStep : F_MpLinearStep)(&result, mover, nullptr, 4, args);
         EXPECT_EQ(result.val, 0.0) << c.why;

@@ -96,6 +96,28 @@ TEST(PathClass, PositionAlongAnOpenStraightPath)
     }
 }
 
+TEST(PathClass, ASegmentWhoseSquaredLengthIsBeyondTheFloatRangeIsMeasured)
+{
+    // Segments of 1e20 and of 6e37 across: their squares, or the difference of their ends, are past the float
+    // range, while the lengths themselves are floats.
+    struct Case
+    {
+        float x1, x2;
+        float length;
+    } cases[] = {{0, 1e20f, 1e20f}, {-3e37f, 3e37f, 6e37f}, {3e38f, -3e38f, INFINITY}};
+    for (const Case& c : cases)
+    {
+        CPath path;
+        Build(path, {{c.x1, 5, 100}, {c.x2, 5, 100}}, PATH_KIND_STRAIGHT, false);
+        EXPECT_FLOAT_EQ(path.GetLength(), c.length) << c.x1 << " to " << c.x2;
+        if (std::isinf(c.length)) continue;
+        const PathPoint half = path.GetPosition(0.5f);
+        EXPECT_NEAR(half.x, (double(c.x1) + c.x2) / 2, std::fabs(double(c.x2)) * 1e-6) << c.x1 << " to " << c.x2;
+        EXPECT_EQ(half.y, 5.0f);
+        EXPECT_FLOAT_EQ(path.GetTime(), c.length);
+    }
+}
+
 TEST(PathClass, PositionFindsTheRightSegmentOfAManySegmentPath)
 {
     CPath path;

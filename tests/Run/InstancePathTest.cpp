@@ -136,3 +136,39 @@ TEST_F(InstancePath, StartingAPathThatCannotBeFollowed)
     EXPECT_EQ(i->m_PathIndex, -1);
     EXPECT_EQ(i->m_PathPosition, 1.0f) << "ending a path changes only the index";
 }
+
+// A step along the path that is no number leaves the position on the path as it was, and a point that is no
+// place (an orientation or scale that is none or infinite) leaves the instance where it stands.
+TEST_F(InstancePath, AStepOrPlaceThatIsNoNumberKeepsTheInstanceWhereItIs)
+{
+    struct Case
+    {
+        const char* name;
+        float speed, scale, orientation;
+        float position; // after three more steps
+    } cases[] = {
+        {"a speed that is no number", std::nanf(""), 1.0f, 0.0f, 0.1f},
+        {"a scale that is no number", 10.0f, std::nanf(""), 0.0f, 0.1f},
+        {"an infinite scale", 10.0f, INFINITY, 0.0f, 0.1f},
+        {"an orientation that is no number", 10.0f, 1.0f, std::nanf(""), 0.4f},
+        {"an infinite orientation", 10.0f, 1.0f, -INFINITY, 0.4f},
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(50.0f, 60.0f);
+        i->StartPath(m_Line, 10.0f, 1.0f, 0.0f, true, 1);
+        i->AdvancePath();
+        ASSERT_NEAR(i->m_X, 60.0f, 1e-4) << c.name;
+        i->m_PathSpeed = c.speed;
+        i->m_PathScale = c.scale;
+        i->m_PathOrientation = c.orientation;
+        for (int32_t step = 0; step < 3; ++step)
+            i->AdvancePath();
+        EXPECT_NEAR(i->m_PathPosition, c.position, 1e-6) << c.name;
+        EXPECT_NEAR(i->m_X, 60.0f, 1e-4) << c.name;
+        EXPECT_EQ(i->m_Y, 60.0f) << c.name;
+        EXPECT_EQ(i->m_HSpeed, 0.0f) << c.name;
+        EXPECT_EQ(i->m_VSpeed, 0.0f) << c.name;
+        EXPECT_EQ(i->m_PathIndex, m_Line) << c.name;
+    }
+}
