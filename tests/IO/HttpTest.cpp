@@ -334,3 +334,16 @@ TEST_F(Http, HttpsIsVerifiedAgainstTheAuthorityGiven)
     Fixture::StopHttpServer(server);
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(Http, OnlyAMethodNameOpensTheRequestLine)
+{
+    // A method text that would write the rest of the request line and a header of its own, and others that
+    // are no method name.
+    testing::internal::CaptureStdout();
+    for (const char* method : {"PUT /echo HTTP/1.1\r\nX-Game: injected\r\nX-Pad:", "", "GE T", "GET\n", "PUT\r"})
+        EXPECT_EQ(Http_RequestBuiltin(Url("/echo").c_str(), method, "", "body", -1, -1), -1) << method;
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("is no method name"), std::string::npos);
+    EXPECT_EQ(Finish(Http_RequestBuiltin(Url("/echo").c_str(), "PATCH", "X-Game: named\r\n", "b", -1, -1))
+                  .texts["result"],
+              "PATCH||named|b");
+}
