@@ -56,6 +56,28 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// The address as it goes on the wire: blanks and control characters, which no request line may hold, are
+// written as %XX escapes, as a canonicalised address has them. A line break in the text so stays inside the
+// address and never ends the request line.
+std::string Canonical(const char* url)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char* p = url; *p != 0; ++p)
+    {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c > 0x20 && c != 0x7F)
+        {
+            out += char(c);
+            continue;
+        }
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* state = static_cast<TransferState*>(user);
@@ -127,7 +149,8 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (!hasContentType) lines = curl_slist_append(lines, "Content-Type:");
     lines = curl_slist_append(lines, "Expect:");
     char message[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, transfer.url);
+    const std::string url = Canonical(transfer.url != nullptr ? transfer.url : "");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");

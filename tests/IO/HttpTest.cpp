@@ -347,3 +347,22 @@ TEST_F(Http, OnlyAMethodNameOpensTheRequestLine)
                   .texts["result"],
               "PATCH||named|b");
 }
+
+// An address holding blanks or control characters reaches the server with them escaped, as a canonicalised
+// address has them; a line break in it so never ends the request line.
+TEST_F(Http, BlanksAndControlCharactersOfAnAddressGoEscaped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/path/my banner.png", "/path/my%20banner.png"},
+        {"/path?q=a b\tc", "/path?q=a%20b%09c"},
+        {"/path\r\nX-Game: injected", "/path%0D%0AX-Game:%20injected"},
+        {"/path/\x7F", "/path/%7F"},
+    };
+    for (const auto& [path, seen] : cases)
+    {
+        Result r = Finish(Http_GetBuiltin(Url(path).c_str()));
+        EXPECT_EQ(r.reals["http_status"], 200) << seen;
+        EXPECT_EQ(r.texts["result"], seen);
+        EXPECT_EQ(r.texts["url"], Url(path)) << "the result names the address as the game gave it";
+    }
+}

@@ -74,6 +74,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             progress_rest.wait(60)
             self.wfile.write(b"p" * 150000)
+        elif self.path.startswith("/path"):
+            # The path as it came on the request line.
+            self.answer(200, self.path.encode())
         elif self.path == "/progress-rest":
             progress_rest.set()
             self.answer(200, b"sent")
