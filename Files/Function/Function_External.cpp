@@ -111,8 +111,9 @@ template <int32_t N> void F_ExternalCallN(RValue* result, CInstance*, CInstance*
     External_Call(ZVGetInt32(args, 0), N, args + 1, result);
 }
 
-void F_ExternalFree(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_ExternalFree(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (argc < 1) return;
     const char* dll = ZVGetString(args, 0);
     if (dll != nullptr) External_Free(dll);
 }

@@ -126,4 +126,6 @@ TEST_F(ExternalBuiltins, FixedFormsGivenFewerArgumentsDeclareAndCallNothing)
         EXPECT_TRUE(errors.Reported("Wrong number of arguments to external_define()")) << form;
     }
     EXPECT_EQ(External_Count(), defined) << "nothing more is declared";
+    Call("external_free", {});
+    EXPECT_EQ(Call("external_call1", {R(id), R(-1.5)}).Real(), -2.0) << "external_free of nothing frees nothing";
 }
