@@ -175,22 +175,22 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (lines != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
 
     const std::string method = transfer.method != nullptr ? transfer.method : "GET";
-    if (method == "GET")
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    else if (method == "HEAD")
+    if (method == "HEAD")
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    else if (method == "POST")
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    else
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (transfer.body != nullptr || method == "POST")
+    else if (transfer.body != nullptr || method == "POST")
     {
         static const char kNothing[] = "";
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
                          transfer.body != nullptr ? reinterpret_cast<const char*>(transfer.body) : kNothing);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          curl_off_t(transfer.body != nullptr ? transfer.bodyLength : 0));
+        // The body makes the library's request a POST: any other method is named as it was asked for.
+        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
+    else if (method == "GET")
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    else
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
 
     const CURLcode result = curl_easy_perform(curl);
     if (result == CURLE_OK) SendHeaders(&state);

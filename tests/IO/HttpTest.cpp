@@ -366,3 +366,14 @@ TEST_F(Http, BlanksAndControlCharactersOfAnAddressGoEscaped)
         EXPECT_EQ(r.texts["url"], Url(path)) << "the result names the address as the game gave it";
     }
 }
+
+// A request with a body goes with the method it was made with: a GET with a body is no POST.
+TEST_F(Http, ARequestWithABodyKeepsItsMethod)
+{
+    for (const char* method : {"GET", "DELETE", "PUT", "POST"})
+    {
+        Result r = Finish(Http_RequestBuiltin(Url("/echo").c_str(), method, "", "x=1", -1, -1));
+        EXPECT_EQ(r.texts["result"], std::string(method) + "|||x=1");
+    }
+    EXPECT_EQ(Finish(Http_RequestBuiltin(Url("/echo").c_str(), "GET", "", "", -1, -1)).texts["result"], "GET|||");
+}

@@ -89,7 +89,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         text = "%s|%s|%s|" % (self.command, self.headers.get("Content-Type", ""), self.headers.get("X-Game", ""))
         self.answer(200, text.encode() + body)
 
-    do_PUT = do_PATCH = do_POST
+    do_PUT = do_PATCH = do_DELETE = do_POST
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
