@@ -193,7 +193,12 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
 
     const CURLcode result = curl_easy_perform(curl);
-    if (result == CURLE_OK) SendHeaders(&state);
+    // A server that sent its status and headers and then broke off has answered: they are reported with the
+    // failure. Redirects followed too often end at no answer of their own.
+    long answered = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answered);
+    if (result == CURLE_OK || (result != CURLE_TOO_MANY_REDIRECTS && answered > 0 && !state.headers.empty()))
+        SendHeaders(&state);
     curl_slist_free_all(lines);
     curl_easy_cleanup(curl);
     if (result != CURLE_OK)

@@ -377,3 +377,14 @@ TEST_F(Http, ARequestWithABodyKeepsItsMethod)
     }
     EXPECT_EQ(Finish(Http_RequestBuiltin(Url("/echo").c_str(), "GET", "", "", -1, -1)).texts["result"], "GET|||");
 }
+
+// A server that answers with its status and headers and then breaks off answered all the same: the result
+// tells its status and headers, and that no body came.
+TEST_F(Http, AStatusAndHeadersWithoutTheirBodyAreReported)
+{
+    Result r = Finish(Http_GetBuiltin(Url("/headers-only").c_str()));
+    EXPECT_EQ(r.reals["http_status"], 503);
+    EXPECT_EQ(r.headers["Retry-After"], "120");
+    EXPECT_EQ(r.reals["status"], -1);
+    EXPECT_EQ(r.texts["result"], "");
+}

@@ -77,6 +77,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.path.startswith("/path"):
             # The path as it came on the request line.
             self.answer(200, self.path.encode())
+        elif self.path == "/headers-only":
+            # A status and headers that promise a body, then the connection closes.
+            self.send_response(503)
+            self.send_header("Content-Length", "10")
+            self.send_header("Retry-After", "120")
+            self.end_headers()
+            self.wfile.flush()
+            self.close_connection = True
         elif self.path == "/progress-rest":
             progress_rest.set()
             self.answer(200, b"sent")
