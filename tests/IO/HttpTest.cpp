@@ -343,9 +343,9 @@ TEST_F(Http, OnlyAMethodNameOpensTheRequestLine)
     for (const char* method : {"PUT /echo HTTP/1.1\r\nX-Game: injected\r\nX-Pad:", "", "GE T", "GET\n", "PUT\r"})
         EXPECT_EQ(Http_RequestBuiltin(Url("/echo").c_str(), method, "", "body", -1, -1), -1) << method;
     EXPECT_NE(testing::internal::GetCapturedStdout().find("is no method name"), std::string::npos);
-    EXPECT_EQ(Finish(Http_RequestBuiltin(Url("/echo").c_str(), "PATCH", "X-Game: named\r\n", "b", -1, -1))
-                  .texts["result"],
-              "PATCH||named|b");
+    EXPECT_EQ(
+        Finish(Http_RequestBuiltin(Url("/echo").c_str(), "PATCH", "X-Game: named\r\n", "b", -1, -1)).texts["result"],
+        "PATCH||named|b");
 }
 
 // An address holding blanks or control characters reaches the server with them escaped, as a canonicalised
