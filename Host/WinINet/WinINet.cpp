@@ -56,10 +56,14 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// The address as it goes on the wire: blanks and control characters, which no request line may hold, are
-// written as %XX escapes, as a canonicalised address has them. A line break in the text so stays inside the
-// address and never ends the request line.
-std::string Canonical(const char* url)
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<TransferState*>(user);
+    return state->transfer->cancel != nullptr && state->transfer->cancel->load() ? 1 : 0;
+}
+} // namespace
+
+std::string HttpWireAddress(const char* url)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -75,15 +79,24 @@ std::string Canonical(const char* url)
         out += kHex[c >> 4];
         out += kHex[c & 15];
     }
-    return out;
+    // The port of the secure service is spoken to securely whatever the scheme says.
+    constexpr const char kPlain[] = "http://";
+    if (out.compare(0, sizeof kPlain - 1, kPlain) != 0) return out;
+    const size_t start = sizeof kPlain - 1;
+    const size_t end = out.find_first_of("/?#", start);
+    const std::string authority = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const size_t at = authority.rfind('@');
+    const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    const size_t close = !host.empty() && host[0] == '[' ? host.find(']') : 0;
+    const size_t colon = close == std::string::npos ? std::string::npos : host.find(':', close);
+    if (colon == std::string::npos) return out;
+    const std::string port = host.substr(colon + 1);
+    const size_t digits = port.find_first_not_of('0');
+    if (port.find_first_not_of("0123456789") != std::string::npos || digits == std::string::npos ||
+        port.compare(digits, std::string::npos, "443") != 0)
+        return out;
+    return "https://" + out.substr(start);
 }
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto* state = static_cast<TransferState*>(user);
-    return state->transfer->cancel != nullptr && state->transfer->cancel->load() ? 1 : 0;
-}
-} // namespace
 
 bool InternetOpenSession(const char* agent, std::string& error)
 {
@@ -149,7 +162,7 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (!hasContentType) lines = curl_slist_append(lines, "Content-Type:");
     lines = curl_slist_append(lines, "Expect:");
     char message[CURL_ERROR_SIZE] = {};
-    const std::string url = Canonical(transfer.url != nullptr ? transfer.url : "");
+    const std::string url = HttpWireAddress(transfer.url != nullptr ? transfer.url : "");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());

@@ -388,3 +388,23 @@ TEST_F(Http, AStatusAndHeadersWithoutTheirBodyAreReported)
     EXPECT_EQ(r.reals["status"], -1);
     EXPECT_EQ(r.texts["result"], "");
 }
+
+// Port 443 is the secure service's: an http address that names it is spoken to as https, as one with the
+// https scheme is; the port written anywhere else, or another port, changes nothing.
+TEST(HttpWireAddress, AnHttpAddressOfPort443IsSpokenToSecurely)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:443/ads.txt", "https://127.0.0.1:443/ads.txt"},
+        {"http://example.org:443", "https://example.org:443"},
+        {"http://user@example.org:0443?q=1", "https://user@example.org:0443?q=1"},
+        {"http://[::1]:443/", "https://[::1]:443/"},
+        {"https://example.org:443/", "https://example.org:443/"},
+        {"http://example.org:4430/", "http://example.org:4430/"},
+        {"http://example.org/a:443", "http://example.org/a:443"},
+        {"http://[::443]/", "http://[::443]/"},
+        {"http://example.org:443x/", "http://example.org:443x/"},
+        {"http://example.org/my banner.png", "http://example.org/my%20banner.png"},
+    };
+    for (const auto& [url, sent] : cases)
+        EXPECT_EQ(HttpWireAddress(url), sent) << url;
+}
