@@ -59,9 +59,19 @@ void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     if (id < 0) Error_ShowAction("Error defining an external function.", false);
 }
 
-// external_define0 to external_define4: the kinds, then the result kind.
-template <int32_t N> void F_ExternalDefineN(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+// A fixed form called with fewer arguments than it reads declares nothing: what lies past the arguments given
+// is no argument of the call.
+bool DefineArgumentsGiven(int32_t argc, int32_t needed)
 {
+    if (argc >= needed) return true;
+    Error_ShowAction("Wrong number of arguments to external_define()", false);
+    return false;
+}
+
+// external_define0 to external_define4: the kinds, then the result kind.
+template <int32_t N> void F_ExternalDefineN(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (!DefineArgumentsGiven(argc, N + 3)) return;
     int32_t kinds[4] = {};
     auto integer = [&](int32_t i) {
         if (N == 4) return int32_t(std::nearbyint(ZVGetReal(args, i)));
@@ -73,8 +83,9 @@ template <int32_t N> void F_ExternalDefineN(RValue* result, CInstance*, CInstanc
 }
 
 // external_define5 to external_define8: reals only, then the result kind.
-template <int32_t N> void F_ExternalDefineReals(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+template <int32_t N> void F_ExternalDefineReals(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (!DefineArgumentsGiven(argc, 3)) return;
     const int32_t kinds[8] = {};
     Define(result, ZVGetString(args, 0), ZVGetString(args, 1), N, kinds, ZVGetInt32(args, 2));
 }
@@ -88,13 +99,21 @@ void F_ExternalCall(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
     External_Call(int32_t(id), argc - 1, args + 1, result);
 }
 
-template <int32_t N> void F_ExternalCallN(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+// Called with fewer than its id and N arguments, a fixed form calls nothing and gives 0, as a call whose count
+// differs from the declaration does.
+template <int32_t N> void F_ExternalCallN(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (argc < N + 1)
+    {
+        ZVSetReal(result, 0.0);
+        return;
+    }
     External_Call(ZVGetInt32(args, 0), N, args + 1, result);
 }
 
-void F_ExternalFree(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_ExternalFree(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    if (argc < 1) return;
     const char* dll = ZVGetString(args, 0);
     if (dll != nullptr) External_Free(dll);
 }

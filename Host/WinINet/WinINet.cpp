@@ -63,6 +63,41 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 } // namespace
 
+std::string HttpWireAddress(const char* url)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char* p = url; *p != 0; ++p)
+    {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c > 0x20 && c != 0x7F)
+        {
+            out += char(c);
+            continue;
+        }
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    // The port of the secure service is spoken to securely whatever the scheme says.
+    constexpr const char kPlain[] = "http://";
+    if (out.compare(0, sizeof kPlain - 1, kPlain) != 0) return out;
+    const size_t start = sizeof kPlain - 1;
+    const size_t end = out.find_first_of("/?#", start);
+    const std::string authority = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const size_t at = authority.rfind('@');
+    const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    const size_t close = !host.empty() && host[0] == '[' ? host.find(']') : 0;
+    const size_t colon = close == std::string::npos ? std::string::npos : host.find(':', close);
+    if (colon == std::string::npos) return out;
+    const std::string port = host.substr(colon + 1);
+    const size_t digits = port.find_first_not_of('0');
+    if (port.find_first_not_of("0123456789") != std::string::npos || digits == std::string::npos ||
+        port.compare(digits, std::string::npos, "443") != 0)
+        return out;
+    return "https://" + out.substr(start);
+}
+
 bool InternetOpenSession(const char* agent, std::string& error)
 {
     std::lock_guard<std::mutex> hold(s_Lock);
@@ -127,7 +162,8 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (!hasContentType) lines = curl_slist_append(lines, "Content-Type:");
     lines = curl_slist_append(lines, "Expect:");
     char message[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, transfer.url);
+    const std::string url = HttpWireAddress(transfer.url != nullptr ? transfer.url : "");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -152,25 +188,30 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (lines != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
 
     const std::string method = transfer.method != nullptr ? transfer.method : "GET";
-    if (method == "GET")
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    else if (method == "HEAD")
+    if (method == "HEAD")
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    else if (method == "POST")
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    else
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-    if (transfer.body != nullptr || method == "POST")
+    else if (transfer.body != nullptr || method == "POST")
     {
         static const char kNothing[] = "";
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
                          transfer.body != nullptr ? reinterpret_cast<const char*>(transfer.body) : kNothing);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          curl_off_t(transfer.body != nullptr ? transfer.bodyLength : 0));
+        // The body makes the library's request a POST: any other method is named as it was asked for.
+        if (method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
+    else if (method == "GET")
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    else
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
 
     const CURLcode result = curl_easy_perform(curl);
-    if (result == CURLE_OK) SendHeaders(&state);
+    // A server that sent its status and headers and then broke off has answered: they are reported with the
+    // failure. Redirects followed too often end at no answer of their own.
+    long answered = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answered);
+    if (result == CURLE_OK || (result != CURLE_TOO_MANY_REDIRECTS && answered > 0 && !state.headers.empty()))
+        SendHeaders(&state);
     curl_slist_free_all(lines);
     curl_easy_cleanup(curl);
     if (result != CURLE_OK)

@@ -26,6 +26,10 @@ struct HttpTransfer
     const std::atomic<bool>* cancel = nullptr;
 };
 
+// The address a transfer sends for the game's address: blanks and control characters, which no request line
+// may hold, written as %XX escapes (a line break so stays inside the address), and an http address of port 443
+// spoken to as https, as a canonicalised address has them.
+std::string HttpWireAddress(const char* url);
 // Opens the shared session state once (InternetOpen); false with the reason when it cannot.
 bool InternetOpenSession(const char* agent, std::string& error);
 // Ends the session state (after every transfer has ended).

@@ -103,3 +103,29 @@ TEST_F(ExternalBuiltins, RefusesLibrariesOutsideTheGameFolderAndBadDeclarations)
     EXPECT_TRUE(errors.Reported("DLL functions with more than 4 arguments cannot have string arguments"))
         << "a long declaration accepts kind 0 only";
 }
+
+// The fixed forms read their arguments at fixed places: called with fewer, they read nothing past the last
+// one given.
+TEST_F(ExternalBuiltins, FixedFormsGivenFewerArgumentsDeclareAndCallNothing)
+{
+    ErrorCapture errors;
+    Str lib("mathlib.dll"), name("floor");
+    const double id = Call("external_define1", {lib, name, R(0), R(0)}).Real();
+    ASSERT_GE(id, 0.0);
+    const double pair = Call("external_define2", {lib, Str("fmax"), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(pair, 0.0);
+    EXPECT_EQ(Call("external_call2", {R(pair), R(2), R(5)}).Real(), 5.0);
+    for (const auto& args : {std::vector<RValue>{R(id)}, std::vector<RValue>{}})
+        EXPECT_EQ(Call("external_call1", args).Real(), 0.0) << args.size() << " arguments";
+    EXPECT_EQ(Call("external_call2", {R(pair), R(2)}).Real(), 0.0);
+    const int32_t defined = External_Count();
+    for (const char* form : {"external_define1", "external_define4", "external_define6"})
+    {
+        errors.Reset();
+        EXPECT_TRUE(Call(form, {lib, name}).Undefined()) << form;
+        EXPECT_TRUE(errors.Reported("Wrong number of arguments to external_define()")) << form;
+    }
+    EXPECT_EQ(External_Count(), defined) << "nothing more is declared";
+    Call("external_free", {});
+    EXPECT_EQ(Call("external_call1", {R(id), R(-1.5)}).Real(), -2.0) << "external_free of nothing frees nothing";
+}

@@ -334,3 +334,77 @@ TEST_F(Http, HttpsIsVerifiedAgainstTheAuthorityGiven)
     Fixture::StopHttpServer(server);
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(Http, OnlyAMethodNameOpensTheRequestLine)
+{
+    // A method text that would write the rest of the request line and a header of its own, and others that
+    // are no method name.
+    testing::internal::CaptureStdout();
+    for (const char* method : {"PUT /echo HTTP/1.1\r\nX-Game: injected\r\nX-Pad:", "", "GE T", "GET\n", "PUT\r"})
+        EXPECT_EQ(Http_RequestBuiltin(Url("/echo").c_str(), method, "", "body", -1, -1), -1) << method;
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("is no method name"), std::string::npos);
+    EXPECT_EQ(
+        Finish(Http_RequestBuiltin(Url("/echo").c_str(), "PATCH", "X-Game: named\r\n", "b", -1, -1)).texts["result"],
+        "PATCH||named|b");
+}
+
+// An address holding blanks or control characters reaches the server with them escaped, as a canonicalised
+// address has them; a line break in it so never ends the request line.
+TEST_F(Http, BlanksAndControlCharactersOfAnAddressGoEscaped)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/path/my banner.png", "/path/my%20banner.png"},
+        {"/path?q=a b\tc", "/path?q=a%20b%09c"},
+        {"/path\r\nX-Game: injected", "/path%0D%0AX-Game:%20injected"},
+        {"/path/\x7F", "/path/%7F"},
+    };
+    for (const auto& [path, seen] : cases)
+    {
+        Result r = Finish(Http_GetBuiltin(Url(path).c_str()));
+        EXPECT_EQ(r.reals["http_status"], 200) << seen;
+        EXPECT_EQ(r.texts["result"], seen);
+        EXPECT_EQ(r.texts["url"], Url(path)) << "the result names the address as the game gave it";
+    }
+}
+
+// A request with a body goes with the method it was made with: a GET with a body is no POST.
+TEST_F(Http, ARequestWithABodyKeepsItsMethod)
+{
+    for (const char* method : {"GET", "DELETE", "PUT", "POST"})
+    {
+        Result r = Finish(Http_RequestBuiltin(Url("/echo").c_str(), method, "", "x=1", -1, -1));
+        EXPECT_EQ(r.texts["result"], std::string(method) + "|||x=1");
+    }
+    EXPECT_EQ(Finish(Http_RequestBuiltin(Url("/echo").c_str(), "GET", "", "", -1, -1)).texts["result"], "GET|||");
+}
+
+// A server that answers with its status and headers and then breaks off answered all the same: the result
+// tells its status and headers, and that no body came.
+TEST_F(Http, AStatusAndHeadersWithoutTheirBodyAreReported)
+{
+    Result r = Finish(Http_GetBuiltin(Url("/headers-only").c_str()));
+    EXPECT_EQ(r.reals["http_status"], 503);
+    EXPECT_EQ(r.headers["Retry-After"], "120");
+    EXPECT_EQ(r.reals["status"], -1);
+    EXPECT_EQ(r.texts["result"], "");
+}
+
+// Port 443 is the secure service's: an http address that names it is spoken to as https, as one with the
+// https scheme is; the port written anywhere else, or another port, changes nothing.
+TEST(HttpWireAddress, AnHttpAddressOfPort443IsSpokenToSecurely)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://127.0.0.1:443/ads.txt", "https://127.0.0.1:443/ads.txt"},
+        {"http://example.org:443", "https://example.org:443"},
+        {"http://user@example.org:0443?q=1", "https://user@example.org:0443?q=1"},
+        {"http://[::1]:443/", "https://[::1]:443/"},
+        {"https://example.org:443/", "https://example.org:443/"},
+        {"http://example.org:4430/", "http://example.org:4430/"},
+        {"http://example.org/a:443", "http://example.org/a:443"},
+        {"http://[::443]/", "http://[::443]/"},
+        {"http://example.org:443x/", "http://example.org:443x/"},
+        {"http://example.org/my banner.png", "http://example.org/my%20banner.png"},
+    };
+    for (const auto& [url, sent] : cases)
+        EXPECT_EQ(HttpWireAddress(url), sent) << url;
+}

@@ -74,6 +74,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             progress_rest.wait(60)
             self.wfile.write(b"p" * 150000)
+        elif self.path.startswith("/path"):
+            # The path as it came on the request line.
+            self.answer(200, self.path.encode())
+        elif self.path == "/headers-only":
+            # A status and headers that promise a body, then the connection closes.
+            self.send_response(503)
+            self.send_header("Content-Length", "10")
+            self.send_header("Retry-After", "120")
+            self.end_headers()
+            self.wfile.flush()
+            self.close_connection = True
         elif self.path == "/progress-rest":
             progress_rest.set()
             self.answer(200, b"sent")
@@ -86,7 +97,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         text = "%s|%s|%s|" % (self.command, self.headers.get("Content-Type", ""), self.headers.get("X-Game", ""))
         self.answer(200, text.encode() + body)
 
-    do_PUT = do_POST
+    do_PUT = do_PATCH = do_DELETE = do_POST
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
