@@ -79,6 +79,16 @@ std::string HttpWireAddress(const char* url)
         out += kHex[c >> 4];
         out += kHex[c & 15];
     }
+    // A password written in the address is never used: the user name alone goes with the request.
+    const size_t scheme = out.find("://");
+    if (scheme != std::string::npos && out.find_first_of("/?#") > scheme)
+    {
+        const size_t from = scheme + 3;
+        const size_t to = out.find_first_of("/?#", from);
+        const size_t at = out.rfind('@', to == std::string::npos ? std::string::npos : to - 1);
+        const size_t colon = at != std::string::npos && at >= from ? out.find(':', from) : std::string::npos;
+        if (colon != std::string::npos && colon < at) out.erase(colon, at - colon);
+    }
     // The port of the secure service is spoken to securely whatever the scheme says.
     constexpr const char kPlain[] = "http://";
     if (out.compare(0, sizeof kPlain - 1, kPlain) != 0) return out;

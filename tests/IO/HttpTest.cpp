@@ -408,3 +408,19 @@ TEST(HttpWireAddress, AnHttpAddressOfPort443IsSpokenToSecurely)
     for (const auto& [url, sent] : cases)
         EXPECT_EQ(HttpWireAddress(url), sent) << url;
 }
+
+// A password written in an address is never used: the user name alone goes with the request, and an "@" or a
+// colon past the host is the path's.
+TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://player:secret@example.org/scores", "http://player@example.org/scores"},
+        {"https://player:s:e:c@example.org:8443", "https://player@example.org:8443"},
+        {"http://player:secret@example.org:443/", "https://player@example.org:443/"},
+        {"http://player@example.org/", "http://player@example.org/"},
+        {"http://example.org/who:me@there", "http://example.org/who:me@there"},
+        {"http://example.org:8080?u=a:b@c", "http://example.org:8080?u=a:b@c"},
+    };
+    for (const auto& [url, sent] : cases)
+        EXPECT_EQ(HttpWireAddress(url), sent) << url;
+}
