@@ -3,6 +3,7 @@
 #include "Win32/Shutdown.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Extension/Extension.h"
@@ -67,6 +68,8 @@ void Run_Shutdown()
     TimeLine_Free();
     RunnerUnloadGame();
     Sound_Shutdown();
+    // The buffers go with the game that made them: the next game's first buffer is index 0 again.
+    Buffer_DeleteAll();
     Steam_ShutdownStub();
     Profiler_Free();
     Graphics_Shutdown();

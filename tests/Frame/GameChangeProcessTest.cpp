@@ -67,9 +67,10 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsAnd
 }
 
 
-// A buffer group that a game leaves open when it hands over to another game is not the next game's: each
-// game saves outside a group at once (a request id, not -1), and its items never join the other's group.
-TEST(GameChangeProcess, ABufferGroupLeftOpenByOneGameIsNotOpenInTheNext)
+// The buffers and a buffer group that a game leaves when it hands over to another game are not the next game's:
+// each game's first buffer is index 0, each game saves outside a group at once (a request id, not -1), and its
+// items never join the other's group.
+TEST(GameChangeProcess, TheBuffersAndAnOpenBufferGroupOfOneGameAreNotTheNexts)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
@@ -87,9 +88,13 @@ TEST(GameChangeProcess, ABufferGroupLeftOpenByOneGameIsNotOpenInTheNext)
     options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
     const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
     EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
-    std::vector<std::string> saves;
+    std::vector<std::string> saves, creates;
     for (const std::string& line : Fixture::CallLines(run.output))
+    {
         if (line.rfind("call 0 buffer_save_async = ", 0) == 0) saves.push_back(line.substr(27));
+        if (line.rfind("call 0 buffer_create = ", 0) == 0) creates.push_back(line.substr(23));
+    }
+    EXPECT_EQ(creates, std::vector<std::string>(3, "0")) << run.output;
     ASSERT_EQ(saves.size(), 6u) << run.output;
     for (size_t i = 0; i < saves.size(); i += 2)
     {
