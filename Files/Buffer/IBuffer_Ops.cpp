@@ -174,6 +174,15 @@ int32_t Buffer_CopyMemory(IBuffer* buffer, const void* sourceMemory, int32_t sou
         if (destinationWraps && buffer->m_Size > 0) destinationOffset = Modulo(destinationOffset, buffer->m_Size);
     }
     if (buffer->m_Size <= 0) return destinationOffset;
+    // Round a wrap destination more than once, every byte is written again on the next turn, so only the last
+    // turn stays: the copy starts there, and a copy of the 32-bit range into a buffer of a few bytes ends at once.
+    if (destinationWraps && count > buffer->m_Size)
+    {
+        const int32_t skip = count - buffer->m_Size;
+        destinationOffset = Modulo(int64_t(destinationOffset) + skip, buffer->m_Size);
+        sourceOffset = sourceWraps ? Modulo(int64_t(sourceOffset) + skip, sourceLength) : sourceOffset + skip;
+        count = buffer->m_Size;
+    }
 
     const bool wrapsAtAll = destinationWraps || sourceWraps;
     int32_t remaining = count;

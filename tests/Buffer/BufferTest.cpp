@@ -420,6 +420,34 @@ TEST(Buffer, CopiesFromAWrapBufferContinueAtItsStart)
     EXPECT_EQ(Bytes(wrap), "zxyz") << "both sides wrap: y z x y z from offset 3";
 }
 
+TEST(Buffer, ACopyRoundAWrapBufferManyTimesLeavesItsLastTurn)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t sourceLength, count, destinationOffset;
+        bool sourceWraps;
+        const char* bytes; // 3
+        int32_t end;
+    };
+    const Case cases[] = {
+        // Bytes h, i and j land last, on 2, 0 and 1.
+        {"from a plain source", 10, -1, 1, false, "ijh", 2},
+        // Source places 2^31 - 4 to 2^31 - 2 (on 1, 2 and 0 of the source) land on 1, 2 and 0.
+        {"the 32-bit range round both", 3, INT32_MAX, 0, true, "abc", 1},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard wrap(3, BUFFER_WRAP, 1);
+        EXPECT_EQ(Buffer_CopyMemory(&wrap, "abcdefghij", c.sourceLength, 0, c.count,
+                                    c.destinationOffset, false, true, c.sourceWraps),
+                  c.end)
+            << c.what;
+        EXPECT_EQ(Bytes(wrap), std::string(c.bytes, 3)) << c.what;
+        EXPECT_EQ(wrap.m_UsedSize, 3) << c.what;
+    }
+}
+
 TEST(Buffer, RawBytesAtThePositionGrowWrapOrStopByType)
 {
     struct Case
