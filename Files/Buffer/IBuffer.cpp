@@ -176,11 +176,14 @@ int32_t IBuffer::WriteItem(int32_t type, const RValue* value)
     {
         if (m_Type == BUFFER_GROW)
         {
+            const int64_t needed = static_cast<int64_t>(m_Position) + count;
             int64_t newSize = m_Size > 0 ? m_Size : 1;
-            while (newSize < static_cast<int64_t>(m_Position) + count)
+            while (newSize < needed)
                 newSize *= 2;
-            if (newSize > INT32_MAX - 512) return -2;
+            if (newSize > INT32_MAX) return -2;
+            // Resize refuses a size past its own limit: the item then has no room, as in a fixed buffer.
             Resize(static_cast<int32_t>(newSize));
+            if (m_Size < needed) return -2;
         }
         else if (m_Type != BUFFER_WRAP)
         {
