@@ -521,7 +521,11 @@ const CVertexBuffer* SourceVertexBuffer(const char* prefix, int32_t index, bool 
         Report(prefix, copy ? "Can't copy from empty vertex buffer." : "Can't create buffer from empty vertex buffer.");
         return nullptr;
     }
-    *vertexSize = vertices->m_pContentsFormat->stride;
+    // Begun again and not yet ended: the block holds the vertices written since, in the format being written,
+    // as a submit draws them.
+    const VertexFormat* format =
+        vertices->m_pWritingFormat != nullptr ? vertices->m_pWritingFormat : vertices->m_pContentsFormat;
+    *vertexSize = format->stride;
     return vertices;
 }
 
