@@ -12,13 +12,6 @@ namespace
 {
 const char* const kFile = "Files/Buffer/IBuffer";
 
-int32_t AlignmentFor(int32_t requested)
-{
-    const uint32_t bits = static_cast<uint32_t>(requested) & 511u;
-    if (bits <= 1) return 1;
-    return static_cast<int32_t>(std::bit_ceil(bits));
-}
-
 uint8_t* AlignUp(uint8_t* p, int32_t alignment)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
@@ -34,6 +27,13 @@ void SetReal(RValue* value, double d)
 
 } // namespace
 
+int32_t Buffer_Alignment(int32_t requested)
+{
+    const uint32_t bits = static_cast<uint32_t>(requested) & 511u;
+    if (bits <= 1) return 1;
+    return static_cast<int32_t>(std::bit_ceil(bits));
+}
+
 int32_t Buffer_TypeSize(int32_t type)
 {
     return BufferItem_Size(type);
@@ -41,7 +41,7 @@ int32_t Buffer_TypeSize(int32_t type)
 
 IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
     : m_pRawData(nullptr), m_RawSize(0), m_pData(nullptr), m_Size(size < 0 ? 0 : size),
-      m_Alignment(AlignmentFor(alignment)), m_Type(type), m_Position(0), m_UsedSize(0), m_WrapOffset(0),
+      m_Alignment(Buffer_Alignment(alignment)), m_Type(type), m_Position(0), m_UsedSize(0), m_WrapOffset(0),
       m_UseCount(0), m_Scratch{}, m_OwnsMemory(true)
 {
     m_RawSize = m_Size + m_Alignment;
@@ -53,7 +53,7 @@ IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
 
 IBuffer::IBuffer(void* memory, int32_t size, int32_t type, int32_t alignment, bool ownsMemory)
     : m_pRawData(static_cast<uint8_t*>(memory)), m_RawSize(size), m_pData(static_cast<uint8_t*>(memory)),
-      m_Size(size < 0 ? 0 : size), m_Alignment(AlignmentFor(alignment)), m_Type(type), m_Position(0),
+      m_Size(size < 0 ? 0 : size), m_Alignment(Buffer_Alignment(alignment)), m_Type(type), m_Position(0),
       m_UsedSize(size < 0 ? 0 : size), m_WrapOffset(0), m_UseCount(0), m_Scratch{}, m_OwnsMemory(ownsMemory)
 {
     RValue_SetUndefined(&m_Scratch);

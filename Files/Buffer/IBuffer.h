@@ -37,6 +37,9 @@ enum BufferItem : int32_t
 
 // Bytes of an item of the type; 0 for strings, texts and unknown codes.
 int32_t Buffer_TypeSize(int32_t type);
+// The alignment a buffer asked for with this one takes: the smallest power of two at least its low 9 bits
+// (300 gives 512, 512 and 1024 give 1).
+int32_t Buffer_Alignment(int32_t requested);
 
 // The numeric items, inline for the buffer's fast paths and shared with its general ones. Bytes of an item of
 // the type; 0 for strings, texts and unknown codes.

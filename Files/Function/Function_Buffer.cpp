@@ -192,8 +192,8 @@ void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValu
         return;
     }
     // The buffer's block holds its size and its alignment in 32 bits: a size that leaves no room for the
-    // alignment cannot be made.
-    if (size > std::numeric_limits<int32_t>::max() - alignment)
+    // alignment cannot be made, whether the one asked for or the larger power of two it becomes (300 is 512).
+    if (size > std::numeric_limits<int32_t>::max() - std::max(alignment, Buffer_Alignment(alignment)))
     {
         Report(prefix, "Illegal size");
         return;
@@ -580,7 +580,9 @@ void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bo
         if (!VertexRange(prefix, vertices, start, &vertexCount)) return;
     }
     const int64_t bytes = int64_t(vertexCount) * vertexSize;
-    const int32_t index = bytes <= INT32_MAX ? Buffer_Create(int32_t(bytes), ZVGetInt32(arguments, 1), alignment) : -1;
+    const int32_t index = bytes <= INT32_MAX - std::max(alignment, Buffer_Alignment(alignment))
+                              ? Buffer_Create(int32_t(bytes), ZVGetInt32(arguments, 1), alignment)
+                              : -1;
     IBuffer* buffer = Buffer_GetFromIndex(index);
     if (buffer == nullptr)
     {

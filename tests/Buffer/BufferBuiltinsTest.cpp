@@ -67,6 +67,8 @@ TEST_F(BufferBuiltins, MisuseIsReportedAndLeavesTheInitialResult)
     // A size whose block with the alignment passes the 32-bit limit.
     cases.push_back({"buffer_create", {Arg(2147483647), Arg(0), Arg(1)}, -1, "buffer_create: Illegal size"});
     cases.push_back({"buffer_create", {Arg(2147483000), Arg(0), Arg(1024)}, -1, "buffer_create: Illegal size"});
+    // An alignment of 300 is 512 bytes of the block.
+    cases.push_back({"buffer_create", {Arg(2147483647 - 300), Arg(0), Arg(300)}, -1, "buffer_create: Illegal size"});
     cases.push_back({"buffer_create", {Arg(4), Arg(0), Arg(2000)}, -1, "buffer_create: Illegal alignment size"});
     cases.push_back({"buffer_create", {Arg(4), Arg(0)}, -1, "buffer_create: Illegal argument count"});
     cases.push_back({"buffer_create", {Arg("4"), Arg(0), Arg(1)}, -1, "buffer_create: Illegal argument type"});
