@@ -158,15 +158,24 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
 
 ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(SaveLoadItem* items, const char* group, bool save,
                                                          bool grouped)
-    : HTTP_REQ_CONTEXT(nullptr, 0, SaveLoad_Complete, nullptr, nullptr, false), m_pItems(items),
+    : HTTP_REQ_CONTEXT(nullptr, 0, SaveLoad_Complete, nullptr, nullptr, true), m_pItems(items),
       m_pGroupName(ZVStrDup(group)), m_Save(save ? 1 : 0), m_Group(grouped ? 1 : 0)
 {
     m_pPoll = SaveLoad_Run;
 }
 
+// Requests join the list's tail and their items run in the order the game gave them: a later save of a file is
+// written after an earlier one, and a load after a save reads what was saved.
 int32_t SaveLoad_NewRequest(bool save, const char* group, bool grouped)
 {
-    SaveLoadItem* items = save ? s_Group.pSaves : s_Group.pLoads;
+    SaveLoadItem* items = nullptr;
+    for (SaveLoadItem* item = save ? s_Group.pSaves : s_Group.pLoads; item != nullptr;)
+    {
+        SaveLoadItem* next = item->pNext;
+        item->pNext = items;
+        items = item;
+        item = next;
+    }
     FreeItems(save ? s_Group.pLoads : s_Group.pSaves);
     s_Group.pSaves = nullptr;
     s_Group.pLoads = nullptr;

@@ -330,3 +330,27 @@ TEST_F(BufferBuiltins, PendingWorkNeverReachesALaterBufferInADeletedBuffersSlot)
     HttpRequest_Remove(request);
     EXPECT_NE(Buffer_GetFromIndex(made), nullptr);
 }
+
+// Asynchronous saves and loads of one frame act in the order the game asked for them: the later save of a file
+// is the one it holds, in a group too, and a load asked for after a save reads what that save wrote.
+TEST_F(BufferBuiltins, AsyncWorkOfOneFrameKeepsTheOrderItWasAskedIn)
+{
+    CSaveArea area;
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    const double target = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4241)}); // "AB"
+    const double first = CallBuiltin("buffer_save_async", {Arg(b), Arg("x.bin"), Arg(0), Arg(2)}).real;
+    CallBuiltin("buffer_async_group_begin", {Arg("g")});
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("y.bin"), Arg(0), Arg(2)});
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4443)}); // "CD"
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("y.bin"), Arg(0), Arg(2)});
+    CallBuiltin("buffer_async_group_end", {});
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("x.bin"), Arg(0), Arg(2)});
+    CallBuiltin("buffer_load_async", {Arg(target), Arg("x.bin"), Arg(0), Arg(-1)});
+    ASSERT_NE(g_pHttpRequests, nullptr);
+    EXPECT_EQ(g_pHttpRequests->m_ID, int32_t(first)) << "the first request asked for is the first on the list";
+    Event_DispatchAsync();
+    EXPECT_EQ(CSaveArea::Read(area.save + "default/x.bin"), "CD");
+    EXPECT_EQ(CSaveArea::Read(area.save + "g/y.bin"), "CD");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(int32_t(target))->m_pData), 2), "CD");
+}
