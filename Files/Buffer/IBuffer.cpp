@@ -205,6 +205,23 @@ int32_t IBuffer::ReadItem(int32_t type, RValue* value)
         value->val = -3;
         return -1;
     }
+    if ((type == BUFFER_STRING || type == BUFFER_TEXT) && m_Type == BUFFER_WRAP)
+    {
+        // A text goes on at offset 0 after the end, as it was written; with no terminator in a whole turn, that
+        // turn is the text.
+        int32_t length = 0;
+        while (length < m_Size && m_pData[(int64_t(m_Position) + length) % m_Size] != 0)
+            ++length;
+        auto* record = new RefString(length);
+        const int32_t first = std::min(length, m_Size - m_Position);
+        std::memcpy(record->m_pText, m_pData + m_Position, static_cast<size_t>(first));
+        std::memcpy(record->m_pText + first, m_pData, static_cast<size_t>(length - first));
+        record->m_pText[length] = '\0';
+        value->kind = VALUE_STRING;
+        value->pRefString = record;
+        m_Position = static_cast<int32_t>(Wrapped(int64_t(m_Position) + length + 1));
+        return 0;
+    }
     if (type == BUFFER_STRING || type == BUFFER_TEXT)
     {
         const int32_t limit = m_UsedSize < m_Size ? m_UsedSize : m_Size;

@@ -480,6 +480,30 @@ TEST(Buffer, RawBytesAtThePositionGrowWrapOrStopByType)
     EXPECT_EQ(wrap.m_Position, 2);
 }
 
+// A text goes on at offset 0 after the end of a wrap buffer, written and read alike.
+TEST(Buffer, ATextAcrossTheEndOfAWrapBufferReadsBackWhole)
+{
+    Buffer_Standard b(8, BUFFER_WRAP, 1);
+    b.Seek(0, 5);
+    RValue text{};
+    ZVSetString(&text, "hello");
+    ASSERT_EQ(b.Write(BUFFER_STRING, &text), 0);
+    RValueRelease(&text);
+    EXPECT_EQ(b.m_Position, 3);
+    b.Seek(0, 5);
+    RValue read = Real(0);
+    EXPECT_EQ(b.Read(BUFFER_STRING, &read), 0);
+    ASSERT_EQ(read.Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValueStringPtr(&read), "hello");
+    EXPECT_EQ(b.m_Position, 3) << "past the terminator, round the end";
+    // No terminator anywhere: one turn of the buffer is the text.
+    std::memset(b.m_pData, 'x', 8);
+    EXPECT_EQ(b.Read(BUFFER_STRING, &read), 0);
+    EXPECT_STREQ(RValueStringPtr(&read), "xxxxxxxx");
+    EXPECT_EQ(b.m_Position, 4);
+    RValueRelease(&read);
+}
+
 TEST(Buffer, UsedSizeFollowsTheHighestWrite)
 {
     Buffer_Standard b(8, BUFFER_FIXED, 1);
