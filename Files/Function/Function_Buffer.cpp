@@ -146,10 +146,11 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
             void* bytes = LoadSave_ReadFile(path.c_str(), &length);
             if (bytes == nullptr) bytes = LoadSave_ReadFile(item->pName, &length);
             IBuffer* buffer = Buffer_GetFromHandle(item->buffer);
-            if (bytes == nullptr || buffer == nullptr)
+            // A file that cannot go where it was asked to (past the largest size a buffer takes) is not loaded.
+            if (bytes == nullptr || buffer == nullptr ||
+                (length > 0 &&
+                 Buffer_CopyMemory(buffer, bytes, length, 0, item->size, item->offset, true, false, false) < 0))
                 context->m_ResultStatus = 0;
-            else if (length > 0)
-                Buffer_CopyMemory(buffer, bytes, length, 0, item->size, item->offset, true, false, false);
             MemoryManager::Free(bytes);
         }
     }

@@ -247,6 +247,12 @@ TEST_F(BufferBuiltins, AsyncRequestsReportTheirStatusInTheEventMap)
     EXPECT_EQ(status, 0) << "a file found nowhere";
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A') << "the buffer is unchanged";
+
+    // A file that cannot go where it was asked to (past the largest size a buffer takes) is not loaded.
+    EXPECT_GE(CallBuiltin("buffer_load_async", {Arg(b), Arg("default/ok.bin"), Arg(2147483000), Arg(-1)}).real, 0);
+    EXPECT_EQ(runHead(&status), 72);
+    EXPECT_EQ(status, 0) << "nothing could be loaded";
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
 }
 
 TEST_F(BufferBuiltins, GroupMisuseIsAnErrorOfTheEventAndTheGameGoesOn)
