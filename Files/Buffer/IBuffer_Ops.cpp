@@ -411,7 +411,7 @@ int32_t Buffer_Fast::WriteItem(int32_t type, const RValue* value)
 {
     if (type != BUFFER_U8) return -4;
     if (m_Position < 0 || m_Position >= m_Size) return -2;
-    m_pData[m_Position++] = uint8_t(BufferItem_Truncate(BufferItem_Real(value)));
+    m_pData[m_Position++] = uint8_t(BufferItem_Whole(value));
     return 0;
 }
 
@@ -432,5 +432,5 @@ void Buffer_Fast::Peek(int32_t offset, int32_t type, RValue* value)
 
 void Buffer_Fast::Poke(int32_t offset, int32_t type, const RValue* value)
 {
-    if (type == BUFFER_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = uint8_t(BufferItem_Truncate(BufferItem_Real(value)));
+    if (type == BUFFER_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = uint8_t(BufferItem_Whole(value));
 }

@@ -310,6 +310,21 @@ TEST(Buffer, ItemsConvertByTheirType)
         std::memcpy(&written, b.m_pData, 8);
         EXPECT_EQ(written, int64_t(small));
     }
+
+    // A 64-bit integer past the 53 bits a real holds exactly goes into a narrower item by its own low bits.
+    const int64_t wide = (int64_t(1) << 60) + 0x01020304;
+    for (const int32_t type : {BUFFER_U8, BUFFER_S16, BUFFER_U32, BUFFER_S32})
+    {
+        RValue value = Fixture::Kind(VALUE_INT64, wide);
+        std::memset(b.m_pData, 0xEE, 8);
+        b.Seek(0, 0);
+        EXPECT_EQ(b.Write(type, &value), 0) << type;
+        b.Poke(4, type, &value);
+        const size_t n = size_t(Buffer_TypeSize(type));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.m_pData), n), std::string("\x04\x03\x02\x01", n)) << type;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.m_pData) + 4, n), std::string("\x04\x03\x02\x01", n))
+            << type << " poked";
+    }
 }
 
 TEST(Buffer, SeekBasesAndTheirLimits)
