@@ -3,6 +3,7 @@
 #include "Win32/Shutdown.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Extension/Extension.h"
@@ -64,9 +65,13 @@ void Run_Shutdown()
     File_CloseAll();
     // A group the game left open is not open in the game of the next pass, nor are its items saved there.
     BufferGroup_Reset();
+    // Nor are the files and folders it opened beyond its save area (picked in its dialogs, named for its groups).
+    AllowList_Clear();
     TimeLine_Free();
     RunnerUnloadGame();
     Sound_Shutdown();
+    // The buffers go with the game that made them: the next game's first buffer is index 0 again.
+    Buffer_DeleteAll();
     Steam_ShutdownStub();
     Profiler_Free();
     Graphics_Shutdown();

@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -33,9 +34,15 @@ void IBuffer::GetSurface(int32_t surface, int32_t, int32_t offset, int32_t modul
     }
     auto* pixels = static_cast<uint8_t*>(Graphics_ReadTexturePixels(SurfaceTexture(surface), 0, 0, width, height));
     if (pixels == nullptr) return;
+    int64_t end = 0;
     for (int32_t row = 0; row < height; ++row)
-        std::memcpy(m_pData + int64_t(offset) + step * row, pixels + rowBytes * row, size_t(rowBytes));
+    {
+        const int64_t start = int64_t(offset) + step * row;
+        std::memcpy(m_pData + start, pixels + rowBytes * row, size_t(rowBytes));
+        end = std::max(end, start + rowBytes);
+    }
     MemoryManager::Free(pixels);
+    NoteUsed(int32_t(end));
 }
 
 // The rows are packed without gaps: modulo is not used.

@@ -12,13 +12,6 @@ namespace
 {
 const char* const kFile = "Files/Buffer/IBuffer";
 
-int32_t AlignmentFor(int32_t requested)
-{
-    const uint32_t bits = static_cast<uint32_t>(requested) & 511u;
-    if (bits <= 1) return 1;
-    return static_cast<int32_t>(std::bit_ceil(bits));
-}
-
 uint8_t* AlignUp(uint8_t* p, int32_t alignment)
 {
     const uintptr_t a = static_cast<uintptr_t>(alignment);
@@ -34,6 +27,13 @@ void SetReal(RValue* value, double d)
 
 } // namespace
 
+int32_t Buffer_Alignment(int32_t requested)
+{
+    const uint32_t bits = static_cast<uint32_t>(requested) & 511u;
+    if (bits <= 1) return 1;
+    return static_cast<int32_t>(std::bit_ceil(bits));
+}
+
 int32_t Buffer_TypeSize(int32_t type)
 {
     return BufferItem_Size(type);
@@ -41,7 +41,7 @@ int32_t Buffer_TypeSize(int32_t type)
 
 IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
     : m_pRawData(nullptr), m_RawSize(0), m_pData(nullptr), m_Size(size < 0 ? 0 : size),
-      m_Alignment(AlignmentFor(alignment)), m_Type(type), m_Position(0), m_UsedSize(0), m_WrapOffset(0),
+      m_Alignment(Buffer_Alignment(alignment)), m_Type(type), m_Position(0), m_UsedSize(0), m_WrapOffset(0),
       m_UseCount(0), m_Scratch{}, m_OwnsMemory(true)
 {
     m_RawSize = m_Size + m_Alignment;
@@ -53,7 +53,7 @@ IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
 
 IBuffer::IBuffer(void* memory, int32_t size, int32_t type, int32_t alignment, bool ownsMemory)
     : m_pRawData(static_cast<uint8_t*>(memory)), m_RawSize(size), m_pData(static_cast<uint8_t*>(memory)),
-      m_Size(size < 0 ? 0 : size), m_Alignment(AlignmentFor(alignment)), m_Type(type), m_Position(0),
+      m_Size(size < 0 ? 0 : size), m_Alignment(Buffer_Alignment(alignment)), m_Type(type), m_Position(0),
       m_UsedSize(size < 0 ? 0 : size), m_WrapOffset(0), m_UseCount(0), m_Scratch{}, m_OwnsMemory(ownsMemory)
 {
     RValue_SetUndefined(&m_Scratch);
@@ -176,11 +176,14 @@ int32_t IBuffer::WriteItem(int32_t type, const RValue* value)
     {
         if (m_Type == BUFFER_GROW)
         {
+            const int64_t needed = static_cast<int64_t>(m_Position) + count;
             int64_t newSize = m_Size > 0 ? m_Size : 1;
-            while (newSize < static_cast<int64_t>(m_Position) + count)
+            while (newSize < needed)
                 newSize *= 2;
-            if (newSize > INT32_MAX - 512) return -2;
+            if (newSize > INT32_MAX) return -2;
+            // Resize refuses a size past its own limit: the item then has no room, as in a fixed buffer.
             Resize(static_cast<int32_t>(newSize));
+            if (m_Size < needed) return -2;
         }
         else if (m_Type != BUFFER_WRAP)
         {
@@ -201,6 +204,23 @@ int32_t IBuffer::ReadItem(int32_t type, RValue* value)
     {
         value->val = -3;
         return -1;
+    }
+    if ((type == BUFFER_STRING || type == BUFFER_TEXT) && m_Type == BUFFER_WRAP)
+    {
+        // A text goes on at offset 0 after the end, as it was written; with no terminator in a whole turn, that
+        // turn is the text.
+        int32_t length = 0;
+        while (length < m_Size && m_pData[(int64_t(m_Position) + length) % m_Size] != 0)
+            ++length;
+        auto* record = new RefString(length);
+        const int32_t first = std::min(length, m_Size - m_Position);
+        std::memcpy(record->m_pText, m_pData + m_Position, static_cast<size_t>(first));
+        std::memcpy(record->m_pText + first, m_pData, static_cast<size_t>(length - first));
+        record->m_pText[length] = '\0';
+        value->kind = VALUE_STRING;
+        value->pRefString = record;
+        m_Position = static_cast<int32_t>(Wrapped(int64_t(m_Position) + length + 1));
+        return 0;
     }
     if (type == BUFFER_STRING || type == BUFFER_TEXT)
     {

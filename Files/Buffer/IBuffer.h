@@ -37,6 +37,9 @@ enum BufferItem : int32_t
 
 // Bytes of an item of the type; 0 for strings, texts and unknown codes.
 int32_t Buffer_TypeSize(int32_t type);
+// The alignment a buffer asked for with this one takes: the smallest power of two at least its low 9 bits
+// (300 gives 512, 512 and 1024 give 1).
+int32_t Buffer_Alignment(int32_t requested);
 
 // The numeric items, inline for the buffer's fast paths and shared with its general ones. Bytes of an item of
 // the type; 0 for strings, texts and unknown codes.
@@ -65,6 +68,15 @@ inline double BufferItem_Real(const RValue* value)
     }
 }
 
+// The value as a whole number for the integer items: a 64-bit integer by its own bits, which a real past 2^53
+// would round, anything else truncated.
+inline int64_t BufferItem_Whole(const RValue* value)
+{
+    if (value->Kind() == VALUE_INT64) [[unlikely]]
+        return value->v64;
+    return BufferItem_Truncate(BufferItem_Real(value));
+}
+
 inline int32_t BufferItem_Size(int32_t type)
 {
     // By type code: u8 s8 u16 s16 u32 s32 f16 f32 f64 bool string u64 text.
@@ -80,19 +92,19 @@ inline int32_t BufferItem_Size(int32_t type)
     {
     case BUFFER_U8:
     case BUFFER_S8:
-        *out = static_cast<uint8_t>(BufferItem_Truncate(d));
+        *out = static_cast<uint8_t>(BufferItem_Whole(value));
         return true;
     case BUFFER_U16:
     case BUFFER_S16:
     {
-        const uint16_t v = static_cast<uint16_t>(BufferItem_Truncate(d));
+        const uint16_t v = static_cast<uint16_t>(BufferItem_Whole(value));
         std::memcpy(out, &v, 2);
         return true;
     }
     case BUFFER_U32:
     case BUFFER_S32:
     {
-        const uint32_t v = static_cast<uint32_t>(BufferItem_Truncate(d));
+        const uint32_t v = static_cast<uint32_t>(BufferItem_Whole(value));
         std::memcpy(out, &v, 4);
         return true;
     }

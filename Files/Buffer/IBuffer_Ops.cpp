@@ -174,6 +174,15 @@ int32_t Buffer_CopyMemory(IBuffer* buffer, const void* sourceMemory, int32_t sou
         if (destinationWraps && buffer->m_Size > 0) destinationOffset = Modulo(destinationOffset, buffer->m_Size);
     }
     if (buffer->m_Size <= 0) return destinationOffset;
+    // Round a wrap destination more than once, every byte is written again on the next turn, so only the last
+    // turn stays: the copy starts there, and a copy of the 32-bit range into a buffer of a few bytes ends at once.
+    if (destinationWraps && count > buffer->m_Size)
+    {
+        const int32_t skip = count - buffer->m_Size;
+        destinationOffset = Modulo(int64_t(destinationOffset) + skip, buffer->m_Size);
+        sourceOffset = sourceWraps ? Modulo(int64_t(sourceOffset) + skip, sourceLength) : sourceOffset + skip;
+        count = buffer->m_Size;
+    }
 
     const bool wrapsAtAll = destinationWraps || sourceWraps;
     int32_t remaining = count;
@@ -402,7 +411,7 @@ int32_t Buffer_Fast::WriteItem(int32_t type, const RValue* value)
 {
     if (type != BUFFER_U8) return -4;
     if (m_Position < 0 || m_Position >= m_Size) return -2;
-    m_pData[m_Position++] = uint8_t(BufferItem_Truncate(BufferItem_Real(value)));
+    m_pData[m_Position++] = uint8_t(BufferItem_Whole(value));
     return 0;
 }
 
@@ -423,5 +432,5 @@ void Buffer_Fast::Peek(int32_t offset, int32_t type, RValue* value)
 
 void Buffer_Fast::Poke(int32_t offset, int32_t type, const RValue* value)
 {
-    if (type == BUFFER_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = uint8_t(BufferItem_Truncate(BufferItem_Real(value)));
+    if (type == BUFFER_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = uint8_t(BufferItem_Whole(value));
 }

@@ -146,10 +146,11 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
             void* bytes = LoadSave_ReadFile(path.c_str(), &length);
             if (bytes == nullptr) bytes = LoadSave_ReadFile(item->pName, &length);
             IBuffer* buffer = Buffer_GetFromHandle(item->buffer);
-            if (bytes == nullptr || buffer == nullptr)
+            // A file that cannot go where it was asked to (past the largest size a buffer takes) is not loaded.
+            if (bytes == nullptr || buffer == nullptr ||
+                (length > 0 &&
+                 Buffer_CopyMemory(buffer, bytes, length, 0, item->size, item->offset, true, false, false) < 0))
                 context->m_ResultStatus = 0;
-            else if (length > 0)
-                Buffer_CopyMemory(buffer, bytes, length, 0, item->size, item->offset, true, false, false);
             MemoryManager::Free(bytes);
         }
     }
@@ -158,15 +159,24 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
 
 ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(SaveLoadItem* items, const char* group, bool save,
                                                          bool grouped)
-    : HTTP_REQ_CONTEXT(nullptr, 0, SaveLoad_Complete, nullptr, nullptr, false), m_pItems(items),
+    : HTTP_REQ_CONTEXT(nullptr, 0, SaveLoad_Complete, nullptr, nullptr, true), m_pItems(items),
       m_pGroupName(ZVStrDup(group)), m_Save(save ? 1 : 0), m_Group(grouped ? 1 : 0)
 {
     m_pPoll = SaveLoad_Run;
 }
 
+// Requests join the list's tail and their items run in the order the game gave them: a later save of a file is
+// written after an earlier one, and a load after a save reads what was saved.
 int32_t SaveLoad_NewRequest(bool save, const char* group, bool grouped)
 {
-    SaveLoadItem* items = save ? s_Group.pSaves : s_Group.pLoads;
+    SaveLoadItem* items = nullptr;
+    for (SaveLoadItem* item = save ? s_Group.pSaves : s_Group.pLoads; item != nullptr;)
+    {
+        SaveLoadItem* next = item->pNext;
+        item->pNext = items;
+        items = item;
+        item = next;
+    }
     FreeItems(save ? s_Group.pLoads : s_Group.pSaves);
     s_Group.pSaves = nullptr;
     s_Group.pLoads = nullptr;
@@ -192,8 +202,8 @@ void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValu
         return;
     }
     // The buffer's block holds its size and its alignment in 32 bits: a size that leaves no room for the
-    // alignment cannot be made.
-    if (size > std::numeric_limits<int32_t>::max() - alignment)
+    // alignment cannot be made, whether the one asked for or the larger power of two it becomes (300 is 512).
+    if (size > std::numeric_limits<int32_t>::max() - std::max(alignment, Buffer_Alignment(alignment)))
     {
         Report(prefix, "Illegal size");
         return;
@@ -521,7 +531,11 @@ const CVertexBuffer* SourceVertexBuffer(const char* prefix, int32_t index, bool 
         Report(prefix, copy ? "Can't copy from empty vertex buffer." : "Can't create buffer from empty vertex buffer.");
         return nullptr;
     }
-    *vertexSize = vertices->m_pContentsFormat->stride;
+    // Begun again and not yet ended: the block holds the vertices written since, in the format being written,
+    // as a submit draws them.
+    const VertexFormat* format =
+        vertices->m_pWritingFormat != nullptr ? vertices->m_pWritingFormat : vertices->m_pContentsFormat;
+    *vertexSize = format->stride;
     return vertices;
 }
 
@@ -576,7 +590,9 @@ void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bo
         if (!VertexRange(prefix, vertices, start, &vertexCount)) return;
     }
     const int64_t bytes = int64_t(vertexCount) * vertexSize;
-    const int32_t index = bytes <= INT32_MAX ? Buffer_Create(int32_t(bytes), ZVGetInt32(arguments, 1), alignment) : -1;
+    const int32_t index = bytes <= INT32_MAX - std::max(alignment, Buffer_Alignment(alignment))
+                              ? Buffer_Create(int32_t(bytes), ZVGetInt32(arguments, 1), alignment)
+                              : -1;
     IBuffer* buffer = Buffer_GetFromIndex(index);
     if (buffer == nullptr)
     {

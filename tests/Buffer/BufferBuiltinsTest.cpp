@@ -67,6 +67,8 @@ TEST_F(BufferBuiltins, MisuseIsReportedAndLeavesTheInitialResult)
     // A size whose block with the alignment passes the 32-bit limit.
     cases.push_back({"buffer_create", {Arg(2147483647), Arg(0), Arg(1)}, -1, "buffer_create: Illegal size"});
     cases.push_back({"buffer_create", {Arg(2147483000), Arg(0), Arg(1024)}, -1, "buffer_create: Illegal size"});
+    // An alignment of 300 is 512 bytes of the block.
+    cases.push_back({"buffer_create", {Arg(2147483647 - 300), Arg(0), Arg(300)}, -1, "buffer_create: Illegal size"});
     cases.push_back({"buffer_create", {Arg(4), Arg(0), Arg(2000)}, -1, "buffer_create: Illegal alignment size"});
     cases.push_back({"buffer_create", {Arg(4), Arg(0)}, -1, "buffer_create: Illegal argument count"});
     cases.push_back({"buffer_create", {Arg("4"), Arg(0), Arg(1)}, -1, "buffer_create: Illegal argument type"});
@@ -245,6 +247,12 @@ TEST_F(BufferBuiltins, AsyncRequestsReportTheirStatusInTheEventMap)
     EXPECT_EQ(status, 0) << "a file found nowhere";
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A') << "the buffer is unchanged";
+
+    // A file that cannot go where it was asked to (past the largest size a buffer takes) is not loaded.
+    EXPECT_GE(CallBuiltin("buffer_load_async", {Arg(b), Arg("default/ok.bin"), Arg(2147483000), Arg(-1)}).real, 0);
+    EXPECT_EQ(runHead(&status), 72);
+    EXPECT_EQ(status, 0) << "nothing could be loaded";
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
 }
 
 TEST_F(BufferBuiltins, GroupMisuseIsAnErrorOfTheEventAndTheGameGoesOn)
@@ -327,4 +335,28 @@ TEST_F(BufferBuiltins, PendingWorkNeverReachesALaterBufferInADeletedBuffersSlot)
     HttpRequest_Cleanup(request);
     HttpRequest_Remove(request);
     EXPECT_NE(Buffer_GetFromIndex(made), nullptr);
+}
+
+// Asynchronous saves and loads of one frame act in the order the game asked for them: the later save of a file
+// is the one it holds, in a group too, and a load asked for after a save reads what that save wrote.
+TEST_F(BufferBuiltins, AsyncWorkOfOneFrameKeepsTheOrderItWasAskedIn)
+{
+    CSaveArea area;
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    const double target = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4241)}); // "AB"
+    const double first = CallBuiltin("buffer_save_async", {Arg(b), Arg("x.bin"), Arg(0), Arg(2)}).real;
+    CallBuiltin("buffer_async_group_begin", {Arg("g")});
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("y.bin"), Arg(0), Arg(2)});
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4443)}); // "CD"
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("y.bin"), Arg(0), Arg(2)});
+    CallBuiltin("buffer_async_group_end", {});
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("x.bin"), Arg(0), Arg(2)});
+    CallBuiltin("buffer_load_async", {Arg(target), Arg("x.bin"), Arg(0), Arg(-1)});
+    ASSERT_NE(g_pHttpRequests, nullptr);
+    EXPECT_EQ(g_pHttpRequests->m_ID, int32_t(first)) << "the first request asked for is the first on the list";
+    Event_DispatchAsync();
+    EXPECT_EQ(CSaveArea::Read(area.save + "default/x.bin"), "CD");
+    EXPECT_EQ(CSaveArea::Read(area.save + "g/y.bin"), "CD");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(int32_t(target))->m_pData), 2), "CD");
 }

@@ -53,3 +53,24 @@ TEST(BufferPositionLimits, ASeekToTheLastPositionThenAnAlignedWriteOrReadStaysIn
     }
     Buffer_DeleteAll();
 }
+
+// A grow buffer whose doubling passes the largest size a buffer may take has no room for the item: the write
+// is refused and nothing lands past the end of its block.
+TEST(BufferPositionLimits, AGrowBufferThatCannotDoubleAnyMoreRefusesTheItem)
+{
+    // Doubled, 2^30 - 512 is 2^31 - 1024: past what a resize takes, short of the 32-bit limit.
+    Buffer_Standard b((1 << 30) - 512, BUFFER_GROW, 1);
+    b.Seek(2, 0);
+    for (const int32_t type : {BUFFER_U8, BUFFER_F64, BUFFER_STRING})
+    {
+        RValue value{};
+        if (type == BUFFER_STRING)
+            ZVSetString(&value, "text");
+        else
+            ZVSetReal(&value, 1.0);
+        EXPECT_EQ(b.Write(type, &value), -2) << "type " << type;
+        EXPECT_EQ(b.m_Size, (1 << 30) - 512) << "type " << type;
+        EXPECT_EQ(b.m_Position, (1 << 30) - 512) << "type " << type;
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+}

@@ -310,6 +310,21 @@ TEST(Buffer, ItemsConvertByTheirType)
         std::memcpy(&written, b.m_pData, 8);
         EXPECT_EQ(written, int64_t(small));
     }
+
+    // A 64-bit integer past the 53 bits a real holds exactly goes into a narrower item by its own low bits.
+    const int64_t wide = (int64_t(1) << 60) + 0x01020304;
+    for (const int32_t type : {BUFFER_U8, BUFFER_S16, BUFFER_U32, BUFFER_S32})
+    {
+        RValue value = Fixture::Kind(VALUE_INT64, wide);
+        std::memset(b.m_pData, 0xEE, 8);
+        b.Seek(0, 0);
+        EXPECT_EQ(b.Write(type, &value), 0) << type;
+        b.Poke(4, type, &value);
+        const size_t n = size_t(Buffer_TypeSize(type));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.m_pData), n), std::string("\x04\x03\x02\x01", n)) << type;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.m_pData) + 4, n), std::string("\x04\x03\x02\x01", n))
+            << type << " poked";
+    }
 }
 
 TEST(Buffer, SeekBasesAndTheirLimits)
@@ -420,6 +435,34 @@ TEST(Buffer, CopiesFromAWrapBufferContinueAtItsStart)
     EXPECT_EQ(Bytes(wrap), "zxyz") << "both sides wrap: y z x y z from offset 3";
 }
 
+TEST(Buffer, ACopyRoundAWrapBufferManyTimesLeavesItsLastTurn)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t sourceLength, count, destinationOffset;
+        bool sourceWraps;
+        const char* bytes; // 3
+        int32_t end;
+    };
+    const Case cases[] = {
+        // Bytes h, i and j land last, on 2, 0 and 1.
+        {"from a plain source", 10, -1, 1, false, "ijh", 2},
+        // Source places 2^31 - 4 to 2^31 - 2 (on 1, 2 and 0 of the source) land on 1, 2 and 0.
+        {"the 32-bit range round both", 3, INT32_MAX, 0, true, "abc", 1},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard wrap(3, BUFFER_WRAP, 1);
+        EXPECT_EQ(Buffer_CopyMemory(&wrap, "abcdefghij", c.sourceLength, 0, c.count,
+                                    c.destinationOffset, false, true, c.sourceWraps),
+                  c.end)
+            << c.what;
+        EXPECT_EQ(Bytes(wrap), std::string(c.bytes, 3)) << c.what;
+        EXPECT_EQ(wrap.m_UsedSize, 3) << c.what;
+    }
+}
+
 TEST(Buffer, RawBytesAtThePositionGrowWrapOrStopByType)
 {
     struct Case
@@ -450,6 +493,30 @@ TEST(Buffer, RawBytesAtThePositionGrowWrapOrStopByType)
     EXPECT_EQ(wrap.ReadBytes(out, 1, 4), 4);
     EXPECT_STREQ(out, "yzxy");
     EXPECT_EQ(wrap.m_Position, 2);
+}
+
+// A text goes on at offset 0 after the end of a wrap buffer, written and read alike.
+TEST(Buffer, ATextAcrossTheEndOfAWrapBufferReadsBackWhole)
+{
+    Buffer_Standard b(8, BUFFER_WRAP, 1);
+    b.Seek(0, 5);
+    RValue text{};
+    ZVSetString(&text, "hello");
+    ASSERT_EQ(b.Write(BUFFER_STRING, &text), 0);
+    RValueRelease(&text);
+    EXPECT_EQ(b.m_Position, 3);
+    b.Seek(0, 5);
+    RValue read = Real(0);
+    EXPECT_EQ(b.Read(BUFFER_STRING, &read), 0);
+    ASSERT_EQ(read.Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValueStringPtr(&read), "hello");
+    EXPECT_EQ(b.m_Position, 3) << "past the terminator, round the end";
+    // No terminator anywhere: one turn of the buffer is the text.
+    std::memset(b.m_pData, 'x', 8);
+    EXPECT_EQ(b.Read(BUFFER_STRING, &read), 0);
+    EXPECT_STREQ(RValueStringPtr(&read), "xxxxxxxx");
+    EXPECT_EQ(b.m_Position, 4);
+    RValueRelease(&read);
 }
 
 TEST(Buffer, UsedSizeFollowsTheHighestWrite)

@@ -67,9 +67,10 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsAnd
 }
 
 
-// A buffer group that a game leaves open when it hands over to another game is not the next game's: each
-// game saves outside a group at once (a request id, not -1), and its items never join the other's group.
-TEST(GameChangeProcess, ABufferGroupLeftOpenByOneGameIsNotOpenInTheNext)
+// The buffers and a buffer group that a game leaves when it hands over to another game are not the next game's:
+// each game's first buffer is index 0, each game saves outside a group at once (a request id, not -1), and its
+// items never join the other's group.
+TEST(GameChangeProcess, TheBuffersAndAnOpenBufferGroupOfOneGameAreNotTheNexts)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
@@ -87,9 +88,13 @@ TEST(GameChangeProcess, ABufferGroupLeftOpenByOneGameIsNotOpenInTheNext)
     options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
     const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
     EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
-    std::vector<std::string> saves;
+    std::vector<std::string> saves, creates;
     for (const std::string& line : Fixture::CallLines(run.output))
+    {
         if (line.rfind("call 0 buffer_save_async = ", 0) == 0) saves.push_back(line.substr(27));
+        if (line.rfind("call 0 buffer_create = ", 0) == 0) creates.push_back(line.substr(23));
+    }
+    EXPECT_EQ(creates, std::vector<std::string>(3, "0")) << run.output;
     ASSERT_EQ(saves.size(), 6u) << run.output;
     for (size_t i = 0; i < saves.size(); i += 2)
     {
@@ -97,4 +102,33 @@ TEST(GameChangeProcess, ABufferGroupLeftOpenByOneGameIsNotOpenInTheNext)
                                   << run.output;
         EXPECT_EQ(saves[i + 1], "-1") << "pass " << i / 2 << ": a save inside the group waits for its end";
     }
+}
+
+// A save-area folder one game opened with buffer_async_group_option's "temprloc" is not opened to the next game
+// of a change, whose save area lies inside the first's: the second game's file there is refused as any other
+// outside its own area, while each pass of the first game writes there.
+TEST(GameChangeProcess, AFolderOneGameOpenedIsNotOpenToTheNext)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    const std::string shared =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/" + Fixture::MinimalHeader().gameName + "/shared";
+    const std::vector<std::string> calls = {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 buffer_create 4 0 1 > b",
+        "Create 0 buffer_save $b \"" + shared + "/made.bin\"",
+        "Create 0 file_text_open_append \"" + shared + "/log.txt\"",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 buffer_async_group_option \"temprloc\" \"" + shared + "\"",
+        "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
+    };
+    Fixture::RunOptions options;
+    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
+    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    std::vector<bool> opened;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 file_text_open_append = ", 0) == 0) opened.push_back(line.substr(31) != "-1");
+    EXPECT_EQ(opened, (std::vector<bool>{true, false, true})) << run.output;
 }

@@ -549,6 +549,12 @@ TEST_F(GraphicsDevice, BuffersTakeAndGiveSurfacePixelsRowByRow)
     small.GetSurface(id + 1000, 0, 0, 0);
     EXPECT_EQ(small.m_pData[0], 0x11) << "no such surface";
 
+    // The pixels count as written: a buffer grown from one byte holds them in what it has written.
+    Buffer_Standard grown(1, BUFFER_GROW, 1);
+    grown.Resize(24);
+    grown.GetSurface(id, 0, 2, 0);
+    EXPECT_EQ(grown.m_UsedSize, 18);
+
     // Four green pixels written back, rows packed; then a range too short is refused.
     Buffer_Standard green(16, BUFFER_FIXED, 1);
     for (int32_t i = 0; i < 4; ++i)

@@ -532,6 +532,35 @@ TEST_F(BufferFromVertexBufferTest, CopyWritesTheRangeAtTheDestinationOffset)
     EXPECT_EQ(BinaryBytes(destination, 0, 24), Cat({{0, 0, 0, 0}, Floats(1, 11, 2, 12), {0, 0, 0, 0}}));
 }
 
+// Begun again in a wider format and not yet ended, the block holds the vertices written since in that format,
+// as a submit draws them: the crossings take them by its vertex size.
+TEST_F(BufferFromVertexBufferTest, AVertexBufferBeingWrittenAgainIsTakenInTheFormatBeingWritten)
+{
+    const int32_t wide = MakeFormat({{2, 1}, {2, 4}}); // 16 bytes
+    Call("vertex_begin", {R(m_Vertices), R(wide)});
+    for (int i = 0; i < 2; ++i)
+    {
+        Call("vertex_position", {R(m_Vertices), R(i), R(20 + i)});
+        Call("vertex_texcoord", {R(m_Vertices), R(30 + i), R(40 + i)});
+    }
+    const std::vector<uint8_t> written = Floats(0, 20, 30, 40, 1, 21, 31, 41);
+    const int32_t whole =
+        int32_t(Call("buffer_create_from_vertex_buffer", {R(m_Vertices), R(BUFFER_FIXED), R(1)}));
+    EXPECT_EQ(TakeReport().text, "");
+    ASSERT_NE(Buffer_GetFromIndex(whole), nullptr);
+    EXPECT_EQ(Buffer_GetFromIndex(whole)->m_Size, 32);
+    EXPECT_EQ(BinaryBytes(whole, 0, 32), written);
+
+    const int32_t second =
+        int32_t(Call("buffer_create_from_vertex_buffer_ext", {R(m_Vertices), R(BUFFER_FIXED), R(1), R(1), R(5)}));
+    ASSERT_NE(Buffer_GetFromIndex(second), nullptr);
+    EXPECT_EQ(BinaryBytes(second, 0, 16), Floats(1, 21, 31, 41));
+
+    const int32_t destination = int32_t(Call("buffer_create", {R(16), R(BUFFER_FIXED), R(1)}));
+    Call("buffer_copy_from_vertex_buffer", {R(m_Vertices), R(1), R(1), R(destination), R(0)});
+    EXPECT_EQ(BinaryBytes(destination, 0, 16), Floats(1, 21, 31, 41));
+}
+
 TEST_F(BufferFromVertexBufferTest, CrossingMisuseIsReported)
 {
     const int32_t empty = int32_t(Call("vertex_create_buffer"));
