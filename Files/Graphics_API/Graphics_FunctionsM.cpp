@@ -55,7 +55,8 @@ bool ReadSurface(IDirect3DSurface9* source, int32_t x, int32_t y, int32_t width,
 }
 
 // A name of the game turned into a path inside the save area: "\" separates folders, and a name that is
-// absolute or climbs out with ".." is refused, so that no file outside the area is ever written.
+// absolute, climbs out with ".." or passes through a folder link that leads out is refused, so that no file
+// outside the area is ever written.
 bool SaveAreaPath(const char* name, std::string* path)
 {
     if (name == nullptr || name[0] == '\0') return false;
@@ -74,7 +75,7 @@ bool SaveAreaPath(const char* name, std::string* path)
     const char* area = Run_GetSaveDirectory();
     if (area == nullptr || area[0] == '\0') return false;
     *path = std::string(area) + relative;
-    return true;
+    return Host_FoldersStayWithin(path->c_str(), area);
 }
 
 void MakeFoldersOf(const std::string& path)

@@ -472,6 +472,37 @@ bool Host_RealPath(const char* path, std::string& out)
     return true;
 }
 
+namespace
+{
+// True when path is folder itself or lies below it, by their texts; folder may end with a separator.
+bool LiesWithin(const std::string& path, std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+} // namespace
+
+bool Host_FoldersStayWithin(const char* path, const char* root)
+{
+    if (path == nullptr || root == nullptr || root[0] == 0) return false;
+    std::string realRoot;
+    if (!Host_RealPath(root, realRoot)) return true;
+    std::string folder = path;
+    for (;;)
+    {
+        const size_t cut = folder.rfind('/');
+        if (cut == std::string::npos) return true;
+        folder.erase(cut == 0 ? 1 : cut);
+        // The folders that hold root are not ours to judge.
+        if (!LiesWithin(folder, root)) return true;
+        std::string real;
+        if (Host_RealPath(folder.c_str(), real)) return LiesWithin(real, realRoot);
+        if (folder == "/") return true;
+    }
+}
+
 bool Host_IsDirectory(const char* path)
 {
     struct stat info;

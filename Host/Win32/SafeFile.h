@@ -41,6 +41,10 @@ bool Host_DeleteFile(const char* path);
 bool Host_RenameFile(const char* from, const char* to);
 // The canonical path of an existing entry, links resolved.
 bool Host_RealPath(const char* path, std::string& out);
+// True when no link among the folders of the path below root leads out of root: the deepest of them that
+// exists resolves inside root's real folder. The last component is not looked at (a writer replaces a link
+// there, a reader refuses one). True as well when root itself does not exist yet or the path is not below it.
+bool Host_FoldersStayWithin(const char* path, const char* root);
 bool Host_IsDirectory(const char* path);
 // An existing entry that is neither a folder nor a device.
 bool Host_IsRegularFile(const char* path);
