@@ -223,6 +223,14 @@ bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& o
     out.clear();
     int fd = OpenForRead(path, noFollow, notRegular);
     if (fd < 0) return false;
+    // A file longer than any that is read whole is refused before a byte of it is read.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_size > off_t(INT32_MAX))
+    {
+        close(fd);
+        errno = EFBIG;
+        return false;
+    }
     uint8_t chunk[32768];
     bool ok = true;
     for (;;)
