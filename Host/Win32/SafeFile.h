@@ -31,7 +31,8 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
 void Host_RemoveFilesBeingWritten();
 // Removes, in the folder and the folders below it, the temporary files that Host_WriteFileAtomic left behind
 // when the process was killed while writing: regular files of ours named "NAME.XXXXXX" (six letters or
-// digits, not all small letters) that still have the temporary's private mode and were last written more
+// digits, not all small letters) that still have the temporary's mode, no permission bits at all (a finished
+// file gets its own mode, however restrictive, before it is renamed into place), and were last written more
 // than a minute ago (a younger one may be another process's write in progress). Links are neither followed
 // nor removed. Returns how many were removed.
 int32_t Host_RemoveStaleTemporaries(const char* folder);
