@@ -24,6 +24,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -68,6 +69,7 @@ void Run_InstallBaseHooks()
     g_FunctionTableHooks.F_JS_ToNumber = F_JS_ToNumber;
     g_ProfilerHooks.CodeNames = Code_ListNames;
     g_ProfilerHooks.LoadSave_SaveFileName = LoadSave_SaveFileName;
+    g_PngWriteHooks.SaveFileName = LoadSave_SaveFileName;
     g_pObjectToString = JS_CallToString;
     g_pObjectSlotOfName = Variable_FindSlotForObject;
     g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;

@@ -1016,6 +1016,8 @@ void File_CloseAll()
     // Transfers stop before their records go.
     Http_Shutdown();
     Async_ClearAll();
+    // The files and folders outside the save area that this game was allowed are not the next game's.
+    AllowList_Clear();
 }
 
 void File_ResetTables()

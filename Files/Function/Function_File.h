@@ -2,7 +2,8 @@
 #pragma once
 
 void Function_File_Init();
-// Closes and saves open binary files, stops HTTP transfers and empties the request list (shut-down).
+// Closes and saves open binary files, stops HTTP transfers, empties the request list and forgets the places
+// outside the save area that the game was allowed (shut-down).
 void File_CloseAll();
 // Closes every handle without saving and forgets the current INI file (start of registration and tests).
 void File_ResetTables();

@@ -55,7 +55,8 @@ bool ReadSurface(IDirect3DSurface9* source, int32_t x, int32_t y, int32_t width,
 }
 
 // A name of the game turned into a path inside the save area: "\" separates folders, and a name that is
-// absolute or climbs out with ".." is refused, so that no file outside the area is ever written.
+// absolute, climbs out with ".." or passes through a folder link that leads out is refused, so that no file
+// outside the area is ever written.
 bool SaveAreaPath(const char* name, std::string* path)
 {
     if (name == nullptr || name[0] == '\0') return false;
@@ -74,6 +75,17 @@ bool SaveAreaPath(const char* name, std::string* path)
     const char* area = Run_GetSaveDirectory();
     if (area == nullptr || area[0] == '\0') return false;
     *path = std::string(area) + relative;
+    return Host_FoldersStayWithin(path->c_str(), area);
+}
+
+// The name mapped as the file layer maps every written name, or by SaveAreaPath before that is set.
+bool MappedPath(const char* name, std::string* path)
+{
+    if (g_PngWriteHooks.SaveFileName == nullptr) return SaveAreaPath(name, path);
+    if (name == nullptr || name[0] == '\0') return false;
+    char mapped[4096];
+    if (g_PngWriteHooks.SaveFileName(mapped, int32_t(sizeof mapped), name)[0] == '\0') return false;
+    *path = mapped;
     return true;
 }
 
@@ -101,6 +113,8 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length)
 }
 void FlushNothing(png_structp) {}
 } // namespace
+
+PngWriteHooks g_PngWriteHooks = {};
 
 void Graphics_SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
@@ -293,7 +307,7 @@ bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t he
 {
     std::string path;
     if (pixels == nullptr || width <= 0 || height <= 0) return false;
-    if (!SaveAreaPath(name, &path))
+    if (!MappedPath(name, &path))
     {
         ReportUnwritten(name, "the name lies outside the save area");
         return false;

@@ -24,3 +24,11 @@ TBitmap* Graphics_GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height
 
 // Pixels in the order red, green, blue, alpha; the name lies in the save area.
 bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t height);
+// The file layer's mapping of a name the game writes (into the save area, or a file the player chose), set at
+// start-up: a picture is named as every file the game writes. Without it only names relative to the save area
+// are written.
+struct PngWriteHooks
+{
+    char* (*SaveFileName)(char* out, int32_t size, const char* name);
+};
+extern PngWriteHooks g_PngWriteHooks;

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -319,17 +322,45 @@ bool IniFile::DeleteSection(const char* section)
     return false;
 }
 
+namespace
+{
+// The order in which a list is written: its own, except that an item named as an earlier one (one that the
+// lookups pass over, since the first match wins) goes just before that earlier one, the last of them first.
+// Read back, each list is built newest first again, so the item the lookups found is the one found again and
+// a value written to it is the value read back; the items passed over are kept.
+template <typename Item, typename NameOf> std::vector<const Item*> WriteOrder(const Item* head, NameOf nameOf)
+{
+    std::unordered_map<std::string_view, std::vector<const Item*>> byName;
+    for (const Item* item = head; item != nullptr; item = item->pNext)
+        byName[nameOf(item)].push_back(item);
+    std::vector<const Item*> order;
+    for (const Item* item = head; item != nullptr; item = item->pNext)
+    {
+        const std::vector<const Item*>& same = byName[nameOf(item)];
+        if (same.front() != item) continue;
+        for (size_t i = same.size(); i-- > 1;)
+            order.push_back(same[i]);
+        order.push_back(item);
+    }
+    return order;
+}
+} // namespace
+
 char* IniFile::ToText()
 {
     // A value ends at its line's end when read, and a section name at its "]": what would follow them is cut
     // here, since a reader would take it for the start of the next key and lose that entry.
     std::string text;
-    for (IniSection* section = m_pSections; section != nullptr; section = section->pNext)
+    const auto sectionName = [](const IniSection* section) {
+        return std::string_view(section->pName, std::strcspn(section->pName, "]"));
+    };
+    for (const IniSection* section : WriteOrder(m_pSections, sectionName))
     {
         text += "[";
-        text.append(section->pName, std::strcspn(section->pName, "]"));
+        text += sectionName(section);
         text += "]\r\n";
-        for (IniEntry* entry = section->pEntries; entry != nullptr; entry = entry->pNext)
+        const auto key = [](const IniEntry* entry) { return std::string_view(entry->pKey); };
+        for (const IniEntry* entry : WriteOrder(section->pEntries, key))
         {
             text += entry->pKey;
             text += "=\"";

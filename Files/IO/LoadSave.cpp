@@ -75,25 +75,6 @@ bool FullPath(const char* name, std::string& out)
     return true;
 }
 
-// The save area's real folder contains every existing folder along the path: no link leads out.
-bool NoLinkLeadsOut(const std::string& path, const std::string& saveArea)
-{
-    std::string realSave;
-    if (!Host_RealPath(saveArea.c_str(), realSave)) return true;
-    std::string folder = path;
-    for (;;)
-    {
-        size_t cut = folder.rfind('/');
-        if (cut == std::string::npos) return true;
-        folder.erase(cut == 0 ? 1 : cut);
-        // The folders that hold the save area are the user's, not the game's.
-        if (!IsWithin(folder, saveArea)) return true;
-        std::string real;
-        if (Host_RealPath(folder.c_str(), real)) return IsWithin(real, realSave);
-        if (folder == "/") return true;
-    }
-}
-
 // Of the current and the working directory, the deeper one that holds path, or null. A file of the game's
 // folder lands on the same name in the save area whether the game was started from that folder, from one
 // above it or from anywhere else: the player's settings and saves do not depend on where it was started.
@@ -229,7 +210,7 @@ char* LoadSave_SaveFileName(char* out, int32_t size, const char* name)
         RunnerConsole.Output("Error! not allowing save with filename '%s'\n", full.c_str());
         return out;
     }
-    if (result.size() >= size_t(size) || !NoLinkLeadsOut(result, saveArea))
+    if (result.size() >= size_t(size) || !Host_FoldersStayWithin(result.c_str(), saveArea.c_str()))
     {
         RunnerConsole.Output("Error! not allowing save with filename '%s'\n", full.c_str());
         return out;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -42,12 +43,21 @@ LoadSaveFile* LoadSave_fopen(const char* path, const char* mode)
         int32_t length = 0;
         // The caller mapped the name already (save area first, then bundle): read that very file.
         void* bytes = LoadSave_ReadWholeFile(path, &length);
-        if (bytes != nullptr)
+        const bool found = bytes != nullptr;
+        if (found)
         {
             file = NewFile(bytes, length);
             MemoryManager::Free(bytes);
             if (text && length > 2 && std::memcmp(file->buffer->m_pData, "\xEF\xBB\xBF", 3) == 0)
                 file->buffer->m_Position = 3;
+        }
+        // Something is at the name but could not be read (a pipe, a link, a file too long or unreadable): a
+        // file also to be written would start empty and replace it at the close, so it does not open.
+        struct stat entry;
+        if (!found && write && lstat(path, &entry) == 0)
+        {
+            errno = EACCES;
+            return nullptr;
         }
     }
     if (write)

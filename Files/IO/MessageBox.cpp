@@ -7,10 +7,12 @@
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 
+#include <string>
+
 void ShowMessageBox(const char* text)
 {
-    const char* shown = text != nullptr ? text : "";
-    RunnerConsole.Output("%s\n", shown);
+    const std::string shown = MessageBox_LineBreaks(text);
+    RunnerConsole.Output("%s\n", shown.c_str());
     Display_ApplyPendingReset();
-    MessageBoxUtf8(shown, Window_GetCaption(), MB_OK | MB_TOPMOST);
+    MessageBoxUtf8(shown.c_str(), Window_GetCaption(), MB_OK | MB_TOPMOST);
 }

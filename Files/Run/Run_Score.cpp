@@ -80,6 +80,12 @@ void HighScore_SetText(char** field, const char* text)
 
 void HighScore_Init()
 {
+    // A game change starts the next game in the same process: the display settings the game before it chose
+    // are not the new game's, and its empty places take the default name.
+    for (char* text : {g_HighScoreDisplay.fontName, g_HighScoreDisplay.caption, g_HighScoreDisplay.emptyName,
+                       g_HighScoreDisplay.hint})
+        MemoryManager::Free(text);
+    g_HighScoreDisplay = HighScoreDisplay{};
     FillEmpty();
     s_Changed = false;
     s_LastPlace = -1;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,7 +162,8 @@ bool StartZenity(HostDialogSession* session)
     return true;
 }
 
-void Drain(HostDialogSession* session)
+// Reads what the child has written so far; true once its end of the pipe is closed.
+bool Drain(HostDialogSession* session)
 {
     char buffer[4096];
     for (;;)
@@ -172,7 +174,7 @@ void Drain(HostDialogSession* session)
         else if (n < 0 && errno == EINTR)
             continue;
         else
-            return;
+            return n == 0;
     }
 }
 
@@ -203,19 +205,30 @@ void Finish(HostDialogSession* session, int status)
         answer.confirmed = false;
 }
 
-// True once the child has ended; blocks for it when wait is set.
+// True once the child has ended; waits for it when wait is set, reading its answer all the while: a child
+// whose answer is longer than the pipe holds ends only once the pipe is read.
 bool PollChild(HostDialogSession* session, bool wait)
 {
-    Drain(session);
-    int status = 0;
-    pid_t ended;
-    do
-        ended = waitpid(session->child, &status, wait ? 0 : WNOHANG);
-    while (ended < 0 && errno == EINTR);
-    if (ended == 0) return false;
-    if (ended < 0) status = 1 << 8;
-    Finish(session, status);
-    return true;
+    for (;;)
+    {
+        // Once the child's end is closed there is nothing more to read, and the wait may block.
+        const bool closed = Drain(session);
+        int status = 0;
+        pid_t ended;
+        do
+            ended = waitpid(session->child, &status, wait && closed ? 0 : WNOHANG);
+        while (ended < 0 && errno == EINTR);
+        if (ended == 0)
+        {
+            if (!wait) return false;
+            pollfd readable{session->pipe, POLLIN, 0};
+            poll(&readable, 1, 50);
+            continue;
+        }
+        if (ended < 0) status = 1 << 8;
+        Finish(session, status);
+        return true;
+    }
 }
 } // namespace
 

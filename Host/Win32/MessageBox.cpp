@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -47,6 +48,22 @@ int ToStandardError(const char* text, const char* caption, uint32_t type)
 }
 } // namespace
 
+std::string MessageBox_LineBreaks(const char* text)
+{
+    std::string out;
+    for (const char* p = text != nullptr ? text : ""; *p != 0; ++p)
+    {
+        if (*p != '\r')
+            out += *p;
+        else
+        {
+            out += '\n';
+            if (p[1] == '\n') ++p;
+        }
+    }
+    return out;
+}
+
 int MessageBox_DefaultAnswer(uint32_t type)
 {
     ButtonSet buttons = ButtonsOf(type);
@@ -55,7 +72,9 @@ int MessageBox_DefaultAnswer(uint32_t type)
 
 int MessageBoxUtf8(const char* text, const char* caption, uint32_t type)
 {
-    if (!text) text = "";
+    // The runner's texts may end lines in CR alone (a "#" of the game's), where the box would run them into one.
+    const std::string lines = MessageBox_LineBreaks(text);
+    text = lines.c_str();
     if (!caption) caption = "";
     if (Host_IsHeadless() || !Host_HasDisplay()) return ToStandardError(text, caption, type);
 

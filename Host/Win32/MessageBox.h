@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t MB_OK = 0x0;
 constexpr uint32_t MB_OKCANCEL = 0x1;
@@ -21,8 +22,10 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Shows text (UTF-8) with a caption; answers the id of the button chosen.
+// Shows text (UTF-8) with a caption; answers the id of the button chosen. A line may end in CR, CR LF or LF.
 int MessageBoxUtf8(const char* text, const char* caption, uint32_t type);
+// The text with each line ending (CR, CR LF or LF) as the LF that boxes and terminals break lines at.
+std::string MessageBox_LineBreaks(const char* text);
 
 // The answer a box of this type gives without asking: its default button.
 int MessageBox_DefaultAnswer(uint32_t type);

@@ -103,7 +103,9 @@ std::string TemporarySuffix()
     return suffix;
 }
 
-// Creates a new file beside the path, exclusively and without following a link, as mkstemp does, in a slot.
+// Creates a new file beside the path, exclusively and without following a link, as mkstemp does, in a slot. It
+// has no permission bits until it is finished: no finished file has that mode, so a temporary that a killed
+// write left behind is told from the files of the folder by it.
 int CreateTemporary(const char* path, std::string& temp, int* slot)
 {
     for (int attempt = 0; attempt < 100; ++attempt)
@@ -116,7 +118,7 @@ int CreateTemporary(const char* path, std::string& temp, int* slot)
             errno = EINTR;
             return -1;
         }
-        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
         const int error = errno;
         if (fd >= 0)
         {
@@ -223,6 +225,14 @@ bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& o
     out.clear();
     int fd = OpenForRead(path, noFollow, notRegular);
     if (fd < 0) return false;
+    // A file longer than any that is read whole is refused before a byte of it is read.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_size > off_t(INT32_MAX))
+    {
+        close(fd);
+        errno = EFBIG;
+        return false;
+    }
     uint8_t chunk[32768];
     bool ok = true;
     for (;;)
@@ -320,6 +330,8 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
     mode_t mask = umask(0);
     umask(mask);
     mode_t mode = 0666 & ~mask;
+    // No finished file is left without permission bits, the mark of a temporary: its owner may read and write it.
+    if (mode == 0) mode = S_IRUSR | S_IWUSR;
     struct stat info;
     if (lstat(path, &info) == 0)
     {
@@ -344,7 +356,11 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
     if (fd < 0) return false;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), count);
     int error = ok ? 0 : errno;
-    fchmod(fd, mode);
+    if (ok && fchmod(fd, mode) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
     if (close(fd) != 0 && ok)
     {
         ok = false;
@@ -405,7 +421,7 @@ int32_t RemoveStaleAt(int folder, int depth)
             if (below >= 0) removed += RemoveStaleAt(below, depth + 1);
             continue;
         }
-        if (!S_ISREG(info.st_mode) || info.st_uid != self || (info.st_mode & 07777) != 0600 || info.st_nlink != 1 ||
+        if (!S_ISREG(info.st_mode) || info.st_uid != self || (info.st_mode & 07777) != 0 || info.st_nlink != 1 ||
             !IsTemporaryName(name) || now.tv_sec - info.st_mtim.tv_sec < 60)
             continue;
         if (unlinkat(folder, name, 0) == 0) ++removed;
@@ -470,6 +486,37 @@ bool Host_RealPath(const char* path, std::string& out)
     out = resolved;
     std::free(resolved);
     return true;
+}
+
+namespace
+{
+// True when path is folder itself or lies below it, by their texts; folder may end with a separator.
+bool LiesWithin(const std::string& path, std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+    return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+} // namespace
+
+bool Host_FoldersStayWithin(const char* path, const char* root)
+{
+    if (path == nullptr || root == nullptr || root[0] == 0) return false;
+    std::string realRoot;
+    if (!Host_RealPath(root, realRoot)) return true;
+    std::string folder = path;
+    for (;;)
+    {
+        const size_t cut = folder.rfind('/');
+        if (cut == std::string::npos) return true;
+        folder.erase(cut == 0 ? 1 : cut);
+        // The folders that hold root are not ours to judge.
+        if (!LiesWithin(folder, root)) return true;
+        std::string real;
+        if (Host_RealPath(folder.c_str(), real)) return LiesWithin(real, realRoot);
+        if (folder == "/") return true;
+    }
 }
 
 bool Host_IsDirectory(const char* path)

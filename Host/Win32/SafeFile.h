@@ -31,7 +31,8 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
 void Host_RemoveFilesBeingWritten();
 // Removes, in the folder and the folders below it, the temporary files that Host_WriteFileAtomic left behind
 // when the process was killed while writing: regular files of ours named "NAME.XXXXXX" (six letters or
-// digits, not all small letters) that still have the temporary's private mode and were last written more
+// digits, not all small letters) that still have the temporary's mode, no permission bits at all (a finished
+// file gets its own mode, however restrictive, before it is renamed into place), and were last written more
 // than a minute ago (a younger one may be another process's write in progress). Links are neither followed
 // nor removed. Returns how many were removed.
 int32_t Host_RemoveStaleTemporaries(const char* folder);
@@ -41,6 +42,10 @@ bool Host_DeleteFile(const char* path);
 bool Host_RenameFile(const char* from, const char* to);
 // The canonical path of an existing entry, links resolved.
 bool Host_RealPath(const char* path, std::string& out);
+// True when no link among the folders of the path below root leads out of root: the deepest of them that
+// exists resolves inside root's real folder. The last component is not looked at (a writer replaces a link
+// there, a reader refuses one). True as well when root itself does not exist yet or the path is not below it.
+bool Host_FoldersStayWithin(const char* path, const char* root);
 bool Host_IsDirectory(const char* path);
 // An existing entry that is neither a folder nor a device.
 bool Host_IsRegularFile(const char* path);

@@ -1,6 +1,7 @@
 // The file built-ins as the game calls them: text, binary and older single files, INI files, handles
 // and their limits, and where names lead.
 #include "Files/Function/Function_File.h"
+#include "Files/IO/LoadSave.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,29 @@ TEST_F(FileBuiltins, TheOlderSingleFileLeftOpenWhenTheGameEndsKeepsWhatWasWritte
     Real("file_open_read", {Arg("older.txt")});
     File_CloseAll();
     EXPECT_EQ(CSaveArea::Read(area.save + "older.txt"), "kept\n") << "a file only read is left as it was";
+}
+
+// The places outside the save area that a game may write and read (files the player chose in its dialogs,
+// folders it was given) are that game's: the game after it in the process starts without them, as a new
+// process would. A binary file still open on such a place is saved first.
+TEST_F(FileBuiltins, TheFilesThePlayerChoseAreAllowedToTheirGameAlone)
+{
+    CSaveArea area;
+    const std::string chosen = area.outside + "chosen.bin", picked = area.outside + "picked.txt";
+    CSaveArea::Write(picked, "text");
+    AllowList_Add(&SaveAllowList, chosen.c_str(), false);
+    AllowList_Add(&BundleAllowList, picked.c_str(), false);
+    AllowList_Add(&SaveAllowList, area.outside.c_str(), true);
+    const double h = Real("file_bin_open", {Arg(chosen.c_str()), Arg(1)});
+    ASSERT_GE(h, 1);
+    Real("file_bin_write_byte", {Arg(h), Arg(65)});
+    File_CloseAll();
+    EXPECT_EQ(CSaveArea::Read(chosen), "A") << "saved at the end of its game";
+    const double t = Real("file_text_open_read", {Arg(picked.c_str())});
+    EXPECT_EQ(t, -1) << "the next game may not read it";
+    if (t >= 1) Real("file_text_close", {Arg(t)});
+    EXPECT_EQ(Real("file_bin_open", {Arg(chosen.c_str()), Arg(1)}), -1) << "nor write it";
+    EXPECT_EQ(Real("file_text_open_write", {Arg((area.outside + "new.txt").c_str())}), -1);
 }
 
 TEST_F(FileBuiltins, AWrittenByteIsTheLowEightBitsOfAnyWholeValue)

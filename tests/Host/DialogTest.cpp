@@ -1,8 +1,16 @@
 #include "Host/Win32/FileDialog.h"
+#include "Host/Win32/HostDialog.h"
 #include "Host/Win32/HostMode.h"
 #include "Host/Win32/MessageBox.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -48,5 +56,64 @@ TEST(DialogNoDisplay, WithoutADisplayBoxesGoToStandardError)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "text\n");
     char path[64];
     EXPECT_FALSE(GetOpenFileNameUtf8("Open", path, sizeof path));
+}
+
+// An environment variable set for the length of a test and given back after it.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_Name(name)
+    {
+        const char* old = std::getenv(name);
+        m_Had = old != nullptr;
+        if (m_Had) m_Old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_Had)
+            setenv(m_Name.c_str(), m_Old.c_str(), 1);
+        else
+            unsetenv(m_Name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_Name, m_Old;
+    bool m_Had = false;
+};
+
+// An answer longer than the pipe it comes back through (a long text pasted into the input) is read while the
+// dialog program is still writing it: the modal dialog returns with the whole answer instead of waiting for
+// a program that waits for it.
+TEST(DialogProgram, AnAnswerLongerThanItsPipeComesBackWhole)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "skarnhold-dialog-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string program = folder + "/zenity";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nhead -c 300000 /dev/zero | tr '\\0' a\necho\n";
+    }
+    chmod(program.c_str(), 0700);
+    const std::string path = folder + ":" + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
+    {
+        ScopedEnv searched("PATH", path.c_str());
+        ScopedEnv display("DISPLAY", ":0");
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        Host_SetHeadless(false);
+        HostDialogRequest request;
+        request.kind = HOSTDIALOG_INPUT;
+        request.caption = "Caption";
+        request.text = "Prompt";
+        const HostDialogAnswer answer = HostDialog_Run(request);
+        EXPECT_TRUE(answer.confirmed);
+        EXPECT_EQ(answer.value, std::string(300000, 'a'));
+    }
+    std::filesystem::remove_all(folder);
 }
 } // namespace

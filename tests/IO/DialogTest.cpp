@@ -149,6 +149,14 @@ TEST_F(Dialogs, MessageBoxesCarryTheWindowCaption)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), *caption ? std::string(caption) + ": hello\n" : "hello\n")
             << caption;
     }
+    // A "#" breaks the line, as a line break of the box's system: the two lines do not run into one.
+    Window_SetCaption("", false);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    CallBuiltin("show_message", {Arg("one#two\r\nthree")});
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\ntwo\nthree\n");
+    EXPECT_NE(console.find("one\ntwo\nthree\n"), std::string::npos) << console;
     Window_SetCaption(kept.c_str(), false);
     Host_SetHeadless(false);
 }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 using Fixture::CSaveArea;
 
@@ -112,6 +114,42 @@ TEST(FileLayer, AFileOfTheProgramFolderIsSavedIntoTheSaveArea)
     LoadSave_fclose(file);
     EXPECT_EQ(CSaveArea::Read(area.game + "level.txt"), "bundle");
     EXPECT_EQ(CSaveArea::Read(area.save + "level.txt"), "bundle+");
+}
+
+// A file opened to be read and written ("rw", "a+") that is there but cannot be read does not open: it would
+// start empty and, saved at the close, replace what it held.
+TEST(FileLayer, AFileThatIsThereButCannotBeReadDoesNotOpenForReadingAndWriting)
+{
+    CSaveArea area;
+    ASSERT_EQ(mkfifo((area.save + "pipe").c_str(), 0600), 0);
+    CSaveArea::Write(area.outside + "secret", "keep");
+    std::filesystem::create_symlink(area.outside + "secret", area.save + "link");
+    // Past the longest file the layer holds; sparse, so it takes no room on the disk.
+    const uintmax_t huge = (uintmax_t(1) << 31) + 10;
+    CSaveArea::Write(area.save + "huge", "");
+    std::filesystem::resize_file(area.save + "huge", huge);
+    for (const char* mode : {"rw", "a+"})
+        for (const char* name : {"pipe", "link", "huge"})
+        {
+            SCOPED_TRACE(std::string(mode) + " " + name);
+            LoadSaveFile* file = LoadSave_fopen((area.save + name).c_str(), mode);
+            EXPECT_EQ(file, nullptr);
+            if (file != nullptr) LoadSave_fclose(file);
+        }
+    EXPECT_TRUE(std::filesystem::is_fifo(area.save + "pipe"));
+    EXPECT_TRUE(std::filesystem::is_symlink(area.save + "link"));
+    EXPECT_EQ(std::filesystem::file_size(area.save + "huge"), huge);
+    EXPECT_EQ(CSaveArea::Read(area.outside + "secret"), "keep");
+
+    // A file that is not there starts empty in both modes.
+    for (const char* mode : {"rw", "a+"})
+    {
+        LoadSaveFile* file = LoadSave_fopen((area.save + "new-" + mode).c_str(), mode);
+        ASSERT_NE(file, nullptr) << mode;
+        LoadSave_fputs(file, "x");
+        EXPECT_TRUE(LoadSave_fclose(file));
+        EXPECT_EQ(CSaveArea::Read(area.save + "new-" + mode), "x");
+    }
 }
 
 TEST(IniFile, ParsingRules)

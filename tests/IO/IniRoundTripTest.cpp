@@ -106,3 +106,27 @@ TEST(IniRoundTrip, ALoneCarriageReturnEndsALine)
             EXPECT_STREQ(entry->pValue, c.expected) << c.text;
     }
 }
+
+// A key given twice in a section, or a section given twice, is read from the occurrence that the reads find;
+// saved and read again, that same occurrence is found, so a value written to it is the value read back.
+TEST(IniRoundTrip, AKeyOrSectionGivenTwiceReadsBackTheValueThatWasRead)
+{
+    std::unique_ptr<IniFile> ini(IniFile::OpenFromString("[s]\nk=old\nj=1\nk=new\n[t]\nonly=1\nx=a\n[t]\nx=b\n"));
+    EXPECT_STREQ(ini->ReadString("s", "k", ""), "new");
+    EXPECT_STREQ(ini->ReadString("t", "x", ""), "b");
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        if (pass == 1) ini->WriteString("s", "k", "written");
+        if (pass == 2) ini->WriteString("t", "x", "c");
+        const std::string text = IniText(ini->ToText());
+        ini.reset(IniFile::OpenFromString(text.c_str()));
+        EXPECT_STREQ(ini->ReadString("s", "k", ""), pass == 0 ? "new" : "written") << text;
+        EXPECT_STREQ(ini->ReadString("t", "x", ""), pass < 2 ? "b" : "c") << text;
+        EXPECT_STREQ(ini->ReadString("s", "j", ""), "1") << text;
+    }
+    // Nothing of the file is dropped: the occurrences that the reads pass over are written too.
+    const std::string text = IniText(ini->ToText());
+    for (const char* kept : {"k=\"old\"", "x=\"a\"", "only=\"1\""})
+        EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+}

@@ -199,3 +199,22 @@ TEST_F(HighScore, AnEmptyPlaceNameLongerThanTheFileKeepsDoesNotCostTheSavedScore
     EXPECT_EQ(HighScore_GetScore(1), 50);
     EXPECT_EQ(Name(2), std::string(256, 'e')) << "the empty places keep what the file holds";
 }
+
+// A game change starts the next game's table in the same process: the empty-place name and the display settings
+// the game before it chose are not the new game's.
+TEST_F(HighScore, TheNextGameStartsWithTheDefaultDisplaySettings)
+{
+    HighScore_SetText(&g_HighScoreDisplay.caption, "Best");
+    HighScore_SetText(&g_HighScoreDisplay.emptyName, "---");
+    HighScore_SetText(&g_HighScoreDisplay.fontName, "Mono");
+    g_HighScoreDisplay.fontSize = 30;
+    g_HighScoreDisplay.border = false;
+    HighScore_Clear();
+    EXPECT_EQ(Name(1), "---");
+    HighScore_Init();
+    EXPECT_EQ(Name(1), "<nobody>");
+    EXPECT_EQ(g_HighScoreDisplay.caption, nullptr);
+    EXPECT_EQ(g_HighScoreDisplay.fontName, nullptr);
+    EXPECT_EQ(g_HighScoreDisplay.fontSize, 10);
+    EXPECT_TRUE(g_HighScoreDisplay.border);
+}

@@ -407,15 +407,17 @@ TEST_F(LoadGameProcess, StartUpMakesTheSaveAreaAndRemovesOnlyStaleTemporariesOfI
             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
         }
     };
+    // The writer's temporaries have no permission bits until they are renamed into place.
     const char* removed[] = {"scores.ini.Ab3dE9", "slots/slot1.sav.9ZqwX0"};
     for (const char* name : removed)
-        write(save / name, 0600, true);
-    write(save / "being.written.Qr5tY7", 0600, false); // perhaps another copy of the game writing it now
-    write(save / "notes.backup", 0600, true);          // a word, not the writer's random suffix
-    write(save / "level.Ab3dE9", 0644, true);          // a finished file: the writer gives it its own mode
-    write(save / ".Ab3dE9", 0600, true);               // no name before the suffix
-    write(save / "too.Ab3dE", 0600, true);
-    write(area.folder / "outside" / "target.Ab3dE9", 0600, true);
+        write(save / name, 0, true);
+    write(save / "being.written.Qr5tY7", 0, false); // perhaps another copy of the game writing it now
+    write(save / "notes.backup", 0, true);          // a word, not the writer's random suffix
+    write(save / "level.Ab3dE9", 0644, true);       // a finished file: the writer gives it its own mode
+    write(save / "private.Ab3dE9", 0600, true);     // however restrictive (a umask of 077)
+    write(save / ".Ab3dE9", 0, true);               // no name before the suffix
+    write(save / "too.Ab3dE", 0, true);
+    write(area.folder / "outside" / "target.Ab3dE9", 0, true);
     fs::create_symlink(area.folder / "outside" / "target.Ab3dE9", save / "link.Ab3dE9");
     fs::create_directory(save / "folder.Ab3dE9");
     RunResult run = Fixture::RunRunnerOn(Fixture::OneRoomContainer());
@@ -423,7 +425,8 @@ TEST_F(LoadGameProcess, StartUpMakesTheSaveAreaAndRemovesOnlyStaleTemporariesOfI
     for (const char* name : removed)
         EXPECT_FALSE(fs::exists(save / name)) << name;
     for (const char* name :
-         {"being.written.Qr5tY7", "notes.backup", "level.Ab3dE9", ".Ab3dE9", "too.Ab3dE", "link.Ab3dE9", "folder.Ab3dE9"})
+         {"being.written.Qr5tY7", "notes.backup", "level.Ab3dE9", "private.Ab3dE9", ".Ab3dE9", "too.Ab3dE", "link.Ab3dE9",
+          "folder.Ab3dE9"})
         EXPECT_TRUE(fs::exists(fs::symlink_status(save / name))) << name;
     EXPECT_TRUE(fs::exists(area.folder / "outside" / "target.Ab3dE9")) << "a link was followed";
 }
