@@ -65,8 +65,6 @@ void Run_Shutdown()
     File_CloseAll();
     // A group the game left open is not open in the game of the next pass, nor are its items saved there.
     BufferGroup_Reset();
-    // Nor are the files and folders it opened beyond its save area (picked in its dialogs, named for its groups).
-    AllowList_Clear();
     TimeLine_Free();
     RunnerUnloadGame();
     Sound_Shutdown();
