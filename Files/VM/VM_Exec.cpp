@@ -48,6 +48,9 @@ constexpr int32_t kDeclareForm = 9;
 constexpr int64_t kInitialItems = 1024;
 // Runs started inside other runs (a native calling back into code), at most.
 constexpr int32_t kRunNestingLimit = 1000;
+// Script calls open at once in one run, at most: a script that calls itself without end is a stack overflow
+// however little it leaves on the value stack, instead of taking frames until memory runs out.
+constexpr size_t kCallDepthLimit = size_t(1) << 16;
 int32_t s_RunNesting = 0;
 uint32_t s_BranchCounter = 0;
 
@@ -160,6 +163,14 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
         RValue zero;
         SetReal(&zero, 0.0);
         VMStack::PushValue(m, zero);
+        return;
+    }
+    if (m.frames.size() >= kCallDepthLimit)
+    {
+        if (g_ObjectModel)
+            JS_ThrowRangeError("Stack overflow...");
+        else
+            VMError(&m, "Stack overflow...");
         return;
     }
     if (g_Trace) RunnerConsole.Output("script call = %s\n", script->m_pName != nullptr ? script->m_pName : "");
@@ -312,7 +323,10 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         JS_CreateArgumentsObject(&argumentsObject, function, n, &m.pValues[m.sp], false);
         const size_t depth = m.frames.size();
         ScriptCall(m, static_cast<CScript*>(script->ptr), n, locals, argumentsObject.pObj);
-        if (m.frames.size() > depth) m.pSelf = JS_AsSelf(self);
+        if (m.frames.size() > depth)
+            m.pSelf = JS_AsSelf(self);
+        else
+            ZVObjectPool_Release(locals);
         return;
     }
     if (native != nullptr && native->Kind() == VALUE_PTR && native->ptr != nullptr)

@@ -466,6 +466,26 @@ TEST_F(BytecodeWorld, ScriptObjectScopesReachPropertiesScopeChainsAndArgumentSco
         ZVObjectPool_Release(made);
 }
 
+// A script that calls itself without end leaves nothing on the value stack, so only the depth of its calls can
+// tell the runaway: it ends with the stack overflow error (here well inside the step budget) and unwinds every
+// call, where it took frames until memory ran out.
+TEST_F(BytecodeWorld, ARecursionWithoutEndIsAStackOverflow)
+{
+    StartWorld();
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("call.i scr_again 0|popz.v|push.d 1")}, {"scr_again", Lines("call.i scr_again 0|ret.v")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_again", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    StackTraceRecord* const trace = g_pStackTrace;
+    g_VMStepBudget = 200000;
+    const std::string result = Run(game, 0);
+    g_VMStepBudget = -1;
+    EXPECT_TRUE(errors.Reported("Stack overflow...")) << errors.Report().substr(0, 400);
+    EXPECT_EQ(result, "undefined");
+    EXPECT_EQ(VM_CurrentMachine, nullptr);
+    EXPECT_EQ(g_pStackTrace, trace);
+}
+
 TEST_F(BytecodeWorld, DeepExpressionsGrowTheStackAndArgumentsSurvive)
 {
     StartWorld();
