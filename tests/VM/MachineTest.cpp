@@ -473,8 +473,11 @@ TEST_F(BytecodeWorld, ARecursionWithoutEndIsAStackOverflow)
 {
     StartWorld();
     ErrorCapture errors;
-    CBytecodeGame game({{"main", Lines("call.i scr_again 0|popz.v|push.d 1")}, {"scr_again", Lines("call.i scr_again 0|ret.v")}},
-                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_again", 1}}); }, nullptr});
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_again", 1}}); };
+    CBytecodeGame game(
+        {{"main", Lines("call.i scr_again 0|popz.v|push.d 1")}, {"scr_again", Lines("call.i scr_again 0|ret.v")}},
+        options);
     ASSERT_TRUE(game.Loaded()) << game.LoadLog();
     StackTraceRecord* const trace = g_pStackTrace;
     g_VMStepBudget = 200000;
