@@ -239,6 +239,16 @@ bool ArgumentsAreValues(VMMachine& m, int32_t n)
     return true;
 }
 
+// Self or other as a built-in receives it. A script object that a with-statement or a method call made self or
+// other is handed on only to the script runtime's own hooks (names beginning "@@"), which take it for the this
+// object; the runner's built-ins take self and other for instances and get none in its place.
+CInstance* BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target)
+{
+    const ZVObjectBase* object = JS_SelfObject(target);
+    if (object == nullptr || object->m_ObjectKind == OBJECT_KIND_INSTANCE) return target;
+    return entry->m_Name[0] == '@' && entry->m_Name[1] == '@' ? target : nullptr;
+}
+
 void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
 {
     if (id < 0 || id >= g_FunctionCount || g_pFunctions[id].m_pFunction == nullptr)
@@ -256,7 +266,8 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
         ++g_BuiltinCallDepth;
-        entry->m_pFunction(&result, m.pSelf, m.pOther, n, &m.pValues[m.sp]);
+        entry->m_pFunction(&result, BuiltinTarget(entry, m.pSelf), BuiltinTarget(entry, m.pOther), n,
+                           &m.pValues[m.sp]);
         if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }
