@@ -574,6 +574,15 @@ bool PopReference(VMMachine& m, uint32_t w, const uint8_t* operand, VariableRef*
     return true;
 }
 
+// What a message names for a scope: self's instance id for self, the given code for every other scope and for
+// a self that is no instance (none, or a script object that a with-statement made self).
+int32_t MessageTarget(const VMMachine& m, int32_t scope, int32_t code)
+{
+    const ZVObjectBase* self = JS_SelfObject(m.pSelf);
+    if (scope != TARGET_SELF || self == nullptr || self->m_ObjectKind != OBJECT_KIND_INSTANCE) return code;
+    return m.pSelf->m_ID;
+}
+
 // Names come from the table of the variable's kind: globals, locals, or instance variables for every
 // other scope.
 const char* NameOf(const VMMachine& m, const VariableRef& ref)
@@ -1066,9 +1075,8 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMError(&m, "global variable %s(%d, %d) not set before reading it.", NameOf(m, ref), ref.id, ref.index);
         else
         {
-            const int32_t target = scope == TARGET_SELF && m.pSelf != nullptr ? m.pSelf->m_ID : scope;
-            VMError(&m, "Variable %s.%s(%d, %d) not set before reading it.", Target_GetObjectName(target),
-                    NameOf(m, ref), ref.id, ref.index);
+            VMError(&m, "Variable %s.%s(%d, %d) not set before reading it.",
+                    Target_GetObjectName(MessageTarget(m, scope, scope)), NameOf(m, ref), ref.id, ref.index);
         }
         return;
     }
@@ -1082,9 +1090,8 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMError(&m, "Unable to find any instance for object index '%d' name '%s'", scope, Object_GetName(scope));
         else
         {
-            const int32_t target = scope == TARGET_SELF && m.pSelf != nullptr ? m.pSelf->m_ID : ref.scope;
-            VMError(&m, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", target, NameOf(m, ref), ref.id,
-                    ref.index);
+            VMError(&m, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", MessageTarget(m, scope, ref.scope),
+                    NameOf(m, ref), ref.id, ref.index);
         }
         if (RValue_CanOwn(&result)) RValueRelease(&result);
         return;

@@ -1,6 +1,7 @@
 // The machine: variables in every scope, calls of scripts and built-ins, branches, with-statements, stack
 // growth, the old instruction form, and what a runtime error inside bytecode reports.
 #include "Files/Base/ObjectBase.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/VM/VM_Exec.h"
@@ -152,6 +153,24 @@ TEST_F(BytecodeWorld, BadScopesAndUnsetVariablesReportTheirNames)
         EXPECT_TRUE(errors.Reported(row.message)) << row.program << "\nreported: " << errors.Report();
         TearDown();
     }
+}
+
+// Inside a with over a script object self is no instance: a failed read names it by the scope code, as when
+// there is no self, where the message took an instance id from past the object.
+TEST_F(BytecodeWorld, AFailedReadOfAnObjectsVariableNamesItsScope)
+{
+    StartWorld();
+    ErrorCapture errors;
+    CBytecodeGame game({{"with", Lines("push.d 5|conv.d.v|push.s \"object\"|conv.s.v|call.i test_make 2"
+                                       "|pushenv object done|start:|push.v self.zz|popz.v|done:|popenv start")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    // The object keeps its variables in a map, where a missing one fails the read with this option.
+    const bool savedOption = g_Options.missingVariablesFail;
+    g_Options.missingVariablesFail = true;
+    Run(game, 0, Make(100001, parent));
+    g_Options.missingVariablesFail = savedOption;
+    VMTest::ReleaseMadeObjects();
+    EXPECT_TRUE(errors.Reported("Push :: Execution Error - Variable Get -1.zz(")) << errors.Report();
 }
 
 TEST_F(BytecodeWorld, BreakAcceptsTheLastIndexOfARow)
