@@ -403,7 +403,12 @@ void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMStack::PushValue(m, result);
             return;
         }
-        int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
+        // An index that is no number is script_execute's argument error, whatever built-in ran last.
+        static BuiltinFunctionEntry s_ScriptExecute = {"script_execute", nullptr, -1, 0, -1};
+        BuiltinFunctionEntry* const caller = g_pCurrentFunction;
+        g_pCurrentFunction = &s_ScriptExecute;
+        const int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
+        g_pCurrentFunction = caller;
         VMStack::Drop(m, 1);
         ScriptCall(m, Script_GetData(index), n - 1);
     }
