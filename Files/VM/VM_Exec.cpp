@@ -134,6 +134,7 @@ void LeaveFrame(VMMachine& m)
 
     const int64_t argumentsEnd = m.capacity - frame.argumentsFromEnd;
     if (m.sp < argumentsEnd) VMStack::Drop(m, argumentsEnd - m.sp);
+    m.runBase = m.capacity - frame.callerBaseFromEnd;
     VM_Arguments = frame.callerArgumentsFromEnd >= 0 ? &m.pValues[m.capacity - frame.callerArgumentsFromEnd] : nullptr;
     VM_ArgumentCount = frame.callerArgumentCount;
     m.frames.pop_back();
@@ -195,6 +196,9 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
     frame.traceRecord = {g_pStackTrace, m.pName, frame.callerTraceLine};
     g_pStackTrace = &frame.traceRecord;
 
+    // The callee takes nothing from its arguments down: they stay for the argument variables to read.
+    frame.callerBaseFromEnd = m.capacity - m.runBase;
+    m.runBase = m.sp;
     VM_Arguments = &m.pValues[m.sp];
     VM_ArgumentCount = n;
     SetCode(m, code);
@@ -225,7 +229,7 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
 // The n arguments on top of the stack must be full values: built-ins and scripts read them as such.
 bool ArgumentsAreValues(VMMachine& m, int32_t n)
 {
-    if (n < 0 || m.sp + n > m.capacity)
+    if (n < 0 || m.sp + n > m.runBase)
     {
         VMError(&m, "DoCall :: Execution Engine type error");
         return false;
@@ -298,8 +302,8 @@ __attribute__((noinline)) void CallExtension(VMMachine& m, int32_t id, int32_t n
 // "callv": a function object on top, the value used as self beneath it, then the n arguments.
 void CallFunctionObject(VMMachine& m, int32_t n)
 {
-    if (m.sp + 2 > m.capacity || m.pTypes[m.sp] != VM_VARIABLE || m.pTypes[m.sp + 1] != VM_VARIABLE ||
-        !ArgumentsAreValues(m, n) || m.sp + 2 + n > m.capacity)
+    if (m.sp + 2 > m.runBase || m.pTypes[m.sp] != VM_VARIABLE || m.pTypes[m.sp + 1] != VM_VARIABLE ||
+        !ArgumentsAreValues(m, n) || m.sp + 2 + n > m.runBase)
     {
         VMError(&m, "DoCall :: Execution Engine type error");
         return;
@@ -533,7 +537,7 @@ void DoPushEnv(uint32_t w, VMMachine& m)
 
 void DoPopEnv(uint32_t w, VMMachine& m)
 {
-    if (m.sp >= m.capacity || m.pTypes[m.sp] != VM_WITH_MARKER || m.withFrames.empty() ||
+    if (m.sp >= m.runBase || m.pTypes[m.sp] != VM_WITH_MARKER || m.withFrames.empty() ||
         m.pValues[m.sp].v64 != int64_t(m.withFrames.size() - 1))
     {
         VMError(&m, "popenv :: Execution Error - no with-statement is open here");
@@ -1389,7 +1393,7 @@ int64_t ItemsCovering(const VMMachine& m, int64_t fromItem, int64_t bytes)
     while (covered < bytes)
     {
         int64_t at = m.sp + fromItem + items;
-        if (at >= m.capacity) return -1;
+        if (at >= m.runBase) return -1;
         uint8_t type = m.pTypes[at];
         int32_t size = type == VM_WITH_MARKER ? 4 : VM_StackItemSize(type);
         if (size == 0) return -1;
@@ -1448,7 +1452,7 @@ void DoDup(uint32_t w, VMMachine& m)
         }
         const int64_t top = int64_t((w >> 4) & 0xF);
         const int64_t below = int64_t(w & 0xF);
-        if (m.sp + top + below > m.capacity)
+        if (m.sp + top + below > m.runBase)
         {
             VMError(&m, "Dup :: Execution Error - stack underflow");
             return;
@@ -2196,6 +2200,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     while (!m.frames.empty())
     {
         VMCallFrame& frame = m.frames.back();
+        m.runBase = m.capacity - frame.callerBaseFromEnd;
         if (!m.localsBorrowed && m.pLocals != nullptr) ZVObjectPool_Release(m.pLocals);
         m.pLocals = frame.callerLocals;
         m.localsBorrowed = frame.callerLocalsBorrowed;

@@ -221,6 +221,42 @@ TEST_F(BytecodeWorld, ScriptsAndBuiltinsTakeArgumentsAndReturnValues)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// A script takes nothing from its arguments down: they belong to the call and stay for the argument variables,
+// and below them lies the caller's stack. Code that asks for more is refused, where a discarded argument left
+// the variables reading a freed string and a caller's values went to the callee's return or its built-ins.
+TEST_F(BytecodeWorld, AScriptCannotTakeItsArgumentsOrItsCallersStack)
+{
+    struct Row
+    {
+        std::string script;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"popz.v|push.b.v argument0|ret.v", "Execution Error - stack underflow"},
+        {"ret.v", "Execution Error - stack underflow"},
+        {"call.i test_record 2|ret.v", "DoCall :: Execution Engine type error"},
+        {"popenv exit|push.d 1|conv.d.v|ret.v",
+         "popenv :: Execution Error - no with-statement is open here"},
+    };
+    for (const Row& row : rows)
+    {
+        StartWorld();
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_greedy", 1}}); };
+        CBytecodeGame game({{"main", Lines("push.s \"ab\"|conv.s.v|push.i -1|pushenv done|start:"
+                                           "|push.s \"abc\"|conv.s.v|call.i scr_greedy 1|pop.v.v global.r"
+                                           "|done:|popenv start|popz.v|push.v global.r")},
+                            {"scr_greedy", Lines(row.script)}},
+                           options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        Run(game, 0, Make(100001, parent));
+        EXPECT_TRUE(errors.Reported(row.message)) << row.script << "\nreported: " << errors.Report();
+        EXPECT_TRUE(Recorded().empty()) << row.script;
+        TearDown();
+    }
+}
+
 // An extension function's name resolves to its global id; the call runs the library's function with the
 // arguments in their order (the fixture weighs argument k by k + 1) and its answer replaces them.
 TEST_F(BytecodeWorld, ExtensionFunctionsRunFromBytecode)
