@@ -189,6 +189,9 @@ const std::vector<Row>& Rows()
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "call.i @@This@@ 0|push.v -9.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
          "string w"},
+        // A runner's built-in called as a function object gets no instance for the object it is called on.
+        {"call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.vt|push.v -9.test_self|call.v f 0",
+         "string none,instance 100001"},
         // new on a script function runs it with the new object as this.
         {"push.i 100004|conv.i.v|call.i @@script_ref@@ 1|call.i @@new@@ 1|push.v -9.v", "real 7"},
         {"push.i 100004|conv.i.v|call.i @@script_ref@@ 1|pop.v.v local.F|push.v local.F|call.i @@new@@ 1|"
