@@ -622,7 +622,8 @@ bool PopReference(VMMachine& m, uint32_t w, const uint8_t* operand, VariableRef*
     ref->id = int32_t(word & 0x0FFFFFFFu);
     if ((word & 0x80000000u) == 0 && !VMStack::PopInt(m, &ref->index)) return false;
     if ((word & 0x20000000u) == 0 && !VMStack::PopInt(m, &ref->scope)) return false;
-    if ((word & 0x40000000u) != 0) ref->scope += 100000;
+    // A scope code from the stack may lie anywhere: the addition wraps, as the 32-bit code does.
+    if ((word & 0x40000000u) != 0) ref->scope = int32_t(uint32_t(ref->scope) + uint32_t(TARGET_INSTANCE_ID_BASE));
     return true;
 }
 

@@ -141,6 +141,9 @@ TEST_F(BytecodeWorld, BadScopesAndUnsetVariablesReportTheirNames)
         {"push.d 1|push.i 40000|pop.v.d self.arr[]|push.i 40000|break -1", "Array index must be < 32000"},
         {"push.d 1|push.i 0|pop.v.d self.arr[]|push.i 5|push.v self.arr[]", "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"},
         {"push.i -1|break -1", "Array index must be +'ve"},
+        // A scope code from the stack that the instance base carries past the integer range wraps round.
+        {"push.i 2147483647|00000000 : ffff05c0a08601c0 push.v $unknown$",
+         "Push :: Execution Error - Variable Get -2147383649."},
         // The script index of script_execute is its argument 1, whatever built-in ran before.
         {"push.s \"undefined\"|conv.s.v|call.i test_make 1|call.i script_execute 1",
          "script_execute argument 1 incorrect type (5) expecting a Number (ZVGI32)"},
