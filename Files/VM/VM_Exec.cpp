@@ -25,6 +25,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +49,9 @@ constexpr int32_t kDeclareForm = 9;
 constexpr int64_t kInitialItems = 1024;
 // Runs started inside other runs (a native calling back into code), at most.
 constexpr int32_t kRunNestingLimit = 1000;
+// Script calls open at once in one run, at most: a script that calls itself without end is a stack overflow
+// however little it leaves on the value stack, instead of taking frames until memory runs out.
+constexpr size_t kCallDepthLimit = size_t(1) << 16;
 int32_t s_RunNesting = 0;
 uint32_t s_BranchCounter = 0;
 
@@ -131,6 +135,7 @@ void LeaveFrame(VMMachine& m)
 
     const int64_t argumentsEnd = m.capacity - frame.argumentsFromEnd;
     if (m.sp < argumentsEnd) VMStack::Drop(m, argumentsEnd - m.sp);
+    m.runBase = m.capacity - frame.callerBaseFromEnd;
     VM_Arguments = frame.callerArgumentsFromEnd >= 0 ? &m.pValues[m.capacity - frame.callerArgumentsFromEnd] : nullptr;
     VM_ArgumentCount = frame.callerArgumentCount;
     m.frames.pop_back();
@@ -162,6 +167,14 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
         VMStack::PushValue(m, zero);
         return;
     }
+    if (m.frames.size() >= kCallDepthLimit)
+    {
+        if (g_ObjectModel)
+            JS_ThrowRangeError("Stack overflow...");
+        else
+            VMError(&m, "Stack overflow...");
+        return;
+    }
     if (g_Trace) RunnerConsole.Output("script call = %s\n", script->m_pName != nullptr ? script->m_pName : "");
 
     m.frames.emplace_back();
@@ -184,6 +197,9 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
     frame.traceRecord = {g_pStackTrace, m.pName, frame.callerTraceLine};
     g_pStackTrace = &frame.traceRecord;
 
+    // The callee takes nothing from its arguments down: they stay for the argument variables to read.
+    frame.callerBaseFromEnd = m.capacity - m.runBase;
+    m.runBase = m.sp;
     VM_Arguments = &m.pValues[m.sp];
     VM_ArgumentCount = n;
     SetCode(m, code);
@@ -214,7 +230,7 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
 // The n arguments on top of the stack must be full values: built-ins and scripts read them as such.
 bool ArgumentsAreValues(VMMachine& m, int32_t n)
 {
-    if (n < 0 || m.sp + n > m.capacity)
+    if (n < 0 || m.sp + n > m.runBase)
     {
         VMError(&m, "DoCall :: Execution Engine type error");
         return false;
@@ -226,6 +242,50 @@ bool ArgumentsAreValues(VMMachine& m, int32_t n)
             return false;
         }
     return true;
+}
+
+// Whether a built-in takes self and other as they come, script objects included: the script runtime's own hooks
+// (names beginning "@@") take them for the this object, and script_execute hands self on as a function
+// object's this. The runner's other built-ins take self and other for instances.
+bool TakesObjects(const BuiltinFunctionEntry* entry)
+{
+    return (entry->m_Name[0] == '@' && entry->m_Name[1] == '@') || std::strcmp(entry->m_Name, "script_execute") == 0;
+}
+
+// Self or other as a built-in receives it: a script object that a with-statement or a method call made self or
+// other reaches a built-in that takes instances as none.
+CInstance* BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target)
+{
+    const ZVObjectBase* object = JS_SelfObject(target);
+    if (object == nullptr || object->m_ObjectKind == OBJECT_KIND_INSTANCE || TakesObjects(entry)) return target;
+    return nullptr;
+}
+
+// The built-in entry whose routine a function object calls, or null for a native of the script runtime. The
+// routines are kept sorted, and sorted again when the table changes.
+const BuiltinFunctionEntry* BuiltinOfRoutine(TRoutine routine)
+{
+    struct Known
+    {
+        uintptr_t address;
+        int32_t index;
+        bool operator<(const Known& other) const { return address < other.address; }
+    };
+    static std::vector<Known> s_Known;
+    static const BuiltinFunctionEntry* s_Table = nullptr;
+    static int32_t s_Count = -1;
+    if (s_Table != g_pFunctions || s_Count != g_FunctionCount)
+    {
+        s_Known.clear();
+        for (int32_t i = 0; i < g_FunctionCount; ++i)
+            s_Known.push_back({reinterpret_cast<uintptr_t>(g_pFunctions[i].m_pFunction), i});
+        std::sort(s_Known.begin(), s_Known.end());
+        s_Table = g_pFunctions;
+        s_Count = g_FunctionCount;
+    }
+    const Known key{reinterpret_cast<uintptr_t>(routine), 0};
+    const auto found = std::lower_bound(s_Known.begin(), s_Known.end(), key);
+    return found != s_Known.end() && found->address == key.address ? &g_pFunctions[found->index] : nullptr;
 }
 
 void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
@@ -245,7 +305,8 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
         ++g_BuiltinCallDepth;
-        entry->m_pFunction(&result, m.pSelf, m.pOther, n, &m.pValues[m.sp]);
+        entry->m_pFunction(&result, BuiltinTarget(entry, m.pSelf), BuiltinTarget(entry, m.pOther), n,
+                           &m.pValues[m.sp]);
         if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }
@@ -276,8 +337,8 @@ __attribute__((noinline)) void CallExtension(VMMachine& m, int32_t id, int32_t n
 // "callv": a function object on top, the value used as self beneath it, then the n arguments.
 void CallFunctionObject(VMMachine& m, int32_t n)
 {
-    if (m.sp + 2 > m.capacity || m.pTypes[m.sp] != VM_VARIABLE || m.pTypes[m.sp + 1] != VM_VARIABLE ||
-        !ArgumentsAreValues(m, n) || m.sp + 2 + n > m.capacity)
+    if (m.sp + 2 > m.runBase || m.pTypes[m.sp] != VM_VARIABLE || m.pTypes[m.sp + 1] != VM_VARIABLE ||
+        !ArgumentsAreValues(m, n) || m.sp + 2 + n > m.runBase)
     {
         VMError(&m, "DoCall :: Execution Engine type error");
         return;
@@ -312,7 +373,10 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         JS_CreateArgumentsObject(&argumentsObject, function, n, &m.pValues[m.sp], false);
         const size_t depth = m.frames.size();
         ScriptCall(m, static_cast<CScript*>(script->ptr), n, locals, argumentsObject.pObj);
-        if (m.frames.size() > depth) m.pSelf = JS_AsSelf(self);
+        if (m.frames.size() > depth)
+            m.pSelf = JS_AsSelf(self);
+        else
+            ZVObjectPool_Release(locals);
         return;
     }
     if (native != nullptr && native->Kind() == VALUE_PTR && native->ptr != nullptr)
@@ -320,7 +384,15 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         RValue result;
         RValue_SetUndefined(&result);
         auto routine = reinterpret_cast<JS_Native>(native->ptr);
-        routine(&result, JS_AsSelf(self), m.pOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
+        CInstance* nativeSelf = JS_AsSelf(self);
+        CInstance* nativeOther = m.pOther;
+        // A runner's built-in called as a function object takes self and other for instances, as when called by id.
+        if (const BuiltinFunctionEntry* entry = BuiltinOfRoutine(routine))
+        {
+            nativeSelf = BuiltinTarget(entry, nativeSelf);
+            nativeOther = BuiltinTarget(entry, nativeOther);
+        }
+        routine(&result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
         VM_CurrentMachine = &m;
         if (JS_ExceptionUnwinding())
         {
@@ -378,7 +450,12 @@ void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMStack::PushValue(m, result);
             return;
         }
-        int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
+        // An index that is no number is script_execute's argument error, whatever built-in ran last.
+        static BuiltinFunctionEntry s_ScriptExecute = {"script_execute", nullptr, -1, 0, -1};
+        BuiltinFunctionEntry* const caller = g_pCurrentFunction;
+        g_pCurrentFunction = &s_ScriptExecute;
+        const int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
+        g_pCurrentFunction = caller;
         VMStack::Drop(m, 1);
         ScriptCall(m, Script_GetData(index), n - 1);
     }
@@ -503,7 +580,7 @@ void DoPushEnv(uint32_t w, VMMachine& m)
 
 void DoPopEnv(uint32_t w, VMMachine& m)
 {
-    if (m.sp >= m.capacity || m.pTypes[m.sp] != VM_WITH_MARKER || m.withFrames.empty() ||
+    if (m.sp >= m.runBase || m.pTypes[m.sp] != VM_WITH_MARKER || m.withFrames.empty() ||
         m.pValues[m.sp].v64 != int64_t(m.withFrames.size() - 1))
     {
         VMError(&m, "popenv :: Execution Error - no with-statement is open here");
@@ -545,8 +622,18 @@ bool PopReference(VMMachine& m, uint32_t w, const uint8_t* operand, VariableRef*
     ref->id = int32_t(word & 0x0FFFFFFFu);
     if ((word & 0x80000000u) == 0 && !VMStack::PopInt(m, &ref->index)) return false;
     if ((word & 0x20000000u) == 0 && !VMStack::PopInt(m, &ref->scope)) return false;
-    if ((word & 0x40000000u) != 0) ref->scope += 100000;
+    // A scope code from the stack may lie anywhere: the addition wraps, as the 32-bit code does.
+    if ((word & 0x40000000u) != 0) ref->scope = int32_t(uint32_t(ref->scope) + uint32_t(TARGET_INSTANCE_ID_BASE));
     return true;
+}
+
+// What a message names for a scope: self's instance id for self, the given code for every other scope and for
+// a self that is no instance (none, or a script object that a with-statement made self).
+int32_t MessageTarget(const VMMachine& m, int32_t scope, int32_t code)
+{
+    const ZVObjectBase* self = JS_SelfObject(m.pSelf);
+    if (scope != TARGET_SELF || self == nullptr || self->m_ObjectKind != OBJECT_KIND_INSTANCE) return code;
+    return m.pSelf->m_ID;
 }
 
 // Names come from the table of the variable's kind: globals, locals, or instance variables for every
@@ -1041,9 +1128,8 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMError(&m, "global variable %s(%d, %d) not set before reading it.", NameOf(m, ref), ref.id, ref.index);
         else
         {
-            const int32_t target = scope == TARGET_SELF && m.pSelf != nullptr ? m.pSelf->m_ID : scope;
-            VMError(&m, "Variable %s.%s(%d, %d) not set before reading it.", Target_GetObjectName(target),
-                    NameOf(m, ref), ref.id, ref.index);
+            VMError(&m, "Variable %s.%s(%d, %d) not set before reading it.",
+                    Target_GetObjectName(MessageTarget(m, scope, scope)), NameOf(m, ref), ref.id, ref.index);
         }
         return;
     }
@@ -1057,9 +1143,8 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMError(&m, "Unable to find any instance for object index '%d' name '%s'", scope, Object_GetName(scope));
         else
         {
-            const int32_t target = scope == TARGET_SELF && m.pSelf != nullptr ? m.pSelf->m_ID : ref.scope;
-            VMError(&m, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", target, NameOf(m, ref), ref.id,
-                    ref.index);
+            VMError(&m, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", MessageTarget(m, scope, ref.scope),
+                    NameOf(m, ref), ref.id, ref.index);
         }
         if (RValue_CanOwn(&result)) RValueRelease(&result);
         return;
@@ -1352,7 +1437,7 @@ int64_t ItemsCovering(const VMMachine& m, int64_t fromItem, int64_t bytes)
     while (covered < bytes)
     {
         int64_t at = m.sp + fromItem + items;
-        if (at >= m.capacity) return -1;
+        if (at >= m.runBase) return -1;
         uint8_t type = m.pTypes[at];
         int32_t size = type == VM_WITH_MARKER ? 4 : VM_StackItemSize(type);
         if (size == 0) return -1;
@@ -1411,7 +1496,7 @@ void DoDup(uint32_t w, VMMachine& m)
         }
         const int64_t top = int64_t((w >> 4) & 0xF);
         const int64_t below = int64_t(w & 0xF);
-        if (m.sp + top + below > m.capacity)
+        if (m.sp + top + below > m.runBase)
         {
             VMError(&m, "Dup :: Execution Error - stack underflow");
             return;
@@ -2159,6 +2244,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     while (!m.frames.empty())
     {
         VMCallFrame& frame = m.frames.back();
+        m.runBase = m.capacity - frame.callerBaseFromEnd;
         if (!m.localsBorrowed && m.pLocals != nullptr) ZVObjectPool_Release(m.pLocals);
         m.pLocals = frame.callerLocals;
         m.localsBorrowed = frame.callerLocalsBorrowed;

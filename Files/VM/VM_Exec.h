@@ -58,6 +58,7 @@ struct VMCallFrame
     int32_t callerArgumentCount;
     int64_t callerArgumentsFromEnd; // the caller's argument block, in items from the stack's end
     int64_t argumentsFromEnd;       // the callee's argument block (its deepest argument is the last item)
+    int64_t callerBaseFromEnd;      // the caller's base, in items from the stack's end
     int32_t argumentCount;
     CInstance* callerSelf;
     CInstance* callerOther;
@@ -108,7 +109,9 @@ struct VMMachine
     uint8_t* pTypes = nullptr;
     int64_t capacity = 0;
     int64_t sp = 0;
-    int64_t runBase = 0; // below the run's own arguments: the run's first free item
+    // The first item that the running code may not take: the current script call's first argument, or below the
+    // run's own arguments. What lies from there on belongs to the caller and is reached through the arguments.
+    int64_t runBase = 0;
 
     std::deque<VMCallFrame> frames;
     std::vector<std::unique_ptr<WithIterator>> withFrames;

@@ -5,6 +5,7 @@
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Instance/Instance.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
@@ -63,6 +64,18 @@ void TestSum(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RVal
     result->kind = VALUE_REAL;
 }
 
+// test_self(): the text "<self>,<other>", each "none", "instance <id>" or, for what is no instance, "object".
+void TestSelf(RValue* result, CInstance* self, CInstance* other, int32_t, RValue*)
+{
+    auto describe = [](CInstance* instance) -> std::string {
+        const ZVObjectBase* object = JS_SelfObject(instance);
+        if (object == nullptr) return "none";
+        if (object->m_ObjectKind != OBJECT_KIND_INSTANCE) return "object";
+        return "instance " + std::to_string(instance->m_ID);
+    };
+    ZVSetString(result, (describe(self) + "," + describe(other)).c_str());
+}
+
 // test_make(kind, number): a value of a kind that bytecode cannot make by itself.
 void TestMake(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
@@ -112,6 +125,7 @@ void EnsureBuiltins()
     if (!Code_Function_Find("test_record", &id)) Function_Add("test_record", TestRecord, -1, false);
     if (!Code_Function_Find("test_sum", &id)) Function_Add("test_sum", TestSum, -1, false);
     if (!Code_Function_Find("test_make", &id)) Function_Add("test_make", TestMake, 2, false);
+    if (!Code_Function_Find("test_self", &id)) Function_Add("test_self", TestSelf, 0, false);
     if (!Code_Function_Find("@@throw@@", &id)) JS_RegisterVMHooks();
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The machine: variables in every scope, calls of scripts and built-ins, branches, with-statements, stack
 // growth, the old instruction form, and what a runtime error inside bytecode reports.
 #include "Files/Base/ObjectBase.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/VM/VM_Exec.h"
@@ -140,6 +141,12 @@ TEST_F(BytecodeWorld, BadScopesAndUnsetVariablesReportTheirNames)
         {"push.d 1|push.i 40000|pop.v.d self.arr[]|push.i 40000|break -1", "Array index must be < 32000"},
         {"push.d 1|push.i 0|pop.v.d self.arr[]|push.i 5|push.v self.arr[]", "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"},
         {"push.i -1|break -1", "Array index must be +'ve"},
+        // A scope code from the stack that the instance base carries past the integer range wraps round.
+        {"push.i 2147483647|00000000 : ffff05c0a08601c0 push.v $unknown$",
+         "Push :: Execution Error - Variable Get -2147383649."},
+        // The script index of script_execute is its argument 1, whatever built-in ran before.
+        {"push.s \"undefined\"|conv.s.v|call.i test_make 1|call.i script_execute 1",
+         "script_execute argument 1 incorrect type (5) expecting a Number (ZVGI32)"},
     };
     for (const Row& row : rows)
     {
@@ -152,6 +159,24 @@ TEST_F(BytecodeWorld, BadScopesAndUnsetVariablesReportTheirNames)
         EXPECT_TRUE(errors.Reported(row.message)) << row.program << "\nreported: " << errors.Report();
         TearDown();
     }
+}
+
+// Inside a with over a script object self is no instance: a failed read names it by the scope code, as when
+// there is no self, where the message took an instance id from past the object.
+TEST_F(BytecodeWorld, AFailedReadOfAnObjectsVariableNamesItsScope)
+{
+    StartWorld();
+    ErrorCapture errors;
+    CBytecodeGame game({{"with", Lines("push.d 5|conv.d.v|push.s \"object\"|conv.s.v|call.i test_make 2"
+                                       "|pushenv object done|start:|push.v self.zz|popz.v|done:|popenv start")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    // The object keeps its variables in a map, where a missing one fails the read with this option.
+    const bool savedOption = g_Options.missingVariablesFail;
+    g_Options.missingVariablesFail = true;
+    Run(game, 0, Make(100001, parent));
+    g_Options.missingVariablesFail = savedOption;
+    VMTest::ReleaseMadeObjects();
+    EXPECT_TRUE(errors.Reported("Push :: Execution Error - Variable Get -1.zz(")) << errors.Report();
 }
 
 TEST_F(BytecodeWorld, BreakAcceptsTheLastIndexOfARow)
@@ -197,6 +222,42 @@ TEST_F(BytecodeWorld, ScriptsAndBuiltinsTakeArgumentsAndReturnValues)
     // "exit" inside a script returns real 0 to its caller.
     EXPECT_EQ(Run(game, 3), "real 0") << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A script takes nothing from its arguments down: they belong to the call and stay for the argument variables,
+// and below them lies the caller's stack. Code that asks for more is refused, where a discarded argument left
+// the variables reading a freed string and a caller's values went to the callee's return or its built-ins.
+TEST_F(BytecodeWorld, AScriptCannotTakeItsArgumentsOrItsCallersStack)
+{
+    struct Row
+    {
+        std::string script;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"popz.v|push.b.v argument0|ret.v", "Execution Error - stack underflow"},
+        {"ret.v", "Execution Error - stack underflow"},
+        {"call.i test_record 2|ret.v", "DoCall :: Execution Engine type error"},
+        {"popenv exit|push.d 1|conv.d.v|ret.v",
+         "popenv :: Execution Error - no with-statement is open here"},
+    };
+    for (const Row& row : rows)
+    {
+        StartWorld();
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_greedy", 1}}); };
+        CBytecodeGame game({{"main", Lines("push.s \"ab\"|conv.s.v|push.i -1|pushenv done|start:"
+                                           "|push.s \"abc\"|conv.s.v|call.i scr_greedy 1|pop.v.v global.r"
+                                           "|done:|popenv start|popz.v|push.v global.r")},
+                            {"scr_greedy", Lines(row.script)}},
+                           options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        Run(game, 0, Make(100001, parent));
+        EXPECT_TRUE(errors.Reported(row.message)) << row.script << "\nreported: " << errors.Report();
+        EXPECT_TRUE(Recorded().empty()) << row.script;
+        TearDown();
+    }
 }
 
 // An extension function's name resolves to its global id; the call runs the library's function with the
@@ -464,6 +525,29 @@ TEST_F(BytecodeWorld, ScriptObjectScopesReachPropertiesScopeChainsAndArgumentSco
     outer->m_pSlots[1].kind = VALUE_UNSET;
     for (ZVObjectBase* made : {locals, parentScope, innerScope, enclosing, outer, arguments})
         ZVObjectPool_Release(made);
+}
+
+// A script that calls itself without end leaves nothing on the value stack, so only the depth of its calls can
+// tell the runaway: it ends with the stack overflow error (here well inside the step budget) and unwinds every
+// call, where it took frames until memory ran out.
+TEST_F(BytecodeWorld, ARecursionWithoutEndIsAStackOverflow)
+{
+    StartWorld();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_again", 1}}); };
+    CBytecodeGame game(
+        {{"main", Lines("call.i scr_again 0|popz.v|push.d 1")}, {"scr_again", Lines("call.i scr_again 0|ret.v")}},
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    StackTraceRecord* const trace = g_pStackTrace;
+    g_VMStepBudget = 200000;
+    const std::string result = Run(game, 0);
+    g_VMStepBudget = -1;
+    EXPECT_TRUE(errors.Reported("Stack overflow...")) << errors.Report().substr(0, 400);
+    EXPECT_EQ(result, "undefined");
+    EXPECT_EQ(VM_CurrentMachine, nullptr);
+    EXPECT_EQ(g_pStackTrace, trace);
 }
 
 TEST_F(BytecodeWorld, DeepExpressionsGrowTheStackAndArgumentsSurvive)

@@ -177,6 +177,21 @@ const std::vector<Row>& Rows()
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
          "string w"},
+        // The runner's built-ins called in the body take self and other for instances: the object reaches them as
+        // no instance, while the runtime's own hooks still see it as this.
+        {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
+         "call.i test_self 0|pop.v.v global.seen|done:|popenv start|push.v global.seen",
+         "string none,instance 100001"},
+        {"push.s \"a\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object outer|top:|"
+         "push.s \"b\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object inner|start:|"
+         "call.i test_self 0|pop.v.v global.seen|inner:|popenv start|outer:|popenv top|push.v global.seen",
+         "string none,none"},
+        {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
+         "call.i @@This@@ 0|push.v -9.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
+         "string w"},
+        // A runner's built-in called as a function object gets no instance for the object it is called on.
+        {"call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.vt|push.v -9.test_self|call.v f 0",
+         "string none,instance 100001"},
         // new on a script function runs it with the new object as this.
         {"push.i 100004|conv.i.v|call.i @@script_ref@@ 1|call.i @@new@@ 1|push.v -9.v", "real 7"},
         {"push.i 100004|conv.i.v|call.i @@script_ref@@ 1|pop.v.v local.F|push.v local.F|call.i @@new@@ 1|"
