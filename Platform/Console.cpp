@@ -114,11 +114,11 @@ void TErrStreamConsole::Output(const char* format, ...)
     va_end(args);
     if (written <= 0) return;
     const size_t message = std::strlen(g_ErrStreamBuffer);
-    const size_t used = std::strlen(m_pText);
-    if (used + message + 2 >= size_t(m_Capacity))
+    if (m_Length + message + 2 >= size_t(m_Capacity))
     {
         m_Capacity += int32_t(message) + 1024;
         MemoryManager::SetLength(&m_pText, size_t(m_Capacity), __FILE__, __LINE__);
     }
-    std::memcpy(m_pText + used, g_ErrStreamBuffer, message + 1);
+    std::memcpy(m_pText + m_Length, g_ErrStreamBuffer, message + 1);
+    m_Length += message;
 }

@@ -2,6 +2,7 @@
 // builds an error report in engine memory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class tagIConsole
@@ -49,6 +50,8 @@ public:
 
     int32_t m_Capacity;
     char* m_pText;
+    // The bytes of the text so far: a report of many lines is appended to in constant time a line.
+    size_t m_Length = 0;
 };
 
 constexpr int32_t ERRSTREAM_INITIAL_CAPACITY = 102400;
