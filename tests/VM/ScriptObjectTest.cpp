@@ -376,11 +376,14 @@ TEST(BytecodeScriptObjects, TheRunnerGivesTheSameValues)
     std::vector<Pack::AssemblySource> rows;
     std::vector<std::optional<Pack::Script>> records = ScriptRecords(2);
     std::string code;
+    // A row that asks the test built-in what its call was given runs in the test executable alone.
+    const auto runs = [](size_t i) { return Rows()[i].program.find("test_self") == std::string::npos; };
     for (size_t i = 0; i < Rows().size(); ++i)
     {
+        if (!runs(i)) continue;
         const std::string name = "row_" + std::to_string(i);
+        records.push_back(Pack::Script{name, int32_t(2 + Scripts().size() + rows.size())});
         rows.push_back({name, Lines(Rows()[i].program + "|ret.v")});
-        records.push_back(Pack::Script{name, int32_t(2 + Scripts().size() + i)});
         code += "push.s \"@row" + std::to_string(i) + "=\"|call.i " + name + " 0|conv.v.s|add.s.s|conv.s.v|" +
                 "call.i show_debug_message 1|popz.v|";
     }
@@ -411,6 +414,7 @@ TEST(BytecodeScriptObjects, TheRunnerGivesTheSameValues)
     ASSERT_EQ(run.exitCode, 0) << all.substr(all.size() > 3000 ? all.size() - 3000 : 0) << run.err;
     for (size_t i = 0; i < Rows().size(); ++i)
     {
+        if (!runs(i)) continue;
         const std::string& expected = Rows()[i].expected;
         const std::string line = "@row" + std::to_string(i) + "=" + expected.substr(expected.find(' ') + 1) + "\n";
         EXPECT_NE(all.find(line), std::string::npos) << Rows()[i].program << "\nwanted " << line << all;
