@@ -380,6 +380,14 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
             return false;
         }
         m_PhysicsScale = Container_ReadF32(record + 84);
+        // Every position crosses between pixels and metres by the scale and back by its reciprocal, as for
+        // physics_world_create: a world at a scale of 0, below it or beyond the float range places nothing.
+        if (m_PhysicsWorld && (!std::isnormal(m_PhysicsScale) || m_PhysicsScale < 0.0f))
+        {
+            Container_Error("room physics scale %g is not a number of metres per pixel above 0",
+                            double(m_PhysicsScale));
+            return false;
+        }
     }
     m_pPhysicsWorld.reset();
     if (m_PhysicsWorld)
