@@ -338,7 +338,8 @@ void DebugOverlay_EndFrame()
     const uint32_t savedBlend = RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE);
     D3DMATRIX view, projection, world;
     GetTransformMatrix(MATRIX_VIEW, &view);
-    GetTransformMatrix(MATRIX_PROJECTION, &projection);
+    // As given, without the half-pixel correction that setting it back adds again.
+    GetGivenTransformMatrix(MATRIX_PROJECTION, &projection);
     GetTransformMatrix(MATRIX_WORLD, &world);
     D3DMATRIX overlayView, overlayProjection, identity;
     Matrix_Identity(&overlayView);
