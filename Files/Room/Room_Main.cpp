@@ -270,7 +270,14 @@ void Room_DeleteRetired()
     std::vector<CRoom*> rooms;
     rooms.swap(s_Retired);
     for (CRoom* room : rooms)
+    {
+        // An event may have queued a change of one of its instances before the room was replaced; the sweep
+        // that deletes it comes before the queues are applied.
+        for (const InstanceList* list : {&room->m_Active, &room->m_Deactive})
+            for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+                Run_ForgetQueued(instance);
         delete room;
+    }
 }
 
 void Room_Shutdown()
