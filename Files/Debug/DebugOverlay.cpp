@@ -227,6 +227,8 @@ void DebugOverlay_Init()
     s_FrameOpen = false;
     if (s_pFont == nullptr) s_pFont = DeviceTexture_CreateBuiltin(BUILTIN_IMAGE_GLYPHS);
     s_LineHeight = float(g_BuiltinGlyphs[0][3]) + 2.0f;
+    // Each game of the restart loop starts its graphics here: its figures are its own.
+    DebugOverlay_ResetStatistics();
 }
 
 void DebugOverlay_Shutdown()

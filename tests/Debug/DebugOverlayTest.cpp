@@ -137,3 +137,26 @@ TEST(DebugOverlay, ACloseClickAlsoCountsTowardsTheSwitchSequence)
     g_OverlayFlags = saved;
     DebugOverlay_ResetStatistics();
 }
+
+// The next game of the restart loop starts its graphics again: its exit report gives its own frames only,
+// the first hundred of them left out as for the first game.
+TEST(DebugOverlay, EachGameReportsItsOwnFrameRates)
+{
+    const auto run = [](int32_t frames, int64_t micros)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+            DebugOverlay_RecordFrame(micros);
+    };
+    DebugOverlay_ResetStatistics();
+    run(150, 16667);
+    const std::string alone = Report();
+    ASSERT_NE(alone, "");
+
+    DebugOverlay_ResetStatistics();
+    run(300, 10000);
+    DebugOverlay_Init();
+    EXPECT_EQ(Report(), "") << "the game before's frames";
+    run(150, 16667);
+    EXPECT_EQ(Report(), alone);
+    DebugOverlay_ResetStatistics();
+}
