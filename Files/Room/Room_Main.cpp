@@ -100,6 +100,7 @@ int32_t AppendRoom(CRoom* room)
 
 void Room_Init()
 {
+    Room_ForgetContainerWords();
     ResizeRooms(0);
     ResizeNames(0);
     s_RoomOrder.SetLength(0);
@@ -287,6 +288,7 @@ void Room_Shutdown()
     ResizeRooms(0);
     s_RoomOrder.SetLength(0);
     ResizeNames(0);
+    Room_GiveBackContainerWords();
 }
 
 int32_t RoomOrder_Count()
