@@ -310,8 +310,11 @@ void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t heigh
 void DebugOverlay_EndFrame()
 {
     if (!s_FrameOpen) DebugOverlay_BeginFrame();
-    if (s_OpenDepth > 0) s_Bars[s_Open[s_OpenDepth - 1]].end = Timing_Time();
-    s_OpenDepth = 0;
+    // Every bar still open ends with the frame: a frame that stops at a stage leaves the run loop's bar open
+    // inside "Total", whose length is the frame's time.
+    const uint64_t now = Timing_Time();
+    while (s_OpenDepth > 0)
+        s_Bars[s_Open[--s_OpenDepth]].end = now;
     const int64_t total = int64_t(s_Bars[0].end - s_Bars[0].start) + g_PresentDuration;
     const int32_t rate = DebugOverlay_RecordFrame(total);
     ++s_FrameNumber;

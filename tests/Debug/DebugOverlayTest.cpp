@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -158,5 +160,19 @@ TEST(DebugOverlay, EachGameReportsItsOwnFrameRates)
     EXPECT_EQ(Report(), "") << "the game before's frames";
     run(150, 16667);
     EXPECT_EQ(Report(), alone);
+    DebugOverlay_ResetStatistics();
+}
+
+// A frame that stops at a stage (a room change, the end of the game) leaves the run loop's bar open: the
+// frame's time is still the whole of it, not the present alone.
+TEST(DebugOverlay, AFrameEndedWithABarOpenTakesItsWholeTime)
+{
+    DebugOverlay_ResetStatistics();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PushTimer("Update", 0xFF0000FFu);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DebugOverlay_EndFrame();
+    EXPECT_LE(DebugOverlay_GetLastRate(), 50.0f);
+    EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "a frame of no time";
     DebugOverlay_ResetStatistics();
 }
