@@ -46,6 +46,8 @@ TimingBar s_Bars[kMaxBars];
 int32_t s_BarCount = 0;
 int32_t s_Open[kMaxBars];
 int32_t s_OpenDepth = 0;
+// Bars pushed past the limit and not yet popped: their pops close nothing.
+int32_t s_DroppedDepth = 0;
 uint64_t s_FrameStart = 0;
 bool s_FrameOpen = false;
 
@@ -223,6 +225,7 @@ void DrawMenu(int32_t width)
 void DebugOverlay_Init()
 {
     s_OpenDepth = 0;
+    s_DroppedDepth = 0;
     s_BarCount = 0;
     s_FrameOpen = false;
     if (s_pFont == nullptr) s_pFont = DeviceTexture_CreateBuiltin(BUILTIN_IMAGE_GLYPHS);
@@ -241,6 +244,7 @@ void DebugOverlay_Shutdown()
 void DebugOverlay_BeginFrame()
 {
     s_OpenDepth = 0;
+    s_DroppedDepth = 0;
     s_FrameOpen = true;
     s_FrameStart = Timing_Time();
     s_BarCount = 0;
@@ -253,7 +257,11 @@ void DebugOverlay_BeginFrame()
 void DebugOverlay_PushTimer(const char* name, uint32_t colour)
 {
     if (!s_FrameOpen) DebugOverlay_BeginFrame();
-    if (s_BarCount >= kMaxBars) return;
+    if (s_BarCount >= kMaxBars)
+    {
+        ++s_DroppedDepth;
+        return;
+    }
     TimingBar& bar = s_Bars[s_BarCount];
     bar.start = bar.end = Timing_Time();
     bar.colour = colour;
@@ -263,6 +271,11 @@ void DebugOverlay_PushTimer(const char* name, uint32_t colour)
 
 void DebugOverlay_PopTimer()
 {
+    if (s_DroppedDepth > 0)
+    {
+        --s_DroppedDepth;
+        return;
+    }
     if (s_OpenDepth == 0) return;
     s_Bars[s_Open[--s_OpenDepth]].end = Timing_Time();
 }
@@ -315,6 +328,7 @@ void DebugOverlay_EndFrame()
     const uint64_t now = Timing_Time();
     while (s_OpenDepth > 0)
         s_Bars[s_Open[--s_OpenDepth]].end = now;
+    s_DroppedDepth = 0;
     const int64_t total = int64_t(s_Bars[0].end - s_Bars[0].start) + g_PresentDuration;
     const int32_t rate = DebugOverlay_RecordFrame(total);
     ++s_FrameNumber;

@@ -176,3 +176,23 @@ TEST(DebugOverlay, AFrameEndedWithABarOpenTakesItsWholeTime)
     EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "a frame of no time";
     DebugOverlay_ResetStatistics();
 }
+
+// Past the bars a frame can hold, a bar is not kept, and closing it closes nothing: the bars still open, the
+// frame's own among them, run on to their own ends.
+TEST(DebugOverlay, BarsBeyondTheLimitLeaveTheOpenBarsOpen)
+{
+    DebugOverlay_ResetStatistics();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PushTimer("Update", 0xFF0000FFu);
+    for (int32_t i = 0; i < 1100; ++i)
+    {
+        DebugOverlay_PushTimer("Text", 0x00FFFF00u);
+        DebugOverlay_PopTimer();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DebugOverlay_PopTimer();
+    DebugOverlay_EndFrame();
+    EXPECT_LE(DebugOverlay_GetLastRate(), 50.0f) << "the frame's bar closed with the texts";
+    EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "the frame's bar closed with the texts";
+    DebugOverlay_ResetStatistics();
+}
