@@ -95,7 +95,8 @@ int32_t GlyphWidth(uint8_t character)
 bool Feed(const SequenceCell* sequence, int32_t length, int32_t* progress, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (x < 0 || y < 0 || x >= w || y >= h || w <= 0 || h <= 0) return false;
-    const int32_t cx = x * 10 / w, cy = y * 10 / h;
+    // In 64 bits: a room or port may be as wide as the integer range.
+    const int32_t cx = int32_t(int64_t(x) * 10 / w), cy = int32_t(int64_t(y) * 10 / h);
     const SequenceCell& next = sequence[*progress];
     if (cx >= next.x - next.tolerance && cx <= next.x + next.tolerance && cy >= next.y - next.tolerance &&
         cy <= next.y + next.tolerance)
@@ -306,7 +307,7 @@ void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t heigh
         return;
     }
     // "CLOSE" hides the band and the switches; the click then counts towards the switch sequence as well.
-    if (x > width - 80 && x < width - 16 && y >= 81 && y <= 95)
+    if (x > int64_t(width) - 80 && x < int64_t(width) - 16 && y >= 81 && y <= 95)
         flags &= ~(DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES);
     if ((flags & DEBUG_OVERLAY_SWITCHES) == 0)
     {

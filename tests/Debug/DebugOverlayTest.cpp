@@ -196,3 +196,18 @@ TEST(DebugOverlay, BarsBeyondTheLimitLeaveTheOpenBarsOpen)
     EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "the frame's bar closed with the texts";
     DebugOverlay_ResetStatistics();
 }
+
+// A room or view port as wide as a game may set (a billion pixels) is a click space like any other: the
+// clicks find their cells.
+TEST(DebugOverlay, HiddenClicksFindTheirCellsInAHugeClickSpace)
+{
+    const int32_t saved = g_OverlayFlags;
+    g_OverlayFlags = 0;
+    DebugOverlay_ResetStatistics();
+    constexpr int32_t huge = 1 << 30;
+    for (const Click& c : kMenuClicks)
+        DebugOverlay_HandleClick(int32_t(int64_t(c.x) * huge / kW), int32_t(int64_t(c.y) * huge / kH), huge, huge);
+    EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU);
+    g_OverlayFlags = saved;
+    DebugOverlay_ResetStatistics();
+}
