@@ -46,6 +46,8 @@ TimingBar s_Bars[kMaxBars];
 int32_t s_BarCount = 0;
 int32_t s_Open[kMaxBars];
 int32_t s_OpenDepth = 0;
+// Bars pushed past the limit and not yet popped: their pops close nothing.
+int32_t s_DroppedDepth = 0;
 uint64_t s_FrameStart = 0;
 bool s_FrameOpen = false;
 
@@ -93,7 +95,8 @@ int32_t GlyphWidth(uint8_t character)
 bool Feed(const SequenceCell* sequence, int32_t length, int32_t* progress, int32_t x, int32_t y, int32_t w, int32_t h)
 {
     if (x < 0 || y < 0 || x >= w || y >= h || w <= 0 || h <= 0) return false;
-    const int32_t cx = x * 10 / w, cy = y * 10 / h;
+    // In 64 bits: a room or port may be as wide as the integer range.
+    const int32_t cx = int32_t(int64_t(x) * 10 / w), cy = int32_t(int64_t(y) * 10 / h);
     const SequenceCell& next = sequence[*progress];
     if (cx >= next.x - next.tolerance && cx <= next.x + next.tolerance && cy >= next.y - next.tolerance &&
         cy <= next.y + next.tolerance)
@@ -223,10 +226,13 @@ void DrawMenu(int32_t width)
 void DebugOverlay_Init()
 {
     s_OpenDepth = 0;
+    s_DroppedDepth = 0;
     s_BarCount = 0;
     s_FrameOpen = false;
     if (s_pFont == nullptr) s_pFont = DeviceTexture_CreateBuiltin(BUILTIN_IMAGE_GLYPHS);
     s_LineHeight = float(g_BuiltinGlyphs[0][3]) + 2.0f;
+    // Each game of the restart loop starts its graphics here: its figures are its own.
+    DebugOverlay_ResetStatistics();
 }
 
 void DebugOverlay_Shutdown()
@@ -239,6 +245,7 @@ void DebugOverlay_Shutdown()
 void DebugOverlay_BeginFrame()
 {
     s_OpenDepth = 0;
+    s_DroppedDepth = 0;
     s_FrameOpen = true;
     s_FrameStart = Timing_Time();
     s_BarCount = 0;
@@ -251,7 +258,11 @@ void DebugOverlay_BeginFrame()
 void DebugOverlay_PushTimer(const char* name, uint32_t colour)
 {
     if (!s_FrameOpen) DebugOverlay_BeginFrame();
-    if (s_BarCount >= kMaxBars) return;
+    if (s_BarCount >= kMaxBars)
+    {
+        ++s_DroppedDepth;
+        return;
+    }
     TimingBar& bar = s_Bars[s_BarCount];
     bar.start = bar.end = Timing_Time();
     bar.colour = colour;
@@ -261,6 +272,11 @@ void DebugOverlay_PushTimer(const char* name, uint32_t colour)
 
 void DebugOverlay_PopTimer()
 {
+    if (s_DroppedDepth > 0)
+    {
+        --s_DroppedDepth;
+        return;
+    }
     if (s_OpenDepth == 0) return;
     s_Bars[s_Open[--s_OpenDepth]].end = Timing_Time();
 }
@@ -291,7 +307,7 @@ void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t heigh
         return;
     }
     // "CLOSE" hides the band and the switches; the click then counts towards the switch sequence as well.
-    if (x > width - 80 && x < width - 16 && y >= 81 && y <= 95)
+    if (x > int64_t(width) - 80 && x < int64_t(width) - 16 && y >= 81 && y <= 95)
         flags &= ~(DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES);
     if ((flags & DEBUG_OVERLAY_SWITCHES) == 0)
     {
@@ -308,8 +324,12 @@ void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t heigh
 void DebugOverlay_EndFrame()
 {
     if (!s_FrameOpen) DebugOverlay_BeginFrame();
-    if (s_OpenDepth > 0) s_Bars[s_Open[s_OpenDepth - 1]].end = Timing_Time();
-    s_OpenDepth = 0;
+    // Every bar still open ends with the frame: a frame that stops at a stage leaves the run loop's bar open
+    // inside "Total", whose length is the frame's time.
+    const uint64_t now = Timing_Time();
+    while (s_OpenDepth > 0)
+        s_Bars[s_Open[--s_OpenDepth]].end = now;
+    s_DroppedDepth = 0;
     const int64_t total = int64_t(s_Bars[0].end - s_Bars[0].start) + g_PresentDuration;
     const int32_t rate = DebugOverlay_RecordFrame(total);
     ++s_FrameNumber;
@@ -338,7 +358,8 @@ void DebugOverlay_EndFrame()
     const uint32_t savedBlend = RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE);
     D3DMATRIX view, projection, world;
     GetTransformMatrix(MATRIX_VIEW, &view);
-    GetTransformMatrix(MATRIX_PROJECTION, &projection);
+    // As given, without the half-pixel correction that setting it back adds again.
+    GetGivenTransformMatrix(MATRIX_PROJECTION, &projection);
     GetTransformMatrix(MATRIX_WORLD, &world);
     D3DMATRIX overlayView, overlayProjection, identity;
     Matrix_Identity(&overlayView);

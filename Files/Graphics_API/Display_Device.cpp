@@ -114,11 +114,9 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
         g_AlternateSync = false;
 
     g_VSync = (flags & CREATE_VSYNC) != 0;
-    if (flags & CREATE_INTERPOLATE)
-    {
-        g_Interpolate = true;
-        std::fill(std::begin(g_StageInterpolate), std::end(g_StageInterpolate), true);
-    }
+    // Each game of the restart loop filters as its own options say, not as the game before it did.
+    g_Interpolate = (flags & CREATE_INTERPOLATE) != 0;
+    if (g_Interpolate) std::fill(std::begin(g_StageInterpolate), std::end(g_StageInterpolate), true);
     DWORD behaviour = ((flags & CREATE_SOFTWARE_VERTEX) || g_SoftwareVertexProcessing)
                           ? (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE)
                           : (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE);

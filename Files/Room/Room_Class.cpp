@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -205,6 +206,28 @@ void WriteF32(IBuffer* b, double v)
     b->Write(BUFFER_F32, &r);
 }
 
+// The words of the container that reading its rooms rewrote, with what they held before. The container an
+// executable carries is read again from the same memory by the next pass of the restart loop: the rooms give
+// the words back when they are shut down, so that pass reads the code indexes, not this pass's code positions.
+struct RewrittenWord
+{
+    uint8_t* at;
+    uint32_t was;
+};
+std::vector<RewrittenWord> s_RewrittenWords;
+const uint8_t* s_RewrittenContainer = nullptr;
+
+void RewriteContainerWord(uint8_t* at, int32_t value)
+{
+    if (s_RewrittenContainer != g_Container.base)
+    {
+        s_RewrittenWords.clear();
+        s_RewrittenContainer = g_Container.base;
+    }
+    s_RewrittenWords.push_back({at, Container_ReadU32(at)});
+    std::memcpy(at, &value, 4);
+}
+
 // A side or view field as a saved room holds it: game code may have set any value, and Deserialise refuses a
 // room whose fields lie outside the range a container's may take, so the save keeps the nearest in range.
 double SavedExtent(double value, double lowest)
@@ -214,6 +237,21 @@ double SavedExtent(double value, double lowest)
 }
 
 } // namespace
+
+void Room_ForgetContainerWords()
+{
+    s_RewrittenWords = {};
+    s_RewrittenContainer = nullptr;
+}
+
+void Room_GiveBackContainerWords()
+{
+    // Only to the container that was rewritten, while it is still the one loaded.
+    if (s_RewrittenContainer != nullptr && s_RewrittenContainer == g_Container.base)
+        for (auto word = s_RewrittenWords.rbegin(); word != s_RewrittenWords.rend(); ++word)
+            std::memcpy(word->at, &word->was, 4);
+    Room_ForgetContainerWords();
+}
 
 CRoom::CRoom()
 {
@@ -380,6 +418,14 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
             return false;
         }
         m_PhysicsScale = Container_ReadF32(record + 84);
+        // Every position crosses between pixels and metres by the scale and back by its reciprocal, as for
+        // physics_world_create: a world at a scale of 0, below it or beyond the float range places nothing.
+        if (m_PhysicsWorld && (!std::isnormal(m_PhysicsScale) || m_PhysicsScale < 0.0f))
+        {
+            Container_Error("room physics scale %g is not a number of metres per pixel above 0",
+                            double(m_PhysicsScale));
+            return false;
+        }
     }
     m_pPhysicsWorld.reset();
     if (m_PhysicsWorld)
@@ -450,19 +496,18 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         v->follow = Container_ReadI32(w + 52);
     }
 
-    count = ListAt(Container_ReadU32(record + 48), &entries);
+    // An instance list at offset 0 is the one an earlier read of these bytes found empty.
+    const uint32_t instanceList = Container_ReadU32(record + 48);
+    count = instanceList == 0 ? 0 : ListAt(instanceList, &entries);
     if (count < 0 || !RecordsAt(entries, count, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions))
     {
         Container_Error("room instance list lies outside the container");
         return false;
     }
-    if (count == 0) std::memset(record + 48, 0, 4);
+    if (count == 0 && instanceList != 0) RewriteContainerWord(record + 48, 0);
     for (int32_t i = 0; i < m_InstanceDefinitions.count; ++i)
-    {
-        uint8_t* field = m_InstanceDefinitions.records[i] + 16;
-        const int32_t position = Code_Add(Container_ReadI32(field), 0);
-        std::memcpy(field, &position, 4);
-    }
+        RewriteContainerWord(m_InstanceDefinitions.records[i] + 16,
+                             Code_Add(Container_ReadI32(m_InstanceDefinitions.records[i] + 16), 0));
 
     count = ListAt(Container_ReadU32(record + 52), &entries);
     if (count < 0 || !RecordsAt(entries, count, ROOM_TILE_RECORD_SIZE, &m_TileDefinitions))

@@ -174,3 +174,8 @@ private:
 
 // Deletes every instance of the room's active list that is marked for deletion.
 void Run_DeleteMarkedInstances(CRoom* room);
+
+// Reading room records rewrites words of the container (the placed instances' code positions); these give them
+// back to the container while it is still loaded, or forget them when the container is another.
+void Room_GiveBackContainerWords();
+void Room_ForgetContainerWords();

@@ -100,6 +100,7 @@ int32_t AppendRoom(CRoom* room)
 
 void Room_Init()
 {
+    Room_ForgetContainerWords();
     ResizeRooms(0);
     ResizeNames(0);
     s_RoomOrder.SetLength(0);
@@ -270,7 +271,14 @@ void Room_DeleteRetired()
     std::vector<CRoom*> rooms;
     rooms.swap(s_Retired);
     for (CRoom* room : rooms)
+    {
+        // An event may have queued a change of one of its instances before the room was replaced; the sweep
+        // that deletes it comes before the queues are applied.
+        for (const InstanceList* list : {&room->m_Active, &room->m_Deactive})
+            for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+                Run_ForgetQueued(instance);
         delete room;
+    }
 }
 
 void Room_Shutdown()
@@ -280,6 +288,7 @@ void Room_Shutdown()
     ResizeRooms(0);
     s_RoomOrder.SetLength(0);
     ResizeNames(0);
+    Room_GiveBackContainerWords();
 }
 
 int32_t RoomOrder_Count()

@@ -737,8 +737,19 @@ void Command_ActivateRegion(float left, float top, float width, float height, bo
 
 // ---- Rooms and game
 
+namespace
+{
+// A game stopping after a fatal error stops: a request that the same code makes afterwards, for a room, a
+// restart or the end, would have the tick carry it out instead.
+bool StoppingAfterAnError()
+{
+    return RoomRequest == ROOM_REQUEST_ABORT;
+}
+} // namespace
+
 void Command_RoomGoto(int32_t room)
 {
+    if (StoppingAfterAnError()) return;
     RoomRequest = room;
     g_TransitionKind = 0;
     if (!Room_Exists(room))
@@ -787,12 +798,12 @@ int32_t Command_RoomNext(int32_t room)
 
 void Command_GameEnd()
 {
-    RoomRequest = ROOM_REQUEST_END_GAME;
+    if (!StoppingAfterAnError()) RoomRequest = ROOM_REQUEST_END_GAME;
 }
 
 void Command_GameRestart()
 {
-    RoomRequest = ROOM_REQUEST_RESTART;
+    if (!StoppingAfterAnError()) RoomRequest = ROOM_REQUEST_RESTART;
 }
 
 void Game_End()

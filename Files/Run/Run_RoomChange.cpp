@@ -61,6 +61,13 @@ void ReceiveCarried()
         if (receiver != nullptr && !receiver->m_Deactivated)
         {
             receiver->CopyFrom(carried, true);
+            // The list is kept in depth order: a carried depth of its own moves the instance to its place, one
+            // equal to the placed depth leaves it among the instances placed with it.
+            if (!(receiver->m_Depth == receiver->m_ListDepth))
+            {
+                Run_Room->m_Active.Remove(receiver);
+                Run_Room->m_Active.InsertByDepth(receiver);
+            }
             receiver->RecreatePhysicsBody(Run_Room);
         }
         else

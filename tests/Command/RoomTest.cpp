@@ -24,6 +24,26 @@ TEST_F(RoomRequests, GotoOfAMissingRoomIsFatalAndStops)
     EXPECT_TRUE(g_ErrorAborting);
 }
 
+// A fatal error stops the game after the stage it came in: a request the same code makes afterwards, to another
+// room, to restart or to end, takes it nowhere else.
+TEST_F(RoomRequests, ARequestAfterAFatalErrorLeavesTheGameStopping)
+{
+    const std::pair<const char*, std::function<void()>> laters[] = {
+        {"room_goto", [this] { Call("room_goto", nullptr, {2}); }},
+        {"room_restart", [this] { Call("room_restart", nullptr, {}); }},
+        {"game_restart", [this] { Call("game_restart", nullptr, {}); }},
+        {"game_end", [this] { Call("game_end", nullptr, {}); }},
+    };
+    for (const auto& [name, later] : laters)
+    {
+        ForgetErrors();
+        Call("room_goto", nullptr, {7});
+        ASSERT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+        later();
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << name;
+    }
+}
+
 TEST_F(RoomRequests, PreviousAndNextFollowTheRoomOrderAndStopAtItsEnds)
 {
     g_RunRoomIndex = 1;

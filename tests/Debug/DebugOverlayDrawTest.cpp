@@ -4,6 +4,8 @@
 #include "Files/Base/Timing.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Run/Run_Main.h"
@@ -96,6 +98,29 @@ TEST_F(OverlayDraw, AGameHeldByTheDebuggerDrawsNoBarsButTheRateLine)
             text += (Pixel(p, x, y) & 0xFFFFFFu) != 0 ? 1 : 0;
     EXPECT_EQ(bars, 0) << "neither bars nor ticks";
     EXPECT_GT(text, 10) << "the frame-rate line";
+}
+
+// The overlay gives back the projection the frame drew with: taken with its half-pixel correction and set
+// again, it was moved by a second half pixel after every frame that showed the overlay.
+TEST_F(OverlayDraw, TheFramesProjectionIsGivenBackAsItWas)
+{
+    g_OverlayFlags = DEBUG_OVERLAY_BARS;
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        D3DMATRIX given;
+        Matrix_BuildOrtho(&given, float(kWidth), -float(kHeight), 1.0f, 32000.0f);
+        SetTransformMatrix(MATRIX_PROJECTION, &given);
+        const D3DMATRIX drawn = g_Matrices[MATRIX_PROJECTION];
+        ASSERT_TRUE(Graphics_EndFrame(false));
+        D3DMATRIX after;
+        GetGivenTransformMatrix(MATRIX_PROJECTION, &after);
+        EXPECT_EQ(after._41, given._41) << "frame " << frame;
+        EXPECT_EQ(after._42, given._42) << "frame " << frame;
+        EXPECT_EQ(g_Matrices[MATRIX_PROJECTION]._41, drawn._41) << "frame " << frame;
+        EXPECT_EQ(g_Matrices[MATRIX_PROJECTION]._42, drawn._42) << "frame " << frame;
+    }
 }
 
 TEST_F(OverlayDraw, NothingIsDrawnWhenItIsOff)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -134,6 +136,78 @@ TEST(DebugOverlay, ACloseClickAlsoCountsTowardsTheSwitchSequence)
     for (const Click& c : kSwitchClicks)
         DebugOverlay_HandleClick(c.x, c.y, kW, kH);
     EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES);
+    g_OverlayFlags = saved;
+    DebugOverlay_ResetStatistics();
+}
+
+// The next game of the restart loop starts its graphics again: its exit report gives its own frames only,
+// the first hundred of them left out as for the first game.
+TEST(DebugOverlay, EachGameReportsItsOwnFrameRates)
+{
+    const auto run = [](int32_t frames, int64_t micros)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+            DebugOverlay_RecordFrame(micros);
+    };
+    DebugOverlay_ResetStatistics();
+    run(150, 16667);
+    const std::string alone = Report();
+    ASSERT_NE(alone, "");
+
+    DebugOverlay_ResetStatistics();
+    run(300, 10000);
+    DebugOverlay_Init();
+    EXPECT_EQ(Report(), "") << "the game before's frames";
+    run(150, 16667);
+    EXPECT_EQ(Report(), alone);
+    DebugOverlay_ResetStatistics();
+}
+
+// A frame that stops at a stage (a room change, the end of the game) leaves the run loop's bar open: the
+// frame's time is still the whole of it, not the present alone.
+TEST(DebugOverlay, AFrameEndedWithABarOpenTakesItsWholeTime)
+{
+    DebugOverlay_ResetStatistics();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PushTimer("Update", 0xFF0000FFu);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DebugOverlay_EndFrame();
+    EXPECT_LE(DebugOverlay_GetLastRate(), 50.0f);
+    EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "a frame of no time";
+    DebugOverlay_ResetStatistics();
+}
+
+// Past the bars a frame can hold, a bar is not kept, and closing it closes nothing: the bars still open, the
+// frame's own among them, run on to their own ends.
+TEST(DebugOverlay, BarsBeyondTheLimitLeaveTheOpenBarsOpen)
+{
+    DebugOverlay_ResetStatistics();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PushTimer("Update", 0xFF0000FFu);
+    for (int32_t i = 0; i < 1100; ++i)
+    {
+        DebugOverlay_PushTimer("Text", 0x00FFFF00u);
+        DebugOverlay_PopTimer();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DebugOverlay_PopTimer();
+    DebugOverlay_EndFrame();
+    EXPECT_LE(DebugOverlay_GetLastRate(), 50.0f) << "the frame's bar closed with the texts";
+    EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "the frame's bar closed with the texts";
+    DebugOverlay_ResetStatistics();
+}
+
+// A room or view port as wide as a game may set (a billion pixels) is a click space like any other: the
+// clicks find their cells.
+TEST(DebugOverlay, HiddenClicksFindTheirCellsInAHugeClickSpace)
+{
+    const int32_t saved = g_OverlayFlags;
+    g_OverlayFlags = 0;
+    DebugOverlay_ResetStatistics();
+    constexpr int32_t huge = 1 << 30;
+    for (const Click& c : kMenuClicks)
+        DebugOverlay_HandleClick(int32_t(int64_t(c.x) * huge / kW), int32_t(int64_t(c.y) * huge / kH), huge, huge);
+    EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU);
     g_OverlayFlags = saved;
     DebugOverlay_ResetStatistics();
 }

@@ -4,6 +4,8 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
@@ -118,4 +120,33 @@ TEST_F(FrameWorld, NewInstancesAfterALoadNeverTakeTheIdOfAnAssignedRoomsInstance
     Buffer_Delete(buffer);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_NE(Command_CreateInstance(0, 0, 0)->m_ID, added);
+}
+
+// An instance of an assigned room that an event changes (its object, hence its depth) is queued for the end of
+// the stage; when the room is assigned again in that event, the instance is deleted with the room it leaves at
+// the sweep after the event, before the queues are applied: no queue may still name it.
+TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedBeforeItsRoomIsReplacedLeavesNoQueuedEntry)
+{
+    Start({Object("obj_a", {{EVENT_OTHER, EVENT_OTHER_ROOM_START, TEST_CODE_HOOK}}), Object("obj_b", {})},
+          {Room("rm", {}), Room("rm2", {Place(0, 100001)}), Room("rm_src", {Place(1, 100002)})});
+    static int32_t s_Copy = -1;
+    s_Copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(s_Copy, 2));
+    static CInstance* s_Assigned = nullptr;
+    s_Assigned = InList(Room_Data(s_Copy)->m_Active, 100002);
+    ASSERT_NE(s_Assigned, nullptr);
+    g_TestLinkHook = [](CInstance*, CInstance*)
+    {
+        Command_ChangeInstance(s_Assigned, 0, false);
+        Room_Assign(s_Copy, 2);
+    };
+    Goto(1);
+    g_TestLinkHook = nullptr;
+    for (const InstanceQueue* queue : {&g_ObjectChangeQueue, &g_DepthChangeQueue, &g_ActivationQueue})
+        for (int32_t i = 0; i < queue->m_Count; ++i)
+            EXPECT_NE(queue->m_pItems[i], s_Assigned) << "a queue names the deleted instance";
+    Run_ProcessQueues();
+    EXPECT_EQ(InList(Room_Data(s_Copy)->m_Active, 100002)->m_ObjectIndex, 1) << "the new assignment's instance";
+    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 1);
+    EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 1) << "the room's own instance alone";
 }

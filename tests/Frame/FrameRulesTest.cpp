@@ -640,3 +640,21 @@ TEST_F(FrameWorld, AnInstanceLeftDeactivatedInAKeptRoomIsOutOfReachOfTheNextRoom
     EXPECT_EQ(Joined(Frames(1)), "event Step obj_sleeper 100001\nevent Step obj_sleeper 100002\n");
     EXPECT_EQ(kept->m_Deactive.m_Count, 0);
 }
+
+// A room entered anew places an instance with the id of a persistent instance that comes with the room change:
+// it takes the carried state, its depth included, and stands in the room's list where that depth puts it, so
+// that it is drawn in its depth's turn.
+TEST_F(FrameWorld, APlacedInstanceThatTakesACarriedDepthStandsWhereThatDepthPutsIt)
+{
+    Start({Object("obj_keep", {}, true), Object("obj_plain", {})},
+          {Room("rm", {Place(0, 100001), Place(1, 100002)}), Room("rm2", {})});
+    Instance(100001)->m_Depth = 10.0f;
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    Run_GotoRoom(0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+    EXPECT_EQ(Run_Room->m_Active.m_pFirst->m_ID, 100002);
+    EXPECT_EQ(Run_Room->m_Active.m_pLast->m_ID, 100001) << "the deeper instance stands last, to be drawn first";
+    EXPECT_EQ(Run_Room->m_Active.m_pLast->m_Depth, 10.0f);
+}

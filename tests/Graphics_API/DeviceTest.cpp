@@ -124,6 +124,20 @@ TEST_F(DeviceStartTest, TheNextGameStartsIn2DWhateverTheGameBeforeLeft)
     EXPECT_EQ(Pixel(Pixels(), 2, 2), 0xFFFF0000u) << "the top-left corner";
 }
 
+// A game that asks for linear filtering, then a game of the restart loop that does not: the second draws its
+// textures and its application surface unfiltered, as its own process would.
+TEST_F(DeviceStartTest, EachGameStartsWithItsOwnFilteringOption)
+{
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, CREATE_INTERPOLATE));
+    EXPECT_TRUE(g_Interpolate);
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    EXPECT_FALSE(g_Interpolate) << "the filtering of the game before";
+    Graphics_RestoreRenderStates();
+    DWORD filter = 0;
+    g_pD3DDevice->GetSamplerState(0, D3DSAMP_MAGFILTER, &filter);
+    EXPECT_EQ(filter, DWORD(D3DTEXF_POINT));
+}
+
 TEST_F(DeviceStartTest, LostDeviceIsResetAtTheNextFrameWithItsStates)
 {
     Graphics_SetBlendMode(1);

@@ -216,6 +216,9 @@ TEST_F(RoomTables, DamagedRoomChunksAreReportedNotFollowed)
         // The world's gravity is kept as an integer: a value no integer holds is refused, not converted.
         {"gravity not a number", 76, 0x7FC00000u},    {"gravity beyond the integer range", 80, 0x7F000000u},
         {"gravity infinite", 80, 0xFF800000u},
+        // A world's scale takes every body between pixels and metres.
+        {"scale 0", 84, 0u},                          {"scale not a number", 84, 0x7FC00000u},
+        {"scale below 0", 84, 0xBDCCCCCDu},           {"scale infinite", 84, 0x7F800000u},
     };
     for (const Damage& d : damages)
     {
