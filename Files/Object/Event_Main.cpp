@@ -107,11 +107,14 @@ bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, 
 void PerformEventAll(int32_t kind, int32_t number)
 {
     if (RoomRequest != ROOM_REQUEST_NONE || Run_Room == nullptr) return;
+    // The event goes to the instances there when it was called: one that its events make (a copy of itself in
+    // Room Start) joins the list by depth, and would otherwise be met by the walk, or keep it going for ever.
+    const uint64_t stamp = Event_TakeStageStamp();
     CInstance* next = nullptr;
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
     {
         next = instance->m_pNext;
-        if (!instance->IsActive()) continue;
+        if (!instance->IsActive() || instance->m_CreationStamp > stamp) continue;
         PerformInstanceEvent(instance, instance, kind, number);
     }
 }

@@ -18,6 +18,10 @@ namespace
 
 class EventDispatch : public ObjectWorld
 {
+public:
+    // Spawn for code run by the events, which is no member of the world.
+    static CInstance* SpawnIn(EventDispatch* world, int32_t objectIndex) { return world->Spawn(objectIndex); }
+
 protected:
     // One object whose Step event calls the entry's function, and three instances of it.
     void LoadThreeSteppers(CodeTableEntry* entry)
@@ -268,6 +272,27 @@ TEST_F(EventDispatch, PerformEventAllSkipsDeadInstancesAndWaitsForNoRoomChange)
     m_Room.m_Persistent = 1;
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     EXPECT_EQ(Tags(), "") << "a pending room change at the start stops the whole walk";
+}
+
+// An instance that makes a copy of itself in its Room Start event gives the copy no Room Start of its own:
+// the walk is of the instances there when the event was called, wherever the copies join the list.
+TEST_F(EventDispatch, PerformEventAllPassesOverTheInstancesItsEventsMake)
+{
+    static EventDispatch* s_World;
+    static int32_t s_Ran;
+    s_World = this;
+    s_Ran = 0;
+    CodeTableEntry copier{"obj_copier", [](CInstance*, CInstance*)
+                          {
+                              // Bounded, so that a walk that meets its copies ends the test rather than hanging it.
+                              if (++s_Ran < 100) SpawnIn(s_World, 0);
+                          }};
+    Load({MakeObject("obj_copier", -1, {{EVENT_OTHER, EVENT_OTHER_ROOM_START, 0}})});
+    FindObject(0)->GetEvent(EVENT_OTHER, EVENT_OTHER_ROOM_START)->m_pCode->m_pEntry = &copier;
+    for (int32_t i = 0; i < 3; ++i)
+        Spawn(0);
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    EXPECT_EQ(s_Ran, 3);
 }
 
 TEST_F(EventDispatch, ActionRelativeFlagIsClearWhileAnEventRunsAndRestoredAfter)
