@@ -3,6 +3,7 @@
 #include "tests/Physics/PhysicsRoom.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsJoint.h"
@@ -26,6 +27,7 @@ protected:
     {
         int32_t id = -1;
         if (!Code_Function_Find("physics_joint_delete", &id)) Physics_RegisterJointFunctions();
+        if (!Code_Function_Find("physics_particle_create", &id)) Physics_RegisterParticleFunctions();
         Start({Object("obj_crate")},
               Room({Place(0, kConvertingCrate, 100, 50), Place(0, kConvertingOther, 300, 50)}, 30, 0.0f));
         m_Crate = Instance(kConvertingCrate);
@@ -207,5 +209,52 @@ TEST_F(PhysicsConversions, AJointOrBodyTakenAwayByAnArgumentIsNotUsed)
         CallWith(call, m_Crate, args);
         EXPECT_EQ(Body(kConvertingCrate), nullptr);
         EXPECT_EQ(Body(kConvertingOther)->GetJointList(), nullptr) << "no joint joins the body left";
+    }
+}
+
+// A buffer that an argument's conversion deletes, and the buffer made in its slot right after, get no particle
+// data: the read goes to neither.
+TEST_F(PhysicsConversions, AParticleReadIntoABufferDeletedByAnArgumentWritesNothing)
+{
+    StartRoom();
+    Call("physics_particle_create", m_Crate, {0, 50, 60, 0, 0, 0xFFFFFF, 1, 0});
+    Call("physics_particle_group_begin", m_Crate, {0, 0, 200, 60, 0, 0, 0, 0, 0xFF, 1, 1, 0});
+    Call("physics_particle_group_circle", m_Crate, {5});
+    const double group = Call("physics_particle_group_end", m_Crate, {});
+    int32_t doomed = -1, fresh = -1;
+    Fixture::ValueOfObject doom(
+        [&]
+        {
+            Buffer_Delete(doomed);
+            fresh = Buffer_Create(4096, BUFFER_FIXED, 1);
+        },
+        1);
+    // Each call with the buffer's place among its arguments.
+    struct Case
+    {
+        const char* call;
+        size_t buffer;
+        std::vector<RValue> args;
+    };
+    const std::vector<Case> cases = {
+        {"physics_particle_get_data", 0, {Num(0), doom}},
+        {"physics_particle_get_data_particle", 1, {Num(0), Num(0), doom}},
+        {"physics_particle_get_data_particle", 1, {doom, Num(0), Num(1)}},
+        {"physics_particle_group_get_data", 1, {Num(group), Num(0), doom}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        doomed = Buffer_Create(4096, BUFFER_FIXED, 1);
+        std::vector<RValue> args = c.args;
+        args[c.buffer] = Num(doomed);
+        CallWith(c.call, m_Crate, args);
+        EXPECT_EQ(fresh, doomed) << "the new buffer takes the freed slot";
+        ASSERT_GE(fresh, 0);
+        const IBuffer* made = Buffer_GetFromIndex(fresh);
+        ASSERT_NE(made, nullptr);
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(made->m_pData[i], 0) << "byte " << i;
+        Buffer_Delete(fresh);
     }
 }
