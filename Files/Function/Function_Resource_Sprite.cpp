@@ -83,9 +83,8 @@ GRAPHICS_BUILTIN(F_SpriteExists)
 
 GRAPHICS_BUILTIN(F_SpriteGetName)
 {
-    const char* name = Sprite_Exists(Args{argumentCount, arguments}.Int(0))
-                           ? Sprite_GetName(Args{argumentCount, arguments}.Int(0))
-                           : nullptr;
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const char* name = Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 

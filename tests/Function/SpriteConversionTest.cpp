@@ -118,3 +118,16 @@ TEST_F(SpriteConversions, AnArgumentThatDeletesTheBackgroundLeavesTheCallWithNot
         doomed = created + 1;
     }
 }
+
+// The sprite index of sprite_get_name is converted once: a script object's valueOf runs once, and the name is
+// that of the sprite it answered first.
+TEST_F(SpriteConversions, TheNameOfASpriteIsAskedWithOneConversion)
+{
+    using BuiltinCall::Call;
+    const double first = AddStrip(), second = AddStrip();
+    int32_t runs = 0;
+    Fixture::ValueOfObject index([&] { Fixture::ValueOfObject::SetAnswer(++runs == 1 ? first : second); }, first);
+    const std::string name = Call("sprite_get_name", {index}).Text();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(name, Call("sprite_get_name", {BuiltinCall::R(first)}).Text());
+}
