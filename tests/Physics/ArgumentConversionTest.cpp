@@ -7,6 +7,7 @@
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsJoint.h"
+#include "Files/Run/Run_Room.h"
 #include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
@@ -31,6 +32,14 @@ protected:
         Start({Object("obj_crate")},
               Room({Place(0, kConvertingCrate, 100, 50), Place(0, kConvertingOther, 300, 50)}, 30, 0.0f));
         m_Crate = Instance(kConvertingCrate);
+    }
+
+    // The object changes queue the crate for the frame; the test ends before a frame takes the queue, as the
+    // game's end clears it.
+    void TearDown() override
+    {
+        Run_ClearQueues();
+        PhysicsRoom::TearDown();
     }
 
     // Gives the instance a body when it has none.
