@@ -76,10 +76,13 @@ int32_t SelfFrame(const CInstance* self)
     return Real_FitsInt32(frame) ? int32_t(frame) : 0;
 }
 
+// The drawing actions find their sprite or background again once the further arguments are converted: a
+// script object's valueOf, run by the conversion, may have deleted it, and then nothing is drawn.
 ACTION(F_ActionDrawSprite)
 {
     UNUSED_ACTION_ARGS;
-    CSprite* sprite = Sprite_Data(ZVGetInt32(args, 0));
+    const int32_t index = ZVGetInt32(args, 0);
+    CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
         Error_ShowAction("Trying to draw a non-existing sprite.", false);
@@ -87,20 +90,24 @@ ACTION(F_ActionDrawSprite)
     }
     int32_t frame = ZVGetInt32(args, 3);
     if (frame < 0) frame = SelfFrame(self);
-    sprite->Draw(frame, X(self, args, 1), Y(self, args, 2), 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
+    const float x = X(self, args, 1), y = Y(self, args, 2);
+    if (Sprite_Data(index) == sprite) sprite->Draw(frame, x, y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
 }
 
 ACTION(F_ActionDrawBackground)
 {
     UNUSED_ACTION_ARGS;
-    CBackground* background = Background_Data(ZVGetInt32(args, 0));
+    const int32_t index = ZVGetInt32(args, 0);
+    CBackground* background = Background_Data(index);
     if (background == nullptr)
     {
         Error_ShowAction("Trying to draw a non-existing background.", false);
         return;
     }
     const float x = X(self, args, 1), y = Y(self, args, 2);
-    if (ZVGetInt32(args, 3) > 0 && Run_Room != nullptr)
+    const bool tiled = ZVGetInt32(args, 3) > 0;
+    if (Background_Data(index) != background) return;
+    if (tiled && Run_Room != nullptr)
         background->DrawTiled(x, y, 1.0f, 1.0f, true, true, 0.0f, 0.0f, float(Run_Room->m_Width),
                               float(Run_Room->m_Height), kWhite, 1.0f);
     else

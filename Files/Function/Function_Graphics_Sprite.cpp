@@ -40,11 +40,13 @@ float RoomHeight()
 
 // The common start of the sprite built-ins: the frame (a negative one is the caller's own), then the sprite.
 // Null after reporting when there is nothing to draw.
-CSprite* SpriteArgument(const Args& a, CInstance* self, const char* name, bool refuseKinds, int32_t* frame)
+CSprite* SpriteArgument(const Args& a, CInstance* self, const char* name, bool refuseKinds, int32_t* frame,
+                        int32_t* found = nullptr)
 {
     *frame = a.Int(1);
     if (*frame < 0) *frame = InstanceFrame(self);
     const int32_t index = a.Int(0);
+    if (found != nullptr) *found = index;
     CSprite* sprite = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
     if (sprite == nullptr)
     {
@@ -62,6 +64,18 @@ CSprite* SpriteArgument(const Args& a, CInstance* self, const char* name, bool r
     return sprite;
 }
 
+// The sprite or background of a draw found again once its colours are converted: a script object's valueOf,
+// run by the conversion, may have deleted it. Null when it has gone; nothing is drawn then.
+CSprite* StillSprite(int32_t index, CSprite* sprite)
+{
+    return Sprite_Data(index) == sprite ? sprite : nullptr;
+}
+
+CBackground* StillBackground(int32_t index, CBackground* background)
+{
+    return Background_Data(index) == background ? background : nullptr;
+}
+
 GRAPHICS_BUILTIN(F_DrawSelf) { Draw_Self(self); }
 
 GRAPHICS_BUILTIN(F_DrawSprite)
@@ -74,15 +88,19 @@ GRAPHICS_BUILTIN(F_DrawSprite)
 GRAPHICS_BUILTIN(F_DrawSpriteExt)
 {
     Args a{argumentCount, arguments};
-    int32_t frame;
-    if (CSprite* s = SpriteArgument(a, self, "draw_sprite_ext", false, &frame))
-        s->Draw(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Colour(7), a.Float(8));
+    int32_t frame, index;
+    CSprite* s = SpriteArgument(a, self, "draw_sprite_ext", false, &frame, &index);
+    if (s == nullptr) return;
+    const uint32_t colour7 = a.Colour(7);
+    if ((s = StillSprite(index, s)) != nullptr)
+        s->Draw(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), colour7, a.Float(8));
 }
 
 GRAPHICS_BUILTIN(F_DrawSpritePos)
 {
     Args a{argumentCount, arguments};
-    CSprite* sprite = Sprite_Data(a.Int(0));
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
         Error_ShowAction("Trying to draw non-existing sprite.", false);
@@ -99,7 +117,9 @@ GRAPHICS_BUILTIN(F_DrawSpritePos)
         return;
     }
     // The frame is not replaced by the caller's: the drawing wraps a negative one.
-    sprite->DrawPos(a.Int(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
+    const int32_t frame = a.Int(1);
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    sprite->DrawPos(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
                     a.Float(9), 0xFFFFFFFFu, a.Float(10));
 }
 
@@ -115,19 +135,28 @@ GRAPHICS_BUILTIN(F_DrawSpritePart)
 GRAPHICS_BUILTIN(F_DrawSpritePartExt)
 {
     Args a{argumentCount, arguments};
-    int32_t frame;
-    if (CSprite* s = SpriteArgument(a, self, "draw_sprite_part_ext", true, &frame))
+    int32_t frame, index;
+    CSprite* s = SpriteArgument(a, self, "draw_sprite_part_ext", true, &frame, &index);
+    if (s == nullptr) return;
+    const uint32_t colour10 = a.Colour(10);
+    if ((s = StillSprite(index, s)) != nullptr)
         s->DrawPart(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
-                    a.Float(9), a.Colour(10), a.Float(11));
+                    a.Float(9), colour10, a.Float(11));
 }
 
 GRAPHICS_BUILTIN(F_DrawSpriteGeneral)
 {
     Args a{argumentCount, arguments};
-    int32_t frame;
-    if (CSprite* s = SpriteArgument(a, self, "draw_sprite_general", true, &frame))
+    int32_t frame, index;
+    CSprite* s = SpriteArgument(a, self, "draw_sprite_general", true, &frame, &index);
+    if (s == nullptr) return;
+    const uint32_t colour11 = a.Colour(11);
+    const uint32_t colour12 = a.Colour(12);
+    const uint32_t colour13 = a.Colour(13);
+    const uint32_t colour14 = a.Colour(14);
+    if ((s = StillSprite(index, s)) != nullptr)
         s->DrawGeneral(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
-                       a.Float(9), a.Float(10), a.Colour(11), a.Colour(12), a.Colour(13), a.Colour(14), a.Float(15));
+                       a.Float(9), a.Float(10), colour11, colour12, colour13, colour14, a.Float(15));
 }
 
 GRAPHICS_BUILTIN(F_DrawSpriteStretched)
@@ -141,9 +170,12 @@ GRAPHICS_BUILTIN(F_DrawSpriteStretched)
 GRAPHICS_BUILTIN(F_DrawSpriteStretchedExt)
 {
     Args a{argumentCount, arguments};
-    int32_t frame;
-    if (CSprite* s = SpriteArgument(a, self, "draw_sprite_stretched_ext", false, &frame))
-        s->DrawStretched(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6), a.Float(7));
+    int32_t frame, index;
+    CSprite* s = SpriteArgument(a, self, "draw_sprite_stretched_ext", false, &frame, &index);
+    if (s == nullptr) return;
+    const uint32_t colour6 = a.Colour(6);
+    if ((s = StillSprite(index, s)) != nullptr)
+        s->DrawStretched(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), colour6, a.Float(7));
 }
 
 GRAPHICS_BUILTIN(F_DrawSpriteTiled)
@@ -158,15 +190,20 @@ GRAPHICS_BUILTIN(F_DrawSpriteTiled)
 GRAPHICS_BUILTIN(F_DrawSpriteTiledExt)
 {
     Args a{argumentCount, arguments};
-    int32_t frame;
-    if (CSprite* s = SpriteArgument(a, self, "draw_sprite_tiled_ext", false, &frame))
+    int32_t frame, index;
+    CSprite* s = SpriteArgument(a, self, "draw_sprite_tiled_ext", false, &frame, &index);
+    if (s == nullptr) return;
+    const uint32_t colour6 = a.Colour(6);
+    if ((s = StillSprite(index, s)) != nullptr)
         s->DrawTiled(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), true, true, 0.0f, 0.0f, RoomWidth(),
-                     RoomHeight(), a.Colour(6), a.Float(7));
+                     RoomHeight(), colour6, a.Float(7));
 }
 
-CBackground* BackgroundArgument(const Args& a)
+CBackground* BackgroundArgument(const Args& a, int32_t* found = nullptr)
 {
-    CBackground* background = Background_Data(a.Int(0));
+    const int32_t index = a.Int(0);
+    if (found != nullptr) *found = index;
+    CBackground* background = Background_Data(index);
     if (background == nullptr) Error_ShowAction("Trying to draw non-existing background.", false);
     return background;
 }
@@ -180,8 +217,12 @@ GRAPHICS_BUILTIN(F_DrawBackground)
 GRAPHICS_BUILTIN(F_DrawBackgroundExt)
 {
     Args a{argumentCount, arguments};
-    if (CBackground* b = BackgroundArgument(a))
-        b->DrawExt(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6), a.Float(7));
+    int32_t index;
+    CBackground* b = BackgroundArgument(a, &index);
+    if (b == nullptr) return;
+    const uint32_t colour6 = a.Colour(6);
+    if ((b = StillBackground(index, b)) != nullptr)
+        b->DrawExt(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), colour6, a.Float(7));
 }
 
 GRAPHICS_BUILTIN(F_DrawBackgroundPart)
@@ -195,17 +236,28 @@ GRAPHICS_BUILTIN(F_DrawBackgroundPart)
 GRAPHICS_BUILTIN(F_DrawBackgroundPartExt)
 {
     Args a{argumentCount, arguments};
-    if (CBackground* b = BackgroundArgument(a))
+    int32_t index;
+    CBackground* b = BackgroundArgument(a, &index);
+    if (b == nullptr) return;
+    const uint32_t colour9 = a.Colour(9);
+    if ((b = StillBackground(index, b)) != nullptr)
         b->DrawPart(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
-                    a.Colour(9), a.Float(10));
+                    colour9, a.Float(10));
 }
 
 GRAPHICS_BUILTIN(F_DrawBackgroundGeneral)
 {
     Args a{argumentCount, arguments};
-    if (CBackground* b = BackgroundArgument(a))
+    int32_t index;
+    CBackground* b = BackgroundArgument(a, &index);
+    if (b == nullptr) return;
+    const uint32_t colour10 = a.Colour(10);
+    const uint32_t colour11 = a.Colour(11);
+    const uint32_t colour12 = a.Colour(12);
+    const uint32_t colour13 = a.Colour(13);
+    if ((b = StillBackground(index, b)) != nullptr)
         b->DrawGeneral(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
-                       a.Float(9), a.Colour(10), a.Colour(11), a.Colour(12), a.Colour(13), a.Float(14));
+                       a.Float(9), colour10, colour11, colour12, colour13, a.Float(14));
 }
 
 GRAPHICS_BUILTIN(F_DrawBackgroundStretched)
@@ -218,8 +270,12 @@ GRAPHICS_BUILTIN(F_DrawBackgroundStretched)
 GRAPHICS_BUILTIN(F_DrawBackgroundStretchedExt)
 {
     Args a{argumentCount, arguments};
-    if (CBackground* b = BackgroundArgument(a))
-        b->DrawStretched(a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Colour(5), a.Float(6));
+    int32_t index;
+    CBackground* b = BackgroundArgument(a, &index);
+    if (b == nullptr) return;
+    const uint32_t colour5 = a.Colour(5);
+    if ((b = StillBackground(index, b)) != nullptr)
+        b->DrawStretched(a.Float(1), a.Float(2), a.Float(3), a.Float(4), colour5, a.Float(6));
 }
 
 // The background class takes the tiled area as its edges.
@@ -234,9 +290,13 @@ GRAPHICS_BUILTIN(F_DrawBackgroundTiled)
 GRAPHICS_BUILTIN(F_DrawBackgroundTiledExt)
 {
     Args a{argumentCount, arguments};
-    if (CBackground* b = BackgroundArgument(a))
+    int32_t index;
+    CBackground* b = BackgroundArgument(a, &index);
+    if (b == nullptr) return;
+    const uint32_t colour5 = a.Colour(5);
+    if ((b = StillBackground(index, b)) != nullptr)
         b->DrawTiled(a.Float(1), a.Float(2), a.Float(3), a.Float(4), true, true, 0.0f, 0.0f, RoomWidth(), RoomHeight(),
-                     a.Colour(5), a.Float(6));
+                     colour5, a.Float(6));
 }
 
 } // namespace

@@ -242,16 +242,20 @@ GRAPHICS_BUILTIN(F_SurfaceSavePart)
 {
     Args a{argumentCount, arguments};
     int32_t id;
-    if (ExistingSurface(a, 0, &id)) SaveSurface(id, a.String(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5));
+    if (!ExistingSurface(a, 0, &id)) return;
+    const int32_t x = a.Int(2), y = a.Int(3), w = a.Int(4), h = a.Int(5);
+    SaveSurface(id, a.String(1), x, y, w, h);
 }
 
-// Red in the low byte and alpha in the top byte; 0 when nothing could be read.
+// Red in the low byte and alpha in the top byte; 0 when nothing could be read. The surface's texture is taken
+// only once the coordinates are converted: a script object's valueOf, run by the conversion, may free it.
 double SurfacePixel(const Args& a, bool* found)
 {
     int32_t id;
     *found = ExistingSurface(a, 0, &id);
     if (!*found) return 0.0;
-    auto* p = static_cast<uint8_t*>(Graphics_ReadTexturePixels(SurfaceTexture(id), a.Int(1), a.Int(2), 1, 1));
+    const int32_t x = a.Int(1), y = a.Int(2);
+    auto* p = static_cast<uint8_t*>(Graphics_ReadTexturePixels(SurfaceTexture(id), x, y, 1, 1));
     if (p == nullptr) return 0.0;
     const uint32_t value = uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16 | uint32_t(p[3]) << 24;
     MemoryManager::Free(p);
@@ -277,8 +281,9 @@ GRAPHICS_BUILTIN(F_SurfaceCopy)
     Args a{argumentCount, arguments};
     int32_t destination, source;
     if (!ExistingSurface(a, 0, &destination) || !ExistingSurface(a, 3, &source)) return;
-    Graphics_CopyTexture(SurfaceTexture(destination), Position(a, 1), Position(a, 2), SurfaceTexture(source), 0, 0,
-                         Surface_GetWidth(source), Surface_GetHeight(source));
+    const int32_t x = Position(a, 1), y = Position(a, 2);
+    Graphics_CopyTexture(SurfaceTexture(destination), x, y, SurfaceTexture(source), 0, 0, Surface_GetWidth(source),
+                         Surface_GetHeight(source));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceCopyPart)
@@ -286,8 +291,10 @@ GRAPHICS_BUILTIN(F_SurfaceCopyPart)
     Args a{argumentCount, arguments};
     int32_t destination, source;
     if (!ExistingSurface(a, 0, &destination) || !ExistingSurface(a, 3, &source)) return;
-    Graphics_CopyTexture(SurfaceTexture(destination), Position(a, 1), Position(a, 2), SurfaceTexture(source),
-                         Position(a, 4), Position(a, 5), Position(a, 6), Position(a, 7));
+    int32_t p[8];
+    for (int32_t i : {1, 2, 4, 5, 6, 7})
+        p[i] = Position(a, i);
+    Graphics_CopyTexture(SurfaceTexture(destination), p[1], p[2], SurfaceTexture(source), p[4], p[5], p[6], p[7]);
 }
 
 } // namespace

@@ -14,16 +14,22 @@ using namespace GraphicsArgs;
 namespace
 {
 
-// The tile named by the first argument, or null after reporting it missing.
-RTile* TileArgument(const Args& a)
+RTile* FindTile(int32_t id)
 {
-    const int32_t index = Run_Room != nullptr ? Run_Room->FindTileIndex(a.Int(0)) : -1;
-    if (index < 0)
-    {
-        Error_ShowAction("Tile does not exist.", false);
-        return nullptr;
-    }
-    return &Run_Room->m_pTiles[index];
+    const int32_t index = Run_Room != nullptr ? Run_Room->FindTileIndex(id) : -1;
+    return index >= 0 ? &Run_Room->m_pTiles[index] : nullptr;
+}
+
+// The tile named by the first argument, or null after reporting it missing. A setter whose further arguments
+// are converted by the script runtime finds the tile again by its id once they are: a script object's valueOf
+// may add or delete tiles, which moves the tile table, and a tile deleted so gets nothing.
+RTile* TileArgument(const Args& a, int32_t* id = nullptr)
+{
+    const int32_t found = a.Int(0);
+    if (id != nullptr) *id = found;
+    RTile* tile = FindTile(found);
+    if (tile == nullptr) Error_ShowAction("Tile does not exist.", false);
+    return tile;
 }
 
 template <typename Read> void GetTileField(RValue* result, int32_t argumentCount, RValue* arguments, Read read)
@@ -64,7 +70,8 @@ GRAPHICS_BUILTIN(F_TileAdd)
 GRAPHICS_BUILTIN(F_TileDelete)
 {
     Args a{argumentCount, arguments};
-    if (TileArgument(a) != nullptr) Run_Room->DeleteTile(Run_Room->FindTileIndex(a.Int(0)));
+    int32_t id;
+    if (TileArgument(a, &id) != nullptr) Run_Room->DeleteTile(Run_Room->FindTileIndex(id));
 }
 
 GRAPHICS_BUILTIN(F_TileExists)
@@ -139,18 +146,24 @@ GRAPHICS_BUILTIN(F_TileSetVisible)
 GRAPHICS_BUILTIN(F_TileSetBackground)
 {
     Args a{argumentCount, arguments};
-    if (RTile* t = TileArgument(a)) t->background = a.Int(1);
+    int32_t id;
+    if (TileArgument(a, &id) == nullptr) return;
+    const int32_t background = a.Int(1);
+    if (RTile* t = FindTile(id)) t->background = background;
 }
 
 GRAPHICS_BUILTIN(F_TileSetRegion)
 {
     Args a{argumentCount, arguments};
-    if (RTile* t = TileArgument(a))
+    int32_t id;
+    if (TileArgument(a, &id) == nullptr) return;
+    const int32_t left = a.Int(1), top = a.Int(2), width = a.Int(3), height = a.Int(4);
+    if (RTile* t = FindTile(id))
     {
-        t->left = a.Int(1);
-        t->top = a.Int(2);
-        t->width = a.Int(3);
-        t->height = a.Int(4);
+        t->left = left;
+        t->top = top;
+        t->width = width;
+        t->height = height;
     }
 }
 
@@ -173,7 +186,10 @@ GRAPHICS_BUILTIN(F_TileSetScale)
 GRAPHICS_BUILTIN(F_TileSetBlend)
 {
     Args a{argumentCount, arguments};
-    if (RTile* t = TileArgument(a)) t->blend = a.Int(1);
+    int32_t id;
+    if (TileArgument(a, &id) == nullptr) return;
+    const int32_t blend = a.Int(1);
+    if (RTile* t = FindTile(id)) t->blend = blend;
 }
 
 GRAPHICS_BUILTIN(F_TileSetAlpha)

@@ -194,14 +194,18 @@ void F_HighscoreClear(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_HighscoreAdd(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // A score the script runtime converts (a string, or an object whose valueOf is game code) is converted
+    // once, so that the test below and the score kept read the same number and the game's code runs once.
+    RValue score = count > 1 ? arguments[1] : ZVReal(0);
+    if (score.Kind() == VALUE_STRING || score.Kind() == VALUE_OBJECT) score = ZVReal(ZVGetReal(arguments, 1));
     // The table keeps 32-bit scores: one it cannot hold is refused, not kept as another number.
-    if (count > 1 && !ZVFitsInt32(arguments, 1))
+    if (count > 1 && !ZVFitsInt32(&score, 0))
     {
         RunnerConsole.Output("highscore_add: the score %s does not fit the table's 32-bit scores; it is not added\n",
                              TextForm(&arguments[1]).c_str());
         return;
     }
-    HighScore_Add(ArgText(count, arguments, 0).c_str(), ArgInt(count, arguments, 1));
+    HighScore_Add(ArgText(count, arguments, 0).c_str(), count > 1 ? ZVGetInt32(&score, 0) : 0);
 }
 
 void F_HighscoreAddCurrent(RValue*, CInstance*, CInstance*, int32_t, RValue*)

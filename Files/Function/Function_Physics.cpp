@@ -63,11 +63,26 @@ CPhysicsWorld* NeedRoomAndWorld()
     return NeedWorld();
 }
 
-CPhysicsFixture* NeedFixture(RValue* arguments)
+CPhysicsFixture* NeedFixture(RValue* arguments, int32_t* id = nullptr)
 {
-    CPhysicsFixture* fixture = PhysicsFixture_Find(Rounded(arguments, 0));
+    const int32_t found = Rounded(arguments, 0);
+    if (id != nullptr) *id = found;
+    CPhysicsFixture* fixture = PhysicsFixture_Find(found);
     if (fixture == nullptr) Error_ShowAction(kNoFixture, false);
     return fixture;
+}
+
+// The definition, body or joint a built-in found before it converted its further arguments: a script object's
+// valueOf, run by a conversion, may have deleted the definition or joint, or changed the instance's object,
+// which takes its body. Null, without a report, when it has gone; the call then does nothing.
+CPhysicsFixture* StillFixture(int32_t id, CPhysicsFixture* fixture)
+{
+    return fixture != nullptr && PhysicsFixture_Find(id) == fixture ? fixture : nullptr;
+}
+
+CPhysicsObject* StillBody(CInstance* self, CPhysicsObject* object)
+{
+    return object != nullptr && self->m_pPhysicsObject == object && object->m_pBody != nullptr ? object : nullptr;
 }
 
 CPhysicsObject* NeedBody(CInstance* self)
@@ -190,49 +205,74 @@ void F_PhysicsFixtureSetKinematic(RValue*, CInstance*, CInstance*, int32_t, RVal
 
 void F_PhysicsFixtureSetAwake(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->m_Awake = Flag(arguments, 1);
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
+    if (fixture == nullptr) return;
+    const bool awake = Flag(arguments, 1);
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->m_Awake = awake;
 }
 
 template <float CPhysicsFixture::*Field>
 void F_PhysicsFixtureSetReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->*Field = Real(arguments, 1);
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
+    if (fixture == nullptr) return;
+    const float value = Real(arguments, 1);
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->*Field = value;
 }
 
 void F_PhysicsFixtureSetCollisionGroup(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->m_CollisionGroup = int16_t(Rounded(arguments, 1));
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
+    if (fixture == nullptr) return;
+    const int16_t group = int16_t(Rounded(arguments, 1));
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->m_CollisionGroup = group;
 }
 
 void F_PhysicsFixtureSetSensor(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->m_IsSensor = Flag(arguments, 1);
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
+    if (fixture == nullptr) return;
+    const bool sensor = Flag(arguments, 1);
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->m_IsSensor = sensor;
 }
 
 void F_PhysicsFixtureSetCircleShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPhysicsFixture* fixture = NeedFixture(arguments);
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
     CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
-    if (world != nullptr) fixture->SetCircleShape(Real(arguments, 1) * world->m_PixelToMetre);
+    if (world == nullptr) return;
+    const float radius = Real(arguments, 1) * world->m_PixelToMetre;
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->SetCircleShape(radius);
 }
 
 void F_PhysicsFixtureSetBoxShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPhysicsFixture* fixture = NeedFixture(arguments);
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
     CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
     const float scale = world->m_PixelToMetre;
-    fixture->SetBoxShape(Real(arguments, 1) * scale, Real(arguments, 2) * scale);
+    const float halfWidth = Real(arguments, 1) * scale;
+    const float halfHeight = Real(arguments, 2) * scale;
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->SetBoxShape(halfWidth, halfHeight);
 }
 
 void F_PhysicsFixtureSetEdgeShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPhysicsFixture* fixture = NeedFixture(arguments);
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
     CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
     const float scale = world->m_PixelToMetre;
-    fixture->SetEdgeShape(Real(arguments, 1) * scale, Real(arguments, 2) * scale, Real(arguments, 3) * scale,
-                          Real(arguments, 4) * scale);
+    float ends[4];
+    for (int32_t i = 0; i < 4; ++i)
+        ends[i] = Real(arguments, i + 1) * scale;
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->SetEdgeShape(ends[0], ends[1], ends[2], ends[3]);
 }
 
 void F_PhysicsFixtureSetPolygonShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -242,16 +282,24 @@ void F_PhysicsFixtureSetPolygonShape(RValue*, CInstance*, CInstance*, int32_t, R
 
 void F_PhysicsFixtureSetChainShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->SetChainShape(Flag(arguments, 1));
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
+    if (fixture == nullptr) return;
+    const bool loop = Flag(arguments, 1);
+    if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->SetChainShape(loop);
 }
 
 void F_PhysicsFixtureAddPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPhysicsFixture* fixture = NeedFixture(arguments);
+    int32_t id;
+    CPhysicsFixture* fixture = NeedFixture(arguments, &id);
     CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
     const float scale = world->m_PixelToMetre;
-    if (!fixture->AddPoint(Real(arguments, 1) * scale, Real(arguments, 2) * scale))
+    const float x = Real(arguments, 1) * scale;
+    const float y = Real(arguments, 2) * scale;
+    if ((fixture = StillFixture(id, fixture)) == nullptr) return;
+    if (!fixture->AddPoint(x, y))
         Error_ShowAction("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points",
                          false);
 }
@@ -281,18 +329,26 @@ void F_PhysicsApplyAtPoint(RValue*, CInstance* self, CInstance*, int32_t, RValue
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
     const float scale = ScaleOf(object, world);
-    (object->*Apply)(Real(arguments, 0) * scale, Real(arguments, 1) * scale, Real(arguments, 2), Real(arguments, 3));
+    float v[4];
+    for (int32_t i = 0; i < 4; ++i)
+        v[i] = Real(arguments, i) * (i < 2 ? scale : 1.0f);
+    if ((object = StillBody(self, object)) != nullptr) (object->*Apply)(v[0], v[1], v[2], v[3]);
 }
 
 void F_PhysicsApplyAngularImpulse(RValue*, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
     CPhysicsObject* object = NeedBody(self);
-    if (object != nullptr && NeedWorld() != nullptr) object->ApplyAngularImpulse(Real(arguments, 0));
+    if (object == nullptr || NeedWorld() == nullptr) return;
+    const float impulse = Real(arguments, 0);
+    if ((object = StillBody(self, object)) != nullptr) object->ApplyAngularImpulse(impulse);
 }
 
 void F_PhysicsApplyTorque(RValue*, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsObject* object = NeedBody(self)) object->ApplyTorque(Real(arguments, 0));
+    CPhysicsObject* object = NeedBody(self);
+    if (object == nullptr) return;
+    const float torque = Real(arguments, 0);
+    if ((object = StillBody(self, object)) != nullptr) object->ApplyTorque(torque);
 }
 
 void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RValue* arguments)
@@ -301,8 +357,11 @@ void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RVal
     CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
     if (world == nullptr) return;
     const float scale = ScaleOf(object, world);
-    if (!object->SetMassProperties(Real(arguments, 0), Real(arguments, 1) * scale, Real(arguments, 2) * scale,
-                                   Real(arguments, 3)))
+    float v[4];
+    for (int32_t i = 0; i < 4; ++i)
+        v[i] = Real(arguments, i) * (i == 1 || i == 2 ? scale : 1.0f);
+    if ((object = StillBody(self, object)) == nullptr) return;
+    if (!object->SetMassProperties(v[0], v[1], v[2], v[3]))
         Error_ShowAction("physics_mass_properties() The inertia must be above mass x the squared distance of the "
                          "centre from the body origin",
                          false);
@@ -312,7 +371,9 @@ template <float (CPhysicsObject::*Get)(int32_t) const>
 void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
     CPhysicsObject* object = NeedBody(self);
-    ZVSetReal(result, object != nullptr ? (object->*Get)(Rounded(arguments, 0)) : -1.0);
+    const int32_t index = object != nullptr ? Rounded(arguments, 0) : 0;
+    object = StillBody(self, object);
+    ZVSetReal(result, object != nullptr ? (object->*Get)(index) : -1.0);
 }
 
 // The library mixes two fixtures' frictions as the root of their product and their restitutions as the larger:
@@ -335,7 +396,8 @@ void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
         Error_ShowAction(Range, false);
         return;
     }
-    (object->*Set)(Rounded(arguments, 0), value);
+    const int32_t index = Rounded(arguments, 0);
+    if ((object = StillBody(self, object)) != nullptr) (object->*Set)(index, value);
 }
 
 void F_PhysicsSetDensity(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
@@ -350,7 +412,9 @@ void F_PhysicsSetDensity(RValue* result, CInstance* self, CInstance*, int32_t, R
         Physics_AssertHook(false, L"b2IsValid(density) && density >= 0.0f");
         return;
     }
-    if (!object->SetDensity(Rounded(arguments, 0), density))
+    const int32_t index = Rounded(arguments, 0);
+    if ((object = StillBody(self, object)) == nullptr) return;
+    if (!object->SetDensity(index, density))
         Error_ShowAction("physics_set_density() The fixture's shape has no area to weigh", false);
 }
 
@@ -365,6 +429,7 @@ void F_PhysicsTestOverlap(RValue* result, CInstance* self, CInstance*, int32_t, 
     const float angle = Real(arguments, 2) * kPi / 180.0f;
     std::vector<CInstance*> targets;
     if (!Targets(Rounded(arguments, 3), self, "physics_test_overlap:   is not valid.", &targets)) return;
+    if (StillBody(self, object) == nullptr) return;
     for (CInstance* other : targets)
         if (Physics_TestOverlap(self, other, x, y, angle))
         {

@@ -27,11 +27,16 @@ CPhysicsWorld* World()
 }
 
 // Ids, selectors and instance targets are rounded to the nearest integer, ties to even.
-int32_t Rounded(RValue* arguments, int32_t i)
+int32_t RoundedNumber(double number)
 {
-    const double value = std::nearbyint(ZVGetReal(arguments, i));
+    const double value = std::nearbyint(number);
     if (!(value >= -2147483648.0 && value <= 2147483647.0)) return value > 0.0 ? INT32_MAX : INT32_MIN;
     return int32_t(value);
+}
+
+int32_t Rounded(RValue* arguments, int32_t i)
+{
+    return RoundedNumber(ZVGetReal(arguments, i));
 }
 
 // Flags count when they round to 1 or more: 0.5 rounds to 0.
@@ -44,6 +49,20 @@ float Float(RValue* arguments, int32_t i)
 {
     return float(ZVGetReal(arguments, i));
 }
+
+// A creator's arguments after its two instances, each converted once before the joint is made.
+struct Numbers
+{
+    double v[13] = {};
+
+    Numbers(RValue* arguments, int32_t count)
+    {
+        for (int32_t i = 2; i < count; ++i)
+            v[i] = ZVGetReal(arguments, i);
+    }
+    float F(int32_t i) const { return float(v[i]); }
+    bool Flag(int32_t i) const { return double(RoundedNumber(v[i])) > 0.5; }
+};
 
 CInstance* Target(int32_t id, CInstance* self, CInstance* other)
 {
@@ -70,7 +89,19 @@ struct Pair
     CPhysicsWorld* world;
     CPhysicsObject* a;
     CPhysicsObject* b;
+    CInstance* instances[2];
+
+    // The bodies are still the instances' own once the further arguments are converted: a script object's
+    // valueOf, run by a conversion, may have changed an instance's object, which takes its body away. The
+    // creator then makes no joint.
+    bool StillJoinable() const { return instances[0]->m_pPhysicsObject == a && instances[1]->m_pPhysicsObject == b; }
 };
+
+// A joint found before the further arguments were converted, null when a conversion deleted it.
+CPhysicsJoint* StillJoint(int32_t id, CPhysicsJoint* joint)
+{
+    return joint != nullptr && PhysicsJoint_Find(id) == joint ? joint : nullptr;
+}
 
 // The two instances of a creator's first two arguments, both with bodies in the room's world; false after
 // the report. The gear looks at its joints before it asks for the world, so it leaves that test to itself.
@@ -106,7 +137,7 @@ bool Resolve(const char* creator, CInstance* self, CInstance* other, RValue* arg
         Error_ShowAction(kNoWorld, false);
         return false;
     }
-    *pair = {world, instances[0]->m_pPhysicsObject, instances[1]->m_pPhysicsObject};
+    *pair = {world, instances[0]->m_pPhysicsObject, instances[1]->m_pPhysicsObject, {instances[0], instances[1]}};
     return true;
 }
 
@@ -115,8 +146,9 @@ void F_JointDistanceCreate(RValue* result, CInstance* self, CInstance* other, in
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_distance_create", self, other, arguments, &p)) return;
-    ZVSetReal(result, PhysicsJoint_CreateDistance(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
-                                                  Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6)));
+    const Numbers n(arguments, 7);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreateDistance(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6)));
 }
 
 void F_JointRopeCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -124,9 +156,9 @@ void F_JointRopeCreate(RValue* result, CInstance* self, CInstance* other, int32_
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_rope_distance_create", self, other, arguments, &p)) return;
-    ZVSetReal(result,
-              PhysicsJoint_CreateRope(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3), Float(arguments, 4),
-                                      Float(arguments, 5), Float(arguments, 6), Flag(arguments, 7)));
+    const Numbers n(arguments, 8);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreateRope(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.Flag(7)));
 }
 
 void F_JointRevoluteCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -134,10 +166,10 @@ void F_JointRevoluteCreate(RValue* result, CInstance* self, CInstance* other, in
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_revolute_create", self, other, arguments, &p)) return;
-    ZVSetReal(result, PhysicsJoint_CreateRevolute(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
-                                                  Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6),
-                                                  Float(arguments, 7), Float(arguments, 8), Flag(arguments, 9),
-                                                  Flag(arguments, 10)));
+    const Numbers n(arguments, 11);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreateRevolute(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6), n.F(7),
+                                                  n.F(8), n.Flag(9), n.Flag(10)));
 }
 
 void F_JointPrismaticCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -145,10 +177,10 @@ void F_JointPrismaticCreate(RValue* result, CInstance* self, CInstance* other, i
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_prismatic_create", self, other, arguments, &p)) return;
-    ZVSetReal(result, PhysicsJoint_CreatePrismatic(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
-                                                   Float(arguments, 4), Float(arguments, 5), Float(arguments, 6),
-                                                   Float(arguments, 7), Flag(arguments, 8), Float(arguments, 9),
-                                                   Float(arguments, 10), Flag(arguments, 11), Flag(arguments, 12)));
+    const Numbers n(arguments, 13);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreatePrismatic(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.F(7),
+                                                   n.Flag(8), n.F(9), n.F(10), n.Flag(11), n.Flag(12)));
 }
 
 void F_JointPulleyCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -156,10 +188,10 @@ void F_JointPulleyCreate(RValue* result, CInstance* self, CInstance* other, int3
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_pulley_create", self, other, arguments, &p)) return;
-    ZVSetReal(result, PhysicsJoint_CreatePulley(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
-                                                Float(arguments, 4), Float(arguments, 5), Float(arguments, 6),
-                                                Float(arguments, 7), Float(arguments, 8), Float(arguments, 9),
-                                                Float(arguments, 10), Flag(arguments, 11)));
+    const Numbers n(arguments, 12);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreatePulley(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.F(7),
+                                                n.F(8), n.F(9), n.F(10), n.Flag(11)));
 }
 
 void F_JointWheelCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -167,10 +199,10 @@ void F_JointWheelCreate(RValue* result, CInstance* self, CInstance* other, int32
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_wheel_create", self, other, arguments, &p)) return;
-    ZVSetReal(result, PhysicsJoint_CreateWheel(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
-                                               Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6),
-                                               Float(arguments, 7), Float(arguments, 8), Float(arguments, 9),
-                                               Float(arguments, 10), Flag(arguments, 11)));
+    const Numbers n(arguments, 12);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreateWheel(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6), n.F(7),
+                                               n.F(8), n.F(9), n.F(10), n.Flag(11)));
 }
 
 void F_JointWeldCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -178,9 +210,9 @@ void F_JointWeldCreate(RValue* result, CInstance* self, CInstance* other, int32_
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_weld_create", self, other, arguments, &p)) return;
-    ZVSetReal(result, PhysicsJoint_CreateWeld(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
-                                              Float(arguments, 4), Float(arguments, 5), Float(arguments, 6),
-                                              Flag(arguments, 7)));
+    const Numbers n(arguments, 8);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreateWeld(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.Flag(7)));
 }
 
 void F_JointFrictionCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -188,8 +220,9 @@ void F_JointFrictionCreate(RValue* result, CInstance* self, CInstance* other, in
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_friction_create", self, other, arguments, &p)) return;
-    ZVSetReal(result, PhysicsJoint_CreateFriction(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
-                                                  Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6)));
+    const Numbers n(arguments, 7);
+    if (!p.StillJoinable()) return;
+    ZVSetReal(result, PhysicsJoint_CreateFriction(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6)));
 }
 
 void F_JointGearCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
@@ -197,8 +230,10 @@ void F_JointGearCreate(RValue* result, CInstance* self, CInstance* other, int32_
     ZVSetReal(result, -1.0);
     Pair p;
     if (!Resolve("physics_joint_gear_create", self, other, arguments, &p, false)) return;
-    CPhysicsJoint* joint1 = PhysicsJoint_Find(Rounded(arguments, 2));
-    CPhysicsJoint* joint2 = PhysicsJoint_Find(Rounded(arguments, 3));
+    const int32_t id1 = Rounded(arguments, 2);
+    const int32_t id2 = Rounded(arguments, 3);
+    CPhysicsJoint* joint1 = PhysicsJoint_Find(id1);
+    CPhysicsJoint* joint2 = PhysicsJoint_Find(id2);
     if (joint1 == nullptr || joint2 == nullptr)
     {
         Error_ShowAction(kNoJoint, false);
@@ -211,31 +246,45 @@ void F_JointGearCreate(RValue* result, CInstance* self, CInstance* other, int32_
     }
     // A gear couples joints of this world only.
     if (joint1->m_pWorld != p.world || joint2->m_pWorld != p.world) return;
-    ZVSetReal(result, PhysicsJoint_CreateGear(p.world, p.a, p.b, joint1, joint2, Float(arguments, 4)));
+    const float ratio = Float(arguments, 4);
+    if (!p.StillJoinable() || StillJoint(id1, joint1) == nullptr || StillJoint(id2, joint2) == nullptr) return;
+    ZVSetReal(result, PhysicsJoint_CreateGear(p.world, p.a, p.b, joint1, joint2, ratio));
 }
 
-CPhysicsJoint* JointArgument(RValue* arguments)
+CPhysicsJoint* JointArgument(RValue* arguments, int32_t* id)
 {
-    CPhysicsJoint* joint = PhysicsJoint_Find(Rounded(arguments, 0));
+    *id = Rounded(arguments, 0);
+    CPhysicsJoint* joint = PhysicsJoint_Find(*id);
     if (joint == nullptr) Error_ShowAction(kNoJoint, false);
     return joint;
 }
 
 void F_JointEnableMotor(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsJoint* joint = JointArgument(arguments)) PhysicsJoint_EnableMotor(joint, Flag(arguments, 1));
+    int32_t id;
+    CPhysicsJoint* joint = JointArgument(arguments, &id);
+    if (joint == nullptr) return;
+    const bool enable = Flag(arguments, 1);
+    if ((joint = StillJoint(id, joint)) != nullptr) PhysicsJoint_EnableMotor(joint, enable);
 }
 
 void F_JointGetValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsJoint* joint = JointArgument(arguments))
-        ZVSetReal(result, PhysicsJoint_GetValue(joint, Rounded(arguments, 1)));
+    int32_t id;
+    CPhysicsJoint* joint = JointArgument(arguments, &id);
+    if (joint == nullptr) return;
+    const int32_t field = Rounded(arguments, 1);
+    if ((joint = StillJoint(id, joint)) != nullptr) ZVSetReal(result, PhysicsJoint_GetValue(joint, field));
 }
 
 void F_JointSetValue(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPhysicsJoint* joint = JointArgument(arguments))
-        PhysicsJoint_SetValue(joint, Rounded(arguments, 1), Float(arguments, 2));
+    int32_t id;
+    CPhysicsJoint* joint = JointArgument(arguments, &id);
+    if (joint == nullptr) return;
+    const int32_t field = Rounded(arguments, 1);
+    const float value = Float(arguments, 2);
+    if ((joint = StillJoint(id, joint)) != nullptr) PhysicsJoint_SetValue(joint, field, value);
 }
 
 void F_JointDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)

@@ -59,11 +59,14 @@ float Float(RValue* arguments, int32_t i)
     return float(ZVGetReal(arguments, i));
 }
 
-IBuffer* BufferArgument(RValue* arguments, int32_t i)
+// The handle of the buffer an argument names, which a buffer made later in the same slot does not answer to:
+// a script object's valueOf, run by the conversion of a further argument, may delete the buffer. No handle
+// after the report when there is none.
+uint64_t BufferArgument(RValue* arguments, int32_t i)
 {
-    IBuffer* buffer = Buffer_GetFromIndex(Rounded(arguments, i));
-    if (buffer == nullptr) Error_ShowAction("Illegal Buffer Index", false);
-    return buffer;
+    const uint64_t handle = Buffer_Handle(Rounded(arguments, i));
+    if (handle == BUFFER_NO_HANDLE) Error_ShowAction("Illegal Buffer Index", false);
+    return handle;
 }
 
 #define PARTICLES(name)                                                                                                \
@@ -154,14 +157,20 @@ void F_ParticleCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 void F_ParticleGetData(RValue* result, CInstance*, CInstance*, int32_t, RValue* a)
 {
     PARTICLES_OR_MINUS_ONE("physics_particle_data");
-    if (IBuffer* buffer = BufferArgument(a, 0)) particles->GetParticleData(buffer, int32_t(Flags(a, 1)));
+    const uint64_t handle = BufferArgument(a, 0);
+    if (handle == BUFFER_NO_HANDLE) return;
+    const int32_t flags = int32_t(Flags(a, 1));
+    if (IBuffer* buffer = Buffer_GetFromHandle(handle)) particles->GetParticleData(buffer, flags);
 }
 
 void F_ParticleGetDataParticle(RValue* result, CInstance*, CInstance*, int32_t, RValue* a)
 {
     PARTICLES_OR_MINUS_ONE("physics_particle_get_data_particle");
-    if (IBuffer* buffer = BufferArgument(a, 1))
-        particles->GetParticleDataOne(buffer, int32_t(Flags(a, 2)), Rounded(a, 0));
+    const uint64_t handle = BufferArgument(a, 1);
+    if (handle == BUFFER_NO_HANDLE) return;
+    const int32_t flags = int32_t(Flags(a, 2));
+    const int32_t particle = Rounded(a, 0);
+    if (IBuffer* buffer = Buffer_GetFromHandle(handle)) particles->GetParticleDataOne(buffer, flags, particle);
 }
 
 void F_ParticleGetMaxCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -294,8 +303,11 @@ void F_GroupCount(RValue* result, CInstance*, CInstance*, int32_t, RValue* a)
 void F_GroupGetData(RValue* result, CInstance*, CInstance*, int32_t, RValue* a)
 {
     PARTICLES_OR_MINUS_ONE("physics_particle_group_get_data");
-    if (IBuffer* buffer = BufferArgument(a, 1))
-        particles->GetParticleGroupData(buffer, int32_t(Flags(a, 2)), Rounded(a, 0));
+    const uint64_t handle = BufferArgument(a, 1);
+    if (handle == BUFFER_NO_HANDLE) return;
+    const int32_t flags = int32_t(Flags(a, 2));
+    const int32_t group = Rounded(a, 0);
+    if (IBuffer* buffer = Buffer_GetFromHandle(handle)) particles->GetParticleGroupData(buffer, flags, group);
 }
 
 enum class GroupValue

@@ -168,7 +168,11 @@ void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
         ZVSetReal(result, -1.0);
         return;
     }
-    ZVSetReal(result, Font_AddSprite(sprite, ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+    const int32_t first = ZVGetInt32(args, 1);
+    const bool proportional = ZVGetBool(args, 2);
+    const int32_t separation = ZVGetInt32(args, 3);
+    // A script object's valueOf, run by the conversions, may have deleted the sprite: no font is made of it.
+    ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSprite(sprite, first, proportional, separation) : -1.0);
 }
 
 void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -180,7 +184,10 @@ void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue*
         ZVSetReal(result, -1.0);
         return;
     }
-    ZVSetReal(result, Font_AddSpriteExt(sprite, Text(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+    const char* map = Text(args, 1);
+    const bool proportional = ZVGetBool(args, 2);
+    const int32_t separation = ZVGetInt32(args, 3);
+    ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSpriteExt(sprite, map, proportional, separation) : -1.0);
 }
 
 void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -216,7 +223,10 @@ void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue
     const int32_t index = ZVGetInt32(args, 0);
     const int32_t sprite = ZVGetInt32(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
-    const bool done = Font_ReplaceSprite(index, sprite, ZVGetInt32(args, 2), ZVGetBool(args, 3), ZVGetInt32(args, 4));
+    const int32_t first = ZVGetInt32(args, 2);
+    const bool proportional = ZVGetBool(args, 3);
+    const int32_t separation = ZVGetInt32(args, 4);
+    const bool done = Sprite_Exists(sprite) && Font_ReplaceSprite(index, sprite, first, proportional, separation);
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
 
@@ -225,7 +235,10 @@ void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RVa
     const int32_t index = ZVGetInt32(args, 0);
     const int32_t sprite = ZVGetInt32(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
-    const bool done = Font_ReplaceSpriteExt(index, sprite, Text(args, 2), ZVGetBool(args, 3), ZVGetInt32(args, 4));
+    const char* map = Text(args, 2);
+    const bool proportional = ZVGetBool(args, 3);
+    const int32_t separation = ZVGetInt32(args, 4);
+    const bool done = Sprite_Exists(sprite) && Font_ReplaceSpriteExt(index, sprite, map, proportional, separation);
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
 

@@ -40,6 +40,13 @@ CSprite* SpriteArgument(const Args& a, int32_t i)
     return Sprite_Data(a.Int(i));
 }
 
+// The sprite of an index looked up before further arguments were converted: a script object's valueOf, run by
+// a conversion, may have deleted it. Null, without a report, when it has gone; the call then does nothing.
+CSprite* StillSprite(int32_t index, CSprite* sprite)
+{
+    return sprite != nullptr && Sprite_Data(index) == sprite ? sprite : nullptr;
+}
+
 // Sprite queries: a missing sprite answers -1.
 
 template <typename Get> void SpriteQuery(RValue* result, int32_t argc, RValue* args, Get get)
@@ -76,9 +83,8 @@ GRAPHICS_BUILTIN(F_SpriteExists)
 
 GRAPHICS_BUILTIN(F_SpriteGetName)
 {
-    const char* name = Sprite_Exists(Args{argumentCount, arguments}.Int(0))
-                           ? Sprite_GetName(Args{argumentCount, arguments}.Int(0))
-                           : nullptr;
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const char* name = Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
@@ -165,31 +171,37 @@ void AddFrameFrom(CSprite* sprite, std::unique_ptr<TBitmap> grabbed, bool remove
 GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
 {
     Args a{argumentCount, arguments};
-    CSprite* sprite = SpriteArgument(a, 0);
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
     {
         Error_ShowAction("sprite_add_from_screen: not supported with vector sprites", false);
         return;
     }
-    AddFrameFrom(sprite, std::unique_ptr<TBitmap>(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
-                 a.Int(5) > 0, a.Int(6) > 0);
-    Run_MarkInstancesOfSprite(a.Int(0));
+    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    const bool remove = a.Int(5) > 0, smooth = a.Int(6) > 0;
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    AddFrameFrom(sprite, std::move(grabbed), remove, smooth);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
 {
     Args a{argumentCount, arguments};
-    CSprite* sprite = SpriteArgument(a, 0);
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
     {
         Error_ShowAction("sprite_add_from_surface: not supported with vector sprites", false);
         return;
     }
-    AddFrameFrom(sprite, std::unique_ptr<TBitmap>(GrabSurface(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
-                 a.Int(6) > 0, a.Int(7) > 0);
-    Run_MarkInstancesOfSprite(a.Int(0));
+    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)));
+    const bool remove = a.Int(6) > 0, smooth = a.Int(7) > 0;
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    AddFrameFrom(sprite, std::move(grabbed), remove, smooth);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteDelete)
@@ -264,8 +276,9 @@ GRAPHICS_BUILTIN(F_SpriteAssign)
 GRAPHICS_BUILTIN(F_SpriteMerge)
 {
     Args a{argumentCount, arguments};
-    CSprite* destination = SpriteArgument(a, 0);
-    const CSprite* source = SpriteArgument(a, 1);
+    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    CSprite* destination = Sprite_Data(index);
+    const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr)
     {
         Error_ShowAction("Cannot merge to or from non-existing sprite", false);
@@ -273,14 +286,15 @@ GRAPHICS_BUILTIN(F_SpriteMerge)
     }
     if (!CopyKindsAllowed("sprite_merge", destination, source)) return;
     destination->Merge(source);
-    Run_MarkInstancesOfSprite(a.Int(0));
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetAlphaFromSprite)
 {
     Args a{argumentCount, arguments};
-    CSprite* destination = SpriteArgument(a, 0);
-    const CSprite* source = SpriteArgument(a, 1);
+    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    CSprite* destination = Sprite_Data(index);
+    const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr) return;
     if (destination->m_Kind == SPRITE_KIND_VECTOR)
     {
@@ -325,7 +339,8 @@ bool HasBitmap(const CSprite* sprite, int32_t frame)
 GRAPHICS_BUILTIN(F_SpriteSave)
 {
     Args a{argumentCount, arguments};
-    const CSprite* sprite = SpriteArgument(a, 0);
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
     {
@@ -333,6 +348,7 @@ GRAPHICS_BUILTIN(F_SpriteSave)
         return;
     }
     const int32_t frame = a.Int(1);
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     if (frame >= sprite->m_NumFrames || !HasBitmap(sprite, frame))
     {
         RunnerConsole.Output("sprite_save() failed - no bitmap data available\n");
@@ -390,12 +406,15 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
         Error_ShowAction("sprite_collision_mask: not supported for vector sprites", false);
         return;
     }
-    const CollisionRect box{std::clamp(a.Int(3), 0, std::max(sprite->m_Width - 1, 0)),
-                            std::clamp(a.Int(4), 0, std::max(sprite->m_Height - 1, 0)),
-                            std::clamp(a.Int(5), 0, std::max(sprite->m_Width - 1, 0)),
-                            std::clamp(a.Int(6), 0, std::max(sprite->m_Height - 1, 0))};
+    int32_t v[9];
+    for (int32_t i = 1; i < 9; ++i)
+        v[i] = a.Int(i);
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    const CollisionRect box{
+        std::clamp(v[3], 0, std::max(sprite->m_Width - 1, 0)), std::clamp(v[4], 0, std::max(sprite->m_Height - 1, 0)),
+        std::clamp(v[5], 0, std::max(sprite->m_Width - 1, 0)), std::clamp(v[6], 0, std::max(sprite->m_Height - 1, 0))};
     sprite->m_Precise = 1;
-    sprite->SetCollisionMask(a.Int(1) > 0, a.Int(2), box, a.Int(7), a.Int(8));
+    sprite->SetCollisionMask(v[1] > 0, v[2], box, v[7], v[8]);
     Run_MarkInstancesOfSprite(index);
 }
 
@@ -405,8 +424,10 @@ GRAPHICS_BUILTIN(F_SpriteSetOffset)
     const int32_t index = a.Int(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
-    sprite->m_XOrigin = a.Int(1);
-    sprite->m_YOrigin = a.Int(2);
+    const int32_t x = a.Int(1), y = a.Int(2);
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    sprite->m_XOrigin = x;
+    sprite->m_YOrigin = y;
     sprite->ComputeCullRadius();
     Run_MarkInstancesOfSprite(index);
 }
@@ -417,7 +438,9 @@ GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
     const int32_t index = a.Int(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
-    sprite->SetBoundingBoxMode(a.Int(1));
+    const int32_t mode = a.Int(1);
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    sprite->SetBoundingBoxMode(mode);
     Run_MarkInstancesOfSprite(index);
 }
 
@@ -427,7 +450,9 @@ GRAPHICS_BUILTIN(F_SpriteSetBBox)
     const int32_t index = a.Int(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
-    sprite->SetBoundingBox(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    const int32_t left = a.Int(1), top = a.Int(2), right = a.Int(3), bottom = a.Int(4);
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    sprite->SetBoundingBox(left, top, right, bottom);
     Run_MarkInstancesOfSprite(index);
 }
 
@@ -438,6 +463,7 @@ GRAPHICS_BUILTIN(F_SpriteSetPrecise)
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const bool precise = a.Int(1) > 0;
+    if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     if (precise && sprite->m_Kind == SPRITE_KIND_VECTOR && sprite->m_MaskCount == 0)
     {
         Error_ShowAction("sprite_set_precise: can't set precise collision on vector sprite with no collision masks "
@@ -608,18 +634,23 @@ GRAPHICS_BUILTIN(F_BackgroundReplace)
 GRAPHICS_BUILTIN(F_BackgroundCreateColour)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = Background_AddEmpty();
+    const int32_t width = a.Int(0), height = a.Int(1);
+    const uint32_t colour = a.Colour(2);
     const bool preload = argumentCount >= kOldColour ? a.Bool(3) : true;
-    Background_Data(index)->CreateFromColour(a.Int(0), a.Int(1), a.Colour(2), preload);
+    const int32_t index = Background_AddEmpty();
+    Background_Data(index)->CreateFromColour(width, height, colour, preload);
     ZVSetReal(result, index);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateGradient)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = Background_AddEmpty();
+    const int32_t width = a.Int(0), height = a.Int(1);
+    const uint32_t first = a.Colour(2), second = a.Colour(3);
+    const int32_t kind = a.Int(4);
     const bool preload = argumentCount >= kOldGradient ? a.Bool(5) : true;
-    Background_Data(index)->CreateGradient(a.Int(0), a.Int(1), a.Colour(2), a.Colour(3), a.Int(4), preload);
+    const int32_t index = Background_AddEmpty();
+    Background_Data(index)->CreateGradient(width, height, first, second, kind, preload);
     ZVSetReal(result, index);
 }
 
@@ -681,8 +712,9 @@ GRAPHICS_BUILTIN(F_BackgroundAssign)
 GRAPHICS_BUILTIN(F_BackgroundSetAlphaFromBackground)
 {
     Args a{argumentCount, arguments};
-    CBackground* destination = Background_Data(a.Int(0));
-    const CBackground* source = Background_Data(a.Int(1));
+    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    CBackground* destination = Background_Data(index);
+    const CBackground* source = Background_Data(sourceIndex);
     if (destination != nullptr && source != nullptr) destination->SetAlphaFromBackground(source);
 }
 

@@ -31,6 +31,19 @@ CSkeletonSprite* SkeletonOf(int32_t sprite)
     return data->m_pSkeletonSprite;
 }
 
+// The state or skeleton found before the further arguments were converted: a script object's valueOf, run by
+// a conversion, may have given the instance another sprite, which frees its state, or deleted the sprite with
+// its skeleton. False when it has gone; the call then does nothing.
+bool StillState(CInstance* self, const CSkeletonInstance* state)
+{
+    return self->m_pSkeleton == state;
+}
+
+bool StillSkeleton(int32_t sprite, const CSkeletonSprite* skeleton)
+{
+    return SkeletonOf(sprite) == skeleton;
+}
+
 void F_SkeletonAnimationSet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     ZVSetReal(result, 0);
@@ -46,7 +59,9 @@ void F_SkeletonAnimationSetExt(RValue* result, CInstance* self, CInstance*, int3
     ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr) return;
-    state->SetAnimationOnTrack(Name(argc, args, 0), argc > 1 ? ZVGetInt32(args, 1) : 0);
+    const int32_t track = argc > 1 ? ZVGetInt32(args, 1) : 0;
+    if (!StillState(self, state)) return;
+    state->SetAnimationOnTrack(Name(argc, args, 0), track);
     ZVSetReal(result, 1);
 }
 
@@ -54,6 +69,7 @@ void F_SkeletonAnimationGet(RValue* result, CInstance* self, CInstance*, int32_t
 {
     CSkeletonInstance* state = StateOf(self);
     const int32_t track = argc == 1 ? ZVGetInt32(args, 0) : 0;
+    if (state != nullptr && !StillState(self, state)) state = nullptr;
     ZVSetText(result, state != nullptr ? state->GetAnimationName(track) : nullptr);
 }
 
@@ -69,6 +85,7 @@ void F_SkeletonAnimationClear(RValue* result, CInstance* self, CInstance*, int32
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 1) return;
     const int32_t track = ZVGetInt32(args, 0);
+    if (!StillState(self, state)) return;
     if (track >= 0 && track < state->TrackCount()) state->ClearTrack(track);
 }
 
@@ -148,7 +165,9 @@ void BoneBuiltin(RValue* result, CInstance* self, int32_t argc, RValue* args)
     ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 2) return;
-    ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), ZVGetInt32(args, 1)) ? 1 : 0);
+    const int32_t map = ZVGetInt32(args, 1);
+    if (!StillState(self, state)) return;
+    ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), map) ? 1 : 0);
 }
 
 template <bool (CSkeletonInstance::*Operation)(const char*, int32_t) const>
@@ -157,7 +176,9 @@ void BoneReadBuiltin(RValue* result, CInstance* self, int32_t argc, RValue* args
     ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 2) return;
-    ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), ZVGetInt32(args, 1)) ? 1 : 0);
+    const int32_t map = ZVGetInt32(args, 1);
+    if (!StillState(self, state)) return;
+    ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), map) ? 1 : 0);
 }
 
 void F_SkeletonBoneDataGet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -184,33 +205,43 @@ void F_DrawSkeleton(RValue* result, CInstance* self, CInstance*, int32_t argc, R
 {
     ZVSetReal(result, -1);
     if (argc < 11) return;
-    CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
+    const int32_t sprite = ZVGetInt32(args, 0);
+    CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr) return;
-    skeleton->DrawAnimation(Name(argc, args, 1), Name(argc, args, 2), ZVGetInt32(args, 3), ZVGetFloat(args, 4),
-                            ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
-                            uint32_t(ZVGetInt32(args, 9)), ZVGetFloat(args, 10), self);
+    const int32_t frame = ZVGetInt32(args, 3);
+    const uint32_t colour = uint32_t(ZVGetInt32(args, 9));
+    if (!StillSkeleton(sprite, skeleton)) return;
+    skeleton->DrawAnimation(Name(argc, args, 1), Name(argc, args, 2), frame, ZVGetFloat(args, 4), ZVGetFloat(args, 5),
+                            ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8), colour, ZVGetFloat(args, 10),
+                            self);
 }
 
 void F_DrawSkeletonTime(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ZVSetReal(result, -1);
     if (argc < 11) return;
-    CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
+    const int32_t sprite = ZVGetInt32(args, 0);
+    CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr) return;
+    const uint32_t colour = uint32_t(ZVGetInt32(args, 9));
+    if (!StillSkeleton(sprite, skeleton)) return;
     skeleton->DrawTime(Name(argc, args, 1), Name(argc, args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
-                       ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
-                       uint32_t(ZVGetInt32(args, 9)), ZVGetFloat(args, 10));
+                       ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8), colour,
+                       ZVGetFloat(args, 10));
 }
 
 void F_DrawSkeletonCollision(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ZVSetReal(result, -1);
     if (argc < 9) return;
-    CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
+    const int32_t sprite = ZVGetInt32(args, 0);
+    CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr) return;
     ZVGetInt32(args, 8); // the colour is read; the outlines take the draw colour
-    skeleton->DrawCollision(Name(argc, args, 1), ZVGetInt32(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
-                            ZVGetFloat(args, 5), ZVGetFloat(args, 6), ZVGetFloat(args, 7));
+    const int32_t frame = ZVGetInt32(args, 2);
+    if (!StillSkeleton(sprite, skeleton)) return;
+    skeleton->DrawCollision(Name(argc, args, 1), frame, ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
+                            ZVGetFloat(args, 6), ZVGetFloat(args, 7));
 }
 
 template <void (CSkeletonSprite::*List)(CDS_List*) const>
@@ -218,7 +249,8 @@ void ListBuiltin(const char* error, RValue* result, int32_t argc, RValue* args)
 {
     ZVSetReal(result, -1);
     if (argc < 2) return;
-    CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
+    const int32_t sprite = ZVGetInt32(args, 0);
+    CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr)
     {
         Error_ShowAction(error, false);
@@ -230,7 +262,7 @@ void ListBuiltin(const char* error, RValue* result, int32_t argc, RValue* args)
         Error_ShowAction(DS_ERROR_NO_INDEX, false);
         return;
     }
-    (skeleton->*List)(list);
+    if (StillSkeleton(sprite, skeleton)) (skeleton->*List)(list);
 }
 
 void F_SkeletonAnimationList(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

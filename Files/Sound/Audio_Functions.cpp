@@ -24,11 +24,13 @@
 namespace
 {
 // Gates of the older sound built-ins: "-noaudio", then the engine (unless exempt), then the sound itself.
-CSound* OldSound(RValue* args, bool engineExempt, bool quietMissing = false)
+CSound* OldSound(RValue* args, bool engineExempt, bool quietMissing = false, int32_t* index = nullptr)
 {
     if (g_NoAudio) return nullptr;
     if (!engineExempt && g_Options.audioEngine) return nullptr;
-    CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    const int32_t found = ZVGetInt32(args, 0);
+    if (index != nullptr) *index = found;
+    CSound* sound = Sound_Data(found);
     if (sound == nullptr)
     {
         if (!quietMissing) Error_ShowAction("Sound does not exist.", false);
@@ -36,6 +38,13 @@ CSound* OldSound(RValue* args, bool engineExempt, bool quietMissing = false)
     }
     sound->GetSoundId();
     return sound;
+}
+
+// The sound found before a further argument was converted: a script object's valueOf, run by the conversion,
+// may have deleted it. Null, without a report, when it has gone; the call then does nothing.
+CSound* StillSound(int32_t index, CSound* sound)
+{
+    return sound != nullptr && Sound_Data(index) == sound ? sound : nullptr;
 }
 } // namespace
 
@@ -74,16 +83,22 @@ BUILTIN(sound_isplaying)
 }
 BUILTIN(sound_volume)
 {
-    if (CSound* s = OldSound(args, false))
-    {
-        const double volume = ZVGetReal(args, 1);
-        s->m_Volume = volume;
-        Sound_SetVolume(s->m_PlaybackId, float(volume), 1);
-    }
+    int32_t index;
+    CSound* s = OldSound(args, false, false, &index);
+    if (s == nullptr) return;
+    const double volume = ZVGetReal(args, 1);
+    if ((s = StillSound(index, s)) == nullptr) return;
+    s->m_Volume = volume;
+    Sound_SetVolume(s->m_PlaybackId, float(volume), 1);
 }
 BUILTIN(sound_fade)
 {
-    if (CSound* s = OldSound(args, false)) Sound_SetVolume(s->m_PlaybackId, float(ZVGetReal(args, 1)), ZVGetInt32(args, 2));
+    int32_t index;
+    CSound* s = OldSound(args, false, false, &index);
+    if (s == nullptr) return;
+    const float volume = float(ZVGetReal(args, 1));
+    const int32_t time = ZVGetInt32(args, 2);
+    if ((s = StillSound(index, s)) != nullptr) Sound_SetVolume(s->m_PlaybackId, volume, time);
 }
 BUILTIN(sound_pan)
 {

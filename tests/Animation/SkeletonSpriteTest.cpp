@@ -15,11 +15,11 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_IdTable.h"
@@ -33,6 +33,8 @@
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
+#include "tests/fixtures/ValueOfObject.h"
+#include "tests/fixtures/Values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -960,4 +962,77 @@ TEST_F(SkeletonSprite, DrawSelfWithAnAlphaThatIsNoNumberDrawsNothing)
             EXPECT_EQ(Pixel(p, 104, 24), 0xFFFFFFFFu) << "an image at an alpha above 1 is opaque";
         }
     }
+}
+
+// A script object whose valueOf gives the calling instance another sprite frees its skeleton state, and one
+// whose valueOf deletes the skeleton sprite frees the skeleton: the built-in converting it then does nothing.
+TEST_F(SkeletonSprite, AnArgumentThatTakesTheStateOrSkeletonAwayLeavesTheCallWithNothingToDo)
+{
+    CInstance* instance = Spawn(40, 60);
+    int32_t plainIndex = -1;
+    Fixture_NewSprite(8, 8, 1, 0, 0, &plainIndex);
+    const int32_t list = g_DsLists.Allocate();
+    g_DsLists.Store(list, new CDS_List());
+    const int32_t map = CreateDsMapFromPairs(0);
+    RValue walk{};
+    ZVCreateString(&walk, "walk");
+    RValue root{};
+    ZVCreateString(&root, "root");
+    const auto call = [&](const char* name, std::vector<RValue> args)
+    {
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        Builtin(name)(&result, instance, instance, int32_t(args.size()), args.data());
+        const double answer = result.Kind() == VALUE_REAL ? result.val : -99.0;
+        RValueRelease(&result);
+        return answer;
+    };
+    {
+        Fixture::ValueOfObject regive([&] { instance->SetSpriteIndex(plainIndex); }, double(map));
+        const std::vector<std::pair<const char*, std::vector<RValue>>> cases = {
+            {"skeleton_animation_set_ext", {walk, regive}}, {"skeleton_animation_clear", {regive}},
+            {"skeleton_bone_data_get", {root, regive}},     {"skeleton_bone_data_set", {root, regive}},
+            {"skeleton_bone_state_get", {root, regive}},    {"skeleton_bone_state_set", {root, regive}},
+        };
+        for (const auto& [name, args] : cases)
+        {
+            SCOPED_TRACE(name);
+            instance->SetSpriteIndex(0);
+            ASSERT_NE(instance->m_pSkeleton, nullptr);
+            call(name, args);
+            EXPECT_EQ(instance->m_pSkeleton, nullptr);
+        }
+    }
+    Fixture::ValueOfObject deleting([] { Sprite_Delete(0); }, double(list));
+    const std::vector<std::pair<const char*, std::vector<RValue>>> cases = {
+        {"draw_skeleton",
+         {Fixture::Real(0), walk, walk, deleting, Fixture::Real(40), Fixture::Real(60), Fixture::Real(1),
+          Fixture::Real(1), Fixture::Real(0), Fixture::Real(0xFFFFFF), Fixture::Real(1)}},
+        {"draw_skeleton_time",
+         {Fixture::Real(0), walk, walk, Fixture::Real(0), Fixture::Real(40), Fixture::Real(60), Fixture::Real(1),
+          Fixture::Real(1), Fixture::Real(0), deleting, Fixture::Real(1)}},
+        {"draw_skeleton_collision",
+         {Fixture::Real(0), walk, deleting, Fixture::Real(40), Fixture::Real(60), Fixture::Real(1), Fixture::Real(1),
+          Fixture::Real(0), Fixture::Real(0)}},
+        {"skeleton_animation_list", {Fixture::Real(0), deleting}},
+        {"skeleton_skin_list", {Fixture::Real(0), deleting}},
+        {"skeleton_slot_data", {Fixture::Real(0), deleting}},
+    };
+    for (const auto& [name, args] : cases)
+    {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        instance = Spawn(40, 60);
+        const int32_t triangles = Batch_GetTriangles();
+        call(name, args);
+        FlushVertexBatch();
+        EXPECT_FALSE(Sprite_Exists(0));
+        EXPECT_EQ(Batch_GetTriangles(), triangles) << "nothing drawn";
+        EXPECT_EQ(g_DsLists.Find(list)->Size(), 0) << "nothing listed";
+    }
+    RValueRelease(&walk);
+    RValueRelease(&root);
+    delete g_DsLists.Take(list);
+    delete g_DsMaps.Take(map);
 }

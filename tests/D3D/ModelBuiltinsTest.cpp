@@ -5,6 +5,7 @@
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <memory>
 #include <string>
@@ -291,4 +292,25 @@ TEST_F(ModelBuiltins, AHandleThatNamesNoModelIsIgnored)
     EXPECT_EQ(Pixel(p, 40, 30), kBlack) << "nothing was drawn";
     ASSERT_EQ(Save(kept, "kept.d3d"), -1);
     EXPECT_EQ(Saved("kept.d3d").rfind("100\r\n5\r\n", 0), 0u) << "the first model is untouched";
+}
+
+// A shape whose closed flag or step count is a script object whose valueOf destroys the model adds nothing:
+// the model is gone once the conversion has run, where the shape went into the freed model.
+TEST_F(ModelBuiltins, AnArgumentThatDestroysTheModelAddsNothing)
+{
+    double doomed = -1;
+    Fixture::ValueOfObject doom([&] { Call("d3d_model_destroy", {R(doomed)}); }, 0xFF);
+    const std::vector<std::pair<const char*, std::vector<RValue>>> cases = {
+        {"d3d_model_cylinder", {R(0), R(0), R(0), R(4), R(4), R(4), R(1), R(1), doom, R(8)}},
+        {"d3d_model_cone", {R(0), R(0), R(0), R(4), R(4), R(4), R(1), R(1), R(1), doom}},
+    };
+    for (const auto& [call, rest] : cases)
+    {
+        SCOPED_TRACE(call);
+        doomed = Call("d3d_model_create", {}).Real();
+        std::vector<RValue> args = rest;
+        args.insert(args.begin(), R(doomed));
+        Call(call, args);
+        EXPECT_EQ(Save(doomed, "gone.d3d"), -1.0) << "no model to save";
+    }
 }

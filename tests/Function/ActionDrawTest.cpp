@@ -1,6 +1,8 @@
 // The drawing and window actions on the runner's own window and device: each drawing action is drawn on a
 // black screen and read back at a few points, plain and relative to self; the window actions change the
 // settings that their built-in counterparts change.
+#include "Files/Background/Background_Class.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Action.h"
@@ -11,10 +13,13 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
 
@@ -249,4 +254,38 @@ TEST_F(ActionDraw, WebpageActionOpensOnlyWebAddresses)
         RValueRelease(&arg);
         EXPECT_TRUE(errors.Reported("Failed to open the webpage."));
     }
+}
+
+// The sprite or background an action draws, deleted by the conversion of its frame or tiling argument (a
+// script object's valueOf), is not drawn.
+TEST_F(ActionDraw, AnArgumentThatDeletesTheImageDrawsNothing)
+{
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const auto call = [](const char* name, std::vector<RValue> values)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (RValue& v : values)
+            pointers.push_back(&v);
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, int32_t(pointers.size()), id, pointers.data());
+        RValueRelease(&result);
+    };
+    const int32_t sprite = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(sprite)->LoadFromImage(white.data(), 4, 4, 1, false, false, false, 0, 0, 1));
+    {
+        Fixture::ValueOfObject doom([&] { Sprite_Delete(sprite); }, 0);
+        call("action_draw_sprite", {ZVReal(sprite), ZVReal(8), ZVReal(8), doom});
+        EXPECT_FALSE(Sprite_Exists(sprite));
+    }
+    const int32_t background = Background_AddEmpty();
+    Background_Data(background)->CreateFromColour(4, 4, 0xFFFFFF, true);
+    Fixture::ValueOfObject doom([&] { Background_Delete(background); }, 0);
+    call("action_draw_background", {ZVReal(background), ZVReal(8), ZVReal(8), doom});
+    EXPECT_FALSE(Background_Exists(background));
+    FlushVertexBatch();
+    Sprite_FreeAll();
+    Background_FreeAll();
 }

@@ -7,6 +7,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -120,6 +121,18 @@ TEST_F(Interaction, HighScoresBeyondThirtyTwoBitsAreRefusedAloud)
     EXPECT_FALSE(HighScore_Changed());
     EXPECT_EQ(Logged("highscore_add", {Arg("TOP"), Arg(2147483647.0)}).first, "");
     EXPECT_EQ(Real("highscore_value", {Arg(1)}), 2147483647);
+}
+
+// A score given as a script object is converted once: its valueOf, game code, runs once, and the score the
+// table keeps is the one that was checked, whatever a second conversion would answer.
+TEST_F(Interaction, AScoreObjectIsConvertedOnceAndKeptAsChecked)
+{
+    int32_t runs = 0;
+    Fixture::ValueOfObject score([&] { Fixture::ValueOfObject::SetAnswer(++runs == 1 ? 600 : 3e9); }, 0);
+    Real("highscore_add", {Arg("OBJ"), score});
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Text("highscore_name", {Arg(1)}), "OBJ");
+    EXPECT_EQ(Real("highscore_value", {Arg(1)}), 600);
 }
 
 TEST_F(Interaction, StubsLogTheirLinesAndAnswerTheirNeutralValues)

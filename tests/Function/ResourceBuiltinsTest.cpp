@@ -6,10 +6,11 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "tests/fixtures/SpriteFixtures.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <vector>
 
@@ -268,3 +269,45 @@ TEST_F(ResourceBuiltins, SetParentTakesNumbersBeyondTheIntegerRangeAsNoObject)
     EXPECT_EQ(Call("object_get_parent", {R(c)}).Real(), b) << "a truth value is its number";
 }
 
+// A font made or rebuilt from a sprite that a script object's valueOf deletes while the further arguments are
+// converted is not made: the call answers as for a missing sprite, and the font rebuilt keeps what it was.
+TEST_F(ResourceBuiltins, AFontFromASpriteDeletedByAnArgumentIsNotMade)
+{
+    Font_Init();
+    int32_t kept = -1;
+    Fixture_NewSprite(8, 10, 3, 0, 0, &kept);
+    const double font = Call("font_add_sprite", {R(kept), R(65), R(1), R(2)}).Real();
+    ASSERT_GE(font, 0.0);
+    const double first = Call("font_get_first", {R(font)}).Real();
+    const double last = Call("font_get_last", {R(font)}).Real();
+    int32_t doomed = -1;
+    Fixture::ValueOfObject doom([&] { Sprite_Delete(doomed); }, 1);
+    Str map("xyz");
+    struct Case
+    {
+        const char* call;
+        std::vector<RValue> args;
+        double answer;
+    };
+    const std::vector<Case> cases = {
+        {"font_add_sprite", {R(0), doom, R(1), R(2)}, -1},
+        {"font_add_sprite_ext", {R(0), map, R(0), doom}, -1},
+        {"font_replace_sprite", {R(font), R(0), R(65), R(0), doom}, 0},
+        {"font_replace_sprite_ext", {R(font), R(0), map, R(0), doom}, 0},
+    };
+    // The index the next font would take.
+    const double next = font + 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        Fixture_NewSprite(8, 10, 3, 0, 0, &doomed);
+        std::vector<RValue> args = c.args;
+        args[c.args.size() == 4 ? 0 : 1] = R(doomed);
+        EXPECT_EQ(Call(c.call, args).Real(), c.answer);
+        EXPECT_EQ(Call("font_exists", {R(next)}).Real(), 0.0) << "no font was added";
+        EXPECT_EQ(Call("font_get_first", {R(font)}).Real(), first) << "the font keeps its glyphs";
+        EXPECT_EQ(Call("font_get_last", {R(font)}).Real(), last);
+    }
+    Font_Init();
+    Sprite_FreeAll();
+}

@@ -11,15 +11,16 @@
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Runner/ChunkReaders.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/ErrorReport.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -625,4 +627,93 @@ TEST_F(GraphicsDevice, TiledImagesWithTheirOwnTexturesCostWhatTheViewShows)
     Sprite_Delete(sprite);
     Background_Delete(background);
     Run_SetCurrentRoom(nullptr);
+}
+
+// A draw or read given a script object whose valueOf deletes the sprite, background or surface it names, in an
+// argument converted after the lookup (a colour, a frame, a coordinate), draws or reads nothing.
+TEST_F(GraphicsDevice, AnArgumentThatDeletesWhatIsDrawnOrReadLeavesTheCallWithNothingToDo)
+{
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    int32_t doomed = -1;
+    std::function<void()> destroy;
+    Fixture::ValueOfObject doom([&] { destroy(); }, 0xFFFFFF);
+    const RValue k = R(0xFFFFFF);
+    struct Case
+    {
+        const char* call;
+        std::vector<RValue> rest;
+    };
+    const std::vector<Case> sprites = {
+        {"draw_sprite_ext", {R(0), R(8), R(8), R(1), R(1), R(0), doom, R(1)}},
+        {"draw_sprite_pos", {doom, R(0), R(0), R(4), R(0), R(4), R(4), R(0), R(4), R(1)}},
+        {"draw_sprite_part_ext", {R(0), R(0), R(0), R(4), R(4), R(8), R(8), R(1), R(1), doom, R(1)}},
+        {"draw_sprite_general", {R(0), R(0), R(0), R(4), R(4), R(8), R(8), R(1), R(1), R(0), k, k, doom, k, R(1)}},
+        {"draw_sprite_stretched_ext", {R(0), R(8), R(8), R(4), R(4), doom, R(1)}},
+        {"draw_sprite_tiled_ext", {R(0), R(8), R(8), R(1), R(1), doom, R(1)}},
+    };
+    destroy = [&] { Sprite_Delete(doomed); };
+    for (const Case& c : sprites)
+    {
+        SCOPED_TRACE(c.call);
+        doomed = Sprite_AddEmpty();
+        ASSERT_TRUE(Sprite_Data(doomed)->LoadFromImage(white.data(), 4, 4, 1, false, false, false, 0, 0, 1));
+        std::vector<RValue> args = c.rest;
+        args.insert(args.begin(), R(doomed));
+        Call(c.call, args);
+        FlushVertexBatch();
+        EXPECT_FALSE(Sprite_Exists(doomed));
+    }
+    const std::vector<Case> backgrounds = {
+        {"draw_background_ext", {R(8), R(8), R(1), R(1), R(0), doom, R(1)}},
+        {"draw_background_part_ext", {R(0), R(0), R(4), R(4), R(8), R(8), R(1), R(1), doom, R(1)}},
+        {"draw_background_general", {R(0), R(0), R(4), R(4), R(8), R(8), R(1), R(1), R(0), doom, k, k, k, R(1)}},
+        {"draw_background_stretched_ext", {R(8), R(8), R(4), R(4), doom, R(1)}},
+        {"draw_background_tiled_ext", {R(8), R(8), R(1), R(1), doom, R(1)}},
+    };
+    destroy = [&] { Background_Delete(doomed); };
+    for (const Case& c : backgrounds)
+    {
+        SCOPED_TRACE(c.call);
+        doomed = Background_AddEmpty();
+        Background_Data(doomed)->CreateFromColour(4, 4, 0xFFFFFF, true);
+        std::vector<RValue> args = c.rest;
+        args.insert(args.begin(), R(doomed));
+        Call(c.call, args);
+        FlushVertexBatch();
+        EXPECT_FALSE(Background_Exists(doomed));
+    }
+    // A surface freed by a coordinate's conversion, with another made at once, is neither read nor written.
+    int32_t fresh = -1;
+    destroy = [&]
+    {
+        Surface_Free(doomed, false);
+        fresh = Surface_Create(8, 8, -1);
+    };
+    const std::vector<std::pair<const char*, std::function<std::vector<RValue>(double, double)>>> surfaces = {
+        {"surface_getpixel",
+         [&](double s, double) {
+             return std::vector<RValue>{R(s), doom, R(0)};
+         }},
+        {"surface_getpixel_ext",
+         [&](double s, double) {
+             return std::vector<RValue>{R(s), R(0), doom};
+         }},
+        {"surface_copy",
+         [&](double s, double other) {
+             return std::vector<RValue>{R(other), doom, R(0), R(s)};
+         }},
+        {"surface_copy_part", [&](double s, double other)
+         { return std::vector<RValue>{R(other), R(0), R(0), R(s), doom, R(0), R(8), R(8)}; }},
+    };
+    for (const auto& [call, args] : surfaces)
+    {
+        SCOPED_TRACE(call);
+        const double other = Call("surface_create", {R(8), R(8)}).Real();
+        doomed = int32_t(Call("surface_create", {R(8), R(8)}).Real());
+        Call(call, args(doomed, other));
+        FlushVertexBatch();
+        EXPECT_FALSE(Surface_Exists(doomed));
+        Call("surface_free", {R(fresh)});
+        Call("surface_free", {R(other)});
+    }
 }

@@ -4,6 +4,10 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "tests/fixtures/ValueOfObject.h"
+
+#include <string>
+#include <vector>
 
 using GraphicsCall::Call;
 using GraphicsCall::R;
@@ -136,4 +140,53 @@ TEST_F(GraphicsTiles, FindingAPointPicksTheNearerCentreAndDeletingTakesEveryTile
     EXPECT_EQ(Call("tile_exists", {R(far)}).Real(), 0);
     EXPECT_EQ(Call("tile_exists", {R(near)}).Real(), 0);
     EXPECT_EQ(Call("tile_exists", {R(other)}).Real(), 1);
+}
+
+// A setter given a script object whose valueOf deletes the tile, or adds one and so moves the tile table,
+// changes no other tile and writes nowhere outside the table.
+TEST_F(GraphicsTiles, ASetterWhoseArgumentDeletesOrAddsTilesChangesNoOtherTile)
+{
+    double doomed = -1;
+    bool adding = false;
+    Fixture::ValueOfObject doom(
+        [&]
+        {
+            if (adding)
+                for (int32_t i = 0; i < 64; ++i)
+                    Add(5);
+            else
+                Call("tile_delete", {R(doomed)});
+        },
+        3);
+    const std::vector<std::pair<const char*, std::vector<RValue>>> cases = {
+        {"tile_set_background", {doom}},
+        {"tile_set_region", {R(1), doom, R(1), R(1)}},
+        {"tile_set_blend", {doom}},
+    };
+    for (const bool add : {false, true})
+        for (const auto& [call, rest] : cases)
+        {
+            SCOPED_TRACE(std::string(call) + (add ? " adding" : " deleting"));
+            adding = add;
+            doomed = Add(10);
+            const double other = Add(20);
+            std::vector<RValue> args = rest;
+            args.insert(args.begin(), R(doomed));
+            Call(call, args);
+            EXPECT_EQ(Call("tile_get_background", {R(other)}).Real(), double(background));
+            EXPECT_EQ(Call("tile_get_left", {R(other)}).Real(), 0.0);
+            EXPECT_EQ(Call("tile_get_blend", {R(other)}).Real(), 16777215.0);
+            if (add)
+            {
+                EXPECT_EQ(Call("tile_get_blend", {R(doomed)}).Real(),
+                          std::string(call) == "tile_set_blend" ? 3 : 16777215);
+                EXPECT_EQ(Call("tile_get_background", {R(doomed)}).Real(),
+                          std::string(call) == "tile_set_background" ? 3 : double(background));
+            }
+            else
+                EXPECT_EQ(Call("tile_exists", {R(doomed)}).Real(), 0.0);
+            Call("tile_layer_delete", {R(5)});
+            Call("tile_delete", {R(doomed)});
+            Call("tile_delete", {R(other)});
+        }
 }

@@ -7,6 +7,8 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +238,28 @@ TEST_F(AudioBuiltins, ArgumentsAndGatesAsTheGameSeesThem)
         }
     }
     g_ErrorOccurred = false;
+}
+
+// An older sound that a script object's valueOf deletes while its volume or fade is converted is left alone.
+TEST_F(AudioBuiltins, AnOlderSoundDeletedByAnArgumentIsLeftAlone)
+{
+    const std::vector<std::pair<const char*, std::vector<double>>> cases = {
+        {"sound_volume", {0, -1}}, {"sound_fade", {0, -1, 100}}, {"sound_fade", {0, 0.5, -1}}};
+    for (const auto& [call, numbers] : cases)
+    {
+        SCOPED_TRACE(call);
+        GameSpec spec;
+        spec.engine = false;
+        spec.sounds = {Sound("snd_effect", 0, 0)};
+        spec.audio = {Wav(1, 22050, 100)};
+        CAudioGame game(spec);
+        ASSERT_TRUE(game.loaded) << game.log;
+        ASSERT_NE(Sound_Data(0), nullptr);
+        Fixture::ValueOfObject doom([] { Sound_Delete(0); }, 0.5);
+        std::vector<RValue> args;
+        for (double n : numbers)
+            args.push_back(n < 0 ? doom.v : Real(n));
+        Call(call, args);
+        EXPECT_EQ(Sound_Data(0), nullptr);
+    }
 }
