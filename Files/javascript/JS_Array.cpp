@@ -17,10 +17,15 @@ using JSBuiltin::ObjectValue;
 // Larger stores than the element store takes are refused rather than allocated.
 constexpr uint32_t kMaxArrayLength = 1u << 26;
 
+// A length read as 32 bits may still grow past them (a push or splice at the end of the range): names and
+// lengths are written in 64 bits, never wrapped back to the first elements.
 struct IndexName
 {
-    char text[16];
-    explicit IndexName(uint32_t index) { std::snprintf(text, sizeof(text), "%u", index); }
+    char text[24];
+    explicit IndexName(uint64_t index)
+    {
+        std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(index));
+    }
 };
 
 // A property's value as a counted copy the caller releases: a getter's answer as it comes, a data value
@@ -53,11 +58,11 @@ uint32_t LengthOf(ZVObjectBase* object)
     return n;
 }
 
-void PutLength(ZVObjectBase* object, uint32_t length)
+void PutLength(ZVObjectBase* object, uint64_t length)
 {
     RValue value;
     RValue_SetUndefined(&value);
-    JS_SetReal(&value, length);
+    JS_SetReal(&value, static_cast<double>(length));
     JS_Put(object, &value, "length", false);
 }
 
@@ -71,7 +76,7 @@ void Delete(ZVObjectBase* object, const char* name)
 
 // element to := element from when from is present, else element to is deleted; false (nothing written) when
 // reading element from threw.
-bool MoveElement(ZVObjectBase* object, uint32_t from, uint32_t to)
+bool MoveElement(ZVObjectBase* object, uint64_t from, uint64_t to)
 {
     const IndexName fromName(from), toName(to);
     if (Present(object, fromName.text))
@@ -518,12 +523,12 @@ void JS_Array_push(RValue* result, CInstance* self, CInstance*, int32_t argument
 {
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
-    uint32_t length = LengthOf(object);
+    uint64_t length = LengthOf(object);
     if (JS_ExceptionUnwinding()) return;
     for (int32_t i = 0; i < argumentCount; ++i)
         JS_Put(object, &arguments[i], IndexName(length++).text, false);
     PutLength(object, length);
-    JS_SetReal(result, length);
+    JS_SetReal(result, static_cast<double>(length));
 }
 
 void JS_Array_reverse(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
@@ -650,12 +655,12 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
     }
     else if (items > deleteCount)
     {
-        for (uint32_t k = length - deleteCount; k > start; --k)
+        for (uint64_t k = length - deleteCount; k > start; --k)
             if (!MoveElement(object, k + deleteCount - 1, k + items - 1)) return;
     }
-    for (uint32_t j = 0; j < items; ++j)
+    for (uint64_t j = 0; j < items; ++j)
         JS_Put(object, &arguments[2 + j], IndexName(start + j).text, false);
-    PutLength(object, length - deleteCount + items);
+    PutLength(object, uint64_t(length) - deleteCount + items);
 }
 
 void JS_Array_concat(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)

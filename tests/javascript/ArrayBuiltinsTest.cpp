@@ -417,3 +417,35 @@ TEST_F(ArrayBuiltins, IndexedReadFindsWhatANamedWriteStored)
     }
     EXPECT_EQ(Elements(array), (Strings{"2", "9"})) << "a text index still names the element";
 }
+
+// A length at the top of the 32-bit range grows past it: push and splice write the elements after the last
+// index and the longer length, and leave the first elements alone.
+TEST_F(ArrayBuiltins, PushAndSpliceAtTheEndOfTheLengthRangeGrowPastIt)
+{
+    const struct
+    {
+        const char* label;
+        JS_Native method;
+        std::vector<RValue> arguments;
+        Strings written; // elements 4294967294, 4294967295 and 4294967296 afterwards
+    } cases[] = {
+        {"push", JS_Array_push, {Str("a"), Str("b")}, {"string last", "string a", "string b"}},
+        {"splice before the last", JS_Array_splice, {Real(-1), Real(0), Str("x"), Str("y")},
+         {"string x", "string y", "string last"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* like = Make(JS_StandardObjectInit);
+        RValue length = Real(4294967295.0), keep = Str("keep"), last = Str("last");
+        JS_Put(like, &length, "length", false);
+        JS_Put(like, &keep, "0", false);
+        JS_Put(like, &last, "4294967294", false);
+        Call(c.method, like, c.arguments);
+        EXPECT_EQ(Thrown(), "") << c.label;
+        EXPECT_EQ(Get(like, "length"), "real 4294967297") << c.label;
+        EXPECT_EQ(Get(like, "0"), "string keep") << c.label;
+        EXPECT_EQ((Strings{Get(like, "4294967294"), Get(like, "4294967295"), Get(like, "4294967296")}), c.written)
+            << c.label;
+    }
+    EXPECT_EQ(Call(JS_Array_push, ArrayOf({}), {}).val, 0);
+}
