@@ -14,6 +14,13 @@ std::string PropertyText(ZVObjectBase* object, const char* name, bool* stop)
     RValue value;
     RValue_SetUndefined(&value);
     JS_GetOwned(object, &value, name);
+    // A getter that threw ends the text there: its exception travels on and no later getter runs.
+    if (JS_ExceptionUnwinding())
+    {
+        JS_Release(&value);
+        *stop = true;
+        return {};
+    }
     if (value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED) return {};
     RValue text;
     const bool converted = JSBuiltin::ToText(&value, &text);
