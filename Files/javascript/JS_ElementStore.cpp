@@ -370,8 +370,14 @@ int32_t JS_SortCompareCall(void* function, RValue* a, RValue* b)
         JS_Release(&answer);
         return JS_SortStatusCode(status);
     }
+    // Code answers whole numbers in the integer kinds too (a literal -1 or 1): they order by their number.
     double order = 0.0;
-    if (answer.Kind() == VALUE_REAL || answer.Kind() == VALUE_BOOL) order = answer.val;
+    if (answer.Kind() == VALUE_REAL || answer.Kind() == VALUE_BOOL)
+        order = answer.val;
+    else if (answer.Kind() == VALUE_INT32)
+        order = answer.v32;
+    else if (answer.Kind() == VALUE_INT64)
+        order = static_cast<double>(answer.v64);
     JS_Release(&answer);
     const double whole = std::trunc(order);
     return whole < 0 ? -1 : whole > 0 ? 1 : 0;

@@ -62,6 +62,19 @@ void Descending(RValue* result, CInstance*, CInstance*, int32_t, RValue* argumen
     JS_SetReal(result, arguments[1].val - arguments[0].val);
 }
 
+// Answers -1 or 1 as code does for a literal: a whole number of the integer kinds.
+template <uint32_t Kind>
+void DescendingWhole(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const int32_t order = arguments[0].val > arguments[1].val ? -1 : 1;
+    RValue_SetUndefined(result);
+    result->kind = Kind;
+    if (Kind == VALUE_INT32)
+        result->v32 = order;
+    else
+        result->v64 = order;
+}
+
 class ArrayBuiltins : public Runtime
 {
 protected:
@@ -448,4 +461,15 @@ TEST_F(ArrayBuiltins, PushAndSpliceAtTheEndOfTheLengthRangeGrowPastIt)
             << c.label;
     }
     EXPECT_EQ(Call(JS_Array_push, ArrayOf({}), {}).val, 0);
+}
+
+// A comparison function's whole-number answer orders the elements as the real of that number does.
+TEST_F(ArrayBuiltins, SortTakesAComparisonAnsweredAsAWholeNumber)
+{
+    for (JS_Native compare : {DescendingWhole<VALUE_INT32>, DescendingWhole<VALUE_INT64>})
+    {
+        ZVObjectBase* a = ArrayOf({Real(2), Real(5), Real(1), Real(4), Real(3)});
+        Call(JS_Array_sort, a, {Function(compare)});
+        EXPECT_EQ(Elements(a), (Strings{"5", "4", "3", "2", "1"}));
+    }
 }
