@@ -312,6 +312,12 @@ void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     if (object == nullptr) return;
     RValue join;
     JS_GetOwned(object, &join, "join");
+    // A getter of join that threw ends the method: no text is answered while its exception travels.
+    if (JS_ExceptionUnwinding())
+    {
+        JS_Release(&join);
+        return;
+    }
     if (JS_IsCallable(&join))
     {
         JS_Call(object, result, join.pObj, 0, nullptr);

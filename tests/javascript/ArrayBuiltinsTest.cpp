@@ -473,3 +473,25 @@ TEST_F(ArrayBuiltins, SortTakesAComparisonAnsweredAsAWholeNumber)
         EXPECT_EQ(Elements(a), (Strings{"5", "4", "3", "2", "1"}));
     }
 }
+
+namespace
+{
+void ThrowingJoin(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("join refused");
+    // As a script's catch around the call would: the exception travels to it.
+    g_JSException.handlerFound = true;
+}
+} // namespace
+
+// toString reads join through its getter: one that throws leaves its exception and answers no text.
+TEST_F(ArrayBuiltins, ToStringStopsAtAJoinGetterThatThrows)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = JS_NewNativeFunction(ThrowingJoin, 0, false);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    a->AddObjectProperty("join", pair, JS_ATTR_ALL);
+    EXPECT_EQ(Show(Call(JS_Array_ToString, a)), "undefined");
+    EXPECT_EQ(Thrown(), "TypeError: join refused");
+}
