@@ -131,17 +131,25 @@ bool CallbackArgument(int32_t argumentCount, RValue* arguments, const char* meth
     return false;
 }
 
+// The element store of an array or arguments object; null for any other object, whose slot 1 is one of its
+// variables and may hold some other object, whose slots are no elements.
+ZVObjectBase* StoreOf(ZVObjectBase* object)
+{
+    if (object == nullptr || (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))) return nullptr;
+    return JS_ElementStore(object);
+}
+
 // The element i of an array's store, or null past its end; holes are unset values.
 const RValue* Element(ZVObjectBase* array, int32_t i)
 {
-    ZVObjectBase* store = JS_ElementStore(array);
+    ZVObjectBase* store = StoreOf(array);
     if (store == nullptr || i < 0 || i >= store->m_SlotCount) return nullptr;
     return &store->m_pSlots[i];
 }
 
 int32_t ElementCount(ZVObjectBase* array)
 {
-    ZVObjectBase* store = JS_ElementStore(array);
+    ZVObjectBase* store = StoreOf(array);
     return store != nullptr ? store->m_SlotCount : 0;
 }
 
@@ -707,7 +715,7 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
         return;
     }
     if (array == nullptr) return;
-    ZVObjectBase* store = JS_ElementStore(array);
+    ZVObjectBase* store = StoreOf(array);
     if (store != nullptr && store->m_SlotCount > 1)
     {
         // The comparison may run script code that changes the array: the elements are sorted as copies
@@ -723,7 +731,7 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
                                       : JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
                                                      nullptr, JS_SortCompareDefault);
         const bool aborted = status == -4 || status == -5;
-        store = JS_ElementStore(array);
+        store = StoreOf(array);
         if (!aborted && store != nullptr)
         {
             const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));

@@ -61,9 +61,13 @@ int32_t IndexOfReal(double key)
     return int32_t(key);
 }
 
+// The element store of an array or arguments object. Any other object's slot 1 is one of its variables, which
+// may hold some other object: that object's slots are no elements to search or move.
 ZVObjectBase* StoreOfSelf(CInstance* self)
 {
-    return JS_ElementStore(JS_SelfObject(self));
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr || (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))) return nullptr;
+    return JS_ElementStore(object);
 }
 } // namespace
 

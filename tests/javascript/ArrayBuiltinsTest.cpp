@@ -63,8 +63,7 @@ void Descending(RValue* result, CInstance*, CInstance*, int32_t, RValue* argumen
 }
 
 // Answers -1 or 1 as code does for a literal: a whole number of the integer kinds.
-template <uint32_t Kind>
-void DescendingWhole(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+template <uint32_t Kind> void DescendingWhole(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const int32_t order = arguments[0].val > arguments[1].val ? -1 : 1;
     RValue_SetUndefined(result);
@@ -494,4 +493,46 @@ TEST_F(ArrayBuiltins, ToStringStopsAtAJoinGetterThatThrows)
     a->AddObjectProperty("join", pair, JS_ATTR_ALL);
     EXPECT_EQ(Show(Call(JS_Array_ToString, a)), "undefined");
     EXPECT_EQ(Thrown(), "TypeError: join refused");
+}
+
+// An object that is no array keeps its variables in its slots, slot 1 among them. Called on such an object
+// (through call or a copied method), the element-store methods find no elements there: an array held in that
+// variable is neither walked, sorted nor moved.
+TEST_F(ArrayBuiltins, StoreMethodsFindNoElementsInAnotherObjectsVariables)
+{
+    const RValue record = Function(Record);
+    const struct
+    {
+        const char* label;
+        JS_Native method;
+        std::vector<RValue> arguments;
+        const char* answer;
+    } cases[] = {
+        {"indexOf", JS_Array_indexOf, {Real(3), Real(1)}, "real -1"},
+        {"lastIndexOf", JS_Array_lastIndexOf, {Real(3)}, "real -1"},
+        {"unshift", JS_Array_unshift, {Real(3), Real(1)}, "real 2"},
+        {"sort", JS_Array_sort, {}, "object"},
+        {"sort by a function", JS_Array_sort, {record}, "object"},
+        {"forEach", JS_Array_forEach, {record}, "undefined"},
+        {"map", JS_Array_map, {record}, "object"},
+        {"filter", JS_Array_filter, {record}, "object"},
+        {"every", JS_Array_every, {record}, "bool 1"},
+        {"some", JS_Array_some, {record}, "bool 0"},
+        {"reduce", JS_Array_reduce, {record, Real(0)}, "real 0"},
+        {"reduceRight", JS_Array_reduceRight, {record, Real(0)}, "real 0"},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* held = ArrayOf({Real(3), Real(1), Real(2)});
+        ZVObjectBase* holder = Make(JS_StandardObjectInit);
+        ASSERT_GE(holder->m_SlotCount, 2);
+        // What code's write of the variable kept in slot 1 stores.
+        JS_SetObject(&holder->m_pSlots[1], held);
+        s_Calls.clear();
+        EXPECT_EQ(Show(Call(c.method, holder, c.arguments)), c.answer) << c.label;
+        EXPECT_EQ(Thrown(), "") << c.label;
+        EXPECT_TRUE(s_Calls.empty()) << c.label;
+        EXPECT_EQ(Elements(held), (Strings{"3", "1", "2"})) << c.label;
+        EXPECT_EQ(holder->m_pSlots[1].pObj, held) << c.label;
+    }
 }
