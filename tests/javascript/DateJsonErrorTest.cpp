@@ -1,5 +1,7 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/javascript/JS_Machine.h"
+
 #include <cmath>
 
 namespace
@@ -345,4 +347,53 @@ TEST_F(DateJsonErrorBuiltins, ErrorTextStopsAtAGetterThatThrows)
         EXPECT_EQ(Thrown(), "TypeError: the getter refused") << c.label;
         EXPECT_EQ(s_PropertyGetterCalls, c.calls) << c.label;
     }
+}
+
+namespace
+{
+VMMachine s_RunningCode;
+VMMachine* RunningCode()
+{
+    return &s_RunningCode;
+}
+} // namespace
+
+// An error whose name or message is itself, or holds it, adds nothing where it meets itself in its own text; a
+// chain of errors, or of errors and arrays, nested too deep to follow is a RangeError. Both exhausted the
+// native stack.
+TEST_F(DateJsonErrorBuiltins, ErrorTextsThatHoldThemselvesEnd)
+{
+    ZVObjectBase* named = Call(JS_Error_Construct, nullptr, {Str("x")}).pObj;
+    named->AddObjectProperty("name", named, JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, named), "x");
+    ZVObjectBase* first = Call(JS_Error_Construct, nullptr, {}).pObj;
+    ZVObjectBase* second = Call(JS_TypeError_Construct, nullptr, {}).pObj;
+    first->AddObjectProperty("message", second, JS_ATTR_ALL);
+    second->AddObjectProperty("message", first, JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, first), "Error: TypeError");
+    EXPECT_EQ(Thrown(), "");
+
+    // Code runs around the conversion: the RangeError ends every level, as an exception no catch takes does.
+    const auto savedMachine = g_JSMachineHooks.CurrentMachine;
+    g_JSMachineHooks.CurrentMachine = RunningCode;
+    for (bool throughArrays : {false, true})
+    {
+        ZVObjectBase* outer = Call(JS_Error_Construct, nullptr, {}).pObj;
+        ZVObjectBase* inner = outer;
+        for (int32_t i = 0; i < 5000; ++i)
+        {
+            ZVObjectBase* next = Call(JS_Error_Construct, nullptr, {}).pObj;
+            if (throughArrays)
+                inner->AddObjectProperty("message", ArrayOf({Object(next)}), JS_ATTR_ALL);
+            else
+                inner->AddObjectProperty("message", next, JS_ATTR_ALL);
+            inner = next;
+        }
+        EXPECT_EQ(Show(Call(JS_Error_toString, outer)), "undefined") << throughArrays;
+        const std::string thrown = Thrown();
+        EXPECT_TRUE(thrown == "RangeError: Error nesting too deep to convert to text" ||
+                    thrown == "RangeError: Array nesting too deep to convert to text")
+            << thrown;
+    }
+    g_JSMachineHooks.CurrentMachine = savedMachine;
 }
