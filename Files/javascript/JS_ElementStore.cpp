@@ -310,10 +310,30 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
     store->m_SlotCount = total;
 }
 
+namespace
+{
+// toString calls join, which may be toString itself (join set to the array's toString): with no code in
+// between, nothing else bounds the native stack.
+int32_t s_ToStringDepth = 0;
+constexpr int32_t kToStringDepthLimit = 1000;
+} // namespace
+
 void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
 {
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
+    if (s_ToStringDepth >= kToStringDepthLimit)
+    {
+        JS_ThrowRangeError("Stack overflow...");
+        return;
+    }
+    struct DepthScope
+    {
+        DepthScope() { ++s_ToStringDepth; }
+        ~DepthScope() { --s_ToStringDepth; }
+        DepthScope(const DepthScope&) = delete;
+        DepthScope& operator=(const DepthScope&) = delete;
+    } depth;
     RValue join;
     JS_GetOwned(object, &join, "join");
     // A getter of join that threw ends the method: no text is answered while its exception travels.

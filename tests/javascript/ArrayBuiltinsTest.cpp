@@ -536,3 +536,14 @@ TEST_F(ArrayBuiltins, StoreMethodsFindNoElementsInAnotherObjectsVariables)
         EXPECT_EQ(holder->m_pSlots[1].pObj, held) << c.label;
     }
 }
+
+// An array whose join is its toString converts itself by calling toString again: the nesting ends in the
+// stack overflow error, where it exhausted the native stack.
+TEST_F(ArrayBuiltins, ToStringThatIsItsOwnJoinEndsInTheStackOverflowError)
+{
+    const ScriptTest::CodeRunning running;
+    ZVObjectBase* a = ArrayOf({Real(1)});
+    a->AddObjectProperty("join", JS_NewNativeFunction(JS_Array_ToString, 0, false), JS_ATTR_ALL);
+    EXPECT_EQ(Show(Call(JS_Array_ToString, a)), "undefined");
+    EXPECT_EQ(Thrown(), "RangeError: Stack overflow...");
+}

@@ -1,7 +1,5 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
-#include "Files/javascript/JS_Machine.h"
-
 #include <cmath>
 
 namespace
@@ -349,15 +347,6 @@ TEST_F(DateJsonErrorBuiltins, ErrorTextStopsAtAGetterThatThrows)
     }
 }
 
-namespace
-{
-VMMachine s_RunningCode;
-VMMachine* RunningCode()
-{
-    return &s_RunningCode;
-}
-} // namespace
-
 // An error whose name or message is itself, or holds it, adds nothing where it meets itself in its own text; a
 // chain of errors, or of errors and arrays, nested too deep to follow is a RangeError. Both exhausted the
 // native stack.
@@ -374,8 +363,7 @@ TEST_F(DateJsonErrorBuiltins, ErrorTextsThatHoldThemselvesEnd)
     EXPECT_EQ(Thrown(), "");
 
     // Code runs around the conversion: the RangeError ends every level, as an exception no catch takes does.
-    const auto savedMachine = g_JSMachineHooks.CurrentMachine;
-    g_JSMachineHooks.CurrentMachine = RunningCode;
+    const ScriptTest::CodeRunning running;
     for (bool throughArrays : {false, true})
     {
         ZVObjectBase* outer = Call(JS_Error_Construct, nullptr, {}).pObj;
@@ -395,5 +383,4 @@ TEST_F(DateJsonErrorBuiltins, ErrorTextsThatHoldThemselvesEnd)
                     thrown == "RangeError: Array nesting too deep to convert to text")
             << thrown;
     }
-    g_JSMachineHooks.CurrentMachine = savedMachine;
 }
