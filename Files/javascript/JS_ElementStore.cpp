@@ -241,8 +241,12 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (wanted > uint32_t(kMaxElements)) return;
     const int32_t length = int32_t(wanted);
     // The element count follows the new length: a shorter array drops the elements beyond it, a longer one
-    // gains holes up to it.
+    // gains holes up to it. Room the store already had past its count (a store taken again from the pool) holds
+    // what releasing left there, undefined, which must become holes too.
+    const int32_t before = store->m_SlotCount;
     if (length != store->m_SlotCapacity) ResizeStore(store, length);
+    for (int32_t i = before; i < length; ++i)
+        JS_SetUnset(&store->m_pSlots[i]);
     store->m_SlotCount = length;
 }
 

@@ -547,3 +547,20 @@ TEST_F(ArrayBuiltins, ToStringThatIsItsOwnJoinEndsInTheStackOverflowError)
     EXPECT_EQ(Show(Call(JS_Array_ToString, a)), "undefined");
     EXPECT_EQ(Thrown(), "RangeError: Stack overflow...");
 }
+
+// A store taken again from the pool keeps its room, its slots left undefined by their release: a length set
+// into that room gives holes, as it does in a new store, which the walks pass over.
+TEST_F(ArrayBuiltins, ALongerLengthGivesHolesInAStoreWithRoomLeft)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3), Real(4), Real(5)});
+    ZVObjectBase* store = JS_ElementStore(a);
+    for (int32_t i = 0; i < store->m_SlotCount; ++i)
+        RValue_Free(&store->m_pSlots[i]);
+    store->m_SlotCount = 0;
+    RValue three = Real(3), ignored;
+    RValue_SetUndefined(&ignored);
+    JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &three);
+    EXPECT_EQ(Elements(a), (Strings{"<hole>", "<hole>", "<hole>"}));
+    Call(JS_Array_forEach, a, {Function(Record)});
+    EXPECT_TRUE(s_Calls.empty());
+}
