@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -356,7 +357,12 @@ void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     JS_Object_ToString(result, object);
 }
 
-int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context, JS_SortCompare compare)
+namespace
+{
+// The partition pass compares each element with the pivot and moves the smaller ones before it; equal[i] says
+// whether the element now at i compared equal to the pivot of the pass it was last met in.
+int32_t QuickSortRange(RValue* values, uint8_t* equal, int32_t first, int32_t last, void* context,
+                       JS_SortCompare compare)
 {
     // The smaller side recurses and the larger loops, so the native stack stays shallow on any input.
     while (first < last)
@@ -367,23 +373,47 @@ int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context,
         {
             const int32_t order = compare(context, &values[i], &values[first]);
             if (order == -4 || order == -5) return order;
-            if (order < 0) std::swap(values[++split], values[i]);
+            equal[i] = order == 0 ? 1 : 0;
+            if (order < 0)
+            {
+                ++split;
+                std::swap(values[split], values[i]);
+                std::swap(equal[split], equal[i]);
+            }
         }
         std::swap(values[first], values[split]);
-        if (split - first < last - split)
+        // The elements equal to the pivot are already in order: they join it and are left out of what follows,
+        // where each pass would take only one of them and many equal elements made the sort quadratic.
+        int32_t run = split;
+        for (int32_t i = split + 1; i <= last; ++i)
+            if (equal[i] != 0)
+            {
+                ++run;
+                std::swap(values[run], values[i]);
+                std::swap(equal[run], equal[i]);
+            }
+        if (split - first < last - run)
         {
-            const int32_t abort = JS_QuickSort(values, first, split - 1, context, compare);
+            const int32_t abort = QuickSortRange(values, equal, first, split - 1, context, compare);
             if (abort != 0) return abort;
-            first = split + 1;
+            first = run + 1;
         }
         else
         {
-            const int32_t abort = JS_QuickSort(values, split + 1, last, context, compare);
+            const int32_t abort = QuickSortRange(values, equal, run + 1, last, context, compare);
             if (abort != 0) return abort;
             last = split - 1;
         }
     }
     return 0;
+}
+} // namespace
+
+int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context, JS_SortCompare compare)
+{
+    if (first >= last) return 0;
+    std::vector<uint8_t> equal(static_cast<size_t>(last) + 1, 0);
+    return QuickSortRange(values, equal.data(), first, last, context, compare);
 }
 
 int32_t JS_SortStatusCode(int32_t status)

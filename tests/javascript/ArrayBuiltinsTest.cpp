@@ -564,3 +564,44 @@ TEST_F(ArrayBuiltins, ALongerLengthGivesHolesInAStoreWithRoomLeft)
     Call(JS_Array_forEach, a, {Function(Record)});
     EXPECT_TRUE(s_Calls.empty());
 }
+
+namespace
+{
+int64_t s_Comparisons = 0;
+
+// Orders by the number, counting its calls.
+void CountedAscending(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    ++s_Comparisons;
+    JS_SetReal(result, arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// Many equal elements sort in a number of comparisons near n log n, as distinct ones do: each pass takes
+// every element equal to its pivot out of the passes after it, where it took one and the sort of 2000 equal
+// numbers made two million comparisons.
+TEST_F(ArrayBuiltins, SortOfManyEqualElementsStaysNearNLogN)
+{
+    const struct
+    {
+        const char* label;
+        int32_t distinct;
+    } cases[] = {{"all equal", 1}, {"three values", 3}, {"all distinct", 2000}};
+    for (const auto& c : cases)
+    {
+        RValue made;
+        RValue_SetUndefined(&made);
+        JS_ArrayCreate(&made, nullptr, nullptr, 0, nullptr);
+        ZVObjectBase* store = JS_ElementStore(made.pObj);
+        for (int32_t i = 0; i < 2000; ++i)
+        {
+            const RValue v = Real((i * 7919) % 2000 % c.distinct);
+            JS_ElementStore_Set(store, i, &v);
+        }
+        s_Comparisons = 0;
+        Call(JS_Array_sort, made.pObj, {Function(CountedAscending)});
+        EXPECT_LT(s_Comparisons, 2000 * 30) << c.label;
+        for (int32_t i = 1; i < store->m_SlotCount; ++i)
+            ASSERT_LE(store->m_pSlots[i - 1].val, store->m_pSlots[i].val) << c.label << " at " << i;
+    }
+}
