@@ -239,7 +239,13 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     ZVObjectBase* store = JS_ElementStore(object);
     if (store == nullptr) return;
     const uint32_t wanted = ZVGetUint32(arguments, 0);
-    if (wanted > uint32_t(kMaxElements)) return;
+    // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
+    // left as it was without a word.
+    if (wanted > uint32_t(kMaxElements))
+    {
+        JS_ThrowRangeError("Invalid array length");
+        return;
+    }
     const int32_t length = int32_t(wanted);
     // The element count follows the new length: a shorter array drops the elements beyond it, a longer one
     // gains holes up to it. Room the store already had past its count (a store taken again from the pool) holds

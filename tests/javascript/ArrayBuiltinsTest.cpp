@@ -605,3 +605,17 @@ TEST_F(ArrayBuiltins, SortOfManyEqualElementsStaysNearNLogN)
             ASSERT_LE(store->m_pSlots[i - 1].val, store->m_pSlots[i].val) << c.label << " at " << i;
     }
 }
+
+// A length no store can hold is refused with the constructor's RangeError, and the array keeps its elements.
+TEST_F(ArrayBuiltins, ALengthNoStoreCanHoldIsARangeError)
+{
+    for (double wanted : {4294967295.0, -1.0, 1e9})
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+        RValue length = Real(wanted), ignored;
+        RValue_SetUndefined(&ignored);
+        JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << wanted;
+        EXPECT_EQ(Elements(a), (Strings{"1", "2"})) << wanted;
+    }
+}
