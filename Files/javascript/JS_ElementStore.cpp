@@ -324,7 +324,7 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
 namespace
 {
 // toString calls join, which may be toString itself (join set to the array's toString): with no code in
-// between, nothing else bounds the native stack.
+// between, nothing else bounds the native stack. The built-in join bounds its own nesting.
 int32_t s_ToStringDepth = 0;
 constexpr int32_t kToStringDepthLimit = 1000;
 } // namespace
@@ -333,18 +333,6 @@ void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
 {
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
-    if (s_ToStringDepth >= kToStringDepthLimit)
-    {
-        JS_ThrowRangeError("Stack overflow...");
-        return;
-    }
-    struct DepthScope
-    {
-        DepthScope() { ++s_ToStringDepth; }
-        ~DepthScope() { --s_ToStringDepth; }
-        DepthScope(const DepthScope&) = delete;
-        DepthScope& operator=(const DepthScope&) = delete;
-    } depth;
     RValue join;
     JS_GetOwned(object, &join, "join");
     // A getter of join that threw ends the method: no text is answered while its exception travels.
@@ -355,7 +343,15 @@ void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     }
     if (JS_IsCallable(&join))
     {
-        JS_Call(object, result, join.pObj, 0, nullptr);
+        const bool builtinJoin = JS_InternalPointer(join.pObj, "[[Call_Cpp]]") == JS_FunctionPointer(JS_Array_join);
+        if (!builtinJoin && s_ToStringDepth >= kToStringDepthLimit)
+            JS_ThrowRangeError("Stack overflow...");
+        else
+        {
+            if (!builtinJoin) ++s_ToStringDepth;
+            JS_Call(object, result, join.pObj, 0, nullptr);
+            if (!builtinJoin) --s_ToStringDepth;
+        }
         JS_Release(&join);
         return;
     }
