@@ -313,10 +313,13 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
     for (int32_t i = store->m_SlotCount; i < total; ++i)
         if (store->m_pSlots[i].Kind() != VALUE_UNSET) JS_Release(&store->m_pSlots[i]);
     std::memmove(&store->m_pSlots[n], &store->m_pSlots[0], sizeof(RValue) * count);
+    // The new elements take the attributes of every element written (configurable and writable), not the
+    // flags the argument values carry, which left them read-only: a later write or shift passed them over.
     for (uint32_t i = 0; i < n; ++i)
     {
         RValue_SetUndefined(&store->m_pSlots[i]);
         JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
+        store->m_pSlots[i].flags = JS_ATTR_HIDDEN;
     }
     store->m_SlotCount = total;
 }

@@ -619,3 +619,17 @@ TEST_F(ArrayBuiltins, ALengthNoStoreCanHoldIsARangeError)
         EXPECT_EQ(Elements(a), (Strings{"1", "2"})) << wanted;
     }
 }
+
+// The elements unshift puts first are written and moved as any other: an assignment to one replaces it, and a
+// shift after the unshift moves the old elements back down over it.
+TEST_F(ArrayBuiltins, ElementsPutFirstByUnshiftTakeLaterWrites)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    EXPECT_EQ(Call(JS_Array_unshift, a, {Real(5), Real(6)}).val, 4);
+    EXPECT_EQ(JS_ElementStore(a)->m_pSlots[0].flags, JS_ATTR_HIDDEN);
+    RValue seven = Real(7);
+    JS_Put(a, &seven, "1", false);
+    EXPECT_EQ(Elements(a), (Strings{"5", "7", "1", "2"}));
+    EXPECT_EQ(Call(JS_Array_shift, a).val, 5);
+    EXPECT_EQ(Elements(a), (Strings{"7", "1", "2"}));
+}
