@@ -737,7 +737,10 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
             const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
             for (size_t i = 0; i < count; ++i)
             {
-                const uint32_t flags = store->m_pSlots[i].flags;
+                // An element keeps the attributes of its place; a hole has none, and a value sorted into it
+                // takes those of a written element, not the hole's empty flags, which are read-only.
+                const uint32_t flags =
+                    store->m_pSlots[i].Kind() != VALUE_UNSET ? store->m_pSlots[i].flags : uint32_t(JS_ATTR_HIDDEN);
                 JS_CopyValue(&store->m_pSlots[i], &values[i]);
                 store->m_pSlots[i].flags = flags;
             }

@@ -83,8 +83,14 @@ bool JS_ElementStore_Set(ZVObjectBase* store, int32_t index, const RValue* value
     }
     if (index >= store->m_SlotCount)
     {
+        // The undefined elements put before the new one are writable and configurable as every element is: a
+        // hole's flags would leave them, and whatever a sort later moves into them, read-only.
         for (int32_t i = store->m_SlotCount; i < index; ++i)
-            if (store->m_pSlots[i].Kind() == VALUE_UNSET) store->m_pSlots[i].kind = VALUE_UNDEFINED;
+            if (store->m_pSlots[i].Kind() == VALUE_UNSET)
+            {
+                store->m_pSlots[i].kind = VALUE_UNDEFINED;
+                store->m_pSlots[i].flags = JS_ATTR_HIDDEN;
+            }
         store->m_SlotCount = index + 1;
     }
     RValue* slot = &store->m_pSlots[index];

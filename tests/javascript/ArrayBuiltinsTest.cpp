@@ -633,3 +633,43 @@ TEST_F(ArrayBuiltins, ElementsPutFirstByUnshiftTakeLaterWrites)
     EXPECT_EQ(Call(JS_Array_shift, a).val, 5);
     EXPECT_EQ(Elements(a), (Strings{"7", "1", "2"}));
 }
+
+namespace
+{
+// Orders holes before every value, values by their number.
+void HolesFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const bool aHole = arguments[0].Kind() == VALUE_UNSET, bHole = arguments[1].Kind() == VALUE_UNSET;
+    JS_SetReal(result, aHole != bHole ? (aHole ? -1 : 1) : aHole ? 0 : arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// Whatever place a sort moves a value to, the element there takes a later write: the undefined elements made
+// before a written index, and holes, lent their empty flags to what was sorted into them and left it read-only.
+TEST_F(ArrayBuiltins, ElementsSortedIntoFillersAndHolesTakeLaterWrites)
+{
+    RValue one = Real(1);
+    ZVObjectBase* filled = ArrayOf({});
+    JS_Put(filled, &one, "3", false);
+    Call(JS_Array_sort, filled);
+    ZVObjectBase* holed = ArrayOf({Real(3), Hole(), Hole()});
+    Call(JS_Array_sort, holed, {Function(HolesFirst)});
+    const struct
+    {
+        const char* label;
+        ZVObjectBase* array;
+        const char* index;
+        Strings sorted, written;
+    } cases[] = {
+        {"undefined elements before a write", filled, "0", {"1", "undefined", "undefined", "undefined"},
+         {"9", "undefined", "undefined", "undefined"}},
+        {"holes", holed, "2", {"<hole>", "<hole>", "3"}, {"<hole>", "<hole>", "9"}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Elements(c.array), c.sorted) << c.label;
+        RValue nine = Real(9);
+        JS_Put(c.array, &nine, c.index, false);
+        EXPECT_EQ(Elements(c.array), c.written) << c.label;
+    }
+}
