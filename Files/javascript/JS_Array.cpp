@@ -716,7 +716,15 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
     }
     if (array == nullptr) return;
     ZVObjectBase* store = StoreOf(array);
-    if (store != nullptr && store->m_SlotCount > 1)
+    // A frozen array's elements are read-only: it stays in its order, as each of their writes would fail.
+    const auto readOnly = [](const ZVObjectBase* elements)
+    {
+        for (int32_t i = 0; i < elements->m_SlotCount; ++i)
+            if (elements->m_pSlots[i].Kind() != VALUE_UNSET && (elements->m_pSlots[i].flags & FLAG_WRITABLE) == 0)
+                return true;
+        return false;
+    };
+    if (store != nullptr && store->m_SlotCount > 1 && !readOnly(store))
     {
         // The comparison may run script code that changes the array: the elements are sorted as copies
         // and written back.

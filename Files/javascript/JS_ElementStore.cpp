@@ -252,7 +252,16 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
         JS_ThrowRangeError("Invalid array length");
         return;
     }
-    const int32_t length = int32_t(wanted);
+    int32_t length = int32_t(wanted);
+    // Elements that a seal or a freeze made non-configurable cannot be deleted: a shorter length stops above
+    // the last of them, where it dropped the elements of a frozen array. (A deleted element reads undefined.)
+    for (int32_t i = store->m_SlotCount - 1; i >= length; --i)
+        if (store->m_pSlots[i].Kind() != VALUE_UNSET && store->m_pSlots[i].Kind() != VALUE_UNDEFINED &&
+            (store->m_pSlots[i].flags & FLAG_CONFIGURABLE) == 0)
+        {
+            length = i + 1;
+            break;
+        }
     // The element count follows the new length: a shorter array drops the elements beyond it, a longer one
     // gains holes up to it. Room the store already had past its count (a store taken again from the pool) holds
     // what releasing left there, undefined, which must become holes too.
@@ -313,6 +322,8 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
     const uint32_t count = store != nullptr ? uint32_t(store->m_SlotCount) : 0;
     JS_SetReal(result, double(count + n));
     if (store == nullptr || n == 0 || count + n > uint32_t(kMaxElements)) return;
+    // An array that takes no new elements (sealed, frozen or made non-extensible) keeps the ones it has.
+    if (!JS_SelfObject(self)->IsExtensible()) return;
     const int32_t total = int32_t(count + n);
     // Only the room beyond the elements is added: the elements and their references move up as they are.
     if (total > store->m_SlotCapacity) ResizeStore(store, total);

@@ -1,5 +1,6 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -672,4 +673,32 @@ TEST_F(ArrayBuiltins, ElementsSortedIntoFillersAndHolesTakeLaterWrites)
         JS_Put(c.array, &nine, c.index, false);
         EXPECT_EQ(Elements(c.array), c.written) << c.label;
     }
+}
+
+// A sealed or frozen array keeps its elements through a shorter length, an unshift and (frozen) a sort: its
+// elements cannot be deleted, a frozen one's cannot be written, and neither takes new ones.
+TEST_F(ArrayBuiltins, SealedAndFrozenArraysKeepTheirElements)
+{
+    RValue zero = Real(0);
+    const struct
+    {
+        const char* label;
+        std::function<void(ZVObjectBase*)> change;
+        Strings sealed, frozen;
+    } cases[] = {
+        {"length = 0", [&](ZVObjectBase* a) { JS_Put(a, &zero, "length", false); }, {"3", "1", "2"}, {"3", "1", "2"}},
+        {"unshift", [&](ZVObjectBase* a) { Call(JS_Array_unshift, a, {Real(7)}); }, {"3", "1", "2"}, {"3", "1", "2"}},
+        {"sort", [&](ZVObjectBase* a) { Call(JS_Array_sort, a); }, {"1", "2", "3"}, {"3", "1", "2"}},
+    };
+    for (const auto& c : cases)
+        for (JS_Native restrict : {JS_Object_seal, JS_Object_freeze})
+        {
+            ZVObjectBase* a = ArrayOf({Real(3), Real(1), Real(2)});
+            Call(restrict, nullptr, {Object(a)});
+            c.change(a);
+            const char* how = restrict == JS_Object_seal ? " sealed" : " frozen";
+            EXPECT_EQ(Thrown(), "") << c.label << how;
+            EXPECT_EQ(Elements(a), restrict == JS_Object_seal ? c.sealed : c.frozen) << c.label << how;
+            EXPECT_EQ(Get(a, "length"), "real 3") << c.label << how;
+        }
 }
