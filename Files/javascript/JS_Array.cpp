@@ -192,10 +192,10 @@ void WalkElements(RValue* result, CInstance* self, int32_t argumentCount, RValue
     const int32_t count = array != nullptr ? ElementCount(array) : 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        // A callback may change the array: each element is looked up afresh.
+        // A callback may change the array: each element is looked up afresh, and one that a shorter length
+        // took away counts as a hole, so that map's result keeps the length the walk began with.
         const RValue* found = Element(array, i);
-        if (found == nullptr) break;
-        if (found->Kind() == VALUE_UNSET)
+        if (found == nullptr || found->Kind() == VALUE_UNSET)
         {
             if (kind == Walk::Map)
             {

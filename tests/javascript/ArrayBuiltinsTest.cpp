@@ -702,3 +702,26 @@ TEST_F(ArrayBuiltins, SealedAndFrozenArraysKeepTheirElements)
             EXPECT_EQ(Get(a, "length"), "real 3") << c.label << how;
         }
 }
+
+namespace
+{
+ZVObjectBase* s_Shortened = nullptr;
+
+// Cuts the walked array to one element and answers its first argument.
+void ShortenAndEcho(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    RValue one = RuntimeWorld::Real(1), ignored;
+    RValue_SetUndefined(&ignored);
+    JS_Array_SetLength(&ignored, JS_AsSelf(s_Shortened), nullptr, 1, &one);
+    JS_CopyValue(result, &arguments[0]);
+}
+} // namespace
+
+// Elements that a callback takes away by a shorter length are passed over as holes: map's result keeps the
+// length the walk began with, holes where the elements went, where it ended at the first missing element.
+TEST_F(ArrayBuiltins, MapOverAnArrayItsCallbackShortensKeepsTheLength)
+{
+    s_Shortened = ArrayOf({Real(1), Real(2), Real(3)});
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, s_Shortened, {Function(ShortenAndEcho)}),
+              (Strings{"1", "<hole>", "<hole>"}));
+}
