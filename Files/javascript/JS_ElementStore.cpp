@@ -172,6 +172,13 @@ int32_t JS_PutIndexed(const RValue* object, const RValue* key, const RValue* val
     {
         const int32_t index = IndexOfReal(key->val);
         if (index >= 0 && JS_ElementStore_Set(store, index, value)) return 1;
+        // An index past what a store can hold is refused as a length that long is: kept in the store's map,
+        // no read by index would find it, and each write would add another entry.
+        if (key->val >= 0.0 && key->val == std::trunc(key->val))
+        {
+            JS_ThrowRangeError("Invalid array length");
+            return 0;
+        }
     }
     ZVObjectBase* target = store != nullptr ? store : object->pObj;
     RVariable* node = VariableMap_NewValueNode(key);

@@ -1,5 +1,7 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Code/VariableList.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -724,4 +726,27 @@ TEST_F(ArrayBuiltins, MapOverAnArrayItsCallbackShortensKeepsTheLength)
     s_Shortened = ArrayOf({Real(1), Real(2), Real(3)});
     EXPECT_EQ(ElementsOfCall(JS_Array_map, s_Shortened, {Function(ShortenAndEcho)}),
               (Strings{"1", "<hole>", "<hole>"}));
+}
+
+// An element index past what a store can hold is refused with the length's RangeError, by name or by a real
+// key, and leaves nothing behind: it was kept in the store's map, where no read by index found it and every
+// write added one more entry.
+TEST_F(ArrayBuiltins, AnIndexNoStoreCanHoldIsARangeError)
+{
+    ZVObjectBase* a = ArrayOf({Real(1)});
+    ZVObjectBase* store = JS_ElementStore(a);
+    const int32_t entries = store->m_pVariables->m_Count;
+    RValue target = Object(a);
+    for (const char* name : {"100000000", "3000000000"})
+    {
+        RValue value = Real(5);
+        JS_Put(a, &value, name, false);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << name;
+        EXPECT_EQ(Get(a, name), "undefined") << name;
+    }
+    RValue key = Real(1e9), value = Real(5);
+    EXPECT_EQ(JS_PutIndexed(&target, &key, &value), 0);
+    EXPECT_EQ(Thrown(), "RangeError: Invalid array length");
+    EXPECT_EQ(store->m_pVariables->m_Count, entries);
+    EXPECT_EQ(Elements(a), Strings{"1"});
 }
