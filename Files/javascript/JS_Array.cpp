@@ -17,10 +17,15 @@ using JSBuiltin::ObjectValue;
 // Larger stores than the element store takes are refused rather than allocated.
 constexpr uint32_t kMaxArrayLength = 1u << 26;
 
+// A length read as 32 bits may still grow past them (a push or splice at the end of the range): names and
+// lengths are written in 64 bits, never wrapped back to the first elements.
 struct IndexName
 {
-    char text[16];
-    explicit IndexName(uint32_t index) { std::snprintf(text, sizeof(text), "%u", index); }
+    char text[24];
+    explicit IndexName(uint64_t index)
+    {
+        std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(index));
+    }
 };
 
 // A property's value as a counted copy the caller releases: a getter's answer as it comes, a data value
@@ -53,11 +58,11 @@ uint32_t LengthOf(ZVObjectBase* object)
     return n;
 }
 
-void PutLength(ZVObjectBase* object, uint32_t length)
+void PutLength(ZVObjectBase* object, uint64_t length)
 {
     RValue value;
     RValue_SetUndefined(&value);
-    JS_SetReal(&value, length);
+    JS_SetReal(&value, static_cast<double>(length));
     JS_Put(object, &value, "length", false);
 }
 
@@ -71,7 +76,7 @@ void Delete(ZVObjectBase* object, const char* name)
 
 // element to := element from when from is present, else element to is deleted; false (nothing written) when
 // reading element from threw.
-bool MoveElement(ZVObjectBase* object, uint32_t from, uint32_t to)
+bool MoveElement(ZVObjectBase* object, uint64_t from, uint64_t to)
 {
     const IndexName fromName(from), toName(to);
     if (Present(object, fromName.text))
@@ -126,17 +131,25 @@ bool CallbackArgument(int32_t argumentCount, RValue* arguments, const char* meth
     return false;
 }
 
+// The element store of an array or arguments object; null for any other object, whose slot 1 is one of its
+// variables and may hold some other object, whose slots are no elements.
+ZVObjectBase* StoreOf(ZVObjectBase* object)
+{
+    if (object == nullptr || (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))) return nullptr;
+    return JS_ElementStore(object);
+}
+
 // The element i of an array's store, or null past its end; holes are unset values.
 const RValue* Element(ZVObjectBase* array, int32_t i)
 {
-    ZVObjectBase* store = JS_ElementStore(array);
+    ZVObjectBase* store = StoreOf(array);
     if (store == nullptr || i < 0 || i >= store->m_SlotCount) return nullptr;
     return &store->m_pSlots[i];
 }
 
 int32_t ElementCount(ZVObjectBase* array)
 {
-    ZVObjectBase* store = JS_ElementStore(array);
+    ZVObjectBase* store = StoreOf(array);
     return store != nullptr ? store->m_SlotCount : 0;
 }
 
@@ -179,10 +192,10 @@ void WalkElements(RValue* result, CInstance* self, int32_t argumentCount, RValue
     const int32_t count = array != nullptr ? ElementCount(array) : 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        // A callback may change the array: each element is looked up afresh.
+        // A callback may change the array: each element is looked up afresh, and one that a shorter length
+        // took away counts as a hole, so that map's result keeps the length the walk began with.
         const RValue* found = Element(array, i);
-        if (found == nullptr) break;
-        if (found->Kind() == VALUE_UNSET)
+        if (found == nullptr || found->Kind() == VALUE_UNSET)
         {
             if (kind == Walk::Map)
             {
@@ -518,12 +531,12 @@ void JS_Array_push(RValue* result, CInstance* self, CInstance*, int32_t argument
 {
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
-    uint32_t length = LengthOf(object);
+    uint64_t length = LengthOf(object);
     if (JS_ExceptionUnwinding()) return;
     for (int32_t i = 0; i < argumentCount; ++i)
         JS_Put(object, &arguments[i], IndexName(length++).text, false);
     PutLength(object, length);
-    JS_SetReal(result, length);
+    JS_SetReal(result, static_cast<double>(length));
 }
 
 void JS_Array_reverse(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
@@ -650,12 +663,12 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
     }
     else if (items > deleteCount)
     {
-        for (uint32_t k = length - deleteCount; k > start; --k)
+        for (uint64_t k = length - deleteCount; k > start; --k)
             if (!MoveElement(object, k + deleteCount - 1, k + items - 1)) return;
     }
-    for (uint32_t j = 0; j < items; ++j)
+    for (uint64_t j = 0; j < items; ++j)
         JS_Put(object, &arguments[2 + j], IndexName(start + j).text, false);
-    PutLength(object, length - deleteCount + items);
+    PutLength(object, uint64_t(length) - deleteCount + items);
 }
 
 void JS_Array_concat(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -702,8 +715,16 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
         return;
     }
     if (array == nullptr) return;
-    ZVObjectBase* store = JS_ElementStore(array);
-    if (store != nullptr && store->m_SlotCount > 1)
+    ZVObjectBase* store = StoreOf(array);
+    // A frozen array's elements are read-only: it stays in its order, as each of their writes would fail.
+    const auto readOnly = [](const ZVObjectBase* elements)
+    {
+        for (int32_t i = 0; i < elements->m_SlotCount; ++i)
+            if (elements->m_pSlots[i].Kind() != VALUE_UNSET && (elements->m_pSlots[i].flags & FLAG_WRITABLE) == 0)
+                return true;
+        return false;
+    };
+    if (store != nullptr && store->m_SlotCount > 1 && !readOnly(store))
     {
         // The comparison may run script code that changes the array: the elements are sorted as copies
         // and written back.
@@ -718,13 +739,16 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
                                       : JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
                                                      nullptr, JS_SortCompareDefault);
         const bool aborted = status == -4 || status == -5;
-        store = JS_ElementStore(array);
+        store = StoreOf(array);
         if (!aborted && store != nullptr)
         {
             const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
             for (size_t i = 0; i < count; ++i)
             {
-                const uint32_t flags = store->m_pSlots[i].flags;
+                // An element keeps the attributes of its place; a hole has none, and a value sorted into it
+                // takes those of a written element, not the hole's empty flags, which are read-only.
+                const uint32_t flags =
+                    store->m_pSlots[i].Kind() != VALUE_UNSET ? store->m_pSlots[i].flags : uint32_t(JS_ATTR_HIDDEN);
                 JS_CopyValue(&store->m_pSlots[i], &values[i]);
                 store->m_pSlots[i].flags = flags;
             }

@@ -35,11 +35,25 @@ inline bool ToText(const RValue* value, RValue* text, const char* failure = "NoM
     return false;
 }
 
-// This as text, through the object's own toString.
+// Conversions of this that run inside one another: a String method set as an object's own toString converts
+// that object by calling itself again, with no code in between to bound the native stack.
+inline int32_t s_ThisTextDepth = 0;
+constexpr int32_t kThisTextDepthLimit = 1000;
+
+// This as text, through the object's own toString; nesting past the limit is the stack overflow error.
 inline bool ThisText(CInstance* self, RValue* text)
 {
+    RValue_SetUndefined(text);
+    if (s_ThisTextDepth >= kThisTextDepthLimit)
+    {
+        JS_ThrowRangeError("Stack overflow...");
+        return false;
+    }
     const RValue object = ObjectValue(self != nullptr ? JS_SelfObject(self) : nullptr);
-    return ToText(&object, text);
+    ++s_ThisTextDepth;
+    const bool converted = ToText(&object, text);
+    --s_ThisTextDepth;
+    return converted;
 }
 
 // Argument i as text; an argument not given is undefined.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -61,9 +62,13 @@ int32_t IndexOfReal(double key)
     return int32_t(key);
 }
 
+// The element store of an array or arguments object. Any other object's slot 1 is one of its variables, which
+// may hold some other object: that object's slots are no elements to search or move.
 ZVObjectBase* StoreOfSelf(CInstance* self)
 {
-    return JS_ElementStore(JS_SelfObject(self));
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr || (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))) return nullptr;
+    return JS_ElementStore(object);
 }
 } // namespace
 
@@ -78,8 +83,14 @@ bool JS_ElementStore_Set(ZVObjectBase* store, int32_t index, const RValue* value
     }
     if (index >= store->m_SlotCount)
     {
+        // The undefined elements put before the new one are writable and configurable as every element is: a
+        // hole's flags would leave them, and whatever a sort later moves into them, read-only.
         for (int32_t i = store->m_SlotCount; i < index; ++i)
-            if (store->m_pSlots[i].Kind() == VALUE_UNSET) store->m_pSlots[i].kind = VALUE_UNDEFINED;
+            if (store->m_pSlots[i].Kind() == VALUE_UNSET)
+            {
+                store->m_pSlots[i].kind = VALUE_UNDEFINED;
+                store->m_pSlots[i].flags = JS_ATTR_HIDDEN;
+            }
         store->m_SlotCount = index + 1;
     }
     RValue* slot = &store->m_pSlots[index];
@@ -161,6 +172,13 @@ int32_t JS_PutIndexed(const RValue* object, const RValue* key, const RValue* val
     {
         const int32_t index = IndexOfReal(key->val);
         if (index >= 0 && JS_ElementStore_Set(store, index, value)) return 1;
+        // An index past what a store can hold is refused as a length that long is: kept in the store's map,
+        // no read by index would find it, and each write would add another entry.
+        if (key->val >= 0.0 && key->val == std::trunc(key->val))
+        {
+            JS_ThrowRangeError("Invalid array length");
+            return 0;
+        }
     }
     ZVObjectBase* target = store != nullptr ? store : object->pObj;
     RVariable* node = VariableMap_NewValueNode(key);
@@ -234,11 +252,30 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     ZVObjectBase* store = JS_ElementStore(object);
     if (store == nullptr) return;
     const uint32_t wanted = ZVGetUint32(arguments, 0);
-    if (wanted > uint32_t(kMaxElements)) return;
-    const int32_t length = int32_t(wanted);
+    // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
+    // left as it was without a word.
+    if (wanted > uint32_t(kMaxElements))
+    {
+        JS_ThrowRangeError("Invalid array length");
+        return;
+    }
+    int32_t length = int32_t(wanted);
+    // Elements that a seal or a freeze made non-configurable cannot be deleted: a shorter length stops above
+    // the last of them, where it dropped the elements of a frozen array. (A deleted element reads undefined.)
+    for (int32_t i = store->m_SlotCount - 1; i >= length; --i)
+        if (store->m_pSlots[i].Kind() != VALUE_UNSET && store->m_pSlots[i].Kind() != VALUE_UNDEFINED &&
+            (store->m_pSlots[i].flags & FLAG_CONFIGURABLE) == 0)
+        {
+            length = i + 1;
+            break;
+        }
     // The element count follows the new length: a shorter array drops the elements beyond it, a longer one
-    // gains holes up to it.
+    // gains holes up to it. Room the store already had past its count (a store taken again from the pool) holds
+    // what releasing left there, undefined, which must become holes too.
+    const int32_t before = store->m_SlotCount;
     if (length != store->m_SlotCapacity) ResizeStore(store, length);
+    for (int32_t i = before; i < length; ++i)
+        JS_SetUnset(&store->m_pSlots[i]);
     store->m_SlotCount = length;
 }
 
@@ -292,19 +329,32 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
     const uint32_t count = store != nullptr ? uint32_t(store->m_SlotCount) : 0;
     JS_SetReal(result, double(count + n));
     if (store == nullptr || n == 0 || count + n > uint32_t(kMaxElements)) return;
+    // An array that takes no new elements (sealed, frozen or made non-extensible) keeps the ones it has.
+    if (!JS_SelfObject(self)->IsExtensible()) return;
     const int32_t total = int32_t(count + n);
     // Only the room beyond the elements is added: the elements and their references move up as they are.
     if (total > store->m_SlotCapacity) ResizeStore(store, total);
     for (int32_t i = store->m_SlotCount; i < total; ++i)
         if (store->m_pSlots[i].Kind() != VALUE_UNSET) JS_Release(&store->m_pSlots[i]);
     std::memmove(&store->m_pSlots[n], &store->m_pSlots[0], sizeof(RValue) * count);
+    // The new elements take the attributes of every element written (configurable and writable), not the
+    // flags the argument values carry, which left them read-only: a later write or shift passed them over.
     for (uint32_t i = 0; i < n; ++i)
     {
         RValue_SetUndefined(&store->m_pSlots[i]);
         JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
+        store->m_pSlots[i].flags = JS_ATTR_HIDDEN;
     }
     store->m_SlotCount = total;
 }
+
+namespace
+{
+// toString calls join, which may be toString itself (join set to the array's toString): with no code in
+// between, nothing else bounds the native stack. The built-in join bounds its own nesting.
+int32_t s_ToStringDepth = 0;
+constexpr int32_t kToStringDepthLimit = 1000;
+} // namespace
 
 void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
 {
@@ -312,9 +362,23 @@ void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     if (object == nullptr) return;
     RValue join;
     JS_GetOwned(object, &join, "join");
+    // A getter of join that threw ends the method: no text is answered while its exception travels.
+    if (JS_ExceptionUnwinding())
+    {
+        JS_Release(&join);
+        return;
+    }
     if (JS_IsCallable(&join))
     {
-        JS_Call(object, result, join.pObj, 0, nullptr);
+        const bool builtinJoin = JS_InternalPointer(join.pObj, "[[Call_Cpp]]") == JS_FunctionPointer(JS_Array_join);
+        if (!builtinJoin && s_ToStringDepth >= kToStringDepthLimit)
+            JS_ThrowRangeError("Stack overflow...");
+        else
+        {
+            if (!builtinJoin) ++s_ToStringDepth;
+            JS_Call(object, result, join.pObj, 0, nullptr);
+            if (!builtinJoin) --s_ToStringDepth;
+        }
         JS_Release(&join);
         return;
     }
@@ -322,7 +386,12 @@ void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     JS_Object_ToString(result, object);
 }
 
-int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context, JS_SortCompare compare)
+namespace
+{
+// The partition pass compares each element with the pivot and moves the smaller ones before it; equal[i] says
+// whether the element now at i compared equal to the pivot of the pass it was last met in.
+int32_t QuickSortRange(RValue* values, uint8_t* equal, int32_t first, int32_t last, void* context,
+                       JS_SortCompare compare)
 {
     // The smaller side recurses and the larger loops, so the native stack stays shallow on any input.
     while (first < last)
@@ -333,23 +402,47 @@ int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context,
         {
             const int32_t order = compare(context, &values[i], &values[first]);
             if (order == -4 || order == -5) return order;
-            if (order < 0) std::swap(values[++split], values[i]);
+            equal[i] = order == 0 ? 1 : 0;
+            if (order < 0)
+            {
+                ++split;
+                std::swap(values[split], values[i]);
+                std::swap(equal[split], equal[i]);
+            }
         }
         std::swap(values[first], values[split]);
-        if (split - first < last - split)
+        // The elements equal to the pivot are already in order: they join it and are left out of what follows,
+        // where each pass would take only one of them and many equal elements made the sort quadratic.
+        int32_t run = split;
+        for (int32_t i = split + 1; i <= last; ++i)
+            if (equal[i] != 0)
+            {
+                ++run;
+                std::swap(values[run], values[i]);
+                std::swap(equal[run], equal[i]);
+            }
+        if (split - first < last - run)
         {
-            const int32_t abort = JS_QuickSort(values, first, split - 1, context, compare);
+            const int32_t abort = QuickSortRange(values, equal, first, split - 1, context, compare);
             if (abort != 0) return abort;
-            first = split + 1;
+            first = run + 1;
         }
         else
         {
-            const int32_t abort = JS_QuickSort(values, split + 1, last, context, compare);
+            const int32_t abort = QuickSortRange(values, equal, run + 1, last, context, compare);
             if (abort != 0) return abort;
             last = split - 1;
         }
     }
     return 0;
+}
+} // namespace
+
+int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context, JS_SortCompare compare)
+{
+    if (first >= last) return 0;
+    std::vector<uint8_t> equal(static_cast<size_t>(last) + 1, 0);
+    return QuickSortRange(values, equal.data(), first, last, context, compare);
 }
 
 int32_t JS_SortStatusCode(int32_t status)
@@ -370,8 +463,14 @@ int32_t JS_SortCompareCall(void* function, RValue* a, RValue* b)
         JS_Release(&answer);
         return JS_SortStatusCode(status);
     }
+    // Code answers whole numbers in the integer kinds too (a literal -1 or 1): they order by their number.
     double order = 0.0;
-    if (answer.Kind() == VALUE_REAL || answer.Kind() == VALUE_BOOL) order = answer.val;
+    if (answer.Kind() == VALUE_REAL || answer.Kind() == VALUE_BOOL)
+        order = answer.val;
+    else if (answer.Kind() == VALUE_INT32)
+        order = answer.v32;
+    else if (answer.Kind() == VALUE_INT64)
+        order = static_cast<double>(answer.v64);
     JS_Release(&answer);
     const double whole = std::trunc(order);
     return whole < 0 ? -1 : whole > 0 ? 1 : 0;

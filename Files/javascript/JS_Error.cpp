@@ -4,16 +4,64 @@
 
 #include "Files/Base/Code_Function.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
+// The errors whose text is being made, innermost last. An error met again inside its own text (its name or
+// message is itself, or holds it) adds nothing there; nesting too deep to follow is a RangeError. Either way
+// the native stack is never exhausted.
+std::vector<const ZVObjectBase*> s_Converting;
+constexpr size_t kTextDepthLimit = 1000;
+
+class TextGuard
+{
+public:
+    TextGuard() = default;
+    ~TextGuard()
+    {
+        if (m_Entered) s_Converting.pop_back();
+    }
+    TextGuard(const TextGuard&) = delete;
+    TextGuard& operator=(const TextGuard&) = delete;
+
+    // False when the error's text must not be made now; the result is then set or an exception raised.
+    bool Enter(const ZVObjectBase* object, RValue* result)
+    {
+        if (std::find(s_Converting.begin(), s_Converting.end(), object) != s_Converting.end())
+        {
+            ZVSetText(result, "");
+            return false;
+        }
+        if (s_Converting.size() >= kTextDepthLimit)
+        {
+            JS_ThrowRangeError("Error nesting too deep to convert to text");
+            return false;
+        }
+        s_Converting.push_back(object);
+        m_Entered = true;
+        return true;
+    }
+
+private:
+    bool m_Entered = false;
+};
+
 // A property as text; absent and undefined count as empty.
 std::string PropertyText(ZVObjectBase* object, const char* name, bool* stop)
 {
     RValue value;
     RValue_SetUndefined(&value);
     JS_GetOwned(object, &value, name);
+    // A getter that threw ends the text there: its exception travels on and no later getter runs.
+    if (JS_ExceptionUnwinding())
+    {
+        JS_Release(&value);
+        *stop = true;
+        return {};
+    }
     if (value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED) return {};
     RValue text;
     const bool converted = JSBuiltin::ToText(&value, &text);
@@ -37,6 +85,8 @@ void JS_Error_toString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
         JS_ThrowTypeError("NoMessage");
         return;
     }
+    TextGuard guard;
+    if (!guard.Enter(object, result)) return;
     bool stop = false;
     const std::string name = PropertyText(object, "name", &stop);
     if (stop) return;

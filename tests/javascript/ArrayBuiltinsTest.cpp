@@ -1,5 +1,8 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Code/VariableList.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,18 @@ void Sum(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 void Descending(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     JS_SetReal(result, arguments[1].val - arguments[0].val);
+}
+
+// Answers -1 or 1 as code does for a literal: a whole number of the integer kinds.
+template <uint32_t Kind> void DescendingWhole(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const int32_t order = arguments[0].val > arguments[1].val ? -1 : 1;
+    RValue_SetUndefined(result);
+    result->kind = Kind;
+    if (Kind == VALUE_INT32)
+        result->v32 = order;
+    else
+        result->v64 = order;
 }
 
 class ArrayBuiltins : public Runtime
@@ -416,4 +431,322 @@ TEST_F(ArrayBuiltins, IndexedReadFindsWhatANamedWriteStored)
         JS_Release(&read);
     }
     EXPECT_EQ(Elements(array), (Strings{"2", "9"})) << "a text index still names the element";
+}
+
+// A length at the top of the 32-bit range grows past it: push and splice write the elements after the last
+// index and the longer length, and leave the first elements alone.
+TEST_F(ArrayBuiltins, PushAndSpliceAtTheEndOfTheLengthRangeGrowPastIt)
+{
+    const struct
+    {
+        const char* label;
+        JS_Native method;
+        std::vector<RValue> arguments;
+        Strings written; // elements 4294967294, 4294967295 and 4294967296 afterwards
+    } cases[] = {
+        {"push", JS_Array_push, {Str("a"), Str("b")}, {"string last", "string a", "string b"}},
+        {"splice before the last", JS_Array_splice, {Real(-1), Real(0), Str("x"), Str("y")},
+         {"string x", "string y", "string last"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* like = Make(JS_StandardObjectInit);
+        RValue length = Real(4294967295.0), keep = Str("keep"), last = Str("last");
+        JS_Put(like, &length, "length", false);
+        JS_Put(like, &keep, "0", false);
+        JS_Put(like, &last, "4294967294", false);
+        Call(c.method, like, c.arguments);
+        EXPECT_EQ(Thrown(), "") << c.label;
+        EXPECT_EQ(Get(like, "length"), "real 4294967297") << c.label;
+        EXPECT_EQ(Get(like, "0"), "string keep") << c.label;
+        EXPECT_EQ((Strings{Get(like, "4294967294"), Get(like, "4294967295"), Get(like, "4294967296")}), c.written)
+            << c.label;
+    }
+    EXPECT_EQ(Call(JS_Array_push, ArrayOf({}), {}).val, 0);
+}
+
+// A comparison function's whole-number answer orders the elements as the real of that number does.
+TEST_F(ArrayBuiltins, SortTakesAComparisonAnsweredAsAWholeNumber)
+{
+    for (JS_Native compare : {DescendingWhole<VALUE_INT32>, DescendingWhole<VALUE_INT64>})
+    {
+        ZVObjectBase* a = ArrayOf({Real(2), Real(5), Real(1), Real(4), Real(3)});
+        Call(JS_Array_sort, a, {Function(compare)});
+        EXPECT_EQ(Elements(a), (Strings{"5", "4", "3", "2", "1"}));
+    }
+}
+
+namespace
+{
+void ThrowingJoin(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("join refused");
+    // As a script's catch around the call would: the exception travels to it.
+    g_JSException.handlerFound = true;
+}
+} // namespace
+
+// toString reads join through its getter: one that throws leaves its exception and answers no text.
+TEST_F(ArrayBuiltins, ToStringStopsAtAJoinGetterThatThrows)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = JS_NewNativeFunction(ThrowingJoin, 0, false);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    a->AddObjectProperty("join", pair, JS_ATTR_ALL);
+    EXPECT_EQ(Show(Call(JS_Array_ToString, a)), "undefined");
+    EXPECT_EQ(Thrown(), "TypeError: join refused");
+}
+
+// An object that is no array keeps its variables in its slots, slot 1 among them. Called on such an object
+// (through call or a copied method), the element-store methods find no elements there: an array held in that
+// variable is neither walked, sorted nor moved.
+TEST_F(ArrayBuiltins, StoreMethodsFindNoElementsInAnotherObjectsVariables)
+{
+    const RValue record = Function(Record);
+    const struct
+    {
+        const char* label;
+        JS_Native method;
+        std::vector<RValue> arguments;
+        const char* answer;
+    } cases[] = {
+        {"indexOf", JS_Array_indexOf, {Real(3), Real(1)}, "real -1"},
+        {"lastIndexOf", JS_Array_lastIndexOf, {Real(3)}, "real -1"},
+        {"unshift", JS_Array_unshift, {Real(3), Real(1)}, "real 2"},
+        {"sort", JS_Array_sort, {}, "object"},
+        {"sort by a function", JS_Array_sort, {record}, "object"},
+        {"forEach", JS_Array_forEach, {record}, "undefined"},
+        {"map", JS_Array_map, {record}, "object"},
+        {"filter", JS_Array_filter, {record}, "object"},
+        {"every", JS_Array_every, {record}, "bool 1"},
+        {"some", JS_Array_some, {record}, "bool 0"},
+        {"reduce", JS_Array_reduce, {record, Real(0)}, "real 0"},
+        {"reduceRight", JS_Array_reduceRight, {record, Real(0)}, "real 0"},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* held = ArrayOf({Real(3), Real(1), Real(2)});
+        ZVObjectBase* holder = Make(JS_StandardObjectInit);
+        ASSERT_GE(holder->m_SlotCount, 2);
+        // What code's write of the variable kept in slot 1 stores.
+        JS_SetObject(&holder->m_pSlots[1], held);
+        s_Calls.clear();
+        EXPECT_EQ(Show(Call(c.method, holder, c.arguments)), c.answer) << c.label;
+        EXPECT_EQ(Thrown(), "") << c.label;
+        EXPECT_TRUE(s_Calls.empty()) << c.label;
+        EXPECT_EQ(Elements(held), (Strings{"3", "1", "2"})) << c.label;
+        EXPECT_EQ(holder->m_pSlots[1].pObj, held) << c.label;
+    }
+}
+
+// An array whose join is its toString converts itself by calling toString again: the nesting ends in the
+// stack overflow error, where it exhausted the native stack.
+TEST_F(ArrayBuiltins, ToStringThatIsItsOwnJoinEndsInTheStackOverflowError)
+{
+    const ScriptTest::CodeRunning running;
+    ZVObjectBase* a = ArrayOf({Real(1)});
+    a->AddObjectProperty("join", JS_NewNativeFunction(JS_Array_ToString, 0, false), JS_ATTR_ALL);
+    EXPECT_EQ(Show(Call(JS_Array_ToString, a)), "undefined");
+    EXPECT_EQ(Thrown(), "RangeError: Stack overflow...");
+}
+
+// A store taken again from the pool keeps its room, its slots left undefined by their release: a length set
+// into that room gives holes, as it does in a new store, which the walks pass over.
+TEST_F(ArrayBuiltins, ALongerLengthGivesHolesInAStoreWithRoomLeft)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3), Real(4), Real(5)});
+    ZVObjectBase* store = JS_ElementStore(a);
+    for (int32_t i = 0; i < store->m_SlotCount; ++i)
+        RValue_Free(&store->m_pSlots[i]);
+    store->m_SlotCount = 0;
+    RValue three = Real(3), ignored;
+    RValue_SetUndefined(&ignored);
+    JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &three);
+    EXPECT_EQ(Elements(a), (Strings{"<hole>", "<hole>", "<hole>"}));
+    Call(JS_Array_forEach, a, {Function(Record)});
+    EXPECT_TRUE(s_Calls.empty());
+}
+
+namespace
+{
+int64_t s_Comparisons = 0;
+
+// Orders by the number, counting its calls.
+void CountedAscending(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    ++s_Comparisons;
+    JS_SetReal(result, arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// Many equal elements sort in a number of comparisons near n log n, as distinct ones do: each pass takes
+// every element equal to its pivot out of the passes after it, where it took one and the sort of 2000 equal
+// numbers made two million comparisons.
+TEST_F(ArrayBuiltins, SortOfManyEqualElementsStaysNearNLogN)
+{
+    const struct
+    {
+        const char* label;
+        int32_t distinct;
+    } cases[] = {{"all equal", 1}, {"three values", 3}, {"all distinct", 2000}};
+    for (const auto& c : cases)
+    {
+        RValue made;
+        RValue_SetUndefined(&made);
+        JS_ArrayCreate(&made, nullptr, nullptr, 0, nullptr);
+        ZVObjectBase* store = JS_ElementStore(made.pObj);
+        for (int32_t i = 0; i < 2000; ++i)
+        {
+            const RValue v = Real((i * 7919) % 2000 % c.distinct);
+            JS_ElementStore_Set(store, i, &v);
+        }
+        s_Comparisons = 0;
+        Call(JS_Array_sort, made.pObj, {Function(CountedAscending)});
+        EXPECT_LT(s_Comparisons, 2000 * 30) << c.label;
+        for (int32_t i = 1; i < store->m_SlotCount; ++i)
+            ASSERT_LE(store->m_pSlots[i - 1].val, store->m_pSlots[i].val) << c.label << " at " << i;
+    }
+}
+
+// A length no store can hold is refused with the constructor's RangeError, and the array keeps its elements.
+TEST_F(ArrayBuiltins, ALengthNoStoreCanHoldIsARangeError)
+{
+    for (double wanted : {4294967295.0, -1.0, 1e9})
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+        RValue length = Real(wanted), ignored;
+        RValue_SetUndefined(&ignored);
+        JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << wanted;
+        EXPECT_EQ(Elements(a), (Strings{"1", "2"})) << wanted;
+    }
+}
+
+// The elements unshift puts first are written and moved as any other: an assignment to one replaces it, and a
+// shift after the unshift moves the old elements back down over it.
+TEST_F(ArrayBuiltins, ElementsPutFirstByUnshiftTakeLaterWrites)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    EXPECT_EQ(Call(JS_Array_unshift, a, {Real(5), Real(6)}).val, 4);
+    EXPECT_EQ(JS_ElementStore(a)->m_pSlots[0].flags, JS_ATTR_HIDDEN);
+    RValue seven = Real(7);
+    JS_Put(a, &seven, "1", false);
+    EXPECT_EQ(Elements(a), (Strings{"5", "7", "1", "2"}));
+    EXPECT_EQ(Call(JS_Array_shift, a).val, 5);
+    EXPECT_EQ(Elements(a), (Strings{"7", "1", "2"}));
+}
+
+namespace
+{
+// Orders holes before every value, values by their number.
+void HolesFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const bool aHole = arguments[0].Kind() == VALUE_UNSET, bHole = arguments[1].Kind() == VALUE_UNSET;
+    JS_SetReal(result, aHole != bHole ? (aHole ? -1 : 1) : aHole ? 0 : arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// Whatever place a sort moves a value to, the element there takes a later write: the undefined elements made
+// before a written index, and holes, lent their empty flags to what was sorted into them and left it read-only.
+TEST_F(ArrayBuiltins, ElementsSortedIntoFillersAndHolesTakeLaterWrites)
+{
+    RValue one = Real(1);
+    ZVObjectBase* filled = ArrayOf({});
+    JS_Put(filled, &one, "3", false);
+    Call(JS_Array_sort, filled);
+    ZVObjectBase* holed = ArrayOf({Real(3), Hole(), Hole()});
+    Call(JS_Array_sort, holed, {Function(HolesFirst)});
+    const struct
+    {
+        const char* label;
+        ZVObjectBase* array;
+        const char* index;
+        Strings sorted, written;
+    } cases[] = {
+        {"undefined elements before a write", filled, "0", {"1", "undefined", "undefined", "undefined"},
+         {"9", "undefined", "undefined", "undefined"}},
+        {"holes", holed, "2", {"<hole>", "<hole>", "3"}, {"<hole>", "<hole>", "9"}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Elements(c.array), c.sorted) << c.label;
+        RValue nine = Real(9);
+        JS_Put(c.array, &nine, c.index, false);
+        EXPECT_EQ(Elements(c.array), c.written) << c.label;
+    }
+}
+
+// A sealed or frozen array keeps its elements through a shorter length, an unshift and (frozen) a sort: its
+// elements cannot be deleted, a frozen one's cannot be written, and neither takes new ones.
+TEST_F(ArrayBuiltins, SealedAndFrozenArraysKeepTheirElements)
+{
+    RValue zero = Real(0);
+    const struct
+    {
+        const char* label;
+        std::function<void(ZVObjectBase*)> change;
+        Strings sealed, frozen;
+    } cases[] = {
+        {"length = 0", [&](ZVObjectBase* a) { JS_Put(a, &zero, "length", false); }, {"3", "1", "2"}, {"3", "1", "2"}},
+        {"unshift", [&](ZVObjectBase* a) { Call(JS_Array_unshift, a, {Real(7)}); }, {"3", "1", "2"}, {"3", "1", "2"}},
+        {"sort", [&](ZVObjectBase* a) { Call(JS_Array_sort, a); }, {"1", "2", "3"}, {"3", "1", "2"}},
+    };
+    for (const auto& c : cases)
+        for (JS_Native restrict : {JS_Object_seal, JS_Object_freeze})
+        {
+            ZVObjectBase* a = ArrayOf({Real(3), Real(1), Real(2)});
+            Call(restrict, nullptr, {Object(a)});
+            c.change(a);
+            const char* how = restrict == JS_Object_seal ? " sealed" : " frozen";
+            EXPECT_EQ(Thrown(), "") << c.label << how;
+            EXPECT_EQ(Elements(a), restrict == JS_Object_seal ? c.sealed : c.frozen) << c.label << how;
+            EXPECT_EQ(Get(a, "length"), "real 3") << c.label << how;
+        }
+}
+
+namespace
+{
+ZVObjectBase* s_Shortened = nullptr;
+
+// Cuts the walked array to one element and answers its first argument.
+void ShortenAndEcho(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    RValue one = RuntimeWorld::Real(1), ignored;
+    RValue_SetUndefined(&ignored);
+    JS_Array_SetLength(&ignored, JS_AsSelf(s_Shortened), nullptr, 1, &one);
+    JS_CopyValue(result, &arguments[0]);
+}
+} // namespace
+
+// Elements that a callback takes away by a shorter length are passed over as holes: map's result keeps the
+// length the walk began with, holes where the elements went, where it ended at the first missing element.
+TEST_F(ArrayBuiltins, MapOverAnArrayItsCallbackShortensKeepsTheLength)
+{
+    s_Shortened = ArrayOf({Real(1), Real(2), Real(3)});
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, s_Shortened, {Function(ShortenAndEcho)}),
+              (Strings{"1", "<hole>", "<hole>"}));
+}
+
+// An element index past what a store can hold is refused with the length's RangeError, by name or by a real
+// key, and leaves nothing behind: it was kept in the store's map, where no read by index found it and every
+// write added one more entry.
+TEST_F(ArrayBuiltins, AnIndexNoStoreCanHoldIsARangeError)
+{
+    ZVObjectBase* a = ArrayOf({Real(1)});
+    ZVObjectBase* store = JS_ElementStore(a);
+    const int32_t entries = store->m_pVariables->m_Count;
+    RValue target = Object(a);
+    for (const char* name : {"100000000", "3000000000"})
+    {
+        RValue value = Real(5);
+        JS_Put(a, &value, name, false);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << name;
+        EXPECT_EQ(Get(a, name), "undefined") << name;
+    }
+    RValue key = Real(1e9), value = Real(5);
+    EXPECT_EQ(JS_PutIndexed(&target, &key, &value), 0);
+    EXPECT_EQ(Thrown(), "RangeError: Invalid array length");
+    EXPECT_EQ(store->m_pVariables->m_Count, entries);
+    EXPECT_EQ(Elements(a), Strings{"1"});
 }

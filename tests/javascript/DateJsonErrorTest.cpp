@@ -6,6 +6,22 @@ namespace
 {
 using ScriptTest::Runtime;
 
+int32_t s_PropertyGetterCalls = 0;
+
+void ThrowingProperty(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_PropertyGetterCalls;
+    JS_ThrowTypeError("the getter refused");
+    // As a script's catch around the conversion would: the exception travels to it.
+    g_JSException.handlerFound = true;
+}
+
+void TextProperty(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_PropertyGetterCalls;
+    ZVSetText(result, "read");
+}
+
 class DateJsonErrorBuiltins : public Runtime
 {
 protected:
@@ -297,5 +313,74 @@ TEST_F(DateJsonErrorBuiltins, JsonParseKeepsTheObjectsOwnEntries)
         RValue q;
         JS_Get(object, &q, "q");
         EXPECT_EQ(Show(q), "real 3") << text << ": the object takes new properties";
+    }
+}
+
+// A name or message getter that throws ends the error's text: the getter's exception travels on, no text is
+// answered and the getter after it does not run.
+TEST_F(DateJsonErrorBuiltins, ErrorTextStopsAtAGetterThatThrows)
+{
+    const auto withGetter = [](ZVObjectBase* object, const char* name, JS_Native getter) {
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = JS_NewNativeFunction(getter, 0, false);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        object->AddObjectProperty(name, pair, JS_ATTR_ALL);
+    };
+    const struct
+    {
+        const char* label;
+        JS_Native name, message;
+        int32_t calls;
+    } cases[] = {
+        {"name throws", ThrowingProperty, TextProperty, 1},
+        {"message throws", TextProperty, ThrowingProperty, 2},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* error = Call(JS_Error_Construct, nullptr, {Str("x")}).pObj;
+        withGetter(error, "name", c.name);
+        withGetter(error, "message", c.message);
+        s_PropertyGetterCalls = 0;
+        EXPECT_EQ(Show(Call(JS_Error_toString, error)), "undefined") << c.label;
+        EXPECT_EQ(Thrown(), "TypeError: the getter refused") << c.label;
+        EXPECT_EQ(s_PropertyGetterCalls, c.calls) << c.label;
+    }
+}
+
+// An error whose name or message is itself, or holds it, adds nothing where it meets itself in its own text; a
+// chain of errors, or of errors and arrays, nested too deep to follow is a RangeError. Both exhausted the
+// native stack.
+TEST_F(DateJsonErrorBuiltins, ErrorTextsThatHoldThemselvesEnd)
+{
+    ZVObjectBase* named = Call(JS_Error_Construct, nullptr, {Str("x")}).pObj;
+    named->AddObjectProperty("name", named, JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, named), "x");
+    ZVObjectBase* first = Call(JS_Error_Construct, nullptr, {}).pObj;
+    ZVObjectBase* second = Call(JS_TypeError_Construct, nullptr, {}).pObj;
+    first->AddObjectProperty("message", second, JS_ATTR_ALL);
+    second->AddObjectProperty("message", first, JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, first), "Error: TypeError");
+    EXPECT_EQ(Thrown(), "");
+
+    // Code runs around the conversion: the RangeError ends every level, as an exception no catch takes does.
+    const ScriptTest::CodeRunning running;
+    for (bool throughArrays : {false, true})
+    {
+        ZVObjectBase* outer = Call(JS_Error_Construct, nullptr, {}).pObj;
+        ZVObjectBase* inner = outer;
+        for (int32_t i = 0; i < 5000; ++i)
+        {
+            ZVObjectBase* next = Call(JS_Error_Construct, nullptr, {}).pObj;
+            if (throughArrays)
+                inner->AddObjectProperty("message", ArrayOf({Object(next)}), JS_ATTR_ALL);
+            else
+                inner->AddObjectProperty("message", next, JS_ATTR_ALL);
+            inner = next;
+        }
+        EXPECT_EQ(Show(Call(JS_Error_toString, outer)), "undefined") << throughArrays;
+        const std::string thrown = Thrown();
+        EXPECT_TRUE(thrown == "RangeError: Error nesting too deep to convert to text" ||
+                    thrown == "RangeError: Array nesting too deep to convert to text")
+            << thrown;
     }
 }

@@ -4,12 +4,33 @@
 
 #include "tests/javascript/RuntimeWorld.h"
 
+#include "Files/javascript/JS_Machine.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace ScriptTest
 {
+
+// While it lives, code counts as running around the natives a test calls: an exception no catch takes ends
+// every level of them, as it does in a game.
+class CodeRunning
+{
+public:
+    CodeRunning() : m_Saved(g_JSMachineHooks.CurrentMachine) { g_JSMachineHooks.CurrentMachine = Machine; }
+    ~CodeRunning() { g_JSMachineHooks.CurrentMachine = m_Saved; }
+    CodeRunning(const CodeRunning&) = delete;
+    CodeRunning& operator=(const CodeRunning&) = delete;
+
+private:
+    static VMMachine* Machine()
+    {
+        static VMMachine machine;
+        return &machine;
+    }
+    VMMachine* (*m_Saved)();
+};
 
 // A throw that no script catches is a fatal error report, which the world captures.
 class Runtime : public RuntimeWorld

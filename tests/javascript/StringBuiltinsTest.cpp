@@ -252,3 +252,18 @@ TEST_F(StringBuiltins, ReplaceWithAFunction)
     EXPECT_EQ(Method(JS_String_replace, "\xC3\xA9-b-c", {Str("b"), function}), "\xC3\xA9-7-c");
     EXPECT_EQ(s_ReplaceArguments, (std::vector<std::string>{"b", "3", "\xC3\xA9-b-c"})); // a byte offset
 }
+
+// A String method set as an object's own toString converts that object by calling itself again: the nesting
+// ends in the stack overflow error, where it exhausted the native stack.
+TEST_F(StringBuiltins, AMethodThatIsItsObjectsToStringEndsInTheStackOverflowError)
+{
+    const ScriptTest::CodeRunning running;
+    for (JS_Native method : {JS_String_trim, JS_String_toUpperCase, JS_String_charAt, JS_String_indexOf,
+                             JS_String_slice, JS_String_split, JS_String_replace, JS_String_concat})
+    {
+        ZVObjectBase* object = Make(JS_StandardObjectInit);
+        object->AddObjectProperty("toString", JS_NewNativeFunction(method, 0, false), JS_ATTR_ALL);
+        EXPECT_EQ(Show(Call(method, object)), "undefined");
+        EXPECT_EQ(Thrown(), "RangeError: Stack overflow...");
+    }
+}
