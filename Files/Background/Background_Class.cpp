@@ -121,6 +121,14 @@ bool CBackground::MakeBitmapFromTexture()
     // The entry may keep only part of the picture: the copy is the whole frame, the part at its place.
     const int32_t w = std::max<int32_t>(e->frameW, 1), h = std::max<int32_t>(e->frameH, 1);
     m_pBitmap = CBitmap32::FromColour(w, h, 0);
+    // A frame size no image may have (a damaged entry) cannot be held: the copy keeps drawing from the entry.
+    if (!m_pBitmap->IsValid())
+    {
+        delete m_pBitmap;
+        m_pBitmap = nullptr;
+        MemoryManager::Free(pixels);
+        return false;
+    }
     std::fill(m_pBitmap->Pixels(), m_pBitmap->Pixels() + int64_t(w) * h, 0u);
     for (int32_t y = 0; y < e->sourceH; ++y)
         for (int32_t x = 0; x < e->sourceW; ++x)
