@@ -115,14 +115,28 @@ bool CBackground::MakeBitmapFromTexture()
 {
     if (m_pBitmap != nullptr || m_pEntry == nullptr) return false;
     const TexturePageEntry* e = m_pEntry;
-    auto* pixels = static_cast<uint32_t*>(
-        Graphics_ReadTexturePixels(Texture_GetDeviceTexture(e->texture), e->x, e->y, e->sourceW, e->sourceH));
-    if (pixels == nullptr) return false;
+    // A picture with nothing opaque is trimmed to no pixels on its page: it reads back as a clear one.
+    const bool blank = e->sourceW <= 0 || e->sourceH <= 0;
+    uint32_t* pixels = nullptr;
+    if (!blank)
+    {
+        pixels = static_cast<uint32_t*>(
+            Graphics_ReadTexturePixels(Texture_GetDeviceTexture(e->texture), e->x, e->y, e->sourceW, e->sourceH));
+        if (pixels == nullptr) return false;
+    }
     // The entry may keep only part of the picture: the copy is the whole frame, the part at its place.
     const int32_t w = std::max<int32_t>(e->frameW, 1), h = std::max<int32_t>(e->frameH, 1);
     m_pBitmap = CBitmap32::FromColour(w, h, 0);
+    // A frame size no image may have (a damaged entry) cannot be held: the copy keeps drawing from the entry.
+    if (!m_pBitmap->IsValid())
+    {
+        delete m_pBitmap;
+        m_pBitmap = nullptr;
+        MemoryManager::Free(pixels);
+        return false;
+    }
     std::fill(m_pBitmap->Pixels(), m_pBitmap->Pixels() + int64_t(w) * h, 0u);
-    for (int32_t y = 0; y < e->sourceH; ++y)
+    for (int32_t y = 0; !blank && y < e->sourceH; ++y)
         for (int32_t x = 0; x < e->sourceW; ++x)
         {
             const int32_t dx = x + e->offsetX, dy = y + e->offsetY;

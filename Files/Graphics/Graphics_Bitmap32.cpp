@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -302,20 +303,38 @@ CBitmap32* CBitmap32::FromGradient(int32_t width, int32_t height, uint32_t c1, u
             for (int32_t x = 0; x < w; ++x) put(x, y, safeDiv(std::min({x, w - 1 - x, y, h - 1 - y}), g));
         break;
     case 3:
-        for (int32_t y = 0; y < h; ++y)
-            for (int32_t x = 0; x < w; ++x) put(x, y, 0.0);
-        for (int32_t i = 0; i < g; ++i)
+    {
+        // Ring i paints the pixels of its ellipse with i / g, and each ring lies inside the one before: a pixel
+        // takes the colour of the last ring that holds it, found by halving, where painting ring after ring
+        // visited every pixel once a ring and held the game for minutes at a few thousand pixels a side.
+        auto inRing = [&](int32_t i, int32_t x, int32_t y)
         {
-            const double t = i / g, rx = (w - 2.0 * i) / 2.0, ry = (h - 2.0 * i) / 2.0;
-            if (rx <= 0 || ry <= 0) break;
-            for (int32_t y = i; y <= h - 1 - i; ++y)
-                for (int32_t x = i; x <= w - 1 - i; ++x)
+            const double rx = (w - 2.0 * i) / 2.0, ry = (h - 2.0 * i) / 2.0;
+            if (rx <= 0 || ry <= 0 || x < i || x > w - 1 - i || y < i || y > h - 1 - i) return false;
+            const double dx = (x - w / 2.0) / rx, dy = (y - h / 2.0) / ry;
+            return dx * dx + dy * dy <= 1.0;
+        };
+        const auto rings = int32_t(std::ceil(g));
+        std::vector<uint32_t> colours(size_t(rings) + 1);
+        for (int32_t i = 0; i <= rings; ++i)
+            colours[size_t(i)] = OpaqueFromEngine(CBitmap32_Blend(c1, c2, i / g));
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                int32_t last = 0;
+                if (inRing(0, x, y))
                 {
-                    const double dx = (x - w / 2.0) / rx, dy = (y - h / 2.0) / ry;
-                    if (dx * dx + dy * dy <= 1.0) put(x, y, t);
+                    int32_t outside = rings;
+                    while (outside - last > 1)
+                    {
+                        const int32_t middle = last + (outside - last) / 2;
+                        (inRing(middle, x, y) ? last : outside) = middle;
+                    }
                 }
-        }
+                out->m_pPixels[int64_t(y) * w + x] = colours[size_t(last)];
+            }
         break;
+    }
     case 4:
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x) put(x, y, safeDiv(std::min(x, w - 1 - x), w / 2.0));

@@ -183,6 +183,15 @@ bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available)
 
 void CSprite::ComputeCullRadius()
 {
+    // Shapes may lie outside the image's box (drawn round their data origin): the radius reaches the farthest
+    // corner of their bounds, as it did when they were read.
+    if (m_Kind == SPRITE_KIND_VECTOR && m_pVectorFrames != nullptr)
+    {
+        int32_t left, right, top, bottom;
+        Vector_OverallBounds(m_pVectorFrames.get(), &left, &right, &top, &bottom);
+        m_CullRadius = Vector_CullRadius(left, right, top, bottom, m_XOrigin, m_YOrigin);
+        return;
+    }
     int32_t r = 0;
     for (int32_t cx : {0, m_Width})
         for (int32_t cy : {0, m_Height})

@@ -48,7 +48,9 @@ bool CSprite::LoadFromFile(const char* path, int32_t imageCount, bool precise, b
     {
         if (CSkeletonSprite* skeleton = SkeletonSprite_LoadFromFile(path))
         {
-            SkeletonSprite_Delete(m_pSkeletonSprite);
+            // The skeleton is all the sprite is, as one added from the file: frames, textures and masks of an
+            // image it held would be walked as the skeleton's endless frames, and collided with.
+            Clear();
             m_pSkeletonSprite = skeleton;
             m_NumFrames = SPRITE_SKELETON_FRAMES;
             m_Kind = SPRITE_KIND_SKELETAL;

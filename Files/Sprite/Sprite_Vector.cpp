@@ -559,6 +559,21 @@ void Vector_FrameBounds(const VectorFrames* frames, int32_t frame, BitmapRect* o
     *out = {BoundToInt(f.left), BoundToInt(f.top), BoundToInt(f.right), BoundToInt(f.bottom)};
 }
 
+int32_t Vector_CullRadius(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t xOrigin, int32_t yOrigin)
+{
+    int32_t radius = 0;
+    for (int32_t cx : {left, right})
+        for (int32_t cy : {top, bottom})
+        {
+            // Bounds and origins come from the block: squared in double precision, rooted in single precision,
+            // truncated and held to a whole number.
+            const double dx = double(int64_t(cx) - xOrigin), dy = double(int64_t(cy) - yOrigin);
+            const float r = std::sqrt(float(dx * dx + dy * dy));
+            radius = std::max(radius, r < 2147483520.0f ? int32_t(r) : INT32_MAX);
+        }
+    return radius;
+}
+
 void CSprite::FreeVectorData()
 {
     if (m_pVectorResources != nullptr)
@@ -740,17 +755,7 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     }
     m_NumFrames = frameCount;
     m_Transparent = 1;
-    int32_t radius = 0;
-    for (int32_t cx : {m_BBoxLeft, m_BBoxRight})
-        for (int32_t cy : {m_BBoxTop, m_BBoxBottom})
-        {
-            // Bounds and origins come from the block: squared in double precision, rooted in single precision,
-            // truncated and held to a whole number.
-            const double dx = double(int64_t(cx) - m_XOrigin), dy = double(int64_t(cy) - m_YOrigin);
-            const float r = std::sqrt(float(dx * dx + dy * dy));
-            radius = std::max(radius, r < 2147483520.0f ? int32_t(r) : INT32_MAX);
-        }
-    m_CullRadius = radius;
+    m_CullRadius = Vector_CullRadius(m_BBoxLeft, m_BBoxRight, m_BBoxTop, m_BBoxBottom, m_XOrigin, m_YOrigin);
     return true;
 }
 

@@ -79,6 +79,8 @@ uint32_t VectorGradient_ColourAt(const VectorStyle* style, int32_t position);
 void VectorGradient_CreateTexture(VectorStyle* style);
 void Vector_OverallBounds(const VectorFrames* frames, int32_t* left, int32_t* right, int32_t* top, int32_t* bottom);
 void Vector_FrameBounds(const VectorFrames* frames, int32_t frame, BitmapRect* out);
+// The distance from the origin to the farthest corner of a box, rooted in single precision and truncated.
+int32_t Vector_CullRadius(int32_t left, int32_t right, int32_t top, int32_t bottom, int32_t xOrigin, int32_t yOrigin);
 // Switches set by the drawing built-ins.
 extern bool g_VectorAntiAlias;
 extern float g_VectorAntiAliasLevel;

@@ -126,6 +126,45 @@ TEST_F(Backgrounds, ACopyOfATrimmedEntryIsTheWholeFrame)
     EXPECT_EQ(c->m_pBitmap->At(1, 2) >> 16 & 0xFF, 8u) << "the page's second row";
 }
 
+// A picture with nothing opaque is trimmed to no pixels on its page: its copy owns a clear picture of the frame's
+// size, as a copy of any other picture owns its pixels.
+TEST_F(Backgrounds, ACopyOfAnEntryTrimmedToNothingOwnsAClearPicture)
+{
+    Pack::Background b;
+    b.name = "bg_clear";
+    b.page = 0;
+    loaded = std::make_unique<Fixture::CLoadedContainer>(BackgroundContainer({b}, {4, 0, 0, 0, 0, 0, 0, 0, 6, 3, 0}));
+    ASSERT_TRUE(loaded->fullPass) << loaded->log;
+    const int32_t copy = Background_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    const CBackground* c = Background_Data(copy);
+    EXPECT_EQ(c->m_pEntry, nullptr);
+    ASSERT_NE(c->m_pBitmap, nullptr);
+    ASSERT_EQ(c->m_pBitmap->GetWidth(), 6);
+    ASSERT_EQ(c->m_pBitmap->GetHeight(), 3);
+    EXPECT_EQ(c->m_pBitmap->At(0, 0), 0u);
+    EXPECT_EQ(c->m_pBitmap->At(5, 2), 0u);
+    EXPECT_GE(c->GetTexture(), 0);
+}
+
+// An entry whose frame is larger than any image may be (a damaged record) cannot be read back into pixels:
+// the copy draws from the entry as its source does, and keeps no picture that could not be made.
+TEST_F(Backgrounds, ACopyOfAnEntryLargerThanAnyImageKeepsDrawingFromTheEntry)
+{
+    Pack::Background b;
+    b.name = "bg_huge";
+    b.page = 0;
+    loaded = std::make_unique<Fixture::CLoadedContainer>(
+        BackgroundContainer({b}, {0, 0, 4, 2, 0, 0, 4, 2, 30000, 30000, 0}));
+    ASSERT_TRUE(loaded->fullPass) << loaded->log;
+    const int32_t copy = Background_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    const CBackground* c = Background_Data(copy);
+    EXPECT_EQ(c->m_pBitmap, nullptr);
+    EXPECT_EQ(c->m_pEntry, Background_Data(0)->m_pEntry);
+    EXPECT_EQ(c->GetTexture(), Background_Data(0)->GetTexture());
+}
+
 TEST_F(Backgrounds, DamagedRecordsFailTheLoad)
 {
     Pack::Background b;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -348,6 +349,40 @@ TEST(CBitmap32Ops, EveryGradientKindBlendsByItsOwnDistance)
     CBitmap32* unknown = CBitmap32::FromGradient(2, 2, 0xFFFFFF, 0xFFFFFF, 9);
     EXPECT_EQ(unknown->At(1, 1), 0xFF000000u) << "an unknown kind stays black";
     delete unknown;
+}
+
+// The ellipse is made of rings, each painting its ellipse over the one before; every pixel ends as the rings
+// painted it, at even and odd sides, flat images and images of one pixel.
+TEST(CBitmap32Ops, TheEllipseGradientIsItsRingsPaintedInTurn)
+{
+    const uint32_t c1 = 0x102030, c2 = 0xF0E0D0;
+    auto argb = [&](double t)
+    {
+        const uint32_t engine = CBitmap32_Blend(c1, c2, t);
+        return 0xFF000000u | (engine & 0xFF) << 16 | (engine & 0xFF00) | (engine >> 16 & 0xFF);
+    };
+    for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {7, 4}, {16, 16}, {33, 10}, {5, 40}, {64, 63}})
+    {
+        std::vector<uint32_t> rings(size_t(w) * h, argb(0.0));
+        const double g = std::min(w, h) / 2.0;
+        for (int32_t i = 0; i < g; ++i)
+        {
+            const double rx = (w - 2.0 * i) / 2.0, ry = (h - 2.0 * i) / 2.0;
+            for (int32_t y = i; y <= h - 1 - i; ++y)
+                for (int32_t x = i; x <= w - 1 - i; ++x)
+                {
+                    const double dx = (x - w / 2.0) / rx, dy = (y - h / 2.0) / ry;
+                    if (dx * dx + dy * dy <= 1.0) rings[size_t(y) * w + x] = argb(i / g);
+                }
+        }
+        CBitmap32* made = CBitmap32::FromGradient(w, h, c1, c2, 3);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                differing += made->At(x, y) != rings[size_t(y) * w + x];
+        EXPECT_EQ(differing, 0) << w << " x " << h;
+        delete made;
+    }
 }
 
 TEST(CBitmap32Ops, PartsColoursAndBoundsAtTheirEdges)

@@ -329,6 +329,50 @@ TEST_F(RuntimeSprite, AnInstanceDropsTheSkeletonOfASpriteReplacedOrDeletedUnderI
     }
 }
 
+// A sprite replaced by a skeleton is the skeleton alone, as one added from the same file is: the frames, textures
+// and masks of the image it held go with it, so nothing walks them as the skeleton's endless frames.
+TEST_F(RuntimeSprite, ASpriteReplacedByASkeletonKeepsNothingOfTheImageItHeld)
+{
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    ASSERT_TRUE(Fixture::WriteFile((folder / "hero.atlas").string(), bytes(Trio::kAtlas)));
+    ASSERT_TRUE(Fixture::WriteFile((folder / "hero.json").string(), bytes(Trio::Json())));
+    ASSERT_TRUE(Fixture::WriteFile((folder / "trio.png").string(), Trio::Png()));
+    enum Held
+    {
+        kContainerFrames,
+        kOwnFrames
+    };
+    for (const Held held : {kContainerFrames, kOwnFrames})
+    {
+        SCOPED_TRACE(held);
+        int32_t s = 0;
+        if (held == kContainerFrames)
+            LoadContainerSprite();
+        else
+            s = Sprite_Add("strip.png", 2, true, true, false, true, 0, 0);
+        ASSERT_GE(s, 0);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Sprite_Replace(s, "hero.json", 1, true, true, false, true, 0, 0));
+        testing::internal::GetCapturedStdout();
+        CSprite* sprite = Sprite_Data(s);
+        ASSERT_EQ(sprite->m_Kind, SPRITE_KIND_SKELETAL);
+        EXPECT_EQ(sprite->m_ppFrames, nullptr);
+        EXPECT_EQ(sprite->m_BitmapCount, 0);
+        EXPECT_FALSE(sprite->m_MasksPresent) << "no mask of the image to collide by";
+        EXPECT_EQ(sprite->GetTexture(0), -1);
+        sprite->SetBoundingBoxMode(1);
+        sprite->SetBoundingBoxMode(0);
+        for (int32_t frame : {0, 2, 5000})
+        {
+            BitmapRect* bounds = sprite->GetFrameBounds(frame);
+            EXPECT_EQ(bounds->right - bounds->left, 0) << "frame " << frame;
+            MemoryManager::Free(bounds);
+        }
+        loaded.reset();
+        Sprite_FreeAll();
+    }
+}
+
 TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteOwnsItsPixelsAndTakesMerges)
 {
     LoadContainerSprite();

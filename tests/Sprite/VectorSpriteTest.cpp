@@ -79,12 +79,13 @@ struct Block
         while (bytes.size() % 4 != 0)
             bytes.push_back(0);
     }
-    // The trailer and one frame of the given items (resource, depth), none of them a mask, no masks.
-    void OneFrame(float side, const std::vector<int32_t>& resources)
+    // The trailer and one frame of the given items (resource, depth), none of them a mask, no masks; the bounds run
+    // from `near` to `side` both ways.
+    void OneFrame(float side, const std::vector<int32_t>& resources, float near = 0.0f)
     {
         U32(0);
         I32(1);
-        for (float f : {0.0f, side, 0.0f, side})
+        for (float f : {near, side, near, side})
             F32(f);
         for (int32_t w : {0, 0, 0, int32_t(resources.size())})
             I32(w);
@@ -240,6 +241,33 @@ TEST_F(VectorSprite, TheCullingRadiusIsASinglePrecisionRootOfTheFarthestCorner)
     ASSERT_EQ(s->m_BBoxRight, 6437);
     ASSERT_EQ(s->m_BBoxBottom, 6438);
     EXPECT_EQ(s->m_CullRadius, 9104);
+}
+
+// Shapes drawn round their data origin reach left of and above the image's box: a new origin keeps the culling
+// radius to the farthest corner of the shapes' bounds, as the file gave it, so a sprite still showing at the view's
+// edge is drawn.
+TEST_F(VectorSprite, ANewOriginKeepsTheRadiusToTheFarthestCornerOfTheShapes)
+{
+    // A red square from -10 to 10 pixels, with no masks: the image's box runs from 0 to 10.
+    Block b = Block::Version6(1);
+    b.Rectangle(1, -200, -200, 200, 200, {1, 0xFF0000FFu});
+    b.OneFrame(200.0f, {0}, -200.0f);
+    ASSERT_TRUE(Fixture::WriteFile((folder / "centred.zvs").string(), b.bytes));
+    CSprite* s = Sprite_Data(Sprite_Add("centred.zvs", 1, false, false, false, true, 5, 5));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->m_BBoxLeft, -10);
+    const int32_t radius = s->m_CullRadius;
+    EXPECT_EQ(radius, 21) << "from the origin to the corner at (-10, -10)";
+    // What sprite_set_offset does, here to the origin the sprite has.
+    s->m_XOrigin = s->m_YOrigin = 5;
+    s->ComputeCullRadius();
+    EXPECT_EQ(s->m_CullRadius, radius);
+    s->SetBoundingBoxMode(1);
+    s->SetBoundingBoxMode(0);
+    EXPECT_EQ(s->m_CullRadius, radius);
+    // Placed 10 pixels past the view's right edge, the square still covers the last five columns.
+    s->Draw(0, float(kWidth + 10), 20, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_GT(int(Pixel(Pixels(), kWidth - 2, 20) >> 16 & 0xFF), 240);
 }
 
 TEST_F(VectorSprite, DamagedBlocksAddNoSprite)
