@@ -71,16 +71,32 @@ TextureSlot* EntrySlot(TexturePageEntry* entry)
     return slot;
 }
 
+// The lowest slot that may be free: every slot below it is in use. A strip of thousands of frames takes its
+// slots one after another, so each search starts where the last one ended.
+int32_t s_FirstFree = 0;
+// The records the slot table has room for; it doubles when full.
+int32_t s_SlotCapacity = 0;
+
 int32_t AllocSlot()
 {
-    for (int32_t i = 0; i < g_SlotCount; ++i)
+    for (int32_t i = s_FirstFree; i < g_SlotCount; ++i)
     {
         ZV_ASSERT(g_Slots[i] != nullptr, "every slot below the count holds its record from the moment it is added");
-        if (g_Slots[i]->inUse == 0) return i;
+        if (g_Slots[i]->inUse == 0)
+        {
+            s_FirstFree = i + 1;
+            return i;
+        }
     }
-    MemoryManager::SetLength(&g_Slots, sizeof(TextureSlot*) * static_cast<size_t>(g_SlotCount + 1), __FILE__, __LINE__);
+    if (g_SlotCount == s_SlotCapacity)
+    {
+        s_SlotCapacity = s_SlotCapacity == 0 ? 64 : 2 * s_SlotCapacity;
+        MemoryManager::SetLength(&g_Slots, sizeof(TextureSlot*) * static_cast<size_t>(s_SlotCapacity), __FILE__,
+                                 __LINE__);
+    }
     g_Slots[g_SlotCount] =
         static_cast<TextureSlot*>(MemoryManager::Alloc(sizeof(TextureSlot), __FILE__, __LINE__, true));
+    s_FirstFree = g_SlotCount + 1;
     return g_SlotCount++;
 }
 
@@ -325,6 +341,7 @@ void Texture_Free(int32_t index)
     DeviceTexture_Free(slot->texture);
     slot->texture = nullptr;
     slot->inUse = 0;
+    s_FirstFree = std::min(s_FirstFree, index);
 }
 
 bool Texture_Exists(int32_t index)
@@ -379,6 +396,8 @@ void Texture_ClearTable()
     MemoryManager::Free(g_Slots);
     g_Slots = nullptr;
     g_SlotCount = 0;
+    s_SlotCapacity = 0;
+    s_FirstFree = 0;
 }
 
 void Texture_FreeAll()

@@ -13,6 +13,25 @@
 
 namespace
 {
+// A freed slot is the next one given, lowest first, before the table grows: a strip of many frames takes its
+// slots one after another, and a freed one is taken again.
+TEST(TextureSlotTable, FreedSlotsAreGivenAgainLowestFirstBeforeTheTableGrows)
+{
+    std::vector<int32_t> made;
+    for (int32_t i = 0; i < 5; ++i)
+        made.push_back(Texture_AddDeviceTexture(nullptr, 4, 4));
+    Texture_Free(made[3]);
+    Texture_Free(made[1]);
+    EXPECT_EQ(Texture_AddDeviceTexture(nullptr, 4, 4), made[1]);
+    EXPECT_EQ(Texture_AddDeviceTexture(nullptr, 4, 4), made[3]);
+    const int32_t grown = Texture_AddDeviceTexture(nullptr, 4, 4);
+    EXPECT_GE(grown, Texture_GetCount() - 1);
+    EXPECT_TRUE(Texture_Exists(made[0]) && Texture_Exists(made[4]) && Texture_Exists(grown));
+    for (const int32_t slot : made)
+        Texture_Free(slot);
+    Texture_Free(grown);
+}
+
 class DeviceTextureTest : public DeviceRunnerOnBothDevices
 {
 protected:
