@@ -157,3 +157,24 @@ TEST_F(UnsetVariables, AStateTestedInPlaceAnswersAsTheTestOfItsCopy)
     EXPECT_TRUE(StateIs(fresh, VAR(whats_here), "IDLE [EXE]"));
     EXPECT_STREQ(Get(fresh, VAR(whats_here)).Text(), "IDLE [EXE]") << "the variable keeps its string";
 }
+
+// A built-in variable read as a number gives what its value read and converted gives, and nothing is reported.
+TEST_F(UnsetVariables, ABuiltInReadAsANumberGivesItsValuesNumber)
+{
+    CaughtErrors caught;
+    CInstance* fresh = Create(Object::obj_graphics_scale);
+    fresh->m_X = 12.5f;
+    fresh->m_Y = -3.0f;
+    fresh->m_ImageIndex = 2.0f;
+    fresh->m_Visible = 0;
+    const VariableSlotRecord* builtins[] = {
+        &VAR(x),    &VAR(y), &VAR(id), &VAR(image_index), &VAR(visible), &VAR(object_index), &VAR(sprite_index),
+        &VAR(depth)};
+    for (const VariableSlotRecord* variable : builtins)
+    {
+        EXPECT_EQ(GetReal(fresh, *variable), Get(fresh, *variable).Real()) << variable->pName;
+        EXPECT_TRUE(Fixture::Reported("")) << variable->pName;
+    }
+    EXPECT_EQ(GetReal(fresh, VAR(x)), 12.5);
+    EXPECT_EQ(GetReal(fresh, VAR(id)), fresh->m_ID);
+}
