@@ -1,8 +1,10 @@
 // The compiled game's read of one number (Game::GetReal, Game::GetGlobalReal) against a load of a plain field
 // through a pointer: what every variable a script reads as a number costs. Prints each figure as a ratio of
-// its baseline; the same reads through the general read and copy of a value are printed beside them.
+// its baseline; the same reads through the general read and copy of a value are printed beside them. A
+// built-in variable (x) is read through its getter.
 #include "Files/Code/Code_Variable.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Variable/BuiltinVariable.h"
 #include "game/Game.h"
 
 #include "bench/RatioReporter.h"
@@ -28,6 +30,8 @@ struct World
     World()
     {
         GlobalInstance_Create(kSlots, kSlots);
+        if (BuiltinVariable_Find("x") < 0) BuiltinVariables_Init();
+        builtinVariable.id = BuiltinVariable_Find("x");
         RValue real{};
         real.kind = VALUE_REAL;
         RValue whole{};
@@ -52,6 +56,7 @@ struct World
     std::vector<PlainObject*> plain;
     VariableSlotRecord realVariable{"real_variable", VARIABLE_USER_BASE + kRealSlot};
     VariableSlotRecord intVariable{"int_variable", VARIABLE_USER_BASE + kIntSlot};
+    VariableSlotRecord builtinVariable{"x", -1};
 };
 
 World& TheWorld()
@@ -107,6 +112,15 @@ void GetRealOfInt32(benchmark::State& state)
 {
     ReadOfInstances(state, TheWorld().intVariable);
 }
+// A built-in variable (x): no slot, its getter.
+void GetRealOfBuiltin(benchmark::State& state)
+{
+    ReadOfInstances(state, TheWorld().builtinVariable);
+}
+void FieldOfBuiltin(benchmark::State& state)
+{
+    FieldOfInstances(state, 0);
+}
 void CopyOfReal(benchmark::State& state)
 {
     CopyOfInstances(state, TheWorld().realVariable);
@@ -157,6 +171,8 @@ BENCHMARK(FieldOfReal);
 BENCHMARK(GetRealOfInt32);
 BENCHMARK(FieldOfInt32);
 BENCHMARK(GetRealOfGlobal);
+BENCHMARK(GetRealOfBuiltin);
+BENCHMARK(FieldOfBuiltin);
 BENCHMARK(CopyOfReal);
 BENCHMARK(CopyOfInt32);
 BENCHMARK(CopyOfGlobal);

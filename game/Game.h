@@ -193,6 +193,21 @@ inline bool ReadPlainReal(const ZVObjectBase* object, int32_t id, double* real)
 double GetRealGeneral(CInstance* instance, const VariableSlotRecord& variable);
 double GetGlobalRealGeneral(const VariableSlotRecord& variable);
 
+// test(text) on the text of the instance's variable, null when it holds no string: a string in its slot is
+// looked at where it stands, without the count taken and dropped by a copy; everything else takes the read of
+// Get, which reports a variable never set.
+template <typename Test> bool TestText(CInstance* instance, const VariableSlotRecord& variable, Test test)
+{
+    const uint32_t slot = uint32_t(variable.id - VARIABLE_USER_BASE);
+    const ZVObjectBase* slots = Instance_Slots(instance);
+    if (slots != nullptr && slot < uint32_t(slots->m_SlotCount))
+    {
+        const RValue& cell = slots->m_pSlots[slot];
+        if (cell.Kind() == VALUE_STRING) return test(RValueStringPtr(&cell));
+    }
+    return test(Get(instance, variable).Text());
+}
+
 inline double GetReal(CInstance* instance, const VariableSlotRecord& variable)
 {
     double real;
@@ -397,6 +412,13 @@ inline bool StateIs(const Value& state, const char* name)
 {
     const char* text = state.Text();
     return text != nullptr && std::strcmp(text, name) == 0;
+}
+
+// The same for a variable of an instance, looked at where it stands.
+inline bool StateIs(CInstance* instance, const VariableSlotRecord& variable, const char* name)
+{
+    return TestText(instance, variable,
+                    [name](const char* text) { return text != nullptr && std::strcmp(text, name) == 0; });
 }
 
 // A script's result: the value moves into the caller's result record.

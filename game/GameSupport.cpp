@@ -3,6 +3,7 @@
 
 #include "Files/Base/ZVError.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 
 #include <set>
@@ -26,6 +27,17 @@ void GetGeneral(CInstance* instance, const VariableSlotRecord& variable, RValue*
 
 double GetRealGeneral(CInstance* instance, const VariableSlotRecord& variable)
 {
+    // A built-in variable (x, id ...) has no slot: its getter is called at once, with the instance as the general
+    // read passes it on.
+    if (variable.id < VARIABLE_BUILTIN_LIMIT)
+    {
+        ZVObjectBase* object = Instance_Slots(instance);
+        Value v;
+        BuiltinVariable_Get(object != nullptr && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? instance : nullptr,
+                            variable.id, ARRAY_INDEX_NONE, v.Raw());
+        if (IsUnset(v)) ReportUnset(instance, variable, ARRAY_INDEX_NONE);
+        return v.Real();
+    }
     return Get(instance, variable).Real();
 }
 

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Run_Walk.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -135,13 +136,21 @@ static int32_t BeginOnObject(WithIterator* iterator, CInstance** self, CInstance
     CObject* object = FindObject(objectIndex);
     if (object == nullptr) return 0;
     const int32_t queued = g_ObjectChangeQueue.m_Count + g_ActivationQueue.m_Count;
-    CInstance** list = NewInstanceList(object->m_InstancesRecursive.m_Count + queued + 1);
+    // The object's instances from the standing array of its list, which asks ahead for the instances it will
+    // test instead of chasing a link for each.
+    CInstance* const* instances = nullptr;
+    int32_t listed = 0;
+    Walk_TakeObjectRecursive(object, &instances, &listed);
+    CInstance** list = NewInstanceList(listed + queued + 1);
     list[0] = nullptr;
     int32_t count = 0;
     // The object's list holds each instance once, so only the queued instances need the duplicate test;
     // testing every entry would make a with-statement over a large object quadratic.
-    for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
-        if (node->m_pInstance->IsActive()) list[++count] = node->m_pInstance;
+    for (int32_t i = 0; i < listed; ++i)
+    {
+        Walk_Prefetch<1>(instances[i + WALK_PREFETCH_DISTANCE]);
+        if (instances[i]->IsActive()) list[++count] = instances[i];
+    }
     for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
     {
         CInstance* instance = g_ObjectChangeQueue.m_pItems[i];

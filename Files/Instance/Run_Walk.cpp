@@ -20,13 +20,14 @@ template <typename Item> struct StandingArray
     {
         return list == l && first == f && count == c && version == g_InstanceListsVersion;
     }
-    void Taken(const void* l, const void* f, int32_t c)
+    // A walk that holds an array of the same kind may be holding this one: it must hear that it was taken again.
+    void Taken(const void* l, const void* f, int32_t c, bool walked = true)
     {
         list = l;
         first = f;
         count = c;
         version = g_InstanceListsVersion;
-        ++g_WalkArrayGeneration;
+        if (walked) ++g_WalkArrayGeneration;
     }
 };
 
@@ -39,6 +40,15 @@ struct ObjectArrays
 };
 // By object index; each array on its own, so that growing the table moves none of them.
 std::vector<std::unique_ptr<ObjectArrays>> s_Objects;
+// The instances of each object and its descendants, by object index. Only the start of a with-statement reads
+// them, and it copies what it needs before any code runs: no walk holds one of these across an event.
+std::vector<StandingArray<CInstance*>> s_Recursive;
+
+size_t ArrayIndex(const CObject* object)
+{
+    // An index outside the table's range shares slot 0: the array is then taken again whenever they alternate.
+    return object->m_Index >= 0 && object->m_Index <= OBJECT_INDEX_MAX ? size_t(object->m_Index) : 0;
+}
 } // namespace
 
 void Walk_TakeActive(const InstanceList* list, CInstance* const** items, int32_t* count)
@@ -60,8 +70,7 @@ void Walk_TakeObject(const CObject* object, CInstance* const** instances, CObjec
                      int32_t* count)
 {
     const CObjectInstanceList* list = &object->m_Instances;
-    // An index outside the table's range shares slot 0: the array is then taken again whenever they alternate.
-    const size_t index = object->m_Index >= 0 && object->m_Index <= OBJECT_INDEX_MAX ? size_t(object->m_Index) : 0;
+    const size_t index = ArrayIndex(object);
     if (index >= s_Objects.size()) s_Objects.resize(index + 1);
     std::unique_ptr<ObjectArrays>& slot = s_Objects[index];
     if (slot == nullptr) slot = std::make_unique<ObjectArrays>();
@@ -82,4 +91,22 @@ void Walk_TakeObject(const CObject* object, CInstance* const** instances, CObjec
     *instances = a.instances.items.data();
     *nodes = a.nodes.data();
     *count = int32_t(a.nodes.size()) - WALK_ARRAY_PADDING;
+}
+
+void Walk_TakeObjectRecursive(const CObject* object, CInstance* const** instances, int32_t* count)
+{
+    const CObjectInstanceList* list = &object->m_InstancesRecursive;
+    const size_t index = ArrayIndex(object);
+    if (index >= s_Recursive.size()) s_Recursive.resize(index + 1);
+    StandingArray<CInstance*>& a = s_Recursive[index];
+    if (!a.Holds(list, list->m_pFirst, list->m_Count))
+    {
+        a.items.clear();
+        for (CObjectInstanceNode* node = list->m_pFirst; node != nullptr; node = node->m_pNext)
+            a.items.push_back(node->m_pInstance);
+        a.items.insert(a.items.end(), WALK_ARRAY_PADDING, nullptr);
+        a.Taken(list, list->m_pFirst, list->m_Count, false);
+    }
+    *instances = a.items.data();
+    *count = int32_t(a.items.size()) - WALK_ARRAY_PADDING;
 }

@@ -40,6 +40,10 @@ void Walk_TakeActive(const InstanceList* list, CInstance* const** items, int32_t
 void Walk_TakeObject(const CObject* object, CInstance* const** instances, CObjectInstanceNode* const** nodes,
                      int32_t* count);
 
+// The instances of the object and of its descendants in the order of its recursive list, padded as above; an
+// array for a reader that copies them out before any code runs.
+void Walk_TakeObjectRecursive(const CObject* object, CInstance* const** instances, int32_t* count);
+
 // A visit may say whether it could have changed a list (by returning bool): only then is the walk checked.
 template <typename Visit> inline bool Walk_Visit(Visit& visit, CInstance* instance)
 {

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -29,6 +31,12 @@ int32_t g_SystemCount = 0;
 // The last serial given to a type or a system; it goes on across games, so no handle kept from an earlier game
 // matches a record of the next.
 uint64_t g_LastSerial = 0;
+
+// The systems that draw themselves, deepest first (then by index), for the depth merge of every draw pass: made
+// again only after a system is made, cleared or destroyed, or its depth or automatic drawing changes. A system
+// whose depth is no number is never drawn by the merge and is left out.
+std::vector<std::pair<float, int32_t>> s_DrawOrder;
+bool s_DrawOrderStale = true;
 
 DeviceTexture* g_ShapeTextures[PARTICLE_SHAPE_COUNT] = {};
 DeviceTexture* g_WhiteTexture = nullptr;
@@ -362,6 +370,7 @@ void FreeSystems()
     MemoryManager::Free(g_Systems);
     g_Systems = nullptr;
     g_SystemCount = 0;
+    s_DrawOrderStale = true;
     Effect_SystemsFreed();
 }
 
@@ -735,6 +744,7 @@ void ParticleSystem_Destroy(int32_t system)
     ParticleSystem_Clear(system);
     MemoryManager::Free(g_Systems[system]);
     g_Systems[system] = nullptr;
+    s_DrawOrderStale = true;
     Effect_SystemDestroyed(system);
 }
 
@@ -765,6 +775,7 @@ void ParticleSystem_Clear(int32_t system)
     sys->x = sys->y = 0.0f;
     sys->automaticUpdate = 1;
     sys->automaticDraw = 1;
+    s_DrawOrderStale = true;
 }
 
 void ParticleSystem_SetDrawOrder(int32_t system, bool oldToNew)
@@ -774,7 +785,10 @@ void ParticleSystem_SetDrawOrder(int32_t system, bool oldToNew)
 
 void ParticleSystem_SetDepth(int32_t system, float depth)
 {
-    if (CParticleSystem* sys = System(system)) sys->depth = depth;
+    CParticleSystem* sys = System(system);
+    if (sys == nullptr || sys->depth == depth) return;
+    sys->depth = depth;
+    s_DrawOrderStale = true;
 }
 
 void ParticleSystem_SetPosition(int32_t system, float x, float y)
@@ -793,7 +807,10 @@ void ParticleSystem_SetAutomaticUpdate(int32_t system, bool on)
 
 void ParticleSystem_SetAutomaticDraw(int32_t system, bool on)
 {
-    if (CParticleSystem* sys = System(system)) sys->automaticDraw = on;
+    CParticleSystem* sys = System(system);
+    if (sys == nullptr || (sys->automaticDraw != 0) == on) return;
+    sys->automaticDraw = on;
+    s_DrawOrderStale = true;
 }
 
 void ParticleSystem_Update(int32_t system)
@@ -844,36 +861,67 @@ bool BelowGroup(float depth, float d)
 {
     return depth < d && double(depth) <= double(d) - 0.01;
 }
+
+const std::vector<std::pair<float, int32_t>>& DrawOrder()
+{
+    if (!s_DrawOrderStale) return s_DrawOrder;
+    s_DrawOrder.clear();
+    for (int32_t i = 0; i < g_SystemCount; ++i)
+    {
+        const CParticleSystem* sys = g_Systems[i];
+        if (sys != nullptr && sys->automaticDraw != 0 && !std::isnan(sys->depth))
+            s_DrawOrder.emplace_back(sys->depth, i);
+    }
+    std::sort(s_DrawOrder.begin(), s_DrawOrder.end(),
+              [](const auto& a, const auto& b)
+              { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    s_DrawOrderStale = false;
+    return s_DrawOrder;
+}
+
+// The first system of the order below the group of d: every deeper one is below it too.
+std::vector<std::pair<float, int32_t>>::const_iterator
+FirstBelowGroup(const std::vector<std::pair<float, int32_t>>& order, float d)
+{
+    return std::partition_point(order.begin(), order.end(),
+                                [d](const auto& entry) { return !BelowGroup(entry.first, d); });
+}
 } // namespace
 
 float ParticleSystem_MaxDepth()
 {
-    float best = PARTICLE_NO_DEPTH;
-    for (int32_t i = 0; i < g_SystemCount; ++i)
-        if (g_Systems[i] != nullptr && g_Systems[i]->automaticDraw != 0) best = std::max(best, g_Systems[i]->depth);
-    return best;
+    const auto& order = DrawOrder();
+    return order.empty() ? PARTICLE_NO_DEPTH : std::max(PARTICLE_NO_DEPTH, order.front().first);
 }
 
 float ParticleSystem_NextDepthBelow(float depth)
 {
-    float best = PARTICLE_NO_DEPTH;
-    for (int32_t i = 0; i < g_SystemCount; ++i)
-    {
-        const CParticleSystem* sys = g_Systems[i];
-        if (sys != nullptr && sys->automaticDraw != 0 && BelowGroup(sys->depth, depth))
-            best = std::max(best, sys->depth);
-    }
-    return best;
+    const auto& order = DrawOrder();
+    const auto below = FirstBelowGroup(order, depth);
+    return below == order.end() ? PARTICLE_NO_DEPTH : std::max(PARTICLE_NO_DEPTH, below->first);
 }
 
 void ParticleSystem_DrawAtDepth(float depth)
 {
-    for (int32_t i = 0; i < g_SystemCount; ++i)
+    const auto& order = DrawOrder();
+    const auto first =
+        std::partition_point(order.begin(), order.end(), [depth](const auto& entry) { return entry.first > depth; });
+    const auto last = FirstBelowGroup(order, depth);
+    // The group's systems draw in the order of their indices.
+    int32_t group[16];
+    std::vector<int32_t> large;
+    int32_t* systems = group;
+    const size_t count = first < last ? size_t(last - first) : 0;
+    if (count > std::size(group))
     {
-        const CParticleSystem* sys = g_Systems[i];
-        if (sys != nullptr && sys->automaticDraw != 0 && sys->depth <= depth && !BelowGroup(sys->depth, depth))
-            ParticleSystem_Draw(i);
+        large.resize(count);
+        systems = large.data();
     }
+    for (size_t k = 0; k < count; ++k)
+        systems[k] = first[ptrdiff_t(k)].second;
+    std::sort(systems, systems + count);
+    for (size_t k = 0; k < count; ++k)
+        ParticleSystem_Draw(systems[k]);
 }
 
 // Particles.

@@ -214,7 +214,7 @@ void BuildingReeling(CInstance*& self, CInstance*& other, const BuildingKind& ki
     if (!Greater(GetReal(self, VAR(num_health)), GetReal(self, VAR(num_health_max)) * 0.5))
         CallScript(Script::scr_anim_set, self, other, {"DAMAGED"});
     const bool timeUp = !Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0);
-    if ((timeUp || (kind.backOnLanding && Landed(self))) && !StateIs(Get(self, VAR(fsm_state)), "DIE [INI]"))
+    if ((timeUp || (kind.backOnLanding && Landed(self))) && !StateIs(self, VAR(fsm_state), "DIE [INI]"))
         Set(self, VAR(fsm_state), "IDLE [INI]");
     Set(self, VAR(shake_y_init), Get(self, VAR(y)));
 }
@@ -341,7 +341,7 @@ void BuildingLeavingRule(CInstance*& self, CInstance*& other)
 
 void BuildingEndingRule(CInstance*& self)
 {
-    if (ToIndex(GetGlobalReal(VAR(GAMEPLAY_ENDING))) > 0 && !StateHolds(Get(self, VAR(fsm_state)), "DIE"))
+    if (ToIndex(GetGlobalReal(VAR(GAMEPLAY_ENDING))) > 0 && !StateHolds(self, VAR(fsm_state), "DIE"))
         Set(self, VAR(fsm_state), "DIE [INI]");
 }
 

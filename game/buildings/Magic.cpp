@@ -235,7 +235,7 @@ void MissileStep(CInstance*& self, CInstance*& other, bool ice)
     else
     {
         if (Equal(GetReal(self, VAR(speed)), 0)) Set(self, VAR(speed), Get(self, VAR(pause_speed)));
-        if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]")) Spawn(self, other, ice);
+        if (StateIs(self, VAR(fsm_state), "SPAWN [INI]")) Spawn(self, other, ice);
         const Value state = Get(self, VAR(fsm_state));
         if (StateIs(state, "SEEK TARGET [EXE]"))
             Seek(self, other, ice);

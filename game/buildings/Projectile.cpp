@@ -226,7 +226,7 @@ void ProjectileStep(CInstance*& self, CInstance*& other, const ProjectileKind& k
         }
         else if (StateIs(state, "HIT GROUND [EXE]"))
             Fade(self, other);
-        if (StateIs(Get(self, VAR(fsm_anim)), "FIX THIS IDLE [INI]"))
+        if (StateIs(self, VAR(fsm_anim), "FIX THIS IDLE [INI]"))
             Call(BUILTIN(skeleton_animation_set), self, other, {"idle_001"});
         Set(self, VAR(fsm_anim), "NONE");
         ProjectileAuras(self, other);

@@ -17,9 +17,8 @@ GAME_SCRIPT(scr_gib_warning_destroy)
             return;
         }
         if (!Equal(timer, 0)) return;
-        const auto ready = [](CInstance* line) {
-            return !StateIs(Get(line, VAR(fsm_state)), "NONE") && !(std::trunc(GetReal(line, VAR(has_spawned))) < 1);
-        };
+        const auto ready = [](CInstance* line)
+        { return !StateIs(line, VAR(fsm_state), "NONE") && !(std::trunc(GetReal(line, VAR(has_spawned))) < 1); };
         SpawnWarningDismiss(self, other, VAR(gib_text_warning1), ready);
         SpawnWarningDismiss(self, other, VAR(gib_text_warning2), ready);
         if (Equal(GetReal(self, VAR(gib_text_warning1)), -4) && Equal(GetReal(self, VAR(gib_text_warning2)), -4))

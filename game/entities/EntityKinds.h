@@ -11,3 +11,8 @@ inline bool StateHolds(const Game::Value& state, const char* word)
     const char* text = state.Text();
     return text != nullptr && std::strstr(text, word) != nullptr;
 }
+inline bool StateHolds(CInstance* instance, const VariableSlotRecord& variable, const char* word)
+{
+    return Game::TestText(instance, variable,
+                          [word](const char* text) { return text != nullptr && std::strstr(text, word) != nullptr; });
+}

@@ -45,15 +45,17 @@ GAME_SCRIPT(scr_state_being_hit_ini)
     trace.Line(4);
     const int32_t kind = ToIndex(GetReal(self, VAR(object_index)));
     const bool common = std::find(std::begin(kThrownByRage), std::end(kThrownByRage), kind) != std::end(kThrownByRage);
-    With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] {
-        const bool rage = StateHolds(Get(self, VAR(fsm_attack)), "RAGE");
-        if (!(!Less(GetReal(self, VAR(is_rampaging)), 1) || rage) || !common) return;
-        Set(other, VAR(num_vspeed), GetReal(other, VAR(num_vspeed)) * RandomRange(self, other, 1.8, 2));
-        Set(other, VAR(num_gravity_mod), RandomRange(self, other, 0.4, 0.6));
-        if (!rage) return;
-        Set(other, VAR(num_hspeed), -9999);
-        Set(other, VAR(num_vspeed), GetReal(other, VAR(num_vspeed)) * 0.65);
-    });
+    With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other,
+         [&]
+         {
+             const bool rage = StateHolds(self, VAR(fsm_attack), "RAGE");
+             if (!(!Less(GetReal(self, VAR(is_rampaging)), 1) || rage) || !common) return;
+             Set(other, VAR(num_vspeed), GetReal(other, VAR(num_vspeed)) * RandomRange(self, other, 1.8, 2));
+             Set(other, VAR(num_gravity_mod), RandomRange(self, other, 0.4, 0.6));
+             if (!rage) return;
+             Set(other, VAR(num_hspeed), -9999);
+             Set(other, VAR(num_vspeed), GetReal(other, VAR(num_vspeed)) * 0.65);
+         });
     trace.Line(5);
     Set(self, VAR(num_vspeed), -GetReal(self, VAR(num_vspeed)));
     if (Get(self, VAR(is_taking_physical)).Truth()) Set(self, VAR(is_smoking), 1);

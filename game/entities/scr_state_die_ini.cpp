@@ -47,7 +47,7 @@ GAME_SCRIPT(scr_state_die_ini)
     trace.Line(1);
     Set(self, VAR(does_vanish), Argument(argumentCount, arguments, 0));
     trace.Line(2);
-    if (Get(self, VAR(can_reward_health)).Truth() && StateIs(Get(self, VAR(fsm_state)), "EAT [INI]"))
+    if (Get(self, VAR(can_reward_health)).Truth() && StateIs(self, VAR(fsm_state), "EAT [INI]"))
         With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] { Feed(self, other); });
     trace.Line(3);
     if (Get(self, VAR(does_vanish)).Truth())

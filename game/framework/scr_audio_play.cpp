@@ -39,7 +39,7 @@ GAME_SCRIPT(scr_audio_play)
     }
     trace.Line(3);
     Set(self, VAR(audio_id), TARGET_NOONE);
-    const bool effect = StateIs(Get(self, VAR(audio_type)), "SFX");
+    const bool effect = StateIs(self, VAR(audio_type), "SFX");
     Set(self, VAR(audio_volume_mod),
         GetGlobalReal(effect ? VAR(OPTION_AUDIO_SFX_VOLUME) : VAR(OPTION_AUDIO_MUSIC_VOLUME)) * 0.1);
     trace.Line(4);

@@ -21,7 +21,7 @@ inline bool MeterHurt(CInstance* self)
     using namespace Game;
     return ToIndex(GetReal(self, VAR(has_health))) > 0 &&
            Less(GetReal(self, VAR(num_health)), GetReal(self, VAR(num_health_max))) &&
-           !StateIs(Get(self, VAR(fsm_state)), "DIE [EXE]");
+           !StateIs(self, VAR(fsm_state), "DIE [EXE]");
 }
 
 // The bar over an instance, from its sprite's size.

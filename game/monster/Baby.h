@@ -20,11 +20,11 @@ inline double BabyReal(CInstance* self, const VariableSlotRecord& variable) { re
 inline bool BabyOn(CInstance* self, const VariableSlotRecord& variable) { return Game::Get(self, variable).Truth(); }
 inline bool BabyIs(CInstance* self, const VariableSlotRecord& state, const char* name)
 {
-    return Game::StateIs(Game::Get(self, state), name);
+    return Game::StateIs(self, state, name);
 }
 inline bool BabyHolds(CInstance* self, const VariableSlotRecord& state, const char* word)
 {
-    return StateHolds(Game::Get(self, state), word);
+    return StateHolds(self, state, word);
 }
 // An instance id or object index held in a value; noone for anything else.
 inline int32_t BabyTarget(const Game::Value& v)

@@ -61,8 +61,7 @@ static void WallBounce(CInstance*& self, CInstance*& other)
     With(Object::obj_wall_001, self, other, [&] {
         const double hspeed = GetReal(baby, VAR(num_hspeed));
         if (Less(std::fabs(std::nearbyint(GetReal(baby, VAR(x)) + hspeed) - GetReal(self, VAR(x))), tiny) &&
-            Greater(GetReal(baby, VAR(y)), GetReal(self, VAR(bbox_top))) &&
-            !StateHolds(Get(self, VAR(fsm_state)), "DIE"))
+            Greater(GetReal(baby, VAR(y)), GetReal(self, VAR(bbox_top))) && !StateHolds(self, VAR(fsm_state), "DIE"))
             Set(baby, VAR(num_hspeed), -hspeed);
     });
 }

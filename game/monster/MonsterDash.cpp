@@ -14,8 +14,7 @@ void MonsterWallStop(CInstance*& self, CInstance*& other)
     With(Object::obj_wall_001, self, other, [&] {
         const double ahead = std::nearbyint(GetReal(monster, VAR(x)) + GetReal(monster, VAR(num_hspeed)));
         if (Less(std::fabs(ahead - std::nearbyint(GetReal(self, VAR(x)))), tiny) &&
-            Greater(GetReal(monster, VAR(y)), GetReal(self, VAR(bbox_top))) &&
-            !StateHolds(Get(self, VAR(fsm_state)), "DIE"))
+            Greater(GetReal(monster, VAR(y)), GetReal(self, VAR(bbox_top))) && !StateHolds(self, VAR(fsm_state), "DIE"))
         {
             Set(monster, VAR(num_hspeed), 0);
             Set(monster, VAR(num_hspeed_target), 0);

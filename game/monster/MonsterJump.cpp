@@ -10,9 +10,11 @@ using namespace Game;
 static void TouchDown(CInstance*& self, CInstance*& other)
 {
     MonsterAttackReset(self, other);
-    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
-        if (!StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET")) Set(self, VAR(fsm_state), "FOLLOW TARGET [EXE]");
-    });
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other,
+         [&]
+         {
+             if (!StateHolds(self, VAR(fsm_state), "MOVE TO TARGET")) Set(self, VAR(fsm_state), "FOLLOW TARGET [EXE]");
+         });
     Set(self, VAR(fsm_action), "IDLE [EXE]");
 }
 
@@ -39,7 +41,7 @@ static void TakeOff(CInstance*& self, CInstance*& other)
     CInstance* monster = self;
     With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
         if (!Equal(GetReal(self, VAR(my_target)), Instance_GetID(monster))) return;
-        if (StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET"))
+        if (StateHolds(self, VAR(fsm_state), "MOVE TO TARGET"))
             Set(self, VAR(target_y), GetGlobal(VAR(ROOM_GROUND)));
         else
         {

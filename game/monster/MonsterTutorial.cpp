@@ -41,7 +41,7 @@ static bool Dismiss(CInstance*& self, CInstance*& other, const VariableSlotRecor
     With(MonsterInstanceOf(Get(self, text)), self, other,
          [&]
          {
-             if (StateIs(Get(self, VAR(fsm_state)), "NONE")) return;
+             if (StateIs(self, VAR(fsm_state), "NONE")) return;
              if (spawnedOnly && !IntegerPartOn(Get(self, VAR(has_spawned)))) return;
              Set(self, VAR(fsm_state), "IDLE NORMAL [EXE]");
              dismissed = true;

@@ -109,23 +109,25 @@ void MonsterPowerUps(CInstance*& self, CInstance*& other)
 void MonsterTail(CInstance*& self, CInstance*& other)
 {
     CInstance* monster = self;
-    With(Object::obj_camera_target_001, self, other, [&] {
-        const bool gliding = StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET");
-        const Value system = Get(monster, VAR(part_fennQuill));
-        if (!Call(BUILTIN(part_system_exists), monster, other, {system}).Truth()) return;
-        const double left = GetGlobalReal(VAR(ROOM_LEFT)), right = GetGlobalReal(VAR(ROOM_RIGHT));
-        const double top = GetGlobalReal(VAR(ROOM_TOP)), ground = GetGlobalReal(VAR(ROOM_GROUND));
-        const Value emitter = Get(monster, VAR(part_fennQuill_emitter1));
-        if (gliding)
-        {
-            // The whole stage the camera may cross, with a margin.
-            const double medium = GetGlobalReal(VAR(RULER_MEDIUM));
-            const double highest = std::min(top - medium, GetGlobalReal(VAR(STAGE_TOP)) - medium);
-            Call(BUILTIN(part_emitter_region), monster, other,
-                 {system, emitter, left - medium, right + medium, highest, ground, 0, 0});
-        }
-        else
-            Call(BUILTIN(part_emitter_region), monster, other,
-                 {system, emitter, left, right + GetGlobalReal(VAR(ROOM_WIDTH)) * 0.5, top, ground, 0, 0});
-    });
+    With(Object::obj_camera_target_001, self, other,
+         [&]
+         {
+             const bool gliding = StateHolds(self, VAR(fsm_state), "MOVE TO TARGET");
+             const Value system = Get(monster, VAR(part_fennQuill));
+             if (!Call(BUILTIN(part_system_exists), monster, other, {system}).Truth()) return;
+             const double left = GetGlobalReal(VAR(ROOM_LEFT)), right = GetGlobalReal(VAR(ROOM_RIGHT));
+             const double top = GetGlobalReal(VAR(ROOM_TOP)), ground = GetGlobalReal(VAR(ROOM_GROUND));
+             const Value emitter = Get(monster, VAR(part_fennQuill_emitter1));
+             if (gliding)
+             {
+                 // The whole stage the camera may cross, with a margin.
+                 const double medium = GetGlobalReal(VAR(RULER_MEDIUM));
+                 const double highest = std::min(top - medium, GetGlobalReal(VAR(STAGE_TOP)) - medium);
+                 Call(BUILTIN(part_emitter_region), monster, other,
+                      {system, emitter, left - medium, right + medium, highest, ground, 0, 0});
+             }
+             else
+                 Call(BUILTIN(part_emitter_region), monster, other,
+                      {system, emitter, left, right + GetGlobalReal(VAR(ROOM_WIDTH)) * 0.5, top, ground, 0, 0});
+         });
 }

@@ -132,8 +132,7 @@ void MonsterWallBounce(CInstance*& self, CInstance*& other)
         const double hspeed = GetReal(monster, VAR(num_hspeed));
         const double ahead = std::nearbyint(GetReal(monster, VAR(x)) + hspeed);
         if (Less(std::fabs(ahead - GetReal(self, VAR(x))), tiny) &&
-            Greater(GetReal(monster, VAR(y)), GetReal(self, VAR(bbox_top))) &&
-            !StateHolds(Get(self, VAR(fsm_state)), "DIE"))
+            Greater(GetReal(monster, VAR(y)), GetReal(self, VAR(bbox_top))) && !StateHolds(self, VAR(fsm_state), "DIE"))
             Set(monster, VAR(num_hspeed), -hspeed);
     });
 }

@@ -122,7 +122,7 @@ void PickupStep(CInstance*& self, CInstance*& other, const PickupKind& kind)
     }
     if (!GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())
     {
-        if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]")) Spawn(self, other);
+        if (StateIs(self, VAR(fsm_state), "SPAWN [INI]")) Spawn(self, other);
         const Value state = Get(self, VAR(fsm_state));
         if (StateIs(state, "THROW [EXE]"))
             Throw(self, other);

@@ -37,7 +37,7 @@ void PowerUpDraw(CInstance*& self, CInstance*& other, const PowerUpKind& kind)
     if (std::trunc(GetGlobalReal(VAR(PAUSE_GAMEPLAY))) > 0 && std::trunc(GetGlobalReal(VAR(PAUSE_CONTROLS))) > 0)
         return;
     if (!Get(self, VAR(has_spawned)).Truth()) return;
-    if (StateIs(Get(self, VAR(fsm_state)), "DIE [EXE]"))
+    if (StateIs(self, VAR(fsm_state), "DIE [EXE]"))
     {
         Call(BUILTIN(draw_set_blend_mode), self, other, {1});
         CallScript(Script::scr_draw_sprite, self, other);

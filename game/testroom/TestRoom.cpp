@@ -32,19 +32,19 @@ void TestRoomAssetShuffle(CInstance*& self, CInstance*& other)
 
 void TestRoomWander(CInstance* self, CInstance* other, bool turn)
 {
-    if (StateIs(Get(self, VAR(FSM_Movement)), "IDLE [INI]"))
+    if (StateIs(self, VAR(FSM_Movement), "IDLE [INI]"))
     {
         Set(self, VAR(timer_idle), 15);
         Set(self, VAR(FSM_Movement), "IDLE [EXE]");
     }
-    else if (StateIs(Get(self, VAR(FSM_Movement)), "WALK [INI]"))
+    else if (StateIs(self, VAR(FSM_Movement), "WALK [INI]"))
     {
         Set(self, VAR(timer_walk), 50);
         Set(self, VAR(walk_speed), GetGlobalReal(VAR(RULER_TINY)) * 0.1);
         Set(self, VAR(FSM_Movement), "WALK [EXE]");
     }
     if (!turn) return;
-    if (StateIs(Get(self, VAR(FSM_Movement)), "IDLE [EXE]"))
+    if (StateIs(self, VAR(FSM_Movement), "IDLE [EXE]"))
     {
         const double idle = GetReal(self, VAR(timer_idle));
         if (Greater(idle, 0))
@@ -52,7 +52,7 @@ void TestRoomWander(CInstance* self, CInstance* other, bool turn)
         else
             Set(self, VAR(FSM_Movement), "WALK [INI]");
     }
-    else if (StateIs(Get(self, VAR(FSM_Movement)), "WALK [EXE]"))
+    else if (StateIs(self, VAR(FSM_Movement), "WALK [EXE]"))
     {
         // The modifiers are drawn many times over; only the last draw stands.
         for (int pass = 0; pass < 27; ++pass)

@@ -196,7 +196,7 @@ static bool Near(CInstance* self, CInstance* other, double x1, double y1, double
 static bool WizardAttacking(CInstance* self, CInstance* other)
 {
     bool busy = false;
-    With(Object::obj_wizard_001, self, other, [&] { busy = busy || StateHolds(Get(self, VAR(fsm_state)), "ATTACK"); });
+    With(Object::obj_wizard_001, self, other, [&] { busy = busy || StateHolds(self, VAR(fsm_state), "ATTACK"); });
     return busy;
 }
 
@@ -242,7 +242,7 @@ static void Decide(CInstance*& self, CInstance*& other, CasterType type)
     if (Greater(Call(BUILTIN(instance_number), self, other, {Object::obj_magic_ice_001}).Real(), 3))
         Set(self, VAR(fsm_state_next), "");
     if (WizardAttacking(self, other)) Set(self, VAR(fsm_state_next), "");
-    if (!StateIs(Get(self, VAR(fsm_state_next)), "")) Set(self, VAR(fsm_state), Get(self, VAR(fsm_state_next)));
+    if (!StateIs(self, VAR(fsm_state_next), "")) Set(self, VAR(fsm_state), Get(self, VAR(fsm_state_next)));
 }
 
 void CasterCreate(CInstance*& self, CInstance*& other)

@@ -107,7 +107,7 @@ static void SiegeEntry(CInstance* self, CInstance* other, SiegeType type)
                    {Get(self, VAR(can_move_x)), Get(self, VAR(move_speed_x_min)), Get(self, VAR(move_speed_x_max)),
                     Get(self, VAR(can_move_y)), Get(self, VAR(move_speed_y_min)), Get(self, VAR(move_speed_y_max))});
         // The throw animation plays out before the catapult settles.
-        if (type == SiegeType::Ballista || !StateHolds(Get(self, VAR(fsm_anim)), "ATTACK"))
+        if (type == SiegeType::Ballista || !StateHolds(self, VAR(fsm_anim), "ATTACK"))
             CallScript(Script::scr_anim_set, self, other, {"IDLE"});
         Set(self, VAR(fsm_state), "IDLE [EXE]");
     }
@@ -216,7 +216,7 @@ static void SiegePerStep(CInstance*& self, CInstance*& other, SiegeType type)
             SiegeRelease(self, other, type);
             Set(self, VAR(timer_attack), -1);
         }
-        if (StateIs(Get(self, VAR(fsm_anim)), "ATTACK [EXE]") &&
+        if (StateIs(self, VAR(fsm_anim), "ATTACK [EXE]") &&
             CallScript(Script::scr_is_animation_done, self, other).Truth())
         {
             Set(self, VAR(timer_attack),

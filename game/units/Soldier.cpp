@@ -238,7 +238,7 @@ static void Attack(CInstance*& self, CInstance*& other, const SoldierKind& kind)
     if (windUp == UnitWindUp::Counting) return;
     if (windUp == UnitWindUp::Release) Throw(self, other, kind);
     const bool lancer = kind.type == SoldierType::Lancer;
-    if (lancer && !StateIs(Get(self, VAR(fsm_anim)), "ATTACK [EXE]")) return;
+    if (lancer && !StateIs(self, VAR(fsm_anim), "ATTACK [EXE]")) return;
     if (!CallScript(Script::scr_is_animation_done, self, other).Truth()) return;
     Set(self, VAR(timer_attack),
         lancer ? UnitRandomWhole(self, other, 0, 5) * 10 : UnitRandomWhole(self, other, 0, 30));

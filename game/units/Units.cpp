@@ -111,7 +111,7 @@ void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32
 bool UnitCull(CInstance* self, CInstance* other, int32_t row, bool spareBuilders)
 {
     if (!UnitOn(self, VAR(has_spawned)) || UnitDying(self)) return false;
-    if (spareBuilders && StateHolds(Get(self, VAR(fsm_state)), "BUILD")) return false;
+    if (spareBuilders && StateHolds(self, VAR(fsm_state), "BUILD")) return false;
     if (!Greater(UnitCell(row, 3), UnitCell(row, 4))) return false;
     const double x = GetReal(self, VAR(x));
     const double margin = 3 * GetGlobalReal(VAR(RULER_LARGE));
@@ -152,7 +152,7 @@ void UnitAnimations(CInstance* self, CInstance* other, std::initializer_list<Uni
             Set(self, VAR(fsm_anim), playing.c_str());
             break;
         }
-    if (keep == nullptr || !StateIs(Get(self, VAR(fsm_anim)), keep)) Set(self, VAR(fsm_anim), "NONE");
+    if (keep == nullptr || !StateIs(self, VAR(fsm_anim), keep)) Set(self, VAR(fsm_anim), "NONE");
 }
 
 namespace

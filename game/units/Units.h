@@ -26,8 +26,14 @@ struct UnitAnimation
     const char* animation;
 };
 
-inline bool UnitIs(CInstance* self, const char* state) { return Game::StateIs(Game::Get(self, VAR(fsm_state)), state); }
-inline bool UnitDying(CInstance* self) { return StateHolds(Game::Get(self, VAR(fsm_state)), "DIE"); }
+inline bool UnitIs(CInstance* self, const char* state)
+{
+    return Game::StateIs(self, VAR(fsm_state), state);
+}
+inline bool UnitDying(CInstance* self)
+{
+    return StateHolds(self, VAR(fsm_state), "DIE");
+}
 inline bool UnitOn(CInstance* self, const VariableSlotRecord& flag) { return Game::Get(self, flag).Truth(); }
 
 bool UnitExists(CInstance* self, CInstance* other, const Game::Value& target);

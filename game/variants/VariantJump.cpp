@@ -24,8 +24,7 @@ static void StandIdle(CInstance*& self, CInstance*& other)
     With(CameraTarget(), self, other,
          [&]
          {
-             if (!StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET"))
-                 Set(self, VAR(fsm_state), "FOLLOW TARGET [EXE]");
+             if (!StateHolds(self, VAR(fsm_state), "MOVE TO TARGET")) Set(self, VAR(fsm_state), "FOLLOW TARGET [EXE]");
          });
     Set(self, VAR(fsm_action), "IDLE [EXE]");
 }
@@ -67,7 +66,7 @@ static void TakeOff(CInstance*& self, CInstance*& other, const MonsterVariant& v
          [&]
          {
              if (!Equal(GetReal(self, VAR(my_target)), Instance_GetID(monster))) return;
-             if (StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET"))
+             if (StateHolds(self, VAR(fsm_state), "MOVE TO TARGET"))
                  Set(self, VAR(target_y), GetGlobal(VAR(ROOM_GROUND)));
              else
              {

@@ -1,13 +1,14 @@
 // With-statements of compiled code: which instances the body visits, in which order, with which self and
 // other, and that self and other come back afterwards.
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Object/Object_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/List.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -270,3 +271,48 @@ TEST_F(WithStatement, NestedWithOverObjectsKeepsBothIterations)
 }
 
 } // namespace
+
+TEST_F(WithStatement, ObjectSeesEveryChangeOfItsListSinceTheLastWith)
+{
+    // More instances than the walk asks ahead for, so that the list's end is read past as well.
+    std::vector<CInstance*> listed;
+    for (int32_t i = 0; i < 20; ++i)
+        listed.push_back(Make(100001 + i, i % 2 == 0 ? parent : child));
+    const auto expected = [&]
+    {
+        std::vector<CInstance*> order;
+        for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+            if ((*it)->IsActive()) order.push_back(*it);
+        return order;
+    };
+    EXPECT_EQ(RunWith(caller, callerOther, parent).selves, expected());
+
+    listed.push_back(Make(100100, child));
+    EXPECT_EQ(RunWith(caller, callerOther, parent).selves, expected()) << "an instance made since";
+
+    CInstance* gone = listed[5];
+    listed.erase(listed.begin() + 5);
+    made.erase(std::find(made.begin(), made.end(), gone));
+    g_InstanceIdMap.Remove(gone->m_ID);
+    room.m_Active.Remove(gone);
+    delete gone;
+    EXPECT_EQ(RunWith(caller, callerOther, parent).selves, expected()) << "an instance deleted since";
+
+    // One in, one out: the list's head and length are as they were.
+    gone = listed[7];
+    listed.erase(listed.begin() + 7);
+    made.erase(std::find(made.begin(), made.end(), gone));
+    g_InstanceIdMap.Remove(gone->m_ID);
+    room.m_Active.Remove(gone);
+    delete gone;
+    listed.push_back(Make(100101, parent));
+    EXPECT_EQ(RunWith(caller, callerOther, parent).selves, expected()) << "one deleted and one made since";
+
+    listed[3]->m_Deactivated = 1;
+    EXPECT_EQ(RunWith(caller, callerOther, parent).selves, expected()) << "an instance deactivated since";
+
+    // The child object leaves the parent's chain: its instances leave the parent's list.
+    Object_SetParent(FindObject(child), -1);
+    std::erase_if(listed, [&](CInstance* i) { return i->m_ObjectIndex == child; });
+    EXPECT_EQ(RunWith(caller, callerOther, parent).selves, expected()) << "a parent link cut since";
+}

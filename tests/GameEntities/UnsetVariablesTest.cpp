@@ -1,8 +1,9 @@
 // A read of a variable that nothing has set is the runtime error the interpreter gives for it, worded as the
 // interpreter words it; a run that goes on past the report reads the variable as 0. Variables that hold
 // something, even undefined, read without a report.
-#include "tests/GameEntities/EntitiesWorld.h"
+#include "game/entities/EntityKinds.h"
 #include "tests/Game/GameWorld.h"
+#include "tests/GameEntities/EntitiesWorld.h"
 #include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ TEST_F(UnsetVariables, AReadBeforeAnyWriteIsReportedWithTheVariablesNameAndReads
          "Variable obj_graphics_scale." + local + "-2147483648) not set before reading it."},
         {"global number", [&] { return Value(GetGlobalReal(VAR(ID_MONSTER))); },
          "global variable " + global + "-2147483648) not set before reading it."},
+        {"own state", [&] { return Value(StateIs(fresh, VAR(whats_here), "IDLE [EXE]") ? 1 : 0); },
+         "Variable obj_graphics_scale." + local + "-2147483648) not set before reading it."},
     };
     for (const auto& c : cases)
     {
@@ -115,4 +118,63 @@ TEST_F(UnsetVariables, ANumberReadGivesTheNumberOfWhatTheVariableHolds)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(GetReal(fresh, VAR(whats_here)), 4);
     EXPECT_STREQ(Get(fresh, VAR(whats_here)).Text(), "4");
+}
+
+// A state's text tested where it stands in the slot answers as the test of the value read and copied, for
+// every kind a state variable may hold, and leaves the string the variable's own.
+TEST_F(UnsetVariables, AStateTestedInPlaceAnswersAsTheTestOfItsCopy)
+{
+    CaughtErrors caught;
+    CInstance* fresh = Create(Object::obj_graphics_scale);
+    Value marked("IDLE [EXE]");
+    marked.Raw()->kind |= KIND_MARKER_MAP;
+    const struct
+    {
+        const char* what;
+        Value value;
+    } cases[] = {
+        {"the state", Value("IDLE [EXE]")},
+        {"another state", Value("BUILD [EXE]")},
+        {"the empty text", Value("")},
+        {"a number", Value(3.0)},
+        {"undefined", Value()},
+        {"a marked string", marked},
+    };
+    for (const auto& c : cases)
+    {
+        caught.Reset();
+        Set(fresh, VAR(whats_here), c.value);
+        for (const char* name : {"IDLE [EXE]", "BUILD [EXE]", ""})
+        {
+            EXPECT_EQ(StateIs(fresh, VAR(whats_here), name), StateIs(Get(fresh, VAR(whats_here)), name))
+                << c.what << " is " << name;
+            EXPECT_EQ(StateHolds(fresh, VAR(whats_here), name), StateHolds(Get(fresh, VAR(whats_here)), name))
+                << c.what << " holds " << name;
+        }
+        EXPECT_TRUE(Fixture::Reported("")) << c.what;
+    }
+    Set(fresh, VAR(whats_here), Value("IDLE [EXE]"));
+    EXPECT_TRUE(StateIs(fresh, VAR(whats_here), "IDLE [EXE]"));
+    EXPECT_STREQ(Get(fresh, VAR(whats_here)).Text(), "IDLE [EXE]") << "the variable keeps its string";
+}
+
+// A built-in variable read as a number gives what its value read and converted gives, and nothing is reported.
+TEST_F(UnsetVariables, ABuiltInReadAsANumberGivesItsValuesNumber)
+{
+    CaughtErrors caught;
+    CInstance* fresh = Create(Object::obj_graphics_scale);
+    fresh->m_X = 12.5f;
+    fresh->m_Y = -3.0f;
+    fresh->m_ImageIndex = 2.0f;
+    fresh->m_Visible = 0;
+    const VariableSlotRecord* builtins[] = {
+        &VAR(x),    &VAR(y), &VAR(id), &VAR(image_index), &VAR(visible), &VAR(object_index), &VAR(sprite_index),
+        &VAR(depth)};
+    for (const VariableSlotRecord* variable : builtins)
+    {
+        EXPECT_EQ(GetReal(fresh, *variable), Get(fresh, *variable).Real()) << variable->pName;
+        EXPECT_TRUE(Fixture::Reported("")) << variable->pName;
+    }
+    EXPECT_EQ(GetReal(fresh, VAR(x)), 12.5);
+    EXPECT_EQ(GetReal(fresh, VAR(id)), fresh->m_ID);
 }

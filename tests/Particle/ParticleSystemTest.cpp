@@ -465,3 +465,48 @@ TEST_F(Particles, DepthMergeGroupsDepthsWithinAHundredthAndVisitsEachOnce)
     ParticleSystem_SetAutomaticDraw(hidden, false);
     EXPECT_EQ(ParticleSystem_MaxDepth(), PARTICLE_NO_DEPTH) << "only systems that draw themselves take part";
 }
+
+TEST_F(Particles, DepthMergeFollowsEveryChangeMadeBetweenMerges)
+{
+    const auto merge = []
+    {
+        std::vector<float> visited;
+        for (float d = ParticleSystem_MaxDepth(); d > PARTICLE_NO_DEPTH && visited.size() < 10;
+             d = ParticleSystem_NextDepthBelow(d))
+            visited.push_back(d);
+        return visited;
+    };
+    const int32_t a = ParticleSystem_Create(), b = ParticleSystem_Create(), c = ParticleSystem_Create();
+    ParticleSystem_SetDepth(a, 30);
+    ParticleSystem_SetDepth(b, 20);
+    ParticleSystem_SetDepth(c, 10);
+    ASSERT_EQ(merge(), (std::vector<float>{30, 20, 10}));
+    struct Case
+    {
+        const char* name;
+        void (*change)(int32_t a, int32_t b, int32_t c);
+        std::vector<float> visited;
+    } cases[] = {
+        {"a depth moved", [](int32_t, int32_t b, int32_t) { ParticleSystem_SetDepth(b, 40); }, {40, 30, 10}},
+        {"the same depth set again", [](int32_t, int32_t b, int32_t) { ParticleSystem_SetDepth(b, 40); }, {40, 30, 10}},
+        {"drawing turned off",
+         [](int32_t a, int32_t, int32_t) { ParticleSystem_SetAutomaticDraw(a, false); },
+         {40, 10}},
+        {"drawing turned on",
+         [](int32_t a, int32_t, int32_t) { ParticleSystem_SetAutomaticDraw(a, true); },
+         {40, 30, 10}},
+        {"a depth that is no number",
+         [](int32_t, int32_t, int32_t c) { ParticleSystem_SetDepth(c, std::nanf("")); },
+         {40, 30}},
+        {"a system destroyed", [](int32_t a, int32_t, int32_t) { ParticleSystem_Destroy(a); }, {40}},
+        {"a new system in the freed slot", [](int32_t, int32_t, int32_t) { ParticleSystem_Create(); }, {40, 0}},
+        {"a system cleared back to depth 0", [](int32_t, int32_t b, int32_t) { ParticleSystem_Clear(b); }, {0}},
+        {"every system freed", [](int32_t, int32_t, int32_t) { Particle_FreeAll(); }, {}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        k.change(a, b, c);
+        EXPECT_EQ(merge(), k.visited);
+    }
+}

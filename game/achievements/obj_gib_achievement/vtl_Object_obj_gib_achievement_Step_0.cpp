@@ -21,7 +21,7 @@ GAME_EVENT(vtl_Object_obj_gib_achievement_Step_0)
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
 
     trace.Line(2);
-    if (StateIs(Get(self, VAR(FSM_State)), "CREATE [INI]"))
+    if (StateIs(self, VAR(FSM_State), "CREATE [INI]"))
     {
         const double xscale = GetReal(self, VAR(image_xscale));
         const double yscale = GetReal(self, VAR(image_yscale));
@@ -41,7 +41,7 @@ GAME_EVENT(vtl_Object_obj_gib_achievement_Step_0)
     }
 
     trace.Line(3);
-    if (!StateIs(Get(self, VAR(FSM_State)), "CREATE [EXE]")) return;
+    if (!StateIs(self, VAR(FSM_State), "CREATE [EXE]")) return;
     const double pulse = static_cast<double>(static_cast<int64_t>(GetReal(self, VAR(pulse)) + 50) % 360);
     Set(self, VAR(pulse), pulse);
     Set(self, VAR(image_xscale_mod),

@@ -8,9 +8,11 @@ static void QuietWarnings(CInstance*& self, CInstance*& other)
 {
     With(Object::obj_gui_hud, self, other, [&] {
         for (const VariableSlotRecord* warning : {&VAR(gib_text_warning1), &VAR(gib_text_warning2)})
-            With(ToIndex(GetReal(self, *warning)), self, other, [&] {
-                if (!StateIs(Get(self, VAR(fsm_state)), "NONE")) Set(self, VAR(fsm_state), "IDLE NORMAL [EXE]");
-            });
+            With(ToIndex(GetReal(self, *warning)), self, other,
+                 [&]
+                 {
+                     if (!StateIs(self, VAR(fsm_state), "NONE")) Set(self, VAR(fsm_state), "IDLE NORMAL [EXE]");
+                 });
     });
 }
 

@@ -118,7 +118,7 @@ GAME_EVENT(vtl_Object_obj_boulder_001_Step_0)
     if (!GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())
     {
         trace.Line(2);
-        if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]")) Spawn(self, other);
+        if (StateIs(self, VAR(fsm_state), "SPAWN [INI]")) Spawn(self, other);
         const Value state = Get(self, VAR(fsm_state));
         if (StateIs(state, "IDLE [EXE]"))
             Fly(self, other);
@@ -130,7 +130,7 @@ GAME_EVENT(vtl_Object_obj_boulder_001_Step_0)
                                       {&VAR(part_burning_fg_glow), &VAR(part_burning_fg_glow_emitter1)}}))
             return;
         trace.Line(3);
-        if (StateIs(Get(self, VAR(fsm_anim)), "FIX THIS IDLE [INI]"))
+        if (StateIs(self, VAR(fsm_anim), "FIX THIS IDLE [INI]"))
             Call(BUILTIN(skeleton_animation_set), self, other, {"idle_001"});
         Set(self, VAR(fsm_anim), "NONE");
         if (Get(self, VAR(is_smoking)).Truth()) Smoke(self, other);

@@ -232,7 +232,7 @@ static void Recover(CInstance*& self, CInstance*& other)
         CallScript(Script::scr_anim_set, self, other, {Less(health, Third(self)) ? "BUILDING 1" : "BUILDING 2"});
         if (!Less(health, TwoThirds(self)) && !Greater(health, GetReal(self, VAR(num_health_max))))
             CallScript(Script::scr_anim_set, self, other, {"BUILT"});
-        if (!StateIs(Get(self, VAR(fsm_state)), "DIE [INI]")) Set(self, VAR(fsm_state), "BUILDING 1 [INI]");
+        if (!StateIs(self, VAR(fsm_state), "DIE [INI]")) Set(self, VAR(fsm_state), "BUILDING 1 [INI]");
     }
     Set(self, VAR(shake_y_init), Get(self, VAR(y)));
 }

@@ -7,7 +7,7 @@ GAME_EVENT(vtl_Object_obj_camera_Step_0)
 {
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
-    if (!StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]")) return;
+    if (!StateIs(self, VAR(fsm_state), "SPAWN [INI]")) return;
     trace.Line(2);
     Set(self, VAR(zoom_target), 1);
     Set(self, VAR(zoom_default_wview), 960);

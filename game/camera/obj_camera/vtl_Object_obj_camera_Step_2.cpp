@@ -75,7 +75,7 @@ static void FollowTarget(CInstance*& self, CInstance*& other)
 GAME_EVENT(vtl_Object_obj_camera_Step_2)
 {
     trace.Line(1);
-    if (StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]") && !GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())
+    if (StateIs(self, VAR(fsm_state), "IDLE [EXE]") && !GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())
         FollowTarget(self, other);
 
     trace.Line(2);

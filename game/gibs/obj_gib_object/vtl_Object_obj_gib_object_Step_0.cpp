@@ -37,5 +37,5 @@ GAME_EVENT(vtl_Object_obj_gib_object_Step_0)
     }
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
     trace.Line(2);
-    if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]")) Spawn(self, other);
+    if (StateIs(self, VAR(fsm_state), "SPAWN [INI]")) Spawn(self, other);
 }

@@ -12,7 +12,7 @@ GAME_EVENT(vtl_Object_obj_gib_text_Draw_64)
     if (!Get(self, VAR(is_gui)).Truth() || !Get(self, VAR(has_spawned)).Truth()) return;
     const char* state = Get(self, VAR(fsm_state)).Text();
     const bool warning =
-        (state != nullptr && std::strstr(state, "WARNING") != nullptr) || StateIs(Get(self, VAR(last_fsm)), "WARNING");
+        (state != nullptr && std::strstr(state, "WARNING") != nullptr) || StateIs(self, VAR(last_fsm), "WARNING");
     if (warning && GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth())
     {
         GibDrawText(self, other, Get(self, VAR(my_text)), 16777215, 0, -1);

@@ -313,7 +313,7 @@ static void Wobble(CInstance* self)
 // A normal GUI text, once risen, or a dismissed warning rests 100 steps, then fades over 35 and goes.
 static void IdleNormal(CInstance*& self, CInstance*& other)
 {
-    if (!StateIs(Get(self, VAR(last_fsm)), "")) Set(self, VAR(target_y), Get(self, VAR(y)));
+    if (!StateIs(self, VAR(last_fsm), "")) Set(self, VAR(target_y), Get(self, VAR(y)));
     Wobble(self);
     const double target = Call(BUILTIN(round), self, other, {Get(self, VAR(target_y))}).Real();
     if (!Equal(target, Call(BUILTIN(round), self, other, {Get(self, VAR(y))}).Real())) return;

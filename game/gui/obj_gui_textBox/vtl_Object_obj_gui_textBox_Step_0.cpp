@@ -101,7 +101,7 @@ GAME_EVENT(vtl_Object_obj_gui_textBox_Step_0)
     }
     else if (StateIs(state, "CLOSE [EXE]") && !slidingNow())
     {
-        if (!StateIs(Get(self, VAR(textBox_text_string)), "[END TEXT]"))
+        if (!StateIs(self, VAR(textBox_text_string), "[END TEXT]"))
             Set(self, VAR(fsm_state), "NEXT [INI]");
         else
         {

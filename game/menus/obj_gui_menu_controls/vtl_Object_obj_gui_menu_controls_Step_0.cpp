@@ -44,7 +44,7 @@ static void Remap(CInstance* window, CInstance* other)
     if (!(ToIndex(GetReal(window, VAR(which_key))) > 0 || ToIndex(GetReal(window, VAR(which_button))) > 0)) return;
     Call(BUILTIN(io_clear), window, other);
     if (ControlsTaken(window)) Set(window, VAR(fsm_state), "TAKEN [INIT]");
-    if (StateIs(Get(window, VAR(fsm_state)), "TAKEN [INIT]")) return;
+    if (StateIs(window, VAR(fsm_state), "TAKEN [INIT]")) return;
     ControlsStore(window);
     const double active = GetReal(window, VAR(active_button));
     ControlsShowBinding(window, other, ToIndex(active));

@@ -113,6 +113,6 @@ GAME_EVENT(vtl_Object_obj_gui_menu_controls_OLD_Step_0)
                  return;
              }
              trace.Line(3);
-             if (!StateIs(Get(s, VAR(state_remap)), "")) Capture(s, o);
+             if (!StateIs(s, VAR(state_remap), "")) Capture(s, o);
          });
 }

@@ -20,7 +20,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_game_over_OLD_Step_0)
         trace.Line(2);
         // The entry is final once: a later Enter (which also works the buttons) leaves the table alone.
         if (Call(BUILTIN(keyboard_check_pressed), self, other, {13}).Truth() &&
-            !StateIs(Get(self, VAR(highscore_current_name)), kEnterYourName))
+            !StateIs(self, VAR(highscore_current_name), kEnterYourName))
         {
             Set(self, VAR(highscore_current_has_updated), 1);
             OldCopyTable(self, other, 1);

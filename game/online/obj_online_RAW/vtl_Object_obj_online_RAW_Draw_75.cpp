@@ -27,7 +27,7 @@ GAME_EVENT(vtl_Object_obj_online_RAW_Draw_75)
         line(pixel, tiny * 0.75, text);
     }
     trace.Line(3);
-    if (!StateIs(Get(self, VAR(r_str_banner)), "none"))
+    if (!StateIs(self, VAR(r_str_banner), "none"))
         Call(BUILTIN(draw_sprite), self, other,
              {Get(self, VAR(get_banner)), 0, GetGlobal(VAR(GUI_LEFT)),
               GetGlobalReal(VAR(GUI_TOP)) + GetGlobalReal(VAR(RULER_SMALL))});

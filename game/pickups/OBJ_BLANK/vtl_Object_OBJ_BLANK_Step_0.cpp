@@ -18,7 +18,7 @@ GAME_EVENT(vtl_Object_OBJ_BLANK_Step_0)
     }
     trace.Line(2);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
-    if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]"))
+    if (StateIs(self, VAR(fsm_state), "SPAWN [INI]"))
     {
         CallScript(Script::scr_visible_init, self, other, {1});
         CallScript(Script::scr_speed_mod_init, self, other, {1, 0.25});

@@ -9,7 +9,7 @@ GAME_EVENT(vtl_Object_obj_egg_001_Draw_0)
     CallScript(Script::scr_draw_sprite, self, other);
     trace.Line(2);
     const bool spawned = Get(self, VAR(has_spawned)).Truth();
-    if (!GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth() && spawned && StateIs(Get(self, VAR(fsm_state)), "DIE [EXE]") &&
+    if (!GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth() && spawned && StateIs(self, VAR(fsm_state), "DIE [EXE]") &&
         Equal(GetReal(self, VAR(image_alpha)), 1))
     {
         Call(BUILTIN(draw_set_blend_mode), self, other, {1});

@@ -98,7 +98,7 @@ static void BeingHit(CInstance*& self, CInstance*& other)
     const bool landed = Get(self, VAR(is_touching_ground)).Truth() && !Less(GetReal(self, VAR(num_vspeed)), 0);
     if (landed || !Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0))
     {
-        if (!StateIs(Get(self, VAR(fsm_state)), "DIE [INI]")) Set(self, VAR(fsm_state), "IDLE2 [EXE]");
+        if (!StateIs(self, VAR(fsm_state), "DIE [INI]")) Set(self, VAR(fsm_state), "IDLE2 [EXE]");
         AngleTween(self, other, Script::EaseOutSine, 0, 5);
         Set(self, VAR(shake_y_init), Get(self, VAR(y)));
     }

@@ -11,7 +11,7 @@ GAME_EVENT(vtl_Object_obj_meat_001_Draw_0)
     trace.Line(2);
     if (!Equal(GetReal(self, VAR(has_spawned)), 1) || GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth()) return;
     Call(BUILTIN(draw_self), self, other);
-    if (StateIs(Get(self, VAR(fsm_state)), "DIE [EXE]") && Equal(GetReal(self, VAR(image_alpha)), 1))
+    if (StateIs(self, VAR(fsm_state), "DIE [EXE]") && Equal(GetReal(self, VAR(image_alpha)), 1))
     {
         Call(BUILTIN(draw_set_blend_mode), self, other, {1});
         Call(BUILTIN(draw_self), self, other);

@@ -9,7 +9,7 @@ using namespace Game;
 GAME_EVENT(vtl_Object_obj_fg_001_Draw_0)
 {
     trace.Line(1);
-    if (!(std::trunc(GetGlobalReal(VAR(DEBUG_MODE))) > 0) || !StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]")) return;
+    if (!(std::trunc(GetGlobalReal(VAR(DEBUG_MODE))) > 0) || !StateIs(self, VAR(fsm_state), "IDLE [EXE]")) return;
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y)), tiny = GetGlobalReal(VAR(RULER_TINY));
     Call(BUILTIN(draw_set_colour), self, other, {65280});
     Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_small_15});

@@ -61,11 +61,12 @@ static Value Kind(CInstance*& self, CInstance*& other)
 
 static bool Eligible(CInstance* peasant, double tileX)
 {
-    const Value state = Get(peasant, VAR(fsm_state));
-    const char* text = state.Text();
+    const bool building =
+        TestText(peasant, VAR(fsm_state),
+                 [](const char* text) { return text != nullptr && std::strstr(text, "BUILD") != nullptr; });
     return Get(peasant, VAR(has_spawned)).Truth() && !Greater(GetReal(peasant, VAR(timer_invincible)), 0) &&
-           (text == nullptr || std::strstr(text, "BUILD") == nullptr) &&
-           Greater(GetReal(peasant, VAR(num_health)), 0) && !Greater(GetReal(peasant, VAR(timer_cant_flee)), 0) &&
+           !building && Greater(GetReal(peasant, VAR(num_health)), 0) &&
+           !Greater(GetReal(peasant, VAR(timer_cant_flee)), 0) &&
            Less(std::fabs(GetReal(peasant, VAR(x)) - tileX), GetGlobalReal(VAR(RULER_TINY)));
 }
 
@@ -181,7 +182,7 @@ static void Plot(CInstance*& self, CInstance*& other)
              [&]
              {
                  if (Equal(GetReal(self, VAR(id)), here) && Get(self, VAR(has_spawned)).Truth() &&
-                     !Greater(GetReal(self, VAR(num_health)), 0) && StateIs(Get(self, VAR(fsm_state)), "DIE [EXE]"))
+                     !Greater(GetReal(self, VAR(num_health)), 0) && StateIs(self, VAR(fsm_state), "DIE [EXE]"))
                  {
                      const int32_t wreckSlot = ToIndex(GetReal(self, VAR(my_slot)));
                      With(Object::obj_main_engine, self, other,
@@ -227,7 +228,7 @@ GAME_EVENT(vtl_Object_obj_fg_001_Step_0)
             Set(self, VAR(fsm_state), "IDLE [EXE]");
         }
         trace.Line(3);
-        if (StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]")) Plot(self, other);
+        if (StateIs(self, VAR(fsm_state), "IDLE [EXE]")) Plot(self, other);
     }
     trace.Line(4);
     const double x = GetReal(self, VAR(x)), medium = GetGlobalReal(VAR(RULER_MEDIUM));

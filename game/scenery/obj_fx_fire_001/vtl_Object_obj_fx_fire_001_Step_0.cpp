@@ -169,7 +169,7 @@ GAME_EVENT(vtl_Object_obj_fx_fire_001_Step_0)
     {
         if (Equal(GetReal(self, VAR(speed)), 0)) Set(self, VAR(speed), Get(self, VAR(pause_speed)));
         trace.Line(3);
-        if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]")) Spawn(self, other);
+        if (StateIs(self, VAR(fsm_state), "SPAWN [INI]")) Spawn(self, other);
         trace.Line(4);
         const Value state = Get(self, VAR(fsm_state));
         if (StateIs(state, "IDLE [EXE]"))

@@ -18,7 +18,7 @@ GAME_EVENT(vtl_Object_obj_logo_qlm_Step_0)
     }
 
     trace.Line(2);
-    if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]"))
+    if (StateIs(self, VAR(fsm_state), "SPAWN [INI]"))
     {
         Set(self, VAR(sprite_index), Get(self, VAR(SPR_logo_qlm)));
         Set(self, VAR(image_speed), 1);
@@ -45,7 +45,7 @@ GAME_EVENT(vtl_Object_obj_logo_qlm_Step_0)
     }
 
     trace.Line(5);
-    if (StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]"))
+    if (StateIs(self, VAR(fsm_state), "IDLE [EXE]"))
     {
         const double frame = GetReal(self, VAR(image_index));
         if (Equal(frame, 3))
@@ -80,7 +80,7 @@ GAME_EVENT(vtl_Object_obj_logo_qlm_Step_0)
     }
 
     trace.Line(9);
-    if (StateIs(Get(self, VAR(fsm_anim)), "SPAWN [INI]"))
+    if (StateIs(self, VAR(fsm_anim), "SPAWN [INI]"))
     {
         Call(BUILTIN(skeleton_animation_set), self, other, {"animation"});
         Set(self, VAR(fsm_anim), "SPAWN [EXE]");

@@ -24,7 +24,7 @@ GAME_EVENT(vtl_Object_obj_qlm_link_Step_0)
 
     const double right = GetGlobalReal(VAR(GUI_RIGHT)), bottom = GetGlobalReal(VAR(GUI_BOTTOM));
     trace.Line(2);
-    if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]"))
+    if (StateIs(self, VAR(fsm_state), "SPAWN [INI]"))
     {
         Set(self, VAR(visible), 1);
         Set(self, VAR(x), right);
@@ -39,7 +39,7 @@ GAME_EVENT(vtl_Object_obj_qlm_link_Step_0)
     }
 
     trace.Line(3);
-    if (StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]"))
+    if (StateIs(self, VAR(fsm_state), "IDLE [EXE]"))
     {
         const double mx = Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}).Real();
         const double my = Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}).Real();

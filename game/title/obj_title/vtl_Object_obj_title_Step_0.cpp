@@ -17,7 +17,7 @@ GAME_EVENT(vtl_Object_obj_title_Step_0)
     }
 
     trace.Line(2);
-    if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]"))
+    if (StateIs(self, VAR(fsm_state), "SPAWN [INI]"))
     {
         Set(self, VAR(sprite_index), Get(self, VAR(SPR_logo_qlm)));
         Set(self, VAR(x), GetGlobal(VAR(STAGE_CENTER_X)));
@@ -26,7 +26,7 @@ GAME_EVENT(vtl_Object_obj_title_Step_0)
     }
 
     trace.Line(3);
-    if (StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]") &&
+    if (StateIs(self, VAR(fsm_state), "IDLE [EXE]") &&
         (Call(BUILTIN(keyboard_check_pressed), self, other, {1}).Truth() ||
          Call(BUILTIN(mouse_check_button_pressed), self, other, {-1}).Truth() ||
          GetGlobal(VAR(INPUT_ACTION1_PRESSED)).Truth() || GetGlobal(VAR(INPUT_ACTION2_PRESSED)).Truth() ||

@@ -23,7 +23,7 @@ GAME_EVENT(vtl_Object_obj_title_preTest_Step_0)
     }
 
     trace.Line(2);
-    if (StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]"))
+    if (StateIs(self, VAR(fsm_state), "SPAWN [INI]"))
     {
         CallScript(Script::scr_part_burning_init, self, other, {1, 0, 0});
         Call(BUILTIN(part_system_depth), self, other, {Get(self, VAR(part_sparks)), GetReal(self, VAR(depth)) - 2});
@@ -40,7 +40,7 @@ GAME_EVENT(vtl_Object_obj_title_preTest_Step_0)
     }
 
     trace.Line(4);
-    if (StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]") && StartPressed(self, other) &&
+    if (StateIs(self, VAR(fsm_state), "IDLE [EXE]") && StartPressed(self, other) &&
         !Call(BUILTIN(instance_exists), self, other, {Object::obj_online_ads_dropDown}).Truth())
     {
         SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
@@ -107,5 +107,5 @@ GAME_EVENT(vtl_Object_obj_title_preTest_Step_0)
     trace.Line(11);
     CallScript(Script::scr_burning_sfx, self, other);
     Call(BUILTIN(audio_sound_gain), self, other,
-         {Get(self, VAR(sfx_is_burning)), StateIs(Get(self, VAR(fsm_state)), "NONE") ? 0.05 : 0.25, 0});
+         {Get(self, VAR(sfx_is_burning)), StateIs(self, VAR(fsm_state), "NONE") ? 0.05 : 0.25, 0});
 }

@@ -63,7 +63,7 @@ GAME_EVENT(vtl_Object_obj_peasant_001_NEWER_Step_0)
             Set(self, VAR(fsm_state), walk ? "WALK [EXE]" : "IDLE [EXE]");
         }
         trace.Line(3);
-        if (StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]"))
+        if (StateIs(self, VAR(fsm_state), "IDLE [EXE]"))
         {
             const double timer = GetReal(self, VAR(timer_ai));
             if (timer > 0)
