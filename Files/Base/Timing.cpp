@@ -5,8 +5,15 @@
 #include "Files/Base/RunConfig.h"
 #include "Host/Win32/Timer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace
 {
+// The end of a frame sleep that is spun outright, in microseconds: more than a rest may overrun by.
+constexpr uint64_t kSpunTail = 300;
+
 int64_t g_Frequency;
 int64_t g_Start;
 uint64_t g_TickBase; // tick-count clock: microseconds accumulated over wraps of the 32-bit count
@@ -60,5 +67,11 @@ void Timing_Sleep(int64_t us)
         Run_ProcessMessages();
         uint64_t now = Timing_Time();
         if (now >= end || now < start) break;
+        // The margin is there for a coarse system timer; this one wakes within a fraction of a millisecond, so
+        // the pump rests between its turns and only the last moments are spun: the frame still starts on time,
+        // and a screen with nothing to do leaves the processor idle.
+        const uint64_t left = end - now;
+        if (left > kSpunTail)
+            std::this_thread::sleep_for(std::chrono::microseconds(std::min<uint64_t>(left - kSpunTail, 1000)));
     }
 }
