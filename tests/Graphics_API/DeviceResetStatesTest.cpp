@@ -168,16 +168,21 @@ TEST_P(DeviceResetStatesTest, TexturesOnFurtherStagesAreBoundAgainAfterAReset)
     const int32_t surface = Surface_Create(8, 8, -1);
     ASSERT_GE(surface, 0);
     Graphics_SetTexture(1, kept);
+    Graphics_SetTexture(8, kept);
     Graphics_SetTexture(2, Texture_GetDeviceTexture(Surface_GetTexture(surface)));
     Graphics_SetTexture(3, freed);
     DeviceTexture_Free(freed);
     ASSERT_TRUE(Graphics_ResetDevice());
 
     IDirect3DBaseTexture9* bound = nullptr;
-    ASSERT_EQ(g_pD3DDevice->GetTexture(1, &bound), D3D_OK);
-    EXPECT_NE(bound, nullptr);
-    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(kept->texture));
-    if (bound) bound->Release();
+    for (DWORD stage : {1u, 8u})
+    {
+        bound = nullptr;
+        ASSERT_EQ(g_pD3DDevice->GetTexture(stage, &bound), D3D_OK) << stage;
+        EXPECT_NE(bound, nullptr) << stage;
+        EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(kept->texture)) << stage;
+        if (bound) bound->Release();
+    }
     for (DWORD stage : {0u, 2u, 3u})
     {
         bound = nullptr;
@@ -186,6 +191,7 @@ TEST_P(DeviceResetStatesTest, TexturesOnFurtherStagesAreBoundAgainAfterAReset)
         if (bound) bound->Release();
     }
     Graphics_SetTexture(1, nullptr);
+    Graphics_SetTexture(8, nullptr);
     ASSERT_TRUE(Graphics_ResetDevice());
     bound = nullptr;
     g_pD3DDevice->GetTexture(1, &bound);
