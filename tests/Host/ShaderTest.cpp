@@ -248,8 +248,10 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
 {
     const auto shader = [](const std::string& body, const std::string& statements = "")
-    { return "float4 main(float4 c : COLOR0) : COLOR0 { float4 r = c;" + statements + " return float4(" + body +
-             ", 0, 0, 1) * r; }\n"; };
+    {
+        return "float4 main(float4 c : COLOR0) : COLOR0 { float4 r = c;" + statements + " return float4(" + body +
+               ", 0, 0, 1) * r; }\n";
+    };
     const auto elses = [](int n)
     {
         std::string s = " if (c.x > 0.5) r = c;";
