@@ -642,17 +642,16 @@ CModel3D* ModelAt(const Args& a)
 }
 
 // Appends a command whose fields are the arguments from the second on; the fields named in ints are
-// rounded integers, the rest floats.
+// rounded integers, the rest floats. The model is found after the fields are converted: converting a script
+// object runs its valueOf, which may destroy the model.
 void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initializer_list<int32_t> ints = {})
 {
-    CModel3D* model = ModelAt(a);
-    if (model == nullptr) return;
     ModelValue values[10] = {};
     for (int32_t i = 0; i < fieldCount; ++i)
         values[i].f = a.Float(i + 1);
     for (int32_t field : ints)
         values[field].i = RoundInt(a, field + 1);
-    model->AddCommand(type, values, 10);
+    if (CModel3D* model = ModelAt(a)) model->AddCommand(type, values, 10);
 }
 
 GRAPHICS_BUILTIN(F_D3DModelCreate)
@@ -765,14 +764,12 @@ GRAPHICS_BUILTIN(F_D3DModelBlock)
 // The closed flag is kept as the integer 0 or 1.
 void AddModelClosedShape(const Args& a, int32_t type)
 {
-    CModel3D* model = ModelAt(a);
-    if (model == nullptr) return;
     ModelValue values[10] = {};
     for (int32_t i = 0; i < 8; ++i)
         values[i].f = a.Float(i + 1);
     values[8].i = a.Real(9) >= 0.5 ? 1 : 0;
     values[9].i = RoundInt(a, 10);
-    model->AddCommand(type, values, 10);
+    if (CModel3D* model = ModelAt(a)) model->AddCommand(type, values, 10);
 }
 GRAPHICS_BUILTIN(F_D3DModelCylinder)
 {

@@ -3,7 +3,9 @@
 #include "tests/D3D/D3DFixture.h"
 
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <memory>
@@ -291,4 +293,54 @@ TEST_F(ModelBuiltins, AHandleThatNamesNoModelIsIgnored)
     EXPECT_EQ(Pixel(p, 40, 30), kBlack) << "nothing was drawn";
     ASSERT_EQ(Save(kept, "kept.d3d"), -1);
     EXPECT_EQ(Saved("kept.d3d").rfind("100\r\n5\r\n", 0), 0u) << "the first model is untouched";
+}
+
+namespace
+{
+// The model a script object's valueOf destroys when a model built-in converts it.
+double g_DoomedModel = -1;
+
+void DestroyTheModel(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Call("d3d_model_destroy", {R(g_DoomedModel)});
+    JS_SetReal(result, 1);
+}
+} // namespace
+
+// A closed shape whose closed flag or step count is a script object converts its fields before it finds the
+// model: when the object's valueOf destroys the model, the command goes nowhere and the shape after it is
+// added to the model as usual; before, the command was written into the freed model.
+TEST_F(ModelBuiltins, AFieldThatDestroysTheModelLeavesTheCommandWithNoModel)
+{
+    const bool savedModel = g_ObjectModel;
+    g_ObjectModel = true;
+    RValue doom;
+    RValue_SetUndefined(&doom);
+    JS_StandardObjectInit(&doom, nullptr, nullptr, 0, nullptr);
+    doom.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(DestroyTheModel, 0, false), JS_ATTR_HIDDEN);
+    const struct
+    {
+        const char* call;
+        std::vector<RValue> fields; // after the index
+    } cases[] = {
+        {"d3d_model_cylinder", {R(0), R(0), R(0), R(1), R(1), R(1), R(1), R(1), doom, R(8)}},
+        {"d3d_model_cone", {R(0), R(0), R(0), R(1), R(1), R(1), R(1), R(1), R(1), doom}},
+    };
+    const double kept = NewModel();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        g_DoomedModel = Call("d3d_model_create", {}).Real();
+        std::vector<RValue> args = c.fields;
+        args.insert(args.begin(), R(g_DoomedModel));
+        Call(c.call, args);
+        EXPECT_EQ(Model_Get(int32_t(g_DoomedModel)), nullptr);
+        args[0] = R(kept);
+        args[9] = R(1);
+        args[10] = R(8);
+        Call(c.call, args);
+    }
+    EXPECT_EQ(Model_Get(int32_t(kept))->m_CommandCount, 2);
+    RValueRelease(&doom);
+    g_ObjectModel = savedModel;
 }
