@@ -52,6 +52,8 @@ void Run_Shutdown()
     Sprite_ShutdownClasses();
     Sprite_Shutdown();
     TempFolder_Remove();
+    // Vertex buffers go with their game, as its formats do: the next game's first buffer is buffer 0.
+    VertexBuffer_DeleteAll();
     VertexFormat_FreeAll();
     Display_ReportFPS();
     Background_Shutdown();

@@ -429,6 +429,8 @@ GRAPHICS_BUILTIN(F_MatrixSet)
     D3DMATRIX m;
     ReadMatrix(row, &m);
     SetTransformMatrix(type, &m);
+    // Sprites are culled against the view seen through the new matrices.
+    Graphics_MarkTransformDirty();
 }
 
 GRAPHICS_BUILTIN(F_MatrixBuild)

@@ -200,67 +200,88 @@ VERTEX_BUILTIN(F_VertexUbyte4)
 }
 
 // Unchecked writers: a short argument list or a buffer that is not being written writes nothing; no report.
-template <int32_t Arguments, int32_t Bytes> uint8_t* Append(int32_t count, RValue* arguments)
+// The values are converted before the element's place is taken: converting a script object runs its valueOf,
+// which may write the buffer (moving its block) or delete it.
+template <int32_t Size> inline void AppendBytes(RValue* arguments, const void* bytes)
 {
-    if (count < Arguments) [[unlikely]]
-        return nullptr;
-    return VertexBuffer_AppendElement(ArgInt32(arguments, 0), Bytes);
+    if (uint8_t* at = VertexBuffer_AppendElement(ArgInt32(arguments, 0), Size)) std::memcpy(at, bytes, Size);
+}
+
+template <int32_t Floats> inline void AppendFloats(int32_t count, RValue* arguments)
+{
+    if (count < Floats + 1) [[unlikely]]
+        return;
+    float values[Floats];
+    for (int32_t i = 0; i < Floats; ++i)
+        values[i] = ArgFloat(arguments, 1 + i);
+    AppendBytes<4 * Floats>(arguments, values);
 }
 
 VERTEX_BUILTIN(F_VertexPositionFast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<3, 8>(count, arguments)) StoreFloats(at, arguments, 1, 2);
+    AppendFloats<2>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexPosition3DFast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<4, 12>(count, arguments)) StoreFloats(at, arguments, 1, 3);
+    AppendFloats<3>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexColourFast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<3, 4>(count, arguments)) StoreWord(at, ColourWord(arguments));
+    if (count < 3) [[unlikely]]
+        return;
+    const uint32_t word = ColourWord(arguments);
+    AppendBytes<4>(arguments, &word);
 }
 VERTEX_BUILTIN(F_VertexArgbFast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<2, 4>(count, arguments)) StoreWord(at, ZVGetUint32(arguments, 1));
+    if (count < 2) [[unlikely]]
+        return;
+    const uint32_t word = ZVGetUint32(arguments, 1);
+    AppendBytes<4>(arguments, &word);
 }
 VERTEX_BUILTIN(F_VertexTexcoordFast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<3, 8>(count, arguments)) StoreFloats(at, arguments, 1, 2);
+    AppendFloats<2>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexNormalFast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<4, 12>(count, arguments)) StoreFloats(at, arguments, 1, 3);
+    AppendFloats<3>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexFloat1Fast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<2, 4>(count, arguments)) StoreFloats(at, arguments, 1, 1);
+    AppendFloats<1>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexFloat2Fast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<3, 8>(count, arguments)) StoreFloats(at, arguments, 1, 2);
+    AppendFloats<2>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexFloat3Fast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<4, 12>(count, arguments)) StoreFloats(at, arguments, 1, 3);
+    AppendFloats<3>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexFloat4Fast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<5, 16>(count, arguments)) StoreFloats(at, arguments, 1, 4);
+    AppendFloats<4>(count, arguments);
 }
 VERTEX_BUILTIN(F_VertexUbyte4Fast)
 {
     ZVSetReal(result, 0);
-    if (uint8_t* at = Append<5, 4>(count, arguments)) StoreBytes(at, arguments);
+    if (count < 5) [[unlikely]]
+        return;
+    uint8_t bytes[4];
+    for (int32_t i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(ZVGetUint32(arguments, 1 + i));
+    AppendBytes<4>(arguments, bytes);
 }
 
 bool IsTextureKind(const RValue& value)

@@ -246,6 +246,8 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
     D3DMATRIX identity;
     Matrix_Identity(&identity);
     SetTransformMatrix(MATRIX_WORLD, &identity);
+    // Nor the matrices it pushed.
+    Graphics_TransformStackClear();
     Texture_ClearTable();
     RenderStateCache::Reset();
     Graphics_RestoreRenderStates();

@@ -18,6 +18,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
@@ -361,6 +362,10 @@ void Run_EndGame()
     Audio_StopAll();
     Text_ResetState();
     RenderStateCache::Reset();
+    // The device still samples and blends as this game left it: the next game starts as start-up left it, and
+    // the device is told, so that the cache's values are the device's.
+    Graphics_RestoreRenderStates();
+    Shader_RestoreDevice();
     VertexFormat_Reset();
     FrameService_Run(FRAME_SERVICE_COLLECT);
 }

@@ -9,7 +9,11 @@
 
 using D3DRenderStateTable = std::array<DWORD, D3DRS_TABLE_SIZE>;
 using D3DStageStateTable = std::array<std::array<DWORD, 33>, 8>;
-using D3DSamplerStateTable = std::array<std::array<DWORD, 14>, 8>;
+// Pixel shaders sample from 16 stages, as on a Direct3D 9 device of shader model 3; the fixed-function pipeline
+// blends the first 8.
+constexpr DWORD D3D_SAMPLER_COUNT = 16;
+constexpr uint32_t D3D_ALL_SAMPLERS = (1u << D3D_SAMPLER_COUNT) - 1;
+using D3DSamplerStateTable = std::array<std::array<DWORD, 14>, D3D_SAMPLER_COUNT>;
 
 inline void D3D_FillDefaultStates(D3DRenderStateTable& renderStates, D3DStageStateTable& stageStates,
                                   D3DSamplerStateTable& samplerStates, bool autoDepthStencil)
@@ -57,7 +61,9 @@ inline void D3D_FillDefaultStates(D3DRenderStateTable& renderStates, D3DStageSta
         s[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
         s[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
         s[D3DTSS_TEXCOORDINDEX] = stage;
-        auto& sm = samplerStates[stage];
+    }
+    for (auto& sm : samplerStates)
+    {
         sm.fill(0);
         sm[D3DSAMP_ADDRESSU] = sm[D3DSAMP_ADDRESSV] = sm[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
         sm[D3DSAMP_MAGFILTER] = sm[D3DSAMP_MINFILTER] = D3DTEXF_POINT;

@@ -302,8 +302,8 @@ bool GLDevice::Init(HWND window, DWORD, D3DPRESENT_PARAMETERS* parameters, HRESU
     glFrontFace(GL_CCW);
     glGenFramebuffers(1, &m_DrawFramebuffer);
     glGenFramebuffers(2, m_ScratchFramebuffers);
-    glGenSamplers(8, m_Samplers);
-    for (GLuint i = 0; i < 8; ++i)
+    glGenSamplers(D3D_SAMPLER_COUNT, m_Samplers);
+    for (GLuint i = 0; i < D3D_SAMPLER_COUNT; ++i)
         glBindSampler(i, m_Samplers[i]);
     glGenTextures(1, &m_WhiteTexture);
     glBindTexture(GL_TEXTURE_2D, m_WhiteTexture);
@@ -373,7 +373,7 @@ GLDevice::~GLDevice()
         glDeleteVertexArrays(1, &m_PlainVertexArray);
         glDeleteBuffers(1, &m_PlainBuffer);
     }
-    glDeleteSamplers(8, m_Samplers);
+    glDeleteSamplers(D3D_SAMPLER_COUNT, m_Samplers);
     glDeleteTextures(1, &m_WhiteTexture);
     if (m_ResolveTexture) glDeleteTextures(1, &m_ResolveTexture);
     glDeleteBuffers(1, &m_StreamBuffer);
@@ -428,7 +428,7 @@ void GLDevice::ForgetTexture(GLTexture* texture)
         if (t == texture)
         {
             t = nullptr;
-            m_TextureDirty = 0xFF;
+            m_TextureDirty = D3D_ALL_SAMPLERS;
         }
 }
 
@@ -564,12 +564,12 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
 void GLDevice::ResetState()
 {
     D3D_FillDefaultStates(m_RenderStates, m_StageStates, m_SamplerStates, m_Presentation.EnableAutoDepthStencil);
-    for (DWORD stage = 0; stage < 8; ++stage)
+    for (auto*& t : m_Textures)
     {
-        if (m_Textures[stage]) m_Textures[stage]->Release();
-        m_Textures[stage] = nullptr;
+        if (t) t->Release();
+        t = nullptr;
     }
-    m_SamplerDirty = m_TextureDirty = 0xFF;
+    m_SamplerDirty = m_TextureDirty = D3D_ALL_SAMPLERS;
 
     for (auto*& rt : m_RenderTargets)
         if (rt)
@@ -637,7 +637,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bw, bh, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
                 m_ResolveWidth = m_Presentation.BackBufferWidth;
                 m_ResolveHeight = m_Presentation.BackBufferHeight;
-                m_TextureDirty = 0xFF;
+                m_TextureDirty = D3D_ALL_SAMPLERS;
             }
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_ScratchFramebuffers[1]);
             glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_ResolveTexture, 0);
@@ -1113,7 +1113,7 @@ void GLDevice::ApplyTextures()
 {
     if (m_TextureDirty)
     {
-        for (GLuint i = 0; i < 8; ++i)
+        for (GLuint i = 0; i < D3D_SAMPLER_COUNT; ++i)
             if (m_TextureDirty & (1u << i))
             {
                 glActiveTexture(GL_TEXTURE0 + i);
@@ -1124,7 +1124,7 @@ void GLDevice::ApplyTextures()
     }
     if (m_SamplerDirty)
     {
-        for (GLuint i = 0; i < 8; ++i)
+        for (GLuint i = 0; i < D3D_SAMPLER_COUNT; ++i)
             if (m_SamplerDirty & (1u << i))
             {
                 const auto& s = m_SamplerStates[i];
@@ -1599,7 +1599,7 @@ HRESULT GLDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
 
 HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 {
-    if (stage >= 8) return stage >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
+    if (stage >= D3D_SAMPLER_COUNT) return stage >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
     GLTexture* t = AsTexture(texture);
     if (t && t->InMemory()) return D3DERR_INVALIDCALL;
     if (t == m_Textures[stage]) return D3D_OK;
@@ -1612,7 +1612,7 @@ HRESULT GLDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
 
 HRESULT GLDevice::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture)
 {
-    if (!texture || stage >= 8) return D3DERR_INVALIDCALL;
+    if (!texture || stage >= D3D_SAMPLER_COUNT) return D3DERR_INVALIDCALL;
     *texture = m_Textures[stage];
     if (*texture) (*texture)->AddRef();
     return D3D_OK;
@@ -1636,7 +1636,7 @@ HRESULT GLDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 
 HRESULT GLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
-    if (sampler >= 8) return sampler >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
+    if (sampler >= D3D_SAMPLER_COUNT) return sampler >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
     if (type >= m_SamplerStates[0].size()) return D3DERR_INVALIDCALL;
     if (m_SamplerStates[sampler][type] == value) return D3D_OK;
     m_SamplerStates[sampler][type] = value;
@@ -1646,7 +1646,7 @@ HRESULT GLDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD
 
 HRESULT GLDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value)
 {
-    if (!value || sampler >= 8 || type >= m_SamplerStates[0].size()) return D3DERR_INVALIDCALL;
+    if (!value || sampler >= D3D_SAMPLER_COUNT || type >= m_SamplerStates[0].size()) return D3DERR_INVALIDCALL;
     *value = m_SamplerStates[sampler][type];
     return D3D_OK;
 }

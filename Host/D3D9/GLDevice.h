@@ -378,10 +378,10 @@ private:
     D3DRenderStateTable m_RenderStates{};
     D3DStageStateTable m_StageStates{};
     D3DSamplerStateTable m_SamplerStates{};
-    std::array<GLTexture*, 8> m_Textures{};
-    GLuint m_Samplers[8] = {};
-    uint32_t m_SamplerDirty = 0xFF;
-    uint32_t m_TextureDirty = 0xFF;
+    std::array<GLTexture*, D3D_SAMPLER_COUNT> m_Textures{};
+    GLuint m_Samplers[D3D_SAMPLER_COUNT] = {};
+    uint32_t m_SamplerDirty = D3D_ALL_SAMPLERS;
+    uint32_t m_TextureDirty = D3D_ALL_SAMPLERS;
     GLuint m_WhiteTexture = 0;
     bool m_bRasterDirty = true;
     bool m_bProgramDirty = true;

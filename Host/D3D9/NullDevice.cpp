@@ -756,7 +756,7 @@ public:
     }
     HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override
     {
-        if (stage >= 8) return stage >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
+        if (stage >= D3D_SAMPLER_COUNT) return stage >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
         NullTexture* t = AsTexture(texture);
         if (t && t->InMemory()) return D3DERR_INVALIDCALL;
         if (t == m_Textures[stage]) return D3D_OK;
@@ -767,7 +767,7 @@ public:
     }
     HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override
     {
-        if (!texture || stage >= 8) return D3DERR_INVALIDCALL;
+        if (!texture || stage >= D3D_SAMPLER_COUNT) return D3DERR_INVALIDCALL;
         *texture = m_Textures[stage];
         if (*texture) (*texture)->AddRef();
         return D3D_OK;
@@ -786,14 +786,14 @@ public:
     }
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override
     {
-        if (sampler >= 8) return sampler >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
+        if (sampler >= D3D_SAMPLER_COUNT) return sampler >= 256 ? D3D_OK : D3DERR_INVALIDCALL;
         if (type >= m_SamplerStates[0].size()) return D3DERR_INVALIDCALL;
         m_SamplerStates[sampler][type] = value;
         return D3D_OK;
     }
     HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override
     {
-        if (!value || sampler >= 8 || type >= m_SamplerStates[0].size()) return D3DERR_INVALIDCALL;
+        if (!value || sampler >= D3D_SAMPLER_COUNT || type >= m_SamplerStates[0].size()) return D3DERR_INVALIDCALL;
         *value = m_SamplerStates[sampler][type];
         return D3D_OK;
     }
@@ -1011,10 +1011,10 @@ private:
     void ResetState()
     {
         D3D_FillDefaultStates(m_RenderStates, m_StageStates, m_SamplerStates, m_Presentation.EnableAutoDepthStencil);
-        for (DWORD stage = 0; stage < 8; ++stage)
+        for (auto*& t : m_Textures)
         {
-            if (m_Textures[stage]) m_Textures[stage]->Release();
-            m_Textures[stage] = nullptr;
+            if (t) t->Release();
+            t = nullptr;
         }
         for (auto*& rt : m_RenderTargets)
             if (rt)
@@ -1065,7 +1065,7 @@ private:
     D3DRenderStateTable m_RenderStates{};
     D3DStageStateTable m_StageStates{};
     D3DSamplerStateTable m_SamplerStates{};
-    std::array<NullTexture*, 8> m_Textures{};
+    std::array<NullTexture*, D3D_SAMPLER_COUNT> m_Textures{};
     D3DMATRIX m_World{}, m_View{}, m_Projection{};
     D3DVIEWPORT9 m_Viewport{};
     RECT m_Scissor{};

@@ -608,6 +608,43 @@ bool Translation::Run(const std::vector<uint32_t>& spirv)
 }
 
 bool s_ProcessReady = false;
+
+// The HLSL front end descends once for every nested bracket, prefix operator and else branch, on the caller's
+// stack: a source nested deeper than any shader model can compile is refused before it overflows that stack.
+constexpr int kMostNesting = 256;
+constexpr int kMostElseBranches = 1024;
+
+std::string NestingError(const std::string& text)
+{
+    int depth = 0, prefix = 0, elses = 0;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
+        {
+            i = std::min(text.find('\n', i), text.size());
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*')
+        {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 1;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) continue;
+        prefix = c == '-' || c == '+' || c == '!' || c == '~' ? prefix + 1 : 0;
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if ((c == ')' || c == ']' || c == '}') && depth > 0) --depth;
+        if (depth > kMostNesting || prefix > kMostNesting)
+            return "error: expressions or blocks nested more than " + std::to_string(kMostNesting) +
+                   " deep are not supported\n";
+        if (text.compare(i, 4, "else") == 0 && (i == 0 || !word(text[i - 1])) &&
+            (i + 4 >= text.size() || !word(text[i + 4])) && ++elses > kMostElseBranches)
+            return "error: more than " + std::to_string(kMostElseBranches) + " else branches are not supported\n";
+    }
+    return std::string();
+}
 } // namespace
 
 const char* D3DXGetVertexShaderProfile(IDirect3DDevice9* device)
@@ -640,6 +677,11 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     const EShLanguage language = stage == GLSHADER_VERTEX ? EShLangVertex : EShLangFragment;
     glslang::TShader front(language);
     const std::string text(source, length ? length : std::strlen(source));
+    if (const std::string nesting = NestingError(text); !nesting.empty())
+    {
+        if (errors) *errors = TextBuffer(nesting);
+        return D3DXERR_INVALIDDATA;
+    }
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
     front.setStringsWithLengths(strings, lengths, 1);

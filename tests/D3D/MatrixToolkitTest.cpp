@@ -3,6 +3,7 @@
 #include "tests/D3D/D3DFixture.h"
 
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 #include <cmath>
 #include <vector>
@@ -150,6 +151,35 @@ TEST_F(MatrixToolkit, TransformVertexUsesTheWorldMatrix)
     const Array scaled(Build(1, 1, 1, 0, 0, 0, 2, 3, 4).Reals());
     Call("matrix_set", {R(2), scaled});
     EXPECT_EQ(Call("d3d_transform_vertex", {R(1), R(1), R(1)}).Reals(), (Reals{3, 4, 5}));
+}
+
+// A sprite drawn in a world matrix given with matrix_set is culled against the view seen through that matrix:
+// drawn at a place the matrix brings into view it shows, and one it takes out of view is left out; before,
+// sprites were culled by the world of the last draw, so one moved into view by the matrix was never drawn.
+TEST_F(MatrixToolkit, SpritesAreCulledThroughTheWorldMatrixSet)
+{
+    const std::vector<uint32_t> red(16, 0xFFFF0000u);
+    CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
+    sprite->LoadFromImage(red.data(), 4, 4, 1, false, false, false, 0, 0, 1);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    sprite->DrawSimple(0, 20, 20);
+    const Array away(Build(-1000, 0, 0, 0, 0, 0, 1, 1, 1).Reals());
+    Call("matrix_set", {R(2), away});
+    sprite->DrawSimple(0, 1050, 20);
+    const Array back(kIdentity);
+    Call("matrix_set", {R(2), back});
+    sprite->DrawSimple(0, 1090, 20);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 21, 21), 0xFFFF0000u) << "drawn with the world it had";
+    EXPECT_EQ(Pixel(p, 51, 21), 0xFFFF0000u) << "brought into view by the matrix set";
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    Call("matrix_set", {R(2), away});
+    sprite->DrawSimple(0, 20, 20);
+    FlushVertexBatch();
+    EXPECT_EQ(Batch_GetTriangles(), before) << "taken out of view by the matrix set";
+    Call("matrix_set", {R(2), back});
+    Sprite_FreeAll();
 }
 
 TEST_F(MatrixToolkit, TheFrustumKeepsWhatTheCameraSees)

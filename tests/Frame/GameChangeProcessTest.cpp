@@ -23,6 +23,7 @@ const std::vector<std::string> kCalls = {
     "Create 0 vertex_format_begin",
     "Create 0 vertex_format_add_position",
     "Create 0 vertex_format_end",
+    "Create 0 vertex_create_buffer",
     "Create 0 path_add",
     "Create 0 lerp 7 0 $r > asleep",
     "Create 0 instance_deactivate_object $asleep",
@@ -41,7 +42,7 @@ std::vector<uint8_t> Game(bool first)
 }
 } // namespace
 
-TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsAndFormats)
+TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFormatsAndVertexBuffers)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
@@ -56,7 +57,8 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsAnd
             line.find("vertex_format_begin") == std::string::npos)
             creates.push_back(line.substr(7));
     const std::vector<std::string> pass = {"part_system_create = 0", "network_create_server = 0",
-                                           "vertex_format_end = 16777216", "path_add = 0"};
+                                           "vertex_format_end = 16777216", "vertex_create_buffer = 0",
+                                           "path_add = 0"};
     std::vector<std::string> expected;
     for (const char* restarted : {"0", "1", "1"})
     {

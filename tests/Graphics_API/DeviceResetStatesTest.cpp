@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/Run/Run_Main.h"
 #include "Host/D3D9/D3D9.h"
 
 class DeviceResetStatesTest : public DeviceRunnerOnBothDevices
@@ -87,6 +88,43 @@ TEST_P(DeviceResetStatesTest, TheGamesRenderStatesOutliveAReset)
     }
 }
 
+// A game that ends with filtering, repeat and texture blending of its own: the next game (game_restart) starts
+// with them as start-up set them, on the device as in what the game reads back, and its own changes to them
+// reach the device; the cache had taken the start values for sent, so the device kept the old game's and a
+// request for them changed nothing.
+TEST_P(DeviceResetStatesTest, TheNextGameSamplesAsAtStartUpAndItsChangesReachTheDevice)
+{
+    ASSERT_FALSE(g_Interpolate) << "the fixture starts without linear filtering";
+    for (bool changed : {true, false})
+    {
+        Graphics_SetTextureInterpolation(changed);
+        Graphics_SetTextureRepeat(changed);
+        Graphics_SetTextureBlending(!changed);
+        FlushVertexBatch();
+        Run_EndGame();
+        FlushVertexBatch();
+        EXPECT_FALSE(Graphics_GetTextureInterpolation()) << changed;
+        EXPECT_FALSE(Graphics_GetTextureRepeat()) << changed;
+        EXPECT_TRUE(Graphics_GetTextureStageBlend()) << changed;
+        for (DWORD stage : {0u, 3u})
+        {
+            EXPECT_EQ(DeviceSampler(stage, D3DSAMP_MINFILTER), DWORD(D3DTEXF_POINT)) << stage << " " << changed;
+            EXPECT_EQ(DeviceSampler(stage, D3DSAMP_ADDRESSU), DWORD(D3DTADDRESS_CLAMP)) << stage << " " << changed;
+        }
+        DWORD colourOp = 0;
+        g_pD3DDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+        EXPECT_EQ(colourOp, DWORD(D3DTOP_MODULATE)) << changed;
+
+        Graphics_SetTextureInterpolation(true);
+        Graphics_SetTextureRepeat(true);
+        FlushVertexBatch();
+        EXPECT_EQ(DeviceSampler(0, D3DSAMP_MAGFILTER), DWORD(D3DTEXF_LINEAR)) << changed;
+        EXPECT_EQ(DeviceSampler(0, D3DSAMP_ADDRESSV), DWORD(D3DTADDRESS_WRAP)) << changed;
+        Graphics_SetTextureInterpolation(false);
+        Graphics_SetTextureRepeat(false);
+    }
+}
+
 // A reset the device refuses, for a size no back buffer can have or for a depth format that is none, leaves
 // the window out of full screen and the device presenting at the size it had.
 TEST_P(DeviceResetStatesTest, ARefusedResetLeavesTheWindowAndTheSizeAsTheyWere)
@@ -130,16 +168,21 @@ TEST_P(DeviceResetStatesTest, TexturesOnFurtherStagesAreBoundAgainAfterAReset)
     const int32_t surface = Surface_Create(8, 8, -1);
     ASSERT_GE(surface, 0);
     Graphics_SetTexture(1, kept);
+    Graphics_SetTexture(8, kept);
     Graphics_SetTexture(2, Texture_GetDeviceTexture(Surface_GetTexture(surface)));
     Graphics_SetTexture(3, freed);
     DeviceTexture_Free(freed);
     ASSERT_TRUE(Graphics_ResetDevice());
 
     IDirect3DBaseTexture9* bound = nullptr;
-    ASSERT_EQ(g_pD3DDevice->GetTexture(1, &bound), D3D_OK);
-    EXPECT_NE(bound, nullptr);
-    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(kept->texture));
-    if (bound) bound->Release();
+    for (DWORD stage : {1u, 8u})
+    {
+        bound = nullptr;
+        ASSERT_EQ(g_pD3DDevice->GetTexture(stage, &bound), D3D_OK) << stage;
+        EXPECT_NE(bound, nullptr) << stage;
+        EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(kept->texture)) << stage;
+        if (bound) bound->Release();
+    }
     for (DWORD stage : {0u, 2u, 3u})
     {
         bound = nullptr;
@@ -148,6 +191,7 @@ TEST_P(DeviceResetStatesTest, TexturesOnFurtherStagesAreBoundAgainAfterAReset)
         if (bound) bound->Release();
     }
     Graphics_SetTexture(1, nullptr);
+    Graphics_SetTexture(8, nullptr);
     ASSERT_TRUE(Graphics_ResetDevice());
     bound = nullptr;
     g_pD3DDevice->GetTexture(1, &bound);

@@ -138,6 +138,19 @@ TEST_F(DeviceStartTest, EachGameStartsWithItsOwnFilteringOption)
     EXPECT_EQ(filter, DWORD(D3DTEXF_POINT));
 }
 
+// The next game of the restart loop starts with an empty transform stack, as a new process does, where it found
+// the matrices the game before it pushed and left there.
+TEST_F(DeviceStartTest, TheNextGameStartsWithAnEmptyTransformStack)
+{
+    Graphics_TransformSetTranslation(5, 6, 7);
+    ASSERT_TRUE(Graphics_TransformStackPush());
+    ASSERT_TRUE(Graphics_TransformStackPush());
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    EXPECT_TRUE(Graphics_TransformStackEmpty());
+    EXPECT_FALSE(Graphics_TransformStackPop());
+    EXPECT_EQ(g_Matrices[MATRIX_WORLD]._41, 0.0f) << "the world is the identity";
+}
+
 TEST_F(DeviceStartTest, LostDeviceIsResetAtTheNextFrameWithItsStates)
 {
     Graphics_SetBlendMode(1);

@@ -607,6 +607,36 @@ TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
     Texture_Free(red);
 }
 
+// Stage 8, the last that texture_set_stage takes, feeds a sampler at register 8 (a ninth sampler): the device
+// held textures for the fixed-function pipeline's 8 stages only, so the sampler read nothing.
+TEST_F(ShaderTest, StageEightFeedsASamplerAtRegisterEight)
+{
+    const char* ninth = R"(
+sampler2D vt_BaseTexture;
+sampler2D u_last : register(s8);
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return tex2D(u_last, float2(0.5, 0.5)) * tex2D(vt_BaseTexture, uv).a;
+}
+)";
+    Load({MakeShader("sh_ninth", kVertex, ninth)});
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    ASSERT_GE(red, 0);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_last")});
+    EXPECT_EQ(stage, 8.0);
+    Call("texture_set_stage", {R(stage), R(red)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(g_pD3DDevice->GetTexture(8, &bound), D3D_OK);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(Texture_GetDeviceTexture(red)->texture));
+    if (bound) bound->Release();
+    Call("texture_set_stage", {R(stage), R(-1)});
+    EXPECT_NE(DrawnColour(), 0xFFFF0000u);
+    Texture_Free(red);
+}
+
 TEST_F(ShaderTest, UniformStructuresAreSetThroughTheirRegisters)
 {
     Load({MakeShader("sh_structs", kVertex, kStructs)});

@@ -3,6 +3,8 @@
 #include "tests/Graphics_API/VertexCalls.h"
 #include "tests/fixtures/Values.h"
 
+#include "Files/javascript/JS_Runtime.h"
+
 using namespace VertexCalls;
 
 namespace
@@ -329,6 +331,72 @@ TEST_F(VertexBufferTest, UncheckedWritersNeverWriteOutsideTheBlock)
     EXPECT_EQ(TakeReport().text, "");
     EXPECT_EQ(Call("vertex_get_number", {R(idle)}), 0.0);
     EXPECT_EQ(Bytes(idle, 0, 8), std::vector<uint8_t>(8, 0));
+}
+
+namespace
+{
+// What the valueOf of a script object given to an unchecked writer does to the buffer being written.
+int32_t g_WrittenBuffer = -1;
+bool g_DeleteIt = false;
+
+void WriteOrDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (g_DeleteIt)
+        Call("vertex_delete_buffer", {R(g_WrittenBuffer)});
+    else
+        for (int i = 0; i < 100; ++i)
+            Call("vertex_argb", {R(g_WrittenBuffer), R(0x01020304)});
+    JS_SetReal(result, double(0x0A0B0C0D));
+}
+} // namespace
+
+// An unchecked writer whose value is a script object converts it before it takes the element's place: the
+// object's valueOf may write the buffer (growing its block) or delete it, and the element then follows what
+// it wrote or goes nowhere; before, the place was taken first, and the value was stored into the block that
+// the growth or the deletion had freed.
+TEST_F(VertexBufferTest, UncheckedWritersConvertTheirValuesBeforeTakingTheirPlace)
+{
+    const bool savedModel = g_ObjectModel;
+    g_ObjectModel = true;
+    RValue object;
+    RValue_SetUndefined(&object);
+    JS_StandardObjectInit(&object, nullptr, nullptr, 0, nullptr);
+    object.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(WriteOrDelete, 0, false), JS_ATTR_HIDDEN);
+    const int32_t format = MakeFormat({{5, 2}});
+    VertexBuffer_SetWriterMode(false);
+    const struct
+    {
+        const char* writer;
+        std::vector<uint8_t> element;
+    } writers[] = {
+        {"vertex_argb", Word(0x0A0B0C0Du)},
+        {"vertex_colour", Word(0xFF0D0C0Bu)}, // engine colour: red in the low byte
+        {"vertex_ubyte4", {0x0D, 2, 3, 4}},
+    };
+    for (const auto& w : writers)
+        for (bool deleteIt : {false, true})
+        {
+            const std::string writer = w.writer;
+            SCOPED_TRACE(writer + (deleteIt ? " deleting" : " writing"));
+            g_DeleteIt = deleteIt;
+            g_WrittenBuffer = int32_t(Call("vertex_create_buffer_ext", {R(1)}));
+            Call("vertex_begin", {R(g_WrittenBuffer), R(format)});
+            std::vector<RValue> args = {R(g_WrittenBuffer), object, R(1)};
+            if (writer == "vertex_ubyte4") args = {R(g_WrittenBuffer), object, R(2), R(3), R(4)};
+            Call(w.writer, args);
+            if (deleteIt)
+            {
+                EXPECT_EQ(VertexBuffer_Find(g_WrittenBuffer), nullptr);
+                continue;
+            }
+            EXPECT_EQ(Call("vertex_get_number", {R(g_WrittenBuffer)}), 101.0);
+            EXPECT_EQ(Bytes(g_WrittenBuffer, 0, 4), Word(0x01020304u)) << "the first vertex is valueOf's";
+            EXPECT_EQ(Bytes(g_WrittenBuffer, 400, 4), w.element) << "the element follows what valueOf wrote";
+            Call("vertex_delete_buffer", {R(g_WrittenBuffer)});
+        }
+    VertexBuffer_SetWriterMode(true);
+    RValueRelease(&object);
+    g_ObjectModel = savedModel;
 }
 
 TEST_F(VertexBufferTest, ReleaseModeSwitchedInsideAVertexNeverWritesOutsideTheBlock)

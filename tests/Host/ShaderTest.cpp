@@ -242,6 +242,59 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
     EXPECT_NE(c.Errors().find("undeclared_name"), std::string::npos) << c.Errors();
 }
 
+// Sources nested deeper than any shader needs (brackets, prefix operators, chains of else branches; a corrupt or
+// crafted container) are refused with a message, where the front end ran out of stack and the process ended;
+// the same constructs at the limit still compile, and brackets in comments do not count.
+TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
+{
+    const auto shader = [](const std::string& body, const std::string& statements = "")
+    {
+        return "float4 main(float4 c : COLOR0) : COLOR0 { float4 r = c;" + statements + " return float4(" + body +
+               ", 0, 0, 1) * r; }\n";
+    };
+    const auto elses = [](int n)
+    {
+        std::string s = " if (c.x > 0.5) r = c;";
+        for (int i = 0; i < n; ++i)
+            s += " else if (c.x > 0.1) r = c;";
+        return s;
+    };
+    const auto repeat = [](const char* piece, int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += piece;
+        return s;
+    };
+    const struct
+    {
+        const char* name;
+        std::string source;
+        const char* message; // null when it compiles
+    } cases[] = {
+        {"brackets at the limit", shader(repeat("(", 250) + "c.x" + repeat(")", 250)), nullptr},
+        {"brackets past it", shader(repeat("(", 20000) + "c.x" + repeat(")", 20000)), "nested more than 256"},
+        {"brackets in a comment", "// " + repeat("(", 20000) + "\n" + shader("c.x"), nullptr},
+        {"prefix operators at the limit", shader(repeat("- ", 250) + "c.x"), nullptr},
+        {"prefix operators past it", shader(repeat("- ", 200000) + "c.x"), "nested more than 256"},
+        {"else branches at the limit", shader("c.x", elses(1024)), nullptr},
+        {"else branches past it", shader("c.x", elses(20000)), "more than 1024 else branches"},
+    };
+    for (const auto& k : cases)
+    {
+        Compiled c;
+        Compile(k.source.c_str(), "ps_3_0", &c);
+        if (k.message == nullptr)
+        {
+            EXPECT_EQ(c.result, D3D_OK) << k.name << ": " << c.Errors();
+            continue;
+        }
+        EXPECT_EQ(c.result, D3DXERR_INVALIDDATA) << k.name;
+        EXPECT_EQ(c.code, nullptr) << k.name;
+        EXPECT_NE(c.Errors().find(k.message), std::string::npos) << k.name << ": " << c.Errors();
+    }
+}
+
 TEST(ShaderCompile, WarningsComeBackBesideTheCode)
 {
     Compiled c;
