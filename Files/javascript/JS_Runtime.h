@@ -199,6 +199,16 @@ int32_t JS_SortCompareDefault(void* context, RValue* x, RValue* y);
 
 // --- Calls and arguments -------------------------------------------------------------------------------------
 
+struct BuiltinFunctionEntry;
+// The entry of the runner's built-in table whose routine this is, or null for a native of the runtime's own.
+const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine);
+// Self or other as a built-in of the table receives it. The runtime's own hooks (names beginning "@@") take a
+// script object for the this object, and script_execute hands self on as a function object's this; the
+// runner's other built-ins take self and other for instances, so a script object reaches them as none.
+CInstance* JS_BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target);
+// Self or other as a native receives it: a built-in of the runner's table as JS_BuiltinTarget gives it, a
+// native of the runtime's own as it comes.
+CInstance* JS_NativeTarget(JS_Native routine, CInstance* target);
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments);
 int32_t JS_CallValue(ZVObjectBase* self, RValue* result, const RValue* callee, int32_t argumentCount, RValue* arguments);
 // Calls the object's "toString" method when it has a callable one, the result going to result.
