@@ -303,6 +303,8 @@ ZVObjectBase* JS_CreateInstanceAccessors(JS_BuiltinGetter getter, JS_BuiltinSett
 // Gives a new instance an accessor property for every built-in variable that does not live on the global object.
 void JS_AddInstanceAccessors(ZVObjectBase* instance);
 void JS_ForgetInstanceAccessors();
+// Marks the accessors that every instance shares, which the collector keeps while no instance holds them.
+void JS_MarkInstanceAccessors(uint8_t* marks, int32_t length);
 void JS_FromPropertyDescriptor(RValue* result, const RValue* property);
 void JS_Object_hasOwnProperty(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                               RValue* arguments);

@@ -3,6 +3,7 @@
 
 #include "Files/Code/VariableList.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Variable/BuiltinVariable.h"
 
 #include <json-c/json.h>
 
@@ -667,4 +668,23 @@ TEST_F(ObjectModel, AWalkReportsAnInheritedAccessorWithoutRunningIt)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"counted", "made"}));
     EXPECT_EQ(s_NativeCalls, 0) << "no getter runs";
+}
+
+TEST_F(ObjectModel, InstanceAccessorsOutliveACollectionWithNoInstance)
+{
+    const bool registered = g_BuiltinVariableCount > 0;
+    if (!registered) BuiltinVariables_Init();
+    auto* first = new CInstance(3.0f, 4.0f, 100001, -1, false);
+    ASSERT_NE(JS_OwnMapEntry(first, "x"), nullptr) << "instances get accessors for their built-in variables";
+    EXPECT_EQ(Get(first, "x"), "real 3");
+    delete first;
+    // A frame with no instance: nothing holds the shared accessors but the runtime itself.
+    ZVObject_Collect();
+    auto* second = new CInstance(7.0f, 8.0f, 100002, -1, false);
+    const RValue* accessor = JS_OwnMapEntry(second, "x");
+    ASSERT_NE(accessor, nullptr);
+    EXPECT_TRUE(JS_IsAccessorValue(accessor));
+    EXPECT_EQ(Get(second, "x"), "real 7");
+    delete second;
+    if (!registered) BuiltinVariables_Clear();
 }
