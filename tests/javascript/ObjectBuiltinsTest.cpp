@@ -837,3 +837,24 @@ TEST_F(ObjectBuiltins, OwnPropertyQuestionsRunNoGetter)
     EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("1")})), "bool 1");
     EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("2")})), "bool 0");
 }
+
+// Sealing and freezing write each property back with fewer attributes: a text that only the property holds
+// stays whole.
+TEST_F(ObjectBuiltins, SealingAndFreezingKeepATextOnlyThePropertyHolds)
+{
+    for (JS_Native restrict : {JS_Object_seal, JS_Object_freeze})
+    {
+        ZVObjectBase* o = Plain();
+        RValue text;
+        RValue_SetUndefined(&text);
+        ZVCreateString(&text, "held by the property alone");
+        Set(o, "s", text);
+        JS_Release(&text);
+        Call(restrict, nullptr, {Object(o)});
+        EXPECT_EQ(Thrown(), "");
+        const RValue stored = Own(o, "s");
+        ASSERT_EQ(stored.Kind(), VALUE_STRING);
+        EXPECT_EQ(stored.pRefString->m_refCount, 1);
+        EXPECT_STREQ(RValueStringPtr(&stored), "held by the property alone");
+    }
+}
