@@ -686,5 +686,7 @@ TEST_F(ObjectModel, InstanceAccessorsOutliveACollectionWithNoInstance)
     EXPECT_TRUE(JS_IsAccessorValue(accessor));
     EXPECT_EQ(Get(second, "x"), "real 7");
     delete second;
+    // What the collection gave back to the pool goes, so that later tests take objects made new.
+    ZVObjectPool_Free();
     if (!registered) BuiltinVariables_Clear();
 }
