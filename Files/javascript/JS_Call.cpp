@@ -58,6 +58,31 @@ ZVObjectBase* AccessorFunction(const RValue* accessor, int32_t slot)
     return link.Kind() == VALUE_ACCESSOR || link.Kind() == VALUE_OBJECT ? link.pObj : nullptr;
 }
 
+// Calls through function objects, getters and setters nest on the native stack, and natives can call each other
+// that way without end (a toString that is toLocaleString): past this depth a call raises the stack overflow
+// error instead. It lies beyond the bounds of nested bytecode runs and of array texts, which a deep recursion
+// through them meets first with their own errors.
+constexpr int32_t kCallNestingLimit = 4000;
+int32_t s_CallNesting = 0;
+
+struct CallNesting
+{
+    const bool entered = s_CallNesting < kCallNestingLimit;
+    CallNesting()
+    {
+        if (entered)
+            ++s_CallNesting;
+        else
+            JS_ThrowRangeError("Stack overflow...");
+    }
+    ~CallNesting()
+    {
+        if (entered) --s_CallNesting;
+    }
+    CallNesting(const CallNesting&) = delete;
+    CallNesting& operator=(const CallNesting&) = delete;
+};
+
 bool IsScriptObject(CInstance* target)
 {
     const ZVObjectBase* object = JS_SelfObject(target);
@@ -115,7 +140,8 @@ CInstance* JS_NativeTarget(JS_Native routine, CInstance* target)
 
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments)
 {
-    if (function != nullptr)
+    const CallNesting nesting;
+    if (function != nullptr && nesting.entered)
     {
         if (CScript* script = ScriptOf(function))
         {
@@ -161,6 +187,8 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
     }
     ZVObjectBase* getter = AccessorFunction(accessor, 0);
     if (getter == nullptr) return;
+    const CallNesting nesting;
+    if (!nesting.entered) return;
     if (CScript* script = ScriptOf(getter))
     {
         // A getter runs in its scope object itself: its locals live there.
@@ -186,6 +214,8 @@ void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
     if (pair->m_SlotCount < 2 || pair->m_pSlots[1].Kind() == VALUE_UNSET) return;
     ZVObjectBase* setter = AccessorFunction(accessor, 1);
     if (setter == nullptr) return;
+    const CallNesting nesting;
+    if (!nesting.entered) return;
     RValue discarded;
     RValue_SetUndefined(&discarded);
     RValue argument = *value;
