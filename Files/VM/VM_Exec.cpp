@@ -2207,6 +2207,14 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         CloseWith(m);
     g_pStackTrace = savedTrace;
 
+    // An exception that was to resume in this run, or whose finally block runs in it, goes with the run when an
+    // execution error stops it first: no later run may take that handler or rethrow it at a finally of its own.
+    if (g_JSException.handlingContext == &m)
+    {
+        g_JSException.handlerFound = false;
+        g_JSException.pending = false;
+        g_JSException.handlingContext = nullptr;
+    }
     // The outermost run forgets an exception that nothing handled; its report has been made.
     if (m.pParent == nullptr && g_JSException.unhandled)
     {
