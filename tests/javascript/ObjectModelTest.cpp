@@ -2,6 +2,7 @@
 #include "tests/javascript/RuntimeWorld.h"
 
 #include "Files/Code/VariableList.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Variable/BuiltinVariable.h"
 
@@ -688,5 +689,25 @@ TEST_F(ObjectModel, InstanceAccessorsOutliveACollectionWithNoInstance)
     delete second;
     // What the collection gave back to the pool goes, so that later tests take objects made new.
     ZVObjectPool_Free();
+    if (!registered) BuiltinVariables_Clear();
+}
+
+TEST_F(ObjectModel, AnInstanceReadBackKeepsTheAccessorsOfItsBuiltinVariables)
+{
+    const bool registered = g_BuiltinVariableCount > 0;
+    if (!registered) BuiltinVariables_Init();
+    auto* saved = new CInstance(3.0f, 4.0f, 100001, -1, false);
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    saved->Serialise(&buffer);
+    delete saved;
+    buffer.Seek(0, 0);
+    auto* loaded = new CInstance(0.0f, 0.0f, 100002, -1, false);
+    ASSERT_TRUE(loaded->Deserialise(&buffer, false));
+    const RValue* accessor = JS_OwnMapEntry(loaded, "x");
+    ASSERT_NE(accessor, nullptr);
+    EXPECT_TRUE(JS_IsAccessorValue(accessor));
+    EXPECT_EQ(Get(loaded, "x"), "real 3");
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+    delete loaded;
     if (!registered) BuiltinVariables_Clear();
 }
