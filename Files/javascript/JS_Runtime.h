@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CInstance;
@@ -134,7 +135,9 @@ struct JS_PropertyIterator
     // may delete any entry, and a deleted entry that was not yet reached is not reported.
     std::vector<RValue> m_Keys;
     size_t m_KeyIndex = 0;
-    std::unique_ptr<JS_PropertyIterator> m_pChild; // the prototype's walk, while it runs
+    // The objects whose own properties the walk has reported, the prototype's walk taking the iterator over in
+    // place: a chain that leads back to one of them ends the walk.
+    std::unordered_set<const ZVObjectBase*> m_Walked;
 
     JS_PropertyIterator() = default;
     ~JS_PropertyIterator();

@@ -711,3 +711,41 @@ TEST_F(ObjectModel, AnInstanceReadBackKeepsTheAccessorsOfItsBuiltinVariables)
     delete loaded;
     if (!registered) BuiltinVariables_Clear();
 }
+
+// A prototype chain that leads back into itself, or runs deeper than any chain walk goes, ends a for-in walk:
+// each name is reported once and the walk takes no native stack per prototype.
+TEST_F(ObjectModel, AForInWalkEndsOnALoopedOrVeryLongPrototypeChain)
+{
+    ZVObjectBase* a = NewObject();
+    ZVObjectBase* b = NewObject();
+    a->AddRealProperty("inA", 1, JS_ATTR_ALL);
+    b->AddRealProperty("inB", 2, JS_ATTR_ALL);
+    a->AddObjectProperty("[[Prototype]]", b, JS_ATTR_HIDDEN);
+    b->AddObjectProperty("[[Prototype]]", a, JS_ATTR_HIDDEN);
+    const auto names = [](ZVObjectBase* object) {
+        JS_PropertyIterator it;
+        it.Init(object, FLAG_ENUMERABLE);
+        it.m_WalkPrototypes = true;
+        std::vector<std::string> out;
+        RValue name;
+        RValue_SetUndefined(&name);
+        while (it.Next(&name))
+        {
+            out.emplace_back(RValueStringPtr(&name));
+            JS_Release(&name);
+            RValue_SetUndefined(&name);
+        }
+        return out;
+    };
+    EXPECT_EQ(names(a), (std::vector<std::string>{"inA", "inB"}));
+
+    ZVObjectBase* deep = NewObject();
+    deep->AddRealProperty("bottom", 3, JS_ATTR_ALL);
+    for (int32_t i = 0; i < 20000; ++i)
+    {
+        ZVObjectBase* next = NewObject();
+        next->AddObjectProperty("[[Prototype]]", deep, JS_ATTR_HIDDEN);
+        deep = next;
+    }
+    EXPECT_TRUE(names(deep).empty()) << "the bottom lies beyond the walk's reach";
+}
