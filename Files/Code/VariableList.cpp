@@ -1,6 +1,7 @@
 // The variable list as the interpreter reads and writes it: values by variable id, and the saved form.
 #include "Files/Code/VariableList.h"
 
+#include "Files/Base/ObjectBase.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
@@ -65,12 +66,23 @@ void VariableMap_SetById(CVariableList* map, int32_t id, int32_t arrayIndex, con
 
 void VariableMap_Serialise(const CVariableList* map, IBuffer* buffer)
 {
-    RValue count = MakeReal(map->m_Count);
+    // An accessor property is the script object runtime's own (an instance's built-in variable), made again
+    // where it is needed; no saved value could stand for it.
+    const auto accessor = [](const RVariable* node) {
+        return node->m_Value.Kind() == VALUE_OBJECT && node->m_Value.pObj != nullptr &&
+               node->m_Value.pObj->m_ObjectKind == OBJECT_KIND_ACCESSOR;
+    };
+    int32_t saved = 0;
+    for (RVariable* head : map->m_pBuckets)
+        for (RVariable* node = head; node != nullptr; node = node->m_pNext)
+            saved += accessor(node) ? 0 : 1;
+    RValue count = MakeReal(saved);
     buffer->Write(6, &count);
     for (RVariable* head : map->m_pBuckets)
     {
         for (RVariable* node = head; node != nullptr; node = node->m_pNext)
         {
+            if (accessor(node)) continue;
             // A node keyed by name saves its own name: its payload is a string record, not an id.
             const char* name = node->m_Key.Kind() == VALUE_STRING
                                    ? RValueStringPtr(&node->m_Key)

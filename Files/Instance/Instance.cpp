@@ -57,6 +57,11 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
     MarkBBoxDirty();
     ZVObjectTable_Add(this);
     m_ObjectKind = OBJECT_KIND_INSTANCE;
+    AddScriptAccessors();
+}
+
+void CInstance::AddScriptAccessors()
+{
     if (g_ObjectModel) JS_AddInstanceAccessors(this);
 }
 

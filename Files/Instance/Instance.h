@@ -79,6 +79,9 @@ public:
     void DestroyPhysicsBody();
 
     void CopyFrom(const CInstance* source, bool addToObjectList);
+    // With the script object runtime on: the accessor properties through which script code reads and writes the
+    // built-in variables. They are the runtime's, not saved: an instance read back gets them again.
+    void AddScriptAccessors();
     void Serialise(IBuffer* buffer);
     // False when the stream is short or corrupt; the fields read before the fault keep their new values.
     bool Deserialise(IBuffer* buffer, bool addActive);

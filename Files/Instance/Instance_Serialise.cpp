@@ -156,6 +156,8 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
     if (!in.ok) return false;
 
     if (m_pVariables != nullptr && !VariableMap_Deserialise(m_pVariables, buffer)) return false;
+    // Reading the variables emptied the map of the built-in variables' accessors.
+    AddScriptAccessors();
     if (m_pSlots == nullptr) return true;
 
     double saved = in.Item(BUFFER_S32);

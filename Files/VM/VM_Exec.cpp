@@ -25,7 +25,6 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -244,50 +243,6 @@ bool ArgumentsAreValues(VMMachine& m, int32_t n)
     return true;
 }
 
-// Whether a built-in takes self and other as they come, script objects included: the script runtime's own hooks
-// (names beginning "@@") take them for the this object, and script_execute hands self on as a function
-// object's this. The runner's other built-ins take self and other for instances.
-bool TakesObjects(const BuiltinFunctionEntry* entry)
-{
-    return (entry->m_Name[0] == '@' && entry->m_Name[1] == '@') || std::strcmp(entry->m_Name, "script_execute") == 0;
-}
-
-// Self or other as a built-in receives it: a script object that a with-statement or a method call made self or
-// other reaches a built-in that takes instances as none.
-CInstance* BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target)
-{
-    const ZVObjectBase* object = JS_SelfObject(target);
-    if (object == nullptr || object->m_ObjectKind == OBJECT_KIND_INSTANCE || TakesObjects(entry)) return target;
-    return nullptr;
-}
-
-// The built-in entry whose routine a function object calls, or null for a native of the script runtime. The
-// routines are kept sorted, and sorted again when the table changes.
-const BuiltinFunctionEntry* BuiltinOfRoutine(TRoutine routine)
-{
-    struct Known
-    {
-        uintptr_t address;
-        int32_t index;
-        bool operator<(const Known& other) const { return address < other.address; }
-    };
-    static std::vector<Known> s_Known;
-    static const BuiltinFunctionEntry* s_Table = nullptr;
-    static int32_t s_Count = -1;
-    if (s_Table != g_pFunctions || s_Count != g_FunctionCount)
-    {
-        s_Known.clear();
-        for (int32_t i = 0; i < g_FunctionCount; ++i)
-            s_Known.push_back({reinterpret_cast<uintptr_t>(g_pFunctions[i].m_pFunction), i});
-        std::sort(s_Known.begin(), s_Known.end());
-        s_Table = g_pFunctions;
-        s_Count = g_FunctionCount;
-    }
-    const Known key{reinterpret_cast<uintptr_t>(routine), 0};
-    const auto found = std::lower_bound(s_Known.begin(), s_Known.end(), key);
-    return found != s_Known.end() && found->address == key.address ? &g_pFunctions[found->index] : nullptr;
-}
-
 void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
 {
     if (id < 0 || id >= g_FunctionCount || g_pFunctions[id].m_pFunction == nullptr)
@@ -305,7 +260,7 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
         ++g_BuiltinCallDepth;
-        entry->m_pFunction(&result, BuiltinTarget(entry, m.pSelf), BuiltinTarget(entry, m.pOther), n,
+        entry->m_pFunction(&result, JS_BuiltinTarget(entry, m.pSelf), JS_BuiltinTarget(entry, m.pOther), n,
                            &m.pValues[m.sp]);
         if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
@@ -384,14 +339,9 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         RValue result;
         RValue_SetUndefined(&result);
         auto routine = reinterpret_cast<JS_Native>(native->ptr);
-        CInstance* nativeSelf = JS_AsSelf(self);
-        CInstance* nativeOther = m.pOther;
         // A runner's built-in called as a function object takes self and other for instances, as when called by id.
-        if (const BuiltinFunctionEntry* entry = BuiltinOfRoutine(routine))
-        {
-            nativeSelf = BuiltinTarget(entry, nativeSelf);
-            nativeOther = BuiltinTarget(entry, nativeOther);
-        }
+        CInstance* nativeSelf = JS_NativeTarget(routine, JS_AsSelf(self));
+        CInstance* nativeOther = JS_NativeTarget(routine, m.pOther);
         routine(&result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
         VM_CurrentMachine = &m;
         if (JS_ExceptionUnwinding())
@@ -2257,6 +2207,14 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         CloseWith(m);
     g_pStackTrace = savedTrace;
 
+    // An exception that was to resume in this run, or whose finally block runs in it, goes with the run when an
+    // execution error stops it first: no later run may take that handler or rethrow it at a finally of its own.
+    if (g_JSException.handlingContext == &m)
+    {
+        g_JSException.handlerFound = false;
+        g_JSException.pending = false;
+        g_JSException.handlingContext = nullptr;
+    }
     // The outermost run forgets an exception that nothing handled; its report has been made.
     if (m.pParent == nullptr && g_JSException.unhandled)
     {

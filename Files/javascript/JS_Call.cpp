@@ -2,12 +2,17 @@
 // scope, natives in the built-in form; accessor getters and setters; the arguments object and its handlers.
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/javascript/JS_Machine.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Script/Script_Class.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 JSMachineHooks g_JSMachineHooks = {};
 
@@ -52,11 +57,91 @@ ZVObjectBase* AccessorFunction(const RValue* accessor, int32_t slot)
     const RValue& link = pair->m_pSlots[slot];
     return link.Kind() == VALUE_ACCESSOR || link.Kind() == VALUE_OBJECT ? link.pObj : nullptr;
 }
+
+// Calls through function objects, getters and setters nest on the native stack, and natives can call each other
+// that way without end (a toString that is toLocaleString): past this depth a call raises the stack overflow
+// error instead. It lies beyond the bounds of nested bytecode runs and of array texts, which a deep recursion
+// through them meets first with their own errors.
+constexpr int32_t kCallNestingLimit = 4000;
+int32_t s_CallNesting = 0;
+
+struct CallNesting
+{
+    const bool entered = s_CallNesting < kCallNestingLimit;
+    CallNesting()
+    {
+        if (entered)
+            ++s_CallNesting;
+        else
+            JS_ThrowRangeError("Stack overflow...");
+    }
+    ~CallNesting()
+    {
+        if (entered) --s_CallNesting;
+    }
+    CallNesting(const CallNesting&) = delete;
+    CallNesting& operator=(const CallNesting&) = delete;
+};
+
+bool IsScriptObject(CInstance* target)
+{
+    const ZVObjectBase* object = JS_SelfObject(target);
+    return object != nullptr && object->m_ObjectKind != OBJECT_KIND_INSTANCE;
+}
+
+// The instance that a built-in variable's getter or setter reads and writes: none for a script object that
+// inherited or was given the accessor of an instance's variable.
+CInstance* VariableTarget(ZVObjectBase* self)
+{
+    return IsScriptObject(JS_AsSelf(self)) ? nullptr : JS_AsSelf(self);
+}
 } // namespace
+
+const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
+{
+    // The routines are kept sorted, and sorted again when the table changes.
+    struct Known
+    {
+        uintptr_t address;
+        int32_t index;
+        bool operator<(const Known& other) const { return address < other.address; }
+    };
+    static std::vector<Known> s_Known;
+    static const BuiltinFunctionEntry* s_Table = nullptr;
+    static int32_t s_Count = -1;
+    if (s_Table != g_pFunctions || s_Count != g_FunctionCount)
+    {
+        s_Known.clear();
+        for (int32_t i = 0; i < g_FunctionCount; ++i)
+            s_Known.push_back({reinterpret_cast<uintptr_t>(g_pFunctions[i].m_pFunction), i});
+        std::sort(s_Known.begin(), s_Known.end());
+        s_Table = g_pFunctions;
+        s_Count = g_FunctionCount;
+    }
+    const Known key{reinterpret_cast<uintptr_t>(routine), 0};
+    const auto found = std::lower_bound(s_Known.begin(), s_Known.end(), key);
+    return found != s_Known.end() && found->address == key.address ? &g_pFunctions[found->index] : nullptr;
+}
+
+CInstance* JS_BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target)
+{
+    if (!IsScriptObject(target)) return target;
+    const bool takesObjects =
+        (entry->m_Name[0] == '@' && entry->m_Name[1] == '@') || std::strcmp(entry->m_Name, "script_execute") == 0;
+    return takesObjects ? target : nullptr;
+}
+
+CInstance* JS_NativeTarget(JS_Native routine, CInstance* target)
+{
+    if (!IsScriptObject(target)) return target;
+    const BuiltinFunctionEntry* entry = JS_BuiltinOfRoutine(routine);
+    return entry != nullptr ? JS_BuiltinTarget(entry, target) : target;
+}
 
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments)
 {
-    if (function != nullptr)
+    const CallNesting nesting;
+    if (function != nullptr && nesting.entered)
     {
         if (CScript* script = ScriptOf(function))
         {
@@ -67,7 +152,10 @@ int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int3
             RunScript(script, self, result, activation, argumentCount, arguments, argumentsObject.pObj);
         }
         else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(function, "[[Call_Cpp]]")))
-            native(result, JS_AsSelf(self), JS_AsSelf(self), argumentCount, arguments);
+        {
+            CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
+            native(result, target, target, argumentCount, arguments);
+        }
     }
     return JS_ExceptionUnwinding() ? JS_EXCEPTION : JS_OK;
 }
@@ -99,6 +187,8 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
     }
     ZVObjectBase* getter = AccessorFunction(accessor, 0);
     if (getter == nullptr) return;
+    const CallNesting nesting;
+    if (!nesting.entered) return;
     if (CScript* script = ScriptOf(getter))
     {
         // A getter runs in its scope object itself: its locals live there.
@@ -108,9 +198,12 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
         RunScript(script, self, result, ScopeOf(getter), 0, nullptr, argumentsObject.pObj);
     }
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(getter, "[[Call_Cpp]]")))
-        native(result, JS_AsSelf(self), JS_AsSelf(self), 0, nullptr);
+    {
+        CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
+        native(result, target, target, 0, nullptr);
+    }
     else if (auto builtin = reinterpret_cast<JS_BuiltinGetter>(JS_InternalPointer(getter, "[[Call_Cpp_Builtin]]")))
-        builtin(JS_AsSelf(self), ARRAY_INDEX_NONE, result);
+        builtin(VariableTarget(self), ARRAY_INDEX_NONE, result);
 }
 
 void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
@@ -121,6 +214,8 @@ void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
     if (pair->m_SlotCount < 2 || pair->m_pSlots[1].Kind() == VALUE_UNSET) return;
     ZVObjectBase* setter = AccessorFunction(accessor, 1);
     if (setter == nullptr) return;
+    const CallNesting nesting;
+    if (!nesting.entered) return;
     RValue discarded;
     RValue_SetUndefined(&discarded);
     RValue argument = *value;
@@ -132,9 +227,12 @@ void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
         RunScript(script, self, &discarded, NewActivation(setter), 1, &argument, argumentsObject.pObj);
     }
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(setter, "[[Call_Cpp]]")))
-        native(&discarded, JS_AsSelf(self), JS_AsSelf(self), 1, &argument);
+    {
+        CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
+        native(&discarded, target, target, 1, &argument);
+    }
     else if (auto builtin = reinterpret_cast<JS_BuiltinSetter>(JS_InternalPointer(setter, "[[Call_Cpp_Builtin]]")))
-        builtin(JS_AsSelf(self), ARRAY_INDEX_NONE, value);
+        builtin(VariableTarget(self), ARRAY_INDEX_NONE, value);
     JS_Release(&discarded);
 }
 

@@ -376,6 +376,12 @@ void JS_ForgetInstanceAccessors()
     s_InstanceAccessors.clear();
 }
 
+void JS_MarkInstanceAccessors(uint8_t* marks, int32_t length)
+{
+    for (ZVObjectBase* pair : s_InstanceAccessors)
+        if (pair != nullptr) pair->Mark(marks, length);
+}
+
 ZVObjectBase* JS_CreateInstanceAccessors(JS_BuiltinGetter getter, JS_BuiltinSetter setter)
 {
     ZVObjectBase* pair = JS_NewAccessorPair();

@@ -151,15 +151,16 @@ void JS_SetNull(RValue* value)
 void JS_CopyValue(RValue* destination, const RValue* source)
 {
     if (destination == source) return;
-    JS_Release(destination);
-    RValue_SetUndefined(destination);
     // An owned pointer stays with its owner: the copy only points at it.
     if (source->Kind() == VALUE_PTR)
     {
+        JS_Release(destination);
         *destination = *source;
         destination->flags &= ~FLAG_OWNS_PTR;
         return;
     }
+    // The assignment counts the source before it lets go of what the destination held: the source may be a
+    // borrowed copy of that very value (a property written back with other attributes).
     RValueAssign(destination, source);
     destination->flags = source->flags;
 }

@@ -319,6 +319,12 @@ void JS_Object_toLocaleString(RValue* result, CInstance* self, CInstance*, int32
     RValue method;
     RValue_SetUndefined(&method);
     if (object != nullptr) JS_GetOwned(object, &method, "toString");
+    // A getter of toString that threw: its exception travels, not one of this method's own.
+    if (JS_ExceptionUnwinding())
+    {
+        JS_Release(&method);
+        return;
+    }
     if (!JS_IsCallable(&method))
     {
         JS_Release(&method);

@@ -572,7 +572,7 @@ void JS_PropertyIterator::Init(ZVObjectBase* object, uint32_t mask)
     m_WalkPrototypes = false;
     m_IncludeInternal = false;
     m_pOrigin = nullptr;
-    m_pChild.reset();
+    m_Walked.clear();
     ReleaseKeys(m_Keys);
     m_KeyIndex = 0;
     if (object == nullptr || object->m_pVariables == nullptr) return;
@@ -690,21 +690,23 @@ bool JS_PropertyIterator::Next(RValue* name)
             }
         }
         if (!m_WalkPrototypes || m_pObject == nullptr) return false;
-        if (m_pChild == nullptr)
+        // On to the prototype, in this iterator: a walk takes no native stack per prototype. A chain that leads
+        // back to an object already walked, or runs as deep as no chain walk goes, ends the walk.
+        m_Walked.insert(m_pObject);
+        ZVObjectBase* prototype = PrototypeOf(m_pObject);
+        if (prototype == nullptr || m_Walked.count(prototype) != 0 || m_Walked.size() >= size_t(kChainLimit))
         {
-            ZVObjectBase* prototype = PrototypeOf(m_pObject);
-            if (prototype == nullptr) return false;
-            m_pChild = std::make_unique<JS_PropertyIterator>();
-            m_pChild->Init(prototype, m_Mask);
-            m_pChild->m_WalkPrototypes = true;
-            m_pChild->m_IncludeInternal = m_IncludeInternal;
-            m_pChild->m_pOrigin = m_pOrigin != nullptr ? m_pOrigin : m_pObject;
+            m_WalkPrototypes = false;
+            return false;
         }
-        if (m_pChild->Next(name)) return true;
-        m_pChild.reset();
-        // A chain that leads back to itself ends the walk.
-        m_WalkPrototypes = false;
-        return false;
+        ZVObjectBase* const origin = m_pOrigin != nullptr ? m_pOrigin : m_pObject;
+        const bool includeInternal = m_IncludeInternal;
+        std::unordered_set<const ZVObjectBase*> walked = std::move(m_Walked);
+        Init(prototype, m_Mask);
+        m_WalkPrototypes = true;
+        m_IncludeInternal = includeInternal;
+        m_pOrigin = origin;
+        m_Walked = std::move(walked);
     }
 }
 

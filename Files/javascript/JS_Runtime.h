@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CInstance;
@@ -134,7 +135,9 @@ struct JS_PropertyIterator
     // may delete any entry, and a deleted entry that was not yet reached is not reported.
     std::vector<RValue> m_Keys;
     size_t m_KeyIndex = 0;
-    std::unique_ptr<JS_PropertyIterator> m_pChild; // the prototype's walk, while it runs
+    // The objects whose own properties the walk has reported, the prototype's walk taking the iterator over in
+    // place: a chain that leads back to one of them ends the walk.
+    std::unordered_set<const ZVObjectBase*> m_Walked;
 
     JS_PropertyIterator() = default;
     ~JS_PropertyIterator();
@@ -199,6 +202,16 @@ int32_t JS_SortCompareDefault(void* context, RValue* x, RValue* y);
 
 // --- Calls and arguments -------------------------------------------------------------------------------------
 
+struct BuiltinFunctionEntry;
+// The entry of the runner's built-in table whose routine this is, or null for a native of the runtime's own.
+const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine);
+// Self or other as a built-in of the table receives it. The runtime's own hooks (names beginning "@@") take a
+// script object for the this object, and script_execute hands self on as a function object's this; the
+// runner's other built-ins take self and other for instances, so a script object reaches them as none.
+CInstance* JS_BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target);
+// Self or other as a native receives it: a built-in of the runner's table as JS_BuiltinTarget gives it, a
+// native of the runtime's own as it comes.
+CInstance* JS_NativeTarget(JS_Native routine, CInstance* target);
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments);
 int32_t JS_CallValue(ZVObjectBase* self, RValue* result, const RValue* callee, int32_t argumentCount, RValue* arguments);
 // Calls the object's "toString" method when it has a callable one, the result going to result.
@@ -293,6 +306,8 @@ ZVObjectBase* JS_CreateInstanceAccessors(JS_BuiltinGetter getter, JS_BuiltinSett
 // Gives a new instance an accessor property for every built-in variable that does not live on the global object.
 void JS_AddInstanceAccessors(ZVObjectBase* instance);
 void JS_ForgetInstanceAccessors();
+// Marks the accessors that every instance shares, which the collector keeps while no instance holds them.
+void JS_MarkInstanceAccessors(uint8_t* marks, int32_t length);
 void JS_FromPropertyDescriptor(RValue* result, const RValue* property);
 void JS_Object_hasOwnProperty(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                               RValue* arguments);

@@ -76,6 +76,8 @@ void MarkRoots(uint8_t* marks, int32_t length)
                                  g_JSPrototypes.syntaxError, g_JSPrototypes.typeError, g_JSPrototypes.uriError,
                                  g_JSPrototypes.objectConstructor, g_JSPrototypes.names})
         if (object != nullptr) object->Mark(marks, length);
+    // The accessors of the built-in variables are made once and given to every instance made later.
+    JS_MarkInstanceAccessors(marks, length);
     MarkValue(g_JSException.value, marks, length);
     MarkDataStructures(marks, length);
     // Code that is running (a collection from inside a built-in) keeps its locals, callers and stack.

@@ -730,3 +730,32 @@ TEST(BytecodeScriptObjects, ArraysThatHoldThemselvesBecomeText)
     EXPECT_TRUE(errors.Reported("RangeError: Array nesting too deep to convert to text")) << errors.Report();
     JS_ResetExceptionState();
 }
+
+// A run that stops with an execution error inside a finally block, while its exception is still on its way,
+// leaves no exception behind: the next run's finally block that ends normally throws nothing.
+TEST(BytecodeScriptObjects, ARunStoppedInsideAFinallyLeavesNoExceptionBehind)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(3)); };
+    const std::string finallyHook = "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    VMTest::CBytecodeGame game(
+        Sources({{"stopped", Lines(finallyHook + "push.s \"old\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+                                                 "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 1|push.d 0|mod.d.d|"
+                                                 "popz.d|call.i @@finish_finally@@ 0|popz.v|end:")},
+                 {"next", Lines(finallyHook + "push.d 0|conv.d.v|b fin|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                                              "call.i @@finish_finally@@ 0|popz.v|push.s \"done\"|conv.s.v")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue first = game.Run(1);
+    ASSERT_TRUE(errors.Raised()) << "the division stops the first run";
+    errors.Reset();
+    RValue value = game.Run(2);
+    EXPECT_EQ(VMTest::Describe(value), "string done") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    EXPECT_FALSE(g_JSException.pending);
+    for (RValue* v : {&first, &value})
+        if (RValue_CanOwn(v)) RValueRelease(v);
+    JS_ResetExceptionState();
+}

@@ -1,5 +1,7 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/VM/VM_Exec.h"
+#include "Files/javascript/JS_Machine.h"
 #include "Platform/MemoryManager.h"
 
 #include <functional>
@@ -836,4 +838,51 @@ TEST_F(ObjectBuiltins, OwnPropertyQuestionsRunNoGetter)
     JS_Array_Construct(&made, nullptr, nullptr, 2, elements);
     EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("1")})), "bool 1");
     EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("2")})), "bool 0");
+}
+
+// Sealing and freezing write each property back with fewer attributes: a text that only the property holds
+// stays whole.
+TEST_F(ObjectBuiltins, SealingAndFreezingKeepATextOnlyThePropertyHolds)
+{
+    for (JS_Native restrict : {JS_Object_seal, JS_Object_freeze})
+    {
+        ZVObjectBase* o = Plain();
+        RValue text;
+        RValue_SetUndefined(&text);
+        ZVCreateString(&text, "held by the property alone");
+        Set(o, "s", text);
+        JS_Release(&text);
+        Call(restrict, nullptr, {Object(o)});
+        EXPECT_EQ(Thrown(), "");
+        const RValue stored = Own(o, "s");
+        ASSERT_EQ(stored.Kind(), VALUE_STRING);
+        EXPECT_EQ(stored.pRefString->m_refCount, 1);
+        EXPECT_STREQ(RValueStringPtr(&stored), "held by the property alone");
+    }
+}
+
+// Natives that call each other through function objects without end stop with the stack overflow error that a
+// script recursion gets, where they used up the native stack.
+TEST_F(ObjectBuiltins, NativesCallingThemselvesWithoutEndStopWithAStackOverflow)
+{
+    // Inside running code with no try block, as a game's code makes such objects.
+    static VMMachine s_Running;
+    const JSMachineHooks saved = g_JSMachineHooks;
+    g_JSMachineHooks.CurrentMachine = [] { return &s_Running; };
+    ZVObjectBase* o = Plain();
+    Set(o, "toString", Object(Function(JS_Object_toLocaleString)));
+    Call(JS_Object_toLocaleString, o);
+    EXPECT_EQ(Thrown(), "RangeError: Stack overflow...");
+    // A getter of toString that reads toString again calls no function object at all.
+    ZVObjectBase* got = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(JS_Object_toLocaleString);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    got->AddObjectProperty("toString", pair, JS_ATTR_ALL);
+    Call(JS_Object_toLocaleString, got);
+    EXPECT_EQ(Thrown(), "RangeError: Stack overflow...");
+    // The bound leaves room for the next call.
+    EXPECT_EQ(Call(JS_Object_toLocaleString, Plain()).Kind(), VALUE_STRING);
+    EXPECT_EQ(Thrown(), "");
+    g_JSMachineHooks = saved;
 }

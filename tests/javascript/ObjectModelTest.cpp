@@ -2,6 +2,9 @@
 #include "tests/javascript/RuntimeWorld.h"
 
 #include "Files/Code/VariableList.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Variable/BuiltinVariable.h"
 
 #include <json-c/json.h>
 
@@ -44,6 +47,45 @@ RValue Data(double d, uint32_t attributes)
     RValue v = RuntimeWorld::Real(d);
     v.flags = attributes;
     return v;
+}
+
+// A runner built-in of the table that records what it receives as self and other: "none", "instance" or
+// "object" for what is no instance.
+std::string s_TargetsSeen;
+
+std::string TargetText(CInstance* target)
+{
+    const ZVObjectBase* object = JS_SelfObject(target);
+    if (object == nullptr) return "none";
+    return object->m_ObjectKind == OBJECT_KIND_INSTANCE ? "instance" : "object";
+}
+
+void RecordTargets(RValue* result, CInstance* self, CInstance* other, int32_t, RValue*)
+{
+    s_TargetsSeen = TargetText(self) + "," + TargetText(other);
+    JS_SetReal(result, 1);
+}
+
+bool RecordVariableGet(CInstance* self, int32_t, RValue* result)
+{
+    s_TargetsSeen = "get " + TargetText(self);
+    if (self == nullptr) return false;
+    JS_SetReal(result, 5);
+    return true;
+}
+
+bool RecordVariableSet(CInstance* self, int32_t, const RValue*)
+{
+    s_TargetsSeen = "set " + TargetText(self);
+    return self != nullptr;
+}
+
+// The routine of a runner built-in, registered once for the process.
+JS_Native RegisteredRecorder(const char* name)
+{
+    int32_t id = 0;
+    if (!Code_Function_Find(name, &id)) Function_Add(name, RecordTargets, -1, false);
+    return RecordTargets;
 }
 
 using ObjectModel = RuntimeWorld;
@@ -454,6 +496,71 @@ TEST_F(ObjectModel, NativeCallsGetThisAsSelf)
     EXPECT_EQ(JS_CallValue(self, &result, &number, 0, nullptr), JS_NOT_CONVERTIBLE);
 }
 
+TEST_F(ObjectModel, RunnerBuiltinsCalledOnAScriptObjectGetNoInstance)
+{
+    ZVObjectBase* builtin = JS_NewNativeFunction(RegisteredRecorder("test_js_targets"), 0, false);
+    ZVObjectBase* object = NewObject();
+    RValue result;
+    RValue_SetUndefined(&result);
+
+    s_TargetsSeen.clear();
+    EXPECT_EQ(JS_Call(object, &result, builtin, 0, nullptr), JS_OK);
+    EXPECT_EQ(s_TargetsSeen, "none,none") << "a call with the object as this";
+
+    RValue thisValue = Object(object);
+    s_TargetsSeen.clear();
+    RValue_SetUndefined(&result);
+    JS_FunctionPrototype_call(&result, JS_AsSelf(builtin), JS_AsSelf(builtin), 1, &thisValue);
+    EXPECT_EQ(s_TargetsSeen, "none,none") << "Function.prototype.call";
+    s_TargetsSeen.clear();
+    JS_FunctionPrototype_apply(&result, JS_AsSelf(builtin), JS_AsSelf(builtin), 1, &thisValue);
+    EXPECT_EQ(s_TargetsSeen, "none,none") << "Function.prototype.apply";
+
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        pair->m_pSlots[i].pObj = builtin;
+        pair->m_pSlots[i].kind = VALUE_ACCESSOR;
+    }
+    RValue accessor = Object(pair);
+    s_TargetsSeen.clear();
+    RValue_SetUndefined(&result);
+    JS_CallGetter(object, &result, &accessor);
+    EXPECT_EQ(s_TargetsSeen, "none,none") << "a getter";
+    s_TargetsSeen.clear();
+    const RValue two = Real(2);
+    JS_CallSetter(object, &two, &accessor);
+    EXPECT_EQ(s_TargetsSeen, "none,none") << "a setter";
+
+    // A built-in variable's accessor, inherited or copied onto an object that is no instance, reads and writes
+    // no instance.
+    ZVObjectBase* variable = JS_CreateInstanceAccessors(RecordVariableGet, RecordVariableSet);
+    RValue variableAccessor = Object(variable);
+    s_TargetsSeen.clear();
+    RValue_SetUndefined(&result);
+    JS_CallGetter(object, &result, &variableAccessor);
+    EXPECT_EQ(s_TargetsSeen, "get none");
+    s_TargetsSeen.clear();
+    JS_CallSetter(object, &two, &variableAccessor);
+    EXPECT_EQ(s_TargetsSeen, "set none");
+
+    // An instance stays the instance, and the runtime's own natives still take the object as this.
+    auto* instance = new CInstance(0.0f, 0.0f, 100001, -1, false);
+    s_TargetsSeen.clear();
+    EXPECT_EQ(JS_Call(instance, &result, builtin, 0, nullptr), JS_OK);
+    EXPECT_EQ(s_TargetsSeen, "instance,instance");
+    s_TargetsSeen.clear();
+    RValue_SetUndefined(&result);
+    JS_CallGetter(instance, &result, &variableAccessor);
+    EXPECT_EQ(s_TargetsSeen, "get instance");
+    EXPECT_EQ(Show(result), "real 5");
+    delete instance;
+    ZVObjectBase* own = JS_NewNativeFunction(CountCalls, 0, false);
+    s_NativeSelf = nullptr;
+    EXPECT_EQ(JS_Call(object, &result, own, 0, nullptr), JS_OK);
+    EXPECT_EQ(s_NativeSelf, object);
+}
+
 TEST_F(ObjectModel, ObjectLiteralsJsonAndDescriptorsMakeTheirProperties)
 {
     RValue pairs[4] = {Text("a"), Real(1), Text("a"), Real(2)};
@@ -562,4 +669,83 @@ TEST_F(ObjectModel, AWalkReportsAnInheritedAccessorWithoutRunningIt)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"counted", "made"}));
     EXPECT_EQ(s_NativeCalls, 0) << "no getter runs";
+}
+
+TEST_F(ObjectModel, InstanceAccessorsOutliveACollectionWithNoInstance)
+{
+    const bool registered = g_BuiltinVariableCount > 0;
+    if (!registered) BuiltinVariables_Init();
+    auto* first = new CInstance(3.0f, 4.0f, 100001, -1, false);
+    ASSERT_NE(JS_OwnMapEntry(first, "x"), nullptr) << "instances get accessors for their built-in variables";
+    EXPECT_EQ(Get(first, "x"), "real 3");
+    delete first;
+    // A frame with no instance: nothing holds the shared accessors but the runtime itself.
+    ZVObject_Collect();
+    auto* second = new CInstance(7.0f, 8.0f, 100002, -1, false);
+    const RValue* accessor = JS_OwnMapEntry(second, "x");
+    ASSERT_NE(accessor, nullptr);
+    EXPECT_TRUE(JS_IsAccessorValue(accessor));
+    EXPECT_EQ(Get(second, "x"), "real 7");
+    delete second;
+    // What the collection gave back to the pool goes, so that later tests take objects made new.
+    ZVObjectPool_Free();
+    if (!registered) BuiltinVariables_Clear();
+}
+
+TEST_F(ObjectModel, AnInstanceReadBackKeepsTheAccessorsOfItsBuiltinVariables)
+{
+    const bool registered = g_BuiltinVariableCount > 0;
+    if (!registered) BuiltinVariables_Init();
+    auto* saved = new CInstance(3.0f, 4.0f, 100001, -1, false);
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    saved->Serialise(&buffer);
+    delete saved;
+    buffer.Seek(0, 0);
+    auto* loaded = new CInstance(0.0f, 0.0f, 100002, -1, false);
+    ASSERT_TRUE(loaded->Deserialise(&buffer, false));
+    const RValue* accessor = JS_OwnMapEntry(loaded, "x");
+    ASSERT_NE(accessor, nullptr);
+    EXPECT_TRUE(JS_IsAccessorValue(accessor));
+    EXPECT_EQ(Get(loaded, "x"), "real 3");
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+    delete loaded;
+    if (!registered) BuiltinVariables_Clear();
+}
+
+// A prototype chain that leads back into itself, or runs deeper than any chain walk goes, ends a for-in walk:
+// each name is reported once and the walk takes no native stack per prototype.
+TEST_F(ObjectModel, AForInWalkEndsOnALoopedOrVeryLongPrototypeChain)
+{
+    ZVObjectBase* a = NewObject();
+    ZVObjectBase* b = NewObject();
+    a->AddRealProperty("inA", 1, JS_ATTR_ALL);
+    b->AddRealProperty("inB", 2, JS_ATTR_ALL);
+    a->AddObjectProperty("[[Prototype]]", b, JS_ATTR_HIDDEN);
+    b->AddObjectProperty("[[Prototype]]", a, JS_ATTR_HIDDEN);
+    const auto names = [](ZVObjectBase* object) {
+        JS_PropertyIterator it;
+        it.Init(object, FLAG_ENUMERABLE);
+        it.m_WalkPrototypes = true;
+        std::vector<std::string> out;
+        RValue name;
+        RValue_SetUndefined(&name);
+        while (it.Next(&name))
+        {
+            out.emplace_back(RValueStringPtr(&name));
+            JS_Release(&name);
+            RValue_SetUndefined(&name);
+        }
+        return out;
+    };
+    EXPECT_EQ(names(a), (std::vector<std::string>{"inA", "inB"}));
+
+    ZVObjectBase* deep = NewObject();
+    deep->AddRealProperty("bottom", 3, JS_ATTR_ALL);
+    for (int32_t i = 0; i < 20000; ++i)
+    {
+        ZVObjectBase* next = NewObject();
+        next->AddObjectProperty("[[Prototype]]", deep, JS_ATTR_HIDDEN);
+        deep = next;
+    }
+    EXPECT_TRUE(names(deep).empty()) << "the bottom lies beyond the walk's reach";
 }
