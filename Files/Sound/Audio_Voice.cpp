@@ -175,7 +175,13 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
     CAudioSound* sound = Audio_GetSound(soundId);
     const bool ogg = sound != nullptr && sound->IsStreamedOrCompressed();
     if (sound != nullptr && sound->m_IsPlayQueue)
-        if (CAudioVoice* voice = Audio_FindQueueVoice(soundId)) return voice;
+        if (CAudioVoice* voice = Audio_FindQueueVoice(soundId))
+        {
+            // Every play of the queue takes this voice again and places it anew: it leaves the emitter of the
+            // play before, which would otherwise go on moving it and stop it when freed.
+            if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+            return voice;
+        }
     for (CAudioVoice* voice : g_Audio.voices)
     {
         const uint32_t source = Voice_Source(voice);
