@@ -361,6 +361,10 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
     voice->m_Loop = loop;
     voice->m_Priority = priority;
     alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
+    // The source's own falloff, not what a positioned sound played there before left: a factor below 1 would
+    // raise a sound at the listener's place above its gain.
+    alSourcef(source, AL_REFERENCE_DISTANCE, 1.0f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
     alSourcef(source, AL_GAIN, sound->m_Gain);
     alSourcef(source, AL_PITCH, sound->m_Pitch);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
