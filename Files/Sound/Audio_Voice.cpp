@@ -191,7 +191,12 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
             alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
             if (queued > 0) continue;
         }
-        if (!voice->m_Active) return voice;
+        if (!voice->m_Active)
+        {
+            // A sound that could not start on an emitter left its free voice in the emitter's list.
+            if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+            return voice;
+        }
         if (!voice->m_Ogg)
         {
             const ALint state = SourceState(source);

@@ -63,3 +63,32 @@ TEST(AudioEmitterVoices, AQueuePlayedOnAnotherEmitterLeavesTheFirst)
     Audio_FreePlayQueue(queue);
     Buffer_Delete(buffer);
 }
+
+// A sound that could not start on an emitter (its data did not load) leaves its voice free; the next sound that
+// takes that voice plays without the emitter: not moved to its place, not given its gain.
+TEST(AudioEmitterVoices, AVoiceThatDidNotStartOnAnEmitterIsFreeOfIt)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_broken", 101, 0), Sound("snd_a", 101, 1)};
+    spec.audio = {std::vector<uint8_t>{'n', 'o', ' ', 'w', 'a', 'v', 'e'}, Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterPosition(emitter, 100, 0, 0);
+    Audio_SetEmitterGain(emitter, 0.25f);
+    testing::internal::CaptureStdout();
+    Audio_PlaySound(emitter, 0, false, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(g_Audio.voices.size(), 1u);
+    ASSERT_FALSE(g_Audio.voices[0]->m_Active) << "nothing plays";
+    const int32_t id = Audio_PlaySimpleSound(1, 0, true);
+    ASSERT_EQ(Audio_FindVoice(id), g_Audio.voices[0]) << "the free voice is taken";
+    EXPECT_EQ(g_Audio.voices[0]->m_pEmitter, nullptr);
+    Ticks(1);
+    ALfloat position[3] = {1, 1, 1};
+    alGetSourcefv(Voice_Source(g_Audio.voices[0]), AL_POSITION, position);
+    EXPECT_EQ(position[0], 0.0f) << "the sound stays at the listener";
+    EXPECT_FLOAT_EQ(SourceGain(id), 1.0f);
+    Audio_FreeEmitter(emitter);
+    EXPECT_EQ(Audio_FindVoice(id), g_Audio.voices[0]) << "freeing the emitter leaves it playing";
+}
