@@ -1,5 +1,6 @@
 // Positions, velocities and the listener gain beyond the range of a float reach the device as
-// the largest float of their sign, and the frame's update of the listener and the emitters takes them.
+// the largest float of their sign, and the frame's update of the listener and the emitters takes them; a
+// falloff the device would refuse is not taken at all.
 #include "AudioFixture.h"
 
 #include "Files/Base/Code_Function.h"
