@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 
 using namespace AudioFixture;
@@ -142,7 +143,7 @@ TEST_F(AudioDebugView, ASourceOfAHugeGainIsDrawnLikeAnyOther)
     g_OverlayFlags = DEBUG_OVERLAY_AUDIO;
     const int32_t voice = Audio_PlaySimpleSound(0, 0.0f, true);
     ASSERT_GT(voice, 0);
-    for (const float gain : {1e39f, 40000.0f})
+    for (const float gain : {std::numeric_limits<float>::infinity(), 40000.0f})
     {
         Audio_SetGain(voice, gain, 0);
         Ticks(1);
