@@ -2,6 +2,7 @@
 // source of the pool with its queue, and the members of one sync group.
 #include "Files/Debug/AudioOverlay.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -77,7 +78,7 @@ void Audio_DebugDraw()
         x += w3;
         DebugOverlay_Print(x, line, outline, kWhite, "%d", queued);
         x += w3;
-        DebugOverlay_Print(x, line, outline, kWhite, "%d", int32_t(gain * 65536.0f));
+        DebugOverlay_Print(x, line, outline, kWhite, "%d", Real_ClampInt32(double(gain) * 65536.0));
         x += w5;
         DebugOverlay_Print(x, line, outline, kWhite, "%08x", uint32_t(offset));
         x += w8;

@@ -303,6 +303,9 @@ void Audio_SetEmitterFalloff(int32_t index, float reference, float maximum, floa
     if (!g_Options.audioEngine) return;
     CAudioEmitter* emitter = Audio_GetEmitter(index);
     if (emitter == nullptr) return;
+    // The device refuses a distance or factor below 0 or not a number and keeps what the source had, which may
+    // be another sound's: such a falloff is refused here as well, as a gain or pitch below 0 is.
+    if (!(reference >= 0.0f && maximum >= 0.0f && factor >= 0.0f)) return;
     emitter->m_FalloffReference = reference;
     emitter->m_FalloffMaximum = maximum;
     emitter->m_FalloffFactor = factor;

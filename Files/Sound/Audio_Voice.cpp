@@ -175,7 +175,13 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
     CAudioSound* sound = Audio_GetSound(soundId);
     const bool ogg = sound != nullptr && sound->IsStreamedOrCompressed();
     if (sound != nullptr && sound->m_IsPlayQueue)
-        if (CAudioVoice* voice = Audio_FindQueueVoice(soundId)) return voice;
+        if (CAudioVoice* voice = Audio_FindQueueVoice(soundId))
+        {
+            // Every play of the queue takes this voice again and places it anew: it leaves the emitter of the
+            // play before, which would otherwise go on moving it and stop it when freed.
+            if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+            return voice;
+        }
     for (CAudioVoice* voice : g_Audio.voices)
     {
         const uint32_t source = Voice_Source(voice);
@@ -185,7 +191,12 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
             alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
             if (queued > 0) continue;
         }
-        if (!voice->m_Active) return voice;
+        if (!voice->m_Active)
+        {
+            // A sound that could not start on an emitter left its free voice in the emitter's list.
+            if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+            return voice;
+        }
         if (!voice->m_Ogg)
         {
             const ALint state = SourceState(source);
@@ -355,6 +366,10 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
     voice->m_Loop = loop;
     voice->m_Priority = priority;
     alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
+    // The source's own falloff, not what a positioned sound played there before left: a factor below 1 would
+    // raise a sound at the listener's place above its gain.
+    alSourcef(source, AL_REFERENCE_DISTANCE, 1.0f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1.0f);
     alSourcef(source, AL_GAIN, sound->m_Gain);
     alSourcef(source, AL_PITCH, sound->m_Pitch);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <thread>
 
 using namespace AudioFixture;
@@ -128,6 +129,30 @@ TEST_F(AudioDebugView, OneLinePerPlayingSourceWithItsQueueAndMarker)
     EXPECT_GT(Count(p, box + 38, box + 50, 100, 100 + line, Hue(0xFF0000)), 3) << "the box's index label";
     EXPECT_EQ(Count(p, 0, kW, 100 + line + 1, kH, NotBlack), 0) << "one line: one playing source";
     EXPECT_EQ(Count(p, 0, kW, 0, 98, NotBlack), 0) << "the view starts at y 100";
+}
+
+// A source whose gain is far above 1 (a gain set at the largest float, or an emitter's infinite one) has its line
+// too: the gain column is held to what the integer it is written as can show.
+TEST_F(AudioDebugView, ASourceOfAHugeGainIsDrawnLikeAnyOther)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_loop", 101, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    g_OverlayFlags = DEBUG_OVERLAY_AUDIO;
+    const int32_t voice = Audio_PlaySimpleSound(0, 0.0f, true);
+    ASSERT_GT(voice, 0);
+    for (const float gain : {std::numeric_limits<float>::infinity(), 40000.0f})
+    {
+        Audio_SetGain(voice, gain, 0);
+        Ticks(1);
+        ASSERT_GT(SourceGain(voice), 30000.0f) << gain;
+        const std::vector<uint32_t> p = Frame();
+        ASSERT_FALSE(p.empty());
+        const int32_t line = int32_t(DebugOverlay_GetLineHeight());
+        EXPECT_GT(Count(p, 10, kW, 100, 100 + line, NotBlack), 20) << gain;
+    }
 }
 
 TEST_F(AudioDebugView, SyncGroupLinesTakeTheirColourFromGainAndGroupState)

@@ -62,3 +62,31 @@ TEST(AudioRender, PitchTwoDoublesTheZeroCrossings)
     const int32_t doubled = ZeroCrossings(Render(8820));
     EXPECT_NEAR(double(doubled) / normal, 2.0, 0.1);
 }
+
+// A sound played without a position is heard at its own gain whatever the source it takes played before: the
+// falloff a positioned sound left there (a factor below 1 raises a sound at the listener's place) is not applied.
+TEST(AudioRender, ASoundWithoutAPositionIsNotRaisedByTheFalloffBeforeIt)
+{
+    GameSpec spec = Square();
+    spec.sounds = {Sound("snd_square", 101, 0, 0, 0.25f)};
+    CAudioGame game(spec, false, true);
+    if (!game.loopback) GTEST_SKIP() << "the OpenAL loopback extension is missing";
+    ASSERT_TRUE(game.loaded) << game.log;
+    Audio_PlaySimpleSound(0, 0, true);
+    Render(4096);
+    const int32_t alone = Peak(Render(4410));
+    ASSERT_GT(alone, 1000);
+    for (const float factor : {0.5f, 0.9f})
+    {
+        Audio_StopAll(true);
+        Ticks(1);
+        Audio_PlaySoundAt(0, 0, 0, 0, 100, 1000, factor, true, 0);
+        Render(1024);
+        Audio_StopAll(true);
+        Ticks(1);
+        ASSERT_GT(Audio_PlaySimpleSound(0, 0, true), AUDIO_VOICE_BASE);
+        ASSERT_EQ(g_Audio.voices.size(), 1u) << "the same source plays it";
+        Render(4096);
+        EXPECT_NEAR(double(Peak(Render(4410))) / alone, 1.0, 0.05) << "after a falloff factor of " << factor;
+    }
+}

@@ -1,5 +1,6 @@
 // Positions, velocities and the listener gain beyond the range of a float reach the device as
-// the largest float of their sign, and the frame's update of the listener and the emitters takes them.
+// the largest float of their sign, and the frame's update of the listener and the emitters takes them; a
+// falloff the device would refuse is not taken at all.
 #include "AudioFixture.h"
 
 #include "Files/Base/Code_Function.h"
@@ -12,6 +13,8 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace AudioFixture;
@@ -112,4 +115,47 @@ TEST(AudioSpatialRange, ASoundPlayedFarAwayIsPlacedThereNotWhereItsSourceLastWas
         Ticks(1);
     }
     Function_Free();
+}
+
+// A falloff the device would refuse (a distance or factor below 0 or no number) leaves the emitter's falloff as
+// it was, as a gain or pitch below 0 does: a sound played on it then falls off by the emitter's distances, not by
+// those the sound before it left on its source.
+TEST(AudioSpatialRange, AFalloffTheDeviceRefusesKeepsTheEmittersOwn)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_mono", 101, 0)};
+    spec.audio = {Wav(1, 44100, 44100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> refused = {{-1, 500, 2},  {50, -500, 2}, {50, 500, -2},
+                                                      {nan, 500, 2}, {50, nan, 2},  {50, 500, nan}};
+    for (const std::vector<double>& falloff : refused)
+    {
+        const std::string row = ::testing::PrintToString(falloff);
+        // The sound before leaves falloff values of its own on the source the next play takes.
+        const int32_t before = Audio_PlaySoundAt(0, 0, 0, 0, 7, 70, 0.5f, false, 0);
+        Audio_StopAll(true);
+        const int32_t emitter = Audio_CreateEmitter();
+        Audio_SetEmitterFalloff(emitter, 30, 300, 3);
+        Audio_SetEmitterFalloff(emitter, float(falloff[0]), float(falloff[1]), float(falloff[2]));
+        testing::internal::CaptureStdout();
+        const int32_t id = Audio_PlaySound(emitter, 0, true, 0);
+        Ticks(1);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(Audio_FindVoice(id), nullptr) << row;
+        ASSERT_EQ(Voice_Source(Audio_FindVoice(id)), Voice_Source(g_Audio.voices[0])) << row << " " << before;
+        const ALuint source = Voice_Source(Audio_FindVoice(id));
+        ALfloat reference = 0, maximum = 0, factor = 0;
+        alGetSourcef(source, AL_REFERENCE_DISTANCE, &reference);
+        alGetSourcef(source, AL_MAX_DISTANCE, &maximum);
+        alGetSourcef(source, AL_ROLLOFF_FACTOR, &factor);
+        EXPECT_EQ(reference, 30.0f) << row;
+        EXPECT_EQ(maximum, 300.0f) << row;
+        EXPECT_EQ(factor, 3.0f) << row;
+        EXPECT_EQ(log.find("Error"), std::string::npos) << row << "\n" << log;
+        Audio_FreeEmitter(emitter);
+        Audio_StopAll(true);
+        Ticks(1);
+    }
 }

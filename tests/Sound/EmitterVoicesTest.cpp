@@ -1,0 +1,94 @@
+// The voices an emitter lists are the ones playing on it: a play queue's voice, which every play of the queue
+// takes again, belongs to the emitter of its latest play alone.
+#include "AudioFixture.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace AudioFixture;
+
+TEST(AudioEmitterVoices, AQueuePlayedOnAnotherEmitterLeavesTheFirst)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t buffer = Buffer_Create(88200, BUFFER_FIXED, 1);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    for (int i = 0; i < 3; ++i)
+        Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t first = Audio_CreateEmitter(), second = Audio_CreateEmitter();
+    Audio_SetEmitterPosition(first, 100, 0, 0);
+    Audio_SetEmitterPosition(second, -100, 0, 0);
+    Audio_SetEmitterGain(first, 0.25f);
+    ASSERT_GT(Audio_PlaySound(first, queue, false, 0), AUDIO_VOICE_BASE);
+    const int32_t id = Audio_PlaySound(second, queue, false, 0);
+    testing::internal::GetCapturedStdout();
+    CAudioVoice* voice = Audio_FindVoice(id);
+    ASSERT_NE(voice, nullptr);
+    const std::vector<CAudioVoice*>& listed = g_AudioEmitters[size_t(first)]->m_Voices;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), voice), 0) << "the first emitter no longer lists the voice";
+    Ticks(1);
+    ALfloat position[3] = {};
+    alGetSourcefv(Voice_Source(voice), AL_POSITION, position);
+    EXPECT_EQ(position[0], -100.0f) << "the voice follows the emitter it plays on";
+    EXPECT_FLOAT_EQ(SourceGain(id), 1.0f) << "and takes that emitter's gain";
+    Audio_FreeEmitter(first);
+    EXPECT_EQ(voice->m_Stopping, 0) << "freeing the first emitter does not stop what plays on the second";
+    EXPECT_EQ(Audio_FindVoice(id), voice);
+
+    // A queue played without an emitter after playing on one leaves it too.
+    const int32_t third = Audio_CreateEmitter();
+    Audio_SetEmitterGain(third, 0.25f);
+    Audio_StopAll(true);
+    testing::internal::CaptureStdout();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    Audio_PlaySound(third, queue, false, 0);
+    alSourceStop(Voice_Source(voice));
+    const int32_t simple = Audio_PlaySimpleSound(queue, 0, false);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Audio_FindVoice(simple), voice);
+    EXPECT_EQ(voice->m_pEmitter, nullptr);
+    Ticks(1);
+    EXPECT_FLOAT_EQ(SourceGain(simple), 1.0f) << "the emitter's gain is not applied to a sound played without it";
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
+// A sound that could not start on an emitter (its data did not load) leaves its voice free; the next sound that
+// takes that voice plays without the emitter: not moved to its place, not given its gain.
+TEST(AudioEmitterVoices, AVoiceThatDidNotStartOnAnEmitterIsFreeOfIt)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_broken", 101, 0), Sound("snd_a", 101, 1)};
+    spec.audio = {std::vector<uint8_t>{'n', 'o', ' ', 'w', 'a', 'v', 'e'}, Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterPosition(emitter, 100, 0, 0);
+    Audio_SetEmitterGain(emitter, 0.25f);
+    testing::internal::CaptureStdout();
+    Audio_PlaySound(emitter, 0, false, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(g_Audio.voices.size(), 1u);
+    ASSERT_FALSE(g_Audio.voices[0]->m_Active) << "nothing plays";
+    const int32_t id = Audio_PlaySimpleSound(1, 0, true);
+    ASSERT_EQ(Audio_FindVoice(id), g_Audio.voices[0]) << "the free voice is taken";
+    EXPECT_EQ(g_Audio.voices[0]->m_pEmitter, nullptr);
+    Ticks(1);
+    ALfloat position[3] = {1, 1, 1};
+    alGetSourcefv(Voice_Source(g_Audio.voices[0]), AL_POSITION, position);
+    EXPECT_EQ(position[0], 0.0f) << "the sound stays at the listener";
+    EXPECT_FLOAT_EQ(SourceGain(id), 1.0f);
+    Audio_FreeEmitter(emitter);
+    EXPECT_EQ(Audio_FindVoice(id), g_Audio.voices[0]) << "freeing the emitter leaves it playing";
+}
