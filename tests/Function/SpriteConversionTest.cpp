@@ -1,49 +1,19 @@
 // Sprite and background built-ins given a script object whose valueOf deletes the sprite or background the
 // call names: the call does nothing once the conversion has run.
-#include "Files/Background/Background_Main.h"
-#include "Files/Function/FunctionServices.h"
-#include "Files/Graphics_API/Surface.h"
-#include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Function/BuiltinCall.h"
-#include "tests/Graphics_API/DeviceRunnerFixture.h"
-#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/Function/SpriteStripFixture.h"
 #include "tests/fixtures/ValueOfObject.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace
 {
-class SpriteConversions : public DeviceRunnerFixture
+class SpriteConversions : public SpriteStripFixture
 {
 protected:
-    void SetUp() override
-    {
-        DeviceRunnerFixture::SetUp();
-        if (IsSkipped()) return;
-        static const bool registered = (Function_Resource_Init(), true);
-        (void)registered;
-        m_Folder = std::filesystem::temp_directory_path() / ("sprite-conversion-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_Folder);
-        Run_SetSaveDirectory((m_Folder.string() + "/").c_str());
-        std::vector<uint8_t> rgba;
-        for (int32_t i = 0; i < 8 * 4; ++i)
-            rgba.insert(rgba.end(), {uint8_t(i), 0, 200, 255});
-        ASSERT_TRUE(Fixture::WriteFile((m_Folder / "strip.png").string(), Pack::MakePng(8, 4, rgba)));
-    }
-    void TearDown() override
-    {
-        Sprite_FreeAll();
-        Background_FreeAll();
-        Surface_FreeAll();
-        Run_SetSaveDirectory("");
-        std::filesystem::remove_all(m_Folder);
-        DeviceRunnerFixture::TearDown();
-    }
+    void SetUp() override { SetUpStrip("sprite-conversion", 8); }
     double AddStrip()
     {
         BuiltinCall::Str strip("strip.png");
@@ -51,7 +21,6 @@ protected:
                                                 BuiltinCall::R(0), BuiltinCall::R(0)})
             .Real();
     }
-    std::filesystem::path m_Folder;
 };
 } // namespace
 

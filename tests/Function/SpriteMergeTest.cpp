@@ -1,16 +1,10 @@
 // Merging a sprite into itself appends its own frames once.
-#include "Files/Function/FunctionServices.h"
-#include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Function/BuiltinCall.h"
-#include "tests/Graphics_API/DeviceRunnerFixture.h"
-#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/Function/SpriteStripFixture.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -18,31 +12,10 @@ using BuiltinCall::Str;
 
 namespace
 {
-class SpriteMerge : public DeviceRunnerFixture
+class SpriteMerge : public SpriteStripFixture
 {
 protected:
-    void SetUp() override
-    {
-        DeviceRunnerFixture::SetUp();
-        if (IsSkipped()) return;
-        static const bool registered = (Function_Resource_Init(), true);
-        (void)registered;
-        m_Folder = std::filesystem::temp_directory_path() / ("sprite-merge-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_Folder);
-        Run_SetSaveDirectory((m_Folder.string() + "/").c_str());
-        std::vector<uint8_t> rgba;
-        for (int32_t i = 0; i < 12 * 4; ++i)
-            rgba.insert(rgba.end(), {uint8_t(i), 0, 200, 255});
-        ASSERT_TRUE(Fixture::WriteFile((m_Folder / "strip.png").string(), Pack::MakePng(12, 4, rgba)));
-    }
-    void TearDown() override
-    {
-        Sprite_FreeAll();
-        Run_SetSaveDirectory("");
-        std::filesystem::remove_all(m_Folder);
-        DeviceRunnerFixture::TearDown();
-    }
-    std::filesystem::path m_Folder;
+    void SetUp() override { SetUpStrip("sprite-merge", 12); }
 };
 } // namespace
 
