@@ -209,7 +209,13 @@ void Window_SetSize(int32_t width, int32_t height)
     if (width <= 0 || height <= 0) return;
     g_RequestedWidth = width;
     g_RequestedHeight = height;
-    if (g_FullScreen) return;
+    if (g_FullScreen)
+    {
+        // The windowed size to return to: a reset made in full screen before leaving it takes the request.
+        g_PendingWidth = width;
+        g_PendingHeight = height;
+        return;
+    }
     RECT r{};
     if (g_hMainWindow != nullptr && GetClientRect(g_hMainWindow, &r) && r.right == width && r.bottom == height)
         return;

@@ -222,3 +222,20 @@ TEST_P(DeviceResetTest, TheSizeAskedForBeforeFullScreenIsTheSizeLeavingItGives)
     EXPECT_EQ(g_BackBufferWidth, 100);
     EXPECT_EQ(g_BackBufferHeight, 80);
 }
+
+// A window size the game asks for while in full screen is the size leaving it gives, also when another reset in
+// full screen (a display_reset, the display's own size followed) came between the two.
+TEST_P(DeviceResetTest, TheSizeAskedForInFullScreenIsTheSizeLeavingItGivesAfterAnotherReset)
+{
+    HostWindow_SetRealSizeOverride(WindowKeepsItsSize);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetSize(100, 80);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    HostWindow_SetRealSizeOverride(nullptr);
+    EXPECT_EQ(g_BackBufferWidth, 100);
+    EXPECT_EQ(g_BackBufferHeight, 80);
+}
