@@ -149,6 +149,13 @@ TEST_F(WindowLayer, SeveralViewsTakeTheHighestThatContainsThePointElseTheLowest)
     EXPECT_EQ(Window_GetViewsMouseX(0), 4780) << "contained by none: the lowest counted view's result stands";
     EXPECT_EQ(Window_GetViewsMouseX(10), 0) << "device above 9";
 
+    // View 1 now has an empty port over the region view 2's result falls in: it converts nothing, so it is no
+    // answer, and the point goes on to view 0 below it.
+    views[0]->enabled = 1;
+    views[2]->surfaceId = -1;
+    ViewMouse_Set(1, 320, 0, 0, 0, 8000, 0, 1280, 480, 0, -1);
+    EXPECT_EQ(Window_GetViewsMouseX(0), 100) << "a view with an empty port is passed over";
+
     ViewMouse_Clear();
     room.m_Width = 1280;
     EXPECT_EQ(Window_GetViewsMouseX(0), 200) << "no views: scaled to the room";
