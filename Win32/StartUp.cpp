@@ -28,6 +28,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Main.h"
@@ -103,6 +104,7 @@ bool Run_InitSubsystems()
     BuiltinVariables_Init();
     Path_Init();
     HighScore_Init();
+    Window_ResetForGame();
     Run_ClearQueues();
     // The header pass registers the built-in functions through the loader's hook.
     g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;

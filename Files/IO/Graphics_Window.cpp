@@ -140,6 +140,13 @@ int32_t CursorSlot(int32_t constant)
 }
 } // namespace
 
+void Window_ResetForGame()
+{
+    s_CursorConstant = 0;
+    s_BaseWidth = s_BaseHeight = -1;
+    g_WindowMinWidth = g_WindowMaxWidth = g_WindowMinHeight = g_WindowMaxHeight = -1;
+}
+
 void Window_SetFullscreen(bool on)
 {
     if (g_FullScreen == on) return;

@@ -289,3 +289,23 @@ TEST_F(WindowLayer, VisibleRectsClipToEachMonitor)
     g_pAdapters = saved;
     g_AdapterCount = savedCount;
 }
+
+// A game change starts the next game in the same process: the window it makes has no size limits, and the cursor
+// and base size the game before it set are not the new game's.
+TEST_F(WindowLayer, TheNextGameStartsWithoutTheLimitsCursorAndBaseSizeTheGameBeforeSet)
+{
+    Window_SetMinWidth(300);
+    Window_SetMaxWidth(900);
+    Window_SetMinHeight(200);
+    Window_SetMaxHeight(700);
+    Window_SetCursor(-3);
+    Window_SetBaseSize(320, 240);
+    Window_ResetForGame();
+    EXPECT_EQ(g_WindowMinWidth, -1);
+    EXPECT_EQ(g_WindowMaxWidth, -1);
+    EXPECT_EQ(g_WindowMinHeight, -1);
+    EXPECT_EQ(g_WindowMaxHeight, -1);
+    EXPECT_EQ(Window_GetCursor(), 0);
+    EXPECT_EQ(Window_GetBaseWidth(), g_WindowWidth);
+    EXPECT_EQ(Window_GetBaseHeight(), g_WindowHeight);
+}
