@@ -176,7 +176,7 @@ GRAPHICS_BUILTIN(F_WindowGetCursor) { ZVSetReal(result, Window_GetCursor()); }
 GRAPHICS_BUILTIN(F_WindowSetColour)
 {
     Args a{argumentCount, arguments};
-    Window_SetColour(a.Int(0));
+    Window_SetColour(int32_t(a.Colour(0)));
 }
 
 GRAPHICS_BUILTIN(F_WindowGetColour) { ZVSetReal(result, double(uint32_t(Window_GetColour()))); }

@@ -166,4 +166,9 @@ TEST(GraphicsColour, AColourWithAlphaBitsKeepsItsLowBytes)
     Call("draw_set_colour", {R(-1)});
     EXPECT_EQ(Call("draw_get_colour", {}).Real(), 16777215);
     Call("draw_set_colour", {R(0)});
+    // The window's colour likewise: one with its alpha byte set (0xFF123456) keeps its low three bytes.
+    const double before = Call("window_get_colour", {}).Real();
+    Call("window_set_colour", {R(4279383126.0)});
+    EXPECT_EQ(Call("window_get_colour", {}).Real(), double(0x123456));
+    Call("window_set_colour", {R(before)});
 }
