@@ -40,6 +40,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_Machine.h"
 #include "Files/javascript/JS_Runtime.h"
@@ -105,6 +106,7 @@ bool Run_InitSubsystems()
     Path_Init();
     HighScore_Init();
     Window_ResetForGame();
+    Vector_ResetSettings();
     Run_ClearQueues();
     // The header pass registers the built-in functions through the loader's hook.
     g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;

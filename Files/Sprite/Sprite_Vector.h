@@ -82,3 +82,5 @@ void Vector_FrameBounds(const VectorFrames* frames, int32_t frame, BitmapRect* o
 // Switches set by the drawing built-ins.
 extern bool g_VectorAntiAlias;
 extern float g_VectorAntiAliasLevel;
+// A game started in the same process (a game change) begins with the switches as a new process does.
+void Vector_ResetSettings();

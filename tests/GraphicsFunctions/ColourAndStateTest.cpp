@@ -92,6 +92,13 @@ TEST(GraphicsState, VectorAntiAliasLevelIsClampedToUnit)
     Call("draw_enable_swf_aa", {R(0)});
     EXPECT_FALSE(g_VectorAntiAlias);
     Call("draw_set_swf_aa_level", {R(1)});
+
+    // A game started by a game change draws its vector sprites as a new process does.
+    Call("draw_enable_swf_aa", {R(1)});
+    Call("draw_set_swf_aa_level", {R(0.25)});
+    Vector_ResetSettings();
+    EXPECT_FALSE(g_VectorAntiAlias);
+    EXPECT_FLOAT_EQ(float(Call("draw_get_swf_aa_level", {}).Real()), 1.0f);
 }
 
 TEST(GraphicsState, AnUnknownVertexBufferMethodChangesNothing)
