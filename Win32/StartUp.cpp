@@ -28,6 +28,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Main.h"
@@ -39,6 +40,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/javascript/JS_Machine.h"
 #include "Files/javascript/JS_Runtime.h"
@@ -103,6 +105,8 @@ bool Run_InitSubsystems()
     BuiltinVariables_Init();
     Path_Init();
     HighScore_Init();
+    Window_ResetForGame();
+    Vector_ResetSettings();
     Run_ClearQueues();
     // The header pass registers the built-in functions through the loader's hook.
     g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;

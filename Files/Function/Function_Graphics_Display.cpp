@@ -7,6 +7,8 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
@@ -36,10 +38,18 @@ GRAPHICS_BUILTIN(F_DisplayGetFrequency) { ZVSetReal(result, Display_GetFrequency
 // No display here rotates.
 GRAPHICS_BUILTIN(F_DisplayGetOrientation) { ZVSetReal(result, 0.0); }
 
-// A refused mode still resets the device, so that what the game sees matches the device again.
+// A refused mode still resets the device, so that what the game sees matches the device again. A reset frees
+// every surface: asked for while the screen is drawn or while a surface is the target, it would take the surface
+// being drawn into and what the frame drew there, so it waits for the next frame's start, where display changes
+// are made.
 void ModeChanged(RValue* result, bool changed)
 {
     ZVSetBool(result, changed);
+    if (Draw_ScreenInProgress() || Surface_StackDepth() > 0)
+    {
+        if (g_DisplayChangeCountdown == 0) g_DisplayChangeCountdown = 1;
+        return;
+    }
     Graphics_ResetDevice();
 }
 
@@ -166,7 +176,7 @@ GRAPHICS_BUILTIN(F_WindowGetCursor) { ZVSetReal(result, Window_GetCursor()); }
 GRAPHICS_BUILTIN(F_WindowSetColour)
 {
     Args a{argumentCount, arguments};
-    Window_SetColour(a.Int(0));
+    Window_SetColour(int32_t(a.Colour(0)));
 }
 
 GRAPHICS_BUILTIN(F_WindowGetColour) { ZVSetReal(result, double(uint32_t(Window_GetColour()))); }

@@ -169,7 +169,12 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
     g_PresentParams.PresentationInterval = PresentInterval();
     g_PresentParams.Windowed = (flags & CREATE_FULLSCREEN) ? FALSE : TRUE;
     g_FullScreen = (flags & CREATE_FULLSCREEN) != 0;
+    // A windowed size to return to belongs to the full screen it was kept for, not to a device made after it.
+    g_PendingWidth = g_PendingHeight = -1;
     g_MultisampleSwapEffect = g_PresentParams.SwapEffect;
+    // The device is made without multisampling: its resets keep to that until this game's display_reset asks for
+    // a level, whatever level the game before it in the restart loop asked for.
+    g_MultisampleLevel = 0;
 
     RunnerConsole.Output("Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, %s\n",
                          (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? "Software vertex processing"

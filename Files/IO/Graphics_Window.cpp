@@ -34,25 +34,50 @@ float PortScale(float scale)
     return std::isfinite(scale) && scale != 0.0f ? scale : 1.0f;
 }
 
+// Bytes that do not decode (a lead byte cut short, a stray continuation byte, a long form, a lead byte no
+// character starts with) become U+FFFD. The engine's own three-byte forms of surrogates pass through as they are.
 std::u16string Utf8ToUtf16(const char* text)
 {
     std::u16string wide;
     const auto* p = reinterpret_cast<const uint8_t*>(text);
     while (*p != 0)
     {
-        uint32_t c = *p++;
-        int32_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0xFF;
-        for (int32_t i = 0; i < extra && (*p & 0xC0) == 0x80; ++i)
-            c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000 && c <= 0x10FFFF)
+        const uint32_t lead = *p++;
+        int32_t extra = 0;
+        if (lead >= 0xF5 || (lead >= 0x80 && lead < 0xC0))
+            extra = -1;
+        else if (lead >= 0xF0)
+            extra = 3;
+        else if (lead >= 0xE0)
+            extra = 2;
+        else if (lead >= 0xC0)
+            extra = 1;
+        if (extra < 0)
+        {
+            wide += char16_t(0xFFFD);
+            continue;
+        }
+        uint32_t c = lead & (extra == 3 ? 0x07u : extra == 2 ? 0x0Fu : extra == 1 ? 0x1Fu : 0xFFu);
+        int32_t taken = 0;
+        for (; taken < extra && (p[taken] & 0xC0) == 0x80; ++taken)
+            c = (c << 6) | (p[taken] & 0x3F);
+        if (taken < extra)
+        {
+            wide += char16_t(0xFFFD);
+            continue;
+        }
+        p += taken;
+        constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || c > 0x10FFFF)
+            wide += char16_t(0xFFFD);
+        else if (c >= 0x10000)
         {
             c -= 0x10000;
             wide += char16_t(0xD800 + (c >> 10));
             wide += char16_t(0xDC00 + (c & 0x3FF));
         }
         else
-            wide += char16_t(c > 0xFFFF ? 0xFFFD : c);
+            wide += char16_t(c);
     }
     return wide;
 }
@@ -140,6 +165,13 @@ int32_t CursorSlot(int32_t constant)
 }
 } // namespace
 
+void Window_ResetForGame()
+{
+    s_CursorConstant = 0;
+    s_BaseWidth = s_BaseHeight = -1;
+    g_WindowMinWidth = g_WindowMaxWidth = g_WindowMinHeight = g_WindowMaxHeight = -1;
+}
+
 void Window_SetFullscreen(bool on)
 {
     if (g_FullScreen == on) return;
@@ -209,7 +241,13 @@ void Window_SetSize(int32_t width, int32_t height)
     if (width <= 0 || height <= 0) return;
     g_RequestedWidth = width;
     g_RequestedHeight = height;
-    if (g_FullScreen) return;
+    if (g_FullScreen)
+    {
+        // The windowed size to return to: a reset made in full screen before leaving it takes the request.
+        g_PendingWidth = width;
+        g_PendingHeight = height;
+        return;
+    }
     RECT r{};
     if (g_hMainWindow != nullptr && GetClientRect(g_hMainWindow, &r) && r.right == width && r.bottom == height)
         return;
@@ -500,8 +538,11 @@ void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* 
         {
             if (!counts(i)) continue;
             any = true;
-            ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
             const ViewMouseEntry& e = g_ViewMouse[i];
+            // A view whose port is empty converts nothing: it has no result of its own to hold against its
+            // rectangle.
+            if (e.portW == 0 || e.portH == 0) continue;
+            ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
             if (e.viewX <= *roomX && *roomX < e.viewX + e.viewW && e.viewY <= *roomY && *roomY < e.viewY + e.viewH)
                 return;
         }

@@ -8,6 +8,10 @@
 
 class CInstance;
 
+// A game started in the same process (a game change) begins with the window layer's state as a new process
+// does: no size limits, the default cursor constant and no base size recorded.
+void Window_ResetForGame();
+
 void Window_SetFullscreen(bool on);
 bool Window_GetFullscreen();
 void Window_SetPosition(int32_t x, int32_t y);

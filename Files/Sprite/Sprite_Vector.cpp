@@ -27,6 +27,12 @@
 bool g_VectorAntiAlias = false;
 float g_VectorAntiAliasLevel = 1.0f;
 
+void Vector_ResetSettings()
+{
+    g_VectorAntiAlias = false;
+    g_VectorAntiAliasLevel = 1.0f;
+}
+
 namespace
 {
 constexpr float kScale = 0.05f;

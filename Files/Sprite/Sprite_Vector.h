@@ -84,3 +84,5 @@ int32_t Vector_CullRadius(int32_t left, int32_t right, int32_t top, int32_t bott
 // Switches set by the drawing built-ins.
 extern bool g_VectorAntiAlias;
 extern float g_VectorAntiAliasLevel;
+// A game started in the same process (a game change) begins with the switches as a new process does.
+void Vector_ResetSettings();

@@ -92,6 +92,13 @@ TEST(GraphicsState, VectorAntiAliasLevelIsClampedToUnit)
     Call("draw_enable_swf_aa", {R(0)});
     EXPECT_FALSE(g_VectorAntiAlias);
     Call("draw_set_swf_aa_level", {R(1)});
+
+    // A game started by a game change draws its vector sprites as a new process does.
+    Call("draw_enable_swf_aa", {R(1)});
+    Call("draw_set_swf_aa_level", {R(0.25)});
+    Vector_ResetSettings();
+    EXPECT_FALSE(g_VectorAntiAlias);
+    EXPECT_FLOAT_EQ(float(Call("draw_get_swf_aa_level", {}).Real()), 1.0f);
 }
 
 TEST(GraphicsState, AnUnknownVertexBufferMethodChangesNothing)
@@ -166,4 +173,9 @@ TEST(GraphicsColour, AColourWithAlphaBitsKeepsItsLowBytes)
     Call("draw_set_colour", {R(-1)});
     EXPECT_EQ(Call("draw_get_colour", {}).Real(), 16777215);
     Call("draw_set_colour", {R(0)});
+    // The window's colour likewise: one with its alpha byte set (0xFF123456) keeps its low three bytes.
+    const double before = Call("window_get_colour", {}).Real();
+    Call("window_set_colour", {R(4279383126.0)});
+    EXPECT_EQ(Call("window_get_colour", {}).Real(), double(0x123456));
+    Call("window_set_colour", {R(before)});
 }

@@ -222,3 +222,41 @@ TEST_P(DeviceResetTest, TheSizeAskedForBeforeFullScreenIsTheSizeLeavingItGives)
     EXPECT_EQ(g_BackBufferWidth, 100);
     EXPECT_EQ(g_BackBufferHeight, 80);
 }
+
+// A window size the game asks for while in full screen is the size leaving it gives, also when another reset in
+// full screen (a display_reset, the display's own size followed) came between the two.
+TEST_P(DeviceResetTest, TheSizeAskedForInFullScreenIsTheSizeLeavingItGivesAfterAnotherReset)
+{
+    HostWindow_SetRealSizeOverride(WindowKeepsItsSize);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetSize(100, 80);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    HostWindow_SetRealSizeOverride(nullptr);
+    EXPECT_EQ(g_BackBufferWidth, 100);
+    EXPECT_EQ(g_BackBufferHeight, 80);
+}
+
+// A game that ends in full screen, then a windowed game of the restart loop: the window size the first would have
+// returned to is not the second's, whose resets keep its own window size.
+TEST_P(DeviceResetTest, TheNextGameDoesNotReturnToTheWindowSizeTheGameBeforeLeftFullScreenFor)
+{
+    HostWindow_SetRealSizeOverride(WindowKeepsItsSize);
+    Window_SetSize(100, 80);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    HostWindow_SetRealSizeOverride(nullptr);
+    g_DisplayChangeCountdown = 0;
+    // The game's end and the next game's start: the device and the window go, and are made again.
+    Graphics_Shutdown();
+    Display_DestroyWindow(g_hMainWindow);
+    Display_CreateWindow(kWidth, kHeight);
+    ASSERT_NE(g_hMainWindow, nullptr);
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+}

@@ -315,6 +315,18 @@ TEST_F(DeviceStartTest, AntialiasFallsBackWhenTheLevelIsRefused)
     EXPECT_EQ(g_MultisampleSwapEffect, D3DSWAPEFFECT_COPY);
 }
 
+// A game that asks for antialiasing, then a game of the restart loop that does not: the second's device starts
+// without it, and so do its resets, as its own process would.
+TEST_F(DeviceStartTest, TheNextGameStartsWithoutTheAntialiasTheGameBeforeAskedFor)
+{
+    Display_SetAntialias(4);
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    EXPECT_EQ(g_MultisampleLevel, 0);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(g_PresentParams.MultiSampleType, D3DMULTISAMPLE_NONE) << "the antialias of the game before";
+    Display_SetAntialias(0);
+}
+
 TEST_F(DeviceStartTest, DisplaySettingsAnswerForTheCurrentMode)
 {
     int32_t depth = Display_GetColourDepth();

@@ -220,6 +220,29 @@ TEST_F(WindowInput, ClipboardBuiltinsPairUp)
     EXPECT_STREQ(RValueStringPtr(&result), "caf\xC3\xA9 \xF0\x9F\x99\x82");
     RValueRelease(&result);
     RValueRelease(&text);
+
+    // Bytes that do not decode go as U+FFFD, one for each: the text goes on after them.
+    const struct
+    {
+        const char* name;
+        const char* set;
+        const char* got;
+    } cases[] = {
+        {"a Latin-1 letter", "caf\xE9!", "caf\xEF\xBF\xBD!"},
+        {"a zero in a long form", "a\xC0\x80z", "a\xEF\xBF\xBDz"},
+        {"a stray continuation byte", "a\x80z", "a\xEF\xBF\xBDz"},
+        {"a lead byte cut short at the end", "ab\xF0\x9F", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a byte no character starts with", "a\xFFz", "a\xEF\xBF\xBDz"},
+    };
+    for (const auto& c : cases)
+    {
+        ZVCreateString(&text, c.set);
+        F_ClipboardSetText(&result, nullptr, nullptr, 1, &text);
+        F_ClipboardGetText(&result, nullptr, nullptr, 0, nullptr);
+        EXPECT_STREQ(RValueStringPtr(&result), c.got) << c.name;
+        RValueRelease(&result);
+        RValueRelease(&text);
+    }
 }
 
 // Positions at the ends of the 32-bit range move the window as far as the layer goes, never wrapping round to the

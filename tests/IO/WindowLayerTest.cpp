@@ -149,6 +149,13 @@ TEST_F(WindowLayer, SeveralViewsTakeTheHighestThatContainsThePointElseTheLowest)
     EXPECT_EQ(Window_GetViewsMouseX(0), 4780) << "contained by none: the lowest counted view's result stands";
     EXPECT_EQ(Window_GetViewsMouseX(10), 0) << "device above 9";
 
+    // View 1 now has an empty port over the region view 2's result falls in: it converts nothing, so it is no
+    // answer, and the point goes on to view 0 below it.
+    views[0]->enabled = 1;
+    views[2]->surfaceId = -1;
+    ViewMouse_Set(1, 320, 0, 0, 0, 8000, 0, 1280, 480, 0, -1);
+    EXPECT_EQ(Window_GetViewsMouseX(0), 100) << "a view with an empty port is passed over";
+
     ViewMouse_Clear();
     room.m_Width = 1280;
     EXPECT_EQ(Window_GetViewsMouseX(0), 200) << "no views: scaled to the room";
@@ -281,4 +288,24 @@ TEST_F(WindowLayer, VisibleRectsClipToEachMonitor)
     EXPECT_EQ(out[6], 1920);
     g_pAdapters = saved;
     g_AdapterCount = savedCount;
+}
+
+// A game change starts the next game in the same process: the window it makes has no size limits, and the cursor
+// and base size the game before it set are not the new game's.
+TEST_F(WindowLayer, TheNextGameStartsWithoutTheLimitsCursorAndBaseSizeTheGameBeforeSet)
+{
+    Window_SetMinWidth(300);
+    Window_SetMaxWidth(900);
+    Window_SetMinHeight(200);
+    Window_SetMaxHeight(700);
+    Window_SetCursor(-3);
+    Window_SetBaseSize(320, 240);
+    Window_ResetForGame();
+    EXPECT_EQ(g_WindowMinWidth, -1);
+    EXPECT_EQ(g_WindowMaxWidth, -1);
+    EXPECT_EQ(g_WindowMinHeight, -1);
+    EXPECT_EQ(g_WindowMaxHeight, -1);
+    EXPECT_EQ(Window_GetCursor(), 0);
+    EXPECT_EQ(Window_GetBaseWidth(), g_WindowWidth);
+    EXPECT_EQ(Window_GetBaseHeight(), g_WindowHeight);
 }
