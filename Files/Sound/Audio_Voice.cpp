@@ -12,6 +12,9 @@
 #include "Platform/Console.h"
 #include "Platform/Thread.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace
 {
 ALint SourceState(uint32_t source)
@@ -111,10 +114,30 @@ void Audio_Init(CSoundHardware*)
     Audio_CheckError("Audio_Init");
 }
 
+namespace
+{
+// The sources the device can give at once, or 0 when it does not say.
+int32_t DeviceSourceLimit()
+{
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
+    if (device == nullptr) return 0;
+    ALCint mono = 0, stereo = 0;
+    alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+    alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+    alcGetError(device);
+    const int64_t total = int64_t(mono > 0 ? mono : 0) + (stereo > 0 ? stereo : 0);
+    return int32_t(std::min<int64_t>(total, INT32_MAX));
+}
+} // namespace
+
 void Audio_SetChannelCount(int32_t count)
 {
     if (!Audio_Running()) return;
     if (count < 2) count = 2;
+    // A pool is made of real sources: a count beyond the device's is held at what it gives.
+    const int32_t most = DeviceSourceLimit();
+    if (most >= 2 && count > most) count = most;
     if (count == g_Audio.sourceCount) return;
     RunnerConsole.Output("Audio setting channel count to %d\n", count);
     ReleaseVoicesAndSources();

@@ -89,6 +89,22 @@ TEST(AudioVoices, ChannelCountHasAFloorOfTwoAndSameSizeStopsNothing)
     EXPECT_EQ(Audio_PlaySimpleSound(0, 0.0f, true), -1);
 }
 
+// A pool larger than the device can give is held at the device's number of sources, each of them a real
+// source: a count from game code beyond it made a pool of sources the device never gave (name 0), each stream
+// thread's share of them with its decode memory, and at 2^31 - 1 more memory than the machine has.
+TEST(AudioVoices, ChannelCountIsHeldAtTheSourcesTheDeviceGives)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Audio_SetChannelCount(100000);
+    EXPECT_GE(g_Audio.sourceCount, 2);
+    EXPECT_LT(g_Audio.sourceCount, 100000);
+    for (const uint32_t source : g_Audio.sources)
+        EXPECT_TRUE(alIsSource(source)) << "source " << source;
+    EXPECT_GT(Audio_PlaySimpleSound(0, 0.0f, true), 0);
+    Audio_SetChannelCount(128);
+}
+
 // Starting the engine again without a shut-down frees the first start's sources: none is left alive but the
 // ones of the new pool (the library may hand a freed name out again).
 TEST(AudioVoices, StartingAgainFreesTheFirstSources)
