@@ -35,6 +35,15 @@ int32_t MakeBuffer(int32_t size)
         buffer->m_pData[i] = uint8_t(i * 37);
     return id;
 }
+
+// A play queue of 16-bit mono at 44100 Hz, made without its console line.
+int32_t QuietQueue()
+{
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    return queue;
+}
 } // namespace
 
 TEST(AudioBufferSounds, LengthRateAndRangeChecks)
@@ -131,9 +140,7 @@ TEST(AudioBufferSounds, QueuePiecesPostOneEventEachAndShutDownWhenFreedEarly)
     ASSERT_TRUE(game.loaded) << game.log;
     Events();
     const int32_t buffer = MakeBuffer(882);
-    testing::internal::CaptureStdout();
-    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
-    testing::internal::GetCapturedStdout();
+    const int32_t queue = QuietQueue();
     ASSERT_EQ(queue, 200000);
     int32_t voice = -1;
     for (int i = 0; i < 3; ++i)
@@ -237,9 +244,7 @@ TEST(AudioBufferSounds, AQueueStoppedBeforeItPlaysHandsBackItsPieces)
     ASSERT_TRUE(game.loaded) << game.log;
     Events();
     const int32_t buffer = MakeBuffer(882);
-    testing::internal::CaptureStdout();
-    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
-    testing::internal::GetCapturedStdout();
+    const int32_t queue = QuietQueue();
     struct Row
     {
         const char* what;
@@ -280,9 +285,7 @@ TEST(AudioBufferSounds, ASoundOnTheVoiceOfAStoppedQueuePlaysOnAfterStopAll)
     ASSERT_TRUE(game.loaded) << game.log;
     Events();
     const int32_t buffer = MakeBuffer(882);
-    testing::internal::CaptureStdout();
-    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
-    testing::internal::GetCapturedStdout();
+    const int32_t queue = QuietQueue();
     Audio_QueueSound(queue, buffer, 0, 0);
     Audio_StopSound(Audio_PlaySimpleSound(queue, 0, false));
     Ticks(2);
@@ -315,9 +318,7 @@ TEST(AudioBufferSounds, APieceQueuedOnAStoppedSourceWaitsForThePlay)
     };
     for (const bool ranDry : {true, false})
     {
-        testing::internal::CaptureStdout();
-        const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
-        testing::internal::GetCapturedStdout();
+        const int32_t queue = QuietQueue();
         if (ranDry)
         {
             Audio_QueueSound(queue, buffer, 0, 0);
@@ -352,9 +353,7 @@ TEST(AudioBufferSounds, AQueueStoppedAndPlayedInOneFramePlaysWhatIsQueuedNext)
     Events();
     const int32_t buffer = MakeBuffer(882);
     const int32_t sound = Audio_PlaySimpleSound(0, 0, true);
-    testing::internal::CaptureStdout();
-    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
-    testing::internal::GetCapturedStdout();
+    const int32_t queue = QuietQueue();
     Audio_QueueSound(queue, buffer, 0, 0);
     const int32_t first = Audio_PlaySimpleSound(queue, 0, false);
     Audio_StopSound(sound);
