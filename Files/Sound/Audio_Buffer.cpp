@@ -6,7 +6,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
