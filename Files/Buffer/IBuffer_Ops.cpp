@@ -2,7 +2,7 @@
 // the byte-stream buffer.
 #include "Files/Buffer/IBuffer.h"
 
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/Assert.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"

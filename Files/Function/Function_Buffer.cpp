@@ -9,7 +9,7 @@
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/Process.h"
 #include "Platform/Console.h"

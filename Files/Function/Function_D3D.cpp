@@ -18,8 +18,8 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/IO/FileSupport.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/FileSupport.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/Console.h"
 
 #include <cmath>

@@ -13,10 +13,10 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/IO/MessageBox.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

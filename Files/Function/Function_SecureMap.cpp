@@ -3,7 +3,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Digest.h"
 #include "Files/Function/Json.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"

@@ -4,12 +4,12 @@
 #include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
-#include "Files/Runtime/Paths.h"
 
 #include <algorithm>
 #include <cerrno>

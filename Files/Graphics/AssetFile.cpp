@@ -1,7 +1,7 @@
 // Lookup and reading of image files named by the game.
 #include "Files/Graphics/AssetFile.h"
 
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // Files that the game names for images and vector sprites: found where every file it names is, the save area
-// first, then the game's folder (Files/IO/LoadSave.h). A full path inside the save area is taken as it is;
+// first, then the game's folder (Files/Runtime/LoadSave.h). A full path inside the save area is taken as it is;
 // names that lead outside both are refused. Files inside the save area are opened without following a link.
 #pragma once
 

@@ -6,8 +6,8 @@
 #include "Files/Graphics_API/D3D_Shapes.h"
 #include "Files/Graphics_API/GraphicsRecorder.h"
 #include "Files/Graphics_API/Primitives.h"
-#include "Files/IO/CStream.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/CStream.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/MemoryManager.h"
 

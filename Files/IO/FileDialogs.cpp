@@ -1,7 +1,7 @@
 // The file-name dialogs on the host's dialog layer.
 #include "Files/IO/FileDialogs.h"
 
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/HostDialog.h"
 
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include "Files/Base/Profiler.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/IO/LoadSave.h"
-#include "Files/IO/FileSupport.h"
+#include "Files/Runtime/FileSupport.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/WinINet/WinINet.h"
 #include "Platform/Console.h"

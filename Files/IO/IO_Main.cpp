@@ -15,7 +15,7 @@
 #include "Files/IO/IO_InputScript.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Replay.h"
-#include "Files/IO/IniFile.h"
+#include "Files/Runtime/IniFile.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,7 +1,7 @@
 // The buffered file layer over one growing buffer per open file.
 #include "Files/IO/LoadSaveFile.h"
 
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 

@@ -8,7 +8,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/IO/FileSupport.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -20,6 +19,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_ScreenDraw.h"
+#include "Files/Runtime/FileSupport.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

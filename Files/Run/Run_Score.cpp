@@ -2,7 +2,7 @@
 #include "Files/Run/Run_Score.h"
 
 #include "Files/Base/RValue.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

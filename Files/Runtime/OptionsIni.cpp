@@ -2,8 +2,8 @@
 #include "Files/Runtime/OptionsIni.h"
 
 #include "Files/Base/RunConfig.h"
-#include "Files/IO/IniFile.h"
 #include "Files/Physics/PhysicsServices.h"
+#include "Files/Runtime/IniFile.h"
 #include "Platform/Assert.h"
 
 namespace

@@ -16,6 +16,8 @@
 
 namespace
 {
+char* s_pWorkingDirectory = nullptr;
+
 constexpr size_t kPathSize = 4096;
 
 char* g_pExePath;
@@ -142,4 +144,33 @@ void Run_MakeGameFileAbsolute()
     if (g_pGameFile == nullptr || g_pGameFile[0] == 0) return;
     char full[kPathSize];
     if (GetFullPathNameUtf8(g_pGameFile, full, sizeof full)) Run_SetText(&g_pGameFile, full);
+}
+
+void WorkingDirectory_Init()
+{
+    if (s_pWorkingDirectory != nullptr) return;
+    const char* path = g_pGameFile != nullptr ? g_pGameFile : "";
+    // The last "/"; only a path without one is cut at its last "\" (on this system a "\" may be part of a name).
+    const char* cut = std::strrchr(path, '/');
+    if (cut == nullptr) cut = std::strrchr(path, '\\');
+    // Room for the separator and the terminator.
+    const size_t length = cut != nullptr ? size_t(cut - path) : 0;
+    s_pWorkingDirectory = static_cast<char*>(MemoryManager::Alloc(length + 2, __FILE__, __LINE__, true));
+    if (cut == nullptr || cut == path) return;
+    std::memcpy(s_pWorkingDirectory, path, length + 1);
+    s_pWorkingDirectory[length + 1] = 0;
+    RunnerConsole.Output("%s\n", std::string(73, '#').c_str());
+    RunnerConsole.Output("####!!!!$$$$$$ pwd - %s\n", s_pWorkingDirectory);
+    RunnerConsole.Output("%s\n", std::string(73, '#').c_str());
+}
+
+void WorkingDirectory_Free()
+{
+    MemoryManager::Free(s_pWorkingDirectory);
+    s_pWorkingDirectory = nullptr;
+}
+
+const char* WorkingDirectory_Get()
+{
+    return s_pWorkingDirectory != nullptr ? s_pWorkingDirectory : "";
 }

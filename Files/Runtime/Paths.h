@@ -32,3 +32,11 @@ char* Run_FindDataWinBesideExe();
 
 // Replaces the game file by its absolute path (an empty game file stays empty).
 void Run_MakeGameFileAbsolute();
+
+// Once the game file is known: the folder of the game file with its separator (the text the
+// working_directory variable reads and the file layer maps names against). Computed once per run; the
+// built-in variables' end-of-pass reset frees it.
+void WorkingDirectory_Init();
+void WorkingDirectory_Free();
+// The text, "" before WorkingDirectory_Init.
+const char* WorkingDirectory_Get();

@@ -6,7 +6,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -204,13 +204,8 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
             Audio_FreeBufferSound(pieceId);
             return -1;
         }
-        voice->m_VoiceId = g_Audio.nextVoiceId++;
-        voice->m_SoundId = queueId;
-        voice->m_Gain = 1.0f;
-        voice->m_GainSteps = 0;
+        Voice_Begin(voice, queueId, false, 10.0f);
         voice->m_ListenerMask = g_AudioDefaultListenerMask;
-        voice->m_Loop = false;
-        voice->m_Priority = 10.0f;
         // The voice may last have played a stream: it is stopped as a queue's, through its source.
         voice->m_Ogg = false;
         voice->m_Stopped = false;

@@ -6,7 +6,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"

@@ -138,6 +138,8 @@ void Audio_Shutdown();
 // that ends on a fatal error leaves none running into the exit.
 void Audio_StopThreads();
 CAudioVoice* Voice_Allocate(int32_t soundId, float priority);
+// Gives a voice just taken its next id, its sound, loop flag and priority, gain 1 without a fade and pitch 1.
+void Voice_Begin(CAudioVoice* voice, int32_t soundId, bool loop, float priority);
 bool Voice_Start(CAudioSound* sound, CAudioVoice* voice);
 void Voice_Stop(CAudioVoice* voice, bool immediate);
 void Voice_Release(CAudioVoice* voice);

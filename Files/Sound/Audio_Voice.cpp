@@ -192,6 +192,19 @@ void Voice_Release(CAudioVoice* voice)
     alSourcei(source, AL_BUFFER, 0);
 }
 
+void Voice_Begin(CAudioVoice* voice, int32_t soundId, bool loop, float priority)
+{
+    voice->m_VoiceId = g_Audio.nextVoiceId++;
+    voice->m_SoundId = soundId;
+    voice->m_Loop = loop;
+    voice->m_Priority = priority;
+    voice->m_Gain = 1.0f;
+    voice->m_GainSteps = 0;
+    voice->m_GainStep = 0.0f;
+    // The pitch a voice id was given belongs to that id alone: the record's next voice starts at 1.
+    voice->m_Pitch = 1.0f;
+}
+
 CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
 {
     if (g_NoAudio) return nullptr;
@@ -380,14 +393,8 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
     }
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) RunnerConsole.Output("Error before playing sample %d\n", error);
-    voice->m_VoiceId = g_Audio.nextVoiceId++;
-    voice->m_SoundId = soundId;
-    voice->m_Gain = 1.0f;
-    voice->m_GainSteps = 0;
-    voice->m_GainStep = 0.0f;
+    Voice_Begin(voice, soundId, loop, priority);
     voice->m_ListenerMask = g_AudioDefaultListenerMask;
-    voice->m_Loop = loop;
-    voice->m_Priority = priority;
     alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
     // The source's own falloff, not what a positioned sound played there before left: a factor below 1 would
     // raise a sound at the listener's place above its gain.
@@ -417,13 +424,7 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
     if (!GroupReady(soundId, sound)) return 0;
     CAudioVoice* voice = Voice_Allocate(soundId, priority);
     if (voice == nullptr) return -1;
-    voice->m_VoiceId = g_Audio.nextVoiceId++;
-    voice->m_SoundId = soundId;
-    voice->m_Loop = loop;
-    voice->m_Priority = priority;
-    voice->m_Gain = 1.0f;
-    voice->m_GainSteps = 0;
-    voice->m_GainStep = 0.0f;
+    Voice_Begin(voice, soundId, loop, priority);
     const uint32_t source = Voice_Source(voice);
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error prior to playing sample\n");
     alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
@@ -462,13 +463,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float 
     if (!GroupReady(soundId, sound)) return 0;
     CAudioVoice* voice = Voice_Allocate(soundId, priority);
     if (voice == nullptr) return -1;
-    voice->m_VoiceId = g_Audio.nextVoiceId++;
-    voice->m_SoundId = soundId;
-    voice->m_Loop = loop;
-    voice->m_Priority = priority;
-    voice->m_Gain = 1.0f;
-    voice->m_GainSteps = 0;
-    voice->m_GainStep = 0.0f;
+    Voice_Begin(voice, soundId, loop, priority);
     emitter->AddVoice(voice);
     error = alGetError();
     if (error != AL_NO_ERROR) RunnerConsole.Output("Error prior to playing sample %d\n", error);

@@ -3,6 +3,7 @@
 #include "Files/Sound/MCI_Player.h"
 
 #include "Files/Base/Checked.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/WinMM/WinMM.h"

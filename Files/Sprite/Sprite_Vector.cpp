@@ -14,7 +14,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/IO/CStream.h"
+#include "Files/Runtime/CStream.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"

@@ -5,7 +5,7 @@
 #include "Files/Base/RValue.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Steam/steam_userstats.h"

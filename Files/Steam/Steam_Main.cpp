@@ -2,12 +2,12 @@
 
 #include "Files/Base/FrameServices.h"
 #include "Files/Base/Gen8.h"
-#include "Files/IO/FileSupport.h"
+#include "Files/Runtime/FileSupport.h"
+#include "Files/Runtime/Paths.h"
 #include "Host/Win32/DynamicLibrary.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Files/Runtime/Paths.h"
 
 #include <algorithm>
 #include <cstdio>

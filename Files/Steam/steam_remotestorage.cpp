@@ -2,7 +2,7 @@
 // Results of sharing and publishing reach only the runner's console.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Host/Win32/SafeFile.h"

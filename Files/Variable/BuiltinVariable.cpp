@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/MessageBox.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 

@@ -79,9 +79,3 @@ void BuiltinVariables_AddInput();
 // The operating-system variables of the service built-ins: the last step of BuiltinVariables_AddGlobal.
 void BuiltinVariables_AddOS();
 
-// Once the game file is known: the folder of the game file with its separator. Computed once per run;
-// BuiltinVariables_Clear frees it at the end of the pass.
-void WorkingDirectory_Init();
-void WorkingDirectory_Free();
-// The text, "" before WorkingDirectory_Init.
-const char* WorkingDirectory_Get();

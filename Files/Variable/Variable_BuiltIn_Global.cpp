@@ -5,21 +5,20 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
-#include "Files/IO/FileSupport.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/FileSupport.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/Console.h"
@@ -35,8 +34,6 @@ constexpr int32_t kArgumentSlots = 16;
 constexpr int32_t kEventOther = 7;
 constexpr int32_t kEventNoMoreLives = 6;
 constexpr int32_t kEventNoMoreHealth = 9;
-
-char* s_pWorkingDirectory = nullptr;
 
 // Getters that hand out strings, arguments or constant values release what the result held.
 void ReleaseResult(RValue* result)
@@ -373,35 +370,6 @@ void BuiltinVariable_SetTextRecord(RefString** held, const RValue* value)
     if (record != nullptr) record->m_refCount += 1;
     if (*held != nullptr) RefStringRelease(*held);
     *held = record;
-}
-
-void WorkingDirectory_Init()
-{
-    if (s_pWorkingDirectory != nullptr) return;
-    const char* path = g_pGameFile != nullptr ? g_pGameFile : "";
-    // The last "/"; only a path without one is cut at its last "\" (on this system a "\" may be part of a name).
-    const char* cut = std::strrchr(path, '/');
-    if (cut == nullptr) cut = std::strrchr(path, '\\');
-    // Room for the separator and the terminator.
-    const size_t length = cut != nullptr ? size_t(cut - path) : 0;
-    s_pWorkingDirectory = static_cast<char*>(MemoryManager::Alloc(length + 2, __FILE__, __LINE__, true));
-    if (cut == nullptr || cut == path) return;
-    std::memcpy(s_pWorkingDirectory, path, length + 1);
-    s_pWorkingDirectory[length + 1] = 0;
-    RunnerConsole.Output("%s\n", std::string(73, '#').c_str());
-    RunnerConsole.Output("####!!!!$$$$$$ pwd - %s\n", s_pWorkingDirectory);
-    RunnerConsole.Output("%s\n", std::string(73, '#').c_str());
-}
-
-void WorkingDirectory_Free()
-{
-    MemoryManager::Free(s_pWorkingDirectory);
-    s_pWorkingDirectory = nullptr;
-}
-
-const char* WorkingDirectory_Get()
-{
-    return s_pWorkingDirectory != nullptr ? s_pWorkingDirectory : "";
 }
 
 void BuiltinVariables_AddGlobal()

@@ -3,8 +3,8 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"
 

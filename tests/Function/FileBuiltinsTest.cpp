@@ -1,7 +1,7 @@
 // The file built-ins as the game calls them: text, binary and older single files, INI files, handles
 // and their limits, and where names lead.
 #include "Files/Function/Function_File.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>

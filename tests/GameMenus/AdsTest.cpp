@@ -5,12 +5,12 @@
 
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/Http.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/LoopbackHttp.h"
 

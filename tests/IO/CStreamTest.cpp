@@ -1,6 +1,6 @@
 // The memory stream: its little-endian values, hexadecimal text, views and copies, reads that the end
 // cuts short, and inflation of whole, truncated and damaged zlib blocks.
-#include "Files/IO/CStream.h"
+#include "Files/Runtime/CStream.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"
 

@@ -5,7 +5,7 @@
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/HostDialog.h"
 #include "Host/Win32/HostMode.h"

@@ -1,8 +1,8 @@
 // Files held whole in memory (opening, reading, writing and saving through the save area) and INI texts
 // (parsing rules, changes and the text written back).
-#include "Files/IO/IniFile.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/IO/LoadSaveFile.h"
+#include "Files/Runtime/IniFile.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"
 

@@ -1,7 +1,7 @@
 // An INI value holding a line end, or a section name holding "]", is written so that the file still reads
 // back: the value or name as far as a reader takes it, and every other entry whole.
 #include "Files/Function/Function_File.h"
-#include "Files/IO/IniFile.h"
+#include "Files/Runtime/IniFile.h"
 
 #include <gtest/gtest.h>
 

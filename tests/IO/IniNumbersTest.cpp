@@ -1,5 +1,5 @@
 // Whole numbers read from INI values: the C library's reading, held to the 32-bit range.
-#include "Files/IO/IniFile.h"
+#include "Files/Runtime/IniFile.h"
 
 #include <gtest/gtest.h>
 

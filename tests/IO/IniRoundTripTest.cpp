@@ -1,6 +1,6 @@
 // What an INI file writes must come back when it is read again: keys that a reader would take for something
 // else, saves that fail, and texts whose lines end in CR alone.
-#include "Files/IO/IniFile.h"
+#include "Files/Runtime/IniFile.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"
 

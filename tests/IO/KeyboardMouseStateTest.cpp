@@ -1,13 +1,13 @@
 // Keyboard and mouse state: what the window procedure's calls between two frames publish in the next one.
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
-#include "Files/IO/IniFile.h"
-#include "Files/Code/Code_Constant.h"
+#include "Files/Runtime/IniFile.h"
 
 #include <gtest/gtest.h>
 

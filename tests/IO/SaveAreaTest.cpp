@@ -1,7 +1,8 @@
 // The save area as a sandbox: where game-supplied names map to, what is refused, and the whole-file
 // helpers on top of the mappings.
 #include "Files/Base/RunConfig.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"

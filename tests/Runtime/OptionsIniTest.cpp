@@ -1,6 +1,6 @@
 #include "Files/Base/RunConfig.h"
+#include "Files/Runtime/IniFile.h"
 #include "Files/Runtime/OptionsIni.h"
-#include "Files/IO/IniFile.h"
 
 #include <gtest/gtest.h>
 

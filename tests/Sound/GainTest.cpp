@@ -107,6 +107,30 @@ TEST(AudioGain, PitchIsClampedAndLengthsComeFromTheBuffer)
     EXPECT_FLOAT_EQ(Audio_GetTrackPos(0), 0.0f);
 }
 
+TEST(AudioGain, AVoiceStartsAtPitchOneWhateverItsRecordLastPlayed)
+{
+    CAudioGame game(OneSecondStereo());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t e = Audio_CreateEmitter();
+    using Play = int32_t (*)(int32_t emitter);
+    const Play plays[] = {
+        [](int32_t) { return Audio_PlaySimpleSound(0, 0, true); },
+        [](int32_t) { return Audio_PlaySoundAt(0, 1, 2, 3, 10, 100, 1, true, 0); },
+        [](int32_t emitter) { return Audio_PlaySound(emitter, 0, true, 0); },
+    };
+    for (const Play play : plays)
+    {
+        const int32_t first = play(e);
+        const CAudioVoice* record = Audio_FindVoice(first);
+        Audio_SetPitch(first, 3.0f);
+        Audio_StopAll(true);
+        const int32_t second = play(e);
+        ASSERT_EQ(Audio_FindVoice(second), record) << "the stopped voice's record is taken again";
+        EXPECT_FLOAT_EQ(Audio_GetPitch(second), 1.0f) << "the stopped voice's pitch is not the new one's";
+        Audio_StopAll(true);
+    }
+}
+
 TEST(AudioEmitters, FreedEmittersKeepTheirSettingsAndTheTableGrowsByEight)
 {
     CAudioGame game(OneSecondStereo());

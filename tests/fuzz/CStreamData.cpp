@@ -1,6 +1,6 @@
 // Memory streams on outside bytes: hexadecimal text, values and strings read until the end, and the
 // same bytes as an embedded zlib block; nothing reads past the stream or inflates without bound.
-#include "Files/IO/CStream.h"
+#include "Files/Runtime/CStream.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,6 +1,6 @@
 // The INI parser on outside text: any text parses without reading past its end, and what it gives
 // writes back as a text that parses to the same text again.
-#include "Files/IO/IniFile.h"
+#include "Files/Runtime/IniFile.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstddef>

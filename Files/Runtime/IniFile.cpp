@@ -1,9 +1,9 @@
 // INI texts: parsing by the runner's rules, lookups, changes and writing the whole text back into the save
 // area.
-#include "Files/IO/IniFile.h"
+#include "Files/Runtime/IniFile.h"
 
-#include "Files/IO/FileSupport.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/FileSupport.h"
+#include "Files/Runtime/LoadSave.h"
 
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

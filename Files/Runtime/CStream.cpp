@@ -1,7 +1,7 @@
 // The memory stream and its inflation through zlib.
-#include "Files/IO/CStream.h"
+#include "Files/Runtime/CStream.h"
 
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

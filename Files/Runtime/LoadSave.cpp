@@ -1,9 +1,9 @@
 // Mapping of game file names into the save area and the bundle, and the whole-file helpers on them.
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 
-#include "Files/IO/FileSupport.h"
+#include "Files/Base/RValue.h"
+#include "Files/Runtime/FileSupport.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Win32/Process.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"

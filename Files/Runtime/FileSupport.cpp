@@ -1,9 +1,9 @@
 // File-system helpers over the host layer; names are UTF-8 and may use either separator.
-#include "Files/IO/FileSupport.h"
+#include "Files/Runtime/FileSupport.h"
 
 #include "Files/Base/Messages.h"
 #include "Files/Base/RValue.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/FileSystem.h"
 #include "Host/Win32/Process.h"
 #include "Host/Win32/SafeFile.h"
