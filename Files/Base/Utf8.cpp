@@ -112,3 +112,50 @@ int32_t Utf8_Find(const char* needle, const char* text)
     }
     return index;
 }
+
+std::u16string Utf8_ToUtf16(const char* text)
+{
+    std::u16string wide;
+    if (text == nullptr) return wide;
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    while (*p != 0)
+    {
+        const uint32_t lead = *p++;
+        int32_t extra = 0;
+        if (lead >= 0xF5 || (lead >= 0x80 && lead < 0xC0))
+            extra = -1;
+        else if (lead >= 0xF0)
+            extra = 3;
+        else if (lead >= 0xE0)
+            extra = 2;
+        else if (lead >= 0xC0)
+            extra = 1;
+        if (extra < 0)
+        {
+            wide += char16_t(0xFFFD);
+            continue;
+        }
+        uint32_t c = lead & (extra == 3 ? 0x07u : extra == 2 ? 0x0Fu : extra == 1 ? 0x1Fu : 0xFFu);
+        int32_t taken = 0;
+        for (; taken < extra && (p[taken] & 0xC0) == 0x80; ++taken)
+            c = (c << 6) | (p[taken] & 0x3F);
+        if (taken < extra)
+        {
+            wide += char16_t(0xFFFD);
+            continue;
+        }
+        p += taken;
+        constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || c > 0x10FFFF)
+            wide += char16_t(0xFFFD);
+        else if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            wide += char16_t(0xD800 + (c >> 10));
+            wide += char16_t(0xDC00 + (c & 0x3FF));
+        }
+        else
+            wide += char16_t(c);
+    }
+    return wide;
+}

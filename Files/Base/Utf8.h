@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 uint16_t Utf8_DecodeChar(const char** cursor);
 // Writes one to three bytes and advances the cursor; 0 writes one zero byte.
@@ -20,3 +21,8 @@ int32_t Utf8_Find(const char* needle, const char* text);
 const char* Utf8_FindFrom(const char* text, const char* needle);
 // The position after count characters (stopping at the end zero).
 const char* Utf8_Skip(const char* text, int64_t count);
+
+// The text as UTF-16 for the window system (titles, message boxes, the clipboard), characters of up to four
+// bytes becoming surrogate pairs. Bytes that do not decode become U+FFFD; the engine's own three-byte forms
+// of surrogates pass through as they are. A null text is empty.
+std::u16string Utf8_ToUtf16(const char* text);

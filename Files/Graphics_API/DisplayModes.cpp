@@ -1,8 +1,9 @@
 // Display adapters, modes and the display helpers.
 #include "Files/Graphics_API/DisplayModes.h"
 
+#include "Files/Base/Utf8.h"
 #include "Files/Graphics_API/Display.h"
-#include "Files/IO/Graphics_Window.h"
+#include "Files/Graphics_API/MainWindow.h"
 #include "Host/Window/Window.h"
 #include "Platform/MemoryManager.h"
 
@@ -16,30 +17,6 @@ int32_t g_AdapterCount;
 
 namespace
 {
-std::u16string Utf8ToWide(const char* text)
-{
-    std::u16string out;
-    if (!text) return out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p)
-    {
-        uint32_t c = *p++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) c &= 0x3F >> extra;
-        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i)
-            c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        }
-        else
-            out += static_cast<char16_t>(c);
-    }
-    return out;
-}
-
 bool ChangeSettings(int32_t width, int32_t height, int32_t frequency, int32_t depth, DWORD flags)
 {
     DEVMODEW mode{};
@@ -96,7 +73,7 @@ void Display_EnumerateModes()
         g_pD3D->GetAdapterIdentifier(ordinal, 0, &id);
         std::snprintf(a.description, sizeof a.description, "%s", id.Description);
         std::snprintf(a.deviceName, sizeof a.deviceName, "%s", id.DeviceName);
-        std::u16string wide = Utf8ToWide(a.deviceName);
+        std::u16string wide = Utf8_ToUtf16(a.deviceName);
         for (size_t i = 0; i < wide.size() && i < 511; ++i)
             a.deviceNameWide[i] = wide[i];
         a.groupSize = static_cast<int32_t>(a.caps.NumberOfAdaptersInGroup);
@@ -283,7 +260,7 @@ void Display_MouseSet(int32_t x, int32_t y)
 
 int32_t Display_ShowMessage(const char* text)
 {
-    std::u16string body = Utf8ToWide(text);
-    std::u16string caption = Utf8ToWide(Window_GetCaption());
+    std::u16string body = Utf8_ToUtf16(text);
+    std::u16string caption = Utf8_ToUtf16(Window_GetCaption());
     return MessageBoxW(nullptr, body.c_str(), caption.c_str(), MB_ICONINFORMATION);
 }

@@ -10,7 +10,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/DisplayModes.h"
-#include "Files/IO/Graphics_Window.h"
+#include "Files/Graphics_API/MainWindow.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Platform/Console.h"

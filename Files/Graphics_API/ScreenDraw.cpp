@@ -5,6 +5,7 @@
 #include "Files/Base/Checked.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/MainWindow.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -12,7 +13,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/IO/Graphics_Window.h"
 
 #include <algorithm>
 #include <cmath>

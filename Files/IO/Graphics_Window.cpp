@@ -5,8 +5,10 @@
 #include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Options.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/MainWindow.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/IO/IO_Main.h"
@@ -25,75 +27,12 @@
 
 namespace
 {
-char* s_pCaption;
 int32_t s_CursorConstant;
 int32_t s_BaseWidth = -1, s_BaseHeight = -1;
 
 float PortScale(float scale)
 {
     return std::isfinite(scale) && scale != 0.0f ? scale : 1.0f;
-}
-
-// Bytes that do not decode (a lead byte cut short, a stray continuation byte, a long form, a lead byte no
-// character starts with) become U+FFFD. The engine's own three-byte forms of surrogates pass through as they are.
-std::u16string Utf8ToUtf16(const char* text)
-{
-    std::u16string wide;
-    const auto* p = reinterpret_cast<const uint8_t*>(text);
-    while (*p != 0)
-    {
-        const uint32_t lead = *p++;
-        int32_t extra = 0;
-        if (lead >= 0xF5 || (lead >= 0x80 && lead < 0xC0))
-            extra = -1;
-        else if (lead >= 0xF0)
-            extra = 3;
-        else if (lead >= 0xE0)
-            extra = 2;
-        else if (lead >= 0xC0)
-            extra = 1;
-        if (extra < 0)
-        {
-            wide += char16_t(0xFFFD);
-            continue;
-        }
-        uint32_t c = lead & (extra == 3 ? 0x07u : extra == 2 ? 0x0Fu : extra == 1 ? 0x1Fu : 0xFFu);
-        int32_t taken = 0;
-        for (; taken < extra && (p[taken] & 0xC0) == 0x80; ++taken)
-            c = (c << 6) | (p[taken] & 0x3F);
-        if (taken < extra)
-        {
-            wide += char16_t(0xFFFD);
-            continue;
-        }
-        p += taken;
-        constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-        if (c < kLeast[extra] || c > 0x10FFFF)
-            wide += char16_t(0xFFFD);
-        else if (c >= 0x10000)
-        {
-            c -= 0x10000;
-            wide += char16_t(0xD800 + (c >> 10));
-            wide += char16_t(0xDC00 + (c & 0x3FF));
-        }
-        else
-            wide += char16_t(c);
-    }
-    return wide;
-}
-
-int32_t AppWidth()
-{
-    return g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth
-           : g_BackBufferWidth > 0      ? g_BackBufferWidth
-                                        : g_ClientWidth;
-}
-
-int32_t AppHeight()
-{
-    return g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight
-           : g_BackBufferHeight > 0      ? g_BackBufferHeight
-                                         : g_ClientHeight;
 }
 
 // Rounds to the nearest integer, halves to even, as the mapping's results are rounded.
@@ -108,10 +47,7 @@ int32_t RoundEven(double v)
 
 int32_t Trunc(double v)
 {
-    if (!std::isfinite(v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return int32_t(-2147483647 - 1);
-    return int32_t(v);
+    return std::isfinite(v) ? Real_ClampInt32(v) : 0;
 }
 
 // Cursor constant to the display layer's cursor table (arrow, none, cross, I-beam, NE-SW, N-S, NW-SE, W-E,
@@ -170,26 +106,6 @@ void Window_ResetForGame()
     s_CursorConstant = 0;
     s_BaseWidth = s_BaseHeight = -1;
     g_WindowMinWidth = g_WindowMaxWidth = g_WindowMinHeight = g_WindowMaxHeight = -1;
-}
-
-void Window_SetFullscreen(bool on)
-{
-    if (g_FullScreen == on) return;
-    if (on)
-    {
-        // The windowed size to return to: one the game asked for that no reset has carried out yet, else the
-        // size the back buffer has.
-        const bool requested = g_RequestedWidth > 0 && g_RequestedHeight > 0;
-        g_PendingWidth = requested ? g_RequestedWidth : g_BackBufferWidth;
-        g_PendingHeight = requested ? g_RequestedHeight : g_BackBufferHeight;
-    }
-    g_FullScreen = on;
-    g_DisplayChangeCountdown = 1;
-}
-
-bool Window_GetFullscreen()
-{
-    return g_FullScreen;
 }
 
 void Window_SetPosition(int32_t x, int32_t y)
@@ -295,19 +211,6 @@ void Window_SetBaseSize(int32_t width, int32_t height)
     s_BaseHeight = height;
 }
 
-void Window_SetCaption(const char* text, bool)
-{
-    MemoryManager::Free(s_pCaption);
-    s_pCaption = ZVStrDup(text != nullptr ? text : "");
-    if (g_hMainWindow == nullptr) return;
-    SetWindowTextW(g_hMainWindow, Utf8ToUtf16(s_pCaption).c_str());
-}
-
-const char* Window_GetCaption()
-{
-    return s_pCaption != nullptr ? s_pCaption : "";
-}
-
 void Window_SetCursor(int32_t cursor)
 {
     s_CursorConstant = cursor;
@@ -332,30 +235,6 @@ void Window_SetColour(int32_t colour)
 int32_t Window_GetColour()
 {
     return int32_t(g_WindowColour & 0xFFFFFFu);
-}
-
-void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
-{
-    int32_t W = g_BackBufferWidth, H = g_BackBufferHeight;
-    *left = 0;
-    *top = 0;
-    *right = W;
-    *bottom = H;
-    if (!g_KeepAspect || !g_AppSurfaceEnabled || AppWidth() <= 0 || AppHeight() <= 0) return;
-    float aw = float(AppWidth()), ah = float(AppHeight());
-    float a = aw / ah;
-    if (float(H) > float(W) / a)
-    {
-        float imageHeight = ah / aw * float(W);
-        *top = Trunc((float(H) - imageHeight) / 2.0f);
-        *bottom = Trunc(float(*top) + imageHeight);
-    }
-    else
-    {
-        float imageWidth = float(H) * a;
-        *left = Trunc((float(W) - imageWidth) / 2.0f);
-        *right = Trunc(float(*left) + imageWidth);
-    }
 }
 
 int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, double* out, int32_t capacity)
@@ -503,8 +382,8 @@ void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, 
     Window_GetApplicationRect(&l, &t, &r, &b);
     double spanX = double(g_ClientWidth) - 2.0 * l, spanY = double(g_ClientHeight) - 2.0 * t;
     // A window with no client area has nothing to scale from: take the pixels as they are.
-    double fx = spanX > 0 ? double(AppWidth()) / spanX / PortScale(g_PortScaleX) : 1.0;
-    double fy = spanY > 0 ? double(AppHeight()) / spanY / PortScale(g_PortScaleY) : 1.0;
+    double fx = spanX > 0 ? double(Window_ApplicationWidth()) / spanX / PortScale(g_PortScaleX) : 1.0;
+    double fy = spanY > 0 ? double(Window_ApplicationHeight()) / spanY / PortScale(g_PortScaleY) : 1.0;
     int32_t px = Trunc(fx * x) - Trunc(e.portX);
     int32_t py = Trunc(fy * y) - Trunc(e.portY);
     double dx = double(px) * e.viewW / e.portW, dy = double(py) * e.viewH / e.portH;
@@ -701,7 +580,7 @@ void F_ClipboardSetText(RValue* result, CInstance*, CInstance*, int32_t count, R
     EmptyClipboard();
     if (text[0] != 0)
     {
-        std::u16string wide = Utf8ToUtf16(text);
+        std::u16string wide = Utf8_ToUtf16(text);
         SetClipboardData(CF_UNICODETEXT, wide.data());
     }
     CloseClipboard();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Files/Base/RValue.h"
+#include "Files/Graphics_API/MainWindow.h"
 
 #include <cstdint>
 
@@ -12,8 +13,6 @@ class CInstance;
 // does: no size limits, the default cursor constant and no base size recorded.
 void Window_ResetForGame();
 
-void Window_SetFullscreen(bool on);
-bool Window_GetFullscreen();
 void Window_SetPosition(int32_t x, int32_t y);
 int32_t Window_GetX();
 int32_t Window_GetY();
@@ -28,13 +27,10 @@ void Window_SetMaxHeight(int32_t size);
 int32_t Window_GetBaseWidth();
 int32_t Window_GetBaseHeight();
 void Window_SetBaseSize(int32_t width, int32_t height);
-void Window_SetCaption(const char* text, bool force);
-const char* Window_GetCaption();
 void Window_SetCursor(int32_t cursor);
 int32_t Window_GetCursor();
 void Window_SetColour(int32_t colour);
 int32_t Window_GetColour();
-void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 // Per monitor the display layer enumerated, eight reals into out (room for capacity reals): the part of the
 // rectangle inside the monitor's work area (four zeros when it misses) and the work area. Answers the count.
 int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, double* out, int32_t capacity);

@@ -1,0 +1,93 @@
+// The main window's caption, full-screen request and picture rectangle.
+#include "Files/Graphics_API/MainWindow.h"
+
+#include "Files/Base/Checked.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/Utf8.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+
+namespace
+{
+char* s_pCaption;
+
+int32_t Trunc(double v)
+{
+    return std::isfinite(v) ? Real_ClampInt32(v) : 0;
+}
+} // namespace
+
+void Window_SetFullscreen(bool on)
+{
+    if (g_FullScreen == on) return;
+    if (on)
+    {
+        // The windowed size to return to: one the game asked for that no reset has carried out yet, else the
+        // size the back buffer has.
+        const bool requested = g_RequestedWidth > 0 && g_RequestedHeight > 0;
+        g_PendingWidth = requested ? g_RequestedWidth : g_BackBufferWidth;
+        g_PendingHeight = requested ? g_RequestedHeight : g_BackBufferHeight;
+    }
+    g_FullScreen = on;
+    g_DisplayChangeCountdown = 1;
+}
+
+bool Window_GetFullscreen()
+{
+    return g_FullScreen;
+}
+
+void Window_SetCaption(const char* text, bool)
+{
+    MemoryManager::Free(s_pCaption);
+    s_pCaption = ZVStrDup(text != nullptr ? text : "");
+    if (g_hMainWindow == nullptr) return;
+    SetWindowTextW(g_hMainWindow, Utf8_ToUtf16(s_pCaption).c_str());
+}
+
+const char* Window_GetCaption()
+{
+    return s_pCaption != nullptr ? s_pCaption : "";
+}
+
+int32_t Window_ApplicationWidth()
+{
+    return g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth
+           : g_BackBufferWidth > 0      ? g_BackBufferWidth
+                                        : g_ClientWidth;
+}
+
+int32_t Window_ApplicationHeight()
+{
+    return g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight
+           : g_BackBufferHeight > 0      ? g_BackBufferHeight
+                                         : g_ClientHeight;
+}
+
+void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
+{
+    int32_t W = g_BackBufferWidth, H = g_BackBufferHeight;
+    *left = 0;
+    *top = 0;
+    *right = W;
+    *bottom = H;
+    if (!g_KeepAspect || !g_AppSurfaceEnabled || Window_ApplicationWidth() <= 0 || Window_ApplicationHeight() <= 0) return;
+    float aw = float(Window_ApplicationWidth()), ah = float(Window_ApplicationHeight());
+    float a = aw / ah;
+    if (float(H) > float(W) / a)
+    {
+        float imageHeight = ah / aw * float(W);
+        *top = Trunc((float(H) - imageHeight) / 2.0f);
+        *bottom = Trunc(float(*top) + imageHeight);
+    }
+    else
+    {
+        float imageWidth = float(H) * a;
+        *left = Trunc((float(W) - imageWidth) / 2.0f);
+        *right = Trunc(float(*left) + imageWidth);
+    }
+}
