@@ -993,6 +993,7 @@ TEST_F(SkeletonSprite, AnArgumentThatTakesTheStateOrSkeletonAwayLeavesTheCallWit
             {"skeleton_animation_set_ext", {walk, regive}}, {"skeleton_animation_clear", {regive}},
             {"skeleton_bone_data_get", {root, regive}},     {"skeleton_bone_data_set", {root, regive}},
             {"skeleton_bone_state_get", {root, regive}},    {"skeleton_bone_state_set", {root, regive}},
+            {"skeleton_attachment_create", {walk, Fixture::Real(plainIndex), regive}},
         };
         for (const auto& [name, args] : cases)
         {
