@@ -138,8 +138,8 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
         ZV_ASSERT(r != nullptr && r->page != nullptr,
                   "an attachment made at run time has its own region on its own page");
         CreateAttachment(created->name.c_str(), r->page->name.c_str(), int32_t(r->page->rendererObject),
-                         r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width, r->height, created->x,
-                         created->y, created->scaleX, created->scaleY, created->rotation);
+                         r->page->rendererSerial, r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width,
+                         r->height, created->x, created->y, created->scaleX, created->scaleY, created->rotation);
     }
     // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows.
     for (size_t i = 0; i < other->m_pSkeleton->slots.size(); ++i)
@@ -264,19 +264,21 @@ void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSpri
         return;
     }
     const float W = slot->texelWidth, H = slot->texelHeight;
-    CreateAttachment(name, sprite->m_pName != nullptr ? sprite->m_pName : "", entry->texture, slot->usedWidth,
-                     slot->usedHeight, float(entry->x) * W, float(entry->y) * H,
-                     float(entry->x + entry->sourceW) * W, float(entry->y + entry->sourceH) * H,
-                     sprite->m_Width, sprite->m_Height, x, y, xscale, yscale, angle);
+    CreateAttachment(name, sprite->m_pName != nullptr ? sprite->m_pName : "", entry->texture, slot->serial,
+                     slot->usedWidth, slot->usedHeight, float(entry->x) * W, float(entry->y) * H,
+                     float(entry->x + entry->sourceW) * W, float(entry->y + entry->sourceH) * H, sprite->m_Width,
+                     sprite->m_Height, x, y, xscale, yscale, angle);
 }
 
-void CSkeletonInstance::CreateAttachment(const char* name, const char* pageName, int32_t texture, int32_t pageWidth,
-                                         int32_t pageHeight, float u, float v, float u2, float v2, int32_t width,
-                                         int32_t height, float x, float y, float xscale, float yscale, float angle)
+void CSkeletonInstance::CreateAttachment(const char* name, const char* pageName, int32_t texture,
+                                         uint64_t textureSerial, int32_t pageWidth, int32_t pageHeight, float u,
+                                         float v, float u2, float v2, int32_t width, int32_t height, float x, float y,
+                                         float xscale, float yscale, float angle)
 {
     auto atlas = std::make_unique<SkAtlas>();
     SkAtlasPage* page = atlas->AddPage(pageName);
     page->rendererObject = texture;
+    page->rendererSerial = textureSerial;
     page->width = pageWidth;
     page->height = pageHeight;
     SkAtlasRegion* region = atlas->AddRegion(name, page);

@@ -4,6 +4,7 @@
 #include "Files/Animation/Skeleton.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
@@ -1036,4 +1037,52 @@ TEST_F(SkeletonSprite, AnArgumentThatTakesTheStateOrSkeletonAwayLeavesTheCallWit
     RValueRelease(&root);
     delete g_DsLists.Take(list);
     delete g_DsMaps.Take(map);
+}
+
+// An attachment made from a sprite of the game's own draws from that sprite's texture; once the sprite is
+// deleted or replaced the texture is gone, and a later sprite may take its slot.
+TEST_F(SkeletonSprite, AnAttachmentDrawsNothingOnceTheTextureOfItsSpriteIsGone)
+{
+    const auto Make = [](uint32_t colour)
+    {
+        const std::vector<uint32_t> pixels(8 * 8, colour);
+        const int32_t index = Sprite_AddEmpty();
+        EXPECT_TRUE(Sprite_Data(index)->LoadFromImage(pixels.data(), 8, 8, 1, false, false, false, 4, 4, 1));
+        return index;
+    };
+    for (const bool replace : {false, true})
+    {
+        SCOPED_TRACE(replace ? "replaced" : "deleted");
+        CInstance* instance = Spawn(40, 60);
+        CSkeletonInstance* state = instance->GetSkeletonInstance();
+        const int32_t green = Make(0xFF00FF00u);
+        const int32_t texture = Sprite_Data(green)->m_ppFrames[0]->texture;
+        state->CreateAttachmentFromSprite("patch", Sprite_Data(green), 0, 0, 0, 1, 1, 0);
+        state->SetAttachment("body", "patch");
+        ASSERT_STREQ(state->GetAttachmentName("body"), "patch");
+        const auto Shown = [&](CInstance* drawn)
+        {
+            g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+            Sprite_Data(0)->m_pSkeletonSprite->DrawAnimation("idle", "default", 0, 40, 60, 1, 1, 0, 0xFFFFFF, 1, drawn);
+            return Pixel(Pixels(), 40, 60);
+        };
+        EXPECT_EQ(Shown(instance), 0xFF00FF00u);
+
+        // The same texture slot now holds a white image.
+        const std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+        if (replace)
+            ASSERT_TRUE(Sprite_Data(green)->LoadFromImage(white.data(), 8, 8, 1, false, false, false, 4, 4, 1));
+        else
+            ASSERT_TRUE(Sprite_Delete(green));
+        const int32_t other = replace ? green : Make(0xFFFFFFFFu);
+        ASSERT_EQ(Sprite_Data(other)->m_ppFrames[0]->texture, texture);
+        EXPECT_EQ(Shown(instance), kBlack) << "the attachment showed the image now in its sprite's old texture slot";
+        CInstance* copy = Spawn(0, 0);
+        copy->CopyFrom(instance, false);
+        ASSERT_STREQ(copy->GetSkeletonInstance()->GetAttachmentName("body"), "patch");
+        EXPECT_EQ(Shown(copy), kBlack) << "a copy made afterwards takes the slot's new image";
+        instance->SetSpriteIndex(-1);
+        copy->SetSpriteIndex(-1);
+        Sprite_Delete(other);
+    }
 }
