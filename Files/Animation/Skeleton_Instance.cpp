@@ -2,11 +2,12 @@
 // follows image_index at room speed, bone access through ds_maps, and the bounding-box collision tests.
 #include "Files/Animation/Skeleton.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Object/Event_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Main.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"
@@ -450,10 +451,9 @@ bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float 
 {
     if (m_pBounds == nullptr || m_pBounds->polygons.empty()) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr);
-    auto edge = [](float v) {
-        const double d = std::trunc(double(v) + 0.5);
-        return d > 2147483647.0 ? 2147483647 : (d < -2147483648.0 ? INT32_MIN : int32_t(d));
-    };
+    // Within the range an instance keeps its box edges in, so that an edge + 1 and a difference of edges stay
+    // defined; bounds that are no number (a scale of 0 / 0) lie at its far corner, where nothing meets them.
+    auto edge = [](float v) { return Real_ClampInt32(std::trunc(double(v) + 0.5), -(1 << 30), 1 << 30); };
     box->left = edge(m_pBounds->minX);
     box->top = edge(m_pBounds->minY);
     box->right = edge(m_pBounds->maxX);

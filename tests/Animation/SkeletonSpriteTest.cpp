@@ -1086,3 +1086,40 @@ TEST_F(SkeletonSprite, AnAttachmentDrawsNothingOnceTheTextureOfItsSpriteIsGone)
         Sprite_Delete(other);
     }
 }
+
+// A skeleton sent beyond the integer range, or scaled by what is no number, keeps its box within the range
+// instance boxes are held in, so that the tests that add 1 to an edge stay defined, and meets nothing there.
+TEST_F(SkeletonSprite, ABoxFromBoundsBeyondTheIntegerRangeStaysInTheInstanceBoxRange)
+{
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    struct Case
+    {
+        const char* what;
+        float CInstance::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"x far right", &CInstance::m_X, 1e30f},
+        {"x at minus infinity", &CInstance::m_X, -inf},
+        {"y far down", &CInstance::m_Y, 3e9f},
+        {"x scale no number", &CInstance::m_ImageXScale, nan},
+        {"y scale infinite", &CInstance::m_ImageYScale, inf},
+    };
+    constexpr int32_t kLimit = 1 << 30;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CInstance* a = Spawn(40, 60);
+        CInstance* b = Spawn(45, 60);
+        a->*c.field = c.value;
+        a->m_BBoxDirty = 1;
+        DrawSelf(a);
+        DrawSelf(b);
+        EXPECT_FALSE(a->CollidesWithPoint(45, 65, true));
+        EXPECT_FALSE(a->CollidesWithRectangle(45, 45, 60, 55, true));
+        EXPECT_FALSE(a->CollidesWithLine(0, 60, 100, 60, true));
+        EXPECT_FALSE(a->CollidesWithInstance(b, true));
+        for (int32_t edge : {a->m_BBoxLeft, a->m_BBoxTop, a->m_BBoxRight, a->m_BBoxBottom})
+            EXPECT_TRUE(edge >= -kLimit && edge <= kLimit) << edge;
+    }
+}
