@@ -58,7 +58,24 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
     const DsMapEntry* entry = map->Find(&k);
     RValueRelease(&k);
     if (entry == nullptr) return false;
-    const double v = RValue_ToReal(&entry->m_Value);
+    // The map is the game's and may hold anything: numbers of every kind and numeric text are taken, and a
+    // value of another kind leaves the bone's value as it is, as an absent key does.
+    const RValue* value = &entry->m_Value;
+    double v = 0;
+    switch (value->Kind())
+    {
+    case VALUE_BOOL:
+        v = value->val;
+        break;
+    case VALUE_REAL:
+    case VALUE_STRING:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        v = RValue_ToReal(value);
+        break;
+    default:
+        return false;
+    }
     // A pose takes no infinite or undefined numbers: they would spread through every child bone.
     if (!std::isfinite(v)) return false;
     *out = float(v);

@@ -1123,3 +1123,51 @@ TEST_F(SkeletonSprite, ABoxFromBoundsBeyondTheIntegerRangeStaysInTheInstanceBoxR
             EXPECT_TRUE(edge >= -kLimit && edge <= kLimit) << edge;
     }
 }
+
+// The bone maps are the game's: a value in them may be of any kind. Numbers of every kind (a bool among
+// them) and numeric text are taken; anything else leaves the value as it was, without a report.
+TEST_F(SkeletonSprite, BoneMapsTakeNumbersOfEveryKindAndPassOverOtherValues)
+{
+    CInstance* instance = Spawn(40, 60);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const int32_t map = CreateDsMapFromPairs(0);
+    const auto Put = [&](const char* key, RValue value)
+    {
+        RValue k{};
+        ZVCreateString(&k, key);
+        g_DsMaps.Find(map)->Replace(&k, &value);
+        RValueRelease(&k);
+        RValueRelease(&value);
+    };
+    RValue yes{};
+    yes.kind = VALUE_BOOL;
+    yes.val = 1;
+    RValue big{};
+    big.kind = VALUE_INT64;
+    big.v64 = 30;
+    RValue text{};
+    ZVCreateString(&text, "4.5");
+    RValue none{};
+    none.kind = VALUE_UNDEFINED;
+    Put("x", yes);
+    Put("angle", big);
+    Put("xscale", text);
+    Put("y", none);
+    const SkBone* arm = state->m_pSkeleton->FindBone("arm");
+    const float y = arm->y, yscale = arm->scaleY;
+    for (const char* builtin : {"skeleton_bone_state_set", "skeleton_bone_data_set"})
+    {
+        SCOPED_TRACE(builtin);
+        Put("yscale", none);
+        EXPECT_EQ(Real(Call(builtin, instance, {"arm", double(map)})), 1);
+        EXPECT_EQ(LastError(), "");
+    }
+    EXPECT_FLOAT_EQ(arm->x, 1);
+    EXPECT_FLOAT_EQ(arm->rotation, 30);
+    EXPECT_FLOAT_EQ(arm->scaleX, 4.5f);
+    EXPECT_FLOAT_EQ(arm->y, y);
+    EXPECT_FLOAT_EQ(arm->scaleY, yscale);
+    EXPECT_FLOAT_EQ(arm->data->x, 1);
+    EXPECT_FLOAT_EQ(arm->data->rotation, 30);
+    delete g_DsMaps.Take(map);
+}
