@@ -180,7 +180,8 @@ public:
     CSkeletonSprite* m_pSprite = nullptr;
 
 private:
-    void CreateAttachment(const char* name, const char* pageName, int32_t texture, int32_t pageWidth,
-                          int32_t pageHeight, float u, float v, float u2, float v2, int32_t width, int32_t height,
-                          float x, float y, float xscale, float yscale, float angle);
+    // The texture's serial tells it from a later texture in the same slot.
+    void CreateAttachment(const char* name, const char* pageName, int32_t texture, uint64_t textureSerial,
+                          int32_t pageWidth, int32_t pageHeight, float u, float v, float u2, float v2, int32_t width,
+                          int32_t height, float x, float y, float xscale, float yscale, float angle);
 };

@@ -2,11 +2,12 @@
 // follows image_index at room speed, bone access through ds_maps, and the bounding-box collision tests.
 #include "Files/Animation/Skeleton.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Object/Event_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Main.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"
@@ -57,7 +58,24 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
     const DsMapEntry* entry = map->Find(&k);
     RValueRelease(&k);
     if (entry == nullptr) return false;
-    const double v = RValue_ToReal(&entry->m_Value);
+    // The map is the game's and may hold anything: numbers of every kind and numeric text are taken, and a
+    // value of another kind leaves the bone's value as it is, as an absent key does.
+    const RValue* value = &entry->m_Value;
+    double v = 0;
+    switch (value->Kind())
+    {
+    case VALUE_BOOL:
+        v = value->val;
+        break;
+    case VALUE_REAL:
+    case VALUE_STRING:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        v = RValue_ToReal(value);
+        break;
+    default:
+        return false;
+    }
     // A pose takes no infinite or undefined numbers: they would spread through every child bone.
     if (!std::isfinite(v)) return false;
     *out = float(v);
@@ -138,8 +156,8 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
         ZV_ASSERT(r != nullptr && r->page != nullptr,
                   "an attachment made at run time has its own region on its own page");
         CreateAttachment(created->name.c_str(), r->page->name.c_str(), int32_t(r->page->rendererObject),
-                         r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width, r->height, created->x,
-                         created->y, created->scaleX, created->scaleY, created->rotation);
+                         r->page->rendererSerial, r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width,
+                         r->height, created->x, created->y, created->scaleX, created->scaleY, created->rotation);
     }
     // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows.
     for (size_t i = 0; i < other->m_pSkeleton->slots.size(); ++i)
@@ -264,19 +282,21 @@ void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSpri
         return;
     }
     const float W = slot->texelWidth, H = slot->texelHeight;
-    CreateAttachment(name, sprite->m_pName != nullptr ? sprite->m_pName : "", entry->texture, slot->usedWidth,
-                     slot->usedHeight, float(entry->x) * W, float(entry->y) * H,
-                     float(entry->x + entry->sourceW) * W, float(entry->y + entry->sourceH) * H,
-                     sprite->m_Width, sprite->m_Height, x, y, xscale, yscale, angle);
+    CreateAttachment(name, sprite->m_pName != nullptr ? sprite->m_pName : "", entry->texture, slot->serial,
+                     slot->usedWidth, slot->usedHeight, float(entry->x) * W, float(entry->y) * H,
+                     float(entry->x + entry->sourceW) * W, float(entry->y + entry->sourceH) * H, sprite->m_Width,
+                     sprite->m_Height, x, y, xscale, yscale, angle);
 }
 
-void CSkeletonInstance::CreateAttachment(const char* name, const char* pageName, int32_t texture, int32_t pageWidth,
-                                         int32_t pageHeight, float u, float v, float u2, float v2, int32_t width,
-                                         int32_t height, float x, float y, float xscale, float yscale, float angle)
+void CSkeletonInstance::CreateAttachment(const char* name, const char* pageName, int32_t texture,
+                                         uint64_t textureSerial, int32_t pageWidth, int32_t pageHeight, float u,
+                                         float v, float u2, float v2, int32_t width, int32_t height, float x, float y,
+                                         float xscale, float yscale, float angle)
 {
     auto atlas = std::make_unique<SkAtlas>();
     SkAtlasPage* page = atlas->AddPage(pageName);
     page->rendererObject = texture;
+    page->rendererSerial = textureSerial;
     page->width = pageWidth;
     page->height = pageHeight;
     SkAtlasRegion* region = atlas->AddRegion(name, page);
@@ -448,10 +468,9 @@ bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float 
 {
     if (m_pBounds == nullptr || m_pBounds->polygons.empty()) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr);
-    auto edge = [](float v) {
-        const double d = std::trunc(double(v) + 0.5);
-        return d > 2147483647.0 ? 2147483647 : (d < -2147483648.0 ? INT32_MIN : int32_t(d));
-    };
+    // Within the range an instance keeps its box edges in, so that an edge + 1 and a difference of edges stay
+    // defined; bounds that are no number (a scale of 0 / 0) lie at its far corner, where nothing meets them.
+    auto edge = [](float v) { return Real_ClampInt32(std::trunc(double(v) + 0.5), -(1 << 30), 1 << 30); };
     box->left = edge(m_pBounds->minX);
     box->top = edge(m_pBounds->minY);
     box->right = edge(m_pBounds->maxX);

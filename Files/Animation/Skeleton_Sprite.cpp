@@ -72,7 +72,10 @@ int32_t PageTextureSlot(SkAtlasPage* page)
     {
         // The texture takes the size the image really has, whatever size the block recorded.
         if (width > 0 && height > 0)
+        {
             page->rendererObject = Texture_CreateFromPixels(width, height, pixels, width * height * 4);
+            page->rendererSerial = Texture_GetSerial(int32_t(page->rendererObject));
+        }
         PNG_Release();
         // The device may pad the texture beyond the image: the regions' coordinates, 0 to 1 over the
         // page, then cover only the image's part of it.
@@ -123,11 +126,15 @@ struct PageTexture
         // always lies on a page; attachments made at run time carry their own.
         ZV_ASSERT(region != nullptr && region->page != nullptr, "a drawn attachment has a region on a page");
         const int32_t slot = PageTextureSlot(region->page);
-        texture = slot >= 0 ? Texture_GetDeviceTexture(slot) : nullptr;
+        // A page made at run time on a sprite's texture loses it when the sprite is deleted or replaced, and
+        // a later texture may take the slot.
+        gone = slot >= 0 && Texture_GetSerial(slot) != region->page->rendererSerial;
+        texture = slot >= 0 && !gone ? Texture_GetDeviceTexture(slot) : nullptr;
         uScale = region->page->uScale;
         vScale = region->page->vScale;
     }
     DeviceTexture* texture = nullptr;
+    bool gone = false;
     float uScale = 1, vScale = 1;
 };
 
@@ -137,6 +144,7 @@ void DrawRegion(const SkSkeleton* skeleton, const SkSlot* slot, uint32_t colour)
     float corners[8];
     region->ComputeWorldVertices(skeleton->x, skeleton->y, slot->bone, corners);
     const PageTexture page(region->region);
+    if (page.gone) return;
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, 6));
     if (v == nullptr) return;
@@ -155,6 +163,7 @@ void DrawMeshTriangles(const Mesh* mesh, const float* world, uint32_t colour)
     const int32_t count = int32_t(mesh->triangles.size());
     if (count == 0) return;
     const PageTexture page(mesh->region);
+    if (page.gone) return;
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, count));
     if (v == nullptr) return;

@@ -142,6 +142,7 @@ void F_SkeletonAttachmentCreate(RValue* result, CInstance* self, CInstance*, int
     // sprite or sub-image names no sprite, and missing placement values leave the attachment unmoved.
     if (state == nullptr || argc < 3) return;
     const int32_t spriteIndex = ZVGetInt32(args, 1), subImage = ZVGetInt32(args, 2);
+    if (!StillState(self, state)) return;
     const CSprite* sprite = Sprite_Data(spriteIndex);
     if (sprite == nullptr || subImage < 0) return;
     auto number = [&](int32_t i, float fallback) { return i < argc ? ZVGetFloat(args, i) : fallback; };

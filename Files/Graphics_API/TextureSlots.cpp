@@ -76,6 +76,8 @@ TextureSlot* EntrySlot(TexturePageEntry* entry)
 int32_t s_FirstFree = 0;
 // The records the slot table has room for; it doubles when full.
 int32_t s_SlotCapacity = 0;
+// The serial of the texture made last, in any slot.
+uint64_t s_LastSerial = 0;
 
 int32_t AllocSlot()
 {
@@ -112,6 +114,7 @@ int32_t NewSlot(DeviceTexture* texture, int32_t usedWidth, int32_t usedHeight, f
     slot->texelWidth = texelWidth;
     slot->texelHeight = texelHeight;
     slot->inUse = 1;
+    slot->serial = ++s_LastSerial;
     return index;
 }
 
@@ -347,6 +350,12 @@ void Texture_Free(int32_t index)
 bool Texture_Exists(int32_t index)
 {
     return ValidSlot(index) != nullptr;
+}
+
+uint64_t Texture_GetSerial(int32_t index)
+{
+    const TextureSlot* slot = ValidSlot(index);
+    return slot != nullptr ? slot->serial : 0;
 }
 int32_t Texture_GetCount()
 {

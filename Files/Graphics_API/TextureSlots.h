@@ -16,6 +16,8 @@ struct TextureSlot
     float texelWidth;  // 1 / the device texture's real width
     float texelHeight; // 1 / the device texture's real height
     uint8_t inUse;
+    // Tells this texture from a later one made in the same slot.
+    uint64_t serial;
 };
 
 int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget);
@@ -30,6 +32,8 @@ int32_t Texture_CreateFromImage(const uint8_t* image, uint32_t limit, int32_t re
 int32_t Texture_CreateForFont(int32_t width, int32_t height, const uint8_t* glyphSheet);
 void Texture_Free(int32_t index);
 bool Texture_Exists(int32_t index);
+// The serial of the texture in the slot; 0 when the slot holds none.
+uint64_t Texture_GetSerial(int32_t index);
 int32_t Texture_GetCount();
 TextureSlot* Texture_GetSlot(int32_t index);
 DeviceTexture* Texture_GetDeviceTexture(int32_t index);

@@ -20,6 +20,8 @@ struct SkAtlasPage
     int32_t height = 0;
     // Whatever the page loader made for the page's image (the runner keeps a texture slot here); -1 none.
     int64_t rendererObject = -1;
+    // Tells the renderer object from a later one under the same number (the runner keeps the texture's serial).
+    uint64_t rendererSerial = 0;
     // The regions' texture coordinates run from 0 to 1 over the page; a renderer whose texture is larger
     // than the page's image scales them by these when drawing (1: the coordinates address the texture).
     float uScale = 1, vScale = 1;

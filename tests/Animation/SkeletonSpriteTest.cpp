@@ -4,6 +4,7 @@
 #include "Files/Animation/Skeleton.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
@@ -993,6 +994,7 @@ TEST_F(SkeletonSprite, AnArgumentThatTakesTheStateOrSkeletonAwayLeavesTheCallWit
             {"skeleton_animation_set_ext", {walk, regive}}, {"skeleton_animation_clear", {regive}},
             {"skeleton_bone_data_get", {root, regive}},     {"skeleton_bone_data_set", {root, regive}},
             {"skeleton_bone_state_get", {root, regive}},    {"skeleton_bone_state_set", {root, regive}},
+            {"skeleton_attachment_create", {walk, Fixture::Real(plainIndex), regive}},
         };
         for (const auto& [name, args] : cases)
         {
@@ -1034,5 +1036,138 @@ TEST_F(SkeletonSprite, AnArgumentThatTakesTheStateOrSkeletonAwayLeavesTheCallWit
     RValueRelease(&walk);
     RValueRelease(&root);
     delete g_DsLists.Take(list);
+    delete g_DsMaps.Take(map);
+}
+
+// An attachment made from a sprite of the game's own draws from that sprite's texture; once the sprite is
+// deleted or replaced the texture is gone, and a later sprite may take its slot.
+TEST_F(SkeletonSprite, AnAttachmentDrawsNothingOnceTheTextureOfItsSpriteIsGone)
+{
+    const auto Make = [](uint32_t colour)
+    {
+        const std::vector<uint32_t> pixels(8 * 8, colour);
+        const int32_t index = Sprite_AddEmpty();
+        EXPECT_TRUE(Sprite_Data(index)->LoadFromImage(pixels.data(), 8, 8, 1, false, false, false, 4, 4, 1));
+        return index;
+    };
+    for (const bool replace : {false, true})
+    {
+        SCOPED_TRACE(replace ? "replaced" : "deleted");
+        CInstance* instance = Spawn(40, 60);
+        CSkeletonInstance* state = instance->GetSkeletonInstance();
+        const int32_t green = Make(0xFF00FF00u);
+        const int32_t texture = Sprite_Data(green)->m_ppFrames[0]->texture;
+        state->CreateAttachmentFromSprite("patch", Sprite_Data(green), 0, 0, 0, 1, 1, 0);
+        state->SetAttachment("body", "patch");
+        ASSERT_STREQ(state->GetAttachmentName("body"), "patch");
+        const auto Shown = [&](CInstance* drawn)
+        {
+            g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+            Sprite_Data(0)->m_pSkeletonSprite->DrawAnimation("idle", "default", 0, 40, 60, 1, 1, 0, 0xFFFFFF, 1, drawn);
+            return Pixel(Pixels(), 40, 60);
+        };
+        EXPECT_EQ(Shown(instance), 0xFF00FF00u);
+
+        // The same texture slot now holds a white image.
+        const std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+        if (replace)
+            ASSERT_TRUE(Sprite_Data(green)->LoadFromImage(white.data(), 8, 8, 1, false, false, false, 4, 4, 1));
+        else
+            ASSERT_TRUE(Sprite_Delete(green));
+        const int32_t other = replace ? green : Make(0xFFFFFFFFu);
+        ASSERT_EQ(Sprite_Data(other)->m_ppFrames[0]->texture, texture);
+        EXPECT_EQ(Shown(instance), kBlack) << "the attachment showed the image now in its sprite's old texture slot";
+        CInstance* copy = Spawn(0, 0);
+        copy->CopyFrom(instance, false);
+        ASSERT_STREQ(copy->GetSkeletonInstance()->GetAttachmentName("body"), "patch");
+        EXPECT_EQ(Shown(copy), kBlack) << "a copy made afterwards takes the slot's new image";
+        instance->SetSpriteIndex(-1);
+        copy->SetSpriteIndex(-1);
+        Sprite_Delete(other);
+    }
+}
+
+// A skeleton sent beyond the integer range, or scaled by what is no number, keeps its box within the range
+// instance boxes are held in, so that the tests that add 1 to an edge stay defined, and meets nothing there.
+TEST_F(SkeletonSprite, ABoxFromBoundsBeyondTheIntegerRangeStaysInTheInstanceBoxRange)
+{
+    const float nan = std::nanf(""), inf = HUGE_VALF;
+    struct Case
+    {
+        const char* what;
+        float CInstance::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"x far right", &CInstance::m_X, 1e30f},
+        {"x at minus infinity", &CInstance::m_X, -inf},
+        {"y far down", &CInstance::m_Y, 3e9f},
+        {"x scale no number", &CInstance::m_ImageXScale, nan},
+        {"y scale infinite", &CInstance::m_ImageYScale, inf},
+    };
+    constexpr int32_t kLimit = 1 << 30;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CInstance* a = Spawn(40, 60);
+        CInstance* b = Spawn(45, 60);
+        a->*c.field = c.value;
+        a->m_BBoxDirty = 1;
+        DrawSelf(a);
+        DrawSelf(b);
+        EXPECT_FALSE(a->CollidesWithPoint(45, 65, true));
+        EXPECT_FALSE(a->CollidesWithRectangle(45, 45, 60, 55, true));
+        EXPECT_FALSE(a->CollidesWithLine(0, 60, 100, 60, true));
+        EXPECT_FALSE(a->CollidesWithInstance(b, true));
+        for (int32_t edge : {a->m_BBoxLeft, a->m_BBoxTop, a->m_BBoxRight, a->m_BBoxBottom})
+            EXPECT_TRUE(edge >= -kLimit && edge <= kLimit) << edge;
+    }
+}
+
+// The bone maps are the game's: a value in them may be of any kind. Numbers of every kind (a bool among
+// them) and numeric text are taken; anything else leaves the value as it was, without a report.
+TEST_F(SkeletonSprite, BoneMapsTakeNumbersOfEveryKindAndPassOverOtherValues)
+{
+    CInstance* instance = Spawn(40, 60);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const int32_t map = CreateDsMapFromPairs(0);
+    const auto Put = [&](const char* key, RValue value)
+    {
+        RValue k{};
+        ZVCreateString(&k, key);
+        g_DsMaps.Find(map)->Replace(&k, &value);
+        RValueRelease(&k);
+        RValueRelease(&value);
+    };
+    RValue yes{};
+    yes.kind = VALUE_BOOL;
+    yes.val = 1;
+    RValue big{};
+    big.kind = VALUE_INT64;
+    big.v64 = 30;
+    RValue text{};
+    ZVCreateString(&text, "4.5");
+    RValue none{};
+    none.kind = VALUE_UNDEFINED;
+    Put("x", yes);
+    Put("angle", big);
+    Put("xscale", text);
+    Put("y", none);
+    const SkBone* arm = state->m_pSkeleton->FindBone("arm");
+    const float y = arm->y, yscale = arm->scaleY;
+    for (const char* builtin : {"skeleton_bone_state_set", "skeleton_bone_data_set"})
+    {
+        SCOPED_TRACE(builtin);
+        Put("yscale", none);
+        EXPECT_EQ(Real(Call(builtin, instance, {"arm", double(map)})), 1);
+        EXPECT_EQ(LastError(), "");
+    }
+    EXPECT_FLOAT_EQ(arm->x, 1);
+    EXPECT_FLOAT_EQ(arm->rotation, 30);
+    EXPECT_FLOAT_EQ(arm->scaleX, 4.5f);
+    EXPECT_FLOAT_EQ(arm->y, y);
+    EXPECT_FLOAT_EQ(arm->scaleY, yscale);
+    EXPECT_FLOAT_EQ(arm->data->x, 1);
+    EXPECT_FLOAT_EQ(arm->data->rotation, 30);
     delete g_DsMaps.Take(map);
 }
