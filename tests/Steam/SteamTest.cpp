@@ -14,6 +14,7 @@
 #include "Host/Steam/SteamApi.h"
 #include "Files/Runtime/Paths.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <dlfcn.h>
@@ -24,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -1520,4 +1522,48 @@ TEST_F(SteamDeepFolder, AnInstallFolderCutShortIsNotAllowed)
     EXPECT_FALSE(AllowList_ContainsPrefix(SaveAllowList, (m_Folder + "/workshop/subscribed.txt").c_str()));
     EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist: " + m_Folder + "/workshop\n")));
     AllowList_Clear();
+}
+
+// A number given as a script object is converted once: its valueOf, game code, runs once, and what is checked
+// against the 32-bit range is what is stored, uploaded or asked for, whatever a second conversion would answer.
+TEST_F(SteamBoards, NumbersGivenAsObjectsAreConvertedOnce)
+{
+    TickUntilStatsReady();
+    int32_t runs = 0;
+    Fixture::ValueOfObject number([&] { Fixture::ValueOfObject::SetAnswer(++runs == 1 ? 7 : 3e9); }, 0);
+    const struct
+    {
+        const char* builtin;
+        std::vector<RValue> args;
+    } cases[] = {
+        {"steam_set_stat_int", {S("kills"), number}},
+        {"steam_upload_score", {S("Skarnhold Leaderboard"), number}},
+        {"steam_upload_score_buffer", {S("Skarnhold Leaderboard"), number, N(-1)}},
+        {"steam_create_leaderboard", {S("Made"), number, N(1)}},
+        {"steam_create_leaderboard", {S("Shown"), N(2), number}},
+        {"steam_download_scores", {S("Crowded"), number, N(9)}},
+        {"steam_download_scores", {S("Crowded"), N(1), number}},
+    };
+    for (const auto& c : cases)
+    {
+        runs = 0;
+        Real(c.builtin, c.args);
+        EXPECT_EQ(runs, 1) << c.builtin;
+    }
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(File("stats.txt"), HasSubstr("kills i 7\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Skarnhold Leaderboard 7\n"));
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("-2147483648")));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tMade\t7\t1\n"));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tShown\t2\t7\n"));
+    // Ranks 7 to 9, and 1 to 7.
+    const std::vector<Event> events = TakePostedEvents();
+    std::vector<std::string> downloaded;
+    for (const Event& e : events)
+        if (MapValue(e.map, "event_type") == "leaderboard_download")
+            downloaded.push_back(MapValue(e.map, "num_entries"));
+    std::sort(downloaded.begin(), downloaded.end());
+    EXPECT_EQ(downloaded, (std::vector<std::string>{"3", "7"}));
+    DestroyMaps(events);
 }
