@@ -1567,3 +1567,33 @@ TEST_F(SteamBoards, NumbersGivenAsObjectsAreConvertedOnce)
     EXPECT_EQ(downloaded, (std::vector<std::string>{"3", "7"}));
     DestroyMaps(events);
 }
+
+// A lookup the client could not start (no call handle) leaves no board behind: the next request for the
+// name looks it up again, and the requests that waited for the first leave with the board it finds.
+TEST_F(SteamBoards, ALookupThatNeverStartedIsTriedAgain)
+{
+    LocalSet("zero_handles", 1);
+    EXPECT_EQ(Real("steam_upload_score", {S("Crowded"), N(5000)}), 1);
+    for (int i = 0; i < 2; ++i)
+        Tick();
+    EXPECT_EQ(Real("steam_upload_score", {S("Crowded"), N(6000)}), 2);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Crowded 6000\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Crowded 5000\n"));
+    DestroyMaps(TakePostedEvents());
+    // A retry after an IO failure that could not start, likewise.
+    LocalSet("io_failures", 1);
+    EXPECT_GE(Real("steam_download_scores", {S("Skarnhold Leaderboard"), N(1), N(5)}), 0);
+    LocalSet("zero_handles", 1);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("IO Error finding leaderboard \"Skarnhold Leaderboard\" - retrying\n"));
+    EXPECT_GE(Real("steam_download_scores", {S("Skarnhold Leaderboard"), N(1), N(5)}), 0);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    for (const Event& e : events)
+        EXPECT_EQ(MapValue(e.map, "status"), "0");
+    DestroyMaps(events);
+}
