@@ -439,9 +439,10 @@ void IAPStore_Activate()
     IAP_PostStoreStatus(LocalStore_Available() ? 0 : -1);
 }
 
+// Every request is answered, a store that has gone away (its file removed since it became ready) with a failure:
+// the request's event brings the store back to ready, so the requests waiting behind it are not held for good.
 void IAPStore_Purchase(const char* productId, const char* payload, int32_t purchaseIndex)
 {
-    if (!LocalStore_Available()) return;
     LocalStorePurchase bought;
     if (productId != nullptr && LocalStore_Buy(productId, &bought))
     {
@@ -458,7 +459,6 @@ void IAPStore_Purchase(const char* productId, const char* payload, int32_t purch
 
 void IAPStore_Consume(const char* productId)
 {
-    if (!LocalStore_Available()) return;
     json_object* o = json_object_new_object();
     LocalStorePurchase consumed;
     const bool done = productId != nullptr && LocalStore_Consume(productId, &consumed);
@@ -470,7 +470,6 @@ void IAPStore_Consume(const char* productId)
 
 void IAPStore_RequestProductDetails(const char* productId)
 {
-    if (!LocalStore_Available()) return;
     json_object* o = json_object_new_object();
     LocalStoreProduct product;
     if (productId != nullptr && LocalStore_FindProduct(productId, &product))
@@ -485,7 +484,6 @@ void IAPStore_RequestProductDetails(const char* productId)
 
 void IAPStore_RestorePurchases()
 {
-    if (!LocalStore_Available()) return;
     for (const LocalStorePurchase& p : LocalStore_OpenPurchases())
         IAP_PostStoreEvent(2, 0, PurchaseJson(p, nullptr, -1));
     IAP_PostStoreEvent(4, 0, nullptr);

@@ -438,3 +438,29 @@ TEST_F(Purchases, ARestoreOfTwoPurchasesOfOneProductKeepsBoth)
     IAP_DispatchEvents();
     EXPECT_EQ(Call("iap_is_purchased", {Str("coins")}).Real(), 1) << "one purchase of the two is left";
 }
+
+// A store that goes away after it became ready (its file removed) still answers each request, as a failure:
+// a purchase fails, a consume consumes nothing, details bring no data and a restore ends with nothing
+// restored. The store is ready again after each, so the requests waiting behind it run.
+TEST_F(Purchases, AStoreThatWentAwayStillAnswersEveryRequest)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    ASSERT_EQ(IAP_State(), 1);
+    unlink(m_StoreFile.c_str());
+    Str coins("coins");
+    const int32_t slot = int32_t(Call("iap_acquire", {coins, Str("")}).Real());
+    Call("iap_consume", {coins});
+    Call("iap_product_details", {coins, R(NewMap())});
+    Call("iap_restore_all", {});
+    s_Events.clear();
+    for (int i = 0; i < 4; ++i)
+        IAP_DispatchEvents();
+    EXPECT_EQ(s_Events,
+              (std::vector<std::string>{"index=" + std::to_string(slot) + " response=1 type=2",
+                                        "consumed=0 product=\"coins\" type=3", "index=-1 product=0 type=1", "type=4"}));
+    EXPECT_EQ(IAP_State(), 1);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+}
