@@ -116,8 +116,8 @@ double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
 
 BUILTIN(F_SteamActivateOverlay)
 {
-    const int32_t index = ZVGetInt32(args, 0);
     UNLESS_STARTED(ZVSetReal(result, -1));
+    const int32_t index = ZVGetInt32(args, 0);
     ISteamFriends* friends = Interfaces().friends;
     if (uint32_t(index) > 5 || friends == nullptr)
     {

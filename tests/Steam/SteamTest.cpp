@@ -271,6 +271,14 @@ TEST(SteamOff, NoAppIdLeavesEveryBuiltinAtItsNotStartedValue)
     EXPECT_EQ(Real("steam_set_achievement", {S("ACH")}), -1);
     EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(10)}), -1);
     EXPECT_EQ(Real("steam_activate_overlay", {N(5)}), -1);
+    // No argument is read: a number given as a script object runs no game code.
+    {
+        Fixture::ValueOfObject number([] {}, 5);
+        Real("steam_activate_overlay", {number});
+        Real("steam_upload_score", {S("Skarnhold Leaderboard"), number});
+        Real("steam_ugc_subscribe_item", {number});
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 0);
+    }
     EXPECT_EQ(Real("steam_activate_overlay_browser", {S("https://example.org")}), 0);
     EXPECT_EQ(Real("steam_get_user_persona_name", {Fixture::Kind(VALUE_INT64, 5)}), 0);
     Value persona;
