@@ -1605,3 +1605,30 @@ TEST_F(SteamBoards, ALookupThatNeverStartedIsTriedAgain)
         EXPECT_EQ(MapValue(e.map, "status"), "0");
     DestroyMaps(events);
 }
+
+// An item's content folder is a folder of the save area: a link planted there in its place, leading out of
+// the save area, is not handed to the workshop to upload, and neither is a folder reached through one.
+TEST_F(SteamOn, AContentFolderThatLeadsOutOfTheSaveAreaIsNotUploaded)
+{
+    Fixture::CSaveArea area;
+    mkdir((area.outside + "private").c_str(), 0700);
+    mkdir((area.save + "level").c_str(), 0700);
+    ASSERT_EQ(symlink((area.outside + "private").c_str(), (area.save + "planted").c_str()), 0);
+    ASSERT_EQ(symlink(area.outside.c_str(), (area.save + "way").c_str()), 0);
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    for (const char* folder : {"planted", "way/private"})
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_ugc_set_item_content", {update.v, S(folder)}), 0) << folder;
+        EXPECT_THAT(g_Console, HasSubstr(std::string("ERROR:failed to find content directory ") + folder + "\n"));
+    }
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("SetItemContent")));
+    EXPECT_EQ(Real("steam_ugc_set_item_content", {update.v, S("level")}), 1);
+    EXPECT_THAT(File("calls.log"), HasSubstr("SetItemContent " + area.save + "level\n"));
+    // A preview, likewise.
+    Fixture::CSaveArea::Write(area.outside + "private.png", "secret");
+    ASSERT_EQ(symlink((area.outside + "private.png").c_str(), (area.save + "shot.png").c_str()), 0);
+    EXPECT_EQ(Real("steam_ugc_set_item_preview", {update.v, S("shot.png")}), 0);
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("SetItemPreview")));
+}
