@@ -1632,3 +1632,19 @@ TEST_F(SteamOn, AContentFolderThatLeadsOutOfTheSaveAreaIsNotUploaded)
     EXPECT_EQ(Real("steam_ugc_set_item_preview", {update.v, S("shot.png")}), 0);
     EXPECT_THAT(File("calls.log"), Not(HasSubstr("SetItemPreview")));
 }
+
+// A length below 0 or that is no number writes nothing: the cloud file keeps what it holds. One beyond the
+// 32-bit range is longer than any text and writes the whole text.
+TEST_F(SteamOn, CloudWritesOfLengthsBelowZeroLeaveTheFile)
+{
+    ASSERT_EQ(Real("steam_file_write", {S("save.txt"), S("hello"), N(5)}), 1);
+    for (double length : {-1.0, -3e9, std::nan("")})
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("other"), N(length)}), 0) << length;
+        EXPECT_THAT(g_Console, HasSubstr("steam_file_write: ")) << length;
+        EXPECT_EQ(File("cloud/save.txt"), "hello") << length;
+    }
+    EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("whole"), N(1e10)}), 1);
+    EXPECT_EQ(File("cloud/save.txt"), "whole");
+}
