@@ -110,7 +110,8 @@ void IAPProduct::FromMap(int32_t map)
     if (TextOf(Find(m, "description"), &text)) description = text;
     if (const RValue* p = Find(m, "price"); p != nullptr && p->Kind() == VALUE_REAL)
     {
-        char formatted[64];
+        // Room for the largest real's 309 digits, its sign and its two decimals: a longer price is not cut.
+        char formatted[320];
         std::snprintf(formatted, sizeof formatted, "%.2f", p->val);
         price = formatted;
     }

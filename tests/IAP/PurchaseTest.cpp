@@ -169,6 +169,18 @@ TEST_F(Purchases, ProductsFromMapsKeepTheirFieldsAsTheGameGaveThem)
     Call("iap_enumerate_products", {R(names)});
     ASSERT_EQ(g_DsLists.Find(names)->Size(), 3);
     EXPECT_STREQ(RValueStringPtr(g_DsLists.Find(names)->GetItem(1)), "sword");
+
+    // A price of any size is written whole with its two decimals, never cut to another number.
+    for (double price : {1e70, -1.7976931348623157e308})
+    {
+        products->Clear();
+        RValue v = R(CreateDsMapFromPairs(2, "id", 0.0, "hoard", "price", price, nullptr));
+        products->Add(&v);
+        Call("iap_activate", {R(listId)});
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.2f", price);
+        EXPECT_EQ(*g_IAPProducts.back()->price, whole);
+    }
 }
 
 TEST_F(Purchases, StoreEventsUpdateTheTables)
