@@ -339,6 +339,10 @@ constexpr Registration kFunctions[] = {
 void IAP_RegisterFunctions()
 {
     EventLock();
+    // Each pass of the restart loop registers the built-ins: a game started by a game change begins with the
+    // store as a new process has it, not with the state, products, purchases, waiting requests and unanswered
+    // store events of the game before it.
+    IAP_Reset();
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, false);
 }

@@ -476,3 +476,33 @@ TEST_F(Purchases, AStoreThatWentAwayStillAnswersEveryRequest)
     EXPECT_EQ(IAP_State(), 1);
     EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
 }
+
+// A game started by a game change registers the purchase built-ins anew and begins with the store as a new
+// process has it: not activated, with no products, purchases, waiting requests or store answers of the game
+// before it.
+TEST_F(Purchases, AGameStartedByAGameChangeBeginsWithANewStore)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    Call("iap_acquire", {coins, Str("")});
+    IAP_DispatchEvents();
+    ASSERT_EQ(Call("iap_is_purchased", {coins}).Real(), 1);
+    Call("iap_consume", {coins});
+    Call("iap_acquire", {coins, Str("")});
+
+    IAP_RegisterFunctions();
+    EXPECT_EQ(Call("iap_status", {}).Real(), -2);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+    EXPECT_TRUE(g_IAPProducts.empty());
+    EXPECT_TRUE(g_IAPPurchases.empty());
+    s_Events.clear();
+    IAP_DispatchEvents();
+    EXPECT_TRUE(s_Events.empty()) << "the answer to the game before reached this one";
+    Str other("{\"gems\": {}}");
+    Call("iap_activate", {other});
+    ASSERT_EQ(g_IAPProducts.size(), 1u);
+    EXPECT_EQ(*g_IAPProducts[0]->id, "gems");
+}
