@@ -159,9 +159,15 @@ void ProcessStoreEvent(int32_t map, json_object* json)
     {
     case 0:
         if (IntegerOf(m, "status", -1) == 0)
+        {
             Ready();
-        else
-            s_State = IAP_STATE_UNAVAILABLE;
+            break;
+        }
+        s_State = IAP_STATE_UNAVAILABLE;
+        // What waited for the store is refused now, as a request made while it is not available is: a later
+        // activation must not run a purchase the game saw go unanswered.
+        for (; !s_Deferred.empty(); s_Deferred.pop_front())
+            RunnerConsole.Output("BILLING: Request ignored; Store is not available\n");
         break;
     case 1:
         IAP_HandleProductEvent(map, json);

@@ -506,3 +506,30 @@ TEST_F(Purchases, AGameStartedByAGameChangeBeginsWithANewStore)
     ASSERT_EQ(g_IAPProducts.size(), 1u);
     EXPECT_EQ(*g_IAPProducts[0]->id, "gems");
 }
+
+// Requests that waited for an activation which ended with the store not available are refused then, as a
+// request made while it is not available is: a later activation that succeeds does not run a purchase that
+// the game saw go unanswered long before.
+TEST_F(Purchases, RequestsWaitingForAFailedActivationAreRefused)
+{
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    Str coins("coins");
+    Call("iap_acquire", {coins, Str("")});
+    Log();
+    IAP_DispatchEvents();
+    EXPECT_EQ(IAP_State(), -1);
+    const std::string refused = Log();
+    EXPECT_NE(refused.find("BILLING: Request ignored; Store is not available\n"), std::string::npos) << refused;
+
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Call("iap_activate", {Str("{}")});
+    s_Events.clear();
+    IAP_DispatchEvents();
+    IAP_DispatchEvents();
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"status=0 type=0"}));
+    const std::string ran = Log();
+    EXPECT_EQ(ran.find("Executing deferred"), std::string::npos) << ran;
+    EXPECT_EQ(IAP_State(), 1);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+}
