@@ -1648,3 +1648,55 @@ TEST_F(SteamOn, CloudWritesOfLengthsBelowZeroLeaveTheFile)
     EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("whole"), N(1e10)}), 1);
     EXPECT_EQ(File("cloud/save.txt"), "whole");
 }
+
+namespace
+{
+// The client's cloud and workshop folders planted as links to folders outside it.
+class SteamFolderLinks : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        char pattern[] = "/tmp/skarnhold-outside-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Outside = pattern;
+        ASSERT_EQ(mkdir((m_Outside + "/cloud").c_str(), 0700), 0);
+        WriteFile(m_Outside + "/cloud/secret.txt", "secret");
+        ASSERT_EQ(mkdir((m_Outside + "/workshop").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Outside + "/workshop/content").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Outside + "/workshop/content/9").c_str(), 0700), 0);
+        WriteFile(m_Outside + "/workshop/subscribed.txt", "9\n");
+        for (const char* name : {"cloud", "workshop"})
+            ASSERT_EQ(symlink((m_Outside + "/" + name).c_str(), (m_Folder + "/" + name).c_str()), 0) << name;
+    }
+    void TearDown() override
+    {
+        SteamOn::TearDown();
+        std::system(("rm -rf '" + m_Outside + "'").c_str());
+    }
+    std::string m_Outside;
+};
+} // namespace
+
+// Cloud files and workshop items live in folders of the client's own: through a folder planted as a link the
+// game reads, writes and is allowed nothing outside.
+TEST_F(SteamFolderLinks, FoldersPlantedAsLinksLeadNowhere)
+{
+    EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist")));
+    EXPECT_EQ(Real("steam_file_exists", {S("secret.txt")}), 0);
+    EXPECT_EQ(Real("steam_file_size", {S("secret.txt")}), 0);
+    Value text;
+    Call(&text, "steam_file_read", {S("secret.txt")});
+    EXPECT_EQ(text.Text(), "");
+    EXPECT_EQ(Real("steam_file_delete", {S("secret.txt")}), 0);
+    EXPECT_EQ(Real("steam_file_write", {S("new.txt"), S("data"), N(4)}), 0);
+    EXPECT_EQ(ReadFile(m_Outside + "/cloud/new.txt"), "<missing>");
+    EXPECT_EQ(ReadFile(m_Outside + "/cloud/secret.txt"), "secret");
+    EXPECT_EQ(Real("steam_ugc_num_subscribed_items"), 0);
+    EXPECT_EQ(Real("steam_ugc_get_item_install_info", {Fixture::Kind(VALUE_INT64, 9), N(-1)}), 0);
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 12)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(ReadFile(m_Outside + "/workshop/subscribed.txt"), "9\n");
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/cloud is not a folder of the client's own"));
+}
