@@ -159,9 +159,15 @@ void ProcessStoreEvent(int32_t map, json_object* json)
     {
     case 0:
         if (IntegerOf(m, "status", -1) == 0)
+        {
             Ready();
-        else
-            s_State = IAP_STATE_UNAVAILABLE;
+            break;
+        }
+        s_State = IAP_STATE_UNAVAILABLE;
+        // What waited for the store is refused now, as a request made while it is not available is: a later
+        // activation must not run a purchase the game saw go unanswered.
+        for (; !s_Deferred.empty(); s_Deferred.pop_front())
+            RunnerConsole.Output("BILLING: Request ignored; Store is not available\n");
         break;
     case 1:
         IAP_HandleProductEvent(map, json);
@@ -339,6 +345,10 @@ constexpr Registration kFunctions[] = {
 void IAP_RegisterFunctions()
 {
     EventLock();
+    // Each pass of the restart loop registers the built-ins: a game started by a game change begins with the
+    // store as a new process has it, not with the state, products, purchases, waiting requests and unanswered
+    // store events of the game before it.
+    IAP_Reset();
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, false);
 }

@@ -110,7 +110,8 @@ void IAPProduct::FromMap(int32_t map)
     if (TextOf(Find(m, "description"), &text)) description = text;
     if (const RValue* p = Find(m, "price"); p != nullptr && p->Kind() == VALUE_REAL)
     {
-        char formatted[64];
+        // Room for the largest real's 309 digits, its sign and its two decimals: a longer price is not cut.
+        char formatted[320];
         std::snprintf(formatted, sizeof formatted, "%.2f", p->val);
         price = formatted;
     }
@@ -439,9 +440,10 @@ void IAPStore_Activate()
     IAP_PostStoreStatus(LocalStore_Available() ? 0 : -1);
 }
 
+// Every request is answered, a store that has gone away (its file removed since it became ready) with a failure:
+// the request's event brings the store back to ready, so the requests waiting behind it are not held for good.
 void IAPStore_Purchase(const char* productId, const char* payload, int32_t purchaseIndex)
 {
-    if (!LocalStore_Available()) return;
     LocalStorePurchase bought;
     if (productId != nullptr && LocalStore_Buy(productId, &bought))
     {
@@ -458,7 +460,6 @@ void IAPStore_Purchase(const char* productId, const char* payload, int32_t purch
 
 void IAPStore_Consume(const char* productId)
 {
-    if (!LocalStore_Available()) return;
     json_object* o = json_object_new_object();
     LocalStorePurchase consumed;
     const bool done = productId != nullptr && LocalStore_Consume(productId, &consumed);
@@ -470,7 +471,6 @@ void IAPStore_Consume(const char* productId)
 
 void IAPStore_RequestProductDetails(const char* productId)
 {
-    if (!LocalStore_Available()) return;
     json_object* o = json_object_new_object();
     LocalStoreProduct product;
     if (productId != nullptr && LocalStore_FindProduct(productId, &product))
@@ -485,7 +485,6 @@ void IAPStore_RequestProductDetails(const char* productId)
 
 void IAPStore_RestorePurchases()
 {
-    if (!LocalStore_Available()) return;
     for (const LocalStorePurchase& p : LocalStore_OpenPurchases())
         IAP_PostStoreEvent(2, 0, PurchaseJson(p, nullptr, -1));
     IAP_PostStoreEvent(4, 0, nullptr);

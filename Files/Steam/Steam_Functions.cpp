@@ -116,8 +116,8 @@ double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
 
 BUILTIN(F_SteamActivateOverlay)
 {
-    const int32_t index = ZVGetInt32(args, 0);
     UNLESS_STARTED(ZVSetReal(result, -1));
+    const int32_t index = ZVGetInt32(args, 0);
     ISteamFriends* friends = Interfaces().friends;
     if (uint32_t(index) > 5 || friends == nullptr)
     {
@@ -269,6 +269,16 @@ double GivenReal(RValue* args, int32_t i)
     return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
 }
 
+// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
+// converts to, converted once: the range check, the refusal's text and the value used then read the same
+// number, and the game's code runs once.
+RValue Converted(RValue* args, int32_t i)
+{
+    RValue value = args[i];
+    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
+    return value;
+}
+
 // An argument's number as a refusal names it.
 std::string NumberText(RValue* args, int32_t i)
 {
@@ -297,20 +307,22 @@ BUILTIN(F_SteamSetStatInt)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    if (StatValueRefused("steam_set_stat_int", name, args, 1, ZVFitsInt32(args, 1)))
+    RValue value = Converted(args, 1);
+    if (StatValueRefused("steam_set_stat_int", name, &value, 0, ZVFitsInt32(&value, 0)))
     {
         ZVSetReal(result, 0);
         return;
     }
-    ZVSetReal(result, Steam_SetStatInt(name, ZVGetInt32(args, 1)));
+    ZVSetReal(result, Steam_SetStatInt(name, ZVGetInt32(&value, 0)));
 }
 
 BUILTIN(F_SteamSetStatFloat)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const double value = GivenReal(args, 1);
-    if (StatValueRefused("steam_set_stat_float", name, args, 1, FitsFloat(value)))
+    RValue given = Converted(args, 1);
+    const double value = GivenReal(&given, 0);
+    if (StatValueRefused("steam_set_stat_float", name, &given, 0, FitsFloat(value)))
     {
         ZVSetReal(result, 0);
         return;
@@ -322,8 +334,9 @@ BUILTIN(F_SteamSetStatAvgRate)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const double count = GivenReal(args, 1);
-    if (StatValueRefused("steam_set_stat_avg_rate", name, args, 1, FitsFloat(count)))
+    RValue given = Converted(args, 1);
+    const double count = GivenReal(&given, 0);
+    if (StatValueRefused("steam_set_stat_avg_rate", name, &given, 0, FitsFloat(count)))
     {
         ZVSetReal(result, 0);
         return;
@@ -360,27 +373,27 @@ BUILTIN(F_SteamCreateLeaderboard)
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     // The sort method and display type are 32-bit integers on the platform: others are not passed on cut.
-    for (int32_t i = 1; i <= 2; ++i)
-        if (!ZVFitsInt32(args, i))
+    RValue numbers[] = {Converted(args, 1), Converted(args, 2)};
+    for (int32_t i = 0; i < 2; ++i)
+        if (!ZVFitsInt32(numbers, i))
         {
             RunnerConsole.Output("steam_create_leaderboard: the %s %s does not fit a 32-bit integer; \"%s\" is not "
                                  "created\n",
-                                 i == 1 ? "sort method" : "display type", NumberText(args, i).c_str(),
+                                 i == 0 ? "sort method" : "display type", NumberText(numbers, i).c_str(),
                                  name != nullptr ? name : "");
             ZVSetReal(result, 0);
             return;
         }
-    const int32_t sort = ZVGetInt32(args, 1);
-    ZVSetReal(result, Steam_CreateLeaderboard(name, sort, ZVGetInt32(args, 2)));
+    ZVSetReal(result, Steam_CreateLeaderboard(name, ZVGetInt32(numbers, 0), ZVGetInt32(numbers, 1)));
 }
 
 // Scores are 32-bit integers on the platform: one they cannot hold is refused (the upload answers -1) rather
 // than uploaded as another.
-bool ScoreRefused(const char* builtin, const char* name, RValue* args)
+bool ScoreRefused(const char* builtin, const char* name, RValue* score)
 {
-    if (ZVFitsInt32(args, 1)) return false;
+    if (ZVFitsInt32(score, 0)) return false;
     RunnerConsole.Output("%s: the score %s does not fit a 32-bit integer; it is not uploaded to \"%s\"\n", builtin,
-                         NumberText(args, 1).c_str(), name != nullptr ? name : "");
+                         NumberText(score, 0).c_str(), name != nullptr ? name : "");
     return true;
 }
 
@@ -388,25 +401,26 @@ BUILTIN(F_SteamUploadScore)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    if (ScoreRefused("steam_upload_score", name, args))
+    RValue score = Converted(args, 1);
+    if (ScoreRefused("steam_upload_score", name, &score))
     {
         ZVSetReal(result, -1);
         return;
     }
-    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(args, 1), -1));
+    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(&score, 0), -1));
 }
 
 BUILTIN(F_SteamUploadScoreBuffer)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    if (ScoreRefused("steam_upload_score_buffer", name, args))
+    RValue score = Converted(args, 1);
+    if (ScoreRefused("steam_upload_score_buffer", name, &score))
     {
         ZVSetReal(result, -1);
         return;
     }
-    const int32_t score = ZVGetInt32(args, 1);
-    ZVSetReal(result, Steam_UploadScore(name, score, ZVGetInt32(args, 2)));
+    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(&score, 0), ZVGetInt32(args, 2)));
 }
 
 constexpr char kDownloadScores[] = "steam_download_scores";
@@ -417,17 +431,17 @@ template <int32_t (*Download)(const char*, int32_t, int32_t), const char* Builti
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     // The range is two 32-bit integers on the platform: a bound they cannot hold is not sent as another.
-    for (int32_t i = 1; i <= 2; ++i)
-        if (!ZVFitsInt32(args, i))
+    RValue range[] = {Converted(args, 1), Converted(args, 2)};
+    for (int32_t i = 0; i < 2; ++i)
+        if (!ZVFitsInt32(range, i))
         {
             RunnerConsole.Output("%s: the range %s %s does not fit a 32-bit integer; \"%s\" is not downloaded\n",
-                                 Builtin, i == 1 ? "start" : "end", NumberText(args, i).c_str(),
+                                 Builtin, i == 0 ? "start" : "end", NumberText(range, i).c_str(),
                                  name != nullptr ? name : "");
             ZVSetReal(result, -1);
             return;
         }
-    const int32_t start = ZVGetInt32(args, 1);
-    ZVSetReal(result, Download(name, start, ZVGetInt32(args, 2)));
+    ZVSetReal(result, Download(name, ZVGetInt32(range, 0), ZVGetInt32(range, 1)));
 }
 
 BUILTIN(F_SteamDownloadFriendsScores)

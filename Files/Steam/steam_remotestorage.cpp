@@ -307,10 +307,21 @@ BUILTIN(F_SteamFileWrite)
     UNLESS_READY(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const char* data = ZVGetString(args, 1);
-    const int32_t length = ZVGetInt32(args, 2);
+    // The length as the game gave it, converted once: one below 0 or that is no number is no length, and
+    // writing nothing in its place would empty the file the cloud holds.
+    const double length = args[2].Kind() == VALUE_REAL    ? args[2].val
+                          : args[2].Kind() == VALUE_INT64 ? double(args[2].v64)
+                                                          : ZVGetReal(args, 2);
+    if (!(length >= 0))
+    {
+        RunnerConsole.Output("steam_file_write: the length %g is below 0 or no number; \"%s\" is not written\n", length,
+                             name != nullptr ? name : "");
+        ZVSetReal(result, 0);
+        return;
+    }
     // Never more than the text holds: a longer length would read past it.
     const int32_t held = data != nullptr ? int32_t(std::strlen(data)) : 0;
-    ZVSetReal(result, Steam_FileWrite(name, data != nullptr ? data : "", std::clamp(length, 0, held)));
+    ZVSetReal(result, Steam_FileWrite(name, data != nullptr ? data : "", length < held ? int32_t(length) : held));
 }
 
 BUILTIN(F_SteamFileWriteFile)

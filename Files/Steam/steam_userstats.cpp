@@ -205,10 +205,14 @@ bool Leaderboard_Lookup(const std::string& name, bool create, int32_t sort, int3
         return false;
     }
     if (g_pLeaderboards->size() == g_pLeaderboards->capacity()) g_pLeaderboards->reserve(g_pLeaderboards->size() + 64);
-    g_pLeaderboards->push_back({0, name, false, create});
     auto* handler = new CLeaderboardFindHandler(name, create, sort, display);
     handler->Start();
-    if (!handler->Bound()) delete handler;
+    // A lookup the client could not start will never answer: no entry is kept for it, so the next request
+    // for the name looks it up again instead of waiting behind it for good.
+    if (handler->Bound())
+        g_pLeaderboards->push_back({0, name, false, create});
+    else
+        delete handler;
     return false;
 }
 
@@ -271,6 +275,13 @@ void CLeaderboardFindHandler::OnResult(LeaderboardFindResult_t* result, bool ioF
     {
         RunnerConsole.Output("IO Error finding leaderboard \"%s\" - retrying\n", m_Name.c_str());
         Start();
+        // A plain lookup's retry that the client could not start leaves the board to be looked up again by
+        // the next request, as a first lookup that could not start does.
+        if (!Bound() && !m_Create && !board->found && !board->createRequested)
+        {
+            *board = g_pLeaderboards->back();
+            g_pLeaderboards->pop_back();
+        }
         return;
     }
     if (result->m_bLeaderboardFound != 0)

@@ -169,6 +169,18 @@ TEST_F(Purchases, ProductsFromMapsKeepTheirFieldsAsTheGameGaveThem)
     Call("iap_enumerate_products", {R(names)});
     ASSERT_EQ(g_DsLists.Find(names)->Size(), 3);
     EXPECT_STREQ(RValueStringPtr(g_DsLists.Find(names)->GetItem(1)), "sword");
+
+    // A price of any size is written whole with its two decimals, never cut to another number.
+    for (double price : {1e70, -1.7976931348623157e308})
+    {
+        products->Clear();
+        RValue v = R(CreateDsMapFromPairs(2, "id", 0.0, "hoard", "price", price, nullptr));
+        products->Add(&v);
+        Call("iap_activate", {R(listId)});
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.2f", price);
+        EXPECT_EQ(*g_IAPProducts.back()->price, whole);
+    }
 }
 
 TEST_F(Purchases, StoreEventsUpdateTheTables)
@@ -437,4 +449,87 @@ TEST_F(Purchases, ARestoreOfTwoPurchasesOfOneProductKeepsBoth)
     Call("iap_consume", {Str("coins")});
     IAP_DispatchEvents();
     EXPECT_EQ(Call("iap_is_purchased", {Str("coins")}).Real(), 1) << "one purchase of the two is left";
+}
+
+// A store that goes away after it became ready (its file removed) still answers each request, as a failure:
+// a purchase fails, a consume consumes nothing, details bring no data and a restore ends with nothing
+// restored. The store is ready again after each, so the requests waiting behind it run.
+TEST_F(Purchases, AStoreThatWentAwayStillAnswersEveryRequest)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    ASSERT_EQ(IAP_State(), 1);
+    unlink(m_StoreFile.c_str());
+    Str coins("coins");
+    const int32_t slot = int32_t(Call("iap_acquire", {coins, Str("")}).Real());
+    Call("iap_consume", {coins});
+    Call("iap_product_details", {coins, R(NewMap())});
+    Call("iap_restore_all", {});
+    s_Events.clear();
+    for (int i = 0; i < 4; ++i)
+        IAP_DispatchEvents();
+    EXPECT_EQ(s_Events,
+              (std::vector<std::string>{"index=" + std::to_string(slot) + " response=1 type=2",
+                                        "consumed=0 product=\"coins\" type=3", "index=-1 product=0 type=1", "type=4"}));
+    EXPECT_EQ(IAP_State(), 1);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+}
+
+// A game started by a game change registers the purchase built-ins anew and begins with the store as a new
+// process has it: not activated, with no products, purchases, waiting requests or store answers of the game
+// before it.
+TEST_F(Purchases, AGameStartedByAGameChangeBeginsWithANewStore)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    Call("iap_acquire", {coins, Str("")});
+    IAP_DispatchEvents();
+    ASSERT_EQ(Call("iap_is_purchased", {coins}).Real(), 1);
+    Call("iap_consume", {coins});
+    Call("iap_acquire", {coins, Str("")});
+
+    IAP_RegisterFunctions();
+    EXPECT_EQ(Call("iap_status", {}).Real(), -2);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+    EXPECT_TRUE(g_IAPProducts.empty());
+    EXPECT_TRUE(g_IAPPurchases.empty());
+    s_Events.clear();
+    IAP_DispatchEvents();
+    EXPECT_TRUE(s_Events.empty()) << "the answer to the game before reached this one";
+    Str other("{\"gems\": {}}");
+    Call("iap_activate", {other});
+    ASSERT_EQ(g_IAPProducts.size(), 1u);
+    EXPECT_EQ(*g_IAPProducts[0]->id, "gems");
+}
+
+// Requests that waited for an activation which ended with the store not available are refused then, as a
+// request made while it is not available is: a later activation that succeeds does not run a purchase that
+// the game saw go unanswered long before.
+TEST_F(Purchases, RequestsWaitingForAFailedActivationAreRefused)
+{
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    Str coins("coins");
+    Call("iap_acquire", {coins, Str("")});
+    Log();
+    IAP_DispatchEvents();
+    EXPECT_EQ(IAP_State(), -1);
+    const std::string refused = Log();
+    EXPECT_NE(refused.find("BILLING: Request ignored; Store is not available\n"), std::string::npos) << refused;
+
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Call("iap_activate", {Str("{}")});
+    s_Events.clear();
+    IAP_DispatchEvents();
+    IAP_DispatchEvents();
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"status=0 type=0"}));
+    const std::string ran = Log();
+    EXPECT_EQ(ran.find("Executing deferred"), std::string::npos) << ran;
+    EXPECT_EQ(IAP_State(), 1);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
 }

@@ -14,6 +14,7 @@
 #include "Files/Support/DS_Map.h"
 #include "Host/Steam/SteamApi.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <dlfcn.h>
@@ -24,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -269,6 +271,14 @@ TEST(SteamOff, NoAppIdLeavesEveryBuiltinAtItsNotStartedValue)
     EXPECT_EQ(Real("steam_set_achievement", {S("ACH")}), -1);
     EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(10)}), -1);
     EXPECT_EQ(Real("steam_activate_overlay", {N(5)}), -1);
+    // No argument is read: a number given as a script object runs no game code.
+    {
+        Fixture::ValueOfObject number([] {}, 5);
+        Real("steam_activate_overlay", {number});
+        Real("steam_upload_score", {S("Skarnhold Leaderboard"), number});
+        Real("steam_ugc_subscribe_item", {number});
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 0);
+    }
     EXPECT_EQ(Real("steam_activate_overlay_browser", {S("https://example.org")}), 0);
     EXPECT_EQ(Real("steam_get_user_persona_name", {Fixture::Kind(VALUE_INT64, 5)}), 0);
     Value persona;
@@ -1520,4 +1530,173 @@ TEST_F(SteamDeepFolder, AnInstallFolderCutShortIsNotAllowed)
     EXPECT_FALSE(AllowList_ContainsPrefix(SaveAllowList, (m_Folder + "/workshop/subscribed.txt").c_str()));
     EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist: " + m_Folder + "/workshop\n")));
     AllowList_Clear();
+}
+
+// A number given as a script object is converted once: its valueOf, game code, runs once, and what is checked
+// against the 32-bit range is what is stored, uploaded or asked for, whatever a second conversion would answer.
+TEST_F(SteamBoards, NumbersGivenAsObjectsAreConvertedOnce)
+{
+    TickUntilStatsReady();
+    int32_t runs = 0;
+    Fixture::ValueOfObject number([&] { Fixture::ValueOfObject::SetAnswer(++runs == 1 ? 7 : 3e9); }, 0);
+    const struct
+    {
+        const char* builtin;
+        std::vector<RValue> args;
+    } cases[] = {
+        {"steam_set_stat_int", {S("kills"), number}},
+        {"steam_upload_score", {S("Skarnhold Leaderboard"), number}},
+        {"steam_upload_score_buffer", {S("Skarnhold Leaderboard"), number, N(-1)}},
+        {"steam_create_leaderboard", {S("Made"), number, N(1)}},
+        {"steam_create_leaderboard", {S("Shown"), N(2), number}},
+        {"steam_download_scores", {S("Crowded"), number, N(9)}},
+        {"steam_download_scores", {S("Crowded"), N(1), number}},
+    };
+    for (const auto& c : cases)
+    {
+        runs = 0;
+        Real(c.builtin, c.args);
+        EXPECT_EQ(runs, 1) << c.builtin;
+    }
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(File("stats.txt"), HasSubstr("kills i 7\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Skarnhold Leaderboard 7\n"));
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("-2147483648")));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tMade\t7\t1\n"));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tShown\t2\t7\n"));
+    // Ranks 7 to 9, and 1 to 7.
+    const std::vector<Event> events = TakePostedEvents();
+    std::vector<std::string> downloaded;
+    for (const Event& e : events)
+        if (MapValue(e.map, "event_type") == "leaderboard_download")
+            downloaded.push_back(MapValue(e.map, "num_entries"));
+    std::sort(downloaded.begin(), downloaded.end());
+    EXPECT_EQ(downloaded, (std::vector<std::string>{"3", "7"}));
+    DestroyMaps(events);
+}
+
+// A lookup the client could not start (no call handle) leaves no board behind: the next request for the
+// name looks it up again, and the requests that waited for the first leave with the board it finds.
+TEST_F(SteamBoards, ALookupThatNeverStartedIsTriedAgain)
+{
+    LocalSet("zero_handles", 1);
+    EXPECT_EQ(Real("steam_upload_score", {S("Crowded"), N(5000)}), 1);
+    for (int i = 0; i < 2; ++i)
+        Tick();
+    EXPECT_EQ(Real("steam_upload_score", {S("Crowded"), N(6000)}), 2);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Crowded 6000\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Crowded 5000\n"));
+    DestroyMaps(TakePostedEvents());
+    // A retry after an IO failure that could not start, likewise.
+    LocalSet("io_failures", 1);
+    EXPECT_GE(Real("steam_download_scores", {S("Skarnhold Leaderboard"), N(1), N(5)}), 0);
+    LocalSet("zero_handles", 1);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("IO Error finding leaderboard \"Skarnhold Leaderboard\" - retrying\n"));
+    EXPECT_GE(Real("steam_download_scores", {S("Skarnhold Leaderboard"), N(1), N(5)}), 0);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    for (const Event& e : events)
+        EXPECT_EQ(MapValue(e.map, "status"), "0");
+    DestroyMaps(events);
+}
+
+// An item's content folder is a folder of the save area: a link planted there in its place, leading out of
+// the save area, is not handed to the workshop to upload, and neither is a folder reached through one.
+TEST_F(SteamOn, AContentFolderThatLeadsOutOfTheSaveAreaIsNotUploaded)
+{
+    Fixture::CSaveArea area;
+    mkdir((area.outside + "private").c_str(), 0700);
+    mkdir((area.save + "level").c_str(), 0700);
+    ASSERT_EQ(symlink((area.outside + "private").c_str(), (area.save + "planted").c_str()), 0);
+    ASSERT_EQ(symlink(area.outside.c_str(), (area.save + "way").c_str()), 0);
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    for (const char* folder : {"planted", "way/private"})
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_ugc_set_item_content", {update.v, S(folder)}), 0) << folder;
+        EXPECT_THAT(g_Console, HasSubstr(std::string("ERROR:failed to find content directory ") + folder + "\n"));
+    }
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("SetItemContent")));
+    EXPECT_EQ(Real("steam_ugc_set_item_content", {update.v, S("level")}), 1);
+    EXPECT_THAT(File("calls.log"), HasSubstr("SetItemContent " + area.save + "level\n"));
+    // A preview, likewise.
+    Fixture::CSaveArea::Write(area.outside + "private.png", "secret");
+    ASSERT_EQ(symlink((area.outside + "private.png").c_str(), (area.save + "shot.png").c_str()), 0);
+    EXPECT_EQ(Real("steam_ugc_set_item_preview", {update.v, S("shot.png")}), 0);
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("SetItemPreview")));
+}
+
+// A length below 0 or that is no number writes nothing: the cloud file keeps what it holds. One beyond the
+// 32-bit range is longer than any text and writes the whole text.
+TEST_F(SteamOn, CloudWritesOfLengthsBelowZeroLeaveTheFile)
+{
+    ASSERT_EQ(Real("steam_file_write", {S("save.txt"), S("hello"), N(5)}), 1);
+    for (double length : {-1.0, -3e9, std::nan("")})
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("other"), N(length)}), 0) << length;
+        EXPECT_THAT(g_Console, HasSubstr("steam_file_write: ")) << length;
+        EXPECT_EQ(File("cloud/save.txt"), "hello") << length;
+    }
+    EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("whole"), N(1e10)}), 1);
+    EXPECT_EQ(File("cloud/save.txt"), "whole");
+}
+
+namespace
+{
+// The client's cloud and workshop folders planted as links to folders outside it.
+class SteamFolderLinks : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        char pattern[] = "/tmp/skarnhold-outside-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Outside = pattern;
+        ASSERT_EQ(mkdir((m_Outside + "/cloud").c_str(), 0700), 0);
+        WriteFile(m_Outside + "/cloud/secret.txt", "secret");
+        ASSERT_EQ(mkdir((m_Outside + "/workshop").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Outside + "/workshop/content").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Outside + "/workshop/content/9").c_str(), 0700), 0);
+        WriteFile(m_Outside + "/workshop/subscribed.txt", "9\n");
+        for (const char* name : {"cloud", "workshop"})
+            ASSERT_EQ(symlink((m_Outside + "/" + name).c_str(), (m_Folder + "/" + name).c_str()), 0) << name;
+    }
+    void TearDown() override
+    {
+        SteamOn::TearDown();
+        std::system(("rm -rf '" + m_Outside + "'").c_str());
+    }
+    std::string m_Outside;
+};
+} // namespace
+
+// Cloud files and workshop items live in folders of the client's own: through a folder planted as a link the
+// game reads, writes and is allowed nothing outside.
+TEST_F(SteamFolderLinks, FoldersPlantedAsLinksLeadNowhere)
+{
+    EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist")));
+    EXPECT_EQ(Real("steam_file_exists", {S("secret.txt")}), 0);
+    EXPECT_EQ(Real("steam_file_size", {S("secret.txt")}), 0);
+    Value text;
+    Call(&text, "steam_file_read", {S("secret.txt")});
+    EXPECT_EQ(text.Text(), "");
+    EXPECT_EQ(Real("steam_file_delete", {S("secret.txt")}), 0);
+    EXPECT_EQ(Real("steam_file_write", {S("new.txt"), S("data"), N(4)}), 0);
+    EXPECT_EQ(ReadFile(m_Outside + "/cloud/new.txt"), "<missing>");
+    EXPECT_EQ(ReadFile(m_Outside + "/cloud/secret.txt"), "secret");
+    EXPECT_EQ(Real("steam_ugc_num_subscribed_items"), 0);
+    EXPECT_EQ(Real("steam_ugc_get_item_install_info", {Fixture::Kind(VALUE_INT64, 9), N(-1)}), 0);
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 12)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(ReadFile(m_Outside + "/workshop/subscribed.txt"), "9\n");
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/cloud is not a folder of the client's own"));
 }

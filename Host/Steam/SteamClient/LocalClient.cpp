@@ -135,10 +135,37 @@ void Warn(const std::string& text)
         g_UntoldWarnings.push_back(line);
 }
 
+// Whether every folder between the client's folder and the path is a folder of its own: one planted as a
+// link (or a file in a folder's place) would lead out of it. A path outside the folder is not judged here; a
+// folder not made yet holds nothing to lead anywhere.
+bool InOwnFolders(const std::string& path)
+{
+    const std::string root = g_Folder + "/";
+    if (path.compare(0, root.size(), root) != 0) return true;
+    for (size_t cut = path.find('/', root.size()); cut != std::string::npos; cut = path.find('/', cut + 1))
+    {
+        const std::string folder = path.substr(0, cut);
+        struct stat info{};
+        if (lstat(folder.c_str(), &info) != 0) return errno == ENOENT;
+        if (S_ISDIR(info.st_mode)) continue;
+        Warn(folder + " is not a folder of the client's own; nothing in it is read or written");
+        return false;
+    }
+    return true;
+}
+
+// lstat of a path whose folders are the client's own.
+bool OwnStat(const std::string& path, struct stat* info)
+{
+    return InOwnFolders(path) && lstat(path.c_str(), info) == 0;
+}
+
 // Only a regular file of the folder is read: a link there is not followed (it may lead out of the folder),
 // and a pipe or device is not waited on.
 std::string ReadAll(const std::string& path, bool* found = nullptr)
 {
+    if (found != nullptr) *found = false;
+    if (!InOwnFolders(path)) return std::string();
     std::vector<uint8_t> bytes;
     bool notRegular = false;
     const bool read = Host_ReadWholeFile(path.c_str(), true, bytes, &notRegular);
@@ -151,6 +178,7 @@ std::string ReadAll(const std::string& path, bool* found = nullptr)
 
 bool WriteAll(const std::string& path, const std::string& bytes)
 {
+    if (!InOwnFolders(path)) return false;
     if (Host_WriteFileAtomic(path.c_str(), bytes.data(), bytes.size())) return true;
     Warn(path + " could not be written: " + std::strerror(errno));
     return false;
@@ -670,7 +698,7 @@ public:
     {
         if (!SafeName(name)) return false;
         Log(std::string("FileDelete ") + name);
-        return std::remove(CloudPath(name).c_str()) == 0;
+        return InOwnFolders(CloudPath(name)) && std::remove(CloudPath(name).c_str()) == 0;
     }
     SteamAPICall_t FileShare(const char* name) override
     {
@@ -685,13 +713,13 @@ public:
     bool FileExists(const char* name) override
     {
         struct stat info{};
-        return SafeName(name) && lstat(CloudPath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        return SafeName(name) && OwnStat(CloudPath(name), &info) && S_ISREG(info.st_mode);
     }
     bool FilePersisted(const char* name) override { return FileExists(name); }
     int32_t GetFileSize(const char* name) override
     {
         struct stat info{};
-        if (!SafeName(name) || lstat(CloudPath(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+        if (!SafeName(name) || !OwnStat(CloudPath(name), &info) || !S_ISREG(info.st_mode)) return 0;
         return int32_t(std::min<off_t>(info.st_size, INT32_MAX));
     }
     bool GetQuota(int32_t* total, int32_t* available) override
@@ -917,7 +945,7 @@ public:
             if (s == id) state |= STEAM_ITEM_STATE_SUBSCRIBED;
         // A link in place of an item's folder is not an installed item: the runner opens that folder to the game.
         struct stat info{};
-        if (lstat(ContentFolder(id).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) state |= STEAM_ITEM_STATE_INSTALLED;
+        if (OwnStat(ContentFolder(id), &info) && S_ISDIR(info.st_mode)) state |= STEAM_ITEM_STATE_INSTALLED;
         return state;
     }
     bool GetItemInstallInfo(PublishedFileId_t id, uint64_t* sizeOnDisk, char* folder, uint32_t folderSize,
@@ -925,7 +953,7 @@ public:
     {
         struct stat info{};
         const std::string path = ContentFolder(id);
-        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || folderSize == 0) return false;
+        if (!OwnStat(path, &info) || !S_ISDIR(info.st_mode) || folderSize == 0) return false;
         *sizeOnDisk = uint64_t(info.st_size);
         *timeStamp = uint32_t(info.st_mtime);
         std::snprintf(folder, folderSize, "%s", path.c_str());
