@@ -73,6 +73,8 @@ int32_t Socket_Send(SOCKET s, const void* data, int32_t size);
 int32_t Socket_Receive(SOCKET s, void* data, int32_t size);
 // A receive that never waits: SOCKET_ERROR with WSAEWOULDBLOCK when nothing is there.
 int32_t Socket_ReceiveNow(SOCKET s, void* data, int32_t size);
+// Reads without taking and without waiting: the bytes stay queued; 0 when the peer has closed.
+int32_t Socket_PeekNow(SOCKET s, void* data, int32_t size);
 int32_t Socket_SendTo(SOCKET s, const void* data, int32_t size, uint32_t address, int32_t port);
 int32_t Socket_ReceiveFrom(SOCKET s, void* data, int32_t size, uint32_t* address, int32_t* port);
 // Bytes waiting to be read (for UDP the size of the next datagram), -1 on failure.
