@@ -897,6 +897,15 @@ bool zvSocket::ReceiveStream(zvServer* server)
         if (server == nullptr) Close();
         return false;
     }
+    // What is held now is the start of a header waiting for its rest: a peer that closed instead sent those
+    // bytes as they are, and they go out as one unit before the end is told.
+    if (ended && !m_Dead && m_StreamStart == stream && m_ReceivedLength > 0 &&
+        m_ReceivedLength < int32_t(PACKET_HEADER_SIZE))
+    {
+        const int32_t length = m_ReceivedLength;
+        m_ReceivedLength = 0;
+        Deliver(server, m_pReceiveBuffer, length);
+    }
     return any || !ended || m_StreamStart != stream;
 }
 
