@@ -644,7 +644,8 @@ bool zvSocket::CannotBecome(const uint8_t* expected, int32_t length)
     uint8_t queued[32];
     const int32_t n = Socket_PeekNow(m_Handle, queued, std::min<int32_t>(length, int32_t(sizeof queued)));
     if (n < 0) return WSAGetLastError() != WSAEWOULDBLOCK;
-    return n == 0 || std::memcmp(queued, expected, size_t(n)) != 0;
+    // Fewer bytes than the message are queued: a peer that has closed will send no more of it.
+    return n == 0 || std::memcmp(queued, expected, size_t(n)) != 0 || Socket_PeerClosed(m_Handle);
 }
 
 int32_t zvSocket::SetTimeouts(uint32_t receiveMs, uint32_t sendMs)

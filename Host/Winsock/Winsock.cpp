@@ -281,6 +281,12 @@ int32_t Socket_Pending(SOCKET s)
     return n;
 }
 
+bool Socket_PeerClosed(SOCKET s)
+{
+    pollfd p{s, POLLRDHUP, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 int32_t Socket_WaitWritable(SOCKET s, int32_t milliseconds)
 {
     pollfd p{s, POLLOUT, 0};

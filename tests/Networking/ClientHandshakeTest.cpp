@@ -185,8 +185,10 @@ TEST_F(Loopback, AHandshakeThatCannotCompleteFailsWithoutWaitingOutTheTimeOut)
         {"refused by a full server", false, bye},
         {"closed before the greeting", false, {}},
         {"another protocol's reply", false, std::vector<uint8_t>(http.begin(), http.end())},
+        {"a greeting cut short by the close", false, std::vector<uint8_t>(NETWORK_GREETING, NETWORK_GREETING + 9)},
         {"closed before the confirmation", true, {}},
         {"a wrong start of the confirmation", true, Words({0x12345678})},
+        {"a confirmation cut short by the close", true, Words({NETWORK_CONFIRM_WORD_1})},
     };
     g_NetworkSettings.nonBlocking = true;
     g_NetworkSettings.connectTimeout = 50000;
