@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 using BuiltinCall::R;
 using namespace NetTest;
 
@@ -33,7 +35,7 @@ TEST_F(Loopback, ACreatorThatCanOpenNoHandleAnswersMinusOneAndKeepsNoSlot)
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     // Every descriptor below the lowered limit is taken, so the next socket cannot be opened.
     rlimit low = saved;
-    low.rlim_cur = 256;
+    low.rlim_cur = std::min<rlim_t>(256, saved.rlim_max);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     std::vector<int> fillers;
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
