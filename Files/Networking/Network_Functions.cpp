@@ -142,17 +142,18 @@ void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     g_NetworkSlots[index].socket = socket;
     socket->m_Id = index;
     socket->AllocReceiveBuffer(65536);
-    if (ext)
+    // A handle the system cannot give (no descriptors left) leaves no socket to hand out.
+    if ((ext || type == 1) && socket->CreateHandle() == INVALID_SOCKET)
     {
-        socket->CreateHandle();
-        if (socket->m_Handle == INVALID_SOCKET || socket->Bind(Socket_AnyAddress(), ZVGetInt32(arguments, 1)) != 0)
-        {
-            Network_Destroy(index);
-            return;
-        }
+        Winsock_ReportError();
+        Network_Destroy(index);
+        return;
     }
-    else if (type == 1)
-        socket->CreateHandle();
+    if (ext && socket->Bind(Socket_AnyAddress(), ZVGetInt32(arguments, 1)) != 0)
+    {
+        Network_Destroy(index);
+        return;
+    }
     ZVSetReal(result, index);
 }
 

@@ -229,10 +229,13 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     if (host != nullptr && Socket_ResolveAddress(host, &resolved)) Socket_FormatAddress(resolved, dotted, sizeof dotted);
     const char* to = dotted[0] != '\0' ? dotted : host != nullptr ? host : "";
     NetworkSlot* slot = NetworkSlot_Get(socketIndex);
+    WSASetLastError(0);
     const int32_t sent = slot != nullptr && slot->socket != nullptr
                              ? slot->socket->SendTo(to, port, datagram.data(), int32_t(datagram.size()), false)
                              : -1;
-    AddPending(socketIndex, to, port, std::move(datagram), sequence);
+    // A datagram too large for the network is refused by every resend as well: it is not kept.
+    if (sent >= 0 || WSAGetLastError() != WSAEMSGSIZE)
+        AddPending(socketIndex, to, port, std::move(datagram), sequence);
     if (sent < 0) return sent;
     if (sent <= RELY_HEADER_SIZE) return -4;
     return sent - RELY_HEADER_SIZE;

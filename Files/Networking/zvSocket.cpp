@@ -576,6 +576,11 @@ int32_t zvSocket::Handshake()
             Close();
             return 0;
         }
+        if (pending < 18 && CannotBecome(reinterpret_cast<const uint8_t*>(NETWORK_GREETING), 18))
+        {
+            Close();
+            return 0;
+        }
         if (!expired && pending < 18)
         {
             RunnerConsole.Output("handshake wait1 %d < %d\n", pending, 18);
@@ -610,15 +615,18 @@ int32_t zvSocket::Handshake()
         RunnerConsole.Output("handshake wait2 peek %d\n", pending);
         // The game of the server may send at once from its connect event: its packets follow the confirmation
         // and stay in the stream for the receives that come after.
+        uint8_t expected[12];
+        PutWord(expected, NETWORK_CONFIRM_WORD_1);
+        PutWord(expected + 4, NETWORK_CONFIRM_WORD_2);
+        PutWord(expected + 8, 12);
         if (pending < 12)
         {
-            if (!expired) return 1;
+            if (!expired && !CannotBecome(expected, 12)) return 1;
             Close();
             return 0;
         }
         uint8_t confirmation[12];
-        if (Read(confirmation, 12) == 12 && Word(confirmation) == NETWORK_CONFIRM_WORD_1 &&
-            Word(confirmation + 4) == NETWORK_CONFIRM_WORD_2 && Word(confirmation + 8) == 12)
+        if (Read(confirmation, 12) == 12 && std::memcmp(confirmation, expected, 12) == 0)
         {
             RunnerConsole.Output("Socket Connected.\n");
             return 2;
@@ -629,6 +637,15 @@ int32_t zvSocket::Handshake()
     default:
         return 1;
     }
+}
+
+bool zvSocket::CannotBecome(const uint8_t* expected, int32_t length)
+{
+    uint8_t queued[32];
+    const int32_t n = Socket_PeekNow(m_Handle, queued, std::min<int32_t>(length, int32_t(sizeof queued)));
+    if (n < 0) return WSAGetLastError() != WSAEWOULDBLOCK;
+    // Fewer bytes than the message are queued: a peer that has closed will send no more of it.
+    return n == 0 || std::memcmp(queued, expected, size_t(n)) != 0 || Socket_PeerClosed(m_Handle);
 }
 
 int32_t zvSocket::SetTimeouts(uint32_t receiveMs, uint32_t sendMs)
@@ -880,6 +897,15 @@ bool zvSocket::ReceiveStream(zvServer* server)
         m_ReceivedLength = 0;
         if (server == nullptr) Close();
         return false;
+    }
+    // What is held now is the start of a header waiting for its rest: a peer that closed instead sent those
+    // bytes as they are, and they go out as one unit before the end is told.
+    if (ended && !m_Dead && m_StreamStart == stream && m_ReceivedLength > 0 &&
+        m_ReceivedLength < int32_t(PACKET_HEADER_SIZE))
+    {
+        const int32_t length = m_ReceivedLength;
+        m_ReceivedLength = 0;
+        Deliver(server, m_pReceiveBuffer, length);
     }
     return any || !ended || m_StreamStart != stream;
 }

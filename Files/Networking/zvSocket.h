@@ -118,6 +118,10 @@ public:
     uint32_t m_StreamStart = 0;
 
 private:
+    // Whether what the peer sent so far (fewer bytes than the message) can no longer become the expected message
+    // of the handshake: it closed the connection, or the bytes queued differ from the message's start (a full
+    // server's "VT:BYE").
+    bool CannotBecome(const uint8_t* expected, int32_t length);
     int32_t FrameAt(const uint8_t* bytes, int32_t available, int64_t* total);
     bool GrowReceiveBuffer(int64_t capacity);
     void Deliver(zvServer* server, const uint8_t* data, int32_t size);

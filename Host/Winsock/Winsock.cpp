@@ -242,6 +242,13 @@ int32_t Socket_ReceiveNow(SOCKET s, void* data, int32_t size)
     return n < 0 ? Fail() : int32_t(n);
 }
 
+int32_t Socket_PeekNow(SOCKET s, void* data, int32_t size)
+{
+    if (size < 0) size = 0;
+    const ssize_t n = recv(s, data, size_t(size), MSG_PEEK | MSG_DONTWAIT);
+    return n < 0 ? Fail() : int32_t(n);
+}
+
 int32_t Socket_SendTo(SOCKET s, const void* data, int32_t size, uint32_t address, int32_t port)
 {
     if (size < 0) size = 0;
@@ -272,6 +279,12 @@ int32_t Socket_Pending(SOCKET s)
         return -1;
     }
     return n;
+}
+
+bool Socket_PeerClosed(SOCKET s)
+{
+    pollfd p{s, POLLRDHUP, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 int32_t Socket_WaitWritable(SOCKET s, int32_t milliseconds)

@@ -73,10 +73,14 @@ int32_t Socket_Send(SOCKET s, const void* data, int32_t size);
 int32_t Socket_Receive(SOCKET s, void* data, int32_t size);
 // A receive that never waits: SOCKET_ERROR with WSAEWOULDBLOCK when nothing is there.
 int32_t Socket_ReceiveNow(SOCKET s, void* data, int32_t size);
+// Reads without taking and without waiting: the bytes stay queued; 0 when the peer has closed.
+int32_t Socket_PeekNow(SOCKET s, void* data, int32_t size);
 int32_t Socket_SendTo(SOCKET s, const void* data, int32_t size, uint32_t address, int32_t port);
 int32_t Socket_ReceiveFrom(SOCKET s, void* data, int32_t size, uint32_t* address, int32_t* port);
 // Bytes waiting to be read (for UDP the size of the next datagram), -1 on failure.
 int32_t Socket_Pending(SOCKET s);
+// Whether the peer of a stream has closed its side (or the connection failed): nothing more will arrive.
+bool Socket_PeerClosed(SOCKET s);
 
 // Waits up to the time for the handle to become writable; 1 writable, 0 time over, -1 failure.
 int32_t Socket_WaitWritable(SOCKET s, int32_t milliseconds);

@@ -168,3 +168,61 @@ TEST(SocketTexts, ErrorNumbersAndHexDumpsReadAsTheConsoleShowsThem)
     EXPECT_EQ(console.text, "00000000 ::  41 62 39 20 0a ff 2d 7a 5a 30 31 32 33 34 35 36\t A b 9 . . . . z Z 0 1 2 3 4 5 6\n"
                             "00000010 ::  37 38\t 7 8\n");
 }
+
+// A peer that can no longer greet or confirm (a full server's "VT:BYE", a closed connection, a reply of another
+// protocol) fails a non-blocking connect at its next polls, long before the connect time-out.
+TEST_F(Loopback, AHandshakeThatCannotCompleteFailsWithoutWaitingOutTheTimeOut)
+{
+    const std::vector<uint8_t> bye = {'V', 'T', ':', 'B', 'Y', 'E'};
+    const std::string http = "HTTP/1.0 400\r\n";
+    struct Case
+    {
+        const char* what;
+        bool greet; // the exact greeting first, then the reply below once the answer is read
+        std::vector<uint8_t> reply;
+    };
+    const Case cases[] = {
+        {"refused by a full server", false, bye},
+        {"closed before the greeting", false, {}},
+        {"another protocol's reply", false, std::vector<uint8_t>(http.begin(), http.end())},
+        {"a greeting cut short by the close", false, std::vector<uint8_t>(NETWORK_GREETING, NETWORK_GREETING + 9)},
+        {"closed before the confirmation", true, {}},
+        {"a wrong start of the confirmation", true, Words({0x12345678})},
+        {"a confirmation cut short by the close", true, Words({NETWORK_CONFIRM_WORD_1})},
+    };
+    g_NetworkSettings.nonBlocking = true;
+    g_NetworkSettings.connectTimeout = 50000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Events().clear();
+        int32_t port = 0;
+        const int listener = Listen(&port);
+        m_Posix.push_back(listener);
+        const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+        Str host("127.0.0.1");
+        ASSERT_EQ(Call("network_connect", {R(client), host, R(port)}), 0);
+        const int peer = accept(listener, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        timeval t{2, 0};
+        setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        if (c.greet)
+        {
+            SendAll(peer, Greeting());
+            ASSERT_TRUE(PollUntil([&] {
+                pollfd p{peer, POLLIN, 0};
+                return poll(&p, 1, 0) == 1;
+            }));
+            ASSERT_EQ(ReadN(peer, 16).size(), 16u);
+        }
+        if (!c.reply.empty()) SendAll(peer, c.reply);
+        // The reply stays pending at the client, the connection closed behind it.
+        close(peer);
+        ASSERT_TRUE(PollForEvents(1)) << "the failure waited for the connect time-out";
+        EXPECT_EQ(Events()[0].type, 4);
+        EXPECT_EQ(Events()[0].socket, client);
+        EXPECT_EQ(Events()[0].succeeded, 0);
+        EXPECT_EQ(g_NetworkSlots[client].socket->m_Handle, INVALID_SOCKET);
+        Call("network_destroy", {R(client)});
+    }
+}

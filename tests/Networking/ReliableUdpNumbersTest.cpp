@@ -136,6 +136,18 @@ TEST_F(ReliableUdpNumbers, PeersAndUnacknowledgedDatagramsAreBoundedPerSocket)
     EXPECT_GE(Rely_PendingCount(), RELY_PENDING_LIMIT);
 }
 
+// A payload larger than any datagram can carry is refused by every send: nothing of it is kept for resending,
+// while a send that fits is kept as ever.
+TEST_F(ReliableUdpNumbers, ADatagramTooLargeToSendIsNotKeptForResending)
+{
+    Str host("127.0.0.1");
+    const int32_t large = Buffer(Bytes(70000));
+    EXPECT_EQ(Call("network_send_udp", {R(receiver), host, R(SocketPort(sender)), R(large), R(70000)}), -2);
+    EXPECT_EQ(Rely_PendingCount(), 0);
+    EXPECT_EQ(Call("network_send_udp", {R(receiver), host, R(SocketPort(sender)), R(large), R(1000)}), 1000);
+    EXPECT_EQ(Rely_PendingCount(), 1);
+}
+
 // An acknowledgement can be lost as well as the datagram: the peer then sends the datagram again, and the
 // copy, not delivered a second time, is acknowledged again so that the peer stops resending it.
 TEST_F(ReliableUdpNumbers, ADuplicateIsAcknowledgedAgainSinceItsAcknowledgementWasLost)

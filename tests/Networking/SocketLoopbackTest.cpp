@@ -126,6 +126,49 @@ TEST_F(Loopback, AFrameThatAnnouncesTooMuchDropsTheConnection)
     testing::internal::CaptureStdout();
 }
 
+// Bytes that start like a frame header wait for the rest of it; a peer that closes instead has sent them as they
+// are, and they reach the game before the connection's end, at a server and at a plain client alike.
+TEST_F(Loopback, TheStartOfAHeaderThatNeverCompletesIsDeliveredWhenThePeerCloses)
+{
+    const std::vector<std::vector<uint8_t>> starts = {{0xDE}, {0xDE, 0xC0, 0xAD, 0xDE, 12, 0}, {0xDE, 0xC0, 0x11}};
+    for (const std::vector<uint8_t>& start : starts)
+    {
+        SCOPED_TRACE(start.size());
+        Events().clear();
+        const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+        const int fd = PosixConnect(ServerPort(server));
+        ASSERT_TRUE(PollForEvents(1));
+        SendAll(fd, start);
+        for (int i = 0; i < 3; ++i)
+            Network_Tick();
+        close(fd);
+        m_Posix.pop_back();
+        ASSERT_TRUE(PollForEvents(2));
+        ASSERT_EQ(Events().size(), 3u) << "the bytes came before the end";
+        EXPECT_EQ(Events()[1].type, 3);
+        EXPECT_EQ(Events()[1].payload, start);
+        EXPECT_EQ(Events()[2].type, 2);
+
+        // The same bytes from the server's side reach a plain client when the server lets it go.
+        Events().clear();
+        const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+        Str host("127.0.0.1");
+        ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ServerPort(server))}), 0);
+        ASSERT_TRUE(PollForEvents(1));
+        const int32_t accepted = Events()[0].socket;
+        Call("network_send_raw", {R(accepted), R(Buffer(start)), R(double(start.size()))});
+        for (int i = 0; i < 3; ++i)
+            Network_Tick();
+        Call("network_destroy", {R(accepted)});
+        ASSERT_TRUE(PollForEvents(2)) << "the client lost the bytes";
+        EXPECT_EQ(Events()[1].type, 3);
+        EXPECT_EQ(Events()[1].id, client);
+        EXPECT_EQ(Events()[1].payload, start);
+        Call("network_destroy", {R(client)});
+        Call("network_destroy", {R(server)});
+    }
+}
+
 TEST_F(Loopback, TheHandshakeConnectsBothSidesAndPacketsFlowBothWays)
 {
     const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
