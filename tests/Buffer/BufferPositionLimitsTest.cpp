@@ -22,10 +22,15 @@ TEST(BufferPositionLimits, ASeekToTheLastPositionThenAnAlignedWriteOrReadStaysIn
         int32_t landedAt; // where a wrap buffer's byte lands, else -1
     };
     const Case cases[] = {
-        {BUFFER_FIXED, 1, -2, -1}, {BUFFER_FIXED, 2, -2, -1}, {BUFFER_FIXED, 8, -2, -1},
-        {BUFFER_GROW, 1, -2, -1},  {BUFFER_GROW, 4, -2, -1},  {BUFFER_FAST, 4, -2, -1},
+        {BUFFER_FIXED, 1, -2, -1},
+        {BUFFER_FIXED, 2, -2, -1},
+        {BUFFER_FIXED, 8, -2, -1},
+        {BUFFER_GROW, 1, -2, -1},
+        {BUFFER_GROW, 4, -2, -1},
+        {BUFFER_FAST, 4, -2, -1},
         // 2147483647 is 15 past a multiple of 16; aligned to 4 it is 2^31, a multiple of 16.
-        {BUFFER_WRAP, 1, 0, 15},   {BUFFER_WRAP, 4, 0, 0},
+        {BUFFER_WRAP, 1, 0, 15},
+        {BUFFER_WRAP, 4, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -72,5 +77,18 @@ TEST(BufferPositionLimits, AGrowBufferThatCannotDoubleAnyMoreRefusesTheItem)
         EXPECT_EQ(b.m_Size, (1 << 30) - 512) << "type " << type;
         EXPECT_EQ(b.m_Position, (1 << 30) - 512) << "type " << type;
         if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+}
+
+// A buffer asked for at a size that leaves no room in 32 bits for its alignment beside it (the size of a file of
+// 2^31 - 1 bytes) is empty and refuses its items, where the block's size overflowed.
+TEST(BufferPositionLimits, ASizeWithoutRoomForTheAlignmentMakesAnEmptyBuffer)
+{
+    const int32_t cases[][2] = {{INT32_MAX, 1}, {INT32_MAX - 300, 300}, {INT32_MAX - 8, 16}};
+    for (const auto& c : cases)
+    {
+        Buffer_Standard buffer(c[0], BUFFER_GROW, c[1]);
+        EXPECT_EQ(buffer.m_Size, 0) << c[0] << " aligned to " << c[1];
+        EXPECT_EQ(buffer.m_UsedSize, 0);
     }
 }
