@@ -10,13 +10,13 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Instance/Instance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
@@ -177,14 +177,15 @@ namespace
 bool RoomsUsable(const SavedGame* saved)
 {
     const int32_t request = saved->roomRequest;
-    const bool requestUsable =
-        request == ROOM_REQUEST_NONE || request == ROOM_REQUEST_END_GAME || request == ROOM_REQUEST_RESTART ||
-        request == ROOM_REQUEST_ABORT ||
-        (request >= 0 && (Room_Exists(request) || (request < saved->roomCount && saved->rooms[request] != nullptr)));
-    const bool roomUsable = saved->room >= 0 && saved->room < saved->roomCount && saved->rooms[saved->room] != nullptr;
+    const bool requestUsable = request == ROOM_REQUEST_NONE || request == ROOM_REQUEST_END_GAME ||
+                               request == ROOM_REQUEST_RESTART || request == ROOM_REQUEST_ABORT ||
+                               (request >= 0 && (Room_Exists(request) || (request < saved->roomCount &&
+                                                                          saved->rooms[request] != nullptr)));
+    const bool roomUsable =
+        saved->room >= 0 && saved->room < saved->roomCount && saved->rooms[saved->room] != nullptr;
     if (requestUsable && roomUsable) return true;
-    RunnerConsole.Output("Load game failed: the current room %d or the room request %d names no room\n", saved->room,
-                         request);
+    RunnerConsole.Output("Load game failed: the current room %d or the room request %d names no room\n",
+                         saved->room, request);
     return false;
 }
 

@@ -22,15 +22,10 @@ TEST(BufferPositionLimits, ASeekToTheLastPositionThenAnAlignedWriteOrReadStaysIn
         int32_t landedAt; // where a wrap buffer's byte lands, else -1
     };
     const Case cases[] = {
-        {BUFFER_FIXED, 1, -2, -1},
-        {BUFFER_FIXED, 2, -2, -1},
-        {BUFFER_FIXED, 8, -2, -1},
-        {BUFFER_GROW, 1, -2, -1},
-        {BUFFER_GROW, 4, -2, -1},
-        {BUFFER_FAST, 4, -2, -1},
+        {BUFFER_FIXED, 1, -2, -1}, {BUFFER_FIXED, 2, -2, -1}, {BUFFER_FIXED, 8, -2, -1},
+        {BUFFER_GROW, 1, -2, -1},  {BUFFER_GROW, 4, -2, -1},  {BUFFER_FAST, 4, -2, -1},
         // 2147483647 is 15 past a multiple of 16; aligned to 4 it is 2^31, a multiple of 16.
-        {BUFFER_WRAP, 1, 0, 15},
-        {BUFFER_WRAP, 4, 0, 0},
+        {BUFFER_WRAP, 1, 0, 15},   {BUFFER_WRAP, 4, 0, 0},
     };
     for (const Case& c : cases)
     {
