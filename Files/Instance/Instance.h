@@ -280,7 +280,9 @@ extern bool g_InstanceMotionPending;
 
 // The last instance id handed out; the game-data header sets it at load.
 extern int32_t g_InstanceLastId;
-// The next instance id: the counter plus 1, stored back.
+// The next instance id: the counter plus 1, stored back. An id below the first instance id (objects and the
+// keywords) or past the largest starts again at the first, and an id that an instance of the id map holds is
+// passed over, so a new id is never that of another live instance.
 int32_t Instance_NewId();
 
 // Shut-down: deletes every instance of the id map.
