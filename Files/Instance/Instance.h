@@ -185,6 +185,10 @@ public:
     // The room list that holds the instance (its active or its inactive list), null in none. Its deactivated
     // flag alone cannot tell: a (de)activation moves it only when the queues are applied.
     InstanceList* m_pList = nullptr;
+    // For each of the run loop's queues (object change, depth change, activation), the generation of the queue
+    // when it took the instance: a queue's generation moves on each time it is emptied, so any other number means
+    // the instance is not on it.
+    uint64_t m_QueueGeneration[3] = {0, 0, 0};
 
 private:
     void DeleteSkeleton();
