@@ -274,7 +274,7 @@ void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSpri
     int32_t f = subImage % frames;
     if (f < 0) f += frames;
     const TexturePageEntry* entry = sprite->m_ppFrames[f];
-    const TextureSlot* slot = entry != nullptr ? Texture_GetSlot(entry->texture) : nullptr;
+    const TextureSlot* slot = entry != nullptr ? Texture_GetSlot(TexturePage_Slot(entry)) : nullptr;
     if (slot == nullptr)
     {
         RunnerConsole.Output("ERROR: Sprite '%s' is not valid for use as an attachment\n",
@@ -282,7 +282,7 @@ void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSpri
         return;
     }
     const float W = slot->texelWidth, H = slot->texelHeight;
-    CreateAttachment(name, sprite->m_pName != nullptr ? sprite->m_pName : "", entry->texture, slot->serial,
+    CreateAttachment(name, sprite->m_pName != nullptr ? sprite->m_pName : "", TexturePage_Slot(entry), slot->serial,
                      slot->usedWidth, slot->usedHeight, float(entry->x) * W, float(entry->y) * H,
                      float(entry->x + entry->sourceW) * W, float(entry->y + entry->sourceH) * H, sprite->m_Width,
                      sprite->m_Height, x, y, xscale, yscale, angle);

@@ -120,8 +120,8 @@ bool CBackground::MakeBitmapFromTexture()
     uint32_t* pixels = nullptr;
     if (!blank)
     {
-        pixels = static_cast<uint32_t*>(
-            Graphics_ReadTexturePixels(Texture_GetDeviceTexture(e->texture), e->x, e->y, e->sourceW, e->sourceH));
+        pixels = static_cast<uint32_t*>(Graphics_ReadTexturePixels(Texture_GetDeviceTexture(TexturePage_Slot(e)), e->x,
+                                                                   e->y, e->sourceW, e->sourceH));
         if (pixels == nullptr) return false;
     }
     // The entry may keep only part of the picture: the copy is the whole frame, the part at its place.

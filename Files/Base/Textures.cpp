@@ -119,3 +119,15 @@ int32_t Textures_Count()
 {
     return s_SlotCount;
 }
+
+int32_t TexturePage_Slot(const TexturePageEntry* entry)
+{
+    if (entry->texture != TEXTURE_PAGE_WIDE_SLOT || Container_Holds(entry, sizeof *entry)) return entry->texture;
+    return reinterpret_cast<const OwnTexturePageEntry*>(entry)->slot;
+}
+
+void TexturePage_SetOwnSlot(OwnTexturePageEntry* own, int32_t slot)
+{
+    own->slot = slot;
+    own->entry.texture = slot >= -1 && slot <= INT16_MAX ? int16_t(slot) : TEXTURE_PAGE_WIDE_SLOT;
+}

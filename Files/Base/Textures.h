@@ -12,9 +12,29 @@ struct TexturePageEntry
     int16_t offsetX, offsetY;
     int16_t drawnW, drawnH;
     int16_t frameW, frameH;
-    int16_t texture; // TXTR record index in the container; the texture slot id after loading
+    // TXTR record index in the container; the texture slot id after loading. Read it through TexturePage_Slot:
+    // an entry of the engine's own may hold a slot past 16 bits.
+    int16_t texture;
 };
 static_assert(sizeof(TexturePageEntry) == 22, "a texture-page entry is 22 bytes in the container");
+
+// The 16-bit field of an entry of the engine's own whose slot does not fit it.
+constexpr int16_t TEXTURE_PAGE_WIDE_SLOT = INT16_MIN;
+
+// An entry the engine makes over a texture slot of its own (a frame of a sprite made at run time, the built-in
+// font's sheet), pointed at through its entry: it holds the slot in 32 bits, and in the entry's field as well
+// when the slot fits there (TEXTURE_PAGE_WIDE_SLOT otherwise).
+struct OwnTexturePageEntry
+{
+    TexturePageEntry entry;
+    int32_t slot;
+};
+
+// The texture slot an entry draws from: the entry's field, or the 32-bit slot of an entry of the engine's own
+// whose field says the slot is there. An entry of the container never reaches past its 22 bytes.
+int32_t TexturePage_Slot(const TexturePageEntry* entry);
+// Gives an entry of the engine's own its slot.
+void TexturePage_SetOwnSlot(OwnTexturePageEntry* own, int32_t slot);
 
 // TPAG: remembers the table; checks that every entry lies inside the container.
 bool TexturePages_Load(uint8_t* data, uint32_t size);

@@ -44,6 +44,9 @@ IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
       m_Alignment(Buffer_Alignment(alignment)), m_Type(type), m_Position(0), m_UsedSize(0), m_WrapOffset(0),
       m_UseCount(0), m_Scratch{}, m_OwnsMemory(true)
 {
+    // The block holds the data and room for the alignment in 32 bits: a size that leaves no room for it makes an
+    // empty buffer, which refuses every item, as a write past a fixed buffer's end is refused.
+    if (m_Size > INT32_MAX - m_Alignment) m_Size = 0;
     m_RawSize = m_Size + m_Alignment;
     m_pRawData = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(m_RawSize), kFile, __LINE__, true));
     m_pData = AlignUp(m_pRawData, m_Alignment);

@@ -240,8 +240,11 @@ CFontVT::CFontVT(const BuiltinGlyphRect* glyphs, int32_t first, int32_t last, in
         records[i] = {uint16_t(first + i), glyphs[i][0], glyphs[i][1], glyphs[i][2], glyphs[i][3], glyphs[i][2], 0, 0};
         m_LineHeight = std::max<int32_t>(m_LineHeight, glyphs[i][3]);
     }
-    m_pOwnTPE = static_cast<TexturePageEntry*>(MemoryManager::Alloc(sizeof(TexturePageEntry), __FILE__, __LINE__, true));
-    *m_pOwnTPE = {0, 0, 256, 128, 0, 0, 256, 128, 256, 128, int16_t(textureSlot)};
+    auto* own =
+        static_cast<OwnTexturePageEntry*>(MemoryManager::Alloc(sizeof(OwnTexturePageEntry), __FILE__, __LINE__, true));
+    own->entry = {0, 0, 256, 128, 0, 0, 256, 128, 256, 128, -1};
+    TexturePage_SetOwnSlot(own, textureSlot);
+    m_pOwnTPE = &own->entry;
     m_pTPE = m_pOwnTPE;
 }
 
@@ -624,7 +627,7 @@ void CFontVT::FreeTexture()
 
 bool CFontVT::TextureFor(DeviceTexture** texture, float* texelWidth, float* texelHeight) const
 {
-    const int32_t slotIndex = m_pTPE != nullptr ? m_pTPE->texture : m_OwnTexture;
+    const int32_t slotIndex = m_pTPE != nullptr ? TexturePage_Slot(m_pTPE) : m_OwnTexture;
     if (!Texture_Exists(slotIndex)) return false;
     const TextureSlot* slot = Texture_GetSlot(slotIndex);
     *texture = slot->texture;

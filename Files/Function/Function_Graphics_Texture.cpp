@@ -158,7 +158,7 @@ GRAPHICS_BUILTIN(F_TextureSetPriority)
 int32_t Graphics_TextureUVs(int64_t texture, double* out, int32_t count)
 {
     const TexturePageEntry* e = TPage_FromHandle(texture);
-    const DeviceTexture* page = e != nullptr ? Texture_GetDeviceTexture(e->texture) : nullptr;
+    const DeviceTexture* page = e != nullptr ? Texture_GetDeviceTexture(TexturePage_Slot(e)) : nullptr;
     if (page == nullptr)
     {
         // An image with a texture of its own covers all of it.

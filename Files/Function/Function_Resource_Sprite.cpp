@@ -480,7 +480,7 @@ void PrefetchTexture(int64_t value)
 {
     int32_t slot = -1;
     if (const TexturePageEntry* entry = TPage_FromHandle(value))
-        slot = entry->texture;
+        slot = TexturePage_Slot(entry);
     else if (value >= 0 && value < TPAGE_HANDLE_BASE)
         slot = int32_t(value);
     if (DeviceTexture* texture = slot >= 0 ? Texture_GetDeviceTexture(slot) : nullptr) DeviceTexture_Prefetch(texture);

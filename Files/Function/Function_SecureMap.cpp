@@ -6,9 +6,11 @@
 #include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Base64.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,8 +22,9 @@ bool DsMap_SecureKeyMatches(const char* text);
 namespace
 {
 constexpr size_t kKeyLength = 80;
-// Files larger than this are not secure maps this program wrote.
-constexpr long kMaxFile = 64L << 20;
+// The largest file the save writes (the file layer writes at most this many bytes at once): a larger one is not
+// a secure map this program wrote, and anything up to it loads.
+constexpr long kMaxFile = INT32_MAX;
 
 std::string MachineId()
 {
@@ -83,6 +86,14 @@ void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     Json_DsMapToText(map, &json);
     const std::string text = json != nullptr ? json : "{ }";
     MemoryManager::Free(json);
+    // A text whose file would pass what can be written and read back leaves the file that is there untouched.
+    const uint64_t encoded = (uint64_t(text.size()) + 1 + 2) / 3 * 4;
+    if (kKeyLength + encoded > uint64_t(kMaxFile))
+    {
+        DebugConsole.Output("ds_map_secure_save: the map's text of %zu bytes is too long for a file: not saved\n",
+                            text.size());
+        return;
+    }
     std::vector<char> base64(4 * (text.size() + 1) / 3 + 8);
     Base64_Encode(text.c_str(), int32_t(text.size() + 1), base64.data());
     const std::string file = key + base64.data();

@@ -78,7 +78,9 @@ DeviceTexture* TextureOfValue(intptr_t value)
     if (value >= INT32_MIN && value <= INT32_MAX && Texture_Exists(static_cast<int32_t>(value)))
         return Texture_GetDeviceTexture(static_cast<int32_t>(value));
     const TexturePageEntry* entry = TPage_FromHandle(value);
-    return entry != nullptr && Texture_Exists(entry->texture) ? Texture_GetDeviceTexture(entry->texture) : nullptr;
+    return entry != nullptr && Texture_Exists(TexturePage_Slot(entry))
+               ? Texture_GetDeviceTexture(TexturePage_Slot(entry))
+               : nullptr;
 }
 
 GRAPHICS_BUILTIN(F_ShaderSet)

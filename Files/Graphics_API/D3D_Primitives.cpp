@@ -164,10 +164,10 @@ void D3D_PrimitiveBegin(int32_t kind, int64_t texture)
     }
     // Only the handle of a listed entry is followed; no number is ever taken for an address.
     const TexturePageEntry* entry = TPage_FromHandle(texture);
-    if (entry == nullptr || !Texture_Exists(entry->texture)) return;
+    if (entry == nullptr || !Texture_Exists(TexturePage_Slot(entry))) return;
     g_Prim.entry = entry;
-    g_Prim.texture = entry->texture;
-    if (const DeviceTexture* device = Texture_GetDeviceTexture(entry->texture); device != nullptr)
+    g_Prim.texture = TexturePage_Slot(entry);
+    if (const DeviceTexture* device = Texture_GetDeviceTexture(TexturePage_Slot(entry)); device != nullptr)
     {
         g_Prim.pageWidth = static_cast<float>(device->Width());
         g_Prim.pageHeight = static_cast<float>(device->Height());

@@ -105,7 +105,9 @@ DeviceTexture* GraphicsRecorder_ResolveTexture(int64_t textureValue)
                    ? Texture_GetDeviceTexture(static_cast<int32_t>(textureValue))
                    : nullptr;
     const TexturePageEntry* entry = TPage_FromHandle(textureValue);
-    return entry != nullptr && Texture_Exists(entry->texture) ? Texture_GetDeviceTexture(entry->texture) : nullptr;
+    return entry != nullptr && Texture_Exists(TexturePage_Slot(entry))
+               ? Texture_GetDeviceTexture(TexturePage_Slot(entry))
+               : nullptr;
 }
 
 void GraphicsRecorder_AddPrimitive(int32_t kind, int32_t count, const RecorderVertex* vertices)

@@ -542,15 +542,15 @@ void Draw_PrimitiveBegin(int32_t kind, int64_t texture)
     }
     // Only a handle of a listed texture-page entry is accepted; no number is ever taken for an address.
     TexturePageEntry* entry = TPage_FromHandle(texture);
-    if (entry == nullptr || !Texture_Exists(entry->texture))
+    if (entry == nullptr || !Texture_Exists(TexturePage_Slot(entry)))
     {
         g_User.kind = 0;
         Error_ShowAction("Illegal texture supplied.", true);
         return;
     }
     g_User.entry = entry;
-    g_User.texture = entry->texture;
-    const DeviceTexture* device = Texture_GetDeviceTexture(entry->texture);
+    g_User.texture = TexturePage_Slot(entry);
+    const DeviceTexture* device = Texture_GetDeviceTexture(TexturePage_Slot(entry));
     g_User.textureWidth = device != nullptr ? static_cast<float>(device->Width()) : 1.0f;
     g_User.textureHeight = device != nullptr ? static_cast<float>(device->Height()) : 1.0f;
 }

@@ -64,7 +64,7 @@ TextureSlot* ValidSlot(int32_t index)
 TextureSlot* EntrySlot(TexturePageEntry* entry)
 {
     if (entry == nullptr) return nullptr;
-    TextureSlot* slot = ValidSlot(entry->texture);
+    TextureSlot* slot = ValidSlot(TexturePage_Slot(entry));
     if (slot == nullptr) return nullptr;
     if (entry->drawnW == 0) entry->drawnW = 1;
     if (entry->drawnH == 0) entry->drawnH = 1;

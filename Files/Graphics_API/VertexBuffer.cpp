@@ -50,8 +50,8 @@ DeviceTexture* SubmitTexture(int64_t texture)
     if (texture < count) return nullptr;
     // Only a handle of a listed texture-page entry is followed; no number is ever taken for an address.
     const TexturePageEntry* entry = TPage_FromHandle(texture);
-    if (entry == nullptr || !Texture_Exists(entry->texture)) return nullptr;
-    return Texture_GetDeviceTexture(entry->texture);
+    if (entry == nullptr || !Texture_Exists(TexturePage_Slot(entry))) return nullptr;
+    return Texture_GetDeviceTexture(TexturePage_Slot(entry));
 }
 
 // The batcher takes at most Batch_GetMaxVertices vertices a request, so a larger buffer goes in pieces that

@@ -5,12 +5,14 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/VariableList.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
 
+#include <climits>
 #include <cmath>
 
 InstanceIdMap g_InstanceIdMap;
@@ -389,5 +391,13 @@ void Instance_FreeAll()
 
 int32_t Instance_NewId()
 {
-    return ++g_InstanceLastId;
+    int64_t next = int64_t(g_InstanceLastId) + 1;
+    for (;;)
+    {
+        if (next < TARGET_INSTANCE_ID_BASE || next > INT32_MAX) next = TARGET_INSTANCE_ID_BASE;
+        if (g_InstanceIdMap.Find(int32_t(next)) == nullptr) break;
+        ++next;
+    }
+    g_InstanceLastId = int32_t(next);
+    return g_InstanceLastId;
 }

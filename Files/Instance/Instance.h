@@ -185,6 +185,10 @@ public:
     // The room list that holds the instance (its active or its inactive list), null in none. Its deactivated
     // flag alone cannot tell: a (de)activation moves it only when the queues are applied.
     InstanceList* m_pList = nullptr;
+    // For each of the run loop's queues (object change, depth change, activation), the generation of the queue
+    // when it took the instance: a queue's generation moves on each time it is emptied, so any other number means
+    // the instance is not on it.
+    uint64_t m_QueueGeneration[3] = {0, 0, 0};
 
 private:
     void DeleteSkeleton();
@@ -280,7 +284,9 @@ extern bool g_InstanceMotionPending;
 
 // The last instance id handed out; the game-data header sets it at load.
 extern int32_t g_InstanceLastId;
-// The next instance id: the counter plus 1, stored back.
+// The next instance id: the counter plus 1, stored back. An id below the first instance id (objects and the
+// keywords) or past the largest starts again at the first, and an id that an instance of the id map holds is
+// passed over, so a new id is never that of another live instance.
 int32_t Instance_NewId();
 
 // Shut-down: deletes every instance of the id map.

@@ -616,10 +616,11 @@ bool QuadSource(int32_t sprite, int32_t frame, ParticleQuadSource* out)
     CSprite* data = Sprite_Data(sprite);
     if (data == nullptr || data->m_ppFrames == nullptr || frame < 0 || frame >= data->m_NumFrames) return false;
     TexturePageEntry* entry = data->m_ppFrames[frame];
-    if (entry == nullptr || !Texture_Exists(entry->texture)) return false;
+    if (entry == nullptr || !Texture_Exists(TexturePage_Slot(entry))) return false;
     if (entry->drawnW == 0) entry->drawnW = 1;
     if (entry->drawnH == 0) entry->drawnH = 1;
-    *out = {entry, Texture_GetSlot(entry->texture), float(data->m_XOrigin), float(data->m_YOrigin), 0, 0, 0, 0};
+    *out = {entry, Texture_GetSlot(TexturePage_Slot(entry)), float(data->m_XOrigin), float(data->m_YOrigin), 0, 0, 0,
+            0};
     return true;
 }
 
@@ -639,8 +640,8 @@ VertexPosColourUV* AllocQuads(int32_t sprite, int32_t frame, int32_t particles, 
     source->v0 = e->y * source->slot->texelHeight;
     source->u1 = (e->x + e->sourceW) * source->slot->texelWidth;
     source->v1 = (e->y + e->sourceH) * source->slot->texelHeight;
-    return static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, Texture_GetDeviceTexture(e->texture),
-                                                              BATCH_FORMAT_POS_COLOUR_UV, count * 6));
+    return static_cast<VertexPosColourUV*>(AllocBatchVertices(
+        PRIM_TRIANGLELIST, Texture_GetDeviceTexture(TexturePage_Slot(e)), BATCH_FORMAT_POS_COLOUR_UV, count * 6));
 }
 
 void PutQuad(VertexPosColourUV* v, const b2Vec2 corners[4], uint32_t colour, float u0, float v0, float u1, float v1)

@@ -943,8 +943,9 @@ void CRoom::AppendTile(const RTile& tile)
 
 int32_t CRoom::AddRuntimeTile(const RTile& tile)
 {
+    const int32_t id = Room_NewTileId();
     AppendTile(tile);
-    m_pTiles[m_TileCount - 1].id = Room_NewTileId();
+    m_pTiles[m_TileCount - 1].id = id;
     m_LastTile = m_TileCount - 1;
     return m_LastTile;
 }

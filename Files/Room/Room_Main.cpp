@@ -21,7 +21,18 @@ constexpr const char* FILE_NAME = "Files/Room/Room_Main";
 cARRAY_CLASS<CRoom> s_Rooms;
 cARRAY_MEMORY<char> s_Names;
 cARRAY_STRUCTURE<int32_t> s_RoomOrder;
-int32_t s_LastTileId = 10000000;
+constexpr int32_t kFirstTileCounter = 10000000;
+int32_t s_LastTileId = kFirstTileCounter;
+// Set once the counter has started again: its ids may then meet those of tiles made before.
+bool s_TileIdsRestarted = false;
+
+bool TileIdInUse(int32_t id)
+{
+    if (Run_Room == nullptr) return false;
+    for (int32_t i = 0; i < Run_Room->m_TileCount; ++i)
+        if (Run_Room->m_pTiles[i].id == id) return true;
+    return false;
+}
 
 char* CopyName(const char* name)
 {
@@ -162,11 +173,25 @@ void Room_SetLastInstanceId(int32_t id)
 void Room_SetLastTileId(int32_t id)
 {
     s_LastTileId = id;
+    s_TileIdsRestarted = false;
 }
 
 int32_t Room_NewTileId()
 {
-    return ++s_LastTileId;
+    int64_t next = int64_t(s_LastTileId) + 1;
+    for (;;)
+    {
+        if (next < 0 || next > INT32_MAX)
+        {
+            next = kFirstTileCounter + 1;
+            s_TileIdsRestarted = true;
+        }
+        // Ids stay ahead of every tile until the counter starts again: only then are the room's tiles searched.
+        if (!s_TileIdsRestarted || !TileIdInUse(int32_t(next))) break;
+        ++next;
+    }
+    s_LastTileId = int32_t(next);
+    return s_LastTileId;
 }
 
 int32_t Room_LastTileId()

@@ -10,6 +10,8 @@ bool Room_Load(uint8_t* data, uint32_t size, uint8_t* container);
 void RoomOrder_Load(const uint8_t* header);
 void Room_SetLastInstanceId(int32_t id);
 void Room_SetLastTileId(int32_t id);
+// The next tile id: the counter plus 1, stored back. Past the largest id (or below 0) it starts again at the first
+// id of a new game's counter, and an id that a tile of the current room holds is passed over.
 int32_t Room_NewTileId();
 int32_t Room_LastTileId();
 bool Room_Prepare();

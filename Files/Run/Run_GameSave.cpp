@@ -459,11 +459,9 @@ void LoadGame_FromFile(const char* name)
         RunnerConsole.Output("WARNING: Game load failed, %s not found\n", path);
         return;
     }
-    int32_t index = Buffer_Create(size, BUFFER_GROW, 1);
-    IBuffer* buffer = Buffer_GetFromIndex(index);
-    std::memcpy(buffer->m_pData, data, size_t(size));
-    buffer->m_UsedSize = size;
-    MemoryManager::Free(data);
+    // The buffer takes the block read as its own: a file of any size read whole is loaded without a copy and
+    // without room for an alignment beside it.
+    const int32_t index = Buffer_Store(new Buffer_Standard(data, size, BUFFER_GROW, 1, true));
     if (!LoadGame_QueueBuffer(index))
     {
         // The load already queued stays; this one's buffer would otherwise be lost.

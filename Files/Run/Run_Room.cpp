@@ -6,9 +6,9 @@
 
 #include "Platform/MemoryManager.h"
 
-InstanceQueue g_ObjectChangeQueue;
-InstanceQueue g_DepthChangeQueue;
-InstanceQueue g_ActivationQueue;
+InstanceQueue g_ObjectChangeQueue(0);
+InstanceQueue g_DepthChangeQueue(1);
+InstanceQueue g_ActivationQueue(2);
 
 void Run_SetCurrentRoom(CRoom* room)
 {
@@ -20,8 +20,9 @@ void Run_SetCurrentRoom(CRoom* room)
 
 void InstanceQueue::Add(CInstance* instance)
 {
-    for (int32_t i = 0; i < m_Count; ++i)
-        if (m_pItems[i] == instance) return;
+    uint64_t& taken = instance->m_QueueGeneration[m_Slot];
+    if (taken == m_Generation) return;
+    taken = m_Generation;
     if (m_Count == m_Capacity)
     {
         m_Capacity = m_Capacity == 0 ? 16 : m_Capacity * 2;
@@ -37,6 +38,8 @@ void InstanceQueue::Add(CInstance* instance)
 
 void InstanceQueue::Remove(CInstance* instance)
 {
+    if (instance->m_QueueGeneration[m_Slot] != m_Generation) return;
+    instance->m_QueueGeneration[m_Slot] = 0;
     for (int32_t i = 0; i < m_Count; ++i)
     {
         if (m_pItems[i] == instance)
@@ -55,6 +58,7 @@ void InstanceQueue::Free()
     m_pItems = nullptr;
     m_Count = 0;
     m_Capacity = 0;
+    ++m_Generation;
 }
 
 void Run_ClearQueues()

@@ -10,17 +10,26 @@
 
 void Run_SetCurrentRoom(CRoom* room);
 
-// A growable array of instance pointers that holds each instance once.
+// A growable array of instance pointers that holds each instance once, in the order they were added. Each
+// instance notes the generation of the queue that took it (in its slot of m_QueueGeneration), so that adding an
+// instance already there is found at once.
 struct InstanceQueue
 {
+    explicit InstanceQueue(int32_t slot) : m_Slot(slot) {}
     void Add(CInstance* instance);
     void Remove(CInstance* instance);
-    void Clear() { m_Count = 0; }
+    void Clear()
+    {
+        m_Count = 0;
+        ++m_Generation;
+    }
     void Free();
 
     CInstance** m_pItems = nullptr;
     int32_t m_Count = 0;
     int32_t m_Capacity = 0;
+    int32_t m_Slot;
+    uint64_t m_Generation = 1;
 };
 
 extern InstanceQueue g_ObjectChangeQueue;

@@ -247,14 +247,16 @@ void CSprite::BuildFrameEntries()
         MemoryManager::Alloc(sizeof(TexturePageEntry*) * size_t(m_BitmapCount), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < m_BitmapCount; ++i)
     {
-        auto* e = static_cast<TexturePageEntry*>(
-            MemoryManager::Alloc(sizeof(TexturePageEntry), __FILE__, __LINE__, true));
+        // An entry of its own holds the frame's slot in 32 bits: a strip of many frames takes slots past 16 bits.
+        auto* own = static_cast<OwnTexturePageEntry*>(
+            MemoryManager::Alloc(sizeof(OwnTexturePageEntry), __FILE__, __LINE__, true));
+        TexturePageEntry* e = &own->entry;
         const auto w = int16_t(std::min(m_ppBitmaps[i]->GetWidth(), 32767));
         const auto h = int16_t(std::min(m_ppBitmaps[i]->GetHeight(), 32767));
         e->sourceW = e->drawnW = e->frameW = w;
         e->sourceH = e->drawnH = e->frameH = h;
         const int32_t slot = i < m_TextureCount ? m_pTextures[i] : -1;
-        e->texture = int16_t(slot);
+        TexturePage_SetOwnSlot(own, slot);
         m_ppFrames[i] = e;
     }
     m_OwnEntries = 1;
@@ -277,7 +279,7 @@ bool CSprite::ReadBackFrames()
         uint32_t* read = nullptr;
         if (!blank)
         {
-            DeviceTexture* texture = Texture_GetDeviceTexture(e->texture);
+            DeviceTexture* texture = Texture_GetDeviceTexture(TexturePage_Slot(e));
             if (texture == nullptr) return false;
             read = static_cast<uint32_t*>(Graphics_GetTexturePixels(texture, e->x, e->y, e->sourceW, e->sourceH));
             if (read == nullptr) return false;

@@ -29,6 +29,9 @@ int32_t g_VMMaxLocals = 0;
 
 namespace
 {
+// The most local variables a code entry's record can name (a 16-bit count).
+constexpr int32_t kMaxCodeLocals = 65535;
+
 int32_t s_VariGlobals = -1;
 int32_t s_VariInstances = -1;
 
@@ -190,6 +193,14 @@ bool VARI_Load(uint8_t* data, uint32_t size, uint8_t* container)
         if (globals < 0 || instances < 0 || locals < 0 || globals > limit || instances > limit || locals > limit)
         {
             Container_Error("the variable chunk's counts are out of range");
+            return false;
+        }
+        // Every call of bytecode makes a locals object of this many slots: no code entry asks more than its 16-bit
+        // count holds, and a larger count would cost every call its megabytes.
+        if (locals > kMaxCodeLocals)
+        {
+            Container_Error("the variable chunk asks %d local variables, more than a code entry holds (%d)", locals,
+                            kMaxCodeLocals);
             return false;
         }
         RunnerConsole.Output("got %d global variables\n", globals);

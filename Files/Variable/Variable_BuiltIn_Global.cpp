@@ -24,6 +24,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -282,15 +283,49 @@ bool GV_InstanceCount(CInstance*, int32_t, RValue* result)
     return true;
 }
 
+// The instance and index of the last instance_id read, while no instance list has changed since: a walk over
+// the ids in order steps on from it instead of from the start of the list.
+struct InstanceIdCursor
+{
+    const InstanceList* list = nullptr;
+    uint32_t version = 0;
+    int32_t index = 0;
+    CInstance* instance = nullptr;
+};
+InstanceIdCursor s_InstanceIdCursor;
+
+// The instance at an index of the list, walked to from the nearest of its first, its last and the cursor.
+CInstance* InstanceAt(const InstanceList& list, int32_t index)
+{
+    InstanceIdCursor& cursor = s_InstanceIdCursor;
+    CInstance* instance = list.m_pFirst;
+    int32_t at = 0;
+    if (list.m_Count - 1 - index < index)
+    {
+        instance = list.m_pLast;
+        at = list.m_Count - 1;
+    }
+    const bool cursorValid =
+        cursor.list == &list && cursor.version == g_InstanceListsVersion && cursor.instance != nullptr;
+    if (cursorValid && std::abs(cursor.index - index) < std::abs(at - index))
+    {
+        instance = cursor.instance;
+        at = cursor.index;
+    }
+    for (; at < index && instance != nullptr; ++at)
+        instance = instance->m_pNext;
+    for (; at > index && instance != nullptr; --at)
+        instance = instance->m_pPrev;
+    cursor = {&list, g_InstanceListsVersion, index, instance};
+    return instance;
+}
+
 bool GV_InstanceId(CInstance*, int32_t index, RValue* result)
 {
     double id = TARGET_NOONE;
     if (Run_Room != nullptr && index >= 0 && index < Run_Room->m_Active.m_Count)
     {
-        CInstance* instance = Run_Room->m_Active.m_pFirst;
-        for (int32_t i = 0; i < index && instance != nullptr; ++i)
-            instance = instance->m_pNext;
-        if (instance != nullptr) id = instance->m_ID;
+        if (const CInstance* instance = InstanceAt(Run_Room->m_Active, index)) id = instance->m_ID;
     }
     BuiltinVariable_SetReal(result, id);
     return true;

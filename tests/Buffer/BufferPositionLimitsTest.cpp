@@ -74,3 +74,16 @@ TEST(BufferPositionLimits, AGrowBufferThatCannotDoubleAnyMoreRefusesTheItem)
         if (RValue_CanOwn(&value)) RValueRelease(&value);
     }
 }
+
+// A buffer asked for at a size that leaves no room in 32 bits for its alignment beside it (the size of a file of
+// 2^31 - 1 bytes) is empty and refuses its items, where the block's size overflowed.
+TEST(BufferPositionLimits, ASizeWithoutRoomForTheAlignmentMakesAnEmptyBuffer)
+{
+    const int32_t cases[][2] = {{INT32_MAX, 1}, {INT32_MAX - 300, 300}, {INT32_MAX - 8, 16}};
+    for (const auto& c : cases)
+    {
+        Buffer_Standard buffer(c[0], BUFFER_GROW, c[1]);
+        EXPECT_EQ(buffer.m_Size, 0) << c[0] << " aligned to " << c[1];
+        EXPECT_EQ(buffer.m_UsedSize, 0);
+    }
+}

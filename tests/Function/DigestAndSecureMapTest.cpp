@@ -256,6 +256,26 @@ TEST_F(SecureMapFiles, MarksOnValuesThatAreNoIdsSaveWithoutAnError)
     Call("ds_map_destroy", {R(loaded)});
 }
 
+// A map whose file passes 64 MiB loads back as it was saved: what the save writes, the load reads.
+TEST_F(SecureMapFiles, AFileOverSixtyFourMebibytesLoadsBack)
+{
+    const double map = Call("ds_map_create", {}).Real();
+    const std::string longText(std::size_t(51) << 20, 'q');
+    Str key("log"), text(longText.c_str());
+    Call("ds_map_add", {R(map), key, text});
+    Str name("big.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    struct stat info;
+    ASSERT_EQ(stat((m_Folder + "big.dat").c_str(), &info), 0);
+    ASSERT_GT(info.st_size, off_t(64) << 20);
+
+    const double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key}).Text().size(), longText.size());
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
 TEST(SecureMapKey, DigestGroupsInterleaved)
 {
     // Groups 2, 4, 6, 8 and 10 are the digest of the three inserted digits and their zero byte; groups

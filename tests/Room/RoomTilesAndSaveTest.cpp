@@ -1,6 +1,9 @@
 // Runtime tiles of a room, instance lists by depth, and the room's saved form with short and corrupt
 // streams.
+#include "Files/Base/Code_Targets.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -127,6 +131,40 @@ TEST(RoomInstances, ActiveListIsByAscendingDepthEarlierFirst)
     Run_DeleteMarkedInstances(&room);
     EXPECT_EQ(room.m_Active.m_Count, 3);
     EXPECT_EQ(room.m_Deactive.m_Count, 1) << "marked instances in the inactive list stay";
+}
+
+// The id counters, which a container's header or a saved game may set to any number, never hand out an id
+// past the largest (a negative one, read as a keyword such as noone or all) nor, once they start again, the id
+// of an instance or tile there is.
+TEST(RoomIds, CountersStartAgainPastTheLargestIdAndPassOverIdsInUse)
+{
+    const int32_t instanceCounter = g_InstanceLastId, tileCounter = Room_LastTileId();
+    CRoom room;
+    CRoom* const running = Run_Room;
+    Run_Room = &room;
+
+    Room_SetLastInstanceId(TARGET_INSTANCE_ID_BASE - 1);
+    EXPECT_EQ(room.CreateInstance(0, 0, -1)->m_ID, TARGET_INSTANCE_ID_BASE);
+    Room_SetLastInstanceId(INT32_MAX - 1);
+    EXPECT_EQ(room.CreateInstance(0, 0, -1)->m_ID, INT32_MAX);
+    EXPECT_EQ(room.CreateInstance(0, 0, -1)->m_ID, TARGET_INSTANCE_ID_BASE + 1) << "100000 is taken";
+    // A counter below the instance ids would give an object's index or a keyword (-5 global, -4 noone).
+    Room_SetLastInstanceId(-6);
+    EXPECT_EQ(room.CreateInstance(0, 0, -1)->m_ID, TARGET_INSTANCE_ID_BASE + 2);
+
+    Room_SetLastTileId(10000000);
+    const int32_t first = room.AddRuntimeTile(Tile(0, 0, 0));
+    EXPECT_EQ(room.m_pTiles[first].id, 10000001);
+    Room_SetLastTileId(INT32_MAX - 1);
+    EXPECT_EQ(room.m_pTiles[room.AddRuntimeTile(Tile(0, 0, 0))].id, INT32_MAX);
+    EXPECT_EQ(room.m_pTiles[room.AddRuntimeTile(Tile(0, 0, 0))].id, 10000002) << "10000001 is taken";
+    room.m_pTiles[first].id = 10000003;
+    EXPECT_EQ(room.m_pTiles[room.AddRuntimeTile(Tile(0, 0, 0))].id, 10000004)
+        << "after the restart every new id is tested against the room's tiles";
+
+    Run_Room = running;
+    Room_SetLastInstanceId(instanceCounter);
+    Room_SetLastTileId(tileCounter);
 }
 
 class RoomSave : public testing::Test

@@ -1,4 +1,5 @@
 // The depth-ordered room list, the id map and id assignment, and copying an instance.
+#include "Files/Run/Run_Room.h"
 #include "tests/Run/InstanceTestSupport.h"
 
 #include <vector>
@@ -118,4 +119,30 @@ TEST_F(InstanceList_, CopyTakesStateAndValuesButNotTheLinks)
     EXPECT_EQ(copy->m_CarriedIn, 0);
     EXPECT_EQ(copy->m_LayerID, -1);
     EXPECT_EQ(copy->m_CreationStamp, 12345u);
+}
+
+// A run-loop queue holds each instance once in the order they came, whether it was on another queue, taken
+// off, or the queue emptied in between.
+TEST_F(InstanceList_, AQueueHoldsEachInstanceOnceInTheOrderTheyCame)
+{
+    auto a = Make(0, 0, 1), b = Make(0, 0, 2), c = Make(0, 0, 3);
+    auto items = []
+    {
+        return std::vector<CInstance*>(g_DepthChangeQueue.m_pItems,
+                                       g_DepthChangeQueue.m_pItems + g_DepthChangeQueue.m_Count);
+    };
+    g_ObjectChangeQueue.Add(b.get());
+    for (CInstance* i : {b.get(), a.get(), b.get(), c.get(), a.get()})
+        g_DepthChangeQueue.Add(i);
+    EXPECT_EQ(items(), (std::vector<CInstance*>{b.get(), a.get(), c.get()}));
+    EXPECT_EQ(g_ObjectChangeQueue.m_Count, 1);
+    g_DepthChangeQueue.Remove(a.get());
+    g_DepthChangeQueue.Remove(a.get());
+    g_DepthChangeQueue.Add(a.get());
+    EXPECT_EQ(items(), (std::vector<CInstance*>{b.get(), c.get(), a.get()}));
+    g_DepthChangeQueue.Clear();
+    g_DepthChangeQueue.Add(c.get());
+    g_DepthChangeQueue.Add(c.get());
+    EXPECT_EQ(items(), (std::vector<CInstance*>{c.get()}));
+    Run_ClearQueues();
 }

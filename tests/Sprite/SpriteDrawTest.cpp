@@ -2,6 +2,7 @@
 // frame), the three culling rules, and the console line of a frame that cannot be drawn.
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SpriteFixtures.h"
@@ -234,4 +235,32 @@ TEST_F(SpriteDraw, TilingWithScalesThatCannotTileEndsQuickly)
     const int32_t before = Triangles();
     s->DrawTiled(0, 0, 0, 0.25f, 0.25f, true, true, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
     EXPECT_GE(Triangles() - before, 2 * kWidth * kHeight) << "tiles of one pixel still cover the view";
+}
+
+// A frame whose texture slot is past the 16 bits of a container's page entry (32,768 and up, 65,536 and up)
+// draws its own texture, where past 32,767 it drew nothing and past 65,535 another slot's texture.
+TEST_F(SpriteDraw, FramesOfSlotsPastSixteenBitsDrawTheirOwnTexture)
+{
+    // Slots taken up to just below a count, so that the next sprite's frame takes that slot.
+    std::vector<int32_t> fillers;
+    auto fillTo = [&](int32_t count)
+    {
+        for (int32_t slot = -1; slot + 1 < count && (slot = Texture_AddDeviceTexture(nullptr, 4, 4)) >= 0;)
+            fillers.push_back(slot);
+    };
+    // Green in the slot that the low 16 bits of the widest frame's slot name.
+    CSprite* shadow = Solid(2, 2, {kGreen});
+    fillTo(40000);
+    CSprite* wide = Solid(2, 2, {kRed});
+    fillTo(65536 + shadow->m_pTextures[0]);
+    CSprite* wider = Solid(2, 2, {0xFF0000FFu});
+    for (int32_t slot : fillers)
+        Texture_Free(slot);
+    ASSERT_GE(wide->m_pTextures[0], 32768);
+    ASSERT_EQ(wider->m_pTextures[0], 65536 + shadow->m_pTextures[0]);
+    wide->DrawSimple(0, 10, 10);
+    wider->DrawSimple(0, 20, 10);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 10, 10), kRed) << std::hex << Pixel(p, 10, 10);
+    EXPECT_EQ(Pixel(p, 20, 10), 0xFF0000FFu) << std::hex << Pixel(p, 20, 10);
 }

@@ -171,6 +171,47 @@ TEST(BytecodeLoad, BrokenChainsFailTheLoadWithoutWritingOutside)
     }
 }
 
+// The variable chunk's count of locals sizes the locals object of every call: a count past the 16-bit one that a
+// code entry holds is a load error, where each call then made a locals object of up to 2^24 slots (256 MiB).
+TEST(BytecodeLoad, MoreLocalsThanACodeEntryHoldsFailTheLoad)
+{
+    struct Row
+    {
+        uint32_t locals;
+        bool loads;
+    };
+    for (const Row& row : {Row{65535, true}, Row{65536, false}, Row{1u << 24, false}})
+    {
+        auto patchLocals = [&row](std::vector<uint8_t>& bytes)
+        {
+            for (size_t at = 8; at + 8 <= bytes.size();)
+            {
+                uint32_t size;
+                std::memcpy(&size, &bytes[at + 4], 4);
+                if (std::memcmp(&bytes[at], "VARI", 4) == 0)
+                {
+                    // Header {globals, instances, locals}.
+                    std::memcpy(&bytes[at + 8 + 8], &row.locals, 4);
+                    return;
+                }
+                at += 8 + size;
+            }
+        };
+        ErrorCapture errors;
+        CBytecodeGame game({{"main", "push.v global.g\npopz.v\n"}}, {true, nullptr, patchLocals});
+        EXPECT_EQ(game.Loaded(), row.loads) << row.locals << "\n" << game.LoadLog();
+        if (!row.loads)
+        {
+            EXPECT_NE(game.LoadLog().find("local variables, more than a code entry holds (65535)"), std::string::npos)
+                << game.LoadLog();
+        }
+        else
+        {
+            EXPECT_EQ(g_VMMaxLocals, 65535);
+        }
+    }
+}
+
 TEST(BytecodeLoad, UnknownNamesAreLoadErrors)
 {
     ErrorCapture errors;

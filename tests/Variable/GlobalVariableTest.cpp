@@ -18,6 +18,7 @@
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -318,6 +319,58 @@ TEST_F(GlobalVariables, InstanceIdOutsideTheActiveListIsNoone)
     EXPECT_EQ(Real("instance_id", nullptr, 1), b->m_ID);
     for (int32_t index : {2, -1, ARRAY_INDEX_NONE})
         EXPECT_EQ(Real("instance_id", nullptr, index), -4) << index;
+}
+
+// Each index gives the instance at that place of the active list now, whatever was read before it and however
+// the list changed in between (an instance added, taken out, put back at its depth).
+TEST_F(GlobalVariables, InstanceIdGivesTheListsInstanceAtEachIndexAfterAnyChange)
+{
+    std::vector<CInstance*> spawned;
+    for (int32_t i = 0; i < 8; ++i)
+        spawned.push_back(Spawn());
+    // Reads index "from" before the change, then from there forwards, backwards and by leaps, each read after the
+    // one before it.
+    auto expectAfter = [&](int32_t from, const std::function<void()>& change, const char* moment)
+    {
+        Real("instance_id", nullptr, from);
+        change();
+        std::vector<double> ids;
+        for (CInstance* i = m_Room.m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+            ids.push_back(i->m_ID);
+        for (int32_t index : {from, from + 1, from - 1, 0, 1, 2, 7, 6, 5, 3, 4, 0, 7, 1})
+            EXPECT_EQ(Real("instance_id", nullptr, index),
+                      index >= 0 && index < int32_t(ids.size()) ? ids[size_t(index)] : -4)
+                << moment << ", index " << index;
+    };
+    expectAfter(
+        4, [] {}, "as made");
+    expectAfter(
+        5,
+        [&]
+        {
+            m_Room.m_Active.Remove(spawned[3]);
+            m_Room.m_Deactive.Append(spawned[3]);
+        },
+        "one taken out");
+    expectAfter(
+        5,
+        [&]
+        {
+            spawned[3]->m_Depth = -10;
+            m_Room.m_Deactive.Remove(spawned[3]);
+            m_Room.m_Active.InsertByDepth(spawned[3]);
+        },
+        "put back first");
+    expectAfter(
+        2,
+        [&]
+        {
+            m_Room.m_Active.Remove(spawned[0]);
+            m_Room.m_Active.Append(spawned[0]);
+        },
+        "moved to the end");
+    expectAfter(
+        6, [&] { Spawn(); }, "one more");
 }
 
 TEST_F(GlobalVariables, ConstantValuesHaveTheirKinds)
