@@ -573,7 +573,13 @@ void TweenLib::Unregister(CInstance* self, CInstance* other, const Value& t, boo
     if (!Equal(delays, -1))
     {
         DeregisterDelays(delays);
-        if (destroyStructures) DestroyList(self, other, delays);
+        if (destroyStructures)
+        {
+            DestroyList(self, other, delays);
+            // The record may still wait in the tweener's delayed starts: it must not go on naming a list
+            // whose id the next list made takes.
+            SetCell(t, TweenCell::Delays, -1);
+        }
     }
     const double events = Real(t, TweenCell::Events);
     if (!Equal(events, -1))

@@ -30,7 +30,9 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
         ++i;
         const Value t = TL::ListGet(delayed, i);
         if (!TL::IsArray(t)) continue;
-        if (Equal(TL::Real(t, TC::State), TL::kDestroyed))
+        // A destroyed tween, or one whose delay list was freed with it (a flush of tweens whose target is
+        // gone), has no delayed start left.
+        if (Equal(TL::Real(t, TC::State), TL::kDestroyed) || Equal(TL::Real(t, TC::Delays), -1))
         {
             TL::ListDelete(delayed, i);
             --i;
