@@ -217,3 +217,33 @@ TEST_F(TweenReentry, AStopEventThatPlaysItsTweenAgainCanStopItAgain)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), 1);
 }
+
+// A delay's finish event that destroys the tween's target and flushes the tweens whose target has gone frees
+// the tween's delay list inside the step's walk of it: the walk leaves that list there, so a list the same
+// event makes next, which takes the freed id, keeps what it holds.
+TEST_F(TweenReentry, ADelayListFreedByItsOwnFinishEventIsLeftAlone)
+{
+    CaughtErrors errors;
+    const double id = Created(m_Target, 10);
+    const double delay = Run(Script::TweenPlayOnceDelay, {id, 1}).Real();
+    const double freed = Cell(id, TweenCell::Delays);
+    Run(Script::TweenDelayOnFinishAdd, {delay, Id(m_Target), kAction});
+    double list = -1;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        Call(BUILTIN(instance_destroy), self, other);
+        CallScriptWith(Script::TweenSystemFlushDestroyed, self, other, {});
+        list = Call(BUILTIN(ds_list_create), self, other).Real();
+        TweenLib::ListAdd(list, 42);
+    };
+    Step();
+    s_Action = nullptr;
+    ASSERT_EQ(list, freed) << "the game's list takes the freed id";
+    EXPECT_TRUE(Fixture::Reported(""));
+    ASSERT_NE(TweenLib::List(list), nullptr);
+    EXPECT_EQ(TweenLib::ListSize(list), 1);
+    Step();
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 0);
+    EXPECT_EQ(TweenLib::ListSize(list), 1);
+    Call(BUILTIN(ds_list_destroy), m_pSelf, m_pSelf, {list});
+}

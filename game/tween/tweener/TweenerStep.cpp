@@ -65,6 +65,9 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
                     TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Finish);
                 });
             if (!StillShared(tweener)) return;
+            // A callback that freed the tween's delay list with the tween (a flush after destroying its target)
+            // leaves the rest to the next pass, which drops the tween: the id may already name another list.
+            if (!Equal(TL::Real(t, TC::Delays), delays)) break;
             if (!Equal(TL::Real(d, DC::State), -1)) continue;
             TL::ListDelete(delays, j);
             --j;
