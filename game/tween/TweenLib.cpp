@@ -538,6 +538,27 @@ void TweenLib::DeregisterDelays(double delays)
     }
 }
 
+namespace
+{
+std::vector<TweenLib::EventRun*> s_EventRuns;
+} // namespace
+
+TweenLib::EventRun::EventRun(double list) : m_List(list)
+{
+    s_EventRuns.push_back(this);
+}
+
+TweenLib::EventRun::~EventRun()
+{
+    s_EventRuns.erase(std::find(s_EventRuns.begin(), s_EventRuns.end(), this));
+}
+
+void TweenLib::EventRun::ListFreed(double list)
+{
+    for (EventRun* run : s_EventRuns)
+        if (Equal(run->m_List, list)) run->m_Ended = true;
+}
+
 void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
 {
     CDS_Map* map = MapOf(events);
@@ -558,6 +579,7 @@ void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
             while (cleaner->FindPriority(&listValue) != nullptr)
                 cleaner->DeleteValue(&listValue);
         }
+        EventRun::ListFreed(list);
         DestroyList(self, other, list);
         map->Delete(&key);
     }

@@ -263,6 +263,24 @@ struct TweenLib
     // The destroy rule at a finish: destroy-when-done set, no delay list, and still stopped after the event.
     static void DestroyIfDone(const Value& record, CInstance* self, CInstance* other);
 
+    // A run of an event's callback list under way. The list is freed when a callback destroys its tween's
+    // structures (a flush) or the shared tweener: the run then ends, rather than going on into the list that
+    // takes the freed id next.
+    class EventRun
+    {
+    public:
+        explicit EventRun(double list);
+        ~EventRun();
+        EventRun(const EventRun&) = delete;
+        EventRun& operator=(const EventRun&) = delete;
+        bool Ended() const { return m_Ended; }
+        static void ListFreed(double list);
+
+    private:
+        double m_List;
+        bool m_Ended = false;
+    };
+
     // Taking a tween's callbacks and delays out of their registries, and freeing what a tween owns.
     static void DeregisterCallbacks(double events);
     static void DeregisterDelays(double delays);
