@@ -202,7 +202,9 @@ double TweenLib::NewMap(CInstance* self, CInstance* other)
 
 void TweenLib::DestroyList(CInstance* self, CInstance* other, double list)
 {
-    if (List(list) != nullptr) Call(BUILTIN(ds_list_destroy), self, other, {list});
+    if (List(list) == nullptr) return;
+    ListWalk::ListFreed(list);
+    Call(BUILTIN(ds_list_destroy), self, other, {list});
 }
 
 void TweenLib::DestroyMap(CInstance* self, CInstance* other, double map)
@@ -540,23 +542,23 @@ void TweenLib::DeregisterDelays(double delays)
 
 namespace
 {
-std::vector<TweenLib::EventRun*> s_EventRuns;
+std::vector<TweenLib::ListWalk*> s_ListWalks;
 } // namespace
 
-TweenLib::EventRun::EventRun(double list) : m_List(list)
+TweenLib::ListWalk::ListWalk(double list) : m_List(list)
 {
-    s_EventRuns.push_back(this);
+    s_ListWalks.push_back(this);
 }
 
-TweenLib::EventRun::~EventRun()
+TweenLib::ListWalk::~ListWalk()
 {
-    s_EventRuns.erase(std::find(s_EventRuns.begin(), s_EventRuns.end(), this));
+    s_ListWalks.erase(std::find(s_ListWalks.begin(), s_ListWalks.end(), this));
 }
 
-void TweenLib::EventRun::ListFreed(double list)
+void TweenLib::ListWalk::ListFreed(double list)
 {
-    for (EventRun* run : s_EventRuns)
-        if (Equal(run->m_List, list)) run->m_Ended = true;
+    for (ListWalk* walk : s_ListWalks)
+        if (Equal(walk->m_List, list)) walk->m_Ended = true;
 }
 
 void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
@@ -579,7 +581,6 @@ void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
             while (cleaner->FindPriority(&listValue) != nullptr)
                 cleaner->DeleteValue(&listValue);
         }
-        EventRun::ListFreed(list);
         DestroyList(self, other, list);
         map->Delete(&key);
     }

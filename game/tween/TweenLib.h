@@ -216,8 +216,9 @@ struct TweenLib
     static void ForEachSelected(CInstance*& self, CInstance*& other, double list, TweenSelect select,
                                 const Value& match, bool includeDeactivated, Op op)
     {
+        const ListWalk walk(list);
         const int32_t n = ListSize(list);
-        for (int32_t i = 0; i < n; ++i)
+        for (int32_t i = 0; i < n && !walk.Ended(); ++i)
         {
             const Value t = ListGet(list, i);
             // A callback may have shortened the list under the walk: what lies past its end is no record.
@@ -263,16 +264,16 @@ struct TweenLib
     // The destroy rule at a finish: destroy-when-done set, no delay list, and still stopped after the event.
     static void DestroyIfDone(const Value& record, CInstance* self, CInstance* other);
 
-    // A run of an event's callback list under way. The list is freed when a callback destroys its tween's
-    // structures (a flush) or the shared tweener: the run then ends, rather than going on into the list that
-    // takes the freed id next.
-    class EventRun
+    // A walk of one of the library's lists under way (an event's callbacks, the tweener's tweens or delayed
+    // starts). A callback may free the list: a flush of its tween, or the shared tweener destroyed with all it
+    // holds. The walk then ends, rather than going on into the list that takes the freed id next.
+    class ListWalk
     {
     public:
-        explicit EventRun(double list);
-        ~EventRun();
-        EventRun(const EventRun&) = delete;
-        EventRun& operator=(const EventRun&) = delete;
+        explicit ListWalk(double list);
+        ~ListWalk();
+        ListWalk(const ListWalk&) = delete;
+        ListWalk& operator=(const ListWalk&) = delete;
         bool Ended() const { return m_Ended; }
         static void ListFreed(double list);
 

@@ -274,3 +274,28 @@ TEST_F(TweenReentry, AnEventWhoseListTheTweenerFreedRunsNoOtherTweensCallbacks)
     EXPECT_TRUE(s_Recorded.empty());
     EXPECT_EQ(TweenLib::ListSize(list), 3);
 }
+
+// A bulk stop whose first stop event destroys the shared tweener and fires tweens on the new one ends with the
+// old tweener's list: the new tweener's list, on the freed id, is not walked, so the new tweens play on.
+TEST_F(TweenReentry, ABulkFormWhoseListTheTweenerFreedLeavesTheNewTweenersTweens)
+{
+    const double id = Created(m_Target, 10);
+    Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenOnStopAdd, {id, Id(m_Target), kAction});
+    Created(m_Target, 10);
+    const double freed = GetReal(Tweener(), VAR(tweens));
+    std::vector<double> fired;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+        fired = {Fired(m_Target, 10), Fired(m_Target, 10)};
+    };
+    Run(Script::TweenStopAll, {1});
+    s_Action = nullptr;
+    ASSERT_EQ(GetReal(Tweener(), VAR(tweens)), freed) << "the new tweener's list takes the freed id";
+    for (const double t : fired)
+    {
+        ASSERT_TRUE(Exists(t)) << t;
+        EXPECT_EQ(Run(Script::TweenIsPlaying, {t}).Real(), 1) << t;
+    }
+}

@@ -13,7 +13,7 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
     if (Equal(events, -1) || !TL::MapExists(events, event)) return result;
     const double list = TL::MapGet(events, event).Real();
     const int32_t count = ToIndex(TL::ListGet(list, 0).Real() * (TL::ListSize(list) - 1));
-    const TL::EventRun run(list);
+    const TL::ListWalk run(list);
     int32_t position = 0;
     for (int32_t pass = 0; pass < count && !run.Ended(); ++pass)
     {
