@@ -251,9 +251,9 @@ struct TweenLib
     static Value Eased(const Value& record, double time, CInstance* self, CInstance* other, bool optimised = false);
     // Fires an event of an events map (nothing for -1).
     static void Fire(CInstance* self, CInstance* other, double events, int32_t event);
-    // Fires a tween's finish or stop event. While it runs, InEvent tells the finish and stop scripts that
-    // the tween is inside that event: a callback that finishes or stops every tween then leaves this one,
-    // already stopped, alone instead of firing its event again and again without end.
+    // Fires a tween's own event (play, finish, stop, reverse). While it runs, InEvent tells the scripts that
+    // the tween is inside that event: a callback that finishes, stops, reverses or plays every tween then
+    // leaves this one as the event left it instead of firing its event again and again without end.
     static void FireOwn(CInstance* self, CInstance* other, const Value& record, int32_t event);
     static bool InEvent(const Value& record, int32_t event);
 

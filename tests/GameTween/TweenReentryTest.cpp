@@ -299,3 +299,50 @@ TEST_F(TweenReentry, ABulkFormWhoseListTheTweenerFreedLeavesTheNewTweenersTweens
         EXPECT_EQ(Run(Script::TweenIsPlaying, {t}).Real(), 1) << t;
     }
 }
+
+// A reverse or play callback that reverses or restarts every tween of the target or group meets its own tween
+// inside that event: it is left as the event found it (reversed once, started), so the event runs once instead
+// of calling itself until the stack gave out; the other tween is reversed or restarted as asked.
+TEST_F(TweenReentry, ReversingOrPlayingAllFromAReverseOrPlayEventRunsEachEventOnce)
+{
+    struct Case
+    {
+        int32_t add;
+        int32_t bulk;
+        std::vector<double> arguments;
+    };
+    const std::vector<Case> cases = {
+        {Script::TweenOnReverseAdd, Script::TweenReverseAll, {1}},
+        {Script::TweenOnReverseAdd, Script::TweenReverseTarget, {Id(m_Target)}},
+        {Script::TweenOnPlayAdd, Script::TweenPlayOnceTarget, {Id(m_Target)}},
+        {Script::TweenOnPlayAdd, Script::TweenPlayOnceGroup, {0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        const bool reverse = c.add == Script::TweenOnReverseAdd;
+        const double id = Created(m_Target, 8);
+        const double second = Created(m_Target, 8);
+        Run(Script::TweenPlayOnce, {id});
+        Run(Script::TweenPlayOnce, {second});
+        Step(2);
+        Run(c.add, {id, Id(m_Target), kAction});
+        int runs = 0;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            ++runs;
+            if (c.arguments.size() == 1)
+                CallScriptWith(c.bulk, self, other, {c.arguments[0]});
+            else
+                CallScriptWith(c.bulk, self, other, {c.arguments[0], c.arguments[1]});
+        };
+        Run(reverse ? Script::TweenReverse : Script::TweenPlayOnce, {id});
+        s_Action = nullptr;
+        EXPECT_EQ(runs, 1) << c.bulk;
+        EXPECT_EQ(Cell(id, TweenCell::Direction), reverse ? -1 : 1) << c.bulk;
+        EXPECT_EQ(Cell(id, TweenCell::Time), reverse ? 2 : 0) << c.bulk;
+        EXPECT_EQ(Cell(second, TweenCell::Direction), reverse ? -1 : 1) << c.bulk;
+        EXPECT_EQ(Cell(second, TweenCell::Time), reverse ? 2 : 0) << c.bulk << " restarted";
+        Run(Script::TweenDestroy, {id});
+        Run(Script::TweenDestroy, {second});
+    }
+}
