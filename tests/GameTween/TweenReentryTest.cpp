@@ -346,3 +346,24 @@ TEST_F(TweenReentry, ReversingOrPlayingAllFromAReverseOrPlayEventRunsEachEventOn
         Run(Script::TweenDestroy, {second});
     }
 }
+
+// A delay's finish event that destroys its tween, while TweenDelayFinish ends every delay of that tween, leaves
+// the delays after it alone: they start nothing and run no finish event, where the next one looked the destroyed
+// tween up and ended the game with a fatal index error.
+TEST_F(TweenReentry, ADelayFinishEventThatDestroysItsTweenEndsTheFinishOfItsDelays)
+{
+    CaughtErrors errors;
+    const double id = Created(m_Target, 10);
+    const double first = Run(Script::TweenPlayOnceDelay, {id, 5}).Real();
+    const double second = Run(Script::TweenPlayOnceDelay, {id, 5, Script::EaseLinear, 50, 60, 10}).Real();
+    Run(Script::TweenDelayOnFinishAdd, {first, Id(m_Target), kAction});
+    Run(Script::TweenDelayOnFinishAdd, {second, Id(m_Target), kRecorder});
+    s_Action = [&](CInstance* self, CInstance* other) { CallScriptWith(Script::TweenDestroy, self, other, {id}); };
+    Run(Script::TweenDelayFinish, {id});
+    s_Action = nullptr;
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_EQ(X(m_Target), 0) << "the second delay started nothing";
+    EXPECT_TRUE(s_Recorded.empty());
+    Step();
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 0);
+}
