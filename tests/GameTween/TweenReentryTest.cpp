@@ -367,3 +367,28 @@ TEST_F(TweenReentry, ADelayFinishEventThatDestroysItsTweenEndsTheFinishOfItsDela
     Step();
     EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 0);
 }
+
+// A cancel event that destroys the shared tweener frees the delay list that TweenDelayCancel walks: the walk ends
+// there, and the delays of a tween made by the same callback, in a list on the freed id, keep counting.
+TEST_F(TweenReentry, ADelayWalkWhoseListTheTweenerFreedLeavesTheNewTweensDelays)
+{
+    const double id = Created(m_Target, 10);
+    const double first = Run(Script::TweenPlayOnceDelay, {id, 5}).Real();
+    Run(Script::TweenPlayOnceDelay, {id, 5});
+    const double freed = Cell(id, TweenCell::Delays);
+    Run(Script::TweenDelayOnCancelAdd, {first, Id(m_Target), kAction});
+    double next = 0;
+    std::vector<double> delays;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+        next = Created(m_Target, 10);
+        for (int k = 0; k < 2; ++k)
+            delays.push_back(CallScriptWith(Script::TweenPlayOnceDelay, self, other, {next, 5}).Real());
+    };
+    Run(Script::TweenDelayCancel, {id});
+    s_Action = nullptr;
+    ASSERT_EQ(Cell(next, TweenCell::Delays), freed) << "the new tween's list takes the freed id";
+    for (const double d : delays)
+        EXPECT_EQ(Run(Script::TweenDelayExists, {d}).Real(), 1) << d;
+}
