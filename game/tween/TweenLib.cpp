@@ -428,6 +428,17 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         return (Less(at, 0) || Greater(at, duration)) && std::isfinite(at) && std::isfinite(duration) &&
                duration > 0;
     };
+    // A turn or wrap of a time that met the end only within the comparison's tolerance (time scales and frame
+    // times that do not add up to the duration exactly, 0.1 ten times) lands a hair outside the run: it is put
+    // on the end it met, where the eases are defined (a Circ ease takes the square root of a negative number
+    // just outside the run).
+    const auto settle = [&](double at)
+    {
+        if (!(duration > 0)) return at;
+        if (at < 0 && !Less(at, 0)) return 0.0;
+        if (at > duration && !Greater(at, duration)) return duration;
+        return at;
+    };
     switch (ToIndex(Real(t, PlayMode)))
     {
     case 0:
@@ -443,7 +454,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
             const bool pastStart = beyond(2 * duration - time);
             if (!pastStart)
             {
-                SetCell(t, Time, 2 * duration - time);
+                SetCell(t, Time, settle(2 * duration - time));
                 Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
             }
             turn();
@@ -471,7 +482,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
             if (turnAgain) at = period - at;
             at = std::clamp(at, 0.0, duration);
         }
-        SetCell(t, Time, at);
+        SetCell(t, Time, settle(at));
         if (turnAgain) turn();
         Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
         turn();
@@ -489,7 +500,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
             at = std::clamp(at - more * duration, 0.0, duration);
             runs += more;
         }
-        SetCell(t, Time, at);
+        SetCell(t, Time, settle(at));
         if (ToIndex(Real(t, PlayMode)) == 3)
         {
             Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
