@@ -248,31 +248,45 @@ TEST_F(TweenReentry, ADelayListFreedByItsOwnFinishEventIsLeftAlone)
     Call(BUILTIN(ds_list_destroy), m_pSelf, m_pSelf, {list});
 }
 
-// A callback that destroys the shared tweener frees the list of the event that runs it: the run ends there, and
-// the callbacks that a new tween's list, made by the same callback on the freed id, holds are not run by it.
+// A callback that destroys the shared tweener, or its own target and then flushes the tweens whose target has
+// gone, frees the list of the event that runs it: the run ends there, and the callbacks that a new tween's list,
+// made by the same callback on the freed id, holds are not run by it.
 TEST_F(TweenReentry, AnEventWhoseListTheTweenerFreedRunsNoOtherTweensCallbacks)
 {
     CInstance* watcher = NewInstance();
-    const double id = Created(m_Target, 10);
-    Run(Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
-    Run(Script::TweenOnFinishAdd, {id, Id(watcher), kRecorder, 1});
-    const double freed = TweenLib::MapGet(Cell(id, TweenCell::Events), TweenEvent::Finish).Real();
-    double list = -1;
-    s_Action = [&](CInstance* self, CInstance* other)
+    for (const bool flush : {false, true})
     {
-        CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
-        const double next = CallScriptWith(Script::TweenCreate, self, other,
-                                           {Id(watcher), Script::y__, 0, Script::EaseLinear, 0, 10, 4})
-                                .Real();
-        for (const double argument : {7, 8})
-            CallScriptWith(Script::TweenOnFinishAdd, self, other, {next, Id(watcher), kRecorder, argument});
-        list = TweenLib::MapGet(Cell(next, TweenCell::Events), TweenEvent::Finish).Real();
-    };
-    Run(Script::TweenFinish, {id, 1});
-    s_Action = nullptr;
-    ASSERT_EQ(list, freed) << "the new tween's list takes the freed id";
-    EXPECT_TRUE(s_Recorded.empty());
-    EXPECT_EQ(TweenLib::ListSize(list), 3);
+        CInstance* target = NewInstance();
+        const double id = Created(target, 10);
+        Run(Script::TweenOnFinishAdd, {id, Id(target), kAction});
+        Run(Script::TweenOnFinishAdd, {id, Id(watcher), kRecorder, 1});
+        const double freed = TweenLib::MapGet(Cell(id, TweenCell::Events), TweenEvent::Finish).Real();
+        double list = -1, next = 0;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            if (flush)
+            {
+                Call(BUILTIN(instance_destroy), self, other);
+                CallScriptWith(Script::TweenSystemFlushDestroyed, self, other, {});
+            }
+            else
+                CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+            next = CallScriptWith(Script::TweenCreate, self, other,
+                                  {Id(watcher), Script::y__, 0, Script::EaseLinear, 0, 10, 4})
+                       .Real();
+            for (const double argument : {7, 8})
+                CallScriptWith(Script::TweenOnFinishAdd, self, other, {next, Id(watcher), kRecorder, argument});
+            list = TweenLib::MapGet(Cell(next, TweenCell::Events), TweenEvent::Finish).Real();
+        };
+        s_Recorded.clear();
+        Run(Script::TweenFinish, {id, 1});
+        s_Action = nullptr;
+        ASSERT_EQ(list, freed) << "the new tween's list takes the freed id " << flush;
+        EXPECT_TRUE(s_Recorded.empty()) << flush;
+        EXPECT_EQ(TweenLib::ListSize(list), 3) << flush;
+        // Every list goes with the tweener, so that the next case starts from the same ids.
+        Run(Script::SharedTweenerDestroy);
+    }
 }
 
 // A bulk stop whose first stop event destroys the shared tweener and fires tweens on the new one ends with the
