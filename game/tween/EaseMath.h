@@ -6,6 +6,7 @@
 #include "game/Game.h"
 #include "game/tween/TweenLib.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace EaseMath
@@ -117,7 +118,9 @@ inline double InOutCirc(double t, double b, double c, double d)
 {
     const double h = t / (d * 0.5);
     if (Game::Less(h, 1)) return (1 - Sqrt(1 - h * h)) * (c * 0.5) + b;
-    const double v = h - 2;
+    // A time a hair before the middle takes this half by the comparison's tolerance: it counts as the middle,
+    // where the square root would otherwise be of a negative number.
+    const double v = std::max(h, 1.0) - 2;
     return (Sqrt(1 - v * v) + 1) * (c * 0.5) + b;
 }
 

@@ -26,8 +26,10 @@ template <typename Act> void ForChosenDelays(int32_t argumentCount, RValue** arg
         if (!TweenLib::IsArray(t)) return;
         const double delays = TweenLib::Real(t, TweenCell::Delays);
         if (Equal(delays, -1)) return;
+        // A callback may free the list with the shared tweener: the walk ends with it.
+        const TweenLib::ListWalk walk(delays);
         const int32_t n = TweenLib::ListSize(delays);
-        for (int32_t k = 0; k < n; ++k)
+        for (int32_t k = 0; k < n && !walk.Ended(); ++k)
             act(TweenLib::ListGet(delays, k));
         return;
     }

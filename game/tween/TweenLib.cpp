@@ -202,7 +202,9 @@ double TweenLib::NewMap(CInstance* self, CInstance* other)
 
 void TweenLib::DestroyList(CInstance* self, CInstance* other, double list)
 {
-    if (List(list) != nullptr) Call(BUILTIN(ds_list_destroy), self, other, {list});
+    if (List(list) == nullptr) return;
+    ListWalk::ListFreed(list);
+    Call(BUILTIN(ds_list_destroy), self, other, {list});
 }
 
 void TweenLib::DestroyMap(CInstance* self, CInstance* other, double map)
@@ -426,6 +428,17 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         return (Less(at, 0) || Greater(at, duration)) && std::isfinite(at) && std::isfinite(duration) &&
                duration > 0;
     };
+    // A turn or wrap of a time that met the end only within the comparison's tolerance (time scales and frame
+    // times that do not add up to the duration exactly, 0.1 ten times) lands a hair outside the run: it is put
+    // on the end it met, where the eases are defined (a Circ ease takes the square root of a negative number
+    // just outside the run).
+    const auto settle = [&](double at)
+    {
+        if (!(duration > 0)) return at;
+        if (at < 0 && !Less(at, 0)) return 0.0;
+        if (at > duration && !Greater(at, duration)) return duration;
+        return at;
+    };
     switch (ToIndex(Real(t, PlayMode)))
     {
     case 0:
@@ -441,7 +454,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
             const bool pastStart = beyond(2 * duration - time);
             if (!pastStart)
             {
-                SetCell(t, Time, 2 * duration - time);
+                SetCell(t, Time, settle(2 * duration - time));
                 Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
             }
             turn();
@@ -469,7 +482,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
             if (turnAgain) at = period - at;
             at = std::clamp(at, 0.0, duration);
         }
-        SetCell(t, Time, at);
+        SetCell(t, Time, settle(at));
         if (turnAgain) turn();
         Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
         turn();
@@ -487,7 +500,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
             at = std::clamp(at - more * duration, 0.0, duration);
             runs += more;
         }
-        SetCell(t, Time, at);
+        SetCell(t, Time, settle(at));
         if (ToIndex(Real(t, PlayMode)) == 3)
         {
             Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
@@ -538,6 +551,27 @@ void TweenLib::DeregisterDelays(double delays)
     }
 }
 
+namespace
+{
+std::vector<TweenLib::ListWalk*> s_ListWalks;
+} // namespace
+
+TweenLib::ListWalk::ListWalk(double list) : m_List(list)
+{
+    s_ListWalks.push_back(this);
+}
+
+TweenLib::ListWalk::~ListWalk()
+{
+    s_ListWalks.erase(std::find(s_ListWalks.begin(), s_ListWalks.end(), this));
+}
+
+void TweenLib::ListWalk::ListFreed(double list)
+{
+    for (ListWalk* walk : s_ListWalks)
+        if (Equal(walk->m_List, list)) walk->m_Ended = true;
+}
+
 void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
 {
     CDS_Map* map = MapOf(events);
@@ -573,7 +607,13 @@ void TweenLib::Unregister(CInstance* self, CInstance* other, const Value& t, boo
     if (!Equal(delays, -1))
     {
         DeregisterDelays(delays);
-        if (destroyStructures) DestroyList(self, other, delays);
+        if (destroyStructures)
+        {
+            DestroyList(self, other, delays);
+            // The record may still wait in the tweener's delayed starts: it must not go on naming a list
+            // whose id the next list made takes.
+            SetCell(t, TweenCell::Delays, -1);
+        }
     }
     const double events = Real(t, TweenCell::Events);
     if (!Equal(events, -1))

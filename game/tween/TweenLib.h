@@ -216,8 +216,9 @@ struct TweenLib
     static void ForEachSelected(CInstance*& self, CInstance*& other, double list, TweenSelect select,
                                 const Value& match, bool includeDeactivated, Op op)
     {
+        const ListWalk walk(list);
         const int32_t n = ListSize(list);
-        for (int32_t i = 0; i < n; ++i)
+        for (int32_t i = 0; i < n && !walk.Ended(); ++i)
         {
             const Value t = ListGet(list, i);
             // A callback may have shortened the list under the walk: what lies past its end is no record.
@@ -250,9 +251,9 @@ struct TweenLib
     static Value Eased(const Value& record, double time, CInstance* self, CInstance* other, bool optimised = false);
     // Fires an event of an events map (nothing for -1).
     static void Fire(CInstance* self, CInstance* other, double events, int32_t event);
-    // Fires a tween's finish or stop event. While it runs, InEvent tells the finish and stop scripts that
-    // the tween is inside that event: a callback that finishes or stops every tween then leaves this one,
-    // already stopped, alone instead of firing its event again and again without end.
+    // Fires a tween's own event (play, finish, stop, reverse). While it runs, InEvent tells the scripts that
+    // the tween is inside that event: a callback that finishes, stops, reverses or plays every tween then
+    // leaves this one as the event left it instead of firing its event again and again without end.
     static void FireOwn(CInstance* self, CInstance* other, const Value& record, int32_t event);
     static bool InEvent(const Value& record, int32_t event);
 
@@ -262,6 +263,24 @@ struct TweenLib
     static void Step(CInstance*& self, CInstance*& other, bool optimised);
     // The destroy rule at a finish: destroy-when-done set, no delay list, and still stopped after the event.
     static void DestroyIfDone(const Value& record, CInstance* self, CInstance* other);
+
+    // A walk of one of the library's lists under way (an event's callbacks, the tweener's tweens or delayed
+    // starts). A callback may free the list: a flush of its tween, or the shared tweener destroyed with all it
+    // holds. The walk then ends, rather than going on into the list that takes the freed id next.
+    class ListWalk
+    {
+    public:
+        explicit ListWalk(double list);
+        ~ListWalk();
+        ListWalk(const ListWalk&) = delete;
+        ListWalk& operator=(const ListWalk&) = delete;
+        bool Ended() const { return m_Ended; }
+        static void ListFreed(double list);
+
+    private:
+        double m_List;
+        bool m_Ended = false;
+    };
 
     // Taking a tween's callbacks and delays out of their registries, and freeing what a tween owns.
     static void DeregisterCallbacks(double events);

@@ -1,6 +1,7 @@
 // The 31 easing curves as a tween sees them through the script table: where each starts and ends, its
 // middle, the families whose ends differ (Expo) and the shapes that leave the range (Back, Elastic).
 #include "tests/GameTween/TweenWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <cmath>
 
@@ -146,4 +147,19 @@ TEST_F(Ease, EaseBetweenTwoValuesAndTheDirectCallAgree)
         EXPECT_EQ(Run(Script::TVTS_Optimised_Ease, {ease + 0.9, 1.3, 10, 20, 4}).Real(), At(ease, 1.3)) << ease;
     Value untouched = Run(Script::TVTS_Optimised_Ease, {Script::Default_Property_Setters, 1, 2, 3, 4});
     EXPECT_EQ(untouched.Real(), 0) << "an index outside the ease table gives nothing";
+}
+
+// A time a hair before the middle of EaseInOutCirc (within the comparison's tolerance, as a sum of frame times
+// gives it) takes the second half and gives the middle value, without taking the square root of a negative
+// number; only a time outside the run reports that.
+TEST_F(Ease, InOutCircJustBeforeItsMiddleGivesTheMiddleWithoutAReport)
+{
+    CaughtErrors errors;
+    for (const double t : {0.4999999999999998, 0.49999999999999989, 0.49999999999, 0.5})
+    {
+        EXPECT_DOUBLE_EQ(At(Script::EaseInOutCirc, t, 0, 100, 1), 50) << t;
+        EXPECT_TRUE(Fixture::Reported("")) << t;
+    }
+    At(Script::EaseInOutCirc, 1.6, 0, 100, 1);
+    EXPECT_TRUE(Fixture::Reported("Cannot apply sqrt to negative number.")) << "past the run";
 }

@@ -211,6 +211,27 @@ TEST_F(TweenEvents, ADelayedFireWaitsStoppedAndInstallsItsPropertyWhenItStarts)
     EXPECT_FALSE(Exists(id)) << "destroyed when done once its delay has gone";
 }
 
+// A flush of the tweens whose target has gone frees a waiting tween's delay list: the tween leaves the delayed
+// starts with it, and the callback list that takes the freed id next is not walked as its delays (whose
+// callback records have no delay state, which ended the game).
+TEST_F(TweenEvents, AFlushedDelayedTweenLeavesTheDelayedStarts)
+{
+    CaughtErrors errors;
+    CInstance* gone = NewInstance();
+    const double flushed = Created(gone, 10);
+    Run(Script::TweenPlayOnceDelay, {flushed, 50});
+    const double freed = Cell(flushed, TweenCell::Delays);
+    Call(BUILTIN(instance_destroy), gone, gone);
+    Run(Script::TweenSystemFlushDestroyed);
+    const double id = Created(m_Target, 10);
+    Run(Script::TweenOnFinishAdd, {id, Id(m_Watcher), kRecorder});
+    ASSERT_EQ(ListOf(id, TweenEvent::Finish), freed) << "the next list takes the freed id";
+    Step();
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 0);
+    EXPECT_EQ(TweenLib::ListSize(ListOf(id, TweenEvent::Finish)), 2) << "the callback list is untouched";
+}
+
 TEST_F(TweenEvents, RemovingFindsTheCallbackByItsIdOnceTheTweenHasAListForTheEvent)
 {
     const double t = Created(m_Target);

@@ -1,6 +1,7 @@
 // A step that carries a tween further than a whole run (a time scale or a frame longer than the tween): the
 // time still lands inside the run, as if it had turned or wrapped at every end it passed.
 #include "tests/GameTween/TweenWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <string>
 
@@ -90,4 +91,29 @@ TEST_F(TweenOvershoot, AFastLoopOrPatrolStaysBetweenItsEnds)
         EXPECT_EQ(seen, want) << "mode " << mode;
         Run(Script::TweenDestroy, {id});
     }
+}
+
+// A time scale of 0.1 adds up to 0.9999999999999999 after ten steps, which meets the end of a run of 1 within
+// the comparison's tolerance: the turn or wrap puts the time on that end, not a hair outside the run, where the
+// Circ eases took the square root of a negative number and reported it.
+TEST_F(TweenOvershoot, AnEndMetWithinTheToleranceTurnsOrWrapsOntoTheRun)
+{
+    CaughtErrors errors;
+    for (const double mode : {1.0, 2.0, 3.0, 4.0})
+        for (const int32_t ease : {Script::EaseInCirc, Script::EaseOutCirc, Script::EaseInOutCirc})
+        {
+            CInstance* target = NewInstance();
+            const double id = Run(Script::TweenCreate, {Id(target), Script::x__, 0, ease, 0, 100, 1}).Real();
+            Run(Script::TweenPlayOnce, {id, ease, 0, 100, 1, mode});
+            Run(Script::TweenSetTimeScale, {id, 0.1});
+            for (int32_t k = 0; k < 25; ++k)
+            {
+                Step();
+                const double time = Cell(id, TweenCell::Time);
+                ASSERT_TRUE(time >= 0 && time <= 1) << "mode " << mode << " ease " << ease << " step " << k;
+            }
+            EXPECT_TRUE(Fixture::Reported("")) << "mode " << mode << " ease " << ease;
+            Fixture::ForgetLastError();
+            Run(Script::TweenDestroy, {id});
+        }
 }

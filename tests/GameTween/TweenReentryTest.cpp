@@ -217,3 +217,192 @@ TEST_F(TweenReentry, AStopEventThatPlaysItsTweenAgainCanStopItAgain)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), 1);
 }
+
+// A delay's finish event that destroys the tween's target and flushes the tweens whose target has gone frees
+// the tween's delay list inside the step's walk of it: the walk leaves that list there, so a list the same
+// event makes next, which takes the freed id, keeps what it holds.
+TEST_F(TweenReentry, ADelayListFreedByItsOwnFinishEventIsLeftAlone)
+{
+    CaughtErrors errors;
+    const double id = Created(m_Target, 10);
+    const double delay = Run(Script::TweenPlayOnceDelay, {id, 1}).Real();
+    const double freed = Cell(id, TweenCell::Delays);
+    Run(Script::TweenDelayOnFinishAdd, {delay, Id(m_Target), kAction});
+    double list = -1;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        Call(BUILTIN(instance_destroy), self, other);
+        CallScriptWith(Script::TweenSystemFlushDestroyed, self, other, {});
+        list = Call(BUILTIN(ds_list_create), self, other).Real();
+        TweenLib::ListAdd(list, 42);
+    };
+    Step();
+    s_Action = nullptr;
+    ASSERT_EQ(list, freed) << "the game's list takes the freed id";
+    EXPECT_TRUE(Fixture::Reported(""));
+    ASSERT_NE(TweenLib::List(list), nullptr);
+    EXPECT_EQ(TweenLib::ListSize(list), 1);
+    Step();
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 0);
+    EXPECT_EQ(TweenLib::ListSize(list), 1);
+    Call(BUILTIN(ds_list_destroy), m_pSelf, m_pSelf, {list});
+}
+
+// A callback that destroys the shared tweener, or its own target and then flushes the tweens whose target has
+// gone, frees the list of the event that runs it: the run ends there, and the callbacks that a new tween's list,
+// made by the same callback on the freed id, holds are not run by it.
+TEST_F(TweenReentry, AnEventWhoseListTheTweenerFreedRunsNoOtherTweensCallbacks)
+{
+    CInstance* watcher = NewInstance();
+    for (const bool flush : {false, true})
+    {
+        CInstance* target = NewInstance();
+        const double id = Created(target, 10);
+        Run(Script::TweenOnFinishAdd, {id, Id(target), kAction});
+        Run(Script::TweenOnFinishAdd, {id, Id(watcher), kRecorder, 1});
+        const double freed = TweenLib::MapGet(Cell(id, TweenCell::Events), TweenEvent::Finish).Real();
+        double list = -1, next = 0;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            if (flush)
+            {
+                Call(BUILTIN(instance_destroy), self, other);
+                CallScriptWith(Script::TweenSystemFlushDestroyed, self, other, {});
+            }
+            else
+                CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+            next = CallScriptWith(Script::TweenCreate, self, other,
+                                  {Id(watcher), Script::y__, 0, Script::EaseLinear, 0, 10, 4})
+                       .Real();
+            for (const double argument : {7, 8})
+                CallScriptWith(Script::TweenOnFinishAdd, self, other, {next, Id(watcher), kRecorder, argument});
+            list = TweenLib::MapGet(Cell(next, TweenCell::Events), TweenEvent::Finish).Real();
+        };
+        s_Recorded.clear();
+        Run(Script::TweenFinish, {id, 1});
+        s_Action = nullptr;
+        ASSERT_EQ(list, freed) << "the new tween's list takes the freed id " << flush;
+        EXPECT_TRUE(s_Recorded.empty()) << flush;
+        EXPECT_EQ(TweenLib::ListSize(list), 3) << flush;
+        // Every list goes with the tweener, so that the next case starts from the same ids.
+        Run(Script::SharedTweenerDestroy);
+    }
+}
+
+// A bulk stop whose first stop event destroys the shared tweener and fires tweens on the new one ends with the
+// old tweener's list: the new tweener's list, on the freed id, is not walked, so the new tweens play on.
+TEST_F(TweenReentry, ABulkFormWhoseListTheTweenerFreedLeavesTheNewTweenersTweens)
+{
+    const double id = Created(m_Target, 10);
+    Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenOnStopAdd, {id, Id(m_Target), kAction});
+    Created(m_Target, 10);
+    const double freed = GetReal(Tweener(), VAR(tweens));
+    std::vector<double> fired;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+        fired = {Fired(m_Target, 10), Fired(m_Target, 10)};
+    };
+    Run(Script::TweenStopAll, {1});
+    s_Action = nullptr;
+    ASSERT_EQ(GetReal(Tweener(), VAR(tweens)), freed) << "the new tweener's list takes the freed id";
+    for (const double t : fired)
+    {
+        ASSERT_TRUE(Exists(t)) << t;
+        EXPECT_EQ(Run(Script::TweenIsPlaying, {t}).Real(), 1) << t;
+    }
+}
+
+// A reverse or play callback that reverses or restarts every tween of the target or group meets its own tween
+// inside that event: it is left as the event found it (reversed once, started), so the event runs once instead
+// of calling itself until the stack gave out; the other tween is reversed or restarted as asked.
+TEST_F(TweenReentry, ReversingOrPlayingAllFromAReverseOrPlayEventRunsEachEventOnce)
+{
+    struct Case
+    {
+        int32_t add;
+        int32_t bulk;
+        std::vector<double> arguments;
+    };
+    const std::vector<Case> cases = {
+        {Script::TweenOnReverseAdd, Script::TweenReverseAll, {1}},
+        {Script::TweenOnReverseAdd, Script::TweenReverseTarget, {Id(m_Target)}},
+        {Script::TweenOnPlayAdd, Script::TweenPlayOnceTarget, {Id(m_Target)}},
+        {Script::TweenOnPlayAdd, Script::TweenPlayOnceGroup, {0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        const bool reverse = c.add == Script::TweenOnReverseAdd;
+        const double id = Created(m_Target, 8);
+        const double second = Created(m_Target, 8);
+        Run(Script::TweenPlayOnce, {id});
+        Run(Script::TweenPlayOnce, {second});
+        Step(2);
+        Run(c.add, {id, Id(m_Target), kAction});
+        int runs = 0;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            ++runs;
+            if (c.arguments.size() == 1)
+                CallScriptWith(c.bulk, self, other, {c.arguments[0]});
+            else
+                CallScriptWith(c.bulk, self, other, {c.arguments[0], c.arguments[1]});
+        };
+        Run(reverse ? Script::TweenReverse : Script::TweenPlayOnce, {id});
+        s_Action = nullptr;
+        EXPECT_EQ(runs, 1) << c.bulk;
+        EXPECT_EQ(Cell(id, TweenCell::Direction), reverse ? -1 : 1) << c.bulk;
+        EXPECT_EQ(Cell(id, TweenCell::Time), reverse ? 2 : 0) << c.bulk;
+        EXPECT_EQ(Cell(second, TweenCell::Direction), reverse ? -1 : 1) << c.bulk;
+        EXPECT_EQ(Cell(second, TweenCell::Time), reverse ? 2 : 0) << c.bulk << " restarted";
+        Run(Script::TweenDestroy, {id});
+        Run(Script::TweenDestroy, {second});
+    }
+}
+
+// A delay's finish event that destroys its tween, while TweenDelayFinish ends every delay of that tween, leaves
+// the delays after it alone: they start nothing and run no finish event, where the next one looked the destroyed
+// tween up and ended the game with a fatal index error.
+TEST_F(TweenReentry, ADelayFinishEventThatDestroysItsTweenEndsTheFinishOfItsDelays)
+{
+    CaughtErrors errors;
+    const double id = Created(m_Target, 10);
+    const double first = Run(Script::TweenPlayOnceDelay, {id, 5}).Real();
+    const double second = Run(Script::TweenPlayOnceDelay, {id, 5, Script::EaseLinear, 50, 60, 10}).Real();
+    Run(Script::TweenDelayOnFinishAdd, {first, Id(m_Target), kAction});
+    Run(Script::TweenDelayOnFinishAdd, {second, Id(m_Target), kRecorder});
+    s_Action = [&](CInstance* self, CInstance* other) { CallScriptWith(Script::TweenDestroy, self, other, {id}); };
+    Run(Script::TweenDelayFinish, {id});
+    s_Action = nullptr;
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_EQ(X(m_Target), 0) << "the second delay started nothing";
+    EXPECT_TRUE(s_Recorded.empty());
+    Step();
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 0);
+}
+
+// A cancel event that destroys the shared tweener frees the delay list that TweenDelayCancel walks: the walk ends
+// there, and the delays of a tween made by the same callback, in a list on the freed id, keep counting.
+TEST_F(TweenReentry, ADelayWalkWhoseListTheTweenerFreedLeavesTheNewTweensDelays)
+{
+    const double id = Created(m_Target, 10);
+    const double first = Run(Script::TweenPlayOnceDelay, {id, 5}).Real();
+    Run(Script::TweenPlayOnceDelay, {id, 5});
+    const double freed = Cell(id, TweenCell::Delays);
+    Run(Script::TweenDelayOnCancelAdd, {first, Id(m_Target), kAction});
+    double next = 0;
+    std::vector<double> delays;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+        next = Created(m_Target, 10);
+        for (int k = 0; k < 2; ++k)
+            delays.push_back(CallScriptWith(Script::TweenPlayOnceDelay, self, other, {next, 5}).Real());
+    };
+    Run(Script::TweenDelayCancel, {id});
+    s_Action = nullptr;
+    ASSERT_EQ(Cell(next, TweenCell::Delays), freed) << "the new tween's list takes the freed id";
+    for (const double d : delays)
+        EXPECT_EQ(Run(Script::TweenDelayExists, {d}).Real(), 1) << d;
+}

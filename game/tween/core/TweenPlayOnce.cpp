@@ -32,6 +32,8 @@ GAME_SCRIPT(TweenPlayOnce)
     }
     trace.Line(2);
     TL::ApplyToTarget(t, TL::Cell(t, TC::Start), self, other);
-    TL::Fire(self, other, TL::Real(t, TC::Events), TweenEvent::Play);
+    // Played again from inside its own play event (a callback that restarts its target's or group's tweens),
+    // it starts over with what it was given, without firing the event again without end.
+    if (!TL::InEvent(t, TweenEvent::Play)) TL::FireOwn(self, other, t, TweenEvent::Play);
     return result;
 }

@@ -8,9 +8,13 @@ using TL = TweenLib;
 GAME_SCRIPT(TweenDelayFinish)
 {
     trace.Line(1);
+    const bool registered = TL::IsArray(TL::FindTween(arg(0).Real()));
     ForChosenDelays(argumentCount, arguments, true,
                     [&](const Value& d)
                     {
+                        // A finish event of an earlier delay that destroyed the tween took its other delays
+                        // with it: they start nothing.
+                        if (registered && !TL::IsArray(TL::FindTween(arg(0).Real()))) return;
                         if (Equal(TL::Real(d, DC::State), -1)) return;
                         TL::SetCell(d, DC::State, -1);
                         TL::MapDelete(TL::DelayRegistry(), TL::Real(d, DC::Id));

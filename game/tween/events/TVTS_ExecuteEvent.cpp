@@ -13,8 +13,9 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
     if (Equal(events, -1) || !TL::MapExists(events, event)) return result;
     const double list = TL::MapGet(events, event).Real();
     const int32_t count = ToIndex(TL::ListGet(list, 0).Real() * (TL::ListSize(list) - 1));
+    const TL::ListWalk run(list);
     int32_t position = 0;
-    for (int32_t pass = 0; pass < count; ++pass)
+    for (int32_t pass = 0; pass < count && !run.Ended(); ++pass)
     {
         ++position;
         const Value record = TL::ListGet(list, position);
@@ -36,6 +37,7 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
                           ZVCallScript(self, other, dropped.Raw(), n - 3,
                                        ToIndex(TL::Real(record, CallbackCell::Script)), pointers);
                       });
+        if (run.Ended()) break;
         if (TL::ExistsAnyway(self, other, target)) continue;
         TL::ListDelete(list, position);
         --position;

@@ -30,7 +30,9 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
         ++i;
         const Value t = TL::ListGet(delayed, i);
         if (!TL::IsArray(t)) continue;
-        if (Equal(TL::Real(t, TC::State), TL::kDestroyed))
+        // A destroyed tween, or one whose delay list was freed with it (a flush of tweens whose target is
+        // gone), has no delayed start left.
+        if (Equal(TL::Real(t, TC::State), TL::kDestroyed) || Equal(TL::Real(t, TC::Delays), -1))
         {
             TL::ListDelete(delayed, i);
             --i;
@@ -63,6 +65,9 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
                     TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Finish);
                 });
             if (!StillShared(tweener)) return;
+            // A callback that freed the tween's delay list with the tween (a flush after destroying its target)
+            // leaves the rest to the next pass, which drops the tween: the id may already name another list.
+            if (!Equal(TL::Real(t, TC::Delays), delays)) break;
             if (!Equal(TL::Real(d, DC::State), -1)) continue;
             TL::ListDelete(delays, j);
             --j;
