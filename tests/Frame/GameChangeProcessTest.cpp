@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -16,19 +21,36 @@ namespace
 {
 // Run by the Create event of each game's first object; in the first game also by its Step. The third pass
 // (the first game again) puts its first object to sleep, so that the controller ends it.
-const std::vector<std::string> kCalls = {
-    "Create 0 zvw_player_restarted > r",
-    "Create 0 part_system_create",
-    "Create 0 network_create_server 0 6517 4",
-    "Create 0 vertex_format_begin",
-    "Create 0 vertex_format_add_position",
-    "Create 0 vertex_format_end",
-    "Create 0 vertex_create_buffer",
-    "Create 0 path_add",
-    "Create 0 lerp 7 0 $r > asleep",
-    "Create 0 instance_deactivate_object $asleep",
-    "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
-};
+std::vector<std::string> Calls(int32_t port)
+{
+    return {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 part_system_create",
+        "Create 0 network_create_server 0 " + std::to_string(port) + " 4",
+        "Create 0 vertex_format_begin",
+        "Create 0 vertex_format_add_position",
+        "Create 0 vertex_format_end",
+        "Create 0 vertex_create_buffer",
+        "Create 0 path_add",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
+    };
+}
+
+// A port that no listener holds now, so that the process's server never meets one that another run left.
+int32_t FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof address;
+    const bool found = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (fd >= 0) close(fd);
+    return found ? ntohs(address.sin_port) : 6517;
+}
 
 // The first object runs the calls; the controller counts its Steps across the passes: the second game ends at
 // the third, the first game (when it runs again) at the twelfth.
@@ -47,7 +69,7 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFor
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
     Fixture::RunOptions options;
-    options.files = {{"calls.txt", Fixture::CallsFile(kCalls)}, {"game2.win", Game(false)}};
+    options.files = {{"calls.txt", Fixture::CallsFile(Calls(FreePort()))}, {"game2.win", Game(false)}};
     const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
     EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
     std::vector<std::string> creates;
