@@ -332,6 +332,16 @@ void Model_Destroy(int32_t index)
     g_Models[index] = nullptr;
 }
 
+void Model_DestroyAll()
+{
+    for (int32_t i = 0; i < g_ModelCount; ++i)
+        Model_Destroy(i);
+    MemoryManager::Free(g_Models);
+    g_Models = nullptr;
+    g_ModelCount = 0;
+    g_ModelCapacity = 0;
+}
+
 CModel3D* Model_Get(int32_t index)
 {
     return index >= 0 && index < g_ModelCount ? g_Models[index] : nullptr;
