@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Platform/MemoryManager.h"
@@ -434,6 +435,8 @@ TEST_F(ModelDrawTest, DrawingLeavesTheWorldMatrixAndRepetitionAsTheyWere)
     Quad(m, 0, 0, 4, 4);
     Draw_SetColour(0xFFFFFF);
     Graphics_SetTextureRepeat(false);
+    // A further stage a shader samples repeats on its own (texture_set_repeat_ext).
+    Graphics_SetTextureRepeatExt(1, true);
     D3DMATRIX before, after;
     GetTransformMatrix(MATRIX_WORLD, &before);
     m->Draw(10, 20, 0, -1);
@@ -441,6 +444,12 @@ TEST_F(ModelDrawTest, DrawingLeavesTheWorldMatrixAndRepetitionAsTheyWere)
     GetTransformMatrix(MATRIX_WORLD, &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_FALSE(Graphics_GetTextureRepeat());
+    for (int32_t stage = 0; stage < 8; ++stage)
+    {
+        const uint32_t clamp = stage == 1 ? 0 : 1;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSU), clamp) << "stage " << stage;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSV), clamp) << "stage " << stage;
+    }
     const std::vector<uint32_t> p = ReadBack();
     EXPECT_NE(At(p, 11, 21), kBlack);
     EXPECT_NE(At(p, 31, 21), kBlack);
