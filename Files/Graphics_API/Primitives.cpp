@@ -604,3 +604,11 @@ void Draw_PrimitiveEnd()
     for (int32_t i = 0; i < reserve; ++i)
         v[i] = g_User.vertices[i];
 }
+
+void Draw_PrimitiveDiscard()
+{
+    g_User.count = 0;
+    g_User.kind = 0;
+    g_User.entry = nullptr;
+    g_User.texture = -1;
+}

@@ -61,3 +61,5 @@ void Draw_VertexColour(float x, float y, uint32_t colour, double alpha);
 void Draw_VertexTexture(float x, float y, float u, float v);
 void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, double alpha);
 void Draw_PrimitiveEnd();
+// Graphics start-up for a game drops the primitive the game before left, with the texture and page entry it named.
+void Draw_PrimitiveDiscard();
