@@ -44,6 +44,16 @@ struct UserPrimitive
     VertexPosColourUV vertices[kMaxUserVertices];
 };
 UserPrimitive g_User;
+UserPrimitive g_SetAside;
+
+// No primitive: vertices reach nothing until the next begin.
+void ClearUserPrimitive(UserPrimitive* primitive)
+{
+    primitive->count = 0;
+    primitive->kind = 0;
+    primitive->entry = nullptr;
+    primitive->texture = -1;
+}
 
 void BuildTables()
 {
@@ -607,8 +617,18 @@ void Draw_PrimitiveEnd()
 
 void Draw_PrimitiveDiscard()
 {
-    g_User.count = 0;
-    g_User.kind = 0;
-    g_User.entry = nullptr;
-    g_User.texture = -1;
+    ClearUserPrimitive(&g_User);
+    ClearUserPrimitive(&g_SetAside);
+}
+
+void Draw_PrimitiveSetAside()
+{
+    g_SetAside = g_User;
+    ClearUserPrimitive(&g_User);
+}
+
+void Draw_PrimitiveTakeBack()
+{
+    g_User = g_SetAside;
+    ClearUserPrimitive(&g_SetAside);
 }

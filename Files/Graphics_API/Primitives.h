@@ -63,3 +63,7 @@ void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colou
 void Draw_PrimitiveEnd();
 // Graphics start-up for a game drops the primitive the game before left, with the texture and page entry it named.
 void Draw_PrimitiveDiscard();
+// The runner's own user primitive (a path drawn as a line strip) is built apart from the game's: set aside before
+// it begins, the game's primitive is taken back after it ends and goes on where it was.
+void Draw_PrimitiveSetAside();
+void Draw_PrimitiveTakeBack();
