@@ -148,6 +148,25 @@ TEST_F(ModelFileTest, EveryCommandComesBackAsItWasSaved)
     EXPECT_EQ(cylinder.values[9].i, 24);
 }
 
+// A colour field holds a whole 32-bit word (one with its alpha byte set, as the pixel reads answer): the file holds
+// it exactly and it is read back exactly, not through a float that keeps 24 bits.
+TEST_F(ModelFileTest, ColourWordsBeyondTwentyFourBitsComeBackWhole)
+{
+    CModel3D model, loaded;
+    const int32_t colours[] = {0x7F123456, int32_t(0xFE123457u), 16777217, INT32_MIN, INT32_MAX};
+    for (const int32_t colour : colours)
+        model.AddCommand(MODEL_VERTEX_COLOUR, {1.0f, 2.0f, 3.0f, colour, 0.5f});
+    ASSERT_TRUE(model.Save(PathOf("colours.d3d").c_str()));
+    ASSERT_TRUE(loaded.Load(PathOf("colours.d3d").c_str()));
+    ASSERT_EQ(loaded.m_CommandCount, 5);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(loaded.m_pCommands[i]->values[3].i, colours[i]) << std::hex << colours[i];
+        EXPECT_EQ(loaded.m_pCommands[i]->values[4].f, 0.5f);
+    }
+    EXPECT_TRUE(SameCommands(model, loaded));
+}
+
 TEST_F(ModelFileTest, AnEmptyModelIsTwoLinesAndAnUnwritablePathIsRefused)
 {
     CModel3D model;
