@@ -9,6 +9,7 @@
 #include "Files/Function/Function_D3D.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/TextureSlots.h"

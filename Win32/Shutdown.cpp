@@ -54,6 +54,8 @@ void Run_Shutdown()
     TempFolder_Remove();
     // Vertex buffers go with their game, as its formats do: the next game's first buffer is buffer 0.
     VertexBuffer_DeleteAll();
+    // So do models, with the device buffers of their recordings: the next game's first model is model 0.
+    Model_DestroyAll();
     VertexFormat_FreeAll();
     Display_ReportFPS();
     Background_Shutdown();

@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
@@ -242,8 +243,9 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
     // lights of the game before it.
     Light_ForgetDevice();
     Light_ResetTables();
-    // Nor does a legacy 3D primitive the game before left open reach this game.
+    // Nor does a legacy 3D or 2D primitive the game before left open reach this game.
     D3D_PrimitiveDiscard();
+    Draw_PrimitiveDiscard();
     // The graphics size is the window's part the game draws into; the view transform below follows it.
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;

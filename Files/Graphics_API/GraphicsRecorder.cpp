@@ -226,7 +226,10 @@ void GraphicsRecorder_Draw(GraphicsRecorder* recorder, float x, float y, float z
     translation._43 = z;
     Matrix_Multiply(&moved, &translation, &world);
     SetTransformMatrix(MATRIX_WORLD, &moved);
-    const bool repeat = Graphics_GetTextureRepeat();
+    // Each stage's repetition comes back as it was, a further stage's set apart from the first's included.
+    bool repeat[8];
+    for (int32_t stage = 0; stage < 8; ++stage)
+        repeat[stage] = g_StageRepeat[stage];
     Graphics_SetTextureRepeat(true);
     // The texture is looked up again at every draw: the one the recording was made with may have gone since.
     recorder->texture = GraphicsRecorder_ResolveTexture(recorder->textureValue);
@@ -236,7 +239,8 @@ void GraphicsRecorder_Draw(GraphicsRecorder* recorder, float x, float y, float z
     DrawList(&recorder->triangles, D3DPT_TRIANGLELIST, 3);
     DrawList(&recorder->lines, D3DPT_LINELIST, 2);
     DrawList(&recorder->points, D3DPT_POINTLIST, 1);
-    Graphics_SetTextureRepeat(repeat);
+    for (int32_t stage = 0; stage < 8; ++stage)
+        Graphics_SetTextureRepeatExt(stage, repeat[stage]);
     SetTransformMatrix(MATRIX_WORLD, &world);
 }
 

@@ -142,6 +142,23 @@ D3DMATRIX ViewCamera(float x, float y, float width, float height, float angle, f
     return view;
 }
 
+// The inverse of the map that the world gives the plane of 2D drawing (x and y, z = 0), for a world with no
+// inverse of its own (one that flattens depth); false when that map flattens the plane too.
+bool PlaneInverse(const D3DMATRIX& m, D3DMATRIX* out)
+{
+    const double det = double(m._11) * m._22 - double(m._12) * m._21;
+    if (det == 0.0 || !std::isfinite(det)) return false;
+    const double i11 = m._22 / det, i12 = -m._12 / det, i21 = -m._21 / det, i22 = m._11 / det;
+    Matrix_Identity(out);
+    out->_11 = float(i11);
+    out->_12 = float(i12);
+    out->_21 = float(i21);
+    out->_22 = float(i22);
+    out->_41 = float(-(m._41 * i11 + m._42 * i21));
+    out->_42 = float(-(m._41 * i12 + m._42 * i22));
+    return true;
+}
+
 uint32_t FloatWord(float f)
 {
     return std::bit_cast<uint32_t>(f);
@@ -492,7 +509,7 @@ void Graphics_UpdateCullRect()
 {
     if (!g_TransformChanged) return;
     D3DMATRIX world = World(), inverse;
-    if (!Matrix_Inverse(&inverse, &world)) Matrix_Identity(&inverse);
+    if (!Matrix_Inverse(&inverse, &world) && !PlaneInverse(world, &inverse)) Matrix_Identity(&inverse);
     const float corners[4][2] = {{static_cast<float>(g_ViewBoundsLeft), static_cast<float>(g_ViewBoundsTop)},
                                  {static_cast<float>(g_ViewBoundsRight), static_cast<float>(g_ViewBoundsTop)},
                                  {static_cast<float>(g_ViewBoundsRight), static_cast<float>(g_ViewBoundsBottom)},

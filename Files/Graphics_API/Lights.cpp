@@ -2,6 +2,7 @@
 #include "Files/Graphics_API/Lights.h"
 
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ D3DMATERIAL9 WhiteMaterial()
 
 void SendLight(int32_t index, const D3DLIGHT9& light)
 {
+    FlushVertexBatch();
     s_Sent.defined[index] = true;
     s_Sent.light[index] = light;
     g_pD3DDevice->SetLight(static_cast<DWORD>(index), &light);
@@ -56,6 +58,8 @@ D3DCOLORVALUE DiffuseOf(uint32_t colour)
 void Light_DefineAmbient(uint32_t colour)
 {
     if (g_pD3DDevice == nullptr) return;
+    // The lights reach the device at once: what the batch holds is drawn in the lights it was made in first.
+    FlushVertexBatch();
     const D3DMATERIAL9 material = WhiteMaterial();
     g_pD3DDevice->SetMaterial(&material);
     const uint32_t argb = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
@@ -91,6 +95,7 @@ void Light_DefinePoint(int32_t index, float x, float y, float z, float range, ui
 void Light_Enable(int32_t index, bool on)
 {
     if (g_pD3DDevice == nullptr) return;
+    FlushVertexBatch();
     s_Sent.enabled[index & 7] = on;
     g_pD3DDevice->LightEnable(static_cast<DWORD>(index & 7), on ? TRUE : FALSE);
 }

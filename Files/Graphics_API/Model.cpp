@@ -250,7 +250,10 @@ bool CModel3D::Load(const char* path)
             MemoryManager::Alloc(sizeof(ModelCommand*) * static_cast<size_t>(count), kFile, __LINE__, true));
         m_CommandCapacity = static_cast<int32_t>(count);
     }
+    // Integer fields (a colour word) are read in double precision as well, which keeps all their 32 bits where a
+    // float keeps 24; the other fields are read as floats, as they are held.
     float read[10] = {};
+    double whole[10] = {};
     // A file that ends before its announced count gives the commands it holds.
     for (int64_t n = 0; n < count && !lines.AtEnd(); ++n)
     {
@@ -258,10 +261,12 @@ bool CModel3D::Load(const char* path)
         int type = 0;
         std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f", &type, &read[0], &read[1], &read[2], &read[3],
                     &read[4], &read[5], &read[6], &read[7], &read[8], &read[9]);
+        std::sscanf(line.c_str(), "%*d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &whole[0], &whole[1], &whole[2],
+                    &whole[3], &whole[4], &whole[5], &whole[6], &whole[7], &whole[8], &whole[9]);
         auto* command = static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kFile, __LINE__, true));
         command->type = type;
         for (int32_t k = 0; k < 10; ++k)
-            command->values[k] = ModelCommand_IsIntegerField(type, k) ? ModelValue(RealToInt(read[k])) : read[k];
+            command->values[k] = ModelCommand_IsIntegerField(type, k) ? ModelValue(RealToInt(whole[k])) : read[k];
         m_pCommands[m_CommandCount++] = command;
     }
     return true;
@@ -330,6 +335,16 @@ void Model_Destroy(int32_t index)
     model->Clear();
     delete model;
     g_Models[index] = nullptr;
+}
+
+void Model_DestroyAll()
+{
+    for (int32_t i = 0; i < g_ModelCount; ++i)
+        Model_Destroy(i);
+    MemoryManager::Free(g_Models);
+    g_Models = nullptr;
+    g_ModelCount = 0;
+    g_ModelCapacity = 0;
 }
 
 CModel3D* Model_Get(int32_t index)

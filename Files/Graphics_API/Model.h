@@ -77,5 +77,7 @@ public:
 
 int32_t Model_Create();
 void Model_Destroy(int32_t index);
+// Every model and the table with them, their device buffers while the device is there (a pass's shut-down).
+void Model_DestroyAll();
 // The model at a handle, or null when the handle names none.
 CModel3D* Model_Get(int32_t index);

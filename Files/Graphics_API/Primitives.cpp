@@ -44,6 +44,16 @@ struct UserPrimitive
     VertexPosColourUV vertices[kMaxUserVertices];
 };
 UserPrimitive g_User;
+UserPrimitive g_SetAside;
+
+// No primitive: vertices reach nothing until the next begin.
+void ClearUserPrimitive(UserPrimitive* primitive)
+{
+    primitive->count = 0;
+    primitive->kind = 0;
+    primitive->entry = nullptr;
+    primitive->texture = -1;
+}
 
 void BuildTables()
 {
@@ -603,4 +613,22 @@ void Draw_PrimitiveEnd()
     if (v == nullptr) return;
     for (int32_t i = 0; i < reserve; ++i)
         v[i] = g_User.vertices[i];
+}
+
+void Draw_PrimitiveDiscard()
+{
+    ClearUserPrimitive(&g_User);
+    ClearUserPrimitive(&g_SetAside);
+}
+
+void Draw_PrimitiveSetAside()
+{
+    g_SetAside = g_User;
+    ClearUserPrimitive(&g_User);
+}
+
+void Draw_PrimitiveTakeBack()
+{
+    g_User = g_SetAside;
+    ClearUserPrimitive(&g_SetAside);
 }

@@ -61,3 +61,9 @@ void Draw_VertexColour(float x, float y, uint32_t colour, double alpha);
 void Draw_VertexTexture(float x, float y, float u, float v);
 void Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, double alpha);
 void Draw_PrimitiveEnd();
+// Graphics start-up for a game drops the primitive the game before left, with the texture and page entry it named.
+void Draw_PrimitiveDiscard();
+// The runner's own user primitive (a path drawn as a line strip) is built apart from the game's: set aside before
+// it begins, the game's primitive is taken back after it ends and goes on where it was.
+void Draw_PrimitiveSetAside();
+void Draw_PrimitiveTakeBack();

@@ -293,6 +293,9 @@ void VertexBatchNode::Release()
 void* AllocBatchVertices(int32_t kind, DeviceTexture* texture, uint32_t format, int32_t count)
 {
     if (count <= 0 || count > kMaxBatchVertices) return nullptr;
+    // Any other kind is drawn as a point list, and is one: a negative kind would be taken for no batch at all,
+    // never drawn, and its vertices left for the next batch in the buffer to draw as its own.
+    if (kind < PRIM_POINTLIST || kind > PRIM_TRIANGLEFAN) kind = PRIM_POINTLIST;
 
     if (texture == g_Batch.texture && kind == g_Batch.kind && format == g_Batch.format && !g_Batch.closed &&
         RenderStateCache_PendingMask() == 0)

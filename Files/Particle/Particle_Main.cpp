@@ -839,7 +839,10 @@ void ParticleSystem_Draw(int32_t system)
 {
     const CParticleSystem* sys = System(system);
     if (sys == nullptr) return;
-    const bool interpolate = Graphics_GetTextureInterpolation();
+    // The filter comes back stage by stage: a further stage a shader samples keeps its own.
+    bool interpolate[8];
+    for (int32_t stage = 0; stage < 8; ++stage)
+        interpolate[stage] = g_StageInterpolate[stage];
     bool additiveOn = false;
     const int32_t count = sys->count;
     for (int32_t k = 0; k < count; ++k)
@@ -850,7 +853,8 @@ void ParticleSystem_Draw(int32_t system)
         if (!DrawParticle(sys, p, t, additiveOn)) break;
     }
     Graphics_SetBlendMode(0);
-    Graphics_SetTextureInterpolation(interpolate);
+    for (int32_t stage = 0; stage < 8; ++stage)
+        Graphics_SetTextureInterpolationExt(stage, interpolate[stage]);
 }
 
 // Depth merge. Each system is drawn once: at a depth d the systems from d down to just above d - 0.01

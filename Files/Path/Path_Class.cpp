@@ -397,6 +397,8 @@ void CPath::Draw(float x, float y, bool absolute) const
     if (!(steps >= 1.0)) return;
     // Vertices past the primitive's limit would be dropped, so a very long path stops computing there.
     const int32_t last = static_cast<int32_t>(std::min(steps, double(PRIMITIVE_VERTEX_LIMIT - 1)));
+    // The strip is built apart from a primitive the game may be building around this call.
+    Draw_PrimitiveSetAside();
     Draw_PrimitiveBegin(PRIMITIVE_LINE_STRIP, -1);
     for (int32_t i = 0; i <= last; ++i)
     {
@@ -404,4 +406,5 @@ void CPath::Draw(float x, float y, bool absolute) const
         Draw_Vertex(p.x + offsetX, p.y + offsetY);
     }
     Draw_PrimitiveEnd();
+    Draw_PrimitiveTakeBack();
 }

@@ -481,7 +481,8 @@ void Draw_Screen()
         AppSurface_Draw(g_ApplicationSurface, 0, 0, WindowWidth(), WindowHeight(), g_KeepAspect, g_Interpolate, true);
     FrameStats_Pass(FRAME_PASS_GUI);
 
-    const bool perspective = g_Perspective;
+    // Switching 3D mode off and on again sets the perspective and hidden flags with it: the game's come back after.
+    const bool perspective = g_Perspective, hidden = g_Hidden;
     g_3DMode = was3D;
     Graphics_Set3DMode(false);
     Graphics_SetDepth(0);
@@ -512,5 +513,6 @@ void Draw_Screen()
     }
     Graphics_Set3DMode(was3D);
     g_Perspective = perspective;
+    Graphics_SetHidden(hidden);
     g_ViewCurrent = 0;
 }

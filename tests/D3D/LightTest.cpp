@@ -2,6 +2,7 @@
 // pixels of a lit shape against an unlit one.
 #include "tests/D3D/D3DFixture.h"
 
+#include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/Lights.h"
 
 #include <cmath>
@@ -287,4 +288,41 @@ TEST_F(Lights, TheLightingSwitchOfTheShadersGoesOffWithTheRenderStatesOfARestart
     EXPECT_TRUE(DeviceEnabled(2));
     Call("d3d_set_lighting", {R(1)});
     EXPECT_EQ(int(g_LightTables.lighting), 1);
+}
+
+// Shapes still waiting in the batch when a light changes are drawn in the light they were drawn in: each light
+// operation sends its change to the device after the queued shapes.
+TEST_F(Lights, QueuedShapesKeepTheLightsTheyWereDrawnIn)
+{
+    const auto square = [](float x1)
+    {
+        D3D_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+        const float x2 = x1 + 20, y1 = 40, y2 = 80;
+        for (const auto& [x, y] : {std::pair{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}})
+            D3D_VertexNormalColour(x, y, 0, 0, 0, -1, 0x0000C8, 1);
+        D3D_PrimitiveEnd();
+    };
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Call("d3d_set_lighting", {R(1)});
+    Call("d3d_light_define_ambient", {R(0)});
+    Call("d3d_light_define_direction", {R(0), R(0), R(0), R(1), R(c_white)});
+    Call("d3d_light_enable", {R(0), R(1)});
+    square(10);
+    Call("d3d_light_define_direction", {R(0), R(0), R(0), R(-1), R(c_white)});
+    square(40);
+    Call("d3d_light_define_direction", {R(0), R(0), R(0), R(1), R(c_white)});
+    square(70);
+    Call("d3d_light_enable", {R(0), R(0)});
+    square(100);
+    Call("d3d_light_define_ambient", {R(0x404040)});
+    square(130);
+    const std::vector<uint32_t> p = Pixels();
+    ASSERT_FALSE(p.empty());
+    // A colour given with the vertex keeps the lowest bit of its word set.
+    const uint32_t ownRed = kRed | 1;
+    EXPECT_EQ(Pixel(p, 20, 60), ownRed) << "lit from the front";
+    EXPECT_EQ(Pixel(p, 50, 60), 0xFF000000u) << "lit from behind";
+    EXPECT_EQ(Pixel(p, 80, 60), ownRed) << "lit from the front again";
+    EXPECT_EQ(Pixel(p, 110, 60), 0xFF000000u) << "the light switched off";
+    EXPECT_EQ(Pixel(p, 140, 60), 0xFF404040u) << "the ambient light";
 }

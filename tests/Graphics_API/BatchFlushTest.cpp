@@ -189,6 +189,35 @@ TEST_P(BatchFlushTest, TheLargestRequestGrowsTheBufferAndDrawsEveryVertex)
     EXPECT_EQ(At(p, 30, 20), 0xFF000000u);
 }
 
+// A request of a kind outside 1 to 6 (an unchecked vertex_submit passes any) is a point list: its vertices are
+// drawn as points, and the batch after it draws its own vertices alone.
+TEST_P(BatchFlushTest, AnUnknownKindIsDrawnAsPointsAndLeavesTheNextBatchAlone)
+{
+    for (const int32_t kind : {-1, 0, 9, -100})
+    {
+        SCOPED_TRACE(kind);
+        ClearTo(0xFF000000u);
+        auto* points = static_cast<VertexPosColourUV*>(AllocBatchVertices(kind, nullptr, 24, 3));
+        ASSERT_NE(points, nullptr);
+        points[0] = {40.5f, 40.5f, 0, 0xFF0000FFu, 0, 0};
+        points[1] = {60.5f, 5.5f, 0, 0xFF0000FFu, 0, 0};
+        points[2] = {5.5f, 40.5f, 0, 0xFF0000FFu, 0, 0};
+        auto* triangle = static_cast<VertexPosColourUV*>(AllocBatchVertices(4, nullptr, 24, 3));
+        ASSERT_NE(triangle, nullptr);
+        triangle[0] = {0, 0, 0, 0xFFFF0000u, 0, 0};
+        triangle[1] = {20, 0, 0, 0xFFFF0000u, 0, 0};
+        triangle[2] = {0, 20, 0, 0xFFFF0000u, 0, 0};
+        const std::vector<uint32_t> p = ReadBack();
+        EXPECT_EQ(At(p, 3, 3), 0xFFFF0000u) << "the triangle";
+        for (const auto& [x, y] : {std::pair{40, 40}, std::pair{60, 5}, std::pair{5, 40}})
+            EXPECT_EQ(At(p, x, y), 0xFF0000FFu) << "a point at " << x << "," << y;
+        int lit = 0;
+        for (uint32_t pixel : p)
+            lit += pixel != 0xFF000000u;
+        EXPECT_LT(lit, 20 * 21 / 2 + 3 + 25) << "nothing beyond the triangle and the points";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(VertexMethods, BatchFlushTest, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int32_t>& info)
                          {

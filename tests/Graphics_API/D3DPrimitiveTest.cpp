@@ -549,11 +549,15 @@ TEST_F(D3DTexturePageTest, AModelDrawnWithAnEntryRecordsItsRectangleAndDrawsWith
 
 // A primitive the game leaves open when it ends does not reach the next game, whose container and textures are
 // new: the next game's vertices without a begin neither join it nor are mapped through its freed page entry.
+// So it is for the legacy 3D primitive and for the 2D one alike.
 TEST_F(D3DTexturePageTest, APrimitiveLeftOpenWhenTheGameEndsIsGoneInTheNextGame)
 {
     D3D_PrimitiveBegin(PRIM_TRIANGLELIST, TPage_GetHandle(TexturePages_Get(0)));
     D3D_VertexTexture(0, 0, 0, 0, 0);
     D3D_VertexTexture(8, 0, 0, 1, 0);
+    Draw_PrimitiveBegin(PRIM_TRIANGLELIST, TPage_GetHandle(TexturePages_Get(0)));
+    Draw_VertexTexture(0, 0, 0, 0);
+    Draw_VertexTexture(8, 0, 1, 0);
     m_Container.reset();
     Graphics_EndFrame(false);
     Texture_FreeAll();
@@ -564,8 +568,12 @@ TEST_F(D3DTexturePageTest, APrimitiveLeftOpenWhenTheGameEndsIsGoneInTheNextGame)
         []
         {
             for (int i = 0; i < 4; ++i)
+            {
                 D3D_VertexTexture(float(i), 8, 0, 1, 1);
+                Draw_VertexTexture(float(i), 8, 1, 1);
+            }
             D3D_PrimitiveEnd();
+            Draw_PrimitiveEnd();
         });
     EXPECT_EQ(triangles, 0);
     EXPECT_EQ(calls, 0);

@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Platform/MemoryManager.h"
@@ -145,6 +146,25 @@ TEST_F(ModelFileTest, EveryCommandComesBackAsItWasSaved)
     EXPECT_EQ(cylinder.type, MODEL_CYLINDER);
     EXPECT_EQ(cylinder.values[8].i, 1);
     EXPECT_EQ(cylinder.values[9].i, 24);
+}
+
+// A colour field holds a whole 32-bit word (one with its alpha byte set, as the pixel reads answer): the file holds
+// it exactly and it is read back exactly, not through a float that keeps 24 bits.
+TEST_F(ModelFileTest, ColourWordsBeyondTwentyFourBitsComeBackWhole)
+{
+    CModel3D model, loaded;
+    const int32_t colours[] = {0x7F123456, int32_t(0xFE123457u), 16777217, INT32_MIN, INT32_MAX};
+    for (const int32_t colour : colours)
+        model.AddCommand(MODEL_VERTEX_COLOUR, {1.0f, 2.0f, 3.0f, colour, 0.5f});
+    ASSERT_TRUE(model.Save(PathOf("colours.d3d").c_str()));
+    ASSERT_TRUE(loaded.Load(PathOf("colours.d3d").c_str()));
+    ASSERT_EQ(loaded.m_CommandCount, 5);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(loaded.m_pCommands[i]->values[3].i, colours[i]) << std::hex << colours[i];
+        EXPECT_EQ(loaded.m_pCommands[i]->values[4].f, 0.5f);
+    }
+    EXPECT_TRUE(SameCommands(model, loaded));
 }
 
 TEST_F(ModelFileTest, AnEmptyModelIsTwoLinesAndAnUnwritablePathIsRefused)
@@ -434,6 +454,8 @@ TEST_F(ModelDrawTest, DrawingLeavesTheWorldMatrixAndRepetitionAsTheyWere)
     Quad(m, 0, 0, 4, 4);
     Draw_SetColour(0xFFFFFF);
     Graphics_SetTextureRepeat(false);
+    // A further stage a shader samples repeats on its own (texture_set_repeat_ext).
+    Graphics_SetTextureRepeatExt(1, true);
     D3DMATRIX before, after;
     GetTransformMatrix(MATRIX_WORLD, &before);
     m->Draw(10, 20, 0, -1);
@@ -441,6 +463,12 @@ TEST_F(ModelDrawTest, DrawingLeavesTheWorldMatrixAndRepetitionAsTheyWere)
     GetTransformMatrix(MATRIX_WORLD, &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     EXPECT_FALSE(Graphics_GetTextureRepeat());
+    for (int32_t stage = 0; stage < 8; ++stage)
+    {
+        const uint32_t clamp = stage == 1 ? 0 : 1;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSU), clamp) << "stage " << stage;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_ADDRESSV), clamp) << "stage " << stage;
+    }
     const std::vector<uint32_t> p = ReadBack();
     EXPECT_NE(At(p, 11, 21), kBlack);
     EXPECT_NE(At(p, 31, 21), kBlack);

@@ -64,4 +64,30 @@ TEST_F(PathDrawTest, PathsDrawWhereTheyLieOrFromAGivenStartAndShortOnesNotAtAll)
         EXPECT_EQ(LitRows(ReadBack()), c.expected) << c.why;
     }
 }
+
+// A path drawn between the game's own draw_primitive_begin and draw_primitive_end leaves the game's primitive as it
+// was: the game's vertices before and after it make the game's triangle, and the path's points join none of them.
+TEST_F(PathDrawTest, APathDrawnInsideTheGamesPrimitiveLeavesIt)
+{
+    ClearTo(0xFF000000u);
+    Draw_SetColour(kEngineRed);
+    Draw_PrimitiveBegin(PRIM_TRIANGLELIST, -1);
+    Draw_Vertex(40, 20);
+    Draw_Vertex(60, 20);
+    CPath path;
+    path.SetClosed(false);
+    path.AddPoint(10, 10.5f, 100);
+    path.AddPoint(30, 10.5f, 100);
+    path.Draw(0, 0, true);
+    Draw_Vertex(40, 40);
+    Draw_PrimitiveEnd();
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_NE(At(p, 44, 24) & 0xFFFFFFu, 0u) << "the game's triangle";
+    EXPECT_NE(At(p, 20, 10) & 0xFFFFFFu, 0u) << "the path";
+    int stray = 0;
+    for (int y = 13; y < 40; ++y)
+        for (int x = 31; x < 39; ++x)
+            stray += (At(p, x, y) & 0xFFFFFFu) != 0;
+    EXPECT_EQ(stray, 0) << "no line from the path's end to the game's vertex";
+}
 } // namespace

@@ -290,6 +290,35 @@ TEST_F(StateTest, StackTopChangesTheWorldButNotTheCullingRectangle)
     Graphics_TransformSetIdentity();
 }
 
+// A world that flattens z (a z scale of 0) has no 4 x 4 inverse, but the plane the sprites lie in still maps one to
+// one: the culling rectangle is the view taken back through that plane's map, so sprites the world brings into
+// view are kept.
+TEST_F(StateTest, AWorldThatFlattensDepthCullsThroughItsPlane)
+{
+    Graphics_SetViewProjection(0, 0, 100, 100, 0);
+    struct Case
+    {
+        float sx, sy, tx, ty;
+        int32_t minX, minY, maxX, maxY;
+    } cases[] = {{0.5f, 0.5f, 0, 0, 0, 0, 200, 200}, {2, 4, 10, 20, -5, -5, 45, 20}, {1, 1, -30, 0, 30, 0, 130, 100}};
+    for (const Case& c : cases)
+    {
+        Graphics_TransformSetScaling(c.sx, c.sy, 0);
+        Graphics_TransformAddTranslation(c.tx, c.ty, 0);
+        Graphics_UpdateCullRect();
+        EXPECT_EQ(g_CullMinX, c.minX) << c.sx << " " << c.tx;
+        EXPECT_EQ(g_CullMinY, c.minY) << c.sy << " " << c.ty;
+        EXPECT_EQ(g_CullMaxX, c.maxX) << c.sx << " " << c.tx;
+        EXPECT_EQ(g_CullMaxY, c.maxY) << c.sy << " " << c.ty;
+    }
+    // A world that flattens the plane itself maps no view point back: culling goes by the view as it is.
+    Graphics_TransformSetScaling(0, 1, 1);
+    Graphics_UpdateCullRect();
+    EXPECT_EQ(g_CullMinX, 0);
+    EXPECT_EQ(g_CullMaxX, 100);
+    Graphics_TransformSetIdentity();
+}
+
 TEST_F(StateTest, GetPixelAnswersInTheEnginesColourOrder)
 {
     ASSERT_TRUE(Graphics_BeginFrame());

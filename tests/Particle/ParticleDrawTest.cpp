@@ -110,6 +110,24 @@ TEST_F(ParticleDraw, AdditiveShapesAddUpAndNormalOnesCover)
     }
 }
 
+// A system's drawing gives the texture filter back as it found it, stage by stage: a further stage a shader samples
+// keeps a filter of its own (texture_set_interpolation_ext), where it took the first stage's.
+TEST_F(ParticleDraw, DrawingASystemLeavesEachStagesFilterAsItWas)
+{
+    Graphics_SetTextureInterpolationExt(1, true);
+    const int32_t system = ParticleSystem_Create();
+    Particles_CreateColour(system, 20, 20, Square(false), 0x0000FF, 1);
+    ParticleSystem_Draw(system);
+    FlushVertexBatch();
+    for (int32_t stage = 0; stage < 8; ++stage)
+    {
+        const uint32_t point = stage == 1 ? 0 : 1;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_MAGFILTER), point) << "stage " << stage;
+        EXPECT_EQ(RenderStateCache::GetSamplerState(stage, GSS_MINFILTER), point) << "stage " << stage;
+    }
+    EXPECT_FALSE(Graphics_GetTextureInterpolation());
+}
+
 TEST_F(ParticleDraw, TheDrawOrderPutsTheNewestOnTopOrUnderneath)
 {
     const int32_t type = Square(false);
