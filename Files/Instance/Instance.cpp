@@ -7,6 +7,7 @@
 #include "Files/Animation/Skeleton.h"
 #include "Files/Base/Code_Targets.h"
 #include "Files/Base/VariableList.h"
+#include "Files/Instance/InstanceQueue.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Room.h"

@@ -2,13 +2,14 @@
 // distances in the cells themselves, and the grid table.
 #include "Files/Motion/Motion_Grid.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Class.h"
-#include "Files/Instance/Instance.h"
-#include "Files/Run/Run_Room.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Support/DS_Grid.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"

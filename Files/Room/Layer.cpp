@@ -2,8 +2,9 @@
 // layer and element node taken from a pool so that room changes allocate nothing in the steady state.
 #include "Files/Room/Layer.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Run/Run_Room.h"
+#include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -6,15 +6,16 @@
 #include "Files/Base/Checked.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Instance/InstanceQueue.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

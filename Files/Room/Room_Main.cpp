@@ -3,7 +3,9 @@
 
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
-#include "Files/Run/Run_Room.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Instance/InstanceQueue.h"
+#include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
 

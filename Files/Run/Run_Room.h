@@ -1,46 +1,15 @@
-// The run state that instance targets need: the current room and the run loop's queues of instances
-// whose object or activation changed in this stage.
+// The run state that instance targets need: the current room, with the run loop's queues of instances whose
+// object, depth or activation changed in this stage (Files/Instance/InstanceQueue.h).
 #pragma once
 
 #include "Files/Base/RunConfig.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/InstanceQueue.h"
 
 #include <cstdint>
 
 void Run_SetCurrentRoom(CRoom* room);
-
-// A growable array of instance pointers that holds each instance once, in the order they were added. Each
-// instance notes the generation of the queue that took it (in its slot of m_QueueGeneration), so that adding an
-// instance already there is found at once.
-struct InstanceQueue
-{
-    explicit InstanceQueue(int32_t slot) : m_Slot(slot) {}
-    void Add(CInstance* instance);
-    void Remove(CInstance* instance);
-    void Clear()
-    {
-        m_Count = 0;
-        ++m_Generation;
-    }
-    void Free();
-
-    CInstance** m_pItems = nullptr;
-    int32_t m_Count = 0;
-    int32_t m_Capacity = 0;
-    int32_t m_Slot;
-    uint64_t m_Generation = 1;
-};
-
-extern InstanceQueue g_ObjectChangeQueue;
-extern InstanceQueue g_DepthChangeQueue;
-extern InstanceQueue g_ActivationQueue;
-
-// Empties the object-change, depth-change and activation queues (module start, game end).
-void Run_ClearQueues();
-// Takes one instance off those queues: a stand-in instance that code ran on, about to be freed, must leave no
-// entry that the end of the stage would read.
-void Run_ForgetQueued(CInstance* instance);
 
 // The first active instance of the current room's active list, null when there is none.
 CInstance* Run_FirstActiveInstance();
