@@ -475,5 +475,17 @@ void JS_Error_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void ZVObject_Collect();
 // Registers the collection as the first per-frame service (Files/Base/FrameServices.h).
 void ZVObject_RegisterFrameService();
+// Takes every mention of an object that is being deleted while values may still hold it (an instance) out of
+// the values the collector walks: object values of it become null. Nothing with the object model off.
+void ZVObject_Forget(ZVObjectBase* gone);
+// While one is open, the objects deleted are taken out of the values in one walk when the outermost closes:
+// for loops that delete many instances and run no script code before the end.
+struct ZVObjectForgetBatch
+{
+    ZVObjectForgetBatch();
+    ~ZVObjectForgetBatch();
+    ZVObjectForgetBatch(const ZVObjectForgetBatch&) = delete;
+    ZVObjectForgetBatch& operator=(const ZVObjectForgetBatch&) = delete;
+};
 // Whether a collection now would free the object (nothing is freed); false with the object model off.
 bool ZVObject_CollectCheck(ZVObjectBase* object);
