@@ -1,8 +1,8 @@
 // The script object model, its property operations, conversions and calls on the started runtime.
 #include "tests/javascript/RuntimeWorld.h"
 
-#include "Files/Code/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VariableList.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Support/DS_List.h"
