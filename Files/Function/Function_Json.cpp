@@ -32,6 +32,7 @@ namespace
 // text it makes decodes again.
 constexpr int kMaxDepth = 512;
 constexpr int kMaxEncodedDepth = kMaxDepth - 1;
+static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the encoder's depth");
 
 json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open);
 

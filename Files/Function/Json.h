@@ -19,6 +19,9 @@ void Json_DsMapToText(int32_t map, char** text);
 // returned). -1 when the text is not a JSON object.
 int32_t Json_TextToDsMap(const char* text, int32_t map);
 
+// The deepest nesting of objects and arrays that the encoder writes: a value deeper still is written as null.
+constexpr int JSON_MAX_ENCODED_DEPTH = 511;
+
 struct json_object;
 // A new json-c value for an engine value (nested maps and lists followed); null for kinds without a JSON form.
 json_object* JSON_ValueToJson(const RValue* value);

@@ -1,6 +1,8 @@
 // JSON.parse over json-c's tokener; the parsed tree becomes script values, objects and arrays.
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Function/Json.h"
+
 #include <json-c/json.h>
 
 #include <cstdio>
@@ -22,7 +24,9 @@ void JS_JSON_Parse(RValue* result, CInstance*, CInstance*, int32_t argumentCount
     const char* source = RValueStringPtr(&text);
     if (source == nullptr) source = "";
     const size_t length = std::strlen(source);
-    json_tokener* tokener = json_tokener_new();
+    // Deep enough for what the runner writes: JSON.stringify puts its object around values nested as deep as
+    // the encoder goes, and the tokener reads one container fewer than its depth.
+    json_tokener* tokener = json_tokener_new_ex(JSON_MAX_ENCODED_DEPTH + 2);
     json_object* parsed = tokener != nullptr ? json_tokener_parse_ex(tokener, source, static_cast<int>(length)) : nullptr;
     const size_t end = tokener != nullptr ? json_tokener_get_parse_end(tokener) : 0;
     bool failed = tokener == nullptr || json_tokener_get_error(tokener) != json_tokener_success;
