@@ -572,8 +572,10 @@ int32_t Json_Decode(const RValue* argument)
         if (s == nullptr || s->m_pText == nullptr) return Json_DecodeText("", 0);
         return Json_DecodeText(s->m_pText, size_t(s->m_length));
     }
+    // Any other argument is the real it holds: the script runtime's truth value holds 1 or 0.
+    const double real = argument->Kind() == VALUE_BOOL ? argument->val : RValue_ToReal(argument);
     char text[400];
-    std::snprintf(text, sizeof text, "%.2f", RValue_ToReal(argument));
+    std::snprintf(text, sizeof text, "%.2f", real);
     return DefaultMap(json_object_new_string(text));
 }
 
