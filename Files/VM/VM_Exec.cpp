@@ -260,8 +260,8 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
         ++g_BuiltinCallDepth;
-        entry->m_pFunction(&result, JS_BuiltinTarget(entry, m.pSelf), JS_BuiltinTarget(entry, m.pOther), n,
-                           &m.pValues[m.sp]);
+        Function_RunRoutine(entry->m_pFunction, &result, JS_BuiltinTarget(entry, m.pSelf),
+                            JS_BuiltinTarget(entry, m.pOther), n, &m.pValues[m.sp]);
         if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }
@@ -342,7 +342,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         // A runner's built-in called as a function object takes self and other for instances, as when called by id.
         CInstance* nativeSelf = JS_NativeTarget(routine, JS_AsSelf(self));
         CInstance* nativeOther = JS_NativeTarget(routine, m.pOther);
-        routine(&result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
+        Function_RunRoutine(routine, &result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
         VM_CurrentMachine = &m;
         if (JS_ExceptionUnwinding())
         {
@@ -2096,6 +2096,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
                     int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
 {
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
+    // A built-in that runs code (a callback, script_execute) is not stopped by what the code converts.
+    const FunctionRoutineShield shield;
     // Script calls inside a run are frames of its own; a run starts inside another only when a native calls
     // back into code (a conversion, an accessor, a callback). Each such run takes native stack, so their
     // nesting is bounded: code that calls itself back without end gets the stack overflow error, never a crash.

@@ -3,6 +3,7 @@
 // process and through the runner alone.
 #include "tests/VM/BytecodeFixture.h"
 #include "tests/fixtures/ContainerRun.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Base/VariableList.h"
@@ -294,6 +295,59 @@ TEST(BytecodeScriptObjects, ADeletedPropertyLeavesTheNextGameWhole)
     RValue value = game.Run(1);
     EXPECT_EQ(VMTest::Describe(value), "string v") << errors.Report();
     if (RValue_CanOwn(&value)) RValueRelease(&value);
+}
+
+// A valueOf that throws to a catch outside, as a script's catch around the conversion would take it (with no
+// code running, the throw itself reports that it found none).
+void ThrowsToACatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("valueOf refused");
+    g_JSException.handlerFound = true;
+}
+
+// A built-in whose argument converts through a valueOf that throws stops at the conversion: the catch takes the
+// exception and the built-in does nothing with a number it never got, called from bytecode or by the call helper.
+TEST(BytecodeScriptObjects, AConversionThatThrowsStopsTheBuiltinThatAskedForIt)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    const std::string throwing = "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"valueOf\"|conv.s.v|"
+                                 "call.i @@NewObject@@ 2|";
+    VMTest::CBytecodeGame game(
+        Sources({{"row", Lines(kTry + throwing + "call.i test_real 1|popz.v|push.s \"missed\"|conv.s.v|b end|" +
+                               kCatch + "end:")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    VMTest::Recorded().clear();
+    RValue value = game.Run(1);
+    EXPECT_EQ(VMTest::Describe(value), "string inner") << errors.Report();
+    EXPECT_TRUE(VMTest::Recorded().empty()) << VMTest::Recorded().front();
+    EXPECT_FALSE(g_JSException.pending);
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+
+    // Compiled code calls through the helper, and a native's conversion of its argument stops it as well.
+    Fixture::ValueOfObject refusing([] {}, 5);
+    refusing.v.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(ThrowsToACatch, 0, false), JS_ATTR_HIDDEN);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("test_real", &id));
+    RValue argument = refusing;
+    RValue* arguments[] = {&argument};
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(nullptr, nullptr, &result, 1, id, arguments);
+    EXPECT_TRUE(VMTest::Recorded().empty()) << VMTest::Recorded().front();
+    JS_ResetExceptionState();
+    const auto construct = reinterpret_cast<JS_Native>(
+        JS_InternalPointer(JS_ObjectOf(JS_OwnMapEntry(GlobalInstance, "Array")), "[[Call_Cpp]]"));
+    ASSERT_NE(construct, nullptr);
+    RValue array;
+    RValue_SetUndefined(&array);
+    Function_RunRoutine(construct, &array, nullptr, nullptr, 1, &argument);
+    EXPECT_EQ(array.Kind(), VALUE_UNDEFINED) << "new Array(length) makes no array of a length it never got";
+    JS_ResetExceptionState();
 }
 
 TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
