@@ -123,6 +123,12 @@ public:
         else if (kind == VALUE_ARRAY && value.pRefArray != nullptr)
             Array(value.pRefArray);
     }
+    // A map's key is hashed by its payload: it becomes null with the payload kept, so that it stays where it
+    // lies in the map and no lookup of a live object matches it.
+    void Key(RValue& key)
+    {
+        if (key.Kind() == VALUE_OBJECT && m_Gone.count(key.pObj) != 0) key.kind = VALUE_NULL;
+    }
     void Items(RValue* items, int64_t count)
     {
         for (int64_t i = 0; items != nullptr && i < count; ++i)
@@ -189,7 +195,10 @@ void ForgetAll(const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& gon
     for (int32_t id = 0; id < g_DsMaps.count; ++id)
         if (CDS_Map* map = g_DsMaps.Find(id))
             for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
+            {
+                forget.Key(e->m_Key);
                 forget.Value(e->m_Value);
+            }
     for (int32_t id = 0; id < g_DsGrids.count; ++id)
         if (CDS_Grid* grid = g_DsGrids.Find(id))
             forget.Items(grid->GetCell(0, 0), int64_t(grid->m_Width) * grid->m_Height);

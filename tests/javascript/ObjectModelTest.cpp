@@ -6,6 +6,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
 #include "Files/Variable/BuiltinVariable.h"
 
 #include <json-c/json.h>
@@ -786,6 +787,20 @@ TEST_F(ObjectModel, ValuesThatNameADeletedInstanceNoLongerReachIt)
     ZVObject_Collect();
     EXPECT_EQ(Get(holder, "self"), "null");
     DsList_DestroyChild(list);
+
+    // A map keyed by the instance keeps its entry, the key no longer naming the instance.
+    auto* key = new CInstance(0.0f, 0.0f, 100004, -1, false);
+    const int32_t map = DsMap_Create();
+    const RValue keyValue = Object(key);
+    const RValue one = Real(1);
+    DsMap_FromIndex(map)->Add(&keyValue, &one);
+    delete key;
+    ZVObject_Collect();
+    const DsMapEntry* entry = DsMap_FromIndex(map)->FindFirst();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Show(entry->m_Key), "null");
+    EXPECT_EQ(Show(entry->m_Value), "real 1");
+    DsMap_Destroy(map);
 
     // Deleted together (a room's end), each on the other's scope chain: one walk at the end takes both out.
     auto* outer = new CInstance(0.0f, 0.0f, 100002, -1, false);
