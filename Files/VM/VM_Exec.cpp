@@ -118,6 +118,16 @@ void LeaveFrame(VMMachine& m)
 {
     const VMCallFrame& frame = m.frames.back();
     --m.callDepth;
+    // A catch or finally block whose script returns (a return inside the block) has ended its exception, which
+    // would otherwise stay pending for the next finally block to throw again. A frame left on the way to a
+    // handler (one is found) does not.
+    JS_ExceptionState& e = g_JSException;
+    if (e.pending && !e.handlerFound && e.handlingContext == &m && m.callDepth < e.handlerDepth)
+    {
+        e.pending = false;
+        e.handlingContext = nullptr;
+        e.handlerDepth = -1;
+    }
     Profiler_EndMarkerIfCollecting();
     while (m.withFrames.size() > frame.withDepth)
         CloseWith(m);
@@ -2078,6 +2088,7 @@ void VM_HandleException(VMMachine& m)
     VMStack::PushValue(m, value);
     m.programCounter = record.catchTarget != -1 ? record.catchTarget : record.finallyTarget;
     e.handlerFound = false;
+    e.handlerDepth = record.depth;
 }
 
 void VM_Init()

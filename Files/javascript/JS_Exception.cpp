@@ -10,7 +10,7 @@
 
 #include <string>
 
-JS_ExceptionState g_JSException = {{{0.0}, 0, VALUE_UNDEFINED}, false, false, false, nullptr, -1};
+JS_ExceptionState g_JSException = {{{0.0}, 0, VALUE_UNDEFINED}, false, false, false, nullptr, -1, -1};
 
 namespace
 {
@@ -95,6 +95,7 @@ void JS_ResetExceptionState()
     g_JSException.unhandled = false;
     g_JSException.handlingContext = nullptr;
     g_JSException.handlerRecord = -1;
+    g_JSException.handlerDepth = -1;
 }
 
 void JS_Throw(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)

@@ -255,6 +255,9 @@ struct JS_ExceptionState
     bool unhandled;
     VMMachine* handlingContext;
     int32_t handlerRecord; // index of the try record in the handling machine
+    // The call depth, in the handling machine, of the frame whose catch or finally block runs for the
+    // exception: that frame's return ends the exception, as its block's end does.
+    int32_t handlerDepth = -1;
 };
 extern JS_ExceptionState g_JSException;
 // A script exception is travelling: natives stop and answer JS_EXCEPTION.

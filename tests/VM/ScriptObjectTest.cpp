@@ -42,6 +42,14 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_set", "push.v self.argument0|pop.v.v global.stored|push.d 0|conv.d.v|ret.v"},
         {"scr_ctor", "push.d 7|conv.d.v|call.i @@This@@ 0|pop.v.v -9.v|push.d 0|conv.d.v|ret.v"},
         {"scr_text_of_this", "push.s \"\"|conv.s.v|call.i @@This@@ 0|add.v.v #0x100|ret.v"},
+        // try { throw "x" } finally { return 5 }
+        {"scr_finally_returns", "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                "push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                                "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 5|conv.d.v|ret.v"},
+        // try { throw "y" } catch (e) { return 6 }
+        {"scr_catch_returns", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                              "push.s \"y\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                              "catch:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 6|conv.d.v|ret.v"},
     };
     return scripts;
 }
@@ -348,6 +356,28 @@ TEST(BytecodeScriptObjects, AConversionThatThrowsStopsTheBuiltinThatAskedForIt)
     Function_RunRoutine(construct, &array, nullptr, nullptr, 1, &argument);
     EXPECT_EQ(array.Kind(), VALUE_UNDEFINED) << "new Array(length) makes no array of a length it never got";
     JS_ResetExceptionState();
+}
+
+// A finally or catch block left by a return ends the exception it ran for: a finally block that ends normally
+// later throws nothing.
+TEST(BytecodeScriptObjects, AReturnFromAFinallyBlockEndsItsException)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    VMTest::CBytecodeGame game(
+        Sources({{"row", Lines("call.i scr_catch_returns 0|pop.v.v global.c|call.i scr_finally_returns 0|"
+                               "push.v global.c|add.v.v|pop.v.v global.r|"
+                               "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                               "push.s \"none\"|conv.s.v|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                               "call.i @@finish_finally@@ 0|popz.v|push.v global.r")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue value = game.Run(1);
+    EXPECT_EQ(VMTest::Describe(value), "real 11") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    EXPECT_FALSE(g_JSException.pending);
 }
 
 TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
