@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 void JS_JSON_Parse(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
@@ -39,6 +40,26 @@ void JS_JSON_Parse(RValue* result, CInstance*, CInstance*, int32_t argumentCount
         failed = json_tokener_get_error(tokener) != json_tokener_success;
     }
     if (tokener != nullptr) json_tokener_free(tokener);
+    // A whole number beyond 64 bits is read again from the text with it widened to a real; the text as given
+    // decides whether it parses and where it stops.
+    if (parsed != nullptr && !failed && end >= length)
+    {
+        const std::string widened = Json_WidenLongIntegers(source, length);
+        if (!widened.empty())
+            if (json_tokener* again = json_tokener_new_ex(JSON_MAX_ENCODED_DEPTH + 2))
+            {
+                json_object* reparsed =
+                    json_tokener_parse_ex(again, widened.c_str(), static_cast<int>(widened.size() + 1));
+                if (reparsed != nullptr && json_tokener_get_error(again) == json_tokener_success)
+                {
+                    json_object_put(parsed);
+                    parsed = reparsed;
+                }
+                else if (reparsed != nullptr)
+                    json_object_put(reparsed);
+                json_tokener_free(again);
+            }
+    }
     JS_Release(&text);
     if (end < length)
     {

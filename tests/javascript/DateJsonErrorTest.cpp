@@ -433,3 +433,26 @@ TEST_F(DateJsonErrorBuiltins, JsonParseReadsTheDeepestTextsTheRunnerWrites)
     for (int32_t map : maps)
         DsMap_Destroy(map);
 }
+
+// A whole number beyond the 64-bit range reads as the nearest real, as every other number does.
+TEST_F(DateJsonErrorBuiltins, JsonParseReadsLongWholeNumbersAsReals)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"100000000000000000000000000000", 1e29},
+        {"-100000000000000000000000000000", -1e29},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"9007199254740993", 9007199254740992.0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Parse(c.text).val, c.value) << c.text;
+        const std::string array = std::string("[") + c.text + "]";
+        EXPECT_EQ(Member(Parse(array.c_str()), "0").val, c.value) << array;
+        EXPECT_EQ(Thrown(), "");
+    }
+    EXPECT_EQ(Thrown(), "");
+}
