@@ -128,6 +128,7 @@ void LeaveFrame(VMMachine& m)
         e.handlingContext = nullptr;
         e.handlerDepth = -1;
     }
+    if (!e.handlerFound) JS_ForgetCarriedExceptions(&m, m.callDepth);
     Profiler_EndMarkerIfCollecting();
     while (m.withFrames.size() > frame.withDepth)
         CloseWith(m);
@@ -2089,6 +2090,8 @@ void VM_HandleException(VMMachine& m)
     m.programCounter = record.catchTarget != -1 ? record.catchTarget : record.finallyTarget;
     e.handlerFound = false;
     e.handlerDepth = record.depth;
+    // An exception that a block outside this handler was running for has been replaced by this one.
+    JS_ForgetCarriedExceptionsOutside(&m, record.depth, e.handlerRecord);
 }
 
 void VM_Init()
@@ -2234,6 +2237,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         g_JSException.unhandled = false;
         g_JSException.pending = false;
     }
+    // What this run's blocks kept aside ends with it.
+    JS_ForgetCarriedExceptions(&m, -1);
     if (result != nullptr && !m.stopped && !m.unwound && m.sp < m.runBase)
     {
         // An item that is not a full value keeps its own kind in the result.

@@ -286,6 +286,12 @@ void JS_ThrowRangeError(const char* message);
 void JS_ThrowReferenceError(const char* message);
 // Forgets the exception state (a new game run).
 void JS_ResetExceptionState();
+// An exception that a catch or finally block was running for is kept aside when the block throws another, and
+// is pending again once a catch inside the block has taken the other. These forget what is kept aside for the
+// machine's blocks deeper than the call depth (-1: all of the machine's), as their frames are left, and for
+// the blocks that a handler resuming at that depth and try record lies outside of.
+void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth);
+void JS_ForgetCarriedExceptionsOutside(VMMachine* machine, int32_t depth, int32_t record);
 
 // --- Object creation ----------------------------------------------------------------------------------------
 

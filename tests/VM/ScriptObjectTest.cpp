@@ -46,6 +46,11 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_finally_returns", "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
                                 "push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
                                 "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 5|conv.d.v|ret.v"},
+        // try { throw "G" } catch (e) {} return 0
+        {"scr_catches", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                        "push.s \"G\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                        "catch:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|popz.v|"
+                        "push.d 0|conv.d.v|ret.v"},
         // try { throw "y" } catch (e) { return 6 }
         {"scr_catch_returns", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
                               "push.s \"y\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
@@ -378,6 +383,46 @@ TEST(BytecodeScriptObjects, AReturnFromAFinallyBlockEndsItsException)
     EXPECT_EQ(VMTest::Describe(value), "real 11") << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
     EXPECT_FALSE(g_JSException.pending);
+}
+
+// An exception that a finally or catch block runs for goes on after the block when the block throws another
+// and catches it itself, here or in a script it calls; one that the block lets out replaces it.
+TEST(BytecodeScriptObjects, AnExceptionCaughtInsideAFinallyBlockLeavesTheBlocksOwnToGoOn)
+{
+    const std::string outerTry = "push.i -1|conv.i.v|push.i @outer|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const std::string finallyTry = "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                   "push.s \"E\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                                   "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|";
+    const std::string caughtInside = "push.i -1|conv.i.v|push.i @c2|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                     "push.s \"F\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                                     "c2:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|popz.v|";
+    const std::string end = "call.i @@finish_finally@@ 0|popz.v|push.s \"none\"|conv.s.v|b end|"
+                            "outer:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|end:";
+    const struct
+    {
+        std::string finallyBody;
+        const char* expected;
+    } cases[] = {
+        {caughtInside, "string E"},
+        // A script that the block calls throws and catches in a frame of its own.
+        {"call.i scr_catches 0|popz.v|", "string E"},
+        {"push.s \"F\"|conv.s.v|call.i @@throw@@ 1|popz.v|", "string F"},
+        {"", "string E"},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(outerTry + finallyTry + c.finallyBody + end)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.expected) << c.finallyBody << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+        EXPECT_FALSE(g_JSException.pending);
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
 }
 
 TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
