@@ -2237,8 +2237,9 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         g_JSException.unhandled = false;
         g_JSException.pending = false;
     }
-    // What this run's blocks kept aside ends with it.
+    // What this run's blocks kept aside and its for-in loops left behind end with it.
     JS_ForgetCarriedExceptions(&m, -1);
+    JS_EndIteratorsOf(&m);
     if (result != nullptr && !m.stopped && !m.unwound && m.sp < m.runBase)
     {
         // An item that is not a full value keeps its own kind in the result.

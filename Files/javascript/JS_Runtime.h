@@ -291,6 +291,11 @@ void JS_ResetExceptionState();
 // machine's blocks deeper than the call depth (-1: all of the machine's), as their frames are left, and for
 // the blocks that a handler resuming at that depth and try record lies outside of.
 void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth);
+// The for-in iterators that are not deleted yet.
+size_t JS_LiveIteratorCount();
+// Deletes the iterators of the for-in loops that the run started and that no delete ended (a throw, a return
+// or a break left the loop): at the run's end nothing of its stack holds them any more.
+void JS_EndIteratorsOf(const VMMachine* machine);
 void JS_ForgetCarriedExceptionsOutside(VMMachine* machine, int32_t depth, int32_t record);
 
 // --- Object creation ----------------------------------------------------------------------------------------

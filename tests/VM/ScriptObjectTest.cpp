@@ -425,6 +425,27 @@ TEST(BytecodeScriptObjects, AnExceptionCaughtInsideAFinallyBlockLeavesTheBlocksO
     }
 }
 
+// A for-in loop that a throw leaves, for a catch outside it or for none, deletes its iterator by the end of the
+// run at the latest, where every such loop kept one for good.
+TEST(BytecodeScriptObjects, AForInLoopLeftByAThrowLeavesNoIterator)
+{
+    const std::string loop = "push.s \"v\"|conv.s.v|push.s \"k\"|conv.s.v|call.i @@NewObject@@ 2|"
+                             "call.i @@ForInIterator@@ 1|push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|";
+    for (const std::string& program : {kTry + loop + "b end|" + kCatch + "end:", loop})
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        const size_t before = JS_LiveIteratorCount();
+        RValue value = game.Run(1);
+        EXPECT_EQ(JS_LiveIteratorCount(), before) << program;
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+}
+
 TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
 {
     ErrorCapture errors;
