@@ -21,17 +21,39 @@ namespace
 // Argument copies up to this count stay on the stack.
 constexpr int32_t kInlineArguments = 16;
 
+// The arguments of the routine that the innermost Function_RunRoutine runs, while no script code runs for it.
+RValue* s_pRoutineArguments = nullptr;
+int32_t s_RoutineArgumentCount = 0;
+
+// The script runtime's status of a conversion that raised an exception.
+constexpr int32_t kConversionThrew = 2;
+
+// Thrown by a getter out of the routine whose argument's conversion threw; Function_RunRoutine catches it.
+struct RoutineStopped
+{
+};
+
 const char* CurrentName()
 {
     return g_pCurrentFunction != nullptr ? g_pCurrentFunction->m_Name : "";
 }
 
-// The number that the script runtime gives for a string or object argument (NaN for text that is none).
-double ScriptNumber(const RValue* value)
+// The number that the script runtime gives for a string or object argument (NaN for text that is none). A
+// conversion that throws stops the routine being run when the value is one of its own arguments.
+double ScriptNumber(RValue* arguments, int32_t i)
 {
+    const RValue* value = &arguments[i];
     RValue number;
     RValue_SetUndefined(&number);
-    if (g_FunctionTableHooks.F_JS_ToNumber != nullptr) g_FunctionTableHooks.F_JS_ToNumber(&number, value);
+    int32_t status = 0;
+    if (g_FunctionTableHooks.F_JS_ToNumber != nullptr)
+    {
+        const FunctionRoutineShield shield;
+        status = g_FunctionTableHooks.F_JS_ToNumber(&number, value);
+    }
+    if (status == kConversionThrew && s_pRoutineArguments != nullptr && value >= s_pRoutineArguments &&
+        value < s_pRoutineArguments + s_RoutineArgumentCount)
+        throw RoutineStopped{};
     return number.Kind() == VALUE_REAL ? number.val : NAN;
 }
 
@@ -177,10 +199,40 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
     for (int32_t i = 0; i < argumentCount; ++i)
         std::memcpy(&copies[i], arguments[i], sizeof(RValue));
     ++g_BuiltinCallDepth;
-    g_pFunctions[index].m_pFunction(result, self, other, argumentCount, copies);
+    Function_RunRoutine(g_pFunctions[index].m_pFunction, result, self, other, argumentCount, copies);
     if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
     if (copies != inlineCopies) MemoryManager::Free(copies);
     return result;
+}
+
+void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                         RValue* arguments)
+{
+    RValue* const savedArguments = s_pRoutineArguments;
+    const int32_t savedCount = s_RoutineArgumentCount;
+    s_pRoutineArguments = arguments;
+    s_RoutineArgumentCount = argumentCount > 0 ? argumentCount : 0;
+    try
+    {
+        routine(result, self, other, argumentCount, arguments);
+    }
+    catch (const RoutineStopped&)
+    {
+    }
+    s_pRoutineArguments = savedArguments;
+    s_RoutineArgumentCount = savedCount;
+}
+
+FunctionRoutineShield::FunctionRoutineShield() : m_pArguments(s_pRoutineArguments), m_Count(s_RoutineArgumentCount)
+{
+    s_pRoutineArguments = nullptr;
+    s_RoutineArgumentCount = 0;
+}
+
+FunctionRoutineShield::~FunctionRoutineShield()
+{
+    s_pRoutineArguments = m_pArguments;
+    s_RoutineArgumentCount = m_Count;
 }
 
 double ZVGetReal(RValue* arguments, int32_t i)
@@ -193,7 +245,7 @@ double ZVGetReal(RValue* arguments, int32_t i)
         return FiniteOrZero(value->val);
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return ScriptNumber(value);
+        return ScriptNumber(arguments, i);
     case VALUE_INT32:
         return double(value->v32);
     case VALUE_INT64:
@@ -232,7 +284,7 @@ int32_t ZVGetInt32(RValue* arguments, int32_t i)
         return Real_ToInt32(value->val);
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return Real_ToInt32(ScriptNumber(value));
+        return Real_ToInt32(ScriptNumber(arguments, i));
     case VALUE_INT32:
         return value->v32;
     case VALUE_INT64:
@@ -255,7 +307,7 @@ bool ZVFitsInt32(RValue* arguments, int32_t i)
         break;
     case VALUE_STRING:
     case VALUE_OBJECT:
-        number = ScriptNumber(value);
+        number = ScriptNumber(arguments, i);
         break;
     case VALUE_INT64:
         return value->v64 >= INT32_MIN && value->v64 <= INT32_MAX;
@@ -276,7 +328,7 @@ uint32_t ZVGetUint32(RValue* arguments, int32_t i)
         return uint32_t(uint64_t(Real_ToInt64(value->val)));
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return uint32_t(uint64_t(Real_ToInt64(ScriptNumber(value))));
+        return uint32_t(uint64_t(Real_ToInt64(ScriptNumber(arguments, i))));
     case VALUE_INT32:
         return uint32_t(value->v32);
     case VALUE_INT64:
@@ -297,7 +349,7 @@ int64_t ZVGetInt64(RValue* arguments, int32_t i)
         return Real_ToInt64(value->val);
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return Real_ToInt64(ScriptNumber(value));
+        return Real_ToInt64(ScriptNumber(arguments, i));
     case VALUE_INT32:
         return int64_t(value->v32);
     case VALUE_INT64:

@@ -61,6 +61,26 @@ void Function_Free();
 
 RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount, int32_t index,
                       RValue** arguments);
+// Runs a routine with its arguments. A getter's conversion of one of them that runs script code which throws
+// stops the routine there, as a script exception stops the script that raised it: the routine does nothing
+// more, and what it had set in the result stays for the caller to drop. Every place that calls a built-in
+// for a caller (bytecode, compiled code, a function object of the script runtime) goes through here.
+void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                         RValue* arguments);
+// Script code run from inside a routine (a nested interpreter run) converts no argument of that routine: the
+// guard takes the routine's arguments out of reach of the getters while it lives.
+class FunctionRoutineShield
+{
+public:
+    FunctionRoutineShield();
+    ~FunctionRoutineShield();
+    FunctionRoutineShield(const FunctionRoutineShield&) = delete;
+    FunctionRoutineShield& operator=(const FunctionRoutineShield&) = delete;
+
+private:
+    RValue* m_pArguments;
+    int32_t m_Count;
+};
 
 double ZVGetReal(RValue* arguments, int32_t i);
 float ZVGetFloat(RValue* arguments, int32_t i);

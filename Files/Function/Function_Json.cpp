@@ -32,6 +32,7 @@ namespace
 // text it makes decodes again.
 constexpr int kMaxDepth = 512;
 constexpr int kMaxEncodedDepth = kMaxDepth - 1;
+static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the encoder's depth");
 
 json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open);
 
@@ -267,11 +268,10 @@ int32_t ArrayToNewList(json_object* array, KeyCache& keys)
     return id;
 }
 
-// The parser keeps a number without a fraction or exponent as a 64-bit integer, and one beyond that range
-// comes back as the range's end (1e29 as 1.8e19). Such a number (19 digits or more, outside texts) gets a
-// fraction of 0 here, so that it is read as the nearest real, as every number ends up. Empty when the text
-// holds none.
-std::string WidenLongIntegers(const char* text, size_t length)
+} // namespace
+
+// The parser would read 1e29 written out whole as 1.8e19.
+std::string Json_WidenLongIntegers(const char* text, size_t length)
 {
     constexpr size_t kLongRun = 19;
     size_t run = 0;
@@ -317,6 +317,9 @@ std::string WidenLongIntegers(const char* text, size_t length)
     }
     return out;
 }
+
+namespace
+{
 
 // Members written in the text: in a text that parsed, every colon outside a string separates a name from
 // its value.
@@ -462,7 +465,7 @@ json_object* ParseFirstNames(const char* text, size_t length)
 json_object* Parse(const char* text, size_t length)
 {
     if (length > size_t(INT32_MAX)) return nullptr;
-    const std::string widened = WidenLongIntegers(text, length);
+    const std::string widened = Json_WidenLongIntegers(text, length);
     if (!widened.empty())
     {
         if (widened.size() > size_t(INT32_MAX)) return nullptr;
@@ -571,8 +574,10 @@ int32_t Json_Decode(const RValue* argument)
         if (s == nullptr || s->m_pText == nullptr) return Json_DecodeText("", 0);
         return Json_DecodeText(s->m_pText, size_t(s->m_length));
     }
+    // Any other argument is the real it holds: the script runtime's truth value holds 1 or 0.
+    const double real = argument->Kind() == VALUE_BOOL ? argument->val : RValue_ToReal(argument);
     char text[400];
-    std::snprintf(text, sizeof text, "%.2f", RValue_ToReal(argument));
+    std::snprintf(text, sizeof text, "%.2f", real);
     return DefaultMap(json_object_new_string(text));
 }
 

@@ -19,6 +19,14 @@ void Json_DsMapToText(int32_t map, char** text);
 // returned). -1 when the text is not a JSON object.
 int32_t Json_TextToDsMap(const char* text, int32_t map);
 
+// The parser keeps a whole number as a 64-bit integer, and one beyond that range comes back as the range's
+// end: the text with every such number (19 digits or more, outside strings) given a fraction of 0, so that
+// it reads as the nearest real. Empty when the text holds none.
+std::string Json_WidenLongIntegers(const char* text, size_t length);
+
+// The deepest nesting of objects and arrays that the encoder writes: a value deeper still is written as null.
+constexpr int JSON_MAX_ENCODED_DEPTH = 511;
+
 struct json_object;
 // A new json-c value for an engine value (nested maps and lists followed); null for kinds without a JSON form.
 json_object* JSON_ValueToJson(const RValue* value);

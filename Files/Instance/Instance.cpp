@@ -77,6 +77,8 @@ CInstance::~CInstance()
     if (m_pPreviousObject != nullptr && m_pPreviousObject != m_pObject) m_pPreviousObject->RemoveInstance(this);
     DestroyPhysicsBody();
     DeleteSkeleton();
+    // Script objects do not own what they point at: a global or a property may still hold this instance.
+    ZVObject_Forget(this);
     ZVObjectTable_Remove(this);
 }
 

@@ -16,6 +16,7 @@
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -840,6 +841,7 @@ void CRoom::DeleteInstance(CInstance* instance)
 
 void CRoom::DeleteAllActive()
 {
+    const ZVObjectForgetBatch forget;
     for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;)
     {
         CInstance* next = instance->m_pNext;
@@ -853,6 +855,7 @@ void CRoom::DeleteAllActive()
 
 void CRoom::DeleteAllInactive()
 {
+    const ZVObjectForgetBatch forget;
     for (CInstance* instance = m_Deactive.m_pFirst; instance != nullptr;)
     {
         CInstance* next = instance->m_pNext;
@@ -866,6 +869,7 @@ void CRoom::DeleteAllInactive()
 
 void Run_DeleteMarkedInstances(CRoom* room)
 {
+    const ZVObjectForgetBatch forget;
     Room_DeleteRetired();
     if (room == nullptr) return;
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr;)

@@ -21,6 +21,7 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_ScreenDraw.h"
 #include "Files/Runtime/LoadSave.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -68,6 +69,7 @@ void PutText(IBuffer* buffer, const RefString* text)
 void DiscardRoom(CRoom* room)
 {
     if (room == nullptr) return;
+    const ZVObjectForgetBatch forget;
     for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
     {
         for (CInstance* instance = list->m_pFirst; instance != nullptr;)

@@ -118,6 +118,17 @@ void LeaveFrame(VMMachine& m)
 {
     const VMCallFrame& frame = m.frames.back();
     --m.callDepth;
+    // A catch or finally block whose script returns (a return inside the block) has ended its exception, which
+    // would otherwise stay pending for the next finally block to throw again. A frame left on the way to a
+    // handler (one is found) does not.
+    JS_ExceptionState& e = g_JSException;
+    if (e.pending && !e.handlerFound && e.handlingContext == &m && m.callDepth < e.handlerDepth)
+    {
+        e.pending = false;
+        e.handlingContext = nullptr;
+        e.handlerDepth = -1;
+    }
+    if (!e.handlerFound) JS_ForgetCarriedExceptions(&m, m.callDepth);
     Profiler_EndMarkerIfCollecting();
     while (m.withFrames.size() > frame.withDepth)
         CloseWith(m);
@@ -260,8 +271,8 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
         ++g_BuiltinCallDepth;
-        entry->m_pFunction(&result, JS_BuiltinTarget(entry, m.pSelf), JS_BuiltinTarget(entry, m.pOther), n,
-                           &m.pValues[m.sp]);
+        Function_RunRoutine(entry->m_pFunction, &result, JS_BuiltinTarget(entry, m.pSelf),
+                            JS_BuiltinTarget(entry, m.pOther), n, &m.pValues[m.sp]);
         if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }
@@ -342,7 +353,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         // A runner's built-in called as a function object takes self and other for instances, as when called by id.
         CInstance* nativeSelf = JS_NativeTarget(routine, JS_AsSelf(self));
         CInstance* nativeOther = JS_NativeTarget(routine, m.pOther);
-        routine(&result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
+        Function_RunRoutine(routine, &result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
         VM_CurrentMachine = &m;
         if (JS_ExceptionUnwinding())
         {
@@ -2078,6 +2089,9 @@ void VM_HandleException(VMMachine& m)
     VMStack::PushValue(m, value);
     m.programCounter = record.catchTarget != -1 ? record.catchTarget : record.finallyTarget;
     e.handlerFound = false;
+    e.handlerDepth = record.depth;
+    // An exception that a block outside this handler was running for has been replaced by this one.
+    JS_ForgetCarriedExceptionsOutside(&m, record.depth, e.handlerRecord);
 }
 
 void VM_Init()
@@ -2096,6 +2110,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
                     int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
 {
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
+    // A built-in that runs code (a callback, script_execute) is not stopped by what the code converts.
+    const FunctionRoutineShield shield;
     // Script calls inside a run are frames of its own; a run starts inside another only when a native calls
     // back into code (a conversion, an accessor, a callback). Each such run takes native stack, so their
     // nesting is bounded: code that calls itself back without end gets the stack overflow error, never a crash.
@@ -2221,6 +2237,9 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         g_JSException.unhandled = false;
         g_JSException.pending = false;
     }
+    // What this run's blocks kept aside and its for-in loops left behind end with it.
+    JS_ForgetCarriedExceptions(&m, -1);
+    JS_EndIteratorsOf(&m);
     if (result != nullptr && !m.stopped && !m.unwound && m.sp < m.runBase)
     {
         // An item that is not a full value keeps its own kind in the result.

@@ -154,7 +154,7 @@ int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int3
         else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(function, "[[Call_Cpp]]")))
         {
             CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-            native(result, target, target, argumentCount, arguments);
+            Function_RunRoutine(native, result, target, target, argumentCount, arguments);
         }
     }
     return JS_ExceptionUnwinding() ? JS_EXCEPTION : JS_OK;
@@ -200,7 +200,7 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(getter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        native(result, target, target, 0, nullptr);
+        Function_RunRoutine(native, result, target, target, 0, nullptr);
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinGetter>(JS_InternalPointer(getter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, result);
@@ -229,7 +229,7 @@ void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(setter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        native(&discarded, target, target, 1, &argument);
+        Function_RunRoutine(native, &discarded, target, target, 1, &argument);
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinSetter>(JS_InternalPointer(setter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, value);

@@ -266,7 +266,21 @@ void JS_ObjectFromJSON(json_object* json, RValue* result)
         RValue value;
         RValue_SetUndefined(&value);
         JS_ValueFromJSON(member, &value);
-        object->AddRValueProperty(key, &value, JS_ATTR_ALL);
+        // The parsed object names each member once and the new object holds none of them yet: each goes
+        // straight in, where a search of the map for every member made a large object take minutes.
+        const int32_t slot = Variable_FindSlotForObject(object, key);
+        RValue* cell = nullptr;
+        if (slot >= 0 && slot < object->m_SlotCount)
+            cell = &object->m_pSlots[slot];
+        else
+        {
+            RVariable* node = VariableMap_NewNameNode(key);
+            VariableMap_Insert(object->m_pVariables, node);
+            cell = &node->m_Value;
+            RValue_SetUndefined(cell);
+        }
+        JS_CopyValue(cell, &value);
+        cell->flags = JS_ATTR_ALL;
         JS_Release(&value);
     }
 }

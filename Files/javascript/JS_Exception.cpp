@@ -9,12 +9,41 @@
 #include "Files/javascript/JS_Machine.h"
 
 #include <string>
+#include <vector>
 
-JS_ExceptionState g_JSException = {{{0.0}, 0, VALUE_UNDEFINED}, false, false, false, nullptr, -1};
+JS_ExceptionState g_JSException = {{{0.0}, 0, VALUE_UNDEFINED}, false, false, false, nullptr, -1, -1};
 
 namespace
 {
 bool s_Reporting = false;
+
+// An exception whose catch or finally block (in that machine, at that call depth, of the try record at that
+// index) threw another one.
+struct CarriedException
+{
+    VMMachine* machine;
+    int32_t depth;
+    int32_t record;
+    RValue value;
+};
+std::vector<CarriedException> s_Carried;
+
+// Whether a handler at that place lies inside the block: deeper in its machine, or later in its frame, or in
+// a machine that code of the block started.
+bool InsideBlock(const CarriedException& carried, const VMMachine* machine, int32_t depth, int32_t record)
+{
+    if (machine == carried.machine)
+        return depth > carried.depth || (depth == carried.depth && record >= carried.record);
+    for (const VMMachine* m = machine; m != nullptr; m = m->pParent)
+        if (m == carried.machine) return true;
+    return false;
+}
+
+void DropLastCarried()
+{
+    JS_Release(&s_Carried.back().value);
+    s_Carried.pop_back();
+}
 
 // The text that the object or its prototypes hold under the name, as stored: a value that is not text, or an
 // accessor (whose getter does not run while a report is made), gives the empty text.
@@ -88,6 +117,8 @@ void ThrowError(const char* kindName, ZVObjectBase* prototype, const char* messa
 
 void JS_ResetExceptionState()
 {
+    while (!s_Carried.empty())
+        DropLastCarried();
     JS_Release(&g_JSException.value);
     RValue_SetUndefined(&g_JSException.value);
     g_JSException.pending = false;
@@ -95,6 +126,7 @@ void JS_ResetExceptionState()
     g_JSException.unhandled = false;
     g_JSException.handlingContext = nullptr;
     g_JSException.handlerRecord = -1;
+    g_JSException.handlerDepth = -1;
 }
 
 void JS_Throw(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -102,6 +134,14 @@ void JS_Throw(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* ar
     RValue value;
     RValue_SetUndefined(&value);
     if (argumentCount > 0) JS_CopyValue(&value, &arguments[0]);
+    // A throw inside a catch or finally block: the exception the block runs for waits for the new one's end.
+    if (g_JSException.pending && !g_JSException.handlerFound && g_JSException.handlingContext != nullptr &&
+        g_JSException.handlerDepth >= 0)
+    {
+        s_Carried.push_back({g_JSException.handlingContext, g_JSException.handlerDepth, g_JSException.handlerRecord,
+                             g_JSException.value});
+        RValue_SetUndefined(&g_JSException.value);
+    }
     JS_Release(&g_JSException.value);
     g_JSException.value = value;
     g_JSException.pending = true;
@@ -141,8 +181,37 @@ void JS_FinishFinally(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void JS_FinishCatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
+    VMMachine* const machine = g_JSException.handlingContext;
+    const int32_t depth = g_JSException.handlerDepth;
+    const int32_t record = g_JSException.handlerRecord;
     g_JSException.pending = false;
     g_JSException.handlingContext = nullptr;
+    // The catch lay inside a block that was running for an earlier exception: that one goes on.
+    if (machine == nullptr || s_Carried.empty() || !InsideBlock(s_Carried.back(), machine, depth, record)) return;
+    CarriedException carried = s_Carried.back();
+    s_Carried.pop_back();
+    JS_Release(&g_JSException.value);
+    g_JSException.value = carried.value;
+    g_JSException.pending = true;
+    g_JSException.handlingContext = carried.machine;
+    g_JSException.handlerDepth = carried.depth;
+    g_JSException.handlerRecord = carried.record;
+}
+
+void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth)
+{
+    for (size_t i = s_Carried.size(); i-- > 0;)
+        if (s_Carried[i].machine == machine && s_Carried[i].depth > depth)
+        {
+            JS_Release(&s_Carried[i].value);
+            s_Carried.erase(s_Carried.begin() + std::ptrdiff_t(i));
+        }
+}
+
+void JS_ForgetCarriedExceptionsOutside(VMMachine* machine, int32_t depth, int32_t record)
+{
+    while (!s_Carried.empty() && !InsideBlock(s_Carried.back(), machine, depth, record))
+        DropLastCarried();
 }
 
 void JS_MakeErrorObject(const char* kindName, ZVObjectBase* prototype, RValue* result, CInstance*, CInstance*,

@@ -8,7 +8,7 @@
 #include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace
 {
@@ -82,11 +82,12 @@ void NewProperty(RValue* result, CInstance*, CInstance*, int32_t argumentCount, 
     JS_SetObject(result, pair);
 }
 
-// The iterators that for-in set-ups made and that are not deleted yet. An iterator value is a bare pointer that
-// code can copy: a copy kept past the delete must not reach the freed iterator.
-std::unordered_set<const void*>& LiveIterators()
+// The iterators that for-in set-ups made and that are not deleted yet, each with the run that made it. An
+// iterator value is a bare pointer that code can copy: a copy kept past the delete must not reach the freed
+// iterator.
+std::unordered_map<const void*, const VMMachine*>& LiveIterators()
 {
-    static std::unordered_set<const void*> live;
+    static std::unordered_map<const void*, const VMMachine*> live;
     return live;
 }
 
@@ -188,6 +189,26 @@ void JS_InstanceOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount
     JS_SetBoolean(result, answer == 1);
 }
 
+size_t JS_LiveIteratorCount()
+{
+    return LiveIterators().size();
+}
+
+void JS_EndIteratorsOf(const VMMachine* machine)
+{
+    auto& live = LiveIterators();
+    for (auto at = live.begin(); at != live.end();)
+    {
+        if (at->second != machine)
+        {
+            ++at;
+            continue;
+        }
+        delete static_cast<JS_PropertyIterator*>(const_cast<void*>(at->first));
+        at = live.erase(at);
+    }
+}
+
 void JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     JS_Release(result);
@@ -203,7 +224,7 @@ void JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argumentCo
     auto* it = new JS_PropertyIterator();
     it->Init(object.pObj, FLAG_ENUMERABLE);
     it->m_WalkPrototypes = true;
-    LiveIterators().insert(it);
+    LiveIterators().emplace(it, JS_RunningMachine());
     result->v64 = 0;
     result->ptr = it;
     result->flags = 0;

@@ -255,6 +255,9 @@ struct JS_ExceptionState
     bool unhandled;
     VMMachine* handlingContext;
     int32_t handlerRecord; // index of the try record in the handling machine
+    // The call depth, in the handling machine, of the frame whose catch or finally block runs for the
+    // exception: that frame's return ends the exception, as its block's end does.
+    int32_t handlerDepth = -1;
 };
 extern JS_ExceptionState g_JSException;
 // A script exception is travelling: natives stop and answer JS_EXCEPTION.
@@ -283,6 +286,17 @@ void JS_ThrowRangeError(const char* message);
 void JS_ThrowReferenceError(const char* message);
 // Forgets the exception state (a new game run).
 void JS_ResetExceptionState();
+// An exception that a catch or finally block was running for is kept aside when the block throws another, and
+// is pending again once a catch inside the block has taken the other. These forget what is kept aside for the
+// machine's blocks deeper than the call depth (-1: all of the machine's), as their frames are left, and for
+// the blocks that a handler resuming at that depth and try record lies outside of.
+void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth);
+// The for-in iterators that are not deleted yet.
+size_t JS_LiveIteratorCount();
+// Deletes the iterators of the for-in loops that the run started and that no delete ended (a throw, a return
+// or a break left the loop): at the run's end nothing of its stack holds them any more.
+void JS_EndIteratorsOf(const VMMachine* machine);
+void JS_ForgetCarriedExceptionsOutside(VMMachine* machine, int32_t depth, int32_t record);
 
 // --- Object creation ----------------------------------------------------------------------------------------
 
@@ -475,5 +489,17 @@ void JS_Error_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void ZVObject_Collect();
 // Registers the collection as the first per-frame service (Files/Base/FrameServices.h).
 void ZVObject_RegisterFrameService();
+// Takes every mention of an object that is being deleted while values may still hold it (an instance) out of
+// the values the collector walks: object values of it become null. Nothing with the object model off.
+void ZVObject_Forget(ZVObjectBase* gone);
+// While one is open, the objects deleted are taken out of the values in one walk when the outermost closes:
+// for loops that delete many instances and run no script code before the end.
+struct ZVObjectForgetBatch
+{
+    ZVObjectForgetBatch();
+    ~ZVObjectForgetBatch();
+    ZVObjectForgetBatch(const ZVObjectForgetBatch&) = delete;
+    ZVObjectForgetBatch& operator=(const ZVObjectForgetBatch&) = delete;
+};
 // Whether a collection now would free the object (nothing is freed); false with the object model off.
 bool ZVObject_CollectCheck(ZVObjectBase* object);

@@ -12,6 +12,8 @@
 #include "Files/Support/DS_Sequences.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -95,6 +97,130 @@ void MarkRoots(uint8_t* marks, int32_t length)
             if (m->pTypes[i] == VM_VARIABLE) MarkValue(m->pValues[i], marks, length);
     }
 }
+// Takes every mention of the objects that went out of the values that hold them: an object value becomes
+// null, an accessor link leads nowhere, a scope link passes to the outer scope the object had. Engine arrays
+// are walked once each, nested ones included. The objects themselves are freed: only their addresses are
+// compared.
+class Forgetter
+{
+public:
+    // Each object that went, with the outer scope it linked to.
+    explicit Forgetter(const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& gone) : m_Gone(gone) {}
+
+    void Value(RValue& value)
+    {
+        const uint32_t kind = value.Kind();
+        if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && m_Gone.count(value.pObj) != 0)
+        {
+            if (kind == VALUE_ACCESSOR)
+                value.pObj = nullptr;
+            else
+            {
+                value.v64 = 0;
+                value.kind = VALUE_NULL;
+            }
+        }
+        else if (kind == VALUE_ARRAY && value.pRefArray != nullptr)
+            Array(value.pRefArray);
+    }
+    // A map's key is hashed by its payload: it becomes null with the payload kept, so that it stays where it
+    // lies in the map and no lookup of a live object matches it.
+    void Key(RValue& key)
+    {
+        if (key.Kind() == VALUE_OBJECT && m_Gone.count(key.pObj) != 0) key.kind = VALUE_NULL;
+    }
+    void Items(RValue* items, int64_t count)
+    {
+        for (int64_t i = 0; items != nullptr && i < count; ++i)
+            Value(items[i]);
+    }
+    void Object(ZVObjectBase* object)
+    {
+        if (object == nullptr) return;
+        Items(object->m_pSlots, object->m_SlotCount);
+        for (RVariable* node = object->m_pVariables->m_pOrder; node != nullptr; node = node->m_pOrderNext)
+            Value(node->m_Value);
+        object->m_pAux = Outer(object->m_pAux);
+    }
+    // The scope itself when it stays, else the first outer scope of it that stays.
+    ZVObjectBase* Outer(ZVObjectBase* scope) const
+    {
+        for (size_t steps = 0; scope != nullptr && steps <= m_Gone.size(); ++steps)
+        {
+            const auto found = m_Gone.find(scope);
+            if (found == m_Gone.end()) return scope;
+            scope = found->second;
+        }
+        return nullptr;
+    }
+
+private:
+    void Array(RefArray* array)
+    {
+        std::vector<RefArray*> arrays{array};
+        while (!arrays.empty())
+        {
+            RefArray* a = arrays.back();
+            arrays.pop_back();
+            if (!m_Arrays.insert(a).second) continue;
+            for (int32_t r = 0; r < a->rowCount; ++r)
+                for (int32_t c = 0; c < a->pRows[r].length; ++c)
+                {
+                    RValue& element = a->pRows[r].pData[c];
+                    if (element.Kind() == VALUE_ARRAY && element.pRefArray != nullptr)
+                        arrays.push_back(element.pRefArray);
+                    else
+                        Value(element);
+                }
+        }
+    }
+
+    const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& m_Gone;
+    std::unordered_set<const RefArray*> m_Arrays;
+};
+
+void ForgetAll(const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& gone)
+{
+    Forgetter forget(gone);
+    const ZVObjectTable& table = g_ZVObjectTable;
+    for (int32_t i = 0; i < table.m_Capacity; ++i)
+        forget.Object(table.m_pItems[i]);
+    g_pScopeHead = forget.Outer(g_pScopeHead);
+    forget.Value(g_JSException.value);
+    for (int32_t id = 0; id < g_DsLists.count; ++id)
+        if (CDS_List* list = g_DsLists.Find(id))
+            for (int32_t i = 0; i < list->Size(); ++i)
+                // Only an object or an array changes, neither of which the list counts as holding nothing.
+                forget.Value(*const_cast<RValue*>(list->GetItem(i)));
+    for (int32_t id = 0; id < g_DsMaps.count; ++id)
+        if (CDS_Map* map = g_DsMaps.Find(id))
+            for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
+            {
+                forget.Key(e->m_Key);
+                forget.Value(e->m_Value);
+            }
+    for (int32_t id = 0; id < g_DsGrids.count; ++id)
+        if (CDS_Grid* grid = g_DsGrids.Find(id))
+            forget.Items(grid->GetCell(0, 0), int64_t(grid->m_Width) * grid->m_Height);
+    for (int32_t id = 0; id < g_DsStacks.count; ++id)
+        if (CDS_Stack* stack = g_DsStacks.Find(id)) forget.Items(stack->m_pItems, stack->Size());
+    for (int32_t id = 0; id < g_DsQueues.count; ++id)
+        if (CDS_Queue* queue = g_DsQueues.Find(id))
+            forget.Items(queue->m_pItems != nullptr ? queue->m_pItems + queue->m_Head : nullptr, queue->Size());
+    for (int32_t id = 0; id < g_DsPriorities.count; ++id)
+        if (CDS_Priority* queue = g_DsPriorities.Find(id))
+        {
+            forget.Items(queue->m_pValues, queue->Size());
+            forget.Items(queue->m_pPriorities, queue->Size());
+        }
+    for (VMMachine* m = JS_RunningMachine(); m != nullptr; m = m->pParent)
+        for (int64_t i = m->sp; i < m->capacity; ++i)
+            if (m->pTypes[i] == VM_VARIABLE) forget.Value(m->pValues[i]);
+}
+
+// The objects deleted while a batch is open, with their outer scopes, taken out of the values at its end.
+int32_t s_ForgetBatchDepth = 0;
+std::unordered_map<const ZVObjectBase*, ZVObjectBase*> s_ForgetBatch;
 } // namespace
 
 bool ZVObject_CollectCheck(ZVObjectBase* candidate)
@@ -125,4 +251,28 @@ void ZVObject_Collect()
 void ZVObject_RegisterFrameService()
 {
     FrameService_Register(FRAME_SERVICE_COLLECT, ZVObject_Collect);
+}
+
+void ZVObject_Forget(ZVObjectBase* gone)
+{
+    if (!g_ObjectModel || gone == nullptr) return;
+    if (s_ForgetBatchDepth > 0)
+    {
+        s_ForgetBatch.emplace(gone, gone->m_pAux);
+        return;
+    }
+    ForgetAll({{gone, gone->m_pAux}});
+}
+
+ZVObjectForgetBatch::ZVObjectForgetBatch()
+{
+    ++s_ForgetBatchDepth;
+}
+
+ZVObjectForgetBatch::~ZVObjectForgetBatch()
+{
+    if (--s_ForgetBatchDepth > 0 || s_ForgetBatch.empty()) return;
+    std::unordered_map<const ZVObjectBase*, ZVObjectBase*> gone;
+    gone.swap(s_ForgetBatch);
+    ForgetAll(gone);
 }

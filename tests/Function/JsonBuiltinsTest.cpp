@@ -6,6 +6,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
@@ -288,4 +289,41 @@ TEST_F(JsonBuiltins, TheParsingTestSuite)
     }
     json_object_put(cases);
     RecordProperty("n_and_i_cases_parsed", accepted);
+}
+
+// Whatever is not a string is the real it holds, written with two decimals: a truth value of the script
+// runtime and the integer kinds too, without a type error.
+TEST_F(JsonBuiltins, DecodingANumberOfAnyKindWritesItsValue)
+{
+    const auto valueOf = [](uint32_t kind, double real, int64_t whole) {
+        RValue v;
+        RValue_SetUndefined(&v);
+        v.kind = kind;
+        if (kind == VALUE_INT64)
+            v.v64 = whole;
+        else if (kind == VALUE_INT32)
+            v.v32 = int32_t(whole);
+        else
+            v.val = real;
+        return v;
+    };
+    const struct
+    {
+        RValue argument;
+        const char* text;
+    } cases[] = {
+        {valueOf(VALUE_BOOL, 1.0, 0), "1.00"},
+        {valueOf(VALUE_BOOL, 0.0, 0), "0.00"},
+        {valueOf(VALUE_INT32, 0, -7), "-7.00"},
+        {valueOf(VALUE_INT64, 0, 5000000000), "5000000000.00"},
+        {valueOf(VALUE_REAL, 2.345, 0), "2.35"},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        const int32_t map = int32_t(CallBuiltin("json_decode", {c.argument}).real);
+        EXPECT_EQ(Text(Member(map, "default")), c.text);
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+        DsMap_Destroy(map);
+    }
 }

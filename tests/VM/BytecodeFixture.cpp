@@ -76,6 +76,19 @@ void TestSelf(RValue* result, CInstance* self, CInstance* other, int32_t, RValue
     ZVSetString(result, (describe(self) + "," + describe(other)).c_str());
 }
 
+// test_real(x): records the number its argument converts to, as a built-in that goes on after its getter.
+void TestReal(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    const double converted = argumentCount > 0 ? ZVGetReal(arguments, 0) : 0.0;
+    RValue number;
+    number.val = converted;
+    number.flags = 0;
+    number.kind = VALUE_REAL;
+    Recorded().push_back("converted " + Describe(number));
+    result->val = converted;
+    result->kind = VALUE_REAL;
+}
+
 // test_make(kind, number): a value of a kind that bytecode cannot make by itself.
 void TestMake(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
@@ -126,6 +139,7 @@ void EnsureBuiltins()
     if (!Code_Function_Find("test_sum", &id)) Function_Add("test_sum", TestSum, -1, false);
     if (!Code_Function_Find("test_make", &id)) Function_Add("test_make", TestMake, 2, false);
     if (!Code_Function_Find("test_self", &id)) Function_Add("test_self", TestSelf, 0, false);
+    if (!Code_Function_Find("test_real", &id)) Function_Add("test_real", TestReal, 1, false);
     if (!Code_Function_Find("@@throw@@", &id)) JS_RegisterVMHooks();
 }
 } // namespace

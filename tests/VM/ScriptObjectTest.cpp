@@ -3,6 +3,7 @@
 // process and through the runner alone.
 #include "tests/VM/BytecodeFixture.h"
 #include "tests/fixtures/ContainerRun.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Base/VariableList.h"
@@ -41,6 +42,19 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_set", "push.v self.argument0|pop.v.v global.stored|push.d 0|conv.d.v|ret.v"},
         {"scr_ctor", "push.d 7|conv.d.v|call.i @@This@@ 0|pop.v.v -9.v|push.d 0|conv.d.v|ret.v"},
         {"scr_text_of_this", "push.s \"\"|conv.s.v|call.i @@This@@ 0|add.v.v #0x100|ret.v"},
+        // try { throw "x" } finally { return 5 }
+        {"scr_finally_returns", "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                "push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                                "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 5|conv.d.v|ret.v"},
+        // try { throw "G" } catch (e) {} return 0
+        {"scr_catches", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                        "push.s \"G\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                        "catch:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|popz.v|"
+                        "push.d 0|conv.d.v|ret.v"},
+        // try { throw "y" } catch (e) { return 6 }
+        {"scr_catch_returns", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                              "push.s \"y\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                              "catch:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 6|conv.d.v|ret.v"},
     };
     return scripts;
 }
@@ -294,6 +308,142 @@ TEST(BytecodeScriptObjects, ADeletedPropertyLeavesTheNextGameWhole)
     RValue value = game.Run(1);
     EXPECT_EQ(VMTest::Describe(value), "string v") << errors.Report();
     if (RValue_CanOwn(&value)) RValueRelease(&value);
+}
+
+// A valueOf that throws to a catch outside, as a script's catch around the conversion would take it (with no
+// code running, the throw itself reports that it found none).
+void ThrowsToACatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("valueOf refused");
+    g_JSException.handlerFound = true;
+}
+
+// A built-in whose argument converts through a valueOf that throws stops at the conversion: the catch takes the
+// exception and the built-in does nothing with a number it never got, called from bytecode or by the call helper.
+TEST(BytecodeScriptObjects, AConversionThatThrowsStopsTheBuiltinThatAskedForIt)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    const std::string throwing = "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"valueOf\"|conv.s.v|"
+                                 "call.i @@NewObject@@ 2|";
+    VMTest::CBytecodeGame game(
+        Sources({{"row", Lines(kTry + throwing + "call.i test_real 1|popz.v|push.s \"missed\"|conv.s.v|b end|" +
+                               kCatch + "end:")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    VMTest::Recorded().clear();
+    RValue value = game.Run(1);
+    EXPECT_EQ(VMTest::Describe(value), "string inner") << errors.Report();
+    EXPECT_TRUE(VMTest::Recorded().empty()) << VMTest::Recorded().front();
+    EXPECT_FALSE(g_JSException.pending);
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+
+    // Compiled code calls through the helper, and a native's conversion of its argument stops it as well.
+    Fixture::ValueOfObject refusing([] {}, 5);
+    refusing.v.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(ThrowsToACatch, 0, false), JS_ATTR_HIDDEN);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("test_real", &id));
+    RValue argument = refusing;
+    RValue* arguments[] = {&argument};
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(nullptr, nullptr, &result, 1, id, arguments);
+    EXPECT_TRUE(VMTest::Recorded().empty()) << VMTest::Recorded().front();
+    JS_ResetExceptionState();
+    const auto construct = reinterpret_cast<JS_Native>(
+        JS_InternalPointer(JS_ObjectOf(JS_OwnMapEntry(GlobalInstance, "Array")), "[[Call_Cpp]]"));
+    ASSERT_NE(construct, nullptr);
+    RValue array;
+    RValue_SetUndefined(&array);
+    Function_RunRoutine(construct, &array, nullptr, nullptr, 1, &argument);
+    EXPECT_EQ(array.Kind(), VALUE_UNDEFINED) << "new Array(length) makes no array of a length it never got";
+    JS_ResetExceptionState();
+}
+
+// A finally or catch block left by a return ends the exception it ran for: a finally block that ends normally
+// later throws nothing.
+TEST(BytecodeScriptObjects, AReturnFromAFinallyBlockEndsItsException)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    VMTest::CBytecodeGame game(
+        Sources({{"row", Lines("call.i scr_catch_returns 0|pop.v.v global.c|call.i scr_finally_returns 0|"
+                               "push.v global.c|add.v.v|pop.v.v global.r|"
+                               "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                               "push.s \"none\"|conv.s.v|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                               "call.i @@finish_finally@@ 0|popz.v|push.v global.r")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue value = game.Run(1);
+    EXPECT_EQ(VMTest::Describe(value), "real 11") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    EXPECT_FALSE(g_JSException.pending);
+}
+
+// An exception that a finally or catch block runs for goes on after the block when the block throws another
+// and catches it itself, here or in a script it calls; one that the block lets out replaces it.
+TEST(BytecodeScriptObjects, AnExceptionCaughtInsideAFinallyBlockLeavesTheBlocksOwnToGoOn)
+{
+    const std::string outerTry = "push.i -1|conv.i.v|push.i @outer|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const std::string finallyTry = "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                   "push.s \"E\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                                   "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|";
+    const std::string caughtInside = "push.i -1|conv.i.v|push.i @c2|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                     "push.s \"F\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                                     "c2:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|popz.v|";
+    const std::string end = "call.i @@finish_finally@@ 0|popz.v|push.s \"none\"|conv.s.v|b end|"
+                            "outer:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|end:";
+    const struct
+    {
+        std::string finallyBody;
+        const char* expected;
+    } cases[] = {
+        {caughtInside, "string E"},
+        // A script that the block calls throws and catches in a frame of its own.
+        {"call.i scr_catches 0|popz.v|", "string E"},
+        {"push.s \"F\"|conv.s.v|call.i @@throw@@ 1|popz.v|", "string F"},
+        {"", "string E"},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(outerTry + finallyTry + c.finallyBody + end)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.expected) << c.finallyBody << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+        EXPECT_FALSE(g_JSException.pending);
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+}
+
+// A for-in loop that a throw leaves, for a catch outside it or for none, deletes its iterator by the end of the
+// run at the latest, where every such loop kept one for good.
+TEST(BytecodeScriptObjects, AForInLoopLeftByAThrowLeavesNoIterator)
+{
+    const std::string loop = "push.s \"v\"|conv.s.v|push.s \"k\"|conv.s.v|call.i @@NewObject@@ 2|"
+                             "call.i @@ForInIterator@@ 1|push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|";
+    for (const std::string& program : {kTry + loop + "b end|" + kCatch + "end:", loop})
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        const size_t before = JS_LiveIteratorCount();
+        RValue value = game.Run(1);
+        EXPECT_EQ(JS_LiveIteratorCount(), before) << program;
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
 }
 
 TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)

@@ -1,6 +1,12 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/Json.h"
+#include "Files/Support/DS_Map.h"
+
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -383,4 +389,70 @@ TEST_F(DateJsonErrorBuiltins, ErrorTextsThatHoldThemselvesEnd)
                     thrown == "RangeError: Array nesting too deep to convert to text")
             << thrown;
     }
+}
+
+// What the runner writes as JSON reads back: json_encode of maps nested as deep as it writes them, and
+// JSON.stringify of an object holding such a map, one level more.
+TEST_F(DateJsonErrorBuiltins, JsonParseReadsTheDeepestTextsTheRunnerWrites)
+{
+    std::vector<int32_t> maps;
+    for (int32_t i = 0; i < 600; ++i)
+        maps.push_back(DsMap_Create());
+    for (size_t i = 0; i + 1 < maps.size(); ++i)
+    {
+        RValue key = Str("a");
+        RValue inner;
+        inner.val = maps[i + 1];
+        inner.flags = 0;
+        inner.kind = KIND_MARKER_MAP;
+        DsMap_FromIndex(maps[i])->Add(&key, &inner);
+    }
+    const std::string encoded = Json_Encode(maps[0]);
+    ZVObjectBase* holder = Make(JS_StandardObjectInit);
+    RValue top;
+    top.val = maps[0];
+    top.flags = JS_ATTR_ALL;
+    top.kind = KIND_MARKER_MAP;
+    holder->AddRValueProperty("maps", &top, JS_ATTR_ALL);
+    const RValue stringified = Call(JS_JSON_Stringify, nullptr, {Object(holder)});
+    ASSERT_EQ(stringified.Kind(), VALUE_STRING);
+    for (const std::string& text : {encoded, std::string(RValueStringPtr(&stringified))})
+    {
+        RValue parsed = Parse(text.c_str());
+        EXPECT_EQ(Thrown(), "") << text.substr(0, 40);
+        int32_t depth = 0;
+        while (parsed.Kind() == VALUE_OBJECT)
+        {
+            RValue next = Member(parsed, "a");
+            if (next.Kind() != VALUE_OBJECT) next = Member(parsed, "maps");
+            parsed = next;
+            ++depth;
+        }
+        EXPECT_GE(depth, 500) << text.substr(0, 40);
+    }
+    for (int32_t map : maps)
+        DsMap_Destroy(map);
+}
+
+// A whole number beyond the 64-bit range reads as the nearest real, as every other number does.
+TEST_F(DateJsonErrorBuiltins, JsonParseReadsLongWholeNumbersAsReals)
+{
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"100000000000000000000000000000", 1e29},
+        {"-100000000000000000000000000000", -1e29},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"9007199254740993", 9007199254740992.0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Parse(c.text).val, c.value) << c.text;
+        const std::string array = std::string("[") + c.text + "]";
+        EXPECT_EQ(Member(Parse(array.c_str()), "0").val, c.value) << array;
+        EXPECT_EQ(Thrown(), "");
+    }
+    EXPECT_EQ(Thrown(), "");
 }

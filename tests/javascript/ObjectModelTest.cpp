@@ -1,9 +1,12 @@
 // The script object model, its property operations, conversions and calls on the started runtime.
 #include "tests/javascript/RuntimeWorld.h"
 
-#include "Files/Code/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VariableList.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
 #include "Files/Variable/BuiltinVariable.h"
 
 #include <json-c/json.h>
@@ -748,4 +751,71 @@ TEST_F(ObjectModel, AForInWalkEndsOnALoopedOrVeryLongPrototypeChain)
         deep = next;
     }
     EXPECT_TRUE(names(deep).empty()) << "the bottom lies beyond the walk's reach";
+}
+
+// Script values do not own the objects they name, and an instance is deleted when the game says so: the values
+// that still name it (a property, a global, an element, a list item, an outer scope link) no longer do.
+TEST_F(ObjectModel, ValuesThatNameADeletedInstanceNoLongerReachIt)
+{
+    auto* instance = new CInstance(3.0f, 4.0f, 100001, -1, false);
+    ZVObjectBase* holder = NewObject();
+    holder->AddObjectProperty("self", instance, JS_ATTR_ALL);
+    GlobalInstance->AddObjectProperty("holder", holder, JS_ATTR_ALL);
+    GlobalInstance->AddObjectProperty("kept", instance, JS_ATTR_ALL);
+    RValue array;
+    RValue_SetUndefined(&array);
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    const RValue element = Object(instance);
+    RefArray_SetElement(&array, &element, 1);
+    holder->AddRValueProperty("array", &array, JS_ATTR_ALL);
+    RValue_Free(&array);
+    const int32_t list = DsList_Create();
+    const RValue item = Object(instance);
+    DsList_FromIndex(list)->Add(&item);
+    ZVObjectBase* inner = NewObject();
+    inner->m_pAux = instance;
+    holder->AddObjectProperty("inner", inner, JS_ATTR_ALL);
+
+    delete instance;
+    EXPECT_EQ(Get(holder, "self"), "null");
+    EXPECT_EQ(Get(GlobalInstance, "kept"), "null");
+    EXPECT_EQ(Show(*RefArray_ElementInRange(JS_OwnMapEntry(holder, "array")->pRefArray, 1)), "null");
+    EXPECT_EQ(Show(*DsList_FromIndex(list)->GetItem(0)), "null");
+    EXPECT_EQ(inner->m_pAux, nullptr);
+    // The collection walks what is left without reaching the freed instance.
+    ZVObject_Collect();
+    EXPECT_EQ(Get(holder, "self"), "null");
+    DsList_DestroyChild(list);
+
+    // A map keyed by the instance keeps its entry, the key no longer naming the instance.
+    auto* key = new CInstance(0.0f, 0.0f, 100004, -1, false);
+    const int32_t map = DsMap_Create();
+    const RValue keyValue = Object(key);
+    const RValue one = Real(1);
+    DsMap_FromIndex(map)->Add(&keyValue, &one);
+    delete key;
+    ZVObject_Collect();
+    const DsMapEntry* entry = DsMap_FromIndex(map)->FindFirst();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Show(entry->m_Key), "null");
+    EXPECT_EQ(Show(entry->m_Value), "real 1");
+    DsMap_Destroy(map);
+
+    // Deleted together (a room's end), each on the other's scope chain: one walk at the end takes both out.
+    auto* outer = new CInstance(0.0f, 0.0f, 100002, -1, false);
+    auto* middle = new CInstance(0.0f, 0.0f, 100003, -1, false);
+    middle->m_pAux = outer;
+    outer->m_pAux = holder;
+    inner->m_pAux = middle;
+    holder->AddObjectProperty("outer", outer, JS_ATTR_ALL);
+    {
+        const ZVObjectForgetBatch batch;
+        delete middle;
+        delete outer;
+        EXPECT_EQ(JS_OwnMapEntry(holder, "outer")->Kind(), VALUE_OBJECT) << "the walk waits for the batch's end";
+    }
+    EXPECT_EQ(Get(holder, "outer"), "null");
+    EXPECT_EQ(inner->m_pAux, holder) << "the scope chain passes over both to what lay beyond them";
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
 }
