@@ -5,6 +5,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -208,7 +209,9 @@ bool Gif_FindFirstImage(GifFileType* gif, int* transparent)
 }
 
 // The first image lands at its place on the logical screen; what it does not cover stays transparent.
-// Interlaced rows arrive in four passes and are put back in order.
+// Interlaced rows arrive in four passes and are put back in order. Reading stops once every row that lands
+// on the screen is in: the rows below it would be decoded for nothing, and an image may be far taller than its
+// screen (a 1 x 1 screen under 32768 rows held the caller for seconds).
 bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uint8_t* line)
 {
     const GifImageDesc& desc = gif->Image;
@@ -217,15 +220,17 @@ bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uin
     static const int kPassStart[4] = {0, 4, 2, 1};
     static const int kPassStep[4] = {8, 8, 4, 2};
     const int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass)
+    int64_t rowsLeft = std::clamp<int64_t>(int64_t{gif->SHeight} - desc.Top, 0, desc.Height);
+    for (int pass = 0; pass < passes && rowsLeft > 0; ++pass)
     {
         const int start = desc.Interlace ? kPassStart[pass] : 0;
         const int step = desc.Interlace ? kPassStep[pass] : 1;
-        for (int row = start; row < desc.Height; row += step)
+        for (int row = start; row < desc.Height && rowsLeft > 0; row += step)
         {
             if (DGifGetLine(gif, line, desc.Width) == GIF_ERROR) return false;
             const int64_t y = int64_t{desc.Top} + row;
             if (y >= gif->SHeight) continue;
+            --rowsLeft;
             uint32_t* out = pixels + y * gif->SWidth;
             for (int col = 0; col < desc.Width; ++col)
             {

@@ -508,6 +508,45 @@ TEST(GifTest, ASmallerFirstImageIsPlacedOnTheScreenAndInterlacedRowsAreOrdered)
         }
 }
 
+// Only the rows that land on the screen are decoded: a first image far taller than its screen is read no
+// further, so the data of the rows below it (here cut away) is never needed.
+TEST(GifTest, AFirstImageTallerThanTheScreenIsReadOnlyAsFarAsTheScreenReaches)
+{
+    GifSpec spec;
+    spec.screenWidth = 2;
+    spec.screenHeight = 2;
+    spec.globalMap = Palette4();
+    // Noise, so that the image's data runs over many blocks: the first rows lie in the first of them.
+    std::vector<uint8_t> indices(2 * 4000);
+    uint32_t noise = 1;
+    for (uint8_t& index : indices)
+    {
+        noise = noise * 1103515245u + 12345u;
+        index = uint8_t(noise >> 16 & 3);
+    }
+    GifImage image = Image(2, 4000, indices);
+    image.top = 1;
+    spec.images.push_back(image);
+    const std::vector<uint8_t> file = EncodeGif(spec);
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size()) / 2);
+    for (const std::vector<uint8_t>* data : {&file, &cut})
+    {
+        SCOPED_TRACE(data == &file ? "whole file" : "rows below the screen cut away");
+        DecodedImage decoded;
+        decoded.pixels = GIF_Decode(data->data(), Size(*data), &decoded.width, &decoded.height);
+        ASSERT_NE(decoded.pixels, nullptr);
+        ASSERT_EQ(decoded.width, 2);
+        ASSERT_EQ(decoded.height, 2);
+        const std::vector<GifColorType> palette = Palette4();
+        const auto colour = [&](uint8_t index)
+        {
+            const GifColorType& c = palette[index];
+            return Argb(255, c.Red, c.Green, c.Blue);
+        };
+        EXPECT_EQ(Words(decoded.pixels, 2, 2), (std::vector<uint32_t>{0, 0, colour(indices[0]), colour(indices[1])}));
+    }
+}
+
 TEST(GifTest, MissingMapsTruncationAndHugeScreensGiveNull)
 {
     GifSpec noMap;
