@@ -131,8 +131,13 @@ bool Jpeg_Run(JpegDecodeState* state, const uint8_t* data, size_t size, int32_t*
     state->source.term_source = Jpeg_TermSource;
     cinfo->src = &state->source;
 
-    // A datastream of tables only is an error when an image is required, so one read settles it.
-    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    // Tables shared by several images come as a datastream of their own in front of the image (a vector
+    // sprite's bitmaps are joined so): they are kept and the header is read again from the next datastream.
+    // Each such datastream takes bytes of the data, and a read past its end fails for want of a start marker.
+    int header = JPEG_HEADER_TABLES_ONLY;
+    while (header == JPEG_HEADER_TABLES_ONLY)
+        header = jpeg_read_header(cinfo, FALSE);
+    if (header != JPEG_HEADER_OK) return false;
     if (!Image_SizeAcceptable(cinfo->image_width, cinfo->image_height)) return false;
     const int64_t claimed = int64_t{cinfo->image_width} * cinfo->image_height;
     if (claimed > kJpegFreePixels && claimed / kJpegPixelsPerByte > static_cast<int64_t>(size))

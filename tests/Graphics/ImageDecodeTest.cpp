@@ -279,6 +279,32 @@ TEST(JpegTest, DecodesGreyRgbAndCmyk)
     }
 }
 
+// Tables shared by several images come as a datastream of their own in front of the image (a vector sprite's
+// bitmaps are joined so): they are read and kept for the image after them. Either half alone is no image.
+TEST(JpegTest, TablesInADatastreamOfTheirOwnServeTheImageAfterThem)
+{
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < 16 * 8; ++i)
+        samples.insert(samples.end(), {200, 40, 90});
+    const JpegPair pair = EncodeJpegAbbreviated(16, 8, samples);
+    std::vector<uint8_t> joined = pair.tables;
+    joined.insert(joined.end(), pair.image.begin(), pair.image.end());
+    DecodedImage image;
+    image.pixels = JPEG_Decode(joined.data(), Size(joined), &image.width, &image.height);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 8);
+    ExpectNear(image.pixels[0], Argb(255, 200, 40, 90), 3);
+    ExpectNear(image.pixels[16 * 8 - 1], Argb(255, 200, 40, 90), 3);
+
+    for (const std::vector<uint8_t>* half : {&pair.tables, &pair.image})
+    {
+        DecodedImage alone;
+        EXPECT_EQ(JPEG_Decode(half->data(), Size(*half), &alone.width, &alone.height), nullptr)
+            << (half == &pair.tables ? "tables alone" : "image without its tables");
+    }
+}
+
 TEST(JpegTest, GarbageAndCorruptDataGiveNullAndTheProcessGoesOn)
 {
     const std::string garbage = "\xFF\xD8\xFF this is not a jpeg";
