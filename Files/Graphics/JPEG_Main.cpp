@@ -215,8 +215,9 @@ bool Gif_FindFirstImage(GifFileType* gif, int* transparent)
 
 // The first image lands at its place on the logical screen; what it does not cover stays transparent.
 // Interlaced rows arrive in four passes and are put back in order. Reading stops once every row that lands
-// on the screen is in: the rows below it would be decoded for nothing, and an image may be far taller than its
-// screen (a 1 x 1 screen under 32768 rows held the caller for seconds).
+// on the screen is in, and an image right of the screen is not read at all: the rows that miss it would be
+// decoded for nothing, and an image may be far taller than its screen (a 1 x 1 screen under 32768 rows held
+// the caller for seconds).
 bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uint8_t* line)
 {
     const GifImageDesc& desc = gif->Image;
@@ -225,7 +226,8 @@ bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uin
     static const int kPassStart[4] = {0, 4, 2, 1};
     static const int kPassStep[4] = {8, 8, 4, 2};
     const int passes = desc.Interlace ? 4 : 1;
-    int64_t rowsLeft = std::clamp<int64_t>(int64_t{gif->SHeight} - desc.Top, 0, desc.Height);
+    int64_t rowsLeft =
+        desc.Left < gif->SWidth ? std::clamp<int64_t>(int64_t{gif->SHeight} - desc.Top, 0, desc.Height) : 0;
     for (int pass = 0; pass < passes && rowsLeft > 0; ++pass)
     {
         const int start = desc.Interlace ? kPassStart[pass] : 0;

@@ -535,7 +535,8 @@ TEST(GifTest, ASmallerFirstImageIsPlacedOnTheScreenAndInterlacedRowsAreOrdered)
 }
 
 // Only the rows that land on the screen are decoded: a first image far taller than its screen is read no
-// further, so the data of the rows below it (here cut away) is never needed.
+// further, and one right of the screen not at all, so the data of the rows that miss it (here cut away) is never
+// needed.
 TEST(GifTest, AFirstImageTallerThanTheScreenIsReadOnlyAsFarAsTheScreenReaches)
 {
     GifSpec spec;
@@ -571,6 +572,18 @@ TEST(GifTest, AFirstImageTallerThanTheScreenIsReadOnlyAsFarAsTheScreenReaches)
         };
         EXPECT_EQ(Words(decoded.pixels, 2, 2), (std::vector<uint32_t>{0, 0, colour(indices[0]), colour(indices[1])}));
     }
+
+    // As tall as the screen, but right of it.
+    spec.screenHeight = 4000;
+    spec.images[0].left = 2;
+    spec.images[0].top = 0;
+    const std::vector<uint8_t> beside = EncodeGif(spec);
+    const std::vector<uint8_t> besideCut(beside.begin(), beside.begin() + long(beside.size()) / 2);
+    DecodedImage blank;
+    blank.pixels = GIF_Decode(besideCut.data(), Size(besideCut), &blank.width, &blank.height);
+    ASSERT_NE(blank.pixels, nullptr) << "an image right of the screen";
+    ASSERT_EQ(blank.height, 4000);
+    EXPECT_EQ(Words(blank.pixels, 2, 4000), std::vector<uint32_t>(2 * 4000, 0u));
 }
 
 TEST(GifTest, MissingMapsTruncationAndHugeScreensGiveNull)
