@@ -172,6 +172,23 @@ bool Jpeg_Run(JpegDecodeState* state, const uint8_t* data, size_t size, int32_t*
     return true;
 }
 
+// The logical screen is what the decode allocates and what every later copy of the image (the loader, the
+// frame, the working bitmap) goes over, and it costs the file nothing: 35 bytes can claim 16384 x 16384
+// pixels. The image data can honestly cover at most about 2730 pixels a byte (a 12-bit code for a string of
+// up to 4096 pixels); a screen larger than its data could cover, beyond a size every game image may have, is
+// refused.
+constexpr int64_t kGifFreePixels = int64_t{1} << 22;
+constexpr int64_t kGifPixelsPerByte = 4096;
+
+bool Gif_ScreenBackedByData(const GifFileType* gif, size_t size)
+{
+    const int64_t claimed = int64_t{gif->SWidth} * gif->SHeight;
+    if (claimed <= kGifFreePixels || claimed / kGifPixelsPerByte <= static_cast<int64_t>(size)) return true;
+    RunnerConsole.Output("GIF: %d x %d pixels claimed by %zu bytes of data: refused\n", gif->SWidth, gif->SHeight,
+                         size);
+    return false;
+}
+
 struct GifMemoryReader
 {
     const uint8_t* data;
@@ -300,9 +317,9 @@ uint32_t* GIF_Decode(const void* data, int32_t size, int32_t* width, int32_t* he
     uint32_t* pixels = nullptr;
     uint8_t* line = nullptr;
     int transparent = -1;
-    bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_FindFirstImage(gif, &transparent) &&
-              gif->Image.Width > 0 && gif->Image.Height > 0 && gif->Image.Width <= kImageMaxSide &&
-              gif->Image.Height <= kImageMaxSide;
+    bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_ScreenBackedByData(gif, reader.size) &&
+              Gif_FindFirstImage(gif, &transparent) && gif->Image.Width > 0 && gif->Image.Height > 0 &&
+              gif->Image.Width <= kImageMaxSide && gif->Image.Height <= kImageMaxSide;
     if (ok)
     {
         pixels = static_cast<uint32_t*>(

@@ -586,6 +586,49 @@ TEST(GifTest, AFirstImageTallerThanTheScreenIsReadOnlyAsFarAsTheScreenReaches)
     EXPECT_EQ(Words(blank.pixels, 2, 4000), std::vector<uint32_t>(2 * 4000, 0u));
 }
 
+// The logical screen is allocated and copied whole however little data the file holds: past a size every game
+// image may have, a screen larger than the file's data could cover is refused before anything is allocated.
+TEST(GifTest, AScreenLargerThanTheDataCouldCoverIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int screenWidth, screenHeight, imageWidth, imageHeight;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"a one-pixel image on a screen of 16384 x 16384", 16384, 16384, 1, 1, false},
+        {"a one-pixel image on a screen within the free size", 2048, 2048, 1, 1, true},
+        {"an image covering a screen past the free size", 4096, 1100, 4096, 1100, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GifSpec spec;
+        spec.screenWidth = c.screenWidth;
+        spec.screenHeight = c.screenHeight;
+        spec.globalMap = Palette4();
+        spec.images.push_back(
+            Image(c.imageWidth, c.imageHeight, std::vector<uint8_t>(size_t(c.imageWidth) * c.imageHeight, 2)));
+        const std::vector<uint8_t> file = EncodeGif(spec);
+        testing::internal::CaptureStdout();
+        DecodedImage decoded;
+        decoded.pixels = GIF_Decode(file.data(), Size(file), &decoded.width, &decoded.height);
+        const std::string console = testing::internal::GetCapturedStdout();
+        if (!c.decodes)
+        {
+            EXPECT_EQ(decoded.pixels, nullptr);
+            EXPECT_EQ(console, "GIF: " + std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight) +
+                                   " pixels claimed by " + std::to_string(file.size()) + " bytes of data: refused\n");
+            continue;
+        }
+        ASSERT_NE(decoded.pixels, nullptr);
+        EXPECT_EQ(decoded.width, c.screenWidth);
+        EXPECT_EQ(decoded.pixels[0], Argb(255, 0, 0, 255));
+        EXPECT_EQ(console, "");
+    }
+}
+
 TEST(GifTest, MissingMapsTruncationAndHugeScreensGiveNull)
 {
     GifSpec noMap;
