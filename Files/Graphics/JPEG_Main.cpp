@@ -5,6 +5,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -130,8 +131,13 @@ bool Jpeg_Run(JpegDecodeState* state, const uint8_t* data, size_t size, int32_t*
     state->source.term_source = Jpeg_TermSource;
     cinfo->src = &state->source;
 
-    // A datastream of tables only is an error when an image is required, so one read settles it.
-    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    // Tables shared by several images come as a datastream of their own in front of the image (a vector
+    // sprite's bitmaps are joined so): they are kept and the header is read again from the next datastream.
+    // Each such datastream takes bytes of the data, and a read past its end fails for want of a start marker.
+    int header = JPEG_HEADER_TABLES_ONLY;
+    while (header == JPEG_HEADER_TABLES_ONLY)
+        header = jpeg_read_header(cinfo, FALSE);
+    if (header != JPEG_HEADER_OK) return false;
     if (!Image_SizeAcceptable(cinfo->image_width, cinfo->image_height)) return false;
     const int64_t claimed = int64_t{cinfo->image_width} * cinfo->image_height;
     if (claimed > kJpegFreePixels && claimed / kJpegPixelsPerByte > static_cast<int64_t>(size))
@@ -164,6 +170,23 @@ bool Jpeg_Run(JpegDecodeState* state, const uint8_t* data, size_t size, int32_t*
     *width = w;
     *height = h;
     return true;
+}
+
+// The logical screen is what the decode allocates and what every later copy of the image (the loader, the
+// frame, the working bitmap) goes over, and it costs the file nothing: 35 bytes can claim 16384 x 16384
+// pixels. The image data can honestly cover at most about 2730 pixels a byte (a 12-bit code for a string of
+// up to 4096 pixels); a screen larger than its data could cover, beyond a size every game image may have, is
+// refused.
+constexpr int64_t kGifFreePixels = int64_t{1} << 22;
+constexpr int64_t kGifPixelsPerByte = 4096;
+
+bool Gif_ScreenBackedByData(const GifFileType* gif, size_t size)
+{
+    const int64_t claimed = int64_t{gif->SWidth} * gif->SHeight;
+    if (claimed <= kGifFreePixels || claimed / kGifPixelsPerByte <= static_cast<int64_t>(size)) return true;
+    RunnerConsole.Output("GIF: %d x %d pixels claimed by %zu bytes of data: refused\n", gif->SWidth, gif->SHeight,
+                         size);
+    return false;
 }
 
 struct GifMemoryReader
@@ -208,7 +231,10 @@ bool Gif_FindFirstImage(GifFileType* gif, int* transparent)
 }
 
 // The first image lands at its place on the logical screen; what it does not cover stays transparent.
-// Interlaced rows arrive in four passes and are put back in order.
+// Interlaced rows arrive in four passes and are put back in order. Reading stops once every row that lands
+// on the screen is in, and an image right of the screen is not read at all: the rows that miss it would be
+// decoded for nothing, and an image may be far taller than its screen (a 1 x 1 screen under 32768 rows held
+// the caller for seconds).
 bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uint8_t* line)
 {
     const GifImageDesc& desc = gif->Image;
@@ -217,15 +243,18 @@ bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uin
     static const int kPassStart[4] = {0, 4, 2, 1};
     static const int kPassStep[4] = {8, 8, 4, 2};
     const int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass)
+    int64_t rowsLeft =
+        desc.Left < gif->SWidth ? std::clamp<int64_t>(int64_t{gif->SHeight} - desc.Top, 0, desc.Height) : 0;
+    for (int pass = 0; pass < passes && rowsLeft > 0; ++pass)
     {
         const int start = desc.Interlace ? kPassStart[pass] : 0;
         const int step = desc.Interlace ? kPassStep[pass] : 1;
-        for (int row = start; row < desc.Height; row += step)
+        for (int row = start; row < desc.Height && rowsLeft > 0; row += step)
         {
             if (DGifGetLine(gif, line, desc.Width) == GIF_ERROR) return false;
             const int64_t y = int64_t{desc.Top} + row;
             if (y >= gif->SHeight) continue;
+            --rowsLeft;
             uint32_t* out = pixels + y * gif->SWidth;
             for (int col = 0; col < desc.Width; ++col)
             {
@@ -288,9 +317,9 @@ uint32_t* GIF_Decode(const void* data, int32_t size, int32_t* width, int32_t* he
     uint32_t* pixels = nullptr;
     uint8_t* line = nullptr;
     int transparent = -1;
-    bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_FindFirstImage(gif, &transparent) &&
-              gif->Image.Width > 0 && gif->Image.Height > 0 && gif->Image.Width <= kImageMaxSide &&
-              gif->Image.Height <= kImageMaxSide;
+    bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_ScreenBackedByData(gif, reader.size) &&
+              Gif_FindFirstImage(gif, &transparent) && gif->Image.Width > 0 && gif->Image.Height > 0 &&
+              gif->Image.Width <= kImageMaxSide && gif->Image.Height <= kImageMaxSide;
     if (ok)
     {
         pixels = static_cast<uint32_t*>(

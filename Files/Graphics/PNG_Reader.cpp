@@ -112,6 +112,11 @@ bool ReadPNG(PNGDecoderState* state, bool headerOnly)
             png_set_read_fn(png, state, PNG_ReadFromMemory);
             png_set_sig_bytes(png, 8);
             png_set_user_limits(png, kImageMaxSide, kImageMaxSide);
+            // The text chunks are of no use here, and each compressed one is inflated up to 8 MB before the
+            // header is done: a hundred such chunks of a few kilobytes each held a one-pixel image's decode for
+            // seconds. They are passed over unread.
+            static const png_byte kTextChunks[] = "tEXt\0zTXt\0iTXt";
+            png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
             png_read_info(png, info);
 
             const int bitDepth = png_get_bit_depth(png, info);

@@ -200,7 +200,10 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size)
     WriteU32(out + 8, uint32_t(keptAt));
     WriteU32(out + 20, uint32_t(height));
     if (toColour) WriteU16(out + 26, 32);
-    const int64_t paletteEntries = (bitsAt - BITMAP_HEADER_SIZE) / 4;
+    // The palette follows the info header, whatever its size: the longer headers of later versions (108, 124
+    // bytes) hold channel masks and colour-space data where a 40-byte header's palette would begin.
+    const int64_t paletteAt = 12 + int64_t(ReadU32(block + 12));
+    const int64_t paletteEntries = bitsAt > paletteAt ? (bitsAt - paletteAt) / 4 : 0;
     for (int32_t y = 0; y < height; ++y)
     {
         const uint8_t* source = block + bitsAt + fileStride * (topDown ? y : height - 1 - y);
@@ -215,7 +218,7 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size)
             const uint8_t index = source[x];
             uint8_t* pixel = row + 4 * x;
             if (index < paletteEntries)
-                std::memcpy(pixel, block + BITMAP_HEADER_SIZE + 4 * index, 3);
+                std::memcpy(pixel, block + paletteAt + 4 * index, 3);
             pixel[3] = 255;
         }
     }

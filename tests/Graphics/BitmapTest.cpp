@@ -95,17 +95,25 @@ TEST(TBitmapStream, A24BitFileWithPaddedRowsReadsTopDownWithoutShearing)
         }
 }
 
+// The palette follows the info header: right after a 40-byte one, after the masks and colour-space data of a
+// 124-byte one.
 TEST(TBitmapStream, An8BitFileTakesItsPaletteAndBecomesOpaque32Bit)
 {
-    const std::vector<uint8_t> file =
-        MakeBmp(5, 1, 8, {0x00112233, 0x00AABBCC}, [](int32_t x, int32_t) { return uint32_t(x % 2); });
-    TBitmap bitmap;
-    ASSERT_TRUE(bitmap.LoadFromStream(file.data(), file.size()));
-    EXPECT_EQ(bitmap.GetPixelFormat(), BITMAP_FORMAT_32);
-    const auto* p = reinterpret_cast<const uint32_t*>(bitmap.GetRows(0, nullptr, nullptr));
-    EXPECT_EQ(p[0], 0xFF112233u);
-    EXPECT_EQ(p[1], 0xFFAABBCCu);
-    EXPECT_EQ(p[4], 0xFF112233u);
+    for (const uint32_t infoSize : {40u, 124u})
+    {
+        SCOPED_TRACE(infoSize);
+        std::vector<uint32_t> between(size_t(infoSize - 40) / 4, 0xDEADBEEFu);
+        between.insert(between.end(), {0x00112233, 0x00AABBCC});
+        std::vector<uint8_t> file = MakeBmp(5, 1, 8, between, [](int32_t x, int32_t) { return uint32_t(x % 2); });
+        Put32(file, 14, infoSize);
+        TBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadFromStream(file.data(), file.size()));
+        EXPECT_EQ(bitmap.GetPixelFormat(), BITMAP_FORMAT_32);
+        const auto* p = reinterpret_cast<const uint32_t*>(bitmap.GetRows(0, nullptr, nullptr));
+        EXPECT_EQ(p[0], 0xFF112233u);
+        EXPECT_EQ(p[1], 0xFFAABBCCu);
+        EXPECT_EQ(p[4], 0xFF112233u);
+    }
 }
 
 TEST(TBitmapStream, A15BitFileStoresTwoBytesAPixel)

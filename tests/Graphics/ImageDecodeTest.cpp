@@ -279,6 +279,32 @@ TEST(JpegTest, DecodesGreyRgbAndCmyk)
     }
 }
 
+// Tables shared by several images come as a datastream of their own in front of the image (a vector sprite's
+// bitmaps are joined so): they are read and kept for the image after them. Either half alone is no image.
+TEST(JpegTest, TablesInADatastreamOfTheirOwnServeTheImageAfterThem)
+{
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < 16 * 8; ++i)
+        samples.insert(samples.end(), {200, 40, 90});
+    const JpegPair pair = EncodeJpegAbbreviated(16, 8, samples);
+    std::vector<uint8_t> joined = pair.tables;
+    joined.insert(joined.end(), pair.image.begin(), pair.image.end());
+    DecodedImage image;
+    image.pixels = JPEG_Decode(joined.data(), Size(joined), &image.width, &image.height);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.width, 16);
+    EXPECT_EQ(image.height, 8);
+    ExpectNear(image.pixels[0], Argb(255, 200, 40, 90), 3);
+    ExpectNear(image.pixels[16 * 8 - 1], Argb(255, 200, 40, 90), 3);
+
+    for (const std::vector<uint8_t>* half : {&pair.tables, &pair.image})
+    {
+        DecodedImage alone;
+        EXPECT_EQ(JPEG_Decode(half->data(), Size(*half), &alone.width, &alone.height), nullptr)
+            << (half == &pair.tables ? "tables alone" : "image without its tables");
+    }
+}
+
 TEST(JpegTest, GarbageAndCorruptDataGiveNullAndTheProcessGoesOn)
 {
     const std::string garbage = "\xFF\xD8\xFF this is not a jpeg";
@@ -506,6 +532,101 @@ TEST(GifTest, ASmallerFirstImageIsPlacedOnTheScreenAndInterlacedRowsAreOrdered)
             const uint32_t expected = (x == 1 && y >= 1) ? Argb(255, (y - 1) * 10, y - 1, 255 - (y - 1)) : 0u;
             EXPECT_EQ(decoded.pixels[y * 3 + x], expected) << x << "," << y;
         }
+}
+
+// Only the rows that land on the screen are decoded: a first image far taller than its screen is read no
+// further, and one right of the screen not at all, so the data of the rows that miss it (here cut away) is never
+// needed.
+TEST(GifTest, AFirstImageTallerThanTheScreenIsReadOnlyAsFarAsTheScreenReaches)
+{
+    GifSpec spec;
+    spec.screenWidth = 2;
+    spec.screenHeight = 2;
+    spec.globalMap = Palette4();
+    // Noise, so that the image's data runs over many blocks: the first rows lie in the first of them.
+    std::vector<uint8_t> indices(2 * 4000);
+    uint32_t noise = 1;
+    for (uint8_t& index : indices)
+    {
+        noise = noise * 1103515245u + 12345u;
+        index = uint8_t(noise >> 16 & 3);
+    }
+    GifImage image = Image(2, 4000, indices);
+    image.top = 1;
+    spec.images.push_back(image);
+    const std::vector<uint8_t> file = EncodeGif(spec);
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size()) / 2);
+    for (const std::vector<uint8_t>* data : {&file, &cut})
+    {
+        SCOPED_TRACE(data == &file ? "whole file" : "rows below the screen cut away");
+        DecodedImage decoded;
+        decoded.pixels = GIF_Decode(data->data(), Size(*data), &decoded.width, &decoded.height);
+        ASSERT_NE(decoded.pixels, nullptr);
+        ASSERT_EQ(decoded.width, 2);
+        ASSERT_EQ(decoded.height, 2);
+        const std::vector<GifColorType> palette = Palette4();
+        const auto colour = [&](uint8_t index)
+        {
+            const GifColorType& c = palette[index];
+            return Argb(255, c.Red, c.Green, c.Blue);
+        };
+        EXPECT_EQ(Words(decoded.pixels, 2, 2), (std::vector<uint32_t>{0, 0, colour(indices[0]), colour(indices[1])}));
+    }
+
+    // As tall as the screen, but right of it.
+    spec.screenHeight = 4000;
+    spec.images[0].left = 2;
+    spec.images[0].top = 0;
+    const std::vector<uint8_t> beside = EncodeGif(spec);
+    const std::vector<uint8_t> besideCut(beside.begin(), beside.begin() + long(beside.size()) / 2);
+    DecodedImage blank;
+    blank.pixels = GIF_Decode(besideCut.data(), Size(besideCut), &blank.width, &blank.height);
+    ASSERT_NE(blank.pixels, nullptr) << "an image right of the screen";
+    ASSERT_EQ(blank.height, 4000);
+    EXPECT_EQ(Words(blank.pixels, 2, 4000), std::vector<uint32_t>(2 * 4000, 0u));
+}
+
+// The logical screen is allocated and copied whole however little data the file holds: past a size every game
+// image may have, a screen larger than the file's data could cover is refused before anything is allocated.
+TEST(GifTest, AScreenLargerThanTheDataCouldCoverIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int screenWidth, screenHeight, imageWidth, imageHeight;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"a one-pixel image on a screen of 16384 x 16384", 16384, 16384, 1, 1, false},
+        {"a one-pixel image on a screen within the free size", 2048, 2048, 1, 1, true},
+        {"an image covering a screen past the free size", 4096, 1100, 4096, 1100, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GifSpec spec;
+        spec.screenWidth = c.screenWidth;
+        spec.screenHeight = c.screenHeight;
+        spec.globalMap = Palette4();
+        spec.images.push_back(
+            Image(c.imageWidth, c.imageHeight, std::vector<uint8_t>(size_t(c.imageWidth) * c.imageHeight, 2)));
+        const std::vector<uint8_t> file = EncodeGif(spec);
+        testing::internal::CaptureStdout();
+        DecodedImage decoded;
+        decoded.pixels = GIF_Decode(file.data(), Size(file), &decoded.width, &decoded.height);
+        const std::string console = testing::internal::GetCapturedStdout();
+        if (!c.decodes)
+        {
+            EXPECT_EQ(decoded.pixels, nullptr);
+            EXPECT_EQ(console, "GIF: " + std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight) +
+                                   " pixels claimed by " + std::to_string(file.size()) + " bytes of data: refused\n");
+            continue;
+        }
+        ASSERT_NE(decoded.pixels, nullptr);
+        EXPECT_EQ(decoded.width, c.screenWidth);
+        EXPECT_EQ(decoded.pixels[0], Argb(255, 0, 0, 255));
+        EXPECT_EQ(console, "");
+    }
 }
 
 TEST(GifTest, MissingMapsTruncationAndHugeScreensGiveNull)

@@ -110,6 +110,50 @@ inline std::vector<uint8_t> EncodeJpeg(int width, int height, int components, J_
     return out;
 }
 
+// An abbreviated pair, as a vector sprite keeps its bitmaps: a datastream of the tables alone, and the image
+// without them (RGB samples, three a pixel).
+struct JpegPair
+{
+    std::vector<uint8_t> tables;
+    std::vector<uint8_t> image;
+};
+
+inline JpegPair EncodeJpegAbbreviated(int width, int height, const std::vector<uint8_t>& samples)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    JpegPair pair;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    jpeg_write_tables(&cinfo);
+    pair.tables.assign(buffer, buffer + size);
+    std::free(buffer);
+    buffer = nullptr;
+    size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    // The tables count as sent: the image's datastream leaves them out.
+    jpeg_start_compress(&cinfo, FALSE);
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t{cinfo.next_scanline} * width * 3);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    pair.image.assign(buffer, buffer + size);
+    std::free(buffer);
+    return pair;
+}
+
 struct GifImage
 {
     int left = 0;

@@ -1,6 +1,6 @@
 // Vector sprites from ".zvs" files: a version-6 block with solid and gradient fills and a clipping item,
-// drawn through the stencil buffer; run-length masks; the anti-alias fringe; JPEG bitmaps with an inflated
-// alpha run; and damaged blocks that add no sprite.
+// drawn through the stencil buffer; run-length masks; the anti-alias fringe; JPEG bitmaps with shared tables or an
+// inflated alpha run; and damaged blocks that add no sprite.
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -400,4 +400,32 @@ TEST_F(VectorSprite, AJpegBitmapTakesItsAlphaFromTheInflatedRun)
         else EXPECT_GT(int(Pixel(p, 27, 20) & 0xFF), 240) << "right half";
         Sprite_Delete(Sprite_Count() - 1);
     }
+}
+
+// A JPEG bitmap of type 0 leaves its tables to the block, which holds them once for every such bitmap: the
+// picture is decoded with them and fills its shape.
+TEST_F(VectorSprite, AJpegBitmapIsDecodedWithTheBlocksSharedTables)
+{
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < 16; ++i)
+        samples.insert(samples.end(), {230, 20, 30});
+    const ImageFixtures::JpegPair pair = ImageFixtures::EncodeJpegAbbreviated(4, 4, samples);
+    Block b;
+    b.U32(0x80000000u | uint32_t(pair.tables.size()));
+    b.I32(6);
+    b.bytes.insert(b.bytes.end(), pair.tables.begin(), pair.tables.end());
+    while (b.bytes.size() % 4 != 0)
+        b.bytes.push_back(0);
+    b.U32(2);
+    b.Bitmap(7, 0, 4, 4, pair.image, {});
+    b.Rectangle(1, 0, 0, 400, 400, {3, 1, 7, Word(0.01f), 0, 0, 0, Word(0.01f), 0, 0, 0, 0});
+    b.OneFrame(400, {1});
+    CSprite* s = Sprite_Data(Add(b.bytes));
+    ASSERT_NE(s, nullptr);
+    FlushVertexBatch();
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000u, 1, 0);
+    s->DrawSimple(0, 10, 10);
+    const uint32_t pixel = Pixel(Pixels(), 20, 20);
+    EXPECT_GT(int(pixel >> 16 & 0xFF), 200) << std::hex << pixel;
+    EXPECT_LT(int(pixel >> 8 & 0xFF), 60) << std::hex << pixel;
 }

@@ -385,6 +385,11 @@ int main(int argc, char** argv)
     put("ImagePng", "pixel.png", Pack::MakeSolidPng(1, 1, 0x80FF0000u));
     put("ImageJpeg", "baseline.jpg", Jpeg(16, 8, false, 75));
     put("ImageJpeg", "progressive.jpg", Jpeg(9, 17, true, 90));
+    const ImageFixtures::JpegPair shared =
+        ImageFixtures::EncodeJpegAbbreviated(8, 4, std::vector<uint8_t>(8 * 4 * 3, 0x60));
+    std::vector<uint8_t> sharedTables = shared.tables;
+    sharedTables.insert(sharedTables.end(), shared.image.begin(), shared.image.end());
+    put("ImageJpeg", "shared-tables.jpg", sharedTables);
     put("ImageGif", "still.gif", Gif(8, 8, 1, false));
     put("ImageGif", "frames.gif", Gif(12, 10, 3, true));
     put("ImageDds", "argb.dds",
