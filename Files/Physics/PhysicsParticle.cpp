@@ -624,25 +624,58 @@ bool QuadSource(int32_t sprite, int32_t frame, ParticleQuadSource* out)
     return true;
 }
 
-// Batch room for a quad per selected particle in the texture of the sprite's frame, with the frame's source filled
-// in; null when the frame is missing or no particle is selected.
+// The frame's source filled in and the number of selected particles; false when the frame is missing or no
+// particle is selected.
 template <typename Selected>
-VertexPosColourUV* AllocQuads(int32_t sprite, int32_t frame, int32_t particles, Selected selected,
-                              ParticleQuadSource* source)
+bool PrepareQuads(int32_t sprite, int32_t frame, int32_t particles, Selected selected, ParticleQuadSource* source,
+                  int32_t* count)
 {
-    if (!QuadSource(sprite, frame, source)) return nullptr;
-    int32_t count = 0;
+    if (!QuadSource(sprite, frame, source)) return false;
+    *count = 0;
     for (int32_t i = 0; i < particles; ++i)
-        if (selected(i)) ++count;
-    if (count == 0) return nullptr;
+        if (selected(i)) ++*count;
+    if (*count == 0) return false;
     const TexturePageEntry* e = source->entry;
     source->u0 = e->x * source->slot->texelWidth;
     source->v0 = e->y * source->slot->texelHeight;
     source->u1 = (e->x + e->sourceW) * source->slot->texelWidth;
     source->v1 = (e->y + e->sourceH) * source->slot->texelHeight;
-    return static_cast<VertexPosColourUV*>(AllocBatchVertices(
-        PRIM_TRIANGLELIST, Texture_GetDeviceTexture(TexturePage_Slot(e)), BATCH_FORMAT_POS_COLOUR_UV, count * 6));
+    return true;
 }
+
+// Batch room for the quads in the texture of the sprite's frame, as many at a time as one batch holds.
+class QuadRoom
+{
+public:
+    QuadRoom(const ParticleQuadSource& source, int32_t quads) : m_Source(source), m_Remaining(quads) {}
+
+    // The six vertices of the next quad; null when the batcher gives no room.
+    VertexPosColourUV* Next()
+    {
+        if (m_Left == 0)
+        {
+            const int32_t most = Batch_GetMaxVertices() / 6;
+            const int32_t quads = m_Remaining < most ? m_Remaining : most;
+            if (quads <= 0) return nullptr;
+            m_pVertices = static_cast<VertexPosColourUV*>(
+                AllocBatchVertices(PRIM_TRIANGLELIST, Texture_GetDeviceTexture(TexturePage_Slot(m_Source.entry)),
+                                   BATCH_FORMAT_POS_COLOUR_UV, quads * 6));
+            if (m_pVertices == nullptr) return nullptr;
+            m_Left = quads;
+            m_Remaining -= quads;
+        }
+        --m_Left;
+        VertexPosColourUV* v = m_pVertices;
+        m_pVertices += 6;
+        return v;
+    }
+
+private:
+    const ParticleQuadSource& m_Source;
+    int32_t m_Remaining;
+    int32_t m_Left = 0;
+    VertexPosColourUV* m_pVertices = nullptr;
+};
 
 void PutQuad(VertexPosColourUV* v, const b2Vec2 corners[4], uint32_t colour, float u0, float v0, float u1, float v1)
 {
@@ -663,9 +696,12 @@ void CPhysicsParticleSystem::DrawParticleSprites(uint32_t typeMask, int32_t cate
                                                  int32_t frame) const
 {
     ParticleQuadSource source;
-    VertexPosColourUV* v = AllocQuads(
-        sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source);
-    if (v == nullptr) return;
+    int32_t count = 0;
+    if (!PrepareQuads(
+            sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source,
+            &count))
+        return;
+    QuadRoom room(source, count);
     const TexturePageEntry* e = source.entry;
     const float u0 = source.u0, v0 = source.v0, u1 = source.u1, v1 = source.v1;
     const float scale = Scale();
@@ -676,8 +712,9 @@ void CPhysicsParticleSystem::DrawParticleSprites(uint32_t typeMask, int32_t cate
         const float top = m_Positions[size_t(i)].y / scale + (e->offsetY - source.originY);
         const float right = left + e->drawnW, bottom = top + e->drawnH;
         const b2Vec2 corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        VertexPosColourUV* v = room.Next();
+        if (v == nullptr) return;
         PutQuad(v, corners, ARGB(m_Colours[size_t(i)]), u0, v0, u1, v1);
-        v += 6;
     }
 }
 
@@ -686,9 +723,12 @@ void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t c
                                                     float alpha) const
 {
     ParticleQuadSource source;
-    VertexPosColourUV* v = AllocQuads(
-        sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source);
-    if (v == nullptr) return;
+    int32_t count = 0;
+    if (!PrepareQuads(
+            sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source,
+            &count))
+        return;
+    QuadRoom room(source, count);
     const TexturePageEntry* e = source.entry;
     const float u0 = source.u0, v0 = source.v0, u1 = source.u1, v1 = source.v1;
     const uint32_t a = AlphaByte(alpha);
@@ -713,8 +753,9 @@ void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t c
             else
                 corner.Set(px + dx, py + dy);
         }
+        VertexPosColourUV* v = room.Next();
+        if (v == nullptr) return;
         PutQuad(v, corners, argb, u0, v0, u1, v1);
-        v += 6;
     }
 }
 
