@@ -765,23 +765,23 @@ void CPhysicsParticleSystem::SolveRigid(float timeStep)
     {
         PhysicsParticleGroup* group = m_AllGroups[g];
         if ((group->m_GroupFlags & PHYSICS_GROUP_RIGID) == 0 || group->m_First == group->m_Last) continue;
-        const float stride = kStride * 2.0f * m_Radius;
-        const float particleMass = m_Density * stride * stride;
-        float mass = 0.0f, inertia = 0.0f, spin = 0.0f;
+        // Every particle weighs the same, so the body's motion is that of the particles counted one each,
+        // whatever mass the density and radius give them (none, or no number).
+        float inertia = 0.0f, spin = 0.0f;
         b2Vec2 centre(0.0f, 0.0f), velocity(0.0f, 0.0f);
         for (int32_t i = group->m_First; i < group->m_Last; ++i)
         {
-            mass += particleMass;
-            centre += particleMass * m_Positions[size_t(i)];
-            velocity += particleMass * m_Velocities[size_t(i)];
+            centre += m_Positions[size_t(i)];
+            velocity += m_Velocities[size_t(i)];
         }
-        centre *= 1.0f / mass;
-        velocity *= 1.0f / mass;
+        const float count = float(group->m_Last - group->m_First);
+        centre *= 1.0f / count;
+        velocity *= 1.0f / count;
         for (int32_t i = group->m_First; i < group->m_Last; ++i)
         {
             const b2Vec2 p = m_Positions[size_t(i)] - centre;
-            inertia += particleMass * b2Dot(p, p);
-            spin += particleMass * b2Cross(p, m_Velocities[size_t(i)] - velocity);
+            inertia += b2Dot(p, p);
+            spin += b2Cross(p, m_Velocities[size_t(i)] - velocity);
         }
         if (inertia > 0.0f) spin /= inertia;
         // The group moves as one body: every particle takes the body's velocity at its place.
@@ -1229,8 +1229,10 @@ void CPhysicsParticleSystem::SolveBodies(float timeStep)
         const float into = b2Dot(m_Velocities[i] - surface, cast.m_Normal);
         if (into >= 0.0f) continue;
         m_Velocities[i] -= into * cast.m_Normal;
-        if (cast.m_pBody->GetType() == b2_dynamicBody)
-            cast.m_pBody->ApplyLinearImpulse(particleMass * into * cast.m_Normal, cast.m_Point, true);
+        // A particle mass that is no number or beyond the float range would send the body to no place.
+        const b2Vec2 impulse = particleMass * into * cast.m_Normal;
+        if (cast.m_pBody->GetType() == b2_dynamicBody && impulse.IsValid())
+            cast.m_pBody->ApplyLinearImpulse(impulse, cast.m_Point, true);
     }
 }
 
