@@ -582,6 +582,8 @@ void CPhysicsParticleSystem::GetParticleData(IBuffer* buffer, int32_t flags) con
 
 void CPhysicsParticleSystem::GetParticleDataOne(IBuffer* buffer, int32_t flags, int32_t index) const
 {
+    // The highest index would overflow the end of its range.
+    if (index < 0 || index >= GetParticleCount()) return;
     WriteParticleData(buffer, flags, index, index + 1);
 }
 

@@ -75,7 +75,8 @@ TEST_F(ParticleTest, ParticleDataIsWrittenFieldByFieldWithoutMovingTheBuffer)
 
     // An index outside the particles writes nothing.
     std::memset(buffer->m_pData, 0xAB, 64);
-    Call("physics_particle_get_data_particle", {2, double(index), kFlagsAll});
+    for (double outside : {2.0, -1.0, 1e10})
+        Call("physics_particle_get_data_particle", {outside, double(index), kFlagsAll});
     EXPECT_EQ(Read<uint32_t>(buffer, 4), 0xABABABABu);
     EXPECT_TRUE(Reported(""));
 
