@@ -582,6 +582,8 @@ void CPhysicsParticleSystem::GetParticleData(IBuffer* buffer, int32_t flags) con
 
 void CPhysicsParticleSystem::GetParticleDataOne(IBuffer* buffer, int32_t flags, int32_t index) const
 {
+    // The highest index would overflow the end of its range.
+    if (index < 0 || index >= GetParticleCount()) return;
     WriteParticleData(buffer, flags, index, index + 1);
 }
 
@@ -624,25 +626,58 @@ bool QuadSource(int32_t sprite, int32_t frame, ParticleQuadSource* out)
     return true;
 }
 
-// Batch room for a quad per selected particle in the texture of the sprite's frame, with the frame's source filled
-// in; null when the frame is missing or no particle is selected.
+// The frame's source filled in and the number of selected particles; false when the frame is missing or no
+// particle is selected.
 template <typename Selected>
-VertexPosColourUV* AllocQuads(int32_t sprite, int32_t frame, int32_t particles, Selected selected,
-                              ParticleQuadSource* source)
+bool PrepareQuads(int32_t sprite, int32_t frame, int32_t particles, Selected selected, ParticleQuadSource* source,
+                  int32_t* count)
 {
-    if (!QuadSource(sprite, frame, source)) return nullptr;
-    int32_t count = 0;
+    if (!QuadSource(sprite, frame, source)) return false;
+    *count = 0;
     for (int32_t i = 0; i < particles; ++i)
-        if (selected(i)) ++count;
-    if (count == 0) return nullptr;
+        if (selected(i)) ++*count;
+    if (*count == 0) return false;
     const TexturePageEntry* e = source->entry;
     source->u0 = e->x * source->slot->texelWidth;
     source->v0 = e->y * source->slot->texelHeight;
     source->u1 = (e->x + e->sourceW) * source->slot->texelWidth;
     source->v1 = (e->y + e->sourceH) * source->slot->texelHeight;
-    return static_cast<VertexPosColourUV*>(AllocBatchVertices(
-        PRIM_TRIANGLELIST, Texture_GetDeviceTexture(TexturePage_Slot(e)), BATCH_FORMAT_POS_COLOUR_UV, count * 6));
+    return true;
 }
+
+// Batch room for the quads in the texture of the sprite's frame, as many at a time as one batch holds.
+class QuadRoom
+{
+public:
+    QuadRoom(const ParticleQuadSource& source, int32_t quads) : m_Source(source), m_Remaining(quads) {}
+
+    // The six vertices of the next quad; null when the batcher gives no room.
+    VertexPosColourUV* Next()
+    {
+        if (m_Left == 0)
+        {
+            const int32_t most = Batch_GetMaxVertices() / 6;
+            const int32_t quads = m_Remaining < most ? m_Remaining : most;
+            if (quads <= 0) return nullptr;
+            m_pVertices = static_cast<VertexPosColourUV*>(
+                AllocBatchVertices(PRIM_TRIANGLELIST, Texture_GetDeviceTexture(TexturePage_Slot(m_Source.entry)),
+                                   BATCH_FORMAT_POS_COLOUR_UV, quads * 6));
+            if (m_pVertices == nullptr) return nullptr;
+            m_Left = quads;
+            m_Remaining -= quads;
+        }
+        --m_Left;
+        VertexPosColourUV* v = m_pVertices;
+        m_pVertices += 6;
+        return v;
+    }
+
+private:
+    const ParticleQuadSource& m_Source;
+    int32_t m_Remaining;
+    int32_t m_Left = 0;
+    VertexPosColourUV* m_pVertices = nullptr;
+};
 
 void PutQuad(VertexPosColourUV* v, const b2Vec2 corners[4], uint32_t colour, float u0, float v0, float u1, float v1)
 {
@@ -663,9 +698,12 @@ void CPhysicsParticleSystem::DrawParticleSprites(uint32_t typeMask, int32_t cate
                                                  int32_t frame) const
 {
     ParticleQuadSource source;
-    VertexPosColourUV* v = AllocQuads(
-        sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source);
-    if (v == nullptr) return;
+    int32_t count = 0;
+    if (!PrepareQuads(
+            sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source,
+            &count))
+        return;
+    QuadRoom room(source, count);
     const TexturePageEntry* e = source.entry;
     const float u0 = source.u0, v0 = source.v0, u1 = source.u1, v1 = source.v1;
     const float scale = Scale();
@@ -676,8 +714,9 @@ void CPhysicsParticleSystem::DrawParticleSprites(uint32_t typeMask, int32_t cate
         const float top = m_Positions[size_t(i)].y / scale + (e->offsetY - source.originY);
         const float right = left + e->drawnW, bottom = top + e->drawnH;
         const b2Vec2 corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        VertexPosColourUV* v = room.Next();
+        if (v == nullptr) return;
         PutQuad(v, corners, ARGB(m_Colours[size_t(i)]), u0, v0, u1, v1);
-        v += 6;
     }
 }
 
@@ -686,9 +725,12 @@ void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t c
                                                     float alpha) const
 {
     ParticleQuadSource source;
-    VertexPosColourUV* v = AllocQuads(
-        sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source);
-    if (v == nullptr) return;
+    int32_t count = 0;
+    if (!PrepareQuads(
+            sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source,
+            &count))
+        return;
+    QuadRoom room(source, count);
     const TexturePageEntry* e = source.entry;
     const float u0 = source.u0, v0 = source.v0, u1 = source.u1, v1 = source.v1;
     const uint32_t a = AlphaByte(alpha);
@@ -713,8 +755,9 @@ void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t c
             else
                 corner.Set(px + dx, py + dy);
         }
+        VertexPosColourUV* v = room.Next();
+        if (v == nullptr) return;
         PutQuad(v, corners, argb, u0, v0, u1, v1);
-        v += 6;
     }
 }
 
@@ -724,23 +767,23 @@ void CPhysicsParticleSystem::SolveRigid(float timeStep)
     {
         PhysicsParticleGroup* group = m_AllGroups[g];
         if ((group->m_GroupFlags & PHYSICS_GROUP_RIGID) == 0 || group->m_First == group->m_Last) continue;
-        const float stride = kStride * 2.0f * m_Radius;
-        const float particleMass = m_Density * stride * stride;
-        float mass = 0.0f, inertia = 0.0f, spin = 0.0f;
+        // Every particle weighs the same, so the body's motion is that of the particles counted one each,
+        // whatever mass the density and radius give them (none, or no number).
+        float inertia = 0.0f, spin = 0.0f;
         b2Vec2 centre(0.0f, 0.0f), velocity(0.0f, 0.0f);
         for (int32_t i = group->m_First; i < group->m_Last; ++i)
         {
-            mass += particleMass;
-            centre += particleMass * m_Positions[size_t(i)];
-            velocity += particleMass * m_Velocities[size_t(i)];
+            centre += m_Positions[size_t(i)];
+            velocity += m_Velocities[size_t(i)];
         }
-        centre *= 1.0f / mass;
-        velocity *= 1.0f / mass;
+        const float count = float(group->m_Last - group->m_First);
+        centre *= 1.0f / count;
+        velocity *= 1.0f / count;
         for (int32_t i = group->m_First; i < group->m_Last; ++i)
         {
             const b2Vec2 p = m_Positions[size_t(i)] - centre;
-            inertia += particleMass * b2Dot(p, p);
-            spin += particleMass * b2Cross(p, m_Velocities[size_t(i)] - velocity);
+            inertia += b2Dot(p, p);
+            spin += b2Cross(p, m_Velocities[size_t(i)] - velocity);
         }
         if (inertia > 0.0f) spin /= inertia;
         // The group moves as one body: every particle takes the body's velocity at its place.
@@ -1188,8 +1231,10 @@ void CPhysicsParticleSystem::SolveBodies(float timeStep)
         const float into = b2Dot(m_Velocities[i] - surface, cast.m_Normal);
         if (into >= 0.0f) continue;
         m_Velocities[i] -= into * cast.m_Normal;
-        if (cast.m_pBody->GetType() == b2_dynamicBody)
-            cast.m_pBody->ApplyLinearImpulse(particleMass * into * cast.m_Normal, cast.m_Point, true);
+        // A particle mass that is no number or beyond the float range would send the body to no place.
+        const b2Vec2 impulse = particleMass * into * cast.m_Normal;
+        if (cast.m_pBody->GetType() == b2_dynamicBody && impulse.IsValid())
+            cast.m_pBody->ApplyLinearImpulse(impulse, cast.m_Point, true);
     }
 }
 

@@ -286,4 +286,23 @@ TEST_F(DebugDrawTest, ParticleSpritesAreDrawnAtEachChosenParticle)
     EXPECT_EQ(Lit(ReadBack()), 0);
     EXPECT_TRUE(Reported(""));
 }
+
+// More particles than one batch holds are drawn batch after batch, where none was drawn at all.
+TEST_F(DebugDrawTest, ParticleSpritesPastOneBatchAreAllDrawn)
+{
+    const int32_t sprite = WhiteSprite();
+    const int32_t many = Batch_GetMaxVertices() / 6 + 1;
+    for (int32_t i = 0; i < many - 1; ++i)
+        Call("physics_particle_create", {0, -100, -100, 0, 0, 0x0000FF, 1, 0});
+    Call("physics_particle_create", {0, 20, 20, 0, 0, 0x0000FF, 1, 0});
+    Call("physics_particle_draw", {1, 0, double(sprite), 0});
+    EXPECT_EQ(CountOf(ReadBack(), kRed, 18, 18, 21, 21), 16) << "the last particle, in the second batch";
+
+    Clear();
+    Call("physics_particle_draw_ext", {1, 0, double(sprite), 0, 1, 1, 0, 0x00FF00, 1});
+    EXPECT_EQ(CountOf(ReadBack(), kGreen, 18, 18, 21, 21), 16);
+    Clear();
+    Call("physics_particle_draw_ext", {1, 0, double(sprite), 0, 1, 1, 90, 0x00FF00, 1});
+    EXPECT_EQ(CountOf(ReadBack(), kGreen, 18, 18, 21, 21), 16) << "turned a quarter, the square covers the same";
+}
 } // namespace

@@ -75,7 +75,8 @@ TEST_F(ParticleTest, ParticleDataIsWrittenFieldByFieldWithoutMovingTheBuffer)
 
     // An index outside the particles writes nothing.
     std::memset(buffer->m_pData, 0xAB, 64);
-    Call("physics_particle_get_data_particle", {2, double(index), kFlagsAll});
+    for (double outside : {2.0, -1.0, 1e10})
+        Call("physics_particle_get_data_particle", {outside, double(index), kFlagsAll});
     EXPECT_EQ(Read<uint32_t>(buffer, 4), 0xABABABABu);
     EXPECT_TRUE(Reported(""));
 
@@ -453,5 +454,72 @@ TEST_F(ParticleTest, AParticleThatHitsABodyPushesIt)
     EXPECT_LT(p.x, 19.5f) << "stopped at the crate's left side";
     EXPECT_GT(Body(crate)->GetLinearVelocity().x, 0.0f) << "and the crate was pushed away";
     EXPECT_NEAR(Body(crate)->GetLinearVelocity().y, 0.0f, 1e-4f);
+}
+} // namespace
+
+namespace
+{
+// A rigid group moves by the mean of its particles, which have one mass each: no particle mass the game sets
+// (a density or radius of 0, no number) may spread no number over the group.
+TEST_F(ParticleTest, ARigidGroupOfParticlesWithoutMassStillMovesAsOne)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        double value;
+    } cases[] = {
+        {"density 0", "physics_particle_set_density", 0},
+        {"density below 0", "physics_particle_set_density", -2},
+        {"radius 0 after the group", "physics_particle_set_radius", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const double g = CircleGroup(300, 300, 40, 0, 0, 30, 0, 2);
+        ASSERT_GT(Call("physics_particle_group_count", {g}), 2) << c.what;
+        const PhysicsParticleGroup* group = Particles()->GroupAt(int32_t(g));
+        Call(c.name, {c.value});
+        for (int32_t i = 0; i < 30; ++i)
+            Particles()->Step(1.0f / kSpeed);
+        for (int32_t i = group->m_First; i < group->m_Last; ++i)
+            ASSERT_TRUE(Particles()->m_Positions[size_t(i)].IsValid()) << c.what << ", particle " << i;
+        EXPECT_NEAR(Call("physics_particle_group_get_x", {g}), 330, 0.1) << c.what;
+        Call("physics_particle_group_delete", {g});
+        Call("physics_particle_set_density", {1});
+        Call("physics_particle_set_radius", {10});
+        Particles()->Step(1.0f / kSpeed);
+    }
+}
+
+// A particle that meets a body pushes it by its mass: a mass that is no number or beyond the float range
+// pushes it by nothing, where the body would be sent to no place.
+TEST_F(ParticleTest, AParticleOfUnsoundMassLeavesTheBodyItMeetsSound)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        double value;
+    } cases[] = {
+        {"density no number", "physics_particle_set_density", std::nan("")},
+        {"density beyond the float range", "physics_particle_set_density", 1e39},
+        {"radius beyond the float range", "physics_particle_set_radius", 1e39},
+    };
+    float y = 100.0f;
+    for (const Case& c : cases)
+    {
+        CInstance* crate = Spawn(200, y);
+        Call(c.name, {c.value});
+        Call("physics_particle_create", {0, 100, y, 600, 0, 0, 1, 0});
+        y += 100.0f;
+        for (int32_t i = 0; i < 10; ++i)
+            Particles()->Step(1.0f / kSpeed);
+        EXPECT_TRUE(Body(crate)->GetLinearVelocity().IsValid()) << c.what;
+        EXPECT_TRUE(Body(crate)->GetPosition().IsValid()) << c.what;
+        Call("physics_particle_delete", {0});
+        Call("physics_particle_set_density", {1});
+        Call("physics_particle_set_radius", {10});
+        Particles()->Step(1.0f / kSpeed);
+    }
 }
 } // namespace
