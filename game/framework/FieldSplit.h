@@ -12,10 +12,17 @@ namespace Game
 
 inline std::vector<std::string> SplitFields(const std::string& line)
 {
-    // Character count of the UTF-8 text: every byte that does not continue a sequence.
+    // Character count of the UTF-8 text, stepped as the scan below steps: a character is a byte with the bytes
+    // that continue it, and a byte that continues nothing (text that is not UTF-8) is a character of its own,
+    // so that the scan reaches the end of such a line too.
     size_t length = 0;
-    for (unsigned char c : line)
-        if ((c & 0xC0) != 0x80) ++length;
+    for (size_t i = 0; i < line.size(); ++length)
+    {
+        const unsigned char c = static_cast<unsigned char>(line[i++]);
+        if (c >= 0xC0)
+            while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80)
+                ++i;
+    }
     std::vector<std::string> fields;
     size_t position = 1, at = 0;
     while (position < length)

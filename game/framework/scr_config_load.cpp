@@ -48,9 +48,15 @@ GAME_SCRIPT(scr_config_load)
         }
         const double number = Call(BUILTIN(real), self, other, {texts[i].c_str()}).Real();
         // A field that reads as no usable number, or a language the table does not have, keeps its option
-        // instead of breaking every later text lookup.
+        // instead of breaking every later text lookup. A key binding must name a key: 0 and 1 stand for "no
+        // key" and "any key" in the keyboard checks, so the action would be held whenever no key (or any key)
+        // is down. A gamepad binding must name one of the pad's buttons, and a volume lies on its slider.
         const bool language = field.variable == &VAR(LANG_DATA);
-        if (!UsableStoredNumber(number) || (language && (ToIndex(number) < 0 || ToIndex(number) > 16)))
+        const bool key = i >= 10 && i <= 18, button = i >= 19 && i <= 27, volume = i == 8 || i == 9;
+        const int32_t code = ToIndex(number);
+        if (!UsableStoredNumber(number) || (language && (code < 0 || code > 16)) ||
+            (volume && (number < 0 || number > 10)) ||
+            (key && (code < 2 || code > 255)) || (button && (code < 32769 || code > 32784)))
         {
             Call(BUILTIN(show_debug_message), self, other,
                  {("Settings field " + std::to_string(i) + " \"" + texts[i] + "\" is not usable: kept").c_str()});
