@@ -474,6 +474,24 @@ TEST_F(Ads, TheArrowPagesItsOwnerOncePerClick)
     Call(BUILTIN(instance_destroy), arrow, arrow);
 }
 
+TEST_F(Ads, AnArrowClickedBeforeItsFirstStepShowsOnlyItsFirstFrame)
+{
+    // The right input in the very step the banner first comes down clicks the arrow it has just made.
+    Download(List(Ad("drop", "one") + Ad("drop", "two")));
+    CInstance* banner = First(Object::obj_online_ads_dropDown);
+    ASSERT_NE(banner, nullptr);
+    SetGlobal(VAR(INPUT_RIGHT_PRESSED), 1);
+    Frame();
+    SetGlobal(VAR(INPUT_RIGHT_PRESSED), 0);
+    CInstance* right = Live(ToIndex(Real(banner, VAR(id_button_right))));
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(State(right), "CLICK [INIT]");
+    Frame(40);
+    EXPECT_EQ(Real(banner, VAR(ad_current)), 1) << "one paging";
+    EXPECT_EQ(Real(right, VAR(image_speed)), 0) << "the arrow does not run through its frames";
+    EXPECT_EQ(Real(right, VAR(image_index)), 0);
+}
+
 TEST_F(Ads, TheQuitScreenShowsTheEndSlateOnlyWithEndSlateAds)
 {
     Record(BUILTIN(game_end), "end");
