@@ -357,8 +357,8 @@ inline void AdLayout(CInstance* self, CInstance* other, bool endSlate)
     Set(self, VAR(FSM_State), "NORMAL [INIT]");
 }
 
-// A finished preview download: the row of the panel's placement whose sprite it is becomes ready; the
-// current ad is laid out again with its picture.
+// A finished preview download: the row of the panel's placement whose sprite it is becomes ready when a
+// picture came; the current ad is laid out again with it.
 inline void AdPreviewArrived(CInstance* self, CInstance* other, bool endSlate)
 {
     using namespace Game;
@@ -371,7 +371,11 @@ inline void AdPreviewArrived(CInstance* self, CInstance* other, bool endSlate)
         if (!AdIsComplete(self, other, row) || AdIsEnd(self, other, row) != endSlate || AdIsReady(self, other, row))
             continue;
         if (!Equal(AdCell(self, other, row, AD_SPRITE).Real(), id.Real())) continue;
-        if (!Less(status.Real(), 0))
+        // An answer that is no picture (an error page, a text, broken image data) leaves the sprite without
+        // frames: that preview has not arrived.
+        const bool picture = !Less(status.Real(), 0) &&
+                             Greater(Call(BUILTIN(sprite_get_number), self, other, {id}).Real(), 0);
+        if (picture)
         {
             Call(BUILTIN(show_debug_message), self, other,
                  {("SUCCESS: Found http image " + std::to_string(row)).c_str()});

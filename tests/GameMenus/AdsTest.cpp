@@ -474,6 +474,24 @@ TEST_F(Ads, TheArrowPagesItsOwnerOncePerClick)
     Call(BUILTIN(instance_destroy), arrow, arrow);
 }
 
+TEST_F(Ads, AnArrowClickedBeforeItsFirstStepShowsOnlyItsFirstFrame)
+{
+    // The right input in the very step the banner first comes down clicks the arrow it has just made.
+    Download(List(Ad("drop", "one") + Ad("drop", "two")));
+    CInstance* banner = First(Object::obj_online_ads_dropDown);
+    ASSERT_NE(banner, nullptr);
+    SetGlobal(VAR(INPUT_RIGHT_PRESSED), 1);
+    Frame();
+    SetGlobal(VAR(INPUT_RIGHT_PRESSED), 0);
+    CInstance* right = Live(ToIndex(Real(banner, VAR(id_button_right))));
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(State(right), "CLICK [INIT]");
+    Frame(40);
+    EXPECT_EQ(Real(banner, VAR(ad_current)), 1) << "one paging";
+    EXPECT_EQ(Real(right, VAR(image_speed)), 0) << "the arrow does not run through its frames";
+    EXPECT_EQ(Real(right, VAR(image_index)), 0);
+}
+
 TEST_F(Ads, TheQuitScreenShowsTheEndSlateOnlyWithEndSlateAds)
 {
     Record(BUILTIN(game_end), "end");
@@ -625,6 +643,52 @@ TEST_F(AdsOnline, AListAndItsPreviewsComeFromTheLoopbackServer)
     Frame();
     EXPECT_EQ(Real(banner, VAR(my_width)), 10) << "the server's strip is 10 by 4";
     EXPECT_EQ(Real(banner, VAR(my_height)), 4);
+    Call(BUILTIN(instance_destroy), banner, banner);
+    Http_Shutdown();
+    Async_ClearAll();
+    Http_SetHeld(true);
+    ObjectLists_Free();
+    Fixture::StopHttpServer(server);
+}
+
+TEST_F(AdsOnline, AnAnswerThatIsNoPictureLeavesItsAdLoading)
+{
+    int port = 0;
+    const pid_t server = Fixture::StartHttpServer({}, &port);
+    if (port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
+    Http_SetHeld(false);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    ObjectLists_Build();
+    Download(List(Ad("drop", "error page", "0", "300", (base + "/missing").c_str()) +
+                  Ad("drop", "broken image", "0", "300", (base + "/garbled.png").c_str()) +
+                  Ad("drop", "a text", "0", "300", (base + "/hello").c_str()) +
+                  Ad("drop", "picture", "0", "300", (base + "/strip.png").c_str())));
+    CInstance* banner = First(Object::obj_online_ads_dropDown);
+    ASSERT_NE(banner, nullptr);
+    auto answered = [&]
+    {
+        return std::count_if(g_Fake.debugLines.begin(), g_Fake.debugLines.end(),
+                             [](const std::string& line) { return line.find("http image") != std::string::npos; });
+    };
+    for (int32_t k = 0; k < 2000 && answered() < 4; ++k)
+    {
+        Event_DispatchAsync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int32_t row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(Logged("ERROR: Can't find http image " + std::to_string(row)));
+        EXPECT_FALSE(GetGlobalAt(VAR(ARRAY_http_data), row, 12).Truth());
+    }
+    EXPECT_TRUE(Logged("SUCCESS: Found http image 3"));
+    EXPECT_TRUE(GetGlobalAt(VAR(ARRAY_http_data), 3, 12).Truth());
+    // The error page's ad shows the loading text, and the confirm keys do not open its link.
+    Frame(30);
+    EXPECT_EQ(Real(banner, VAR(my_height)), 0);
+    PressKey(13);
+    Frame();
+    EXPECT_TRUE(Calls("url").empty());
     Call(BUILTIN(instance_destroy), banner, banner);
     Http_Shutdown();
     Async_ClearAll();

@@ -10,4 +10,7 @@ GAME_EVENT(vtl_Object_obj_online_ads_button_Create_0)
     Set(self, VAR(color_outline), 0x00FFFF);
     Set(self, VAR(my_parent), Get(self, VAR(id)));
     Set(self, VAR(is_facing), 1);
+    // Only the first frame is ever shown, also when the owner clicks the arrow before its first Step.
+    Set(self, VAR(image_index), 0);
+    Set(self, VAR(image_speed), 0);
 }
