@@ -127,7 +127,8 @@ void DestroyChild(const PendingChild& child)
 
 bool DS_DestroyMarkedChild(const RValue* value)
 {
-    if ((value->kind & 0xFFFFu) != 0) return false;
+    // A NaN is no id: truncated it would read as 0 and name a structure the holder never held.
+    if ((value->kind & 0xFFFFu) != 0 || std::isnan(value->val)) return false;
     PendingChild child;
     if ((value->kind & KIND_MARKER_MAP) != 0)
         child = {true, TruncateToInt32(value->val)};

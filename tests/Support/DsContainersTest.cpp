@@ -782,6 +782,39 @@ TEST(DsNesting, MarksLeadingBackDoNotRecurse)
     FreeList(list);
 }
 
+// Marking never checks the value: a marked NaN names no structure, where truncated it would read as id 0.
+TEST(DsNesting, AMarkedNaNNamesNoStructure)
+{
+    // Id 0 of both kinds is live: made here when it is free, else held by another structure.
+    std::vector<int32_t> ownLists, ownMaps;
+    while (DsList_FromIndex(0) == nullptr)
+        ownLists.push_back(NewList());
+    while (DsMap_FromIndex(0) == nullptr)
+        ownMaps.push_back(NewMap());
+    const CDS_List* list0 = DsList_FromIndex(0);
+    const CDS_Map* map0 = DsMap_FromIndex(0);
+
+    const RValue asMap = Marked(std::nan(""), KIND_MARKER_MAP);
+    const RValue asList = Marked(std::nan(""), KIND_MARKER_LIST);
+    const int32_t list = NewList();
+    DsList_FromIndex(list)->Add(&asMap);
+    DsList_FromIndex(list)->Add(&asList);
+    FreeList(list);
+    const int32_t map = NewMap();
+    Held a(Fixture::String("a")), b(Fixture::String("b"));
+    DsMap_FromIndex(map)->Add(&a.v, &asMap);
+    DsMap_FromIndex(map)->Add(&b.v, &asList);
+    DsMap_FromIndex(map)->Clear();
+    DsMap_Destroy(map);
+
+    EXPECT_EQ(DsList_FromIndex(0), list0) << "list 0 stays";
+    EXPECT_EQ(DsMap_FromIndex(0), map0) << "map 0 stays";
+    for (int32_t id : ownLists)
+        FreeList(id);
+    for (int32_t id : ownMaps)
+        DsMap_Destroy(id);
+}
+
 TEST(DsMapHelpers, PairsBuildAMapAndDestroyReportsOnlyIdsOutsideTheTable)
 {
     const int32_t id =
