@@ -328,12 +328,13 @@ int32_t Audio_FreePlayQueue(int32_t queueId)
 int32_t Audio_CreateStream(const char* fileName)
 {
     if (fileName == nullptr) fileName = "";
-    char path[1024];
+    // As long as the paths the existence tests map: a shorter one would leave a found file without a name.
+    char path[LOADSAVE_PATH_SIZE] = "";
     if (LoadSave_SaveFileExists(fileName))
         LoadSave_SaveFileName(path, sizeof path, fileName);
     else if (LoadSave_BundleFileExists(fileName))
         LoadSave_BundleFileName(path, sizeof path, fileName);
-    else
+    if (path[0] == 0)
     {
         RunnerConsole.Output("audio_create_stream : could not file file '%s'\n", fileName);
         return -1;
