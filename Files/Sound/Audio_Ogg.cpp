@@ -126,8 +126,9 @@ bool SOggChannel::Open(CAudioSound* sound)
     if (sound->m_Streamed)
     {
         const char* path = sound->m_pResolvedPath != nullptr ? sound->m_pResolvedPath : "";
-        // Only a plain file: a pipe put in the stream's place would hold the decoder thread for ever.
-        FILE* file = Host_OpenRegularFile(path);
+        // Only a plain file: a pipe put in the stream's place would hold the decoder thread for ever; and in the
+        // save area not through a link, as when the stream was made.
+        FILE* file = Host_OpenRegularFile(path, nullptr, sound->m_PathInSaveArea);
         if (file == nullptr)
         {
             m_pOwner->Log("Could not open Ogg file %s\n", path);
