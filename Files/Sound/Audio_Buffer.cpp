@@ -330,8 +330,7 @@ int32_t Audio_CreateStream(const char* fileName)
     if (fileName == nullptr) fileName = "";
     // As long as the paths the existence tests map: a shorter one would leave a found file without a name.
     char path[LOADSAVE_PATH_SIZE] = "";
-    const bool saved = LoadSave_SaveFileExists(fileName);
-    if (saved)
+    if (LoadSave_SaveFileExists(fileName))
         LoadSave_SaveFileName(path, sizeof path, fileName);
     else if (LoadSave_BundleFileExists(fileName))
         LoadSave_BundleFileName(path, sizeof path, fileName);
@@ -349,7 +348,8 @@ int32_t Audio_CreateStream(const char* fileName)
     stream->m_Compressed = true;
     stream->m_pFileName = CopyText(path);
     stream->m_pResolvedPath = CopyText(path);
-    stream->m_PathInSaveArea = saved;
+    // Opened later as the existence test opened it.
+    stream->m_PathInSaveArea = LoadSave_IsInSaveArea(path);
     const int32_t id = AUDIO_STREAM_BASE + int32_t(slot);
     RunnerConsole.Output("create stream %d\n", id);
     return id;
