@@ -328,12 +328,13 @@ int32_t Audio_FreePlayQueue(int32_t queueId)
 int32_t Audio_CreateStream(const char* fileName)
 {
     if (fileName == nullptr) fileName = "";
-    char path[1024];
+    // As long as the paths the existence tests map: a shorter one would leave a found file without a name.
+    char path[LOADSAVE_PATH_SIZE] = "";
     if (LoadSave_SaveFileExists(fileName))
         LoadSave_SaveFileName(path, sizeof path, fileName);
     else if (LoadSave_BundleFileExists(fileName))
         LoadSave_BundleFileName(path, sizeof path, fileName);
-    else
+    if (path[0] == 0)
     {
         RunnerConsole.Output("audio_create_stream : could not file file '%s'\n", fileName);
         return -1;
@@ -347,6 +348,8 @@ int32_t Audio_CreateStream(const char* fileName)
     stream->m_Compressed = true;
     stream->m_pFileName = CopyText(path);
     stream->m_pResolvedPath = CopyText(path);
+    // Opened later as the existence test opened it.
+    stream->m_PathInSaveArea = LoadSave_IsInSaveArea(path);
     const int32_t id = AUDIO_STREAM_BASE + int32_t(slot);
     RunnerConsole.Output("create stream %d\n", id);
     return id;

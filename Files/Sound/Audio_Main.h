@@ -45,6 +45,8 @@ struct CAudioSound
     const uint8_t* m_pCompressed = nullptr;
     uint32_t m_CompressedLength = 0;
     char* m_pResolvedPath = nullptr;
+    // The path lies in the save area, whose links are not followed when the file is opened.
+    bool m_PathInSaveArea = false;
     float m_Length = -1.0f;
     int32_t m_SampleRate = 0;
     int32_t m_Channels = 1;

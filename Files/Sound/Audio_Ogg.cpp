@@ -10,6 +10,7 @@
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
@@ -125,8 +126,9 @@ bool SOggChannel::Open(CAudioSound* sound)
     if (sound->m_Streamed)
     {
         const char* path = sound->m_pResolvedPath != nullptr ? sound->m_pResolvedPath : "";
-        // Only a plain file: a pipe put in the stream's place would hold the decoder thread for ever.
-        FILE* file = Host_OpenRegularFile(path);
+        // Only a plain file: a pipe put in the stream's place would hold the decoder thread for ever; and in the
+        // save area not through a link, as when the stream was made.
+        FILE* file = Host_OpenRegularFile(path, nullptr, sound->m_PathInSaveArea);
         if (file == nullptr)
         {
             m_pOwner->Log("Could not open Ogg file %s\n", path);
@@ -174,6 +176,77 @@ void SOggChannel::Close()
     m_FileOpen = false;
 }
 
+namespace
+{
+// The channel count of the link the next read decodes from: the link the position lies in, or the next one
+// when it stands at the end of a link. A stream of one link, or one that cannot tell, answers its current link.
+int32_t NextLinkChannels(OggVorbis_File* file, int64_t* framesLeft)
+{
+    *framesLeft = -1;
+    const long links = ov_streams(file);
+    int32_t link = -1;
+    if (links > 1)
+    {
+        const int64_t at = ov_pcm_tell(file);
+        int64_t end = 0;
+        for (long i = 0; i < links && at >= 0; ++i)
+        {
+            const int64_t length = ov_pcm_total(file, int(i));
+            if (length < 0) break;
+            end += length;
+            if (at < end)
+            {
+                link = int32_t(i);
+                *framesLeft = end - at;
+                break;
+            }
+        }
+    }
+    const vorbis_info* info = ov_info(file, link);
+    return info != nullptr && info->channels > 0 ? info->channels : 0;
+}
+
+// Where a link of a chained stream has another channel count than the stream opened with, its frames are
+// brought to the opening layout: mono is doubled, and of more channels the front left and right are taken
+// (averaged for mono) by the order the format gives them.
+void ToLayout(const int16_t* in, int32_t inChannels, int16_t* out, int32_t outChannels, int64_t frames)
+{
+    const int32_t right = inChannels == 1 ? 0 : (inChannels == 2 || inChannels == 4 ? 1 : 2);
+    for (int64_t f = 0; f < frames; ++f)
+    {
+        const int16_t* frame = in + f * inChannels;
+        if (outChannels == 1)
+            out[f] = int16_t((int32_t(frame[0]) + frame[right]) / 2);
+        else
+        {
+            const int16_t left = frame[0], r = frame[right];
+            out[2 * f] = left;
+            out[2 * f + 1] = r;
+        }
+    }
+}
+// One decoder read of at most room bytes, in the layout of outChannels; the byte count, or the decoder's error.
+long ReadInLayout(OggVorbis_File* file, char* out, int32_t room, int32_t outChannels, std::vector<int16_t>& scratch)
+{
+    int bitstream = 0;
+    int64_t framesLeft = -1;
+    const int32_t linkChannels = NextLinkChannels(file, &framesLeft);
+    if (linkChannels == 0 || linkChannels == outChannels) return ov_read(file, out, room, &bitstream);
+    // Read no further than this link and no more frames than the room holds in the wanted layout.
+    int64_t frames = std::min<int64_t>(room / (2 * outChannels), 4096);
+    if (framesLeft > 0 && framesLeft < frames) frames = framesLeft;
+    if (frames <= 0) return 0;
+    scratch.resize(size_t(frames * linkChannels));
+    const long n = ov_read(file, reinterpret_cast<char*>(scratch.data()), int(frames * linkChannels * 2), &bitstream);
+    if (n <= 0) return n;
+    const vorbis_info* read = ov_info(file, bitstream);
+    const int32_t readChannels = read != nullptr && read->channels > 0 ? read->channels : linkChannels;
+    const int64_t readFrames = std::min<int64_t>(n / (2 * readChannels), frames);
+    ToLayout(scratch.data(), readChannels, reinterpret_cast<int16_t*>(out), outChannels, readFrames);
+    return long(readFrames * 2 * outChannels);
+}
+} // namespace
+
 int32_t SOggChannel::Decode(bool loop)
 {
     if (!m_FileOpen || m_pMemory == nullptr) return 0;
@@ -183,8 +256,7 @@ int32_t SOggChannel::Decode(bool loop)
     bool emptySinceRewind = false;
     while (got < OGG_HALF_BYTES)
     {
-        int bitstream = 0;
-        const long n = ov_read(&m_File, half + got, OGG_HALF_BYTES - got, &bitstream);
+        const long n = ReadInLayout(&m_File, half + got, OGG_HALF_BYTES - got, m_StreamChannels, m_Convert);
         if (n < 0)
         {
             m_pOwner->Log("ov_read error: %d\n", int(n));
@@ -753,8 +825,8 @@ uint32_t DecompressOgg(CAudioSound* sound)
     int64_t got = 0;
     while (got < size)
     {
-        int bitstream = 0;
-        const long n = ov_read(&channel.m_File, memory + got, int(size - got > 65536 ? 65536 : size - got), &bitstream);
+        const long n = ReadInLayout(&channel.m_File, memory + got, int32_t(size - got > 65536 ? 65536 : size - got),
+                                    channels, channel.m_Convert);
         if (n < 0)
         {
             RunnerConsole.Output("ov_read error: %d\n", int(n));

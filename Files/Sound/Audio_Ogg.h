@@ -70,6 +70,7 @@ struct SOggChannel
     float m_LastGain = 1.0f;
     int64_t m_TotalSamples = 0;
     COggThread* m_pOwner = nullptr;
+    std::vector<int16_t> m_Convert; // a link of another channel count is decoded here first
 
     bool Open(CAudioSound* sound);
     void Close();

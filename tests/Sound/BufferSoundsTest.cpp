@@ -439,6 +439,13 @@ TEST(AudioBufferSounds, AStreamsLengthAndStartPositionComeFromItsFile)
         std::ofstream("stream.ogg", std::ios::binary)
             .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
         std::ofstream("text.ogg") << "no Ogg stream";
+        // A file whose full path is longer than a thousand characters is a stream of that file too.
+        std::string deep;
+        for (int32_t i = 0; i < 6; ++i)
+            deep += std::string(200, char('a' + i)) + "/";
+        std::filesystem::create_directories(deep);
+        std::filesystem::copy_file("stream.ogg", deep + "stream.ogg");
+        deep += "stream.ogg";
         CAudioGame game(Empty());
         EXPECT_TRUE(game.loaded) << game.log;
         testing::internal::CaptureStdout();
@@ -448,6 +455,10 @@ TEST(AudioBufferSounds, AStreamsLengthAndStartPositionComeFromItsFile)
         Audio_SetTrackPos(stream, 0.5f);
         EXPECT_FLOAT_EQ(Audio_GetTrackPos(stream), 0.5f);
         EXPECT_EQ(Audio_GetLength(text), 0.0f);
+        const int32_t far = Audio_CreateStream(deep.c_str());
+        ASSERT_NE(far, -1);
+        EXPECT_EQ(std::string(Audio_GetSound(far)->m_pResolvedPath), (folder / deep).string());
+        EXPECT_NEAR(Audio_GetLength(far), 1.48, 0.01);
         Audio_FreeRuntimeSounds();
         testing::internal::GetCapturedStdout();
     }

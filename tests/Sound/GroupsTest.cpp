@@ -4,6 +4,7 @@
 #include "AudioFixture.h"
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
@@ -296,6 +297,32 @@ TEST_F(AudioGroups, AStreamWhoseFileBecameAPipeIsRefused)
     const int32_t voice = Audio_PlaySimpleSound(stream, 0, false);
     ASSERT_GT(voice, 0);
     EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; }));
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+}
+
+// A stream of the save area whose file was put back as a link is refused when it is read, as the save area's
+// links are refused when the stream is made: its length is not the linked file's, and it plays nothing.
+TEST_F(AudioGroups, AStreamWhoseSaveFileBecameALinkIsRefused)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    std::filesystem::create_directories("save");
+    Write("save/stream.ogg", ReadFile(MonoOgaPath()));
+    Write("outside.ogg", ReadFile(MonoOgaPath()));
+    Run_SetSaveDirectory((m_Folder / "save/").c_str());
+    CAudioGame game(Spec());
+    testing::internal::CaptureStdout();
+    const int32_t stream = Audio_CreateStream("stream.ogg");
+    ASSERT_GE(stream, 0);
+    std::filesystem::remove("save/stream.ogg");
+    std::filesystem::create_symlink(m_Folder / "outside.ogg", "save/stream.ogg");
+    const float length = Audio_GetLength(stream);
+    const int32_t voice = Audio_PlaySimpleSound(stream, 0, false);
+    const bool released = voice > 0 && TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; });
+    const std::string log = testing::internal::GetCapturedStdout();
+    Run_SetSaveDirectory(nullptr);
+    EXPECT_EQ(length, 0.0f);
+    EXPECT_TRUE(released);
+    EXPECT_NE(log.find("Could not open Ogg file"), std::string::npos) << log;
     EXPECT_EQ(Audio_DestroyStream(stream), 1);
 }
 

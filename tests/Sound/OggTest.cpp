@@ -314,3 +314,65 @@ TEST(AudioOgg, SeekingFarPastTheEnd)
         EXPECT_TRUE(WaitReleased(id, 30000));
     }
 }
+
+// A chained stream whose second link has another channel count: its samples reach the buffers in the layout
+// the stream opened with (mono is doubled into stereo, stereo is averaged into mono), never the link's own.
+TEST(AudioOgg, ALinkOfAnotherChannelCountIsDecodedInTheOpeningLayout)
+{
+    if (MonoOgaPath().empty() || StereoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::vector<uint8_t> mono = ReadFile(MonoOgaPath()), stereo = ReadFile(StereoOgaPath());
+    const Decoded m = DecodeAll(mono), s = DecodeAll(stereo);
+    ASSERT_EQ(m.channels, 1);
+    ASSERT_EQ(s.channels, 2);
+    auto samples = [](const Decoded& d)
+    {
+        std::vector<int16_t> out(d.pcm.size() / 2);
+        std::memcpy(out.data(), d.pcm.data(), out.size() * 2);
+        return out;
+    };
+    const std::vector<int16_t> ms = samples(m), ss = samples(s);
+    for (const bool monoFirst : {false, true})
+    {
+        std::vector<uint8_t> chain = monoFirst ? mono : stereo;
+        const std::vector<uint8_t>& second = monoFirst ? stereo : mono;
+        chain.insert(chain.end(), second.begin(), second.end());
+        // What the half must hold: the first link as it is, then the second in the first link's layout.
+        std::vector<int16_t> expected = monoFirst ? ms : ss;
+        if (monoFirst)
+            for (size_t i = 0; i + 1 < ss.size(); i += 2)
+                expected.push_back(int16_t((int32_t(ss[i]) + ss[i + 1]) / 2));
+        else
+            for (int16_t v : ms)
+                expected.insert(expected.end(), {v, v});
+        CAudioSound sound;
+        sound.m_Compressed = true;
+        sound.m_pCompressed = chain.data();
+        sound.m_CompressedLength = uint32_t(chain.size());
+        COggThread owner(false);
+        owner.m_pLock = std::make_unique<Mutex>("OggMutex");
+        SOggChannel channel(&owner, 0, -1);
+        ASSERT_TRUE(channel.Open(&sound)) << monoFirst;
+        ASSERT_EQ(ov_streams(&channel.m_File), 2) << "the two files make one chained stream";
+        std::vector<int16_t> got;
+        for (int32_t n; (n = channel.Decode(false)) > 0;)
+        {
+            ASSERT_EQ(n % (2 * channel.m_StreamChannels), 0) << "whole frames only, first link mono " << monoFirst;
+            got.insert(got.end(), reinterpret_cast<const int16_t*>(channel.m_pMemory + channel.m_CurrentHalf * OGG_HALF_BYTES),
+                       reinterpret_cast<const int16_t*>(channel.m_pMemory + channel.m_CurrentHalf * OGG_HALF_BYTES) + n / 2);
+            channel.m_CurrentHalf ^= 1;
+        }
+        ASSERT_EQ(got.size(), expected.size()) << "first link mono " << monoFirst;
+        EXPECT_TRUE(got == expected) << "first link mono " << monoFirst;
+        // A whole decode fills its buffer with the same samples.
+        testing::internal::CaptureStdout();
+        const uint32_t buffer = DecompressOgg(&sound);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ALint size = 0;
+        alGetBufferi(buffer, AL_SIZE, &size);
+        EXPECT_EQ(size, int32_t(expected.size() * 2)) << "first link mono " << monoFirst;
+        EXPECT_EQ(log.find("unexpected"), std::string::npos) << log;
+        alDeleteBuffers(1, &buffer);
+    }
+}
