@@ -80,7 +80,8 @@ TEST_F(Callbacks, EachIdAsksForItsMenuOrGameState)
         EXPECT_EQ(Text(button, VAR(which_callback)), c.id);
         EXPECT_EQ(State(menus), c.menu ? c.menu : before) << c.id;
         EXPECT_EQ(GlobalText(VAR(FSM_GAME)), c.game ? c.game : "") << c.id;
-        const bool leaves = c.menu != nullptr || (c.game != nullptr && std::string(c.id) != "button_change_graphics_try");
+        const bool leaves =
+            c.menu != nullptr || (c.game != nullptr && std::string(c.id) != "button_change_graphics_try");
         CInstance* window = Live(ToIndex(Real(button, VAR(my_parent))));
         EXPECT_EQ(Real(window, VAR(is_locked)), leaves ? 1 : 0) << c.id;
         CInstance* s = m_pSelf;
@@ -120,7 +121,8 @@ TEST_F(Callbacks, EraseClearsSavesAndReloadsInThatOrder)
     ClearLog();
     Run(button, Script::scr_callback_menu_popup, {"button_erase_saved_data_yes"});
     std::vector<std::string> order;
-    for (const Recorded& r : Log()) order.push_back(r.name);
+    for (const Recorded& r : Log())
+        order.push_back(r.name);
     EXPECT_EQ(order, (std::vector<std::string>{"clear", "save", "load"}));
     EXPECT_EQ(State(menus), "MENU DATA IS ERASED [INI]");
 }
@@ -228,4 +230,21 @@ TEST_F(Callbacks, TheLanguageButtonStepsRoundAndRebuildsTheOptions)
         With(Object::obj_gui_menus, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
         Frame(2);
     }
+}
+
+// Yes in the quit dialog dismisses its window and opens the ad screen itself, while the controller still shows
+// the dialog: a back key during the dialog's slide out opens no main menu over the ad screen.
+TEST_F(Callbacks, ABackKeyWhileTheQuitAnswerSlidesTheDialogOutOpensNoMenu)
+{
+    CInstance* menus = Menus("MENU QUIT GAME [INI]");
+    Run(Pressed(menus), Script::scr_callback_menu_popup, {"button_quit_game_yes"});
+    Frame(3);
+    PressKey(27);
+    Frame();
+    ClearInput();
+    EXPECT_EQ(State(menus), "MENU IDLE [EXE]");
+    Frame(16);
+    EXPECT_EQ(Count(Object::obj_gui_menu_main), 0);
+    EXPECT_EQ(Count(Object::obj_gui_menu_quit_game), 0) << "the dialog went when its slide ended";
+    EXPECT_EQ(Count(Object::obj_gui_window), 1) << "only the ad screen's window is left";
 }
