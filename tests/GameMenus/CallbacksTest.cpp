@@ -80,8 +80,7 @@ TEST_F(Callbacks, EachIdAsksForItsMenuOrGameState)
         EXPECT_EQ(Text(button, VAR(which_callback)), c.id);
         EXPECT_EQ(State(menus), c.menu ? c.menu : before) << c.id;
         EXPECT_EQ(GlobalText(VAR(FSM_GAME)), c.game ? c.game : "") << c.id;
-        const bool leaves =
-            c.menu != nullptr || (c.game != nullptr && std::string(c.id) != "button_change_graphics_try");
+        const bool leaves = c.menu != nullptr || (c.game != nullptr && std::string(c.id) != "button_change_graphics_try");
         CInstance* window = Live(ToIndex(Real(button, VAR(my_parent))));
         EXPECT_EQ(Real(window, VAR(is_locked)), leaves ? 1 : 0) << c.id;
         CInstance* s = m_pSelf;
@@ -121,8 +120,7 @@ TEST_F(Callbacks, EraseClearsSavesAndReloadsInThatOrder)
     ClearLog();
     Run(button, Script::scr_callback_menu_popup, {"button_erase_saved_data_yes"});
     std::vector<std::string> order;
-    for (const Recorded& r : Log())
-        order.push_back(r.name);
+    for (const Recorded& r : Log()) order.push_back(r.name);
     EXPECT_EQ(order, (std::vector<std::string>{"clear", "save", "load"}));
     EXPECT_EQ(State(menus), "MENU DATA IS ERASED [INI]");
 }
