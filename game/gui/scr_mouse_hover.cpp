@@ -1,6 +1,6 @@
 // Whether the mouse lies over the calling widget: exactly its width across (shifted by the GUI's offset) and
-// a fifth taller than it, edges included.
-#include "game/Game.h"
+// a fifth taller than it, edges included within the tolerance reals compare equal in.
+#include "game/gui/GuiWidget.h"
 
 using namespace Game;
 
@@ -13,7 +13,7 @@ GAME_SCRIPT(scr_mouse_hover)
     auto mouseX = [&] { return Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}).Real(); };
     auto mouseY = [&] { return Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}).Real(); };
     // Each bound reads the mouse anew and the first that fails ends the test.
-    const bool over = mouseX() >= x - halfWidth + offset && mouseX() <= x + halfWidth + offset &&
-                      mouseY() >= y - height * 0.6 && mouseY() <= y + height * 0.6;
+    const bool over = GuiAtLeast(mouseX(), x - halfWidth + offset) && GuiAtMost(mouseX(), x + halfWidth + offset) &&
+                      GuiAtLeast(mouseY(), y - height * 0.6) && GuiAtMost(mouseY(), y + height * 0.6);
     return Return(result, over ? 1 : 0);
 }

@@ -218,11 +218,14 @@ protected:
 TEST_F(Buttons, HotAreaIsTheWidthAcrossAndAFifthTaller)
 {
     CInstance* button = Live(m_First); // 200 x 50
+    // Edges count within the tolerance reals compare equal in: a hair past one is on it, 1e-8 past is off.
     const struct
     {
         double dx, dy, hover;
-    } cases[] = {{0, 0, 1},     {100, 0, 1}, {-100, 0, 1}, {100.5, 0, 0}, {0, 27.5, 1},
-                 {0, -27.5, 1}, {0, 30, 1},  {0, 30.5, 0}, {0, -30.5, 0}};
+    } cases[] = {{0, 0, 1},           {100, 0, 1},         {-100, 0, 1},         {100.5, 0, 0},
+                 {0, 27.5, 1},        {0, -27.5, 1},       {0, 30, 1},           {0, 30.5, 0},
+                 {0, -30.5, 0},       {100 + 5e-11, 0, 1}, {-100 - 5e-11, 0, 1}, {0, 30 + 5e-11, 1},
+                 {0, -30 - 5e-11, 1}, {100 + 1e-8, 0, 0},  {0, -30 - 1e-8, 0}};
     for (const auto& c : cases)
     {
         MouseOver(m_First, c.dx, c.dy);

@@ -229,3 +229,20 @@ TEST_F(Callbacks, TheLanguageButtonStepsRoundAndRebuildsTheOptions)
         Frame(2);
     }
 }
+
+// Yes in the quit dialog dismisses its window and opens the ad screen itself, while the controller still shows
+// the dialog: a back key during the dialog's slide out opens no main menu over the ad screen.
+TEST_F(Callbacks, ABackKeyWhileTheQuitAnswerSlidesTheDialogOutOpensNoMenu)
+{
+    CInstance* menus = Menus("MENU QUIT GAME [INI]");
+    Run(Pressed(menus), Script::scr_callback_menu_popup, {"button_quit_game_yes"});
+    Frame(3);
+    PressKey(27);
+    Frame();
+    ClearInput();
+    EXPECT_EQ(State(menus), "MENU IDLE [EXE]");
+    Frame(16);
+    EXPECT_EQ(Count(Object::obj_gui_menu_main), 0);
+    EXPECT_EQ(Count(Object::obj_gui_menu_quit_game), 0) << "the dialog went when its slide ended";
+    EXPECT_EQ(Count(Object::obj_gui_window), 1) << "only the ad screen's window is left";
+}

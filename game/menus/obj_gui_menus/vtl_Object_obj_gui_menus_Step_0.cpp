@@ -131,7 +131,11 @@ static void MenuPart(CInstance* self, CInstance* other, bool paused)
     // A screen already gone leaves nothing to close and nowhere to go back from.
     if (!screen.IsNumber() || !Call(BUILTIN(instance_exists), self, other, {screen}).Truth()) return;
     const Value window = GetOn(screen, VAR(my_window));
-    if (Call(BUILTIN(instance_exists), self, other, {window}).Truth())
+    const bool windowLives = Call(BUILTIN(instance_exists), self, other, {window}).Truth();
+    // A window already locked is leaving: an answer of its own dismissed it (the quit dialog hands over to the
+    // ad screen without naming a menu), and there is no level up from it any more.
+    if (windowLives && GetOn(window, VAR(is_locked)).Truth()) return;
+    if (windowLives)
     {
         const Value sound = CallScript(Script::scr_audio_play, self, other, {Sound::sfx_catapult});
         SetOn(window, VAR(id_sfx_menu), sound);
