@@ -297,13 +297,15 @@ TEST(GameWindow, FullScreenUnderAWindowManagerCoversTheScreenAndTheLayoutStays)
     ASSERT_GT(game, 0);
 
     // The screen as it goes: a window, the whole screen, a window again. A window counts once two captures in
-    // a row agree on it, so that a frame caught in the middle of a switch does not.
+    // a row agree on it, so that a frame caught in the middle of a switch does not. Each capture reads the whole
+    // screen and takes the processor from the game's software drawing: a few a second see every phase, which
+    // lasts seconds even on a busy machine, and leave the run time to end within the test's limit.
     Covered before, after, last;
     bool covered = false, ended = false;
     const auto start = std::chrono::steady_clock::now();
-    while (!ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(240))
+    while (!ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(280))
     {
-        usleep(150000);
+        usleep(400000);
         int status = 0;
         ended = waitpid(game, &status, WNOHANG) == game;
         const Screen screen = Capture(display.Name());
