@@ -198,6 +198,32 @@ TEST_F(StringBuiltins, CaseMappingOneToOne)
     EXPECT_EQ(Method(JS_String_toLowerCase, ""), "");
 }
 
+// Text that is not well-formed UTF-8 (Latin-1 read from a file, a zero in its long form, a cut character)
+// keeps the bytes the mappings do not change, and the letters after them are still mapped, where the reader
+// took the next letters into a made-up character or ended the text at the long zero.
+TEST_F(StringBuiltins, CaseMappingKeepsWhatItDoesNotMap)
+{
+    const struct
+    {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    } cases[] = {
+        {"\xE9t\xE9", "\xE9T\xE9", "\xE9t\xE9"}, // Latin-1
+        {"a\xC0\x80z", "A\xC0\x80Z", "a\xC0\x80z"},
+        {"\xC3x", "\xC3X", "\xC3x"},
+        {"\x81\x61", "\x81\x41", "\x81\x61"},
+        {"\xFFq\xF8", "\xFFQ\xF8", "\xFFq\xF8"},
+        {"q\xE2\x82", "Q\xE2\x82", "q\xE2\x82"},
+        {"\xED\xA0\xBD" "a", "\xED\xA0\xBD" "A", "\xED\xA0\xBD" "a"}, // a lone surrogate
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Method(JS_String_toUpperCase, c.text), c.upper) << c.text;
+        EXPECT_EQ(Method(JS_String_toLowerCase, c.text), c.lower) << c.text;
+    }
+}
+
 TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
 {
     EXPECT_EQ(Method(JS_String_trim, " \t\n a b \r\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9"), "a b");
