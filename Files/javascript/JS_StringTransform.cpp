@@ -115,8 +115,9 @@ void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue
     for (;;)
     {
         const char* before = reinterpret_cast<const char*>(reader.m_pPosition);
+        // Only the end of the text ends the reading: a zero in its long form is a character like another.
+        if (*before == '\0') break;
         const uint32_t c = reader.Next();
-        if (c == 0) break;
         if (IsTrimSpace(c)) continue;
         if (first == nullptr) first = before;
         last = reinterpret_cast<const char*>(reader.m_pPosition);

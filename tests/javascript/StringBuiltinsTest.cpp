@@ -231,6 +231,7 @@ TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
     EXPECT_EQ(Method(JS_String_trim, "\xEF\xBB\xBF" "a"), "\xEF\xBB\xBF" "a");
     EXPECT_EQ(Method(JS_String_trim, "    "), "");
     EXPECT_EQ(Method(JS_String_trim, ""), "");
+    EXPECT_EQ(Method(JS_String_trim, " a\xC0\x80" "b "), "a\xC0\x80" "b"); // a zero in its long form
 }
 
 TEST_F(StringBuiltins, SplitByText)
