@@ -234,11 +234,11 @@ TEST_F(Conversions, TextsThatDecodeAlikeAreOrderedByTheirBytes)
         const char* y;
         const char* less;
     } cases[] = {
-        {"\xC9", "\xE9", "real 1"},         // Latin-1 capital and small e acute
+        {"\xC9", "\xE9", "real 1"}, // Latin-1 capital and small e acute
         {"\xE9", "\xC9", "real 0"},
-        {"\xC1\x81", "A", "real 0"},        // an overlong A
+        {"\xC1\x81", "A", "real 0"}, // an overlong A
         {"A", "\xC1\x81", "real 1"},
-        {"\xC0\x80" "a", "\xC0\x80" "b", "real 1"}, // a zero in its long form reads as an end
+        {"\xC0\x80\x61", "\xC0\x80\x62", "real 1"}, // a zero in its long form reads as an end
         {"x\xC0\x80", "x\xC0\x81", "real 1"},
     };
     for (const auto& c : cases)

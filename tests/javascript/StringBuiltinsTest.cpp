@@ -215,7 +215,7 @@ TEST_F(StringBuiltins, CaseMappingKeepsWhatItDoesNotMap)
         {"\x81\x61", "\x81\x41", "\x81\x61"},
         {"\xFFq\xF8", "\xFFQ\xF8", "\xFFq\xF8"},
         {"q\xE2\x82", "Q\xE2\x82", "q\xE2\x82"},
-        {"\xED\xA0\xBD" "a", "\xED\xA0\xBD" "A", "\xED\xA0\xBD" "a"}, // a lone surrogate
+        {"\xED\xA0\xBD\x61", "\xED\xA0\xBD\x41", "\xED\xA0\xBD\x61"}, // a lone surrogate
     };
     for (const auto& c : cases)
     {
@@ -231,7 +231,7 @@ TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
     EXPECT_EQ(Method(JS_String_trim, "\xEF\xBB\xBF" "a"), "\xEF\xBB\xBF" "a");
     EXPECT_EQ(Method(JS_String_trim, "    "), "");
     EXPECT_EQ(Method(JS_String_trim, ""), "");
-    EXPECT_EQ(Method(JS_String_trim, " a\xC0\x80" "b "), "a\xC0\x80" "b"); // a zero in its long form
+    EXPECT_EQ(Method(JS_String_trim, " a\xC0\x80\x62 "), "a\xC0\x80\x62"); // a zero in its long form
 }
 
 TEST_F(StringBuiltins, SplitByText)
