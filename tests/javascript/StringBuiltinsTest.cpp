@@ -96,6 +96,22 @@ TEST_F(StringBuiltins, ObjectsShowTheirCodeUnitsAsIndexProperties)
     EXPECT_EQ(TextOfCall(JS_String_toString, empty), "");
 }
 
+// A zero in its long form is the unit 0 of a String object, not its end: the code units after it are
+// counted, found and kept, where the text ended there and everything after it was lost.
+TEST_F(StringBuiltins, AZeroInItsLongFormIsAUnitLikeAnother)
+{
+    const char* text = "a\xC0\x80\x62";
+    RValue length;
+    JS_Get(StringObject(text), &length, "length");
+    EXPECT_EQ(length.val, 3);
+    EXPECT_EQ(Method(JS_String_slice, text, {Real(0)}), text);
+    EXPECT_EQ(Method(JS_String_substring, text, {Real(1)}), "\xC0\x80\x62");
+    EXPECT_EQ(Number(JS_String_indexOf, text, {Str("b")}), 2);
+    EXPECT_EQ(Method(JS_String_charAt, text, {Real(2)}), "b");
+    EXPECT_EQ(Method(JS_String_charAt, text, {Real(1)}), "");
+    EXPECT_EQ(Number(JS_String_charCodeAt, text, {Real(1)}), 0);
+}
+
 TEST_F(StringBuiltins, CalledAndConverted)
 {
     EXPECT_EQ(TextOfCall(JS_String_Call, nullptr, {}), "");
