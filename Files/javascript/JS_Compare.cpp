@@ -2,8 +2,6 @@
 // Array.prototype.sort, with the conversions and TypeErrors they call for.
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Base/ZVError.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -137,14 +135,13 @@ int32_t JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, b
         const char* a = TextOf(&px);
         const char* b = TextOf(&py);
         const size_t la = std::strlen(a), lb = std::strlen(b);
-        bool less;
+        bool less = false;
         if (lb <= la && std::memcmp(a, b, lb) == 0)
             less = false;
         else if (la <= lb && std::memcmp(a, b, la) == 0)
             less = true;
         else
         {
-            less = true;
             const auto* p = reinterpret_cast<const unsigned char*>(a);
             const auto* q = reinterpret_cast<const unsigned char*>(b);
             for (;;)
@@ -153,7 +150,10 @@ int32_t JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, b
                 const uint32_t cq = NextCodePoint(&q);
                 if (cp == 0 || cq == 0)
                 {
-                    ZVError("I don't think we should get here...");
+                    // Texts that are not well-formed UTF-8 can read as the same code points (or as a zero)
+                    // though their bytes differ, neither being a prefix of the other: their first differing
+                    // byte orders them.
+                    less = std::memcmp(a, b, la < lb ? la : lb) < 0;
                     break;
                 }
                 if (cp != cq)

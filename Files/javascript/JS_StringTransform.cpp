@@ -24,25 +24,51 @@ const RValue* ArgumentOrUndefined(int32_t argumentCount, RValue* arguments, int3
     return i < argumentCount ? &arguments[i] : undefined;
 }
 
+// The bytes of the character at p when they are a one to four byte form; 0 for a byte that starts none (a
+// continuation byte, 0xF8 and up, a lead whose continuation bytes are missing).
+size_t FormLength(const char* p)
+{
+    const auto lead = static_cast<uint8_t>(p[0]);
+    const size_t n = lead < 0x80 ? 1 : lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((static_cast<uint8_t>(p[i]) & 0xC0) != 0x80) return 0;
+    return n;
+}
+
 void MapCase(RValue* result, CInstance* self, bool upper)
 {
     RValue text;
     if (!ThisText(self, &text)) return;
-    Utf8Reader reader;
-    reader.Init(TextOf(&text));
+    const char* p = TextOf(&text);
     std::string mapped;
-    mapped.reserve(static_cast<size_t>(reader.m_Length));
+    mapped.reserve(std::strlen(p));
     char bytes[4];
-    for (uint32_t c = reader.Next(); c != 0; c = reader.Next())
+    while (*p != '\0')
     {
+        // A byte that starts no character is kept as it stands, so that it neither changes nor takes the
+        // character after it along; so is every character that does not map to another.
+        const size_t n = FormLength(p);
+        if (n == 0)
+        {
+            mapped += *p++;
+            continue;
+        }
+        Utf8Reader reader;
+        reader.Init(p);
+        uint32_t c = reader.Next();
+        const uint32_t original = c;
         // Simple one-to-one mappings of the Unicode data only: sharp s has none (the library's capital
         // sharp s is its own addition) and stays as it is.
-        if (c <= 0x10FFFF && c != 0xDF)
+        if (c != 0 && c <= 0x10FFFF && c != 0xDF)
         {
             const auto cp = static_cast<utf8proc_int32_t>(c);
             c = static_cast<uint32_t>(upper ? utf8proc_toupper(cp) : utf8proc_tolower(cp));
         }
-        mapped.append(bytes, static_cast<size_t>(JS_WriteUtf8(c, bytes)));
+        if (c != original)
+            mapped.append(bytes, static_cast<size_t>(JS_WriteUtf8(c, bytes)));
+        else
+            mapped.append(p, n);
+        p += n;
     }
     JS_Release(&text);
     ZVSetText(result, mapped.c_str());
@@ -89,8 +115,9 @@ void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue
     for (;;)
     {
         const char* before = reinterpret_cast<const char*>(reader.m_pPosition);
+        // Only the end of the text ends the reading: a zero in its long form is a character like another.
+        if (*before == '\0') break;
         const uint32_t c = reader.Next();
-        if (c == 0) break;
         if (IsTrimSpace(c)) continue;
         if (first == nullptr) first = before;
         last = reinterpret_cast<const char*>(reader.m_pPosition);

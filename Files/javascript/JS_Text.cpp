@@ -138,8 +138,10 @@ C_UTF16String::C_UTF16String(const char* utf8)
     m_pUnits = static_cast<uint16_t*>(MemoryManager::Alloc(
         sizeof(uint16_t) * static_cast<size_t>(reader.m_Length > 0 ? reader.m_Length : 1), __FILE__, __LINE__, false));
     int32_t i = 0;
-    for (uint32_t c = reader.Next(); c != 0; c = reader.Next())
+    // Only the terminating zero ends the text: a zero in its long form is the unit 0.
+    while (*reader.m_pPosition != 0)
     {
+        const uint32_t c = reader.Next();
         if (c > 0xFFFF)
         {
             m_pUnits[i++] = static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF));
@@ -190,7 +192,11 @@ void JS_UTF16ToString(const C_UTF16String* text, RValue* out, int32_t start, int
             const uint32_t next = text->m_pUnits[++i];
             c = IsLowSurrogate(next) ? ((c - 0xD800) << 10) + (next - 0xDC00) + 0x10000 : next;
         }
-        utf8.append(bytes, static_cast<size_t>(JS_WriteUtf8(c, bytes)));
+        // The unit 0 goes back to the long form it was read from, which a text can hold.
+        if (c == 0)
+            utf8.append("\xC0\x80");
+        else
+            utf8.append(bytes, static_cast<size_t>(JS_WriteUtf8(c, bytes)));
     }
     ZVSetString(out, utf8.c_str());
 }
@@ -201,8 +207,9 @@ uint16_t JS_UTF16CodeUnitAt(const RValue* text, int32_t index)
     Utf8Reader reader;
     reader.Init(RValueStringPtr(text));
     int32_t position = 0;
-    for (uint32_t c = reader.Next(); c != 0; c = reader.Next())
+    while (*reader.m_pPosition != 0)
     {
+        const uint32_t c = reader.Next();
         if (c > 0xFFFF)
         {
             if (index == position) return static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF));

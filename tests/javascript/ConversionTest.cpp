@@ -223,6 +223,35 @@ TEST_F(Conversions, RelationalComparisonOrdersNumbersAndCodePoints)
         << "one message for either operand";
 }
 
+// Texts that are not well-formed UTF-8 (Latin-1 read from a file, an overlong form, a zero spelled long) can
+// decode to the same code points up to the end of one of them though their bytes differ: they are ordered by
+// their first differing byte, where the comparison reported a fatal error and ended the game.
+TEST_F(Conversions, TextsThatDecodeAlikeAreOrderedByTheirBytes)
+{
+    struct
+    {
+        const char* x;
+        const char* y;
+        const char* less;
+    } cases[] = {
+        {"\xC9", "\xE9", "real 1"}, // Latin-1 capital and small e acute
+        {"\xE9", "\xC9", "real 0"},
+        {"\xC1\x81", "A", "real 0"}, // an overlong A
+        {"A", "\xC1\x81", "real 1"},
+        {"\xC0\x80\x61", "\xC0\x80\x62", "real 1"}, // a zero in its long form reads as an end
+        {"x\xC0\x80", "x\xC0\x81", "real 1"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue x = Text(c.x), y = Text(c.y), result;
+        RValue_SetUndefined(&result);
+        EXPECT_EQ(JS_RelationalCompare(&result, &x, &y, true), JS_OK);
+        EXPECT_EQ(Show(result), c.less) << c.x << " < " << c.y;
+        ReleaseText(x);
+        ReleaseText(y);
+    }
+}
+
 TEST_F(Conversions, TheDefaultSortOrderPutsUndefinedLastAndComparesTexts)
 {
     RValue undefined;

@@ -96,6 +96,22 @@ TEST_F(StringBuiltins, ObjectsShowTheirCodeUnitsAsIndexProperties)
     EXPECT_EQ(TextOfCall(JS_String_toString, empty), "");
 }
 
+// A zero in its long form is the unit 0 of a String object, not its end: the code units after it are
+// counted, found and kept, where the text ended there and everything after it was lost.
+TEST_F(StringBuiltins, AZeroInItsLongFormIsAUnitLikeAnother)
+{
+    const char* text = "a\xC0\x80\x62";
+    RValue length;
+    JS_Get(StringObject(text), &length, "length");
+    EXPECT_EQ(length.val, 3);
+    EXPECT_EQ(Method(JS_String_slice, text, {Real(0)}), text);
+    EXPECT_EQ(Method(JS_String_substring, text, {Real(1)}), "\xC0\x80\x62");
+    EXPECT_EQ(Number(JS_String_indexOf, text, {Str("b")}), 2);
+    EXPECT_EQ(Method(JS_String_charAt, text, {Real(2)}), "b");
+    EXPECT_EQ(Method(JS_String_charAt, text, {Real(1)}), "");
+    EXPECT_EQ(Number(JS_String_charCodeAt, text, {Real(1)}), 0);
+}
+
 TEST_F(StringBuiltins, CalledAndConverted)
 {
     EXPECT_EQ(TextOfCall(JS_String_Call, nullptr, {}), "");
@@ -198,6 +214,32 @@ TEST_F(StringBuiltins, CaseMappingOneToOne)
     EXPECT_EQ(Method(JS_String_toLowerCase, ""), "");
 }
 
+// Text that is not well-formed UTF-8 (Latin-1 read from a file, a zero in its long form, a cut character)
+// keeps the bytes the mappings do not change, and the letters after them are still mapped, where the reader
+// took the next letters into a made-up character or ended the text at the long zero.
+TEST_F(StringBuiltins, CaseMappingKeepsWhatItDoesNotMap)
+{
+    const struct
+    {
+        const char* text;
+        const char* upper;
+        const char* lower;
+    } cases[] = {
+        {"\xE9t\xE9", "\xE9T\xE9", "\xE9t\xE9"}, // Latin-1
+        {"a\xC0\x80z", "A\xC0\x80Z", "a\xC0\x80z"},
+        {"\xC3x", "\xC3X", "\xC3x"},
+        {"\x81\x61", "\x81\x41", "\x81\x61"},
+        {"\xFFq\xF8", "\xFFQ\xF8", "\xFFq\xF8"},
+        {"q\xE2\x82", "Q\xE2\x82", "q\xE2\x82"},
+        {"\xED\xA0\xBD\x61", "\xED\xA0\xBD\x41", "\xED\xA0\xBD\x61"}, // a lone surrogate
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Method(JS_String_toUpperCase, c.text), c.upper) << c.text;
+        EXPECT_EQ(Method(JS_String_toLowerCase, c.text), c.lower) << c.text;
+    }
+}
+
 TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
 {
     EXPECT_EQ(Method(JS_String_trim, " \t\n a b \r\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9"), "a b");
@@ -205,6 +247,7 @@ TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
     EXPECT_EQ(Method(JS_String_trim, "\xEF\xBB\xBF" "a"), "\xEF\xBB\xBF" "a");
     EXPECT_EQ(Method(JS_String_trim, "    "), "");
     EXPECT_EQ(Method(JS_String_trim, ""), "");
+    EXPECT_EQ(Method(JS_String_trim, " a\xC0\x80\x62 "), "a\xC0\x80\x62"); // a zero in its long form
 }
 
 TEST_F(StringBuiltins, SplitByText)
