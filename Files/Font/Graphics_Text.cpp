@@ -161,7 +161,11 @@ void SplitWrapped(CFontVT* font, int32_t width, TStringList* list)
             --breakAt;
         if (breakAt == s)
         {
-            ++s;
+            // Only spaces lie before the break. When they run to the end, no later start adds a line; before a
+            // word too wide for the line, every start up to the last of them finds the same break and adds
+            // nothing, so the layout goes on from that last space.
+            if (firstCharacter >= list->length) return;
+            s = std::max(s + 1, firstCharacter - 1);
             continue;
         }
         buffer[breakAt] = 0;

@@ -68,6 +68,8 @@ TEST(TextLayout, SplitsLinesAsTheTableOfCasesSays)
         {"spaces before a character that does not fit end it too", "   abc", 5, {}},
         {"lines found before the one that does not fit stay", "#a", 4, {u""}},
         {"leading spaces stay in the line's text", "  ab", 20, {u"  ab"}},
+        {"spaces before a word too wide for the line: the last of them starts it", "   abcdef", 30, {u" abc", u"def"}},
+        {"spaces that run to the end add no line", "ab      ", 20, {u"ab"}},
         {"an empty text has no lines", "", -1, {}},
         {"a text that ends in a break has no empty last line", "A#", -1, {u"A"}},
         {"a sequence cut by the end of the text ends it", "ab\xE2\x96", -1, {u"ab"}},
