@@ -193,7 +193,8 @@ float AlignOffset(CFontVT* font, const uint16_t* line)
     switch (s_HAlign)
     {
     case TEXT_HALIGN_CENTRE: return float(font->TextWidth(line) / -2);
-    case TEXT_HALIGN_RIGHT: return float(-font->TextWidth(line));
+    // In 64 bits: the widest negative width (glyphs that step back) has no 32-bit negation.
+    case TEXT_HALIGN_RIGHT: return float(-int64_t(font->TextWidth(line)));
     default: return 0.0f;
     }
 }

@@ -151,3 +151,25 @@ TEST(TextState, AlignmentAndFontSetters)
     EXPECT_EQ(Text_GetVAlign(), 0);
     Text_Shutdown();
 }
+
+TEST(TextMeasure, GlyphsThatStepBackMeasureAndAlignAtTheWidestNegativeWidth)
+{
+    // Glyphs whose advance is the most negative a record holds (a sprite font given a large negative
+    // separation): a line of 65,536 of them is as wide as no 32-bit width goes below.
+    Font_Init();
+    Text_ResetState();
+    CFontVT* font = Text_GetDefaultFont();
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        font->GetGlyph(i)->advance = INT16_MIN;
+    const std::string text(65536, 'a');
+    std::vector<uint16_t> terminated(text.begin(), text.end());
+    terminated.push_back(0);
+    EXPECT_EQ(font->TextWidth(terminated.data()), INT32_MIN);
+    for (int32_t align : {TEXT_HALIGN_CENTRE, TEXT_HALIGN_RIGHT})
+    {
+        Text_SetHAlign(align);
+        Text_Draw(0, 0, text.c_str(), -1, -1);
+        Text_DrawColour(0, 0, text.c_str(), -1, -1, 0, 0, 0, 0, 1);
+    }
+    Text_Shutdown();
+}
