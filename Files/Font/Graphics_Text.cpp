@@ -38,19 +38,6 @@ void AddLine(TStringList* list, int32_t start)
     list->lineStarts[list->lineCount++] = start;
 }
 
-// Makes room for one character at 'at'; the line starts are offsets, so growing the buffer moves nothing.
-void InsertCharacter(TStringList* list, int32_t at, uint16_t character)
-{
-    if (list->length + 1 >= list->capacity)
-    {
-        list->capacity = list->capacity * 2 + 8;
-        MemoryManager::SetLength(&list->buffer, sizeof(uint16_t) * size_t(list->capacity), __FILE__, __LINE__);
-    }
-    std::memmove(list->buffer + at + 1, list->buffer + at, sizeof(uint16_t) * size_t(list->length + 1 - at));
-    list->buffer[at] = character;
-    ++list->length;
-}
-
 // '#' marks and UTF-8 decoding in one pass, within 'length' bytes; a sequence cut by the end ends the text.
 void Decode(const char* text, int32_t length, TStringList* list)
 {
@@ -117,57 +104,77 @@ void SplitUnwrapped(TStringList* list)
     }
 }
 
+// The lines are copied, each with its closing 0, from the decoded text into a buffer of their own: a break
+// inside a word that does not fit puts a 0 between two characters of the text without moving the rest of it.
 void SplitWrapped(CFontVT* font, int32_t width, TStringList* list)
 {
-    int32_t s = 0;
-    while (s < list->length)
+    const uint16_t* text = list->buffer;
+    const int32_t n = list->length;
+    // Every line takes at most one character more than it uses of the text.
+    const size_t room = 2 * size_t(n) + 1;
+    auto* lines = static_cast<uint16_t*>(MemoryManager::Alloc(sizeof(uint16_t) * room, __FILE__, __LINE__, false));
+    int32_t written = 0;
+    auto addLine = [&](int32_t from, int32_t to)
     {
-        uint16_t* buffer = list->buffer;
+        AddLine(list, written);
+        std::memcpy(lines + written, text + from, sizeof(uint16_t) * size_t(to - from));
+        written += to - from;
+        lines[written++] = 0;
+    };
+    int32_t s = 0;
+    while (s < n)
+    {
         int32_t p = s;
-        while (p < list->length && buffer[p] == kSpace)
+        while (p < n && text[p] == kSpace)
             ++p;
         const int32_t firstCharacter = p;
         int64_t sum = 0;
-        while (sum < width && p < list->length && buffer[p] != kCR)
+        while (sum < width && p < n && text[p] != kCR)
         {
-            sum += font->GlyphAdvance(buffer[p]);
+            sum += font->GlyphAdvance(text[p]);
             ++p;
         }
         if (sum > width) --p;
-        if (p < list->length && buffer[p] == kCR)
+        if (p < n && text[p] == kCR)
         {
-            buffer[p] = 0;
-            AddLine(list, s);
+            addLine(s, p);
             s = p + 1;
             continue;
         }
         // Not even one character fits: the rest of the text is not laid out.
-        if (p == firstCharacter && p < list->length) return;
+        if (p == firstCharacter && p < n) break;
         int32_t breakAt = p;
-        if (p < list->length && buffer[p] != kSpace)
+        // A word too long for the line alone is cut where it stops fitting; the next line starts with the rest.
+        bool cut = false;
+        if (p < n && text[p] != kSpace)
         {
             int32_t k = p - 1;
-            while (k > s && buffer[k] != kSpace)
+            while (k > s && text[k] != kSpace)
                 --k;
             if (k > s)
                 breakAt = k;
             else
-            {
-                InsertCharacter(list, p, kSpace);
-                buffer = list->buffer;
-            }
+                cut = true;
         }
-        while (breakAt > s && buffer[breakAt - 1] == kSpace)
+        while (breakAt > s && text[breakAt - 1] == kSpace)
             --breakAt;
         if (breakAt == s)
         {
-            ++s;
+            // Only spaces lie before the break. When they run to the end, no later start adds a line; before a
+            // word too wide for the line, every start up to the last of them finds the same break and adds
+            // nothing, so the layout goes on from that last space.
+            if (firstCharacter >= n) break;
+            s = std::max(s + 1, firstCharacter - 1);
             continue;
         }
-        buffer[breakAt] = 0;
-        AddLine(list, s);
-        s = breakAt + 1;
+        addLine(s, breakAt);
+        s = cut ? breakAt : breakAt + 1;
     }
+    lines[written] = 0;
+    MemoryManager::Free(list->buffer);
+    list->buffer = lines;
+    list->length = written;
+    list->capacity = int32_t(std::min<size_t>(room, INT32_MAX));
 }
 
 struct Layout
@@ -189,7 +196,8 @@ float AlignOffset(CFontVT* font, const uint16_t* line)
     switch (s_HAlign)
     {
     case TEXT_HALIGN_CENTRE: return float(font->TextWidth(line) / -2);
-    case TEXT_HALIGN_RIGHT: return float(-font->TextWidth(line));
+    // In 64 bits: the widest negative width (glyphs that step back) has no 32-bit negation.
+    case TEXT_HALIGN_RIGHT: return float(-int64_t(font->TextWidth(line)));
     default: return 0.0f;
     }
 }

@@ -68,6 +68,8 @@ TEST(TextLayout, SplitsLinesAsTheTableOfCasesSays)
         {"spaces before a character that does not fit end it too", "   abc", 5, {}},
         {"lines found before the one that does not fit stay", "#a", 4, {u""}},
         {"leading spaces stay in the line's text", "  ab", 20, {u"  ab"}},
+        {"spaces before a word too wide for the line: the last of them starts it", "   abcdef", 30, {u" abc", u"def"}},
+        {"spaces that run to the end add no line", "ab      ", 20, {u"ab"}},
         {"an empty text has no lines", "", -1, {}},
         {"a text that ends in a break has no empty last line", "A#", -1, {u"A"}},
         {"a sequence cut by the end of the text ends it", "ab\xE2\x96", -1, {u"ab"}},
@@ -147,5 +149,27 @@ TEST(TextState, AlignmentAndFontSetters)
     Text_ResetState();
     EXPECT_EQ(Text_GetHAlign(), 0);
     EXPECT_EQ(Text_GetVAlign(), 0);
+    Text_Shutdown();
+}
+
+TEST(TextMeasure, GlyphsThatStepBackMeasureAndAlignAtTheWidestNegativeWidth)
+{
+    // Glyphs whose advance is the most negative a record holds (a sprite font given a large negative
+    // separation): a line of 65,536 of them is as wide as no 32-bit width goes below.
+    Font_Init();
+    Text_ResetState();
+    CFontVT* font = Text_GetDefaultFont();
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+        font->GetGlyph(i)->advance = INT16_MIN;
+    const std::string text(65536, 'a');
+    std::vector<uint16_t> terminated(text.begin(), text.end());
+    terminated.push_back(0);
+    EXPECT_EQ(font->TextWidth(terminated.data()), INT32_MIN);
+    for (int32_t align : {TEXT_HALIGN_CENTRE, TEXT_HALIGN_RIGHT})
+    {
+        Text_SetHAlign(align);
+        Text_Draw(0, 0, text.c_str(), -1, -1);
+        Text_DrawColour(0, 0, text.c_str(), -1, -1, 0, 0, 0, 0, 1);
+    }
     Text_Shutdown();
 }
