@@ -9,8 +9,8 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/IO/Graphics_Window.h"
-#include "Files/Object/Object_Function.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Object/Object_Function.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 
