@@ -152,13 +152,13 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     if (runs)
     {
         g_WatchError = false;
+        // Never point past the values the block holds: argument_count and argument[] read these too.
+        int32_t count = argumentCount < available ? argumentCount : available;
+        if (count < 0) count = 0;
         VM_Arguments = values;
-        VM_ArgumentCount = argumentCount;
+        VM_ArgumentCount = count;
         if (script->m_pEntry != nullptr)
         {
-            // Never point past the values the block holds.
-            int32_t count = argumentCount < available ? argumentCount : available;
-            if (count < 0) count = 0;
             RValue* inlinePointers[SCRIPT_INLINE_ARGUMENTS];
             RValue** pointers = count <= SCRIPT_INLINE_ARGUMENTS
                                     ? inlinePointers

@@ -159,8 +159,10 @@ TEST_F(ScriptTable, ExecuteNeverPointsPastTheArgumentBlock)
     RValue result = {};
     EXPECT_TRUE(Script_Execute(TEST_CODE_ARGUMENTS, nullptr, nullptr, 5, &result, &block));
     EXPECT_EQ(g_TestLinkRecord.argumentCount, 1);
+    EXPECT_EQ(g_TestLinkRecord.runtimeArgumentCount, 1) << "argument[1] to argument[4] lie past the block";
     EXPECT_TRUE(Script_Execute(TEST_CODE_ARGUMENTS, nullptr, nullptr, 2, &result, nullptr));
     EXPECT_EQ(g_TestLinkRecord.argumentCount, 0);
+    EXPECT_EQ(g_TestLinkRecord.runtimeArgumentCount, 0);
 }
 
 TEST_F(ScriptTable, ExecuteOfAMissingScriptAnswersFalseAndLeavesEverythingAlone)
