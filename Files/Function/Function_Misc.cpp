@@ -9,8 +9,9 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/IO/Graphics_Window.h"
-#include "Files/Object/Object_Function.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Object/Object_Function.h"
+#include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 
 #include <cstdint>
@@ -45,18 +46,31 @@ bool ArrayIndex(RValue* args, int32_t parts, int32_t* index)
     return true;
 }
 
+// A built-in variable named on the global instance goes to its getter or setter, as it does on an instance:
+// the global instance's own slots and map hold only user variables, which the game never reads for a
+// built-in name.
+bool GlobalRead(int32_t id, int32_t index, RValue* result)
+{
+    if (id < VARIABLE_BUILTIN_LIMIT) return BuiltinVariable_Get(nullptr, id, index, result);
+    return Global_GetValue(id, index, result);
+}
+
 void GlobalGet(RValue* result, RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    Global_GetValue(VariableId(args), index, result);
+    GlobalRead(VariableId(args), index, result);
 }
 
 void GlobalSet(RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    Global_SetValue(VariableId(args), index, &args[parts + 1]);
+    const int32_t id = VariableId(args);
+    if (id < VARIABLE_BUILTIN_LIMIT)
+        BuiltinVariable_Set(nullptr, id, index, &args[parts + 1]);
+    else
+        Global_SetValue(id, index, &args[parts + 1]);
 }
 
 void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
@@ -137,7 +151,7 @@ void F_VariableGlobalExists(RValue* result, CInstance*, CInstance*, int32_t, RVa
 {
     RValue scratch;
     RValue_SetUndefined(&scratch);
-    const bool found = Global_GetValue(VariableId(args), ARRAY_INDEX_NONE, &scratch);
+    const bool found = GlobalRead(VariableId(args), ARRAY_INDEX_NONE, &scratch);
     RValueRelease(&scratch);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }

@@ -24,6 +24,12 @@ static int32_t s_ScriptCount = 0;
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
 
+// Compiled scripts run by index inside one another, at most: each run nests native frames, and a script that
+// runs itself without end is stopped with an error instead of running out of stack. Bytecode runs have the
+// interpreter's own limit.
+static constexpr int32_t SCRIPT_NESTING_LIMIT = 1000;
+static int32_t s_ScriptNesting = 0;
+
 static char s_ScriptErrorText[ZVERROR_MESSAGE_SIZE + 128] = {};
 static bool s_ScriptErrorPending = false;
 
@@ -149,16 +155,21 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     const bool earlierError = g_WatchError;
     const std::string earlierText = earlierError ? g_WatchErrorText : "";
     s_ScriptErrorPending = false;
+    if (runs && script->m_pEntry != nullptr && s_ScriptNesting >= SCRIPT_NESTING_LIMIT)
+    {
+        Error_ShowAction("Stack overflow...", true);
+        runs = false;
+    }
     if (runs)
     {
         g_WatchError = false;
+        // Never point past the values the block holds: argument_count and argument[] read these too.
+        int32_t count = argumentCount < available ? argumentCount : available;
+        if (count < 0) count = 0;
         VM_Arguments = values;
-        VM_ArgumentCount = argumentCount;
+        VM_ArgumentCount = count;
         if (script->m_pEntry != nullptr)
         {
-            // Never point past the values the block holds.
-            int32_t count = argumentCount < available ? argumentCount : available;
-            if (count < 0) count = 0;
             RValue* inlinePointers[SCRIPT_INLINE_ARGUMENTS];
             RValue** pointers = count <= SCRIPT_INLINE_ARGUMENTS
                                     ? inlinePointers
@@ -168,6 +179,11 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
                 pointers[i] = &values[i];
             const PFUNC_SCRIPT function =
                 script->m_pEntry->pFunc != nullptr ? CodeTableEntry_Script(script->m_pEntry) : nullptr;
+            struct NestingScope
+            {
+                NestingScope() { ++s_ScriptNesting; }
+                ~NestingScope() { --s_ScriptNesting; }
+            } nesting;
             if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
                 Profiler_CallMarked(PROFILER_KIND_CODE, script->m_CodeIndex, function, self, other, result, count,
                                     pointers);

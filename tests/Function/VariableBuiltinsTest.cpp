@@ -1,6 +1,8 @@
 // Variables by name through the built-ins: plain and array forms on the global instance, and the indexes
 // that the array forms refuse or pass on.
 #include "Files/Code/Code_Variable.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Variable/BuiltinVariable.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
@@ -64,4 +66,26 @@ TEST_F(VariableBuiltins, TwoIndexFormsNeverWrapIntoAnotherElement)
     errors.Reset();
     EXPECT_TRUE(Call("variable_global_array_get", {name, R(40000)}).Undefined());
     EXPECT_TRUE(errors.Reported("Array index >= 32000"));
+}
+
+// A built-in global named through the global forms is the variable the game itself reads and writes, not a
+// value of the same name kept beside it.
+TEST_F(VariableBuiltins, GlobalFormsReachTheBuiltInGlobalsByName)
+{
+    ErrorCapture errors;
+    BuiltinVariables_Clear();
+    BuiltinVariables_Init();
+    const int32_t savedScore = g_Score;
+    Str score("score");
+
+    Call("variable_global_set", {score, R(5)});
+    EXPECT_EQ(g_Score, 5) << "the game's score took the write";
+    g_Score = 9;
+    const BuiltinCall::Result read = Call("variable_global_get", {score});
+    EXPECT_EQ(read.v.kind, uint32_t(VALUE_REAL)) << "a plain real, not an array";
+    EXPECT_EQ(read.Real(), 9.0) << "the read is the game's score";
+    EXPECT_EQ(Call("variable_global_exists", {score}).Real(), 1.0);
+    EXPECT_FALSE(errors.Raised());
+    g_Score = savedScore;
+    BuiltinVariables_Clear();
 }

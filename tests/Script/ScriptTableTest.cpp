@@ -159,8 +159,26 @@ TEST_F(ScriptTable, ExecuteNeverPointsPastTheArgumentBlock)
     RValue result = {};
     EXPECT_TRUE(Script_Execute(TEST_CODE_ARGUMENTS, nullptr, nullptr, 5, &result, &block));
     EXPECT_EQ(g_TestLinkRecord.argumentCount, 1);
+    EXPECT_EQ(g_TestLinkRecord.runtimeArgumentCount, 1) << "argument[1] to argument[4] lie past the block";
     EXPECT_TRUE(Script_Execute(TEST_CODE_ARGUMENTS, nullptr, nullptr, 2, &result, nullptr));
     EXPECT_EQ(g_TestLinkRecord.argumentCount, 0);
+    EXPECT_EQ(g_TestLinkRecord.runtimeArgumentCount, 0);
+}
+
+// A script that runs itself by index without end is stopped with a fatal error before the native stack
+// runs out.
+TEST_F(ScriptTable, ExecuteWithoutEndStopsAtTheNestingLimit)
+{
+    ASSERT_TRUE(TestLink_LoadScripts({{"recurse", TEST_CODE_RECURSE}}));
+    ASSERT_TRUE(Script_Prepare());
+    RValue result = {};
+    EXPECT_TRUE(Script_Execute(0, nullptr, nullptr, 0, &result, nullptr));
+    EXPECT_LT(result.val, 5000.0) << "the runs went on to the script's own end";
+    EXPECT_GE(result.val, 100.0) << "a reasonable nesting still runs";
+    ASSERT_NE(g_pLastErrorText, nullptr);
+    EXPECT_NE(std::strstr(g_pLastErrorText->m_pText, "Stack overflow"), nullptr) << g_pLastErrorText->m_pText;
+    EXPECT_TRUE(g_ErrorAborting);
+    EXPECT_EQ(VM_ArgumentCount, 0);
 }
 
 TEST_F(ScriptTable, ExecuteOfAMissingScriptAnswersFalseAndLeavesEverythingAlone)
