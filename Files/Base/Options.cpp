@@ -225,4 +225,7 @@ void Options_FreeConstants()
     o.ppConstantNames = nullptr;
     o.ppConstantValues = nullptr;
     o.constantCount = 0;
+    // The game's version is read from its constants and goes with them: a next game that names none has none.
+    g_GameVersionMajor = 0;
+    g_GameVersionMinor = 0;
 }

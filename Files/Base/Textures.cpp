@@ -4,6 +4,8 @@
 #include "Files/Base/Container.h"
 #include "Platform/MemoryManager.h"
 
+#include <unordered_set>
+
 namespace
 {
 uint8_t* s_pTPAG = nullptr; // the TPAG chunk data: count, then references to entries
@@ -75,9 +77,13 @@ bool Textures_Load(uint8_t* data, uint32_t size, TextureFromImage createTexture)
         s_pSlotIds[i] = createTexture ? createTexture(g_Container.base + image, limit, 0, (flags & 1) != 0) : i;
     }
 
+    // Two references of the list may name one entry: it is remapped once, or its slot would be taken for a
+    // record index and remapped again.
+    std::unordered_set<const TexturePageEntry*> remapped;
     for (int32_t i = 0; i < s_PageCount; ++i)
     {
         TexturePageEntry* entry = PageAt(i);
+        if (!remapped.insert(entry).second) continue;
         const int16_t index = entry->texture;
         if (index < 0 || index >= count)
         {

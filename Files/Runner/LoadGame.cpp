@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 
 
 namespace
@@ -67,6 +68,9 @@ template <typename Visit, typename Fail> bool WalkChunks(uint8_t* base, uint32_t
         return false;
     }
     // The whole layout is checked before any reader sees a chunk, so a cut container loads nothing.
+    // Each kind of chunk is read once: a second one would be read over the first's tables (pages that no
+    // texture remap reaches, textures remapped twice, built-ins registered twice).
+    std::set<uint32_t> seen;
     for (uint32_t at = 8; at < size;)
     {
         if (size - at < 8)
@@ -79,6 +83,14 @@ template <typename Visit, typename Fail> bool WalkChunks(uint8_t* base, uint32_t
         {
             fail("chunk %s at offset %u runs %u bytes past the end of the container", TagOf(base + at).text, at,
                  chunkSize - (size - at - 8));
+            return false;
+        }
+        // The three header tags are one kind: each of them registers the built-ins.
+        uint32_t kind = Container_ReadU32(base + at);
+        if (kind == ChunkTag("GEN7") || kind == ChunkTag("GENL")) kind = ChunkTag("GEN8");
+        if (chunkSize > 0 && !seen.insert(kind).second)
+        {
+            fail("chunk %s at offset %u is the second of its kind", TagOf(base + at).text, at);
             return false;
         }
         at += 8 + chunkSize;

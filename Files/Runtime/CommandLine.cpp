@@ -6,6 +6,8 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -186,7 +188,9 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             SetLaunchArguments(token.c_str());
         else if (token == "-sleepmargin")
         {
-            g_SleepMargin = std::atoi(next());
+            // As in "options.ini", a negative margin is none: the coarse wait would outlast the sleep itself.
+            const long long margin = std::strtoll(next(), nullptr, 10);
+            g_SleepMargin = margin < 0 ? 0 : margin > INT32_MAX ? INT32_MAX : static_cast<int32_t>(margin);
             g_SleepMarginGiven = true;
         }
         else if (token == "-multivb")

@@ -151,6 +151,25 @@ TEST(ChunkWalk, BrokenContainersFailBothPassesWithAClearErrorAndReadNothing)
          "holds no header chunk"},
         {"no header chunk", [](std::vector<uint8_t>& b) { std::memcpy(b.data() + ChunkAt(b, "GEN8"), "ZZZZ", 4); },
          "header chunk"},
+        {"a chunk given twice",
+         [](std::vector<uint8_t>& b)
+         {
+             const size_t at = ChunkAt(b, "SCPT");
+             const std::vector<uint8_t> chunk(b.begin() + long(at), b.begin() + long(at + 8 + GetU32(b, at + 4)));
+             b.insert(b.end(), chunk.begin(), chunk.end());
+             PutU32(b, 4, static_cast<uint32_t>(b.size() - 8));
+         },
+         "is the second of its kind"},
+        {"a second header of another tag",
+         [](std::vector<uint8_t>& b)
+         {
+             const size_t at = ChunkAt(b, "GEN8");
+             std::vector<uint8_t> chunk(b.begin() + long(at), b.begin() + long(at + 8 + GetU32(b, at + 4)));
+             std::memcpy(chunk.data(), "GEN7", 4);
+             b.insert(b.end(), chunk.begin(), chunk.end());
+             PutU32(b, 4, static_cast<uint32_t>(b.size() - 8));
+         },
+         "chunk GEN7 at offset"},
     };
     for (const BrokenCase& k : cases)
     {
@@ -216,9 +235,11 @@ TEST(ChunkWalk, StringOrCodeReferencesOutsideTheContainerFailTheHeaderPass)
     {
         Pack::CContainerWriter w;
         w.Add(Fixture::MinimalHeader());
-        // A list of one reference that points far past the end.
-        w.AddRaw(tag, {1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F});
-        CLoadedContainer c(w.Finish());
+        if (std::strcmp(tag, "CODE") == 0) w.AddRaw(tag, {1, 0, 0, 0, 0, 0, 0, 0});
+        std::vector<uint8_t> bytes = w.Finish();
+        // The list's first reference points far past the end (the header's texts make the string list).
+        PutU32(bytes, ChunkAt(bytes, tag) + 12, 0x7FFFFFF0u);
+        CLoadedContainer c(bytes);
         EXPECT_FALSE(c.headerPass) << tag;
         EXPECT_NE(c.log.find("lies outside the container"), std::string::npos) << c.log;
     }

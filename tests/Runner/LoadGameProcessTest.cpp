@@ -1,6 +1,7 @@
 // The loader in a real runner process: the start-up lines in order, "options.ini" and the debug data
 // beside the game, a clear error with exit code 1 for every broken container or game that cannot start, and
 // the usual shut-down after such a failed start.
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/ContainerRun.h"
 
@@ -14,6 +15,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+using Fixture::ChunkAt;
+using Fixture::PutU32;
 using Fixture::RunResult;
 
 namespace
@@ -153,8 +156,14 @@ TEST_F(LoadGameProcess, BrokenContainersEndWithAClearErrorAndExitCodeOne)
     // The header pass alone reads the string table: a reference past the end must stop the start-up too.
     Pack::CContainerWriter g;
     g.Add(Fixture::MinimalHeader());
-    g.AddRaw("STRG", {1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F});
-    const std::vector<uint8_t> badStrings = g.Finish();
+    std::vector<uint8_t> badStrings = g.Finish();
+    // The header's texts make the string list; its first reference points far past the end.
+    PutU32(badStrings, ChunkAt(badStrings, "STRG") + 12, 0x7FFFFFF0u);
+    Pack::CContainerWriter t;
+    t.Add(Fixture::MinimalHeader());
+    t.Add(Pack::Options{});
+    t.Add(Pack::Options{});
+    const std::vector<uint8_t> twice = t.Finish();
 
     const struct
     {
@@ -169,6 +178,7 @@ TEST_F(LoadGameProcess, BrokenContainersEndWithAClearErrorAndExitCodeOne)
         {"unknown chunk", &unknown, "Corrupt game data: unknown chunk WHAT at offset "},
         {"unprintable tag", &unprintable, "Corrupt game data: unknown chunk W\\x01\\x1B\\x5C at offset "},
         {"string table", &badStrings, "Corrupt game data: string 0 lies outside the container"},
+        {"a chunk given twice", &twice, "Corrupt game data: chunk OPTN at offset "},
     };
     for (const auto& k : cases)
     {

@@ -133,6 +133,9 @@ TEST_F(OptionsTest, DefaultsApplyAtEveryFullPassAndShowErrorsComesBack)
     }
     CLoadedContainer c(Fixture::MinimalContainer()); // its OPTN holds the writer's defaults
     EXPECT_TRUE(g_ShowErrors);
+    // The version the game before it named in its constants is not this game's, which names none.
+    EXPECT_EQ(g_GameVersionMajor, 0);
+    EXPECT_EQ(g_GameVersionMinor, 0);
     Options_SetDefaults();
     const GameOptions& o = g_Options;
     EXPECT_FALSE(o.fullScreen);

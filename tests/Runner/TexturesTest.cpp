@@ -4,6 +4,7 @@
 #include "Files/Base/Textures.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,30 @@ TEST_F(TexturesTest, WithoutATextureLayerTheSlotIsTheRecordIndex)
     CLoadedContainer c(w.Finish());
     ASSERT_TRUE(c.fullPass) << c.log;
     EXPECT_EQ(TexturePages_Get(0)->texture, 1);
+}
+
+TEST_F(TexturesTest, AnEntryTheListNamesTwiceIsRemappedOnce)
+{
+    // Slots in the reverse order of the records, so that a slot taken for a record index names another one.
+    g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+    {
+        s_Created.push_back({image, limit, bit0});
+        return static_cast<int32_t>(2 - s_Created.size());
+    };
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddTexturePages({Page(0, 0), Page(1, 1)});
+    w.AddTextures({Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFFFFFFFF)},
+                   Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFF000000)}});
+    std::vector<uint8_t> b = w.Finish();
+    // The list's second reference names the first entry.
+    const size_t list = Fixture::ChunkAt(b, "TPAG") + 8;
+    Fixture::PutU32(b, list + 8, Fixture::GetU32(b, list + 4));
+    CLoadedContainer c(b);
+    ASSERT_TRUE(c.fullPass) << c.log;
+    ASSERT_EQ(s_Created.size(), 2u);
+    EXPECT_EQ(TexturePages_Get(0)->texture, 1);
+    EXPECT_EQ(TexturePages_Get(1)->texture, 1);
 }
 
 TEST_F(TexturesTest, TexturesBeforeTheirPagesFail)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,22 @@ TEST_F(CommandLine, OptionsSetTheirFlagsAndTheParserResetsThePerPassOnes)
     g_NoVertexBuffer = false;
     g_VertexMethodGiven = false;
     Run_SetText(&g_pRecordFile, nullptr);
+}
+
+TEST_F(CommandLine, ASleepMarginBelowZeroIsNoneAndOneBeyondTheIntegersIsTheLargest)
+{
+    // A negative margin made every frame's coarse wait last the sleep plus the margin: "-sleepmargin -1000"
+    // held each frame a whole second.
+    const struct
+    {
+        const char* value;
+        int32_t margin;
+    } cases[] = {{"-1000", 0}, {"-1", 0}, {"0", 0}, {"7", 7}, {"99999999999", INT32_MAX}, {"-99999999999", 0}};
+    for (const auto& k : cases)
+    {
+        Run_ParseCommandLine((std::string("r -sleepmargin ") + k.value).c_str());
+        EXPECT_EQ(g_SleepMargin, k.margin) << k.value;
+    }
 }
 
 TEST_F(CommandLine, AnOptionAtTheEndGetsTheEmptyText)

@@ -214,6 +214,14 @@ std::vector<std::vector<uint8_t>> Containers()
     full.AddRaw("DAFL", {});
     full.AddStrings({"seed"});
     out.push_back(full.Finish());
+
+    // Pages given again after the textures: a chunk of a kind that came before.
+    Pack::CContainerWriter twice;
+    twice.Add(header);
+    twice.AddTexturePages({Pack::TexturePage{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0}});
+    twice.AddTextures({texture});
+    twice.AddTexturePages({Pack::TexturePage{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0}});
+    out.push_back(twice.Finish());
     return out;
 }
 // The FONT chunk's body as the FontChunk target places it: the same container around it, so that its
