@@ -1005,6 +1005,19 @@ void OS_UpdatePauseEvent()
 
 void Services_RegisterFunctions()
 {
+    // The GUI size and the application-surface switches are the game's own: a game started by a game change
+    // begins with them as a game started alone does, whatever the game before it set.
+    g_GUIWidth = -1;
+    g_GUIHeight = -1;
+    g_GUIMaximise = false;
+    g_GUIMaximiseXOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseXScale = 1.0f;
+    g_GUIMaximiseYScale = 1.0f;
+    g_AppSurfaceEnabled = true;
+    g_AppSurfaceDrawEnabled = true;
+    g_AppSurfaceDefaultWidth = 0;
+    g_AppSurfaceDefaultHeight = 0;
     Achievement_Init();
     if (g_CallbackMutex == nullptr) g_CallbackMutex = new Mutex("comsvtlcallbacks");
     Achievement_LoadCache();
