@@ -191,3 +191,25 @@ TEST(GameChangeProcess, EachGameStartsWithTheDefaultGuiSizeAndApplicationSurface
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(reads[pass * 3 + i], reads[i]) << "pass " << pass << "\n" << run.output;
 }
+
+// A game run with an empty folder name keeps to the save area of the game that ran it: the change happens, the
+// second game runs and the first comes back after it.
+TEST(GameChangeProcess, AnEmptyFolderNameRunsTheGameInTheSameSaveArea)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    Fixture::RunOptions options;
+    const std::vector<std::string> calls = {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 zvw_player_run \"game2.win\" \"\" 0 0",
+    };
+    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
+    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    std::vector<std::string> restarted;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
+    EXPECT_EQ(restarted, (std::vector<std::string>{"0", "1", "1"})) << run.output;
+}
