@@ -29,6 +29,7 @@
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/LoadSave.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/System/SystemQueries.h"
@@ -351,7 +352,11 @@ void F_PlayerRun(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
     else
         LoadSave_SaveFileName(gamePath, sizeof gamePath, game);
     char folderPath[1024] = "";
-    LoadSave_SaveFileName(folderPath, sizeof folderPath, folder);
+    // The save-area name of no name is the save area itself: the next game keeps to this game's.
+    if (folder[0] == '\0')
+        std::snprintf(folderPath, sizeof folderPath, "%s", Run_GetSaveDirectory());
+    else
+        LoadSave_SaveFileName(folderPath, sizeof folderPath, folder);
     if (gamePath[0] == '\0' || folderPath[0] == '\0')
     {
         RunnerConsole.Output("zvw_player_run: \"%s\" is outside the game's files; nothing is run\n", game);
@@ -1005,6 +1010,19 @@ void OS_UpdatePauseEvent()
 
 void Services_RegisterFunctions()
 {
+    // The GUI size and the application-surface switches are the game's own: a game started by a game change
+    // begins with them as a game started alone does, whatever the game before it set.
+    g_GUIWidth = -1;
+    g_GUIHeight = -1;
+    g_GUIMaximise = false;
+    g_GUIMaximiseXOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseXScale = 1.0f;
+    g_GUIMaximiseYScale = 1.0f;
+    g_AppSurfaceEnabled = true;
+    g_AppSurfaceDrawEnabled = true;
+    g_AppSurfaceDefaultWidth = 0;
+    g_AppSurfaceDefaultHeight = 0;
     Achievement_Init();
     if (g_CallbackMutex == nullptr) g_CallbackMutex = new Mutex("comsvtlcallbacks");
     Achievement_LoadCache();

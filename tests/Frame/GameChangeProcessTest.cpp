@@ -157,3 +157,59 @@ TEST(GameChangeProcess, AFolderOneGameOpenedIsNotOpenToTheNext)
         if (line.rfind("call 0 file_text_open_append = ", 0) == 0) opened.push_back(line.substr(31) != "-1");
     EXPECT_EQ(opened, (std::vector<bool>{true, false, true})) << run.output;
 }
+
+// The GUI size and the application-surface switches are the game's own: a game started by a change sees them
+// as a game started alone does, whatever the game before it set.
+TEST(GameChangeProcess, EachGameStartsWithTheDefaultGuiSizeAndApplicationSurface)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    Fixture::RunOptions options;
+    const std::vector<std::string> calls = {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 display_get_gui_width",
+        "Create 0 display_get_gui_height",
+        "Create 0 application_surface_is_enabled",
+        "Create 0 display_set_gui_size 37 23",
+        "Create 0 application_surface_enable 0",
+        "Create 0 application_surface_draw_enable 0",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
+    };
+    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
+    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    std::vector<std::string> reads;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 display_get_gui_", 0) == 0 || line.rfind("call 0 application_surface_is", 0) == 0)
+            reads.push_back(line.substr(7));
+    ASSERT_EQ(reads.size(), 9u) << run.output;
+    EXPECT_NE(reads[0], "display_get_gui_width = 37") << run.output;
+    EXPECT_EQ(reads[2], "application_surface_is_enabled = 1");
+    for (size_t pass = 1; pass < 3; ++pass)
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(reads[pass * 3 + i], reads[i]) << "pass " << pass << "\n" << run.output;
+}
+
+// A game run with an empty folder name keeps to the save area of the game that ran it: the change happens, the
+// second game runs and the first comes back after it.
+TEST(GameChangeProcess, AnEmptyFolderNameRunsTheGameInTheSameSaveArea)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    Fixture::RunOptions options;
+    const std::vector<std::string> calls = {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 zvw_player_run \"game2.win\" \"\" 0 0",
+    };
+    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
+    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    std::vector<std::string> restarted;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
+    EXPECT_EQ(restarted, (std::vector<std::string>{"0", "1", "1"})) << run.output;
+}
