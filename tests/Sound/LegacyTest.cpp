@@ -2,7 +2,10 @@
 // back; MP3 music through the media-control layer, and the CD player with no drive.
 #include "AudioFixture.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/RValue.h"
+#include "Files/Function/FunctionServices.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -208,4 +211,40 @@ TEST(AudioLegacy, RestoringAPreparedSoundKeepsItsSlot)
     EXPECT_TRUE(Sound_IsPlaying(sound->m_pFileName, sound->GetSoundId()));
     Sound_Stop(sound->m_pFileName, sound->GetSoundId());
     EXPECT_FALSE(Sound_IsPlaying(sound->m_pFileName, id));
+}
+
+// The drag-and-drop sound actions prepare a sound that was not preloaded at its first use, as the older
+// built-ins do: it plays, reports playing and stops.
+TEST(AudioLegacy, SoundActionsPrepareASoundAtItsFirstUse)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    ASSERT_EQ(Sound_Data(0)->m_PlaybackId, -1) << "the fixture's sound is not preloaded";
+    int32_t id = -1;
+    if (!Code_Function_Find("action_sound", &id)) Function_Action_Init();
+    auto call = [](const char* name, std::vector<RValue> args)
+    {
+        int32_t index = -1;
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        if (index >= 0) g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return result;
+    };
+    auto real = [](double v)
+    {
+        RValue r;
+        r.kind = VALUE_REAL;
+        r.flags = 0;
+        r.val = v;
+        return r;
+    };
+    call("action_sound", {real(0), real(1)});
+    id = Sound_Data(0)->m_PlaybackId;
+    ASSERT_GE(id, 0) << "the action prepared the sound";
+    EXPECT_TRUE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id));
+    EXPECT_EQ(call("action_if_sound", {real(0)}).val, 1.0);
+    call("action_end_sound", {real(0)});
+    EXPECT_FALSE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id));
+    EXPECT_EQ(call("action_if_sound", {real(0)}).val, 0.0);
 }
