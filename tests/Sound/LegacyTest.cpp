@@ -248,3 +248,36 @@ TEST(AudioLegacy, SoundActionsPrepareASoundAtItsFirstUse)
     EXPECT_FALSE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id));
     EXPECT_EQ(call("action_if_sound", {real(0)}).val, 0.0);
 }
+
+// Music named by a long path plays the file the path names: past 255 characters (the older layer's music
+// name) and past the media-control command's first 1400 bytes.
+TEST(AudioMci, MusicOfALongPathPlaysTheFileItNames)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::string mp3 = MakeMp3("long-path", 44100);
+    if (mp3.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "skarnhold-audio-mp3" / "deep";
+    std::filesystem::remove_all(root);
+    for (const size_t depth : {1u, 7u})
+    {
+        std::filesystem::path folder = root;
+        for (size_t i = 0; i < depth; ++i)
+            folder /= std::string(200, char('a' + i));
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / "music.mp3").string();
+        std::filesystem::copy_file(mp3, path, std::filesystem::copy_options::overwrite_existing);
+        testing::internal::CaptureStdout();
+        Sound_Play(path.c_str(), -1, true);
+        const bool playing = Sound_IsPlaying(path.c_str(), -1);
+        Sound_Stop(path.c_str(), -1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(playing) << path.size() << " characters\n" << out;
+        EXPECT_EQ(out, "") << path.size() << " characters";
+        EXPECT_EQ(MP3_AliasNumber(), 0) << "stopped and closed";
+    }
+    std::filesystem::remove_all(root);
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
