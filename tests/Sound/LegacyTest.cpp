@@ -6,6 +6,7 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RValue.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -277,6 +278,32 @@ TEST(AudioMci, MusicOfALongPathPlaysTheFileItNames)
         EXPECT_EQ(MP3_AliasNumber(), 0) << "stopped and closed";
     }
     std::filesystem::remove_all(root);
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
+
+// The end of a game (a restart, the last frame) leaves nothing of the older layer playing, as it leaves no
+// voice of the engine: a looping effect and the music stop.
+TEST(AudioLegacy, TheEndOfAGameStopsItsEffectsAndMusic)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    const int32_t id = sound->GetSoundId();
+    Sound_Play(sound->m_pFileName, id, true);
+    ASSERT_TRUE(Sound_IsPlaying(sound->m_pFileName, id));
+    const std::string mp3 = MakeMp3("restart", 44100);
+    if (!mp3.empty()) Sound_Play(mp3.c_str(), -1, true);
+    Run_EndGame();
+    EXPECT_FALSE(Sound_IsPlaying(sound->m_pFileName, id));
+    if (!mp3.empty())
+    {
+        EXPECT_EQ(MP3_AliasNumber(), 0) << "the music is stopped and closed";
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Sound_IsPlaying(mp3.c_str(), -1));
+        testing::internal::GetCapturedStdout();
+    }
     testing::internal::CaptureStdout();
     SoundLibrary_Quit();
     testing::internal::GetCapturedStdout();
