@@ -395,6 +395,9 @@ void Sound_StopAll()
     for (SoundSlot& slot : g_SoundSlots)
         g_pSoundHardware->Stop(slot.hardware);
     g_pSoundHardware->StopMusic();
+    // No music is current any more, as after a stop of the music sound: asking whether it plays answers false
+    // without asking the player about a file it has closed.
+    s_HasCurrentMusic = false;
 }
 
 void Sound_SetVolume(int32_t id, float volume, int32_t milliseconds)

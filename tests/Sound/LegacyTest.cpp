@@ -302,7 +302,7 @@ TEST(AudioLegacy, TheEndOfAGameStopsItsEffectsAndMusic)
         EXPECT_EQ(MP3_AliasNumber(), 0) << "the music is stopped and closed";
         testing::internal::CaptureStdout();
         EXPECT_FALSE(Sound_IsPlaying(mp3.c_str(), -1));
-        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no music is current to ask the player about";
     }
     testing::internal::CaptureStdout();
     SoundLibrary_Quit();
