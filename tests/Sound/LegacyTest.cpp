@@ -11,6 +11,7 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Host/WinMM/WinMM.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
 
@@ -307,4 +308,33 @@ TEST(AudioLegacy, TheEndOfAGameStopsItsEffectsAndMusic)
     testing::internal::CaptureStdout();
     SoundLibrary_Quit();
     testing::internal::GetCapturedStdout();
+}
+
+// sound_replace whose kind converts through a valueOf that deletes the sound does nothing once the conversion
+// has run: the deleted sound stays deleted.
+TEST(AudioLegacy, ASoundDeletedByAReplaceArgumentStaysDeleted)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("sound_replace", &id)) Function_Resource_Init();
+    ASSERT_TRUE(Code_Function_Find("sound_replace", &id));
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Fixture::ValueOfObject doom([] { Sound_Delete(0); }, 0);
+    std::vector<RValue> args(4);
+    for (RValue& arg : args)
+    {
+        arg.kind = VALUE_REAL;
+        arg.flags = 0;
+        arg.val = 0;
+    }
+    RValue_SetUndefined(&args[1]);
+    ZVSetString(&args[1], "snd_other.wav");
+    args[2] = doom;
+    RValue result;
+    RValue_SetUndefined(&result);
+    g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, 4, args.data());
+    EXPECT_EQ(result.val, 0.0);
+    EXPECT_EQ(Sound_Data(0), nullptr);
+    EXPECT_STREQ(Sound_GetName(0), "<undefined>");
+    RValue_Free(&args[1]);
 }
