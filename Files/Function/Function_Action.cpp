@@ -406,13 +406,14 @@ ACTION(F_ActionSound)
         Audio_PlaySimpleSound(sound, 1.0f, loop);
         return;
     }
-    const CSound* data = Sound_Data(sound);
+    CSound* data = Sound_Data(sound);
     if (data == nullptr)
     {
         Error_ShowAction("Trying to play non-existing sound.", false);
         return;
     }
-    Sound_Play(data->m_pFileName, data->m_PlaybackId, loop);
+    // A sound that was not preloaded is prepared at its first use, as the older built-ins prepare it.
+    Sound_Play(data->m_pFileName, data->GetSoundId(), loop);
 }
 
 ACTION(F_ActionEndSound)
@@ -424,13 +425,13 @@ ACTION(F_ActionEndSound)
         Audio_StopSound(sound);
         return;
     }
-    const CSound* data = Sound_Data(sound);
+    CSound* data = Sound_Data(sound);
     if (data == nullptr)
     {
         Error_ShowAction("Trying to stop non-existing sound.", false);
         return;
     }
-    Sound_Stop(data->m_pFileName, data->m_PlaybackId);
+    Sound_Stop(data->m_pFileName, data->GetSoundId());
 }
 
 ACTION(F_ActionIfSound)
@@ -442,8 +443,8 @@ ACTION(F_ActionIfSound)
         ZVSetBool(result, Audio_IsPlaying(sound));
         return;
     }
-    const CSound* data = Sound_Data(sound);
-    ZVSetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->m_PlaybackId));
+    CSound* data = Sound_Data(sound);
+    ZVSetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->GetSoundId()));
 }
 
 // Rooms and the game.

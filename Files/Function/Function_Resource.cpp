@@ -80,8 +80,15 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     if (Audio_IsEnabled()) return;
     const int32_t index = ZVGetInt32(args, 0);
     const char* file = ZVGetString(args, 1);
-    const bool replaced =
-        Sound_Exists(index) && Sound_Replace(index, file != nullptr ? file : "", ZVGetInt32(args, 2), ZVGetBool(args, 3));
+    const CSound* found = Sound_Data(index);
+    bool replaced = false;
+    if (found != nullptr)
+    {
+        const int32_t kind = ZVGetInt32(args, 2);
+        const bool preload = ZVGetBool(args, 3);
+        // A script object's valueOf, run by those conversions, may have deleted the sound: it stays deleted.
+        replaced = Sound_Data(index) == found && Sound_Replace(index, file != nullptr ? file : "", kind, preload);
+    }
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 

@@ -360,6 +360,9 @@ void Run_EndGame()
     if (!Extension_Finalise()) return;
     Window_SetCursor(0);
     Audio_StopAll();
+    // The older sound layer's effects and music end with the game as the engine's voices do: a restarted
+    // game would otherwise start over a looping sound of the one before.
+    Sound_StopAll();
     Text_ResetState();
     RenderStateCache::Reset();
     // The device still samples and blends as this game left it: the next game starts as start-up left it, and

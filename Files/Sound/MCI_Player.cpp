@@ -93,9 +93,11 @@ void MP3_Play(const char* name, bool loop)
         return;
     }
     const int32_t n = ++s_Alias;
-    char command[1400];
-    std::snprintf(command, sizeof command, "open \"%s\" type mpegvideo alias MediaFile%d", path.c_str(), n);
-    Send(command, "error opening mp3 file %s - %s\n", path.c_str());
+    // The open command holds the whole path, however long: a command cut short would name another file and
+    // lose the alias.
+    const std::string open = "open \"" + path + "\" type mpegvideo alias MediaFile" + std::to_string(n);
+    Send(open.c_str(), "error opening mp3 file %s - %s\n", path.c_str());
+    char command[64];
     std::snprintf(command, sizeof command, "set MediaFile%d time format milliseconds", n);
     Send(command, "error opening set file time format for %s - %s\n", path.c_str());
     std::snprintf(command, sizeof command, "set MediaFile%d seek exactly on", n);

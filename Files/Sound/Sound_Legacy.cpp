@@ -29,7 +29,8 @@ namespace
 std::vector<CSound*> s_Sounds;
 std::vector<char*> s_Names;
 bool s_DeviceInitialised = false;
-char s_MusicFile[256] = "";
+// The music file now playing, whole: a name cut short would name another file.
+std::string s_MusicFile;
 // The file name of the sound being played as music; a copy, so that deleting the sound cannot leave it dangling.
 std::string s_CurrentMusic;
 bool s_HasCurrentMusic = false;
@@ -394,6 +395,9 @@ void Sound_StopAll()
     for (SoundSlot& slot : g_SoundSlots)
         g_pSoundHardware->Stop(slot.hardware);
     g_pSoundHardware->StopMusic();
+    // No music is current any more, as after a stop of the music sound: asking whether it plays answers false
+    // without asking the player about a file it has closed.
+    s_HasCurrentMusic = false;
 }
 
 void Sound_SetVolume(int32_t id, float volume, int32_t milliseconds)
@@ -453,7 +457,7 @@ void CSoundHardware::Init()
     if (g_NoAudio) return;
     SoundLibrary_Init();
     s_DeviceInitialised = true;
-    s_MusicFile[0] = '\0';
+    s_MusicFile.clear();
     s_MusicVolume = 1.0f;
     s_MusicFadeSteps = 0;
     s_HasCurrentMusic = false;
@@ -582,25 +586,23 @@ void CSoundHardware::SetVolume(HardwareSound* sound, float volume, int32_t milli
 
 void CSoundHardware::PlayMP3(const char* name, bool loop)
 {
-    if (s_MusicFile[0] != '\0') StopMusic();
-    std::strncpy(s_MusicFile, name, sizeof s_MusicFile - 1);
-    s_MusicFile[sizeof s_MusicFile - 1] = '\0';
-    MP3_Play(s_MusicFile, loop);
+    if (!s_MusicFile.empty()) StopMusic();
+    s_MusicFile = name;
+    MP3_Play(s_MusicFile.c_str(), loop);
 }
 
 void CSoundHardware::PlayMIDI(const char* name, bool loop)
 {
-    if (s_MusicFile[0] != '\0') StopMusic();
-    std::strncpy(s_MusicFile, name, sizeof s_MusicFile - 1);
-    s_MusicFile[sizeof s_MusicFile - 1] = '\0';
-    char* dot = std::strrchr(s_MusicFile, '.');
-    if (dot != nullptr && size_t(dot - s_MusicFile) + 4 < sizeof s_MusicFile) std::strcpy(dot + 1, "mp3");
-    MP3_Play(s_MusicFile, loop);
+    if (!s_MusicFile.empty()) StopMusic();
+    s_MusicFile = name;
+    const size_t dot = s_MusicFile.rfind('.');
+    if (dot != std::string::npos) s_MusicFile.replace(dot + 1, std::string::npos, "mp3");
+    MP3_Play(s_MusicFile.c_str(), loop);
 }
 
 void CSoundHardware::StopMusic()
 {
-    s_MusicFile[0] = '\0';
+    s_MusicFile.clear();
     MP3_Stop();
 }
 

@@ -2,11 +2,16 @@
 // back; MP3 music through the media-control layer, and the CD player with no drive.
 #include "AudioFixture.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/RValue.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Host/WinMM/WinMM.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +213,128 @@ TEST(AudioLegacy, RestoringAPreparedSoundKeepsItsSlot)
     EXPECT_TRUE(Sound_IsPlaying(sound->m_pFileName, sound->GetSoundId()));
     Sound_Stop(sound->m_pFileName, sound->GetSoundId());
     EXPECT_FALSE(Sound_IsPlaying(sound->m_pFileName, id));
+}
+
+// The drag-and-drop sound actions prepare a sound that was not preloaded at its first use, as the older
+// built-ins do: it plays, reports playing and stops.
+TEST(AudioLegacy, SoundActionsPrepareASoundAtItsFirstUse)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    ASSERT_EQ(Sound_Data(0)->m_PlaybackId, -1) << "the fixture's sound is not preloaded";
+    int32_t id = -1;
+    if (!Code_Function_Find("action_sound", &id)) Function_Action_Init();
+    auto call = [](const char* name, std::vector<RValue> args)
+    {
+        int32_t index = -1;
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        if (index >= 0) g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return result;
+    };
+    auto real = [](double v)
+    {
+        RValue r;
+        r.kind = VALUE_REAL;
+        r.flags = 0;
+        r.val = v;
+        return r;
+    };
+    call("action_sound", {real(0), real(1)});
+    id = Sound_Data(0)->m_PlaybackId;
+    ASSERT_GE(id, 0) << "the action prepared the sound";
+    EXPECT_TRUE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id));
+    EXPECT_EQ(call("action_if_sound", {real(0)}).val, 1.0);
+    call("action_end_sound", {real(0)});
+    EXPECT_FALSE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id));
+    EXPECT_EQ(call("action_if_sound", {real(0)}).val, 0.0);
+}
+
+// Music named by a long path plays the file the path names: past 255 characters (the older layer's music
+// name) and past the media-control command's first 1400 bytes.
+TEST(AudioMci, MusicOfALongPathPlaysTheFileItNames)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::string mp3 = MakeMp3("long-path", 44100);
+    if (mp3.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "skarnhold-audio-mp3" / "deep";
+    std::filesystem::remove_all(root);
+    for (const size_t depth : {1u, 7u})
+    {
+        std::filesystem::path folder = root;
+        for (size_t i = 0; i < depth; ++i)
+            folder /= std::string(200, char('a' + i));
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / "music.mp3").string();
+        std::filesystem::copy_file(mp3, path, std::filesystem::copy_options::overwrite_existing);
+        testing::internal::CaptureStdout();
+        Sound_Play(path.c_str(), -1, true);
+        const bool playing = Sound_IsPlaying(path.c_str(), -1);
+        Sound_Stop(path.c_str(), -1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(playing) << path.size() << " characters\n" << out;
+        EXPECT_EQ(out, "") << path.size() << " characters";
+        EXPECT_EQ(MP3_AliasNumber(), 0) << "stopped and closed";
+    }
+    std::filesystem::remove_all(root);
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
+
+// The end of a game (a restart, the last frame) leaves nothing of the older layer playing, as it leaves no
+// voice of the engine: a looping effect and the music stop.
+TEST(AudioLegacy, TheEndOfAGameStopsItsEffectsAndMusic)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    const int32_t id = sound->GetSoundId();
+    Sound_Play(sound->m_pFileName, id, true);
+    ASSERT_TRUE(Sound_IsPlaying(sound->m_pFileName, id));
+    const std::string mp3 = MakeMp3("restart", 44100);
+    if (!mp3.empty()) Sound_Play(mp3.c_str(), -1, true);
+    Run_EndGame();
+    EXPECT_FALSE(Sound_IsPlaying(sound->m_pFileName, id));
+    if (!mp3.empty())
+    {
+        EXPECT_EQ(MP3_AliasNumber(), 0) << "the music is stopped and closed";
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(Sound_IsPlaying(mp3.c_str(), -1));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no music is current to ask the player about";
+    }
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
+
+// sound_replace whose kind converts through a valueOf that deletes the sound does nothing once the conversion
+// has run: the deleted sound stays deleted.
+TEST(AudioLegacy, ASoundDeletedByAReplaceArgumentStaysDeleted)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("sound_replace", &id)) Function_Resource_Init();
+    ASSERT_TRUE(Code_Function_Find("sound_replace", &id));
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Fixture::ValueOfObject doom([] { Sound_Delete(0); }, 0);
+    std::vector<RValue> args(4);
+    for (RValue& arg : args)
+    {
+        arg.kind = VALUE_REAL;
+        arg.flags = 0;
+        arg.val = 0;
+    }
+    RValue_SetUndefined(&args[1]);
+    ZVSetString(&args[1], "snd_other.wav");
+    args[2] = doom;
+    RValue result;
+    RValue_SetUndefined(&result);
+    g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, 4, args.data());
+    EXPECT_EQ(result.val, 0.0);
+    EXPECT_EQ(Sound_Data(0), nullptr);
+    EXPECT_STREQ(Sound_GetName(0), "<undefined>");
+    RValue_Free(&args[1]);
 }
