@@ -70,6 +70,12 @@ std::string WideExponent(const char* text)
     return s;
 }
 
+// Minus zero is written as zero, as the number conversions write it; the C library would write "-0".
+double PlusZero(double x)
+{
+    return x == 0 ? 0.0 : x;
+}
+
 bool IsUndefined(const RValue* value)
 {
     return value->Kind() == VALUE_UNDEFINED;
@@ -207,7 +213,7 @@ void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argu
         return;
     }
     char text[128];
-    std::snprintf(text, sizeof(text), "%.*f", static_cast<int>(digits), x);
+    std::snprintf(text, sizeof(text), "%.*f", static_cast<int>(digits), PlusZero(x));
     ZVSetText(result, text);
 }
 
@@ -228,7 +234,7 @@ void JS_Number_toExponential(RValue* result, CInstance* self, CInstance*, int32_
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof(text), "%.*e", static_cast<int>(digits), x);
+    std::snprintf(text, sizeof(text), "%.*e", static_cast<int>(digits), PlusZero(x));
     ZVSetText(result, WideExponent(text).c_str());
 }
 
@@ -253,13 +259,16 @@ void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t 
         return;
     }
     const int precision = static_cast<int>(p);
+    x = PlusZero(x);
     char text[400];
     std::snprintf(text, sizeof(text), "%.*g", precision, x);
     std::string s = WideExponent(text);
-    // Digits that %g leaves off are written back as fraction zeros, but only while no point is present.
-    if (static_cast<size_t>(precision) > s.size() && s.find('.') == std::string::npos)
+    // Digits that %g leaves off are written back as fraction zeros, but only while no point is present; a
+    // minus sign is no digit.
+    const size_t written = s.size() - (s[0] == '-' ? 1 : 0);
+    if (static_cast<size_t>(precision) > written && s.find('.') == std::string::npos)
     {
-        std::snprintf(text, sizeof(text), "%.*f", precision - static_cast<int>(s.size()), x);
+        std::snprintf(text, sizeof(text), "%.*f", precision - static_cast<int>(written), x);
         s = text;
     }
     ZVSetText(result, s.c_str());

@@ -109,6 +109,33 @@ TEST_F(NumberBuiltins, FixedExponentialAndPrecisionForms)
     EXPECT_EQ(Thrown(), "");
 }
 
+// A negative number is written with as many digits as its magnitude, and minus zero as zero, as the number
+// conversions write it.
+TEST_F(NumberBuiltins, NegativeNumbersAndMinusZeroKeepTheirDigits)
+{
+    const struct
+    {
+        JS_Native method;
+        double value;
+        std::vector<RValue> arguments;
+        const char* text;
+    } cases[] = {
+        {JS_Number_toPrecision, -5, {Real(3)}, "-5.00"},
+        {JS_Number_toPrecision, -50, {Real(3)}, "-50.0"},
+        {JS_Number_toPrecision, -5, {Real(1)}, "-5"},
+        {JS_Number_toPrecision, -123.456, {Real(4)}, "-123.5"},
+        {JS_Number_toPrecision, -0.0, {Real(3)}, "0.00"},
+        {JS_Number_toFixed, -0.0, {Real(2)}, "0.00"},
+        {JS_Number_toFixed, -0.001, {Real(2)}, "-0.00"}, // a negative number that rounds to zero keeps its sign
+        {JS_Number_toFixed, -1.5, {Real(1)}, "-1.5"},
+        {JS_Number_toExponential, -0.0, {Real(1)}, "0.0e+000"},
+        {JS_Number_toExponential, -150, {}, "-1.50000e+002"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(c.method, NumberObject(c.value), c.arguments), c.text) << c.value;
+    EXPECT_EQ(Thrown(), "");
+}
+
 TEST_F(NumberBuiltins, CalledConstructedAndUnwrapped)
 {
     EXPECT_EQ(Call(JS_Number_Call, nullptr, {Str(" 12 ")}).val, 12);
