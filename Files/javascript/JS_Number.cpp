@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/javascript/JS_Text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +82,8 @@ bool IsUndefined(const RValue* value)
     return value->Kind() == VALUE_UNDEFINED;
 }
 
+constexpr char kRadixDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
 void RadixText(double x, int32_t radix, char* out, size_t capacity)
 {
     size_t n = 0;
@@ -89,14 +92,52 @@ void RadixText(double x, int32_t radix, char* out, size_t capacity)
         out[n++] = '-';
         x = -x;
     }
-    const double whole = std::floor(x);
+    double whole = std::floor(x);
+    // The fraction's digits go on while they still say something about the double: past half its unit in the
+    // last place they come only from the rounding of each step (a radix that is not a power of two never ends
+    // the fraction of 0.5). The last digit is rounded, a carry going up into the digits before it.
+    double fraction = x - whole;
+    double delta = std::max(0.5 * (std::nextafter(x, INFINITY) - x), std::nextafter(0.0, 1.0));
+    std::string digits;
+    if (fraction >= delta)
+    {
+        do
+        {
+            fraction *= radix;
+            delta *= radix;
+            const int32_t digit = static_cast<int32_t>(fraction);
+            digits += kRadixDigits[digit];
+            fraction -= digit;
+            if ((fraction > 0.5 || (fraction == 0.5 && (digit & 1) != 0)) && fraction + delta > 1)
+            {
+                while (true)
+                {
+                    if (digits.empty())
+                    {
+                        whole += 1;
+                        break;
+                    }
+                    const char last = digits.back();
+                    digits.pop_back();
+                    const int32_t value = last <= '9' ? last - '0' : last - 'a' + 10;
+                    if (value + 1 < radix)
+                    {
+                        digits += kRadixDigits[value + 1];
+                        break;
+                    }
+                }
+                break;
+            }
+        } while (fraction >= delta);
+    }
     JS_IntegerToRadix(whole, radix, out + n, capacity - n);
     n += std::strlen(out + n);
-    const double fraction = x - whole;
-    if (fraction != 0 && n + 2 < capacity)
+    if (!digits.empty() && n + 2 < capacity)
     {
         out[n++] = '.';
-        JS_FractionToRadix(fraction, radix, out + n, capacity - n);
+        const size_t count = std::min(digits.size(), capacity - n - 1);
+        std::memcpy(out + n, digits.data(), count);
+        out[n + count] = '\0';
     }
 }
 } // namespace

@@ -136,6 +136,34 @@ TEST_F(NumberBuiltins, NegativeNumbersAndMinusZeroKeepTheirDigits)
     EXPECT_EQ(Thrown(), "");
 }
 
+// A fraction that a radix other than a power of two cannot end is written to the precision of the double and
+// rounded there, not on through digits that only the rounding of each step made.
+TEST_F(NumberBuiltins, RadixFractionsEndAtTheDoublesPrecision)
+{
+    const struct
+    {
+        double value;
+        int radix;
+        const char* text;
+    } cases[] = {
+        {0.5, 3, "0.1111111111111111111111111111111112"},
+        {-0.5, 3, "-0.1111111111111111111111111111111112"},
+        {0.1, 3, "0.0022002200220022002200220022002201"}, // 0.1 is 0.0022 repeated, rounded up here
+        {2.0 / 3.0, 3, "0.2"},
+        {1.0 / 3.0, 3, "0.1"},
+        {0.1, 2, "0.0001100110011001100110011001100110011001100110011001101"}, // exact in a power of two
+        {255.5, 16, "ff.8"},
+        {0.9999999999999999, 3, "0.222222222222222222222222222222222"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(c.value), {Real(c.radix)}), c.text)
+            << c.value << " in radix " << c.radix;
+    // The smallest double (3 to the power -677.6) is its one digit at the 677th place, rounded up to it.
+    const std::string smallest = TextOfCall(JS_Number_toString, NumberObject(5e-324), {Real(3)});
+    EXPECT_EQ(smallest, "0." + std::string(676, '0') + "1");
+    EXPECT_EQ(Thrown(), "");
+}
+
 TEST_F(NumberBuiltins, CalledConstructedAndUnwrapped)
 {
     EXPECT_EQ(Call(JS_Number_Call, nullptr, {Str(" 12 ")}).val, 12);
