@@ -307,7 +307,15 @@ void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t 
     // Digits that %g leaves off are written back as fraction zeros, but only while no point is present; a
     // minus sign is no digit.
     const size_t written = s.size() - (s[0] == '-' ? 1 : 0);
-    if (static_cast<size_t>(precision) > written && s.find('.') == std::string::npos)
+    const size_t exponent = s.find_first_of("eE");
+    if (exponent != std::string::npos)
+    {
+        // An exponent form of one digit: the digits go after a point before the exponent, where the fixed
+        // form below wrote 1e-5 to 7 digits as 0.0 and 1e21 to 20 digits with 36.
+        if (precision > 1 && s.find('.') == std::string::npos)
+            s.insert(exponent, "." + std::string(static_cast<size_t>(precision - 1), '0'));
+    }
+    else if (static_cast<size_t>(precision) > written && s.find('.') == std::string::npos)
     {
         std::snprintf(text, sizeof(text), "%.*f", precision - static_cast<int>(written), x);
         s = text;

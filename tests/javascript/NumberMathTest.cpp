@@ -164,6 +164,30 @@ TEST_F(NumberBuiltins, RadixFractionsEndAtTheDoublesPrecision)
     EXPECT_EQ(Thrown(), "");
 }
 
+// A number that the precision writes with an exponent and a single digit gets its missing digits after a
+// point in front of the exponent, where a fixed form lost the number or showed more digits than asked.
+TEST_F(NumberBuiltins, PrecisionOfAnExponentFormWithOneDigit)
+{
+    const struct
+    {
+        double value;
+        double precision;
+        const char* text;
+    } cases[] = {
+        {0.00001, 7, "1.000000e-005"},
+        {-0.00001, 7, "-1.000000e-005"},
+        {1e21, 20, "1.0000000000000000000e+021"},
+        {1e7, 7, "1.000000e+007"},
+        {100, 2, "1.0e+002"},
+        {100, 1, "1e+002"},
+        {1.5e10, 4, "1.5e+010"}, // a point is present: no zeros are added
+        {0.0001, 3, "0.0001"},    // the fixed form keeps its rule
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(JS_Number_toPrecision, NumberObject(c.value), {Real(c.precision)}), c.text) << c.value;
+    EXPECT_EQ(Thrown(), "");
+}
+
 TEST_F(NumberBuiltins, CalledConstructedAndUnwrapped)
 {
     EXPECT_EQ(Call(JS_Number_Call, nullptr, {Str(" 12 ")}).val, 12);
