@@ -77,6 +77,14 @@ double PlusZero(double x)
     return x == 0 ? 0.0 : x;
 }
 
+// The integer of an argument; false when its conversion threw, the exception then being pending.
+bool IntegerArgument(const RValue* value, double* integer)
+{
+    const bool pendingBefore = g_JSException.pending;
+    *integer = JS_ToInteger(value);
+    return pendingBefore || !g_JSException.pending;
+}
+
 bool IsUndefined(const RValue* value)
 {
     return value->Kind() == VALUE_UNDEFINED;
@@ -187,7 +195,8 @@ void JS_Number_toString(RValue* result, CInstance* self, CInstance*, int32_t arg
     int32_t radix = 10;
     if (argumentCount == 1 && !IsUndefined(&arguments[0]))
     {
-        const double r = JS_ToInteger(&arguments[0]);
+        double r;
+        if (!IntegerArgument(&arguments[0], &r)) return;
         radix = r >= 2 && r <= 36 ? static_cast<int32_t>(r) : r == 10 ? 10 : 0;
         if (radix == 0)
         {
@@ -235,7 +244,7 @@ void JS_Number_valueOf(RValue* result, CInstance* self, CInstance*, int32_t, RVa
 void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     double digits = 0;
-    if (argumentCount > 0) digits = JS_ToInteger(&arguments[0]);
+    if (argumentCount > 0 && !IntegerArgument(&arguments[0], &digits)) return;
     if (digits < 0 || digits > 20)
     {
         JS_ThrowRangeError("Number.prototype.toFixed fraction digits should be >= 1 and <= 20");
@@ -261,7 +270,7 @@ void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argu
 void JS_Number_toExponential(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     double digits = 5;
-    if (argumentCount > 0 && !IsUndefined(&arguments[0])) digits = JS_ToInteger(&arguments[0]);
+    if (argumentCount > 0 && !IsUndefined(&arguments[0]) && !IntegerArgument(&arguments[0], &digits)) return;
     if (digits < 0 || digits > 20)
     {
         JS_ThrowRangeError("Number.prototype.toExponential fraction digits should be >= 1 and <= 20");
@@ -287,7 +296,8 @@ void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t 
         if (ThisNumber(self, &x)) NumberString(result, x);
         return;
     }
-    const double p = JS_ToInteger(&arguments[0]);
+    double p;
+    if (!IntegerArgument(&arguments[0], &p)) return;
     if (p < 1 || p > 20)
     {
         JS_ThrowRangeError("Number.prototype.toPrecision fraction digits should be > 1 and <= 20");

@@ -447,3 +447,25 @@ TEST_F(NumberBuiltins, ConversionFailuresOfNumber)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(JS_HasClass(made, "Number"));
 }
+
+namespace
+{
+void ThrowingValueOf(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("from valueOf");
+}
+} // namespace
+
+// An argument whose conversion throws ends the method with that exception: no range error takes its place and
+// no text is answered.
+TEST_F(NumberBuiltins, AnArgumentWhoseConversionThrowsEndsTheMethod)
+{
+    for (JS_Native method : {JS_Number_toString, JS_Number_toFixed, JS_Number_toExponential, JS_Number_toPrecision})
+    {
+        ZVObjectBase* o = Make(JS_StandardObjectInit);
+        o->AddObjectProperty("valueOf", JS_NewNativeFunction(ThrowingValueOf, 0, false), JS_ATTR_HIDDEN);
+        const RValue r = Call(method, NumberObject(2.5), {Object(o)});
+        EXPECT_EQ(Thrown(), "TypeError: from valueOf");
+        EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << Show(r);
+    }
+}
