@@ -56,7 +56,12 @@ void AddEntries(ZVObjectBase* resource, int32_t count, bool (*exists)(int32_t), 
     {
         if (!exists(i)) continue;
         const char* text = name(i);
-        if (text != nullptr) resource->AddRealProperty(text, double(i), JS_ATTR_ENUMERABLE);
+        if (text == nullptr) continue;
+        // A name spelled like the object's own entries would replace its class, prototype, extensibility or
+        // handlers with an index (a non-extensible resource object took no asset after it): no asset is
+        // entered under such a name.
+        if (text[0] == '[' && text[1] == '[' && text[2] != '\0') continue;
+        resource->AddRealProperty(text, double(i), JS_ATTR_ENUMERABLE);
     }
 }
 

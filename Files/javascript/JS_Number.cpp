@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/javascript/JS_Text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -70,10 +71,26 @@ std::string WideExponent(const char* text)
     return s;
 }
 
+// Minus zero is written as zero, as the number conversions write it; the C library would write "-0".
+double PlusZero(double x)
+{
+    return x == 0 ? 0.0 : x;
+}
+
+// The integer of an argument; false when its conversion threw, the exception then being pending.
+bool IntegerArgument(const RValue* value, double* integer)
+{
+    const bool pendingBefore = g_JSException.pending;
+    *integer = JS_ToInteger(value);
+    return pendingBefore || !g_JSException.pending;
+}
+
 bool IsUndefined(const RValue* value)
 {
     return value->Kind() == VALUE_UNDEFINED;
 }
+
+constexpr char kRadixDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 void RadixText(double x, int32_t radix, char* out, size_t capacity)
 {
@@ -83,14 +100,52 @@ void RadixText(double x, int32_t radix, char* out, size_t capacity)
         out[n++] = '-';
         x = -x;
     }
-    const double whole = std::floor(x);
+    double whole = std::floor(x);
+    // The fraction's digits go on while they still say something about the double: past half its unit in the
+    // last place they come only from the rounding of each step (a radix that is not a power of two never ends
+    // the fraction of 0.5). The last digit is rounded, a carry going up into the digits before it.
+    double fraction = x - whole;
+    double delta = std::max(0.5 * (std::nextafter(x, INFINITY) - x), std::nextafter(0.0, 1.0));
+    std::string digits;
+    if (fraction >= delta)
+    {
+        do
+        {
+            fraction *= radix;
+            delta *= radix;
+            const int32_t digit = static_cast<int32_t>(fraction);
+            digits += kRadixDigits[digit];
+            fraction -= digit;
+            if ((fraction > 0.5 || (fraction == 0.5 && (digit & 1) != 0)) && fraction + delta > 1)
+            {
+                while (true)
+                {
+                    if (digits.empty())
+                    {
+                        whole += 1;
+                        break;
+                    }
+                    const char last = digits.back();
+                    digits.pop_back();
+                    const int32_t value = last <= '9' ? last - '0' : last - 'a' + 10;
+                    if (value + 1 < radix)
+                    {
+                        digits += kRadixDigits[value + 1];
+                        break;
+                    }
+                }
+                break;
+            }
+        } while (fraction >= delta);
+    }
     JS_IntegerToRadix(whole, radix, out + n, capacity - n);
     n += std::strlen(out + n);
-    const double fraction = x - whole;
-    if (fraction != 0 && n + 2 < capacity)
+    if (!digits.empty() && n + 2 < capacity)
     {
         out[n++] = '.';
-        JS_FractionToRadix(fraction, radix, out + n, capacity - n);
+        const size_t count = std::min(digits.size(), capacity - n - 1);
+        std::memcpy(out + n, digits.data(), count);
+        out[n + count] = '\0';
     }
 }
 } // namespace
@@ -140,7 +195,8 @@ void JS_Number_toString(RValue* result, CInstance* self, CInstance*, int32_t arg
     int32_t radix = 10;
     if (argumentCount == 1 && !IsUndefined(&arguments[0]))
     {
-        const double r = JS_ToInteger(&arguments[0]);
+        double r;
+        if (!IntegerArgument(&arguments[0], &r)) return;
         radix = r >= 2 && r <= 36 ? static_cast<int32_t>(r) : r == 10 ? 10 : 0;
         if (radix == 0)
         {
@@ -188,7 +244,7 @@ void JS_Number_valueOf(RValue* result, CInstance* self, CInstance*, int32_t, RVa
 void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     double digits = 0;
-    if (argumentCount > 0) digits = JS_ToInteger(&arguments[0]);
+    if (argumentCount > 0 && !IntegerArgument(&arguments[0], &digits)) return;
     if (digits < 0 || digits > 20)
     {
         JS_ThrowRangeError("Number.prototype.toFixed fraction digits should be >= 1 and <= 20");
@@ -207,14 +263,14 @@ void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argu
         return;
     }
     char text[128];
-    std::snprintf(text, sizeof(text), "%.*f", static_cast<int>(digits), x);
+    std::snprintf(text, sizeof(text), "%.*f", static_cast<int>(digits), PlusZero(x));
     ZVSetText(result, text);
 }
 
 void JS_Number_toExponential(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     double digits = 5;
-    if (argumentCount > 0 && !IsUndefined(&arguments[0])) digits = JS_ToInteger(&arguments[0]);
+    if (argumentCount > 0 && !IsUndefined(&arguments[0]) && !IntegerArgument(&arguments[0], &digits)) return;
     if (digits < 0 || digits > 20)
     {
         JS_ThrowRangeError("Number.prototype.toExponential fraction digits should be >= 1 and <= 20");
@@ -228,7 +284,7 @@ void JS_Number_toExponential(RValue* result, CInstance* self, CInstance*, int32_
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof(text), "%.*e", static_cast<int>(digits), x);
+    std::snprintf(text, sizeof(text), "%.*e", static_cast<int>(digits), PlusZero(x));
     ZVSetText(result, WideExponent(text).c_str());
 }
 
@@ -240,7 +296,8 @@ void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t 
         if (ThisNumber(self, &x)) NumberString(result, x);
         return;
     }
-    const double p = JS_ToInteger(&arguments[0]);
+    double p;
+    if (!IntegerArgument(&arguments[0], &p)) return;
     if (p < 1 || p > 20)
     {
         JS_ThrowRangeError("Number.prototype.toPrecision fraction digits should be > 1 and <= 20");
@@ -253,13 +310,24 @@ void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t 
         return;
     }
     const int precision = static_cast<int>(p);
+    x = PlusZero(x);
     char text[400];
     std::snprintf(text, sizeof(text), "%.*g", precision, x);
     std::string s = WideExponent(text);
-    // Digits that %g leaves off are written back as fraction zeros, but only while no point is present.
-    if (static_cast<size_t>(precision) > s.size() && s.find('.') == std::string::npos)
+    // Digits that %g leaves off are written back as fraction zeros, but only while no point is present; a
+    // minus sign is no digit.
+    const size_t written = s.size() - (s[0] == '-' ? 1 : 0);
+    const size_t exponent = s.find_first_of("eE");
+    if (exponent != std::string::npos)
     {
-        std::snprintf(text, sizeof(text), "%.*f", precision - static_cast<int>(s.size()), x);
+        // An exponent form of one digit: the digits go after a point before the exponent, where the fixed
+        // form below wrote 1e-5 to 7 digits as 0.0 and 1e21 to 20 digits with 36.
+        if (precision > 1 && s.find('.') == std::string::npos)
+            s.insert(exponent, "." + std::string(static_cast<size_t>(precision - 1), '0'));
+    }
+    else if (static_cast<size_t>(precision) > written && s.find('.') == std::string::npos)
+    {
+        std::snprintf(text, sizeof(text), "%.*f", precision - static_cast<int>(written), x);
         s = text;
     }
     ZVSetText(result, s.c_str());

@@ -365,3 +365,26 @@ TEST_F(GlobalObject, AnUnhandledValueWhoseToStringThrowsIsReportedOnce)
     EXPECT_EQ(JS_ObjectOf(&g_JSException.value), made.pObj) << "the exception left is the one thrown";
     JS_ResetExceptionState();
 }
+
+namespace
+{
+// Asset names come from the game file: one spelled like the runtime's own entries names no asset to scripts
+// and leaves the object's class, prototype and extensibility, so the assets after it are still named.
+TEST_F(GlobalObject, TheResourceObjectTakesNoNameSpelledLikeItsOwnEntries)
+{
+    const char* const texts[8] = {};
+    const uint8_t* const blobs[6] = {};
+    const int32_t sizes[4] = {};
+    for (const char* name : {"[[Extensible]]", "[[Prototype]]", "[[Class]]", "[[GetOwnProperty]]", "sh_glow", "[["})
+        Shader_Add(name, 0, texts, blobs, sizes, 0, nullptr);
+    JS_BuildResourceObject();
+    ZVObjectBase* resource = Property(GlobalInstance, "resource");
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(Get(resource, "sh_glow"), "real 4");
+    EXPECT_EQ(Get(resource, "[["), "real 5");
+    EXPECT_EQ(Get(resource, "toString"), "function") << "Object.prototype is still its prototype";
+    EXPECT_TRUE(JS_HasClass(resource, "Object"));
+    EXPECT_EQ(Get(resource, "[[Extensible]]"), "real 1");
+    Shader_FreeAll();
+}
+} // namespace

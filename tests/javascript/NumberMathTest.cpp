@@ -109,6 +109,85 @@ TEST_F(NumberBuiltins, FixedExponentialAndPrecisionForms)
     EXPECT_EQ(Thrown(), "");
 }
 
+// A negative number is written with as many digits as its magnitude, and minus zero as zero, as the number
+// conversions write it.
+TEST_F(NumberBuiltins, NegativeNumbersAndMinusZeroKeepTheirDigits)
+{
+    const struct
+    {
+        JS_Native method;
+        double value;
+        std::vector<RValue> arguments;
+        const char* text;
+    } cases[] = {
+        {JS_Number_toPrecision, -5, {Real(3)}, "-5.00"},
+        {JS_Number_toPrecision, -50, {Real(3)}, "-50.0"},
+        {JS_Number_toPrecision, -5, {Real(1)}, "-5"},
+        {JS_Number_toPrecision, -123.456, {Real(4)}, "-123.5"},
+        {JS_Number_toPrecision, -0.0, {Real(3)}, "0.00"},
+        {JS_Number_toFixed, -0.0, {Real(2)}, "0.00"},
+        {JS_Number_toFixed, -0.001, {Real(2)}, "-0.00"}, // a negative number that rounds to zero keeps its sign
+        {JS_Number_toFixed, -1.5, {Real(1)}, "-1.5"},
+        {JS_Number_toExponential, -0.0, {Real(1)}, "0.0e+000"},
+        {JS_Number_toExponential, -150, {}, "-1.50000e+002"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(c.method, NumberObject(c.value), c.arguments), c.text) << c.value;
+    EXPECT_EQ(Thrown(), "");
+}
+
+// A fraction that a radix other than a power of two cannot end is written to the precision of the double and
+// rounded there, not on through digits that only the rounding of each step made.
+TEST_F(NumberBuiltins, RadixFractionsEndAtTheDoublesPrecision)
+{
+    const struct
+    {
+        double value;
+        int radix;
+        const char* text;
+    } cases[] = {
+        {0.5, 3, "0.1111111111111111111111111111111112"},
+        {-0.5, 3, "-0.1111111111111111111111111111111112"},
+        {0.1, 3, "0.0022002200220022002200220022002201"}, // 0.1 is 0.0022 repeated, rounded up here
+        {2.0 / 3.0, 3, "0.2"},
+        {1.0 / 3.0, 3, "0.1"},
+        {0.1, 2, "0.0001100110011001100110011001100110011001100110011001101"}, // exact in a power of two
+        {255.5, 16, "ff.8"},
+        {0.9999999999999999, 3, "0.222222222222222222222222222222222"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(c.value), {Real(c.radix)}), c.text)
+            << c.value << " in radix " << c.radix;
+    // The smallest double (3 to the power -677.6) is its one digit at the 677th place, rounded up to it.
+    const std::string smallest = TextOfCall(JS_Number_toString, NumberObject(5e-324), {Real(3)});
+    EXPECT_EQ(smallest, "0." + std::string(676, '0') + "1");
+    EXPECT_EQ(Thrown(), "");
+}
+
+// A number that the precision writes with an exponent and a single digit gets its missing digits after a
+// point in front of the exponent, where a fixed form lost the number or showed more digits than asked.
+TEST_F(NumberBuiltins, PrecisionOfAnExponentFormWithOneDigit)
+{
+    const struct
+    {
+        double value;
+        double precision;
+        const char* text;
+    } cases[] = {
+        {0.00001, 7, "1.000000e-005"},
+        {-0.00001, 7, "-1.000000e-005"},
+        {1e21, 20, "1.0000000000000000000e+021"},
+        {1e7, 7, "1.000000e+007"},
+        {100, 2, "1.0e+002"},
+        {100, 1, "1e+002"},
+        {1.5e10, 4, "1.5e+010"}, // a point is present: no zeros are added
+        {0.0001, 3, "0.0001"},    // the fixed form keeps its rule
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(JS_Number_toPrecision, NumberObject(c.value), {Real(c.precision)}), c.text) << c.value;
+    EXPECT_EQ(Thrown(), "");
+}
+
 TEST_F(NumberBuiltins, CalledConstructedAndUnwrapped)
 {
     EXPECT_EQ(Call(JS_Number_Call, nullptr, {Str(" 12 ")}).val, 12);
@@ -367,4 +446,26 @@ TEST_F(NumberBuiltins, ConversionFailuresOfNumber)
     Thrown();
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(JS_HasClass(made, "Number"));
+}
+
+namespace
+{
+void ThrowingValueOf(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("from valueOf");
+}
+} // namespace
+
+// An argument whose conversion throws ends the method with that exception: no range error takes its place and
+// no text is answered.
+TEST_F(NumberBuiltins, AnArgumentWhoseConversionThrowsEndsTheMethod)
+{
+    for (JS_Native method : {JS_Number_toString, JS_Number_toFixed, JS_Number_toExponential, JS_Number_toPrecision})
+    {
+        ZVObjectBase* o = Make(JS_StandardObjectInit);
+        o->AddObjectProperty("valueOf", JS_NewNativeFunction(ThrowingValueOf, 0, false), JS_ATTR_HIDDEN);
+        const RValue r = Call(method, NumberObject(2.5), {Object(o)});
+        EXPECT_EQ(Thrown(), "TypeError: from valueOf");
+        EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << Show(r);
+    }
 }
