@@ -275,3 +275,17 @@ TEST_F(GameEnd, APauseAskedForInTheStepTheKingdomFallsLeavesTheEndInCharge)
         EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
     }
 }
+
+TEST_F(GameEnd, AnEggLaidWhileTheStageEndsHandsTheGameBackToTheEnd)
+{
+    // The score still counting up after the end began passes an egg threshold: the monster pauses the world
+    // to lay its egg and ends that pause when the egg is down.
+    StartStage();
+    Create(Object::obj_ENDGAME);
+    ASSERT_EQ(State(), "NONE ENDGAME");
+    ControllerStep("BLANK PAUSE [INI]");
+    EXPECT_EQ(State(), "PAUSE [EXE]");
+    ControllerStep("UNPAUSE [INI]");
+    EXPECT_EQ(State(), "NONE ENDGAME") << "the stage does not come back into play";
+    EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+}

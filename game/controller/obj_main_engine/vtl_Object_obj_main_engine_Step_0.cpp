@@ -317,7 +317,9 @@ static void Unpause(CInstance*& self, CInstance*& other)
              const Value speed = Exists(self, VAR(pause_image_speed)) ? Get(self, VAR(pause_image_speed)) : Value();
              if (speed.IsNumber()) Set(self, VAR(image_speed), speed);
          });
-    SetGlobal(VAR(FSM_GAME), "STAGE GAMEPLAY [EXE]");
+    // A pause that ends while the stage's end runs (an egg laid as the last score counts up) goes back to it.
+    const bool ending = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
+    SetGlobal(VAR(FSM_GAME), ending ? "NONE ENDGAME" : "STAGE GAMEPLAY [EXE]");
 }
 
 static void PauseOverlayStep(CInstance*& self, CInstance*& other)
