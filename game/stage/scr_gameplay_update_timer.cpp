@@ -226,8 +226,13 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
         }
         else
         {
-            SetGlobal(VAR(GAMEPLAY_ENDING), 1);
-            Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_ENDGAME});
+            // An end already under way (a quit from the pause menu, a used-up reserve) keeps running the
+            // director from its own steps; it is the stage's one end.
+            if (!Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth())
+            {
+                SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+                Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_ENDGAME});
+            }
             Advance(self);
         }
     }

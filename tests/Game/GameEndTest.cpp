@@ -244,3 +244,48 @@ TEST_F(GameEnd, ScoreAchievementsUnlockAtTheirScoresOnlyDuringAStage)
         EXPECT_EQ(s_Platform.calls, c.told) << c.score;
     }
 }
+
+TEST_F(GameEnd, APauseAskedForInTheStepTheKingdomFallsLeavesTheEndInCharge)
+{
+    StartStage();
+    CInstance* monster = Create(Object::obj_monster_001);
+    ASSERT_NE(monster, nullptr);
+    Game::Set(monster, VAR(first_rampage_end), 1);
+    Game::SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+    CInstance* controller = Controller();
+    // Input stays as the test sets it.
+    Game::SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    for (const bool overlay : {true, false})
+    {
+        SCOPED_TRACE(overlay ? "the platform overlay opens" : "the pause key");
+        if (CInstance* end = First(Object::obj_ENDGAME)) Game::Call(BUILTIN(instance_destroy), end, end);
+        ASSERT_EQ(Count(Object::obj_ENDGAME), 0);
+        Game::SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+        Game::Set(controller, VAR(timer_gameplay), 33);
+        Game::Set(controller, VAR(timer_gameplay_pause), 1);
+        Game::Set(controller, VAR(timer_ending_chill), 0);
+        Game::SetGlobal(VAR(INPUT_PAUSE_PRESSED), overlay ? 0 : 1);
+        s_Platform.loggedOn = s_Platform.overlayEnabled = s_Platform.overlayActive = overlay;
+        ControllerStep("STAGE GAMEPLAY [EXE]");
+        EXPECT_EQ(Count(Object::obj_ENDGAME), 1);
+        EXPECT_EQ(State(), "NONE ENDGAME");
+        vtl_Object_obj_main_engine_Step_0(controller, controller);
+        EXPECT_EQ(State(), "NONE ENDGAME");
+        EXPECT_EQ(Count(Object::obj_gui_menus), 0) << "no pause menu opens over the closing stage";
+        EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+    }
+}
+
+TEST_F(GameEnd, AnEggLaidWhileTheStageEndsHandsTheGameBackToTheEnd)
+{
+    // The score still counting up after the end began passes an egg threshold: the monster pauses the world
+    // to lay its egg and ends that pause when the egg is down.
+    StartStage();
+    Create(Object::obj_ENDGAME);
+    ASSERT_EQ(State(), "NONE ENDGAME");
+    ControllerStep("BLANK PAUSE [INI]");
+    EXPECT_EQ(State(), "PAUSE [EXE]");
+    ControllerStep("UNPAUSE [INI]");
+    EXPECT_EQ(State(), "NONE ENDGAME") << "the stage does not come back into play";
+    EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+}

@@ -272,3 +272,17 @@ TEST_F(WaveDirector, ARoyalAlreadyThereOrARampageHoldsTheRoyalPhase)
         EXPECT_EQ(Count(r.object), 1);
     }
 }
+
+TEST_F(WaveDirector, TheKillPassEndsAStageAlreadyClosingWithoutASecondEnd)
+{
+    // A quit from the pause menu or a used-up reserve during the kill pass has already started the end, whose
+    // steps keep the director running.
+    SetClock(33);
+    Set(m_pSelf, VAR(timer_ending_chill), 0);
+    CInstance* end = Create(Object::obj_ENDGAME);
+    ASSERT_NE(end, nullptr);
+    Direct();
+    EXPECT_EQ(Clock(), 35);
+    EXPECT_EQ(Count(Object::obj_ENDGAME), 1);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_ENDING)), 0) << "the end under way keeps the closing it began with";
+}

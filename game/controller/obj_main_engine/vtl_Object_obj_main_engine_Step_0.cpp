@@ -225,6 +225,12 @@ static bool OverlayOpen(CInstance* self, CInstance* other)
            Call(BUILTIN(steam_is_overlay_activated), self, other).Truth();
 }
 
+// The end of the stage parks the controller; a pause asked for in the step it began would wake it again.
+static bool StageEnded()
+{
+    return StateIs(GetGlobal(VAR(FSM_GAME)), "NONE ENDGAME");
+}
+
 static void StageGameplay(CInstance*& self, CInstance*& other)
 {
     if (!GetGlobal(VAR(GAMEPLAY_GAMEOVER)).Truth())
@@ -248,14 +254,14 @@ static void StageGameplay(CInstance*& self, CInstance*& other)
         }
         CallScript(Script::scr_spawn_update, self, other);
         CallScript(Script::scr_gameplay_update, self, other);
-        if (GetGlobal(VAR(INPUT_PAUSE_PRESSED)).Truth()) SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
+        if (GetGlobal(VAR(INPUT_PAUSE_PRESSED)).Truth() && !StageEnded()) SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
         for (const VariableSlotRecord* timer : {&VAR(TIMER_SCREAM), &VAR(TIMER_SCREAM_DIE), &VAR(TIMER_MOO)})
         {
             const double t = GetGlobalReal(*timer);
             if (t > 0.5) SetGlobal(*timer, t - 1);
         }
     }
-    if (OverlayOpen(self, other)) SetGlobal(VAR(FSM_GAME), "PAUSE OVERLAY [INI]");
+    if (!StageEnded() && OverlayOpen(self, other)) SetGlobal(VAR(FSM_GAME), "PAUSE OVERLAY [INI]");
 }
 
 static void Pause(CInstance*& self, CInstance*& other)
@@ -311,7 +317,9 @@ static void Unpause(CInstance*& self, CInstance*& other)
              const Value speed = Exists(self, VAR(pause_image_speed)) ? Get(self, VAR(pause_image_speed)) : Value();
              if (speed.IsNumber()) Set(self, VAR(image_speed), speed);
          });
-    SetGlobal(VAR(FSM_GAME), "STAGE GAMEPLAY [EXE]");
+    // A pause that ends while the stage's end runs (an egg laid as the last score counts up) goes back to it.
+    const bool ending = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
+    SetGlobal(VAR(FSM_GAME), ending ? "NONE ENDGAME" : "STAGE GAMEPLAY [EXE]");
 }
 
 static void PauseOverlayStep(CInstance*& self, CInstance*& other)
