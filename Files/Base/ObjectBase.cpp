@@ -338,9 +338,14 @@ ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind)
             object->m_SlotCapacity = count;
         }
         object->m_SlotCount = count;
-        if (initialKind != VALUE_UNDEFINED)
-            for (int32_t i = 0; i < count; ++i)
-                object->m_pSlots[i].kind = initialKind;
+        // The object starts as a new one does: its slots of the last use, released to undefined, would read
+        // as elements where a new object has holes, and keep the flags they had instead of a new element's.
+        for (int32_t i = 0; i < object->m_SlotCapacity; ++i)
+        {
+            object->m_pSlots[i].v64 = 0;
+            object->m_pSlots[i].flags = 0;
+            object->m_pSlots[i].kind = i < count ? initialKind : VALUE_UNSET;
+        }
     }
     ZVObjectTable_Add(object);
     return object;

@@ -294,6 +294,8 @@ ZVObjectBase* NewArray(std::vector<RValue> items)
 
 TEST_F(Conversions, ElementStoresGrowByHalfAndFillGapsWithUndefined)
 {
+    // New objects, not ones taken again from the pool, which keep the room of their last use.
+    ZVObjectPool_Free();
     ZVObjectBase* store = ZVObjectPool_Take(0, VALUE_UNSET);
     RValue value = Real(1);
     ASSERT_TRUE(JS_ElementStore_Set(store, 5, &value));
@@ -310,6 +312,29 @@ TEST_F(Conversions, ElementStoresGrowByHalfAndFillGapsWithUndefined)
     JS_ElementStore_Set(two, 3, &value);
     JS_ElementStore_Set(two, 4, &value);
     EXPECT_EQ(two->m_SlotCapacity, 6);
+}
+
+// An object taken again from the pool starts as a new one: the slots of its last use are holes again, so the
+// elements put before a new one are writable undefined elements, as in a new store.
+TEST_F(Conversions, AStoreTakenAgainFromThePoolKeepsNothingOfItsLastUse)
+{
+    ZVObjectPool_Free();
+    ZVObjectBase* first = ZVObjectPool_Take(0, VALUE_UNSET);
+    RValue value = Real(1);
+    for (int32_t i = 0; i < 6; ++i)
+        JS_ElementStore_Set(first, i, &value);
+    ZVObjectPool_Release(first);
+    ZVObjectBase* again = ZVObjectPool_Take(0, VALUE_UNSET);
+    ASSERT_EQ(again, first) << "the released object is the one taken";
+    ASSERT_TRUE(JS_ElementStore_Set(again, 3, &value));
+    EXPECT_EQ(again->m_SlotCount, 4);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(again->m_pSlots[i].Kind(), VALUE_UNDEFINED) << i;
+        EXPECT_EQ(again->m_pSlots[i].flags, JS_ATTR_HIDDEN) << i;
+    }
+    for (int32_t i = 4; i < again->m_SlotCapacity; ++i)
+        EXPECT_EQ(again->m_pSlots[i].Kind(), VALUE_UNSET) << i;
 }
 
 TEST_F(Conversions, IndexedAccessReadsElementsOnlyForWholeRealKeys)
