@@ -42,6 +42,32 @@ constexpr int32_t kPathSize = 4096;
 uint64_t s_QueuedBuffer = BUFFER_NO_HANDLE;
 uint64_t s_FileBuffer = BUFFER_NO_HANDLE;
 
+// The stream of a file save: a growing buffer that grows to at most the largest size given and remembers an
+// item it had no room for (past that size, or past all a buffer can hold), after which the stream is not whole.
+class SaveStream final : public Buffer_Standard
+{
+public:
+    explicit SaveStream(int32_t largest)
+        : Buffer_Standard(std::clamp(largest, 1, kSaveBufferSize), BUFFER_GROW, 1), m_Largest(largest)
+    {
+    }
+    int32_t WriteItem(int32_t type, const RValue* value) override
+    {
+        const int32_t answer = Buffer_Standard::WriteItem(type, value);
+        if (answer != 0) m_Refused = true;
+        return answer;
+    }
+    void Resize(int32_t newSize) override
+    {
+        if (newSize <= m_Largest) Buffer_Standard::Resize(newSize);
+    }
+
+    bool m_Refused = false;
+
+private:
+    int32_t m_Largest;
+};
+
 void PutS32(IBuffer* buffer, double number)
 {
     RValue value{};
@@ -421,18 +447,19 @@ bool SaveGame_ToBuffer(int32_t bufferIndex)
     return true;
 }
 
-void SaveGame_ToFile(const char* name)
+void SaveGame_ToFile(const char* name, int32_t largest)
 {
     if (name == nullptr) return;
-    IBuffer buffer(kSaveBufferSize, BUFFER_GROW, 1);
+    SaveStream buffer(largest);
     SaveGame_WriteRunState(&buffer);
     Globals_Save(&buffer);
     SaveGame_WriteRooms(&buffer);
     IO_SaveVirtualKeys(&buffer);
     char path[kPathSize];
     LoadSave_SaveFileName(path, kPathSize, name);
-    // The stream was written from the start, so its end is the position, not the buffer's size.
-    if (!LoadSave_WriteFile(path, buffer.m_pData, buffer.m_Position))
+    // The stream was written from the start, so its end is the position, not the buffer's size. A stream with
+    // an item left out would load as another game, or not at all: the file already there is kept instead.
+    if (buffer.m_Refused || !LoadSave_WriteFile(path, buffer.m_pData, buffer.m_Position))
         RunnerConsole.Output("WARNING: Game save failed, %s could not be written\n", path);
 }
 

@@ -11,8 +11,10 @@ constexpr int32_t SAVEGAME_FORMAT = 851;
 
 // game_save_buffer: writes the snapshot at the buffer's position; false when no buffer has that index.
 bool SaveGame_ToBuffer(int32_t bufferIndex);
-// game_save: writes the snapshot as the whole file of that name in the save area.
-void SaveGame_ToFile(const char* name);
+// game_save: writes the snapshot as the whole file of that name in the save area. A snapshot that does not fit
+// in largest bytes (by default, all a buffer can hold) is not written: the file there stays, and the console
+// says the save failed.
+void SaveGame_ToFile(const char* name, int32_t largest = INT32_MAX);
 // game_load: reads the file (save area first, then the game bundle) and queues it.
 void LoadGame_FromFile(const char* name);
 // game_load_buffer: queues the buffer for the next frame; false when nothing was queued.

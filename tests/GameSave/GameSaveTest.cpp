@@ -456,6 +456,43 @@ TEST_F(GameSave, SaveNamesCannotLeaveTheSaveArea)
     EXPECT_TRUE(std::filesystem::exists(m_Folder + "/saves/one.sav"));
 }
 
+// A snapshot its stream cannot hold whole, cut at its end or with a long text left out in its middle, is not
+// written: the save already in the file stays, and loads as it was saved.
+TEST_F(GameSave, ASnapshotTooLargeForItsStreamKeepsTheSaveInTheFile)
+{
+    UseTempSaveFolder();
+    const std::string path = m_Folder + "/slot.sav";
+    auto fileBytes = [&]
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::vector<uint8_t> bytes;
+        if (file == nullptr) return bytes;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            bytes.push_back(uint8_t(c));
+        std::fclose(file);
+        return bytes;
+    };
+    const std::vector<uint8_t> first = SavedBytes();
+    const std::string saved = DescribeGame();
+    // A stream that fills its largest size exactly is whole.
+    EXPECT_EQ(Console([&] { SaveGame_ToFile("slot.sav", int32_t(first.size())); }), "");
+    ASSERT_EQ(fileBytes(), first);
+
+    PlayOn();
+    SetText(GlobalInstance, 1, std::string(3000, 'x').c_str());
+    const int32_t size = int32_t(SavedBytes().size());
+    for (const int32_t largest : {size - 1, size - 2000})
+    {
+        SCOPED_TRACE(largest);
+        EXPECT_EQ(Console([&] { SaveGame_ToFile("slot.sav", largest); }),
+                  "WARNING: Game save failed, " + path + " could not be written\n");
+        EXPECT_EQ(fileBytes(), first);
+    }
+    LoadGame_FromFile("slot.sav");
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(DescribeGame(), saved);
+}
+
 TEST_F(GameSave, ABufferDeletedWhileQueuedLoadsNothing)
 {
     std::vector<uint8_t> bytes = SavedBytes();
