@@ -445,7 +445,7 @@ void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         NoIndex();
         return;
     }
-    ZVGetInt32(args, 0);
+    // The rounding reader runs the getter itself on an id that is not a real, so it converts once.
     CDS_Map* map = Checked(g_DsMaps, RoundedId(args, 0));
     const char* text = nullptr;
     if (map != nullptr && ReadText(argc, args, 1, &text)) map->FromText(text);

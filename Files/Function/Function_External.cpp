@@ -27,7 +27,9 @@ void Define(RValue* result, const char* dll, const char* name, int32_t count, co
 
 void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 5 || int64_t(argc) != int64_t(ZVGetInt32(args, 4)) + 5)
+    // The count is converted once: the number checked against the arguments given is the one whose kinds are read.
+    const int32_t count = argc < 5 ? 0 : ZVGetInt32(args, 4);
+    if (argc < 5 || int64_t(argc) != int64_t(count) + 5)
     {
         Error_ShowAction("Wrong number of arguments to external_define()", false);
         return;
@@ -36,7 +38,6 @@ void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     const char* name = ZVGetString(args, 1);
     const int32_t callType = ZVGetInt32(args, 2);
     const int32_t resultKind = ZVGetInt32(args, 3);
-    const int32_t count = ZVGetInt32(args, 4);
     if (count > kMaxArguments)
     {
         Error_ShowAction("DLL functions can have at most 16 arguments", false);

@@ -7,6 +7,7 @@
 #include "Files/javascript/JS_Runtime.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
 #include <string>
@@ -372,6 +373,24 @@ TEST(DsBuiltins, ReadsTakeOnlyTheArgumentsGiven)
         Call((ds + "destroy").c_str(), {R(full)});
         Call((ds + "destroy").c_str(), {R(empty)});
     }
+}
+
+// ds_map_read given its id as a script object converts it once: valueOf runs once and the map read into is
+// the one its first answer names, whatever a second conversion would answer.
+TEST(DsBuiltins, MapReadConvertsAnObjectIdOnce)
+{
+    const double source = Id("ds_map_create"), first = Id("ds_map_create"), other = Id("ds_map_create");
+    Str key("k");
+    Call("ds_map_add", {R(source), key, R(7)});
+    const auto text = Call("ds_map_write", {R(source)});
+    int32_t runs = 0;
+    Fixture::ValueOfObject id([&] { Fixture::ValueOfObject::SetAnswer(++runs == 1 ? first : other); });
+    Call("ds_map_read", {id, text.v});
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Call("ds_map_size", {R(first)}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_map_size", {R(other)}).Real(), 0.0);
+    for (double m : {source, first, other})
+        Call("ds_map_destroy", {R(m)});
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,19 @@ TEST_F(ExternalBuiltins, DeclaresCallsAndFreesALibraryInTheGameFolder)
     EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 2.0) << "freeing another library leaves this one";
     Call("external_free", {Str((m_Folder + "/mathlib.dll").c_str())});
     EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 0.0) << "a freed library's functions return 0";
+}
+
+// An argument count given as a script object is converted once: the count checked against the arguments is
+// the one whose kinds are read, so a second answer cannot send the declaration past the arguments given.
+TEST_F(ExternalBuiltins, AnObjectArgumentCountIsConvertedOnce)
+{
+    int32_t runs = 0;
+    Fixture::ValueOfObject count([&] { Fixture::ValueOfObject::SetAnswer(++runs == 1 ? 1 : 16); });
+    Str lib("mathlib.so"), name("floor");
+    const double id = Call("external_define", {lib, name, R(0), R(0), count, R(0)}).Real();
+    EXPECT_EQ(runs, 1);
+    ASSERT_GE(id, 0.0);
+    EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 2.0);
 }
 
 TEST_F(ExternalBuiltins, RefusesLibrariesOutsideTheGameFolderAndBadDeclarations)
