@@ -226,6 +226,33 @@ void Texture_ConvertRaw(uint8_t* pixels, int32_t width, int32_t height, int32_t 
     }
 }
 
+// Whether a texture other than except holds the block converted.
+bool Texture_RawBlockHeld(const uint8_t* block, const DeviceTexture* except)
+{
+    for (const DeviceTexture* texture = g_TextureList; texture != nullptr; texture = texture->next)
+        if (texture != except && texture->rawBlock == block) return true;
+    return false;
+}
+
+// Converting is its own inverse: a converted block converted again reads as it was stored. The header was
+// checked when the block was first converted and is never touched.
+void Texture_ConvertRawBlock(uint8_t* block)
+{
+    Texture_ConvertRaw(block + kRawHeaderSize, static_cast<int32_t>(Texture_ReadU32(block + 4)),
+                       static_cast<int32_t>(Texture_ReadU32(block + 8)),
+                       static_cast<int32_t>(Texture_ReadU32(block + 12)));
+}
+
+// The bytes a texture converted go back to what they were when no other texture reads them converted: the
+// container is read again from the same memory by the next pass of the restart loop.
+void Texture_GiveBackRawBlock(DeviceTexture* texture)
+{
+    uint8_t* block = texture->rawBlock;
+    if (block == nullptr) return;
+    texture->rawBlock = nullptr;
+    if (!Texture_RawBlockHeld(block, texture)) Texture_ConvertRawBlock(block);
+}
+
 // The encoded images the runner reads: PNG, JPEG, DDS and GIF, told apart by their first bytes. The pixels are
 // a new memory-manager block.
 uint32_t* Texture_DecodeImage(const uint8_t* data, int32_t size, int32_t* width, int32_t* height)
@@ -480,21 +507,24 @@ DeviceTexture* DeviceTexture_CreateFromImage(const void* data, int32_t size, Dev
         info->width = w;
         info->height = h;
         const int32_t rawKind = pixelKind == 0 ? DEVTEX_KIND_A8R8G8B8 : DEVTEX_KIND_A4R4G4B4;
-        Texture_ConvertRaw(bytes + kRawHeaderSize, w, h, pixelKind);
+        // A block another live texture was made of is converted already.
+        const bool convertedBefore = Texture_RawBlockHeld(bytes, nullptr);
+        if (!convertedBefore) Texture_ConvertRaw(bytes + kRawHeaderSize, w, h, pixelKind);
         if (g_CreateTexturesOnDemand)
         {
             DeviceTexture* texture = Texture_NewRecord(w, h, 1, rawKind);
             texture->source = bytes;
             texture->sourceSize = size;
+            texture->rawBlock = bytes;
             texture->flags |= Texture_PoolFlags(Texture_Pool());
             return texture;
         }
+        // A texture made at once keeps the converted pixels in its system copy and does not read the block
+        // again, so the block is given back as soon as they are written (its caller may free it then).
         DeviceTexture* texture = DeviceTexture_Create(w, h, 0, rawKind);
-        if (texture == nullptr) return nullptr;
-        if (rawKind == DEVTEX_KIND_A8R8G8B8)
+        if (texture != nullptr)
             DeviceTexture_WritePixels(texture, 0, w, h, reinterpret_cast<const uint32_t*>(bytes + kRawHeaderSize));
-        else
-            DeviceTexture_WritePixels(texture, 0, w, h, reinterpret_cast<const uint32_t*>(bytes + kRawHeaderSize));
+        if (!convertedBefore) Texture_ConvertRaw(bytes + kRawHeaderSize, w, h, pixelKind);
         return texture;
     }
 
@@ -553,6 +583,7 @@ DeviceTexture* DeviceTexture_CreateFromImage(const void* data, int32_t size, Dev
 void DeviceTexture_Free(DeviceTexture* texture)
 {
     if (texture == nullptr) return;
+    Texture_GiveBackRawBlock(texture);
     Texture_Forget(texture);
     Texture_ReleaseDeviceObjects(texture);
     MemoryManager::Free(texture->pixelBlock);

@@ -30,6 +30,7 @@ struct DeviceTexture
     uint32_t* pixels; // system copy, rows of Width() pixels; null when there is none
     uint8_t* source;  // encoded image or "RAW " block the texture is (re)created from
     int32_t sourceSize;
+    uint8_t* rawBlock; // "RAW " block converted where it lies for this texture made on demand
     DeviceTexture* next;
 
     int32_t Width() const { return static_cast<int32_t>(packedSize & 0x1FFF) + 1; }
@@ -47,7 +48,9 @@ struct DeviceTextureInfo
 DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flags, int32_t kind);
 DeviceTexture* DeviceTexture_CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height,
                                               DeviceTextureInfo* info);
-// data must stay alive as long as the texture; a "RAW " block is converted in place.
+// data must stay alive as long as the texture; a "RAW " block is converted in place, once for all the textures
+// made of it on demand, and reads as it was stored again when the last of them is freed (at once when the
+// texture is made at once).
 DeviceTexture* DeviceTexture_CreateFromImage(const void* data, int32_t size, DeviceTextureInfo* info = nullptr,
                                              int32_t kind = DEVTEX_KIND_FROM_FILE);
 DeviceTexture* DeviceTexture_InitFromTexture(IDirect3DTexture9* texture, int32_t width, int32_t height, int32_t levels,

@@ -222,9 +222,8 @@ TEST_F(TextureDrawTest, RawBlocksAreReadWithinTheirBytes)
     EXPECT_EQ(info.width, 2);
     EXPECT_EQ(info.height, 1);
     EXPECT_EQ(texture->kind, DEVTEX_KIND_A8R8G8B8);
-    // Converted where it lies: blue, green, red, alpha.
-    EXPECT_EQ(std::vector<uint8_t>(good.begin() + 16, good.end()),
-              (std::vector<uint8_t>{0, 0, 255, 255, 255, 0, 0, 255}));
+    // Made at once, the texture holds the converted pixels and the block is left as it was stored.
+    EXPECT_EQ(good, RawBlock(2, 1, 0, {255, 0, 0, 255, 0, 0, 255, 255}));
     const int32_t slot = Texture_AddDeviceTexture(texture, 2, 1);
     ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 4, 4, 0, kWhiteEngine, 1.0f));
     const std::vector<uint32_t> p = ReadBack();
@@ -251,6 +250,73 @@ TEST_F(TextureDrawTest, RawBlocksAreReadWithinTheirBytes)
         EXPECT_EQ(DeviceTexture_CreateFromImage(block.data(), int32_t(block.size())), nullptr) << c.name;
         EXPECT_EQ(block, before) << c.name << ": a refused block is left as it was";
     }
+}
+
+// The container an executable carries is read again, from the same memory, by the next pass of the restart
+// loop: a "RAW " page is given back as it was stored when its textures go, and a block that two textures are made
+// of is converted once.
+TEST_F(TextureDrawTest, ARawPageDrawsTheSameColoursInEveryPassOverTheSameBytes)
+{
+    Fixture::MakeTexturesOnTheDevice();
+    // 2 x 1 pixels stored red, green, blue, alpha: red, then blue.
+    const std::vector<uint8_t> stored = RawBlock(2, 1, 0, {255, 0, 0, 255, 0, 0, 255, 255});
+    const auto drawsRedThenBlue = [this](int32_t slot)
+    {
+        ClearTo(kBlack);
+        if (!Texture_DrawExt(slot, 0, 0, 0, 0, 4, 4, 0, kWhiteEngine, 1.0f)) return false;
+        const std::vector<uint32_t> p = ReadBack();
+        return PixelsEqual(p, kWidth, 0, 0, 3, 3, 0xFFFF0000u) && PixelsEqual(p, kWidth, 4, 0, 7, 3, 0xFF0000FFu);
+    };
+    for (const bool onDemand : {false, true})
+    {
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        std::vector<uint8_t> bytes = Fixture::TexturePageContainer({{0, 0, 2, 1, 0, 0, 2, 1, 2, 1, 0}}, {0, stored});
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            auto loaded = std::make_unique<Fixture::CLoadedContainer>(bytes);
+            ASSERT_TRUE(loaded->fullPass) << loaded->log;
+            EXPECT_TRUE(drawsRedThenBlue(Textures_SlotId(0))) << "on demand " << onDemand << ", pass " << pass;
+            // The pass ends: its textures go while the container is still the one it read.
+            Texture_FreeAll();
+            bytes = loaded->bytes;
+        }
+    }
+    g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+
+    // Two textures of one block. Made on demand they read it, converted where it lies, while either lives; made
+    // at once they hold their own pixels and the block is as stored throughout.
+    const std::vector<uint8_t> converted = RawBlock(2, 1, 0, {0, 0, 255, 255, 255, 0, 0, 255});
+    for (const bool onDemand : {false, true})
+    {
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        const std::vector<uint8_t>& whileRead = onDemand ? converted : stored;
+        std::vector<uint8_t> block = stored;
+        DeviceTexture* first = DeviceTexture_CreateFromImage(block.data(), int32_t(block.size()));
+        DeviceTexture* second = DeviceTexture_CreateFromImage(block.data(), int32_t(block.size()));
+        ASSERT_TRUE(first != nullptr && second != nullptr);
+        EXPECT_EQ(block, whileRead) << "on demand " << onDemand;
+        const int32_t firstSlot = Texture_AddDeviceTexture(first, 2, 1);
+        const int32_t secondSlot = Texture_AddDeviceTexture(second, 2, 1);
+        EXPECT_TRUE(drawsRedThenBlue(secondSlot)) << "on demand " << onDemand;
+        EXPECT_TRUE(drawsRedThenBlue(firstSlot)) << "on demand " << onDemand;
+        Texture_Free(firstSlot);
+        EXPECT_EQ(block, whileRead) << "on demand " << onDemand << ": the second texture still reads the block";
+        Texture_Free(secondSlot);
+        EXPECT_EQ(block, stored) << "on demand " << onDemand;
+    }
+}
+
+// A block the device makes no texture of is given back as it was stored.
+TEST(RawBlock, ABlockThatMakesNoTextureIsLeftAsStored)
+{
+    if (g_pD3DDevice != nullptr) GTEST_SKIP() << "needs no device";
+    std::vector<uint8_t> block = RawBlock(2, 1, 0, {255, 0, 0, 255, 0, 0, 255, 255});
+    const std::vector<uint8_t> stored = block;
+    testing::internal::CaptureStdout();
+    DeviceTexture* texture = DeviceTexture_CreateFromImage(block.data(), int32_t(block.size()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(block, stored);
 }
 
 TEST_F(TextureDrawTest, TexturesMadeOnDemandAppearAtFirstUseAndCanBeEvicted)
