@@ -63,16 +63,24 @@ std::vector<uint8_t> Game(bool first)
     return Container({calls, Object("obj_ctrl", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_SCRIPTED}})},
                      {Room("rm", {Place(0, 100001), Place(1, 100002, 0, first ? TEST_PROGRAMME_END_LATE : TEST_PROGRAMME_END)})});
 }
+
+// Runs the first game with its calls: it hands over to the second game, which hands back to it; the run ends by
+// itself.
+Fixture::RunResult RunChange(const std::vector<std::string>& calls)
+{
+    Fixture::RunOptions options;
+    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
+    Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    return run;
+}
 } // namespace
 
 TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFormatsVertexBuffersAndModels)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
-    Fixture::RunOptions options;
-    options.files = {{"calls.txt", Fixture::CallsFile(Calls(FreePort()))}, {"game2.win", Game(false)}};
-    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
-    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    const Fixture::RunResult run = RunChange(Calls(FreePort()));
     std::vector<std::string> creates;
     for (const std::string& line : Fixture::CallLines(run.output))
         if (line.rfind("call 0 ", 0) == 0 && line.find("lerp") == std::string::npos &&
@@ -99,7 +107,6 @@ TEST(GameChangeProcess, TheBuffersAndAnOpenBufferGroupOfOneGameAreNotTheNexts)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
-    Fixture::RunOptions options;
     const std::vector<std::string> calls = {
         "Create 0 zvw_player_restarted > r",
         "Create 0 buffer_create 4 0 1 > b",
@@ -110,9 +117,7 @@ TEST(GameChangeProcess, TheBuffersAndAnOpenBufferGroupOfOneGameAreNotTheNexts)
         "Create 0 instance_deactivate_object $asleep",
         "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
     };
-    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
-    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
-    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    const Fixture::RunResult run = RunChange(calls);
     std::vector<std::string> saves, creates;
     for (const std::string& line : Fixture::CallLines(run.output))
     {
@@ -148,10 +153,7 @@ TEST(GameChangeProcess, AFolderOneGameOpenedIsNotOpenToTheNext)
         "Step 1 buffer_async_group_option \"temprloc\" \"" + shared + "\"",
         "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
     };
-    Fixture::RunOptions options;
-    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
-    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
-    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    const Fixture::RunResult run = RunChange(calls);
     std::vector<bool> opened;
     for (const std::string& line : Fixture::CallLines(run.output))
         if (line.rfind("call 0 file_text_open_append = ", 0) == 0) opened.push_back(line.substr(31) != "-1");
@@ -164,7 +166,6 @@ TEST(GameChangeProcess, EachGameStartsWithTheDefaultGuiSizeAndApplicationSurface
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
-    Fixture::RunOptions options;
     const std::vector<std::string> calls = {
         "Create 0 zvw_player_restarted > r",
         "Create 0 display_get_gui_width",
@@ -177,9 +178,7 @@ TEST(GameChangeProcess, EachGameStartsWithTheDefaultGuiSizeAndApplicationSurface
         "Create 0 instance_deactivate_object $asleep",
         "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
     };
-    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
-    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
-    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    const Fixture::RunResult run = RunChange(calls);
     std::vector<std::string> reads;
     for (const std::string& line : Fixture::CallLines(run.output))
         if (line.rfind("call 0 display_get_gui_", 0) == 0 || line.rfind("call 0 application_surface_is", 0) == 0)
@@ -198,16 +197,13 @@ TEST(GameChangeProcess, AnEmptyFolderNameRunsTheGameInTheSameSaveArea)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
-    Fixture::RunOptions options;
     const std::vector<std::string> calls = {
         "Create 0 zvw_player_restarted > r",
         "Create 0 lerp 7 0 $r > asleep",
         "Create 0 instance_deactivate_object $asleep",
         "Step 1 zvw_player_run \"game2.win\" \"\" 0 0",
     };
-    options.files = {{"calls.txt", Fixture::CallsFile(calls)}, {"game2.win", Game(false)}};
-    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
-    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    const Fixture::RunResult run = RunChange(calls);
     std::vector<std::string> restarted;
     for (const std::string& line : Fixture::CallLines(run.output))
         if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
