@@ -252,9 +252,10 @@ void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t 
 template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test)
 {
     const ObjectEventList& list = ObjectLists[kind][number];
-    // Nothing fires, so nothing is made: the stamp the next stage takes skips what this one would have.
-    if (list.m_Count == 0) return;
+    // Taken even when nothing fires: Mouse Enter and Leave test only instances made before the stamp taken last,
+    // so a list with no objects must still mark that the stages before it have passed.
     const uint64_t stamp = Event_TakeStageStamp();
+    if (list.m_Count == 0) return;
     const DispatchList& standing = StandingDispatch(kind, number);
     const uint32_t tables = g_EventTableStamp;
     EventLookup lookup;
@@ -377,8 +378,12 @@ void Event_FireList(int32_t kind, int32_t number)
 
 void Event_FireListAtMouse(int32_t number)
 {
-    // An empty list fires nothing: the mouse's room position is not worked out for it.
-    if (ObjectLists[EVENT_MOUSE][number].m_Count == 0) return;
+    // An empty list fires nothing: the mouse's room position is not worked out for it, but its stamp is taken.
+    if (ObjectLists[EVENT_MOUSE][number].m_Count == 0)
+    {
+        Event_TakeStageStamp();
+        return;
+    }
     int32_t roomX = 0, roomY = 0;
     Window_DeviceMouseToRoom(&roomX, &roomY, 0);
     const float mx = float(roomX);

@@ -560,6 +560,39 @@ TEST_F(FrameWorld, MouseEventsFollowThePointerOverTheInstance)
     EXPECT_EQ(Joined(Frames(2)), "event Mouse11 obj_mouse 100001\n");
 }
 
+// An instance made in a stage before the mouse stage is tested for Mouse Enter in the frame it was made in,
+// whether or not any object has keyboard or mouse-button events whose lists stand between.
+TEST_F(FrameWorld, AnInstanceMadeUnderThePointerBeforeTheMouseStageEntersInItsFirstFrame)
+{
+    struct Case
+    {
+        const char* name;
+        Ev maker;
+    } cases[] = {{"alarm", {EVENT_ALARM, 0, TEST_CODE_HOOK}},
+                 {"begin step", {EVENT_STEP, EVENT_STEP_BEGIN, TEST_CODE_HOOK}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_maker", {c.maker}), Object("obj_hover", {{EVENT_MOUSE, 10, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001, 200, 200)})});
+        const int32_t sprite = SolidSprite(8, 1);
+        Instance(100001)->SetAlarm(0, 1);
+        bool made = false;
+        g_TestLinkHook = [&](CInstance*, CInstance*)
+        {
+            if (made) return;
+            made = true;
+            Command_CreateInstance(1, 0.0f, 0.0f)->SetSpriteIndex(sprite);
+        };
+        const std::vector<std::string> lines = Only(Frames(1), {"event Mouse10"});
+        g_TestLinkHook = nullptr;
+        ASSERT_EQ(lines.size(), 1u) << Joined(lines);
+        EXPECT_EQ(lines[0].rfind("event Mouse10 obj_hover ", 0), 0u) << lines[0];
+        TearDown();
+        SetUp();
+    }
+}
+
 // Deletion comes after End Step and before drawing: an instance destroyed in End Step is not drawn and is
 // gone after the frame.
 TEST_F(FrameWorld, InstancesDestroyedInEndStepAreDeletedBeforeTheDraw)
