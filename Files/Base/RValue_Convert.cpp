@@ -284,6 +284,8 @@ void OpenArrayText(char** writePosition, char** bufferStart, int32_t* capacity, 
     if (record != nullptr && !StampedInThisConversion(record->visitStamp))
     {
         record->visitStamp = s_textCounter;
+        // The walk holds a reference of its own: an object's "toString" may release the array being written.
+        record->refCount += 1;
         levels->push_back({record, 0, -1});
     }
     else
@@ -303,7 +305,12 @@ void AppendArrayText(char** writePosition, char** bufferStart, int32_t* capacity
         if (level.row >= level.record->rowCount)
         {
             Text_AppendGrow(writePosition, bufferStart, capacity, " }");
+            RValue walked;
+            walked.flags = 0;
+            walked.kind = VALUE_ARRAY;
+            walked.pRefArray = level.record;
             levels.pop_back();
+            RValueRelease(&walked);
             continue;
         }
         if (level.column < 0)
