@@ -235,6 +235,27 @@ TEST_F(ConvertTest, TextFormOfAChainOfAHundredThousandArrays)
     RValue_Free(&chain);
 }
 
+// A text appended to the buffer it came from (its own whole text, or a part of it) is copied before the old
+// block goes.
+TEST_F(ConvertTest, TextBuffersAppendTheirOwnText)
+{
+    char* buffer = nullptr;
+    int32_t capacity = 0;
+    char* write = nullptr;
+    Text_AppendGrow(&write, &buffer, &capacity, "abc");
+    for (int i = 0; i < 3; ++i)
+        Text_AppendGrow(&write, &buffer, &capacity, buffer + 1);
+    EXPECT_STREQ(buffer, "abcbcbcbcbcbcbcbc");
+    MemoryManager::Free(buffer);
+
+    TextBuilder builder;
+    builder.Append("xyz");
+    for (int i = 0; i < 3; ++i)
+        builder.Append(builder.Text());
+    EXPECT_STREQ(builder.Text(), "xyzxyzxyzxyzxyzxyzxyzxyz");
+    EXPECT_EQ(builder.m_length, 24);
+}
+
 TEST_F(ConvertTest, TextBuffersGrowAsSpecified)
 {
     char* buffer = static_cast<char*>(MemoryManager::Alloc(4, "test", __LINE__, false));
