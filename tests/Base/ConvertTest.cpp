@@ -195,7 +195,8 @@ TEST_F(ConvertTest, TextFormOfAnArrayThatAToStringFreesWritesItWhole)
     RValue_Free(&inner);
     Put(&s_walkedArray, 1, Real(8));
     void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
-    g_pObjectToString = [](ZVObjectBase*, RValue* result) {
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
         RValue_Free(&s_walkedArray);
         ZVCreateString(result, "obj");
     };
