@@ -169,6 +169,20 @@ void SplitIndex(int32_t index, int32_t* row, int32_t* column)
     *column = index % ARRAY_ROW_STRIDE;
 }
 
+// A row's block has moved: an array owned by an element of it is owned by that element at its new place, so
+// that it still writes in place and no value that comes to live at the old address owns it.
+void FollowMovedOwners(uintptr_t oldBlock, RValue* block, int32_t count)
+{
+    const uintptr_t span = static_cast<uintptr_t>(count) * sizeof(RValue);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RValue& element = block[i];
+        if (element.Kind() != VALUE_ARRAY || element.pRefArray == nullptr) continue;
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(element.pRefArray->pOwner) - oldBlock;
+        if (offset < span) element.pRefArray->pOwner = block + offset / sizeof(RValue);
+    }
+}
+
 // Grows the row table to hold the row and the row to hold the column; negative indices grow nothing.
 void GrowFor(RefArray* record, int32_t row, int32_t column)
 {
@@ -182,7 +196,10 @@ void GrowFor(RefArray* record, int32_t row, int32_t column)
     RefArrayRow& target = record->pRows[row];
     if (column >= 0 && column >= target.length)
     {
+        const uintptr_t before = reinterpret_cast<uintptr_t>(target.pData);
         MemoryManager::SetLength(&target.pData, static_cast<size_t>(column + 1) * sizeof(RValue), __FILE__, __LINE__);
+        if (before != 0 && reinterpret_cast<uintptr_t>(target.pData) != before)
+            FollowMovedOwners(before, target.pData, target.length);
         target.length = column + 1;
     }
 }

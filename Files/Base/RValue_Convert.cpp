@@ -203,12 +203,16 @@ void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity
         int64_t grown = static_cast<int64_t>(*capacity) * 2;
         if (grown < needed + 1) grown = needed + 1;
         if (grown > INT32_MAX) grown = needed;
+        // A text taken from this buffer is read from its new place once the block has moved.
+        const uintptr_t from = reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(*bufferStart);
+        const bool own = *bufferStart != nullptr && from < static_cast<uintptr_t>(*capacity);
         *bufferStart = static_cast<char*>(
             MemoryManager::Realloc(*bufferStart, static_cast<size_t>(grown), __FILE__, __LINE__, false));
         *capacity = static_cast<int32_t>(grown);
         *writePosition = *bufferStart + used;
+        if (own) text = *bufferStart + from;
     }
-    std::memcpy(*writePosition, text, length + 1);
+    std::memmove(*writePosition, text, length + 1);
     *writePosition += length;
 }
 
@@ -284,6 +288,8 @@ void OpenArrayText(char** writePosition, char** bufferStart, int32_t* capacity, 
     if (record != nullptr && !StampedInThisConversion(record->visitStamp))
     {
         record->visitStamp = s_textCounter;
+        // The walk holds a reference of its own: an object's "toString" may release the array being written.
+        record->refCount += 1;
         levels->push_back({record, 0, -1});
     }
     else
@@ -303,7 +309,12 @@ void AppendArrayText(char** writePosition, char** bufferStart, int32_t* capacity
         if (level.row >= level.record->rowCount)
         {
             Text_AppendGrow(writePosition, bufferStart, capacity, " }");
+            RValue walked;
+            walked.flags = 0;
+            walked.kind = VALUE_ARRAY;
+            walked.pRefArray = level.record;
             levels.pop_back();
+            RValueRelease(&walked);
             continue;
         }
         if (level.column < 0)
@@ -367,11 +378,14 @@ void TextBuilder::Append(const char* text)
             std::memcpy(block, m_pBuffer, static_cast<size_t>(m_length) + 1);
         else
             block[0] = '\0';
+        // The old block goes after the text is copied: the text may be this builder's own.
+        std::memcpy(block + m_length, text, static_cast<size_t>(n) + 1);
         MemoryManager::Free(m_pBuffer);
         m_pBuffer = block;
         m_capacity = static_cast<int32_t>(grown);
     }
-    std::memcpy(m_pBuffer + m_length, text, static_cast<size_t>(n) + 1);
+    else
+        std::memmove(m_pBuffer + m_length, text, static_cast<size_t>(n) + 1);
     m_length += static_cast<int32_t>(n);
 }
 

@@ -177,6 +177,36 @@ TEST_F(ConvertTest, TextFormStillPrintsEachRecordOnceAfterItsCounterGoesRound)
     RValue_Free(&row);
 }
 
+// The variable whose array the next test writes as text; the object's "toString" empties it.
+RValue s_walkedArray;
+
+// A built-in is given its argument as a bare copy of the variable: an object's "toString" that frees the array
+// being written (and the array inside it) leaves the text form the rest of both to write.
+TEST_F(ConvertTest, TextFormOfAnArrayThatAToStringFreesWritesItWhole)
+{
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    RValue inner = Undefined();
+    Put(&inner, 0, held);
+    Put(&inner, 1, Real(7));
+    s_walkedArray = Undefined();
+    Put(&s_walkedArray, 0, inner);
+    RValue_Free(&inner);
+    Put(&s_walkedArray, 1, Real(8));
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        RValue_Free(&s_walkedArray);
+        ZVCreateString(result, "obj");
+    };
+    const RValue argument = s_walkedArray;
+    EXPECT_EQ(TextOf(argument), "{ { { { obj,7 },  },8 },  }");
+    EXPECT_EQ(s_walkedArray.kind, VALUE_UNDEFINED);
+    g_pObjectToString = saved;
+    delete object;
+}
+
 // Game code nests arrays as deep as it likes (a list built as [value, rest]); writing one as text must not
 // run out of call stack.
 TEST_F(ConvertTest, TextFormOfAChainOfAHundredThousandArrays)
@@ -204,6 +234,27 @@ TEST_F(ConvertTest, TextFormOfAChainOfAHundredThousandArrays)
     EXPECT_EQ(text.size(), expected.size());
     EXPECT_TRUE(text == expected) << "the text differs from the nesting";
     RValue_Free(&chain);
+}
+
+// A text appended to the buffer it came from (its own whole text, or a part of it) is copied before the old
+// block goes.
+TEST_F(ConvertTest, TextBuffersAppendTheirOwnText)
+{
+    char* buffer = nullptr;
+    int32_t capacity = 0;
+    char* write = nullptr;
+    Text_AppendGrow(&write, &buffer, &capacity, "abc");
+    for (int i = 0; i < 3; ++i)
+        Text_AppendGrow(&write, &buffer, &capacity, buffer + 1);
+    EXPECT_STREQ(buffer, "abcbcbcbcbcbcbcbc");
+    MemoryManager::Free(buffer);
+
+    TextBuilder builder;
+    builder.Append("xyz");
+    for (int i = 0; i < 3; ++i)
+        builder.Append(builder.Text());
+    EXPECT_STREQ(builder.Text(), "xyzxyzxyzxyzxyzxyzxyzxyz");
+    EXPECT_EQ(builder.m_length, 24);
 }
 
 TEST_F(ConvertTest, TextBuffersGrowAsSpecified)

@@ -313,6 +313,35 @@ TEST_F(RValueTest, AssigningAnElementOverItsOwnArrayIsSafe)
     RValue_Free(&a);
 }
 
+// A nested array is owned by the element that holds it; when the outer row grows and its block moves, the
+// element at its new place is still the owner: it writes in place, seen by every other holder, and a value
+// that later takes the old place's address owns nothing.
+TEST_F(RValueTest, AnElementKeepsOwningItsArrayWhenItsRowMoves)
+{
+    for (const bool bySetElement : {false, true})
+    {
+        RValue a = Undefined();
+        Store(RValueArrayElementForWrite(&a, 0), 0, 1); // a[0][0] = 1: a[0] owns the inner array
+        RValue b = Undefined();
+        RValueAssign(&b, RValueArrayRead(&a, 0));
+        RefArray* inner = b.pRefArray;
+        ASSERT_EQ(inner->refCount, 2);
+        if (bySetElement)
+        {
+            RValue one = Real(1);
+            RefArray_SetElement(&a, &one, 5000);
+        }
+        else
+            Store(&a, 5000, 1); // a[5000] = 1: row 0 is reallocated
+        EXPECT_EQ(inner->pOwner, RValueArrayRead(&a, 0)) << "set element " << bySetElement;
+        Store(RValueArrayElementForWrite(&a, 0), 0, 2); // a[0][0] = 2 through the owner
+        EXPECT_EQ(RValueArrayRead(&a, 0)->pRefArray, inner) << "set element " << bySetElement;
+        EXPECT_EQ(RValueArrayRead(&b, 0)->val, 2) << "b sees the owner's write";
+        RValue_Free(&a);
+        RValue_Free(&b);
+    }
+}
+
 TEST_F(RValueTest, FailedStoresRecordTheIndexError)
 {
     RValue a = Undefined();
