@@ -499,6 +499,15 @@ void ParticleType_Destroy(int32_t type)
     ParticleType_Clear(type);
     MemoryManager::Free(g_Types[type]);
     g_Types[type] = nullptr;
+    // Its particles live out their lives without a type, so that a type made later in the slot does not take
+    // them over.
+    for (int32_t i = 0; i < g_SystemCount; ++i)
+    {
+        CParticleSystem* sys = g_Systems[i];
+        if (sys == nullptr) continue;
+        for (int32_t k = 0; k < sys->count; ++k)
+            if (sys->particles[k].type == type) sys->particles[k].type = -1;
+    }
     Effect_TypeDestroyed(type);
 }
 
