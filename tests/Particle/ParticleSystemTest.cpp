@@ -2,6 +2,7 @@
 // rates, spawning chains that must end, emitter regions and distributions, the colour and alpha over a
 // life, motion under gravity and the depth merge's grouping.
 #include "Files/Base/RValue.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -210,6 +211,49 @@ TEST_F(Particles, AStepTypeOfTheParticlesOwnTypeIsReportedAndCreatesNothing)
     EXPECT_NE(LastError().find("Error: a particle cannot spawn another of the same type"), std::string::npos)
         << LastError();
     EXPECT_EQ(Particles_Count(system), 3);
+    ForgetLastError();
+}
+
+// A report can run code of the game's (a debugger that takes it evaluates a watch) that destroys the system being
+// updated: the update is done with the system by then, and each refusal is still reported.
+namespace
+{
+int32_t s_SystemToDestroy = -1;
+int32_t s_ReportsTaken = 0;
+bool DestroyTheSystem(const char*)
+{
+    ++s_ReportsTaken;
+    ParticleSystem_Destroy(s_SystemToDestroy);
+    return true;
+}
+} // namespace
+
+TEST_F(Particles, AReportOfARefusedSpawnMayDestroyTheSystemBeingUpdated)
+{
+    const int32_t self = ParticleType_Create(), other = ParticleType_Create();
+    ParticleType_SetStep(self, 1, self);
+    ParticleType_SetSpeed(other, 2, 2, 0, 0);
+    const int32_t system = ParticleSystem_Create();
+    Particles_Create(system, 0, 0, self, 3);
+    Particles_Create(system, 0, 0, other, 2);
+    Emitter_Stream(system, Emitter_Create(system), other, 4);
+    const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
+    const bool savedShow = g_ShowErrors, savedHeadless = g_HeadlessNoDialogs;
+    g_ErrorReportHooks.Debugger_TakeReport = DestroyTheSystem;
+    g_ShowErrors = true;
+    g_HeadlessNoDialogs = false;
+    s_SystemToDestroy = system;
+    s_ReportsTaken = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ParticleSystem_Update(system);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    g_ErrorReportHooks.Debugger_TakeReport = saved;
+    g_ShowErrors = savedShow;
+    g_HeadlessNoDialogs = savedHeadless;
+    EXPECT_EQ(s_ReportsTaken, 3) << "once for each particle";
+    EXPECT_FALSE(ParticleSystem_Exists(system));
     ForgetLastError();
 }
 
