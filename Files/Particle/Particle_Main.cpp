@@ -212,8 +212,11 @@ bool OneIn(int64_t n)
     return int64_t(Real01() * double(n)) == 0;
 }
 
-void UpdateLife(CParticleSystem* sys)
+// Answers how many particles were refused a step particle of their own type; the update reports them when it is
+// done with the system.
+int32_t UpdateLife(CParticleSystem* sys)
 {
+    int32_t refused = 0;
     const int32_t before = sys->count;
     // A chain of spawns within one update longer than the number of types repeats a type, so it would
     // never end: spawning stops there.
@@ -258,7 +261,7 @@ void UpdateLife(CParticleSystem* sys)
             if (n > 0 && maySpawn)
             {
                 if (t->stepType == p->type)
-                    Error_ShowAction("Error: a particle cannot spawn another of the same type", false);
+                    ++refused;
                 else if (CheckCreate(sys, t->stepType))
                     spawn(p->x, p->y, t->stepType, n, depth + 1);
             }
@@ -272,6 +275,7 @@ void UpdateLife(CParticleSystem* sys)
         ++alive;
     }
     sys->count = alive;
+    return refused;
 }
 
 void UpdateMotion(CParticleSystem* sys)
@@ -499,6 +503,15 @@ void ParticleType_Destroy(int32_t type)
     ParticleType_Clear(type);
     MemoryManager::Free(g_Types[type]);
     g_Types[type] = nullptr;
+    // Its particles live out their lives without a type, so that a type made later in the slot does not take
+    // them over.
+    for (int32_t i = 0; i < g_SystemCount; ++i)
+    {
+        CParticleSystem* sys = g_Systems[i];
+        if (sys == nullptr) continue;
+        for (int32_t k = 0; k < sys->count; ++k)
+            if (sys->particles[k].type == type) sys->particles[k].type = -1;
+    }
     Effect_TypeDestroyed(type);
 }
 
@@ -817,7 +830,7 @@ void ParticleSystem_Update(int32_t system)
 {
     CParticleSystem* sys = System(system);
     if (sys == nullptr) return;
-    UpdateLife(sys);
+    const int32_t refused = UpdateLife(sys);
     UpdateMotion(sys);
     UpdateAppearance(sys);
     for (int32_t i = 0; i < sys->emitterCount; ++i)
@@ -825,6 +838,9 @@ void ParticleSystem_Update(int32_t system)
         const CParticleEmitter* e = Emitter(sys, i);
         if (e != nullptr && e->number != 0) Emitter_Burst(system, i, e->type, e->number);
     }
+    // Last, once the system is left alone: what takes a report (a debugger evaluating a watch) may destroy it.
+    for (int32_t k = 0; k < refused; ++k)
+        Error_ShowAction("Error: a particle cannot spawn another of the same type", false);
 }
 
 void ParticleSystem_UpdateAll()

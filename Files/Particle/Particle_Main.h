@@ -36,6 +36,7 @@ struct CParticleType
 struct CParticle
 {
     int32_t alive;
+    // -1 once the type is destroyed: the particle lives out its life without one.
     int32_t type;
     int32_t age;
     int32_t life;

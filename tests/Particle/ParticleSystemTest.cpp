@@ -2,6 +2,7 @@
 // rates, spawning chains that must end, emitter regions and distributions, the colour and alpha over a
 // life, motion under gravity and the depth merge's grouping.
 #include "Files/Base/RValue.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -213,6 +214,49 @@ TEST_F(Particles, AStepTypeOfTheParticlesOwnTypeIsReportedAndCreatesNothing)
     ForgetLastError();
 }
 
+// A report can run code of the game's (a debugger that takes it evaluates a watch) that destroys the system being
+// updated: the update is done with the system by then, and each refusal is still reported.
+namespace
+{
+int32_t s_SystemToDestroy = -1;
+int32_t s_ReportsTaken = 0;
+bool DestroyTheSystem(const char*)
+{
+    ++s_ReportsTaken;
+    ParticleSystem_Destroy(s_SystemToDestroy);
+    return true;
+}
+} // namespace
+
+TEST_F(Particles, AReportOfARefusedSpawnMayDestroyTheSystemBeingUpdated)
+{
+    const int32_t self = ParticleType_Create(), other = ParticleType_Create();
+    ParticleType_SetStep(self, 1, self);
+    ParticleType_SetSpeed(other, 2, 2, 0, 0);
+    const int32_t system = ParticleSystem_Create();
+    Particles_Create(system, 0, 0, self, 3);
+    Particles_Create(system, 0, 0, other, 2);
+    Emitter_Stream(system, Emitter_Create(system), other, 4);
+    const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
+    const bool savedShow = g_ShowErrors, savedHeadless = g_HeadlessNoDialogs;
+    g_ErrorReportHooks.Debugger_TakeReport = DestroyTheSystem;
+    g_ShowErrors = true;
+    g_HeadlessNoDialogs = false;
+    s_SystemToDestroy = system;
+    s_ReportsTaken = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ParticleSystem_Update(system);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    g_ErrorReportHooks.Debugger_TakeReport = saved;
+    g_ShowErrors = savedShow;
+    g_HeadlessNoDialogs = savedHeadless;
+    EXPECT_EQ(s_ReportsTaken, 3) << "once for each particle";
+    EXPECT_FALSE(ParticleSystem_Exists(system));
+    ForgetLastError();
+}
+
 TEST_F(Particles, EmitterShapesKeepTheirParticlesInsideTheirArea)
 {
     struct Case
@@ -394,6 +438,41 @@ TEST_F(Particles, HandlesTakeTheFirstFreeSlotAndInvalidOnesDoNothing)
     EXPECT_FALSE(Emitter_Exists(b, e0));
     EXPECT_TRUE(Emitter_Exists(b, e1));
     EXPECT_EQ(Emitter_Create(b), e0) << "a destroyed emitter's slot is reused";
+}
+
+// Particles of a destroyed type are left without one: they age out unmoved and undrawn, and a type made later in
+// the freed slot does not take them over with its motion, its colours or its deaths.
+TEST_F(Particles, ParticlesOfADestroyedTypeAreNotTakenOverByATypeMadeInItsSlot)
+{
+    const int32_t gone = ParticleType_Create(), kept = ParticleType_Create();
+    ParticleType_SetLife(gone, 3, 3);
+    ParticleType_SetLife(kept, 50, 50);
+    const int32_t system = ParticleSystem_Create(), other = ParticleSystem_Create();
+    Particles_Create(system, 10, 20, gone, 2);
+    Particles_Create(system, 10, 20, kept, 1);
+    Particles_Create(other, 30, 40, gone, 1);
+    ParticleSystem_Update(system);
+    ParticleType_Destroy(gone);
+    const int32_t later = ParticleType_Create(), spawned = ParticleType_Create();
+    ASSERT_EQ(later, gone) << "the first free slot is taken";
+    ParticleType_SetSpeed(later, 0, 0, 2, 0);
+    ParticleType_SetLife(later, 100, 100);
+    ParticleType_SetColour2(later, 0x0000FF, 0x0000FF);
+    ParticleType_SetDeath(later, 4, spawned);
+    Particles_Create(system, 0, 0, later, 1);
+    ParticleSystem_Update(system);
+    ParticleSystem_Update(other);
+    ASSERT_EQ(Particles_Count(system), 4);
+    for (int32_t i : {0, 1})
+    {
+        EXPECT_EQ(At(system, i).x, 10.0f) << "a particle of the destroyed type does not move as the new type";
+        EXPECT_EQ(At(system, i).colour, 0xFFFFFF);
+    }
+    EXPECT_EQ(At(other, 0).x, 30.0f) << "nor in another system";
+    EXPECT_EQ(At(system, 2).type, kept);
+    EXPECT_EQ(At(system, 3).x, 2.0f) << "the new type's own particle moves";
+    ParticleSystem_Update(system);
+    EXPECT_EQ(Particles_Count(system), 2) << "the old particles die at their life, making no death particles";
 }
 
 TEST_F(Particles, BurstsTooLargeToHoldCreateNothing)
