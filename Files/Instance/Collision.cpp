@@ -215,18 +215,22 @@ bool CInstance::CollidesWithLine(float x1, float y1, float x2, float y2, bool pr
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    // The box test above keeps a vertical segment out of both clips, so neither divides by zero.
+    // The box test above keeps a vertical segment out of both clips, so neither divides by zero. The heights
+    // at the box's columns are worked out in double precision: the product of a far end's distance and the
+    // segment's rise passes the float range long before either does. A level segment keeps its height, even
+    // from an end beyond the float range; a sloped one from there has no height at the box and meets nothing.
     const float left = float(m_BBoxLeft), right = float(m_BBoxRight + 1);
     if (left > x1)
     {
-        y1 += (left - x1) * (y2 - y1) / (x2 - x1);
+        if (y1 != y2) y1 = float(double(y1) + (double(left) - x1) * (double(y2) - y1) / (double(x2) - x1));
         x1 = left;
     }
     if (x2 > right)
     {
-        y2 += (right - x2) * (y2 - y1) / (x2 - x1);
+        if (y1 != y2) y2 = float(double(y2) + (double(right) - x2) * (double(y2) - y1) / (double(x2) - x1));
         x2 = right;
     }
+    if (std::isnan(y1) || std::isnan(y2)) return false;
     const float top = float(m_BBoxTop), bottom = float(m_BBoxBottom + 1);
     if ((top > y1 && top > y2) || (bottom <= y1 && bottom <= y2)) return false;
     if (!precise || !m_Precise) return true;

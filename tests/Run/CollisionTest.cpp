@@ -200,6 +200,37 @@ TEST_F(Collision, ALineIsClippedToTheBoxBeforeItsHeightIsTested)
             << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
 }
 
+TEST_F(Collision, ALineFromFarAwayIsClippedWhereItReallyCrossesTheBox)
+{
+    // Ends at 2e19: the distance to the box's column times the rise passes the float range, though each is a
+    // float. The box is scaled to a million pixels a side, so that the crossings lie far beyond the rounding of
+    // such ends.
+    int32_t sprite = AddSprite(10, 10, 0, 0, false);
+    const float far = 2e19f, inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float x, y;           // the instance, its box a million pixels a side from there
+        float x1, y1, x2, y2; // the segment
+        bool hit;
+    } cases[] = {
+        {0, 0, -far, -far, far, far, true},          // the diagonal through the box
+        {-5.5e6f, 5e6f, -far, far, far, -far, true}, // the other diagonal, at y 4.5e6 to 5.5e6 over the box
+        {5e6f, 0, -far, -far, far, far, false},      // passes below the box
+        {5e6f, 0, -far, far, far, -far, false},      // passes above it
+        {0, 0, -inf, 5e5f, inf, 5e5f, true},         // level through the box from ends beyond the float range
+        {0, 0, -inf, 2e6f, inf, 2e6f, false},        // level below it
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(c.x, c.y);
+        i->SetSpriteIndex(sprite);
+        i->SetImageXScale(1e5f);
+        i->SetImageYScale(1e5f);
+        EXPECT_EQ(i->CollidesWithLine(c.x1, c.y1, c.x2, c.y2, false), c.hit)
+            << "box at " << c.x << "," << c.y << ": " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+}
+
 TEST_F(Collision, PositionsAndScalesBeyondTheIntegerRangeGiveAFarBoxNotAWrappedOne)
 {
     // Game code can put an instance anywhere a float reaches; its box must stay on the side it went to and
