@@ -284,6 +284,12 @@ void Surface_FreeAll()
     g_ApplicationSurface = SURFACE_NONE;
 }
 
+void Surface_Shutdown()
+{
+    Surface_FreeAll();
+    s_NextId = 0;
+}
+
 int32_t Surface_GetTarget()
 {
     return s_Targets[0];
