@@ -88,9 +88,12 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFor
             line.find("deactivate") == std::string::npos && line.find("vertex_format_add") == std::string::npos &&
             line.find("vertex_format_begin") == std::string::npos)
             creates.push_back(line.substr(7));
-    const std::vector<std::string> pass = {"part_system_create = 0",       "network_create_server = 0",
-                                           "vertex_format_end = 16777216", "vertex_create_buffer = 0",
-                                           "d3d_model_create = 0",         "surface_create = 0",
+    const std::vector<std::string> pass = {"part_system_create = 0",
+                                           "network_create_server = 0",
+                                           "vertex_format_end = 16777216",
+                                           "vertex_create_buffer = 0",
+                                           "d3d_model_create = 0",
+                                           "surface_create = 0",
                                            "path_add = 0"};
     std::vector<std::string> expected;
     for (const char* restarted : {"0", "1", "1"})
