@@ -660,7 +660,7 @@ void Graphics_Shutdown()
     if (s_WhiteTexture >= 0) Texture_Free(s_WhiteTexture);
     s_WhiteTexture = -1;
     s_pWhiteTexture = nullptr;
-    Surface_FreeAll();
+    Surface_Shutdown();
     VertexBuffer_FreeDeviceBuffers();
     Batch_FreePool();
     Graphics_ReleaseDevice();

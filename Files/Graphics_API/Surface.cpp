@@ -171,9 +171,82 @@ bool Surface_Free(int32_t id, bool force)
     return true;
 }
 
+namespace
+{
+// Whether the surface is drawn into, at any index, or is saved on the stack to be drawn into again.
+bool IsTargetOrSaved(int32_t id)
+{
+    for (int32_t index = 0; index < 4; ++index)
+        if (s_Targets[index] == id) return true;
+    for (int32_t level = 0; level < s_StackCount; ++level)
+        for (int32_t index = 0; index < 4; ++index)
+            if (s_Stack[level].targets[index] == id) return true;
+    return false;
+}
+
+// A port and view that covered the whole surface at its old size cover it whole at the new one; any other the
+// game or a view set is kept.
+void FitWholeSurface(int32_t* viewport, float* view, int32_t oldWidth, int32_t oldHeight, int32_t width, int32_t height)
+{
+    if (viewport[0] == 0 && viewport[1] == 0 && viewport[2] == oldWidth && viewport[3] == oldHeight)
+    {
+        viewport[2] = width;
+        viewport[3] = height;
+    }
+    if (view[0] == 0 && view[1] == 0 && view[2] == float(oldWidth) && view[3] == float(oldHeight) && view[4] == 0)
+    {
+        view[2] = float(width);
+        view[3] = float(height);
+    }
+}
+
+// A surface resized while it is a target, or saved to be one again, keeps its place: the new texture is bound
+// or saved wherever the old one was, so that the game's resets still balance its sets. False when no new
+// texture could be made, and then nothing has changed.
+bool ResizeTarget(SurfaceEntry* e, int32_t width, int32_t height)
+{
+    if (width < 1 || height < 1 || width > SURFACE_MAX_SIDE || height > SURFACE_MAX_SIDE) return false;
+    const int32_t slot = Texture_Create(width, height, true);
+    DeviceTexture* fresh = Texture_GetDeviceTexture(slot);
+    if (fresh == nullptr || !RenderTarget_Replace(TextureOf(e), fresh))
+    {
+        Texture_Free(slot);
+        return false;
+    }
+    const int32_t oldWidth = e->width, oldHeight = e->height;
+    Texture_Free(e->texture);
+    e->texture = slot;
+    e->width = width;
+    e->height = height;
+    if (e->id == g_ApplicationSurface)
+    {
+        g_ApplicationSurfaceWidth = width;
+        g_ApplicationSurfaceHeight = height;
+    }
+    for (int32_t level = 0; level < s_StackCount; ++level)
+        if (s_Stack[level].targets[0] == e->id)
+            FitWholeSurface(s_Stack[level].viewport, s_Stack[level].view, oldWidth, oldHeight, width, height);
+    if (s_Targets[0] == e->id)
+    {
+        int32_t viewport[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
+        float view[5] = {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle};
+        FitWholeSurface(viewport, view, oldWidth, oldHeight, width, height);
+        // Only what covered the whole surface is set again: a projection the game made stays as it is.
+        if (viewport[2] != g_ViewportWidth || viewport[3] != g_ViewportHeight)
+            Graphics_SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (view[2] != g_ViewRectWidth || view[3] != g_ViewRectHeight)
+            Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
+        Graphics_MarkTransformDirty();
+    }
+    return true;
+}
+} // namespace
+
 bool Surface_Resize(int32_t id, int32_t width, int32_t height)
 {
     FlushVertexBatch();
+    SurfaceEntry* found = Surface_Find(id);
+    if (found != nullptr && IsTargetOrSaved(id) && ResizeTarget(found, width, height)) return true;
     SurfaceEntry* e = Surface_FreeTexture(id);
     if (e == nullptr) return false;
     e->texture = -1;
@@ -209,6 +282,12 @@ void Surface_FreeAll()
         }
     }
     g_ApplicationSurface = SURFACE_NONE;
+}
+
+void Surface_Shutdown()
+{
+    Surface_FreeAll();
+    s_NextId = 0;
 }
 
 int32_t Surface_GetTarget()

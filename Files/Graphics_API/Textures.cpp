@@ -958,6 +958,34 @@ void RenderTarget_ForgetSaved(const DeviceTexture* texture)
     }
 }
 
+bool RenderTarget_Replace(const DeviceTexture* old, DeviceTexture* replacement)
+{
+    if (old == nullptr || replacement == nullptr || g_pD3DDevice == nullptr) return false;
+    DeviceTexture_EnsureCreated(replacement);
+    if (replacement->renderSurface == nullptr) return false;
+    FlushVertexBatch();
+    auto take = [](IDirect3DSurface9** slot, IDirect3DSurface9* surface)
+    {
+        if (*slot != nullptr) (*slot)->Release();
+        *slot = surface;
+        if (surface != nullptr) surface->AddRef();
+    };
+    for (int32_t e = 0; e < g_TargetStackCount; ++e)
+    {
+        TargetStackEntry& entry = g_TargetStack[e];
+        for (int32_t i = 0; i < kMaxTargets; ++i)
+        {
+            if (entry.textures[i] != old) continue;
+            take(&entry.surfaces[i], replacement->renderSurface);
+            if (i == 0) take(&entry.depth, replacement->depthSurface);
+            entry.textures[i] = replacement;
+        }
+    }
+    for (int32_t i = 0; i < kMaxTargets; ++i)
+        if (g_BoundTargets[i] == old) RenderTarget_Set(i, replacement);
+    return true;
+}
+
 void RenderTarget_PopAll()
 {
     while (g_TargetStackCount > 0)

@@ -97,4 +97,8 @@ void RenderTarget_PopAll();
 // A texture that goes: the saved entries that would bind it again at index 0 bind what the entry beneath them
 // saved (the back buffer for the first); at a further index they leave it empty.
 void RenderTarget_ForgetSaved(const DeviceTexture* texture);
+// A render target made anew (a surface resized): wherever the old one is bound or saved to be bound again,
+// the new one takes its place, with its own depth surface at index 0. False when the new one has no surface to
+// draw into, and then nothing changes.
+bool RenderTarget_Replace(const DeviceTexture* old, DeviceTexture* replacement);
 int32_t RenderTarget_StackDepth();

@@ -32,6 +32,7 @@ std::vector<std::string> Calls(int32_t port)
         "Create 0 vertex_format_end",
         "Create 0 vertex_create_buffer",
         "Create 0 d3d_model_create",
+        "Create 0 surface_create 8 8",
         "Create 0 path_add",
         "Create 0 lerp 7 0 $r > asleep",
         "Create 0 instance_deactivate_object $asleep",
@@ -76,7 +77,7 @@ Fixture::RunResult RunChange(const std::vector<std::string>& calls)
 }
 } // namespace
 
-TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFormatsVertexBuffersAndModels)
+TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFormatsVertexBuffersModelsAndSurfaces)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
@@ -87,9 +88,13 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFor
             line.find("deactivate") == std::string::npos && line.find("vertex_format_add") == std::string::npos &&
             line.find("vertex_format_begin") == std::string::npos)
             creates.push_back(line.substr(7));
-    const std::vector<std::string> pass = {"part_system_create = 0",       "network_create_server = 0",
-                                           "vertex_format_end = 16777216", "vertex_create_buffer = 0",
-                                           "d3d_model_create = 0",         "path_add = 0"};
+    const std::vector<std::string> pass = {"part_system_create = 0",
+                                           "network_create_server = 0",
+                                           "vertex_format_end = 16777216",
+                                           "vertex_create_buffer = 0",
+                                           "d3d_model_create = 0",
+                                           "surface_create = 0",
+                                           "path_add = 0"};
     std::vector<std::string> expected;
     for (const char* restarted : {"0", "1", "1"})
     {

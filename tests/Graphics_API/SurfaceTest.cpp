@@ -363,3 +363,35 @@ TEST_F(SurfaceTest, FreeingATargetSetTwiceDrawsOnTheBackBuffer)
     EXPECT_EQ(Surface_GetTarget(), -1);
     EXPECT_EQ(Surface_StackDepth(), 0);
 }
+
+// A surface resized while it is drawn into, or while a set above it waits to come back to it, stays the
+// target at its new size: the game's own resets balance its sets, and what it draws before each lands in the
+// surface it set, not in the level beneath or on the back buffer.
+TEST_F(SurfaceTest, ASurfaceResizedWhileItIsATargetStaysTheTargetAtItsNewSize)
+{
+    const int32_t outer = Surface_Create(8, 8, -1), inner = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    Draw_ClearAlpha(0x000000, 1.0);
+    ASSERT_TRUE(Surface_SetTarget(0, inner));
+    ASSERT_TRUE(Surface_Resize(inner, 4, 6));
+    EXPECT_EQ(Surface_GetTarget(), inner);
+    EXPECT_EQ(Surface_StackDepth(), 2);
+    EXPECT_EQ(g_ViewportWidth, 4);
+    EXPECT_EQ(g_ViewportHeight, 6);
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    // The level beneath, resized while the inner set is open, comes back at its new size too.
+    ASSERT_TRUE(Surface_Resize(outer, 12, 10));
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), outer);
+    EXPECT_EQ(g_ViewportWidth, 12);
+    EXPECT_EQ(g_ViewportHeight, 10);
+    Draw_ClearAlpha(0x00FF00, 1.0);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(FirstPixel(inner), 0xFFFF0000u);
+    EXPECT_EQ(Pixels(outer).back(), 0xFF00FF00u);
+    Draw_ClearAlpha(0xFFFF00, 1.0);
+    EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FFFFu) << "drawing reaches the back buffer";
+    EXPECT_NE(FirstPixel(outer), 0xFF00FFFFu);
+}
