@@ -92,10 +92,45 @@ int32_t LineAt(const VMMachine& m)
     return DebugInfo_LineAtOffset(pair, m.pSource, nullptr);
 }
 
+// The lines of the positions a waiting step has met, by line table. A step asks for the line at every
+// instruction, and finding it walks the line table and the source text up to the position: over a long call
+// in a long script that walk is the whole cost of the run. A table's lines hold while its code and source
+// stay; they are forgotten with each step request and at the end of each step.
+struct CodeLines
+{
+    const uint8_t* table = nullptr;
+    int32_t tableSize = 0;
+    const char* source = nullptr;
+    std::unordered_map<int32_t, int32_t> byPosition;    // program counter -> line
+    std::unordered_map<const uint8_t*, int32_t> byPair; // entry of the line table -> line
+};
+std::unordered_map<const VMBuffer*, CodeLines> s_StepLines;
+
+int32_t StepLineAt(const VMMachine& m)
+{
+    if (m.pLineTable == nullptr) return LineAt(m);
+    CodeLines& code = s_StepLines[m.pLineTable];
+    if (code.table != m.pLineTable->m_pBuffer || code.tableSize != m.pLineTable->m_Size || code.source != m.pSource)
+    {
+        code.table = m.pLineTable->m_pBuffer;
+        code.tableSize = m.pLineTable->m_Size;
+        code.source = m.pSource;
+        code.byPosition.clear();
+        code.byPair.clear();
+    }
+    const auto [at, added] = code.byPosition.try_emplace(m.programCounter, 0);
+    if (!added) return at->second;
+    const uint8_t* pair = DebugInfo_FindLineEntry(m.pLineTable, m.programCounter);
+    const auto [line, first] = code.byPair.try_emplace(pair, 0);
+    if (first) line->second = DebugInfo_LineAtOffset(pair, m.pSource, nullptr);
+    at->second = line->second;
+    return at->second;
+}
+
 bool StepBreaks(const VMMachine& m)
 {
     if (g_VMDebug.stepKind < 0 || m.pSource == nullptr) return false;
-    const int32_t line = LineAt(m);
+    const int32_t line = StepLineAt(m);
     if (m.pSource == g_VMDebug.stepSource && line == g_VMDebug.stepLine) return false;
     if (g_VMDebug.stepKind == 0) return true;
     if (g_VMDebug.stepKind == 2) return m.callDepth <= g_VMDebug.stepDepth && m.pSource != g_VMDebug.stepSource;
@@ -235,8 +270,14 @@ int32_t VMBreakpoint_Count()
     return n;
 }
 
+void VM_ForgetStepLines()
+{
+    s_StepLines.clear();
+}
+
 void VM_RequestStep(int32_t kind)
 {
+    VM_ForgetStepLines();
     VMMachine* m = VM_CurrentMachine;
     g_VMDebug.stepKind = kind;
     g_VMDebug.stepSource = m != nullptr ? m->pSource : nullptr;
@@ -272,6 +313,7 @@ void VM_RunDebugLoop(VMMachine& m)
                 {
                     g_VMDebug.pauseRequest = false;
                     g_VMDebug.stepKind = -1;
+                    VM_ForgetStepLines();
                     BreakHere(m);
                     continue;
                 }

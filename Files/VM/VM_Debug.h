@@ -48,6 +48,8 @@ int32_t VMBreakpoint_Count();
 
 // Records a step request at the current machine's position.
 void VM_RequestStep(int32_t kind);
+// Drops the lines a waiting step has looked up (the code they belong to is going).
+void VM_ForgetStepLines();
 
 // Watch code: bytecode with its own string table, checked before it runs and run with errors silenced.
 // False with the reason when the code is refused; a run that fails sets g_WatchError.

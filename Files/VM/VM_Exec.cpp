@@ -2097,6 +2097,7 @@ void VM_HandleException(VMMachine& m)
 void VM_Init()
 {
     VMBreakpoint_ClearAll();
+    VM_ForgetStepLines();
     g_VMDebug.serviceCounter = 0;
     s_BranchCounter = 0;
 }
@@ -2104,6 +2105,7 @@ void VM_Init()
 void VM_Shutdown()
 {
     VMBreakpoint_ClearAll();
+    VM_ForgetStepLines();
 }
 
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZVObjectBase* locals,
