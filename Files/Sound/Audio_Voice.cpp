@@ -201,6 +201,9 @@ void Voice_Begin(CAudioVoice* voice, int32_t soundId, bool loop, float priority)
     voice->m_Gain = 1.0f;
     voice->m_GainSteps = 0;
     voice->m_GainStep = 0.0f;
+    // A streamed voice taken while gently stopping stays active until its stream thread takes the stop: the
+    // countdown of that stop belongs to the sound it had, and would hide the new one and cut it at the next tick.
+    voice->m_Stopping = 0;
     // The pitch a voice id was given belongs to that id alone: the record's next voice starts at 1.
     voice->m_Pitch = 1.0f;
 }
