@@ -359,8 +359,11 @@ bool Voice_IsPaused(CAudioVoice* voice)
 
 CAudioVoice* Audio_FindVoice(int32_t voiceId)
 {
+    // A streamed voice whose stop was issued stays active until its stream thread lets go of the source, and
+    // its stop countdown has ended by then: it is stopped all the same.
     for (CAudioVoice* voice : g_Audio.voices)
-        if (voice->m_Active && voice->m_Stopping == 0 && voice->m_VoiceId == voiceId) return voice;
+        if (voice->m_Active && voice->m_Stopping == 0 && !voice->m_Stopped && voice->m_VoiceId == voiceId)
+            return voice;
     return nullptr;
 }
 
@@ -588,7 +591,7 @@ bool Audio_IsPlaying(int32_t id)
     if (!Audio_Running()) return false;
     if (id >= AUDIO_VOICE_BASE) return Voice_IsPlaying(Audio_FindVoice(id));
     for (CAudioVoice* voice : g_Audio.voices)
-        if (voice->m_SoundId == id && Voice_IsPlaying(voice)) return true;
+        if (voice->m_SoundId == id && !voice->m_Stopped && Voice_IsPlaying(voice)) return true;
     return false;
 }
 

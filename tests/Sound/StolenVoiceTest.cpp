@@ -74,3 +74,23 @@ TEST(AudioStolenVoice, AStreamedSoundOnAGentlyStoppingVoicePlaysOn)
         victim = next;
     }
 }
+
+TEST(AudioStolenVoice, AStoppedStreamedVoiceIsGoneByItsIdUntilItsThreadLetsGo)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    GameSpec spec;
+    spec.sounds = {Sound("snd_ogg", 102, 0)};
+    spec.audio = {ReadFile(MonoOgaPath())};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    ASSERT_TRUE(Audio_IsPlaying(id));
+    Audio_StopSound(id);
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        Ticks(1);
+        EXPECT_FALSE(Audio_IsPlaying(id)) << "tick " << tick;
+        EXPECT_FALSE(Audio_Exists(id)) << "tick " << tick;
+        EXPECT_FALSE(Audio_IsPlaying(0)) << "tick " << tick;
+    }
+}
