@@ -264,7 +264,8 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
     for (CAudioVoice* voice : g_Audio.voices)
     {
         if (voice->m_Ogg && !ogg) continue;
-        if (voice->m_Priority >= priority) continue;
+        // Strictly below the new priority: a priority that is no number is below none and has none below it.
+        if (!(voice->m_Priority < priority)) continue;
         if (lowest == nullptr || voice->m_Priority < lowest->m_Priority) lowest = voice;
     }
     if (lowest == nullptr) return nullptr;
