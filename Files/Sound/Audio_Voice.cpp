@@ -320,6 +320,9 @@ void Voice_Stop(CAudioVoice* voice, bool immediate)
     if (g_NoAudio || voice == nullptr) return;
     if (!voice->m_Active && !Audio_IsQueueId(voice->m_SoundId)) return;
     const uint32_t source = Voice_Source(voice);
+    // A stopped voice fades no more: a streamed one stays active until its thread lets go, and the tick would
+    // raise its source's gain again from the silence of the stop.
+    voice->m_GainSteps = 0;
     // A play queue's voice that is not active (not started yet, or let go) has nothing sounding to fade, and
     // the tick counts down the stops of active voices only: its stop is immediate.
     if (!immediate && voice->m_Active)

@@ -1,5 +1,5 @@
-// A voice taken from a lower-priority sound starts clean: nothing of the emitter it played on, nor of the stop
-// it was in, stays with it.
+// Streamed voices stopped or taken for another sound: a voice taken starts clean, with nothing of the emitter it
+// played on or of the stop it was in, and a stopped one stays stopped and silent until its thread lets go.
 #include "AudioFixture.h"
 
 #include "Files/Sound/Audio_Emitter.h"
@@ -92,5 +92,26 @@ TEST(AudioStolenVoice, AStoppedStreamedVoiceIsGoneByItsIdUntilItsThreadLetsGo)
         EXPECT_FALSE(Audio_IsPlaying(id)) << "tick " << tick;
         EXPECT_FALSE(Audio_Exists(id)) << "tick " << tick;
         EXPECT_FALSE(Audio_IsPlaying(0)) << "tick " << tick;
+    }
+}
+
+TEST(AudioStolenVoice, AGentleStopEndsTheVoicesFade)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    GameSpec spec;
+    spec.sounds = {Sound("snd_ogg", 102, 0)};
+    spec.audio = {ReadFile(MonoOgaPath())};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    Audio_SetGain(id, 0.0f, 0);
+    Audio_SetGain(id, 1.0f, 1000);
+    Ticks(2);
+    ASSERT_GT(SourceGain(id), 0.0f);
+    Audio_StopSound(id);
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        Ticks(1);
+        EXPECT_EQ(SourceGain(id), 0.0f) << "tick " << tick;
     }
 }
