@@ -13,7 +13,9 @@
 #include "Platform/Thread.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 namespace
 {
@@ -441,11 +443,15 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
     alSourcef(source, AL_GAIN, sound->m_Gain);
     alSourcef(source, AL_PITCH, sound->m_Pitch);
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error setting sample buffer\n");
-    alSourcef(source, AL_MAX_DISTANCE, maximum);
+    // The device refuses a distance or factor below 0 or no number, and a place that is no number, and keeps
+    // what the sound played before left on the source: such a value is the one a new source starts with.
+    auto falloff = [](float value, float initial) { return value >= 0.0f ? value : initial; };
+    auto place = [](float value) { return std::isnan(value) ? 0.0f : value; };
+    alSourcef(source, AL_MAX_DISTANCE, falloff(maximum, FLT_MAX));
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error playing sample\n");
-    alSourcef(source, AL_REFERENCE_DISTANCE, reference);
-    alSourcef(source, AL_ROLLOFF_FACTOR, factor);
-    alSource3f(source, AL_POSITION, x, y, z);
+    alSourcef(source, AL_REFERENCE_DISTANCE, falloff(reference, 1.0f));
+    alSourcef(source, AL_ROLLOFF_FACTOR, falloff(factor, 1.0f));
+    alSource3f(source, AL_POSITION, place(x), place(y), place(z));
     alSource3f(source, AL_VELOCITY, 0, 0, 0);
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error updating sample position\n");
     Voice_Start(sound, voice);
