@@ -236,6 +236,11 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
         {
             // A sound that could not start on an emitter left its free voice in the emitter's list.
             if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+            // A sound that ended on an emitter left its buffer on the source: a play queue would queue its
+            // pieces behind it and play that sound again instead.
+            ALint type = AL_UNDETERMINED;
+            alGetSourcei(source, AL_SOURCE_TYPE, &type);
+            if (type == AL_STATIC) alSourcei(source, AL_BUFFER, 0);
             return voice;
         }
         if (!voice->m_Ogg)
