@@ -615,6 +615,6 @@ bool Audio_IsPaused(int32_t id)
     if (!Audio_Running()) return false;
     if (id >= AUDIO_VOICE_BASE) return Voice_IsPaused(Audio_FindVoice(id));
     for (CAudioVoice* voice : g_Audio.voices)
-        if (voice->m_SoundId == id && Voice_IsPaused(voice)) return true;
+        if (voice->m_SoundId == id && !voice->m_Stopped && Voice_IsPaused(voice)) return true;
     return false;
 }

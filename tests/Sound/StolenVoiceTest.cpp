@@ -83,15 +83,27 @@ TEST(AudioStolenVoice, AStoppedStreamedVoiceIsGoneByItsIdUntilItsThreadLetsGo)
     spec.audio = {ReadFile(MonoOgaPath())};
     CAudioGame game(spec);
     ASSERT_TRUE(game.loaded) << game.log;
-    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
-    ASSERT_TRUE(Audio_IsPlaying(id));
-    Audio_StopSound(id);
-    for (int tick = 0; tick < 6; ++tick)
+    // Stopped as it plays, and stopped once paused.
+    for (const bool paused : {false, true})
     {
-        Ticks(1);
-        EXPECT_FALSE(Audio_IsPlaying(id)) << "tick " << tick;
-        EXPECT_FALSE(Audio_Exists(id)) << "tick " << tick;
-        EXPECT_FALSE(Audio_IsPlaying(0)) << "tick " << tick;
+        const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+        ASSERT_TRUE(Audio_IsPlaying(id));
+        if (paused)
+        {
+            for (int i = 0; i < 6000 && SourceState(id) != AL_PLAYING; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Audio_PauseSound(id);
+            ASSERT_TRUE(Audio_IsPaused(0));
+        }
+        Audio_StopSound(id);
+        for (int tick = 0; tick < 6; ++tick)
+        {
+            Ticks(1);
+            EXPECT_FALSE(Audio_IsPlaying(id)) << paused << " tick " << tick;
+            EXPECT_FALSE(Audio_Exists(id)) << paused << " tick " << tick;
+            EXPECT_FALSE(Audio_IsPlaying(0)) << paused << " tick " << tick;
+            EXPECT_FALSE(Audio_IsPaused(0)) << paused << " tick " << tick;
+        }
     }
 }
 
