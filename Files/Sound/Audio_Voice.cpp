@@ -373,8 +373,7 @@ CAudioVoice* Audio_FindVoice(int32_t voiceId)
     // A streamed voice whose stop was issued stays active until its stream thread lets go of the source, and
     // its stop countdown has ended by then: it is stopped all the same.
     for (CAudioVoice* voice : g_Audio.voices)
-        if (voice->m_Active && voice->m_Stopping == 0 && !voice->m_Stopped && voice->m_VoiceId == voiceId)
-            return voice;
+        if (voice->m_Active && voice->m_Stopping == 0 && !voice->m_Stopped && voice->m_VoiceId == voiceId) return voice;
     return nullptr;
 }
 

@@ -175,8 +175,8 @@ TEST(AudioSpatialRange, ASoundPlayedAtAPlaceTakesNothingOfTheSoundBeforeIt)
     struct Row
     {
         float x, reference, maximum, factor;
-    } rows[] = {{nan, -1, 500, 2}, {nan, 50, -500, 2}, {3, 50, 500, -2}, {3, nan, 500, 2}, {3, 50, nan, 2},
-                {3, 50, 500, nan}};
+    } rows[] = {{nan, -1, 500, 2}, {nan, 50, -500, 2}, {3, 50, 500, -2},
+                {3, nan, 500, 2},  {3, 50, nan, 2},    {3, 50, 500, nan}};
     for (const Row& r : rows)
     {
         const std::string row = ::testing::PrintToString(std::vector<float>{r.x, r.reference, r.maximum, r.factor});
