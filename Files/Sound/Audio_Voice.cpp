@@ -13,7 +13,9 @@
 #include "Platform/Thread.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 namespace
 {
@@ -201,6 +203,9 @@ void Voice_Begin(CAudioVoice* voice, int32_t soundId, bool loop, float priority)
     voice->m_Gain = 1.0f;
     voice->m_GainSteps = 0;
     voice->m_GainStep = 0.0f;
+    // A streamed voice taken while gently stopping stays active until its stream thread takes the stop: the
+    // countdown of that stop belongs to the sound it had, and would hide the new one and cut it at the next tick.
+    voice->m_Stopping = 0;
     // The pitch a voice id was given belongs to that id alone: the record's next voice starts at 1.
     voice->m_Pitch = 1.0f;
 }
@@ -231,6 +236,11 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
         {
             // A sound that could not start on an emitter left its free voice in the emitter's list.
             if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+            // A sound that ended on an emitter left its buffer on the source: a play queue would queue its
+            // pieces behind it and play that sound again instead.
+            ALint type = AL_UNDETERMINED;
+            alGetSourcei(source, AL_SOURCE_TYPE, &type);
+            if (type == AL_STATIC) alSourcei(source, AL_BUFFER, 0);
             return voice;
         }
         if (!voice->m_Ogg)
@@ -261,7 +271,8 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
     for (CAudioVoice* voice : g_Audio.voices)
     {
         if (voice->m_Ogg && !ogg) continue;
-        if (voice->m_Priority >= priority) continue;
+        // Strictly below the new priority: a priority that is no number is below none and has none below it.
+        if (!(voice->m_Priority < priority)) continue;
         if (lowest == nullptr || voice->m_Priority < lowest->m_Priority) lowest = voice;
     }
     if (lowest == nullptr) return nullptr;
@@ -316,6 +327,9 @@ void Voice_Stop(CAudioVoice* voice, bool immediate)
     if (g_NoAudio || voice == nullptr) return;
     if (!voice->m_Active && !Audio_IsQueueId(voice->m_SoundId)) return;
     const uint32_t source = Voice_Source(voice);
+    // A stopped voice fades no more: a streamed one stays active until its thread lets go, and the tick would
+    // raise its source's gain again from the silence of the stop.
+    voice->m_GainSteps = 0;
     // A play queue's voice that is not active (not started yet, or let go) has nothing sounding to fade, and
     // the tick counts down the stops of active voices only: its stop is immediate.
     if (!immediate && voice->m_Active)
@@ -356,8 +370,10 @@ bool Voice_IsPaused(CAudioVoice* voice)
 
 CAudioVoice* Audio_FindVoice(int32_t voiceId)
 {
+    // A streamed voice whose stop was issued stays active until its stream thread lets go of the source, and
+    // its stop countdown has ended by then: it is stopped all the same.
     for (CAudioVoice* voice : g_Audio.voices)
-        if (voice->m_Active && voice->m_Stopping == 0 && voice->m_VoiceId == voiceId) return voice;
+        if (voice->m_Active && voice->m_Stopping == 0 && !voice->m_Stopped && voice->m_VoiceId == voiceId) return voice;
     return nullptr;
 }
 
@@ -431,11 +447,15 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
     alSourcef(source, AL_GAIN, sound->m_Gain);
     alSourcef(source, AL_PITCH, sound->m_Pitch);
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error setting sample buffer\n");
-    alSourcef(source, AL_MAX_DISTANCE, maximum);
+    // The device refuses a distance or factor below 0 or no number, and a place that is no number, and keeps
+    // what the sound played before left on the source: such a value is the one a new source starts with.
+    auto falloff = [](float value, float initial) { return value >= 0.0f ? value : initial; };
+    auto place = [](float value) { return std::isnan(value) ? 0.0f : value; };
+    alSourcef(source, AL_MAX_DISTANCE, falloff(maximum, FLT_MAX));
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error playing sample\n");
-    alSourcef(source, AL_REFERENCE_DISTANCE, reference);
-    alSourcef(source, AL_ROLLOFF_FACTOR, factor);
-    alSource3f(source, AL_POSITION, x, y, z);
+    alSourcef(source, AL_REFERENCE_DISTANCE, falloff(reference, 1.0f));
+    alSourcef(source, AL_ROLLOFF_FACTOR, falloff(factor, 1.0f));
+    alSource3f(source, AL_POSITION, place(x), place(y), place(z));
     alSource3f(source, AL_VELOCITY, 0, 0, 0);
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error updating sample position\n");
     Voice_Start(sound, voice);
@@ -585,7 +605,7 @@ bool Audio_IsPlaying(int32_t id)
     if (!Audio_Running()) return false;
     if (id >= AUDIO_VOICE_BASE) return Voice_IsPlaying(Audio_FindVoice(id));
     for (CAudioVoice* voice : g_Audio.voices)
-        if (voice->m_SoundId == id && Voice_IsPlaying(voice)) return true;
+        if (voice->m_SoundId == id && !voice->m_Stopped && Voice_IsPlaying(voice)) return true;
     return false;
 }
 
@@ -594,6 +614,6 @@ bool Audio_IsPaused(int32_t id)
     if (!Audio_Running()) return false;
     if (id >= AUDIO_VOICE_BASE) return Voice_IsPaused(Audio_FindVoice(id));
     for (CAudioVoice* voice : g_Audio.voices)
-        if (voice->m_SoundId == id && Voice_IsPaused(voice)) return true;
+        if (voice->m_SoundId == id && !voice->m_Stopped && Voice_IsPaused(voice)) return true;
     return false;
 }

@@ -1,5 +1,6 @@
 // A voice that ends on an emitter leaves it at the next tick with its source untouched: the sound's buffer
-// must still be given back when the sound is freed or its group unloads.
+// must still be given back when the sound is freed or its group unloads, and a play queue that takes the voice
+// next plays its own pieces there.
 #include "AudioFixture.h"
 
 #include "Files/Buffer/IBuffer.h"
@@ -82,4 +83,37 @@ TEST(AudioEmitterEnd, AnUnloadedGroupGivesBackTheBuffersOfItsSounds)
     }
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
+}
+
+// The voice an emitter let go of still holds the ended sound's buffer on its source: a play queue that takes it
+// next queues its pieces there and plays them.
+TEST(AudioEmitterEnd, APlayQueueTakesTheVoiceOfASoundThatEndedOnAnEmitter)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 2205)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Audio_SetChannelCount(2);
+    PlayToTheEndOnAnEmitter(0);
+    const int32_t buffer = Buffer_Create(4000, BUFFER_FIXED, 1);
+    std::memset(Buffer_GetFromIndex(buffer)->m_pData, 0, 4000);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    const int32_t voice = Audio_QueueSound(queue, buffer, 0, 4000);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_EQ(Voice_Source(Audio_FindQueueVoice(queue)), Voice_Source(g_Audio.voices[0])) << "the freed voice is taken";
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    ALint queued = 0;
+    alGetSourcei(Voice_Source(g_Audio.voices[0]), AL_BUFFERS_QUEUED, &queued);
+    EXPECT_EQ(queued, 1);
+    ALint type = AL_UNDETERMINED;
+    alGetSourcei(Voice_Source(g_Audio.voices[0]), AL_SOURCE_TYPE, &type);
+    EXPECT_EQ(type, AL_STREAMING) << "the piece is queued, not the ended sound's buffer kept";
+    EXPECT_GT(Audio_PlaySimpleSound(queue, 0, false), AUDIO_VOICE_BASE);
+    EXPECT_EQ(SourceState(Audio_FindQueueVoice(queue)->m_VoiceId), AL_PLAYING);
+    Audio_StopAll(true);
+    Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
 }

@@ -159,3 +159,47 @@ TEST(AudioSpatialRange, AFalloffTheDeviceRefusesKeepsTheEmittersOwn)
         Ticks(1);
     }
 }
+
+// A sound played at a place with a falloff or a place the device would refuse (below 0 or no number) is not
+// heard by the falloff or at the place that the sound before it left on its source: a refused value is the one
+// a new source starts with, a place that is no number 0.
+TEST(AudioSpatialRange, ASoundPlayedAtAPlaceTakesNothingOfTheSoundBeforeIt)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_mono", 101, 0)};
+    spec.audio = {Wav(1, 44100, 44100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Audio_SetChannelCount(2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        float x, reference, maximum, factor;
+    } rows[] = {{nan, -1, 500, 2}, {nan, 50, -500, 2}, {3, 50, 500, -2},
+                {3, nan, 500, 2},  {3, 50, nan, 2},    {3, 50, 500, nan}};
+    for (const Row& r : rows)
+    {
+        const std::string row = ::testing::PrintToString(std::vector<float>{r.x, r.reference, r.maximum, r.factor});
+        Audio_PlaySoundAt(0, 900, 800, 700, 7, 70, 0.5f, false, 0);
+        Audio_StopAll(true);
+        testing::internal::CaptureStdout();
+        const int32_t id = Audio_PlaySoundAt(0, r.x, 4, 5, r.reference, r.maximum, r.factor, false, 0);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(Audio_FindVoice(id), nullptr) << row;
+        ASSERT_EQ(Voice_Source(Audio_FindVoice(id)), Voice_Source(g_Audio.voices[0])) << row;
+        const ALuint source = Voice_Source(Audio_FindVoice(id));
+        ALfloat reference = 0, maximum = 0, factor = 0, position[3] = {};
+        alGetSourcef(source, AL_REFERENCE_DISTANCE, &reference);
+        alGetSourcef(source, AL_MAX_DISTANCE, &maximum);
+        alGetSourcef(source, AL_ROLLOFF_FACTOR, &factor);
+        alGetSourcefv(source, AL_POSITION, position);
+        EXPECT_EQ(reference, r.reference >= 0 ? r.reference : 1.0f) << row;
+        EXPECT_EQ(maximum, r.maximum >= 0 ? r.maximum : FLT_MAX) << row;
+        EXPECT_EQ(factor, r.factor >= 0 ? r.factor : 1.0f) << row;
+        EXPECT_EQ(position[0], r.x >= 0 ? r.x : 0.0f) << row;
+        EXPECT_EQ(position[1], 4.0f) << row;
+        EXPECT_EQ(position[2], 5.0f) << row;
+        EXPECT_EQ(log.find("Error"), std::string::npos) << row << "\n" << log;
+        Audio_StopAll(true);
+    }
+}

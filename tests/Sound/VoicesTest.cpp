@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 using namespace AudioFixture;
@@ -60,6 +61,36 @@ TEST(AudioVoices, GentleStopSilencesAtOnceStopsNextTickAndFreesTheVoice)
     EXPECT_EQ(next, id + 1) << "ids are never reused";
     EXPECT_EQ(g_Audio.voices.size(), 1u) << "the freed voice is taken again";
     EXPECT_EQ(Audio_FindVoice(id), nullptr);
+}
+
+// A priority that is no number is below no other and no other is below it: it steals nothing, and a voice
+// playing at it is never the lowest, whatever comes before or after it in the pool.
+TEST(AudioVoices, APriorityThatIsNoNumberStealsNothingAndIsNotStolen)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        float first, second, asked;
+        int32_t stolen; // index of the voice taken, -1 for none
+    } rows[] = {
+        {"no number asked", 5.0f, 5.0f, nan, -1},
+        {"no number first", nan, 0.0f, 1.0f, 1},
+        {"no number second", 0.0f, nan, 1.0f, 0},
+        {"both no number", nan, nan, 1.0f, -1},
+    };
+    Audio_SetChannelCount(2);
+    for (const Row& r : rows)
+    {
+        const int32_t ids[2] = {Audio_PlaySimpleSound(0, r.first, true), Audio_PlaySimpleSound(0, r.second, true)};
+        const int32_t next = Audio_PlaySimpleSound(0, r.asked, true);
+        EXPECT_EQ(next > 0, r.stolen >= 0) << r.what;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(Audio_IsPlaying(ids[i]), i != r.stolen) << r.what << ", voice " << i;
+        Audio_StopAll(true);
+    }
 }
 
 TEST(AudioVoices, GentlyStoppedVoiceIsStolenFirst)
