@@ -652,6 +652,8 @@ bool IO_ReadVirtualKeys(IBuffer* buffer, bool apply)
         s_pVirtualKeys[i].index = int16_t(i);
     }
     s_VirtualKeyCount = count;
+    // The loaded keys are not the ones the pointers were down on.
+    s_VirtualMask = 0;
     return true;
 }
 
@@ -838,7 +840,13 @@ void IO_ResetKeyMap()
 IOVirtualKey* IO_AddVirtualKey()
 {
     for (int32_t i = 0; s_pVirtualKeys != nullptr && i < s_VirtualKeyCount; ++i)
-        if (s_pVirtualKeys[i].flags == 0) return &s_pVirtualKeys[i];
+        if (s_pVirtualKeys[i].flags == 0)
+        {
+            // The key that held the slot before may have been down: the new one starts untouched, so that a
+            // pointer on it makes it pressed and none releases what was never pressed.
+            if (i < 32) s_VirtualMask &= ~(1u << i);
+            return &s_pVirtualKeys[i];
+        }
     return nullptr;
 }
 
