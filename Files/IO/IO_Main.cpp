@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
@@ -460,7 +461,9 @@ void IO_UpdateVirtualKeys()
 
 void IO_DrawVirtualButtons()
 {
-    if (s_pVirtualKeys == nullptr || g_pD3DDevice == nullptr) return;
+    // The buttons belong on the screen: a surface the game left set (the frame's drawing then stopped at the
+    // unbalanced stack) is the game's own picture and gets none of them.
+    if (s_pVirtualKeys == nullptr || g_pD3DDevice == nullptr || Surface_StackDepth() != 0) return;
     int32_t visible = 0;
     for (int32_t i = 0; i < s_VirtualKeyCount; ++i)
         if (s_pVirtualKeys[i].flags & 2) ++visible;
