@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
@@ -460,7 +461,9 @@ void IO_UpdateVirtualKeys()
 
 void IO_DrawVirtualButtons()
 {
-    if (s_pVirtualKeys == nullptr || g_pD3DDevice == nullptr) return;
+    // The buttons belong on the screen: a surface the game left set (the frame's drawing then stopped at the
+    // unbalanced stack) is the game's own picture and gets none of them.
+    if (s_pVirtualKeys == nullptr || g_pD3DDevice == nullptr || Surface_StackDepth() != 0) return;
     int32_t visible = 0;
     for (int32_t i = 0; i < s_VirtualKeyCount; ++i)
         if (s_pVirtualKeys[i].flags & 2) ++visible;
@@ -652,6 +655,8 @@ bool IO_ReadVirtualKeys(IBuffer* buffer, bool apply)
         s_pVirtualKeys[i].index = int16_t(i);
     }
     s_VirtualKeyCount = count;
+    // The loaded keys are not the ones the pointers were down on.
+    s_VirtualMask = 0;
     return true;
 }
 
@@ -838,7 +843,13 @@ void IO_ResetKeyMap()
 IOVirtualKey* IO_AddVirtualKey()
 {
     for (int32_t i = 0; s_pVirtualKeys != nullptr && i < s_VirtualKeyCount; ++i)
-        if (s_pVirtualKeys[i].flags == 0) return &s_pVirtualKeys[i];
+        if (s_pVirtualKeys[i].flags == 0)
+        {
+            // The key that held the slot before may have been down: the new one starts untouched, so that a
+            // pointer on it makes it pressed and none releases what was never pressed.
+            if (i < 32) s_VirtualMask &= ~(1u << i);
+            return &s_pVirtualKeys[i];
+        }
     return nullptr;
 }
 

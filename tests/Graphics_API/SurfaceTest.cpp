@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/IO_Main.h"
 #include "Host/D3D9/D3D9.h"
 
 #include <cstring>
@@ -189,6 +190,27 @@ TEST_F(SurfaceTest, ResettingWithNothingSetDrawsOnTheBackBuffer)
     EXPECT_EQ(Surface_GetTarget(), -1);
     Draw_ClearAlpha(0x00FF00, 1.0);
     EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FF00u);
+}
+
+// The on-screen virtual buttons are drawn on the screen: a surface the game left set at the end of the frame
+// (the frame's drawing then stops at the unbalanced stack) gets none of them.
+TEST_F(SurfaceTest, VirtualButtonsAreNeverDrawnIntoASurfaceLeftSet)
+{
+    IO_Init();
+    IOVirtualKey* key = IO_AddVirtualKey();
+    ASSERT_NE(key, nullptr);
+    *key = {3, key->index, 0, 0, kWidth, kHeight, kWidth, kHeight, 0, 0, 'Z', 0};
+    const int32_t id = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    IO_DrawVirtualButtons();
+    FlushVertexBatch();
+    EXPECT_EQ(FirstPixel(id), 0xFFFF0000u) << "the surface keeps the red the game cleared it to";
+    EXPECT_TRUE(Surface_ResetTarget());
+    Draw_ClearAlpha(0x000000, 1.0);
+    IO_DrawVirtualButtons();
+    EXPECT_EQ(At(ReadBack(), 3, 3), 0xFFFFFFFFu) << "on the screen the button is drawn";
+    IO_Shutdown();
 }
 
 TEST_F(SurfaceTest, FreeingTheTargetResetsItFirst)

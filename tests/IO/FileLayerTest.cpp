@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 
@@ -103,6 +105,48 @@ TEST(FileLayer, PositionsSeeksNumbersAndGrowth)
     EXPECT_EQ(value, -3.0);
     EXPECT_TRUE(LoadSave_feof(numbers));
     LoadSave_fclose(numbers);
+}
+
+// A number is read in decimal: a word that starts like the C library's other spellings (a hexadecimal
+// number, "inf", "nan") is no number and stays to be read; the words the writers give an infinity or a NaN
+// still read back as one.
+TEST(FileLayer, ARealIsReadInDecimalAndAWordIsNoNumber)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* text;
+        double value; // NaN: a NaN is read
+        const char* rest;
+    } cases[] = {
+        {"0x1A", 0.0, "x1A"},    {"infantry 5", 0.0, "infantry 5"},
+        {"nancy", 0.0, "nancy"}, {"INFO", 0.0, "INFO"},
+        {"-inf 2", -inf, " 2"},  {"inf", inf, ""},
+        {"Infinity;", inf, ";"}, {"-nan\r\n", NAN, "\r\n"},
+        {"nan", NAN, ""},        {"  .5e1x", 5.0, "x"},
+        {"7.e", 7.0, "e"},       {"+3e+2", 300.0, ""},
+        {"1e-2.5", 0.01, ".5"},  {"-.inf", 0.0, "-.inf"},
+        {"0x", 0.0, "x"},
+    };
+    for (const auto& k : cases)
+    {
+        LoadSaveFile* file = LoadSave_fopenFromText(k.text);
+        double value = -1;
+        LoadSave_freadreal(file, &value);
+        if (std::isnan(k.value))
+            EXPECT_TRUE(std::isnan(value)) << k.text << " read " << value;
+        else
+            EXPECT_EQ(value, k.value) << k.text;
+        EXPECT_EQ(ReadAll(file), k.rest) << k.text;
+        LoadSave_fclose(file);
+    }
+    const std::string digits = "1" + std::string(600, '0') + "e-600 9";
+    LoadSaveFile* file = LoadSave_fopenFromText(digits.c_str());
+    double value = -1;
+    LoadSave_freadreal(file, &value);
+    EXPECT_EQ(value, 1.0) << "a number is read whole however many digits it has";
+    EXPECT_EQ(ReadAll(file), " 9");
+    LoadSave_fclose(file);
 }
 
 TEST(FileLayer, AFileOfTheProgramFolderIsSavedIntoTheSaveArea)

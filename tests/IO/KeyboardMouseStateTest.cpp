@@ -272,6 +272,65 @@ TEST_F(InputState, VirtualKeysFollowPointersThroughTheGUIMatrix)
     EXPECT_EQ(IO_AddVirtualKey(), key) << "room end frees every virtual key";
 }
 
+namespace
+{
+IOVirtualKey* FreshVirtualKey()
+{
+    IOVirtualKey* key = IO_AddVirtualKey();
+    *key = {1, key->index, 0, 0, 10, 10, 10, 10, 0, 0, 'Y', 0};
+    return key;
+}
+} // namespace
+
+// A virtual key that takes the slot of another (after a room's end or a delete, or from a loaded table) starts
+// from no pointer: the pointer that held the key before makes it pressed, not held, and one lifted meanwhile
+// releases nothing.
+TEST_F(InputState, AVirtualKeyInTheSlotOfAnotherStartsUntouched)
+{
+    g_GUIWidth = g_BackBufferWidth;
+    g_GUIHeight = g_BackBufferHeight;
+    auto hold = [](bool down)
+    {
+        if (down) IO_Pointers[0] = {int32_t(0x80000003u), 5, 5, 0, 0};
+        IO_Update();
+    };
+    const struct
+    {
+        const char* how;
+        IOVirtualKey* (*replace)(IOVirtualKey* old);
+    } replacements[] = {
+        {"room end", [](IOVirtualKey*) { return (IO_ClearVirtualKeys(), FreshVirtualKey()); }},
+        {"delete", [](IOVirtualKey* old) { return (IO_DeleteVirtualKey(old->index), FreshVirtualKey()); }},
+        {"load",
+         [](IOVirtualKey* old)
+         {
+             const IOVirtualKey kept = *old;
+             *old = {1, old->index, 0, 0, 10, 10, 10, 10, 0, 0, 'Y', 0};
+             auto buffer = std::make_unique<Buffer_Standard>(64, BUFFER_GROW, 1);
+             IO_SaveVirtualKeys(buffer.get());
+             *old = kept;
+             buffer->Seek(0, 0);
+             EXPECT_TRUE(IO_LoadVirtualKeys(buffer.get()));
+             return IO_VirtualKeys();
+         }},
+    };
+    for (const auto& r : replacements)
+        for (bool stillDown : {false, true})
+        {
+            IO_ClearVirtualKeys();
+            IOVirtualKey* old = IO_AddVirtualKey();
+            ASSERT_NE(old, nullptr);
+            *old = {1, old->index, 0, 0, 10, 10, 10, 10, 0, 0, 'Z', 0};
+            hold(true);
+            hold(true);
+            ASSERT_EQ(Flags('Z'), "H--") << r.how;
+            ASSERT_EQ(r.replace(old), IO_VirtualKeys()) << r.how << ": the same slot";
+            hold(stillDown);
+            EXPECT_EQ(Flags('Y'), stillDown ? "-P-" : "---") << r.how;
+            hold(false);
+        }
+}
+
 TEST_F(InputState, SavedVirtualKeysRoundTripAndBadStreamsChangeNothing)
 {
     IOVirtualKey* key = IO_AddVirtualKey();
