@@ -59,15 +59,19 @@ static Value Kind(CInstance*& self, CInstance*& other)
     return kind;
 }
 
+// Every test only reads, so the one that turns most peasants away (the distance) comes first and the search of
+// the state's text last.
 static bool Eligible(CInstance* peasant, double tileX)
 {
-    const bool building =
-        TestText(peasant, VAR(fsm_state),
-                 [](const char* text) { return text != nullptr && std::strstr(text, "BUILD") != nullptr; });
-    return Get(peasant, VAR(has_spawned)).Truth() && !Greater(GetReal(peasant, VAR(timer_invincible)), 0) &&
-           !building && Greater(GetReal(peasant, VAR(num_health)), 0) &&
-           !Greater(GetReal(peasant, VAR(timer_cant_flee)), 0) &&
-           Less(std::fabs(GetReal(peasant, VAR(x)) - tileX), GetGlobalReal(VAR(RULER_TINY)));
+    const auto building = [peasant]
+    {
+        return TestText(peasant, VAR(fsm_state),
+                        [](const char* text) { return text != nullptr && std::strstr(text, "BUILD") != nullptr; });
+    };
+    return Less(std::fabs(GetReal(peasant, VAR(x)) - tileX), GetGlobalReal(VAR(RULER_TINY))) &&
+           Get(peasant, VAR(has_spawned)).Truth() && !Greater(GetReal(peasant, VAR(timer_invincible)), 0) &&
+           Greater(GetReal(peasant, VAR(num_health)), 0) && !Greater(GetReal(peasant, VAR(timer_cant_flee)), 0) &&
+           !building();
 }
 
 // The peasant (self inside the with) takes the first free place of the tile's (other's) list.
