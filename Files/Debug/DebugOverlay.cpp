@@ -3,10 +3,10 @@
 #include "Files/Debug/DebugOverlay.h"
 
 #include "Files/Base/FrameServices.h"
+#include "Files/Base/FrameTimers.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Base/Timing.h"
 #include "Files/Debug/AudioOverlay.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
@@ -22,7 +22,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Platform/Console.h"
 
-#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -31,32 +30,8 @@
 
 namespace
 {
-constexpr int32_t kMaxBars = 1024;
 constexpr float kScale = 66666.664f; // microseconds that span the window's width
 constexpr size_t kPrintBuffer = 2048;
-
-struct TimingBar
-{
-    uint64_t start, end;
-    uint32_t colour;
-    const char* name;
-};
-
-TimingBar s_Bars[kMaxBars];
-int32_t s_BarCount = 0;
-int32_t s_Open[kMaxBars];
-int32_t s_OpenDepth = 0;
-// Bars pushed past the limit and not yet popped: their pops close nothing.
-int32_t s_DroppedDepth = 0;
-uint64_t s_FrameStart = 0;
-bool s_FrameOpen = false;
-
-int32_t s_MinFps = INT32_MAX;
-int32_t s_MaxFps = INT32_MIN;
-int32_t s_AvgFps = 30;
-int32_t s_FramesEnded = 0;
-float s_LastRate = 0.0f;
-int32_t s_FrameNumber = 0;
 
 DeviceTexture* s_pFont = nullptr;
 float s_LineHeight = 0.0f;
@@ -180,14 +155,17 @@ int32_t DrawFormatted(int32_t x, int32_t y, uint32_t colour, const char* format,
 
 void DrawBars(int32_t width)
 {
-    if (s_BarCount > 0)
+    int32_t count = 0;
+    const DebugTimingBar* bars = FrameTimers_Bars(&count);
+    const uint64_t frameStart = FrameTimers_FrameStart();
+    if (count > 0)
         if (auto* v = static_cast<VertexPosColour*>(
-                AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, 6 * s_BarCount)))
-            for (int32_t i = 0; i < s_BarCount; ++i)
+                AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, 6 * count)))
+            for (int32_t i = 0; i < count; ++i)
             {
-                const TimingBar& bar = s_Bars[i];
-                const float x0 = DebugOverlay_BarX(bar.start, s_FrameStart, width);
-                const float x1 = DebugOverlay_BarX(bar.end, s_FrameStart, width);
+                const DebugTimingBar& bar = bars[i];
+                const float x0 = DebugOverlay_BarX(bar.start, frameStart, width);
+                const float x1 = DebugOverlay_BarX(bar.end, frameStart, width);
                 const uint32_t c = SwapRedBlue(bar.colour);
                 const VertexPosColour quad[6] = {{x0, 10, 0.5f, c}, {x1, 10, 0.5f, c}, {x1, 20, 0.5f, c},
                                                  {x1, 20, 0.5f, c}, {x0, 20, 0.5f, c}, {x0, 10, 0.5f, c}};
@@ -225,10 +203,7 @@ void DrawMenu(int32_t width)
 
 void DebugOverlay_Init()
 {
-    s_OpenDepth = 0;
-    s_DroppedDepth = 0;
-    s_BarCount = 0;
-    s_FrameOpen = false;
+    FrameTimers_Close();
     if (s_pFont == nullptr) s_pFont = DeviceTexture_CreateBuiltin(BUILTIN_IMAGE_GLYPHS);
     s_LineHeight = float(g_BuiltinGlyphs[0][3]) + 2.0f;
     // Each game of the restart loop starts its graphics here: its figures are its own.
@@ -239,62 +214,16 @@ void DebugOverlay_Shutdown()
 {
     DeviceTexture_Free(s_pFont);
     s_pFont = nullptr;
-    s_FrameOpen = false;
+    FrameTimers_Close();
 }
 
 void DebugOverlay_BeginFrame()
 {
-    s_OpenDepth = 0;
-    s_DroppedDepth = 0;
-    s_FrameOpen = true;
-    s_FrameStart = Timing_Time();
-    s_BarCount = 0;
-    // The rate line shows this frame's texture changes and draw calls.
+    // The rate line shows this frame's texture changes and draw calls. A bar pushed before the scene began
+    // opened the frame without these; the scene's start always comes before the rate line is drawn.
     DeviceTexture_ResetChangeCount();
     Batch_ResetDrawCalls();
-    DebugOverlay_PushTimer("Total", 0xFF000080u);
-}
-
-void DebugOverlay_PushTimer(const char* name, uint32_t colour)
-{
-    if (!s_FrameOpen) DebugOverlay_BeginFrame();
-    if (s_BarCount >= kMaxBars)
-    {
-        ++s_DroppedDepth;
-        return;
-    }
-    TimingBar& bar = s_Bars[s_BarCount];
-    bar.start = bar.end = Timing_Time();
-    bar.colour = colour;
-    bar.name = name;
-    s_Open[s_OpenDepth++] = s_BarCount++;
-}
-
-void DebugOverlay_PopTimer()
-{
-    if (s_DroppedDepth > 0)
-    {
-        --s_DroppedDepth;
-        return;
-    }
-    if (s_OpenDepth == 0) return;
-    s_Bars[s_Open[--s_OpenDepth]].end = Timing_Time();
-}
-
-int32_t DebugOverlay_RecordFrame(int64_t frameMicros)
-{
-    const float rate = frameMicros > 0 ? 1000000.0f / float(frameMicros) : 0.0f;
-    s_LastRate = rate;
-    const int32_t whole = rate < float(INT32_MAX) ? int32_t(rate) : INT32_MAX;
-    // The first hundred frames (loading, the first room) would only spoil the figures.
-    if (s_FramesEnded > 100)
-    {
-        if (whole < s_MinFps) s_MinFps = whole;
-        if (whole > s_MaxFps) s_MaxFps = whole;
-        s_AvgFps = int32_t((int64_t(whole) + s_AvgFps) / 2);
-    }
-    ++s_FramesEnded;
-    return whole;
+    FrameTimers_Begin();
 }
 
 void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -323,16 +252,14 @@ void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t heigh
 
 void DebugOverlay_EndFrame()
 {
-    if (!s_FrameOpen) DebugOverlay_BeginFrame();
-    // Every bar still open ends with the frame: a frame that stops at a stage leaves the run loop's bar open
-    // inside "Total", whose length is the frame's time.
-    const uint64_t now = Timing_Time();
-    while (s_OpenDepth > 0)
-        s_Bars[s_Open[--s_OpenDepth]].end = now;
-    s_DroppedDepth = 0;
-    const int64_t total = int64_t(s_Bars[0].end - s_Bars[0].start) + g_PresentDuration;
+    if (!FrameTimers_IsOpen()) DebugOverlay_BeginFrame();
+    // Every bar still open ends with the frame.
+    FrameTimers_EndOpenBars();
+    int32_t count = 0;
+    const DebugTimingBar& whole = FrameTimers_Bars(&count)[0];
+    const int64_t total = int64_t(whole.end - whole.start) + g_PresentDuration;
     const int32_t rate = DebugOverlay_RecordFrame(total);
-    ++s_FrameNumber;
+    FrameTimers_CountFrame();
 
     if (IO_ButtonReleased(1, 0) && g_ClientWidth > 0 && g_ClientHeight > 0)
     {
@@ -345,7 +272,7 @@ void DebugOverlay_EndFrame()
     if ((flags & (DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_BARS | DEBUG_OVERLAY_AUDIO | DEBUG_OVERLAY_AUDIO_SYNC)) == 0 ||
         g_pD3DDevice == nullptr)
     {
-        s_FrameOpen = false;
+        FrameTimers_Close();
         return;
     }
 
@@ -393,39 +320,26 @@ void DebugOverlay_EndFrame()
     SetTransformMatrix(MATRIX_VIEW, &view);
     SetTransformMatrix(MATRIX_PROJECTION, &projection);
     SetTransformMatrix(MATRIX_WORLD, &world);
-    s_FrameOpen = false;
+    FrameTimers_Close();
 }
 
 void DebugOverlay_ReportFPS()
 {
     // Before the first frame that counts, the figures are only their starting marks: a game closed that early
     // has no frame rate to report.
-    if (s_FramesEnded <= 101) return;
+    const FrameRateFigures figures = FrameTimers_Figures();
+    if (figures.framesEnded <= 101) return;
     static const char kLine[] = "---------------------------------------------------------------\n";
     RunnerConsole.Output("%s", kLine);
     RunnerConsole.Output("minFPS, maxFPS, avgFPS\n");
-    RunnerConsole.Output("%d, %d, %d\n", s_MinFps, s_MaxFps, s_AvgFps);
+    RunnerConsole.Output("%d, %d, %d\n", figures.minimum, figures.maximum, figures.average);
     RunnerConsole.Output("%s", kLine);
 }
 
 void DebugOverlay_ResetStatistics()
 {
-    s_MinFps = INT32_MAX;
-    s_MaxFps = INT32_MIN;
-    s_AvgFps = 30;
-    s_FramesEnded = 0;
-    s_LastRate = 0.0f;
+    FrameTimers_ResetFigures();
     s_MenuProgress = s_SwitchProgress = 0;
-}
-
-int32_t DebugOverlay_GetFrameNumber()
-{
-    return s_FrameNumber;
-}
-
-float DebugOverlay_GetLastRate()
-{
-    return s_LastRate;
 }
 
 float DebugOverlay_GetLineHeight()

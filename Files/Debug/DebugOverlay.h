@@ -2,6 +2,8 @@
 // switches, and the frame-rate statistics reported at exit. Drawn with the built-in glyph sheet.
 #pragma once
 
+#include "Files/Base/FrameTimers.h"
+
 #include <cstdint>
 
 constexpr int32_t DEBUG_OVERLAY_MENU = 0x1;
@@ -15,19 +17,10 @@ void DebugOverlay_Init();
 void DebugOverlay_Shutdown();
 void DebugOverlay_BeginFrame();
 void DebugOverlay_EndFrame();
-void DebugOverlay_PushTimer(const char* name, uint32_t colour);
-void DebugOverlay_PopTimer();
 void DebugOverlay_ReportFPS();
 // Registers the device's calls of the overlay (start, scene begin and end, shut-down, the frame-rate report)
 // as display services (Files/Base/FrameServices.h).
 void DebugOverlay_RegisterDisplayServices();
-// Frames presented so far; the TrueType glyph cache stamps its cells with it.
-int32_t DebugOverlay_GetFrameNumber();
-// The last frame's rate (fps_real).
-float DebugOverlay_GetLastRate();
-
-// The statistics of one ended frame of that many microseconds (present included); returns its whole rate.
-int32_t DebugOverlay_RecordFrame(int64_t frameMicros);
 // A left-button release at (x, y) in a click space of width x height: the hidden sequences and switches.
 void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t height);
 // Back to the statistics of a new run (the exit report and fps_real start again).

@@ -3,9 +3,9 @@
 
 #include "Files/Animation/Skeleton.h"
 #include "Files/Base/Container.h"
+#include "Files/Base/FrameTimers.h"
 #include "Files/Base/Textures.h"
 #include "Files/Base/Utf8.h"
-#include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"

@@ -2,8 +2,8 @@
 #include "Files/Font/Graphics_Text.h"
 
 #include "Files/Base/FrameServices.h"
+#include "Files/Base/FrameTimers.h"
 #include "Files/Debug/BuiltinImages.h"
-#include "Files/Debug/DebugOverlay.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/FrameStats.h"

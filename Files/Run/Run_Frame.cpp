@@ -1,10 +1,10 @@
 // One frame: its stages in their fixed order, the instance queues applied after each stage, and motion.
 #include "Files/Base/Checked.h"
 #include "Files/Base/FrameServices.h"
+#include "Files/Base/FrameTimers.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
-#include "Files/Debug/DebugOverlay.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"

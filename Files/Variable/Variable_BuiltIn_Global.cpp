@@ -1,13 +1,13 @@
 // The global built-in variables: script arguments, constant values, the room and the game, score, lives and
 // health, captions, frame rate and clock, the current event and the last error; and the table's registrars.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/FrameTimers.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Debug/DebugOverlay.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
