@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -151,6 +152,8 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
                 g_pD3DDevice->SetRenderTarget(t, nullptr);
             g_pD3DDevice->SetRenderTarget(0, targets[i]);
             g_pD3DDevice->SetDepthStencilSurface(i == 0 ? depthSurface : nullptr);
+            // A first target bound gives the device its whole size as the port: the clear keeps to the game's.
+            Graphics_SetDeviceViewport(g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight);
         }
         auto* v = static_cast<ClearVertex*>(AllocBatchVertices(kTriangleStrip, nullptr, kPosColourFormat, 4));
         if (v)
@@ -167,6 +170,7 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
         for (DWORD t = 0; t < static_cast<DWORD>(targetCount); ++t)
             g_pD3DDevice->SetRenderTarget(t, targets[t]);
         g_pD3DDevice->SetDepthStencilSurface(depthSurface);
+        Graphics_SetDeviceViewport(g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight);
     }
 
     for (int32_t i = 0; i < targetCount; ++i)
