@@ -112,10 +112,13 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     }
 
     // Drivers that clear wrongly get a quad drawn over every current target instead.
+    // Each with the index it is bound at: an index left empty below a bound one is not closed up.
     IDirect3DSurface9* targets[4] = {};
+    DWORD targetIndex[4] = {};
     int32_t targetCount = 0;
     for (DWORD i = 0; i < static_cast<DWORD>(g_RenderTargetLimit) && i < 4; ++i)
-        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &targets[targetCount])) && targets[targetCount]) ++targetCount;
+        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &targets[targetCount])) && targets[targetCount])
+            targetIndex[targetCount++] = i;
     IDirect3DSurface9* depthSurface = nullptr;
     g_pD3DDevice->GetDepthStencilSurface(&depthSurface);
     D3DMATRIX saved[3];
@@ -167,8 +170,8 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     }
     if (targetCount > 1)
     {
-        for (DWORD t = 0; t < static_cast<DWORD>(targetCount); ++t)
-            g_pD3DDevice->SetRenderTarget(t, targets[t]);
+        for (int32_t t = 0; t < targetCount; ++t)
+            g_pD3DDevice->SetRenderTarget(targetIndex[t], targets[t]);
         g_pD3DDevice->SetDepthStencilSurface(depthSurface);
         Graphics_SetDeviceViewport(g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight);
     }

@@ -115,3 +115,30 @@ TEST_F(ClearTest, ManualClearOfTwoTargetsKeepsToThePort)
     }
     Surface_FreeAll();
 }
+
+// A manual clear gives every target back at the index it was bound at, one bound past an empty index included.
+TEST_F(ClearTest, ManualClearKeepsEachTargetAtItsIndex)
+{
+    if (g_RenderTargetLimit < 3) GTEST_SKIP() << "fewer than three render targets on this device";
+    const int32_t first = Surface_Create(16, 16, -1), third = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    ASSERT_TRUE(Surface_SetTarget(0, first));
+    ASSERT_TRUE(Surface_SetTarget(2, third));
+    IDirect3DSurface9* before[3] = {};
+    for (DWORD i = 0; i < 3; ++i)
+        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &before[i]))) before[i]->Release();
+    ASSERT_EQ(before[1], nullptr);
+    g_ManualClear = g_ManualClearQuad = true;
+    Graphics_Clear(0xFF0000FFu, 1.0f, 0, CLEAR_TARGET);
+    for (DWORD i = 0; i < 3; ++i)
+    {
+        IDirect3DSurface9* now = nullptr;
+        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &now))) now->Release();
+        EXPECT_EQ(now, before[i]) << "index " << i;
+    }
+    EXPECT_EQ(SurfacePixel(third, 2, 2), 0xFFFF0000u);
+    while (Surface_ResetTarget())
+    {
+    }
+    Surface_FreeAll();
+}
