@@ -644,7 +644,7 @@ bool Graphics_TransformStackPop()
 bool Graphics_TransformStackTop()
 {
     if (s_TransformTop < 0) return false;
-    SetTransformMatrix(MATRIX_WORLD, &s_TransformStack[s_TransformTop]);
+    SetWorld(s_TransformStack[s_TransformTop]);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -111,10 +112,13 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     }
 
     // Drivers that clear wrongly get a quad drawn over every current target instead.
+    // Each with the index it is bound at: an index left empty below a bound one is not closed up.
     IDirect3DSurface9* targets[4] = {};
+    DWORD targetIndex[4] = {};
     int32_t targetCount = 0;
     for (DWORD i = 0; i < static_cast<DWORD>(g_RenderTargetLimit) && i < 4; ++i)
-        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &targets[targetCount])) && targets[targetCount]) ++targetCount;
+        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &targets[targetCount])) && targets[targetCount])
+            targetIndex[targetCount++] = i;
     IDirect3DSurface9* depthSurface = nullptr;
     g_pD3DDevice->GetDepthStencilSurface(&depthSurface);
     D3DMATRIX saved[3];
@@ -151,6 +155,8 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
                 g_pD3DDevice->SetRenderTarget(t, nullptr);
             g_pD3DDevice->SetRenderTarget(0, targets[i]);
             g_pD3DDevice->SetDepthStencilSurface(i == 0 ? depthSurface : nullptr);
+            // A first target bound gives the device its whole size as the port: the clear keeps to the game's.
+            Graphics_SetDeviceViewport(g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight);
         }
         auto* v = static_cast<ClearVertex*>(AllocBatchVertices(kTriangleStrip, nullptr, kPosColourFormat, 4));
         if (v)
@@ -164,9 +170,10 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     }
     if (targetCount > 1)
     {
-        for (DWORD t = 0; t < static_cast<DWORD>(targetCount); ++t)
-            g_pD3DDevice->SetRenderTarget(t, targets[t]);
+        for (int32_t t = 0; t < targetCount; ++t)
+            g_pD3DDevice->SetRenderTarget(targetIndex[t], targets[t]);
         g_pD3DDevice->SetDepthStencilSurface(depthSurface);
+        Graphics_SetDeviceViewport(g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight);
     }
 
     for (int32_t i = 0; i < targetCount; ++i)

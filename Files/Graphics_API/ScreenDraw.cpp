@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 bool g_AppSurfaceEnabled = true;
 bool g_AppSurfaceDrawEnabled = true;
@@ -121,7 +122,9 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32
         RenderStateCache::SetRenderState(GRS_ALPHATESTENABLE, 0);
         RenderStateCache::SetRenderState(GRS_STENCILENABLE, 0);
     }
-    const bool wasInterpolating = Graphics_GetTextureInterpolation();
+    // The filter comes back stage by stage: a further stage a shader samples keeps its own.
+    bool wasInterpolating[std::size(g_StageInterpolate)];
+    std::copy(std::begin(g_StageInterpolate), std::end(g_StageInterpolate), std::begin(wasInterpolating));
     Graphics_SetTextureInterpolation(interpolate);
     float drawX = float(x), drawY = float(y), drawW = float(width), drawH = float(height);
     if (keepAspect && entry->height > 0)
@@ -142,7 +145,8 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32
     }
     Surface_DrawStretched(surface, drawX, drawY, drawW, drawH, 0xFFFFFF, 1.0f);
     FlushVertexBatch();
-    Graphics_SetTextureInterpolation(wasInterpolating);
+    for (int32_t stage = 0; stage < static_cast<int32_t>(std::size(wasInterpolating)); ++stage)
+        Graphics_SetTextureInterpolationExt(stage, wasInterpolating[stage]);
     if (resetStates)
     {
         g_AppRectX = int32_t(drawX);

@@ -73,6 +73,9 @@ void ResetPerPassFlags()
     g_NoAudio = false;
     g_InAWindow = false;
     g_OverlayFlags = 0;
+    // Each game starts with the alternate sync its options ask for (the command line's switch, then its
+    // "options.ini"), not with the one the game before it set through display_set_windows_alternate_sync.
+    g_AlternateSync = g_AlternateSyncGiven;
     Run_SetRunCode(true);
     ClearArgumentList();
     g_HasHeadless = false;

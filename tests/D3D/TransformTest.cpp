@@ -2,6 +2,8 @@
 // move and the pixels they put on the screen.
 #include "tests/D3D/D3DFixture.h"
 
+#include "Files/Sprite/Sprite_Main.h"
+
 #include <cmath>
 #include <vector>
 
@@ -148,6 +150,25 @@ TEST_F(Transform, TheStackHolds51MatricesInOrder)
         EXPECT_EQ(Moved(0, 0, 0), (Reals{double(i), 0, 0}));
     }
     EXPECT_EQ(Answer("d3d_transform_stack_pop"), 0);
+}
+
+// A world matrix put back from the stack's top culls sprites as pop and the setters do: a sprite at a place in
+// view is drawn under it, where it was culled against the world of the last sprite drawn before.
+TEST_F(Transform, SpritesAreCulledThroughTheWorldTheStackTopGivesBack)
+{
+    const std::vector<uint32_t> red(16, 0xFFFF0000u);
+    CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
+    sprite->LoadFromImage(red.data(), 4, 4, 1, false, false, false, 0, 0, 1);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Call("d3d_transform_stack_push", {});
+    Call("d3d_transform_set_translation", {R(-1000), R(0), R(0)});
+    sprite->DrawSimple(0, 1020, 20);
+    EXPECT_EQ(Answer("d3d_transform_stack_top"), 1);
+    sprite->DrawSimple(0, 60, 20);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 21, 21), 0xFFFF0000u) << "drawn through the translation";
+    EXPECT_EQ(Pixel(p, 61, 21), 0xFFFF0000u) << "drawn through the world the top gave back";
+    Sprite_FreeAll();
 }
 
 TEST_F(Transform, ProjectionsSetTheCameraAndItsCullingMode)

@@ -1,7 +1,11 @@
 // Clears of the current target: through the device, and drawn as a quad for the manual-clear drivers.
 #include "DeviceRunnerFixture.h"
 
+#include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Surface.h"
+
+#include <cstring>
 
 class ClearTest : public DeviceRunnerFixture
 {
@@ -10,6 +14,15 @@ protected:
     {
         g_ManualClear = g_ManualClearQuad = false;
         DeviceRunnerFixture::TearDown();
+    }
+    static uint32_t SurfacePixel(int32_t id, int32_t x, int32_t y)
+    {
+        TBitmap* bitmap = Surface_ToBitmap(id, x, y, 1, 1);
+        if (bitmap == nullptr) return 0;
+        uint32_t p;
+        std::memcpy(&p, bitmap->GetRows(0, nullptr, nullptr), 4);
+        delete bitmap;
+        return p;
     }
 };
 
@@ -73,4 +86,59 @@ TEST_F(ClearTest, ManualDepthClearLeavesColourAndResetsDepth)
     DrawQuad(0, 0, kWidth, kHeight, 0xFF0000FFu, 8000.0f);
     EXPECT_EQ(Pixel(Pixels(), 10, 10), 0xFF0000FFu) << "depth was not cleared to 1";
     Graphics_Set3DMode(false);
+}
+
+// With two targets bound, a manual clear covers the game's port of each, as the device's clear does, and drawing
+// after it keeps to that port: binding each target in turn gave the device the whole surface as its port.
+TEST_F(ClearTest, ManualClearOfTwoTargetsKeepsToThePort)
+{
+    if (g_RenderTargetLimit < 2) GTEST_SKIP() << "one render target at a time on this device";
+    const int32_t first = Surface_Create(16, 16, -1), second = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    ASSERT_TRUE(Surface_SetTarget(0, first));
+    ASSERT_TRUE(Surface_SetTarget(1, second));
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET);
+    Graphics_SetViewport(0, 0, 8, 8);
+    g_ManualClear = g_ManualClearQuad = true;
+    Graphics_Clear(0xFF0000FFu, 1.0f, 0, CLEAR_TARGET);
+    D3DVIEWPORT9 port{};
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 8u);
+    EXPECT_EQ(port.Height, 8u);
+    for (const int32_t id : {first, second})
+    {
+        EXPECT_EQ(SurfacePixel(id, 2, 2), 0xFFFF0000u) << id;
+        EXPECT_EQ(SurfacePixel(id, 12, 12), 0xFF000000u) << id << ": outside the port";
+    }
+    while (Surface_ResetTarget())
+    {
+    }
+    Surface_FreeAll();
+}
+
+// A manual clear gives every target back at the index it was bound at, one bound past an empty index included.
+TEST_F(ClearTest, ManualClearKeepsEachTargetAtItsIndex)
+{
+    if (g_RenderTargetLimit < 3) GTEST_SKIP() << "fewer than three render targets on this device";
+    const int32_t first = Surface_Create(16, 16, -1), third = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    ASSERT_TRUE(Surface_SetTarget(0, first));
+    ASSERT_TRUE(Surface_SetTarget(2, third));
+    IDirect3DSurface9* before[3] = {};
+    for (DWORD i = 0; i < 3; ++i)
+        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &before[i]))) before[i]->Release();
+    ASSERT_EQ(before[1], nullptr);
+    g_ManualClear = g_ManualClearQuad = true;
+    Graphics_Clear(0xFF0000FFu, 1.0f, 0, CLEAR_TARGET);
+    for (DWORD i = 0; i < 3; ++i)
+    {
+        IDirect3DSurface9* now = nullptr;
+        if (SUCCEEDED(g_pD3DDevice->GetRenderTarget(i, &now))) now->Release();
+        EXPECT_EQ(now, before[i]) << "index " << i;
+    }
+    EXPECT_EQ(SurfacePixel(third, 2, 2), 0xFFFF0000u);
+    while (Surface_ResetTarget())
+    {
+    }
+    Surface_FreeAll();
 }

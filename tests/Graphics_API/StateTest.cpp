@@ -264,7 +264,7 @@ TEST_F(StateTest, SameGraphicsSizeChangesNothingNotEvenTheViewport)
     EXPECT_EQ(g_ViewRectHeight, 80.0f);
 }
 
-TEST_F(StateTest, StackTopChangesTheWorldButNotTheCullingRectangle)
+TEST_F(StateTest, StackTopAndPopGiveBackTheWorldAndItsCullingRectangle)
 {
     Graphics_SetViewProjection(0, 0, 100, 100, 0);
     Graphics_TransformSetIdentity();
@@ -278,8 +278,10 @@ TEST_F(StateTest, StackTopChangesTheWorldButNotTheCullingRectangle)
     Graphics_UpdateCullRect();
     ASSERT_TRUE(Graphics_TransformStackTop());
     Graphics_UpdateCullRect();
-    EXPECT_EQ(g_CullMinX, 0) << "the stack's top must not mark the transform changed";
+    EXPECT_EQ(g_CullMinX, -50) << "culled through the world the top gave back";
     EXPECT_FLOAT_EQ(g_Matrices[MATRIX_WORLD]._41, 50.0f);
+    Graphics_TransformSetIdentity();
+    Graphics_UpdateCullRect();
     ASSERT_TRUE(Graphics_TransformStackPop());
     Graphics_UpdateCullRect();
     EXPECT_EQ(g_CullMinX, -50);

@@ -417,3 +417,20 @@ TEST_F(SurfaceTest, ASurfaceResizedWhileItIsATargetStaysTheTargetAtItsNewSize)
     EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FFFFu) << "drawing reaches the back buffer";
     EXPECT_NE(FirstPixel(outer), 0xFF00FFFFu);
 }
+
+// The copy to the window filters as asked and gives each texture stage back its own filter, where every stage
+// took the first stage's: a further stage a shader samples lost its texture_set_interpolation_ext every frame.
+TEST_F(SurfaceTest, TheCopyToTheWindowGivesEachStageItsOwnFilterBack)
+{
+    const int32_t id = Surface_Create(8, 8, -1);
+    Graphics_SetTextureInterpolation(false);
+    Graphics_SetTextureInterpolationExt(1, true);
+    AppSurface_Draw(id, 0, 0, kWidth, kHeight, false, true, true);
+    EXPECT_FALSE(g_StageInterpolate[0]);
+    EXPECT_TRUE(g_StageInterpolate[1]);
+    EXPECT_EQ(RenderStateCache::GetSamplerState(1, GSS_MAGFILTER), 0u);
+    for (int32_t stage = 2; stage < 8; ++stage)
+        EXPECT_FALSE(g_StageInterpolate[stage]) << stage;
+    Graphics_SetTextureInterpolation(false);
+    Surface_Free(id, false);
+}

@@ -156,6 +156,19 @@ TEST_F(CommandLine, OptionsSetTheirFlagsAndTheParserResetsThePerPassOnes)
     Run_SetText(&g_pRecordFile, nullptr);
 }
 
+// The alternate sync a game switched on for itself does not reach the next pass; the command line's switch does.
+TEST_F(CommandLine, EachPassStartsWithTheAlternateSyncOfItsOptions)
+{
+    g_AlternateSync = true;
+    Run_ParseCommandLine("r");
+    EXPECT_FALSE(g_AlternateSync) << "set by the game of the pass before";
+    Run_ParseCommandLine("r -manualvsync");
+    g_AlternateSync = false;
+    Run_ParseCommandLine("r");
+    EXPECT_TRUE(g_AlternateSync) << "given on the command line of the first pass";
+    g_AlternateSync = g_AlternateSyncGiven = false;
+}
+
 TEST_F(CommandLine, ASleepMarginBelowZeroIsNoneAndOneBeyondTheIntegersIsTheLargest)
 {
     // A negative margin made every frame's coarse wait last the sleep plus the margin: "-sleepmargin -1000"
