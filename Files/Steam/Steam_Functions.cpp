@@ -114,10 +114,23 @@ double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
         return;                                                                                                        \
     }
 
+// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
+// converts to, converted once: the range check, the refusal's text and the value used then read the same
+// number, and the game's code runs once.
+RValue Converted(RValue* args, int32_t i)
+{
+    RValue value = args[i];
+    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
+    return value;
+}
+
 BUILTIN(F_SteamActivateOverlay)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const int32_t index = ZVGetInt32(args, 0);
+    // A number the getter cannot read as itself (NaN, an infinity, a 64-bit integer past 32 bits) names no
+    // dialog: it is not read as the 0 or the low bits the getter would make of it.
+    RValue given = Converted(args, 0);
+    const int32_t index = ZVFitsInt32(&given, 0) ? ZVGetInt32(&given, 0) : -1;
     ISteamFriends* friends = Interfaces().friends;
     if (uint32_t(index) > 5 || friends == nullptr)
     {
@@ -267,16 +280,6 @@ template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
 double GivenReal(RValue* args, int32_t i)
 {
     return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
-}
-
-// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
-// converts to, converted once: the range check, the refusal's text and the value used then read the same
-// number, and the game's code runs once.
-RValue Converted(RValue* args, int32_t i)
-{
-    RValue value = args[i];
-    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
-    return value;
 }
 
 // An argument's number as a refusal names it.

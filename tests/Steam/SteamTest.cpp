@@ -1700,3 +1700,25 @@ TEST_F(SteamFolderLinks, FoldersPlantedAsLinksLeadNowhere)
     EXPECT_EQ(ReadFile(m_Outside + "/workshop/subscribed.txt"), "9\n");
     EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/cloud is not a folder of the client's own"));
 }
+
+// An overlay index that is no whole number of 0 to 5 opens no dialog, whatever the getter would make of it.
+TEST_F(SteamOn, OverlayIndexesThatAreNoIndexOpenNothing)
+{
+    const struct
+    {
+        const char* shown;
+        RValue index;
+    } cases[] = {
+        {"nan", N(std::nan(""))},
+        {"inf", N(HUGE_VAL)},
+        {"-inf", N(-HUGE_VAL)},
+        {"1e10", N(1e10)},
+        {"int64 2^32+5", Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 5)},
+        {"text", S("Friends")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Real("steam_activate_overlay", {c.index}), 0) << c.shown;
+    EXPECT_EQ(File("calls.log"), "<missing>");
+    EXPECT_EQ(Real("steam_activate_overlay", {S("2")}), 1);
+    EXPECT_EQ(File("calls.log"), "ActivateGameOverlay Players\n");
+}
