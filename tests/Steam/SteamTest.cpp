@@ -1722,3 +1722,72 @@ TEST_F(SteamOn, OverlayIndexesThatAreNoIndexOpenNothing)
     EXPECT_EQ(Real("steam_activate_overlay", {S("2")}), 1);
     EXPECT_EQ(File("calls.log"), "ActivateGameOverlay Players\n");
 }
+
+namespace
+{
+// The statistics interface in the client's place, noting every name it is handed: the platform's calls take a
+// text, and a null one is no name it can read.
+class NameNotingStats final : public ISteamUserStats
+{
+public:
+    int32_t nullNames = 0;
+    int32_t calls = 0;
+    bool Note(const char* name)
+    {
+        ++calls;
+        if (name == nullptr) ++nullNames;
+        return false;
+    }
+    bool RequestCurrentStats() override { return true; }
+    bool GetStat(const char* name, int32_t*) override { return Note(name); }
+    bool GetStat(const char* name, float*) override { return Note(name); }
+    bool SetStat(const char* name, int32_t) override { return Note(name); }
+    bool SetStat(const char* name, float) override { return Note(name); }
+    bool UpdateAvgRateStat(const char* name, float, double) override { return Note(name); }
+    bool GetAchievement(const char* name, bool*) override { return Note(name); }
+    bool SetAchievement(const char* name) override { return Note(name); }
+    bool ClearAchievement(const char* name) override { return Note(name); }
+    bool StoreStats() override { return true; }
+    bool ResetAllStats(bool) override { return true; }
+    SteamAPICall_t FindOrCreateLeaderboard(const char*, int32_t, int32_t) override { return 0; }
+    SteamAPICall_t FindLeaderboard(const char*) override { return 0; }
+    const char* GetLeaderboardName(SteamLeaderboard_t) override { return ""; }
+    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t, int32_t, int32_t, int32_t) override { return 0; }
+    bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t, int32_t, LeaderboardEntry_t*, int32_t*,
+                                       int32_t) override
+    {
+        return false;
+    }
+    SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t, int32_t, int32_t, const int32_t*, int32_t) override
+    {
+        return 0;
+    }
+};
+} // namespace
+
+// A name argument that holds no text (a string without text, a script object) is refused with 0 and never
+// handed to the platform as a null text.
+TEST_F(SteamOn, StatisticNamesWithoutATextAreNotPassedOn)
+{
+    TickUntilStatsReady();
+    ASSERT_EQ(Real("steam_stats_ready"), 1);
+    NameNotingStats noting;
+    ISteamUserStats* const client = g_pSteamInterfaces->userStats;
+    g_pSteamInterfaces->userStats = &noting;
+    Fixture::ValueOfObject object([] {}, 1);
+    for (const char* builtin : {"steam_set_achievement", "steam_get_achievement", "steam_clear_achievement",
+                                "steam_set_stat_int", "steam_set_stat_float", "steam_set_stat_avg_rate",
+                                "steam_get_stat_int", "steam_get_stat_float", "steam_get_stat_avg_rate"})
+    {
+        RValue noText = Fixture::Undefined();
+        ZVSetString(&noText, nullptr);
+        EXPECT_EQ(Real(builtin, {noText, N(1), N(1)}), 0) << builtin;
+        EXPECT_EQ(Real(builtin, {object, N(1), N(1)}), 0) << builtin;
+    }
+    g_pSteamInterfaces->userStats = client;
+    EXPECT_EQ(noting.nullNames, 0) << "of " << noting.calls << " calls";
+    // Nothing was changed: nothing is stored.
+    g_Console.clear();
+    Tick();
+    EXPECT_THAT(g_Console, Not(HasSubstr("StoreStats called")));
+}
