@@ -344,7 +344,19 @@ BUILTIN(F_SteamSetStatAvgRate)
         ZVSetReal(result, 0);
         return;
     }
-    ZVSetReal(result, Steam_SetStatAvgRate(name, count, ZVGetReal(args, 2)));
+    // The session length is a double on the platform: one that is no finite number (which the getter reads as
+    // 0, and a text that is no number as NaN) is refused rather than handed on as another length.
+    RValue length = Converted(args, 2);
+    const double session = GivenReal(&length, 0);
+    if (!std::isfinite(session))
+    {
+        RunnerConsole.Output("steam_set_stat_avg_rate: the session length %s is no number of seconds; \"%s\" is not "
+                             "changed\n",
+                             NumberText(&length, 0).c_str(), name != nullptr ? name : "");
+        ZVSetReal(result, 0);
+        return;
+    }
+    ZVSetReal(result, Steam_SetStatAvgRate(name, count, session));
 }
 
 BUILTIN(F_SteamResetAllStats)

@@ -1725,13 +1725,14 @@ TEST_F(SteamOn, OverlayIndexesThatAreNoIndexOpenNothing)
 
 namespace
 {
-// The statistics interface in the client's place, noting every name it is handed: the platform's calls take a
-// text, and a null one is no name it can read.
-class NameNotingStats final : public ISteamUserStats
+// The statistics interface in the client's place, noting every name and session length it is handed: the
+// platform's calls take a text, and a null one is no name it can read.
+class NotingStats final : public ISteamUserStats
 {
 public:
     int32_t nullNames = 0;
     int32_t calls = 0;
+    std::vector<double> lengths;
     bool Note(const char* name)
     {
         ++calls;
@@ -1743,7 +1744,11 @@ public:
     bool GetStat(const char* name, float*) override { return Note(name); }
     bool SetStat(const char* name, int32_t) override { return Note(name); }
     bool SetStat(const char* name, float) override { return Note(name); }
-    bool UpdateAvgRateStat(const char* name, float, double) override { return Note(name); }
+    bool UpdateAvgRateStat(const char* name, float, double length) override
+    {
+        lengths.push_back(length);
+        return Note(name);
+    }
     bool GetAchievement(const char* name, bool*) override { return Note(name); }
     bool SetAchievement(const char* name) override { return Note(name); }
     bool ClearAchievement(const char* name) override { return Note(name); }
@@ -1771,7 +1776,7 @@ TEST_F(SteamOn, StatisticNamesWithoutATextAreNotPassedOn)
 {
     TickUntilStatsReady();
     ASSERT_EQ(Real("steam_stats_ready"), 1);
-    NameNotingStats noting;
+    NotingStats noting;
     ISteamUserStats* const client = g_pSteamInterfaces->userStats;
     g_pSteamInterfaces->userStats = &noting;
     Fixture::ValueOfObject object([] {}, 1);
@@ -1790,4 +1795,35 @@ TEST_F(SteamOn, StatisticNamesWithoutATextAreNotPassedOn)
     g_Console.clear();
     Tick();
     EXPECT_THAT(g_Console, Not(HasSubstr("StoreStats called")));
+}
+
+// A session length that is no finite number is refused and told, never handed on as the 0 the getter reads it
+// as; a length the game gives is handed on as it is.
+TEST_F(SteamOn, AverageRatesOverSessionsOfNoLengthAreRefused)
+{
+    TickUntilStatsReady();
+    NotingStats noting;
+    ISteamUserStats* const client = g_pSteamInterfaces->userStats;
+    g_pSteamInterfaces->userStats = &noting;
+    const struct
+    {
+        RValue length;
+        const char* told;
+    } cases[] = {
+        {N(std::nan("")), "steam_set_stat_avg_rate: the session length nan"},
+        {N(HUGE_VAL), "steam_set_stat_avg_rate: the session length inf"},
+        {N(-HUGE_VAL), "steam_set_stat_avg_rate: the session length -inf"},
+        {S("long"), "steam_set_stat_avg_rate: the session length nan"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_set_stat_avg_rate", {S("rate"), N(3), c.length}), 0) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    EXPECT_TRUE(noting.lengths.empty()) << noting.lengths.size() << " lengths handed on";
+    Real("steam_set_stat_avg_rate", {S("rate"), N(3), N(0)});
+    Real("steam_set_stat_avg_rate", {S("rate"), N(3), S("2.5")});
+    g_pSteamInterfaces->userStats = client;
+    EXPECT_EQ(noting.lengths, (std::vector<double>{0, 2.5}));
 }
