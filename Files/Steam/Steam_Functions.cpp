@@ -124,6 +124,21 @@ RValue Converted(RValue* args, int32_t i)
     return value;
 }
 
+// An argument's number as the game gave it: the getter reads one that is not finite as 0.
+double GivenReal(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
+}
+
+// An argument's number as a refusal names it.
+std::string NumberText(RValue* args, int32_t i)
+{
+    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
+    return text;
+}
+
 BUILTIN(F_SteamActivateOverlay)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
@@ -184,9 +199,19 @@ BUILTIN(F_SteamSendScreenshot)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const int32_t width = ZVGetInt32(args, 1);
-    const int32_t height = ZVGetInt32(args, 2);
-    ZVSetReal(result, Steam_SendScreenshot(name, width, height));
+    // The width and height are 32-bit integers on the platform: a size they cannot hold is refused rather than
+    // handed on as the 0 or the lowest integer the getter reads it as.
+    RValue size[] = {Converted(args, 1), Converted(args, 2)};
+    for (int32_t i = 0; i < 2; ++i)
+        if (!ZVFitsInt32(size, i))
+        {
+            RunnerConsole.Output("steam_send_screenshot: the %s %s does not fit a 32-bit integer; \"%s\" is not "
+                                 "sent\n",
+                                 i == 0 ? "width" : "height", NumberText(size, i).c_str(), name != nullptr ? name : "");
+            ZVSetReal(result, -1);
+            return;
+        }
+    ZVSetReal(result, Steam_SendScreenshot(name, ZVGetInt32(size, 0), ZVGetInt32(size, 1)));
 }
 
 BUILTIN(F_SteamIsUserLoggedOn)
@@ -274,21 +299,6 @@ template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     ZVSetReal(result, Operation(ZVGetString(args, 0)));
-}
-
-// An argument's number as the game gave it: the getter reads one that is not finite as 0.
-double GivenReal(RValue* args, int32_t i)
-{
-    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
-}
-
-// An argument's number as a refusal names it.
-std::string NumberText(RValue* args, int32_t i)
-{
-    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
-    return text;
 }
 
 bool FitsFloat(double value)

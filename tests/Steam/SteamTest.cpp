@@ -1827,3 +1827,30 @@ TEST_F(SteamOn, AverageRatesOverSessionsOfNoLengthAreRefused)
     g_pSteamInterfaces->userStats = client;
     EXPECT_EQ(noting.lengths, (std::vector<double>{0, 2.5}));
 }
+
+// A screenshot's width and height are 32-bit integers on the platform: one they cannot hold is refused with -1
+// and told, never handed to the library as the 0 or the lowest integer the getter reads it as.
+TEST_F(SteamOn, ScreenshotSizesThatDoNotFitAreRefused)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "shot.png", "png");
+    const struct
+    {
+        RValue width, height;
+        const char* told;
+    } cases[] = {
+        {N(std::nan("")), N(4), "steam_send_screenshot: the width nan does not fit"},
+        {N(4), N(HUGE_VAL), "steam_send_screenshot: the height inf does not fit"},
+        {N(1e10), N(4), "steam_send_screenshot: the width 10000000000 does not fit"},
+        {N(4), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 4), "steam_send_screenshot: the height 4294967300"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_send_screenshot", {S("shot.png"), c.width, c.height}), -1) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("AddScreenshotToLibrary")));
+    EXPECT_EQ(Real("steam_send_screenshot", {S("shot.png"), N(4), S("3")}), 1);
+    EXPECT_EQ(File("calls.log"), "AddScreenshotToLibrary " + area.save + "shot.png 4x3\n");
+}
