@@ -25,11 +25,14 @@ void Read(int32_t argc, RValue* args, const char* pattern)
     }
 }
 
-// An advertising slot is 0 to 4.
+// An advertising slot is 0 to 4. A number the getter cannot read as itself (NaN, an infinity, a 64-bit
+// integer past 32 bits) is no slot; a text or an object is converted once.
 bool AdSlot(int32_t argc, RValue* args, int32_t index)
 {
     if (index >= argc) return false;
-    const int32_t slot = ZVGetInt32(args, index);
+    RValue given = args[index];
+    if (given.Kind() == VALUE_STRING || given.Kind() == VALUE_OBJECT) given = ZVReal(ZVGetReal(args, index));
+    const int32_t slot = ZVFitsInt32(&given, 0) ? ZVGetInt32(&given, 0) : -1;
     if (slot >= 0 && slot <= 4) return true;
     Error_ShowAction("Illegal advertising slot number", false);
     return false;

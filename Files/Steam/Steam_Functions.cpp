@@ -114,10 +114,38 @@ double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
         return;                                                                                                        \
     }
 
+// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
+// converts to, converted once: the range check, the refusal's text and the value used then read the same
+// number, and the game's code runs once.
+RValue Converted(RValue* args, int32_t i)
+{
+    RValue value = args[i];
+    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
+    return value;
+}
+
+// An argument's number as the game gave it: the getter reads one that is not finite as 0.
+double GivenReal(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
+}
+
+// An argument's number as a refusal names it.
+std::string NumberText(RValue* args, int32_t i)
+{
+    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
+    return text;
+}
+
 BUILTIN(F_SteamActivateOverlay)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const int32_t index = ZVGetInt32(args, 0);
+    // A number the getter cannot read as itself (NaN, an infinity, a 64-bit integer past 32 bits) names no
+    // dialog: it is not read as the 0 or the low bits the getter would make of it.
+    RValue given = Converted(args, 0);
+    const int32_t index = ZVFitsInt32(&given, 0) ? ZVGetInt32(&given, 0) : -1;
     ISteamFriends* friends = Interfaces().friends;
     if (uint32_t(index) > 5 || friends == nullptr)
     {
@@ -171,9 +199,19 @@ BUILTIN(F_SteamSendScreenshot)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const int32_t width = ZVGetInt32(args, 1);
-    const int32_t height = ZVGetInt32(args, 2);
-    ZVSetReal(result, Steam_SendScreenshot(name, width, height));
+    // The width and height are 32-bit integers on the platform: a size they cannot hold is refused rather than
+    // handed on as the 0 or the lowest integer the getter reads it as.
+    RValue size[] = {Converted(args, 1), Converted(args, 2)};
+    for (int32_t i = 0; i < 2; ++i)
+        if (!ZVFitsInt32(size, i))
+        {
+            RunnerConsole.Output("steam_send_screenshot: the %s %s does not fit a 32-bit integer; \"%s\" is not "
+                                 "sent\n",
+                                 i == 0 ? "width" : "height", NumberText(size, i).c_str(), name != nullptr ? name : "");
+            ZVSetReal(result, -1);
+            return;
+        }
+    ZVSetReal(result, Steam_SendScreenshot(name, ZVGetInt32(size, 0), ZVGetInt32(size, 1)));
 }
 
 BUILTIN(F_SteamIsUserLoggedOn)
@@ -263,31 +301,6 @@ template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
     ZVSetReal(result, Operation(ZVGetString(args, 0)));
 }
 
-// An argument's number as the game gave it: the getter reads one that is not finite as 0.
-double GivenReal(RValue* args, int32_t i)
-{
-    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
-}
-
-// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
-// converts to, converted once: the range check, the refusal's text and the value used then read the same
-// number, and the game's code runs once.
-RValue Converted(RValue* args, int32_t i)
-{
-    RValue value = args[i];
-    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
-    return value;
-}
-
-// An argument's number as a refusal names it.
-std::string NumberText(RValue* args, int32_t i)
-{
-    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
-    return text;
-}
-
 bool FitsFloat(double value)
 {
     return std::isfinite(value) && std::fabs(value) <= double(FLT_MAX);
@@ -341,7 +354,19 @@ BUILTIN(F_SteamSetStatAvgRate)
         ZVSetReal(result, 0);
         return;
     }
-    ZVSetReal(result, Steam_SetStatAvgRate(name, count, ZVGetReal(args, 2)));
+    // The session length is a double on the platform: one that is no finite number (which the getter reads as
+    // 0, and a text that is no number as NaN) is refused rather than handed on as another length.
+    RValue length = Converted(args, 2);
+    const double session = GivenReal(&length, 0);
+    if (!std::isfinite(session))
+    {
+        RunnerConsole.Output("steam_set_stat_avg_rate: the session length %s is no number of seconds; \"%s\" is not "
+                             "changed\n",
+                             NumberText(&length, 0).c_str(), name != nullptr ? name : "");
+        ZVSetReal(result, 0);
+        return;
+    }
+    ZVSetReal(result, Steam_SetStatAvgRate(name, count, session));
 }
 
 BUILTIN(F_SteamResetAllStats)

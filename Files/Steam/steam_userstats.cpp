@@ -104,6 +104,13 @@ ISteamUserStats* ReadyStats()
     return g_StatsReady ? Stats() : nullptr;
 }
 
+// The platform's calls take the name as a text: an argument that held none (a string without text, a script
+// object) names nothing and is not handed on as a null text.
+ISteamUserStats* ReadyStats(const char* name)
+{
+    return name != nullptr ? ReadyStats() : nullptr;
+}
+
 double Changed(bool accepted)
 {
     if (!accepted) return 0;
@@ -458,51 +465,51 @@ void Steam_StoreStatsIfPending()
 
 double Steam_SetAchievement(const char* name)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     return stats != nullptr ? Changed(stats->SetAchievement(name)) : 0;
 }
 
 double Steam_GetAchievement(const char* name)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     bool achieved = false;
     return stats != nullptr && stats->GetAchievement(name, &achieved) && achieved ? 1 : 0;
 }
 
 double Steam_ClearAchievement(const char* name)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     return stats != nullptr ? Changed(stats->ClearAchievement(name)) : 0;
 }
 
 double Steam_SetStatInt(const char* name, int32_t value)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     return stats != nullptr ? Changed(stats->SetStat(name, value)) : 0;
 }
 
 double Steam_SetStatFloat(const char* name, double value)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     return stats != nullptr ? Changed(stats->SetStat(name, float(value))) : 0;
 }
 
 double Steam_SetStatAvgRate(const char* name, double count, double sessionLength)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     return stats != nullptr ? Changed(stats->UpdateAvgRateStat(name, float(count), sessionLength)) : 0;
 }
 
 double Steam_GetStatInt(const char* name)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     int32_t value = 0;
     return stats != nullptr && stats->GetStat(name, &value) ? value : 0;
 }
 
 double Steam_GetStatFloat(const char* name)
 {
-    ISteamUserStats* stats = ReadyStats();
+    ISteamUserStats* stats = ReadyStats(name);
     float value = 0;
     return stats != nullptr && stats->GetStat(name, &value) ? double(value) : 0;
 }

@@ -10,10 +10,12 @@
 #include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/Values.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -378,6 +380,16 @@ TEST(PlatformStubs, FixedAnswersLinesAndErrors)
     cases.push_back({"ads_get_display_height", {Fixture::Arg(0)}, "", "", real, 0, ""});
     cases.push_back({"ads_move", {Fixture::Arg(1), Fixture::Arg(2), Fixture::Arg(9)},
                      "Illegal advertising slot number", "", none, 0, ""});
+    // A slot that is no whole number of 32 bits is no slot, not the 0 or the low bits the getter reads it as.
+    cases.push_back({"ads_disable", {Fixture::Arg(std::nan(""))}, "Illegal advertising slot number", "", none, 0, ""});
+    cases.push_back(
+        {"ads_get_display_width", {Fixture::Arg(HUGE_VAL)}, "Illegal advertising slot number", "", none, 0, ""});
+    cases.push_back(
+        {"ads_get_display_height", {Fixture::Arg("first")}, "Illegal advertising slot number", "", none, 0, ""});
+    const RValue pastBits = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    cases.push_back(
+        {"ads_move", {Fixture::Arg(1), Fixture::Arg(2), pastBits}, "Illegal advertising slot number", "", none, 0, ""});
+    cases.push_back({"ads_get_display_width", {Fixture::Arg("3")}, "", "", real, 0, ""});
     cases.push_back({"Zuvo_EnableAds", {Fixture::Arg(1)}, "Illegal argument count", "", real, 0, ""});
     cases.push_back({"Zuvo_EnableAds",
                      {Fixture::Arg(1), Fixture::Arg(2), Fixture::Arg("x"), Fixture::Arg(4), Fixture::Arg(5)},

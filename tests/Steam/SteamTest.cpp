@@ -1700,3 +1700,157 @@ TEST_F(SteamFolderLinks, FoldersPlantedAsLinksLeadNowhere)
     EXPECT_EQ(ReadFile(m_Outside + "/workshop/subscribed.txt"), "9\n");
     EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/cloud is not a folder of the client's own"));
 }
+
+// An overlay index that is no whole number of 0 to 5 opens no dialog, whatever the getter would make of it.
+TEST_F(SteamOn, OverlayIndexesThatAreNoIndexOpenNothing)
+{
+    const struct
+    {
+        const char* shown;
+        RValue index;
+    } cases[] = {
+        {"nan", N(std::nan(""))},
+        {"inf", N(HUGE_VAL)},
+        {"-inf", N(-HUGE_VAL)},
+        {"1e10", N(1e10)},
+        {"int64 2^32+5", Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 5)},
+        {"text", S("Friends")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Real("steam_activate_overlay", {c.index}), 0) << c.shown;
+    EXPECT_EQ(File("calls.log"), "<missing>");
+    EXPECT_EQ(Real("steam_activate_overlay", {S("2")}), 1);
+    EXPECT_EQ(File("calls.log"), "ActivateGameOverlay Players\n");
+}
+
+namespace
+{
+// The statistics interface in the client's place, noting every name and session length it is handed: the
+// platform's calls take a text, and a null one is no name it can read.
+class NotingStats final : public ISteamUserStats
+{
+public:
+    int32_t nullNames = 0;
+    int32_t calls = 0;
+    std::vector<double> lengths;
+    bool Note(const char* name)
+    {
+        ++calls;
+        if (name == nullptr) ++nullNames;
+        return false;
+    }
+    bool RequestCurrentStats() override { return true; }
+    bool GetStat(const char* name, int32_t*) override { return Note(name); }
+    bool GetStat(const char* name, float*) override { return Note(name); }
+    bool SetStat(const char* name, int32_t) override { return Note(name); }
+    bool SetStat(const char* name, float) override { return Note(name); }
+    bool UpdateAvgRateStat(const char* name, float, double length) override
+    {
+        lengths.push_back(length);
+        return Note(name);
+    }
+    bool GetAchievement(const char* name, bool*) override { return Note(name); }
+    bool SetAchievement(const char* name) override { return Note(name); }
+    bool ClearAchievement(const char* name) override { return Note(name); }
+    bool StoreStats() override { return true; }
+    bool ResetAllStats(bool) override { return true; }
+    SteamAPICall_t FindOrCreateLeaderboard(const char*, int32_t, int32_t) override { return 0; }
+    SteamAPICall_t FindLeaderboard(const char*) override { return 0; }
+    const char* GetLeaderboardName(SteamLeaderboard_t) override { return ""; }
+    SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t, int32_t, int32_t, int32_t) override { return 0; }
+    bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t, int32_t, LeaderboardEntry_t*, int32_t*,
+                                       int32_t) override
+    {
+        return false;
+    }
+    SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t, int32_t, int32_t, const int32_t*, int32_t) override
+    {
+        return 0;
+    }
+};
+} // namespace
+
+// A name argument that holds no text (a string without text, a script object) is refused with 0 and never
+// handed to the platform as a null text.
+TEST_F(SteamOn, StatisticNamesWithoutATextAreNotPassedOn)
+{
+    TickUntilStatsReady();
+    ASSERT_EQ(Real("steam_stats_ready"), 1);
+    NotingStats noting;
+    ISteamUserStats* const client = g_pSteamInterfaces->userStats;
+    g_pSteamInterfaces->userStats = &noting;
+    Fixture::ValueOfObject object([] {}, 1);
+    for (const char* builtin : {"steam_set_achievement", "steam_get_achievement", "steam_clear_achievement",
+                                "steam_set_stat_int", "steam_set_stat_float", "steam_set_stat_avg_rate",
+                                "steam_get_stat_int", "steam_get_stat_float", "steam_get_stat_avg_rate"})
+    {
+        RValue noText = Fixture::Undefined();
+        ZVSetString(&noText, nullptr);
+        EXPECT_EQ(Real(builtin, {noText, N(1), N(1)}), 0) << builtin;
+        EXPECT_EQ(Real(builtin, {object, N(1), N(1)}), 0) << builtin;
+    }
+    g_pSteamInterfaces->userStats = client;
+    EXPECT_EQ(noting.nullNames, 0) << "of " << noting.calls << " calls";
+    // Nothing was changed: nothing is stored.
+    g_Console.clear();
+    Tick();
+    EXPECT_THAT(g_Console, Not(HasSubstr("StoreStats called")));
+}
+
+// A session length that is no finite number is refused and told, never handed on as the 0 the getter reads it
+// as; a length the game gives is handed on as it is.
+TEST_F(SteamOn, AverageRatesOverSessionsOfNoLengthAreRefused)
+{
+    TickUntilStatsReady();
+    NotingStats noting;
+    ISteamUserStats* const client = g_pSteamInterfaces->userStats;
+    g_pSteamInterfaces->userStats = &noting;
+    const struct
+    {
+        RValue length;
+        const char* told;
+    } cases[] = {
+        {N(std::nan("")), "steam_set_stat_avg_rate: the session length nan"},
+        {N(HUGE_VAL), "steam_set_stat_avg_rate: the session length inf"},
+        {N(-HUGE_VAL), "steam_set_stat_avg_rate: the session length -inf"},
+        {S("long"), "steam_set_stat_avg_rate: the session length nan"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_set_stat_avg_rate", {S("rate"), N(3), c.length}), 0) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    EXPECT_TRUE(noting.lengths.empty()) << noting.lengths.size() << " lengths handed on";
+    Real("steam_set_stat_avg_rate", {S("rate"), N(3), N(0)});
+    Real("steam_set_stat_avg_rate", {S("rate"), N(3), S("2.5")});
+    g_pSteamInterfaces->userStats = client;
+    EXPECT_EQ(noting.lengths, (std::vector<double>{0, 2.5}));
+}
+
+// A screenshot's width and height are 32-bit integers on the platform: one they cannot hold is refused with -1
+// and told, never handed to the library as the 0 or the lowest integer the getter reads it as.
+TEST_F(SteamOn, ScreenshotSizesThatDoNotFitAreRefused)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "shot.png", "png");
+    const struct
+    {
+        RValue width, height;
+        const char* told;
+    } cases[] = {
+        {N(std::nan("")), N(4), "steam_send_screenshot: the width nan does not fit"},
+        {N(4), N(HUGE_VAL), "steam_send_screenshot: the height inf does not fit"},
+        {N(1e10), N(4), "steam_send_screenshot: the width 10000000000 does not fit"},
+        {N(4), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 4), "steam_send_screenshot: the height 4294967300"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_send_screenshot", {S("shot.png"), c.width, c.height}), -1) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("AddScreenshotToLibrary")));
+    EXPECT_EQ(Real("steam_send_screenshot", {S("shot.png"), N(4), S("3")}), 1);
+    EXPECT_EQ(File("calls.log"), "AddScreenshotToLibrary " + area.save + "shot.png 4x3\n");
+}
