@@ -123,6 +123,12 @@ const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
     return found != s_Known.end() && found->address == key.address ? &g_pFunctions[found->index] : nullptr;
 }
 
+int32_t JS_DeclaredArgumentCount(JS_Native routine)
+{
+    const BuiltinFunctionEntry* entry = JS_BuiltinOfRoutine(routine);
+    return entry != nullptr ? entry->m_ArgumentCount : -1;
+}
+
 CInstance* JS_BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target)
 {
     if (!IsScriptObject(target)) return target;
@@ -154,7 +160,8 @@ int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int3
         else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(function, "[[Call_Cpp]]")))
         {
             CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-            Function_RunRoutine(native, result, target, target, argumentCount, arguments);
+            Function_RunRoutine(native, result, target, target, argumentCount, arguments,
+                                JS_DeclaredArgumentCount(native));
         }
     }
     return JS_ExceptionUnwinding() ? JS_EXCEPTION : JS_OK;
@@ -200,7 +207,7 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(getter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        Function_RunRoutine(native, result, target, target, 0, nullptr);
+        Function_RunRoutine(native, result, target, target, 0, nullptr, JS_DeclaredArgumentCount(native));
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinGetter>(JS_InternalPointer(getter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, result);
@@ -229,7 +236,7 @@ void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(setter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        Function_RunRoutine(native, &discarded, target, target, 1, &argument);
+        Function_RunRoutine(native, &discarded, target, target, 1, &argument, JS_DeclaredArgumentCount(native));
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinSetter>(JS_InternalPointer(setter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, value);

@@ -205,6 +205,9 @@ int32_t JS_SortCompareDefault(void* context, RValue* x, RValue* y);
 struct BuiltinFunctionEntry;
 // The entry of the runner's built-in table whose routine this is, or null for a native of the runtime's own.
 const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine);
+// The number of arguments that the routine's table entry declares, for Function_RunRoutine; -1 for a native
+// of the runtime's own, which reads only the arguments it is given.
+int32_t JS_DeclaredArgumentCount(JS_Native routine);
 // Self or other as a built-in of the table receives it. The runtime's own hooks (names beginning "@@") take a
 // script object for the this object, and script_execute hands self on as a function object's this; the
 // runner's other built-ins take self and other for instances, so a script object reaches them as none.
