@@ -213,7 +213,7 @@ void RunWithMissingArguments(TRoutine routine, RValue* result, CInstance* self, 
                              int32_t argumentCount, RValue* arguments, int32_t declaredCount)
 {
     const int32_t given = argumentCount > 0 ? argumentCount : 0;
-    std::vector<RValue> padded(size_t(declaredCount));
+    std::vector<RValue> padded(static_cast<size_t>(declaredCount));
     if (given > 0) std::memcpy(padded.data(), arguments, sizeof(RValue) * size_t(given));
     for (int32_t i = given; i < declaredCount; ++i)
         RValue_SetUndefined(&padded[size_t(i)]);
