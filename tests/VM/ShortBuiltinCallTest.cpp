@@ -1,5 +1,5 @@
-// Built-ins of the table reached with fewer arguments than they declare: through bytecode that names fewer,
-// as a function object called with fewer, and from compiled code.
+// Built-ins of the table reached as function objects and with fewer arguments than they declare: through
+// bytecode that names fewer, as a function object called with fewer, and from compiled code.
 #include "Files/Base/Code_Function.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "tests/VM/BytecodeFixture.h"
@@ -17,12 +17,19 @@ void TestSecondArgument(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     ZVSetString(result, VMTest::Describe(arguments[1]).c_str());
 }
 
+// test_text(text): reads its argument with the string getter.
+void TestTextArgument(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetString(result, ZVGetString(arguments, 0));
+}
+
 int32_t TestSecondId()
 {
     int32_t id = -1;
     if (!Code_Function_Find("test_second", &id))
     {
         Function_Add("test_second", TestSecondArgument, 2, false);
+        Function_Add("test_text", TestTextArgument, 1, false);
         Code_Function_Find("test_second", &id);
     }
     return id;
@@ -85,4 +92,23 @@ TEST(ShortBuiltinCalls, MissingArgumentsReadAsUndefined)
     ZVCallBuiltin(nullptr, nullptr, &result, 1, id, arguments);
     EXPECT_EQ(ResultText(&result), "undefined") << "compiled code giving one argument";
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A built-in called as a function object is the current built-in while it runs: its argument errors name it,
+// where they named the built-in called by id before it.
+TEST(ShortBuiltinCalls, AFunctionObjectsArgumentErrorNamesItsBuiltin)
+{
+    TestSecondId();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game({{"named", ProgramLines("push.d 1|conv.d.v|call.i test_real 1|popz.v|push.d 3|conv.d.v|"
+                                                       "call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.vt|"
+                                                       "push.v -9.test_text|call.v f 1")}},
+                               options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue value = game.Run(0);
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+    EXPECT_TRUE(errors.Reported("test_text argument 1 incorrect type (0) expecting a String (ZVGS)")) << errors.Report();
+    VMTest::Recorded().clear();
 }
