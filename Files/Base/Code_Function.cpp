@@ -199,15 +199,36 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
     for (int32_t i = 0; i < argumentCount; ++i)
         std::memcpy(&copies[i], arguments[i], sizeof(RValue));
     ++g_BuiltinCallDepth;
-    Function_RunRoutine(g_pFunctions[index].m_pFunction, result, self, other, argumentCount, copies);
+    Function_RunRoutine(g_pFunctions[index].m_pFunction, result, self, other, argumentCount, copies,
+                        g_pFunctions[index].m_ArgumentCount);
     if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
     if (copies != inlineCopies) MemoryManager::Free(copies);
     return result;
 }
 
-void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                         RValue* arguments)
+namespace
 {
+// The arguments given, then undefined values up to the count declared.
+void RunWithMissingArguments(TRoutine routine, RValue* result, CInstance* self, CInstance* other,
+                             int32_t argumentCount, RValue* arguments, int32_t declaredCount)
+{
+    const int32_t given = argumentCount > 0 ? argumentCount : 0;
+    std::vector<RValue> padded(static_cast<size_t>(declaredCount));
+    if (given > 0) std::memcpy(padded.data(), arguments, sizeof(RValue) * size_t(given));
+    for (int32_t i = given; i < declaredCount; ++i)
+        RValue_SetUndefined(&padded[size_t(i)]);
+    Function_RunRoutine(routine, result, self, other, argumentCount, padded.data());
+}
+} // namespace
+
+void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                         RValue* arguments, int32_t declaredCount)
+{
+    if (declaredCount > (argumentCount > 0 ? argumentCount : 0))
+    {
+        RunWithMissingArguments(routine, result, self, other, argumentCount, arguments, declaredCount);
+        return;
+    }
     RValue* const savedArguments = s_pRoutineArguments;
     const int32_t savedCount = s_RoutineArgumentCount;
     s_pRoutineArguments = arguments;

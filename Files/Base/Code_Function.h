@@ -65,8 +65,11 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
 // stops the routine there, as a script exception stops the script that raised it: the routine does nothing
 // more, and what it had set in the result stays for the caller to drop. Every place that calls a built-in
 // for a caller (bytecode, compiled code, a function object of the script runtime) goes through here.
+// declaredCount is the number of arguments the routine's table entry declares (-1: any number, or a routine
+// of no entry): a built-in reads that many whatever the count, so a call that gives fewer has the rest read
+// as undefined values; the count passed on stays the one given.
 void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
-                         RValue* arguments);
+                         RValue* arguments, int32_t declaredCount = -1);
 // Script code run from inside a routine (a nested interpreter run) converts no argument of that routine: the
 // guard takes the routine's arguments out of reach of the getters while it lives.
 class FunctionRoutineShield

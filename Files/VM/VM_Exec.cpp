@@ -272,7 +272,7 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         g_pStackTrace = &record;
         ++g_BuiltinCallDepth;
         Function_RunRoutine(entry->m_pFunction, &result, JS_BuiltinTarget(entry, m.pSelf),
-                            JS_BuiltinTarget(entry, m.pOther), n, &m.pValues[m.sp]);
+                            JS_BuiltinTarget(entry, m.pOther), n, &m.pValues[m.sp], entry->m_ArgumentCount);
         if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }
@@ -353,7 +353,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         // A runner's built-in called as a function object takes self and other for instances, as when called by id.
         CInstance* nativeSelf = JS_NativeTarget(routine, JS_AsSelf(self));
         CInstance* nativeOther = JS_NativeTarget(routine, m.pOther);
-        Function_RunRoutine(routine, &result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
+        JS_RunNative(routine, &result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
         VM_CurrentMachine = &m;
         if (JS_ExceptionUnwinding())
         {

@@ -123,6 +123,22 @@ const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
     return found != s_Known.end() && found->address == key.address ? &g_pFunctions[found->index] : nullptr;
 }
 
+void JS_RunNative(JS_Native routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                  RValue* arguments)
+{
+    const BuiltinFunctionEntry* entry = JS_BuiltinOfRoutine(routine);
+    if (entry == nullptr)
+    {
+        Function_RunRoutine(routine, result, self, other, argumentCount, arguments);
+        return;
+    }
+    BuiltinFunctionEntry* const caller = g_pCurrentFunction;
+    g_pCurrentFunction = const_cast<BuiltinFunctionEntry*>(entry);
+    ++g_BuiltinCallDepth;
+    Function_RunRoutine(routine, result, self, other, argumentCount, arguments, entry->m_ArgumentCount);
+    if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
+}
+
 CInstance* JS_BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target)
 {
     if (!IsScriptObject(target)) return target;
@@ -154,7 +170,7 @@ int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int3
         else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(function, "[[Call_Cpp]]")))
         {
             CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-            Function_RunRoutine(native, result, target, target, argumentCount, arguments);
+            JS_RunNative(native, result, target, target, argumentCount, arguments);
         }
     }
     return JS_ExceptionUnwinding() ? JS_EXCEPTION : JS_OK;
@@ -200,7 +216,7 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(getter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        Function_RunRoutine(native, result, target, target, 0, nullptr);
+        JS_RunNative(native, result, target, target, 0, nullptr);
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinGetter>(JS_InternalPointer(getter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, result);
@@ -229,7 +245,7 @@ void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(setter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        Function_RunRoutine(native, &discarded, target, target, 1, &argument);
+        JS_RunNative(native, &discarded, target, target, 1, &argument);
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinSetter>(JS_InternalPointer(setter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, value);

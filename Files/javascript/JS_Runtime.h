@@ -205,6 +205,11 @@ int32_t JS_SortCompareDefault(void* context, RValue* x, RValue* y);
 struct BuiltinFunctionEntry;
 // The entry of the runner's built-in table whose routine this is, or null for a native of the runtime's own.
 const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine);
+// Runs the native of a function object, a getter or a setter. A built-in of the runner's table is the current
+// built-in while it runs, as in a call by id, so that its argument errors name it, and it reads the arguments
+// its entry declares (those not given as undefined); a native of the runtime's own runs as it is.
+void JS_RunNative(JS_Native routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                  RValue* arguments);
 // Self or other as a built-in of the table receives it. The runtime's own hooks (names beginning "@@") take a
 // script object for the this object, and script_execute hands self on as a function object's this; the
 // runner's other built-ins take self and other for instances, so a script object reaches them as none.
