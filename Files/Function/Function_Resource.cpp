@@ -206,9 +206,15 @@ void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         ZVSetReal(result, 0.0);
         return;
     }
-    Font_Replace(index, Text(args, 1), ZVGetInt32(args, 2), ZVGetBool(args, 3), ZVGetBool(args, 4),
-                 ZVGetInt32(args, 5), ZVGetInt32(args, 6));
-    ZVSetReal(result, 1.0);
+    const char* face = Text(args, 1);
+    const int32_t size = ZVGetInt32(args, 2);
+    const bool bold = ZVGetBool(args, 3);
+    const bool italic = ZVGetBool(args, 4);
+    const int32_t first = ZVGetInt32(args, 5);
+    const int32_t last = ZVGetInt32(args, 6);
+    // A script object's valueOf, run by those conversions, may have deleted the font: it stays deleted.
+    const bool replaced = Font_Exists(index) && Font_Replace(index, face, size, bold, italic, first, last);
+    ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
 // A slot that holds no font is reported but still rebuilt when it lies in the table; a missing sprite

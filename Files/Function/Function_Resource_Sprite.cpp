@@ -133,11 +133,8 @@ TBitmap* GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32
 void CreateSpriteFrom(RValue* result, std::unique_ptr<TBitmap> grabbed, bool precise, bool remove, bool smooth,
                       bool preload, int32_t xOrigin, int32_t yOrigin)
 {
-    const int32_t index = Sprite_AddEmpty();
-    if (grabbed != nullptr)
-        Sprite_Data(index)->CreateFromBitmap(grabbed.get(), precise, remove, smooth, preload, xOrigin, yOrigin,
-                                             ConversionMode(remove));
-    ZVSetReal(result, index);
+    ZVSetReal(result, Sprite_AddFromBitmap(grabbed.get(), precise, remove, smooth, preload, xOrigin, yOrigin,
+                                           ConversionMode(remove)));
 }
 
 GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)

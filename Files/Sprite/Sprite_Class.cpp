@@ -130,7 +130,9 @@ bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available)
         }
         if (m_Kind == SPRITE_KIND_SKELETAL)
         {
+            // A block too short for its five words, or whose lengths run past the record, is damaged data.
             m_pSkeletonSprite = SkeletonSprite_LoadFromBlock(record + 72, available - 72);
+            if (m_pSkeletonSprite == nullptr) return false;
             m_NumFrames = SPRITE_SKELETON_FRAMES;
         }
         return true;

@@ -175,6 +175,18 @@ int32_t Sprite_AddEmpty()
     return AppendSlot();
 }
 
+int32_t Sprite_AddFromBitmap(const TBitmap* bitmap, bool precise, bool removeBackground, bool smooth, bool preload,
+                             int32_t xOrigin, int32_t yOrigin, int32_t conversionMode)
+{
+    const int32_t index = AppendSlot();
+    if (bitmap == nullptr) return index;
+    s_Sprites.Data(index)->CreateFromBitmap(bitmap, precise, removeBackground, smooth, preload, xOrigin, yOrigin,
+                                            conversionMode);
+    // Filling the sprite cleared it: it takes its place in the table again.
+    Bind(index);
+    return index;
+}
+
 int32_t Sprite_Add(const char* name, int32_t imageCount, bool precise, bool removeBackground, bool smooth,
                    bool preload, int32_t xOrigin, int32_t yOrigin)
 {

@@ -36,6 +36,9 @@ bool Sprite_Delete(int32_t index);
 int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
 int32_t Sprite_AddEmpty();
+// Appends a sprite of one frame made from the bitmap; with no bitmap the new sprite stays empty.
+int32_t Sprite_AddFromBitmap(const TBitmap* bitmap, bool precise, bool removeBackground, bool smooth, bool preload,
+                             int32_t xOrigin, int32_t yOrigin, int32_t conversionMode);
 
 // The record handed with a sprite download.
 struct SpriteDownloadRequest

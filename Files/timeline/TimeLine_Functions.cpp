@@ -35,9 +35,12 @@ void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     ZVSetReal(result, 1.0);
 }
 
+// Every argument is converted before the time line is looked up: a script object's valueOf may delete it.
 void F_TimeLineMomentClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0))) timeLine->ClearMoment(ZVGetInt32(arguments, 1));
+    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t time = ZVGetInt32(arguments, 1);
+    if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->ClearMoment(time);
 }
 
 void F_TimeLineClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -64,8 +67,10 @@ void F_TimeLineMomentAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_TimeLineMomentAddScript(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0)))
-        timeLine->AddScriptMoment(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t time = ZVGetInt32(arguments, 1);
+    const int32_t script = ZVGetInt32(arguments, 2);
+    if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->AddScriptMoment(time, script);
 }
 } // namespace
 

@@ -311,3 +311,23 @@ TEST_F(ResourceBuiltins, AFontFromASpriteDeletedByAnArgumentIsNotMade)
     Font_Init();
     Sprite_FreeAll();
 }
+
+// A font that a script object's valueOf deletes while a later argument of font_replace is converted stays
+// deleted, where the replace put a font without a name into the emptied slot.
+TEST_F(ResourceBuiltins, AFontDeletedByAReplaceArgumentStaysDeleted)
+{
+    Font_Init();
+    int32_t sprite = -1;
+    Fixture_NewSprite(8, 10, 3, 0, 0, &sprite);
+    const double font = Call("font_add_sprite", {R(sprite), R(65), R(1), R(2)}).Real();
+    ASSERT_GE(font, 0.0);
+    Fixture::ValueOfObject doom([font] { Call("font_delete", {R(font)}); }, 12);
+    Str face("nofont.ttf");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call("font_replace", {R(font), face, doom, R(0), R(0), R(32), R(127)}).Real(), 0.0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+    EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 0.0) << "the deleted font stays deleted";
+    Font_Init();
+    Sprite_FreeAll();
+}

@@ -5,6 +5,7 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
@@ -450,4 +451,33 @@ TEST_F(SpriteBuiltins, InstancesShowingOrMaskedByAChangedSpriteCollideWithWhatIt
             room.m_Active.Remove(&instance);
             Run_SetCurrentRoom(nullptr);
         }
+}
+
+// A sprite grabbed from a surface or the screen is named in the table's name, as every other sprite is: a draw
+// of it that fails says which sprite it was, where the grab left the sprite without its name.
+TEST_F(SpriteBuiltins, AGrabbedSpriteKnowsItsName)
+{
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    const std::vector<std::vector<RValue>> grabs = {
+        {R(surface), R(0), R(0), R(4), R(4), R(0), R(0), R(0), R(0)},
+        {R(0), R(0), R(4), R(4), R(0), R(0), R(0), R(0)},
+    };
+    for (const std::vector<RValue>& args : grabs)
+    {
+        const char* builtin = args.size() == 9 ? "sprite_create_from_surface" : "sprite_create_from_screen";
+        SCOPED_TRACE(builtin);
+        const int32_t made = int32_t(Call(builtin, args).Real());
+        CSprite* sprite = Sprite_Data(made);
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_EQ(sprite->m_NumFrames, 1);
+        Texture_Free(int32_t(sprite->GetTexture(0)));
+        testing::internal::CaptureStdout();
+        sprite->DrawStretched(0, 0, 0, 4, 4, 0xFFFFFF, 1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Error attempting to draw sprite __newsprite" + std::to_string(made) + "\n"),
+                  std::string::npos)
+            << out;
+    }
+    Surface_Free(surface, false);
 }

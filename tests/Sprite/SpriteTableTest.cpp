@@ -167,6 +167,24 @@ TEST(SpriteTable, DamagedRecordsFailTheLoad)
     }
 }
 
+// A skeleton record whose block gives lengths that run past the chunk fails the load as other damaged records
+// do, where the sprite was kept as a skeleton sprite without a skeleton.
+TEST(SpriteTable, ASkeletonBlockLongerThanItsChunkFailsTheLoad)
+{
+    for (const uint32_t length : {0u, 0x10000u})
+    {
+        SCOPED_TRACE(length);
+        Pack::Sprite skeleton = MakeSprite("spr_bones", 10, 10, {});
+        skeleton.specialKind = 2;
+        skeleton.specialBlock = std::vector<uint8_t>(20, 0);
+        std::memcpy(skeleton.specialBlock.data(), &length, 4);
+        Fixture::CLoadedContainer loaded(SpriteContainer({skeleton}));
+        EXPECT_EQ(loaded.fullPass, length == 0) << loaded.log;
+        EXPECT_EQ(loaded.log.find("Corrupt game data") != std::string::npos, length != 0) << loaded.log;
+        EXPECT_EQ(Sprite_Count(), length == 0 ? 1 : 0);
+    }
+}
+
 TEST(SpriteTable, PreciseCheckingTurnedOffAndOnAgainKeepsTheStoredMasks)
 {
     // Solid only in the left column of a 4 × 2 frame; the record is precise or not.

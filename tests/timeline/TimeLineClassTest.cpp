@@ -4,6 +4,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -208,4 +209,38 @@ TEST_F(TimeLineTable, TheOldMomentBuiltinOnlySaysItIsDeprecated)
     EXPECT_NE(out.find("timeline_moment_add :: deprecated function\n"), std::string::npos) << out;
     EXPECT_EQ(r.real, -12345.0) << "no result";
     EXPECT_EQ(TimeLine_Data(0)->GetCount(), 0);
+}
+
+// A time line that a script object's valueOf deletes while the step or script of a moment built-in is
+// converted stays deleted: the built-in does nothing once the conversion has run.
+TEST_F(TimeLineTable, ATimeLineDeletedByAMomentArgumentIsLeftAlone)
+{
+    Call("timeline_add");
+    struct Case
+    {
+        const char* builtin;
+        int32_t doomedArgument;
+    } cases[] = {
+        {"timeline_moment_clear", 1},
+        {"timeline_moment_add_script", 1},
+        {"timeline_moment_add_script", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.builtin) + " argument " + std::to_string(c.doomedArgument));
+        const int32_t line = TimeLine_Add();
+        TimeLine_Data(line)->AddScriptMoment(5, 0);
+        Fixture::ValueOfObject doom([line] { TimeLine_Delete(line); }, 5);
+        std::vector<RValue> args = Fixture::Reals({double(line), 5, 1});
+        args.resize(std::string(c.builtin) == "timeline_moment_clear" ? 2 : 3);
+        args[c.doomedArgument] = doom;
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(c.builtin, &id));
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+        EXPECT_FALSE(TimeLine_Exists(line));
+        EXPECT_EQ(TimeLine_Count(), line + 1) << "no time line was made in its place";
+    }
 }
