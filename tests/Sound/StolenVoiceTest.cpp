@@ -9,18 +9,32 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace AudioFixture;
 
-TEST(AudioStolenVoice, AStreamedVoiceTakenFromAnEmitterLeavesItsGainAndPosition)
+namespace
 {
-    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    GameSpec spec;
-    spec.sounds = {Sound("snd_ogg", 102, 0)};
-    spec.audio = {ReadFile(MonoOgaPath())};
-    CAudioGame game(spec);
-    ASSERT_TRUE(game.loaded) << game.log;
+// A game of one streamed sound, the desktop theme's mono Ogg file.
+class AudioStolenVoice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+        GameSpec spec;
+        spec.sounds = {Sound("snd_ogg", 102, 0)};
+        spec.audio = {ReadFile(MonoOgaPath())};
+        game = std::make_unique<CAudioGame>(spec);
+        ASSERT_TRUE(game->loaded) << game->log;
+    }
+    std::unique_ptr<CAudioGame> game;
+};
+} // namespace
+
+TEST_F(AudioStolenVoice, AStreamedVoiceTakenFromAnEmitterLeavesItsGainAndPosition)
+{
     Audio_SetChannelCount(2);
     const int32_t e = Audio_CreateEmitter();
     Audio_SetEmitterGain(e, 0.25f);
@@ -40,14 +54,8 @@ TEST(AudioStolenVoice, AStreamedVoiceTakenFromAnEmitterLeavesItsGainAndPosition)
     EXPECT_FLOAT_EQ(SourceGain(plain), 1.0f) << "the emitter's gain is not applied";
 }
 
-TEST(AudioStolenVoice, AStreamedSoundOnAGentlyStoppingVoicePlaysOn)
+TEST_F(AudioStolenVoice, AStreamedSoundOnAGentlyStoppingVoicePlaysOn)
 {
-    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    GameSpec spec;
-    spec.sounds = {Sound("snd_ogg", 102, 0)};
-    spec.audio = {ReadFile(MonoOgaPath())};
-    CAudioGame game(spec);
-    ASSERT_TRUE(game.loaded) << game.log;
     Audio_SetChannelCount(2);
     int32_t victim = Audio_PlaySimpleSound(0, 0, true);
     ASSERT_GT(Audio_PlaySimpleSound(0, 0, true), AUDIO_VOICE_BASE);
@@ -75,14 +83,8 @@ TEST(AudioStolenVoice, AStreamedSoundOnAGentlyStoppingVoicePlaysOn)
     }
 }
 
-TEST(AudioStolenVoice, AStoppedStreamedVoiceIsGoneByItsIdUntilItsThreadLetsGo)
+TEST_F(AudioStolenVoice, AStoppedStreamedVoiceIsGoneByItsIdUntilItsThreadLetsGo)
 {
-    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    GameSpec spec;
-    spec.sounds = {Sound("snd_ogg", 102, 0)};
-    spec.audio = {ReadFile(MonoOgaPath())};
-    CAudioGame game(spec);
-    ASSERT_TRUE(game.loaded) << game.log;
     // Stopped as it plays, and stopped once paused.
     for (const bool paused : {false, true})
     {
@@ -107,14 +109,8 @@ TEST(AudioStolenVoice, AStoppedStreamedVoiceIsGoneByItsIdUntilItsThreadLetsGo)
     }
 }
 
-TEST(AudioStolenVoice, AGentleStopEndsTheVoicesFade)
+TEST_F(AudioStolenVoice, AGentleStopEndsTheVoicesFade)
 {
-    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    GameSpec spec;
-    spec.sounds = {Sound("snd_ogg", 102, 0)};
-    spec.audio = {ReadFile(MonoOgaPath())};
-    CAudioGame game(spec);
-    ASSERT_TRUE(game.loaded) << game.log;
     const int32_t id = Audio_PlaySimpleSound(0, 0, true);
     Audio_SetGain(id, 0.0f, 0);
     Audio_SetGain(id, 1.0f, 1000);
