@@ -57,8 +57,10 @@ GAME_SCRIPT(scr_callback_menu_graphics)
             const bool on = isOn();
             Call(BUILTIN(window_set_fullscreen), self, other, {on ? 1 : 0});
             SetGlobal(VAR(OPTION_GRAPHICS_FULLSCREEN), on ? 1 : 0);
+            // The switch changes no port, and the GUI keeps the size the start gave it, which the texts and
+            // rulers of every scale are laid out for: sized again from the port, it would move every screen
+            // laid out at start at each scale but "HIGH".
             CallScript(Script::scr_stage_update, self, other);
-            CallScript(Script::scr_gui_update, self, other);
         }
     }
     else if (StateIs(id, "radio_graphics"))

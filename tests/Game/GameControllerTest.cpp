@@ -736,34 +736,42 @@ static GuiSetUp MeasureGui(CInstance* controller, CInstance* link)
             GetReal(link, VAR(y))};
 }
 
-// The start-up sizes the GUI before the display reset sizes the port; a full-screen switch sizes the GUI
-// again from the port. The two must agree, or every screen laid out at start moves and the link icon, placed
-// once, ends up outside the GUI.
-TEST_F(GameController, FullScreenAndBackKeepTheGuiOfTheStart)
+// The GUI is laid out for the port the game draws at, 960 x 640, whatever the graphics scale: the start-up
+// sizes it before the display reset sizes the port, and each scale draws its texts to that layout (GUI_SCALE)
+// with the constant GUI rulers and sprites. A full-screen switch changes no port and must leave the GUI as it
+// is, or every screen laid out at start moves and the link icon, placed once, leaves the GUI's corner.
+TEST_F(GameController, FullScreenAndBackKeepTheGuiOfTheStartAtEveryScale)
 {
     Start();
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     Frame();
-    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
-    Frame();
-    Frame();
     CInstance* controller = Controller();
-    CInstance* link = First(Object::obj_qlm_link);
-    ASSERT_NE(link, nullptr);
-    const GuiSetUp start = MeasureGui(controller, link);
-    EXPECT_EQ(start.guiWidth, start.portWidth) << "the GUI layer has the port's size from the start: " << start;
-    EXPECT_EQ(start.guiHeight, start.portHeight) << start;
-    EXPECT_EQ(start.linkX, start.right) << "the icon sits in the GUI's corner: " << start;
-    EXPECT_EQ(start.linkY, start.bottom) << start;
-
-    // The graphics page's toggle, as the player presses it: full screen, then a window again.
-    for (int32_t on : {1, 0})
+    const std::pair<const char*, double> scales[] = {{"HIGH", 960}, {"LOW", 480}, {"HD", 1920}, {"4K", 3840}};
+    for (const auto& [scale, port] : scales)
     {
-        Game::Set(controller, VAR(my_status), on);
-        Game::CallScript(Script::scr_callback_menu_graphics, controller, controller, {"toggle_fullscreen"});
+        SCOPED_TRACE(scale);
+        Game::SetGlobal(VAR(OPTION_GRAPHICS_SCALE), scale);
+        Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
         Frame();
-        EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_GRAPHICS_FULLSCREEN)), on);
-        EXPECT_EQ(MeasureGui(controller, link), start) << (on != 0 ? "in full screen" : "back in a window");
+        Frame();
+        CInstance* link = First(Object::obj_qlm_link);
+        ASSERT_NE(link, nullptr);
+        const GuiSetUp start = MeasureGui(controller, link);
+        EXPECT_EQ(start.portWidth, port) << start;
+        EXPECT_EQ(start.guiWidth, 960) << "the GUI layer has the size of the start: " << start;
+        EXPECT_EQ(start.guiHeight, 640) << start;
+        EXPECT_EQ(start.linkX, start.right) << "the icon sits in the GUI's corner: " << start;
+        EXPECT_EQ(start.linkY, start.bottom) << start;
+
+        // The graphics page's toggle, as the player presses it: full screen, then a window again.
+        for (int32_t on : {1, 0})
+        {
+            Game::Set(controller, VAR(my_status), on);
+            Game::CallScript(Script::scr_callback_menu_graphics, controller, controller, {"toggle_fullscreen"});
+            Frame();
+            EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_GRAPHICS_FULLSCREEN)), on);
+            EXPECT_EQ(MeasureGui(controller, link), start) << (on != 0 ? "in full screen" : "back in a window");
+        }
     }
 }
 

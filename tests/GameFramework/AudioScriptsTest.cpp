@@ -1,5 +1,6 @@
 // The game's sound table, the gains that its volume options give, music that replaces its own voices, the
 // sounds outside the table, the debug switch, and the fall-off of positional effects beyond the view.
+#include "Files/Base/Code_Function.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "tests/GameFramework/FrameworkWorld.h"
@@ -149,6 +150,34 @@ TEST_F(AudioScripts, MusicStopsOnlyItsOwnVoicesAndTheRampageStartsLate)
     EXPECT_EQ(g_Fake.stops, std::vector<double>{0}) << "the tune stops its own voices and not the rampage";
     Run(Script::scr_audio_play, {9});
     EXPECT_EQ(g_Fake.stops.size(), 1u) << "effects never stop earlier voices";
+}
+
+// The same against the audio engine itself, where a sound asset always exists: a tune played again stops its
+// earlier voice gently and starts 0.7 s in, an effect stops nothing, and each play sets the sound's gain only.
+TEST_F(AudioScripts, WithTheEngineATuneReplacesItsVoiceAndAnEffectLeavesItPlaying)
+{
+    for (BuiltinSlotRecord* record :
+         {&BUILTIN(audio_play_sound), &BUILTIN(audio_sound_gain), &BUILTIN(audio_sound_get_gain),
+          &BUILTIN(audio_exists), &BUILTIN(audio_stop_sound), &BUILTIN(audio_sound_set_track_position)})
+        ASSERT_TRUE(Code_Function_Find(record->pName, &record->index)) << record->pName;
+    SetGlobal(VAR(OPTION_AUDIO_MUSIC_VOLUME), 5);
+    SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 4);
+    const Value first = Run(Script::scr_audio_play, {Sound::bgm_rampage});
+    if (first.Real() < 400000) GTEST_SKIP() << "no audio device: the play answered " << first.Real();
+    const Value second = Run(Script::scr_audio_play, {Sound::bgm_rampage});
+    EXPECT_GT(second.Real(), first.Real());
+    EXPECT_EQ(Builtin("audio_is_playing", {first}).Real(), 0) << "the earlier voice is stopping";
+    EXPECT_EQ(Builtin("audio_is_playing", {second}).Real(), 1);
+    // The voice plays on from where it started while the test runs, so only its start is bounded.
+    const double position = Builtin("audio_sound_get_track_position", {second}).Real();
+    EXPECT_GE(position, 0.69);
+    EXPECT_LT(position, 1.7);
+    EXPECT_FLOAT_EQ(Builtin("audio_sound_get_gain", {Sound::bgm_rampage}).Real(), 0.5);
+    EXPECT_FLOAT_EQ(Builtin("audio_sound_get_gain", {second}).Real(), 1) << "the voice keeps its own gain";
+
+    Run(Script::scr_audio_play, {Sound::sfx_coin_collect_001});
+    EXPECT_EQ(Builtin("audio_is_playing", {second}).Real(), 1) << "an effect stops no other sound";
+    EXPECT_FLOAT_EQ(Builtin("audio_sound_get_gain", {Sound::sfx_coin_collect_001}).Real(), 0.1);
 }
 
 TEST_F(AudioScripts, ASoundOutsideTheTableTakesTheCallersSettingsAndTheMusicVolume)
