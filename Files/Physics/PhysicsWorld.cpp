@@ -593,7 +593,9 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     switch (fixture->m_Kind)
     {
     case PhysicsShapeKind::Circle:
-        circle.m_radius = fixture->m_Radius;
+        // A radius below zero is taken by its size, as a box's half extents are: the library's circle of it
+        // has bounds turned inside out and meets nothing.
+        circle.m_radius = std::fabs(fixture->m_Radius);
         fixtureDef.shape = &circle;
         break;
     case PhysicsShapeKind::Box:
