@@ -242,6 +242,8 @@ int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     b2WeldJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
     definition.referenceAngle = -referenceDegrees * kPi / 180.0f;
+    // Degrees near the float limit have no angle in radians: the weld would hold its bodies at none.
+    if (Refused(b2IsValid(definition.referenceAngle), L"b2IsValid(def->referenceAngle)")) return -1;
     if (frequency > 0.0f)
         b2AngularStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
     return Finish(world, &definition, collide, PHYSICS_JOINT_WELD, frequency, dampingRatio);

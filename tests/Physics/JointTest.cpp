@@ -474,6 +474,11 @@ TEST_F(JointTest, NumbersBeyondTheFloatRangeMakeNoJointAndChangeNone)
         EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 0) << c.name;
         EXPECT_TRUE(sound()) << c.name;
     }
+    // Degrees within the float range may have no angle in radians.
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_weld_create", {A(), B(), 150, 100, 3e38, 4, 0.7, 0}), -1);
+    EXPECT_TRUE(Reported("b2IsValid(def->referenceAngle) "));
+    EXPECT_TRUE(sound());
     ClearError();
     const double revolute =
         Call("physics_joint_revolute_create", {A(), B(), 100, 100, -45, 45, huge, 10, 1, huge, huge});
