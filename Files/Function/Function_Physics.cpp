@@ -361,6 +361,14 @@ void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RVal
     for (int32_t i = 0; i < 4; ++i)
         v[i] = Real(arguments, i) * (i == 1 || i == 2 ? scale : 1.0f);
     if ((object = StillBody(self, object)) == nullptr) return;
+    // The library divides every push, and the pull of gravity, by the mass.
+    if (v[0] > 0.0f && !std::isfinite(1.0f / v[0]))
+    {
+        Error_ShowAction(
+            "physics_mass_properties() The mass must be 0 or large enough that its inverse is within the float range",
+            false);
+        return;
+    }
     if (!object->SetMassProperties(v[0], v[1], v[2], v[3]))
         Error_ShowAction("physics_mass_properties() The inertia must be above mass x the squared distance of the "
                          "centre from the body origin",

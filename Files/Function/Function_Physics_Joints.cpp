@@ -12,14 +12,17 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace
 {
 constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr const char* kNoJoint = "A joint does not exist";
+constexpr const char* kBeyondFloat = "The values must be numbers within the float range";
 
 CPhysicsWorld* World()
 {
@@ -54,14 +57,29 @@ float Float(RValue* arguments, int32_t i)
 struct Numbers
 {
     double v[13] = {};
+    int32_t count;
 
-    Numbers(RValue* arguments, int32_t count)
+    Numbers(RValue* arguments, int32_t n) : count(n)
     {
         for (int32_t i = 2; i < count; ++i)
             v[i] = ZVGetReal(arguments, i);
     }
     float F(int32_t i) const { return float(v[i]); }
     bool Flag(int32_t i) const { return double(RoundedNumber(v[i])) > 0.5; }
+
+    // A number beyond the float range (a real past 3.4e38) is no place, length, speed or spring the library can
+    // take: the joint's next step put both bodies at a place that is none. The creator then makes no joint,
+    // after the report. Flags are only compared, so they may be any number.
+    bool Refused(const char* creator, std::initializer_list<int32_t> flags) const
+    {
+        for (int32_t i = 2; i < count; ++i)
+            if (std::find(flags.begin(), flags.end(), i) == flags.end() && !std::isfinite(F(i)))
+            {
+                Error_ShowAction((std::string(creator) + ": " + kBeyondFloat).c_str(), false);
+                return true;
+            }
+        return false;
+    }
 };
 
 CInstance* Target(int32_t id, CInstance* self, CInstance* other)
@@ -147,7 +165,7 @@ void F_JointDistanceCreate(RValue* result, CInstance* self, CInstance* other, in
     Pair p;
     if (!Resolve("physics_joint_distance_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 7);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_joint_distance_create", {6})) return;
     ZVSetReal(result, PhysicsJoint_CreateDistance(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6)));
 }
 
@@ -157,7 +175,7 @@ void F_JointRopeCreate(RValue* result, CInstance* self, CInstance* other, int32_
     Pair p;
     if (!Resolve("physics_rope_distance_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 8);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_rope_distance_create", {7})) return;
     ZVSetReal(result, PhysicsJoint_CreateRope(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.Flag(7)));
 }
 
@@ -167,7 +185,7 @@ void F_JointRevoluteCreate(RValue* result, CInstance* self, CInstance* other, in
     Pair p;
     if (!Resolve("physics_joint_revolute_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 11);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_joint_revolute_create", {6, 9, 10})) return;
     ZVSetReal(result, PhysicsJoint_CreateRevolute(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6), n.F(7),
                                                   n.F(8), n.Flag(9), n.Flag(10)));
 }
@@ -178,7 +196,7 @@ void F_JointPrismaticCreate(RValue* result, CInstance* self, CInstance* other, i
     Pair p;
     if (!Resolve("physics_joint_prismatic_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 13);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_joint_prismatic_create", {8, 11, 12})) return;
     ZVSetReal(result, PhysicsJoint_CreatePrismatic(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.F(7),
                                                    n.Flag(8), n.F(9), n.F(10), n.Flag(11), n.Flag(12)));
 }
@@ -189,7 +207,7 @@ void F_JointPulleyCreate(RValue* result, CInstance* self, CInstance* other, int3
     Pair p;
     if (!Resolve("physics_joint_pulley_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 12);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_joint_pulley_create", {11})) return;
     ZVSetReal(result, PhysicsJoint_CreatePulley(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.F(7),
                                                 n.F(8), n.F(9), n.F(10), n.Flag(11)));
 }
@@ -200,7 +218,7 @@ void F_JointWheelCreate(RValue* result, CInstance* self, CInstance* other, int32
     Pair p;
     if (!Resolve("physics_joint_wheel_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 12);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_joint_wheel_create", {6, 11})) return;
     ZVSetReal(result, PhysicsJoint_CreateWheel(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6), n.F(7),
                                                n.F(8), n.F(9), n.F(10), n.Flag(11)));
 }
@@ -211,7 +229,7 @@ void F_JointWeldCreate(RValue* result, CInstance* self, CInstance* other, int32_
     Pair p;
     if (!Resolve("physics_joint_weld_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 8);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_joint_weld_create", {7})) return;
     ZVSetReal(result, PhysicsJoint_CreateWeld(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.F(6), n.Flag(7)));
 }
 
@@ -221,7 +239,7 @@ void F_JointFrictionCreate(RValue* result, CInstance* self, CInstance* other, in
     Pair p;
     if (!Resolve("physics_joint_friction_create", self, other, arguments, &p)) return;
     const Numbers n(arguments, 7);
-    if (!p.StillJoinable()) return;
+    if (!p.StillJoinable() || n.Refused("physics_joint_friction_create", {6})) return;
     ZVSetReal(result, PhysicsJoint_CreateFriction(p.world, p.a, p.b, n.F(2), n.F(3), n.F(4), n.F(5), n.Flag(6)));
 }
 
@@ -248,6 +266,11 @@ void F_JointGearCreate(RValue* result, CInstance* self, CInstance* other, int32_
     if (joint1->m_pWorld != p.world || joint2->m_pWorld != p.world) return;
     const float ratio = Float(arguments, 4);
     if (!p.StillJoinable() || StillJoint(id1, joint1) == nullptr || StillJoint(id2, joint2) == nullptr) return;
+    if (!std::isfinite(ratio))
+    {
+        Error_ShowAction((std::string("physics_joint_gear_create: ") + kBeyondFloat).c_str(), false);
+        return;
+    }
     ZVSetReal(result, PhysicsJoint_CreateGear(p.world, p.a, p.b, joint1, joint2, ratio));
 }
 

@@ -242,6 +242,8 @@ int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     b2WeldJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
     definition.referenceAngle = -referenceDegrees * kPi / 180.0f;
+    // Degrees near the float limit have no angle in radians: the weld would hold its bodies at none.
+    if (Refused(b2IsValid(definition.referenceAngle), L"b2IsValid(def->referenceAngle)")) return -1;
     if (frequency > 0.0f)
         b2AngularStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
     return Finish(world, &definition, collide, PHYSICS_JOINT_WELD, frequency, dampingRatio);
@@ -446,37 +448,45 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
     auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
     auto distance = [joint] { return static_cast<b2DistanceJoint*>(joint); };
     auto friction = [joint] { return static_cast<b2FrictionJoint*>(joint); };
+    // A speed, bound, length or spring beyond the float range put both bodies at a place that is none at the
+    // next step: it is reported and the joint keeps its own.
+    auto unfit = [value] { return Refused(b2IsValid(value), L"b2IsValid(value)"); };
     switch (selector)
     {
     case 7:
         if (kind != PHYSICS_JOINT_REVOLUTE && kind != PHYSICS_JOINT_PRISMATIC && kind != PHYSICS_JOINT_WHEEL) return;
+        if (unfit()) return;
         WakeBoth(joint->GetBodyA(), joint->GetBodyB());
         if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetMotorSpeed(value);
         if (kind == PHYSICS_JOINT_PRISMATIC) static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
         if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
         return;
     case 10:
+        if (kind != PHYSICS_JOINT_REVOLUTE && kind != PHYSICS_JOINT_WHEEL) return;
+        if (unfit()) return;
         if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetMaxMotorTorque(value);
         if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
         return;
     case 14:
-        if (kind == PHYSICS_JOINT_PRISMATIC) static_cast<b2PrismaticJoint*>(joint)->SetMaxMotorForce(value);
+        if (kind != PHYSICS_JOINT_PRISMATIC || unfit()) return;
+        static_cast<b2PrismaticJoint*>(joint)->SetMaxMotorForce(value);
         return;
     case 15:
-        if (kind != PHYSICS_JOINT_DISTANCE) return;
+        if (kind != PHYSICS_JOINT_DISTANCE || unfit()) return;
         distance()->SetLength(value);
         ApplyDistanceSpring(handle);
         return;
     case 17:
     case 18:
         if (kind != PHYSICS_JOINT_DISTANCE && kind != PHYSICS_JOINT_WHEEL && kind != PHYSICS_JOINT_WELD) return;
+        if (unfit()) return;
         (selector == 17 ? handle->m_DampingRatio : handle->m_Frequency) = value;
         ApplySpring(handle);
         return;
     case 19:
     case 20:
     {
-        if (kind != PHYSICS_JOINT_REVOLUTE) return;
+        if (kind != PHYSICS_JOINT_REVOLUTE || unfit()) return;
         const float lower = selector == 19 ? value * kPi / 180.0f : revolute()->GetLowerLimit();
         const float upper = selector == 20 ? value * kPi / 180.0f : revolute()->GetUpperLimit();
         if (Refused(lower <= upper, L"lower <= upper")) return;
@@ -487,11 +497,9 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
         if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->EnableLimit(value > 0.5f);
         return;
     case 22:
-        if (kind == PHYSICS_JOINT_ROPE)
-        {
-            distance()->SetMaxLength(value);
-            distance()->SetLength(distance()->GetMaxLength());
-        }
+        if (kind != PHYSICS_JOINT_ROPE || unfit()) return;
+        distance()->SetMaxLength(value);
+        distance()->SetLength(distance()->GetMaxLength());
         return;
     case 23:
         if (kind != PHYSICS_JOINT_FRICTION ||

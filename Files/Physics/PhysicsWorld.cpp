@@ -136,11 +136,18 @@ bool Physics_BodyWeighable(const b2Body* body, bool fixedRotation, const b2Shape
             weigh(f->GetShape(), f == changed ? changedDensity : f->GetDensity());
     if (added != nullptr) weigh(added, addedDensity);
     // Shapes whose weight or inertia passes the float range (a box of half a light year) leave none that the
-    // library can take from its sums.
+    // library can take from its sums; nor does a weight so small that its inverse passes it (a density of
+    // 1e-39), which the library divides the body's pushes, and its pull of gravity, by.
     if (!sound || !std::isfinite(mass) || !std::isfinite(inertia) || !centre.IsValid()) return false;
+    if (mass > 0.0f && !std::isfinite(1.0f / mass)) return false;
     if (mass > 0.0f) centre *= 1.0f / mass;
     if (!(inertia > 0.0f) || fixedRotation) return true;
-    return inertia - mass * b2Dot(centre, centre) > 0.0f;
+    return Physics_InertiaInvertible(inertia - mass * b2Dot(centre, centre));
+}
+
+bool Physics_InertiaInvertible(float inertiaAboutCentre)
+{
+    return inertiaAboutCentre > 0.0f && std::isfinite(1.0f / inertiaAboutCentre);
 }
 
 uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask)
@@ -427,10 +434,11 @@ bool CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY,
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (!std::isfinite(mass) || !std::isfinite(centreX) || !std::isfinite(centreY) || !std::isfinite(inertia))
         return false;
-    // The library keeps the inertia about the centre of mass and stops the process when none is left.
+    // The library keeps the inertia about the centre of mass and stops the process when none is left; it
+    // divides by both, so that one whose inverse passes the float range sends the body to no place.
     const float effectiveMass = mass > 0.0f ? mass : 1.0f;
     if (m_pBody->GetType() == b2_dynamicBody && inertia > 0.0f && !m_pBody->IsFixedRotation() &&
-        !(inertia - effectiveMass * (centreX * centreX + centreY * centreY) > 0.0f))
+        !Physics_InertiaInvertible(inertia - effectiveMass * (centreX * centreX + centreY * centreY)))
         return false;
     b2MassData data;
     data.mass = mass;
@@ -593,7 +601,9 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     switch (fixture->m_Kind)
     {
     case PhysicsShapeKind::Circle:
-        circle.m_radius = fixture->m_Radius;
+        // A radius below zero is taken by its size, as a box's half extents are: the library's circle of it
+        // has bounds turned inside out and meets nothing.
+        circle.m_radius = std::fabs(fixture->m_Radius);
         fixtureDef.shape = &circle;
         break;
     case PhysicsShapeKind::Box:

@@ -215,9 +215,12 @@ uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask);
 void Physics_UnpackFilter(uintptr_t packed, uint32_t* category, uint32_t* mask);
 // Whether the library can weigh a dynamic body of the body's fixtures (none for null), with the shape added
 // at its density and the changed fixture taking its new density, without failing its checks: every polygon
-// with a density has an area, and rotational inertia is left about the centre of mass.
+// with a density has an area, and rotational inertia is left about the centre of mass; and whether it can
+// divide by the weight and that inertia.
 bool Physics_BodyWeighable(const b2Body* body, bool fixedRotation, const b2Shape* added, float addedDensity,
                            const b2Fixture* changed = nullptr, float changedDensity = 0.0f);
+// Whether the library can divide by a body's rotational inertia about its centre of mass.
+bool Physics_InertiaInvertible(float inertiaAboutCentre);
 
 // Steps the room's world in place of the motion stage.
 class CRoom;

@@ -430,6 +430,97 @@ TEST_F(JointTest, InputsTheLibraryWouldStopOnAreReportedAndRefused)
     Step(5);
 }
 
+TEST_F(JointTest, NumbersBeyondTheFloatRangeMakeNoJointAndChangeNone)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    auto sound = [this]
+    {
+        for (int32_t i = 0; i < 20; ++i)
+            m_pWorld->Step(kSpeed, false);
+        const b2Vec2 at = Body(m_B)->GetPosition();
+        return at.IsValid() && std::isfinite(m_B->m_X) && std::isfinite(m_B->m_Y);
+    };
+    // Each of these made a joint whose first steps put the body at a place that is none. Flags may be any
+    // number: the last revolute has them all beyond the float range, and is made.
+    constexpr double huge = 1e39;
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+        const char* prefix;
+    } creators[] = {
+        {"physics_joint_distance_create", {A(), B(), huge, 100, 150, 100, 0}, "physics_joint_distance_create"},
+        {"physics_joint_rope_create", {A(), B(), 100, 100, 150, -huge, 80, 0}, "physics_rope_distance_create"},
+        {"physics_joint_revolute_create",
+         {A(), B(), 100, 100, -45, 45, 1, -huge, 1, 1, 0},
+         "physics_joint_revolute_create"},
+        {"physics_joint_prismatic_create",
+         {A(), B(), 150, 100, 1, 0, -10, 10, 1, -huge, 1, 1, 0},
+         "physics_joint_prismatic_create"},
+        {"physics_joint_pulley_create",
+         {A(), B(), 100, 0, 150, 0, 0, 0, 0, 0, 1e300, 0},
+         "physics_joint_pulley_create"},
+        {"physics_joint_wheel_create",
+         {A(), B(), 150, 100, 0, 1, 1, 10, 1, huge, 0.7, 0},
+         "physics_joint_wheel_create"},
+        {"physics_joint_weld_create", {A(), B(), 150, 100, 10, huge, 0.7, 0}, "physics_joint_weld_create"},
+        {"physics_joint_friction_create", {A(), B(), 150, 100, 5, -huge, 0}, "physics_joint_friction_create"},
+    };
+    for (const auto& c : creators)
+    {
+        ClearError();
+        EXPECT_EQ(Call(c.name, c.args), -1) << c.name;
+        EXPECT_TRUE(Reported(std::string(c.prefix) + ": The values must be numbers within the float range")) << c.name;
+        EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 0) << c.name;
+        EXPECT_TRUE(sound()) << c.name;
+    }
+    // Degrees within the float range may have no angle in radians.
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_weld_create", {A(), B(), 150, 100, 3e38, 4, 0.7, 0}), -1);
+    EXPECT_TRUE(Reported("b2IsValid(def->referenceAngle) "));
+    EXPECT_TRUE(sound());
+    ClearError();
+    const double revolute =
+        Call("physics_joint_revolute_create", {A(), B(), 100, 100, -45, 45, huge, 10, 1, huge, huge});
+    ASSERT_GT(revolute, 0);
+    EXPECT_TRUE(Reported(""));
+    const double prismatic =
+        Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 1, 0, -10, 10, 0, 10, 1, 1, 0});
+    const double turning = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 10, 1, 1, 0});
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), turning, prismatic, -huge}), -1);
+    EXPECT_TRUE(Reported("physics_joint_gear_create: The values must be numbers within the float range"));
+
+    // Set by selector, such a value is reported and the joint keeps its own.
+    const double distance = Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    const double wheel = Call("physics_joint_wheel_create", {A(), B(), 150, 100, 0, 1, 1, 10, 1, 4, 0.7, 0});
+    const double weld = Call("physics_joint_weld_create", {A(), B(), 150, 100, 10, 4, 0.7, 0});
+    const struct
+    {
+        double joint;
+        int32_t selector;
+        double value;
+    } settings[] = {
+        {distance, 18, huge}, {revolute, 10, -huge}, {prismatic, 14, -huge}, {wheel, 10, -huge},
+        {wheel, 17, -huge},   {wheel, 18, huge},     {weld, 18, huge},       {revolute, 7, huge},
+        {distance, 15, huge}, {revolute, 19, -huge},
+    };
+    for (const auto& s : settings)
+    {
+        const double before = Get(s.joint, s.selector);
+        ClearError();
+        Call("physics_joint_set_value", {s.joint, double(s.selector), s.value});
+        EXPECT_TRUE(Reported("b2IsValid(value) ")) << s.selector;
+        EXPECT_NEAR(Get(s.joint, s.selector), before, 1e-3) << s.selector;
+    }
+    EXPECT_TRUE(sound());
+    // A flag is only compared.
+    ClearError();
+    Call("physics_joint_set_value", {revolute, 21, huge});
+    EXPECT_TRUE(Reported(""));
+    EXPECT_EQ(Get(revolute, 21), 1);
+}
+
 TEST_F(JointTest, InstancesAreNamedBySelfOtherObjectOrId)
 {
     // Self and other.

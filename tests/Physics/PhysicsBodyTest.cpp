@@ -188,6 +188,10 @@ TEST_F(PhysicsBodies, FixturesBindTheirShapesInMetres)
         {"circle", {{"physics_fixture_set_circle_shape", {5}}}, b2Shape::e_circle, 0, {0.5f}},
         {"box", {{"physics_fixture_set_box_shape", {10, 5}}}, b2Shape::e_polygon, 4,
          {-1, -0.5f, -1, 0.5f, 1, -0.5f, 1, 0.5f}},
+        // Sizes below zero are taken by their size: a circle of a radius below zero met nothing.
+        {"circle below zero", {{"physics_fixture_set_circle_shape", {-5}}}, b2Shape::e_circle, 0, {0.5f}},
+        {"box below zero", {{"physics_fixture_set_box_shape", {-10, -5}}}, b2Shape::e_polygon, 4,
+         {-1, -0.5f, -1, 0.5f, 1, -0.5f, 1, 0.5f}},
         {"edge", {{"physics_fixture_set_edge_shape", {0, 0, 20, 10}}}, b2Shape::e_edge, 0, {0, 0, 2, 1}},
         {"polygon",
          {{"physics_fixture_set_polygon_shape", {}},

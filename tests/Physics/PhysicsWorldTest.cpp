@@ -389,6 +389,44 @@ TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
         }
 }
 
+TEST_F(PhysicsWorldFrames, AWeightOrInertiaTooSmallToDivideByIsRefusedAndTheBodyKeepsItsOwn)
+{
+    // A density of 1e-39 weighs a body at a mass whose inverse passes the float range: the library divides
+    // every push and the pull of gravity by it, and the body fell to a place that is none by itself.
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 200, 30)}));
+    CInstance* crate = Instance(kCrate);
+    ClearError();
+    EXPECT_EQ(Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1e-39), -1}), -1.0);
+    EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
+    EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
+
+    CInstance* other = Instance(100002);
+    ASSERT_EQ(Call("physics_fixture_bind", other, {BoxFixture(other, 8, 8, 1), -1}), 0.0);
+    const float mass = Body(100002)->GetMass(), inertia = Body(100002)->GetInertia();
+    ClearError();
+    EXPECT_EQ(Call("physics_fixture_bind", other, {BoxFixture(other, 4, 4, 1e-39), -1}), 1.0)
+        << "weightless beside the first, it is bound";
+    EXPECT_EQ(LastError(), "");
+    ClearError();
+    Call("physics_set_density", other, {0, 1e-39});
+    EXPECT_NE(LastError().find("physics_set_density() The fixture's shape has no area to weigh"), std::string::npos);
+    ClearError();
+    Call("physics_mass_properties", other, {1e-39, 0, 0, 1});
+    EXPECT_NE(LastError().find("physics_mass_properties() The mass must be 0 or large enough that its inverse is "
+                               "within the float range"),
+              std::string::npos);
+    ClearError();
+    Call("physics_mass_properties", other, {1, 0, 0, 1e-39});
+    EXPECT_NE(LastError().find("The inertia must be above"), std::string::npos) << LastError();
+    EXPECT_FLOAT_EQ(Body(100002)->GetMass(), mass);
+    EXPECT_FLOAT_EQ(Body(100002)->GetInertia(), inertia);
+    Call("physics_apply_impulse", other, {200, 30, 1, 1});
+    Call("physics_apply_angular_impulse", other, {1});
+    Frames(3);
+    EXPECT_TRUE(std::isfinite(other->m_X) && std::isfinite(other->m_Y)) << other->m_X << ", " << other->m_Y;
+    EXPECT_TRUE(std::isfinite(other->m_ImageAngle));
+}
+
 TEST_F(PhysicsWorldFrames, AnOverlapTestAtNoPlaceOrAngleMeetsNothing)
 {
     Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 400, 30)}));
