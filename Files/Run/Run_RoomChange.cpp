@@ -287,6 +287,9 @@ void Run_StartRoom(int32_t room, bool first)
     {
         for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
         {
+            // One deactivated but still in the active list as the room was left kept its id and its place in
+            // its object's list, as the deactivated list's instances do; a loaded game brings it back without.
+            if (!instance->IsActive() && g_InstanceIdMap.Holds(instance->m_ID, instance)) continue;
             if (instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
             g_InstanceIdMap.Insert(instance->m_ID, instance);
         }

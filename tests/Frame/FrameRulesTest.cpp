@@ -674,6 +674,30 @@ TEST_F(FrameWorld, AnInstanceLeftDeactivatedInAKeptRoomIsOutOfReachOfTheNextRoom
     EXPECT_EQ(kept->m_Deactive.m_Count, 0);
 }
 
+// An instance of a kept room that is deactivated but still in the active list when the room is left (a room's
+// copy of an instance deactivated in the stage it was copied in) keeps its id and its object's list while the
+// room is left, as every deactivated instance does: entering the room again must file neither a second time, or
+// the map and the list would keep a node naming the instance after it is deleted.
+TEST_F(FrameWorld, AKeptRoomEnteredAgainFilesEachOfItsIdsOnce)
+{
+    Start({Object("obj_sleeper", {})}, {Room("rm_kept", {Place(0, 100001), Place(0, 100002)}, true), Room("rm_next", {})});
+    CInstance* sleeper = Instance(100002);
+    sleeper->m_Deactivated = 1;
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    Run_GotoRoom(0);
+    testing::internal::GetCapturedStdout();
+    for (const int32_t id : {100001, 100002})
+    {
+        CInstance* instance = Run_Room->m_Active.m_pFirst->m_ID == id ? Run_Room->m_Active.m_pFirst
+                                                                        : Run_Room->m_Active.m_pLast;
+        ASSERT_TRUE(g_InstanceIdMap.RemoveInstance(id, instance)) << id;
+        EXPECT_FALSE(g_InstanceIdMap.Holds(id, instance)) << id << " is filed twice";
+        g_InstanceIdMap.Insert(id, instance);
+    }
+    EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 2) << "each instance stands once in its object's list";
+}
+
 // A room entered anew places an instance with the id of a persistent instance that comes with the room change:
 // it takes the carried state, its depth included, and stands in the room's list where that depth puts it, so
 // that it is drawn in its depth's turn.
