@@ -10,10 +10,13 @@ DsIdTable<CDS_Priority> g_DsPriorities;
 
 namespace
 {
-// Grows a slot array (new slots zero, that is real 0) to the given number of slots.
+// Grows a slot array (new slots zero, that is real 0) to the given number of slots; arrays owned by its
+// slots stay owned by them where the block moves to.
 void GrowSlots(RValue** items, int32_t* capacity, int32_t slots)
 {
+    const RValue* before = *items;
     MemoryManager::SetLength(items, sizeof(RValue) * size_t(slots), __FILE__, __LINE__);
+    if (before != nullptr) RValue_MoveOwners(before, *items, *capacity);
     *capacity = slots;
 }
 
@@ -139,6 +142,9 @@ RValue* CDS_Queue::Dequeue()
         // The live values move below h, so the dequeued value in slot h survives for the caller.
         for (int32_t i = m_Head; i < m_End; ++i)
             RValueAssign(&m_pItems[i - m_Head], &m_pItems[i]);
+        // The slots left behind still hold their values, but an array a live value owned is owned at its new
+        // place.
+        RValue_MoveOwners(&m_pItems[m_Head], m_pItems, m_End - m_Head);
         m_End -= m_Head;
         m_Head = 0;
     }
@@ -228,6 +234,8 @@ void CDS_Priority::RemoveAt(int32_t index)
     const int32_t last = m_Count - 1;
     m_pValues[index] = m_pValues[last];
     m_pPriorities[index] = m_pPriorities[last];
+    RValue_MoveOwners(&m_pValues[last], &m_pValues[index], 1);
+    RValue_MoveOwners(&m_pPriorities[last], &m_pPriorities[index], 1);
     if (index != last)
     {
         RValue_SetUndefined(&m_pValues[last]);
