@@ -218,12 +218,10 @@ void RValue_MoveOwners(const RValue* from, RValue* to, int32_t count);
 // Exchanges two values, each array's owner moving with the value that owned it.
 inline void RValue_Swap(RValue* a, RValue* b)
 {
-    RefArray* ownedByA = a->Kind() == VALUE_ARRAY && a->pRefArray != nullptr && a->pRefArray->pOwner == a
-                             ? a->pRefArray
-                             : nullptr;
-    RefArray* ownedByB = b->Kind() == VALUE_ARRAY && b->pRefArray != nullptr && b->pRefArray->pOwner == b
-                             ? b->pRefArray
-                             : nullptr;
+    RefArray* ownedByA =
+        a->Kind() == VALUE_ARRAY && a->pRefArray != nullptr && a->pRefArray->pOwner == a ? a->pRefArray : nullptr;
+    RefArray* ownedByB =
+        b->Kind() == VALUE_ARRAY && b->pRefArray != nullptr && b->pRefArray->pOwner == b ? b->pRefArray : nullptr;
     const RValue held = *a;
     *a = *b;
     *b = held;
