@@ -1519,7 +1519,11 @@ void DoDup(uint32_t w, VMMachine& m)
         }
         else if ((t == VM_STRING || t == VM_DEBUG_STRING) && copy.pRefString != nullptr)
             ++copy.pRefString->m_refCount;
-        VMStack::PushRaw(m, t, copy);
+        // A copy that took an array without an owner hands that ownership on to its item.
+        if (t == VM_VARIABLE)
+            VMStack::PushValue(m, copy);
+        else
+            VMStack::PushRaw(m, t, copy);
     }
 }
 

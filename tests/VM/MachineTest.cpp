@@ -230,6 +230,14 @@ TEST_F(BytecodeWorld, AnArrayFromTheStackIsOwnedByTheVariableItIsStoredIn)
         EXPECT_EQ(Run(game, 0), "real 5") << c.label;
         EXPECT_FALSE(errors.Raised()) << c.label << ": " << errors.Report();
     }
+    // An item whose array lost its owner (the variable it was read from set to 0) is duplicated and the two
+    // stored in b and c: c, which takes the array while it has no owner, owns it, and its write is seen by b.
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("call.i test_new_array 0|pop.v.v global.a|push.v global.a"
+                                       "|push.d 0|pop.v.d global.a|dup.v 0|pop.v.v global.b|pop.v.v global.c"
+                                       "|push.d 5|push.i 0|pop.v.d global.c[]|push.i 0|push.v global.b[]")}});
+    EXPECT_EQ(Run(game, 0), "real 5") << "duplicated";
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
 // Scripts: scr_pair(a, b) answers a * 10 + b; scr_nothing has no code; main calls both and two built-ins.
