@@ -223,4 +223,24 @@ TEST(DsSequences, ASlotKeepsOwningItsArrayWhenTheSlotsMove)
         }
         RValue_Free(&other);
     }
+
+    // An array read from a stack's text form is owned by its slot, and stays so when the slots grow.
+    RValue array = Fixture::UnownedArray(1);
+    CDS_Stack written;
+    written.Push(&array);
+    RValue_Free(&array);
+    char* text = written.ToText();
+    CDS_Stack read;
+    ASSERT_TRUE(read.FromText(text, false));
+    MemoryManager::Free(text);
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const RValue v = Real(i);
+        read.Push(&v);
+    }
+    for (int32_t i = 0; i < 100; ++i)
+        read.Pop();
+    RValue* slot = read.Top();
+    ASSERT_EQ(slot->Kind(), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(slot->pRefArray->pOwner, slot) << "read from text";
 }
