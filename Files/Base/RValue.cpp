@@ -169,20 +169,6 @@ void SplitIndex(int32_t index, int32_t* row, int32_t* column)
     *column = index % ARRAY_ROW_STRIDE;
 }
 
-// A row's block has moved: an array owned by an element of it is owned by that element at its new place, so
-// that it still writes in place and no value that comes to live at the old address owns it.
-void FollowMovedOwners(uintptr_t oldBlock, RValue* block, int32_t count)
-{
-    const uintptr_t span = static_cast<uintptr_t>(count) * sizeof(RValue);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const RValue& element = block[i];
-        if (element.Kind() != VALUE_ARRAY || element.pRefArray == nullptr) continue;
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(element.pRefArray->pOwner) - oldBlock;
-        if (offset < span) element.pRefArray->pOwner = block + offset / sizeof(RValue);
-    }
-}
-
 // Grows the row table to hold the row and the row to hold the column; negative indices grow nothing.
 void GrowFor(RefArray* record, int32_t row, int32_t column)
 {
@@ -199,7 +185,7 @@ void GrowFor(RefArray* record, int32_t row, int32_t column)
         const uintptr_t before = reinterpret_cast<uintptr_t>(target.pData);
         MemoryManager::SetLength(&target.pData, static_cast<size_t>(column + 1) * sizeof(RValue), __FILE__, __LINE__);
         if (before != 0 && reinterpret_cast<uintptr_t>(target.pData) != before)
-            FollowMovedOwners(before, target.pData, target.length);
+            RValue_MoveOwners(reinterpret_cast<const RValue*>(before), target.pData, target.length);
         target.length = column + 1;
     }
 }
@@ -213,6 +199,26 @@ void MakeWritable(RValue* value)
     value->pRefArray = RefArray_Copy(record, value);
 }
 } // namespace
+
+void RValue_MoveOwners(const RValue* from, RValue* to, int32_t count)
+{
+    if (count <= 0 || from == to) return;
+    // Addresses only: the old block may have been freed. Walking away from the side the values moved
+    // towards, no owner set to a new place is taken again for an old one further on.
+    const auto old = reinterpret_cast<uintptr_t>(from);
+    const auto follow = [&](int32_t i) {
+        RValue& moved = to[i];
+        if (moved.Kind() != VALUE_ARRAY || moved.pRefArray == nullptr) return;
+        if (reinterpret_cast<uintptr_t>(moved.pRefArray->pOwner) == old + uintptr_t(i) * sizeof(RValue))
+            moved.pRefArray->pOwner = &moved;
+    };
+    if (reinterpret_cast<uintptr_t>(to) > old)
+        for (int32_t i = count - 1; i >= 0; --i)
+            follow(i);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            follow(i);
+}
 
 RefString::RefString(const char* text) : m_pText(nullptr), m_refCount(1), m_length(0)
 {

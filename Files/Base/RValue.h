@@ -210,6 +210,25 @@ inline RValue* RValueAssign(RValue* destination, const RValue* source)
 void RefStringRelease(RefString* record);
 void RefStringReleaseVM(RefString* record);
 
+// Values that code moves as plain bytes (a block that grows or moves, cells shifted, swapped or sorted) carry
+// the ownership of their arrays with them only through these. count values have moved from from[i] to to[i]:
+// an array whose owner was from[i] is owned by to[i]. The ranges may overlap; from is only compared, never
+// read, so it may be a block already freed.
+void RValue_MoveOwners(const RValue* from, RValue* to, int32_t count);
+// Exchanges two values, each array's owner moving with the value that owned it.
+inline void RValue_Swap(RValue* a, RValue* b)
+{
+    RefArray* ownedByA =
+        a->Kind() == VALUE_ARRAY && a->pRefArray != nullptr && a->pRefArray->pOwner == a ? a->pRefArray : nullptr;
+    RefArray* ownedByB =
+        b->Kind() == VALUE_ARRAY && b->pRefArray != nullptr && b->pRefArray->pOwner == b ? b->pRefArray : nullptr;
+    const RValue held = *a;
+    *a = *b;
+    *b = held;
+    if (ownedByA != nullptr) ownedByA->pOwner = b;
+    if (ownedByB != nullptr) ownedByB->pOwner = a;
+}
+
 // Strings.
 bool ZVSetString(RValue* value, const char* text);
 bool ZVCreateString(RValue* value, const char* text);

@@ -177,15 +177,21 @@ void CDS_Grid::Resize(int32_t width, int32_t height)
     RValue* cells = NewCells(width, height);
     const int32_t w = std::min(width, m_Width);
     const int32_t h = std::min(height, m_Height);
-    // Kept cells move as plain bytes; the old slots they leave are not released again.
+    // Kept cells move as plain bytes, with the ownership of their arrays; the old slots they leave are not
+    // released again.
     for (int32_t y = 0; y < h; ++y)
+    {
+        RValue* const row = &m_pCells[size_t(y) * size_t(m_Width)];
+        RValue* const kept = &cells[size_t(y) * size_t(width)];
+        for (int32_t x = 0; x < w; ++x)
+            kept[x] = row[x];
+        RValue_MoveOwners(row, kept, w);
         for (int32_t x = 0; x < w; ++x)
         {
-            RValue* from = &m_pCells[size_t(y) * size_t(m_Width) + size_t(x)];
-            cells[size_t(y) * size_t(width) + size_t(x)] = *from;
-            from->kind = VALUE_REAL;
-            from->val = 0.0;
+            row[x].kind = VALUE_REAL;
+            row[x].val = 0.0;
         }
+    }
     SetSize(0, 0);
     m_Width = width;
     m_Height = height;
@@ -530,8 +536,11 @@ void CDS_Grid::Sort(int32_t column, bool ascending)
     const size_t rowBytes = sizeof(RValue) * size_t(m_Width);
     auto* moved = static_cast<RValue*>(MemoryManager::Alloc(rowBytes * size_t(m_Height), __FILE__, __LINE__, false));
     for (int32_t i = 0; i < m_Height; ++i)
-        std::memcpy(&moved[size_t(i) * size_t(m_Width)], &m_pCells[size_t(rows[size_t(i)]) * size_t(m_Width)],
-                    rowBytes);
+    {
+        const RValue* row = &m_pCells[size_t(rows[size_t(i)]) * size_t(m_Width)];
+        std::memcpy(&moved[size_t(i) * size_t(m_Width)], row, rowBytes);
+        RValue_MoveOwners(row, &moved[size_t(i) * size_t(m_Width)], m_Width);
+    }
     MemoryManager::Free(m_pCells);
     m_pCells = moved;
 }
@@ -546,7 +555,7 @@ void CDS_Grid::Shuffle()
         const int32_t x2 = Random_Int(m_Width);
         const int32_t y1 = Random_Int(m_Height);
         const int32_t y2 = Random_Int(m_Height);
-        if (x1 != x2 || y1 != y2) std::swap(*GetCell(x1, y1), *GetCell(x2, y2));
+        if (x1 != x2 || y1 != y2) RValue_Swap(GetCell(x1, y1), GetCell(x2, y2));
     }
 }
 

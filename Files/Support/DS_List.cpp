@@ -54,6 +54,8 @@ void CDS_List::Grow(int32_t capacity)
         auto* items =
             static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(allocated), __FILE__, __LINE__, false));
         if (m_Count > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Count));
+        // A list that holds nothing counted holds no array whose owner could move.
+        if (m_Holding) RValue_MoveOwners(m_pItems, items, m_Count);
         MemoryManager::Free(m_pItems);
         m_pItems = items;
         m_Allocated = allocated;
@@ -128,7 +130,9 @@ void CDS_List::Insert(int32_t pos, const RValue* value)
     RValueAssign(&copy, value);
     if (m_Count >= m_Capacity) Grow(m_Count + 16);
     std::memmove(&m_pItems[pos + 1], &m_pItems[pos], sizeof(RValue) * size_t(m_Count - pos));
+    if (m_Holding) RValue_MoveOwners(&m_pItems[pos], &m_pItems[pos + 1], m_Count - pos);
     m_pItems[pos] = copy;
+    RValue_MoveOwners(&copy, &m_pItems[pos], 1);
     ++m_Count;
     // The plain run below m_PlainCount moved up by one with the slots above pos.
     if (HoldsNothing(copy.kind) && pos <= m_PlainCount)
@@ -161,6 +165,7 @@ bool CDS_List::SetSlow(int64_t pos, RValue value, RValue* previous)
     if (previous != nullptr) RValueAssign(previous, &m_pItems[at]);
     RValueRelease(&m_pItems[at]);
     m_pItems[at] = copy;
+    RValue_MoveOwners(&copy, &m_pItems[at], 1);
     NoteStored(at, copy.kind);
     // Adding does not move m_PlainCount: while nothing is held, every slot is plain.
     if (!m_Holding) m_PlainCount = m_Count;
@@ -179,6 +184,7 @@ void CDS_List::Delete(int32_t pos)
     if (pos < 0 || pos >= m_Count) return;
     RValueRelease(&m_pItems[pos]);
     std::memmove(&m_pItems[pos], &m_pItems[pos + 1], sizeof(RValue) * size_t(m_Count - pos - 1));
+    if (m_Holding) RValue_MoveOwners(&m_pItems[pos + 1], &m_pItems[pos], m_Count - pos - 1);
     --m_Count;
     if (pos < m_PlainCount) --m_PlainCount;
     if (m_Count == 0) m_Holding = false;
@@ -295,14 +301,14 @@ void CDS_List::Copy(const CDS_List* source)
 void CDS_List::Sort(bool ascending)
 {
     // An insertion sort: ascending keeps equal values in order, descending reverses them. Values move as
-    // plain bytes, so no reference changes hands.
+    // plain bytes, so no reference changes hands; an array's owner moves with the value.
     for (int32_t i = 1; i < m_Count; ++i)
     {
         for (int32_t j = i; j > 0; --j)
         {
             const int32_t c = RValueCompare(&m_pItems[j - 1], &m_pItems[j], DsPrecision);
             if (ascending ? c != 1 : c == 1) break;
-            std::swap(m_pItems[j - 1], m_pItems[j]);
+            RValue_Swap(&m_pItems[j - 1], &m_pItems[j]);
         }
     }
     Rescan();
@@ -316,7 +322,7 @@ void CDS_List::Shuffle()
     {
         const int32_t a = Random_Int(m_Count);
         const int32_t b = Random_Int(m_Count);
-        std::swap(m_pItems[a], m_pItems[b]);
+        RValue_Swap(&m_pItems[a], &m_pItems[b]);
     }
     Rescan();
 }

@@ -10,11 +10,19 @@ DsIdTable<CDS_Priority> g_DsPriorities;
 
 namespace
 {
-// Grows a slot array (new slots zero, that is real 0) to the given number of slots.
-void GrowSlots(RValue** items, int32_t* capacity, int32_t slots)
+// Grows a slot array (new slots zero, that is real 0) to the given number of slots; arrays owned by its
+// slots (there are none unless arrays may be held) stay owned by them where the block moves to.
+void GrowSlots(RValue** items, int32_t* capacity, int32_t slots, bool mayHoldArrays)
 {
+    const RValue* before = *items;
     MemoryManager::SetLength(items, sizeof(RValue) * size_t(slots), __FILE__, __LINE__);
+    if (before != nullptr && mayHoldArrays) RValue_MoveOwners(before, *items, *capacity);
     *capacity = slots;
+}
+
+bool IsArray(const RValue* value)
+{
+    return value->Kind() == VALUE_ARRAY;
 }
 
 void ReleaseSlots(RValue* items, int32_t count)
@@ -31,9 +39,9 @@ void ReleaseSlots(RValue* items, int32_t count)
 // Copies every slot of a source array over this one, the old contents released, and takes the source's
 // capacity: a copied queue writes the same slots as its source. Slots past the new capacity stay allocated,
 // released to real 0 as a new array's are.
-void CopySlots(RValue** items, int32_t* capacity, const RValue* from, int32_t fromCapacity)
+void CopySlots(RValue** items, int32_t* capacity, const RValue* from, int32_t fromCapacity, bool mayHoldArrays)
 {
-    if (*capacity < fromCapacity) GrowSlots(items, capacity, fromCapacity);
+    if (*capacity < fromCapacity) GrowSlots(items, capacity, fromCapacity, mayHoldArrays);
     for (int32_t i = 0; i < fromCapacity; ++i)
         RValueAssign(&(*items)[i], &from[i]);
     if (*capacity > fromCapacity) ReleaseSlots(*items + fromCapacity, *capacity - fromCapacity);
@@ -83,8 +91,9 @@ CDS_Stack::~CDS_Stack()
 
 void CDS_Stack::Push(const RValue* value)
 {
-    if (m_Count >= m_Capacity) GrowSlots(&m_pItems, &m_Capacity, m_Count + 16);
+    if (m_Count >= m_Capacity) GrowSlots(&m_pItems, &m_Capacity, m_Count + 16, m_MayHoldArrays);
     RValueAssign(&m_pItems[m_Count], value);
+    if (IsArray(value)) m_MayHoldArrays = true;
     ++m_Count;
 }
 
@@ -101,6 +110,7 @@ void CDS_Stack::Clear()
     m_pItems = nullptr;
     m_Count = 0;
     m_Capacity = 0;
+    m_MayHoldArrays = false;
 }
 
 void CDS_Stack::Copy(const CDS_Stack* source)
@@ -111,8 +121,9 @@ void CDS_Stack::Copy(const CDS_Stack* source)
         Clear();
         return;
     }
-    CopySlots(&m_pItems, &m_Capacity, source->m_pItems, source->m_Capacity);
+    CopySlots(&m_pItems, &m_Capacity, source->m_pItems, source->m_Capacity, m_MayHoldArrays);
     m_Count = source->m_Count;
+    m_MayHoldArrays = source->m_MayHoldArrays;
 }
 
 // Queue.
@@ -125,8 +136,9 @@ CDS_Queue::~CDS_Queue()
 
 void CDS_Queue::Enqueue(const RValue* value)
 {
-    if (m_End >= m_Capacity) GrowSlots(&m_pItems, &m_Capacity, m_End + 16);
+    if (m_End >= m_Capacity) GrowSlots(&m_pItems, &m_Capacity, m_End + 16, m_MayHoldArrays);
     RValueAssign(&m_pItems[m_End], value);
+    if (IsArray(value)) m_MayHoldArrays = true;
     ++m_End;
 }
 
@@ -139,6 +151,9 @@ RValue* CDS_Queue::Dequeue()
         // The live values move below h, so the dequeued value in slot h survives for the caller.
         for (int32_t i = m_Head; i < m_End; ++i)
             RValueAssign(&m_pItems[i - m_Head], &m_pItems[i]);
+        // The slots left behind still hold their values, but an array a live value owned is owned at its new
+        // place.
+        if (m_MayHoldArrays) RValue_MoveOwners(&m_pItems[m_Head], m_pItems, m_End - m_Head);
         m_End -= m_Head;
         m_Head = 0;
     }
@@ -153,6 +168,7 @@ void CDS_Queue::Clear()
     m_End = 0;
     m_Head = 0;
     m_Capacity = 0;
+    m_MayHoldArrays = false;
 }
 
 void CDS_Queue::Copy(const CDS_Queue* source)
@@ -163,8 +179,9 @@ void CDS_Queue::Copy(const CDS_Queue* source)
         Clear();
         return;
     }
-    CopySlots(&m_pItems, &m_Capacity, source->m_pItems, source->m_Capacity);
+    CopySlots(&m_pItems, &m_Capacity, source->m_pItems, source->m_Capacity, m_MayHoldArrays);
     m_End = source->m_End;
+    m_MayHoldArrays = source->m_MayHoldArrays;
     m_Head = source->m_Head;
 }
 
@@ -179,11 +196,12 @@ void CDS_Priority::Add(const RValue* value, const RValue* priority)
 {
     if (m_Count >= m_ValueCapacity || m_Count >= m_PriorityCapacity)
     {
-        GrowSlots(&m_pValues, &m_ValueCapacity, m_Count + 16);
-        GrowSlots(&m_pPriorities, &m_PriorityCapacity, m_Count + 16);
+        GrowSlots(&m_pValues, &m_ValueCapacity, m_Count + 16, m_MayHoldArrays);
+        GrowSlots(&m_pPriorities, &m_PriorityCapacity, m_Count + 16, m_MayHoldArrays);
     }
     RValueAssign(&m_pValues[m_Count], value);
     RValueAssign(&m_pPriorities[m_Count], priority);
+    if (IsArray(value) || IsArray(priority)) m_MayHoldArrays = true;
     ++m_Count;
 }
 
@@ -228,6 +246,8 @@ void CDS_Priority::RemoveAt(int32_t index)
     const int32_t last = m_Count - 1;
     m_pValues[index] = m_pValues[last];
     m_pPriorities[index] = m_pPriorities[last];
+    RValue_MoveOwners(&m_pValues[last], &m_pValues[index], 1);
+    RValue_MoveOwners(&m_pPriorities[last], &m_pPriorities[index], 1);
     if (index != last)
     {
         RValue_SetUndefined(&m_pValues[last]);
@@ -280,7 +300,9 @@ void CDS_Priority::DeleteValue(const RValue* value)
 void CDS_Priority::ChangePriority(const RValue* value, const RValue* priority)
 {
     const int32_t i = IndexOf(value);
-    if (i >= 0) RValueAssign(&m_pPriorities[i], priority);
+    if (i < 0) return;
+    RValueAssign(&m_pPriorities[i], priority);
+    if (IsArray(priority)) m_MayHoldArrays = true;
 }
 
 void CDS_Priority::Clear()
@@ -294,6 +316,7 @@ void CDS_Priority::Clear()
     m_ValueCapacity = 0;
     m_PriorityCapacity = 0;
     m_Count = 0;
+    m_MayHoldArrays = false;
 }
 
 void CDS_Priority::Copy(const CDS_Priority* source)
@@ -304,7 +327,8 @@ void CDS_Priority::Copy(const CDS_Priority* source)
         Clear();
         return;
     }
-    CopySlots(&m_pValues, &m_ValueCapacity, source->m_pValues, source->m_ValueCapacity);
-    CopySlots(&m_pPriorities, &m_PriorityCapacity, source->m_pPriorities, source->m_PriorityCapacity);
+    CopySlots(&m_pValues, &m_ValueCapacity, source->m_pValues, source->m_ValueCapacity, m_MayHoldArrays);
+    CopySlots(&m_pPriorities, &m_PriorityCapacity, source->m_pPriorities, source->m_PriorityCapacity, m_MayHoldArrays);
     m_Count = source->m_Count;
+    m_MayHoldArrays = source->m_MayHoldArrays;
 }

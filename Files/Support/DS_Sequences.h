@@ -28,6 +28,9 @@ public:
     int32_t m_Count = 0;
     int32_t m_Capacity = 0;
     RValue* m_pItems = nullptr;
+    // Raised when an array value is stored, lowered by Clear: while it is down no slot owns an array, so
+    // growing the slots has no owner to move.
+    bool m_MayHoldArrays = false;
 };
 
 class CDS_Queue
@@ -54,6 +57,9 @@ public:
     int32_t m_Head = 0;
     int32_t m_Capacity = 0;
     RValue* m_pItems = nullptr;
+    // Raised when an array value is stored, lowered by Clear: while it is down no slot owns an array, so
+    // growing the slots has no owner to move.
+    bool m_MayHoldArrays = false;
 };
 
 class CDS_Priority
@@ -85,6 +91,9 @@ public:
     RValue* m_pValues = nullptr;
     int32_t m_PriorityCapacity = 0;
     RValue* m_pPriorities = nullptr;
+    // Raised when an array value is stored, lowered by Clear: while it is down no slot owns an array, so
+    // growing the slots has no owner to move.
+    bool m_MayHoldArrays = false;
 
 private:
     int32_t Extreme(int32_t sign) const;

@@ -331,9 +331,12 @@ bool CDS_Stack::FromText(const char* text, bool legacy)
     for (int32_t i = 0; i < count && !r.failed; ++i)
         r.Value(&read.m_pItems[i], legacy);
     if (r.failed) return false;
+    // The text may have given arrays.
+    read.m_MayHoldArrays = true;
     std::swap(m_pItems, read.m_pItems);
     std::swap(m_Capacity, read.m_Capacity);
     std::swap(m_Count, read.m_Count);
+    std::swap(m_MayHoldArrays, read.m_MayHoldArrays);
     return true;
 }
 
@@ -373,6 +376,8 @@ bool CDS_Queue::FromText(const char* text, bool legacy)
     std::swap(m_Capacity, read.m_Capacity);
     std::swap(m_End, read.m_End);
     std::swap(m_Head, read.m_Head);
+    read.m_MayHoldArrays = true;
+    std::swap(m_MayHoldArrays, read.m_MayHoldArrays);
     // The old slots, now in read, are released by its destructor.
     return true;
 }
@@ -415,6 +420,8 @@ bool CDS_Priority::FromText(const char* text, bool legacy)
     std::swap(m_ValueCapacity, read.m_ValueCapacity);
     std::swap(m_PriorityCapacity, read.m_PriorityCapacity);
     std::swap(m_Count, read.m_Count);
+    read.m_MayHoldArrays = true;
+    std::swap(m_MayHoldArrays, read.m_MayHoldArrays);
     return true;
 }
 

@@ -668,6 +668,7 @@ bool Debug_SetStackItem(int32_t id, int32_t index, const RValue* value)
     CDS_Stack* stack = g_DsStacks.Find(id);
     if (stack == nullptr || index < 0 || index >= stack->Size()) return false;
     Replace(&stack->m_pItems[stack->Size() - 1 - index], value);
+    if (value->Kind() == VALUE_ARRAY) stack->m_MayHoldArrays = true;
     return true;
 }
 
@@ -676,6 +677,7 @@ bool Debug_SetQueueItem(int32_t id, int32_t index, const RValue* value)
     CDS_Queue* queue = g_DsQueues.Find(id);
     if (queue == nullptr || index < 0 || index >= queue->Size()) return false;
     Replace(&queue->m_pItems[queue->m_Head + index], value);
+    if (value->Kind() == VALUE_ARRAY) queue->m_MayHoldArrays = true;
     return true;
 }
 
@@ -757,6 +759,7 @@ bool Debug_SetPriorityItem(int32_t id, int32_t index, const RValue* value)
     CDS_Priority* queue = g_DsPriorities.Find(id);
     if (queue == nullptr || index < 0 || index >= queue->Size()) return false;
     Replace(&queue->m_pValues[index], value);
+    if (value->Kind() == VALUE_ARRAY) queue->m_MayHoldArrays = true;
     return true;
 }
 

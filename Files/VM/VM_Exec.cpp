@@ -1416,15 +1416,24 @@ void MoveItems(VMMachine& m, int64_t top, int64_t below)
     uint8_t* types = &m.pTypes[m.sp];
     std::vector<RValue> v(values, values + total);
     std::vector<uint8_t> t(types, types + total);
+    // An array an item owned is owned by that item at its new place; which items own is read before any
+    // moves, as two items may hold the same array.
+    std::vector<RefArray*> owned(size_t(total), nullptr);
+    for (int64_t i = 0; i < total; ++i)
+        if (values[i].Kind() == VALUE_ARRAY && values[i].pRefArray != nullptr &&
+            values[i].pRefArray->pOwner == &values[i])
+            owned[size_t(i)] = values[i].pRefArray;
     for (int64_t i = 0; i < below; ++i)
     {
         values[i] = v[size_t(top + i)];
         types[i] = t[size_t(top + i)];
+        if (owned[size_t(top + i)] != nullptr) owned[size_t(top + i)]->pOwner = &values[i];
     }
     for (int64_t i = 0; i < top; ++i)
     {
         values[below + i] = v[size_t(i)];
         types[below + i] = t[size_t(i)];
+        if (owned[size_t(i)] != nullptr) owned[size_t(i)]->pOwner = &values[below + i];
     }
 }
 
@@ -1510,7 +1519,11 @@ void DoDup(uint32_t w, VMMachine& m)
         }
         else if ((t == VM_STRING || t == VM_DEBUG_STRING) && copy.pRefString != nullptr)
             ++copy.pRefString->m_refCount;
-        VMStack::PushRaw(m, t, copy);
+        // A copy that took an array without an owner hands that ownership on to its item.
+        if (t == VM_VARIABLE)
+            VMStack::PushValue(m, copy);
+        else
+            VMStack::PushRaw(m, t, copy);
     }
 }
 
@@ -1539,6 +1552,7 @@ bool Grow(VMMachine& m, int64_t items)
     const int64_t delta = capacity - m.capacity;
     const int64_t used = m.capacity - m.sp;
     std::memcpy(values + m.sp + delta, m.pValues + m.sp, sizeof(RValue) * size_t(used));
+    RValue_MoveOwners(m.pValues + m.sp, values + m.sp + delta, int32_t(used));
     std::memcpy(types + m.sp + delta, m.pTypes + m.sp, size_t(used));
     std::memset(types, VM_EMPTY, size_t(m.sp + delta));
     if (VM_Arguments >= m.pValues && VM_Arguments < m.pValues + m.capacity)
@@ -1603,6 +1617,7 @@ void ToValue(uint8_t type, const RValue& item, RValue* out)
         break;
     case VM_VARIABLE:
         *out = item;
+        if (out->Kind() == VALUE_ARRAY) RValue_MoveOwners(&item, out, 1);
         break;
     case VM_STRING:
     case VM_DEBUG_STRING:

@@ -79,10 +79,11 @@ inline void PushString(VMMachine& m, RefString* record)
     PushRaw(m, VM_STRING, v);
 }
 
-// The value's references move onto the stack.
+// The value's references move onto the stack; an array the value owned is owned by its item.
 inline void PushValue(VMMachine& m, const RValue& value)
 {
     PushRaw(m, VM_VARIABLE, value);
+    if (value.Kind() == VALUE_ARRAY) RValue_MoveOwners(&value, &m.pValues[m.sp], 1);
 }
 
 // Whether an item pushed as 'have' may be read as 'want': the two 32-bit integer kinds share one layout.
@@ -112,6 +113,7 @@ inline bool Pop(VMMachine& m, int32_t type, RValue* out)
     RValue* item = nullptr;
     if (!Peek(m, type, 0, &item)) return false;
     *out = *item;
+    if (out->Kind() == VALUE_ARRAY) RValue_MoveOwners(item, out, 1);
     ++m.sp;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Files/Code/VariableList.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,11 @@ void ResizeStore(ZVObjectBase* store, int32_t capacity)
         store->m_pSlots =
             static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(capacity), kSource, __LINE__, true));
     else
+    {
+        const RValue* before = store->m_pSlots;
         MemoryManager::SetLength(&store->m_pSlots, sizeof(RValue) * size_t(capacity), kSource, __LINE__);
+        RValue_MoveOwners(before, store->m_pSlots, std::min(capacity, store->m_SlotCapacity));
+    }
     for (int32_t i = store->m_SlotCapacity; i < capacity; ++i)
     {
         store->m_pSlots[i].v64 = 0;
@@ -337,6 +342,7 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
     for (int32_t i = store->m_SlotCount; i < total; ++i)
         if (store->m_pSlots[i].Kind() != VALUE_UNSET) JS_Release(&store->m_pSlots[i]);
     std::memmove(&store->m_pSlots[n], &store->m_pSlots[0], sizeof(RValue) * count);
+    RValue_MoveOwners(&store->m_pSlots[0], &store->m_pSlots[n], int32_t(count));
     // The new elements take the attributes of every element written (configurable and writable), not the
     // flags the argument values carry, which left them read-only: a later write or shift passed them over.
     for (uint32_t i = 0; i < n; ++i)
@@ -396,7 +402,7 @@ int32_t QuickSortRange(RValue* values, uint8_t* equal, int32_t first, int32_t la
     // The smaller side recurses and the larger loops, so the native stack stays shallow on any input.
     while (first < last)
     {
-        std::swap(values[first], values[first + (last - first) / 2]);
+        RValue_Swap(&values[first], &values[first + (last - first) / 2]);
         int32_t split = first;
         for (int32_t i = first + 1; i <= last; ++i)
         {
@@ -406,11 +412,11 @@ int32_t QuickSortRange(RValue* values, uint8_t* equal, int32_t first, int32_t la
             if (order < 0)
             {
                 ++split;
-                std::swap(values[split], values[i]);
+                RValue_Swap(&values[split], &values[i]);
                 std::swap(equal[split], equal[i]);
             }
         }
-        std::swap(values[first], values[split]);
+        RValue_Swap(&values[first], &values[split]);
         // The elements equal to the pivot are already in order: they join it and are left out of what follows,
         // where each pass would take only one of them and many equal elements made the sort quadratic.
         int32_t run = split;
@@ -418,7 +424,7 @@ int32_t QuickSortRange(RValue* values, uint8_t* equal, int32_t first, int32_t la
             if (equal[i] != 0)
             {
                 ++run;
-                std::swap(values[run], values[i]);
+                RValue_Swap(&values[run], &values[i]);
                 std::swap(equal[run], equal[i]);
             }
         if (split - first < last - run)

@@ -342,6 +342,33 @@ TEST_F(RValueTest, AnElementKeepsOwningItsArrayWhenItsRowMoves)
     }
 }
 
+// Values shifted within one block by one place, up or down: two neighbours hold the same array and one owns
+// it; the owner's new place owns it afterwards, whichever way the walk over the overlapping ranges goes.
+TEST_F(RValueTest, MovedOwnersFollowTheirValuesWithinOneBlock)
+{
+    for (const bool up : {true, false})
+    {
+        RValue block[4];
+        for (RValue& v : block)
+            v = Undefined();
+        RValue shared = Fixture::UnownedArray(1);
+        const int32_t first = up ? 0 : 2;
+        const int32_t owner = up ? first : first + 1;
+        RValueAssign(&block[owner], &shared);
+        RValueAssign(&block[owner == first ? first + 1 : first], &shared);
+        ASSERT_EQ(shared.pRefArray->pOwner, &block[owner]);
+        RValue* from = &block[first];
+        RValue* to = up ? from + 1 : from - 1;
+        std::memmove(static_cast<void*>(to), from, 2 * sizeof(RValue));
+        RValue_MoveOwners(from, to, 2);
+        EXPECT_EQ(shared.pRefArray->pOwner, &to[owner - first]) << (up ? "moved up" : "moved down");
+        RValue_SetUndefined(&block[up ? first : first + 1]);
+        for (RValue& v : block)
+            RValue_Free(&v);
+        RValue_Free(&shared);
+    }
+}
+
 TEST_F(RValueTest, FailedStoresRecordTheIndexError)
 {
     RValue a = Undefined();

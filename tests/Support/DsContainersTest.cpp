@@ -431,6 +431,108 @@ TEST(DsList, ShuffleKeepsTheValuesAndFollowsTheSeed)
     EXPECT_EQ(empty.Size(), 0);
 }
 
+namespace
+{
+int32_t FirstArrayItem(const CDS_List& list)
+{
+    for (int32_t i = 0; i < list.Size(); ++i)
+        if (list.GetItem(i)->Kind() == VALUE_ARRAY) return i;
+    return -1;
+}
+} // namespace
+
+// A list item that owns an array keeps owning it wherever the list moves it: growing, inserting or deleting
+// before it, sorting and shuffling; an array taken by insert or set is owned by its item. A write through the
+// item is then made in place and seen by the other holder.
+TEST(DsList, AnItemKeepsOwningItsArrayWhenTheListMovesIt)
+{
+    using Run = int32_t (*)(CDS_List&, const RValue*);
+    const struct
+    {
+        const char* name;
+        Run run;
+    } cases[] = {
+        {"growing",
+         [](CDS_List& list, const RValue* array) {
+             list.Add(array);
+             for (int32_t i = 0; i < 100; ++i)
+             {
+                 const RValue v = Real(i);
+                 list.Add(&v);
+             }
+             return 0;
+         }},
+        {"inserting before it",
+         [](CDS_List& list, const RValue* array) {
+             const RValue v = Real(5);
+             list.Add(array);
+             list.Insert(0, &v);
+             return 1;
+         }},
+        {"deleting before it",
+         [](CDS_List& list, const RValue* array) {
+             const RValue v = Real(5);
+             list.Add(&v);
+             list.Add(array);
+             list.Delete(0);
+             return 0;
+         }},
+        {"sorting",
+         [](CDS_List& list, const RValue* array) {
+             for (const double d : {3.0, 2.0})
+             {
+                 const RValue v = Real(d);
+                 list.Add(&v);
+             }
+             list.Add(array);
+             const RValue v = Real(1);
+             list.Add(&v);
+             list.Sort(true);
+             list.Sort(false);
+             return FirstArrayItem(list);
+         }},
+        {"shuffling",
+         [](CDS_List& list, const RValue* array) {
+             Random_Seed(7);
+             list.Add(array);
+             for (int32_t i = 0; i < 9; ++i)
+             {
+                 const RValue v = Real(i);
+                 list.Add(&v);
+             }
+             list.Shuffle();
+             return FirstArrayItem(list);
+         }},
+        {"inserted",
+         [](CDS_List& list, const RValue* array) {
+             list.Insert(0, array);
+             return 0;
+         }},
+        {"set",
+         [](CDS_List& list, const RValue* array) {
+             list.Set(3, array, nullptr);
+             return 3;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        RValue other = Fixture::UnownedArray(1);
+        RefArray* record = other.pRefArray;
+        {
+            CDS_List list;
+            const int32_t at = c.run(list, &other);
+            ASSERT_GE(at, 0) << c.name;
+            ASSERT_EQ(record->refCount, 2) << c.name;
+            EXPECT_EQ(record->pOwner, list.GetItem(at)) << c.name;
+            RValue* item = list.ItemToChange(at);
+            *RValueArrayElementForWrite(item, 0) = Real(2);
+            EXPECT_EQ(item->pRefArray, record) << c.name << ": the owner writes in place";
+            EXPECT_EQ(RValueArrayRead(&other, 0)->val, 2) << c.name << ": the other holder sees the write";
+        }
+        RValue_Free(&other);
+    }
+}
+
 TEST(DsValue, CompareTable)
 {
     Held a(Fixture::String("a"));

@@ -3,6 +3,7 @@
 #include "Files/Support/DS_Grid.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Random.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,47 @@ TEST(DsGrid, ResizeKeepsTheOverlap)
     EXPECT_EQ(grid.m_Height, 1);
     grid.Resize(0, 5);
     EXPECT_EQ(grid.m_pCells, nullptr);
+}
+
+// A cell that owns an array keeps owning it when sorting, resizing or shuffling moves it: a write through the
+// cell is made in place and seen by the other holder.
+TEST(DsGrid, ACellKeepsOwningItsArrayWhenTheGridMovesIt)
+{
+    const struct
+    {
+        const char* name;
+        void (*run)(CDS_Grid&);
+    } cases[] = {
+        {"sorting", [](CDS_Grid& grid) { grid.Sort(0, false); }},
+        {"resizing", [](CDS_Grid& grid) { grid.Resize(4, 3); }},
+        {"shuffling",
+         [](CDS_Grid& grid) {
+             Random_Seed(7);
+             grid.Shuffle();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        RValue other = Fixture::UnownedArray(1);
+        RefArray* record = other.pRefArray;
+        {
+            CDS_Grid grid(3, 3);
+            Fill(grid, {1, 0, 1, 2, 2, 2, 3, 3, 3});
+            grid.SetCell(1, 0, &other);
+            ASSERT_EQ(record->pOwner, grid.GetCell(1, 0)) << c.name;
+            c.run(grid);
+            RValue* cell = nullptr;
+            for (int32_t y = 0; y < grid.m_Height; ++y)
+                for (int32_t x = 0; x < grid.m_Width; ++x)
+                    if (grid.GetCell(x, y)->Kind() == VALUE_ARRAY) cell = grid.GetCell(x, y);
+            ASSERT_NE(cell, nullptr) << c.name;
+            EXPECT_EQ(record->pOwner, cell) << c.name;
+            *RValueArrayElementForWrite(cell, 0) = Real(2);
+            EXPECT_EQ(cell->pRefArray, record) << c.name << ": the owner writes in place";
+            EXPECT_EQ(RValueArrayRead(&other, 0)->val, 2) << c.name << ": the other holder sees the write";
+        }
+        RValue_Free(&other);
+    }
 }
 
 TEST(DsGrid, SizesBeyondTheLimitAreRefused)

@@ -134,3 +134,113 @@ TEST(DsPriority, LeastAndGreatestWithTheTolerance)
     EXPECT_EQ(result.v.kind, uint32_t(VALUE_REAL));
     EXPECT_EQ(result.v.val, 0.0);
 }
+
+// A stack, queue or priority queue slot that owns an array keeps owning it when the slots grow and move, when
+// the queue compacts and when a priority queue fills a removed slot from its last: a write through the slot is
+// made in place and seen by the other holder.
+TEST(DsSequences, ASlotKeepsOwningItsArrayWhenTheSlotsMove)
+{
+    struct Containers
+    {
+        CDS_Stack stack;
+        CDS_Queue queue;
+        CDS_Priority priority;
+    };
+    const struct
+    {
+        const char* name;
+        RValue* (*run)(Containers&, const RValue*);
+    } cases[] = {
+        {"stack growing",
+         [](Containers& c, const RValue* array) {
+             c.stack.Push(array);
+             for (int32_t i = 0; i < 100; ++i)
+             {
+                 const RValue v = Real(i);
+                 c.stack.Push(&v);
+             }
+             for (int32_t i = 0; i < 100; ++i)
+                 c.stack.Pop();
+             return c.stack.Top();
+         }},
+        {"queue growing",
+         [](Containers& c, const RValue* array) {
+             c.queue.Enqueue(array);
+             for (int32_t i = 0; i < 100; ++i)
+             {
+                 const RValue v = Real(i);
+                 c.queue.Enqueue(&v);
+             }
+             return c.queue.Head();
+         }},
+        {"queue compacting",
+         [](Containers& c, const RValue* array) {
+             const RValue v = Real(1);
+             for (int32_t i = 0; i < 20; ++i)
+                 c.queue.Enqueue(&v);
+             c.queue.Enqueue(array);
+             for (int32_t i = 0; i < 5; ++i)
+                 c.queue.Enqueue(&v);
+             for (int32_t i = 0; i < 20; ++i)
+                 c.queue.Dequeue();
+             return c.queue.Head();
+         }},
+        {"priority queue filling a removed slot",
+         [](Containers& c, const RValue* array) {
+             const RValue low = Real(1), high = Real(5), middle = Real(3);
+             c.priority.Add(&low, &low);
+             c.priority.Add(&high, &high);
+             c.priority.Add(array, &middle);
+             RValue removed = Fixture::Undefined();
+             c.priority.DeleteMin(&removed);
+             return c.priority.FindMin();
+         }},
+        {"priority queue growing",
+         [](Containers& c, const RValue* array) {
+             const RValue zero = Real(0);
+             c.priority.Add(array, &zero);
+             for (int32_t i = 1; i < 40; ++i)
+             {
+                 const RValue v = Real(i);
+                 c.priority.Add(&v, &v);
+             }
+             return c.priority.FindMin();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        RValue other = Fixture::UnownedArray(1);
+        RefArray* record = other.pRefArray;
+        {
+            Containers containers;
+            RValue* slot = c.run(containers, &other);
+            ASSERT_NE(slot, nullptr) << c.name;
+            ASSERT_EQ(slot->Kind(), uint32_t(VALUE_ARRAY)) << c.name;
+            EXPECT_EQ(record->pOwner, slot) << c.name;
+            *RValueArrayElementForWrite(slot, 0) = Real(2);
+            EXPECT_EQ(slot->pRefArray, record) << c.name << ": the owner writes in place";
+            EXPECT_EQ(RValueArrayRead(&other, 0)->val, 2) << c.name << ": the other holder sees the write";
+        }
+        RValue_Free(&other);
+    }
+
+    // An array read from a stack's text form is owned by its slot, and stays so when the slots grow.
+    RValue array = Fixture::UnownedArray(1);
+    CDS_Stack written;
+    written.Push(&array);
+    RValue_Free(&array);
+    char* text = written.ToText();
+    CDS_Stack read;
+    ASSERT_TRUE(read.FromText(text, false));
+    MemoryManager::Free(text);
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        const RValue v = Real(i);
+        read.Push(&v);
+    }
+    for (int32_t i = 0; i < 100; ++i)
+        read.Pop();
+    RValue* slot = read.Top();
+    ASSERT_EQ(slot->Kind(), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(slot->pRefArray->pOwner, slot) << "read from text";
+}

@@ -1,5 +1,6 @@
 // The machine: variables in every scope, calls of scripts and built-ins, branches, with-statements, stack
 // growth, the old instruction form, and what a runtime error inside bytecode reports.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/Profiler.h"
@@ -185,6 +186,57 @@ TEST_F(BytecodeWorld, BreakAcceptsTheLastIndexOfARow)
     ErrorCapture errors;
     CBytecodeGame game({{"index", "push.i 31999\nbreak -1\n"}});
     EXPECT_EQ(Run(game, 0), "int32 31999");
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A built-in that answers a new one-element array [1], made in its result as array_create does.
+void NewArrayOfOne(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue* element = RValueArrayElementForWrite(result, 0);
+    element->val = 1;
+    element->flags = 0;
+    element->kind = VALUE_REAL;
+}
+
+// An array that a built-in answers is owned by the variable it is stored into, whatever the stack did with it
+// on the way (grown under it, swapped with another item): after b = a, a write through a is seen through b.
+TEST_F(BytecodeWorld, AnArrayFromTheStackIsOwnedByTheVariableItIsStoredIn)
+{
+    StartWorld();
+    int32_t id = 0;
+    if (!Code_Function_Find("test_new_array", &id)) Function_Add("test_new_array", NewArrayOfOne, 0, false);
+    std::string grow, shrink;
+    for (int32_t i = 0; i < 1100; ++i)
+    {
+        grow += "|push.d 1";
+        shrink += "|popz.d";
+    }
+    const struct
+    {
+        const char* label;
+        std::string between;
+        const char* after;
+    } cases[] = {
+        {"stored at once", "", ""},
+        {"the stack grown under it", grow + shrink, ""},
+        {"swapped with the item under it", "|push.d 7|conv.d.v|dup.v 273", "popz.v|"},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"main", Lines("call.i test_new_array 0" + c.between + "|pop.v.v global.a|" + c.after +
+                                           "push.v global.a|pop.v.v global.b"
+                                           "|push.d 5|push.i 0|pop.v.d global.a[]|push.i 0|push.v global.b[]")}});
+        EXPECT_EQ(Run(game, 0), "real 5") << c.label;
+        EXPECT_FALSE(errors.Raised()) << c.label << ": " << errors.Report();
+    }
+    // An item whose array lost its owner (the variable it was read from set to 0) is duplicated and the two
+    // stored in b and c: c, which takes the array while it has no owner, owns it, and its write is seen by b.
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("call.i test_new_array 0|pop.v.v global.a|push.v global.a"
+                                       "|push.d 0|pop.v.d global.a|dup.v 0|pop.v.v global.b|pop.v.v global.c"
+                                       "|push.d 5|push.i 0|pop.v.d global.c[]|push.i 0|push.v global.b[]")}});
+    EXPECT_EQ(Run(game, 0), "real 5") << "duplicated";
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 

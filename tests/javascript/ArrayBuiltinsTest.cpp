@@ -1,6 +1,7 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
 #include "Files/Code/VariableList.h"
+#include "tests/fixtures/Values.h"
 
 #include <functional>
 #include <string>
@@ -749,4 +750,73 @@ TEST_F(ArrayBuiltins, AnIndexNoStoreCanHoldIsARangeError)
     EXPECT_EQ(Thrown(), "RangeError: Invalid array length");
     EXPECT_EQ(store->m_pVariables->m_Count, entries);
     EXPECT_EQ(Elements(a), Strings{"1"});
+}
+
+namespace
+{
+// Orders runner arrays after every other value, reals by their number.
+void ArraysLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const bool a = arguments[0].Kind() == VALUE_ARRAY, b = arguments[1].Kind() == VALUE_ARRAY;
+    JS_SetReal(result, a != b ? (a ? 1 : -1) : a ? 0 : arguments[0].val - arguments[1].val);
+}
+
+// The element that holds the record, or null.
+RValue* ElementHolding(ZVObjectBase* array, const RefArray* record)
+{
+    ZVObjectBase* store = JS_ElementStore(array);
+    for (int32_t i = 0; i < store->m_SlotCount; ++i)
+        if (store->m_pSlots[i].Kind() == VALUE_ARRAY && store->m_pSlots[i].pRefArray == record)
+            return &store->m_pSlots[i];
+    return nullptr;
+}
+} // namespace
+
+// An element that owns a runner array keeps owning it when its store grows and moves, and when unshift moves
+// it up: a write through the element is made in place and seen by the other holder. A sort leaves the array
+// owned by an element that holds it or by none, never by the place a sorted copy had.
+TEST_F(ArrayBuiltins, AnElementKeepsOwningItsRunnerArrayWhenTheStoreMovesIt)
+{
+    const struct
+    {
+        const char* label;
+        std::function<void(ZVObjectBase*)> change;
+    } cases[] = {
+        {"growing",
+         [&](ZVObjectBase* a) {
+             for (int32_t i = 0; i < 40; ++i)
+                 Call(JS_Array_push, a, {Real(i)});
+         }},
+        {"unshift", [&](ZVObjectBase* a) { Call(JS_Array_unshift, a, {Real(5), Real(6)}); }},
+    };
+    for (const auto& c : cases)
+    {
+        RValue other = Fixture::UnownedArray(1);
+        RefArray* record = other.pRefArray;
+        ZVObjectBase* a = ArrayOf({other, Real(2)});
+        ASSERT_EQ(record->pOwner, ElementHolding(a, record)) << c.label;
+        c.change(a);
+        RValue* element = ElementHolding(a, record);
+        ASSERT_NE(element, nullptr) << c.label;
+        EXPECT_EQ(record->pOwner, element) << c.label;
+        *RValueArrayElementForWrite(element, 0) = Real(2);
+        EXPECT_EQ(element->pRefArray, record) << c.label << ": the owner writes in place";
+        EXPECT_EQ(RValueArrayRead(&other, 0)->val, 2) << c.label << ": the other holder sees the write";
+        RValue_Free(&other);
+    }
+
+    // The array has no owner while the store holds it (its owner let it go), so the sort's copies take it.
+    RValue other = Fixture::UnownedArray(1);
+    RValue owner = Fixture::Undefined();
+    RValueAssign(&owner, &other);
+    ZVObjectBase* a = ArrayOf({other, Real(3), Real(1), Real(2)});
+    RValue_Free(&owner);
+    RefArray* record = other.pRefArray;
+    ASSERT_EQ(record->pOwner, nullptr);
+    Call(JS_Array_sort, a, {Function(ArraysLast)});
+    ASSERT_EQ(Elements(a).size(), 4u);
+    EXPECT_EQ(ElementHolding(a, record), &JS_ElementStore(a)->m_pSlots[3]);
+    EXPECT_TRUE(record->pOwner == nullptr || record->pOwner == ElementHolding(a, record))
+        << "the owner is a place that holds the array";
+    RValue_Free(&other);
 }
