@@ -116,12 +116,29 @@ void* Realloc(void* p, size_t size, const char* file, int line, bool flag)
         std::fprintf(stderr, "MemoryManager::Realloc of memory it does not own (%s:%d)\n", file, line);
         std::abort();
     }
-    const uint32_t oldSize = HeaderOf(p)->size;
+    MemoryBlockHeader* header = HeaderOf(p);
+    const uint32_t oldSize = header->size;
     if (oldSize >= size) return p;
-    void* grown = Alloc(size, file, line, true);
-    std::memcpy(grown, p, oldSize);
-    Free(p);
-    return grown;
+    if (size > 0xFFFFFFFFu - sizeof(MemoryBlockHeader)) OutOfMemory(size);
+    // Grown by the C heap, which extends the block where it lies when it can and moves large ones by remapping
+    // their pages: a table or an array row grown one element at a time then costs about its growth, not a copy
+    // of all it holds at every step. The old place must not be recognised through a stale pointer once the
+    // block has moved, so its check words go before the move and come back in the block's new place.
+    header->check1 = 0;
+    header->check2 = 0;
+    auto* grown = static_cast<MemoryBlockHeader*>(std::realloc(header, size + sizeof(MemoryBlockHeader)));
+    if (grown == nullptr)
+    {
+        header->check1 = kCheck1;
+        header->check2 = kCheck2;
+        OutOfMemory(size);
+    }
+    grown->check1 = kCheck1;
+    grown->check2 = kCheck2;
+    grown->size = static_cast<uint32_t>(size);
+    std::memset(reinterpret_cast<char*>(grown + 1) + oldSize, 0, size - oldSize);
+    s_bytesInUse.fetch_add(static_cast<int32_t>(size - oldSize), std::memory_order_relaxed);
+    return grown + 1;
 }
 
 void SetLength(void** variable, size_t size, const char* file, int line)

@@ -196,6 +196,36 @@ void PlainArrayWrite(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// A new array made by appending, element after element, as a script fills one in a loop.
+void ValueArrayGrow(benchmark::State& state)
+{
+    const auto count = int32_t(state.range(0));
+    for (auto _ : state)
+    {
+        RValue array;
+        RValue_SetUndefined(&array);
+        for (int32_t i = 0; i < count; ++i)
+            *RValueArrayElementForWrite(&array, i) = Real(i);
+        benchmark::ClobberMemory();
+        RValueRelease(&array);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void PlainArrayGrow(benchmark::State& state)
+{
+    const auto count = int32_t(state.range(0));
+    for (auto _ : state)
+    {
+        std::vector<double> array;
+        for (int32_t i = 0; i < count; ++i)
+            array.push_back(i);
+        benchmark::DoNotOptimize(array.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 void ValueArrayRead(benchmark::State& state)
 {
     RValue array;
@@ -236,6 +266,8 @@ BENCHMARK(ValueEqual);
 BENCHMARK(PlainEqual);
 BENCHMARK(ValueArrayWrite);
 BENCHMARK(PlainArrayWrite);
+BENCHMARK(ValueArrayGrow)->Arg(1000)->Arg(100000);
+BENCHMARK(PlainArrayGrow)->Arg(1000)->Arg(100000);
 BENCHMARK(ValueArrayRead);
 BENCHMARK(PlainArrayRead);
 
