@@ -243,9 +243,10 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
     // lights of the game before it.
     Light_ForgetDevice();
     Light_ResetTables();
-    // Nor does a legacy 3D or 2D primitive the game before left open reach this game.
+    // Nor does a legacy 3D or 2D primitive the game before left open reach this game, nor its corner marks.
     D3D_PrimitiveDiscard();
     Draw_PrimitiveDiscard();
+    Texture_SetCornerId(false);
     // The graphics size is the window's part the game draws into; the view transform below follows it.
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;

@@ -37,6 +37,9 @@ struct UserPrimitive
 {
     int32_t kind = 0;
     int32_t texture = -1;
+    // The serial of the texture in that slot at the begin: a texture freed before the end, and another made in
+    // its slot, is not drawn in its place.
+    uint64_t textureSerial = 0;
     TexturePageEntry* entry = nullptr;
     float textureWidth = 1;
     float textureHeight = 1;
@@ -53,6 +56,7 @@ void ClearUserPrimitive(UserPrimitive* primitive)
     primitive->kind = 0;
     primitive->entry = nullptr;
     primitive->texture = -1;
+    primitive->textureSerial = 0;
 }
 
 void BuildTables()
@@ -544,10 +548,12 @@ void Draw_PrimitiveBegin(int32_t kind, int64_t texture)
     g_User.kind = kind;
     g_User.entry = nullptr;
     g_User.texture = -1;
+    g_User.textureSerial = 0;
     if (texture == -1) return;
     if (texture >= 0 && texture < INT32_MAX && Texture_Exists(static_cast<int32_t>(texture)))
     {
         g_User.texture = static_cast<int32_t>(texture);
+        g_User.textureSerial = Texture_GetSerial(g_User.texture);
         return;
     }
     // Only a handle of a listed texture-page entry is accepted; no number is ever taken for an address.
@@ -560,6 +566,7 @@ void Draw_PrimitiveBegin(int32_t kind, int64_t texture)
     }
     g_User.entry = entry;
     g_User.texture = TexturePage_Slot(entry);
+    g_User.textureSerial = Texture_GetSerial(g_User.texture);
     const DeviceTexture* device = Texture_GetDeviceTexture(TexturePage_Slot(entry));
     g_User.textureWidth = device != nullptr ? static_cast<float>(device->Width()) : 1.0f;
     g_User.textureHeight = device != nullptr ? static_cast<float>(device->Height()) : 1.0f;
@@ -608,6 +615,9 @@ void Draw_PrimitiveEnd()
         return;
     }
     if (Batch_PrimitiveCount(g_User.kind, reserve) < 1) return;
+    // The texture it was begun with has been freed: nothing is drawn, neither without a texture nor with one
+    // made since in the same slot.
+    if (g_User.texture != -1 && Texture_GetSerial(g_User.texture) != g_User.textureSerial) return;
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(g_User.kind, Texture_GetDeviceTexture(g_User.texture), BATCH_FORMAT_POS_COLOUR_UV, reserve));
     if (v == nullptr) return;

@@ -717,3 +717,51 @@ TEST_F(GraphicsDevice, AnArgumentThatDeletesWhatIsDrawnOrReadLeavesTheCallWithNo
         Call("surface_free", {R(other)});
     }
 }
+
+// A user primitive draws with the texture it was begun with or not at all: a surface freed before the end, with
+// or without another made in its slot since, leaves the primitive undrawn.
+TEST_F(GraphicsDevice, APrimitiveWhoseTextureIsFreedBeforeItsEndDrawsNothing)
+{
+    auto filled = [&](double colour)
+    {
+        const double s = Call("surface_create", {R(8), R(8)}).Real();
+        Call("surface_set_target", {R(s)});
+        Call("draw_clear", {R(colour)});
+        Call("surface_reset_target", {});
+        return s;
+    };
+    auto triangle = [&]
+    {
+        Call("draw_vertex_texture", {R(0), R(0), R(0), R(0)});
+        Call("draw_vertex_texture", {R(40), R(0), R(1), R(0)});
+        Call("draw_vertex_texture", {R(0), R(40), R(0), R(1)});
+        Call("draw_primitive_end", {});
+        return Pixel(Pixels(), 5, 5);
+    };
+    const double blue = filled(0xFF0000);
+    GraphicsCall::Result texture = Call("surface_get_texture", {R(blue)});
+    ClearTo(0xFF000000u);
+    Call("draw_primitive_begin_texture", {R(4), texture.v});
+    EXPECT_EQ(triangle(), 0xFF0000FFu) << "the surface's own texture";
+
+    for (const bool remade : {false, true})
+    {
+        SCOPED_TRACE(remade ? "another surface in the slot" : "the slot left free");
+        ClearTo(0xFF000000u);
+        const double doomed = filled(0xFF0000);
+        GraphicsCall::Result t = Call("surface_get_texture", {R(doomed)});
+        Call("draw_primitive_begin_texture", {R(4), t.v});
+        Call("surface_free", {R(doomed)});
+        const double green = remade ? filled(0x00FF00) : -1;
+        if (remade)
+        {
+            EXPECT_EQ(Call("surface_get_texture", {R(green)}).v.v64, t.v.v64) << "the slot is taken again";
+        }
+        EXPECT_EQ(triangle(), 0xFF000000u);
+        // A second end repeats the primitive, and draws nothing of it either.
+        Call("draw_primitive_end", {});
+        EXPECT_EQ(Pixel(Pixels(), 5, 5), 0xFF000000u);
+        if (remade) Call("surface_free", {R(green)});
+    }
+    Call("surface_free", {R(blue)});
+}

@@ -815,6 +815,20 @@ TEST_F(TexturePageTest, QuadWritersMarkTurnAndOrderTheirCornersEachByItsOwnRule)
     Texture_SetCornerId(false);
 }
 
+// The corner marks are the game's own switch: the next game of the restart loop starts without them, as a new
+// process does, whatever the game before it left set.
+TEST_F(TextureDrawTest, TheNextGameStartsWithoutCornerMarks)
+{
+    Texture_SetCornerId(true);
+    Graphics_EndFrame(false);
+    Texture_FreeAll();
+    Graphics_Shutdown();
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    ASSERT_TRUE(Graphics_BeginFrame());
+    EXPECT_FALSE(Texture_GetCornerId());
+    Texture_SetCornerId(false);
+}
+
 TEST_F(TexturePageTest, ResettingTheCountersZeroesDrawCallsTrianglesAndTextureChanges)
 {
     ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, 1, false, false, kWhiteEngine, 1.0f));
