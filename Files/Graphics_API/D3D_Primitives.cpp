@@ -22,6 +22,9 @@ struct Primitive3D
     int32_t count = 0;
     int32_t capacity = kBufferVertices;
     int32_t texture = -1;
+    // The serial of the texture in that slot at the begin: a texture freed before the primitive is submitted,
+    // and another made in its slot, is not drawn in its place.
+    uint64_t textureSerial = 0;
     const TexturePageEntry* entry = nullptr;
     float pageWidth = 1;
     float pageHeight = 1;
@@ -61,6 +64,7 @@ void Submit()
     if (kind == PRIM_LINELIST) reserve -= reserve % 2;
     if (kind == PRIM_TRIANGLELIST) reserve -= reserve % 3;
     if (Batch_PrimitiveCount(kind, reserve) < 1) return;
+    if (g_Prim.texture != -1 && Texture_GetSerial(g_Prim.texture) != g_Prim.textureSerial) return;
     auto* v = static_cast<VertexPosNormalColourUV*>(
         AllocBatchVertices(kind, Texture_GetDeviceTexture(g_Prim.texture), BATCH_FORMAT_POS_NORMAL_COLOUR_UV, reserve));
     if (v == nullptr) return;
@@ -132,6 +136,7 @@ void Clear(Primitive3D* prim)
     prim->count = 0;
     prim->capacity = kBufferVertices;
     prim->texture = -1;
+    prim->textureSerial = 0;
     prim->entry = nullptr;
     prim->pageWidth = 1;
     prim->pageHeight = 1;
@@ -154,12 +159,14 @@ void D3D_PrimitiveBegin(int32_t kind, int64_t texture)
     g_Prim.kind = kind;
     g_Prim.capacity = CapacityFor(kind);
     g_Prim.texture = -1;
+    g_Prim.textureSerial = 0;
     g_Prim.entry = nullptr;
     g_Prim.pageWidth = 1;
     g_Prim.pageHeight = 1;
     if (texture >= 0 && texture < INT32_MAX && Texture_Exists(static_cast<int32_t>(texture)))
     {
         g_Prim.texture = static_cast<int32_t>(texture);
+        g_Prim.textureSerial = Texture_GetSerial(g_Prim.texture);
         return;
     }
     // Only the handle of a listed entry is followed; no number is ever taken for an address.
@@ -167,6 +174,7 @@ void D3D_PrimitiveBegin(int32_t kind, int64_t texture)
     if (entry == nullptr || !Texture_Exists(TexturePage_Slot(entry))) return;
     g_Prim.entry = entry;
     g_Prim.texture = TexturePage_Slot(entry);
+    g_Prim.textureSerial = Texture_GetSerial(g_Prim.texture);
     if (const DeviceTexture* device = Texture_GetDeviceTexture(TexturePage_Slot(entry)); device != nullptr)
     {
         g_Prim.pageWidth = static_cast<float>(device->Width());

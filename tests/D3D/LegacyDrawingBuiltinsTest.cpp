@@ -146,6 +146,36 @@ TEST_F(LegacyDrawing, APrimitiveTakesItsTextureAsATextureValueOrANumber)
     }
 }
 
+// A texture freed between the begin and the end, whether its slot stays free or another texture takes it, is
+// not drawn: neither as no texture (white) nor as the texture made since.
+TEST_F(LegacyDrawing, APrimitiveWhoseTextureIsFreedBeforeItsEndDrawsNothing)
+{
+    const std::vector<uint32_t> red(4 * 4, 0xFFFF0000u);
+    for (const bool remade : {false, true})
+    {
+        SCOPED_TRACE(remade ? "another texture in the slot" : "the slot left free");
+        Clear();
+        const int32_t doomed = Texture_CreateFromPixels(4, 4, red.data(), int32_t(red.size() * 4));
+        ASSERT_TRUE(Texture_Exists(doomed));
+        Call("d3d_primitive_begin_texture", {R(6), R(doomed)});
+        Call("d3d_vertex_texture", {R(40), R(30), R(0), R(0), R(0)});
+        Call("d3d_vertex_texture", {R(120), R(30), R(0), R(1), R(0)});
+        Texture_Free(doomed);
+        const int32_t later = remade ? Texture_CreateFromPixels(4, 4, red.data(), int32_t(red.size() * 4)) : -1;
+        if (remade)
+        {
+            ASSERT_EQ(later, doomed) << "the slot is taken again";
+        }
+        Call("d3d_vertex_texture", {R(120), R(90), R(0), R(1), R(1)});
+        Call("d3d_vertex_texture", {R(40), R(90), R(0), R(0), R(1)});
+        Call("d3d_primitive_end", {});
+        const std::vector<uint32_t> p = Pixels();
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(Pixel(p, 80, 60), kBlack);
+        if (remade) Texture_Free(later);
+    }
+}
+
 TEST_F(LegacyDrawing, ShapesCoverWhatTheirCornersEnclose)
 {
     struct Case
