@@ -134,6 +134,40 @@ TEST_F(ComboCounterTest, ARewardAlreadyInForceGivesOnlyTheMessage)
     EXPECT_NE(FindInstance(ToIndex(Real(m_Player, VAR(gib_combo_reward_message)))), nullptr);
 }
 
+TEST_F(ComboCounterTest, ACounterSentOffBeforeItsFirstStepPaysNothing)
+{
+    SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+    SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), 1);
+    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO_INIT), 60);
+    SetGlobal(VAR(GAMEPLAY_FIRST_EAT), 0);
+    Set(m_Player, VAR(has_touched_ground_since_rampage), 1);
+    CInstance* hud = Create(Object::obj_gui_hud);
+    Set(hud, VAR(last_gameplay_num_combo), 0);
+    const auto kill = [&](double count)
+    {
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), count);
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 60);
+    };
+    // The HUD steps before the counters it makes: a kill in the next step replaces the first counter before
+    // that counter has taken its place.
+    kill(1);
+    CallScript(Script::scr_combo_update, hud, hud);
+    CInstance* first = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+    ASSERT_NE(first, nullptr);
+    kill(2);
+    CallScript(Script::scr_combo_update, hud, hud);
+    CInstance* second = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+    ASSERT_NE(second, first);
+    for (int i = 0; i < 400 && (Alive(first) || Alive(second)); ++i)
+    {
+        Frame({first, second});
+        CallScript(Script::scr_combo_update, hud, hud);
+    }
+    EXPECT_FALSE(Alive(first));
+    EXPECT_FALSE(Alive(second));
+    EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 2) << "only the last counter pays, with the whole combo";
+}
+
 TEST_F(ComboCounterTest, TheScoreCalculationEndsAWaitingComboEvenInTheAir)
 {
     SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 100);

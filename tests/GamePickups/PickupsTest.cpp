@@ -177,6 +177,53 @@ TEST_F(Pickups, PowerUpsGiveTheirTimerAndRaiseTheirBanner)
     }
 }
 
+TEST_F(Pickups, PickUpsTakenInOneStepLeaveTheBannerOfTheLastOneTaken)
+{
+    const struct
+    {
+        int32_t first, second;
+        const VariableSlotRecord& timer; // the first one's
+        const char* banner;              // the one left on screen; none after meat
+    } cases[] = {
+        {Object::obj_powerup_dash_001, Object::obj_powerup_jump_001, VAR(timer_unlimited_dash), "JUMP"},
+        {Object::obj_powerup_attack_fire_001, Object::obj_meat_001, VAR(timer_unlimited_attack_fire), nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        CInstance* first = Create(c.first);
+        CInstance* second = Create(c.second);
+        Land(first);
+        Land(second);
+        Set(second, VAR(x), Real(first, VAR(x)));
+        Set(second, VAR(y), Real(first, VAR(y)));
+        CInstance* monster = Toucher(Real(first, VAR(x)), Real(first, VAR(y)));
+        // One step in which the first is taken before the second.
+        Tweens(1);
+        for (CInstance* pickup : {first, second})
+            PerformInstanceEvent(pickup, pickup, EVENT_STEP, 0);
+        ASSERT_EQ(Text(first, VAR(fsm_state)), "DIE [EXE]");
+        ASSERT_EQ(Text(second, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Real(monster, c.timer), 500) << "the first pick-up's grant stands";
+        // The first banner is sent off before its first step, and leaves.
+        Frame(25);
+        EXPECT_EQ(Count(Object::obj_gib_unlimited), c.banner != nullptr ? 1 : 0);
+        CInstance* s = m_pSelf;
+        CInstance* o = m_pSelf;
+        With(Object::obj_gib_unlimited, s, o,
+             [&]
+             {
+                 EXPECT_STREQ(Text(s, VAR(my_type)).c_str(), c.banner);
+                 EXPECT_EQ(Text(s, VAR(fsm_state)), "SPAWN [EXE]");
+             });
+        Call(BUILTIN(instance_destroy), monster, monster);
+        s = m_pSelf;
+        o = m_pSelf;
+        With(Object::obj_gib_unlimited, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+        Frame(40);
+    }
+}
+
 TEST_F(Pickups, PowerUpsGlowAdditivelyAndHideOnlyInTheFullPause)
 {
     Record(BUILTIN(draw_sprite_ext), "draw_sprite_ext");
