@@ -5,6 +5,7 @@
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <set>
@@ -219,4 +220,24 @@ TEST_F(FileSystemBuiltins, DirectoryDestroyOfALinkPlantedInTheSaveAreaRemovesNot
     Real("directory_destroy", {Arg("sub/")});
     EXPECT_FALSE(std::filesystem::exists(area.save + "sub")) << "a folder named with a separator is removed";
     EXPECT_EQ(CSaveArea::Read(area.save + "keep.txt"), "k");
+}
+
+TEST_F(FileSystemBuiltins, UnzipIntoAFolderThatIsALinkOutOfTheSaveAreaWritesNothingThere)
+{
+    CSaveArea area;
+    const std::string archive = area.save + "pack.zip";
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    ASSERT_GE(zip_file_add(zip, "a.txt", zip_source_buffer(zip, "alpha", 5, 0), ZIP_FL_ENC_RAW), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    std::filesystem::create_directory_symlink(area.outside, area.save + "out");
+
+    for (const char* destination : {"out", "out/", "out\\", "out/."})
+    {
+        Real("zip_unzip", {Arg("pack.zip"), Arg(destination)});
+        EXPECT_EQ(CSaveArea::Read(area.outside + "a.txt"), "<missing>") << destination;
+    }
+    EXPECT_EQ(Real("zip_unzip", {Arg("pack.zip"), Arg("in")}), 1);
+    EXPECT_EQ(CSaveArea::Read(area.save + "in/a.txt"), "alpha") << "a folder of the save area is written";
 }
