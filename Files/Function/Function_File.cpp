@@ -761,8 +761,13 @@ void F_ParameterCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_ParameterString(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
-    const char* text = index >= 0 && index < Run_GetArgumentCount() ? Run_GetArgument(index) : nullptr;
+    // The index read whole: NaN, an infinity or a 64-bit integer past 32 bits names no parameter, neither the
+    // first nor the one its low bits would give.
+    const RValue* given = &arguments[0];
+    const bool real = given->Kind() == VALUE_REAL || given->Kind() == VALUE_BOOL;
+    const double whole = std::trunc(real ? given->val : ZVGetReal(arguments, 0));
+    const bool listed = whole >= 0 && whole < double(Run_GetArgumentCount());
+    const char* text = listed ? Run_GetArgument(int32_t(whole)) : nullptr;
     ZVSetText(result, text != nullptr ? text : "");
 }
 

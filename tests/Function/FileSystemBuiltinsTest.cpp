@@ -3,10 +3,12 @@
 #include "Files/Function/Function_File.h"
 #include "Files/Runtime/CommandLine.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -220,6 +222,27 @@ TEST_F(FileSystemBuiltins, DirectoryDestroyOfALinkPlantedInTheSaveAreaRemovesNot
     Real("directory_destroy", {Arg("sub/")});
     EXPECT_FALSE(std::filesystem::exists(area.save + "sub")) << "a folder named with a separator is removed";
     EXPECT_EQ(CSaveArea::Read(area.save + "keep.txt"), "k");
+}
+
+TEST_F(FileSystemBuiltins, ParameterIndicesThatAreNoWholeNumberOfTheListAreEmpty)
+{
+    Run_ParseCommandLine("skarnhold -first second");
+    ASSERT_EQ(Real("parameter_count"), 3);
+    EXPECT_EQ(Text("parameter_string", {Arg(1.9)}), "-first") << "a fraction is cut";
+    EXPECT_EQ(Text("parameter_string", {Arg(-0.5)}), "skarnhold") << "cut towards 0";
+    // The last one's low 32 bits are 1.
+    const RValue outside[] = {
+        Arg(std::nan("")),
+        Arg(INFINITY),
+        Arg(-INFINITY),
+        Arg(4294967296.0),
+        Arg("first"),
+        Fixture::Kind(VALUE_INT64, int64_t(1) << 32),
+        Fixture::Kind(VALUE_INT64, 1 - (int64_t(1) << 32)),
+    };
+    for (const RValue& index : outside)
+        EXPECT_EQ(Text("parameter_string", {index}), "") << "kind " << index.kind << " value " << index.val;
+    Run_ParseCommandLine("");
 }
 
 TEST_F(FileSystemBuiltins, UnzipIntoAFolderThatIsALinkOutOfTheSaveAreaWritesNothingThere)
