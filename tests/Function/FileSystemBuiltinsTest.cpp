@@ -264,3 +264,21 @@ TEST_F(FileSystemBuiltins, UnzipIntoAFolderThatIsALinkOutOfTheSaveAreaWritesNoth
     EXPECT_EQ(Real("zip_unzip", {Arg("pack.zip"), Arg("in")}), 1);
     EXPECT_EQ(CSaveArea::Read(area.save + "in/a.txt"), "alpha") << "a folder of the save area is written";
 }
+
+TEST_F(FileSystemBuiltins, UnzipOfAnArchiveThatIsALinkInTheSaveAreaReadsNothing)
+{
+    CSaveArea area;
+    const std::string archive = area.outside + "pack.zip";
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    ASSERT_GE(zip_file_add(zip, "a.txt", zip_source_buffer(zip, "alpha", 5, 0), ZIP_FL_ENC_RAW), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    std::filesystem::create_symlink(archive, area.save + "link.zip");
+
+    EXPECT_EQ(Real("zip_unzip", {Arg("link.zip"), Arg("out")}), 0);
+    EXPECT_EQ(CSaveArea::Read(area.save + "out/a.txt"), "<missing>");
+    std::filesystem::copy_file(archive, area.save + "pack.zip");
+    EXPECT_EQ(Real("zip_unzip", {Arg("pack.zip"), Arg("out")}), 1) << "the archive itself is read";
+    EXPECT_EQ(CSaveArea::Read(area.save + "out/a.txt"), "alpha");
+}
