@@ -773,8 +773,10 @@ void F_ParameterString(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_EnvironmentGetVariable(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // A variable's name holds no "=": the environment's lookup would take such a name for the start of an entry
+    // and answer the rest of another variable's value.
     const char* name = StringArg(count, arguments, 0);
-    char* value = name != nullptr ? Run_GetEnvUtf8(name) : nullptr;
+    char* value = name != nullptr && std::strchr(name, '=') == nullptr ? Run_GetEnvUtf8(name) : nullptr;
     ZVSetText(result, Owned(value));
 }
 

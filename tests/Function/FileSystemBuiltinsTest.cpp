@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -281,4 +282,14 @@ TEST_F(FileSystemBuiltins, UnzipOfAnArchiveThatIsALinkInTheSaveAreaReadsNothing)
     std::filesystem::copy_file(archive, area.save + "pack.zip");
     EXPECT_EQ(Real("zip_unzip", {Arg("pack.zip"), Arg("out")}), 1) << "the archive itself is read";
     EXPECT_EQ(CSaveArea::Read(area.save + "out/a.txt"), "alpha");
+}
+
+TEST_F(FileSystemBuiltins, EnvironmentNamesThatAreNoVariableAnswerTheEmptyText)
+{
+    ASSERT_EQ(setenv("SKARNHOLD_ENV_PROBE", "key=value", 1), 0);
+    EXPECT_EQ(Text("environment_get_variable", {Arg("SKARNHOLD_ENV_PROBE")}), "key=value");
+    for (const char* name : {"", "SKARNHOLD_ENV_PROBE=key", "SKARNHOLD_ENV_PROBE=", "=", "SKARNHOLD_ENV_PROB"})
+        EXPECT_EQ(Text("environment_get_variable", {Arg(name)}), "") << name;
+    EXPECT_EQ(Text("environment_get_variable", {Arg(1)}), "") << "no name";
+    unsetenv("SKARNHOLD_ENV_PROBE");
 }
