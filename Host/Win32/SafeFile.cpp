@@ -568,7 +568,8 @@ std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* patt
 {
     std::vector<HostDirEntry> found;
     // Only "*" and "?" are wildcards: a bracket is a character of the name, so it is given to the matcher as
-    // a class holding just itself.
+    // a class holding just itself. A leading dot is matched as any other character: a name beginning with one is
+    // a hidden file, which the caller chooses by its attributes.
     std::string mask;
     for (const char* p = pattern != nullptr ? pattern : ""; *p != 0; ++p)
         mask += *p == '[' ? std::string("[[]") : std::string(1, *p);
@@ -576,7 +577,7 @@ std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* patt
     if (dir == nullptr) return found;
     while (dirent* entry = readdir(dir))
     {
-        if (fnmatch(mask.c_str(), entry->d_name, FNM_PERIOD | FNM_NOESCAPE) != 0) continue;
+        if (fnmatch(mask.c_str(), entry->d_name, FNM_NOESCAPE) != 0) continue;
         std::string full = std::string(folder) + "/" + entry->d_name;
         int32_t attributes = Host_FileAttributes(full.c_str());
         if (attributes < 0) continue;

@@ -293,3 +293,33 @@ TEST_F(FileSystemBuiltins, EnvironmentNamesThatAreNoVariableAnswerTheEmptyText)
     EXPECT_EQ(Text("environment_get_variable", {Arg(1)}), "") << "no name";
     unsetenv("SKARNHOLD_ENV_PROBE");
 }
+
+// A name beginning with a dot is a hidden file: the mask's wildcards match it as any other name, and the
+// attributes choose whether it is listed.
+TEST_F(FileSystemBuiltins, HiddenFilesAreFoundByWildcardsAndChosenByTheirAttribute)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + ".hidden.dat", "h");
+    CSaveArea::Write(area.save + "shown.dat", "s");
+    const struct
+    {
+        const char* mask;
+        double attributes;
+        std::set<std::string> names;
+    } cases[] = {
+        {"*", 2, {".hidden.dat"}},
+        {"*.dat", 2, {".hidden.dat"}},
+        {"*.dat", 0, {".hidden.dat", "shown.dat"}},
+        {"?hidden.dat", 0, {".hidden.dat"}},
+        {".*", 32, {".hidden.dat"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::set<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(c.attributes)});
+             !name.empty() && names.size() < 10; name = Text("file_find_next"))
+            names.insert(name);
+        Real("file_find_close");
+        EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
+    }
+}
