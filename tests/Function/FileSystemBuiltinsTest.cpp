@@ -326,3 +326,35 @@ TEST_F(FileSystemBuiltins, HiddenFilesAreFoundByWildcardsAndChosenByTheirAttribu
         EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
     }
 }
+
+// A mask ending in ".*" takes names without an extension as well: "*.*" is every name, as the game's own
+// platform reads it, and "slot.*" the name "slot" with the rest.
+TEST_F(FileSystemBuiltins, AMaskEndingInDotStarTakesNamesWithoutAnExtension)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "slot", "1");
+    CSaveArea::Write(area.save + "slot.sav", "2");
+    CSaveArea::Write(area.save + "notes.txt", "3");
+    std::filesystem::create_directories(area.save + "profiles");
+    const struct
+    {
+        const char* mask;
+        double attributes;
+        std::set<std::string> names;
+    } cases[] = {
+        {"*.*", 0, {"slot", "slot.sav", "notes.txt"}},
+        {"*.*", 16, {"slot", "slot.sav", "notes.txt", "profiles"}},
+        {"slot.*", 0, {"slot", "slot.sav"}},
+        {"*.sav", 0, {"slot.sav"}},
+        {"s*", 0, {"slot", "slot.sav"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::set<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(c.attributes)});
+             !name.empty() && names.size() < 10; name = Text("file_find_next"))
+            names.insert(name);
+        Real("file_find_close");
+        EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
+    }
+}
