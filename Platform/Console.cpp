@@ -3,6 +3,7 @@
 
 #include "Platform/MemoryManager.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -52,13 +53,17 @@ public:
     ~PipeSignalHeld()
     {
         if (!m_Held) return;
+        const int error = errno;
         sigset_t pending;
         if (!m_WasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
         {
             const timespec now{0, 0};
-            sigtimedwait(&m_Pipe, nullptr, &now);
+            while (sigtimedwait(&m_Pipe, nullptr, &now) < 0 && errno == EINTR)
+            {
+            }
         }
         pthread_sigmask(SIG_SETMASK, &m_Mask, nullptr);
+        errno = error;
     }
     PipeSignalHeld(const PipeSignalHeld&) = delete;
     PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
