@@ -38,11 +38,11 @@ void AppendToFile(const char* path, const char* text, size_t length)
 
 // While it lives, a write to standard output or a log file whose reader has gone fails instead of ending the
 // process: the calling thread holds SIGPIPE back, and a signal its writes raised is taken back before the
-// thread's own mask returns. One that was waiting before is left waiting.
+// thread's own mask returns. One that was waiting before is left waiting. The caller's errno is kept.
 class PipeSignalHeld
 {
 public:
-    PipeSignalHeld()
+    PipeSignalHeld() : m_Errno(errno)
     {
         sigemptyset(&m_Pipe);
         sigaddset(&m_Pipe, SIGPIPE);
@@ -52,8 +52,15 @@ public:
     }
     ~PipeSignalHeld()
     {
-        if (!m_Held) return;
-        const int error = errno;
+        if (m_Held) TakeBackSignal();
+        errno = m_Errno;
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    void TakeBackSignal()
+    {
         sigset_t pending;
         if (!m_WasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
         {
@@ -63,12 +70,9 @@ public:
             }
         }
         pthread_sigmask(SIG_SETMASK, &m_Mask, nullptr);
-        errno = error;
     }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
 
-private:
+    int m_Errno;
     sigset_t m_Pipe;
     sigset_t m_Mask;
     bool m_WasPending = false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -172,7 +173,10 @@ TEST_F(ConsoleFiles, StandardOutputWithoutAReaderEndsNothingAndTheLogKeepsEveryL
         close(ends[0]);
         if (dup2(ends[1], STDOUT_FILENO) < 0) _exit(3);
         DebugConsole.Output("first %d\n", 1);
+        // A caller that reports a failure reads its errno after the line as well.
+        errno = ENOSPC;
         DebugConsole.Output("second %d\n", 2);
+        if (errno != ENOSPC) _exit(5);
         // The signal of the failed writes is not left waiting for the thread either.
         std::signal(SIGPIPE, SIG_DFL);
         sigset_t pending;
