@@ -3,10 +3,15 @@
 
 #include "Platform/MemoryManager.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <pthread.h>
 
 constinit TConsole RunnerConsole(1);
 constinit TConsole DebugConsole(0);
@@ -30,6 +35,49 @@ void AppendToFile(const char* path, const char* text, size_t length)
     std::fwrite(text, 1, length, file);
     std::fclose(file);
 }
+
+// While it lives, a write to standard output or a log file whose reader has gone fails instead of ending the
+// process: the calling thread holds SIGPIPE back, and a signal its writes raised is taken back before the
+// thread's own mask returns. One that was waiting before is left waiting. The caller's errno is kept.
+class PipeSignalHeld
+{
+public:
+    PipeSignalHeld() : m_Errno(errno)
+    {
+        sigemptyset(&m_Pipe);
+        sigaddset(&m_Pipe, SIGPIPE);
+        sigset_t pending;
+        m_WasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        m_Held = pthread_sigmask(SIG_BLOCK, &m_Pipe, &m_Mask) == 0;
+    }
+    ~PipeSignalHeld()
+    {
+        if (m_Held) TakeBackSignal();
+        errno = m_Errno;
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    void TakeBackSignal()
+    {
+        sigset_t pending;
+        if (!m_WasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1)
+        {
+            const timespec now{0, 0};
+            while (sigtimedwait(&m_Pipe, nullptr, &now) < 0 && errno == EINTR)
+            {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_Mask, nullptr);
+    }
+
+    int m_Errno;
+    sigset_t m_Pipe;
+    sigset_t m_Mask;
+    bool m_WasPending = false;
+    bool m_Held = false;
+};
 
 void SetPath(char*& variable, const char* path)
 {
@@ -59,6 +107,10 @@ bool tagIConsole::Query(int32_t what, int32_t arg)
 void TConsole::Output(const char* format, ...)
 {
     if (format == nullptr) return;
+    const char* file = m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile;
+    const bool captured = m_RunnerFlag == 0 && g_DebugConsoleCapture != nullptr;
+    std::optional<PipeSignalHeld> held;
+    if (!g_Quiet || file != nullptr) held.emplace();
     va_list args;
     va_start(args, format);
     if (!g_Quiet)
@@ -69,8 +121,6 @@ void TConsole::Output(const char* format, ...)
         va_end(print);
     }
     // A quiet console with no file and no capture has nowhere to put the text: it is not formatted at all.
-    const char* file = m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile;
-    const bool captured = m_RunnerFlag == 0 && g_DebugConsoleCapture != nullptr;
     if (file == nullptr && !captured)
     {
         va_end(args);

@@ -761,15 +761,22 @@ void F_ParameterCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_ParameterString(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
-    const char* text = index >= 0 && index < Run_GetArgumentCount() ? Run_GetArgument(index) : nullptr;
+    // The index read whole: NaN, an infinity or a 64-bit integer past 32 bits names no parameter, neither the
+    // first nor the one its low bits would give.
+    const RValue* given = &arguments[0];
+    const bool real = given->Kind() == VALUE_REAL || given->Kind() == VALUE_BOOL;
+    const double whole = std::trunc(real ? given->val : ZVGetReal(arguments, 0));
+    const bool listed = whole >= 0 && whole < double(Run_GetArgumentCount());
+    const char* text = listed ? Run_GetArgument(int32_t(whole)) : nullptr;
     ZVSetText(result, text != nullptr ? text : "");
 }
 
 void F_EnvironmentGetVariable(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // A variable's name holds no "=": the environment's lookup would take such a name for the start of an entry
+    // and answer the rest of another variable's value.
     const char* name = StringArg(count, arguments, 0);
-    char* value = name != nullptr ? Run_GetEnvUtf8(name) : nullptr;
+    char* value = name != nullptr && std::strchr(name, '=') == nullptr ? Run_GetEnvUtf8(name) : nullptr;
     ZVSetText(result, Owned(value));
 }
 
@@ -782,6 +789,14 @@ void F_ZipUnzip(RValue* result, CInstance*, CInstance*, int32_t count, RValue* a
     const std::string source = MapExisting(archive, true);
     char target[LOADSAVE_PATH_SIZE];
     if (source.empty() || LoadSave_SaveFileName(target, sizeof target, destination)[0] == 0) return;
+    // The mapping looks at the folders above the destination; the destination itself is a folder the entries
+    // are written into, so a link there must not lead them out of the save area either.
+    const char* saveArea = Run_GetSaveDirectory();
+    if (saveArea[0] != 0 && !Host_FoldersStayWithin((std::string(target) + "/entry").c_str(), saveArea))
+    {
+        RunnerConsole.Output("Error! not allowing save with filename '%s'\n", target);
+        return;
+    }
     ZVSetReal(result, Command_Unzip(source.c_str(), target, 0, 0, nullptr));
 }
 

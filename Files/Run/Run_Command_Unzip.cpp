@@ -2,6 +2,7 @@
 // path that stays inside the folder, and entries are streamed to their files under a size cap.
 #include "Files/Run/Run_Command.h"
 
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Runtime/Paths.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
@@ -137,8 +138,10 @@ int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t 
                                int64_t entryLimit)
 {
     int zipError = 0;
-    // The archive opens through the file layer (a regular file, without waiting); the library takes the handle.
-    std::FILE* file = archive != nullptr ? Host_OpenRegularFile(archive) : nullptr;
+    // The archive opens through the file layer (a regular file, without waiting, and in the save area not through
+    // a link); the library takes the handle.
+    std::FILE* file =
+        archive != nullptr ? Host_OpenRegularFile(archive, nullptr, LoadSave_IsInSaveArea(archive)) : nullptr;
     const int fd = file != nullptr ? dup(fileno(file)) : -1;
     if (file != nullptr) std::fclose(file);
     // The archive's own file, which the library goes on reading while entries are written.

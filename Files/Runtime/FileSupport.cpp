@@ -93,7 +93,11 @@ char* File_ExtractDrive(const char* path)
 char* File_ExtractExt(const char* path)
 {
     if (path == nullptr) return Copy("", 0);
-    const char* cut = LastSeparator(path);
+    // The extension belongs to the last component, after whichever separator comes last: a dot in a folder's
+    // name is no extension of the file.
+    const char* back = std::strrchr(path, '\\');
+    const char* slash = std::strrchr(path, '/');
+    const char* cut = back == nullptr || (slash != nullptr && slash > back) ? slash : back;
     const char* name = cut != nullptr ? cut + 1 : path;
     const char* dot = std::strrchr(name, '.');
     return dot != nullptr ? Copy(dot, std::strlen(dot)) : Copy("", 0);

@@ -13,7 +13,7 @@ char* File_ExtractPath(const char* path);
 // The part after the last "\" or else the last "/"; the whole name when there is neither.
 char* File_ExtractName(const char* path);
 char* File_ExtractDrive(const char* path);
-// The extension with its dot, or an empty text.
+// The extension with its dot, or an empty text; it is taken from after the last separator of either kind.
 char* File_ExtractExt(const char* path);
 void File_StripTrailingBackslash(char* path);
 bool File_CreateDirectory(const char* path);

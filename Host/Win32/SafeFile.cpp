@@ -568,15 +568,28 @@ std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* patt
 {
     std::vector<HostDirEntry> found;
     // Only "*" and "?" are wildcards: a bracket is a character of the name, so it is given to the matcher as
-    // a class holding just itself.
-    std::string mask;
-    for (const char* p = pattern != nullptr ? pattern : ""; *p != 0; ++p)
-        mask += *p == '[' ? std::string("[[]") : std::string(1, *p);
+    // a class holding just itself. A leading dot is matched as any other character: a name beginning with one is
+    // a hidden file, which the caller chooses by its attributes.
+    auto escaped = [](const std::string& text)
+    {
+        std::string mask;
+        for (char c : text)
+            mask += c == '[' ? std::string("[[]") : std::string(1, c);
+        return mask;
+    };
+    const std::string given = pattern != nullptr ? pattern : "";
+    const std::string mask = escaped(given);
+    // A final ".*" takes a name without an extension too, as the game's own platform reads it: "*.*" is every
+    // name and "slot.*" is "slot" as well as "slot.sav".
+    const bool anyExtension = given.size() >= 2 && given.compare(given.size() - 2, 2, ".*") == 0;
+    const std::string bare = anyExtension ? escaped(given.substr(0, given.size() - 2)) : std::string();
     DIR* dir = opendir(folder != nullptr && folder[0] != 0 ? folder : ".");
     if (dir == nullptr) return found;
     while (dirent* entry = readdir(dir))
     {
-        if (fnmatch(mask.c_str(), entry->d_name, FNM_PERIOD | FNM_NOESCAPE) != 0) continue;
+        if (fnmatch(mask.c_str(), entry->d_name, FNM_NOESCAPE) != 0 &&
+            (!anyExtension || fnmatch(bare.c_str(), entry->d_name, FNM_NOESCAPE) != 0))
+            continue;
         std::string full = std::string(folder) + "/" + entry->d_name;
         int32_t attributes = Host_FileAttributes(full.c_str());
         if (attributes < 0) continue;

@@ -3,9 +3,13 @@
 #include "Files/Function/Function_File.h"
 #include "Files/Runtime/CommandLine.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -48,6 +52,9 @@ TEST_F(FileSystemBuiltins, FileNamePartsAndChangedExtensions)
         {"filename_name", "file.txt", nullptr, "file.txt"},
         {"filename_ext", "dir.d/file.tar.gz", nullptr, ".gz"},
         {"filename_ext", "dir.d/file", nullptr, ""},
+        {"filename_ext", "dir\\sub.d/file", nullptr, ""},
+        {"filename_ext", "dir\\sub.d/file.txt", nullptr, ".txt"},
+        {"filename_ext", "dir/sub.d\\file", nullptr, ""},
         {"filename_drive", "C:\\games\\x.ini", nullptr, "C:"},
         {"filename_drive", "/games/x.ini", nullptr, ""},
         {"filename_dir", "saves/slot1.sav", nullptr, "saves"},
@@ -219,4 +226,135 @@ TEST_F(FileSystemBuiltins, DirectoryDestroyOfALinkPlantedInTheSaveAreaRemovesNot
     Real("directory_destroy", {Arg("sub/")});
     EXPECT_FALSE(std::filesystem::exists(area.save + "sub")) << "a folder named with a separator is removed";
     EXPECT_EQ(CSaveArea::Read(area.save + "keep.txt"), "k");
+}
+
+TEST_F(FileSystemBuiltins, ParameterIndicesThatAreNoWholeNumberOfTheListAreEmpty)
+{
+    Run_ParseCommandLine("skarnhold -first second");
+    ASSERT_EQ(Real("parameter_count"), 3);
+    EXPECT_EQ(Text("parameter_string", {Arg(1.9)}), "-first") << "a fraction is cut";
+    EXPECT_EQ(Text("parameter_string", {Arg(-0.5)}), "skarnhold") << "cut towards 0";
+    // The last one's low 32 bits are 1.
+    const RValue outside[] = {
+        Arg(std::nan("")),
+        Arg(INFINITY),
+        Arg(-INFINITY),
+        Arg(4294967296.0),
+        Arg("first"),
+        Fixture::Kind(VALUE_INT64, int64_t(1) << 32),
+        Fixture::Kind(VALUE_INT64, 1 - (int64_t(1) << 32)),
+    };
+    for (const RValue& index : outside)
+        EXPECT_EQ(Text("parameter_string", {index}), "") << "kind " << index.kind << " value " << index.val;
+    Run_ParseCommandLine("");
+}
+
+TEST_F(FileSystemBuiltins, UnzipIntoAFolderThatIsALinkOutOfTheSaveAreaWritesNothingThere)
+{
+    CSaveArea area;
+    const std::string archive = area.save + "pack.zip";
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    ASSERT_GE(zip_file_add(zip, "a.txt", zip_source_buffer(zip, "alpha", 5, 0), ZIP_FL_ENC_RAW), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    std::filesystem::create_directory_symlink(area.outside, area.save + "out");
+
+    for (const char* destination : {"out", "out/", "out\\", "out/."})
+    {
+        Real("zip_unzip", {Arg("pack.zip"), Arg(destination)});
+        EXPECT_EQ(CSaveArea::Read(area.outside + "a.txt"), "<missing>") << destination;
+    }
+    EXPECT_EQ(Real("zip_unzip", {Arg("pack.zip"), Arg("in")}), 1);
+    EXPECT_EQ(CSaveArea::Read(area.save + "in/a.txt"), "alpha") << "a folder of the save area is written";
+}
+
+TEST_F(FileSystemBuiltins, UnzipOfAnArchiveThatIsALinkInTheSaveAreaReadsNothing)
+{
+    CSaveArea area;
+    const std::string archive = area.outside + "pack.zip";
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    ASSERT_GE(zip_file_add(zip, "a.txt", zip_source_buffer(zip, "alpha", 5, 0), ZIP_FL_ENC_RAW), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+    std::filesystem::create_symlink(archive, area.save + "link.zip");
+
+    EXPECT_EQ(Real("zip_unzip", {Arg("link.zip"), Arg("out")}), 0);
+    EXPECT_EQ(CSaveArea::Read(area.save + "out/a.txt"), "<missing>");
+    std::filesystem::copy_file(archive, area.save + "pack.zip");
+    EXPECT_EQ(Real("zip_unzip", {Arg("pack.zip"), Arg("out")}), 1) << "the archive itself is read";
+    EXPECT_EQ(CSaveArea::Read(area.save + "out/a.txt"), "alpha");
+}
+
+TEST_F(FileSystemBuiltins, EnvironmentNamesThatAreNoVariableAnswerTheEmptyText)
+{
+    ASSERT_EQ(setenv("SKARNHOLD_ENV_PROBE", "key=value", 1), 0);
+    EXPECT_EQ(Text("environment_get_variable", {Arg("SKARNHOLD_ENV_PROBE")}), "key=value");
+    for (const char* name : {"", "SKARNHOLD_ENV_PROBE=key", "SKARNHOLD_ENV_PROBE=", "=", "SKARNHOLD_ENV_PROB"})
+        EXPECT_EQ(Text("environment_get_variable", {Arg(name)}), "") << name;
+    EXPECT_EQ(Text("environment_get_variable", {Arg(1)}), "") << "no name";
+    unsetenv("SKARNHOLD_ENV_PROBE");
+}
+
+// A name beginning with a dot is a hidden file: the mask's wildcards match it as any other name, and the
+// attributes choose whether it is listed.
+TEST_F(FileSystemBuiltins, HiddenFilesAreFoundByWildcardsAndChosenByTheirAttribute)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + ".hidden.dat", "h");
+    CSaveArea::Write(area.save + "shown.dat", "s");
+    const struct
+    {
+        const char* mask;
+        double attributes;
+        std::set<std::string> names;
+    } cases[] = {
+        {"*", 2, {".hidden.dat"}},
+        {"*.dat", 2, {".hidden.dat"}},
+        {"*.dat", 0, {".hidden.dat", "shown.dat"}},
+        {"?hidden.dat", 0, {".hidden.dat"}},
+        {".*", 32, {".hidden.dat"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::set<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(c.attributes)});
+             !name.empty() && names.size() < 10; name = Text("file_find_next"))
+            names.insert(name);
+        Real("file_find_close");
+        EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
+    }
+}
+
+// A mask ending in ".*" takes names without an extension as well: "*.*" is every name, as the game's own
+// platform reads it, and "slot.*" the name "slot" with the rest.
+TEST_F(FileSystemBuiltins, AMaskEndingInDotStarTakesNamesWithoutAnExtension)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "slot", "1");
+    CSaveArea::Write(area.save + "slot.sav", "2");
+    CSaveArea::Write(area.save + "notes.txt", "3");
+    std::filesystem::create_directories(area.save + "profiles");
+    const struct
+    {
+        const char* mask;
+        double attributes;
+        std::set<std::string> names;
+    } cases[] = {
+        {"*.*", 0, {"slot", "slot.sav", "notes.txt"}},
+        {"*.*", 16, {"slot", "slot.sav", "notes.txt", "profiles"}},
+        {"slot.*", 0, {"slot", "slot.sav"}},
+        {"*.sav", 0, {"slot.sav"}},
+        {"s*", 0, {"slot", "slot.sav"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::set<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(c.attributes)});
+             !name.empty() && names.size() < 10; name = Text("file_find_next"))
+            names.insert(name);
+        Real("file_find_close");
+        EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
+    }
 }

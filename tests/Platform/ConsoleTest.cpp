@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -152,4 +156,36 @@ TEST(ErrStreamConsole, AMessageLongerThanTheSharedBufferIsCutTo16383)
     const std::string message(20000, 'm');
     report.Output("%s", message.c_str());
     EXPECT_EQ(std::string(report.Text()), message.substr(0, ERRSTREAM_BUFFER_SIZE - 1));
+}
+
+// A reader of standard output that goes away (a launcher that closed, a pipe into a program that ended) takes
+// nothing from the game: its lines still reach the log file, and the game goes on.
+TEST_F(ConsoleFiles, StandardOutputWithoutAReaderEndsNothingAndTheLogKeepsEveryLine)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        std::signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        if (pipe(ends) != 0) _exit(2);
+        close(ends[0]);
+        if (dup2(ends[1], STDOUT_FILENO) < 0) _exit(3);
+        DebugConsole.Output("first %d\n", 1);
+        // A caller that reports a failure reads its errno after the line as well.
+        errno = ENOSPC;
+        DebugConsole.Output("second %d\n", 2);
+        if (errno != ENOSPC) _exit(5);
+        // The signal of the failed writes is not left waiting for the thread either.
+        std::signal(SIGPIPE, SIG_DFL);
+        sigset_t pending;
+        sigpending(&pending);
+        _exit(sigismember(&pending, SIGPIPE) ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(ReadFile(m_Output), "first 1\nsecond 2\n");
 }
