@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <string>
+
 #include <time.h>
+#include <unistd.h>
 
 TEST(Spawn, ProgramsStartWaitedOrCollectedOnceEnded)
 {
@@ -22,4 +27,20 @@ TEST(Spawn, ProgramsStartWaitedOrCollectedOnceEnded)
         left = Host_UnwaitedChildren();
     }
     EXPECT_EQ(left, 0) << "ended programs are collected";
+}
+
+// A program started from the game begins with the default handling of every signal, whatever the game's process
+// chose for its own: the game ignores the broken-pipe signal once its networking starts, and a program that
+// inherited that would write on for ever into a pipe nobody reads.
+TEST(Spawn, AProgramStartsWithTheDefaultSignalHandling)
+{
+    const std::string mark = ::testing::TempDir() + "spawn-survived-" + std::to_string(getpid());
+    std::remove(mark.c_str());
+    void (*saved)(int) = std::signal(SIGPIPE, SIG_IGN);
+    // The shell sends itself the signal: with the default handling it ends there and writes nothing.
+    const std::string script = "\"kill -PIPE $$; echo survived > " + mark + "\"";
+    Host_SpawnProcess("sh", ("-c " + script).c_str(), nullptr, true, nullptr);
+    std::signal(SIGPIPE, saved);
+    EXPECT_NE(access(mark.c_str(), F_OK), 0) << "the program ignored the broken-pipe signal as the game does";
+    std::remove(mark.c_str());
 }
