@@ -1,6 +1,7 @@
 // Start-up of the runtime: the global object, the namespace of engine built-ins, the standard constructors,
 // parseInt and parseFloat, and the hooks that construct objects and test instances.
 #include "tests/javascript/RuntimeWorld.h"
+#include "tests/javascript/ScriptBuiltins.h"
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Graphics_API/Shader.h"
@@ -104,6 +105,11 @@ TEST_F(GlobalObject, UnimplementedMethodsThrowReferenceErrors)
     EXPECT_EQ(Thrown(), "string ReferenceError / string unimplemented function");
 }
 
+void ThrowingConversion(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowRangeError("from the conversion");
+}
+
 TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
 {
     struct Case
@@ -142,6 +148,41 @@ TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
         for (RValue& a : arguments)
             JS_Release(&a);
     }
+}
+
+// An argument whose conversion throws ends parseInt and parseFloat with that exception: their own TypeError, for
+// a text that cannot be made, does not take its place, and no number is answered.
+TEST_F(GlobalObject, ParseIntAndParseFloatPassOnWhatConvertingAnArgumentThrows)
+{
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_StandardObjectInit(&made, nullptr, nullptr, 0, nullptr);
+    made.pObj->AddObjectProperty("toString", JS_NewNativeFunction(ThrowingConversion, 0, false), JS_ATTR_HIDDEN);
+    made.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(ThrowingConversion, 0, false), JS_ATTR_HIDDEN);
+    const struct
+    {
+        const char* label;
+        JS_Native function;
+        std::vector<RValue> arguments;
+    } cases[] = {
+        {"parseInt of the text", JS_ParseInt, {made}},
+        {"parseFloat of the text", JS_ParseFloat, {made}},
+        {"parseInt of the radix", JS_ParseInt, {Text("12"), made}},
+    };
+    const ScriptTest::CodeRunning running;
+    for (const auto& c : cases)
+    {
+        std::vector<RValue> arguments = c.arguments;
+        RValue result;
+        RValue_SetUndefined(&result);
+        m_errors.Reset();
+        c.function(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        EXPECT_EQ(Thrown(), "string RangeError / string from the conversion") << c.label;
+        EXPECT_EQ(Show(result), "undefined") << c.label;
+        JS_ResetExceptionState();
+        ReleaseText(arguments[0]);
+    }
+    m_errors.Reset();
 }
 
 TEST_F(GlobalObject, NewConstructsThroughTheConstructorsOwnConstructEntry)
