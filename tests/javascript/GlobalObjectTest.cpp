@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "tests/fixtures/TestLink.h"
 
 #include <cmath>
 #include <vector>
@@ -427,5 +428,28 @@ TEST_F(GlobalObject, TheResourceObjectTakesNoNameSpelledLikeItsOwnEntries)
     EXPECT_TRUE(JS_HasClass(resource, "Object"));
     EXPECT_EQ(Get(resource, "[[Extensible]]"), "real 1");
     Shader_FreeAll();
+}
+} // namespace
+
+namespace
+{
+// Script names come from the game file too: the global object takes each script as a function, except one
+// spelled like its own entries, which keeps its class, prototype, handlers and extensibility.
+TEST_F(GlobalObject, TheGlobalObjectTakesNoScriptSpelledLikeItsOwnEntries)
+{
+    TestLink_Install();
+    const bool loaded = TestLink_LoadScripts({{"[[GetOwnProperty]]", TEST_CODE_ADD},
+                                              {"[[Prototype]]", TEST_CODE_ADD},
+                                              {"[[Extensible]]", TEST_CODE_ADD},
+                                              {"[[Class]]", TEST_CODE_ADD},
+                                              {"scr_fly", TEST_CODE_ADD}});
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Get(GlobalInstance, "scr_fly"), "function");
+    EXPECT_EQ(Get(GlobalInstance, "Math"), "object") << "the global object's own properties are still found";
+    EXPECT_EQ(PrototypeOf(GlobalInstance), g_JSPrototypes.object);
+    EXPECT_TRUE(JS_HasClass(GlobalInstance, "Object"));
+    EXPECT_EQ(Get(GlobalInstance, "[[Extensible]]"), "real 1");
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
 }
 } // namespace
