@@ -353,7 +353,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
         // A runner's built-in called as a function object takes self and other for instances, as when called by id.
         CInstance* nativeSelf = JS_NativeTarget(routine, JS_AsSelf(self));
         CInstance* nativeOther = JS_NativeTarget(routine, m.pOther);
-        Function_RunRoutine(routine, &result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
+        JS_RunNative(routine, &result, nativeSelf, nativeOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
         VM_CurrentMachine = &m;
         if (JS_ExceptionUnwinding())
         {

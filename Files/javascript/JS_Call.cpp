@@ -138,6 +138,29 @@ CInstance* JS_NativeTarget(JS_Native routine, CInstance* target)
     return entry != nullptr ? JS_BuiltinTarget(entry, target) : target;
 }
 
+void JS_RunNative(JS_Native routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                  RValue* arguments)
+{
+    if (argumentCount < 0 || arguments == nullptr) argumentCount = 0;
+    const BuiltinFunctionEntry* entry = JS_BuiltinOfRoutine(routine);
+    const int32_t declared = entry != nullptr ? entry->m_ArgumentCount : 0;
+    if (declared <= argumentCount)
+    {
+        Function_RunRoutine(routine, result, self, other, argumentCount, arguments);
+        return;
+    }
+    // The arguments given are borrowed, as the routine borrows them from its caller.
+    std::vector<RValue> padded(static_cast<size_t>(declared));
+    for (int32_t i = 0; i < declared; ++i)
+    {
+        if (i < argumentCount)
+            padded[size_t(i)] = arguments[i];
+        else
+            RValue_SetUndefined(&padded[size_t(i)]);
+    }
+    Function_RunRoutine(routine, result, self, other, argumentCount, padded.data());
+}
+
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments)
 {
     const CallNesting nesting;
@@ -154,7 +177,7 @@ int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int3
         else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(function, "[[Call_Cpp]]")))
         {
             CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-            Function_RunRoutine(native, result, target, target, argumentCount, arguments);
+            JS_RunNative(native, result, target, target, argumentCount, arguments);
         }
     }
     return JS_ExceptionUnwinding() ? JS_EXCEPTION : JS_OK;
@@ -200,7 +223,7 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(getter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        Function_RunRoutine(native, result, target, target, 0, nullptr);
+        JS_RunNative(native, result, target, target, 0, nullptr);
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinGetter>(JS_InternalPointer(getter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, result);
@@ -229,7 +252,7 @@ void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(setter, "[[Call_Cpp]]")))
     {
         CInstance* target = JS_NativeTarget(native, JS_AsSelf(self));
-        Function_RunRoutine(native, &discarded, target, target, 1, &argument);
+        JS_RunNative(native, &discarded, target, target, 1, &argument);
     }
     else if (auto builtin = reinterpret_cast<JS_BuiltinSetter>(JS_InternalPointer(setter, "[[Call_Cpp_Builtin]]")))
         builtin(VariableTarget(self), ARRAY_INDEX_NONE, value);

@@ -212,6 +212,11 @@ CInstance* JS_BuiltinTarget(const BuiltinFunctionEntry* entry, CInstance* target
 // Self or other as a native receives it: a built-in of the runner's table as JS_BuiltinTarget gives it, a
 // native of the runtime's own as it comes.
 CInstance* JS_NativeTarget(JS_Native routine, CInstance* target);
+// Runs a native that a function object holds. A built-in of the runner's table reads the arguments it is
+// declared with and trusts the count its callers give; called as a function object with fewer, it gets the
+// count it was given and undefined in the places of the missing arguments.
+void JS_RunNative(JS_Native routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                  RValue* arguments);
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments);
 int32_t JS_CallValue(ZVObjectBase* self, RValue* result, const RValue* callee, int32_t argumentCount, RValue* arguments);
 // Calls the object's "toString" method when it has a callable one, the result going to result.

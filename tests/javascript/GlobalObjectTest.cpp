@@ -453,3 +453,53 @@ TEST_F(GlobalObject, TheGlobalObjectTakesNoScriptSpelledLikeItsOwnEntries)
     TestLink_Uninstall();
 }
 } // namespace
+
+namespace
+{
+std::vector<std::string> s_ReadArguments;
+
+// An engine built-in as most are: it reads the two arguments it is declared with and trusts the count.
+void ReadsTwoArguments(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    s_ReadArguments = {RuntimeWorld::Show(arguments[0]), RuntimeWorld::Show(arguments[1])};
+    JS_SetReal(result, 1.0);
+}
+
+// An engine built-in reached through its function object (a bare name read as a value, a getter) may be called
+// with fewer arguments than it is declared with: it reads undefined for the missing ones, not what lies past
+// the arguments given (or nothing at all for a call without any).
+TEST_F(GlobalObject, AnEngineBuiltinCalledWithFewerArgumentsThanDeclaredReadsUndefinedForTheRest)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("test_reads_two", &id)) Function_Add("test_reads_two", ReadsTwoArguments, 2, true);
+    // The namespace is built from the built-ins registered when the runtime starts.
+    GlobalInstance_Free();
+    GlobalInstance_Create(4, 4);
+    JS_InitGlobalObjects();
+    RValue function;
+    JS_Get(g_JSPrototypes.names, &function, "test_reads_two");
+    ASSERT_EQ(Show(function), "function");
+    for (int32_t count = 0; count < 2; ++count)
+    {
+        std::vector<RValue> arguments(size_t(count), Real(5));
+        s_ReadArguments.clear();
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_CallValue(nullptr, &result, &function, count, count > 0 ? arguments.data() : nullptr);
+        EXPECT_EQ(Show(result), "real 1") << count;
+        EXPECT_EQ(s_ReadArguments, (std::vector<std::string>{count > 0 ? "real 5" : "undefined", "undefined"}))
+            << count << " arguments";
+    }
+    // As a getter it is called with none.
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = function.pObj;
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    ZVObjectBase* object = NewObject();
+    object->AddObjectProperty("x", pair, JS_ATTR_ALL);
+    s_ReadArguments.clear();
+    RValue read;
+    RValue_SetUndefined(&read);
+    EXPECT_TRUE(JS_GetOwned(object, &read, "x"));
+    EXPECT_EQ(s_ReadArguments, (std::vector<std::string>{"undefined", "undefined"}));
+}
+} // namespace
