@@ -223,6 +223,27 @@ void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CIns
     s_RoutineArgumentCount = savedCount;
 }
 
+void Function_RunDeclared(TRoutine routine, int32_t declared, RValue* result, CInstance* self, CInstance* other,
+                          int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 0 || arguments == nullptr) argumentCount = 0;
+    if (declared <= argumentCount)
+    {
+        Function_RunRoutine(routine, result, self, other, argumentCount, arguments);
+        return;
+    }
+    // The arguments given are borrowed, as the routine borrows them from its caller.
+    std::vector<RValue> padded(static_cast<size_t>(declared));
+    for (int32_t i = 0; i < declared; ++i)
+    {
+        if (i < argumentCount)
+            padded[size_t(i)] = arguments[i];
+        else
+            RValue_SetUndefined(&padded[size_t(i)]);
+    }
+    Function_RunRoutine(routine, result, self, other, argumentCount, padded.data());
+}
+
 FunctionRoutineShield::FunctionRoutineShield() : m_pArguments(s_pRoutineArguments), m_Count(s_RoutineArgumentCount)
 {
     s_pRoutineArguments = nullptr;

@@ -67,6 +67,11 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
 // for a caller (bytecode, compiled code, a function object of the script runtime) goes through here.
 void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                          RValue* arguments);
+// The same for a routine of the table, which reads the arguments it is declared with and trusts its callers'
+// count: given fewer (a function object called so, a corrupt call in bytecode), it gets the count it was given
+// and undefined in the places of the missing ones, never what lies past them.
+void Function_RunDeclared(TRoutine routine, int32_t declared, RValue* result, CInstance* self, CInstance* other,
+                          int32_t argumentCount, RValue* arguments);
 // Script code run from inside a routine (a nested interpreter run) converts no argument of that routine: the
 // guard takes the routine's arguments out of reach of the getters while it lives.
 class FunctionRoutineShield

@@ -271,8 +271,13 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
         ++g_BuiltinCallDepth;
-        Function_RunRoutine(entry->m_pFunction, &result, JS_BuiltinTarget(entry, m.pSelf),
-                            JS_BuiltinTarget(entry, m.pOther), n, &m.pValues[m.sp]);
+        CInstance* const self = JS_BuiltinTarget(entry, m.pSelf);
+        CInstance* const other = JS_BuiltinTarget(entry, m.pOther);
+        // A call that passes fewer arguments than the built-in reads comes only from corrupt bytecode.
+        if (n >= entry->m_ArgumentCount) [[likely]]
+            Function_RunRoutine(entry->m_pFunction, &result, self, other, n, &m.pValues[m.sp]);
+        else
+            Function_RunDeclared(entry->m_pFunction, entry->m_ArgumentCount, &result, self, other, n, &m.pValues[m.sp]);
         if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }

@@ -141,24 +141,9 @@ CInstance* JS_NativeTarget(JS_Native routine, CInstance* target)
 void JS_RunNative(JS_Native routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                   RValue* arguments)
 {
-    if (argumentCount < 0 || arguments == nullptr) argumentCount = 0;
     const BuiltinFunctionEntry* entry = JS_BuiltinOfRoutine(routine);
-    const int32_t declared = entry != nullptr ? entry->m_ArgumentCount : 0;
-    if (declared <= argumentCount)
-    {
-        Function_RunRoutine(routine, result, self, other, argumentCount, arguments);
-        return;
-    }
-    // The arguments given are borrowed, as the routine borrows them from its caller.
-    std::vector<RValue> padded(static_cast<size_t>(declared));
-    for (int32_t i = 0; i < declared; ++i)
-    {
-        if (i < argumentCount)
-            padded[size_t(i)] = arguments[i];
-        else
-            RValue_SetUndefined(&padded[size_t(i)]);
-    }
-    Function_RunRoutine(routine, result, self, other, argumentCount, padded.data());
+    Function_RunDeclared(routine, entry != nullptr ? entry->m_ArgumentCount : 0, result, self, other, argumentCount,
+                         arguments);
 }
 
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments)

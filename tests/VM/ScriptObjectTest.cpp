@@ -924,9 +924,10 @@ void ReadsTwoArguments(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 }
 } // namespace
 
-// A runner built-in called as a function object with fewer arguments than it is declared with reads undefined
-// for the missing ones, where it read past the arguments on the stack (or from nothing, called with none).
-TEST(BytecodeScriptObjects, ABuiltinCalledAsAFunctionWithFewerArgumentsReadsUndefinedForTheRest)
+// A runner built-in called as a function object, or by a corrupt call instruction, with fewer arguments than it
+// is declared with reads undefined for the missing ones, where it read past the arguments on the stack (or
+// from nothing, called as a function object with none).
+TEST(BytecodeScriptObjects, ABuiltinCalledWithFewerArgumentsThanDeclaredReadsUndefinedForTheRest)
 {
     int32_t id = -1;
     if (!Code_Function_Find("test_reads_two", &id)) Function_Add("test_reads_two", ReadsTwoArguments, 2, false);
@@ -940,6 +941,7 @@ TEST(BytecodeScriptObjects, ABuiltinCalledAsAFunctionWithFewerArgumentsReadsUnde
         {"push.d 5|conv.d.v|call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.vt|"
          "push.v -9.test_reads_two|call.v f 1",
          {"real 5", "undefined"}},
+        {"call.i test_reads_two 0", {"undefined", "undefined"}},
     };
     for (const auto& c : cases)
     {
