@@ -15,6 +15,7 @@
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/DS_IdTable.h"
 #include "Win32/RunnerServices.h"
 
 void Profiler_DumpAtExit()
@@ -74,6 +75,9 @@ void Run_Shutdown()
     Sound_Shutdown();
     // The buffers go with the game that made them: the next game's first buffer is index 0 again.
     Buffer_DeleteAll();
+    // So do the data structures, with the values and script objects they hold: the next game's first list,
+    // map, grid, stack, queue and priority queue are index 0.
+    DS_FreeAll();
     Steam_ShutdownStub();
     Profiler_Free();
     Graphics_Shutdown();

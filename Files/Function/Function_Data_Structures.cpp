@@ -1266,6 +1266,28 @@ bool DS_Exists(int32_t id, int32_t kind)
     }
 }
 
+namespace
+{
+// A map or list destroys the structures nested in it as it goes, through the table: each is taken once.
+template <typename T> void FreeTable(DsIdTable<T>& table)
+{
+    for (int32_t id = 0; id < table.count; ++id)
+        delete table.Take(id);
+    MemoryManager::Free(table.slots);
+    table = DsIdTable<T>{};
+}
+} // namespace
+
+void DS_FreeAll()
+{
+    FreeTable(g_DsMaps);
+    FreeTable(g_DsLists);
+    FreeTable(g_DsGrids);
+    FreeTable(g_DsStacks);
+    FreeTable(g_DsQueues);
+    FreeTable(g_DsPriorities);
+}
+
 void Function_Data_Structures_Init()
 {
     // Each game starts with the default tolerance, whatever the game before it in this process chose.

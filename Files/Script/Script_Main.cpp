@@ -56,6 +56,11 @@ static void Script_MakeGlobalFunctions()
     for (int32_t i = 0; i < s_ScriptCount; ++i)
     {
         if (s_ppScripts[i] == nullptr || std::strchr(s_ppNames[i], '@') != nullptr) continue;
+        // A name spelled like the global object's own entries would replace its class, prototype, handlers or
+        // extensibility with the function (a script named "[[GetOwnProperty]]" hid every global name): no
+        // function is entered under such a name.
+        const char* scriptName = s_ppNames[i];
+        if (scriptName[0] == '[' && scriptName[1] == '[' && scriptName[2] != '\0') continue;
         RValue result = {};
         result.kind = VALUE_UNDEFINED;
         RValue argument = {};
@@ -63,7 +68,7 @@ static void Script_MakeGlobalFunctions()
         argument.kind = VALUE_INT32;
         function(&result, nullptr, nullptr, 1, &argument);
         if (result.Kind() == VALUE_OBJECT)
-            GlobalInstance->AddObjectProperty(s_ppNames[i], result.pObj, FLAG_ENUMERABLE | FLAG_WRITABLE);
+            GlobalInstance->AddObjectProperty(scriptName, result.pObj, FLAG_ENUMERABLE | FLAG_WRITABLE);
         else if (RValue_CanOwn(&result))
             RValueRelease(&result);
     }

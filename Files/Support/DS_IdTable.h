@@ -89,3 +89,5 @@ CDS_Grid** DS_GetGrids(int32_t* count);
 
 // Whether the id is live in the table of the kind number; any other kind number gives false.
 bool DS_Exists(int32_t id, int32_t kind);
+// Destroys every data structure of every kind and starts each table again at id 0 (the end of a game's pass).
+void DS_FreeAll();

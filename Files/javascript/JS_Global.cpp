@@ -454,13 +454,15 @@ double NaN()
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-// The text of argument 0, or false after the TypeError.
+// The text of argument 0, or false after the TypeError; an exception that the conversion throws goes on in
+// its place.
 bool ArgumentText(int32_t argumentCount, RValue* arguments, RValue* text, const char* message)
 {
     RValue_SetUndefined(text);
-    if (argumentCount > 0 && F_JS_ToString(text, &arguments[0]) == JS_OK && RValueStringPtr(text) != nullptr) return true;
+    const int32_t status = argumentCount > 0 ? F_JS_ToString(text, &arguments[0]) : JS_NOT_CONVERTIBLE;
+    if (status == JS_OK && RValueStringPtr(text) != nullptr) return true;
     JS_Release(text);
-    JS_ThrowTypeError(message);
+    if (status != JS_EXCEPTION) JS_ThrowTypeError(message);
     return false;
 }
 } // namespace
@@ -542,7 +544,11 @@ void JS_ParseInt(RValue* result, CInstance*, CInstance*, int32_t argumentCount, 
     RValue_SetUndefined(&radixValue);
     RValue undefined;
     RValue_SetUndefined(&undefined);
-    JS_ToInt32(&radixValue, argumentCount > 1 ? &arguments[1] : &undefined);
+    if (JS_ToInt32(&radixValue, argumentCount > 1 ? &arguments[1] : &undefined) == JS_EXCEPTION)
+    {
+        JS_Release(&text);
+        return;
+    }
     int32_t radix = radixValue.Kind() == VALUE_REAL ? int32_t(radixValue.val) : 0;
     const bool hexPrefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     double answer = NaN();

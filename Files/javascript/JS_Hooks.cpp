@@ -82,20 +82,33 @@ void NewProperty(RValue* result, CInstance*, CInstance*, int32_t argumentCount, 
     JS_SetObject(result, pair);
 }
 
-// The iterators that for-in set-ups made and that are not deleted yet, each with the run that made it. An
-// iterator value is a bare pointer that code can copy: a copy kept past the delete must not reach the freed
-// iterator.
-std::unordered_map<const void*, const VMMachine*>& LiveIterators()
+// The iterators that for-in set-ups made and that are not deleted yet, by the number their values carry, each
+// with the run that made it. An iterator value is a number that code can copy: a copy kept past the delete
+// names no iterator, not even one that a later loop got at the same address, since no number is given twice.
+struct LiveIterator
 {
-    static std::unordered_map<const void*, const VMMachine*> live;
+    JS_PropertyIterator* iterator;
+    const VMMachine* machine;
+};
+std::unordered_map<uint32_t, LiveIterator>& LiveIterators()
+{
+    static std::unordered_map<uint32_t, LiveIterator> live;
     return live;
+}
+uint32_t s_LastIteratorNumber = 0;
+
+// The live entry that argument 0 names, or the end of the table.
+std::unordered_map<uint32_t, LiveIterator>::iterator EntryOf(int32_t argumentCount, RValue* arguments)
+{
+    auto& live = LiveIterators();
+    if (argumentCount < 1 || arguments[0].Kind() != VALUE_KIND14) return live.end();
+    return live.find(uint32_t(arguments[0].v32));
 }
 
 JS_PropertyIterator* IteratorOf(int32_t argumentCount, RValue* arguments)
 {
-    if (argumentCount < 1 || arguments[0].Kind() != VALUE_KIND14) return nullptr;
-    if (LiveIterators().count(arguments[0].ptr) == 0) return nullptr;
-    return static_cast<JS_PropertyIterator*>(arguments[0].ptr);
+    const auto found = EntryOf(argumentCount, arguments);
+    return found != LiveIterators().end() ? found->second.iterator : nullptr;
 }
 
 void ForInNext(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -114,14 +127,14 @@ void ForInNext(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RV
 void ForInDelete(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     if (argumentCount > 0 && arguments[0].Kind() == VALUE_UNDEFINED) return;
-    JS_PropertyIterator* it = IteratorOf(argumentCount, arguments);
-    if (it == nullptr)
+    const auto found = EntryOf(argumentCount, arguments);
+    if (found == LiveIterators().end())
     {
         ZVError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
         return;
     }
-    LiveIterators().erase(it);
-    delete it;
+    delete found->second.iterator;
+    LiveIterators().erase(found);
     // The stack keeps the value: nothing may reach the iterator through it again.
     arguments[0].ptr = nullptr;
     arguments[0].kind = VALUE_UNDEFINED;
@@ -199,12 +212,12 @@ void JS_EndIteratorsOf(const VMMachine* machine)
     auto& live = LiveIterators();
     for (auto at = live.begin(); at != live.end();)
     {
-        if (at->second != machine)
+        if (at->second.machine != machine)
         {
             ++at;
             continue;
         }
-        delete static_cast<JS_PropertyIterator*>(const_cast<void*>(at->first));
+        delete at->second.iterator;
         at = live.erase(at);
     }
 }
@@ -224,9 +237,13 @@ void JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argumentCo
     auto* it = new JS_PropertyIterator();
     it->Init(object.pObj, FLAG_ENUMERABLE);
     it->m_WalkPrototypes = true;
-    LiveIterators().emplace(it, JS_RunningMachine());
+    // Numbers go round only after four billion loops; 0 names none.
+    do
+        ++s_LastIteratorNumber;
+    while (s_LastIteratorNumber == 0 || LiveIterators().count(s_LastIteratorNumber) != 0);
+    LiveIterators().emplace(s_LastIteratorNumber, LiveIterator{it, JS_RunningMachine()});
     result->v64 = 0;
-    result->ptr = it;
+    result->v32 = int32_t(s_LastIteratorNumber);
     result->flags = 0;
     result->kind = VALUE_KIND14;
 }

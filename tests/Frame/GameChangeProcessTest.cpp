@@ -34,6 +34,12 @@ std::vector<std::string> Calls(int32_t port)
         "Create 0 d3d_model_create",
         "Create 0 surface_create 8 8",
         "Create 0 path_add",
+        "Create 0 ds_list_create",
+        "Create 0 ds_map_create",
+        "Create 0 ds_grid_create 2 2",
+        "Create 0 ds_stack_create",
+        "Create 0 ds_queue_create",
+        "Create 0 ds_priority_create",
         "Create 0 lerp 7 0 $r > asleep",
         "Create 0 instance_deactivate_object $asleep",
         "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
@@ -77,7 +83,7 @@ Fixture::RunResult RunChange(const std::vector<std::string>& calls)
 }
 } // namespace
 
-TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFormatsVertexBuffersModelsAndSurfaces)
+TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFormatsBuffersModelsSurfacesAndDataStructures)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
     Fixture::CProcessSaveArea save;
@@ -94,7 +100,13 @@ TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsFor
                                            "vertex_create_buffer = 0",
                                            "d3d_model_create = 0",
                                            "surface_create = 0",
-                                           "path_add = 0"};
+                                           "path_add = 0",
+                                           "ds_list_create = 0",
+                                           "ds_map_create = 0",
+                                           "ds_grid_create = 0",
+                                           "ds_stack_create = 0",
+                                           "ds_queue_create = 0",
+                                           "ds_priority_create = 0"};
     std::vector<std::string> expected;
     for (const char* restarted : {"0", "1", "1"})
     {

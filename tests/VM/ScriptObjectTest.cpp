@@ -909,3 +909,50 @@ TEST(BytecodeScriptObjects, ARunStoppedInsideAFinallyLeavesNoExceptionBehind)
         if (RValue_CanOwn(v)) RValueRelease(v);
     JS_ResetExceptionState();
 }
+
+namespace
+{
+std::vector<std::string> s_TwoRead;
+
+// A runner built-in as most are: it reads the two arguments it is declared with and trusts the count.
+void ReadsTwoArguments(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    s_TwoRead = {VMTest::Describe(arguments[0]), VMTest::Describe(arguments[1])};
+    result->val = 1.0;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+} // namespace
+
+// A runner built-in called as a function object, or by a corrupt call instruction, with fewer arguments than it
+// is declared with reads undefined for the missing ones, where it read past the arguments on the stack (or
+// from nothing, called as a function object with none).
+TEST(BytecodeScriptObjects, ABuiltinCalledWithFewerArgumentsThanDeclaredReadsUndefinedForTheRest)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("test_reads_two", &id)) Function_Add("test_reads_two", ReadsTwoArguments, 2, false);
+    const struct
+    {
+        const char* program;
+        std::vector<std::string> read;
+    } cases[] = {
+        {"call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.vt|push.v -9.test_reads_two|call.v f 0",
+         {"undefined", "undefined"}},
+        {"push.d 5|conv.d.v|call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.vt|"
+         "push.v -9.test_reads_two|call.v f 1",
+         {"real 5", "undefined"}},
+        {"call.i test_reads_two 0", {"undefined", "undefined"}},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(c.program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        s_TwoRead.clear();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), "real 1") << c.program << "\n" << errors.Report();
+        EXPECT_EQ(s_TwoRead, c.read) << c.program;
+    }
+}

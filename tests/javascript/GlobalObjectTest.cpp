@@ -1,11 +1,13 @@
 // Start-up of the runtime: the global object, the namespace of engine built-ins, the standard constructors,
 // parseInt and parseFloat, and the hooks that construct objects and test instances.
 #include "tests/javascript/RuntimeWorld.h"
+#include "tests/javascript/ScriptBuiltins.h"
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "tests/fixtures/TestLink.h"
 
 #include <cmath>
 #include <vector>
@@ -104,6 +106,11 @@ TEST_F(GlobalObject, UnimplementedMethodsThrowReferenceErrors)
     EXPECT_EQ(Thrown(), "string ReferenceError / string unimplemented function");
 }
 
+void ThrowingConversion(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowRangeError("from the conversion");
+}
+
 TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
 {
     struct Case
@@ -142,6 +149,41 @@ TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
         for (RValue& a : arguments)
             JS_Release(&a);
     }
+}
+
+// An argument whose conversion throws ends parseInt and parseFloat with that exception: their own TypeError, for
+// a text that cannot be made, does not take its place, and no number is answered.
+TEST_F(GlobalObject, ParseIntAndParseFloatPassOnWhatConvertingAnArgumentThrows)
+{
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_StandardObjectInit(&made, nullptr, nullptr, 0, nullptr);
+    made.pObj->AddObjectProperty("toString", JS_NewNativeFunction(ThrowingConversion, 0, false), JS_ATTR_HIDDEN);
+    made.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(ThrowingConversion, 0, false), JS_ATTR_HIDDEN);
+    const struct
+    {
+        const char* label;
+        JS_Native function;
+        std::vector<RValue> arguments;
+    } cases[] = {
+        {"parseInt of the text", JS_ParseInt, {made}},
+        {"parseFloat of the text", JS_ParseFloat, {made}},
+        {"parseInt of the radix", JS_ParseInt, {Text("12"), made}},
+    };
+    const ScriptTest::CodeRunning running;
+    for (const auto& c : cases)
+    {
+        std::vector<RValue> arguments = c.arguments;
+        RValue result;
+        RValue_SetUndefined(&result);
+        m_errors.Reset();
+        c.function(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        EXPECT_EQ(Thrown(), "string RangeError / string from the conversion") << c.label;
+        EXPECT_EQ(Show(result), "undefined") << c.label;
+        JS_ResetExceptionState();
+        ReleaseText(arguments[0]);
+    }
+    m_errors.Reset();
 }
 
 TEST_F(GlobalObject, NewConstructsThroughTheConstructorsOwnConstructEntry)
@@ -386,5 +428,78 @@ TEST_F(GlobalObject, TheResourceObjectTakesNoNameSpelledLikeItsOwnEntries)
     EXPECT_TRUE(JS_HasClass(resource, "Object"));
     EXPECT_EQ(Get(resource, "[[Extensible]]"), "real 1");
     Shader_FreeAll();
+}
+} // namespace
+
+namespace
+{
+// Script names come from the game file too: the global object takes each script as a function, except one
+// spelled like its own entries, which keeps its class, prototype, handlers and extensibility.
+TEST_F(GlobalObject, TheGlobalObjectTakesNoScriptSpelledLikeItsOwnEntries)
+{
+    TestLink_Install();
+    const bool loaded = TestLink_LoadScripts({{"[[GetOwnProperty]]", TEST_CODE_ADD},
+                                              {"[[Prototype]]", TEST_CODE_ADD},
+                                              {"[[Extensible]]", TEST_CODE_ADD},
+                                              {"[[Class]]", TEST_CODE_ADD},
+                                              {"scr_fly", TEST_CODE_ADD}});
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(Get(GlobalInstance, "scr_fly"), "function");
+    EXPECT_EQ(Get(GlobalInstance, "Math"), "object") << "the global object's own properties are still found";
+    EXPECT_EQ(PrototypeOf(GlobalInstance), g_JSPrototypes.object);
+    EXPECT_TRUE(JS_HasClass(GlobalInstance, "Object"));
+    EXPECT_EQ(Get(GlobalInstance, "[[Extensible]]"), "real 1");
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> s_ReadArguments;
+
+// An engine built-in as most are: it reads the two arguments it is declared with and trusts the count.
+void ReadsTwoArguments(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    s_ReadArguments = {RuntimeWorld::Show(arguments[0]), RuntimeWorld::Show(arguments[1])};
+    JS_SetReal(result, 1.0);
+}
+
+// An engine built-in reached through its function object (a bare name read as a value, a getter) may be called
+// with fewer arguments than it is declared with: it reads undefined for the missing ones, not what lies past
+// the arguments given (or nothing at all for a call without any).
+TEST_F(GlobalObject, AnEngineBuiltinCalledWithFewerArgumentsThanDeclaredReadsUndefinedForTheRest)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("test_reads_two", &id)) Function_Add("test_reads_two", ReadsTwoArguments, 2, true);
+    // The namespace is built from the built-ins registered when the runtime starts.
+    GlobalInstance_Free();
+    GlobalInstance_Create(4, 4);
+    JS_InitGlobalObjects();
+    RValue function;
+    JS_Get(g_JSPrototypes.names, &function, "test_reads_two");
+    ASSERT_EQ(Show(function), "function");
+    for (int32_t count = 0; count < 2; ++count)
+    {
+        std::vector<RValue> arguments(size_t(count), Real(5));
+        s_ReadArguments.clear();
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_CallValue(nullptr, &result, &function, count, count > 0 ? arguments.data() : nullptr);
+        EXPECT_EQ(Show(result), "real 1") << count;
+        EXPECT_EQ(s_ReadArguments, (std::vector<std::string>{count > 0 ? "real 5" : "undefined", "undefined"}))
+            << count << " arguments";
+    }
+    // As a getter it is called with none.
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = function.pObj;
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    ZVObjectBase* object = NewObject();
+    object->AddObjectProperty("x", pair, JS_ATTR_ALL);
+    s_ReadArguments.clear();
+    RValue read;
+    RValue_SetUndefined(&read);
+    EXPECT_TRUE(JS_GetOwned(object, &read, "x"));
+    EXPECT_EQ(s_ReadArguments, (std::vector<std::string>{"undefined", "undefined"}));
 }
 } // namespace

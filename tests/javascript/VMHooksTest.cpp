@@ -328,3 +328,57 @@ TEST_F(VMHooks, ACopyOfADeletedIteratorIsRefused)
     EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << "deleted once only: " << m_errors.Report();
     m_errors.Reset();
 }
+
+// A copy of a deleted iterator names no loop started after it, even one whose iterator the allocator placed
+// where the deleted one was: the copy is refused, and the new loop goes on from its own start.
+TEST_F(VMHooks, ACopyOfADeletedIteratorReachesNoLaterLoop)
+{
+    ZVObjectBase* first = Make(JS_StandardObjectInit);
+    ZVObjectBase* second = Make(JS_StandardObjectInit);
+    RValue one = Real(1);
+    JS_Put(first, &one, "a", false);
+    JS_Put(second, &one, "b", false);
+    JS_Put(second, &one, "c", false);
+    const TRoutine next = Hook("@@ForInIteratorGetNext@@");
+    const TRoutine end = Hook("@@ForInIteratorDelete@@");
+    RValue ignored;
+    RValue_SetUndefined(&ignored);
+    for (int round = 0; round < 8; ++round)
+    {
+        RValue target = Object(first);
+        RValue iterator;
+        RValue_SetUndefined(&iterator);
+        JS_ForInIterator(&iterator, nullptr, nullptr, 1, &target);
+        const RValue copy = iterator;
+        end(&ignored, nullptr, nullptr, 1, &iterator);
+        RValue later = Object(second);
+        RValue loop;
+        RValue_SetUndefined(&loop);
+        JS_ForInIterator(&loop, nullptr, nullptr, 1, &later);
+        m_errors.Reset();
+        RValue stale = copy;
+        RValue name;
+        RValue_SetUndefined(&name);
+        next(&name, nullptr, nullptr, 1, &stale);
+        EXPECT_EQ(name.Kind(), VALUE_UNDEFINED) << Show(name);
+        JS_Release(&name);
+        EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << m_errors.Report();
+        m_errors.Reset();
+        end(&ignored, nullptr, nullptr, 1, &stale);
+        EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << "the later loop is not ended by the copy";
+        m_errors.Reset();
+        Strings names;
+        for (int guard = 0; guard < 10; ++guard)
+        {
+            RValue_SetUndefined(&name);
+            next(&name, nullptr, nullptr, 1, &loop);
+            if (name.Kind() == VALUE_UNDEFINED) break;
+            names.push_back(Text(name));
+            JS_Release(&name);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (Strings{"b", "c"}));
+        EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+        end(&ignored, nullptr, nullptr, 1, &loop);
+    }
+}
