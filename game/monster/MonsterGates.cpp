@@ -204,6 +204,8 @@ void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other)
     Set(self, VAR(frozen_alpha), 1);
     ClearInputs(false);
     SetStates(self, "NONE", false);
+    // A dash the freeze cuts off moves nothing more, so it rams nothing more either.
+    Set(self, VAR(is_dashing), 0);
     Set(self, VAR(is_flashing), 0);
     Set(self, VAR(image_speed_default), 0);
     Set(self, VAR(image_speed), 0);

@@ -314,6 +314,28 @@ TEST_F(MonsterActions, ADashRushesInTheHeldDirectionRamsWhatIsAheadAndEndsOnRele
     EXPECT_EQ(Real(m_Monster, VAR(num_hspeed_target)), 0);
 }
 
+TEST_F(MonsterActions, AGameOverInTheMiddleOfADashEndsItsRamming)
+{
+    Run(m_Camera, Script::scr_shake_init, {1});
+    Set(m_Monster, VAR(num_health), 500);
+    Set(m_Monster, VAR(fsm_attack), "DASH [INI]");
+    Hold("RIGHT");
+    Step(5);
+    ASSERT_EQ(Real(m_Monster, VAR(is_dashing)), 1);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(is_dashing)), 0);
+    // Frozen and hidden, the monster no longer hits what comes up in front of it.
+    CInstance* knight = Victim(Object::obj_knight_001, Real(m_Monster, VAR(x)) + 0.6 * m_Small, kGround, false);
+    for (const double ending : {0, 1})
+    {
+        SetGlobal(VAR(GAMEPLAY_ENDING), ending);
+        Step(3);
+        EXPECT_EQ(Text(knight, VAR(fsm_state)), "IDLE [EXE]") << ending;
+        EXPECT_EQ(Real(knight, VAR(num_health)), 10) << ending;
+    }
+}
+
 TEST_F(MonsterActions, ADashCostsUntilTheHealthIsGoneAndAnEmptyMonsterGetsTenFreeSteps)
 {
     struct Case
