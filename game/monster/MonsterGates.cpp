@@ -204,8 +204,10 @@ void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other)
     Set(self, VAR(frozen_alpha), 1);
     ClearInputs(false);
     SetStates(self, "NONE", false);
-    // A dash the freeze cuts off moves nothing more, so it rams nothing more either.
+    // A dash the freeze cuts off moves nothing more, so it rams nothing more either; a take-off asked for but
+    // not yet made is dropped like the press that asked for it, while a jump under way falls and lands.
     Set(self, VAR(is_dashing), 0);
+    if (MonsterIs(self, VAR(fsm_action), "JUMP [INI]")) Set(self, VAR(fsm_action), "IDLE [EXE]");
     Set(self, VAR(is_flashing), 0);
     Set(self, VAR(image_speed_default), 0);
     Set(self, VAR(image_speed), 0);

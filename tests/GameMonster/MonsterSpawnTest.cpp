@@ -334,3 +334,32 @@ TEST_F(MonsterSpawn, AnIceHitFreezesTheMonsterAndRestoresItsSpeedsAfterwards)
     EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [EXE]") << "the idle state is entered in the same step";
     EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "WALK [EXE]");
 }
+
+TEST_F(MonsterSpawn, AFreezeInTheStepAfterAJumpPressKeepsTheMonsterOnTheGround)
+{
+    Set(m_Monster, VAR(frozen_image_speed_default), 10);
+    Set(m_Monster, VAR(frozen_image_speed), 10);
+    for (const bool gameOver : {false, true})
+    {
+        Step();
+        Press("ACTION1");
+        Step();
+        ASSERT_EQ(Text(m_Monster, VAR(fsm_action)), "JUMP [INI]");
+        // The take-off waits for the next step, which the ice hit or the end of the stage freezes.
+        if (gameOver)
+            SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+        else
+            Set(m_Monster, VAR(timer_is_frozen), 25);
+        Step(3);
+        EXPECT_EQ(Real(m_Monster, VAR(y)), kGround) << gameOver;
+        EXPECT_EQ(Real(m_Monster, VAR(num_vspeed)), 0) << gameOver;
+        EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]") << gameOver;
+        EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "NONE") << gameOver;
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+        Set(m_Monster, VAR(timer_is_frozen), 1);
+        Set(m_Monster, VAR(y), kGround);
+        Set(m_Monster, VAR(num_vspeed), 0);
+        Set(m_Monster, VAR(fsm_action), "IDLE [INI]");
+        Step(2);
+    }
+}
