@@ -81,9 +81,13 @@ static void SetStates(CInstance* self, const char* value, bool withAction)
 
 void MonsterStopEffects(CInstance*& self, CInstance*& other)
 {
+    // The freed slot goes to the next system made, which is another owner's: the monster names none after.
     const Value system = Get(self, VAR(part_fennQuill));
     if (Call(BUILTIN(part_system_exists), self, other, {system}).Truth())
+    {
         Call(BUILTIN(part_system_destroy), self, other, {system});
+        Set(self, VAR(part_fennQuill), -1);
+    }
     With(Object::obj_camera, self, other, [&] {
         Set(self, VAR(x), GetReal(self, VAR(shake_x_init)) + GetReal(self, VAR(shake_offset_x)));
         Set(self, VAR(y), GetReal(self, VAR(shake_y_init)) + GetReal(self, VAR(shake_offset_y)));

@@ -363,3 +363,26 @@ TEST_F(MonsterSpawn, AFreezeInTheStepAfterAJumpPressKeepsTheMonsterOnTheGround)
         Step(2);
     }
 }
+
+TEST_F(MonsterSpawn, AParticleSystemMadeAfterQuitOrGameOverIsNotTheMonsters)
+{
+    for (const VariableSlotRecord* end : {&VAR(PAUSE_QUIT), &VAR(GAMEPLAY_GAMEOVER)})
+    {
+        CInstance* monster = Create(Object::obj_monster_001, kStartX, kGround);
+        const Value mine = Get(monster, VAR(part_fennQuill));
+        vtl_Object_obj_monster_001_Step_0(monster, monster);
+        SetGlobal(*end, 1);
+        vtl_Object_obj_monster_001_Step_0(monster, monster);
+        ASSERT_FALSE(Call(BUILTIN(part_system_exists), monster, monster, {mine}).Truth()) << end->pName;
+        // Another owner's system takes the freed slot; the monster's later steps and its end leave it alone.
+        const Value theirs = Call(BUILTIN(part_system_create), monster, monster);
+        ASSERT_EQ(theirs.Real(), mine.Real()) << end->pName;
+        vtl_Object_obj_monster_001_Step_0(monster, monster);
+        vtl_Object_obj_monster_001_Destroy_0(monster, monster);
+        EXPECT_TRUE(Call(BUILTIN(part_system_exists), monster, monster, {theirs}).Truth()) << end->pName;
+        Call(BUILTIN(part_system_destroy), monster, monster, {theirs});
+        Call(BUILTIN(instance_destroy), monster, monster);
+        SetGlobal(*end, 0);
+        SetGlobal(VAR(PAUSE_CONTROLS), 0);
+    }
+}
