@@ -193,6 +193,9 @@ bool MonsterPaused(CInstance*& self, CInstance*& other)
 
 void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other)
 {
+    // Controls paused for the stage's end keep the flags they read last, a press included, which the
+    // monster would otherwise take again every step: it takes none of them.
+    if (MonsterGlobalOn(VAR(PAUSE_CONTROLS))) ClearInputs(true);
     if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER)))
     {
         MonsterStopEffects(self, other);

@@ -386,3 +386,22 @@ TEST_F(MonsterSpawn, AParticleSystemMadeAfterQuitOrGameOverIsNotTheMonsters)
         SetGlobal(VAR(PAUSE_CONTROLS), 0);
     }
 }
+
+TEST_F(MonsterSpawn, WhileTheStagesEndHoldsTheControlsTheMonsterTakesNoInput)
+{
+    Step(2);
+    // The end of a stage pauses the controls, and the input flags keep what they read last, presses included.
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    for (int i = 0; i < 30; ++i)
+    {
+        for (const char* button : {"ACTION1", "ACTION2", "ACTION3", "RIGHT"})
+            Press(button);
+        Step();
+    }
+    EXPECT_EQ(Real(m_Monster, VAR(y)), kGround);
+    EXPECT_EQ(Real(m_Monster, VAR(x)), kStartX);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]");
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [EXE]");
+    EXPECT_EQ(Real(m_Monster, VAR(first_jump)), 0);
+    EXPECT_EQ(Real(m_Monster, VAR(first_attack)), 0);
+}
