@@ -455,6 +455,27 @@ TEST_F(MonsterActions, TheRageSendsAWideningShockWaveThenGivesBackTheControls)
     EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 0);
 }
 
+TEST_F(MonsterActions, ARagePressedAtTheEndOfTheIdleLoopRunsUntilItsOwnAnimationEnds)
+{
+    Step();
+    ASSERT_EQ(Animation(), "idle_001");
+    // The idle loop is about to wrap when the rage starts; that is not the end of the rage's animation.
+    EndAnimation();
+    Press("ACTION4");
+    Step();
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]");
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "NONE");
+    EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
+    EXPECT_EQ(Animation(), "rage_001");
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(timer_rage)), 98);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]");
+    EndAnimation();
+    Step();
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [INI]") << "the rage's own animation ends it";
+    EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 0);
+}
+
 TEST_F(MonsterActions, ACriticalMonsterRagesWider)
 {
     const double medium = Global(VAR(RULER_MEDIUM));
