@@ -2,6 +2,7 @@
 // game over and the ice freeze.
 #include "game/monster/Monster.h"
 
+#include <cmath>
 #include <iterator>
 
 using namespace Game;
@@ -106,6 +107,9 @@ void MonsterSkeletonSetUp(CInstance*& self, CInstance*& other)
                    {Sprite::spr_rovoro_001_100, Sprite::spr_rovoro_001_50, Sprite::spr_rovoro_001_25,
                     Sprite::spr_rovoro_001_15, GetGlobal(VAR(ASSET_SCALE))}));
     Set(self, VAR(sprite_index), Get(self, VAR(SPR_player_idle)));
+    // The new scale is a size: a monster facing left goes on showing its left side.
+    if (std::trunc(MonsterReal(self, VAR(is_facing))) == -1 && Greater(MonsterReal(self, VAR(image_xscale)), 0))
+        Set(self, VAR(image_xscale), -MonsterReal(self, VAR(image_xscale)));
     MonsterInstallMixes(self, other, true);
 }
 

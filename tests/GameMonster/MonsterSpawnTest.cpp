@@ -405,3 +405,24 @@ TEST_F(MonsterSpawn, WhileTheStagesEndHoldsTheControlsTheMonsterTakesNoInput)
     EXPECT_EQ(Real(m_Monster, VAR(first_jump)), 0);
     EXPECT_EQ(Real(m_Monster, VAR(first_attack)), 0);
 }
+
+TEST_F(MonsterSpawn, AGraphicsScaleChangeKeepsTheSideTheMonsterFaces)
+{
+    Step();
+    Press("LEFT");
+    Step();
+    ReleaseAll();
+    ASSERT_EQ(Real(m_Monster, VAR(is_facing)), -1);
+    ASSERT_EQ(Real(m_Monster, VAR(image_xscale)), -1);
+    // A new art size, asked for while the monster faces left.
+    SetGlobal(VAR(ASSET_SCALE), 0.5);
+    Set(m_Monster, VAR(change_graphics_scale), 1);
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(image_xscale)), -0.5);
+    EXPECT_EQ(Real(m_Monster, VAR(image_yscale)), 0.5);
+    EXPECT_EQ(Real(m_Monster, VAR(is_facing)), -1);
+    // Turning right afterwards shows it facing right.
+    Press("RIGHT");
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(image_xscale)), 0.5);
+}
