@@ -314,6 +314,29 @@ TEST_F(MonsterActions, ADashRushesInTheHeldDirectionRamsWhatIsAheadAndEndsOnRele
     EXPECT_EQ(Real(m_Monster, VAR(num_hspeed_target)), 0);
 }
 
+TEST_F(MonsterActions, ADashThatCutsAFireBreathsWindUpShortCanBeJumpedOutOf)
+{
+    Set(m_Monster, VAR(num_health), 500);
+    Press("ACTION2");
+    Step(2);
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "ATTACK FIRE [EXE]");
+    ASSERT_EQ(Real(m_Monster, VAR(can_jump)), 0) << "no jump in the wind-up";
+    Press("RIGHT");
+    Hold("RIGHT", false);
+    Step();
+    Press("RIGHT");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "DASH [EXE]");
+    Hold("RIGHT");
+    Press("ACTION1");
+    Step();
+    Hold("RIGHT");
+    Step();
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "JUMP [EXE]");
+    EXPECT_EQ(Real(m_Monster, VAR(first_dash_jump)), 1);
+    EXPECT_EQ(Real(m_Monster, VAR(has_attacked)), 0) << "no fireball left";
+}
+
 TEST_F(MonsterActions, AGameOverInTheMiddleOfADashEndsItsRamming)
 {
     Run(m_Camera, Script::scr_shake_init, {1});
