@@ -130,6 +130,22 @@ TEST_F(MonsterActions, ABiteSwallowsTheVillagerInFrontAndPlaysItsWholeAnimationT
     EXPECT_EQ(Global(VAR(GAMEPLAY_FIRST_EAT)), 0);
 }
 
+TEST_F(MonsterActions, ABiteThatLandsWithAStompCatchesOnlyWhatItsJawsTake)
+{
+    CInstance* behind = Victim(Object::obj_knight_001, kStartX - 0.6 * m_Small, kGround, false);
+    Set(m_Monster, VAR(y), kGround - 0.5 * m_Tiny);
+    Set(m_Monster, VAR(num_vspeed), 3);
+    Set(m_Monster, VAR(is_touching_ground), 0);
+    Set(m_Monster, VAR(fsm_action), "JUMP [EXE]");
+    Press("ACTION3");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "EAT [INI]");
+    Step(10);
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]") << "landed";
+    ASSERT_EQ(Text(behind, VAR(fsm_state)), "BEING HIT [INI]") << "the stomp hit the knight behind";
+    EXPECT_EQ(Real(m_Monster, VAR(has_hit)), 0) << "nothing in the jaws";
+}
+
 TEST_F(MonsterActions, AMissedFirstBiteDoesNotCountAndLaterBitesEndEarly)
 {
     Set(m_Monster, VAR(first_eat), 1);
