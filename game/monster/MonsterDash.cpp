@@ -25,6 +25,8 @@ void MonsterWallStop(CInstance*& self, CInstance*& other)
 void MonsterDashEntry(CInstance*& self, CInstance*& other)
 {
     Set(self, VAR(is_dashing), 1);
+    // A dash can cut a fire breath's wind-up short; the jump that the wind-up held back comes back with it.
+    Set(self, VAR(can_jump), 1);
     const Value level = Greater(MonsterReal(self, VAR(timer_unlimited_dash)), 0) ? Value(9) : Get(self, VAR(num_level));
     Set(self, VAR(num_dash_distance), CallScript(Script::scr_level_exe, self, other, {4, 10, level}));
     const double rush = MonsterReal(self, VAR(move_speed_x_min)) * MonsterReal(self, VAR(num_dash_distance));

@@ -47,8 +47,11 @@ static void Swallow(CInstance* self, CInstance* other)
 void MonsterEat(CInstance*& self, CInstance*& other)
 {
     const double frame = MonsterReal(self, VAR(image_index));
+    bool bitten = false;
     if (Greater(MonsterReal(self, VAR(num_can_eat)), 0.5) && Less(frame, 200))
     {
+        // The catch is what the jaws take: a landing's stomp earlier in the step leaves its own hit behind.
+        Set(self, VAR(is_hitting), 0);
         const double small = GetGlobalReal(VAR(RULER_SMALL));
         const double facing = MonsterReal(self, VAR(is_facing));
         const double x = MonsterReal(self, VAR(x));
@@ -57,8 +60,9 @@ void MonsterEat(CInstance*& self, CInstance*& other)
                    {x + 0.25 * small * facing, y - small, x + small * facing,
                     y + 0.01 * GetGlobalReal(VAR(RULER_TINY)), Object::obj_playerCanHit, Get(self, VAR(num_attack)),
                     "EAT", "PHYSICAL"});
+        bitten = MonsterOn(self, VAR(is_hitting));
     }
-    if (MonsterOn(self, VAR(is_hitting))) Set(self, VAR(has_hit), 1);
+    if (bitten) Set(self, VAR(has_hit), 1);
     const bool caught = MonsterOn(self, VAR(has_hit));
     const bool moving = MoveKeyHeld();
 

@@ -2,6 +2,7 @@
 // game over and the ice freeze.
 #include "game/monster/Monster.h"
 
+#include <cmath>
 #include <iterator>
 
 using namespace Game;
@@ -81,9 +82,13 @@ static void SetStates(CInstance* self, const char* value, bool withAction)
 
 void MonsterStopEffects(CInstance*& self, CInstance*& other)
 {
+    // The freed slot goes to the next system made, which is another owner's: the monster names none after.
     const Value system = Get(self, VAR(part_fennQuill));
     if (Call(BUILTIN(part_system_exists), self, other, {system}).Truth())
+    {
         Call(BUILTIN(part_system_destroy), self, other, {system});
+        Set(self, VAR(part_fennQuill), -1);
+    }
     With(Object::obj_camera, self, other, [&] {
         Set(self, VAR(x), GetReal(self, VAR(shake_x_init)) + GetReal(self, VAR(shake_offset_x)));
         Set(self, VAR(y), GetReal(self, VAR(shake_y_init)) + GetReal(self, VAR(shake_offset_y)));
@@ -102,6 +107,9 @@ void MonsterSkeletonSetUp(CInstance*& self, CInstance*& other)
                    {Sprite::spr_rovoro_001_100, Sprite::spr_rovoro_001_50, Sprite::spr_rovoro_001_25,
                     Sprite::spr_rovoro_001_15, GetGlobal(VAR(ASSET_SCALE))}));
     Set(self, VAR(sprite_index), Get(self, VAR(SPR_player_idle)));
+    // The new scale is a size: a monster facing left goes on showing its left side.
+    if (std::trunc(MonsterReal(self, VAR(is_facing))) == -1 && Greater(MonsterReal(self, VAR(image_xscale)), 0))
+        Set(self, VAR(image_xscale), -MonsterReal(self, VAR(image_xscale)));
     MonsterInstallMixes(self, other, true);
 }
 
@@ -189,6 +197,9 @@ bool MonsterPaused(CInstance*& self, CInstance*& other)
 
 void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other)
 {
+    // Controls paused for the stage's end keep the flags they read last, a press included, which the
+    // monster would otherwise take again every step: it takes none of them.
+    if (MonsterGlobalOn(VAR(PAUSE_CONTROLS))) ClearInputs(true);
     if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER)))
     {
         MonsterStopEffects(self, other);
@@ -204,6 +215,10 @@ void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other)
     Set(self, VAR(frozen_alpha), 1);
     ClearInputs(false);
     SetStates(self, "NONE", false);
+    // A dash the freeze cuts off moves nothing more, so it rams nothing more either; a take-off asked for but
+    // not yet made is dropped like the press that asked for it, while a jump under way falls and lands.
+    Set(self, VAR(is_dashing), 0);
+    if (MonsterIs(self, VAR(fsm_action), "JUMP [INI]")) Set(self, VAR(fsm_action), "IDLE [EXE]");
     Set(self, VAR(is_flashing), 0);
     Set(self, VAR(image_speed_default), 0);
     Set(self, VAR(image_speed), 0);

@@ -130,6 +130,22 @@ TEST_F(MonsterActions, ABiteSwallowsTheVillagerInFrontAndPlaysItsWholeAnimationT
     EXPECT_EQ(Global(VAR(GAMEPLAY_FIRST_EAT)), 0);
 }
 
+TEST_F(MonsterActions, ABiteThatLandsWithAStompCatchesOnlyWhatItsJawsTake)
+{
+    CInstance* behind = Victim(Object::obj_knight_001, kStartX - 0.6 * m_Small, kGround, false);
+    Set(m_Monster, VAR(y), kGround - 0.5 * m_Tiny);
+    Set(m_Monster, VAR(num_vspeed), 3);
+    Set(m_Monster, VAR(is_touching_ground), 0);
+    Set(m_Monster, VAR(fsm_action), "JUMP [EXE]");
+    Press("ACTION3");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "EAT [INI]");
+    Step(10);
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]") << "landed";
+    ASSERT_EQ(Text(behind, VAR(fsm_state)), "BEING HIT [INI]") << "the stomp hit the knight behind";
+    EXPECT_EQ(Real(m_Monster, VAR(has_hit)), 0) << "nothing in the jaws";
+}
+
 TEST_F(MonsterActions, AMissedFirstBiteDoesNotCountAndLaterBitesEndEarly)
 {
     Set(m_Monster, VAR(first_eat), 1);
@@ -314,6 +330,51 @@ TEST_F(MonsterActions, ADashRushesInTheHeldDirectionRamsWhatIsAheadAndEndsOnRele
     EXPECT_EQ(Real(m_Monster, VAR(num_hspeed_target)), 0);
 }
 
+TEST_F(MonsterActions, ADashThatCutsAFireBreathsWindUpShortCanBeJumpedOutOf)
+{
+    Set(m_Monster, VAR(num_health), 500);
+    Press("ACTION2");
+    Step(2);
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "ATTACK FIRE [EXE]");
+    ASSERT_EQ(Real(m_Monster, VAR(can_jump)), 0) << "no jump in the wind-up";
+    Press("RIGHT");
+    Hold("RIGHT", false);
+    Step();
+    Press("RIGHT");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "DASH [EXE]");
+    Hold("RIGHT");
+    Press("ACTION1");
+    Step();
+    Hold("RIGHT");
+    Step();
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "JUMP [EXE]");
+    EXPECT_EQ(Real(m_Monster, VAR(first_dash_jump)), 1);
+    EXPECT_EQ(Real(m_Monster, VAR(has_attacked)), 0) << "no fireball left";
+}
+
+TEST_F(MonsterActions, AGameOverInTheMiddleOfADashEndsItsRamming)
+{
+    Run(m_Camera, Script::scr_shake_init, {1});
+    Set(m_Monster, VAR(num_health), 500);
+    Set(m_Monster, VAR(fsm_attack), "DASH [INI]");
+    Hold("RIGHT");
+    Step(5);
+    ASSERT_EQ(Real(m_Monster, VAR(is_dashing)), 1);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(is_dashing)), 0);
+    // Frozen and hidden, the monster no longer hits what comes up in front of it.
+    CInstance* knight = Victim(Object::obj_knight_001, Real(m_Monster, VAR(x)) + 0.6 * m_Small, kGround, false);
+    for (const double ending : {0, 1})
+    {
+        SetGlobal(VAR(GAMEPLAY_ENDING), ending);
+        Step(3);
+        EXPECT_EQ(Text(knight, VAR(fsm_state)), "IDLE [EXE]") << ending;
+        EXPECT_EQ(Real(knight, VAR(num_health)), 10) << ending;
+    }
+}
+
 TEST_F(MonsterActions, ADashCostsUntilTheHealthIsGoneAndAnEmptyMonsterGetsTenFreeSteps)
 {
     struct Case
@@ -430,6 +491,27 @@ TEST_F(MonsterActions, TheRageSendsAWideningShockWaveThenGivesBackTheControls)
     EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [INI]");
     EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "IDLE [INI]");
     EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [INI]");
+    EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 0);
+}
+
+TEST_F(MonsterActions, ARagePressedAtTheEndOfTheIdleLoopRunsUntilItsOwnAnimationEnds)
+{
+    Step();
+    ASSERT_EQ(Animation(), "idle_001");
+    // The idle loop is about to wrap when the rage starts; that is not the end of the rage's animation.
+    EndAnimation();
+    Press("ACTION4");
+    Step();
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]");
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "NONE");
+    EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
+    EXPECT_EQ(Animation(), "rage_001");
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(timer_rage)), 98);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]");
+    EndAnimation();
+    Step();
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [INI]") << "the rage's own animation ends it";
     EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 0);
 }
 

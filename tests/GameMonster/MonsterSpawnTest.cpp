@@ -334,3 +334,95 @@ TEST_F(MonsterSpawn, AnIceHitFreezesTheMonsterAndRestoresItsSpeedsAfterwards)
     EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [EXE]") << "the idle state is entered in the same step";
     EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "WALK [EXE]");
 }
+
+TEST_F(MonsterSpawn, AFreezeInTheStepAfterAJumpPressKeepsTheMonsterOnTheGround)
+{
+    Set(m_Monster, VAR(frozen_image_speed_default), 10);
+    Set(m_Monster, VAR(frozen_image_speed), 10);
+    for (const bool gameOver : {false, true})
+    {
+        Step();
+        Press("ACTION1");
+        Step();
+        ASSERT_EQ(Text(m_Monster, VAR(fsm_action)), "JUMP [INI]");
+        // The take-off waits for the next step, which the ice hit or the end of the stage freezes.
+        if (gameOver)
+            SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+        else
+            Set(m_Monster, VAR(timer_is_frozen), 25);
+        Step(3);
+        EXPECT_EQ(Real(m_Monster, VAR(y)), kGround) << gameOver;
+        EXPECT_EQ(Real(m_Monster, VAR(num_vspeed)), 0) << gameOver;
+        EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]") << gameOver;
+        EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "NONE") << gameOver;
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+        Set(m_Monster, VAR(timer_is_frozen), 1);
+        Set(m_Monster, VAR(y), kGround);
+        Set(m_Monster, VAR(num_vspeed), 0);
+        Set(m_Monster, VAR(fsm_action), "IDLE [INI]");
+        Step(2);
+    }
+}
+
+TEST_F(MonsterSpawn, AParticleSystemMadeAfterQuitOrGameOverIsNotTheMonsters)
+{
+    for (const VariableSlotRecord* end : {&VAR(PAUSE_QUIT), &VAR(GAMEPLAY_GAMEOVER)})
+    {
+        CInstance* monster = Create(Object::obj_monster_001, kStartX, kGround);
+        const Value mine = Get(monster, VAR(part_fennQuill));
+        vtl_Object_obj_monster_001_Step_0(monster, monster);
+        SetGlobal(*end, 1);
+        vtl_Object_obj_monster_001_Step_0(monster, monster);
+        ASSERT_FALSE(Call(BUILTIN(part_system_exists), monster, monster, {mine}).Truth()) << end->pName;
+        // Another owner's system takes the freed slot; the monster's later steps and its end leave it alone.
+        const Value theirs = Call(BUILTIN(part_system_create), monster, monster);
+        ASSERT_EQ(theirs.Real(), mine.Real()) << end->pName;
+        vtl_Object_obj_monster_001_Step_0(monster, monster);
+        vtl_Object_obj_monster_001_Destroy_0(monster, monster);
+        EXPECT_TRUE(Call(BUILTIN(part_system_exists), monster, monster, {theirs}).Truth()) << end->pName;
+        Call(BUILTIN(part_system_destroy), monster, monster, {theirs});
+        Call(BUILTIN(instance_destroy), monster, monster);
+        SetGlobal(*end, 0);
+        SetGlobal(VAR(PAUSE_CONTROLS), 0);
+    }
+}
+
+TEST_F(MonsterSpawn, WhileTheStagesEndHoldsTheControlsTheMonsterTakesNoInput)
+{
+    Step(2);
+    // The end of a stage pauses the controls, and the input flags keep what they read last, presses included.
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    for (int i = 0; i < 30; ++i)
+    {
+        for (const char* button : {"ACTION1", "ACTION2", "ACTION3", "RIGHT"})
+            Press(button);
+        Step();
+    }
+    EXPECT_EQ(Real(m_Monster, VAR(y)), kGround);
+    EXPECT_EQ(Real(m_Monster, VAR(x)), kStartX);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]");
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [EXE]");
+    EXPECT_EQ(Real(m_Monster, VAR(first_jump)), 0);
+    EXPECT_EQ(Real(m_Monster, VAR(first_attack)), 0);
+}
+
+TEST_F(MonsterSpawn, AGraphicsScaleChangeKeepsTheSideTheMonsterFaces)
+{
+    Step();
+    Press("LEFT");
+    Step();
+    ReleaseAll();
+    ASSERT_EQ(Real(m_Monster, VAR(is_facing)), -1);
+    ASSERT_EQ(Real(m_Monster, VAR(image_xscale)), -1);
+    // A new art size, asked for while the monster faces left.
+    SetGlobal(VAR(ASSET_SCALE), 0.5);
+    Set(m_Monster, VAR(change_graphics_scale), 1);
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(image_xscale)), -0.5);
+    EXPECT_EQ(Real(m_Monster, VAR(image_yscale)), 0.5);
+    EXPECT_EQ(Real(m_Monster, VAR(is_facing)), -1);
+    // Turning right afterwards shows it facing right.
+    Press("RIGHT");
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(image_xscale)), 0.5);
+}
