@@ -1,5 +1,5 @@
-// Picks the skeleton sprite drawn for the loaded art size, sets the drawing scale, and marks the request to
-// pick again as done. A size without a sprite gives undefined, as the lookup does.
+// Picks the skeleton sprite drawn for the loaded art size, sets the drawing scale (keeping the side the entity
+// shows), and marks the request to pick again as done. A size without a sprite gives undefined, as the lookup does.
 #include "game/Game.h"
 
 using namespace Game;
@@ -17,7 +17,9 @@ GAME_SCRIPT(scr_skeleton_init)
     Set(self, VAR(return_sprite), Call(BUILTIN(ds_map_find_value), self, other, {map, GetGlobal(VAR(ASSET_TYPE))}));
     Call(BUILTIN(ds_map_destroy), self, other, {map});
     trace.Line(3);
-    Set(self, VAR(image_xscale), arg(4));
+    // The art size is a size only: an entity that shows its left side (a negative horizontal scale) keeps it.
+    const bool left = Less(GetReal(self, VAR(image_xscale)), 0);
+    Set(self, VAR(image_xscale), left ? Value(-arg(4).Real()) : arg(4));
     Set(self, VAR(image_yscale), arg(4));
     Set(self, VAR(change_graphics_scale), 0);
     return Return(result, Get(self, VAR(return_sprite)));

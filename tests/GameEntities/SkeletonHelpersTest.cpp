@@ -61,6 +61,19 @@ TEST_F(SkeletonHelpers, InitChoosesTheSpriteOfTheArtSizeAndSetsTheScale)
     EXPECT_EQ(Run(entity, Script::scr_skeleton_init, {11, 12, 13, 14, 1}).Raw()->Kind(), uint32_t(VALUE_UNDEFINED));
 }
 
+// A new art size is a size only: an entity turned to the left (a villager walking left when the graphics scale
+// changes) goes on showing its left side, where it was turned to the right until its next turn.
+TEST_F(SkeletonHelpers, InitAgainKeepsTheSideTheEntityShows)
+{
+    CInstance* entity = Create(Object::obj_graphics_scale);
+    SetGlobal(VAR(ASSET_TYPE), 50);
+    Run(entity, Script::scr_skeleton_init, {11, 12, 13, 14, 0.5});
+    Set(entity, VAR(image_xscale), -0.5);
+    Run(entity, Script::scr_skeleton_init, {11, 12, 13, 14, 0.25});
+    EXPECT_EQ(Real(entity, VAR(image_xscale)), -0.25);
+    EXPECT_EQ(Real(entity, VAR(image_yscale)), 0.25);
+}
+
 TEST_F(SkeletonHelpers, CreatePlacesTheEntityAndStartsItsAnimation)
 {
     CInstance* stage = Create(Object::obj_graphics_scale);
