@@ -83,7 +83,11 @@ void MonsterStopEffects(CInstance*& self, CInstance*& other)
 {
     const Value system = Get(self, VAR(part_fennQuill));
     if (Call(BUILTIN(part_system_exists), self, other, {system}).Truth())
+    {
         Call(BUILTIN(part_system_destroy), self, other, {system});
+        // The freed slot goes to the next system made; the monster must not take that one for its own.
+        Set(self, VAR(part_fennQuill), -1);
+    }
     With(Object::obj_camera, self, other, [&] {
         Set(self, VAR(x), GetReal(self, VAR(shake_x_init)) + GetReal(self, VAR(shake_offset_x)));
         Set(self, VAR(y), GetReal(self, VAR(shake_y_init)) + GetReal(self, VAR(shake_offset_y)));
