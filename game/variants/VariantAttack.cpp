@@ -35,6 +35,8 @@ static void BackToIdle(CInstance* self)
 static void IdleEntry(CInstance*& self, CInstance*& other, const MonsterVariant&)
 {
     MonsterAttackReset(self, other);
+    // Only a breath winding up holds the jump back; one cut short by a freeze or the rage key is over too.
+    Set(self, VAR(can_jump), 1);
     Set(self, VAR(fsm_attack), "IDLE [EXE]");
 }
 

@@ -738,3 +738,37 @@ TEST_F(MonsterVariantActions, ADashStepChargesByLevelUnlessFreeAndEndsWhenTheHel
     }
     ReleaseAll();
 }
+
+TEST_F(MonsterVariantActions, ABreathCutShortByAFreezeOrTheRageKeyGivesTheJumpBack)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    for (const bool freeze : {true, false})
+        for (CInstance* monster : {m_Flightless, m_Old})
+        {
+            SCOPED_TRACE(std::string(monster == m_Old ? "older" : "flightless") + (freeze ? ", frozen" : ", rage"));
+            Set(monster, VAR(num_health), 500);
+            Press("ACTION2");
+            StepOne(monster, 2);
+            ASSERT_EQ(Text(monster, VAR(fsm_attack)), "ATTACK FIRE [EXE]");
+            ASSERT_EQ(Real(monster, VAR(can_jump)), 0) << "no jump while the breath winds up";
+            if (freeze)
+            {
+                Set(monster, VAR(timer_is_frozen), 3);
+                Set(monster, VAR(frozen_image_speed_default), 10);
+                StepOne(monster, 2);
+            }
+            else
+            {
+                Set(monster, VAR(fsm_attack), "RAGE [INI]");
+                StepUntil(
+                    monster, [&] { return Text(monster, VAR(fsm_state)) != "NONE"; }, 200);
+                StepOne(monster);
+            }
+            ASSERT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [EXE]");
+            EXPECT_EQ(Count(Object::obj_fx_fire_001), 0) << "the breath threw nothing";
+            Press("ACTION1");
+            StepOne(monster, 2);
+            EXPECT_EQ(Text(monster, VAR(fsm_action)), "JUMP [EXE]");
+            StepUntil(monster, [&] { return Text(monster, VAR(fsm_action)) == "IDLE [EXE]"; });
+        }
+}
