@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -770,5 +771,21 @@ TEST_F(MonsterVariantActions, ABreathCutShortByAFreezeOrTheRageKeyGivesTheJumpBa
             StepOne(monster, 2);
             EXPECT_EQ(Text(monster, VAR(fsm_action)), "JUMP [EXE]");
             StepUntil(monster, [&] { return Text(monster, VAR(fsm_action)) == "IDLE [EXE]"; });
+        }
+}
+
+TEST_F(MonsterVariantActions, ACameraIdThatNamesNoInstanceLeavesTheMonsterAlone)
+{
+    for (const double id : {std::nan(""), HUGE_VAL, 3e9})
+        for (CInstance* monster : {m_Flightless, m_Old})
+        {
+            SCOPED_TRACE(std::string(monster == m_Old ? "older " : "flightless ") + std::to_string(id));
+            SetGlobal(VAR(ID_CAMERA), id);
+            SetGlobal(VAR(ID_CAMERA_TARGET), id);
+            Set(monster, VAR(zoom_target), 2);
+            Set(monster, VAR(fsm_state), "WALK [EXE]");
+            StepOne(monster);
+            EXPECT_EQ(Real(monster, VAR(zoom_target)), 2) << "the standing zoom is the camera's";
+            EXPECT_EQ(Text(monster, VAR(fsm_state)), "WALK [EXE]");
         }
 }
