@@ -4,10 +4,13 @@
 
 #include "game/drawing/LanguageText.h"
 #include "game/variants/Variant.h"
+#include "tests/Game/GameWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -787,5 +790,45 @@ TEST_F(MonsterVariantActions, ACameraIdThatNamesNoInstanceLeavesTheMonsterAlone)
             StepOne(monster);
             EXPECT_EQ(Real(monster, VAR(zoom_target)), 2) << "the standing zoom is the camera's";
             EXPECT_EQ(Text(monster, VAR(fsm_state)), "WALK [EXE]");
+        }
+}
+
+TEST_F(MonsterVariantActions, ACameraZoomThatHoldsATextStopsTheZoomStepsWithTheLanguagesError)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    CInstance* camera = Create(Object::obj_camera, kStartX, kGround);
+    SetGlobal(VAR(ID_CAMERA), camera->m_ID);
+    const auto standing = [&](CInstance*) {};
+    const auto dashing = [&](CInstance* monster)
+    {
+        Hold("RIGHT");
+        Set(monster, VAR(num_hspeed_target), 10);
+        Set(monster, VAR(fsm_attack), "DASH [EXE]");
+    };
+    const auto raging = [&](CInstance* monster) { Set(monster, VAR(fsm_attack), "RAGE [INI]"); };
+    // The standing ease waits for the camera's spawn; the dash's and the rage's do not.
+    const struct
+    {
+        const char* what;
+        std::function<void(CInstance*)> start;
+        double spawned;
+    } cases[] = {{"standing", standing, 1}, {"dashing", dashing, 0}, {"raging", raging, 0}};
+    for (const auto& c : cases)
+        for (CInstance* monster : {m_Flightless, m_Old})
+        {
+            SCOPED_TRACE(std::string(monster == m_Old ? "older " : "flightless ") + c.what);
+            CaughtErrors caught;
+            Set(camera, VAR(zoom_target), "wide");
+            Set(camera, VAR(has_spawned), c.spawned);
+            c.start(monster);
+            StepOne(monster);
+            EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+            EXPECT_EQ(Text(camera, VAR(zoom_target)), "wide") << "the zoom is left as it was";
+            ReleaseAll();
+            Set(camera, VAR(zoom_target), 1);
+            Set(monster, VAR(fsm_state), "WALK [EXE]");
+            Set(monster, VAR(fsm_action), "IDLE [INI]");
+            Set(monster, VAR(fsm_attack), "IDLE [INI]");
+            StepOne(monster);
         }
 }
