@@ -87,10 +87,11 @@ Game::Value MonsterPlay(CInstance* self, CInstance* other, int32_t sound, double
 // The attack component reset with the monster's own settings.
 void MonsterAttackReset(CInstance*& self, CInstance*& other);
 
-// The instance an id global names (ID_CAMERA ...); a global that holds no number names none.
+// The instance an id global names (ID_CAMERA ...); a global that holds no number, or a number that is no
+// integer (NaN, an infinity, one beyond the range), names none rather than the monster itself.
 inline int32_t MonsterInstanceOf(const Game::Value& id)
 {
-    return id.IsNumber() ? Game::ToIndex(id.Real()) : -4;
+    return id.IsNumber() ? Game::WithTarget(id.Real()) : -4;
 }
 
 // Small readers of the monster's own variables.

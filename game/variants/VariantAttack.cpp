@@ -35,6 +35,8 @@ static void BackToIdle(CInstance* self)
 static void IdleEntry(CInstance*& self, CInstance*& other, const MonsterVariant&)
 {
     MonsterAttackReset(self, other);
+    // Only a breath winding up holds the jump back; one cut short by a freeze or the rage key is over too.
+    Set(self, VAR(can_jump), 1);
     Set(self, VAR(fsm_attack), "IDLE [EXE]");
 }
 
@@ -61,12 +63,7 @@ static void EndDash(CInstance* self)
 
 static void Dash(CInstance*& self, CInstance*& other, const MonsterVariant& variant)
 {
-    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other,
-         [&]
-         {
-             const double zoom = GetReal(self, VAR(zoom_target));
-             Set(self, VAR(zoom_target), zoom + (1.5 - zoom) * 0.1);
-         });
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] { VariantEaseZoom(self, 1.5, 0.1); });
     const double target = MonsterReal(self, VAR(num_hspeed_target));
     if ((Less(target, 0) && IntegerPartOn(GetGlobal(VAR(INPUT_LEFT_HELD)))) ||
         (Greater(target, 0) && IntegerPartOn(GetGlobal(VAR(INPUT_RIGHT_HELD)))))
@@ -323,8 +320,7 @@ static void Smash(CInstance*& self, CInstance*& other)
         With(camera, self, other,
              [&]
              {
-                 const double zoom = GetReal(self, VAR(zoom_target));
-                 if (!Equal(zoom, 0.75)) Set(self, VAR(zoom_target), zoom + (0.75 - zoom) * 0.5);
+                 if (!Equal(GetReal(self, VAR(zoom_target)), 0.75)) VariantEaseZoom(self, 0.75, 0.5);
              });
 }
 

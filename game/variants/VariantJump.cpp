@@ -3,6 +3,8 @@
 // dash start, which the older copy uses while rampaging.
 #include "game/variants/Variant.h"
 
+#include "Files/Code/Code_Operators.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,17 @@ static int32_t CameraTarget()
 static int32_t Camera()
 {
     return MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA)));
+}
+
+void VariantEaseZoom(CInstance* camera, double goal, double fraction)
+{
+    Value zoom = Get(camera, VAR(zoom_target));
+    Value gap;
+    RealSubRValue(gap.Raw(), goal, zoom.Raw());
+    Value step;
+    RValueMulReal(step.Raw(), gap.Raw(), fraction);
+    RValue_AddAssign(zoom.Raw(), step.Raw());
+    Set(camera, VAR(zoom_target), zoom);
 }
 
 static void StandIdle(CInstance*& self, CInstance*& other)
@@ -34,9 +47,8 @@ static void Standing(CInstance*& self, CInstance*& other)
     With(Camera(), self, other,
          [&]
          {
-             const double zoom = GetReal(self, VAR(zoom_target));
-             if (Get(self, VAR(has_spawned)).Truth() && !Equal(zoom, 1))
-                 Set(self, VAR(zoom_target), zoom + (1 - zoom) * 0.025);
+             if (Get(self, VAR(has_spawned)).Truth() && !Equal(GetReal(self, VAR(zoom_target)), 1))
+                 VariantEaseZoom(self, 1, 0.025);
          });
     if (!MonsterHolds(self, VAR(fsm_attack), "RAGE") && MonsterOn(self, VAR(can_jump)) &&
         MonsterGlobalOn(VAR(INPUT_ACTION1_PRESSED)) && MonsterOn(self, VAR(is_touching_ground)))

@@ -429,6 +429,20 @@ TEST_F(MonsterUpkeep, AtGameOverTheSpawnedBabiesWeakenUnlessTheEndingRuns)
     EXPECT_EQ(Text(unhatched, VAR(fsm_state)), "IDLE [EXE]");
 }
 
+TEST_F(MonsterUpkeep, TheGameOverFreesTheQuillParticlesOnceAndSparesTheSystemMadeInTheirPlace)
+{
+    const Value freed = Get(m_Monster, VAR(part_fennQuill));
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Step();
+    const Value taken = Call(BUILTIN(part_system_create), m_Monster, m_Monster);
+    ASSERT_EQ(taken.Real(), freed.Real()) << "the next system made takes the freed slot";
+    Step(2);
+    EXPECT_TRUE(Call(BUILTIN(part_system_exists), m_Monster, m_Monster, {taken}).Truth()) << "later game-over steps";
+    Call(BUILTIN(instance_destroy), m_Monster, m_Monster);
+    EXPECT_TRUE(Call(BUILTIN(part_system_exists), m_Monster, m_Monster, {taken}).Truth()) << "the monster's destroy";
+    Call(BUILTIN(part_system_destroy), m_Monster, m_Monster, {taken});
+}
+
 TEST_F(MonsterUpkeep, TheParticleRegionWidensWhileTheCameraGlidesAlsoInAPause)
 {
     CInstance* target = Create(Object::obj_camera_target_001, kStartX, 700);

@@ -4,9 +4,13 @@
 
 #include "game/drawing/LanguageText.h"
 #include "game/variants/Variant.h"
+#include "tests/Game/GameWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -737,4 +741,94 @@ TEST_F(MonsterVariantActions, ADashStepChargesByLevelUnlessFreeAndEndsWhenTheHel
         }
     }
     ReleaseAll();
+}
+
+TEST_F(MonsterVariantActions, ABreathCutShortByAFreezeOrTheRageKeyGivesTheJumpBack)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    for (const bool freeze : {true, false})
+        for (CInstance* monster : {m_Flightless, m_Old})
+        {
+            SCOPED_TRACE(std::string(monster == m_Old ? "older" : "flightless") + (freeze ? ", frozen" : ", rage"));
+            Set(monster, VAR(num_health), 500);
+            Press("ACTION2");
+            StepOne(monster, 2);
+            ASSERT_EQ(Text(monster, VAR(fsm_attack)), "ATTACK FIRE [EXE]");
+            ASSERT_EQ(Real(monster, VAR(can_jump)), 0) << "no jump while the breath winds up";
+            if (freeze)
+            {
+                Set(monster, VAR(timer_is_frozen), 3);
+                Set(monster, VAR(frozen_image_speed_default), 10);
+                StepOne(monster, 2);
+            }
+            else
+            {
+                Set(monster, VAR(fsm_attack), "RAGE [INI]");
+                StepUntil(
+                    monster, [&] { return Text(monster, VAR(fsm_state)) != "NONE"; }, 200);
+                StepOne(monster);
+            }
+            ASSERT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [EXE]");
+            EXPECT_EQ(Count(Object::obj_fx_fire_001), 0) << "the breath threw nothing";
+            Press("ACTION1");
+            StepOne(monster, 2);
+            EXPECT_EQ(Text(monster, VAR(fsm_action)), "JUMP [EXE]");
+            StepUntil(monster, [&] { return Text(monster, VAR(fsm_action)) == "IDLE [EXE]"; });
+        }
+}
+
+TEST_F(MonsterVariantActions, ACameraIdThatNamesNoInstanceLeavesTheMonsterAlone)
+{
+    for (const double id : {std::nan(""), HUGE_VAL, 3e9})
+        for (CInstance* monster : {m_Flightless, m_Old})
+        {
+            SCOPED_TRACE(std::string(monster == m_Old ? "older " : "flightless ") + std::to_string(id));
+            SetGlobal(VAR(ID_CAMERA), id);
+            SetGlobal(VAR(ID_CAMERA_TARGET), id);
+            Set(monster, VAR(zoom_target), 2);
+            Set(monster, VAR(fsm_state), "WALK [EXE]");
+            StepOne(monster);
+            EXPECT_EQ(Real(monster, VAR(zoom_target)), 2) << "the standing zoom is the camera's";
+            EXPECT_EQ(Text(monster, VAR(fsm_state)), "WALK [EXE]");
+        }
+}
+
+TEST_F(MonsterVariantActions, ACameraZoomThatHoldsATextStopsTheZoomStepsWithTheLanguagesError)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    CInstance* camera = Create(Object::obj_camera, kStartX, kGround);
+    SetGlobal(VAR(ID_CAMERA), camera->m_ID);
+    const auto standing = [&](CInstance*) {};
+    const auto dashing = [&](CInstance* monster)
+    {
+        Hold("RIGHT");
+        Set(monster, VAR(num_hspeed_target), 10);
+        Set(monster, VAR(fsm_attack), "DASH [EXE]");
+    };
+    const auto raging = [&](CInstance* monster) { Set(monster, VAR(fsm_attack), "RAGE [INI]"); };
+    // The standing ease waits for the camera's spawn; the dash's and the rage's do not.
+    const struct
+    {
+        const char* what;
+        std::function<void(CInstance*)> start;
+        double spawned;
+    } cases[] = {{"standing", standing, 1}, {"dashing", dashing, 0}, {"raging", raging, 0}};
+    for (const auto& c : cases)
+        for (CInstance* monster : {m_Flightless, m_Old})
+        {
+            SCOPED_TRACE(std::string(monster == m_Old ? "older " : "flightless ") + c.what);
+            CaughtErrors caught;
+            Set(camera, VAR(zoom_target), "wide");
+            Set(camera, VAR(has_spawned), c.spawned);
+            c.start(monster);
+            StepOne(monster);
+            EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+            EXPECT_EQ(Text(camera, VAR(zoom_target)), "wide") << "the zoom is left as it was";
+            ReleaseAll();
+            Set(camera, VAR(zoom_target), 1);
+            Set(monster, VAR(fsm_state), "WALK [EXE]");
+            Set(monster, VAR(fsm_action), "IDLE [INI]");
+            Set(monster, VAR(fsm_attack), "IDLE [INI]");
+            StepOne(monster);
+        }
 }

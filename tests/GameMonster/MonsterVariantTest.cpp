@@ -5,6 +5,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Particle/Particle_Main.h"
 #include "game/entities/EntityKinds.h"
 
 #include <gtest/gtest.h>
@@ -891,4 +892,35 @@ TEST_F(MonsterVariants, HintsAreBuiltFromTheBoundKeysAndPlacedByCopyAndDevice)
         EXPECT_EQ(Real(monster, VAR(timer_show_controls)), -1) << what;
     }
     g_Fake.padConnected = false;
+}
+
+TEST_F(MonsterVariants, AGameOverForgetsTheFreedParticlesAndSparesTheSystemsMadeInTheirPlace)
+{
+    StepBoth();
+    const Value freed[] = {Get(m_Flightless, VAR(part_fennQuill)), Get(m_Old, VAR(part_fennQuill))};
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    StepBoth();
+    // The next systems made take the freed slots.
+    const Value taken[] = {Builtin("part_system_create"), Builtin("part_system_create")};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(taken[i].Real() == freed[0].Real() || taken[i].Real() == freed[1].Real()) << i;
+    const auto spared = [&](const char* when)
+    {
+        for (const Value& system : taken)
+            EXPECT_TRUE(Builtin("part_system_exists", {system}).Truth()) << system.Real() << " after " << when;
+    };
+    StepBoth(2);
+    spared("later game-over steps");
+    SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), 1);
+    StepBoth();
+    for (const Value& system : taken)
+    {
+        const CParticleSystem* data = ParticleSystem_Data(ToIndex(system.Real()));
+        EXPECT_TRUE(data != nullptr && data->automaticUpdate == 1) << "the full pause stops no other";
+    }
+    vtl_Object_obj_monster_001_CANTFLY_Destroy_0(m_Flightless, m_Flightless);
+    vtl_Object_obj_monster_001_OLD_Destroy_0(m_Old, m_Old);
+    spared("the monsters' destroy");
+    for (const Value& system : taken)
+        Builtin("part_system_destroy", {system});
 }
