@@ -809,37 +809,3 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     EXPECT_EQ(s_Platform.calls.size(), size_t(17));
     EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 0);
 }
-
-// The gameplay room is persistent: the scale's trip through the stopover room must not bring it back with the
-// port of the old scale, which would fill a quarter of a smaller application surface or spill past a larger one.
-TEST_F(GameGraphicsScale, TheGameplayRoomComesBackWithThePortOfTheNewScale)
-{
-    ASSERT_TRUE(StartBuiltStage());
-    CInstance* controller = Controller();
-    auto view = [&](const VariableSlotRecord& v) { return Game::GetAt(controller, v, 0).Real(); };
-    Game::SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
-    Frame();
-    const double stageWidth = view(VAR(view_wview)), stageHeight = view(VAR(view_hview));
-    Change("LOW", false);
-    ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay);
-    EXPECT_EQ(view(VAR(view_wport)), 480);
-    EXPECT_EQ(view(VAR(view_hport)), 320);
-    EXPECT_EQ(view(VAR(view_wview)), stageWidth) << "the paused stage's camera keeps the view it sized";
-    EXPECT_EQ(view(VAR(view_hview)), stageHeight);
-
-    // Away from a stage the view takes the port's size, as the title's reset gives it.
-    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
-    Frame();
-    Frame();
-    const std::pair<const char*, double> scales[] = {{"HD", 1920}, {"4K", 3840}, {"HIGH", 960}};
-    for (const auto& [scale, width] : scales)
-    {
-        SCOPED_TRACE(scale);
-        Change(scale, false);
-        ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay);
-        EXPECT_EQ(view(VAR(view_wport)), width);
-        EXPECT_EQ(view(VAR(view_hport)), width * 2 / 3);
-        EXPECT_EQ(view(VAR(view_wview)), width);
-        EXPECT_EQ(view(VAR(view_hview)), width * 2 / 3);
-    }
-}

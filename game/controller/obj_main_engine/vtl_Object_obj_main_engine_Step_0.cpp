@@ -340,33 +340,10 @@ static void ChangeRooms(CInstance*& self, CInstance*& other)
     SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE GRAPHICS [INI]");
 }
 
-// The reset runs in the stopover room, whose view 0 takes the new port with the window and the application
-// surface; the gameplay room is persistent and comes back with the view it was left with, so the port is kept
-// here for it.
 static void ChangeGraphics(CInstance*& self, CInstance*& other)
 {
     CallScript(Script::scr_display_reset, self, other, {Room::rm_gameplay});
-    Set(self, VAR(scale_port_width), GetAt(self, VAR(view_wport), 0));
-    Set(self, VAR(scale_port_height), GetAt(self, VAR(view_hport), 0));
     SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - RETURN TO ROOM [INI]");
-}
-
-// Back in the gameplay room, its view 0 draws at the port of the new scale, or it would fill only part of the
-// resized application surface, or spill past it. A stage's camera sizes the view itself once it runs again;
-// elsewhere the view takes the port's size, as the display reset gives it.
-static void TakeScalePort(CInstance* self, CInstance* other)
-{
-    if (!Exists(self, VAR(scale_port_width)) || !Exists(self, VAR(scale_port_height))) return;
-    const Value width = Get(self, VAR(scale_port_width));
-    const Value height = Get(self, VAR(scale_port_height));
-    SetAt(self, VAR(view_wport), 0, width);
-    SetAt(self, VAR(view_hport), 0, height);
-    if (!ObjectExists(self, other, Object::obj_camera))
-    {
-        SetAt(self, VAR(view_wview), 0, width);
-        SetAt(self, VAR(view_hview), 0, height);
-    }
-    CallScript(Script::scr_stage_update, self, other);
 }
 
 // The display height below which a scale asks the player to confirm it; none for an unknown scale. The
@@ -401,7 +378,6 @@ static void ReturnToRoom(CInstance*& self, CInstance*& other)
 
 static void ShowGraphicsMenu(CInstance*& self, CInstance*& other, const char* menu)
 {
-    TakeScalePort(self, other);
     With(Object::obj_spine, self, other, [&] { Set(self, VAR(change_graphics_scale), 1); });
     With(Object::obj_graphics_scale, self, other, [&] { Set(self, VAR(change_graphics_scale), 1); });
     OpenMenu(self, other, menu);
