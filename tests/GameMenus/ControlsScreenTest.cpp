@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace Game;
 
 class ControlsScreen : public MenuWorld
@@ -59,5 +62,62 @@ TEST_F(ControlsScreen, TheGamepadLineFollowsThePadEveryStep)
         EXPECT_EQ(Real(window, VAR(gamepad_detect)), s.connected ? 1 : 0);
         EXPECT_EQ(Text(left, VAR(my_text)), s.left);
         EXPECT_EQ(Text(window, VAR(fsm_state)), s.remapping ? "REMAP [STEP]" : "NONE");
+    }
+}
+
+// What one Step of a remap takes from the pad and the keyboard together: the later pad button in the polling
+// order, both parts when both are free, and nothing at all when either is another action's.
+TEST_F(ControlsScreen, ARemapTakesThePadAndTheKeyOfOneStepTogether)
+{
+    g_Fake.padConnected = true;
+    SetGlobal(VAR(INPUT_RIGHT_BIND), 39);
+    // The face buttons are the four actions', the cross's sides the moves'; the shoulders are free.
+    const std::pair<VariableSlotRecord*, double> pads[] = {
+        {&VAR(INPUT_RIGHT_BIND_GP), 32784},   {&VAR(INPUT_ACTION1_BIND_GP), 32769},
+        {&VAR(INPUT_ACTION2_BIND_GP), 32771}, {&VAR(INPUT_ACTION3_BIND_GP), 32770},
+        {&VAR(INPUT_ACTION4_BIND_GP), 32772}, {&VAR(INPUT_PAUSE_BIND_GP), 32778}};
+    for (const auto& [global, button] : pads)
+        SetGlobal(*global, button);
+    struct Case
+    {
+        const char* what;
+        double key;                  // 0: none
+        std::vector<double> buttons; // pressed in the same Step
+        double keyAfter, padAfter;
+    } cases[] = {
+        {"the right shoulder is polled after the left trigger", 0, {32774, 32775}, 37, 32774},
+        {"a free button after a taken one", 0, {32772, 32776}, 37, 32776},
+        {"a free key and a free button (the down input's)", 65, {32782}, 65, 32782},
+        {"a free key with a taken button", 66, {32784}, 37, 32783},
+        {"a taken key with a free button", 39, {32773}, 37, 32783},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetGlobal(VAR(INPUT_LEFT_BIND), 37);
+        SetGlobal(VAR(INPUT_LEFT_BIND_GP), 32783);
+        CInstance* menus = Menus("MENU CONTROLS [INI]");
+        Frame();
+        CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
+        CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+        ASSERT_NE(window, nullptr);
+        CInstance* left = Live(ToIndex(GetAt(window, VAR(my_array), 1).Real()));
+        Run(left, Script::scr_callback_menu_controls, {"button_set_controls_left"});
+        Frame();
+        ASSERT_EQ(Text(window, VAR(fsm_state)), "REMAP [STEP]");
+        if (c.key > 0)
+        {
+            Set(m_Engine, VAR(keyboard_lastkey), c.key);
+            PressKey(1);
+        }
+        for (double b : c.buttons)
+            g_Fake.buttons[0].insert(b);
+        Frame();
+        EXPECT_EQ(Global(VAR(INPUT_LEFT_BIND)), c.keyAfter);
+        EXPECT_EQ(Global(VAR(INPUT_LEFT_BIND_GP)), c.padAfter);
+        EXPECT_EQ(Global(VAR(INPUT_RIGHT_BIND)), 39) << "the other action keeps its binding";
+        EXPECT_EQ(Global(VAR(INPUT_RIGHT_BIND_GP)), 32784);
+        CallScript(Script::scr_instance_destroy, m_pSelf, m_pSelf, {Object::obj_gui_menus});
+        Frame(2);
     }
 }
