@@ -297,3 +297,18 @@ TEST_F(Attacks, AShieldBubbleStopsTheAttackerAndTakesTheDamage)
     burn();
     EXPECT_EQ(GetReal(fire, VAR(which_object)), TARGET_NOONE) << "not even stored";
 }
+
+TEST_F(Attacks, ATargetDestroyedEarlierInTheStepIsNotHit)
+{
+    // Destroyed but still in its object's list until the end of the step, as one killed by an earlier attack.
+    CInstance* gone = Target(Object::obj_peasant_001, 0, 1);
+    CInstance* standing = Target(Object::obj_peasant_001, 10, 1);
+    Destroy(gone);
+    g_Fake.stats.clear();
+    Bite(m_Player, -20, 20);
+    EXPECT_EQ(Text(Get(gone, VAR(fsm_state))), "IDLE [EXE]");
+    EXPECT_EQ(GetReal(gone, VAR(num_health)), 10);
+    EXPECT_EQ(Text(Get(standing, VAR(fsm_state))), "EAT [INI]");
+    EXPECT_EQ(GetReal(m_Player, VAR(num_can_eat)), 4) << "only the one standing is swallowed";
+    EXPECT_EQ(g_Fake.stats.size(), 2u) << "the one standing lands the stage's first hit";
+}
