@@ -410,6 +410,9 @@ static void CountStat(CInstance*& self, CInstance*& other, const char* name)
 void BuildingDeath(CInstance*& self, CInstance*& other, const BuildingKind& kind)
 {
     CallScript(Script::scr_state_die_ini, self, other, {0});
+    // The ruin is passed over by every attack, also one brought down by the stage's end rather than by a hit,
+    // which would otherwise be knocked out of its death and counted again.
+    Set(self, VAR(is_invincible), 1);
     BuildingReleasePeasants(self, other);
     EntitiesAdd(kind.row, 3, -1);
     BuildingFreeSlot(self, other);
