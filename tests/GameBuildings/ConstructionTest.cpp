@@ -96,24 +96,37 @@ TEST_F(ConstructionTest, FiveBuildersRaiseAHouseInFiveHundredSteps)
     EXPECT_EQ(GetAt(m_Tile, VAR(builders_array), 0).Real(), -4);
 }
 
+// The finished building takes the site's place in the live count of its kind, the wall included, which counts
+// itself when it starts; its death then gives the place back.
 TEST_F(ConstructionTest, EachKindOfSiteBuildsItsOwnBuilding)
 {
     struct Case
     {
         const char* type;
         int32_t object;
+        int32_t row;
     };
-    for (const Case& c : {Case{"SPR_CONSTRUCTION_BARRACKS_001", Object::obj_barracks_001},
-                          Case{"SPR_CONSTRUCTION_TOWER_001", Object::obj_tower_001},
-                          Case{"SPR_CONSTRUCTION_TURRET_001", Object::obj_turret_001},
-                          Case{"SPR_CONSTRUCTION_WALL_001", Object::obj_wall_001}})
+    for (const Case& c : {Case{"SPR_CONSTRUCTION_BARRACKS_001", Object::obj_barracks_001, 6},
+                          Case{"SPR_CONSTRUCTION_TOWER_001", Object::obj_tower_001, 14},
+                          Case{"SPR_CONSTRUCTION_TURRET_001", Object::obj_turret_001, 4},
+                          Case{"SPR_CONSTRUCTION_WALL_001", Object::obj_wall_001, 7}})
     {
+        SCOPED_TRACE(c.type);
+        const double before = Cell(c.row, 3);
         CInstance* site = Site(c.type, 1);
         Step(site, 2);
         Set(site, VAR(num_health), 49.99);
         Step(site);
-        EXPECT_FALSE(Alive(site)) << c.type;
-        EXPECT_EQ(Count(c.object), 1) << c.type;
+        EXPECT_FALSE(Alive(site));
+        ASSERT_EQ(Count(c.object), 1);
+        CInstance* building =
+            FindInstance(ToIndex(Call(BUILTIN(instance_find), m_pSelf, m_pSelf, {c.object, 0}).Real()));
+        ASSERT_NE(building, nullptr);
+        Step(building);
+        EXPECT_EQ(Cell(c.row, 3), before + 1);
+        Set(building, VAR(fsm_state), "DIE [INI]");
+        Step(building);
+        EXPECT_EQ(Cell(c.row, 3), before);
     }
 }
 
