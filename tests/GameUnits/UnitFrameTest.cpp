@@ -1,5 +1,5 @@
 // What the village's units share: a paused unit keeps still but still dies at the stage's end and follows a
-// change of graphics scale, and the debug drawing of the rider, wizard and priestess.
+// change of graphics scale facing the way it faced, and the debug drawing of the rider, wizard and priestess.
 #include "tests/GameUnits/UnitsWorld.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +36,17 @@ TEST_F(UnitFrame, APausedUnitKeepsStillButFollowsTheScaleAndTheStagesEnd)
         for (const auto& [variable, value] : kept)
             EXPECT_EQ(Real(unit, *variable), value) << variable->pName;
 
+        // A unit turned to the left stays mirrored at its new scale.
+        CallScript(Script::scr_face_exe, unit, unit, {-1});
+        ASSERT_LT(Real(unit, VAR(image_xscale)), 0);
         SetGlobal(VAR(ASSET_TYPE), 50);
         SetGlobal(VAR(ASSET_SCALE), 0.5);
         Set(unit, VAR(change_graphics_scale), 1);
         Step(unit);
         EXPECT_EQ(Real(unit, VAR(change_graphics_scale)), 0);
-        EXPECT_FLOAT_EQ(std::fabs(Real(unit, VAR(image_xscale))), 0.5);
+        EXPECT_FLOAT_EQ(Real(unit, VAR(image_xscale)), -0.5);
+        EXPECT_FLOAT_EQ(Real(unit, VAR(image_yscale)), 0.5);
+        EXPECT_EQ(Real(unit, VAR(is_facing)), -1);
         EXPECT_EQ(Real(unit, VAR(sprite_index)), Real(unit, VAR(SPR_default)));
         SetGlobal(VAR(ASSET_TYPE), 25);
         SetGlobal(VAR(ASSET_SCALE), 1);
