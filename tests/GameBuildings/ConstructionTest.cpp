@@ -158,19 +158,24 @@ TEST_F(ConstructionTest, AWreckedSiteSendsItsBuildersHomeAndFreesTheGround)
     }
 }
 
-TEST_F(ConstructionTest, ASiteThatSurvivesAHitRestsAHundredStepsThenResumes)
+TEST_F(ConstructionTest, ASiteThatSurvivesAHitRestsAHundredStepsThenResumesWithItsFireOut)
 {
     CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 5);
     Step(site, 30);
     Set(site, VAR(num_health), 20);
+    // The site's fire crackles in a voice of its own, looping.
+    const Value crackle = Call(BUILTIN(audio_play_sound), site, site, {Sound::sfx_burning, 1, 1});
+    Set(site, VAR(sfx_is_burning), crackle);
     Strike(site, 2, true);
     Step(site);
     EXPECT_EQ(Real(site, VAR(is_burning)), 1);
     const double health = Real(site, VAR(num_health));
     Step(site, 98);
     EXPECT_EQ(Real(site, VAR(num_health)), health) << "no work while reeling";
+    EXPECT_TRUE(Call(BUILTIN(audio_exists), site, site, {crackle}).Truth());
     Step(site, 2);
     EXPECT_EQ(Real(site, VAR(is_burning)), 0);
+    EXPECT_FALSE(Call(BUILTIN(audio_exists), site, site, {crackle}).Truth()) << "the fire out, its crackle goes on";
     Step(site, 3);
     EXPECT_GT(Real(site, VAR(num_health)), health);
 }

@@ -230,7 +230,7 @@ static void Recover(CInstance*& self, CInstance*& other)
     BuildingLean(self);
     if (!Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0))
     {
-        Set(self, VAR(is_burning), 0);
+        BuildingFireOut(self, other);
         const double health = GetReal(self, VAR(num_health));
         CallScript(Script::scr_anim_set, self, other, {Less(health, Third(self)) ? "BUILDING 1" : "BUILDING 2"});
         if (!Less(health, TwoThirds(self)) && !Greater(health, GetReal(self, VAR(num_health_max))))
