@@ -598,6 +598,8 @@ void BuildingFireOut(CInstance*& self, CInstance*& other)
 void BuildingFade(CInstance*& self, CInstance*& other, int32_t row)
 {
     CallScript(Script::scr_state_die_ini, self, other, {1});
+    // As a standing ruin is, the fading one is passed over by every attack.
+    Set(self, VAR(is_invincible), 1);
     EntitiesAdd(row, 3, -1);
     BuildingFreeSlot(self, other);
     Set(self, VAR(is_smoking), 0);

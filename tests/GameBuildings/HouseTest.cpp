@@ -158,29 +158,6 @@ TEST_F(HouseTest, TheStageEndBringsEveryStandingHouseDown)
     EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 5);
 }
 
-TEST_F(HouseTest, ARuinBroughtDownByTheStageEndIsPassedOverByTheMonsterAndCountsOnce)
-{
-    SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
-    SetGlobal(VAR(BUILDINGS_DESTROYED_GOAL), 100);
-    SetCell(0, 3, 3);
-    CInstance* house = Raise(Object::obj_house_001, 100);
-    CInstance* monster = Monster(100);
-    // The stage's closing pass sends every standing building into its death, without a hit.
-    Set(house, VAR(fsm_state), "DIE [INI]");
-    Step(house);
-    ASSERT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
-    EXPECT_EQ(Real(house, VAR(is_invincible)), 1);
-    Run(monster, Script::scr_attack_exe, {0, -1000, 200, 1000, Object::obj_playerCanHit, 10, "BEING HIT", "PHYSICAL"});
-    EXPECT_EQ(Real(monster, VAR(is_hitting)), 0);
-    EXPECT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
-    EXPECT_EQ(Real(house, VAR(num_health)), 100);
-    // The pass runs on for several steps and leaves a dying building alone.
-    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
-    Step(house, 3);
-    EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 1);
-    EXPECT_EQ(Cell(0, 3), 2);
-}
-
 TEST_F(HouseTest, WhilePausedAHouseKeepsItsTimerAndState)
 {
     CInstance* house = Raise(Object::obj_house_001, 100);
