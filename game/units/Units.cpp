@@ -85,6 +85,18 @@ void UnitDieEntry(CInstance* self, CInstance* other)
     Set(self, VAR(fsm_anim), "DIE [INI]");
 }
 
+void UnitFadeOutEntry(CInstance* self, CInstance* other)
+{
+    UnitDieEntry(self, other);
+    Set(self, VAR(is_invincible), 1);
+}
+
+void UnitEatenEntry(CInstance* self, CInstance* other)
+{
+    CallScript(Script::scr_state_eat_ini, self, other);
+    if (UnitIs(self, "DIE [INI]")) Set(self, VAR(is_invincible), 1);
+}
+
 UnitWindUp UnitWindUpStep(CInstance* self)
 {
     const double timer = GetReal(self, VAR(timer_attack));
