@@ -191,6 +191,21 @@ TEST_F(ConstructionTest, TheStageEndWrecksASite)
     EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "IDLE [INI]");
 }
 
+// A builder killed or caught by the monster before it took up its work is not called back to the scaffold:
+// it dies or is eaten as any peasant, where the site would have made a builder of its corpse.
+TEST_F(ConstructionTest, ADyingOrEatenBuilderIsNotCalledBackToWork)
+{
+    CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 3);
+    Set(m_Builders[0], VAR(fsm_state), "DIE [EXE]");
+    Set(m_Builders[1], VAR(fsm_state), "EAT [INI]");
+    Step(site, 2);
+    EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Text(m_Builders[1], VAR(fsm_state)), "EAT [INI]");
+    for (CInstance* lost : {m_Builders[0], m_Builders[1]})
+        EXPECT_EQ(Real(lost, VAR(depth)), -40 - double(lost == m_Builders[1]));
+    EXPECT_EQ(Text(m_Builders[2], VAR(fsm_state)), "BUILD [INI]");
+}
+
 TEST_F(ConstructionTest, AVanishedBuilderAddsNothing)
 {
     CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 2);

@@ -189,6 +189,9 @@ static void Build(CInstance*& self, CInstance*& other)
         With(ToIndex(Builder(self).Real()), self, other, [&] {
             const char* state = Get(self, VAR(fsm_state)).Text();
             if (state != nullptr && std::strstr(state, "BUILD") != nullptr) return;
+            // A builder that is dying or in the monster's jaws is lost to the site, not called back to work.
+            if (state != nullptr && (std::strstr(state, "DIE") != nullptr || std::strcmp(state, "EAT [INI]") == 0))
+                return;
             Set(self, VAR(depth_init), Get(self, VAR(depth)));
             Set(self, VAR(depth), 99);
             Set(self, VAR(fsm_state), "BUILD [INI]");
