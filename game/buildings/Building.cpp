@@ -410,6 +410,9 @@ static void CountStat(CInstance*& self, CInstance*& other, const char* name)
 void BuildingDeath(CInstance*& self, CInstance*& other, const BuildingKind& kind)
 {
     CallScript(Script::scr_state_die_ini, self, other, {0});
+    // The ruin is passed over by every attack, also one brought down by the stage's end rather than by a hit,
+    // which would otherwise be knocked out of its death and counted again.
+    Set(self, VAR(is_invincible), 1);
     BuildingReleasePeasants(self, other);
     EntitiesAdd(kind.row, 3, -1);
     BuildingFreeSlot(self, other);
@@ -582,13 +585,25 @@ void BuildingIdleReady(CInstance*& self, CInstance*& other, double timerStep)
     Set(self, VAR(fsm_state), "IDLE [EXE]");
 }
 
+void BuildingFireOut(CInstance*& self, CInstance*& other)
+{
+    Set(self, VAR(is_burning), 0);
+    // The crackle loops until stopped; nothing keeps it going once the fire is out.
+    if (!Exists(self, VAR(sfx_is_burning))) return;
+    const Value crackle = Get(self, VAR(sfx_is_burning));
+    if (crackle.IsNumber() && Call(BUILTIN(audio_exists), self, other, {crackle}).Truth())
+        CallScript(Script::scr_audio_stop, self, other, {crackle});
+}
+
 void BuildingFade(CInstance*& self, CInstance*& other, int32_t row)
 {
     CallScript(Script::scr_state_die_ini, self, other, {1});
+    // As a standing ruin is, the fading one is passed over by every attack.
+    Set(self, VAR(is_invincible), 1);
     EntitiesAdd(row, 3, -1);
     BuildingFreeSlot(self, other);
     Set(self, VAR(is_smoking), 0);
-    Set(self, VAR(is_burning), 0);
+    BuildingFireOut(self, other);
     Set(self, VAR(fsm_anim), "DIE [INI]");
     Set(self, VAR(fsm_state), "DIE [EXE]");
 }

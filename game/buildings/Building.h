@@ -82,6 +82,8 @@ void BuildingStep(CInstance*& self, CInstance*& other, const BuildingKind& kind,
 void BuildingArm(CInstance*& self, CInstance*& other);
 void BuildingIdleReady(CInstance*& self, CInstance*& other, double timerStep);
 void BuildingFade(CInstance*& self, CInstance*& other, int32_t row);
+// The fire put out, and its crackle with it.
+void BuildingFireOut(CInstance*& self, CInstance*& other);
 
 // Barracks and tower: a unit of a weighted kind sent from the building's place.
 void BuildingFirstSendSoon(CInstance*& self, CInstance*& other);

@@ -88,11 +88,11 @@ static void Entry(CInstance* self, CInstance* other, CasterType type)
         Set(self, VAR(fsm_state), "REARRANGE [EXE]");
     }
     else if (UnitIs(self, "EAT [INI]"))
-        CallScript(Script::scr_state_eat_ini, self, other);
+        UnitEatenEntry(self, other);
     else if (UnitIs(self, "BEING HIT [INI]"))
         UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
-        UnitDieEntry(self, other);
+        UnitFadeOutEntry(self, other);
 }
 
 static void Charge(CInstance* self, CInstance* other)

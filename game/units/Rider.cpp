@@ -133,7 +133,7 @@ static void RiderEntry(CInstance*& self, CInstance*& other)
     else if (UnitIs(self, "RUN [INI]"))
         RiderCharge(self, other);
     else if (UnitIs(self, "EAT [INI]"))
-        CallScript(Script::scr_state_eat_ini, self, other);
+        UnitEatenEntry(self, other);
     else if (UnitIs(self, "BEING HIT [INI]"))
     {
         Set(self, VAR(ai_active), 0);
@@ -157,7 +157,7 @@ static void RiderEntry(CInstance*& self, CInstance*& other)
         Set(self, VAR(timer_being_hit), 25);
     }
     else if (UnitIs(self, "DIE [INI]"))
-        UnitDieEntry(self, other);
+        UnitFadeOutEntry(self, other);
 }
 
 static void RiderPerStep(CInstance*& self, CInstance*& other)

@@ -62,6 +62,11 @@ void UnitRefresh(CInstance* self, CInstance* other);
 void UnitIdleCountdown(CInstance* self);
 // The entry of dying: no more decisions, the fade-out with its rewards, and the death animation asked for.
 void UnitDieEntry(CInstance* self, CInstance* other);
+// The same for the rider and the casters, which no attack reaches any more while they fade: a blow does not
+// knock them out of their death, and the monster cannot eat them a second time.
+void UnitFadeOutEntry(CInstance* self, CInstance* other);
+// Held in the monster's jaws; once eaten the unit is out of every attack's reach until it is gone.
+void UnitEatenEntry(CInstance* self, CInstance* other);
 
 // The wind-up of an attack on timer_attack: Counting while it runs down, Release on the step it reaches 0 (it
 // then holds -1), Released on the steps after.
@@ -73,7 +78,7 @@ enum class UnitWindUp
 };
 UnitWindUp UnitWindUpStep(CInstance* self);
 
-// Block 1: the skeleton sprite for the current graphics scale; runs paused or not.
+// Block 1: the skeleton sprite for the current graphics scale, mirrored as it was; runs paused or not.
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites);
 // The surplus cull: once spawned and not dying, a unit of a row over its cap that stands more than three
 // large rulers outside the stage lowers the count and destroys itself. True when it did.

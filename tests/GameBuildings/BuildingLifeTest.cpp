@@ -1,5 +1,5 @@
-// What every building shares: how a hit leans and shakes it, and how its smoke and fire grow as its health
-// falls.
+// What every building shares: how a hit leans and shakes it, how its smoke and fire grow as its health falls,
+// and a ruin that no blow reaches.
 #include "tests/GameBuildings/BuildingsWorld.h"
 
 #include <algorithm>
@@ -138,5 +138,49 @@ TEST_F(BuildingLifeTest, SmokeAndFireThickenAsHealthFalls)
         const double h = Real(building, VAR(bbox_bottom)) - Real(building, VAR(bbox_top));
         EXPECT_NEAR(Real(building, VAR(part_fx_region_left)), 100 - 0.5 * w, 1e-6) << what;
         EXPECT_NEAR(Real(building, VAR(part_fx_region_bottom)), Real(building, VAR(y)) + 0.25 * h, 1e-6) << what;
+    }
+}
+
+// The stage's closing pass sends every standing building into its death without a hit; the ruin it leaves,
+// standing or faded, is passed over by the monster's blows as one brought down by hits is, so the pass, which
+// runs on for several steps, never kills it twice.
+TEST_F(BuildingLifeTest, ARuinOfTheStageEndIsPassedOverByTheMonsterAndDiesOnce)
+{
+    struct Case
+    {
+        int32_t object;
+        int32_t row;
+        double destroyed; // toward the stage's goal
+    };
+    // Late in the stage: no peasants are let out to stand under the blow.
+    Set(m_Engine, VAR(timer_gameplay), 34);
+    for (const Case& c : {Case{Object::obj_house_001, 0, 1}, Case{Object::obj_barracks_001, 6, 1},
+                          Case{Object::obj_tower_001, 14, 1}, Case{Object::obj_turret_001, 4, 0},
+                          Case{Object::obj_wall_001, 7, 0}})
+    {
+        SCOPED_TRACE(c.object);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+        SetGlobal(VAR(BUILDINGS_DESTROYED_GOAL), 100);
+        CInstance* building = Raise(c.object, 100);
+        Step(building);
+        SetCell(c.row, 3, 3);
+        CInstance* monster = Monster(100);
+        const double health = Real(building, VAR(num_health));
+        Set(building, VAR(fsm_state), "DIE [INI]");
+        Step(building);
+        ASSERT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Real(building, VAR(is_invincible)), 1);
+        Run(monster, Script::scr_attack_exe,
+            {0, -1000, 200, 1000, Object::obj_playerCanHit, 10, "BEING HIT", "PHYSICAL"});
+        EXPECT_EQ(Real(monster, VAR(is_hitting)), 0);
+        EXPECT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Real(building, VAR(num_health)), health);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(building, 3);
+        EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), c.destroyed);
+        EXPECT_EQ(Cell(c.row, 3), 2);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        for (CInstance* gone : {building, monster})
+            Call(BUILTIN(instance_destroy), gone, gone);
     }
 }

@@ -96,24 +96,37 @@ TEST_F(ConstructionTest, FiveBuildersRaiseAHouseInFiveHundredSteps)
     EXPECT_EQ(GetAt(m_Tile, VAR(builders_array), 0).Real(), -4);
 }
 
+// The finished building takes the site's place in the live count of its kind, the wall included, which counts
+// itself when it starts; its death then gives the place back.
 TEST_F(ConstructionTest, EachKindOfSiteBuildsItsOwnBuilding)
 {
     struct Case
     {
         const char* type;
         int32_t object;
+        int32_t row;
     };
-    for (const Case& c : {Case{"SPR_CONSTRUCTION_BARRACKS_001", Object::obj_barracks_001},
-                          Case{"SPR_CONSTRUCTION_TOWER_001", Object::obj_tower_001},
-                          Case{"SPR_CONSTRUCTION_TURRET_001", Object::obj_turret_001},
-                          Case{"SPR_CONSTRUCTION_WALL_001", Object::obj_wall_001}})
+    for (const Case& c : {Case{"SPR_CONSTRUCTION_BARRACKS_001", Object::obj_barracks_001, 6},
+                          Case{"SPR_CONSTRUCTION_TOWER_001", Object::obj_tower_001, 14},
+                          Case{"SPR_CONSTRUCTION_TURRET_001", Object::obj_turret_001, 4},
+                          Case{"SPR_CONSTRUCTION_WALL_001", Object::obj_wall_001, 7}})
     {
+        SCOPED_TRACE(c.type);
+        const double before = Cell(c.row, 3);
         CInstance* site = Site(c.type, 1);
         Step(site, 2);
         Set(site, VAR(num_health), 49.99);
         Step(site);
-        EXPECT_FALSE(Alive(site)) << c.type;
-        EXPECT_EQ(Count(c.object), 1) << c.type;
+        EXPECT_FALSE(Alive(site));
+        ASSERT_EQ(Count(c.object), 1);
+        CInstance* building =
+            FindInstance(ToIndex(Call(BUILTIN(instance_find), m_pSelf, m_pSelf, {c.object, 0}).Real()));
+        ASSERT_NE(building, nullptr);
+        Step(building);
+        EXPECT_EQ(Cell(c.row, 3), before + 1);
+        Set(building, VAR(fsm_state), "DIE [INI]");
+        Step(building);
+        EXPECT_EQ(Cell(c.row, 3), before);
     }
 }
 
@@ -145,19 +158,24 @@ TEST_F(ConstructionTest, AWreckedSiteSendsItsBuildersHomeAndFreesTheGround)
     }
 }
 
-TEST_F(ConstructionTest, ASiteThatSurvivesAHitRestsAHundredStepsThenResumes)
+TEST_F(ConstructionTest, ASiteThatSurvivesAHitRestsAHundredStepsThenResumesWithItsFireOut)
 {
     CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 5);
     Step(site, 30);
     Set(site, VAR(num_health), 20);
+    // The site's fire crackles in a voice of its own, looping.
+    const Value crackle = Call(BUILTIN(audio_play_sound), site, site, {Sound::sfx_burning, 1, 1});
+    Set(site, VAR(sfx_is_burning), crackle);
     Strike(site, 2, true);
     Step(site);
     EXPECT_EQ(Real(site, VAR(is_burning)), 1);
     const double health = Real(site, VAR(num_health));
     Step(site, 98);
     EXPECT_EQ(Real(site, VAR(num_health)), health) << "no work while reeling";
+    EXPECT_TRUE(Call(BUILTIN(audio_exists), site, site, {crackle}).Truth());
     Step(site, 2);
     EXPECT_EQ(Real(site, VAR(is_burning)), 0);
+    EXPECT_FALSE(Call(BUILTIN(audio_exists), site, site, {crackle}).Truth()) << "the fire out, its crackle goes on";
     Step(site, 3);
     EXPECT_GT(Real(site, VAR(num_health)), health);
 }
@@ -171,6 +189,21 @@ TEST_F(ConstructionTest, TheStageEndWrecksASite)
     EXPECT_FALSE(Alive(site));
     EXPECT_EQ(Slot(), 0);
     EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "IDLE [INI]");
+}
+
+// A builder killed or caught by the monster before it took up its work is not called back to the scaffold:
+// it dies or is eaten as any peasant, where the site would have made a builder of its corpse.
+TEST_F(ConstructionTest, ADyingOrEatenBuilderIsNotCalledBackToWork)
+{
+    CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 3);
+    Set(m_Builders[0], VAR(fsm_state), "DIE [EXE]");
+    Set(m_Builders[1], VAR(fsm_state), "EAT [INI]");
+    Step(site, 2);
+    EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Text(m_Builders[1], VAR(fsm_state)), "EAT [INI]");
+    for (CInstance* lost : {m_Builders[0], m_Builders[1]})
+        EXPECT_EQ(Real(lost, VAR(depth)), -40 - double(lost == m_Builders[1]));
+    EXPECT_EQ(Text(m_Builders[2], VAR(fsm_state)), "BUILD [INI]");
 }
 
 TEST_F(ConstructionTest, AVanishedBuilderAddsNothing)

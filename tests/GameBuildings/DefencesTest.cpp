@@ -93,7 +93,7 @@ TEST_F(DefencesTest, AReelingWallLetsTheMonsterThrough)
     EXPECT_EQ(Real(m_Wall, VAR(ai_active)), 0);
 }
 
-TEST_F(DefencesTest, ADestroyedWallFadesWithoutCountingAndFreesItsSlot)
+TEST_F(DefencesTest, ADestroyedWallFadesWithoutCountingAndFreesItsSlotAndItsFireGoesQuiet)
 {
     SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
     CInstance* tile = Run_Room->CreateInstance(kWallX, kGround, Object::obj_fg_001);
@@ -119,6 +119,12 @@ TEST_F(DefencesTest, ADestroyedWallFadesWithoutCountingAndFreesItsSlot)
     EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 0);
     EXPECT_EQ(Count(Object::obj_peasant_001), 0);
     EXPECT_EQ(Animation(m_Wall), "destroyed_001");
+    // Its fire is out, and its crackle with it.
+    const Value crackle = Get(m_Wall, VAR(sfx_is_burning));
+    ASSERT_GE(crackle.Real(), 400000);
+    Step(m_Wall, 30);
+    EXPECT_FALSE(Call(BUILTIN(audio_exists), m_Wall, m_Wall, {crackle}).Truth());
+    EXPECT_FALSE(Call(BUILTIN(audio_is_playing), m_Wall, m_Wall, {Sound::sfx_burning}).Truth());
 }
 
 TEST_F(DefencesTest, ATurretShootsOneArrowAtAMonsterInReach)

@@ -1,5 +1,6 @@
 // What the village's units share: a paused unit keeps still but still dies at the stage's end and follows a
-// change of graphics scale, and the debug drawing of the rider, wizard and priestess.
+// change of graphics scale facing the way it faced, no blow reaches a dying one, and the debug drawing of the
+// rider, wizard and priestess.
 #include "tests/GameUnits/UnitsWorld.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,17 @@ TEST_F(UnitFrame, APausedUnitKeepsStillButFollowsTheScaleAndTheStagesEnd)
         for (const auto& [variable, value] : kept)
             EXPECT_EQ(Real(unit, *variable), value) << variable->pName;
 
+        // A unit turned to the left stays mirrored at its new scale.
+        CallScript(Script::scr_face_exe, unit, unit, {-1});
+        ASSERT_LT(Real(unit, VAR(image_xscale)), 0);
         SetGlobal(VAR(ASSET_TYPE), 50);
         SetGlobal(VAR(ASSET_SCALE), 0.5);
         Set(unit, VAR(change_graphics_scale), 1);
         Step(unit);
         EXPECT_EQ(Real(unit, VAR(change_graphics_scale)), 0);
-        EXPECT_FLOAT_EQ(std::fabs(Real(unit, VAR(image_xscale))), 0.5);
+        EXPECT_FLOAT_EQ(Real(unit, VAR(image_xscale)), -0.5);
+        EXPECT_FLOAT_EQ(Real(unit, VAR(image_yscale)), 0.5);
+        EXPECT_EQ(Real(unit, VAR(is_facing)), -1);
         EXPECT_EQ(Real(unit, VAR(sprite_index)), Real(unit, VAR(SPR_default)));
         SetGlobal(VAR(ASSET_TYPE), 25);
         SetGlobal(VAR(ASSET_SCALE), 1);
@@ -52,6 +58,57 @@ TEST_F(UnitFrame, APausedUnitKeepsStillButFollowsTheScaleAndTheStagesEnd)
         SetGlobal(VAR(GAMEPLAY_ENDING), 0);
         SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
         Destroy(unit);
+    }
+}
+
+// An eaten rider, wizard or priestess feeds the monster once: while it fades, and in the step between its
+// meal and its fade, the monster's next bite or blow passes over it. So does a blow at one sent to its death by
+// the stage's closing pass.
+TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
+{
+    Set(m_Monster, VAR(has_health), 1);
+    Set(m_Monster, VAR(num_health_max), 1000);
+    Set(m_Monster, VAR(timer_max_init), 100000);
+    Set(m_Monster, VAR(can_attack), 1);
+    const auto bite = [&](const char* how)
+    {
+        Set(m_Monster, VAR(num_can_eat), 5);
+        Set(m_Monster, VAR(is_hitting), 0);
+        Run(m_Monster, Script::scr_attack_exe,
+            {3000, -2000, 5000, 2000, Object::obj_playerCanHit, 10, how, "PHYSICAL"});
+        return Real(m_Monster, VAR(is_hitting)) > 0.5;
+    };
+    for (const int32_t object : {Object::obj_rider_001, Object::obj_wizard_001, Object::obj_priestess_001})
+    {
+        SCOPED_TRACE(object);
+        Rolls(kIrandom, {1, 99});
+        CInstance* unit = Spawned(object, 4000);
+        Set(m_Monster, VAR(num_health), 100);
+        Set(m_Monster, VAR(timer_max), 100);
+        ASSERT_TRUE(bite("EAT"));
+        ASSERT_EQ(State(unit), "EAT [INI]");
+        Step(unit, 11);
+        ASSERT_EQ(State(unit), "DIE [INI]");
+        const double fed = Real(m_Monster, VAR(timer_max));
+        EXPECT_GT(fed, 100);
+        for (const char* how : {"EAT", "BEING HIT"})
+            EXPECT_FALSE(bite(how)) << how << " before the fade";
+        Step(unit);
+        EXPECT_EQ(State(unit), "DIE [EXE]");
+        for (const char* how : {"EAT", "BEING HIT"})
+            EXPECT_FALSE(bite(how)) << how << " in the fade";
+        Step(unit);
+        EXPECT_EQ(State(unit), "DIE [EXE]");
+        EXPECT_EQ(Real(m_Monster, VAR(timer_max)), fed) << "fed twice";
+        Destroy(unit);
+
+        CInstance* swept = Spawned(object, 4000);
+        Set(swept, VAR(fsm_state), "DIE [INI]");
+        Step(swept);
+        ASSERT_EQ(State(swept), "DIE [EXE]");
+        EXPECT_FALSE(bite("BEING HIT"));
+        EXPECT_EQ(State(swept), "DIE [EXE]");
+        Destroy(swept);
     }
 }
 

@@ -16,13 +16,15 @@ struct SiteKind
     int32_t sprite;
     int32_t row;
     int32_t building;
+    // The wall counts itself in its row when it starts, so its site gives its own place back on completion.
+    bool countsItself;
 };
 const SiteKind kSites[] = {
-    {"SPR_CONSTRUCTION_HOUSE_001", Sprite::spr_house_001_25, 0, Object::obj_house_001},
-    {"SPR_CONSTRUCTION_BARRACKS_001", Sprite::spr_barracks_25, 6, Object::obj_barracks_001},
-    {"SPR_CONSTRUCTION_TOWER_001", Sprite::spr_tower_25, 14, Object::obj_tower_001},
-    {"SPR_CONSTRUCTION_TURRET_001", Sprite::spr_turret_25, 4, Object::obj_turret_001},
-    {"SPR_CONSTRUCTION_WALL_001", Sprite::spr_wall_25, 7, Object::obj_wall_001},
+    {"SPR_CONSTRUCTION_HOUSE_001", Sprite::spr_house_001_25, 0, Object::obj_house_001, false},
+    {"SPR_CONSTRUCTION_BARRACKS_001", Sprite::spr_barracks_25, 6, Object::obj_barracks_001, false},
+    {"SPR_CONSTRUCTION_TOWER_001", Sprite::spr_tower_25, 14, Object::obj_tower_001, false},
+    {"SPR_CONSTRUCTION_TURRET_001", Sprite::spr_turret_25, 4, Object::obj_turret_001, false},
+    {"SPR_CONSTRUCTION_WALL_001", Sprite::spr_wall_25, 7, Object::obj_wall_001, true},
 };
 constexpr int32_t kPlaces = 5;
 constexpr double kNoone = -4;
@@ -171,6 +173,7 @@ static void Complete(CInstance*& self, CInstance*& other)
             const Value building = Get(self, VAR(id));
             With(Object::obj_main_engine, self, other, [&] { SetAt(self, VAR(buildings_array), at, building); });
         });
+        if (kind->countsItself) EntitiesAdd(kind->row, 3, -1);
     }
     Debug(self, other, "Release em!");
     Release(self, other, false);
@@ -186,6 +189,9 @@ static void Build(CInstance*& self, CInstance*& other)
         With(ToIndex(Builder(self).Real()), self, other, [&] {
             const char* state = Get(self, VAR(fsm_state)).Text();
             if (state != nullptr && std::strstr(state, "BUILD") != nullptr) return;
+            // A builder that is dying or in the monster's jaws is lost to the site, not called back to work.
+            if (state != nullptr && (std::strstr(state, "DIE") != nullptr || std::strcmp(state, "EAT [INI]") == 0))
+                return;
             Set(self, VAR(depth_init), Get(self, VAR(depth)));
             Set(self, VAR(depth), 99);
             Set(self, VAR(fsm_state), "BUILD [INI]");
@@ -227,7 +233,7 @@ static void Recover(CInstance*& self, CInstance*& other)
     BuildingLean(self);
     if (!Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0))
     {
-        Set(self, VAR(is_burning), 0);
+        BuildingFireOut(self, other);
         const double health = GetReal(self, VAR(num_health));
         CallScript(Script::scr_anim_set, self, other, {Less(health, Third(self)) ? "BUILDING 1" : "BUILDING 2"});
         if (!Less(health, TwoThirds(self)) && !Greater(health, GetReal(self, VAR(num_health_max))))
