@@ -113,14 +113,11 @@ UnitWindUp UnitWindUpStep(CInstance* self)
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites)
 {
     if (!UnitOn(self, VAR(change_graphics_scale))) return;
-    const bool mirrored = GetReal(self, VAR(image_xscale)) < 0;
     const int32_t* s = sprites.begin();
     const Value chosen =
         CallScript(Script::scr_skeleton_init, self, other, {s[0], s[1], s[2], s[3], GetGlobal(VAR(ASSET_SCALE))});
     Set(self, VAR(SPR_default), chosen);
     Set(self, VAR(sprite_index), chosen);
-    // The new scale is taken as a size: a unit turned to the left goes on facing left.
-    if (mirrored) Set(self, VAR(image_xscale), -GetReal(self, VAR(image_xscale)));
 }
 
 bool UnitCull(CInstance* self, CInstance* other, int32_t row, bool spareBuilders)
