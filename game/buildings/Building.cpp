@@ -401,6 +401,13 @@ void BuildingReleasePeasants(CInstance*& self, CInstance*& other)
     });
 }
 
+void BuildingBeyondHarm(CInstance* self)
+{
+    // A fatal hit has left the building invincible already, but the stage's end brings it down standing;
+    // hit again, its ruin would die once more and be counted and taken off its row a second time.
+    Set(self, VAR(is_invincible), 1);
+}
+
 static void CountStat(CInstance*& self, CInstance*& other, const char* name)
 {
     const double now = Call(BUILTIN(steam_get_stat_int), self, other, {name}).Real();
@@ -409,6 +416,7 @@ static void CountStat(CInstance*& self, CInstance*& other, const char* name)
 
 void BuildingDeath(CInstance*& self, CInstance*& other, const BuildingKind& kind)
 {
+    BuildingBeyondHarm(self);
     CallScript(Script::scr_state_die_ini, self, other, {0});
     BuildingReleasePeasants(self, other);
     EntitiesAdd(kind.row, 3, -1);
@@ -584,6 +592,7 @@ void BuildingIdleReady(CInstance*& self, CInstance*& other, double timerStep)
 
 void BuildingFade(CInstance*& self, CInstance*& other, int32_t row)
 {
+    BuildingBeyondHarm(self);
     CallScript(Script::scr_state_die_ini, self, other, {1});
     EntitiesAdd(row, 3, -1);
     BuildingFreeSlot(self, other);

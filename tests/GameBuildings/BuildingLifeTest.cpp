@@ -140,3 +140,41 @@ TEST_F(BuildingLifeTest, SmokeAndFireThickenAsHealthFalls)
         EXPECT_NEAR(Real(building, VAR(part_fx_region_bottom)), Real(building, VAR(y)) + 0.25 * h, 1e-6) << what;
     }
 }
+
+TEST_F(BuildingLifeTest, ARuinBroughtDownByTheStageEndIsNotHitAndCountedAgain)
+{
+    struct Case
+    {
+        int32_t object;
+        int32_t row;
+        double destroyed; // what its death adds to the stage's count
+    };
+    const Case cases[] = {{Object::obj_house_001, 0, 1},  {Object::obj_barracks_001, 6, 1},
+                          {Object::obj_tower_001, 14, 1}, {Object::obj_turret_001, 4, 0},
+                          {Object::obj_wall_001, 7, 0},   {Object::obj_floorspike_001, 8, 0}};
+    CInstance* fire = Monster(-1000);
+    Set(fire, VAR(can_attack), 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+        CInstance* building = Raise(c.object, 100);
+        Step(building);
+        SetCell(c.row, 3, 5);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(building, 3);
+        ASSERT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Cell(c.row, 3), 4);
+        // Flames still on the ground reach the ruin.
+        const double x = Real(building, VAR(x));
+        const double y = Real(building, VAR(y));
+        CallScriptWith(Script::scr_attack_exe, fire, fire,
+                       {x - 50, y - 50, x + 50, y + 1, Object::obj_playerCanHit, 1000, "BEING HIT", "FIRE"});
+        EXPECT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
+        Step(building, 5);
+        EXPECT_EQ(Cell(c.row, 3), 4) << "the ruin died a second time";
+        EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), c.destroyed);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        if (Alive(building)) Call(BUILTIN(instance_destroy), building, building);
+    }
+}
