@@ -341,6 +341,9 @@ void BuildingLeavingRule(CInstance*& self, CInstance*& other)
 
 void BuildingEndingRule(CInstance*& self)
 {
+    // One that has not had its start-up (its first Step came while paused) has nothing to die with yet; it
+    // dies in the step after its start-up.
+    if (!Get(self, VAR(has_spawned)).Truth()) return;
     if (ToIndex(GetGlobalReal(VAR(GAMEPLAY_ENDING))) > 0 && !StateHolds(self, VAR(fsm_state), "DIE"))
         Set(self, VAR(fsm_state), "DIE [INI]");
 }

@@ -2,6 +2,8 @@
 // falls.
 #include "tests/GameBuildings/BuildingsWorld.h"
 
+#include "game/entities/EntityKinds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -173,6 +175,43 @@ TEST_F(BuildingLifeTest, ARuinBroughtDownByTheStageEndIsNotHitAndCountedAgain)
         EXPECT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
         Step(building, 5);
         EXPECT_EQ(Cell(c.row, 3), 4) << "the ruin died a second time";
+        EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), c.destroyed);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        if (Alive(building)) Call(BUILTIN(instance_destroy), building, building);
+    }
+}
+
+TEST_F(BuildingLifeTest, ABuildingThatMeetsTheStageEndBeforeItsStartUpStartsUpAndThenDies)
+{
+    struct Case
+    {
+        int32_t object;
+        int32_t row;
+        double counted; // its live count once it has died, from 5
+        double destroyed;
+    };
+    const Case cases[] = {{Object::obj_house_001, 0, 4, 1},  {Object::obj_barracks_001, 6, 4, 1},
+                          {Object::obj_tower_001, 14, 4, 1}, {Object::obj_turret_001, 4, 4, 0},
+                          {Object::obj_wall_001, 7, 5, 0},   {Object::obj_floorspike_001, 8, 5, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+        SetCell(c.row, 3, 5);
+        // Made in the step the game was paused, and the stage ran out before its first Step.
+        CInstance* building = Create(c.object, 100, kGround);
+        Set(building, VAR(my_slot), 0);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(building, 2);
+        EXPECT_EQ(Text(building, VAR(fsm_state)), "SPAWN [INI]");
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Step(building);
+        EXPECT_EQ(Real(building, VAR(has_spawned)), 1);
+        EXPECT_EQ(Text(building, VAR(fsm_state)), "DIE [INI]");
+        Step(building);
+        EXPECT_TRUE(StateHolds(building, VAR(fsm_state), "DIE"));
+        EXPECT_EQ(Cell(c.row, 3), c.counted);
         EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), c.destroyed);
         SetGlobal(VAR(GAMEPLAY_ENDING), 0);
         if (Alive(building)) Call(BUILTIN(instance_destroy), building, building);
