@@ -192,7 +192,7 @@ TEST_F(BuildingLifeTest, ABuildingThatMeetsTheStageEndBeforeItsStartUpStartsUpAn
     };
     const Case cases[] = {{Object::obj_house_001, 0, 4, 1},  {Object::obj_barracks_001, 6, 4, 1},
                           {Object::obj_tower_001, 14, 4, 1}, {Object::obj_turret_001, 4, 4, 0},
-                          {Object::obj_wall_001, 7, 5, 0},   {Object::obj_floorspike_001, 8, 5, 0}};
+                          {Object::obj_wall_001, 7, 4, 0},   {Object::obj_floorspike_001, 8, 5, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.object);

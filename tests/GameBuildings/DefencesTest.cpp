@@ -100,9 +100,10 @@ TEST_F(DefencesTest, ADestroyedWallFadesWithoutCountingAndFreesItsSlot)
     Set(tile, VAR(my_slot), 3);
     Set(tile, VAR(timer_can_build), 0);
     Set(tile, VAR(timer_can_build_init), 900);
-    const double walls = Cell(7, 3);
+    // Its site counted it.
+    SetCell(7, 3, 1);
     Wall();
-    EXPECT_EQ(Cell(7, 3), walls + 1);
+    EXPECT_EQ(Cell(7, 3), 1);
     EXPECT_EQ(Real(m_Wall, VAR(num_health)), 25);
     Set(m_Wall, VAR(num_health), 1);
     Strike(m_Wall, 1, true);
@@ -114,7 +115,7 @@ TEST_F(DefencesTest, ADestroyedWallFadesWithoutCountingAndFreesItsSlot)
     EXPECT_EQ(Text(m_Wall, VAR(fsm_state)), "DIE [EXE]");
     EXPECT_EQ(Real(m_Wall, VAR(is_burning)), 0);
     EXPECT_EQ(Real(m_Wall, VAR(is_smoking)), 0);
-    EXPECT_EQ(Cell(7, 3), walls);
+    EXPECT_EQ(Cell(7, 3), 0);
     EXPECT_EQ(Real(tile, VAR(timer_can_build)), 900);
     EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 0);
     EXPECT_EQ(Count(Object::obj_peasant_001), 0);

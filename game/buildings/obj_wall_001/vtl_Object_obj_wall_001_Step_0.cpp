@@ -51,8 +51,10 @@ GAME_EVENT(vtl_Object_obj_wall_001_Step_0)
         {
             BuildingStartComponents(self, other, kWall);
             BuildingArm(self, other);
+            // The wall's site counted it on its row, and the wall stands for the site: a count of its own
+            // would leave every wall counted twice and each fallen one still counted, so that after a few the
+            // village would build no wall again.
             BuildingStartEffects(self, other, kWall);
-            EntitiesAdd(kWalls, 3, 1);
             BuildingStartDone(self);
         }
         else if (StateIs(entry, "IDLE [INI]"))
