@@ -217,3 +217,37 @@ TEST_F(BuildingLifeTest, ABuildingThatMeetsTheStageEndBeforeItsStartUpStartsUpAn
         if (Alive(building)) Call(BUILTIN(instance_destroy), building, building);
     }
 }
+
+// The graphics options, opened from the pause menu, rebuild every skeleton at the new scale.
+TEST_F(BuildingLifeTest, AChangeOfGraphicsScaleLeavesARuinRuinedAndADamagedBuildingDamaged)
+{
+    Monster(-1000);
+    CInstance* ruin = Raise(Object::obj_house_001, 100);
+    Step(ruin);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    Step(ruin, 3);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+    CInstance* tower = Raise(Object::obj_tower_001, 600);
+    Step(tower);
+    Strike(tower, 200);
+    for (int i = 0; i < 200 && !StateIs(Get(tower, VAR(fsm_state)), "IDLE [EXE]"); ++i)
+        Step(tower);
+    ASSERT_EQ(Animation(ruin), "destroyed_001");
+    ASSERT_EQ(Animation(tower), "damaged_001");
+    Set(ruin, VAR(image_index), 3);
+    for (double size : {25, 50})
+    {
+        SCOPED_TRACE(size);
+        SetGlobal(VAR(ASSET_TYPE), size);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        for (CInstance* building : {ruin, tower})
+        {
+            Set(building, VAR(change_graphics_scale), 1);
+            Step(building);
+        }
+        EXPECT_EQ(Animation(ruin), "destroyed_001");
+        EXPECT_EQ(Real(ruin, VAR(image_index)), 3);
+        EXPECT_EQ(Animation(tower), "damaged_001");
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    }
+}
