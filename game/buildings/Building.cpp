@@ -68,10 +68,17 @@ static double IRandomRange(CInstance*& self, CInstance*& other, double low, doub
 void BuildingSkeleton(CInstance*& self, CInstance*& other, const BuildingKind& kind)
 {
     if (!Get(self, VAR(change_graphics_scale)).Truth()) return;
+    // A new sprite starts its skeleton on its first animation. A building asks for its look only when it
+    // changes (a ruin never again), so the look it has is kept: a ruin would otherwise stand whole again.
+    const Value playing = Call(BUILTIN(skeleton_animation_get), self, other);
+    const Value frame = Get(self, VAR(image_index));
     Set(self, VAR(SPR_default),
         CallScript(Script::scr_skeleton_init, self, other,
                    {kind.sprites[0], kind.sprites[1], kind.sprites[2], kind.sprites[3], GetGlobal(VAR(ASSET_SCALE))}));
     Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));
+    if (playing.Text() == nullptr || *playing.Text() == '\0') return;
+    Call(BUILTIN(skeleton_animation_set), self, other, {playing});
+    Set(self, VAR(image_index), frame);
 }
 
 bool GameplayPaused()
@@ -341,6 +348,9 @@ void BuildingLeavingRule(CInstance*& self, CInstance*& other)
 
 void BuildingEndingRule(CInstance*& self)
 {
+    // One that has not had its start-up (its first Step came while paused) has nothing to die with yet; it
+    // dies in the step after its start-up.
+    if (!Get(self, VAR(has_spawned)).Truth()) return;
     if (ToIndex(GetGlobalReal(VAR(GAMEPLAY_ENDING))) > 0 && !StateHolds(self, VAR(fsm_state), "DIE"))
         Set(self, VAR(fsm_state), "DIE [INI]");
 }
@@ -399,6 +409,13 @@ void BuildingReleasePeasants(CInstance*& self, CInstance*& other)
             }
         });
     });
+}
+
+void BuildingBeyondHarm(CInstance* self)
+{
+    // A fatal hit has left the building invincible already, but the stage's end brings it down standing;
+    // hit again, its ruin would die once more and be counted and taken off its row a second time.
+    Set(self, VAR(is_invincible), 1);
 }
 
 static void CountStat(CInstance*& self, CInstance*& other, const char* name)

@@ -61,6 +61,8 @@ void BuildingAurasAndMotion(CInstance*& self, CInstance*& other, bool damageAura
 void BuildingTail(CInstance*& self, CInstance*& other, const BuildingKind& kind);
 void BuildingLeavingRule(CInstance*& self, CInstance*& other);
 void BuildingEndingRule(CInstance*& self);
+// Whatever dies, from a hit or at the stage's end, can be hit no more.
+void BuildingBeyondHarm(CInstance* self);
 // Death of a house, barracks or tower: the ruin stays and the stage counts it.
 void BuildingDeath(CInstance*& self, CInstance*& other, const BuildingKind& kind);
 // The ground tile under the building may start a new site after its cool-down.

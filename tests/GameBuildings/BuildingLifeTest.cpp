@@ -2,6 +2,8 @@
 // and a ruin that no blow reaches.
 #include "tests/GameBuildings/BuildingsWorld.h"
 
+#include "game/entities/EntityKinds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -182,5 +184,114 @@ TEST_F(BuildingLifeTest, ARuinOfTheStageEndIsPassedOverByTheMonsterAndDiesOnce)
         SetGlobal(VAR(GAMEPLAY_ENDING), 0);
         for (CInstance* gone : {building, monster})
             Call(BUILTIN(instance_destroy), gone, gone);
+    }
+}
+
+TEST_F(BuildingLifeTest, ARuinBroughtDownByTheStageEndIsNotHitAndCountedAgain)
+{
+    struct Case
+    {
+        int32_t object;
+        int32_t row;
+        double destroyed; // what its death adds to the stage's count
+    };
+    const Case cases[] = {{Object::obj_house_001, 0, 1},  {Object::obj_barracks_001, 6, 1},
+                          {Object::obj_tower_001, 14, 1}, {Object::obj_turret_001, 4, 0},
+                          {Object::obj_wall_001, 7, 0},   {Object::obj_floorspike_001, 8, 0}};
+    CInstance* fire = Monster(-1000);
+    Set(fire, VAR(can_attack), 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+        CInstance* building = Raise(c.object, 100);
+        Step(building);
+        SetCell(c.row, 3, 5);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(building, 3);
+        ASSERT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Cell(c.row, 3), 4);
+        // Flames still on the ground reach the ruin.
+        const double x = Real(building, VAR(x));
+        const double y = Real(building, VAR(y));
+        CallScriptWith(Script::scr_attack_exe, fire, fire,
+                       {x - 50, y - 50, x + 50, y + 1, Object::obj_playerCanHit, 1000, "BEING HIT", "FIRE"});
+        EXPECT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
+        Step(building, 5);
+        EXPECT_EQ(Cell(c.row, 3), 4) << "the ruin died a second time";
+        EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), c.destroyed);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        if (Alive(building)) Call(BUILTIN(instance_destroy), building, building);
+    }
+}
+
+TEST_F(BuildingLifeTest, ABuildingThatMeetsTheStageEndBeforeItsStartUpStartsUpAndThenDies)
+{
+    struct Case
+    {
+        int32_t object;
+        int32_t row;
+        double counted; // its live count once it has died, from 5 (a wall and a spike count themselves)
+        double destroyed;
+    };
+    const Case cases[] = {{Object::obj_house_001, 0, 4, 1},  {Object::obj_barracks_001, 6, 4, 1},
+                          {Object::obj_tower_001, 14, 4, 1}, {Object::obj_turret_001, 4, 4, 0},
+                          {Object::obj_wall_001, 7, 5, 0},   {Object::obj_floorspike_001, 8, 5, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+        SetCell(c.row, 3, 5);
+        // Made in the step the game was paused, and the stage ran out before its first Step.
+        CInstance* building = Create(c.object, 100, kGround);
+        Set(building, VAR(my_slot), 0);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(building, 2);
+        EXPECT_EQ(Text(building, VAR(fsm_state)), "SPAWN [INI]");
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Step(building);
+        EXPECT_EQ(Real(building, VAR(has_spawned)), 1);
+        EXPECT_EQ(Text(building, VAR(fsm_state)), "DIE [INI]");
+        Step(building);
+        EXPECT_TRUE(StateHolds(building, VAR(fsm_state), "DIE"));
+        EXPECT_EQ(Cell(c.row, 3), c.counted);
+        EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), c.destroyed);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        if (Alive(building)) Call(BUILTIN(instance_destroy), building, building);
+    }
+}
+
+// The graphics options, opened from the pause menu, rebuild every skeleton at the new scale.
+TEST_F(BuildingLifeTest, AChangeOfGraphicsScaleLeavesARuinRuinedAndADamagedBuildingDamaged)
+{
+    Monster(-1000);
+    CInstance* ruin = Raise(Object::obj_house_001, 100);
+    Step(ruin);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    Step(ruin, 3);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+    CInstance* tower = Raise(Object::obj_tower_001, 600);
+    Step(tower);
+    Strike(tower, 200);
+    for (int i = 0; i < 200 && !StateIs(Get(tower, VAR(fsm_state)), "IDLE [EXE]"); ++i)
+        Step(tower);
+    ASSERT_EQ(Animation(ruin), "destroyed_001");
+    ASSERT_EQ(Animation(tower), "damaged_001");
+    Set(ruin, VAR(image_index), 3);
+    for (double size : {25, 50})
+    {
+        SCOPED_TRACE(size);
+        SetGlobal(VAR(ASSET_TYPE), size);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        for (CInstance* building : {ruin, tower})
+        {
+            Set(building, VAR(change_graphics_scale), 1);
+            Step(building);
+        }
+        EXPECT_EQ(Animation(ruin), "destroyed_001");
+        EXPECT_EQ(Real(ruin, VAR(image_index)), 3);
+        EXPECT_EQ(Animation(tower), "damaged_001");
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     }
 }

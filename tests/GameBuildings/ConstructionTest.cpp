@@ -297,3 +297,34 @@ TEST_F(ConstructionTest, ANewSiteCannotBeHurtForItsFirstNineteenSteps)
         EXPECT_EQ(Real(site, VAR(timer_invincible)), std::max(0, 20 - c.steps)) << c.steps;
     }
 }
+
+TEST_F(ConstructionTest, AWallOrTurretRaisedOnASiteIsCountedOnceAndNotAtAllOnceItFalls)
+{
+    struct Case
+    {
+        const char* type;
+        int32_t object, row;
+    };
+    for (const Case& c : {Case{"SPR_CONSTRUCTION_WALL_001", Object::obj_wall_001, 7},
+                          Case{"SPR_CONSTRUCTION_TURRET_001", Object::obj_turret_001, 4}})
+    {
+        SCOPED_TRACE(c.type);
+        const double before = Cell(c.row, 3);
+        CInstance* site = Site(c.type, 1);
+        Step(site, 2);
+        Set(site, VAR(num_health), 49.99);
+        Step(site);
+        ASSERT_FALSE(Alive(site));
+        CInstance* building = FindInstance(ToIndex(Slot()));
+        ASSERT_NE(building, nullptr);
+        Step(building, 2);
+        EXPECT_EQ(Cell(c.row, 3), before + 1) << "one standing";
+        Set(building, VAR(num_health), 1);
+        Strike(building, 1);
+        for (int i = 0; i < 200 && !StateIs(Get(building, VAR(fsm_state)), "DIE [EXE]"); ++i)
+            Step(building);
+        ASSERT_EQ(Text(building, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Cell(c.row, 3), before) << "none standing";
+        Call(BUILTIN(instance_destroy), building, building);
+    }
+}

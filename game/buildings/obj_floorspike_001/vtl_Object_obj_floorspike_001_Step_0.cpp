@@ -127,6 +127,7 @@ GAME_EVENT(vtl_Object_obj_floorspike_001_Step_0)
         }
         else if (StateIs(entry, "DIE [INI]"))
         {
+            BuildingBeyondHarm(self);
             CallScript(Script::scr_state_die_ini, self, other, {1});
             EntitiesAdd(kSpikes, 3, -1);
             Set(self, VAR(is_smoking), 0);
