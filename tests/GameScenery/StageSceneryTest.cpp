@@ -2,6 +2,7 @@
 // and at which depth; the sky's light and overlays; the plots that raise building sites; the breath fire.
 #include "Files/Run/Run_Room.h"
 #include "tests/GameScenery/StageScene.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
@@ -438,4 +439,22 @@ TEST_F(GroundFire, APausedBlobStandsStillAndFliesOnAfter)
     SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     Frame();
     EXPECT_EQ(Real(fire, VAR(speed)), 8);
+}
+
+// Breathed in the step before the pause, the blob is shown near the view from its first, paused step on, before
+// it has an attack box of its own.
+TEST_F(GroundFire, ABlobFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
+{
+    CaughtErrors caught;
+    Record(BUILTIN(draw_rectangle), "draw_rectangle");
+    CInstance* fire = Breathe(2, 100, 8);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    Frame();
+    ASSERT_EQ(Real(fire, VAR(visible)), 1);
+    ClearLog();
+    Draw(fire);
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_TRUE(Calls("draw_rectangle").empty());
+    SetGlobal(VAR(DEBUG_MODE), 0);
 }
