@@ -361,6 +361,8 @@ bool Run_DeleteObject(int32_t index)
         }
         for (int32_t i = 0; i < Run_CarryCount; ++i)
             Object_ForgetIn(Run_CarryList[i], object);
+        // A loaded game leaves the instances of room assets out of the objects' lists too.
+        Room_ForEachAssetInstance([object](CInstance* instance) { Object_ForgetIn(instance, object); });
     }
     return Object_Delete(index);
 }

@@ -150,3 +150,38 @@ TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedBeforeItsRoomIsReplacedLeavesNo
     EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 1);
     EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 1) << "the room's own instance alone";
 }
+
+// A load leaves the instances of assigned rooms alive but out of their objects' lists, as of every room not being
+// played. An object deleted afterwards must still be forgotten by them, and by those of an assigned room that an
+// assignment in the same step has just replaced: each later deletes itself through its object, which is freed at
+// the end of the step.
+TEST_F(FrameWorld, AnObjectDeletedAfterALoadIsForgottenByTheInstancesOfAssignedRooms)
+{
+    for (const bool replaced : {false, true})
+    {
+        SCOPED_TRACE(replaced ? "room replaced before the deletion" : "room kept");
+        Start({Object("obj_a", {}), Object("obj_b", {})}, {Room("rm", {Place(0, 100001), Place(1, 100002)})});
+        const int32_t copy = Room_Add();
+        ASSERT_TRUE(Room_Assign(copy, 0));
+        const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+        Buffer_GetFromIndex(buffer)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+        ASSERT_TRUE(LoadGame_Apply());
+        Buffer_Delete(buffer);
+
+        CInstance* assigned = InList(Room_Data(copy)->m_Active, 100002);
+        ASSERT_NE(assigned, nullptr);
+        if (replaced)
+        {
+            ASSERT_TRUE(Room_Assign(copy, 0));
+        }
+        ASSERT_TRUE(Run_DeleteObject(1));
+        EXPECT_EQ(assigned->m_pObject, nullptr);
+        Frames(1);
+        ASSERT_TRUE(Room_Assign(copy, 0));
+        Frames(1);
+        TearDown();
+        SetUp();
+    }
+}
