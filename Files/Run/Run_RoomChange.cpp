@@ -41,14 +41,15 @@ void CarryList_Append(CInstance* instance)
     Run_CarryList[Run_CarryCount++] = instance;
 }
 
-// The events of room start and end run unrestricted, whatever request is pending.
+// The events of room start and end run unrestricted, whatever request is pending; a fatal error in them stops
+// the game, whatever was pending before.
 void PerformUnrestricted(int32_t kind, int32_t number)
 {
     const int32_t saved = RoomRequest;
     RoomRequest = ROOM_REQUEST_NONE;
     PerformEventAll(kind, number);
     Run_DeleteMarkedInstances(Run_Room);
-    RoomRequest = saved;
+    if (RoomRequest != ROOM_REQUEST_ABORT) RoomRequest = saved;
 }
 
 // Hands the carried copies to the room: to its placed instance of the same id, or to a new instance.
@@ -338,6 +339,8 @@ void Run_StartRoom(int32_t room, bool first)
 void Run_GotoRoom(int32_t room)
 {
     Run_EndRoom(false);
+    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game.
+    if (RoomRequest == ROOM_REQUEST_ABORT) return;
     Run_StartRoom(room, false);
 }
 
