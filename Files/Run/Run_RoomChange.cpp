@@ -325,11 +325,12 @@ void Run_StartRoom(int32_t room, bool first)
         RunRoomCreationCode(Run_Room->m_pCCode);
         if (g_HeadlessExitAtRoomStart)
         {
-            // The run ends here, so the profile of what ran is written now and the temporary folder goes.
+            // The run ends here, so the profile of what ran is written now and the temporary folder goes. A fatal
+            // error reported on the way ends it as such an error ends the game.
             if (Profiler::HasDumpFile()) Profiler::Dump();
             TempFolder_Remove();
             std::fflush(nullptr);
-            std::_Exit(0);
+            std::_Exit(g_ErrorAborting ? 1 : 0);
         }
     }
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
