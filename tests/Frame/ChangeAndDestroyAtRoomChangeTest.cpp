@@ -70,8 +70,9 @@ TEST_F(FrameWorld, AFatalErrorInRoomEndStopsTheGameBeforeTheNextRoomStarts)
     for (const bool kept : {false, true})
     {
         SCOPED_TRACE(kept ? "kept room" : "room not kept");
-        Start({Object("obj_x", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK}, {EVENT_CREATE, 0, TEST_CODE_LOG}})},
-              {Room("rm", {Place(0, 100001)}, kept), Room("rm2", {Place(0, 100002)})});
+        Start(
+            {Object("obj_x", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK}, {EVENT_CREATE, 0, TEST_CODE_LOG}})},
+            {Room("rm", {Place(0, 100001)}, kept), Room("rm2", {Place(0, 100002)})});
         g_TestLinkHook = [](CInstance*, CInstance*) { Command_RoomGoto(99); };
         RoomRequest = 1;
         testing::internal::CaptureStdout();

@@ -111,10 +111,9 @@ TEST_F(FrameProcess, HeadlessEndsWithExitCodeOneAfterAFatalErrorBeforeTheRoomCre
 {
     RunOptions options;
     options.files = {{"calls.txt", Fixture::CallsFile({"Create * room_goto 99"})}};
-    const RunResult run = RunProcessOn(
-        Container({Object("obj_c", {{EVENT_CREATE, 0, TEST_CODE_CALLS}})},
-                  {Room("rm", {Place(0, 100001)}, false, TEST_CODE_ROOM_CREATION)}),
-        options);
+    const RunResult run = RunProcessOn(Container({Object("obj_c", {{EVENT_CREATE, 0, TEST_CODE_CALLS}})},
+                                                 {Room("rm", {Place(0, 100001)}, false, TEST_CODE_ROOM_CREATION)}),
+                                       options);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.output;
     EXPECT_NE(run.err.find("Unexisting room number: 99"), std::string::npos) << run.err;
     EXPECT_NE(run.output.find("room code 0"), std::string::npos) << "the creation code still ran\n" << run.output;
