@@ -308,6 +308,21 @@ void Room_DeleteRetired()
     }
 }
 
+void Room_ForEachAssetInstance(const std::function<void(CInstance*)>& visit)
+{
+    const auto walk = [&visit](const CRoom* room)
+    {
+        if (room == nullptr) return;
+        for (const InstanceList* list : {&room->m_Active, &room->m_Deactive})
+            for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+                visit(instance);
+    };
+    for (int32_t i = 0; i < s_Rooms.m_Count; ++i)
+        walk(s_Rooms[i]);
+    for (const CRoom* room : s_Retired)
+        walk(room);
+}
+
 void Room_Shutdown()
 {
     Room_DeleteRetired();

@@ -317,9 +317,11 @@ void ApplyRooms(SavedGame* saved)
     {
         for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
             if (!instance->m_Deactivated && instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
+        // Every instance is filed, as when the room was entered: the map was emptied above, and an id that two
+        // of the room's instances hold (an assigned room's placed instance and its asset's copy) names both.
         for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
             for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-                if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
+                g_InstanceIdMap.Insert(instance->m_ID, instance);
         Layer_BuildRoom(room);
         View_ComputeWindowSize();
     }

@@ -232,12 +232,7 @@ void Run_StartFirstRoom()
     const int32_t first = Room_First();
     RoomRequest = first;
     Run_StartRoom(first, true);
-    if (RoomRequest >= 0)
-    {
-        const int32_t next = RoomRequest;
-        Run_EndRoom(false);
-        Run_StartRoom(next, false);
-    }
+    if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
 }
 
 int32_t Run_RoomSpeed()

@@ -41,14 +41,15 @@ void CarryList_Append(CInstance* instance)
     Run_CarryList[Run_CarryCount++] = instance;
 }
 
-// The events of room start and end run unrestricted, whatever request is pending.
+// The events of room start and end run unrestricted, whatever request is pending; a fatal error in them stops
+// the game, whatever was pending before.
 void PerformUnrestricted(int32_t kind, int32_t number)
 {
     const int32_t saved = RoomRequest;
     RoomRequest = ROOM_REQUEST_NONE;
     PerformEventAll(kind, number);
     Run_DeleteMarkedInstances(Run_Room);
-    RoomRequest = saved;
+    if (RoomRequest != ROOM_REQUEST_ABORT) RoomRequest = saved;
 }
 
 // Hands the carried copies to the room: to its placed instance of the same id, or to a new instance.
@@ -324,11 +325,12 @@ void Run_StartRoom(int32_t room, bool first)
         RunRoomCreationCode(Run_Room->m_pCCode);
         if (g_HeadlessExitAtRoomStart)
         {
-            // The run ends here, so the profile of what ran is written now and the temporary folder goes.
+            // The run ends here, so the profile of what ran is written now and the temporary folder goes. A fatal
+            // error reported on the way ends it as such an error ends the game.
             if (Profiler::HasDumpFile()) Profiler::Dump();
             TempFolder_Remove();
             std::fflush(nullptr);
-            std::_Exit(0);
+            std::_Exit(g_ErrorAborting ? 1 : 0);
         }
     }
     PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
@@ -338,6 +340,8 @@ void Run_StartRoom(int32_t room, bool first)
 void Run_GotoRoom(int32_t room)
 {
     Run_EndRoom(false);
+    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game.
+    if (RoomRequest == ROOM_REQUEST_ABORT) return;
     Run_StartRoom(room, false);
 }
 
@@ -361,6 +365,8 @@ bool Run_DeleteObject(int32_t index)
         }
         for (int32_t i = 0; i < Run_CarryCount; ++i)
             Object_ForgetIn(Run_CarryList[i], object);
+        // A loaded game leaves the instances of room assets out of the objects' lists too.
+        Room_ForEachAssetInstance([object](CInstance* instance) { Object_ForgetIn(instance, object); });
     }
     return Object_Delete(index);
 }

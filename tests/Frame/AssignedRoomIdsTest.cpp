@@ -150,3 +150,66 @@ TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedBeforeItsRoomIsReplacedLeavesNo
     EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 1);
     EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 1) << "the room's own instance alone";
 }
+
+// A load leaves the instances of assigned rooms alive but out of their objects' lists, as of every room not being
+// played. An object deleted afterwards must still be forgotten by them, and by those of an assigned room that an
+// assignment in the same step has just replaced: each later deletes itself through its object, which is freed at
+// the end of the step.
+TEST_F(FrameWorld, AnObjectDeletedAfterALoadIsForgottenByTheInstancesOfAssignedRooms)
+{
+    for (const bool replaced : {false, true})
+    {
+        SCOPED_TRACE(replaced ? "room replaced before the deletion" : "room kept");
+        Start({Object("obj_a", {}), Object("obj_b", {})}, {Room("rm", {Place(0, 100001), Place(1, 100002)})});
+        const int32_t copy = Room_Add();
+        ASSERT_TRUE(Room_Assign(copy, 0));
+        const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+        Buffer_GetFromIndex(buffer)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+        ASSERT_TRUE(LoadGame_Apply());
+        Buffer_Delete(buffer);
+
+        CInstance* assigned = InList(Room_Data(copy)->m_Active, 100002);
+        ASSERT_NE(assigned, nullptr);
+        if (replaced)
+        {
+            ASSERT_TRUE(Room_Assign(copy, 0));
+        }
+        ASSERT_TRUE(Run_DeleteObject(1));
+        EXPECT_EQ(assigned->m_pObject, nullptr);
+        Frames(1);
+        ASSERT_TRUE(Room_Assign(copy, 0));
+        Frames(1);
+        TearDown();
+        SetUp();
+    }
+}
+
+// An assigned room entered holds two instances of each id: the one placed from the definitions and the copy of its
+// asset's. A game loaded in that room files each of them in the id map, as entering the room did: the one left
+// out was found by its id no longer once the other was destroyed, though it went on playing.
+TEST_F(FrameWorld, AGameLoadedInARoomHoldingTwoInstancesOfAnIdFilesBoth)
+{
+    Start({Object("obj_b", {})}, {Room("rm", {}), Room("rm_src", {Place(0, 100002)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    Goto(copy);
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    ASSERT_TRUE(LoadGame_Apply());
+    Buffer_Delete(buffer);
+
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+    CInstance* first = Run_Room->m_Active.m_pFirst;
+    CInstance* second = first->m_pNext;
+    EXPECT_TRUE(g_InstanceIdMap.Holds(100002, first));
+    EXPECT_TRUE(g_InstanceIdMap.Holds(100002, second));
+    Command_DestroyInstance(FindInstance(100002));
+    Frames(1);
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
+    EXPECT_EQ(FindInstance(100002), Run_Room->m_Active.m_pFirst) << "the one left is found by its id";
+}

@@ -1,5 +1,8 @@
 // An instance that changes its object and is destroyed in an event of a room change, where the marked
 // instances are deleted before the queued object change is applied: no object's list may keep it.
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -55,6 +58,37 @@ TEST_F(FrameWorld, AnInstanceChangedAndDestroyedInARoomChangeEventLeavesEveryObj
         EXPECT_EQ(FindObject(0)->m_Instances.m_Count, left);
         EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count, left);
         EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A fatal error in a Room End event stops the game: the room change that was pending does not go on into the next
+// room, whose Create events would run after the error, and the stop it asked for is still pending for the tick.
+TEST_F(FrameWorld, AFatalErrorInRoomEndStopsTheGameBeforeTheNextRoomStarts)
+{
+    for (const bool kept : {false, true})
+    {
+        SCOPED_TRACE(kept ? "kept room" : "room not kept");
+        Start(
+            {Object("obj_x", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK}, {EVENT_CREATE, 0, TEST_CODE_LOG}})},
+            {Room("rm", {Place(0, 100001)}, kept), Room("rm2", {Place(0, 100002)})});
+        g_TestLinkHook = [](CInstance*, CInstance*) { Command_RoomGoto(99); };
+        RoomRequest = 1;
+        testing::internal::CaptureStdout();
+        Run_GotoRoom(1);
+        const std::string lines = testing::internal::GetCapturedStdout();
+        g_TestLinkHook = nullptr;
+        ASSERT_NE(g_pLastErrorText, nullptr);
+        EXPECT_NE(std::string(g_pLastErrorText->m_pText).find("Unexisting room number: 99"), std::string::npos);
+        EXPECT_EQ(Joined(Only(TestLines(lines), {"event Create"})), "");
+        EXPECT_EQ(int32_t(RoomRequest), ROOM_REQUEST_ABORT);
+        // The stop's quit message and the error state go with this game.
+        Run_ProcessMessages();
+        g_Running = 1;
+        g_ErrorAborting = false;
+        g_ErrorOccurred = false;
+        RoomRequest = ROOM_REQUEST_NONE;
         TearDown();
         SetUp();
     }

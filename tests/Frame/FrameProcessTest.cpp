@@ -2,6 +2,7 @@
 // the order of the lines its event and creation-code functions write and the exit code.
 #include "Files/Object/Event_Class.h"
 #include "tests/Frame/FrameScenes.h"
+#include "tests/fixtures/CallsGame.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,21 @@ TEST_F(FrameProcess, HeadlessEndsWithExitCodeZeroRightAfterTheRoomCreationCode)
     EXPECT_EQ(run.debugLog.find("Entering main loop."), std::string::npos);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(left, std::vector<std::string>{}) << "left in the temporary folder";
+}
+
+// With -headless the run ends right after the first room's creation code; a fatal error reported before it (a
+// Create event asking for a room that does not exist) ends it with exit code 1, as a game stopped by a fatal
+// error ends, not with the 0 of a run that went well.
+TEST_F(FrameProcess, HeadlessEndsWithExitCodeOneAfterAFatalErrorBeforeTheRoomCreationCode)
+{
+    RunOptions options;
+    options.files = {{"calls.txt", Fixture::CallsFile({"Create * room_goto 99"})}};
+    const RunResult run = RunProcessOn(Container({Object("obj_c", {{EVENT_CREATE, 0, TEST_CODE_CALLS}})},
+                                                 {Room("rm", {Place(0, 100001)}, false, TEST_CODE_ROOM_CREATION)}),
+                                       options);
+    EXPECT_EQ(run.exitCode, 1) << run.err << run.output;
+    EXPECT_NE(run.err.find("Unexisting room number: 99"), std::string::npos) << run.err;
+    EXPECT_NE(run.output.find("room code 0"), std::string::npos) << "the creation code still ran\n" << run.output;
 }
 
 // A close asked for while the game is still starting (here by the input script before the first frame) ends
