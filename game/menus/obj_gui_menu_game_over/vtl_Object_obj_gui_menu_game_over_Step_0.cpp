@@ -18,9 +18,30 @@ static bool Logged(CInstance* self, CInstance* other)
     return CallScript(Script::scr_STEAM_ACTIVE, self, other).Truth();
 }
 
+// What the name column can hold: text that fits 0.67 of the large ruler in the current font.
+static double NameRoom()
+{
+    return GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
+}
+
+static Value CutToRoom(CInstance* self, CInstance* other, Value text)
+{
+    while (Call(BUILTIN(string_width), self, other, {text}).Real() > NameRoom())
+    {
+        const double length = Call(BUILTIN(string_length), self, other, {text}).Real();
+        if (!(length > 0)) break;
+        text = Call(BUILTIN(string_copy), self, other, {text, 1, length - 1});
+    }
+    return text;
+}
+
+// The platform user's display name as the table takes it: like a typed name it holds no "#" (which would
+// start a new line over the rows below) and is cut to the column.
 static Value Persona(CInstance* self, CInstance* other)
 {
-    return Call(BUILTIN(steam_get_persona_name), self, other);
+    const Value name = Call(BUILTIN(steam_get_persona_name), self, other);
+    if (name.Text() == nullptr) return name;
+    return CutToRoom(self, other, Call(BUILTIN(string_replace_all), self, other, {name, "#", ""}));
 }
 
 // Retry and Back, with the window as self.
@@ -177,14 +198,9 @@ static void NameEntry(CInstance* self, CInstance* other)
         }
         // Text that arrives several characters in one Step (an input method, a paste) is cut to the column
         // at once, so that a name confirmed in the same Step never spills over the rows below.
-        const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
-        for (Value typed = Get(self, VAR(keyboard_string));
-             Call(BUILTIN(string_width), self, other, {typed}).Real() > room; typed = Get(self, VAR(keyboard_string)))
-        {
-            const double length = Call(BUILTIN(string_length), self, other, {typed}).Real();
-            if (!(length > 0)) break;
-            Set(self, VAR(keyboard_string), Call(BUILTIN(string_copy), self, other, {typed, 1, length - 1}));
-        }
+        const Value typed = Get(self, VAR(keyboard_string));
+        if (Call(BUILTIN(string_width), self, other, {typed}).Real() > NameRoom())
+            Set(self, VAR(keyboard_string), CutToRoom(self, other, typed));
         Value name = Get(self, VAR(keyboard_string));
         if (TextOf(name).empty())
             name = Logged(self, other) ? Persona(self, other) : LanguageText(TextId::high_score_name_placeholder);
