@@ -193,9 +193,12 @@ static void NameEntry(CInstance* self, CInstance* other)
         {
             Set(self, VAR(timer_flash), Get(self, VAR(timer_flash_init)));
             SetOn(label, VAR(show_text), 1);
+        }
+        // "#" would start a new line: it is dropped however it came, also as the repeat of a held key, which
+        // types without a new press.
+        if (TextOf(Get(self, VAR(keyboard_string))).find('#') != std::string::npos)
             Set(self, VAR(keyboard_string),
                 Call(BUILTIN(string_replace_all), self, other, {Get(self, VAR(keyboard_string)), "#", ""}));
-        }
         // Text that arrives several characters in one Step (an input method, a paste) is cut to the column
         // at once, so that a name confirmed in the same Step never spills over the rows below.
         const Value typed = Get(self, VAR(keyboard_string));
