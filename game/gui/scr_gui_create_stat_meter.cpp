@@ -23,10 +23,8 @@ GAME_SCRIPT(scr_gui_create_stat_meter)
     SetOn(meter, VAR(my_y), GuiGridOffset(arg(1).Real(), GetReal(self, VAR(my_height))) +
                                 GetGlobalReal(VAR(GUI_RULER_TINY)) * 0.025);
     trace.Line(6);
-    // Shown at once, it stands on its window from the start, so that the frame it is built in does not draw it
-    // about the GUI's corner before its first Step has moved it.
-    SetOn(meter, VAR(x), GetReal(self, VAR(x)) + GetOn(meter, VAR(my_x)).Real());
-    SetOn(meter, VAR(y), GetReal(self, VAR(y)) + GetOn(meter, VAR(my_y)).Real());
-    SetOn(meter, VAR(visible), 1);
+    // Like every widget it is shown once it stands on its shown window: the frame it is built in would draw it
+    // about the GUI's corner.
+    SetOn(meter, VAR(visible), 0);
     return result;
 }
