@@ -67,3 +67,31 @@ TEST_F(GameOverName, AHashThatArrivesWithoutAKeyPressNeverReachesTheName)
     const Value stored = Builtin("highscore_name", {1});
     EXPECT_EQ(std::string(stored.Text() != nullptr ? stored.Text() : ""), "ZED");
 }
+
+// Text that comes with no key press of its own (an input method's committed word, a held key's repeats) while
+// the blinking placeholder is hidden shows as it arrives: only the placeholder blinks.
+TEST_F(GameOverName, ANameTypedWhileThePlaceholderIsHiddenIsShown)
+{
+    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
+    CInstance* screen = Create(Object::obj_gui_menu_game_over);
+    Frame(11);
+    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    CInstance* label = Live(ToIndex(GetAt(window, VAR(array_highscore), 1).Real()));
+    ASSERT_NE(label, nullptr);
+    int32_t steps = 0;
+    while (Real(label, VAR(show_text)) > 0.5 && steps < 60)
+    {
+        Frame();
+        ++steps;
+    }
+    ASSERT_EQ(Real(label, VAR(show_text)), 0) << "the placeholder blinks";
+
+    Set(screen, VAR(keyboard_string), "ZED");
+    Frame();
+    EXPECT_EQ(Text(label, VAR(my_text)), "ZED");
+    EXPECT_EQ(Real(label, VAR(show_text)), 1);
+}

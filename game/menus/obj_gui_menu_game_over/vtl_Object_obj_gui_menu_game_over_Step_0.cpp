@@ -209,6 +209,9 @@ static void NameEntry(CInstance* self, CInstance* other)
             name = Logged(self, other) ? Persona(self, other) : LanguageText(TextId::high_score_name_placeholder);
         Set(self, VAR(highscore_current_name), name);
         SetOn(label, VAR(my_text), name);
+        // Only the placeholder blinks: a name that came with no key press of its own (an input method's word,
+        // a held key's repeats) while the placeholder was hidden shows as well.
+        if (TextOf(name) != placeholder) SetOn(label, VAR(show_text), 1);
     }
     // The name is committed once: later presses of the same keys (which also work the buttons) change nothing.
     auto pressed = [&](int32_t button) { return Call(BUILTIN(gamepad_button_check_pressed), self, other, {0, button}).Truth(); };
