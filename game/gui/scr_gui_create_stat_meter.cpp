@@ -23,6 +23,8 @@ GAME_SCRIPT(scr_gui_create_stat_meter)
     SetOn(meter, VAR(my_y), GuiGridOffset(arg(1).Real(), GetReal(self, VAR(my_height))) +
                                 GetGlobalReal(VAR(GUI_RULER_TINY)) * 0.025);
     trace.Line(6);
-    SetOn(meter, VAR(visible), 1);
+    // Like every widget it is shown once it stands on its shown window: the frame it is built in would draw it
+    // about the GUI's corner.
+    SetOn(meter, VAR(visible), 0);
     return result;
 }

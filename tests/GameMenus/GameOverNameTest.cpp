@@ -39,3 +39,59 @@ TEST_F(GameOverName, ANameConfirmedTheStepItArrivesFitsItsColumn)
     EXPECT_EQ(pasted.compare(0, name.size(), name), 0) << "the name keeps the characters typed first";
     EXPECT_GT(width(name + "W"), room) << "only what does not fit is cut";
 }
+
+// A held key repeats its character without a new press: a "#" that arrives so is dropped all the same, and a
+// pad button (no key at all) confirms the name without it.
+TEST_F(GameOverName, AHashThatArrivesWithoutAKeyPressNeverReachesTheName)
+{
+    RecordScript(Script::scr_config_save, "config");
+    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
+    CInstance* screen = Create(Object::obj_gui_menu_game_over);
+    Frame(11);
+    ASSERT_EQ(Real(screen, VAR(highscore_current_slot)), 1);
+    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    CInstance* label = Live(ToIndex(GetAt(window, VAR(array_highscore), 1).Real()));
+    ASSERT_NE(label, nullptr);
+
+    Set(screen, VAR(keyboard_string), "ZED###");
+    Frame();
+    EXPECT_EQ(Text(label, VAR(my_text)), "ZED");
+    g_Fake.buttons[0].insert(32769);
+    g_Fake.buttons[1].insert(32769);
+    Frame();
+    ASSERT_EQ(Real(screen, VAR(highscore_current_has_updated)), 1);
+    const Value stored = Builtin("highscore_name", {1});
+    EXPECT_EQ(std::string(stored.Text() != nullptr ? stored.Text() : ""), "ZED");
+}
+
+// Text that comes with no key press of its own (an input method's committed word, a held key's repeats) while
+// the blinking placeholder is hidden shows as it arrives: only the placeholder blinks.
+TEST_F(GameOverName, ANameTypedWhileThePlaceholderIsHiddenIsShown)
+{
+    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
+    CInstance* screen = Create(Object::obj_gui_menu_game_over);
+    Frame(11);
+    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    CInstance* label = Live(ToIndex(GetAt(window, VAR(array_highscore), 1).Real()));
+    ASSERT_NE(label, nullptr);
+    int32_t steps = 0;
+    while (Real(label, VAR(show_text)) > 0.5 && steps < 60)
+    {
+        Frame();
+        ++steps;
+    }
+    ASSERT_EQ(Real(label, VAR(show_text)), 0) << "the placeholder blinks";
+
+    Set(screen, VAR(keyboard_string), "ZED");
+    Frame();
+    EXPECT_EQ(Text(label, VAR(my_text)), "ZED");
+    EXPECT_EQ(Real(label, VAR(show_text)), 1);
+}

@@ -18,9 +18,30 @@ static bool Logged(CInstance* self, CInstance* other)
     return CallScript(Script::scr_STEAM_ACTIVE, self, other).Truth();
 }
 
+// What the name column can hold: text that fits 0.67 of the large ruler in the current font.
+static double NameRoom()
+{
+    return GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
+}
+
+static Value CutToRoom(CInstance* self, CInstance* other, Value text)
+{
+    while (Call(BUILTIN(string_width), self, other, {text}).Real() > NameRoom())
+    {
+        const double length = Call(BUILTIN(string_length), self, other, {text}).Real();
+        if (!(length > 0)) break;
+        text = Call(BUILTIN(string_copy), self, other, {text, 1, length - 1});
+    }
+    return text;
+}
+
+// The platform user's display name as the table takes it: like a typed name it holds no "#" (which would
+// start a new line over the rows below) and is cut to the column.
 static Value Persona(CInstance* self, CInstance* other)
 {
-    return Call(BUILTIN(steam_get_persona_name), self, other);
+    const Value name = Call(BUILTIN(steam_get_persona_name), self, other);
+    if (name.Text() == nullptr) return name;
+    return CutToRoom(self, other, Call(BUILTIN(string_replace_all), self, other, {name, "#", ""}));
 }
 
 // Retry and Back, with the window as self.
@@ -172,24 +193,25 @@ static void NameEntry(CInstance* self, CInstance* other)
         {
             Set(self, VAR(timer_flash), Get(self, VAR(timer_flash_init)));
             SetOn(label, VAR(show_text), 1);
+        }
+        // "#" would start a new line: it is dropped however it came, also as the repeat of a held key, which
+        // types without a new press.
+        if (TextOf(Get(self, VAR(keyboard_string))).find('#') != std::string::npos)
             Set(self, VAR(keyboard_string),
                 Call(BUILTIN(string_replace_all), self, other, {Get(self, VAR(keyboard_string)), "#", ""}));
-        }
         // Text that arrives several characters in one Step (an input method, a paste) is cut to the column
         // at once, so that a name confirmed in the same Step never spills over the rows below.
-        const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
-        for (Value typed = Get(self, VAR(keyboard_string));
-             Call(BUILTIN(string_width), self, other, {typed}).Real() > room; typed = Get(self, VAR(keyboard_string)))
-        {
-            const double length = Call(BUILTIN(string_length), self, other, {typed}).Real();
-            if (!(length > 0)) break;
-            Set(self, VAR(keyboard_string), Call(BUILTIN(string_copy), self, other, {typed, 1, length - 1}));
-        }
+        const Value typed = Get(self, VAR(keyboard_string));
+        if (Call(BUILTIN(string_width), self, other, {typed}).Real() > NameRoom())
+            Set(self, VAR(keyboard_string), CutToRoom(self, other, typed));
         Value name = Get(self, VAR(keyboard_string));
         if (TextOf(name).empty())
             name = Logged(self, other) ? Persona(self, other) : LanguageText(TextId::high_score_name_placeholder);
         Set(self, VAR(highscore_current_name), name);
         SetOn(label, VAR(my_text), name);
+        // Only the placeholder blinks: a name that came with no key press of its own (an input method's word,
+        // a held key's repeats) while the placeholder was hidden shows as well.
+        if (TextOf(name) != placeholder) SetOn(label, VAR(show_text), 1);
     }
     // The name is committed once: later presses of the same keys (which also work the buttons) change nothing.
     auto pressed = [&](int32_t button) { return Call(BUILTIN(gamepad_button_check_pressed), self, other, {0, button}).Truth(); };
