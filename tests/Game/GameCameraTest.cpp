@@ -227,3 +227,22 @@ TEST_F(GameCamera, LockedPointFollowsOnlyAcross)
     vtl_Object_obj_camera_target_001_Step_0(m_Point, m_Point);
     EXPECT_EQ(m_Point->m_X, 405) << "without a camera the point stays";
 }
+
+TEST_F(GameCamera, LayersStandStillOnceThePointIsGone)
+{
+    Port(1280, 720);
+    Stage(-3600, 3600, 819.2);
+    Visible(-479, 478, 318);
+    CInstance* clouds = Create(Object::obj_bg_cloud_draw_001, 100, 0);
+    CInstance* mountains = Create(Object::obj_bg_mountain_draw_001, 100, 0);
+    Game::Set(m_Camera, VAR(x_last), 0);
+    m_Point->m_X = 50;
+    vtl_Object_obj_camera_Step_2(m_Camera, m_Camera);
+    ASSERT_FLOAT_EQ(clouds->m_X, 150);
+    Game::Call(BUILTIN(instance_destroy), m_Point, m_Point);
+    for (int32_t i = 0; i < 3; ++i)
+        vtl_Object_obj_camera_Step_2(m_Camera, m_Camera);
+    EXPECT_EQ(Game::GetReal(m_Camera, VAR(x_dif)), 0);
+    EXPECT_FLOAT_EQ(clouds->m_X, 150) << "no scroll at the last step's speed";
+    EXPECT_FLOAT_EQ(mountains->m_X, 135);
+}

@@ -289,3 +289,27 @@ TEST_F(GameEnd, AnEggLaidWhileTheStageEndsHandsTheGameBackToTheEnd)
     EXPECT_EQ(State(), "NONE ENDGAME") << "the stage does not come back into play";
     EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
 }
+
+TEST_F(GameEnd, TheTitleAfterAStageLaysItsBackdropOverTheViewFromItsFirstFrame)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* monster = First(Object::obj_monster_001);
+    ASSERT_NE(monster, nullptr);
+    // The camera far from the room's centre, near the stage's right edge.
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        monster->m_X = 3000;
+        Frame();
+    }
+    ASSERT_GT(Game::GetGlobalReal(VAR(STAGE_LEFT)), 2000);
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    // The rectangle the backdrop and the tint are drawn over: the stage rectangle and a margin.
+    const double margin = Game::GetGlobalReal(VAR(RULER_TINY));
+    const double left = Game::GetAt(Controller(), VAR(view_xview), 0).Real();
+    const double top = Game::GetAt(Controller(), VAR(view_yview), 0).Real();
+    EXPECT_LE(Game::GetGlobalReal(VAR(STAGE_LEFT)) - margin, left);
+    EXPECT_GE(Game::GetGlobalReal(VAR(STAGE_RIGHT)) + margin, left + Game::GetAt(Controller(), VAR(view_wview), 0).Real());
+    EXPECT_LE(Game::GetGlobalReal(VAR(STAGE_TOP)) - margin, top);
+    EXPECT_GE(Game::GetGlobalReal(VAR(STAGE_BOTTOM)) + margin, top + Game::GetAt(Controller(), VAR(view_hview), 0).Real());
+}

@@ -81,12 +81,15 @@ GAME_EVENT(vtl_Object_obj_camera_Step_2)
     trace.Line(2);
     const Value target = Get(self, VAR(my_target));
     const bool targetExists = Call(BUILTIN(instance_exists), self, other, {target.Real()}).Truth();
+    // A point that is gone has not moved: the layers stand still rather than go on at its last step's speed.
+    double moved = 0;
     if (targetExists)
     {
         const bool pastEdge = Above(GetGlobalReal(VAR(STAGE_RIGHT)), GetGlobalReal(VAR(ROOM_RIGHT))) ||
                               Above(GetGlobalReal(VAR(ROOM_LEFT)), GetGlobalReal(VAR(STAGE_LEFT)));
-        Set(self, VAR(x_dif), pastEdge ? 0.0 : GetOn(target, VAR(x)).Real() - GetReal(self, VAR(x_last)));
+        if (!pastEdge) moved = GetOn(target, VAR(x)).Real() - GetReal(self, VAR(x_last));
     }
+    Set(self, VAR(x_dif), moved);
     trace.Line(3);
     struct Layer
     {

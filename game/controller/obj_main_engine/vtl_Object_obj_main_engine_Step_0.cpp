@@ -129,6 +129,9 @@ static void Title(CInstance*& self, CInstance*& other)
         CallScript(Script::TweenSystemFlushDestroyed, self, other);
     CallScript(Script::scr_display_reset, self, other, {Get(self, VAR(room))});
     PurgeRoom(self, other);
+    // The reset measured the view from the stage's camera, which the purge has taken: the backdrop and tint
+    // of this first title frame cover the view as it now is.
+    CallScript(Script::scr_stage_update, self, other);
     Set(self, VAR(id_title), Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_title_preTest}));
     if (!ObjectExists(self, other, Object::obj_qlm_link))
         Set(self, VAR(id_qlm_link),
