@@ -8,6 +8,7 @@
 #include "Files/Base/RValue.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Operators.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Instance/Instance_Script.h"
 #include "GameIndices.h"

@@ -3,8 +3,6 @@
 // dash start, which the older copy uses while rampaging.
 #include "game/variants/Variant.h"
 
-#include "Files/Code/Code_Operators.h"
-
 #include <algorithm>
 #include <cmath>
 
