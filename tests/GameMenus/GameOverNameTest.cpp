@@ -9,18 +9,25 @@ using namespace Game;
 
 class GameOverName : public MenuWorld
 {
+protected:
+    // The table after a first score of 5,000, which takes its first row; the settings' saves are recorded.
+    CInstance* OpenTable()
+    {
+        RecordScript(Script::scr_config_save, "config");
+        Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+        SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
+        SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
+        SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
+        CInstance* screen = Create(Object::obj_gui_menu_game_over);
+        Frame(11);
+        return screen;
+    }
 };
 
 // Text that arrives many characters in one Step (an input method or a paste), confirmed in that same Step.
 TEST_F(GameOverName, ANameConfirmedTheStepItArrivesFitsItsColumn)
 {
-    RecordScript(Script::scr_config_save, "config");
-    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
-    SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
-    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
-    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
-    CInstance* screen = Create(Object::obj_gui_menu_game_over);
-    Frame(11);
+    CInstance* screen = OpenTable();
     ASSERT_EQ(Real(screen, VAR(highscore_current_slot)), 1);
     const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
     auto width = [&](const std::string& text) { return Builtin("string_width", {text.c_str()}).Real(); };
@@ -44,13 +51,7 @@ TEST_F(GameOverName, ANameConfirmedTheStepItArrivesFitsItsColumn)
 // pad button (no key at all) confirms the name without it.
 TEST_F(GameOverName, AHashThatArrivesWithoutAKeyPressNeverReachesTheName)
 {
-    RecordScript(Script::scr_config_save, "config");
-    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
-    SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
-    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
-    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
-    CInstance* screen = Create(Object::obj_gui_menu_game_over);
-    Frame(11);
+    CInstance* screen = OpenTable();
     ASSERT_EQ(Real(screen, VAR(highscore_current_slot)), 1);
     CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
     ASSERT_NE(window, nullptr);
@@ -72,12 +73,7 @@ TEST_F(GameOverName, AHashThatArrivesWithoutAKeyPressNeverReachesTheName)
 // the blinking placeholder is hidden shows as it arrives: only the placeholder blinks.
 TEST_F(GameOverName, ANameTypedWhileThePlaceholderIsHiddenIsShown)
 {
-    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
-    SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
-    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
-    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
-    CInstance* screen = Create(Object::obj_gui_menu_game_over);
-    Frame(11);
+    CInstance* screen = OpenTable();
     CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
     ASSERT_NE(window, nullptr);
     CInstance* label = Live(ToIndex(GetAt(window, VAR(array_highscore), 1).Real()));
