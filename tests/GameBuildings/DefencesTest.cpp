@@ -127,6 +127,23 @@ TEST_F(DefencesTest, ADestroyedWallFadesWithoutCountingAndFreesItsSlotAndItsFire
     EXPECT_FALSE(Call(BUILTIN(audio_is_playing), m_Wall, m_Wall, {Sound::sfx_burning}).Truth());
 }
 
+// A floor spike that dies burning puts its fire out, and its looping crackle with it.
+TEST_F(DefencesTest, ASpikeThatDiesBurningLeavesNoCrackleBehind)
+{
+    CInstance* spike = Create(Object::obj_floorspike_001, kWallX, 0);
+    Step(spike);
+    Set(spike, VAR(is_burning), 1);
+    Step(spike);
+    const Value crackle = Get(spike, VAR(sfx_is_burning));
+    ASSERT_GE(crackle.Real(), 400000) << "the fire crackles";
+    Set(spike, VAR(fsm_state), "DIE [INI]");
+    Step(spike);
+    EXPECT_EQ(Real(spike, VAR(is_burning)), 0);
+    Step(spike, 30);
+    EXPECT_FALSE(Call(BUILTIN(audio_exists), spike, spike, {crackle}).Truth());
+    if (Alive(spike)) Call(BUILTIN(instance_destroy), spike, spike);
+}
+
 TEST_F(DefencesTest, ATurretShootsOneArrowAtAMonsterInReach)
 {
     CInstance* monster = Monster(-300, kGround);

@@ -131,7 +131,7 @@ GAME_EVENT(vtl_Object_obj_floorspike_001_Step_0)
             CallScript(Script::scr_state_die_ini, self, other, {1});
             EntitiesAdd(kSpikes, 3, -1);
             Set(self, VAR(is_smoking), 0);
-            Set(self, VAR(is_burning), 0);
+            BuildingFireOut(self, other);
             Set(self, VAR(fsm_state), "DIE [EXE]");
         }
         trace.Line(3);
