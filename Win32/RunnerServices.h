@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Graphics device layer.
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"

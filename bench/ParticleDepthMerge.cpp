@@ -4,7 +4,7 @@
 // the draws, so that the figure is the runner's own.
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/VertexBatcher.h"

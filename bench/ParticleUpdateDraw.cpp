@@ -3,7 +3,7 @@
 // motion, colour and alpha and draws the same quads from one buffer with one draw call. The ratio is the
 // system's cost per particle over the bare minimum.
 #include "Files/Base/Gen8.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"

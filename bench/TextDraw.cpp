@@ -4,7 +4,7 @@
 // against the same lines in the glyph-sheet font.
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Textures.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/Display.h"

@@ -8,7 +8,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Debug/AudioOverlay.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"

@@ -3,7 +3,7 @@
 
 #include "Files/Base/FrameServices.h"
 #include "Files/Base/FrameTimers.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/FrameStats.h"

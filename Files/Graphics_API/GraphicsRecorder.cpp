@@ -22,7 +22,7 @@ GraphicsRecorder* g_pCurrentRecorder = nullptr;
 
 namespace
 {
-constexpr const char* kFile = "Graphics_API/GraphicsRecorder";
+constexpr const char* kRecorderFile = "Graphics_API/GraphicsRecorder";
 constexpr int32_t kTextureIndexLimit = 16385;
 constexpr int64_t kMaxListVertices = INT32_MAX / static_cast<int64_t>(sizeof(RecorderVertex));
 
@@ -90,7 +90,7 @@ void DrawList(RecorderVertexList* list, D3DPRIMITIVETYPE type, UINT perPrimitive
 GraphicsRecorder* GraphicsRecorder_Create(uint32_t colourMarker, int64_t textureValue)
 {
     auto* recorder =
-        static_cast<GraphicsRecorder*>(MemoryManager::Alloc(sizeof(GraphicsRecorder), kFile, __LINE__, true));
+        static_cast<GraphicsRecorder*>(MemoryManager::Alloc(sizeof(GraphicsRecorder), kRecorderFile, __LINE__, true));
     recorder->colourMarker = colourMarker;
     recorder->textureValue = textureValue;
     recorder->texture = GraphicsRecorder_ResolveTexture(textureValue);
@@ -171,7 +171,7 @@ RecorderVertex* GraphicsRecorder_Grow(RecorderVertexList* list, int32_t n)
         else if (list->capacity > list->count)
         {
             const size_t bytes = sizeof(RecorderVertex) * static_cast<size_t>(list->count);
-            auto* fitted = static_cast<RecorderVertex*>(MemoryManager::Alloc(bytes, kFile, __LINE__, false));
+            auto* fitted = static_cast<RecorderVertex*>(MemoryManager::Alloc(bytes, kRecorderFile, __LINE__, false));
             std::memcpy(fitted, list->vertices, bytes);
             MemoryManager::Free(list->vertices);
             list->vertices = fitted;
@@ -189,7 +189,7 @@ RecorderVertex* GraphicsRecorder_Grow(RecorderVertexList* list, int32_t n)
             capacity *= 2;
         if (capacity > kMaxListVertices) capacity = kMaxListVertices;
         auto* grown = static_cast<RecorderVertex*>(
-            MemoryManager::Alloc(sizeof(RecorderVertex) * static_cast<size_t>(capacity), kFile, __LINE__, false));
+            MemoryManager::Alloc(sizeof(RecorderVertex) * static_cast<size_t>(capacity), kRecorderFile, __LINE__, false));
         if (list->count > 0)
             std::memcpy(grown, list->vertices, sizeof(RecorderVertex) * static_cast<size_t>(list->count));
         MemoryManager::Free(list->vertices);

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr const char* kFile = "Graphics_API/Model";
+constexpr const char* kModelFile = "Graphics_API/Model";
 constexpr int32_t kFormatVersion = 100;
 constexpr int32_t kTableGrowth = 16;
 
@@ -178,10 +178,10 @@ void CModel3D::AddCommand(int32_t type, const ModelValue* values, int32_t count)
     {
         const int32_t capacity = 2 * (m_CommandCount > 16 ? m_CommandCount : 16);
         m_pCommands = static_cast<ModelCommand**>(MemoryManager::Realloc(
-            m_pCommands, sizeof(ModelCommand*) * static_cast<size_t>(capacity), kFile, __LINE__, true));
+            m_pCommands, sizeof(ModelCommand*) * static_cast<size_t>(capacity), kModelFile, __LINE__, true));
         m_CommandCapacity = capacity;
     }
-    auto* command = static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kFile, __LINE__, true));
+    auto* command = static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kModelFile, __LINE__, true));
     command->type = type;
     for (int32_t i = 0; i < count && i < 10; ++i)
         command->values[i] = values[i];
@@ -247,7 +247,7 @@ bool CModel3D::Load(const char* path)
     if (count > 0)
     {
         m_pCommands = static_cast<ModelCommand**>(
-            MemoryManager::Alloc(sizeof(ModelCommand*) * static_cast<size_t>(count), kFile, __LINE__, true));
+            MemoryManager::Alloc(sizeof(ModelCommand*) * static_cast<size_t>(count), kModelFile, __LINE__, true));
         m_CommandCapacity = static_cast<int32_t>(count);
     }
     // Integer fields (a colour word) are read in double precision as well, which keeps all their 32 bits where a
@@ -263,7 +263,7 @@ bool CModel3D::Load(const char* path)
                     &read[4], &read[5], &read[6], &read[7], &read[8], &read[9]);
         std::sscanf(line.c_str(), "%*d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &whole[0], &whole[1], &whole[2],
                     &whole[3], &whole[4], &whole[5], &whole[6], &whole[7], &whole[8], &whole[9]);
-        auto* command = static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kFile, __LINE__, true));
+        auto* command = static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kModelFile, __LINE__, true));
         command->type = type;
         for (int32_t k = 0; k < 10; ++k)
             command->values[k] = ModelCommand_IsIntegerField(type, k) ? ModelValue(RealToInt(whole[k])) : read[k];
@@ -320,7 +320,7 @@ int32_t Model_Create()
         {
             g_ModelCapacity += kTableGrowth;
             g_Models = static_cast<CModel3D**>(MemoryManager::Realloc(
-                g_Models, sizeof(CModel3D*) * static_cast<size_t>(g_ModelCapacity), kFile, __LINE__, true));
+                g_Models, sizeof(CModel3D*) * static_cast<size_t>(g_ModelCapacity), kModelFile, __LINE__, true));
         }
         ++g_ModelCount;
     }

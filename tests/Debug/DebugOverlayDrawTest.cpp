@@ -2,7 +2,7 @@
 // their quarter ticks, and the frame-rate line in the built-in glyph sheet.
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"

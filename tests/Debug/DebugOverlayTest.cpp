@@ -1,7 +1,7 @@
 // The debug overlay's statistics and exit report, the scale of its timing bars, its text helpers and the
 // hidden click sequences with the switches they reveal.
 #include "Files/Base/RunConfig.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // path for tiny angles, corner colours merged along the line, and scaled transformed text. The built-in font
 // is given solid glyphs on a white texture so that every glyph is an exact rectangle.
 #include "Files/Base/Textures.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"

@@ -4,7 +4,7 @@
 
 #include "../Host/DevicePixels.h"
 #include "Files/Base/Gen8.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Surface.h"

@@ -5,7 +5,7 @@
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Readback.h"

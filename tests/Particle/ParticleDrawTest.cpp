@@ -1,7 +1,7 @@
 // Particles drawn on the device and read back: additive and normal shapes, the draw order, rotation, the
 // centre's truncation, sprite particles and their frames, a particle that ends the drawing, the merge of
 // systems a hundredth apart; and the built-in shape images against the shape pictures.
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Particle/ParticleShapes.h"

@@ -4,7 +4,7 @@
 
 #include "../Graphics_API/DeviceRunnerFixture.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"

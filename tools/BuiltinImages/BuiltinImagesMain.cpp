@@ -1,7 +1,7 @@
 // Makes the runner's built-in image table at build time and writes it as a C++ source:
 //   skarnhold-builtin-images <TrueType face> <output .cpp>
 // The glyph sheet is rendered from the face with FreeType; the particle shapes come from BuiltinImages_Shape.
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 #include "tools/BuiltinImages/BuiltinImages.h"
 
 #include <algorithm>
@@ -184,7 +184,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }
-    std::fprintf(out, "// Made by skarnhold-builtin-images.\n#include \"Files/Debug/BuiltinImages.h\"\n\n");
+    std::fprintf(out, "// Made by skarnhold-builtin-images.\n#include \"Files/Graphics_API/BuiltinImages.h\"\n\n");
     std::fprintf(out, "alignas(8) const uint8_t g_BuiltinImageTable[] = {\n");
     WriteBytes(out, table);
     std::fprintf(out, "};\n\nconst uint8_t g_BuiltinGlyphs[BUILTIN_GLYPH_COUNT][4] = {\n");

@@ -1,5 +1,5 @@
 // The start-up step that makes the compiled-in images available to DeviceTexture_CreateBuiltin.
-#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/BuiltinImages.h"
 
 #include "Files/Graphics_API/Textures.h"
 
