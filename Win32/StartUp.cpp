@@ -213,6 +213,8 @@ void Runner_StartUp()
 
     RunnerConsole.Output("Create Window\n");
     Display_CreateWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
+    Display_SetCloseShortcutHandler(Game_End);
+    Display_SetDeactivateHandler(OS_RequestPauseEvent);
 
     RunnerConsole.Output("Init Graphics\n");
     if (!Runner_InitGraphics())

@@ -64,6 +64,14 @@ constexpr uint32_t CREATE_RESIZABLE = 0x40;
 constexpr uint32_t CREATE_BORDERLESS = 0x4000;
 
 void Display_CreateWindow(int32_t width, int32_t height);
+// The window procedure's links to the modules above the window, each set by its module at start-up and
+// skipped while unset: the input messages (answered by the window when the handler returns true with the
+// answer it wrote), the close shortcut (Alt+F4 while the exit chain is on) and the window's loss of
+// activation to another program.
+using DisplayMessageHandler = bool (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer);
+void Display_SetMessageHandler(DisplayMessageHandler handler);
+void Display_SetCloseShortcutHandler(void (*handler)());
+void Display_SetDeactivateHandler(void (*handler)());
 bool Display_WindowExists();
 HWND Display_GetMainWindow();
 // The main window was made and is gone while the game still holds it (no close ended the game).

@@ -8,11 +8,8 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/MainWindow.h"
-#include "Files/IO/IO_Main.h"
-#include "Files/Run/Run_Command.h"
 #include "Platform/Console.h"
 
 #include <algorithm>
@@ -47,6 +44,9 @@ constexpr uintptr_t kIconResource = 152;
 HICON s_BigIcon;
 HICON s_SmallIcon;
 bool s_CloseHeld;
+DisplayMessageHandler s_MessageHandler;
+void (*s_CloseShortcutHandler)();
+void (*s_DeactivateHandler)();
 
 // In the order of the window built-ins' cursor table; the second entry is "no cursor".
 constexpr uintptr_t kCursorIds[DISPLAY_CURSOR_COUNT] = {
@@ -80,6 +80,21 @@ void Display_ReleaseHeldClose()
     if (!s_CloseHeld) return;
     s_CloseHeld = false;
     if (g_hMainWindow != nullptr) PostMessageW(g_hMainWindow, WM_CLOSE, 0, 0);
+}
+
+void Display_SetMessageHandler(DisplayMessageHandler handler)
+{
+    s_MessageHandler = handler;
+}
+
+void Display_SetCloseShortcutHandler(void (*handler)())
+{
+    s_CloseShortcutHandler = handler;
+}
+
+void Display_SetDeactivateHandler(void (*handler)())
+{
+    s_DeactivateHandler = handler;
 }
 
 void Display_CreateWindow(int32_t width, int32_t height)
@@ -196,9 +211,10 @@ void Display_BringToFront()
 
 LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SYSKEYDOWN && wParam == static_cast<WPARAM>(VK_F4) && g_ExitChain) Game_End();
+    if (message == WM_SYSKEYDOWN && wParam == static_cast<WPARAM>(VK_F4) && g_ExitChain && s_CloseShortcutHandler)
+        s_CloseShortcutHandler();
     LRESULT answer = 0;
-    if (IO_WindowMessage(window, message, wParam, lParam, &answer)) return answer;
+    if (s_MessageHandler && s_MessageHandler(window, message, wParam, lParam, &answer)) return answer;
     switch (message)
     {
     case WM_DESTROY:
@@ -229,7 +245,7 @@ LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         break;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE && lParam == 0) OS_RequestPauseEvent();
+        if (LOWORD(wParam) == WA_INACTIVE && lParam == 0 && s_DeactivateHandler) s_DeactivateHandler();
         break;
     case WM_SETFOCUS:
         g_HasFocus = true;

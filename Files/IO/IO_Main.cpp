@@ -295,6 +295,7 @@ void Run_CopyKeyStates()
 
 void IO_Init()
 {
+    Display_SetMessageHandler(IO_WindowMessage);
     std::memset(IO_Pointers, 0, sizeof IO_Pointers);
     IO_Clear();
     IO_ResetKeyMap();

@@ -265,3 +265,27 @@ TEST_F(WindowCloseInFrame, ACloseTakenWhileAFrameDrawsEndsTheRunAndKeepsTheWindo
     EXPECT_TRUE(IsWindow(g_hMainWindow));
     g_Running = running;
 }
+
+TEST_F(WindowTest, TheCloseShortcutAndTheLossOfActivationReachTheModulesLinkedToThem)
+{
+    static int closes, deactivations;
+    closes = deactivations = 0;
+    Display_SetCloseShortcutHandler([] { ++closes; });
+    Display_SetDeactivateHandler([] { ++deactivations; });
+    Create(200, 100);
+    IO_Init(); // input answers the key, as in the game, so the window's own close does not follow it
+    const bool exitChain = g_ExitChain;
+    for (bool chain : {false, true})
+    {
+        g_ExitChain = chain;
+        SendMessageW(g_hMainWindow, WM_SYSKEYDOWN, VK_F4, 0);
+    }
+    g_ExitChain = exitChain;
+    EXPECT_EQ(closes, 1) << "only while the exit chain is on";
+    // Activation passing to another window of this program is no loss.
+    SendMessageW(g_hMainWindow, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(g_hMainWindow));
+    SendMessageW(g_hMainWindow, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(deactivations, 1);
+    Display_SetCloseShortcutHandler(nullptr);
+    Display_SetDeactivateHandler(nullptr);
+}
