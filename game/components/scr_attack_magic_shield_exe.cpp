@@ -12,7 +12,7 @@ GAME_SCRIPT(scr_attack_magic_shield_exe)
     StoreAttack(self, argumentCount, arguments);
     trace.Line(3);
     const Value which = Get(self, VAR(which_object));
-    With(which.IsNumber() ? ToIndex(which.Real()) : TARGET_NOONE, self, other, [&] {
+    With(which.IsNumber() ? WithTarget(which.Real()) : TARGET_NOONE, self, other, [&] {
         const Value touched = Call(BUILTIN(collision_circle), self, other,
                                    {Get(self, VAR(x)), Get(self, VAR(y)),
                                     GetGlobalReal(VAR(RULER_MEDIUM)) * GetReal(self, VAR(image_xscale)),

@@ -8,7 +8,7 @@ GAME_SCRIPT(scr_instance_destroy)
     trace.Line(1);
     Set(self, VAR(which_object), Argument(argumentCount, arguments, 0));
     trace.Line(2);
-    With(ToIndex(GetReal(self, VAR(which_object))), self, other,
+    With(WithTarget(GetReal(self, VAR(which_object))), self, other,
          [&] { Call(BUILTIN(instance_destroy), self, other); });
     return result;
 }

@@ -14,7 +14,7 @@ GAME_SCRIPT(scr_is_colliding)
     trace.Line(2);
     Value found = 0;
     bool visited = false;
-    With(ToIndex(GetReal(self, VAR(which_object1))), self, other, [&] {
+    With(WithTarget(GetReal(self, VAR(which_object1))), self, other, [&] {
         if (visited) return;
         visited = true;
         Set(self, VAR(whats_here), -4);

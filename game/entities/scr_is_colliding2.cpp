@@ -16,7 +16,7 @@ GAME_SCRIPT(scr_is_colliding2)
     trace.Line(2);
     Value found = 0;
     bool visited = false;
-    With(ToIndex(GetReal(self, VAR(which_object1))), self, other, [&] {
+    With(WithTarget(GetReal(self, VAR(which_object1))), self, other, [&] {
         // Only the first instance is asked; the statement this stands for returns from inside the block.
         if (visited) return;
         visited = true;

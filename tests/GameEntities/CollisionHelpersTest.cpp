@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
 
 class CollisionHelpers : public EntitiesWorld
@@ -77,6 +79,16 @@ TEST_F(CollisionHelpers, CollidingAsksOnlyTheFirstInstanceAtItsRoundedPositionPl
     EXPECT_EQ(Run(asker, Script::scr_is_colliding, {spikes, Object::obj_building, 53, 0}).Real(), -4)
         << "the older form answers noone whatever is there";
     EXPECT_EQ(Run(asker, Script::scr_is_colliding, {Object::obj_egg_001, Object::obj_building, 0, 0}).Real(), 0);
+
+    // A first object that is no integer names no instance, not the asker itself, which stands on the wall.
+    CInstance* onWall = Solid(Object::obj_spine, 100, 0);
+    for (double object : {std::nan(""), HUGE_VAL, 3e9})
+    {
+        SCOPED_TRACE(object);
+        EXPECT_EQ(Run(onWall, Script::scr_is_colliding2, {object, Object::obj_building, 0, 0}).Real(), 0);
+        EXPECT_EQ(Run(onWall, Script::scr_is_colliding, {object, Object::obj_building, 0, 0}).Real(), 0);
+        EXPECT_FALSE(Exists(onWall, VAR(whats_here)));
+    }
 }
 
 TEST_F(CollisionHelpers, TouchingGroundOnlyExactlyOnTheLine)

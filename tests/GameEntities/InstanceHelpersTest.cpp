@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
 
 class InstanceHelpers : public EntitiesWorld
@@ -148,5 +150,19 @@ TEST_F(InstanceHelpers, VisibleOffscreenUsesStrictEdgesOfTheView)
         Run(entity, Script::scr_visible_offscreen);
         EXPECT_EQ(Get(entity, VAR(visible)).Truth(), c.visible);
         EXPECT_EQ(Run(entity, Script::scr_visible_offscreen2).Truth(), c.wellInside);
+    }
+}
+
+// A target that is no integer names no instance: it is not taken for the caller (self is -1).
+TEST_F(InstanceHelpers, DestroyOfATargetThatIsNoIntegerDestroysNothing)
+{
+    CInstance* spine = Create(Object::obj_spine);
+    for (double target : {std::nan(""), HUGE_VAL, -HUGE_VAL, 3e9, -3e9})
+    {
+        SCOPED_TRACE(target);
+        CInstance* caller = Create(Object::obj_graphics_scale);
+        Run(caller, Script::scr_instance_destroy, {target});
+        EXPECT_TRUE(Alive(caller));
+        EXPECT_TRUE(Alive(spine));
     }
 }

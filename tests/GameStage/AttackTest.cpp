@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace Game;
@@ -291,6 +292,17 @@ TEST_F(Attacks, AShieldBubbleStopsTheAttackerAndTakesTheDamage)
     EXPECT_EQ(GetReal(shield, VAR(num_health)), 15);
     EXPECT_EQ(Text(Get(shield, VAR(fsm_state))), "SPAWN [INI]");
     EXPECT_EQ(Text(Get(fire, VAR(fsm_state))), "HIT GROUND [EXE]");
+
+    // A shield object that is no integer names no shield, not the attacker itself.
+    Set(fire, VAR(has_spawned), 1);
+    Set(fire, VAR(num_health), 10);
+    Set(fire, VAR(fsm_state), "FALL [EXE]");
+    for (double object : {std::nan(""), HUGE_VAL, 3e9})
+    {
+        On(fire, Script::scr_attack_magic_shield_exe, {0, 0, 0, 0, object, 5, "BEING HIT", "FIRE"});
+        EXPECT_EQ(GetReal(fire, VAR(num_health)), 10) << object;
+        EXPECT_EQ(Text(Get(fire, VAR(fsm_state))), "FALL [EXE]") << object;
+    }
 
     Set(fire, VAR(can_attack), 0);
     Set(fire, VAR(which_object), TARGET_NOONE);
