@@ -1,6 +1,6 @@
 // Grows (or shrinks) the object along one axis by an amount, scaled by the game's speed factor where the
 // object uses it.
-#include "game/Game.h"
+#include "game/entities/ComponentNumbers.h"
 
 using namespace Game;
 
@@ -11,7 +11,15 @@ GAME_SCRIPT(scr_scale_exe)
     if (!Get(self, VAR(can_scale)).Truth()) return result;
     trace.Line(2);
     Set(self, VAR(which_dir), Argument(argumentCount, arguments, 0));
-    double amount = Argument(argumentCount, arguments, 1).Real();
+    const Value given = arg(1);
+    if (given.Text() != nullptr)
+    {
+        // A scale plus a text is the scale: only the speed factor's product reports.
+        Set(self, VAR(num_amount), given);
+        if (Get(self, VAR(can_speed_mod)).Truth()) TextMulAssign(given, GetGlobal(VAR(SPEED_MOD)));
+        return result;
+    }
+    double amount = given.Real();
     if (Get(self, VAR(can_speed_mod)).Truth()) amount *= GetGlobalReal(VAR(SPEED_MOD));
     Set(self, VAR(num_amount), amount);
     trace.Line(3);

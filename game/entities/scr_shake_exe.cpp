@@ -10,16 +10,14 @@ GAME_SCRIPT(scr_shake_exe)
     if (!Get(self, VAR(can_shake)).Truth()) return result;
     Set(self, VAR(shake_amount), Argument(argumentCount, arguments, 0));
     Set(self, VAR(shake_duration), Argument(argumentCount, arguments, 1));
-    // During a shake an ordinary object stands at its origin plus this step's push: a new shake keeps that
-    // origin, or every hit while it trembles would move its resting place by the push.
-    double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
-    if (Get(self, VAR(is_shaking)).Truth() && !Equal(GetReal(self, VAR(id)), GetGlobalReal(VAR(ID_CAMERA))))
+    // During a shake an ordinary object is held at its origin plus this step's push, and what moves it after
+    // the push (gravity putting it back on the ground line) is taken away by the next update: a new shake keeps
+    // that origin, or every hit while it trembles would move its resting place.
+    if (!Get(self, VAR(is_shaking)).Truth() || Equal(GetReal(self, VAR(id)), GetGlobalReal(VAR(ID_CAMERA))))
     {
-        x -= GetReal(self, VAR(shake_offset_x));
-        y -= GetReal(self, VAR(shake_offset_y));
+        Set(self, VAR(shake_x_init), Get(self, VAR(x)));
+        Set(self, VAR(shake_y_init), Get(self, VAR(y)));
     }
-    Set(self, VAR(shake_x_init), x);
-    Set(self, VAR(shake_y_init), y);
     Set(self, VAR(is_shaking), 1);
     trace.Line(2);
     CallScript(Script::TweenFire, self, other,

@@ -1,6 +1,6 @@
 // Counts how far in front of its kind the spawner's newest gib goes: back to 0 once it is the only one left
 // alive, so stacking never drifts past gibs that are gone.
-#include "game/Game.h"
+#include "game/entities/ComponentNumbers.h"
 
 using namespace Game;
 
@@ -14,7 +14,7 @@ GAME_SCRIPT(scr_spawn_gibs_exe)
     trace.Line(3);
     if (Equal(alive, 1))
         Set(self, VAR(depth_counter), 0);
-    else
+    else if (!TextAddAssign(self, VAR(depth_counter), 1))
         Set(self, VAR(depth_counter), GetReal(self, VAR(depth_counter)) + 1);
     return result;
 }

@@ -1,10 +1,14 @@
 // The component protocol's reset and the small components: shake, movement and speed factor, rotation,
 // scale and alpha, flash, visibility and facing, gravity, level and jump, collision sides.
+#include "tests/Game/GameWorld.h"
 #include "tests/GameEntities/EntitiesWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 using namespace Game;
 
@@ -449,4 +453,64 @@ TEST_F(Components, EachSpawnerKeepsOneGibCounterForEveryKindItMakes)
     Run(b, Script::scr_spawn_gibs_init, {0});
     EXPECT_EQ(spawn(b, Object::obj_gib_text), 0);
     EXPECT_EQ(spawn(b, Object::obj_gib_text), 0) << "switched off, the counter stays at 0";
+}
+
+TEST_F(Components, ATextInAComponentsNumberStopsItsStepWithTheLanguagesOperatorError)
+{
+    SetGlobal(VAR(ROOM_GROUND), 100);
+    SetGlobal(VAR(SPEED_MOD), 1);
+    Set(m_Entity, VAR(y), 50);
+    Run(m_Entity, Script::scr_gravity_init, {1, 1, 0, 0, 20, 0});
+    Run(m_Entity, Script::scr_rotate_init, {1, 30, 5});
+    Run(m_Entity, Script::scr_scale_init, {1, 1, 2, 2, 0, 0});
+    Run(m_Entity, Script::scr_speed_mod_init, {1, 0.5});
+    Run(m_Entity, Script::scr_spawn_gibs_init, {1});
+    const std::string typeError = "invalid type for *=";
+    const auto spawnGib = [&]
+    {
+        Set(m_Entity, VAR(depth_counter), "deep");
+        Set(m_Entity, VAR(my_child), Create(Object::obj_gib_text)->m_ID);
+        Create(Object::obj_gib_text);
+        Run(m_Entity, Script::scr_spawn_gibs_exe);
+    };
+    const auto grow = [&] { Run(m_Entity, Script::scr_scale_exe, {"VERTICAL", "1"}); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> run;
+        std::string message;
+        const VariableSlotRecord* kept;
+        const char* text;
+    } cases[] = {
+        {"a falling speed",
+         [&]
+         {
+             Set(m_Entity, VAR(num_vspeed), "fast");
+             Run(m_Entity, Script::scr_gravity_exe, {1});
+         },
+         "unable to add a number to string", &VAR(num_vspeed), "fast"},
+        {"a gravity",
+         [&]
+         {
+             Set(m_Entity, VAR(num_gravity), "heavy");
+             Run(m_Entity, Script::scr_gravity_exe, {1});
+         },
+         typeError, &VAR(num_gravity), "heavy"},
+        {"a turn", [&] { Run(m_Entity, Script::scr_rotate_exe, {"5"}); }, typeError, &VAR(num_amount), "5"},
+        {"a growth", grow, typeError, &VAR(num_amount), "1"},
+        {"a gib counter", spawnGib, "unable to add a number to string", &VAR(depth_counter), "deep"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaughtErrors caught;
+        c.run();
+        EXPECT_NE(Fixture::LastError().find(c.message), std::string::npos) << Fixture::LastError();
+        EXPECT_EQ(Text(m_Entity, *c.kept), c.text);
+        EXPECT_EQ(Real(m_Entity, VAR(y)), 50) << "nothing moved";
+        EXPECT_EQ(Real(m_Entity, VAR(image_angle)), 30);
+        EXPECT_EQ(Real(m_Entity, VAR(image_yscale)), 2);
+        Set(m_Entity, VAR(num_vspeed), 0);
+        Set(m_Entity, VAR(num_gravity), 0);
+    }
 }

@@ -57,3 +57,24 @@ TEST_F(ShakeOverShake, TheCameraKeepsTakingTheOffsetsOnItsOwnPosition)
     EXPECT_EQ(Real(m_Entity, VAR(x)), x + Real(m_Entity, VAR(shake_offset_x)));
     EXPECT_EQ(Real(m_Entity, VAR(y)), y + Real(m_Entity, VAR(shake_offset_y)));
 }
+
+TEST_F(ShakeOverShake, AGroundedObjectHitDuringItsShakeComesToRestOnTheGround)
+{
+    // A building: each step its shake pins it, then gravity holds it on the ground line, so a step pushed
+    // below the line stands on it again before the next hit comes.
+    SetGlobal(VAR(ROOM_GROUND), 200);
+    Run(m_Entity, Script::scr_gravity_init, {1, 1, 0, 0, 20, 1});
+    for (int hit = 0; hit < 40; ++hit)
+    {
+        Run(m_Entity, Script::scr_shake_exe, {6, 15});
+        EXPECT_EQ(Real(m_Entity, VAR(shake_y_init)), 200) << hit;
+        Run(m_Entity, Script::scr_shake_update);
+        Run(m_Entity, Script::scr_gravity_exe, {1});
+    }
+    Set(m_Entity, VAR(shake_amount), 0);
+    Run(m_Entity, Script::scr_shake_update);
+    Run(m_Entity, Script::scr_gravity_exe, {1});
+    EXPECT_EQ(Real(m_Entity, VAR(x)), 100);
+    EXPECT_EQ(Real(m_Entity, VAR(y)), 200);
+    EXPECT_EQ(Real(m_Entity, VAR(is_touching_ground)), 1);
+}
