@@ -805,3 +805,35 @@ TEST_F(BabyMonster, FarFromTheMonsterItCatchesUpByDashOrJump)
         Call(BUILTIN(instance_destroy), baby, baby);
     }
 }
+
+// The ice spell holds a baby as it holds the monster: its animation stands still and no new one starts, and on
+// the 24th step of a freeze of 25 it thaws with the speeds it had, so a breath it was winding up goes on.
+TEST_F(BabyMonster, AnIceHitHoldsTheBabyForItsTimeAndThenItThaws)
+{
+    CInstance* baby = Hatch(kStartX);
+    Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+    BabyStep(baby);
+    const double base = Real(baby, VAR(image_speed_default));
+    const double running = Real(baby, VAR(image_speed));
+    ASSERT_GT(base, 0);
+    // What a direct hit of the ice missile writes on its target.
+    Set(baby, VAR(timer_is_frozen), 25);
+    Set(baby, VAR(can_anim_change), 0);
+    Set(baby, VAR(frozen_image_speed_default), base);
+    Set(baby, VAR(frozen_image_speed), running);
+    Set(baby, VAR(image_speed_default), 0);
+    Set(baby, VAR(image_speed), 0);
+    BabyStep(baby, 23);
+    EXPECT_EQ(Real(baby, VAR(timer_is_frozen)), 2);
+    EXPECT_EQ(Real(baby, VAR(image_speed)), 0);
+    EXPECT_EQ(Real(baby, VAR(can_anim_change)), 0);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(timer_is_frozen)), 0);
+    EXPECT_EQ(Real(baby, VAR(image_speed_default)), base);
+    EXPECT_EQ(Real(baby, VAR(image_speed)), running);
+    EXPECT_EQ(Real(baby, VAR(can_anim_change)), 1);
+    EXPECT_EQ(Text(baby, VAR(fsm_attack)), "ATTACK FIRE [EXE]") << "the breath waited";
+    Set(baby, VAR(image_index), 140);
+    BabyStep(baby);
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), 1);
+}
