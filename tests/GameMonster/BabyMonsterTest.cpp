@@ -837,3 +837,29 @@ TEST_F(BabyMonster, AnIceHitHoldsTheBabyForItsTimeAndThenItThaws)
     BabyStep(baby);
     EXPECT_EQ(Count(Object::obj_fx_fire_001), 1);
 }
+
+// A change of the graphics scale, made from the pause menu, rebuilds the skeleton with the animation it was
+// playing at the frame it had reached, so a breath that was winding up still spits its fireball and ends.
+TEST_F(BabyMonster, AGraphicsScaleChangeKeepsTheAnimationPlaying)
+{
+    CInstance* baby = Hatch(kStartX);
+    Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+    BabyStep(baby);
+    const auto playing = [&] { const Value name = Call(BUILTIN(skeleton_animation_get), baby, baby);
+        return std::string(name.Text() != nullptr ? name.Text() : ""); };
+    ASSERT_EQ(playing(), "attack_fire_001");
+    Set(baby, VAR(image_index), 100);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Set(baby, VAR(change_graphics_scale), 1);
+    BabyStep(baby);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    EXPECT_EQ(playing(), "attack_fire_001");
+    EXPECT_EQ(Real(baby, VAR(image_index)), 100);
+    EXPECT_EQ(Real(baby, VAR(image_number)), 150);
+    Set(baby, VAR(image_index), 140);
+    BabyStep(baby);
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), 1);
+    Set(baby, VAR(image_index), 149);
+    BabyStep(baby);
+    EXPECT_EQ(Text(baby, VAR(fsm_attack)), "IDLE [INI]") << "the breath ended";
+}
