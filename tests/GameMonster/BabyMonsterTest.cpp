@@ -1,6 +1,7 @@
 // The baby monster: its spawn beside the monster, invulnerability at first, the idle draw, the ramming
 // dash, the jump's stomp, hits and death, its choice of target and move, and its fire breath.
 #include "tests/GameMonster/MonsterWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include "game/entities/EntityKinds.h"
 #include "game/monster/Baby.h"
@@ -862,4 +863,25 @@ TEST_F(BabyMonster, AGraphicsScaleChangeKeepsTheAnimationPlaying)
     Set(baby, VAR(image_index), 149);
     BabyStep(baby);
     EXPECT_EQ(Text(baby, VAR(fsm_attack)), "IDLE [INI]") << "the breath ended";
+}
+
+// An egg may hatch while the game is paused: the baby is shown near the view from its first, paused step on,
+// before its spawn has given it an attack box, and in debug mode it draws none.
+TEST_F(BabyMonster, ABabyFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
+{
+    extern void vtl_Object_obj_baby_001_Draw_0(CInstance*, CInstance*);
+    CaughtErrors caught;
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    CInstance* baby = Create(Object::obj_baby_001, kStartX, kGround);
+    // In the view.
+    Set(baby, VAR(x), GetAt(baby, VAR(view_xview), 0).Real() + 0.5 * GetAt(baby, VAR(view_wview), 0).Real());
+    BabyStep(baby);
+    ASSERT_EQ(Real(baby, VAR(visible)), 1);
+    Record(BUILTIN(draw_rectangle), "rectangle");
+    vtl_Object_obj_baby_001_Draw_0(baby, baby);
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_TRUE(Calls("rectangle").empty());
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
 }
