@@ -885,3 +885,49 @@ TEST_F(BabyMonster, ABabyFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
     SetGlobal(VAR(DEBUG_MODE), 0);
     SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
 }
+
+// A breath goes on through a landing and a hit that come in its wind-up: the idle state they lead to leaves it
+// its animation and its hold on the decisions, so the fireball leaves at frame 140 and the breath ends with the
+// idle animation, where the idle one replaced it, frame 140 never came and the baby waited idle for good.
+TEST_F(BabyMonster, ABreathGoesOnThroughALandingOrAHitInItsWindUp)
+{
+    const auto playing = [](CInstance* baby) {
+        const Value name = Call(BUILTIN(skeleton_animation_get), baby, baby);
+        return std::string(name.Text() != nullptr ? name.Text() : "");
+    };
+    for (const bool hit : {false, true})
+    {
+        SCOPED_TRACE(hit ? "hit" : "landing");
+        CInstance* baby = Hatch(kStartX);
+        const int32_t fireballs = Count(Object::obj_fx_fire_001);
+        FixDraws(80, 1);
+        Set(baby, VAR(timer_invincible), 0);
+        Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+        if (!hit)
+        {
+            // Coming down onto the ground line as the breath starts.
+            Set(baby, VAR(fsm_state), "JUMP [EXE]");
+            Set(baby, VAR(ai_active), 0);
+            Set(baby, VAR(timer_jump), 0);
+            Set(baby, VAR(num_vspeed), 5);
+        }
+        int steps = 0;
+        bool held = true;
+        while (!StateHolds(Get(baby, VAR(fsm_attack)), "IDLE") && steps++ < 60)
+        {
+            if (hit && steps == 3) Set(baby, VAR(fsm_state), "BEING HIT [INI]");
+            BabyStep(baby);
+            if (StateHolds(Get(baby, VAR(fsm_attack)), "ATTACK FIRE"))
+                held = held && playing(baby) == "attack_fire_001" && Real(baby, VAR(ai_active)) == 0;
+            // The runner's animation step.
+            const double frame = Real(baby, VAR(image_index)) + Real(baby, VAR(image_speed));
+            Set(baby, VAR(image_index), frame < Real(baby, VAR(image_number)) ? frame : 0);
+        }
+        EXPECT_TRUE(held) << "the breath kept its animation, with no decisions";
+        EXPECT_EQ(Count(Object::obj_fx_fire_001), fireballs + 1);
+        EXPECT_EQ(Text(baby, VAR(fsm_state)), "IDLE [EXE]");
+        BabyStep(baby);
+        EXPECT_EQ(playing(baby), "idle_001");
+        Call(BUILTIN(instance_destroy), baby, baby);
+    }
+}
