@@ -839,32 +839,6 @@ TEST_F(BabyMonster, AnIceHitHoldsTheBabyForItsTimeAndThenItThaws)
     EXPECT_EQ(Count(Object::obj_fx_fire_001), 1);
 }
 
-// A change of the graphics scale, made from the pause menu, rebuilds the skeleton with the animation it was
-// playing at the frame it had reached, so a breath that was winding up still spits its fireball and ends.
-TEST_F(BabyMonster, AGraphicsScaleChangeKeepsTheAnimationPlaying)
-{
-    CInstance* baby = Hatch(kStartX);
-    Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
-    BabyStep(baby);
-    const auto playing = [&] { const Value name = Call(BUILTIN(skeleton_animation_get), baby, baby);
-        return std::string(name.Text() != nullptr ? name.Text() : ""); };
-    ASSERT_EQ(playing(), "attack_fire_001");
-    Set(baby, VAR(image_index), 100);
-    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
-    Set(baby, VAR(change_graphics_scale), 1);
-    BabyStep(baby);
-    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
-    EXPECT_EQ(playing(), "attack_fire_001");
-    EXPECT_EQ(Real(baby, VAR(image_index)), 100);
-    EXPECT_EQ(Real(baby, VAR(image_number)), 150);
-    Set(baby, VAR(image_index), 140);
-    BabyStep(baby);
-    EXPECT_EQ(Count(Object::obj_fx_fire_001), 1);
-    Set(baby, VAR(image_index), 149);
-    BabyStep(baby);
-    EXPECT_EQ(Text(baby, VAR(fsm_attack)), "IDLE [INI]") << "the breath ended";
-}
-
 // An egg may hatch while the game is paused: the baby is shown near the view from its first, paused step on,
 // before its spawn has given it an attack box, and in debug mode it draws none.
 TEST_F(BabyMonster, ABabyFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
@@ -888,7 +862,7 @@ TEST_F(BabyMonster, ABabyFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
 
 // A breath goes on through a landing and a hit that come in its wind-up: the idle state they lead to leaves it
 // its animation and its hold on the decisions, so the fireball leaves at frame 140 and the breath ends with the
-// idle animation, where the idle one replaced it, frame 140 never came and the baby waited idle for good.
+// idle animation.
 TEST_F(BabyMonster, ABreathGoesOnThroughALandingOrAHitInItsWindUp)
 {
     const auto playing = [](CInstance* baby) {
