@@ -865,7 +865,8 @@ TEST_F(BabyMonster, ABabyFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
 // idle animation.
 TEST_F(BabyMonster, ABreathGoesOnThroughALandingOrAHitInItsWindUp)
 {
-    const auto playing = [](CInstance* baby) {
+    const auto playing = [](CInstance* baby)
+    {
         const Value name = Call(BUILTIN(skeleton_animation_get), baby, baby);
         return std::string(name.Text() != nullptr ? name.Text() : "");
     };
