@@ -119,10 +119,14 @@ static void Spawn(CInstance*& self, CInstance*& other)
 
 static void IdleEntry(CInstance*& self, CInstance*& other)
 {
+    // A landing or a hit that comes in the middle of a breath leaves it its animation, which it waits on for its
+    // fireball, and its hold on the decisions; the breath asks for the idle animation itself when it ends.
+    const bool breathing = BabyHolds(self, VAR(fsm_attack), "ATTACK FIRE");
     Calm(self, other);
+    if (breathing) Set(self, VAR(ai_active), 0);
     Set(self, VAR(timer_ai), AiTime(self, other));
     FaceTarget(self, other);
-    CallScript(Script::scr_anim_set, self, other, {"IDLE"});
+    if (!breathing) CallScript(Script::scr_anim_set, self, other, {"IDLE"});
     Set(self, VAR(fsm_state), "IDLE [EXE]");
 }
 

@@ -1,6 +1,7 @@
 // The baby monster: its spawn beside the monster, invulnerability at first, the idle draw, the ramming
 // dash, the jump's stomp, hits and death, its choice of target and move, and its fire breath.
 #include "tests/GameMonster/MonsterWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include "game/entities/EntityKinds.h"
 #include "game/monster/Baby.h"
@@ -802,6 +803,106 @@ TEST_F(BabyMonster, FarFromTheMonsterItCatchesUpByDashOrJump)
         EXPECT_EQ(Real(baby, VAR(my_target)), knight ? knight->m_ID : -4);
         EXPECT_EQ(Real(baby, VAR(which_action)), -1);
         if (knight) Park({knight});
+        Call(BUILTIN(instance_destroy), baby, baby);
+    }
+}
+
+// The ice spell holds a baby as it holds the monster: its animation stands still and no new one starts, and on
+// the 24th step of a freeze of 25 it thaws with the speeds it had, so a breath it was winding up goes on.
+TEST_F(BabyMonster, AnIceHitHoldsTheBabyForItsTimeAndThenItThaws)
+{
+    CInstance* baby = Hatch(kStartX);
+    Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+    BabyStep(baby);
+    const double base = Real(baby, VAR(image_speed_default));
+    const double running = Real(baby, VAR(image_speed));
+    ASSERT_GT(base, 0);
+    // What a direct hit of the ice missile writes on its target.
+    Set(baby, VAR(timer_is_frozen), 25);
+    Set(baby, VAR(can_anim_change), 0);
+    Set(baby, VAR(frozen_image_speed_default), base);
+    Set(baby, VAR(frozen_image_speed), running);
+    Set(baby, VAR(image_speed_default), 0);
+    Set(baby, VAR(image_speed), 0);
+    BabyStep(baby, 23);
+    EXPECT_EQ(Real(baby, VAR(timer_is_frozen)), 2);
+    EXPECT_EQ(Real(baby, VAR(image_speed)), 0);
+    EXPECT_EQ(Real(baby, VAR(can_anim_change)), 0);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(timer_is_frozen)), 0);
+    EXPECT_EQ(Real(baby, VAR(image_speed_default)), base);
+    EXPECT_EQ(Real(baby, VAR(image_speed)), running);
+    EXPECT_EQ(Real(baby, VAR(can_anim_change)), 1);
+    EXPECT_EQ(Text(baby, VAR(fsm_attack)), "ATTACK FIRE [EXE]") << "the breath waited";
+    Set(baby, VAR(image_index), 140);
+    BabyStep(baby);
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), 1);
+}
+
+// An egg may hatch while the game is paused: the baby is shown near the view from its first, paused step on,
+// before its spawn has given it an attack box, and in debug mode it draws none.
+TEST_F(BabyMonster, ABabyFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
+{
+    extern void vtl_Object_obj_baby_001_Draw_0(CInstance*, CInstance*);
+    CaughtErrors caught;
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    CInstance* baby = Create(Object::obj_baby_001, kStartX, kGround);
+    // In the view.
+    Set(baby, VAR(x), GetAt(baby, VAR(view_xview), 0).Real() + 0.5 * GetAt(baby, VAR(view_wview), 0).Real());
+    BabyStep(baby);
+    ASSERT_EQ(Real(baby, VAR(visible)), 1);
+    Record(BUILTIN(draw_rectangle), "rectangle");
+    vtl_Object_obj_baby_001_Draw_0(baby, baby);
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_TRUE(Calls("rectangle").empty());
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+}
+
+// A breath goes on through a landing and a hit that come in its wind-up: the idle state they lead to leaves it
+// its animation and its hold on the decisions, so the fireball leaves at frame 140 and the breath ends with the
+// idle animation.
+TEST_F(BabyMonster, ABreathGoesOnThroughALandingOrAHitInItsWindUp)
+{
+    const auto playing = [](CInstance* baby)
+    {
+        const Value name = Call(BUILTIN(skeleton_animation_get), baby, baby);
+        return std::string(name.Text() != nullptr ? name.Text() : "");
+    };
+    for (const bool hit : {false, true})
+    {
+        SCOPED_TRACE(hit ? "hit" : "landing");
+        CInstance* baby = Hatch(kStartX);
+        const int32_t fireballs = Count(Object::obj_fx_fire_001);
+        FixDraws(80, 1);
+        Set(baby, VAR(timer_invincible), 0);
+        Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+        if (!hit)
+        {
+            // Coming down onto the ground line as the breath starts.
+            Set(baby, VAR(fsm_state), "JUMP [EXE]");
+            Set(baby, VAR(ai_active), 0);
+            Set(baby, VAR(timer_jump), 0);
+            Set(baby, VAR(num_vspeed), 5);
+        }
+        int steps = 0;
+        bool held = true;
+        while (!StateHolds(Get(baby, VAR(fsm_attack)), "IDLE") && steps++ < 60)
+        {
+            if (hit && steps == 3) Set(baby, VAR(fsm_state), "BEING HIT [INI]");
+            BabyStep(baby);
+            if (StateHolds(Get(baby, VAR(fsm_attack)), "ATTACK FIRE"))
+                held = held && playing(baby) == "attack_fire_001" && Real(baby, VAR(ai_active)) == 0;
+            // The runner's animation step.
+            const double frame = Real(baby, VAR(image_index)) + Real(baby, VAR(image_speed));
+            Set(baby, VAR(image_index), frame < Real(baby, VAR(image_number)) ? frame : 0);
+        }
+        EXPECT_TRUE(held) << "the breath kept its animation, with no decisions";
+        EXPECT_EQ(Count(Object::obj_fx_fire_001), fireballs + 1);
+        EXPECT_EQ(Text(baby, VAR(fsm_state)), "IDLE [EXE]");
+        BabyStep(baby);
+        EXPECT_EQ(playing(baby), "idle_001");
         Call(BUILTIN(instance_destroy), baby, baby);
     }
 }

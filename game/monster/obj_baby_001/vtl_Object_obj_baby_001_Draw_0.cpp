@@ -7,7 +7,9 @@ GAME_EVENT(vtl_Object_obj_baby_001_Draw_0)
 {
     trace.Line(1);
     Call(BUILTIN(event_inherited), self, other);
-    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !BabyOn(self, VAR(draw_attack_box))) return;
+    // A baby first stepped in a pause is shown before its spawn has given it an attack box, and draws none.
+    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !BabyOn(self, VAR(has_spawned)) || !BabyOn(self, VAR(draw_attack_box)))
+        return;
     trace.Line(2);
     const Value x1 = Get(self, VAR(num_attack_x1)), y1 = Get(self, VAR(num_attack_y1));
     const Value x2 = Get(self, VAR(num_attack_x2)), y2 = Get(self, VAR(num_attack_y2));

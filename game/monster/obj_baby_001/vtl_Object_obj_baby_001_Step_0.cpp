@@ -79,6 +79,20 @@ static void InvincibilityAndHealth(CInstance* self)
         Set(self, VAR(fsm_state), "DIE [INI]");
 }
 
+// An ice hit holds the baby's animation still and lets no new one start; on the step the count comes down to 1
+// the baby thaws with the speeds the hit saved.
+static void Thaw(CInstance* self)
+{
+    const double left = BabyReal(self, VAR(timer_is_frozen));
+    if (!Greater(left, 0)) return;
+    Set(self, VAR(timer_is_frozen), left - 1);
+    if (Greater(left - 1, 1)) return;
+    Set(self, VAR(timer_is_frozen), 0);
+    Set(self, VAR(image_speed_default), Get(self, VAR(frozen_image_speed_default)));
+    Set(self, VAR(image_speed), Get(self, VAR(frozen_image_speed)));
+    Set(self, VAR(can_anim_change), 1);
+}
+
 GAME_EVENT(vtl_Object_obj_baby_001_Step_0)
 {
     trace.Line(1);
@@ -93,6 +107,7 @@ GAME_EVENT(vtl_Object_obj_baby_001_Step_0)
         trace.Line(4);
         if (BabyOn(self, VAR(can_anim_change))) Animations(self, other);
         InvincibilityAndHealth(self);
+        Thaw(self);
         trace.Line(5);
         if (BabyOn(self, VAR(ai_active))) BabyDecisions(self, other);
         trace.Line(6);
