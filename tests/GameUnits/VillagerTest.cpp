@@ -510,3 +510,33 @@ TEST_F(Villager, ASwallowedVillagerFeedsTheMonsterOnceWhateverReachesItAfterward
         s_Rolls[kIrandom].clear();
     }
 }
+
+// Only a wall met while running turns the villager about: one it walked or was thrown into earlier does not
+// send it, once scared, back towards the monster.
+TEST_F(Villager, AWallMetBeforeItRunsDoesNotTurnItsFlightAbout)
+{
+    for (const char* before : {"WALK [EXE]", "BEING HIT [EXE]"})
+    {
+        CInstance* v = Spawned(Object::obj_peasant_001, -200);
+        Set(v, VAR(fsm_state), before);
+        Set(v, VAR(timer_ai), 50);
+        Set(v, VAR(num_hspeed), -5);
+        Set(v, VAR(num_health), 1);
+        Set(v, VAR(timer_state_being_hit_abort), 100);
+        Set(v, VAR(image_angle_mod), 0);
+        CallScript(Script::scr_face_exe, v, v, {-1});
+        Rolls(kIrandom, {50});
+        Step(v);
+        ASSERT_EQ(Real(v, VAR(has_bumped_wall)), 1) << before;
+
+        // Later, in the open, it is scared with the monster on its left.
+        Set(v, VAR(x), 4500);
+        Set(v, VAR(fsm_state), "RUN [INI]");
+        Rolls(kIrandom, {0});
+        Step(v);
+        EXPECT_EQ(Real(v, VAR(is_facing)), 1) << before;
+        EXPECT_EQ(Real(v, VAR(is_fleeing)), 1) << before;
+        EXPECT_GT(Real(v, VAR(x)), 4500) << before;
+        Destroy(v);
+    }
+}
