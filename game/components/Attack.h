@@ -100,6 +100,9 @@ inline void HitTarget(CInstance*& self, CInstance*& other, bool earlier)
             Set(self, VAR(depth), GetReal(self, VAR(depth)) + Call(BUILTIN(random), self, other, {100}).Real());
             Set(attacker, VAR(num_can_eat), GetReal(attacker, VAR(num_can_eat)) - 1);
             Set(self, VAR(num_health), 0);
+            // Swallowed is final: nothing reaches it again while it is held and fades, so it feeds the
+            // monster, counts and dies once, and a bite's budget counts each victim once.
+            Set(self, VAR(is_invincible), 1);
         }
         Set(attacker, VAR(num_damage), 10000);
     }
