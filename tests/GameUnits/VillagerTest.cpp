@@ -448,8 +448,9 @@ TEST_F(Villager, ABurningVillagerBurnsFromTheMiddleOfItsHeight)
         EXPECT_DOUBLE_EQ(Real(v, *c.variable), c.value) << c.variable->pName;
 }
 
-// A swallowed villager feeds the monster and counts into the combo once, and dies once: another bite in the
-// same catch, a later bite, a blow or fire while it is held or while it fades pass it by.
+// A swallowed villager feeds the monster and counts into the combo once, and dies once: a blow or fire while
+// it is held, and a bite, blow or fire while it fades, pass it by. A bite while it is held takes it again from
+// the bite's budget, and from nothing else.
 TEST_F(Villager, ASwallowedVillagerFeedsTheMonsterOnceWhateverReachesItAfterwards)
 {
     struct Case
@@ -457,12 +458,13 @@ TEST_F(Villager, ASwallowedVillagerFeedsTheMonsterOnceWhateverReachesItAfterward
         int stepsBefore; // steps of the villager between the bite and the second attack
         const char* state;
         const char* kind;
+        double budget; // the bite's budget left, from 5
     };
     // The first case is a swallow left alone: what the monster gains from one villager.
     const Case cases[] = {
-        {0, nullptr, nullptr},        {0, "EAT", "PHYSICAL"},        {5, "EAT", "PHYSICAL"},
-        {12, "EAT", "PHYSICAL"},      {5, "BEING HIT", "FIRE"},      {12, "BEING HIT", "FIRE"},
-        {5, "BEING HIT", "PHYSICAL"}, {12, "BEING HIT", "PHYSICAL"},
+        {0, nullptr, nullptr, 4},        {0, "EAT", "PHYSICAL", 3},        {5, "EAT", "PHYSICAL", 3},
+        {12, "EAT", "PHYSICAL", 4},      {5, "BEING HIT", "FIRE", 4},      {12, "BEING HIT", "FIRE", 4},
+        {5, "BEING HIT", "PHYSICAL", 4}, {12, "BEING HIT", "PHYSICAL", 4},
     };
     double fed = -1;
     for (const Case& c : cases)
@@ -484,7 +486,7 @@ TEST_F(Villager, ASwallowedVillagerFeedsTheMonsterOnceWhateverReachesItAfterward
         ASSERT_EQ(State(v), "EAT [INI]") << name;
         Step(v, c.stepsBefore);
         if (c.state != nullptr) hit(c.state, c.kind);
-        EXPECT_EQ(Real(m_Monster, VAR(num_can_eat)), 4) << name;
+        EXPECT_EQ(Real(m_Monster, VAR(num_can_eat)), c.budget) << name;
         // No random death roll decides anything: the villager is held, then fades, and never flies off.
         bool dying = false, thrown = false, revived = false;
         for (int i = 0; i < 30; ++i)
