@@ -86,6 +86,9 @@ inline void HitTarget(CInstance*& self, CInstance*& other, bool earlier)
     if (!Get(self, VAR(is_hit)).Truth()) return;
     Set(self, VAR(is_being_hit_by), Get(attacker, VAR(id)));
     if (Get(self, VAR(is_invincible)).Truth()) return;
+    // Held in the monster's jaws, an entity is reached by the bite alone: no blow or fire throws it out of
+    // the meal. (The bite still takes it again while it holds it, each time from the bite's budget.)
+    if (!bite && TextIs(Get(self, VAR(fsm_state)), "EAT [INI]")) return;
     // A shield stops everything but a bite.
     if (Get(self, VAR(is_in_magic_shield)).Truth() && (earlier || !bite || !Get(self, VAR(can_be_eaten)).Truth()))
         return;

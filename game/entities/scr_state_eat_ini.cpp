@@ -1,5 +1,5 @@
 // Held in the monster's jaws: calm no more and thinking no more, the entity waits out its eating time, then
-// is lifted, counts for the combo, feeds the monster and starts to die.
+// is lifted, counts for the combo, feeds the monster and starts to die, out of every attack's reach.
 #include "game/Game.h"
 
 using namespace Game;
@@ -24,5 +24,8 @@ GAME_SCRIPT(scr_state_eat_ini)
     trace.Line(3);
     Set(self, VAR(fsm_anim), "EAT [INI]");
     Set(self, VAR(fsm_state), "DIE [INI]");
+    // Eaten is final: no later bite, blow or fire reaches the entity while it fades, so it feeds the monster
+    // and counts into the combo once.
+    Set(self, VAR(is_invincible), 1);
     return result;
 }

@@ -173,6 +173,8 @@ static void Entry(CInstance*& self, CInstance*& other, const VillagerKind& kind)
     {
         Set(self, VAR(can_flee), 0);
         Set(self, VAR(is_fleeing), 1);
+        // The run turns about at a wall it meets itself, not at one a walk or a throw met before.
+        Set(self, VAR(has_bumped_wall), 0);
         Set(self, VAR(fsm_anim), "RUN [INI]");
         Set(self, VAR(fsm_state), "RUN [EXE]");
     }

@@ -39,6 +39,8 @@ protected:
             {
                 CInstance* peasant = Create(Object::obj_peasant_001, kSiteX + 10 * i, kGround);
                 Set(peasant, VAR(depth), -40 - i);
+                // The health its spawn gives it: only a spawned peasant in health is gathered.
+                Set(peasant, VAR(num_health), 1);
                 m_Builders.push_back(peasant);
                 id = peasant->m_ID;
             }
@@ -327,4 +329,25 @@ TEST_F(ConstructionTest, AWallOrTurretRaisedOnASiteIsCountedOnceAndNotAtAllOnceI
         EXPECT_EQ(Cell(c.row, 3), before) << "none standing";
         Call(BUILTIN(instance_destroy), building, building);
     }
+}
+
+// A peasant gathered for the site but caught by the monster before the work starts stays in the monster's
+// jaws and dies there: the site neither puts it to work nor, when it falls, sends it home.
+TEST_F(ConstructionTest, APeasantEatenBeforeTheWorkStartsIsNeitherPutToWorkNorSentHome)
+{
+    CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 2);
+    CInstance* eaten = m_Builders[1];
+    Set(eaten, VAR(fsm_state), "EAT [INI]");
+    Set(eaten, VAR(num_health), 0);
+    Step(site, 3);
+    EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "BUILD [INI]");
+    EXPECT_EQ(Text(eaten, VAR(fsm_state)), "EAT [INI]");
+    // It fades out in the jaws while the site is knocked down.
+    Set(eaten, VAR(fsm_state), "DIE [EXE]");
+    Strike(site, 5);
+    for (int i = 0; i < 200 && Alive(site); ++i)
+        Step(site);
+    ASSERT_FALSE(Alive(site));
+    EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "IDLE [INI]");
+    EXPECT_EQ(Text(eaten, VAR(fsm_state)), "DIE [EXE]");
 }

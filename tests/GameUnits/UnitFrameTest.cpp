@@ -1,6 +1,6 @@
 // What the village's units share: a paused unit keeps still but still dies at the stage's end and follows a
-// change of graphics scale facing the way it faced, no blow reaches a dying one, and the debug drawing of the
-// rider, wizard and priestess.
+// change of graphics scale facing the way it faced, no blow reaches a dying or eaten one, and the debug drawing
+// of the rider, wizard and priestess.
 #include "tests/GameUnits/UnitsWorld.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +109,49 @@ TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
         EXPECT_FALSE(bite("BEING HIT"));
         EXPECT_EQ(State(swept), "DIE [EXE]");
         Destroy(swept);
+    }
+}
+
+// An eaten knight, archer or lancer is fed on and counted once: a blow in the jaws leaves it there, and once
+// its meal is over the monster's next bite or blow passes over it while it fades.
+TEST_F(UnitFrame, AnEatenSoldierFeedsTheMonsterAndCountsOnce)
+{
+    Set(m_Monster, VAR(has_health), 1);
+    Set(m_Monster, VAR(num_health_max), 1000);
+    Set(m_Monster, VAR(timer_max_init), 100000);
+    Set(m_Monster, VAR(can_attack), 1);
+    const auto attack = [&](const char* how)
+    {
+        Set(m_Monster, VAR(num_can_eat), 5);
+        Set(m_Monster, VAR(is_hitting), 0);
+        Run(m_Monster, Script::scr_attack_exe,
+            {3000, -2000, 5000, 2000, Object::obj_playerCanHit, 10, how, "PHYSICAL"});
+        return Real(m_Monster, VAR(is_hitting)) > 0.5;
+    };
+    for (const int32_t object : {Object::obj_knight_001, Object::obj_archer_001, Object::obj_lancer_001})
+    {
+        SCOPED_TRACE(object);
+        CInstance* unit = Spawned(object, 4000);
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+        Set(m_Monster, VAR(timer_max), 100);
+        ASSERT_TRUE(attack("EAT"));
+        Step(unit, 5);
+        EXPECT_FALSE(attack("BEING HIT")) << "in the jaws";
+        EXPECT_EQ(State(unit), "EAT [INI]");
+        Step(unit, 6);
+        ASSERT_EQ(State(unit), "DIE [INI]");
+        const double fed = Real(m_Monster, VAR(timer_max));
+        EXPECT_GT(fed, 100);
+        for (int i = 0; i < 2; ++i)
+        {
+            for (const char* how : {"EAT", "BEING HIT"})
+                EXPECT_FALSE(attack(how)) << how << " after the meal, step " << i;
+            Step(unit);
+            EXPECT_EQ(State(unit), "DIE [EXE]");
+        }
+        EXPECT_EQ(Real(m_Monster, VAR(timer_max)), fed) << "fed twice";
+        EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_COMBO)), 1);
+        Destroy(unit);
     }
 }
 

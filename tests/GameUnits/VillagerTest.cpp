@@ -447,3 +447,98 @@ TEST_F(Villager, ABurningVillagerBurnsFromTheMiddleOfItsHeight)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(Real(v, *c.variable), c.value) << c.variable->pName;
 }
+
+// A swallowed villager feeds the monster and counts into the combo once, and dies once: a blow or fire while
+// it is held, and a bite, blow or fire while it fades, pass it by. A bite while it is held takes it again from
+// the bite's budget, and from nothing else.
+TEST_F(Villager, ASwallowedVillagerFeedsTheMonsterOnceWhateverReachesItAfterwards)
+{
+    struct Case
+    {
+        int stepsBefore; // steps of the villager between the bite and the second attack
+        const char* state;
+        const char* kind;
+        double budget; // the bite's budget left, from 5
+    };
+    // The first case is a swallow left alone: what the monster gains from one villager.
+    const Case cases[] = {
+        {0, nullptr, nullptr, 4},        {0, "EAT", "PHYSICAL", 3},        {5, "EAT", "PHYSICAL", 3},
+        {12, "EAT", "PHYSICAL", 4},      {5, "BEING HIT", "FIRE", 4},      {12, "BEING HIT", "FIRE", 4},
+        {5, "BEING HIT", "PHYSICAL", 4}, {12, "BEING HIT", "PHYSICAL", 4},
+    };
+    double fed = -1;
+    for (const Case& c : cases)
+    {
+        const std::string name =
+            std::to_string(c.stepsBefore) + " " + (c.state ? c.state : "-") + " " + (c.kind ? c.kind : "-");
+        CInstance* v = Spawned(Object::obj_peasant_001, 4500);
+        Step(v);
+        SetCell(1, 3, 1);
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+        Set(m_Monster, VAR(num_health), 100);
+        Set(m_Monster, VAR(num_can_eat), 5);
+        const auto hit = [&](const char* state, const char* kind)
+        {
+            Run(m_Monster, Script::scr_attack_exe,
+                {4400, kGround - 400, 4600, kGround + 10, Object::obj_playerCanHit, 1, state, kind});
+        };
+        hit("EAT", "PHYSICAL");
+        ASSERT_EQ(State(v), "EAT [INI]") << name;
+        Step(v, c.stepsBefore);
+        if (c.state != nullptr) hit(c.state, c.kind);
+        EXPECT_EQ(Real(m_Monster, VAR(num_can_eat)), c.budget) << name;
+        // No random death roll decides anything: the villager is held, then fades, and never flies off.
+        bool dying = false, thrown = false, revived = false;
+        for (int i = 0; i < 30; ++i)
+        {
+            Rolls(kIrandom, {50, 50});
+            Step(v);
+            thrown = thrown || State(v).find("BEING HIT") != std::string::npos;
+            revived = revived || (dying && State(v).rfind("DIE", 0) != 0);
+            dying = State(v).rfind("DIE", 0) == 0;
+        }
+        EXPECT_FALSE(thrown) << name;
+        EXPECT_FALSE(revived) << name;
+        EXPECT_EQ(State(v), "DIE [EXE]") << name;
+        Set(v, VAR(image_alpha), 0);
+        Step(v);
+        EXPECT_FALSE(Alive(v)) << name;
+        EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_COMBO)), 1) << name;
+        if (fed < 0) fed = Real(m_Monster, VAR(num_health)) - 100;
+        EXPECT_GT(fed, 0);
+        EXPECT_EQ(Real(m_Monster, VAR(num_health)), 100 + fed) << name;
+        EXPECT_EQ(Cell(1, 3), 0) << name;
+        if (Alive(v)) Destroy(v);
+        s_Rolls[kIrandom].clear();
+    }
+}
+
+// Only a wall met while running turns the villager about: one it walked or was thrown into earlier does not
+// send it, once scared, back towards the monster.
+TEST_F(Villager, AWallMetBeforeItRunsDoesNotTurnItsFlightAbout)
+{
+    for (const char* before : {"WALK [EXE]", "BEING HIT [EXE]"})
+    {
+        CInstance* v = Spawned(Object::obj_peasant_001, -200);
+        Set(v, VAR(fsm_state), before);
+        Set(v, VAR(timer_ai), 50);
+        Set(v, VAR(num_hspeed), -5);
+        Set(v, VAR(num_health), 1);
+        Set(v, VAR(timer_state_being_hit_abort), 100);
+        Set(v, VAR(image_angle_mod), 0);
+        CallScript(Script::scr_face_exe, v, v, {-1});
+        Rolls(kIrandom, {50});
+        Step(v);
+        ASSERT_EQ(Real(v, VAR(has_bumped_wall)), 1) << before;
+
+        // Later, in the open, it is scared with the monster on its left.
+        Set(v, VAR(x), 4500);
+        Set(v, VAR(fsm_state), "RUN [INI]");
+        Rolls(kIrandom, {0});
+        Step(v);
+        EXPECT_EQ(Real(v, VAR(is_facing)), 1) << before;
+        EXPECT_EQ(Real(v, VAR(is_fleeing)), 1) << before;
+        EXPECT_GT(Real(v, VAR(x)), 4500) << before;
+        Destroy(v);
+    }
+}

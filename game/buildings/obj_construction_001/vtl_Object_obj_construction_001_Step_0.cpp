@@ -53,6 +53,14 @@ static Value Builder(CInstance* self)
     return GetAt(self, VAR(builders_array), ToIndex(GetReal(self, VAR(which_peasant))));
 }
 
+// A peasant gathered for the site whose health is gone (caught in the monster's jaws, knocked down) before the
+// work starts is no builder: it is not put to work, placed, counted or sent home, and dies where it is.
+// (The work's count reads the same health through the builder's id.)
+static bool Fit(CInstance* peasant)
+{
+    return Greater(GetReal(peasant, VAR(num_health)), 0);
+}
+
 // Runs body on each builder in place, with which_peasant naming its place.
 template <typename Body> static void EachBuilder(CInstance*& self, CInstance*& other, Body body)
 {
@@ -76,6 +84,7 @@ static void Release(CInstance*& self, CInstance*& other, bool wrecked)
 {
     EachBuilder(self, other, [&] {
         With(ToIndex(Builder(self).Real()), self, other, [&] {
+            if (!Fit(self)) return;
             const Value id = Call(BUILTIN(string), self, other, {Get(self, VAR(id))});
             Call(BUILTIN(show_debug_message), self, other,
                  {(std::string(id.Text() ? id.Text() : "") + " is FREE!!").c_str()});
@@ -188,7 +197,7 @@ static void Build(CInstance*& self, CInstance*& other)
         if (Equal(Builder(self).Real(), kNoone)) return;
         With(ToIndex(Builder(self).Real()), self, other, [&] {
             const char* state = Get(self, VAR(fsm_state)).Text();
-            if (state != nullptr && std::strstr(state, "BUILD") != nullptr) return;
+            if (!Fit(self) || (state != nullptr && std::strstr(state, "BUILD") != nullptr)) return;
             // A builder that is dying or in the monster's jaws is lost to the site, not called back to work.
             if (state != nullptr && (std::strstr(state, "DIE") != nullptr || std::strcmp(state, "EAT [INI]") == 0))
                 return;
@@ -208,6 +217,7 @@ static void Build(CInstance*& self, CInstance*& other)
         const double halfHeight = std::trunc(-0.5 * GetReal(self, VAR(sprite_height)));
         EachBuilder(self, other, [&] {
             With(ToIndex(Builder(self).Real()), self, other, [&] {
+                if (!Fit(self)) return;
                 Set(self, VAR(is_invincible), 1);
                 Set(self, VAR(has_gravity), 0);
                 Set(self, VAR(image_angle), Irandom(self, other, -30, 30));
@@ -218,7 +228,8 @@ static void Build(CInstance*& self, CInstance*& other)
     }
     EachBuilder(self, other, [&] {
         const Value builder = Builder(self);
-        if (!Equal(builder.Real(), kNoone) && Call(BUILTIN(instance_exists), self, other, {builder}).Truth())
+        if (!Equal(builder.Real(), kNoone) && Call(BUILTIN(instance_exists), self, other, {builder}).Truth() &&
+            Greater(GetOn(builder, VAR(num_health)).Real(), 0))
             Set(self, VAR(num_health), GetReal(self, VAR(num_health)) + 0.02);
     });
     const double health = GetReal(self, VAR(num_health));
