@@ -241,7 +241,10 @@ void ProjectileStep(CInstance*& self, CInstance*& other, const ProjectileKind& k
 
 void DebugAttackBox(CInstance*& self, CInstance*& other)
 {
-    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !Get(self, VAR(draw_attack_box)).Truth()) return;
+    // A projectile first stepped in a pause is shown in the view before its spawn has given it an attack box.
+    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !Get(self, VAR(has_spawned)).Truth() ||
+        !Get(self, VAR(draw_attack_box)).Truth())
+        return;
     const Value box[4] = {Get(self, VAR(num_attack_x1)), Get(self, VAR(num_attack_y1)), Get(self, VAR(num_attack_x2)),
                           Get(self, VAR(num_attack_y2))};
     Call(BUILTIN(draw_set_blend_mode), self, other, {1});

@@ -1,6 +1,7 @@
 // Arrows, lances and bolt spears as the player meets them: launched by a shooter, flying, striking the
 // monster once, riding along with it or lying on the ground, and fading away.
 #include "tests/GameBuildings/FakeHit.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <cmath>
 #include <utility>
@@ -455,4 +456,27 @@ TEST_F(ProjectilesTest, AfterTheHitTheProjectileFadesOverThirtyStepsAndThenGoes)
     EXPECT_EQ(Calls("TweenPlayOnce").size(), 1u) << "the fade starts once";
     EXPECT_EQ(Real(lance, VAR(x)), x);
     EXPECT_EQ(Real(lance, VAR(y)), y);
+}
+
+// Thrown in the step before the pause, a lance or bolt spear is shown in the view from its first, paused step on,
+// before its spawn has given it an attack box: in debug mode it draws none, and drawing it is no error.
+TEST_F(ProjectilesTest, AProjectileFirstSteppedInThePauseDrawsNoAttackBoxInDebugMode)
+{
+    CaughtErrors caught;
+    Record(BUILTIN(draw_rectangle), "draw_rectangle");
+    for (int32_t object : {Object::obj_lance_001, Object::obj_boltspear_001})
+    {
+        SCOPED_TRACE(object);
+        CInstance* p = Shoot(object, 0, kGround - 200, 10, -2, 0.1, 5);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        Step(p);
+        ASSERT_EQ(Real(p, VAR(visible)), 1);
+        SetGlobal(VAR(DEBUG_MODE), 1);
+        ClearLog();
+        Draw(p);
+        SetGlobal(VAR(DEBUG_MODE), 0);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        EXPECT_TRUE(Fixture::Reported(""));
+        EXPECT_TRUE(Calls("draw_rectangle").empty());
+    }
 }

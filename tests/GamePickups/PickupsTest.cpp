@@ -1,6 +1,7 @@
 // The meat, the power-ups and the egg as a player meets them on the stage: where they fly and rest, what
 // touching them does to the monster, the score of sounds and banners, and how they are drawn.
 #include "tests/GameScenery/StageScene.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,24 @@ TEST_F(Pickups, TheBlankCoinShowsOnItsFirstStepWithAnAddedGlow)
     EXPECT_EQ(Calls("draw_self").size(), 1u);
     ASSERT_EQ(Calls("draw_set_blend_mode").size(), 2u);
     EXPECT_EQ(Calls("draw_set_blend_mode")[0].Real(0), 1) << "the glow is added";
+}
+
+// The coin has no attack of its own: in debug mode it shows no attack box, and drawing it is no error.
+TEST_F(Pickups, TheBlankCoinDrawsNoAttackBoxInDebugMode)
+{
+    CaughtErrors caught;
+    Record(BUILTIN(draw_rectangle), "draw_rectangle");
+    Record(BUILTIN(draw_sprite_ext), "draw_sprite_ext");
+    CInstance* coin = Create(Object::OBJ_BLANK, 50, 300);
+    Frame();
+    ASSERT_EQ(Real(coin, VAR(visible)), 1);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    ClearLog();
+    Draw(coin);
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_TRUE(Calls("draw_rectangle").empty());
+    EXPECT_EQ(Calls("draw_sprite_ext").size(), 2u) << "the coin and its glow are drawn all the same";
 }
 
 TEST_F(Eggs, TheWobbleQuickensAndNarrowsAsTheEggGrows)

@@ -1,4 +1,5 @@
-// The coin, again plain, its glow added over it, and its attack box in debug mode.
+// The coin, again plain, its glow added over it, and its attack box in debug mode. The coin has no attack of its
+// own: until something gives it one, its box's switch is unset and no box is drawn.
 #include "game/pickups/DebugBox.h"
 
 using namespace Game;
@@ -19,7 +20,8 @@ GAME_EVENT(vtl_Object_OBJ_BLANK_Draw_0)
         Call(BUILTIN(draw_set_blend_mode), self, other, {0});
     }
     trace.Line(3);
-    if (GetGlobal(VAR(DEBUG_MODE)).Truth() && Get(self, VAR(draw_attack_box)).Truth())
+    if (GetGlobal(VAR(DEBUG_MODE)).Truth() && Exists(self, VAR(draw_attack_box)) &&
+        Get(self, VAR(draw_attack_box)).Truth())
     {
         DrawDebugBox(self, other, Get(self, VAR(num_attack_x1)), Get(self, VAR(num_attack_y1)),
                      Get(self, VAR(num_attack_x2)), Get(self, VAR(num_attack_y2)), 65280);
