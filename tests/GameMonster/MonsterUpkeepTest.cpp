@@ -539,6 +539,22 @@ TEST_F(MonsterUpkeep, ARisingWarningLaysThePainOverTheIdleUnlessAnActionOrTheRam
     }
 }
 
+// A stray blow after the stage is over leaves its hit flagged for the rest of the game over.
+TEST_F(MonsterUpkeep, TheMonsterFrozenAtGameOverFeelsNoPain)
+{
+    CInstance* hud = Create(Object::obj_gui_hud);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Step();
+    Set(m_Monster, VAR(is_hit), 1);
+    Set(hud, VAR(current_warning), 2);
+    Set(hud, VAR(last_current_warning), 1);
+    ClearLog();
+    Step(300);
+    EXPECT_EQ(Played(Sound::sfx_ouch1) + Played(Sound::sfx_ouch2), 0);
+    EXPECT_NE(Animation(1), "pain_001");
+    EXPECT_EQ(Real(m_Monster, VAR(is_hit)), 1) << "the flag itself stays";
+}
+
 // In debug mode the monster shows its hit timers and level above itself, its move point and feet as circles,
 // its attack box in red, and lists its states and speeds and the combo streak at the left of the screen.
 TEST_F(MonsterUpkeep, DebugModeShowsTheMonstersTimersMarksBoxAndStates)
