@@ -77,6 +77,18 @@ TEST_F(MonsterUpkeep, TheEndOfTheStageEndsARampageInTheSameStep)
     EXPECT_EQ(Real(m_Monster, VAR(timer_max)), -1);
 }
 
+// Eating to a full meter again while rampaging starts the rampage afresh with a fresh overlay.
+TEST_F(MonsterUpkeep, ARefilledRampageShowsOneOverlayWithOneGlow)
+{
+    for (int refill = 0; refill < 3; ++refill)
+    {
+        Set(m_Monster, VAR(timer_max), 1000);
+        Step(5);
+        EXPECT_EQ(Count(Object::obj_fennQuill), 1) << refill;
+        EXPECT_EQ(Count(Object::obj_fennQuill_fg), 1) << refill;
+    }
+}
+
 TEST_F(MonsterUpkeep, TheQuillParticlesKeepTheirSizeWhateverTheZoom)
 {
     Record(BUILTIN(part_type_size), "part_type_size");
