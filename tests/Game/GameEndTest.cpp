@@ -340,3 +340,23 @@ TEST_F(GameEnd, TheScoreStillCountingUpAfterTheGameOverPausesNothingForAnEgg)
     EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
     EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1) << "the game-over screen stays up";
 }
+
+TEST_F(GameEnd, AnEggBeingLaidHoldsTheGameOverBackUntilItsPauseEnds)
+{
+    // The score still counting up after the end began passes an egg threshold: the monster's pause to lay the
+    // egg is on while no egg is out yet.
+    StartStage();
+    CInstance* end = Create(Object::obj_ENDGAME);
+    vtl_Object_obj_ENDGAME_Step_0(end, end);
+    Game::Set(end, VAR(gib_game_over), TARGET_NOONE);
+    Game::Set(end, VAR(timer_endgame_fml), 0);
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    for (int32_t i = 0; i < 50; ++i)
+        vtl_Object_obj_ENDGAME_Step_0(end, end);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_GAMEOVER)), 0);
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 0);
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    vtl_Object_obj_ENDGAME_Step_0(end, end);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_GAMEOVER)), 1);
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+}
