@@ -161,13 +161,9 @@ bool MonsterPaused(CInstance*& self, CInstance*& other)
     }
     if (!IntegerPartOn(GetGlobal(VAR(PAUSE_GAMEPLAY))) || !IntegerPartOn(GetGlobal(VAR(PAUSE_CONTROLS))))
         return false;
-    // A pause that begins once the stage is over lays nothing. One whose egg is under way when the stage's end
-    // declares the game over (no egg is out yet to hold it back) lays its egg and ends: left alone it would hold
-    // the world paused and the monster at its laying, shown, under the game-over screen.
-    const bool laying = StateIs(Call(BUILTIN(skeleton_animation_get), self, other), "egg_001");
-    if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER)) && !laying) return true;
+    if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER))) return true;
 
-    if (!laying)
+    if (!StateIs(Call(BUILTIN(skeleton_animation_get), self, other), "egg_001"))
     {
         // Turn away from a near wall so the egg lands in the room.
         const double x = MonsterReal(self, VAR(x));

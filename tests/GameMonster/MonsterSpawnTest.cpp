@@ -271,27 +271,6 @@ TEST_F(MonsterSpawn, AnEggLaidAtTheStagesEndLeavesTheControlsHeld)
     EXPECT_EQ(Real(m_Monster, VAR(first_jump)), 0);
 }
 
-// The stage's end declares the game over while the egg is still to come, as no egg is out to hold it back.
-TEST_F(MonsterSpawn, AnEggUnderWayWhenTheGameIsOverIsLaidAndEndsItsPause)
-{
-    RecordScript(Script::scr_achievement_get, "scr_achievement_get", 1);
-    Step();
-    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
-    SetGlobal(VAR(PAUSE_CONTROLS), 1);
-    Step();
-    ASSERT_EQ(Animation(), "egg_001");
-    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
-    Set(m_Monster, VAR(image_index), 390);
-    Step();
-    EXPECT_EQ(Count(Object::obj_egg_001), 1);
-    Set(m_Monster, VAR(image_index), Real(m_Monster, VAR(image_number)));
-    Step();
-    EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 0);
-    EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "UNPAUSE [INI]");
-    Step();
-    EXPECT_EQ(Real(m_Monster, VAR(visible)), 0) << "hidden as the stage's end hides it";
-}
-
 TEST_F(MonsterSpawn, PausesStopThePlaySections)
 {
     Step();
