@@ -65,7 +65,9 @@ void MonsterAnimationLayer(CInstance*& self, CInstance*& other)
 {
     if (!MonsterOn(self, VAR(can_anim_change))) return;
     CInstance* monster = self;
-    if (!MonsterGlobalOn(VAR(GAMEPLAY_IS_RAMPAGING)))
+    // The monster frozen and hidden at game over keeps a hit it takes then flagged to the end: it cries out for
+    // none of it.
+    if (!MonsterGlobalOn(VAR(GAMEPLAY_IS_RAMPAGING)) && !MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER)))
         With(Object::obj_gui_hud, self, other, [&] {
             const bool risen = Greater(GetReal(self, VAR(current_warning)), GetReal(self, VAR(last_current_warning)));
             CInstance* hud = self;

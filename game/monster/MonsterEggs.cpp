@@ -38,7 +38,10 @@ bool MonsterEggPassed(CInstance* self, CInstance* other)
 
 void MonsterEggRequest(CInstance*& self, CInstance*& other)
 {
-    // The egg is laid in a pause, and only with the monster on the ground.
+    // The egg is laid in a pause, and only with the monster on the ground. Once the stage is over no egg is laid
+    // (the egg-laying gate does nothing then), and a pause asked for would never end: it would take the
+    // game-over screen down with the other menus and leave the game stopped.
+    if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER))) return;
     With(MonsterInstanceOf(GetGlobal(VAR(ID_PLAYER))), self, other, [&] {
         if (!Get(self, VAR(is_touching_ground)).Truth()) return;
         if (StateHolds(GetGlobal(VAR(FSM_GAME)), "PAUSE [EXE]"))

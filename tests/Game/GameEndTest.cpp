@@ -2,6 +2,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "game/monster/Monster.h"
 #include "tests/Game/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +313,50 @@ TEST_F(GameEnd, TheTitleAfterAStageLaysItsBackdropOverTheViewFromItsFirstFrame)
     EXPECT_GE(Game::GetGlobalReal(VAR(STAGE_RIGHT)) + margin, left + Game::GetAt(Controller(), VAR(view_wview), 0).Real());
     EXPECT_LE(Game::GetGlobalReal(VAR(STAGE_TOP)) - margin, top);
     EXPECT_GE(Game::GetGlobalReal(VAR(STAGE_BOTTOM)) + margin, top + Game::GetAt(Controller(), VAR(view_hview), 0).Real());
+}
+
+TEST_F(GameEnd, TheScoreStillCountingUpAfterTheGameOverPausesNothingForAnEgg)
+{
+    // The shown score trails the counted one, and passes an egg threshold with the game-over screen up.
+    StartStage();
+    CInstance* monster = Create(Object::obj_monster_001);
+    ASSERT_NE(monster, nullptr);
+    Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+    Create(Object::obj_ENDGAME);
+    Game::SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Create(Object::obj_gui_menu_game_over);
+    ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    Game::Set(monster, VAR(is_touching_ground), 1);
+    Game::Set(monster, VAR(GAMEPLAY_SCORE_next_egg), 200);
+    Game::Set(monster, VAR(GAMEPLAY_SCORE_last_egg), 0);
+    Game::Set(monster, VAR(GAMEPLAY_SCORE_next_egg_mod), 4);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 250);
+    CInstance* self = monster;
+    CInstance* other = monster;
+    MonsterEggThreshold(self, other);
+    EXPECT_EQ(Game::GetReal(monster, VAR(GAMEPLAY_SCORE_next_egg)), 800) << "the threshold moves on";
+    ControllerStep(State().c_str());
+    EXPECT_EQ(State(), "NONE ENDGAME");
+    EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1) << "the game-over screen stays up";
+}
+
+TEST_F(GameEnd, AnEggBeingLaidHoldsTheGameOverBackUntilItsPauseEnds)
+{
+    // The score still counting up after the end began passes an egg threshold: the monster's pause to lay the
+    // egg is on while no egg is out yet.
+    StartStage();
+    CInstance* end = Create(Object::obj_ENDGAME);
+    vtl_Object_obj_ENDGAME_Step_0(end, end);
+    Game::Set(end, VAR(gib_game_over), TARGET_NOONE);
+    Game::Set(end, VAR(timer_endgame_fml), 0);
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    for (int32_t i = 0; i < 50; ++i)
+        vtl_Object_obj_ENDGAME_Step_0(end, end);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_GAMEOVER)), 0);
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 0);
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    vtl_Object_obj_ENDGAME_Step_0(end, end);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_GAMEOVER)), 1);
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1);
 }

@@ -242,6 +242,35 @@ TEST_F(MonsterSpawn, TheEggLayingPauseHoldsTheSpawnAndLaysAnEggAtFrame390)
     EXPECT_EQ(Count(Object::obj_egg_001), 1);
 }
 
+// The score still counting up at the stage's end passes a threshold: the egg is laid in a pause of its own, and
+// the controls the end holds stay held once the egg is down.
+TEST_F(MonsterSpawn, AnEggLaidAtTheStagesEndLeavesTheControlsHeld)
+{
+    RecordScript(Script::scr_achievement_get, "scr_achievement_get", 1);
+    Step();
+    Create(Object::obj_ENDGAME);
+    ASSERT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 200);
+    Step();
+    ASSERT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 1);
+    Step();
+    ASSERT_EQ(Animation(), "egg_001");
+    Set(m_Monster, VAR(image_index), Real(m_Monster, VAR(image_number)));
+    Step();
+    EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 0);
+    EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "UNPAUSE [INI]");
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1) << "the stage's end still holds the controls";
+    for (int i = 0; i < 10; ++i)
+    {
+        Press("RIGHT");
+        Press("ACTION1");
+        Step();
+    }
+    EXPECT_EQ(Real(m_Monster, VAR(x)), kStartX);
+    EXPECT_EQ(Real(m_Monster, VAR(y)), kGround);
+    EXPECT_EQ(Real(m_Monster, VAR(first_jump)), 0);
+}
+
 TEST_F(MonsterSpawn, PausesStopThePlaySections)
 {
     Step();

@@ -77,6 +77,18 @@ TEST_F(MonsterUpkeep, TheEndOfTheStageEndsARampageInTheSameStep)
     EXPECT_EQ(Real(m_Monster, VAR(timer_max)), -1);
 }
 
+// Eating to a full meter again while rampaging starts the rampage afresh with a fresh overlay.
+TEST_F(MonsterUpkeep, ARefilledRampageShowsOneOverlayWithOneGlow)
+{
+    for (int refill = 0; refill < 3; ++refill)
+    {
+        Set(m_Monster, VAR(timer_max), 1000);
+        Step(5);
+        EXPECT_EQ(Count(Object::obj_fennQuill), 1) << refill;
+        EXPECT_EQ(Count(Object::obj_fennQuill_fg), 1) << refill;
+    }
+}
+
 TEST_F(MonsterUpkeep, TheQuillParticlesKeepTheirSizeWhateverTheZoom)
 {
     Record(BUILTIN(part_type_size), "part_type_size");
@@ -537,6 +549,22 @@ TEST_F(MonsterUpkeep, ARisingWarningLaysThePainOverTheIdleUnlessAnActionOrTheRam
         Step();
         EXPECT_EQ(Animation(), v.animation) << v.hp << " " << v.warning;
     }
+}
+
+// A stray blow after the stage is over leaves its hit flagged for the rest of the game over.
+TEST_F(MonsterUpkeep, TheMonsterFrozenAtGameOverFeelsNoPain)
+{
+    CInstance* hud = Create(Object::obj_gui_hud);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Step();
+    Set(m_Monster, VAR(is_hit), 1);
+    Set(hud, VAR(current_warning), 2);
+    Set(hud, VAR(last_current_warning), 1);
+    ClearLog();
+    Step(300);
+    EXPECT_EQ(Played(Sound::sfx_ouch1) + Played(Sound::sfx_ouch2), 0);
+    EXPECT_NE(Animation(1), "pain_001");
+    EXPECT_EQ(Real(m_Monster, VAR(is_hit)), 1) << "the flag itself stays";
 }
 
 // In debug mode the monster shows its hit timers and level above itself, its move point and feet as circles,

@@ -121,9 +121,12 @@ GAME_EVENT(vtl_Object_obj_ENDGAME_Step_0)
         const double wait = GetReal(self, VAR(timer_endgame_fml));
         if (wait > 0.5)
             Set(self, VAR(timer_endgame_fml), wait - 1);
+        // An egg the monster is laying holds the game over back as a laid one does: its pause is still on
+        // before the egg is out, and the game over would leave that pause without an end.
         else if (!LineExists(self, other, GetReal(self, VAR(gib_game_over))) &&
                  !Exists(self, other, Object::obj_gib_combo) && !Exists(self, other, Object::obj_gui_achievement_bg) &&
-                 !Exists(self, other, Object::obj_egg_001) && !GetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO)).Truth())
+                 !Exists(self, other, Object::obj_egg_001) && !GetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO)).Truth() &&
+                 !GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())
         {
             Set(self, VAR(timer_endgame), 2);
             SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
