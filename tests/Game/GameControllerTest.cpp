@@ -334,7 +334,7 @@ protected:
         Game::Set(Controller(), VAR(show_graphics_confirm), confirm ? 1 : 0);
         Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
         std::vector<int32_t> rooms;
-        for (int32_t i = 0; i < 10 && State() != "PAUSE [EXE]"; ++i)
+        for (int32_t i = 0; i < 10 && State().rfind("CHANGE GRAPHICS SCALE", 0) == 0; ++i)
         {
             Frame();
             if (rooms.empty() || rooms.back() != g_RunRoomIndex) rooms.push_back(g_RunRoomIndex);
@@ -356,6 +356,8 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     InstallBuiltin("display_get_height", DisplayHeight);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    // The graphics menu reached from the pause menu of a stage.
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     // A skeleton entity without a Step of its own, so that the flag stays for the test to see.
     CInstance* stays = Create(Object::obj_playerCanHit);
     const int32_t staysId = stays->m_ID;
@@ -414,6 +416,8 @@ TEST_F(GameGraphicsScale, EachScaleAsksBelowItsOwnDisplayHeight)
     InstallBuiltin("display_get_height", DisplayHeight);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    // The graphics menu reached from the pause menu of a stage.
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     s_Fullscreen = false;
     struct Case
     {
@@ -808,4 +812,35 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     ASSERT_EQ(StepsUntilSync(3000), 1001);
     EXPECT_EQ(s_Platform.calls.size(), size_t(17));
     EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 0);
+}
+
+
+// The options of the main menu reach the graphics menu too: a change made there must not leave the main menu
+// in the stage's pause, where the controller drew neither its backdrop nor its tint and froze every animation
+// of the screen, the persistent link button and ads included, for the rest of the run.
+TEST_F(GameGraphicsScale, AChangeFromTheMainMenuComesBackToTheMainMenu)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    Frame();
+    ASSERT_EQ(State(), "MAIN MENU [EXE]");
+    ASSERT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+    const std::vector<int32_t> rooms = Change("LOW", false);
+    EXPECT_EQ(rooms, (std::vector<int32_t>{Room::rm_main_engine, Room::rm_gameplay}));
+    EXPECT_EQ(State(), "MAIN MENU [EXE]");
+    EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
+    for (int32_t i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(State(), "MAIN MENU [EXE]");
+    for (int32_t object : {Object::obj_title_preTest, Object::obj_qlm_link, Object::obj_online_ads})
+    {
+        CInstance* shown = First(object);
+        ASSERT_NE(shown, nullptr) << object;
+        EXPECT_EQ(shown->m_ImageSpeed, 1) << object << " keeps animating";
+    }
 }

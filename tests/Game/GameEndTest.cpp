@@ -195,7 +195,9 @@ TEST_F(GameEnd, ScoreAchievementsUnlockAtTheirScoresOnlyDuringAStage)
     const int32_t watcherId = watcher->m_ID;
     extern void vtl_Object_obj_achievements_Step_0(CInstance*, CInstance*);
 
-    // Outside the gameplay room (here the stopover of a graphics change) the score is not looked at.
+    // Outside the gameplay room (here the stopover of a graphics change asked for from the pause menu) the
+    // score is not looked at.
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
     Frame();
     ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);

@@ -384,7 +384,9 @@ static void ShowGraphicsMenu(CInstance*& self, CInstance*& other, const char* me
     With(Object::obj_spine, self, other, [&] { Set(self, VAR(change_graphics_scale), 1); });
     With(Object::obj_graphics_scale, self, other, [&] { Set(self, VAR(change_graphics_scale), 1); });
     OpenMenu(self, other, menu);
-    SetGlobal(VAR(FSM_GAME), "PAUSE [EXE]");
+    // A change asked for from the paused stage goes back to the pause; one asked for from the options of the
+    // main menu goes back to the main menu, whose screen keeps its backdrop and animations.
+    SetGlobal(VAR(FSM_GAME), GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth() ? "PAUSE [EXE]" : "MAIN MENU [EXE]");
 }
 
 // The platform's readiness is watched until it comes; from then on the achievements are kept equal to the
