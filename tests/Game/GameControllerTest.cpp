@@ -371,7 +371,6 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     EXPECT_EQ(MenuShown(), "MENU GRAPHICS CONFIRM [INI]");
     EXPECT_EQ(Count(Object::obj_gui_menus), 1) << "the old menus went in the first state";
     EXPECT_EQ(Game::GetReal(Controller(), VAR(show_graphics_confirm)), 0);
-    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), -24);
     CInstance* knight = FindInstance(staysId);
     ASSERT_NE(knight, nullptr) << "the gameplay room is kept across the trip";
     EXPECT_EQ(Game::GetReal(knight, VAR(change_graphics_scale)), 1);
@@ -381,7 +380,6 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     Change("HD", true);
     EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
     EXPECT_EQ(Game::GetReal(Controller(), VAR(show_graphics_confirm)), 1);
-    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), 0);
     // A scale outside the table never asks.
     Change("ULTRA", true);
     EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
@@ -842,5 +840,58 @@ TEST_F(GameGraphicsScale, AChangeFromTheMainMenuComesBackToTheMainMenu)
         CInstance* shown = First(object);
         ASSERT_NE(shown, nullptr) << object;
         EXPECT_EQ(shown->m_ImageSpeed, 1) << object << " keeps animating";
+    }
+}
+
+namespace
+{
+double s_PointerX = 0, s_PointerY = 0;
+void PointerX(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_PointerX;
+}
+void PointerY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_PointerY;
+}
+} // namespace
+
+// The runner maps the pointer into the GUI through the rectangle the GUI is drawn in, in full screen as in a
+// window: a button takes the pointer over the face it draws after a change made in full screen, where the
+// change shifted every hit area of the menus 24 GUI pixels to the left of what they draw.
+TEST_F(GameGraphicsScale, AChangeInFullScreenLeavesTheMenusHitWhereTheyAreDrawn)
+{
+    Start();
+    InstallBuiltin("display_get_height", DisplayHeight);
+    InstallBuiltin("window_get_fullscreen", Fullscreen);
+    InstallBuiltin("device_mouse_x_to_gui", PointerX);
+    InstallBuiltin("device_mouse_y_to_gui", PointerY);
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    s_DisplayHeight = 1440;
+    for (const bool fullscreen : {true, false})
+    {
+        SCOPED_TRACE(fullscreen ? "in full screen" : "in a window");
+        s_Fullscreen = fullscreen;
+        Change("HIGH", false);
+        Frame();
+        EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), 0);
+        CInstance* button = First(Object::obj_gui_button);
+        ASSERT_NE(button, nullptr);
+        const double x = Game::GetReal(button, VAR(x)), y = Game::GetReal(button, VAR(y));
+        const double half = Game::GetReal(button, VAR(my_width)) * 0.5;
+        ASSERT_GT(half, 20);
+        s_PointerY = y;
+        for (const auto& [pointer, over] : {std::pair<double, bool>{x + half - 10, true}, {x - half + 10, true},
+                                            {x - half - 20, false}, {x + half + 20, false}})
+        {
+            s_PointerX = pointer;
+            EXPECT_EQ(Game::CallScript(Script::scr_mouse_hover, button, button).Truth(), over)
+                << "pointer at " << pointer - x << " from the centre of a button " << 2 * half << " wide";
+        }
     }
 }

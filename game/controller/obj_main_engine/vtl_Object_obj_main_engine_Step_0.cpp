@@ -369,7 +369,9 @@ static bool DisplayTooSmall(CInstance* self, CInstance* other)
 static void ReturnToRoom(CInstance*& self, CInstance*& other)
 {
     Call(BUILTIN(room_goto), self, other, {Room::rm_gameplay});
-    SetGlobal(VAR(GUI_OFFSET_X), Call(BUILTIN(window_get_fullscreen), self, other).Truth() ? -24 : 0);
+    // The pointer reaches the GUI through the rectangle the GUI is drawn in, in full screen as in a window:
+    // the menus' hit areas take no offset.
+    SetGlobal(VAR(GUI_OFFSET_X), 0);
     if (GetReal(self, VAR(show_graphics_confirm)) > 0.5 && DisplayTooSmall(self, other))
     {
         SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - GRAPHICS CONFIRM [INI]");
