@@ -315,3 +315,44 @@ TEST_F(GameEnd, TheTitleAfterAStageLaysItsBackdropOverTheViewFromItsFirstFrame)
     EXPECT_LE(Game::GetGlobalReal(VAR(STAGE_TOP)) - margin, top);
     EXPECT_GE(Game::GetGlobalReal(VAR(STAGE_BOTTOM)) + margin, top + Game::GetAt(Controller(), VAR(view_hview), 0).Real());
 }
+
+
+// A quit from the pause closes the menus as a return to the game does: where the menu controller stayed, the
+// end of the stage played under the pause's dimming and the game-over screen was dimmed twice, its own sheet
+// over the menus'.
+TEST_F(GameEnd, AQuitFromThePauseFadesTheMenusDimmingOut)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    Game::SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
+    for (int32_t i = 0; i < 20; ++i)
+        Frame();
+    ASSERT_EQ(Count(Object::obj_gui_menu_pause), 1);
+    ASSERT_DOUBLE_EQ(Game::GetGlobalReal(VAR(GUI_SHADOW_ALPHA)), 0.8);
+    CInstance* self = Controller();
+    CInstance* other = self;
+    // The pause screen's quit button, then the dialog's yes, each run as its press runs it.
+    auto press = [&](const char* id)
+    {
+        CInstance* button = nullptr;
+        Game::With(Object::obj_gui_button, self, other,
+                   [&] { if (Text(Game::Get(self, VAR(my_id))) == id) button = self; });
+        ASSERT_NE(button, nullptr) << id;
+        Game::Call(BUILTIN(script_execute), button, button,
+                   {Game::Get(button, VAR(my_callback)), Game::Get(button, VAR(my_id))});
+        for (int32_t i = 0; i < 30; ++i)
+            Frame();
+    };
+    press("button_quit_game");
+    ASSERT_EQ(Count(Object::obj_gui_menu_quit_game_pause), 1);
+    ASSERT_EQ(Count(Object::obj_gui_menu_pause), 0);
+    press("button_quit_to_main_menu");
+    EXPECT_EQ(State(), "NONE ENDGAME");
+    EXPECT_EQ(Count(Object::obj_gui_menus), 0) << "the menu controller and its screens are gone";
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_SHADOW_ALPHA)), 0) << "the closing stage is shown undimmed";
+    for (int32_t i = 0; i < 300 && Count(Object::obj_gui_menu_game_over) == 0; ++i)
+        Frame();
+    ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    int32_t controllers = 0;
+    Game::With(Object::obj_gui_menus, self, other, [&] { controllers += self->m_ObjectIndex == Object::obj_gui_menus; });
+    EXPECT_EQ(controllers, 0) << "the game-over screen dims with its own sheet alone";
+}
