@@ -38,7 +38,9 @@ bool MonsterEggPassed(CInstance* self, CInstance* other)
 
 void MonsterEggRequest(CInstance*& self, CInstance*& other)
 {
-    // The egg is laid in a pause, and only with the monster on the ground.
+    // The egg is laid in a pause, and only with the monster on the ground. Once the game is over the monster
+    // is hidden and lays no more: a pause asked for then would take the game-over screen away and never end.
+    if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER))) return;
     With(MonsterInstanceOf(GetGlobal(VAR(ID_PLAYER))), self, other, [&] {
         if (!Get(self, VAR(is_touching_ground)).Truth()) return;
         if (StateHolds(GetGlobal(VAR(FSM_GAME)), "PAUSE [EXE]"))

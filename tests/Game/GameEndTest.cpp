@@ -356,3 +356,27 @@ TEST_F(GameEnd, AQuitFromThePauseFadesTheMenusDimmingOut)
     Game::With(Object::obj_gui_menus, self, other, [&] { controllers += self->m_ObjectIndex == Object::obj_gui_menus; });
     EXPECT_EQ(controllers, 0) << "the game-over screen dims with its own sheet alone";
 }
+
+
+// The displayed score can still be rolling up when the game-over screen comes. Where it passed an egg threshold
+// then, the hidden monster asked for its egg pause: the pause took the game-over screen away, and the monster,
+// frozen by the game's end, never laid the egg nor ended the pause, so the game stood with no way out.
+TEST_F(GameEnd, AnEggThresholdPassedOnTheGameOverScreenLeavesItInPlay)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* monster = First(Object::obj_monster_001);
+    ASSERT_NE(monster, nullptr);
+    Create(Object::obj_ENDGAME);
+    for (int32_t i = 0; i < 400 && Count(Object::obj_gui_menu_game_over) == 0; ++i)
+        Frame();
+    ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    ASSERT_EQ(Game::GetReal(monster, VAR(is_touching_ground)), 1);
+    const double next = Game::GetReal(monster, VAR(GAMEPLAY_SCORE_next_egg));
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), next + 5);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), next + 5);
+    for (int32_t i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    EXPECT_EQ(State(), "NONE ENDGAME");
+    EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+}
