@@ -812,7 +812,6 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 0);
 }
 
-
 // The options of the main menu reach the graphics menu too: a change made there must not leave the main menu
 // in the stage's pause, where the controller drew neither its backdrop nor its tint and froze every animation
 // of the screen, the persistent link button and ads included, for the rest of the run.
@@ -886,8 +885,10 @@ TEST_F(GameGraphicsScale, AChangeInFullScreenLeavesTheMenusHitWhereTheyAreDrawn)
         const double half = Game::GetReal(button, VAR(my_width)) * 0.5;
         ASSERT_GT(half, 20);
         s_PointerY = y;
-        for (const auto& [pointer, over] : {std::pair<double, bool>{x + half - 10, true}, {x - half + 10, true},
-                                            {x - half - 20, false}, {x + half + 20, false}})
+        for (const auto& [pointer, over] : {std::pair<double, bool>{x + half - 10, true},
+                                            {x - half + 10, true},
+                                            {x - half - 20, false},
+                                            {x + half + 20, false}})
         {
             s_PointerX = pointer;
             EXPECT_EQ(Game::CallScript(Script::scr_mouse_hover, button, button).Truth(), over)

@@ -316,7 +316,6 @@ TEST_F(GameEnd, TheTitleAfterAStageLaysItsBackdropOverTheViewFromItsFirstFrame)
     EXPECT_GE(Game::GetGlobalReal(VAR(STAGE_BOTTOM)) + margin, top + Game::GetAt(Controller(), VAR(view_hview), 0).Real());
 }
 
-
 // A quit from the pause closes the menus as a return to the game does: where the menu controller stayed, the
 // end of the stage played under the pause's dimming and the game-over screen was dimmed twice, its own sheet
 // over the menus'.
@@ -335,7 +334,10 @@ TEST_F(GameEnd, AQuitFromThePauseFadesTheMenusDimmingOut)
     {
         CInstance* button = nullptr;
         Game::With(Object::obj_gui_button, self, other,
-                   [&] { if (Text(Game::Get(self, VAR(my_id))) == id) button = self; });
+                   [&]
+                   {
+                       if (Text(Game::Get(self, VAR(my_id))) == id) button = self;
+                   });
         ASSERT_NE(button, nullptr) << id;
         Game::Call(BUILTIN(script_execute), button, button,
                    {Game::Get(button, VAR(my_callback)), Game::Get(button, VAR(my_id))});
@@ -353,10 +355,10 @@ TEST_F(GameEnd, AQuitFromThePauseFadesTheMenusDimmingOut)
         Frame();
     ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1);
     int32_t controllers = 0;
-    Game::With(Object::obj_gui_menus, self, other, [&] { controllers += self->m_ObjectIndex == Object::obj_gui_menus; });
+    Game::With(Object::obj_gui_menus, self, other,
+               [&] { controllers += self->m_ObjectIndex == Object::obj_gui_menus; });
     EXPECT_EQ(controllers, 0) << "the game-over screen dims with its own sheet alone";
 }
-
 
 // The displayed score can still be rolling up when the game-over screen comes. Where it passed an egg threshold
 // then, the hidden monster asked for its egg pause: the pause took the game-over screen away, and the monster,
