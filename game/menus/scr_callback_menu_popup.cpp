@@ -55,6 +55,11 @@ GAME_SCRIPT(scr_callback_menu_popup)
         Call(BUILTIN(io_clear), self, other);
         SetGlobal(VAR(PAUSE_QUIT), 1);
         MenuDismiss(self, other);
+        // The menus leave with the pause, their dimming fading out as on a return to the game, so that the end
+        // of the stage plays undimmed and the game-over screen is dimmed by its own sheet alone.
+        CInstance* s = self;
+        CInstance* o = other;
+        With(Object::obj_main_engine, s, o, [&] { SetOn(Get(s, VAR(id_gui_menus)), VAR(fsm_state), "DIE [INI]"); });
         Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_ENDGAME});
     }
     return result;

@@ -334,7 +334,7 @@ protected:
         Game::Set(Controller(), VAR(show_graphics_confirm), confirm ? 1 : 0);
         Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
         std::vector<int32_t> rooms;
-        for (int32_t i = 0; i < 10 && State() != "PAUSE [EXE]"; ++i)
+        for (int32_t i = 0; i < 10 && State().rfind("CHANGE GRAPHICS SCALE", 0) == 0; ++i)
         {
             Frame();
             if (rooms.empty() || rooms.back() != g_RunRoomIndex) rooms.push_back(g_RunRoomIndex);
@@ -356,6 +356,8 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     InstallBuiltin("display_get_height", DisplayHeight);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    // The graphics menu reached from the pause menu of a stage.
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     // A skeleton entity without a Step of its own, so that the flag stays for the test to see.
     CInstance* stays = Create(Object::obj_playerCanHit);
     const int32_t staysId = stays->m_ID;
@@ -369,7 +371,6 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     EXPECT_EQ(MenuShown(), "MENU GRAPHICS CONFIRM [INI]");
     EXPECT_EQ(Count(Object::obj_gui_menus), 1) << "the old menus went in the first state";
     EXPECT_EQ(Game::GetReal(Controller(), VAR(show_graphics_confirm)), 0);
-    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), -24);
     CInstance* knight = FindInstance(staysId);
     ASSERT_NE(knight, nullptr) << "the gameplay room is kept across the trip";
     EXPECT_EQ(Game::GetReal(knight, VAR(change_graphics_scale)), 1);
@@ -379,7 +380,6 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     Change("HD", true);
     EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
     EXPECT_EQ(Game::GetReal(Controller(), VAR(show_graphics_confirm)), 1);
-    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), 0);
     // A scale outside the table never asks.
     Change("ULTRA", true);
     EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
@@ -414,6 +414,8 @@ TEST_F(GameGraphicsScale, EachScaleAsksBelowItsOwnDisplayHeight)
     InstallBuiltin("display_get_height", DisplayHeight);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    // The graphics menu reached from the pause menu of a stage.
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     s_Fullscreen = false;
     struct Case
     {
@@ -808,4 +810,89 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     ASSERT_EQ(StepsUntilSync(3000), 1001);
     EXPECT_EQ(s_Platform.calls.size(), size_t(17));
     EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 0);
+}
+
+// The options of the main menu reach the graphics menu too: a change made there must not leave the main menu
+// in the stage's pause, where the controller drew neither its backdrop nor its tint and froze every animation
+// of the screen, the persistent link button and ads included, for the rest of the run.
+TEST_F(GameGraphicsScale, AChangeFromTheMainMenuComesBackToTheMainMenu)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    Frame();
+    ASSERT_EQ(State(), "MAIN MENU [EXE]");
+    ASSERT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+    const std::vector<int32_t> rooms = Change("LOW", false);
+    EXPECT_EQ(rooms, (std::vector<int32_t>{Room::rm_main_engine, Room::rm_gameplay}));
+    EXPECT_EQ(State(), "MAIN MENU [EXE]");
+    EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
+    for (int32_t i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(State(), "MAIN MENU [EXE]");
+    for (int32_t object : {Object::obj_title_preTest, Object::obj_qlm_link, Object::obj_online_ads})
+    {
+        CInstance* shown = First(object);
+        ASSERT_NE(shown, nullptr) << object;
+        EXPECT_EQ(shown->m_ImageSpeed, 1) << object << " keeps animating";
+    }
+}
+
+namespace
+{
+double s_PointerX = 0, s_PointerY = 0;
+void PointerX(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_PointerX;
+}
+void PointerY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_PointerY;
+}
+} // namespace
+
+// The runner maps the pointer into the GUI through the rectangle the GUI is drawn in, in full screen as in a
+// window: a button takes the pointer over the face it draws after a change made in full screen, where the
+// change shifted every hit area of the menus 24 GUI pixels to the left of what they draw.
+TEST_F(GameGraphicsScale, AChangeInFullScreenLeavesTheMenusHitWhereTheyAreDrawn)
+{
+    Start();
+    InstallBuiltin("display_get_height", DisplayHeight);
+    InstallBuiltin("window_get_fullscreen", Fullscreen);
+    InstallBuiltin("device_mouse_x_to_gui", PointerX);
+    InstallBuiltin("device_mouse_y_to_gui", PointerY);
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    s_DisplayHeight = 1440;
+    for (const bool fullscreen : {true, false})
+    {
+        SCOPED_TRACE(fullscreen ? "in full screen" : "in a window");
+        s_Fullscreen = fullscreen;
+        Change("HIGH", false);
+        Frame();
+        EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), 0);
+        CInstance* button = First(Object::obj_gui_button);
+        ASSERT_NE(button, nullptr);
+        const double x = Game::GetReal(button, VAR(x)), y = Game::GetReal(button, VAR(y));
+        const double half = Game::GetReal(button, VAR(my_width)) * 0.5;
+        ASSERT_GT(half, 20);
+        s_PointerY = y;
+        for (const auto& [pointer, over] : {std::pair<double, bool>{x + half - 10, true},
+                                            {x - half + 10, true},
+                                            {x - half - 20, false},
+                                            {x + half + 20, false}})
+        {
+            s_PointerX = pointer;
+            EXPECT_EQ(Game::CallScript(Script::scr_mouse_hover, button, button).Truth(), over)
+                << "pointer at " << pointer - x << " from the centre of a button " << 2 * half << " wide";
+        }
+    }
 }

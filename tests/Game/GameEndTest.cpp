@@ -196,7 +196,9 @@ TEST_F(GameEnd, ScoreAchievementsUnlockAtTheirScoresOnlyDuringAStage)
     const int32_t watcherId = watcher->m_ID;
     extern void vtl_Object_obj_achievements_Step_0(CInstance*, CInstance*);
 
-    // Outside the gameplay room (here the stopover of a graphics change) the score is not looked at.
+    // Outside the gameplay room (here the stopover of a graphics change asked for from the pause menu) the
+    // score is not looked at.
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
     Frame();
     ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);
@@ -359,4 +361,71 @@ TEST_F(GameEnd, AnEggBeingLaidHoldsTheGameOverBackUntilItsPauseEnds)
     vtl_Object_obj_ENDGAME_Step_0(end, end);
     EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_GAMEOVER)), 1);
     EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+}
+
+// A quit from the pause closes the menus as a return to the game does: where the menu controller stayed, the
+// end of the stage played under the pause's dimming and the game-over screen was dimmed twice, its own sheet
+// over the menus'.
+TEST_F(GameEnd, AQuitFromThePauseFadesTheMenusDimmingOut)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    Game::SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
+    for (int32_t i = 0; i < 20; ++i)
+        Frame();
+    ASSERT_EQ(Count(Object::obj_gui_menu_pause), 1);
+    ASSERT_DOUBLE_EQ(Game::GetGlobalReal(VAR(GUI_SHADOW_ALPHA)), 0.8);
+    CInstance* self = Controller();
+    CInstance* other = self;
+    // The pause screen's quit button, then the dialog's yes, each run as its press runs it.
+    auto press = [&](const char* id)
+    {
+        CInstance* button = nullptr;
+        Game::With(Object::obj_gui_button, self, other,
+                   [&]
+                   {
+                       if (Text(Game::Get(self, VAR(my_id))) == id) button = self;
+                   });
+        ASSERT_NE(button, nullptr) << id;
+        Game::Call(BUILTIN(script_execute), button, button,
+                   {Game::Get(button, VAR(my_callback)), Game::Get(button, VAR(my_id))});
+        for (int32_t i = 0; i < 30; ++i)
+            Frame();
+    };
+    press("button_quit_game");
+    ASSERT_EQ(Count(Object::obj_gui_menu_quit_game_pause), 1);
+    ASSERT_EQ(Count(Object::obj_gui_menu_pause), 0);
+    press("button_quit_to_main_menu");
+    EXPECT_EQ(State(), "NONE ENDGAME");
+    EXPECT_EQ(Count(Object::obj_gui_menus), 0) << "the menu controller and its screens are gone";
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_SHADOW_ALPHA)), 0) << "the closing stage is shown undimmed";
+    for (int32_t i = 0; i < 300 && Count(Object::obj_gui_menu_game_over) == 0; ++i)
+        Frame();
+    ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    int32_t controllers = 0;
+    Game::With(Object::obj_gui_menus, self, other,
+               [&] { controllers += self->m_ObjectIndex == Object::obj_gui_menus; });
+    EXPECT_EQ(controllers, 0) << "the game-over screen dims with its own sheet alone";
+}
+
+// The displayed score can still be rolling up when the game-over screen comes. Where it passed an egg threshold
+// then, the hidden monster asked for its egg pause: the pause took the game-over screen away, and the monster,
+// frozen by the game's end, never laid the egg nor ended the pause, so the game stood with no way out.
+TEST_F(GameEnd, AnEggThresholdPassedOnTheGameOverScreenLeavesItInPlay)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* monster = First(Object::obj_monster_001);
+    ASSERT_NE(monster, nullptr);
+    Create(Object::obj_ENDGAME);
+    for (int32_t i = 0; i < 400 && Count(Object::obj_gui_menu_game_over) == 0; ++i)
+        Frame();
+    ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    ASSERT_EQ(Game::GetReal(monster, VAR(is_touching_ground)), 1);
+    const double next = Game::GetReal(monster, VAR(GAMEPLAY_SCORE_next_egg));
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), next + 5);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), next + 5);
+    for (int32_t i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    EXPECT_EQ(State(), "NONE ENDGAME");
+    EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
 }

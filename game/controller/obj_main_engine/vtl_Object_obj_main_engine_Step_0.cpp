@@ -369,7 +369,9 @@ static bool DisplayTooSmall(CInstance* self, CInstance* other)
 static void ReturnToRoom(CInstance*& self, CInstance*& other)
 {
     Call(BUILTIN(room_goto), self, other, {Room::rm_gameplay});
-    SetGlobal(VAR(GUI_OFFSET_X), Call(BUILTIN(window_get_fullscreen), self, other).Truth() ? -24 : 0);
+    // The pointer reaches the GUI through the rectangle the GUI is drawn in, in full screen as in a window:
+    // the menus' hit areas take no offset.
+    SetGlobal(VAR(GUI_OFFSET_X), 0);
     if (GetReal(self, VAR(show_graphics_confirm)) > 0.5 && DisplayTooSmall(self, other))
     {
         SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - GRAPHICS CONFIRM [INI]");
@@ -384,7 +386,9 @@ static void ShowGraphicsMenu(CInstance*& self, CInstance*& other, const char* me
     With(Object::obj_spine, self, other, [&] { Set(self, VAR(change_graphics_scale), 1); });
     With(Object::obj_graphics_scale, self, other, [&] { Set(self, VAR(change_graphics_scale), 1); });
     OpenMenu(self, other, menu);
-    SetGlobal(VAR(FSM_GAME), "PAUSE [EXE]");
+    // A change asked for from the paused stage goes back to the pause; one asked for from the options of the
+    // main menu goes back to the main menu, whose screen keeps its backdrop and animations.
+    SetGlobal(VAR(FSM_GAME), GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth() ? "PAUSE [EXE]" : "MAIN MENU [EXE]");
 }
 
 // The platform's readiness is watched until it comes; from then on the achievements are kept equal to the
