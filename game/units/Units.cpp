@@ -252,6 +252,9 @@ void UnitMotion(CInstance* self, CInstance* other)
 void UnitEndingRule(CInstance* self, CInstance* other, bool truncate)
 {
     (void)other;
+    // One that has not had its start-up (its first Step came while paused) has nothing to die with yet, nor a
+    // place in its row's count; it dies in the step after its start-up.
+    if (!UnitOn(self, VAR(has_spawned))) return;
     const double ending = GetGlobalReal(VAR(GAMEPLAY_ENDING));
     const bool on = truncate ? ToIndex(ending) > 0 : ending > 0.5;
     if (on && !UnitDying(self)) Set(self, VAR(fsm_state), "DIE [INI]");

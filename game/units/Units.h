@@ -103,7 +103,7 @@ void UnitAuras(CInstance* self, CInstance* other, double left, double right, dou
 void UnitBodyEffects(CInstance* self, CInstance* other);
 // Shake, gravity with the unit's own factor, and the speed modifier.
 void UnitMotion(CInstance* self, CInstance* other);
-// When the stage's end sequence runs every unit not already dying starts to die.
+// When the stage's end sequence runs every unit that has started up and is not already dying starts to die.
 void UnitEndingRule(CInstance* self, CInstance* other, bool truncate = false);
 // The tail of a unit that leaves by the room's sides, run paused or not: visibility, the removal far off the
 // room, the effects' pause and the ending rule.

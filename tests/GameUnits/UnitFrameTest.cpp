@@ -3,6 +3,8 @@
 // rider, wizard and priestess.
 #include "tests/GameUnits/UnitsWorld.h"
 
+#include "tests/fixtures/ErrorReport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,5 +204,47 @@ TEST_F(UnitFrame, TheDebugDrawingOfARiderWizardOrPriestess)
         }
         SetGlobal(VAR(DEBUG_MODE), 0);
         Destroy(unit);
+    }
+}
+
+// A unit made in the step the game was paused, with the stage running out before its first Step, starts up
+// once play goes on and dies after that: counted in and out of its row once, with no runtime error.
+TEST_F(UnitFrame, AUnitThatMeetsTheStageEndBeforeItsStartUpStartsUpAndThenDies)
+{
+    struct Case
+    {
+        int32_t object;
+        int32_t row; // -1: counted in no row
+    };
+    const Case cases[] = {{Object::obj_knight_001, 2},    {Object::obj_archer_001, 3},
+                          {Object::obj_lancer_001, 9},    {Object::obj_catapult_001, 5},
+                          {Object::obj_ballista_001, 10}, {Object::obj_peasant_001, 1},
+                          {Object::obj_rider_001, 11},    {Object::obj_wizard_001, 12},
+                          {Object::obj_priestess_001, 13}, {Object::obj_misc_001, 15}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        Fixture::ForgetLastError();
+        SetCell(c.row, 3, 4);
+        CInstance* unit = Create(c.object, 4200, kGround);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(unit, 2);
+        EXPECT_EQ(State(unit), "SPAWN [INI]");
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Step(unit);
+        EXPECT_EQ(Real(unit, VAR(has_spawned)), 1);
+        EXPECT_EQ(Cell(c.row, 3), 5);
+        EXPECT_EQ(State(unit), "DIE [INI]");
+        Step(unit, 2);
+        EXPECT_TRUE(State(unit).rfind("DIE", 0) == 0) << State(unit);
+        Set(unit, VAR(image_alpha), 0);
+        for (int i = 0; i < 60 && Alive(unit); ++i)
+            Step(unit);
+        EXPECT_FALSE(Alive(unit));
+        EXPECT_EQ(Cell(c.row, 3), 4);
+        EXPECT_EQ(Fixture::LastError(), "");
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        if (Alive(unit)) Destroy(unit);
     }
 }
