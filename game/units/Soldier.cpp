@@ -116,11 +116,11 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
         Set(self, VAR(fsm_state), "REARRANGE [EXE]");
     }
     else if (UnitIs(self, "EAT [INI]"))
-        CallScript(Script::scr_state_eat_ini, self, other);
+        UnitEatenEntry(self, other);
     else if (UnitIs(self, "BEING HIT [INI]"))
         UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
-        UnitDieEntry(self, other);
+        UnitFadeOutEntry(self, other);
 }
 
 static void Run(CInstance* self, CInstance* other, const SoldierKind& kind)

@@ -62,8 +62,8 @@ void UnitRefresh(CInstance* self, CInstance* other);
 void UnitIdleCountdown(CInstance* self);
 // The entry of dying: no more decisions, the fade-out with its rewards, and the death animation asked for.
 void UnitDieEntry(CInstance* self, CInstance* other);
-// The same for the rider and the casters, which no attack reaches any more while they fade: a blow does not
-// knock them out of their death, and the monster cannot eat them a second time.
+// The same for the units that no attack reaches any more while they fade: a blow does not knock them out of
+// their death, and the monster cannot eat them a second time.
 void UnitFadeOutEntry(CInstance* self, CInstance* other);
 // Held in the monster's jaws; once eaten the unit is out of every attack's reach until it is gone.
 void UnitEatenEntry(CInstance* self, CInstance* other);

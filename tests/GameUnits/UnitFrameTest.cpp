@@ -63,9 +63,9 @@ TEST_F(UnitFrame, APausedUnitKeepsStillButFollowsTheScaleAndTheStagesEnd)
     }
 }
 
-// An eaten rider, wizard or priestess feeds the monster once: while it fades, and in the step between its
-// meal and its fade, the monster's next bite or blow passes over it. So does a blow at one sent to its death by
-// the stage's closing pass.
+// An eaten rider, wizard, priestess or foot soldier feeds the monster once: while it fades, and in the step
+// between its meal and its fade, the monster's next bite or blow passes over it. So does a blow at any of them,
+// or at a siege engine, sent to its death by the stage's closing pass.
 TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
 {
     Set(m_Monster, VAR(has_health), 1);
@@ -80,31 +80,43 @@ TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
             {3000, -2000, 5000, 2000, Object::obj_playerCanHit, 10, how, "PHYSICAL"});
         return Real(m_Monster, VAR(is_hitting)) > 0.5;
     };
-    for (const int32_t object : {Object::obj_rider_001, Object::obj_wizard_001, Object::obj_priestess_001})
+    struct Case
     {
-        SCOPED_TRACE(object);
+        int32_t object;
+        bool edible;
+    };
+    const Case cases[] = {{Object::obj_rider_001, true},    {Object::obj_wizard_001, true},
+                          {Object::obj_priestess_001, true}, {Object::obj_knight_001, true},
+                          {Object::obj_archer_001, true},    {Object::obj_lancer_001, true},
+                          {Object::obj_catapult_001, false}, {Object::obj_ballista_001, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
         Rolls(kIrandom, {1, 99});
-        CInstance* unit = Spawned(object, 4000);
-        Set(m_Monster, VAR(num_health), 100);
-        Set(m_Monster, VAR(timer_max), 100);
-        ASSERT_TRUE(bite("EAT"));
-        ASSERT_EQ(State(unit), "EAT [INI]");
-        Step(unit, 11);
-        ASSERT_EQ(State(unit), "DIE [INI]");
-        const double fed = Real(m_Monster, VAR(timer_max));
-        EXPECT_GT(fed, 100);
-        for (const char* how : {"EAT", "BEING HIT"})
-            EXPECT_FALSE(bite(how)) << how << " before the fade";
-        Step(unit);
-        EXPECT_EQ(State(unit), "DIE [EXE]");
-        for (const char* how : {"EAT", "BEING HIT"})
-            EXPECT_FALSE(bite(how)) << how << " in the fade";
-        Step(unit);
-        EXPECT_EQ(State(unit), "DIE [EXE]");
-        EXPECT_EQ(Real(m_Monster, VAR(timer_max)), fed) << "fed twice";
-        Destroy(unit);
+        if (c.edible)
+        {
+            CInstance* unit = Spawned(c.object, 4000);
+            Set(m_Monster, VAR(num_health), 100);
+            Set(m_Monster, VAR(timer_max), 100);
+            ASSERT_TRUE(bite("EAT"));
+            ASSERT_EQ(State(unit), "EAT [INI]");
+            Step(unit, 11);
+            ASSERT_EQ(State(unit), "DIE [INI]");
+            const double fed = Real(m_Monster, VAR(timer_max));
+            EXPECT_GT(fed, 100);
+            for (const char* how : {"EAT", "BEING HIT"})
+                EXPECT_FALSE(bite(how)) << how << " before the fade";
+            Step(unit);
+            EXPECT_EQ(State(unit), "DIE [EXE]");
+            for (const char* how : {"EAT", "BEING HIT"})
+                EXPECT_FALSE(bite(how)) << how << " in the fade";
+            Step(unit);
+            EXPECT_EQ(State(unit), "DIE [EXE]");
+            EXPECT_EQ(Real(m_Monster, VAR(timer_max)), fed) << "fed twice";
+            Destroy(unit);
+        }
 
-        CInstance* swept = Spawned(object, 4000);
+        CInstance* swept = Spawned(c.object, 4000);
         Set(swept, VAR(fsm_state), "DIE [INI]");
         Step(swept);
         ASSERT_EQ(State(swept), "DIE [EXE]");
