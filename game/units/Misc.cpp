@@ -163,6 +163,8 @@ static void Entry(CInstance* self, CInstance* other)
     else if (UnitIs(self, "DIE [INI]"))
     {
         CallScript(Script::scr_state_die_ini, self, other, {1});
+        // Nothing reaches it while it fades: a blow does not start its death over.
+        Set(self, VAR(is_invincible), 1);
         Burst(self, other, 10);
         Set(self, VAR(timer_die), 45);
         if (kind.dies >= 0) Set(self, VAR(id_moo), CallScript(Script::scr_audio_play, self, other, {kind.dies}));

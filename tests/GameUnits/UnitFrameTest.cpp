@@ -65,7 +65,7 @@ TEST_F(UnitFrame, APausedUnitKeepsStillButFollowsTheScaleAndTheStagesEnd)
 
 // An eaten rider, wizard, priestess or foot soldier feeds the monster once: while it fades, and in the step
 // between its meal and its fade, the monster's next bite or blow passes over it. So does a blow at any of them,
-// or at a siege engine, sent to its death by the stage's closing pass.
+// or at a siege engine, animal or prop, sent to its death by the stage's closing pass.
 TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
 {
     Set(m_Monster, VAR(has_health), 1);
@@ -88,7 +88,8 @@ TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
     const Case cases[] = {{Object::obj_rider_001, true},    {Object::obj_wizard_001, true},
                           {Object::obj_priestess_001, true}, {Object::obj_knight_001, true},
                           {Object::obj_archer_001, true},    {Object::obj_lancer_001, true},
-                          {Object::obj_catapult_001, false}, {Object::obj_ballista_001, false}};
+                          {Object::obj_catapult_001, false}, {Object::obj_ballista_001, false},
+                          {Object::obj_misc_001, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.object);
