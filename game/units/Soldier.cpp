@@ -87,6 +87,8 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
             if (UnitExists(self, other, target))
                 CallScript(Script::scr_face_exe, self, other, {-GetOn(target, VAR(is_facing)).Real()});
             Set(self, VAR(has_played_sfx), 0);
+            // A swing starts unlanded, also after one that landed and was cut short before its end re-armed it.
+            Set(self, VAR(is_hitting), 0);
         }
         else
         {
