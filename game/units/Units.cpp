@@ -113,11 +113,18 @@ UnitWindUp UnitWindUpStep(CInstance* self)
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites)
 {
     if (!UnitOn(self, VAR(change_graphics_scale))) return;
+    // A new sprite starts its skeleton on its first animation. A unit asks for an animation only when its state
+    // changes (a prop never again), so the one it shows is kept, at the frame it had reached.
+    const Value playing = Call(BUILTIN(skeleton_animation_get), self, other);
+    const Value frame = Get(self, VAR(image_index));
     const int32_t* s = sprites.begin();
     const Value chosen =
         CallScript(Script::scr_skeleton_init, self, other, {s[0], s[1], s[2], s[3], GetGlobal(VAR(ASSET_SCALE))});
     Set(self, VAR(SPR_default), chosen);
     Set(self, VAR(sprite_index), chosen);
+    if (playing.Text() == nullptr || *playing.Text() == '\0') return;
+    Call(BUILTIN(skeleton_animation_set), self, other, {playing});
+    Set(self, VAR(image_index), frame);
 }
 
 bool UnitCull(CInstance* self, CInstance* other, int32_t row, bool spareBuilders)

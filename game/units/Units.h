@@ -78,8 +78,8 @@ enum class UnitWindUp
 };
 UnitWindUp UnitWindUpStep(CInstance* self);
 
-// Block 1: the skeleton sprite for the current graphics scale (scr_skeleton_init keeps a unit turned to the
-// left mirrored); runs paused or not.
+// Block 1: the skeleton sprite for the current graphics scale, showing the animation and frame the unit showed
+// (scr_skeleton_init keeps a unit turned to the left mirrored); runs paused or not.
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites);
 // The surplus cull: once spawned and not dying, a unit of a row over its cap that stands more than three
 // large rulers outside the stage lowers the count and destroys itself. True when it did.

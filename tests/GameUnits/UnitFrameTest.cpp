@@ -261,3 +261,43 @@ TEST_F(UnitFrame, AUnitThatMeetsTheStageEndBeforeItsStartUpStartsUpAndThenDies)
         if (Alive(unit)) Destroy(unit);
     }
 }
+
+// The graphics options, opened from the pause menu, rebuild every skeleton at the new scale: each unit goes on
+// showing the animation it had, at the frame it had reached, a prop its own kind.
+TEST_F(UnitFrame, AChangeOfGraphicsScaleLeavesEachUnitShowingItsAnimation)
+{
+    const auto animation = [](CInstance* unit)
+    {
+        const Value name = Call(BUILTIN(skeleton_animation_get), unit, unit);
+        return std::string(name.Text() != nullptr ? name.Text() : "");
+    };
+    struct Case
+    {
+        int32_t object;
+        const char* shown;
+    };
+    const Case cases[] = {{Object::obj_knight_001, "walk_001"},      {Object::obj_archer_001, "attack_001"},
+                          {Object::obj_lancer_001, "walk_001"},      {Object::obj_catapult_001, "destroyed_001"},
+                          {Object::obj_peasant_001, "run_001"},      {Object::obj_princess_001, "run_001"},
+                          {Object::obj_misc_001, "wagonHay_idle_001"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        Rolls(kChoose, {13});
+        CInstance* unit = Spawned(c.object, 3600);
+        Call(BUILTIN(skeleton_animation_set), unit, unit, {c.shown});
+        Set(unit, VAR(image_index), 7);
+        ASSERT_EQ(animation(unit), c.shown);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        for (const double size : {50, 25})
+        {
+            SetGlobal(VAR(ASSET_TYPE), size);
+            Set(unit, VAR(change_graphics_scale), 1);
+            Step(unit);
+            EXPECT_EQ(animation(unit), c.shown) << size;
+            EXPECT_EQ(Real(unit, VAR(image_index)), 7) << size;
+        }
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Destroy(unit);
+    }
+}
