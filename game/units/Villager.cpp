@@ -392,6 +392,9 @@ static void CameraHandOver(CInstance*& self, CInstance*& other, const VillagerKi
     else if (Equal(focus, 0))
     {
         ApplyFactors(kind);
+        // The king and queen are kept out of reach until the camera is back, also past an idle entry that
+        // clears the hit flags.
+        if (kind.waitsForCamera) Set(self, VAR(is_invincible), 1);
         With(Object::obj_camera_target_001, self, other,
              [&]
              {

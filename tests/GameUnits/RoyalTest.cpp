@@ -64,6 +64,10 @@ TEST_F(Royal, KingAndQueenStayUnhurtUntilTheCameraIsBackOnTheMonster)
         EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), c.defense);
         Step(royal, 20);
         EXPECT_EQ(Real(royal, VAR(is_invincible)), 1);
+        // Reaching an archer meanwhile sets it idle, which clears a villager's hit flags; the wait still holds.
+        Set(royal, VAR(fsm_state), "IDLE [INI]");
+        Step(royal);
+        EXPECT_EQ(Real(royal, VAR(is_invincible)), 1) << "idle before the camera is back";
         Set(m_Camera, VAR(fsm_state), "FOLLOW TARGET [EXE]");
         Step(royal);
         EXPECT_EQ(Real(royal, VAR(is_invincible)), 0);
