@@ -57,7 +57,8 @@ static void Spawn(CInstance* self, CInstance* other)
     CallScript(Script::scr_visible_init, self, other, {1});
     CallScript(Script::scr_speed_mod_init, self, other, {1, 10});
     CallScript(Script::scr_face_init, self, other, {1, UnitRandomFacing(self, other)});
-    Set(self, VAR(image_xscale), Get(self, VAR(is_facing)));
+    // Mirrored to the side drawn, at the size the art is drawn at.
+    Set(self, VAR(image_xscale), GetReal(self, VAR(is_facing)) * std::fabs(GetReal(self, VAR(image_xscale))));
     CallScript(Script::scr_gravity_init, self, other,
                {1, GetGlobal(VAR(GAMEPLAY_GRAVITY)), 0, 0, GetGlobal(VAR(RULER_MEDIUM)), 0});
     CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
