@@ -382,6 +382,7 @@ void UnitHoverLabel(CInstance* self, CInstance* other)
 
 void UnitMoveMarker(CInstance* self, CInstance* other)
 {
+    if (!UnitOn(self, VAR(has_spawned))) return;
     Call(BUILTIN(draw_set_colour), self, other, {16777215});
     Call(BUILTIN(draw_circle), self, other,
          {GetReal(self, VAR(x)) + GetReal(self, VAR(is_facing)) * GetReal(self, VAR(move_speed_x)),
@@ -390,7 +391,8 @@ void UnitMoveMarker(CInstance* self, CInstance* other)
 
 void UnitAttackBox(CInstance* self, CInstance* other)
 {
-    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !UnitOn(self, VAR(draw_attack_box))) return;
+    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !UnitOn(self, VAR(has_spawned)) || !UnitOn(self, VAR(draw_attack_box)))
+        return;
     const Value x1 = Get(self, VAR(num_attack_x1)), y1 = Get(self, VAR(num_attack_y1));
     const Value x2 = Get(self, VAR(num_attack_x2)), y2 = Get(self, VAR(num_attack_y2));
     Call(BUILTIN(draw_set_blend_mode), self, other, {1});

@@ -126,7 +126,8 @@ bool UnitBeingHitRecovered(CInstance* self, CInstance* other);
 // While charging, units of one kind standing on one another draw different speeds from time to time.
 void UnitChargeSpacing(CInstance* self, CInstance* other);
 
-// Debug drawing shared by the units.
+// Debug drawing shared by the units. A unit first stepped in a pause is shown near the view before its start-up
+// has given it a pace and an attack box, and draws neither.
 void UnitHoverLabel(CInstance* self, CInstance* other);
 void UnitMoveMarker(CInstance* self, CInstance* other);
 void UnitAttackBox(CInstance* self, CInstance* other);

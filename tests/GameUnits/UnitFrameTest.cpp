@@ -301,3 +301,33 @@ TEST_F(UnitFrame, AChangeOfGraphicsScaleLeavesEachUnitShowingItsAnimation)
         Destroy(unit);
     }
 }
+
+// Made in the step the game was paused, a unit is shown near the view from its first, paused step on, before
+// its start-up has given it a pace or an attack box: in debug mode its Draw shows neither and reports nothing,
+// where the marker read a pace that nothing had set and stopped the game with a runtime error.
+TEST_F(UnitFrame, AUnitFirstSteppedInThePauseDrawsNoDebugMarksInDebugMode)
+{
+    CaughtErrors caught;
+    Record(BUILTIN(draw_circle), "draw_circle");
+    Record(BUILTIN(draw_rectangle), "draw_rectangle");
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    for (const int32_t object : {Object::obj_knight_001, Object::obj_archer_001, Object::obj_lancer_001,
+                                 Object::obj_princess_001, Object::obj_king_001, Object::obj_queen_001,
+                                 Object::obj_rider_001, Object::obj_wizard_001, Object::obj_priestess_001})
+    {
+        SCOPED_TRACE(object);
+        Fixture::ForgetLastError();
+        CInstance* unit = Create(object, 3500, kGround);
+        Step(unit);
+        ASSERT_EQ(Real(unit, VAR(visible)), 1);
+        ClearLog();
+        Draw(unit);
+        EXPECT_TRUE(Fixture::Reported(""));
+        EXPECT_TRUE(Calls("draw_circle").empty());
+        EXPECT_TRUE(Calls("draw_rectangle").empty());
+        Destroy(unit);
+    }
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+}
