@@ -717,8 +717,8 @@ TEST_F(Soldier, AKnightsSwingAfterOneCutShortByAHitLandsAgain)
     ASSERT_EQ(Real(m_Monster, VAR(is_being_hit_by)), knight->m_ID);
     // The monster's blow knocks it out of the swing before the animation ends.
     Set(m_Monster, VAR(can_attack), 1);
-    Run(m_Monster, Script::scr_attack_exe, {3900, kGround - 400, 4100, kGround + 10, Object::obj_knight_001, 1,
-                                            "BEING HIT", "PHYSICAL"});
+    Run(m_Monster, Script::scr_attack_exe,
+        {3900, kGround - 400, 4100, kGround + 10, Object::obj_knight_001, 1, "BEING HIT", "PHYSICAL"});
     ASSERT_EQ(State(knight), "BEING HIT [INI]");
     Step(knight);
     ASSERT_EQ(State(knight), "BEING HIT [EXE]");

@@ -85,11 +85,10 @@ TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
         int32_t object;
         bool edible;
     };
-    const Case cases[] = {{Object::obj_rider_001, true},    {Object::obj_wizard_001, true},
-                          {Object::obj_priestess_001, true}, {Object::obj_knight_001, true},
-                          {Object::obj_archer_001, true},    {Object::obj_lancer_001, true},
-                          {Object::obj_catapult_001, false}, {Object::obj_ballista_001, false},
-                          {Object::obj_misc_001, false}};
+    const Case cases[] = {
+        {Object::obj_rider_001, true},     {Object::obj_wizard_001, true},    {Object::obj_priestess_001, true},
+        {Object::obj_knight_001, true},    {Object::obj_archer_001, true},    {Object::obj_lancer_001, true},
+        {Object::obj_catapult_001, false}, {Object::obj_ballista_001, false}, {Object::obj_misc_001, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.object);
@@ -227,12 +226,12 @@ TEST_F(UnitFrame, AUnitThatMeetsTheStageEndBeforeItsStartUpStartsUpAndThenDies)
     struct Case
     {
         int32_t object;
-        int32_t row; // -1: counted in no row
+        int32_t row;
     };
-    const Case cases[] = {{Object::obj_knight_001, 2},    {Object::obj_archer_001, 3},
-                          {Object::obj_lancer_001, 9},    {Object::obj_catapult_001, 5},
-                          {Object::obj_ballista_001, 10}, {Object::obj_peasant_001, 1},
-                          {Object::obj_rider_001, 11},    {Object::obj_wizard_001, 12},
+    const Case cases[] = {{Object::obj_knight_001, 2},     {Object::obj_archer_001, 3},
+                          {Object::obj_lancer_001, 9},     {Object::obj_catapult_001, 5},
+                          {Object::obj_ballista_001, 10},  {Object::obj_peasant_001, 1},
+                          {Object::obj_rider_001, 11},     {Object::obj_wizard_001, 12},
                           {Object::obj_priestess_001, 13}, {Object::obj_misc_001, 15}};
     for (const Case& c : cases)
     {
@@ -276,9 +275,9 @@ TEST_F(UnitFrame, AChangeOfGraphicsScaleLeavesEachUnitShowingItsAnimation)
         int32_t object;
         const char* shown;
     };
-    const Case cases[] = {{Object::obj_knight_001, "walk_001"},      {Object::obj_archer_001, "attack_001"},
-                          {Object::obj_lancer_001, "walk_001"},      {Object::obj_catapult_001, "destroyed_001"},
-                          {Object::obj_peasant_001, "run_001"},      {Object::obj_princess_001, "run_001"},
+    const Case cases[] = {{Object::obj_knight_001, "walk_001"},       {Object::obj_archer_001, "attack_001"},
+                          {Object::obj_lancer_001, "walk_001"},       {Object::obj_catapult_001, "destroyed_001"},
+                          {Object::obj_peasant_001, "run_001"},       {Object::obj_princess_001, "run_001"},
                           {Object::obj_misc_001, "wagonHay_idle_001"}};
     for (const Case& c : cases)
     {
