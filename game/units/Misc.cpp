@@ -57,7 +57,8 @@ static void Spawn(CInstance* self, CInstance* other)
     CallScript(Script::scr_visible_init, self, other, {1});
     CallScript(Script::scr_speed_mod_init, self, other, {1, 10});
     CallScript(Script::scr_face_init, self, other, {1, UnitRandomFacing(self, other)});
-    Set(self, VAR(image_xscale), Get(self, VAR(is_facing)));
+    // Mirrored to the side drawn, at the size the art is drawn at.
+    Set(self, VAR(image_xscale), GetReal(self, VAR(is_facing)) * std::fabs(GetReal(self, VAR(image_xscale))));
     CallScript(Script::scr_gravity_init, self, other,
                {1, GetGlobal(VAR(GAMEPLAY_GRAVITY)), 0, 0, GetGlobal(VAR(RULER_MEDIUM)), 0});
     CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
@@ -163,6 +164,8 @@ static void Entry(CInstance* self, CInstance* other)
     else if (UnitIs(self, "DIE [INI]"))
     {
         CallScript(Script::scr_state_die_ini, self, other, {1});
+        // Nothing reaches it while it fades: a blow does not start its death over.
+        Set(self, VAR(is_invincible), 1);
         Burst(self, other, 10);
         Set(self, VAR(timer_die), 45);
         if (kind.dies >= 0) Set(self, VAR(id_moo), CallScript(Script::scr_audio_play, self, other, {kind.dies}));

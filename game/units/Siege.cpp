@@ -131,7 +131,7 @@ static void SiegeEntry(CInstance* self, CInstance* other, SiegeType type)
     else if (UnitIs(self, "BEING HIT [INI]"))
         SiegeBeingHit(self, other, type);
     else if (UnitIs(self, "DIE [INI]"))
-        UnitDieEntry(self, other);
+        UnitFadeOutEntry(self, other);
 }
 
 static void SiegeRelease(CInstance*& self, CInstance*& other, SiegeType type)

@@ -87,6 +87,8 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
             if (UnitExists(self, other, target))
                 CallScript(Script::scr_face_exe, self, other, {-GetOn(target, VAR(is_facing)).Real()});
             Set(self, VAR(has_played_sfx), 0);
+            // A swing starts unlanded, also after one that landed and was cut short before its end re-armed it.
+            Set(self, VAR(is_hitting), 0);
         }
         else
         {
@@ -116,11 +118,11 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
         Set(self, VAR(fsm_state), "REARRANGE [EXE]");
     }
     else if (UnitIs(self, "EAT [INI]"))
-        CallScript(Script::scr_state_eat_ini, self, other);
+        UnitEatenEntry(self, other);
     else if (UnitIs(self, "BEING HIT [INI]"))
         UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
-        UnitDieEntry(self, other);
+        UnitFadeOutEntry(self, other);
 }
 
 static void Run(CInstance* self, CInstance* other, const SoldierKind& kind)

@@ -113,11 +113,18 @@ UnitWindUp UnitWindUpStep(CInstance* self)
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites)
 {
     if (!UnitOn(self, VAR(change_graphics_scale))) return;
+    // A new sprite starts its skeleton on its first animation. A unit asks for an animation only when its state
+    // changes (a prop never again), so the one it shows is kept, at the frame it had reached.
+    const Value playing = Call(BUILTIN(skeleton_animation_get), self, other);
+    const Value frame = Get(self, VAR(image_index));
     const int32_t* s = sprites.begin();
     const Value chosen =
         CallScript(Script::scr_skeleton_init, self, other, {s[0], s[1], s[2], s[3], GetGlobal(VAR(ASSET_SCALE))});
     Set(self, VAR(SPR_default), chosen);
     Set(self, VAR(sprite_index), chosen);
+    if (playing.Text() == nullptr || *playing.Text() == '\0') return;
+    Call(BUILTIN(skeleton_animation_set), self, other, {playing});
+    Set(self, VAR(image_index), frame);
 }
 
 bool UnitCull(CInstance* self, CInstance* other, int32_t row, bool spareBuilders)
@@ -252,6 +259,9 @@ void UnitMotion(CInstance* self, CInstance* other)
 void UnitEndingRule(CInstance* self, CInstance* other, bool truncate)
 {
     (void)other;
+    // One that has not had its start-up (its first Step came while paused) has nothing to die with yet, nor a
+    // place in its row's count; it dies in the step after its start-up.
+    if (!UnitOn(self, VAR(has_spawned))) return;
     const double ending = GetGlobalReal(VAR(GAMEPLAY_ENDING));
     const bool on = truncate ? ToIndex(ending) > 0 : ending > 0.5;
     if (on && !UnitDying(self)) Set(self, VAR(fsm_state), "DIE [INI]");
@@ -372,6 +382,7 @@ void UnitHoverLabel(CInstance* self, CInstance* other)
 
 void UnitMoveMarker(CInstance* self, CInstance* other)
 {
+    if (!UnitOn(self, VAR(has_spawned))) return;
     Call(BUILTIN(draw_set_colour), self, other, {16777215});
     Call(BUILTIN(draw_circle), self, other,
          {GetReal(self, VAR(x)) + GetReal(self, VAR(is_facing)) * GetReal(self, VAR(move_speed_x)),
@@ -380,7 +391,8 @@ void UnitMoveMarker(CInstance* self, CInstance* other)
 
 void UnitAttackBox(CInstance* self, CInstance* other)
 {
-    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !UnitOn(self, VAR(draw_attack_box))) return;
+    if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !UnitOn(self, VAR(has_spawned)) || !UnitOn(self, VAR(draw_attack_box)))
+        return;
     const Value x1 = Get(self, VAR(num_attack_x1)), y1 = Get(self, VAR(num_attack_y1));
     const Value x2 = Get(self, VAR(num_attack_x2)), y2 = Get(self, VAR(num_attack_y2));
     Call(BUILTIN(draw_set_blend_mode), self, other, {1});

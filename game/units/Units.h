@@ -62,8 +62,8 @@ void UnitRefresh(CInstance* self, CInstance* other);
 void UnitIdleCountdown(CInstance* self);
 // The entry of dying: no more decisions, the fade-out with its rewards, and the death animation asked for.
 void UnitDieEntry(CInstance* self, CInstance* other);
-// The same for the rider and the casters, which no attack reaches any more while they fade: a blow does not
-// knock them out of their death, and the monster cannot eat them a second time.
+// The same for the units that no attack reaches any more while they fade: a blow does not knock them out of
+// their death, and the monster cannot eat them a second time.
 void UnitFadeOutEntry(CInstance* self, CInstance* other);
 // Held in the monster's jaws; once eaten the unit is out of every attack's reach until it is gone.
 void UnitEatenEntry(CInstance* self, CInstance* other);
@@ -78,8 +78,8 @@ enum class UnitWindUp
 };
 UnitWindUp UnitWindUpStep(CInstance* self);
 
-// Block 1: the skeleton sprite for the current graphics scale (scr_skeleton_init keeps a unit turned to the
-// left mirrored); runs paused or not.
+// Block 1: the skeleton sprite for the current graphics scale, showing the animation and frame the unit showed
+// (scr_skeleton_init keeps a unit turned to the left mirrored); runs paused or not.
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites);
 // The surplus cull: once spawned and not dying, a unit of a row over its cap that stands more than three
 // large rulers outside the stage lowers the count and destroys itself. True when it did.
@@ -103,7 +103,7 @@ void UnitAuras(CInstance* self, CInstance* other, double left, double right, dou
 void UnitBodyEffects(CInstance* self, CInstance* other);
 // Shake, gravity with the unit's own factor, and the speed modifier.
 void UnitMotion(CInstance* self, CInstance* other);
-// When the stage's end sequence runs every unit not already dying starts to die.
+// When the stage's end sequence runs every unit that has started up and is not already dying starts to die.
 void UnitEndingRule(CInstance* self, CInstance* other, bool truncate = false);
 // The tail of a unit that leaves by the room's sides, run paused or not: visibility, the removal far off the
 // room, the effects' pause and the ending rule.
@@ -126,7 +126,8 @@ bool UnitBeingHitRecovered(CInstance* self, CInstance* other);
 // While charging, units of one kind standing on one another draw different speeds from time to time.
 void UnitChargeSpacing(CInstance* self, CInstance* other);
 
-// Debug drawing shared by the units.
+// Debug drawing shared by the units. A unit first stepped in a pause is shown near the view before its start-up
+// has given it a pace and an attack box, and draws neither.
 void UnitHoverLabel(CInstance* self, CInstance* other);
 void UnitMoveMarker(CInstance* self, CInstance* other);
 void UnitAttackBox(CInstance* self, CInstance* other);

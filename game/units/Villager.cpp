@@ -264,8 +264,12 @@ static void Run(CInstance*& self, CInstance*& other, const VillagerKind& kind)
                {"HORIZONTAL", GetReal(self, VAR(move_speed_x)) * 3 * GetReal(self, VAR(is_facing))});
     if (kind.royal)
     {
+        // Near an end of the room a royal heading for it turns about; once turned it runs back out, where a
+        // turn on every step that near would hold it there shaking from side to side.
         const double x = GetReal(self, VAR(x));
-        if (Less(x, GetGlobalReal(VAR(ROOM_LEFT)) + tiny) || Greater(x, GetGlobalReal(VAR(ROOM_RIGHT)) - tiny))
+        const double facing = GetReal(self, VAR(is_facing));
+        if ((Less(x, GetGlobalReal(VAR(ROOM_LEFT)) + tiny) && facing < 0) ||
+            (Greater(x, GetGlobalReal(VAR(ROOM_RIGHT)) - tiny) && facing > 0))
             Set(self, VAR(has_bumped_wall), 1);
     }
     if (UnitOn(self, VAR(has_bumped_wall)))
@@ -390,6 +394,9 @@ static void CameraHandOver(CInstance*& self, CInstance*& other, const VillagerKi
     else if (Equal(focus, 0))
     {
         ApplyFactors(kind);
+        // The king and queen are kept out of reach until the camera is back, also past an idle entry that
+        // clears the hit flags.
+        if (kind.waitsForCamera) Set(self, VAR(is_invincible), 1);
         With(Object::obj_camera_target_001, self, other,
              [&]
              {

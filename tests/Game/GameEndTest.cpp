@@ -50,6 +50,10 @@ TEST_F(GameEnd, QuitFromThePauseResumesTheStageAndKeepsTheCountedScore)
     CInstance* unspawned = Create(Object::obj_lancer_001);
     Game::Set(unspawned, VAR(has_spawned), 0);
     Game::Set(unspawned, VAR(fsm_state), "SPAWN [INI]");
+    // Held in the monster's jaws: it is eaten all the same, where it was set walking away alive.
+    CInstance* eaten = Create(Object::obj_knight_001);
+    Game::Set(eaten, VAR(has_spawned), 1);
+    Game::Set(eaten, VAR(fsm_state), "EAT [INI]");
 
     ControllerStep("PAUSE [INI]");
     knight->m_ImageIndex = 9;
@@ -85,6 +89,7 @@ TEST_F(GameEnd, QuitFromThePauseResumesTheStageAndKeepsTheCountedScore)
     EXPECT_EQ(Game::GetReal(knight, VAR(is_pissed)), 0);
     EXPECT_EQ(Text(Game::Get(dying, VAR(fsm_state))), "DIE [INI]");
     EXPECT_EQ(Text(Game::Get(unspawned, VAR(fsm_state))), "SPAWN [INI]");
+    EXPECT_EQ(Text(Game::Get(eaten, VAR(fsm_state))), "EAT [INI]");
 }
 
 TEST_F(GameEnd, AKingdomDestroyedWaitsForTheBannerAndForNotices)

@@ -238,3 +238,28 @@ TEST_F(Misc, WhilePausedNothingMovesOrCountsDown)
     Step(chicken);
     EXPECT_EQ(State(chicken), "DIE [INI]");
 }
+
+// At every size of the art an animal or prop is drawn as wide as it is tall, facing the side it drew, where
+// its spawn set the horizontal scale to exactly 1 or -1: at the 4K and low sizes it was drawn four times too
+// wide or squeezed.
+TEST_F(Misc, AtEverySizeOfTheArtItIsDrawnInProportionFacingItsSide)
+{
+    for (const auto& [type, scale] : {std::pair<double, double>{100, 0.25}, {15, 1.666}, {25, 1}})
+    {
+        SCOPED_TRACE(type);
+        SetGlobal(VAR(ASSET_TYPE), type);
+        SetGlobal(VAR(ASSET_SCALE), scale);
+        for (const double side : {0.0, 1.0})
+        {
+            Rolls(kIrandom, {side});
+            Rolls(kChoose, {double(kCrate)});
+            CInstance* m = Spawned(Object::obj_misc_001, 3500);
+            EXPECT_EQ(Real(m, VAR(is_facing)), side * 2 - 1);
+            EXPECT_FLOAT_EQ(Real(m, VAR(image_xscale)), (side * 2 - 1) * scale);
+            EXPECT_FLOAT_EQ(Real(m, VAR(image_yscale)), scale);
+            Destroy(m);
+        }
+    }
+    SetGlobal(VAR(ASSET_TYPE), 25);
+    SetGlobal(VAR(ASSET_SCALE), 1);
+}

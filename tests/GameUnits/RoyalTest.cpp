@@ -64,6 +64,10 @@ TEST_F(Royal, KingAndQueenStayUnhurtUntilTheCameraIsBackOnTheMonster)
         EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), c.defense);
         Step(royal, 20);
         EXPECT_EQ(Real(royal, VAR(is_invincible)), 1);
+        // Reaching an archer meanwhile sets it idle, which clears a villager's hit flags; the wait still holds.
+        Set(royal, VAR(fsm_state), "IDLE [INI]");
+        Step(royal);
+        EXPECT_EQ(Real(royal, VAR(is_invincible)), 1) << "idle before the camera is back";
         Set(m_Camera, VAR(fsm_state), "FOLLOW TARGET [EXE]");
         Step(royal);
         EXPECT_EQ(Real(royal, VAR(is_invincible)), 0);
@@ -201,5 +205,39 @@ TEST_F(Royal, EachRoyalWearsItsOwnNameColourAndPointer)
         EXPECT_EQ(pointer[0].Real(0), c.pointer) << c.entry;
         EXPECT_DOUBLE_EQ(pointer[0].Real(3), kGround - 0.6 * Global(VAR(RULER_MEDIUM)));
         Destroy(royal);
+    }
+}
+
+// A royal that runs to within a tiny ruler of either end of the room turns about once and runs back out,
+// where the turn came on every step it stayed that near: by the right end it shook from side to side there
+// for good, its nudge towards the right keeping it in reach of the rule.
+TEST_F(Royal, ARoyalRunningIntoTheRoomsEndTurnsAboutOnceAndRunsBack)
+{
+    const double tiny = Global(VAR(RULER_TINY));
+    struct Case
+    {
+        double x, facing;
+    };
+    for (const Case c : {Case{8000 - 0.5 * tiny, 1}, Case{0.5 * tiny, -1}})
+    {
+        SCOPED_TRACE(c.x);
+        CInstance* queen = Spawned(Object::obj_queen_001, c.x);
+        Set(queen, VAR(fsm_state), "RUN [INI]");
+        CallScript(Script::scr_face_exe, queen, queen, {c.facing});
+        Rolls(kIrandom, {80});
+        Step(queen);
+        EXPECT_EQ(Real(queen, VAR(is_facing)), -c.facing) << "turned about at the end";
+        int turns = 0;
+        for (int i = 0; i < 200; ++i)
+        {
+            const double facing = Real(queen, VAR(is_facing));
+            Step(queen);
+            if (!Equal(Real(queen, VAR(is_facing)), facing)) ++turns;
+        }
+        EXPECT_EQ(turns, 0);
+        EXPECT_EQ(Real(queen, VAR(is_facing)), -c.facing);
+        EXPECT_GT(Real(queen, VAR(x)), tiny);
+        EXPECT_LT(Real(queen, VAR(x)), 8000 - tiny);
+        Destroy(queen);
     }
 }

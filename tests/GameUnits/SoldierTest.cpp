@@ -695,3 +695,40 @@ TEST_F(Soldier, TheMouseOverARangedSoldiersFeetShowsItsIdObjectStateAndAnimation
         Destroy(s);
     }
 }
+
+// A knight knocked out of a swing that had already landed swings afresh next time: its next swing hits the
+// monster again, where the landed mark left by the cut-short swing made it sound a hit that dealt nothing.
+TEST_F(Soldier, AKnightsSwingAfterOneCutShortByAHitLandsAgain)
+{
+    ArmMonster();
+    CInstance* knight = Spawned(Object::obj_knight_001, 4000);
+    const auto swing = [&]
+    {
+        Set(knight, VAR(fsm_state), "ATTACK [INI]");
+        Step(knight);
+        ASSERT_EQ(State(knight), "ATTACK [EXE]");
+        Set(knight, VAR(image_index), 160);
+        Set(knight, VAR(image_speed), 0);
+        Set(m_Monster, VAR(is_being_hit_by), -4);
+        Set(m_Monster, VAR(num_damage_taken), 0);
+        Step(knight);
+    };
+    swing();
+    ASSERT_EQ(Real(m_Monster, VAR(is_being_hit_by)), knight->m_ID);
+    // The monster's blow knocks it out of the swing before the animation ends.
+    Set(m_Monster, VAR(can_attack), 1);
+    Run(m_Monster, Script::scr_attack_exe,
+        {3900, kGround - 400, 4100, kGround + 10, Object::obj_knight_001, 1, "BEING HIT", "PHYSICAL"});
+    ASSERT_EQ(State(knight), "BEING HIT [INI]");
+    Step(knight);
+    ASSERT_EQ(State(knight), "BEING HIT [EXE]");
+    // Landed again beside the monster, it starts its next swing.
+    Set(knight, VAR(is_invincible), 0);
+    Set(knight, VAR(x), 4000);
+    Set(knight, VAR(y), kGround);
+    Set(knight, VAR(num_vspeed), 0);
+    Set(knight, VAR(num_hspeed), 0);
+    swing();
+    EXPECT_EQ(Real(m_Monster, VAR(is_being_hit_by)), knight->m_ID);
+    EXPECT_EQ(Real(m_Monster, VAR(num_damage_taken)), 10);
+}

@@ -3,6 +3,8 @@
 // of the rider, wizard and priestess.
 #include "tests/GameUnits/UnitsWorld.h"
 
+#include "tests/fixtures/ErrorReport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,9 +63,9 @@ TEST_F(UnitFrame, APausedUnitKeepsStillButFollowsTheScaleAndTheStagesEnd)
     }
 }
 
-// An eaten rider, wizard or priestess feeds the monster once: while it fades, and in the step between its
-// meal and its fade, the monster's next bite or blow passes over it. So does a blow at one sent to its death by
-// the stage's closing pass.
+// An eaten rider, wizard, priestess or foot soldier feeds the monster once: while it fades, and in the step
+// between its meal and its fade, the monster's next bite or blow passes over it. So does a blow at any of them,
+// or at a siege engine, animal or prop, sent to its death by the stage's closing pass.
 TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
 {
     Set(m_Monster, VAR(has_health), 1);
@@ -78,31 +80,43 @@ TEST_F(UnitFrame, AnEatenOrDyingUnitIsOutOfReachUntilItIsGone)
             {3000, -2000, 5000, 2000, Object::obj_playerCanHit, 10, how, "PHYSICAL"});
         return Real(m_Monster, VAR(is_hitting)) > 0.5;
     };
-    for (const int32_t object : {Object::obj_rider_001, Object::obj_wizard_001, Object::obj_priestess_001})
+    struct Case
     {
-        SCOPED_TRACE(object);
+        int32_t object;
+        bool edible;
+    };
+    const Case cases[] = {
+        {Object::obj_rider_001, true},     {Object::obj_wizard_001, true},    {Object::obj_priestess_001, true},
+        {Object::obj_knight_001, true},    {Object::obj_archer_001, true},    {Object::obj_lancer_001, true},
+        {Object::obj_catapult_001, false}, {Object::obj_ballista_001, false}, {Object::obj_misc_001, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
         Rolls(kIrandom, {1, 99});
-        CInstance* unit = Spawned(object, 4000);
-        Set(m_Monster, VAR(num_health), 100);
-        Set(m_Monster, VAR(timer_max), 100);
-        ASSERT_TRUE(bite("EAT"));
-        ASSERT_EQ(State(unit), "EAT [INI]");
-        Step(unit, 11);
-        ASSERT_EQ(State(unit), "DIE [INI]");
-        const double fed = Real(m_Monster, VAR(timer_max));
-        EXPECT_GT(fed, 100);
-        for (const char* how : {"EAT", "BEING HIT"})
-            EXPECT_FALSE(bite(how)) << how << " before the fade";
-        Step(unit);
-        EXPECT_EQ(State(unit), "DIE [EXE]");
-        for (const char* how : {"EAT", "BEING HIT"})
-            EXPECT_FALSE(bite(how)) << how << " in the fade";
-        Step(unit);
-        EXPECT_EQ(State(unit), "DIE [EXE]");
-        EXPECT_EQ(Real(m_Monster, VAR(timer_max)), fed) << "fed twice";
-        Destroy(unit);
+        if (c.edible)
+        {
+            CInstance* unit = Spawned(c.object, 4000);
+            Set(m_Monster, VAR(num_health), 100);
+            Set(m_Monster, VAR(timer_max), 100);
+            ASSERT_TRUE(bite("EAT"));
+            ASSERT_EQ(State(unit), "EAT [INI]");
+            Step(unit, 11);
+            ASSERT_EQ(State(unit), "DIE [INI]");
+            const double fed = Real(m_Monster, VAR(timer_max));
+            EXPECT_GT(fed, 100);
+            for (const char* how : {"EAT", "BEING HIT"})
+                EXPECT_FALSE(bite(how)) << how << " before the fade";
+            Step(unit);
+            EXPECT_EQ(State(unit), "DIE [EXE]");
+            for (const char* how : {"EAT", "BEING HIT"})
+                EXPECT_FALSE(bite(how)) << how << " in the fade";
+            Step(unit);
+            EXPECT_EQ(State(unit), "DIE [EXE]");
+            EXPECT_EQ(Real(m_Monster, VAR(timer_max)), fed) << "fed twice";
+            Destroy(unit);
+        }
 
-        CInstance* swept = Spawned(object, 4000);
+        CInstance* swept = Spawned(c.object, 4000);
         Set(swept, VAR(fsm_state), "DIE [INI]");
         Step(swept);
         ASSERT_EQ(State(swept), "DIE [EXE]");
@@ -246,4 +260,116 @@ TEST_F(UnitFrame, TheDebugDrawingOfARiderWizardOrPriestess)
         SetGlobal(VAR(DEBUG_MODE), 0);
         Destroy(unit);
     }
+}
+
+// A unit made in the step the game was paused, with the stage running out before its first Step, starts up
+// once play goes on and dies after that: counted in and out of its row once, with no runtime error.
+TEST_F(UnitFrame, AUnitThatMeetsTheStageEndBeforeItsStartUpStartsUpAndThenDies)
+{
+    struct Case
+    {
+        int32_t object;
+        int32_t row;
+    };
+    const Case cases[] = {{Object::obj_knight_001, 2},     {Object::obj_archer_001, 3},
+                          {Object::obj_lancer_001, 9},     {Object::obj_catapult_001, 5},
+                          {Object::obj_ballista_001, 10},  {Object::obj_peasant_001, 1},
+                          {Object::obj_rider_001, 11},     {Object::obj_wizard_001, 12},
+                          {Object::obj_priestess_001, 13}, {Object::obj_misc_001, 15}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        Fixture::ForgetLastError();
+        SetCell(c.row, 3, 4);
+        CInstance* unit = Create(c.object, 4200, kGround);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(unit, 2);
+        EXPECT_EQ(State(unit), "SPAWN [INI]");
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Step(unit);
+        EXPECT_EQ(Real(unit, VAR(has_spawned)), 1);
+        EXPECT_EQ(Cell(c.row, 3), 5);
+        EXPECT_EQ(State(unit), "DIE [INI]");
+        Step(unit, 2);
+        EXPECT_TRUE(State(unit).rfind("DIE", 0) == 0) << State(unit);
+        Set(unit, VAR(image_alpha), 0);
+        for (int i = 0; i < 60 && Alive(unit); ++i)
+            Step(unit);
+        EXPECT_FALSE(Alive(unit));
+        EXPECT_EQ(Cell(c.row, 3), 4);
+        EXPECT_EQ(Fixture::LastError(), "");
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        if (Alive(unit)) Destroy(unit);
+    }
+}
+
+// The graphics options, opened from the pause menu, rebuild every skeleton at the new scale: each unit goes on
+// showing the animation it had, at the frame it had reached, a prop its own kind.
+TEST_F(UnitFrame, AChangeOfGraphicsScaleLeavesEachUnitShowingItsAnimation)
+{
+    const auto animation = [](CInstance* unit)
+    {
+        const Value name = Call(BUILTIN(skeleton_animation_get), unit, unit);
+        return std::string(name.Text() != nullptr ? name.Text() : "");
+    };
+    struct Case
+    {
+        int32_t object;
+        const char* shown;
+    };
+    const Case cases[] = {{Object::obj_knight_001, "walk_001"},       {Object::obj_archer_001, "attack_001"},
+                          {Object::obj_lancer_001, "walk_001"},       {Object::obj_catapult_001, "destroyed_001"},
+                          {Object::obj_peasant_001, "run_001"},       {Object::obj_princess_001, "run_001"},
+                          {Object::obj_misc_001, "wagonHay_idle_001"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        Rolls(kChoose, {13});
+        CInstance* unit = Spawned(c.object, 3600);
+        Call(BUILTIN(skeleton_animation_set), unit, unit, {c.shown});
+        Set(unit, VAR(image_index), 7);
+        ASSERT_EQ(animation(unit), c.shown);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        for (const double size : {50, 25})
+        {
+            SetGlobal(VAR(ASSET_TYPE), size);
+            Set(unit, VAR(change_graphics_scale), 1);
+            Step(unit);
+            EXPECT_EQ(animation(unit), c.shown) << size;
+            EXPECT_EQ(Real(unit, VAR(image_index)), 7) << size;
+        }
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Destroy(unit);
+    }
+}
+
+// Made in the step the game was paused, a unit is shown near the view from its first, paused step on, before
+// its start-up has given it a pace or an attack box: in debug mode its Draw shows neither and reports nothing,
+// where the marker read a pace that nothing had set and stopped the game with a runtime error.
+TEST_F(UnitFrame, AUnitFirstSteppedInThePauseDrawsNoDebugMarksInDebugMode)
+{
+    CaughtErrors caught;
+    Record(BUILTIN(draw_circle), "draw_circle");
+    Record(BUILTIN(draw_rectangle), "draw_rectangle");
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    for (const int32_t object : {Object::obj_knight_001, Object::obj_archer_001, Object::obj_lancer_001,
+                                 Object::obj_princess_001, Object::obj_king_001, Object::obj_queen_001,
+                                 Object::obj_rider_001, Object::obj_wizard_001, Object::obj_priestess_001})
+    {
+        SCOPED_TRACE(object);
+        Fixture::ForgetLastError();
+        CInstance* unit = Create(object, 3500, kGround);
+        Step(unit);
+        ASSERT_EQ(Real(unit, VAR(visible)), 1);
+        ClearLog();
+        Draw(unit);
+        EXPECT_TRUE(Fixture::Reported(""));
+        EXPECT_TRUE(Calls("draw_circle").empty());
+        EXPECT_TRUE(Calls("draw_rectangle").empty());
+        Destroy(unit);
+    }
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
 }

@@ -76,7 +76,7 @@ static void ShowClosingLine(CInstance*& self, CInstance*& other)
 }
 
 // Royals, soldiers and turrets that have spawned stop fighting, unless they are already walking (idling),
-// dying or being hit.
+// dying, being hit or in the monster's jaws, where they are eaten all the same.
 static void CalmTheStage(CInstance*& self, CInstance*& other)
 {
     static constexpr int32_t walkers[] = {Object::obj_princess_001, Object::obj_king_001,    Object::obj_queen_001,
@@ -91,7 +91,7 @@ static void CalmTheStage(CInstance*& self, CInstance*& other)
                  if (!(std::trunc(GetReal(self, VAR(has_spawned))) > 0)) return;
                  const Value state = Get(self, VAR(fsm_state));
                  if (Contains(self, other, state, rest) || Contains(self, other, state, "DIE") ||
-                     Contains(self, other, state, "BEING HIT"))
+                     Contains(self, other, state, "BEING HIT") || Contains(self, other, state, "EAT"))
                      return;
                  Set(self, VAR(fsm_state), entry);
                  Set(self, VAR(is_pissed), 0);
