@@ -355,6 +355,25 @@ TEST_F(GroundTiles, NoSiteStartsOnceTheStageClockHasRunOut)
     EXPECT_EQ(Text(m_Engine, VAR(fsm_state)), "GAMEOVER");
 }
 
+// Tiles that settle only after the stage clock has run out never reach the plot's decision.
+TEST_F(GroundTiles, ATileSettledAfterTheClockRanOutDrawsItsDebugText)
+{
+    CaughtErrors caught;
+    Record(BUILTIN(draw_text), "draw_text");
+    Set(m_Engine, VAR(timer_gameplay), 34);
+    CInstance* tile = Tile(0, 50);
+    Step(tile, 2);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    ClearLog();
+    Draw(tile);
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    EXPECT_TRUE(Fixture::Reported(""));
+    bool shown = false;
+    for (const Recorded& line : Calls("draw_text"))
+        shown = shown || line.Text(2) == "can_build: 0";
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(GroundTiles, ATileFarFromTheViewIsHiddenButKeepsBuilding)
 {
     CInstance* tile = Tile(2000, 60);
