@@ -374,6 +374,25 @@ TEST_F(GroundTiles, ATileSettledAfterTheClockRanOutDrawsItsDebugText)
     EXPECT_TRUE(shown);
 }
 
+// The houses step before the tiles: at the start of a stage a house can fall on a plot whose tile has only
+// spawned, as when a quit from a pause at once ends the stage.
+TEST_F(GroundTiles, AHouseFallingOnAPlotBeforeItsTileHasSettledLeavesTheTileFree)
+{
+    CaughtErrors caught;
+    CInstance* tile = Tile(400, 52);
+    CInstance* house = Raise(Object::obj_house_001, 400, 52);
+    Step(tile);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    Step(house, 3);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+    ASSERT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_TRUE(Fixture::Reported(""));
+    Step(tile);
+    EXPECT_EQ(Text(tile, VAR(fsm_state)), "IDLE [EXE]");
+    EXPECT_EQ(Real(tile, VAR(timer_can_build_init)), 360);
+    EXPECT_EQ(Real(tile, VAR(timer_can_build)), 0) << "settling starts the plot without a wait";
+}
+
 TEST_F(GroundTiles, ATileFarFromTheViewIsHiddenButKeepsBuilding)
 {
     CInstance* tile = Tile(2000, 60);
