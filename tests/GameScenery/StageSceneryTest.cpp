@@ -355,6 +355,44 @@ TEST_F(GroundTiles, NoSiteStartsOnceTheStageClockHasRunOut)
     EXPECT_EQ(Text(m_Engine, VAR(fsm_state)), "GAMEOVER");
 }
 
+// Tiles that settle only after the stage clock has run out never reach the plot's decision.
+TEST_F(GroundTiles, ATileSettledAfterTheClockRanOutDrawsItsDebugText)
+{
+    CaughtErrors caught;
+    Record(BUILTIN(draw_text), "draw_text");
+    Set(m_Engine, VAR(timer_gameplay), 34);
+    CInstance* tile = Tile(0, 50);
+    Step(tile, 2);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    ClearLog();
+    Draw(tile);
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    EXPECT_TRUE(Fixture::Reported(""));
+    bool shown = false;
+    for (const Recorded& line : Calls("draw_text"))
+        shown = shown || line.Text(2) == "can_build: 0";
+    EXPECT_TRUE(shown);
+}
+
+// The houses step before the tiles: at the start of a stage a house can fall on a plot whose tile has only
+// spawned, as when a quit from a pause at once ends the stage.
+TEST_F(GroundTiles, AHouseFallingOnAPlotBeforeItsTileHasSettledLeavesTheTileFree)
+{
+    CaughtErrors caught;
+    CInstance* tile = Tile(400, 52);
+    CInstance* house = Raise(Object::obj_house_001, 400, 52);
+    Step(tile);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    Step(house, 3);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+    ASSERT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_TRUE(Fixture::Reported(""));
+    Step(tile);
+    EXPECT_EQ(Text(tile, VAR(fsm_state)), "IDLE [EXE]");
+    EXPECT_EQ(Real(tile, VAR(timer_can_build_init)), 360);
+    EXPECT_EQ(Real(tile, VAR(timer_can_build)), 0) << "settling starts the plot without a wait";
+}
+
 TEST_F(GroundTiles, ATileFarFromTheViewIsHiddenButKeepsBuilding)
 {
     CInstance* tile = Tile(2000, 60);

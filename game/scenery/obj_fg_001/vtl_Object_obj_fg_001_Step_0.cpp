@@ -227,6 +227,8 @@ GAME_EVENT(vtl_Object_obj_fg_001_Step_0)
         {
             Set(self, VAR(timer_can_build_init), 360);
             Set(self, VAR(timer_can_build), 0);
+            // The debug text shows it from now on, even when the stage's end keeps the plot from ever deciding.
+            Set(self, VAR(can_build), 0);
             for (int32_t i = 4; i >= 0; --i)
                 SetAt(self, VAR(builders_array), i, -4);
             Set(self, VAR(fsm_state), "IDLE [EXE]");
