@@ -283,15 +283,18 @@ double TweenLib::TweenerList(CInstance* tweener)
 
 bool TweenLib::Exists(CInstance* self, CInstance* other, double target)
 {
-    return Target_Exists(self, other, ToIndex(target));
+    return Target_Exists(self, other, WithTarget(target));
 }
 
 bool TweenLib::ExistsAnyway(CInstance* self, CInstance* other, double target)
 {
     if (Exists(self, other, target)) return true;
-    Call(BUILTIN(instance_activate_object), self, other, {target});
-    if (!Exists(self, other, target)) return false;
-    Call(BUILTIN(instance_deactivate_object), self, other, {target});
+    // The target as the with-iteration takes it: one that is no integer activates nothing, where the
+    // built-in would take it for object 0.
+    const double on = WithTarget(target);
+    Call(BUILTIN(instance_activate_object), self, other, {on});
+    if (!Exists(self, other, on)) return false;
+    Call(BUILTIN(instance_deactivate_object), self, other, {on});
     return true;
 }
 
