@@ -604,7 +604,15 @@ void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
 void TweenLib::Unregister(CInstance* self, CInstance* other, const Value& t, bool destroyStructures)
 {
     CInstance* tweener = FindInstance(ToIndex(GetGlobalReal(VAR(TVTS_SharedTweener))));
-    if (tweener != nullptr) MapDelete(GetReal(tweener, VAR(simpleTweens)), Real(t, TweenCell::SimpleKey));
+    if (tweener != nullptr)
+    {
+        // A destroyed simple tween gave up its key when it was destroyed: a later simple tween of its instance
+        // and kind may hold that key now, and keeps it.
+        const double simple = GetReal(tweener, VAR(simpleTweens));
+        const double key = Real(t, TweenCell::SimpleKey);
+        const Value holder = MapGet(simple, key);
+        if (IsArray(holder) && holder.Raw()->pRefArray == t.Raw()->pRefArray) MapDelete(simple, key);
+    }
     MapDelete(TweenRegistry(), Real(t, TweenCell::Id));
     const double delays = Real(t, TweenCell::Delays);
     if (!Equal(delays, -1))
