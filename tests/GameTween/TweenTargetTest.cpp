@@ -76,3 +76,27 @@ TEST_F(TweenTargets, AskingAfterATargetThatIsNoIntegerActivatesNothing)
     EXPECT_FALSE(Instance_IsActive(engine)) << "the end of the room";
     EXPECT_FALSE(Exists(parked));
 }
+
+TEST_F(TweenTargets, ATweenOfNoInstanceLeavesWithWhatItOwnsOnceTheAutoCleanDropsIt)
+{
+    for (const bool madeSo : {true, false})
+    {
+        CInstance* target = NewInstance();
+        const double id = Run(Script::TweenCreate, {madeSo ? -4 : Id(target), Script::x__, 0}).Real();
+        Run(Script::TweenOnFinishAdd, {id, Id(target), kRecorder});
+        Run(Script::TweenPlayOnceDelay, {id, 100});
+        if (!madeSo) Run(Script::TweenSetTarget, {id, -4});
+        Step(2);
+        EXPECT_FALSE(TweenLib::IsArray(Record(id))) << "out of the registry with its list: " << madeSo;
+
+        // The next tween's events map and delay list take the ids that the auto-clean freed.
+        const double next = Run(Script::TweenCreate, {Id(target), Script::x__, 0}).Real();
+        const double callback = Run(Script::TweenOnFinishAdd, {next, Id(target), kRecorder}).Real();
+        const double delay = Run(Script::TweenPlayOnceDelay, {next, 100}).Real();
+        Run(Script::TweenDestroy, {id});
+        EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 1) << madeSo;
+        EXPECT_EQ(Run(Script::TweenDelayExists, {delay}).Real(), 1) << madeSo;
+        Run(Script::TweenDestroy, {next});
+        Step(2);
+    }
+}
