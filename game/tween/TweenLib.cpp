@@ -630,7 +630,13 @@ void TweenLib::Unregister(CInstance* self, CInstance* other, const Value& t, boo
     if (!Equal(events, -1))
     {
         DeregisterCallbacks(events);
-        if (destroyStructures) DestroyEvents(self, other, events);
+        if (destroyStructures)
+        {
+            DestroyEvents(self, other, events);
+            // A walk that still holds the record (a finish going on to the next instance of its target) fires no
+            // event through a map whose id the next map made takes.
+            SetCell(t, TweenCell::Events, -1);
+        }
     }
 }
 
