@@ -283,15 +283,18 @@ double TweenLib::TweenerList(CInstance* tweener)
 
 bool TweenLib::Exists(CInstance* self, CInstance* other, double target)
 {
-    return Target_Exists(self, other, ToIndex(target));
+    return Target_Exists(self, other, WithTarget(target));
 }
 
 bool TweenLib::ExistsAnyway(CInstance* self, CInstance* other, double target)
 {
     if (Exists(self, other, target)) return true;
-    Call(BUILTIN(instance_activate_object), self, other, {target});
-    if (!Exists(self, other, target)) return false;
-    Call(BUILTIN(instance_deactivate_object), self, other, {target});
+    // The target as the with-iteration takes it: one that is no integer activates nothing, where the
+    // built-in would take it for object 0.
+    const double on = WithTarget(target);
+    Call(BUILTIN(instance_activate_object), self, other, {on});
+    if (!Exists(self, other, on)) return false;
+    Call(BUILTIN(instance_deactivate_object), self, other, {on});
     return true;
 }
 
@@ -601,7 +604,15 @@ void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
 void TweenLib::Unregister(CInstance* self, CInstance* other, const Value& t, bool destroyStructures)
 {
     CInstance* tweener = FindInstance(ToIndex(GetGlobalReal(VAR(TVTS_SharedTweener))));
-    if (tweener != nullptr) MapDelete(GetReal(tweener, VAR(simpleTweens)), Real(t, TweenCell::SimpleKey));
+    if (tweener != nullptr)
+    {
+        // A destroyed simple tween gave up its key when it was destroyed: a later simple tween of its instance
+        // and kind may hold that key now, and keeps it.
+        const double simple = GetReal(tweener, VAR(simpleTweens));
+        const double key = Real(t, TweenCell::SimpleKey);
+        const Value holder = MapGet(simple, key);
+        if (IsArray(holder) && holder.Raw()->pRefArray == t.Raw()->pRefArray) MapDelete(simple, key);
+    }
     MapDelete(TweenRegistry(), Real(t, TweenCell::Id));
     const double delays = Real(t, TweenCell::Delays);
     if (!Equal(delays, -1))
@@ -619,7 +630,13 @@ void TweenLib::Unregister(CInstance* self, CInstance* other, const Value& t, boo
     if (!Equal(events, -1))
     {
         DeregisterCallbacks(events);
-        if (destroyStructures) DestroyEvents(self, other, events);
+        if (destroyStructures)
+        {
+            DestroyEvents(self, other, events);
+            // A walk that still holds the record (a finish going on to the next instance of its target) fires no
+            // event through a map whose id the next map made takes.
+            SetCell(t, TweenCell::Events, -1);
+        }
     }
 }
 

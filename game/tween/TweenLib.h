@@ -180,10 +180,11 @@ struct TweenLib
     static bool Same(const Value& a, const Value& b);
 
     // with (target): an instance id is looked up directly, every other target goes through the runtime's
-    // iteration; self and other are restored however the body ends.
+    // iteration; self and other are restored however the body ends. A target that is no integer (NaN, an
+    // infinity, one beyond the range) names no instance, never the caller.
     template <typename Body> static void ForTarget(double target, CInstance*& self, CInstance*& other, Body body)
     {
-        const int32_t index = Game::ToIndex(target);
+        const int32_t index = Game::WithTarget(target);
         if (index >= 100000)
         {
             CInstance* instance = FindInstance(index);

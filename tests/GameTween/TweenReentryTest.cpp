@@ -289,6 +289,43 @@ TEST_F(TweenReentry, AnEventWhoseListTheTweenerFreedRunsNoOtherTweensCallbacks)
     }
 }
 
+// A finish of a tween of every instance of an object, whose first finish event takes the tween away with its
+// events map (a destroy and a flush, or the shared tweener destroyed), fires no event for the later instances
+// through the map that a new tween made there gets on the freed id.
+TEST_F(TweenReentry, AFinishWhoseEventsMapWasFreedUnderItFiresNoOtherTweensEvent)
+{
+    CInstance* watcher = NewInstance();
+    for (const bool flush : {true, false})
+    {
+        const double id =
+            Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 10, 5})
+                .Real();
+        Run(Script::TweenOnFinishAdd, {id, Id(watcher), kAction});
+        const double freed = Cell(id, TweenCell::Events);
+        double taken = -1;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            if (taken != -1) return;
+            if (flush)
+            {
+                CallScriptWith(Script::TweenDestroy, self, other, {id});
+                CallScriptWith(Script::TweenSystemFlushDestroyed, self, other, {});
+            }
+            else
+                CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+            const double next = CallScriptWith(Script::TweenCreate, self, other, {Id(watcher), Script::y__, 0}).Real();
+            CallScriptWith(Script::TweenOnFinishAdd, self, other, {next, Id(watcher), kRecorder});
+            taken = Cell(next, TweenCell::Events);
+        };
+        s_Recorded.clear();
+        Run(Script::TweenFinish, {id, 1});
+        s_Action = nullptr;
+        ASSERT_EQ(taken, freed) << flush;
+        EXPECT_TRUE(s_Recorded.empty()) << flush;
+        Run(Script::SharedTweenerDestroy);
+    }
+}
+
 // A bulk stop whose first stop event destroys the shared tweener and fires tweens on the new one ends with the
 // old tweener's list: the new tweener's list, on the freed id, is not walked, so the new tweens play on.
 TEST_F(TweenReentry, ABulkFormWhoseListTheTweenerFreedLeavesTheNewTweenersTweens)

@@ -182,6 +182,22 @@ TEST_F(TweenSetters, SimpleTweensKeepOneTweenPerInstanceAndKind)
     EXPECT_EQ(Global(VAR(TVTS_SimpleTweensUseDelta)), 1);
 }
 
+TEST_F(TweenSetters, AFlushLeavesTheKeyOfTheSimpleTweenThatTookOverFromADestroyedOne)
+{
+    // The destroyed fade and the path tween still wait in the tweener's list when the next ones take their keys.
+    const double fade = As(Script::TweenSimpleFade, {1, 0, 4, Script::EaseLinear}).Real();
+    const double path = As(Script::TweenPathFire, {Id(m_Target), 0, 0, 0, 10, Script::EaseLinear}).Real();
+    Run(Script::TweenDestroy, {fade});
+    Run(Script::TweenDestroy, {path});
+    const double newFade = As(Script::TweenSimpleFade, {1, 0, 4, Script::EaseLinear}).Real();
+    const double newPath = As(Script::TweenPathFire, {Id(m_Target), 0, 0, 0, 10, Script::EaseLinear}).Real();
+    Run(Script::TweenSystemFlushDestroyed);
+    EXPECT_EQ(As(Script::TweenSimpleFade, {0.5, 0, 4, Script::EaseLinear}).Real(), newFade)
+        << "a second fade would run against the first";
+    EXPECT_EQ(As(Script::TweenPathFire, {Id(m_Target), 0, 0, 0, 10, Script::EaseLinear}).Real(), newPath);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 2);
+}
+
 TEST_F(TweenSetters, ADelayedSimpleTweenTakesItsPropertyWhenItStarts)
 {
     const Value pair = As(Script::TweenSimpleMoveDelay, {0, 0, 10, 10, 2, Script::EaseLinear, 1});

@@ -20,6 +20,9 @@ GAME_SCRIPT(TVTS_Tweener_Destroy)
         if (!Equal(delays, -1)) TL::DestroyList(self, other, delays);
         const double events = TL::Real(t, TC::Events);
         if (!Equal(events, -1)) TL::DestroyEvents(self, other, events);
+        // A walk that still holds the record names none of the freed structures.
+        TL::SetCell(t, TC::Delays, -1);
+        TL::SetCell(t, TC::Events, -1);
     }
     trace.Line(3);
     SetGlobal(VAR(TVTS_SharedTweener), -4);

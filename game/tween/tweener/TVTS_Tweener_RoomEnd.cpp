@@ -20,7 +20,8 @@ GAME_SCRIPT(TVTS_Tweener_RoomEnd)
         *reactivated = false;
         if (!TL::Exists(self, other, target))
         {
-            Call(BUILTIN(instance_activate_object), self, other, {target});
+            // A target that is no integer activates nothing, where the built-in would take it for object 0.
+            Call(BUILTIN(instance_activate_object), self, other, {WithTarget(target)});
             if (!TL::Exists(self, other, target)) return Gone;
             *reactivated = true;
         }

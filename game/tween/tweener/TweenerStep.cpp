@@ -151,6 +151,16 @@ static void AutoClean(CInstance* self, CInstance* other, double tweens)
         if (Equal(target, TL::kNoone))
         {
             TL::ListDelete(tweens, position);
+            // A tween given no instance for its target (made so, or sent there by TweenSetTarget) is still
+            // registered: it goes out of the registries with what it owns, as one whose target has vanished, so
+            // that its id never reaches the structures freed here once their ids are handed out again.
+            const Value registered = TL::FindTween(TL::Real(t, TC::Id));
+            if (TL::IsArray(registered) && registered.Raw()->pRefArray == t.Raw()->pRefArray)
+            {
+                TL::SetCell(t, TC::State, TL::kDestroyed);
+                TL::Unregister(self, other, t, true);
+                continue;
+            }
             if (!Equal(events, -1)) TL::DestroyEvents(self, other, events);
             if (!Equal(delays, -1)) TL::DestroyList(self, other, delays);
             continue;
