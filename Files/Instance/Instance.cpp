@@ -376,7 +376,13 @@ void InstanceList::Remove(CInstance* instance)
 CInstance* FindInstance(int32_t id)
 {
     if (id < 0) return nullptr;
-    return g_InstanceIdMap.Find(id);
+    CInstance* first = g_InstanceIdMap.Find(id);
+    if (first == nullptr || Run_Room == nullptr) return first;
+    if (first->m_pList == &Run_Room->m_Active || first->m_pList == &Run_Room->m_Deactive) return first;
+    // A room assigned at run time holds instances with the ids of its source's, filed before the ones of the room
+    // being played: the id names the current room's own instance when it has one.
+    CInstance* own = g_InstanceIdMap.FindInLists(id, &Run_Room->m_Active, &Run_Room->m_Deactive);
+    return own != nullptr ? own : first;
 }
 
 void Instance_FreeAll()

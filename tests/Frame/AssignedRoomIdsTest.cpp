@@ -213,3 +213,31 @@ TEST_F(FrameWorld, AGameLoadedInARoomHoldingTwoInstancesOfAnIdFilesBoth)
     ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
     EXPECT_EQ(FindInstance(100002), Run_Room->m_Active.m_pFirst) << "the one left is found by its id";
 }
+
+// A lookup by id in a room that holds an instance of an id an assigned room also holds finds the room's own, in
+// the source room and in the assigned room once entered, where the assigned room's placed copy, filed first, was
+// found: with, instance_exists and reads by id reached an instance that no running room holds.
+TEST_F(FrameWorld, ALookupByIdFindsTheCurrentRoomsInstanceBeforeAnAssignedRoomsCopy)
+{
+    Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    CInstance* asset = InList(Room_Data(copy)->m_Active, 100002);
+    ASSERT_NE(asset, nullptr);
+    for (const int32_t room : {1, copy})
+    {
+        SCOPED_TRACE(room == 1 ? "source room" : "assigned room");
+        Goto(room);
+        CInstance* own = InList(Run_Room->m_Active, 100002);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(FindInstance(100002), own);
+        // Asleep, it is still the one its id names.
+        own->m_Deactivated = 1;
+        g_ActivationQueue.Add(own);
+        Run_ProcessQueues();
+        EXPECT_EQ(FindInstance(100002), own);
+        Goto(0);
+    }
+    EXPECT_EQ(FindInstance(100002), asset) << "outside, the id still names what the map holds";
+}
