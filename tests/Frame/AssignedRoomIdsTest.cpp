@@ -147,7 +147,7 @@ TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedBeforeItsRoomIsReplacedLeavesNo
             EXPECT_NE(queue->m_pItems[i], s_Assigned) << "a queue names the deleted instance";
     Run_ProcessQueues();
     EXPECT_EQ(InList(Room_Data(s_Copy)->m_Active, 100002)->m_ObjectIndex, 1) << "the new assignment's instance";
-    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 1);
+    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0) << "the new assignment's instance is in no object's list";
     EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 1) << "the room's own instance alone";
 }
 
@@ -240,4 +240,26 @@ TEST_F(FrameWorld, ALookupByIdFindsTheCurrentRoomsInstanceBeforeAnAssignedRoomsC
         Goto(0);
     }
     EXPECT_EQ(FindInstance(100002), asset) << "outside, the id still names what the map holds";
+}
+
+// The instances an assigned room (or a duplicate of it) holds before it is entered belong to no room being
+// played: they take no Step and no search or count finds them, as after a load, where they stepped in the room
+// being played and were counted, found and met there.
+TEST_F(FrameWorld, AnAssignedRoomsInstancesTakeNoPartInTheRoomBeingPlayed)
+{
+    Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    const int32_t duplicate = Room_Duplicate(copy);
+    ASSERT_GE(duplicate, 0);
+    ASSERT_NE(InList(Room_Data(duplicate)->m_Active, 100002), nullptr);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_EQ(Command_InstanceNumber(0), 0);
+    EXPECT_EQ(Command_InstanceFind(0, 0), -4);
+    EXPECT_EQ(Command_InstanceNearest(0, 0, 0), nullptr);
+
+    Goto(1);
+    EXPECT_EQ(Joined(Frames(1)), "event Step obj_b 100002\n") << "the source room's own instance alone";
+    EXPECT_EQ(Command_InstanceNumber(0), 1);
 }
