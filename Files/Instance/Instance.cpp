@@ -133,9 +133,10 @@ void CInstance::ApplyObjectChange()
         m_pPreviousObject->RemoveInstance(this);
         m_pPreviousObject = nullptr;
     }
-    // One activated in this stage still sits in the inactive list; the activation lists it with its object.
-    const bool waitsForActivation = Run_Room != nullptr && m_pList == &Run_Room->m_Deactive;
-    if (m_pObject != nullptr && !waitsForActivation) m_pObject->AddInstance(this);
+    // One activated in this stage still sits in the inactive list; the activation lists it with its object. One
+    // of a room not being played (a room asset's, a kept room's) is listed by entering its room.
+    const bool listedLater = Run_Room != nullptr && m_pList != nullptr && m_pList != &Run_Room->m_Active;
+    if (m_pObject != nullptr && !listedLater) m_pObject->AddInstance(this);
     if (Run_Room != nullptr && m_pList == &Run_Room->m_Active)
     {
         Run_Room->m_Active.Remove(this);

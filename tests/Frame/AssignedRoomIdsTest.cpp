@@ -263,3 +263,21 @@ TEST_F(FrameWorld, AnAssignedRoomsInstancesTakeNoPartInTheRoomBeingPlayed)
     EXPECT_EQ(Joined(Frames(1)), "event Step obj_b 100002\n") << "the source room's own instance alone";
     EXPECT_EQ(Command_InstanceNumber(0), 1);
 }
+
+// Reached by its id from a room that has no instance of it, an assigned room's instance whose object is changed
+// stays out of the new object's list, where the change put it there and it stepped in the room being played.
+TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedFromAnotherRoomStaysOutOfItsNewObjectsList)
+{
+    Start({Object("obj_b", {}), Object("obj_c", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    CInstance* asset = FindInstance(100002);
+    ASSERT_EQ(asset, InList(Room_Data(copy)->m_Active, 100002));
+    Command_ChangeInstance(asset, 1, false);
+    Run_ProcessQueues();
+    EXPECT_EQ(asset->m_ObjectIndex, 1);
+    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_EQ(InList(Run_Room->m_Active, 100002), nullptr);
+}
