@@ -133,9 +133,10 @@ void CInstance::ApplyObjectChange()
         m_pPreviousObject->RemoveInstance(this);
         m_pPreviousObject = nullptr;
     }
-    // One activated in this stage still sits in the inactive list; the activation lists it with its object.
-    const bool waitsForActivation = Run_Room != nullptr && m_pList == &Run_Room->m_Deactive;
-    if (m_pObject != nullptr && !waitsForActivation) m_pObject->AddInstance(this);
+    // One activated in this stage still sits in the inactive list; the activation lists it with its object. One
+    // of a room not being played (a room asset's, a kept room's) is listed by entering its room.
+    const bool listedLater = Run_Room != nullptr && m_pList != nullptr && m_pList != &Run_Room->m_Active;
+    if (m_pObject != nullptr && !listedLater) m_pObject->AddInstance(this);
     if (Run_Room != nullptr && m_pList == &Run_Room->m_Active)
     {
         Run_Room->m_Active.Remove(this);
@@ -376,7 +377,13 @@ void InstanceList::Remove(CInstance* instance)
 CInstance* FindInstance(int32_t id)
 {
     if (id < 0) return nullptr;
-    return g_InstanceIdMap.Find(id);
+    CInstance* first = g_InstanceIdMap.Find(id);
+    if (first == nullptr || Run_Room == nullptr) return first;
+    if (first->m_pList == &Run_Room->m_Active || first->m_pList == &Run_Room->m_Deactive) return first;
+    // A room assigned at run time holds instances with the ids of its source's, filed before the ones of the room
+    // being played: the id names the current room's own instance when it has one.
+    CInstance* own = g_InstanceIdMap.FindInLists(id, &Run_Room->m_Active, &Run_Room->m_Deactive);
+    return own != nullptr ? own : first;
 }
 
 void Instance_FreeAll()

@@ -229,6 +229,16 @@ public:
                 return node->m_pValue;
         return nullptr;
     }
+    // The first instance of the id that one of the two lists holds, null when neither holds one.
+    CInstance* FindInLists(int32_t id, const InstanceList* a, const InstanceList* b) const
+    {
+        const HashBucket<CInstance>& bucket = m_Map.m_pBuckets[uint32_t(id) & uint32_t(m_Map.m_Mask)];
+        for (const HashNode<CInstance>* node = bucket.m_pFirst; node != nullptr; node = node->m_pNext)
+            if (node->m_Key == id && node->m_pValue != nullptr &&
+                (node->m_pValue->m_pList == a || node->m_pValue->m_pList == b))
+                return node->m_pValue;
+        return nullptr;
+    }
     // Whether a node of the id names this very instance; the instance itself is not touched, so it may be gone.
     bool Holds(int32_t id, const CInstance* instance) const
     {

@@ -4,7 +4,9 @@
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Instance/InstanceQueue.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
@@ -268,6 +270,19 @@ int32_t Room_Add()
     return AppendRoom(room);
 }
 
+namespace
+{
+// The instances a room asset holds (an assigned room's, and the copies a duplicate of it takes) are no room's
+// being played: they stay out of their objects' lists, as a loaded game leaves them, so that no event, search or
+// count of the room being played reaches them. Entering the room makes live copies of them.
+void KeepAssetInstancesOutOfObjectLists(CRoom* room)
+{
+    for (const InstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (instance->m_pObject != nullptr) instance->m_pObject->RemoveInstance(instance);
+}
+} // namespace
+
 int32_t Room_Duplicate(int32_t index)
 {
     CRoom* source = Room_Data(index);
@@ -276,6 +291,7 @@ int32_t Room_Duplicate(int32_t index)
     room->InitEmptyDefinition();
     const int32_t added = AppendRoom(room);
     room->CopyFrom(Room_Data(index), false);
+    KeepAssetInstancesOutOfObjectLists(room);
     return added;
 }
 
@@ -287,6 +303,7 @@ bool Room_Assign(int32_t index, int32_t source)
     // room to itself deletes them at once): the assigned room keeps a copy of its own.
     if (s_Rooms[source]->m_OwnsDefinitions) room->InitEmptyDefinition();
     room->CopyFrom(s_Rooms[source], true);
+    KeepAssetInstancesOutOfObjectLists(room);
     Retire(s_Rooms[index]);
     s_Rooms[index] = room;
     return true;

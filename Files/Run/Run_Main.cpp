@@ -332,6 +332,13 @@ int32_t Run_Tick()
         if (request == ROOM_REQUEST_RESTART)
         {
             Run_EndGame();
+            // A fatal error in the ending game's Room End or Game End stops it here: no new game starts after it.
+            if (RoomRequest == ROOM_REQUEST_ABORT)
+            {
+                g_GameRunning = false;
+                g_Running = 0;
+                return 60;
+            }
             Gamepad_PostDiscovered();
             StartGame();
         }

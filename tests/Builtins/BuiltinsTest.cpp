@@ -92,9 +92,10 @@ TEST_F(BuiltinTable, AssigningARoomTwiceKeepsTheLiveInstancesFindable)
     EXPECT_EQ(g_InstanceIdMap.Find(id), live);
 }
 
-// The instances that room_assign places are in the id map and their objects' lists, so a with-statement over
-// an object visits them too. An assignment in its body replaces the room that holds them while the walk still
-// holds them, and may be run by one of them: they leave the id map at once and live on until the frame's end.
+// The instances that room_assign places are in the id map but in no object's list, so a with-statement over an
+// object visits the room's own alone. An assignment in its body replaces the asset room again and again while the
+// walk goes on: the walk stays on the live instances, and the placed ones leave the id map at once and live on
+// until the frame's end.
 TEST_F(BuiltinTable, ARoomAssignedInsideAWithOverItsInstancesLeavesTheWalkOnLiveInstances)
 {
     CInstance* live = BuiltinWorld::Self();
@@ -108,7 +109,7 @@ TEST_F(BuiltinTable, ARoomAssignedInsideAWithOverItsInstancesLeavesTheWalkOnLive
     CInstance* other = live;
     WithIterator walk;
     int32_t visited = 0;
-    if (WithIteratorBegin(&walk, &self, &other, 1) > 0) // obj_wall: the room's and the asset room's
+    if (WithIteratorBegin(&walk, &self, &other, 1) > 0) // obj_wall: the room's
         do
         {
             ++visited;
@@ -117,7 +118,7 @@ TEST_F(BuiltinTable, ARoomAssignedInsideAWithOverItsInstancesLeavesTheWalkOnLive
             BuiltinWorld::Call(exists, self, id, 1);
         } while (WithIteratorNext(&walk, &self));
     WithIteratorEnd(&walk, &self, &other);
-    EXPECT_GT(visited, 4) << "the asset room's walls are visited as well";
+    EXPECT_EQ(visited, 4) << "the room's own walls alone";
     BuiltinWorld::Frame();
     EXPECT_EQ(g_InstanceIdMap.Find(live->m_ID), live);
     for (int32_t id = 100002; id <= 100005; ++id)

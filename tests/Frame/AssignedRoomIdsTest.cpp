@@ -147,7 +147,7 @@ TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedBeforeItsRoomIsReplacedLeavesNo
             EXPECT_NE(queue->m_pItems[i], s_Assigned) << "a queue names the deleted instance";
     Run_ProcessQueues();
     EXPECT_EQ(InList(Room_Data(s_Copy)->m_Active, 100002)->m_ObjectIndex, 1) << "the new assignment's instance";
-    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 1);
+    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0) << "the new assignment's instance is in no object's list";
     EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 1) << "the room's own instance alone";
 }
 
@@ -212,4 +212,72 @@ TEST_F(FrameWorld, AGameLoadedInARoomHoldingTwoInstancesOfAnIdFilesBoth)
     Frames(1);
     ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
     EXPECT_EQ(FindInstance(100002), Run_Room->m_Active.m_pFirst) << "the one left is found by its id";
+}
+
+// A lookup by id in a room that holds an instance of an id an assigned room also holds finds the room's own, in
+// the source room and in the assigned room once entered, where the assigned room's placed copy, filed first, was
+// found: with, instance_exists and reads by id reached an instance that no running room holds.
+TEST_F(FrameWorld, ALookupByIdFindsTheCurrentRoomsInstanceBeforeAnAssignedRoomsCopy)
+{
+    Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    CInstance* asset = InList(Room_Data(copy)->m_Active, 100002);
+    ASSERT_NE(asset, nullptr);
+    for (const int32_t room : {1, copy})
+    {
+        SCOPED_TRACE(room == 1 ? "source room" : "assigned room");
+        Goto(room);
+        CInstance* own = InList(Run_Room->m_Active, 100002);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(FindInstance(100002), own);
+        // Asleep, it is still the one its id names.
+        own->m_Deactivated = 1;
+        g_ActivationQueue.Add(own);
+        Run_ProcessQueues();
+        EXPECT_EQ(FindInstance(100002), own);
+        Goto(0);
+    }
+    EXPECT_EQ(FindInstance(100002), asset) << "outside, the id still names what the map holds";
+}
+
+// The instances an assigned room (or a duplicate of it) holds before it is entered belong to no room being
+// played: they take no Step and no search or count finds them, as after a load, where they stepped in the room
+// being played and were counted, found and met there.
+TEST_F(FrameWorld, AnAssignedRoomsInstancesTakeNoPartInTheRoomBeingPlayed)
+{
+    Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    const int32_t duplicate = Room_Duplicate(copy);
+    ASSERT_GE(duplicate, 0);
+    ASSERT_NE(InList(Room_Data(duplicate)->m_Active, 100002), nullptr);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_EQ(Command_InstanceNumber(0), 0);
+    EXPECT_EQ(Command_InstanceFind(0, 0), -4);
+    EXPECT_EQ(Command_InstanceNearest(0, 0, 0), nullptr);
+
+    Goto(1);
+    EXPECT_EQ(Joined(Frames(1)), "event Step obj_b 100002\n") << "the source room's own instance alone";
+    EXPECT_EQ(Command_InstanceNumber(0), 1);
+}
+
+// Reached by its id from a room that has no instance of it, an assigned room's instance whose object is changed
+// stays out of the new object's list, where the change put it there and it stepped in the room being played.
+TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedFromAnotherRoomStaysOutOfItsNewObjectsList)
+{
+    Start({Object("obj_b", {}), Object("obj_c", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
+    const int32_t copy = Room_Add();
+    ASSERT_TRUE(Room_Assign(copy, 1));
+    CInstance* asset = FindInstance(100002);
+    ASSERT_EQ(asset, InList(Room_Data(copy)->m_Active, 100002));
+    Command_ChangeInstance(asset, 1, false);
+    Run_ProcessQueues();
+    EXPECT_EQ(asset->m_ObjectIndex, 1);
+    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_EQ(InList(Run_Room->m_Active, 100002), nullptr);
 }

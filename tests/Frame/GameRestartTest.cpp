@@ -1,5 +1,8 @@
 // A restart of the game inside the frame loop: the old run's rooms and persistent instances do not carry into
 // the new run, whatever the ending run's events ask for.
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Command.h"
@@ -97,6 +100,49 @@ TEST_F(FrameWorld, InstancesAsleepAtARestartLeaveTheIdMapWithTheirRoom)
         EXPECT_EQ(CountOf(0), 1);
         EXPECT_EQ(CountOf(1), 1);
         EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_p 100002\n");
+        TearDown();
+        SetUp();
+    }
+}
+
+// A fatal error in the Room End or Game End event of the game being restarted stops the game there: the tick
+// starts no new game after it, whose Create events, Game Start and Room Start would run after the error.
+TEST_F(FrameWorld, AFatalErrorInTheEndingEventsOfARestartStartsNoNewGame)
+{
+    for (const int32_t failing : {EVENT_OTHER_ROOM_END, EVENT_OTHER_GAME_END})
+    {
+        SCOPED_TRACE(failing == EVENT_OTHER_ROOM_END ? "Room End" : "Game End");
+        Start({Object("obj_a", {{EVENT_CREATE, 0, TEST_CODE_LOG},
+                                {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_START, TEST_CODE_LOG},
+                                {EVENT_OTHER, EVENT_OTHER_ROOM_START, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001)})});
+        static int32_t s_failing;
+        s_failing = failing;
+        g_TestLinkHook = [](CInstance*, CInstance*) {
+            if (g_EventType == EVENT_STEP) Game_Restart();
+            if (g_EventType == EVENT_OTHER && g_EventNumber == s_failing) Command_RoomGoto(99);
+        };
+        const bool running = g_GameRunning;
+        g_GameRunning = true;
+        testing::internal::CaptureStdout();
+        Run_Tick();
+        const std::vector<std::string> lines = TestLines(testing::internal::GetCapturedStdout());
+        g_TestLinkHook = nullptr;
+        ASSERT_NE(g_pLastErrorText, nullptr);
+        EXPECT_NE(std::string(g_pLastErrorText->m_pText).find("Unexisting room number: 99"), std::string::npos);
+        EXPECT_EQ(Joined(Only(lines, {"event Create", "event GameStart", "event RoomStart"})), "");
+        EXPECT_FALSE(g_GameRunning);
+        EXPECT_EQ(g_Running, 0);
+        // The stop's quit message and the error state go with this game.
+        Run_ProcessMessages();
+        g_GameRunning = running;
+        g_Running = 1;
+        g_ErrorAborting = false;
+        g_ErrorOccurred = false;
+        RoomRequest = ROOM_REQUEST_NONE;
         TearDown();
         SetUp();
     }
