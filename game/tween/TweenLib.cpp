@@ -283,7 +283,7 @@ double TweenLib::TweenerList(CInstance* tweener)
 
 bool TweenLib::Exists(CInstance* self, CInstance* other, double target)
 {
-    return Target_Exists(self, other, ToIndex(target));
+    return Target_Exists(self, other, WithTarget(target));
 }
 
 bool TweenLib::ExistsAnyway(CInstance* self, CInstance* other, double target)

@@ -167,8 +167,8 @@ struct TweenLib
     static CInstance* Tweener(CInstance* self, CInstance* other);
     static double TweenerList(CInstance* tweener);
 
-    // An active instance of the target exists; ExistsAnyway also finds a deactivated one, which it leaves
-    // deactivated.
+    // An active instance of the target exists (a target that is no integer names none); ExistsAnyway also
+    // finds a deactivated one, which it leaves deactivated.
     static bool Exists(CInstance* self, CInstance* other, double target);
     static bool ExistsAnyway(CInstance* self, CInstance* other, double target);
     static bool TweenExists(CInstance* self, CInstance* other, double id);
@@ -180,10 +180,11 @@ struct TweenLib
     static bool Same(const Value& a, const Value& b);
 
     // with (target): an instance id is looked up directly, every other target goes through the runtime's
-    // iteration; self and other are restored however the body ends.
+    // iteration; self and other are restored however the body ends. A target that is no integer (NaN, an
+    // infinity, beyond the range) names no instance.
     template <typename Body> static void ForTarget(double target, CInstance*& self, CInstance*& other, Body body)
     {
-        const int32_t index = Game::ToIndex(target);
+        const int32_t index = Game::WithTarget(target);
         if (index >= 100000)
         {
             CInstance* instance = FindInstance(index);
