@@ -348,6 +348,50 @@ TEST_F(TweenControl, RoomEndDestroysTweensOfLeavingTargetsAndKeepsTheTweenerForP
     EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), -4) << "with nothing left to carry it destroys itself";
 }
 
+// An instance of the tweener's object made directly (as the test room's controller makes one) is not the shared
+// tweener: its destruction frees its own lists and leaves the shared tweener, the tweens it steps, the tweens it
+// keeps for a room and the registries as they were.
+TEST_F(TweenControl, ASecondTweenerDestroyedLeavesTheSharedOneAndItsTweens)
+{
+    CInstance* target = NewInstance();
+    CInstance* parkedTarget = NewInstance();
+    const double parked = Created(parkedTarget);
+    Run(Script::TweenPlayOnce, {parked});
+    CInstance* tweener = Tweener();
+    CInstance* self = tweener;
+    CInstance* other = tweener;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    ASSERT_EQ(Run(Script::TweenSystemCount).Real(), 0) << "kept for the room";
+    const double id = Created(target);
+    Run(Script::TweenPlayOnce, {id});
+    const double callback = Run(Script::TweenOnFinishAdd, {id, Id(target), kRecorder, 1}).Real();
+
+    const auto live = []
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < g_DsLists.count; ++i)
+            n += g_DsLists.slots[i] != nullptr ? 1 : 0;
+        for (int32_t i = 0; i < g_DsMaps.count; ++i)
+            n += g_DsMaps.slots[i] != nullptr ? 1 : 0;
+        return n;
+    };
+    const int32_t structures = live();
+    CInstance* second = FindInstance(
+        ToIndex(Call(BUILTIN(instance_create), m_pSelf, m_pSelf, {0, 0, Object::obj_SharedTweener}).Real()));
+    ASSERT_NE(second, nullptr);
+    Call(BUILTIN(instance_destroy), second, second);
+    EXPECT_EQ(live(), structures) << "its own lists and maps are freed";
+    EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), Id(tweener));
+    EXPECT_TRUE(Exists(id));
+    EXPECT_TRUE(Exists(parked));
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 1);
+    Step();
+    EXPECT_EQ(X(target), 10) << "the shared tweener steps on";
+    CallScript(Script::TVTS_Tweener_RoomStart, self, other);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 2) << "the kept tween comes back";
+    EXPECT_EQ(Call(BUILTIN(instance_number), m_pSelf, m_pSelf, {Object::obj_SharedTweener}).Real(), 1);
+}
+
 TEST_F(TweenControl, APersistentRoomParksItsTweensUntilItIsEnteredAgain)
 {
     CInstance* target = NewInstance();
