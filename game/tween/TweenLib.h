@@ -236,7 +236,9 @@ struct TweenLib
                 if (TweenExists(self, other, id)) op(t, id);
             }
             else
-                ForTarget(Real(t, TweenCell::Target), self, other, [&] { op(t, id); });
+                // The id is read at each instance's turn: a turn before it may have destroyed the tween, whose id
+                // is 0 from then on.
+                ForTarget(Real(t, TweenCell::Target), self, other, [&] { op(t, Real(t, TweenCell::Id)); });
         }
     }
 

@@ -667,6 +667,32 @@ TEST_F(TweenControl, StepAllVisitsEachInstanceOfAnObjectTargetUnlessTheTweenIsTa
     EXPECT_EQ(Cell(id, TweenCell::Time), n) << "the same object target, stepped once without iterating";
 }
 
+// A tween that one instance's turn of a bulk step finishes and destroys is stepped no more by the turns of the
+// other instances of its target: its id is 0 from then on.
+TEST_F(TweenControl, BulkStepsOfATweenDestroyedByAnEarlierInstancesTurnDoNothing)
+{
+    for (int32_t i = 0; i < 2; ++i)
+        NewInstance();
+    for (const int32_t bulk : {Script::TweenStepNextAll, Script::TweenStepPreviousAll, Script::TweenStepNextGroup,
+                               Script::TweenStepPreviousGroup})
+    {
+        CaughtErrors errors;
+        const double id =
+            Run(Script::TweenFire, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 100, 1})
+                .Real();
+        Run(Script::TweenOnFinishAdd, {id, Id(m_pSelf), kRecorder, 1});
+        s_Recorded.clear();
+        const bool group = bulk == Script::TweenStepNextGroup || bulk == Script::TweenStepPreviousGroup;
+        if (group)
+            Run(bulk, {Cell(id, TweenCell::Group), 0});
+        else
+            Run(bulk, {0});
+        EXPECT_FALSE(Exists(id)) << bulk;
+        EXPECT_TRUE(Fixture::Reported("")) << bulk << ": no error";
+        Fixture::ForgetLastError();
+    }
+}
+
 TEST_F(TweenControl, TimeScalesChangeByGroupTargetAndActiveInstancesWhateverTheState)
 {
     CInstance* awake = NewInstance();
