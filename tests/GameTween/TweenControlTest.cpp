@@ -392,6 +392,33 @@ TEST_F(TweenControl, ASecondTweenerDestroyedLeavesTheSharedOneAndItsTweens)
     EXPECT_EQ(Call(BUILTIN(instance_number), m_pSelf, m_pSelf, {Object::obj_SharedTweener}).Real(), 1);
 }
 
+// A tweener left from before the library was initialised again holds tweens whose ids the new tweens take
+// again: its end of a room touches none of the new ones, and it goes, taking its own with it.
+TEST_F(TweenControl, ATweenerLeftFromBeforeASecondInitialisationLeavesTheNewTweensAtARoomEnd)
+{
+    CInstance* gone = NewInstance();
+    CInstance* target = NewInstance();
+    const double old = Created(gone);
+    Run(Script::TweenPlayOnce, {old});
+    CInstance* before = Tweener();
+    Call(BUILTIN(instance_destroy), gone, gone);
+    Run(Script::TweenVTS_Init);
+    const double id = Created(target);
+    ASSERT_EQ(id, old) << "the ids start again";
+    Run(Script::TweenPlayOnce, {id});
+    CInstance* tweener = Tweener();
+    ASSERT_NE(tweener, before);
+    CInstance* self = before;
+    CInstance* other = before;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    EXPECT_TRUE(Exists(id));
+    EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), Id(tweener));
+    Step();
+    EXPECT_EQ(X(target), 10);
+    EXPECT_EQ(Call(BUILTIN(instance_number), m_pSelf, m_pSelf, {Object::obj_SharedTweener}).Real(), 1)
+        << "the tweener left over is gone";
+}
+
 TEST_F(TweenControl, APersistentRoomParksItsTweensUntilItIsEnteredAgain)
 {
     CInstance* target = NewInstance();
