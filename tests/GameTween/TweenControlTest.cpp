@@ -705,8 +705,7 @@ TEST_F(TweenControl, BulkStepsOfATweenDestroyedByAnEarlierInstancesTurnDoNothing
     {
         CaughtErrors errors;
         const double id =
-            Run(Script::TweenFire, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 100, 1})
-                .Real();
+            Run(Script::TweenFire, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 100, 1}).Real();
         Run(Script::TweenOnFinishAdd, {id, Id(m_pSelf), kRecorder, 1});
         s_Recorded.clear();
         const bool group = bulk == Script::TweenStepNextGroup || bulk == Script::TweenStepPreviousGroup;
