@@ -461,9 +461,15 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
                 Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
             }
             turn();
+            const Value state = Cell(t, State);
+            const double turnedAt = Real(t, Time), turnedRate = Real(t, Rate);
             Fire(self, other, Real(t, Events), TweenEvent::Bounce);
-            // Back past its start in the same step: the bounce is over.
-            if (!pastStart || !Equal(Real(t, State), Real(t, Target))) return;
+            if (!pastStart) return;
+            // Back past its start in the same step: the bounce is over, whatever the state it was stepped in
+            // (a manual step moves a stopped or paused tween too), unless its bounce event stopped, paused,
+            // reversed or played it again, which has the last word.
+            if (!Same(Cell(t, State), state) || !Equal(Real(t, Time), turnedAt) || !Equal(Real(t, Rate), turnedRate))
+                return;
         }
         SetCell(t, Time, 0.0);
         Apply(Cell(t, Property), Cell(t, Start), self, other, optimised);

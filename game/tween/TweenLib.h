@@ -167,8 +167,8 @@ struct TweenLib
     static CInstance* Tweener(CInstance* self, CInstance* other);
     static double TweenerList(CInstance* tweener);
 
-    // An active instance of the target exists; ExistsAnyway also finds a deactivated one, which it leaves
-    // deactivated.
+    // An active instance of the target exists (a target that is no integer names none); ExistsAnyway also
+    // finds a deactivated one, which it leaves deactivated.
     static bool Exists(CInstance* self, CInstance* other, double target);
     static bool ExistsAnyway(CInstance* self, CInstance* other, double target);
     static bool TweenExists(CInstance* self, CInstance* other, double id);
@@ -236,7 +236,9 @@ struct TweenLib
                 if (TweenExists(self, other, id)) op(t, id);
             }
             else
-                ForTarget(Real(t, TweenCell::Target), self, other, [&] { op(t, id); });
+                // The id is read at each instance's turn: a turn before it may have destroyed the tween, whose id
+                // is 0 from then on.
+                ForTarget(Real(t, TweenCell::Target), self, other, [&] { op(t, Real(t, TweenCell::Id)); });
         }
     }
 

@@ -348,6 +348,77 @@ TEST_F(TweenControl, RoomEndDestroysTweensOfLeavingTargetsAndKeepsTheTweenerForP
     EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), -4) << "with nothing left to carry it destroys itself";
 }
 
+// An instance of the tweener's object made directly (as the test room's controller makes one) is not the shared
+// tweener: its destruction frees its own lists and leaves the shared tweener, the tweens it steps, the tweens it
+// keeps for a room and the registries as they were.
+TEST_F(TweenControl, ASecondTweenerDestroyedLeavesTheSharedOneAndItsTweens)
+{
+    CInstance* target = NewInstance();
+    CInstance* parkedTarget = NewInstance();
+    const double parked = Created(parkedTarget);
+    Run(Script::TweenPlayOnce, {parked});
+    CInstance* tweener = Tweener();
+    CInstance* self = tweener;
+    CInstance* other = tweener;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    ASSERT_EQ(Run(Script::TweenSystemCount).Real(), 0) << "kept for the room";
+    const double id = Created(target);
+    Run(Script::TweenPlayOnce, {id});
+    const double callback = Run(Script::TweenOnFinishAdd, {id, Id(target), kRecorder, 1}).Real();
+
+    const auto live = []
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < g_DsLists.count; ++i)
+            n += g_DsLists.slots[i] != nullptr ? 1 : 0;
+        for (int32_t i = 0; i < g_DsMaps.count; ++i)
+            n += g_DsMaps.slots[i] != nullptr ? 1 : 0;
+        return n;
+    };
+    const int32_t structures = live();
+    CInstance* second = FindInstance(
+        ToIndex(Call(BUILTIN(instance_create), m_pSelf, m_pSelf, {0, 0, Object::obj_SharedTweener}).Real()));
+    ASSERT_NE(second, nullptr);
+    Call(BUILTIN(instance_destroy), second, second);
+    EXPECT_EQ(live(), structures) << "its own lists and maps are freed";
+    EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), Id(tweener));
+    EXPECT_TRUE(Exists(id));
+    EXPECT_TRUE(Exists(parked));
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 1);
+    Step();
+    EXPECT_EQ(X(target), 10) << "the shared tweener steps on";
+    CallScript(Script::TVTS_Tweener_RoomStart, self, other);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 2) << "the kept tween comes back";
+    EXPECT_EQ(Call(BUILTIN(instance_number), m_pSelf, m_pSelf, {Object::obj_SharedTweener}).Real(), 1);
+}
+
+// A tweener left from before the library was initialised again holds tweens whose ids the new tweens take
+// again: its end of a room touches none of the new ones, and it goes, taking its own with it.
+TEST_F(TweenControl, ATweenerLeftFromBeforeASecondInitialisationLeavesTheNewTweensAtARoomEnd)
+{
+    CInstance* gone = NewInstance();
+    CInstance* target = NewInstance();
+    const double old = Created(gone);
+    Run(Script::TweenPlayOnce, {old});
+    CInstance* before = Tweener();
+    Call(BUILTIN(instance_destroy), gone, gone);
+    Run(Script::TweenVTS_Init);
+    const double id = Created(target);
+    ASSERT_EQ(id, old) << "the ids start again";
+    Run(Script::TweenPlayOnce, {id});
+    CInstance* tweener = Tweener();
+    ASSERT_NE(tweener, before);
+    CInstance* self = before;
+    CInstance* other = before;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    EXPECT_TRUE(Exists(id));
+    EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), Id(tweener));
+    Step();
+    EXPECT_EQ(X(target), 10);
+    EXPECT_EQ(Call(BUILTIN(instance_number), m_pSelf, m_pSelf, {Object::obj_SharedTweener}).Real(), 1)
+        << "the tweener left over is gone";
+}
+
 TEST_F(TweenControl, APersistentRoomParksItsTweensUntilItIsEnteredAgain)
 {
     CInstance* target = NewInstance();
@@ -621,6 +692,31 @@ TEST_F(TweenControl, StepAllVisitsEachInstanceOfAnObjectTargetUnlessTheTweenIsTa
     EXPECT_EQ(Cell(id, TweenCell::Time), 0) << "another group";
     Run(Script::TweenStepNextTarget, {Object::obj_graphics_scale});
     EXPECT_EQ(Cell(id, TweenCell::Time), n) << "the same object target, stepped once without iterating";
+}
+
+// A tween that one instance's turn of a bulk step finishes and destroys is stepped no more by the turns of the
+// other instances of its target: its id is 0 from then on.
+TEST_F(TweenControl, BulkStepsOfATweenDestroyedByAnEarlierInstancesTurnDoNothing)
+{
+    for (int32_t i = 0; i < 2; ++i)
+        NewInstance();
+    for (const int32_t bulk : {Script::TweenStepNextAll, Script::TweenStepPreviousAll, Script::TweenStepNextGroup,
+                               Script::TweenStepPreviousGroup})
+    {
+        CaughtErrors errors;
+        const double id =
+            Run(Script::TweenFire, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 100, 1}).Real();
+        Run(Script::TweenOnFinishAdd, {id, Id(m_pSelf), kRecorder, 1});
+        s_Recorded.clear();
+        const bool group = bulk == Script::TweenStepNextGroup || bulk == Script::TweenStepPreviousGroup;
+        if (group)
+            Run(bulk, {Cell(id, TweenCell::Group), 0});
+        else
+            Run(bulk, {0});
+        EXPECT_FALSE(Exists(id)) << bulk;
+        EXPECT_TRUE(Fixture::Reported("")) << bulk << ": no error";
+        Fixture::ForgetLastError();
+    }
 }
 
 TEST_F(TweenControl, TimeScalesChangeByGroupTargetAndActiveInstancesWhateverTheState)

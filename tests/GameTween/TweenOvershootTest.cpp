@@ -71,6 +71,57 @@ TEST_F(TweenOvershoot, AStepPastMoreThanOneEndLandsInsideTheRun)
     }
 }
 
+// A bounce carried past its far end and back past its start in one step finishes there, as a step that only
+// reaches its start does, whether the tweener steps it while it plays or a manual step moves it while it is
+// stopped or paused; a bounce event that plays it again has the last word.
+TEST_F(TweenOvershoot, ABounceBackPastItsStartInOneStepFinishesWhateverItsState)
+{
+    const double bounce = Script::TweenOnBounceAdd, finish = Script::TweenOnFinishAdd;
+    enum Stepped
+    {
+        Playing,
+        Stopped,
+        Paused,
+        PlayedAgain,
+    };
+    for (const Stepped stepped : {Playing, Stopped, Paused, PlayedAgain})
+    {
+        CInstance* target = NewInstance();
+        const double id = Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, 100, 10}).Real();
+        Run(Script::TweenOnBounceAdd, {id, Id(m_Watcher), kRecorder, bounce});
+        if (stepped == PlayedAgain) Run(Script::TweenOnBounceAdd, {id, Id(target), Script::TweenPlayBounce, id});
+        Run(Script::TweenOnFinishAdd, {id, Id(m_Watcher), kRecorder, finish});
+        Run(Script::TweenPlayBounce, {id});
+        if (stepped == Stopped) Run(Script::TweenStop, {id});
+        if (stepped == Paused) Run(Script::TweenPause, {id});
+        const Value t = Record(id);
+        TweenLib::SetCell(t, TweenCell::Time, 9);
+        TweenLib::SetCell(t, TweenCell::Rate, 25);
+        Set(target, VAR(x), 90);
+        s_Recorded.clear();
+        if (stepped == Stopped || stepped == Paused)
+            Run(Script::TweenStepNext, {id});
+        else
+            Step();
+        const std::string label = "stepped " + std::to_string(int(stepped));
+        if (stepped == PlayedAgain)
+        {
+            EXPECT_EQ(TweenLib::Real(t, TweenCell::State), Id(target)) << label << ": still playing";
+            EXPECT_EQ(TweenLib::Real(t, TweenCell::Time), 0) << label;
+            EXPECT_EQ(TweenLib::Real(t, TweenCell::Rate), 25) << label << ": forward again";
+            EXPECT_EQ(Events(), std::vector<double>{bounce}) << label;
+        }
+        else
+        {
+            EXPECT_EQ(TweenLib::Real(t, TweenCell::State), -10) << label;
+            EXPECT_EQ(TweenLib::Real(t, TweenCell::Time), 0) << label;
+            EXPECT_EQ(X(target), 0) << label << ": the start value";
+            EXPECT_EQ(Events(), (std::vector<double>{bounce, finish})) << label;
+        }
+        Run(Script::TweenDestroy, {id});
+    }
+}
+
 // A loop or patrol three times faster than its run stays between its two ends step after step.
 TEST_F(TweenOvershoot, AFastLoopOrPatrolStaysBetweenItsEnds)
 {

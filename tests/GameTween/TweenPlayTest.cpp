@@ -4,6 +4,7 @@
 
 #include "Files/Support/DS_IdTable.h"
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -252,6 +253,30 @@ TEST_F(TweenPlay, AnObjectTargetAdvancesOncePerActiveInstance)
     EXPECT_EQ(Cell(id, TweenCell::Time), 3);
     std::set<double> values{X(a), X(b), X(m_Watcher)};
     EXPECT_EQ(values, (std::set<double>{10, 20, 30}));
+}
+
+TEST_F(TweenPlay, ATargetThatIsNoIntegerNamesNoInstance)
+{
+    // The tweener and the caller stand in for "self" wherever a target is taken for one.
+    CInstance* tweener = Tweener();
+    for (const double target : {std::nan(""), double(INFINITY), -double(INFINITY), 3e9, -3e9})
+    {
+        Set(tweener, VAR(x), -1000000);
+        Set(m_pSelf, VAR(x), 5);
+        const double fired = Run(Script::TweenFire, {target, Script::x__, 0, Script::EaseLinear, 0, 100, 10}).Real();
+        Run(Script::TweenOnFinishAdd, {fired, target, kRecorder, 1});
+        const double created = Run(Script::TweenCreate, {target, Script::x__, 0, Script::EaseLinear, 0, 100, 1}).Real();
+        Run(Script::TweenStepNext, {created});
+        Step();
+        Run(Script::TweenFinish, {fired, 1});
+        Step();
+        EXPECT_EQ(GetReal(m_pSelf, VAR(x)), 5) << target;
+        EXPECT_EQ(X(tweener), -1000000) << target;
+        EXPECT_EQ(Run(Script::TweenExists, {fired}).Real(), 0) << target;
+        EXPECT_EQ(Run(Script::TweenExists, {created}).Real(), 0) << target;
+        EXPECT_TRUE(s_Recorded.empty()) << target << ": a callback of such a target runs as no instance";
+        s_Recorded.clear();
+    }
 }
 
 TEST_F(TweenPlay, TimeScaleUpdateIntervalAndEnabledHoldTheSystem)

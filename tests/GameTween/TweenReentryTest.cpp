@@ -199,6 +199,33 @@ TEST_F(TweenReentry, FinishingOrStoppingAllFromAFinishOrStopEventRunsEachEventOn
         }
 }
 
+// A finish event that steps its own tween, or every tween, by hand past the end again leaves the ended tween
+// where it stopped, and steps the others.
+TEST_F(TweenReentry, StepsByHandFromAFinishEventRunItOnce)
+{
+    for (const int32_t manual : {Script::TweenStepNext, Script::TweenStepNextAll, Script::TweenStepNextTarget})
+    {
+        const double id = Created(m_Target, 2);
+        const double second = Created(m_Target, 8);
+        Run(Script::TweenPlayOnce, {id});
+        Run(Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+        int runs = 0;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            ++runs;
+            CallScriptWith(manual, self, other, {manual == Script::TweenStepNextTarget ? Id(m_Target) : id});
+        };
+        Step(2);
+        s_Action = nullptr;
+        EXPECT_EQ(runs, 1) << manual;
+        EXPECT_EQ(Cell(id, TweenCell::State), -10) << manual;
+        EXPECT_EQ(Cell(id, TweenCell::Time), 2) << manual;
+        EXPECT_EQ(X(m_Target), manual == Script::TweenStepNext ? 100 : 12.5) << manual << ": the other tween stepped";
+        Run(Script::TweenDestroy, {id});
+        Run(Script::TweenDestroy, {second});
+    }
+}
+
 // A stop event that plays its tween again and then stops every tween stops it again, as asked.
 TEST_F(TweenReentry, AStopEventThatPlaysItsTweenAgainCanStopItAgain)
 {

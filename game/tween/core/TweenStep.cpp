@@ -29,7 +29,12 @@ GAME_SCRIPT(TweenStep)
                           TL::Apply(TL::Cell(t, TC::Property), TL::Eased(t, time, self, other), self, other);
                           return;
                       }
-                      if (!Equal(TL::Real(t, TC::Rate), 0)) TL::EndOfRun(t, time, self, other);
+                      if (Equal(TL::Real(t, TC::Rate), 0)) return;
+                      // Stepped past its end from inside its own finish event (a callback that steps its tween or
+                      // every tween by hand), a tween still stopped there has ended already: its end is not run
+                      // again, which would raise the event again without end.
+                      if (TL::InEvent(t, TweenEvent::Finish) && Equal(TL::Real(t, TC::State), TL::kStopped)) return;
+                      TL::EndOfRun(t, time, self, other);
                   });
     return result;
 }

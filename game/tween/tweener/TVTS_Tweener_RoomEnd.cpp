@@ -8,6 +8,14 @@ using TL = TweenLib;
 GAME_SCRIPT(TVTS_Tweener_RoomEnd)
 {
     trace.Line(1);
+    // Another instance of the object (one made directly, or one left from before the library was initialised
+    // again) steps nothing and holds no tween the registries name: its tweens' ids may be those of the shared
+    // tweener's own. It goes, with what it holds, and leaves them alone.
+    if (!Equal(GetGlobalReal(VAR(TVTS_SharedTweener)), GetReal(self, VAR(id))))
+    {
+        Call(BUILTIN(instance_destroy), self, other);
+        return result;
+    }
     // Present (active, or deactivated and left so) and persistent, present and not, or gone.
     enum Presence
     {
