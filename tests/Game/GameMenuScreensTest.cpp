@@ -95,3 +95,50 @@ TEST_F(GameMenuScreens, TheAchievementIconsAreFirstDrawnBesideTheirRows)
         }
     }
 }
+
+// Every widget is shown only once it stands where its window carries it: the window steps before its
+// widgets in every frame, so a widget shown by its first Step has followed a window that has placed itself.
+TEST_F(GameMenuScreens, EveryShownWidgetStandsOnItsShownWindow)
+{
+    ASSERT_TRUE(StartAtMainMenu()) << State();
+    // A focused button or switch is drawn lifted up and left by the font shadow, and stays so until its Step.
+    const double lift = Game::GetGlobalReal(VAR(GUI_RULER_FONT_SHADOW)) + 0.01;
+    for (const char* menu : {"MENU OPTIONS [INI]", "MENU GRAPHICS [INI]", "MENU AUDIO [INI]", "MENU CONTROLS [INI]",
+                             "MENU CREDITS [INI]", "MENU HIGH SCORES [INI]", "MENU ACHIEVEMENTS [INI]"})
+    {
+        CInstance* menus = MenuController();
+        ASSERT_NE(menus, nullptr);
+        Game::Set(menus, VAR(fsm_state), menu);
+        for (int32_t frame = 0; frame < 3; ++frame)
+        {
+            Frame();
+            int32_t shown = 0;
+            CInstance* self = Controller();
+            CInstance* other = self;
+            Game::With(TARGET_ALL, self, other,
+                       [&]
+                       {
+                           const int32_t object = self->m_ObjectIndex;
+                           // A display-only icon is shown by its screen at once; it draws with its window.
+                           if (object < Object::obj_gui_label || object > Object::obj_gui_radio ||
+                               object == Object::obj_gui_icon)
+                               return;
+                           if (!Game::Get(self, VAR(visible)).Truth()) return;
+                           CInstance* window = FindInstance(Game::ToIndex(Game::GetReal(self, VAR(my_parent))));
+                           if (window == nullptr) return;
+                           ++shown;
+                           EXPECT_TRUE(Game::Get(window, VAR(visible)).Truth()) << menu << ", frame " << frame;
+                           EXPECT_NEAR(Game::GetReal(self, VAR(x)),
+                                       Game::GetReal(window, VAR(x)) + Game::GetReal(self, VAR(my_x)), lift)
+                               << menu << ", frame " << frame << ", object " << object;
+                           EXPECT_NEAR(Game::GetReal(self, VAR(y)),
+                                       Game::GetReal(window, VAR(y)) + Game::GetReal(self, VAR(my_y)), lift)
+                               << menu << ", frame " << frame << ", object " << object;
+                       });
+            if (frame == 2)
+            {
+                EXPECT_GT(shown, 0) << menu;
+            }
+        }
+    }
+}
