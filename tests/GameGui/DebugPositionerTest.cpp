@@ -77,6 +77,32 @@ TEST_F(DebugPositioner, MarksItsWidgetAndWritesItsGridColumnAndRow)
     EXPECT_EQ(Live(positionerId), nullptr) << "it goes with its widget";
 }
 
+// A positioner is made visible with its widget, which stands at the GUI's corner until its first Step has put
+// it on its window: the frame that built the widget drew its marks and grid numbers about that corner.
+TEST_F(DebugPositioner, MarksItsWidgetOnlyOnceTheWidgetIsShown)
+{
+    RecordScript(Script::scr_draw_text_exe, "text");
+    Record(BUILTIN(draw_line), "line");
+    SetGlobal(VAR(GUI_RULER_LARGE), 300);
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    CInstance* window = Window();
+    Step(window->m_ID, {});
+    CInstance* button = Button(window, 2, -1, 1, "button_ok");
+    CInstance* positioner = Live(ToIndex(Real(window, VAR(my_debug_positioner))));
+    ASSERT_NE(positioner, nullptr);
+    ASSERT_EQ(Real(positioner, VAR(visible)), 1);
+    vtl_Object_obj_gui_debug_positioner_Draw_64(positioner, positioner);
+    EXPECT_TRUE(Log().empty()) << "nothing while its widget is hidden";
+    Step(window->m_ID, {button->m_ID});
+    ClearLog();
+    vtl_Object_obj_gui_debug_positioner_Draw_64(positioner, positioner);
+    EXPECT_EQ(Calls("line").size(), 2u);
+    const std::vector<Recorded> texts = Calls("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].Text(4), "2");
+    EXPECT_EQ(texts[1].Text(4), "-1");
+}
+
 TEST_F(DebugPositioner, NoneIsMadeOutsideDebugMode)
 {
     CInstance* window = Window();

@@ -104,6 +104,8 @@ TEST_F(Icons, FocusAndPressEachAddAnAdditiveCopy)
 {
     CInstance* window = Window();
     CInstance* icon = Icon(window);
+    // An icon shows with its window, which its first Step shows.
+    StepAll({window->m_ID});
     Record(BUILTIN(draw_self), "self");
     Record(BUILTIN(draw_set_blend_mode), "blend");
     const struct

@@ -590,6 +590,31 @@ TEST_F(StageDisplay, AMessageStaysItsTimeThenFadesWithItsBand)
     EXPECT_EQ(Real(lone, VAR(timer_display)), -1) << "a band already gone is simply not faded";
 }
 
+// The end of the stage asks every warning to fade in each of its Steps: the fade begun first runs its course,
+// where one begun anew each Step from where the last had come held the text nearly opaque until the first
+// ended and removed it.
+TEST_F(StageDisplay, AMessageAskedToFadeAgainAndAgainFadesOnce)
+{
+    CInstance* warning = Create(Object::obj_gui_message_warning);
+    CInstance* band = Create(Object::obj_gui_message_warning_bg);
+    Set(warning, VAR(my_bg), band->m_ID);
+    const int32_t w = warning->m_ID, b = band->m_ID;
+    Frame(30);
+    ASSERT_EQ(Real(warning, VAR(image_alpha)), 1);
+    for (int32_t step = 1; step <= 100; ++step)
+    {
+        ASSERT_NE(Live(w), nullptr) << step;
+        Set(warning, VAR(timer_display), 0);
+        Frame();
+        if (step != 50) continue;
+        EXPECT_NEAR(Real(warning, VAR(image_alpha)), std::cos(M_PI / 4), 0.02) << "half way through its fade";
+        EXPECT_NEAR(Real(band, VAR(image_alpha)), 1 - std::sin(M_PI / 4), 0.02);
+    }
+    Frame();
+    EXPECT_EQ(Live(w), nullptr) << "gone 100 Steps after the fade began";
+    EXPECT_EQ(Live(b), nullptr);
+}
+
 TEST_F(StageDisplay, AMessageRisesIntoPlaceBreathesAndDrawsItsTwoLines)
 {
     SetGlobal(VAR(RULER_SMALL), 100);

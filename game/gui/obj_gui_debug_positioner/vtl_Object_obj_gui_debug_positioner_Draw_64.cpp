@@ -1,5 +1,6 @@
 // Two green marks at the widget's grid edges and, above it, the grid column and row where it now sits, ready
-// to be copied into the screen's builder call.
+// to be copied into the screen's builder call. Only a widget that is shown is marked: until its first Step has
+// put it on its window it stands at the GUI's corner.
 #include "game/Game.h"
 
 using namespace Game;
@@ -7,6 +8,7 @@ using namespace Game;
 GAME_EVENT(vtl_Object_obj_gui_debug_positioner_Draw_64)
 {
     const Value widget = Get(self, VAR(my_parent));
+    if (!Call(BUILTIN(instance_exists), self, other, {widget}).Truth() || !GetOn(widget, VAR(visible)).Truth()) return;
     const Value window = GetOn(widget, VAR(my_parent));
     const double tiny = GetGlobalReal(VAR(GUI_RULER_TINY)), large = GetGlobalReal(VAR(GUI_RULER_LARGE));
     const double unit = tiny * 0.65;

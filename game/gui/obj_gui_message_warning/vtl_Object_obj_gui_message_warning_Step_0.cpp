@@ -25,10 +25,14 @@ GAME_EVENT(vtl_Object_obj_gui_message_warning_Step_0)
     else if (Equal(timer, 0))
     {
         Set(self, VAR(timer_display), timer - 1);
+        // A fade once begun runs its course: the end of the stage asks for it in every Step, and a fade begun
+        // anew each time from where the last had come would hold the text nearly opaque until the first ended.
+        if (Exists(self, VAR(tween_alpha))) return;
         const Value band = Get(self, VAR(my_bg));
         // A band already gone has nothing left to fade.
         if (Call(BUILTIN(instance_exists), self, other, {band}).Truth())
             MessageFadeOut(self, other, band, Script::EaseOutSine, VAR(tween_alpha));
         MessageFadeOut(self, other, Get(self, VAR(id)), Script::EaseInSine, VAR(tween_image_alpha));
+        Set(self, VAR(tween_alpha), Get(self, VAR(tween_image_alpha)));
     }
 }
