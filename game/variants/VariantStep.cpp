@@ -96,7 +96,9 @@ static void EggPause(CInstance*& self, CInstance*& other, const MonsterVariant& 
     if (CallScript(Script::scr_is_animation_done, self, other).Truth())
     {
         SetGlobal(VAR(FSM_GAME), "UNPAUSE [INI]");
-        SetGlobal(VAR(PAUSE_CONTROLS), 0);
+        // An egg laid as the stage's end counts the score up gives back no controls: the end holds them.
+        if (!Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth())
+            SetGlobal(VAR(PAUSE_CONTROLS), 0);
         SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     }
 }

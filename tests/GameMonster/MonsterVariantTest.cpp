@@ -315,6 +315,39 @@ TEST_F(MonsterVariants, TheFlightlessCopyLaysInAPauseAndTheOlderOneAtOnce)
     EXPECT_EQ(Real(m_Old, VAR(GAMEPLAY_SCORE_next_egg)), 800);
 }
 
+// The score still counting up at the stage's end passes a threshold: the flightless copy lays its egg in a pause
+// of its own, and the controls the end holds stay held once the egg is down.
+TEST_F(MonsterVariants, AnEggLaidAtTheStagesEndLeavesTheControlsHeld)
+{
+    StepBoth();
+    SetGlobal(VAR(ID_PLAYER), m_Flightless->m_ID);
+    Create(Object::obj_ENDGAME);
+    ASSERT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 200);
+    StepOne(m_Flightless);
+    ASSERT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 1);
+    StepOne(m_Flightless);
+    ASSERT_EQ(Call(BUILTIN(skeleton_animation_get), m_Flightless, m_Flightless).Text(), std::string("egg_001"));
+    Set(m_Flightless, VAR(image_index), Real(m_Flightless, VAR(image_number)));
+    StepOne(m_Flightless);
+    EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 0);
+    EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "UNPAUSE [INI]");
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1) << "the stage's end still holds the controls";
+    const double x = Real(m_Flightless, VAR(x));
+    for (int i = 0; i < 10; ++i)
+    {
+        // The input mapping reads the player's keys only while the controls are free.
+        if (Global(VAR(PAUSE_CONTROLS)) == 0)
+        {
+            Press("RIGHT");
+            Press("ACTION1");
+        }
+        StepOne(m_Flightless);
+    }
+    EXPECT_EQ(Real(m_Flightless, VAR(x)), x);
+    EXPECT_EQ(Real(m_Flightless, VAR(y)), kGround);
+}
+
 TEST_F(MonsterVariants, AStarvingOlderCopyUnderAttackLosesItsCriticalStagesAndTheGame)
 {
     StepBoth();
