@@ -284,6 +284,20 @@ TEST_F(MonsterVariantActions, AFullMeterRampagesFiveHundredStepsAndDrainsIt)
     EXPECT_EQ(Real(m_Old, VAR(first_rampage_end)), 1);
 }
 
+// Eating to a full meter again while rampaging starts the rampage afresh with a fresh overlay and its glow alone.
+TEST_F(MonsterVariantActions, ARefilledRampageShowsOneOverlayWithOneGlow)
+{
+    Create(Object::obj_main_engine);
+    for (CInstance* monster : {m_Flightless, m_Old})
+        for (int refill = 0; refill < 3; ++refill)
+        {
+            Set(monster, VAR(timer_max), Real(monster, VAR(timer_max_init)));
+            StepOne(monster, 5);
+            EXPECT_EQ(Count(Object::obj_fennQuill), 1) << refill;
+            EXPECT_EQ(Count(Object::obj_fennQuill_fg), 1) << refill;
+        }
+}
+
 TEST_F(MonsterVariantActions, TheRampageTimerStartsAndEndsAlikeInBothCopiesWithOrWithoutParticles)
 {
     Create(Object::obj_main_engine);
