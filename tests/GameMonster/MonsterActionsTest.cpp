@@ -515,6 +515,25 @@ TEST_F(MonsterActions, ARagePressedAtTheEndOfTheIdleLoopRunsUntilItsOwnAnimation
     EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 0);
 }
 
+// The stage ends while the monster rages: the end makes it untouchable, and the rage running out leaves it so.
+TEST_F(MonsterActions, ARageEndingAfterTheStagesEndLeavesTheMonsterUntouchable)
+{
+    Press("ACTION4");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]");
+    Create(Object::obj_ENDGAME);
+    ASSERT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
+    int steps = 0;
+    while (Text(m_Monster, VAR(fsm_attack)) == "RAGE [EXE]" && steps < 200)
+    {
+        Step();
+        ++steps;
+    }
+    ASSERT_LT(steps, 200);
+    Step(5);
+    EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
+}
+
 TEST_F(MonsterActions, ACriticalMonsterRagesWider)
 {
     const double medium = Global(VAR(RULER_MEDIUM));
