@@ -82,6 +82,43 @@ TEST_F(MonsterVariantActions, AJumpRisesFromTheGroundOnlyAndLandsWithAStomp)
     }
 }
 
+// The copies' landings, with their attacks run rather than recorded.
+class MonsterVariantStomp : public MonsterVariants
+{
+protected:
+    void SetUp() override
+    {
+        m_RecordAttacks = false;
+        MonsterVariants::SetUp();
+        if (HasFatalFailure()) return;
+        SetGlobal(VAR(GAMEPLAY_NUM_DEFENSE_MOD), 1);
+        StepBoth();
+    }
+};
+
+// A landing on a priestess's bubble hurts it and stops the copy where it stands, leaving it no motion of the
+// runner's own to creep on with.
+TEST_F(MonsterVariantStomp, AStompOnAShieldBubbleLeavesNoDrift)
+{
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        CInstance* shield = Create(Object::obj_magic_shield_001, kStartX, kGround);
+        Set(shield, VAR(has_spawned), 1);
+        Set(shield, VAR(num_health), 20);
+        Set(shield, VAR(fsm_state), "IDLE [EXE]");
+        Set(monster, VAR(num_attack), 1);
+        Set(monster, VAR(num_attack_mod), 20);
+        Set(monster, VAR(fsm_action), "JUMP [EXE]");
+        Set(monster, VAR(is_touching_ground), 1);
+        Set(monster, VAR(num_vspeed), 0);
+        StepOne(monster);
+        ASSERT_EQ(Real(shield, VAR(num_health)), 17) << "the stomp reached the bubble";
+        EXPECT_EQ(Real(monster, VAR(speed)), 0);
+        EXPECT_EQ(Text(monster, VAR(fsm_state)), "IDLE [INI]");
+        Call(BUILTIN(instance_destroy), shield, shield);
+    }
+}
+
 TEST_F(MonsterVariantActions, TheLandingsLoudnessPitchAndDamageFollowTheFall)
 {
     struct Case
