@@ -359,6 +359,9 @@ void VariantStep(CInstance*& self, CInstance*& other, const MonsterVariant& vari
         EggPause(self, other, variant);
     else
     {
+        // Controls paused for the stage's end keep the flags they read last, a press included, which the copy
+        // would otherwise take again every step: it takes none of them.
+        if (MonsterGlobalOn(VAR(PAUSE_CONTROLS))) ClearInputs(self);
         if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER))) Lockdown(self, other);
         if (Greater(MonsterReal(self, VAR(timer_is_frozen)), 0)) Freeze(self, other);
         if (MonsterIs(self, VAR(fsm_state), "SPAWN [INI]"))

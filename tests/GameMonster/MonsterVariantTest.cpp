@@ -260,9 +260,9 @@ TEST_F(MonsterVariants, OnlyWholePauseFlagsMakeTheEggPauseAndOnlyFrame390DropsTh
 {
     StepBoth();
     Record(BUILTIN(skeleton_animation_set), "set");
-    // Half a pause flag is no pause: the monster plays on and walks.
-    SetGlobal(VAR(PAUSE_GAMEPLAY), 0.5);
-    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    // Half a pause flag is no pause: the monster plays on and walks (held controls would take its keys away).
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(PAUSE_CONTROLS), 0.5);
     const double x = Real(m_Flightless, VAR(x));
     Hold("RIGHT");
     StepOne(m_Flightless, 5);
@@ -271,7 +271,7 @@ TEST_F(MonsterVariants, OnlyWholePauseFlagsMakeTheEggPauseAndOnlyFrame390DropsTh
     for (const Recorded& call : Calls("set"))
         EXPECT_NE(call.Text(0), "egg_001");
 
-    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
     RecordScript(Script::scr_is_animation_done, "done", 0);
     Record(BUILTIN(skeleton_animation_get), "get", "egg_001");
     const int32_t eggs = Count(Object::obj_egg_001);
@@ -346,6 +346,26 @@ TEST_F(MonsterVariants, AnEggLaidAtTheStagesEndLeavesTheControlsHeld)
     }
     EXPECT_EQ(Real(m_Flightless, VAR(x)), x);
     EXPECT_EQ(Real(m_Flightless, VAR(y)), kGround);
+}
+
+// The end of a stage pauses the controls, and the input flags keep what they read last, presses included.
+TEST_F(MonsterVariants, WhileTheStagesEndHoldsTheControlsACopyTakesNoInput)
+{
+    StepBoth(2);
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    for (int i = 0; i < 30; ++i)
+    {
+        for (const char* button : {"ACTION1", "ACTION2", "ACTION3", "RIGHT"})
+            Press(button);
+        StepBoth();
+    }
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        EXPECT_EQ(Real(monster, VAR(y)), kGround);
+        EXPECT_EQ(Real(monster, VAR(x)), kStartX);
+        EXPECT_EQ(Text(monster, VAR(fsm_action)), "IDLE [EXE]");
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [EXE]");
+    }
 }
 
 TEST_F(MonsterVariants, AStarvingOlderCopyUnderAttackLosesItsCriticalStagesAndTheGame)
