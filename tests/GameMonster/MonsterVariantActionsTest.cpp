@@ -278,6 +278,28 @@ TEST_F(MonsterVariantActions, ARageSmashesForNineteenStepsWiderInACrisis)
     }
 }
 
+// The idle loop is about to wrap when the rage starts; that is not the end of the rage's animation.
+TEST_F(MonsterVariantActions, ARageStartedAtTheEndOfTheIdleLoopRunsUntilItsOwnAnimationEnds)
+{
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        StepOne(monster);
+        ASSERT_EQ(Playing(monster), "idle_001");
+        Set(monster, VAR(image_index), Real(monster, VAR(image_number)));
+        Set(monster, VAR(fsm_attack), "RAGE [INI]");
+        StepOne(monster);
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "RAGE [EXE]");
+        EXPECT_EQ(Text(monster, VAR(fsm_state)), "NONE");
+        EXPECT_EQ(Playing(monster), "rage_001");
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(timer_rage)), 98);
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "RAGE [EXE]");
+        Set(monster, VAR(image_index), Real(monster, VAR(image_number)));
+        StepOne(monster);
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [INI]") << "the rage's own animation ends it";
+    }
+}
+
 TEST_F(MonsterVariantActions, ABiteThatHasNotHitChewsQuietlyFromItsFirstStep)
 {
     RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
