@@ -43,7 +43,16 @@ GAME_SCRIPT(scr_config_load)
         const Field& field = fields[i - 1];
         if (field.text)
         {
-            SetGlobal(*field.variable, texts[i].c_str());
+            // The effects level picks one of three amounts for every smoke, fire and aura: a level that is none
+            // of the three would pick none and put them all out, so it keeps the option instead.
+            const std::string& text = texts[i];
+            if (field.variable == &VAR(OPTION_GRAPHICS_EFFECTS) && text != "LOW" && text != "MED" && text != "HIGH")
+            {
+                Call(BUILTIN(show_debug_message), self, other,
+                     {("Settings field " + std::to_string(i) + " \"" + text + "\" is not usable: kept").c_str()});
+                continue;
+            }
+            SetGlobal(*field.variable, text.c_str());
             continue;
         }
         const double number = Call(BUILTIN(real), self, other, {texts[i].c_str()}).Real();

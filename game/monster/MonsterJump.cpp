@@ -165,9 +165,13 @@ void MonsterLanding(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_attack_exe, self, other,
                {x1, y1, x2, y2, Object::obj_playerCanHit, impact, "BEING HIT", "PHYSICAL"});
     const double k2 = fall * 0.07;
+    // A bubble stops its attacker as it stops a missile, by slowing the runner's own motion, which the monster
+    // does not move by: it keeps the motion it had, or it would creep on by that speed for the rest of the stage.
+    const Value speed = Get(self, VAR(speed));
     CallScript(Script::scr_attack_magic_shield_exe, self, other,
                {x1, y1, x2, y2, Object::obj_magic_shield_001, std::clamp(std::nearbyint(attack * k2 * k2 * k2), 1.0, 20.0),
                 "BEING HIT", "PHYSICAL"});
+    Set(self, VAR(speed), speed);
     SetGlobal(VAR(ACHIEVEMENT_RAIN), 0);
     Set(self, VAR(fsm_action), "IDLE [INI]");
     Set(self, VAR(fsm_state), "IDLE [INI]");

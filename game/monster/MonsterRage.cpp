@@ -74,7 +74,9 @@ void MonsterRage(CInstance*& self, CInstance*& other)
         Set(self, VAR(fsm_attack), "IDLE [INI]");
     if (!MonsterIs(self, VAR(fsm_attack), "IDLE [INI]")) return;
     MonsterAttackReset(self, other);
-    Set(self, VAR(is_invincible), 0);
+    // The stage's end made the monster untouchable for its closing: a rage running out then leaves it so.
+    if (!Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth())
+        Set(self, VAR(is_invincible), 0);
     Set(self, VAR(fsm_state), "IDLE [INI]");
     Set(self, VAR(fsm_action), "IDLE [INI]");
 }

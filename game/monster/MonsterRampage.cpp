@@ -57,7 +57,11 @@ void MonsterRampage(CInstance*& self, CInstance*& other)
     const Value system = Get(self, VAR(part_fennQuill));
     if (HasParticles(self, other)) Call(BUILTIN(part_system_automatic_update), self, other, {system, 1});
     const int32_t camera = MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA)));
-    if (!Less(MonsterReal(self, VAR(timer_max)), MonsterReal(self, VAR(timer_max_init)))) Start(self, other, camera);
+    // Once the stage is ending a meter filled (a last meal, a late pick-up) starts no rampage: its music, flash
+    // and overlay would come and go in a step.
+    const bool ending = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
+    if (!ending && !Less(MonsterReal(self, VAR(timer_max)), MonsterReal(self, VAR(timer_max_init))))
+        Start(self, other, camera);
 
     // The particles keep their size on screen whatever the zoom; a zoom of 0 has no size to keep.
     CInstance* monster = self;
@@ -71,8 +75,8 @@ void MonsterRampage(CInstance*& self, CInstance*& other)
         Call(BUILTIN(part_type_scale), self, other, {particle, zoom, zoom * 0.1});
     });
 
-    if (Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth() &&
-        MonsterGlobalOn(VAR(GAMEPLAY_IS_RAMPAGING)))
+    // The stage's end ends a rampage in this step, one under way or one its meter has just asked for.
+    if (ending && (MonsterGlobalOn(VAR(GAMEPLAY_IS_RAMPAGING)) || Greater(MonsterReal(self, VAR(timer_max)), 0)))
         Set(self, VAR(timer_max), 1);
     if (!Greater(MonsterReal(self, VAR(timer_max)), 0)) return;
 

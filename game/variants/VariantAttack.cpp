@@ -330,7 +330,10 @@ static void Rage(CInstance*& self, CInstance*& other, const MonsterVariant&)
         Smash(self, other);
     else
         Set(self, VAR(fsm_attack), "IDLE [INI]");
-    if (CallScript(Script::scr_is_animation_done, self, other).Truth()) Set(self, VAR(fsm_attack), "IDLE [INI]");
+    // The end of the rage's own animation, which starts after the entry: in the entry step the frame and
+    // length are still those of the animation the rage cut off, whose loop may be about to wrap.
+    if (MonsterIs(self, VAR(fsm_anim), "RAGE [EXE]") && CallScript(Script::scr_is_animation_done, self, other).Truth())
+        Set(self, VAR(fsm_attack), "IDLE [INI]");
     if (!MonsterIs(self, VAR(fsm_attack), "IDLE [INI]")) return;
     MonsterAttackReset(self, other);
     Set(self, VAR(fsm_state), "IDLE [INI]");

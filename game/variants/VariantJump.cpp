@@ -125,8 +125,12 @@ static void Land(CInstance*& self, CInstance*& other, const MonsterVariant& vari
     CallScript(Script::scr_attack_exe, self, other,
                {x1, y1, x2, y2, Object::obj_playerCanHit, variant.old ? damage(0.07, 20) : damage(0.08, 35),
                 "BEING HIT", "PHYSICAL"});
+    // A bubble stops its attacker as it stops a missile, by slowing the runner's own motion, which the monster
+    // does not move by: it keeps the motion it had, or it would creep on by that speed for the rest of the stage.
+    const Value speed = Get(self, VAR(speed));
     CallScript(Script::scr_attack_magic_shield_exe, self, other,
                {x1, y1, x2, y2, Object::obj_magic_shield_001, damage(0.07, 20), "BEING HIT", "PHYSICAL"});
+    Set(self, VAR(speed), speed);
     Set(self, VAR(fsm_action), "IDLE [INI]");
     Set(self, VAR(fsm_state), "IDLE [INI]");
 }

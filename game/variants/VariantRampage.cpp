@@ -27,7 +27,10 @@ static void Start(CInstance*& self, CInstance*& other, int32_t camera)
     if (HasParticles(self, other))
     {
         Stream(self, other, 10);
+        // The fresh overlay brings its own glow: the glow of the one it replaces goes with it, or each refill
+        // would lay one more red glow over the sky.
         CallScript(Script::scr_instance_destroy, self, other, {Object::obj_fennQuill});
+        CallScript(Script::scr_instance_destroy, self, other, {Object::obj_fennQuill_fg});
         Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_fennQuill});
     }
     With(camera, self, other, [&] { CallScript(Script::scr_flash_exe, self, other, {"YELLOW", -4, -4, -4, -4}); });

@@ -96,7 +96,9 @@ static void EggPause(CInstance*& self, CInstance*& other, const MonsterVariant& 
     if (CallScript(Script::scr_is_animation_done, self, other).Truth())
     {
         SetGlobal(VAR(FSM_GAME), "UNPAUSE [INI]");
-        SetGlobal(VAR(PAUSE_CONTROLS), 0);
+        // An egg laid as the stage's end counts the score up gives back no controls: the end holds them.
+        if (!Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth())
+            SetGlobal(VAR(PAUSE_CONTROLS), 0);
         SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     }
 }
@@ -357,6 +359,9 @@ void VariantStep(CInstance*& self, CInstance*& other, const MonsterVariant& vari
         EggPause(self, other, variant);
     else
     {
+        // Controls paused for the stage's end keep the flags they read last, a press included, which the copy
+        // would otherwise take again every step: it takes none of them.
+        if (MonsterGlobalOn(VAR(PAUSE_CONTROLS))) ClearInputs(self);
         if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER))) Lockdown(self, other);
         if (Greater(MonsterReal(self, VAR(timer_is_frozen)), 0)) Freeze(self, other);
         if (MonsterIs(self, VAR(fsm_state), "SPAWN [INI]"))

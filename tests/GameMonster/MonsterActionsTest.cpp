@@ -515,6 +515,44 @@ TEST_F(MonsterActions, ARagePressedAtTheEndOfTheIdleLoopRunsUntilItsOwnAnimation
     EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 0);
 }
 
+// A landing on a priestess's bubble hurts it and stops the monster where it stands, leaving it no motion of the
+// runner's own to creep on with.
+TEST_F(MonsterActions, AStompOnAShieldBubbleLeavesTheMonsterNoDrift)
+{
+    CInstance* shield = Create(Object::obj_magic_shield_001, kStartX, kGround);
+    Set(shield, VAR(has_spawned), 1);
+    Set(shield, VAR(num_health), 20);
+    Set(shield, VAR(fsm_state), "IDLE [EXE]");
+    Set(m_Monster, VAR(num_attack), 1);
+    Set(m_Monster, VAR(num_attack_mod), 20);
+    Set(m_Monster, VAR(fsm_action), "JUMP [EXE]");
+    Set(m_Monster, VAR(is_touching_ground), 1);
+    Set(m_Monster, VAR(num_vspeed), 0);
+    Step();
+    ASSERT_EQ(Real(shield, VAR(num_health)), 17) << "the stomp reached the bubble";
+    EXPECT_EQ(Real(m_Monster, VAR(speed)), 0);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "IDLE [INI]");
+}
+
+// The stage ends while the monster rages: the end makes it untouchable, and the rage running out leaves it so.
+TEST_F(MonsterActions, ARageEndingAfterTheStagesEndLeavesTheMonsterUntouchable)
+{
+    Press("ACTION4");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]");
+    Create(Object::obj_ENDGAME);
+    ASSERT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
+    int steps = 0;
+    while (Text(m_Monster, VAR(fsm_attack)) == "RAGE [EXE]" && steps < 200)
+    {
+        Step();
+        ++steps;
+    }
+    ASSERT_LT(steps, 200);
+    Step(5);
+    EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
+}
+
 TEST_F(MonsterActions, ACriticalMonsterRagesWider)
 {
     const double medium = Global(VAR(RULER_MEDIUM));

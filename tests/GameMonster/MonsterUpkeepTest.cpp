@@ -77,6 +77,29 @@ TEST_F(MonsterUpkeep, TheEndOfTheStageEndsARampageInTheSameStep)
     EXPECT_EQ(Real(m_Monster, VAR(timer_max)), -1);
 }
 
+// A meal fills the meter while the stage's end counts the score up: no rampage starts for the closing screen.
+TEST_F(MonsterUpkeep, AMeterFilledAfterTheStagesEndStartsNoRampage)
+{
+    Create(Object::obj_ENDGAME);
+    Step();
+    ASSERT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), 0);
+    RecordScript(Script::scr_flash_exe, "flash");
+    ClearLog();
+    Set(m_Monster, VAR(num_health_max), 1000);
+    Set(m_Monster, VAR(num_health), 1000);
+    Set(m_Monster, VAR(timer_max), Real(m_Monster, VAR(timer_max_init)));
+    Step();
+    EXPECT_EQ(Played(Sound::bgm_rampage), 0);
+    EXPECT_TRUE(Calls("flash").empty());
+    EXPECT_EQ(Count(Object::obj_fennQuill), 0);
+    EXPECT_EQ(Real(m_Monster, VAR(is_rampaging)), 0);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), 0);
+    EXPECT_LE(Real(m_Monster, VAR(timer_max)), 0);
+    Step(3);
+    EXPECT_EQ(Played(Sound::bgm_rampage), 0);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), 0);
+}
+
 // Eating to a full meter again while rampaging starts the rampage afresh with a fresh overlay.
 TEST_F(MonsterUpkeep, ARefilledRampageShowsOneOverlayWithOneGlow)
 {

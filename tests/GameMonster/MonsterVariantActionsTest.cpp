@@ -82,6 +82,43 @@ TEST_F(MonsterVariantActions, AJumpRisesFromTheGroundOnlyAndLandsWithAStomp)
     }
 }
 
+// The copies' landings, with their attacks run rather than recorded.
+class MonsterVariantStomp : public MonsterVariants
+{
+protected:
+    void SetUp() override
+    {
+        m_RecordAttacks = false;
+        MonsterVariants::SetUp();
+        if (HasFatalFailure()) return;
+        SetGlobal(VAR(GAMEPLAY_NUM_DEFENSE_MOD), 1);
+        StepBoth();
+    }
+};
+
+// A landing on a priestess's bubble hurts it and stops the copy where it stands, leaving it no motion of the
+// runner's own to creep on with.
+TEST_F(MonsterVariantStomp, AStompOnAShieldBubbleLeavesNoDrift)
+{
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        CInstance* shield = Create(Object::obj_magic_shield_001, kStartX, kGround);
+        Set(shield, VAR(has_spawned), 1);
+        Set(shield, VAR(num_health), 20);
+        Set(shield, VAR(fsm_state), "IDLE [EXE]");
+        Set(monster, VAR(num_attack), 1);
+        Set(monster, VAR(num_attack_mod), 20);
+        Set(monster, VAR(fsm_action), "JUMP [EXE]");
+        Set(monster, VAR(is_touching_ground), 1);
+        Set(monster, VAR(num_vspeed), 0);
+        StepOne(monster);
+        ASSERT_EQ(Real(shield, VAR(num_health)), 17) << "the stomp reached the bubble";
+        EXPECT_EQ(Real(monster, VAR(speed)), 0);
+        EXPECT_EQ(Text(monster, VAR(fsm_state)), "IDLE [INI]");
+        Call(BUILTIN(instance_destroy), shield, shield);
+    }
+}
+
 TEST_F(MonsterVariantActions, TheLandingsLoudnessPitchAndDamageFollowTheFall)
 {
     struct Case
@@ -241,6 +278,28 @@ TEST_F(MonsterVariantActions, ARageSmashesForNineteenStepsWiderInACrisis)
     }
 }
 
+// The idle loop is about to wrap when the rage starts; that is not the end of the rage's animation.
+TEST_F(MonsterVariantActions, ARageStartedAtTheEndOfTheIdleLoopRunsUntilItsOwnAnimationEnds)
+{
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        StepOne(monster);
+        ASSERT_EQ(Playing(monster), "idle_001");
+        Set(monster, VAR(image_index), Real(monster, VAR(image_number)));
+        Set(monster, VAR(fsm_attack), "RAGE [INI]");
+        StepOne(monster);
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "RAGE [EXE]");
+        EXPECT_EQ(Text(monster, VAR(fsm_state)), "NONE");
+        EXPECT_EQ(Playing(monster), "rage_001");
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(timer_rage)), 98);
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "RAGE [EXE]");
+        Set(monster, VAR(image_index), Real(monster, VAR(image_number)));
+        StepOne(monster);
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [INI]") << "the rage's own animation ends it";
+    }
+}
+
 TEST_F(MonsterVariantActions, ABiteThatHasNotHitChewsQuietlyFromItsFirstStep)
 {
     RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
@@ -282,6 +341,20 @@ TEST_F(MonsterVariantActions, AFullMeterRampagesFiveHundredStepsAndDrainsIt)
     StepOne(m_Old);
     EXPECT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), 0);
     EXPECT_EQ(Real(m_Old, VAR(first_rampage_end)), 1);
+}
+
+// Eating to a full meter again while rampaging starts the rampage afresh with a fresh overlay and its glow alone.
+TEST_F(MonsterVariantActions, ARefilledRampageShowsOneOverlayWithOneGlow)
+{
+    Create(Object::obj_main_engine);
+    for (CInstance* monster : {m_Flightless, m_Old})
+        for (int refill = 0; refill < 3; ++refill)
+        {
+            Set(monster, VAR(timer_max), Real(monster, VAR(timer_max_init)));
+            StepOne(monster, 5);
+            EXPECT_EQ(Count(Object::obj_fennQuill), 1) << refill;
+            EXPECT_EQ(Count(Object::obj_fennQuill_fg), 1) << refill;
+        }
 }
 
 TEST_F(MonsterVariantActions, TheRampageTimerStartsAndEndsAlikeInBothCopiesWithOrWithoutParticles)

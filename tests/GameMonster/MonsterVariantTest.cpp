@@ -260,9 +260,9 @@ TEST_F(MonsterVariants, OnlyWholePauseFlagsMakeTheEggPauseAndOnlyFrame390DropsTh
 {
     StepBoth();
     Record(BUILTIN(skeleton_animation_set), "set");
-    // Half a pause flag is no pause: the monster plays on and walks.
-    SetGlobal(VAR(PAUSE_GAMEPLAY), 0.5);
-    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    // Half a pause flag is no pause: the monster plays on and walks (held controls would take its keys away).
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(PAUSE_CONTROLS), 0.5);
     const double x = Real(m_Flightless, VAR(x));
     Hold("RIGHT");
     StepOne(m_Flightless, 5);
@@ -271,7 +271,7 @@ TEST_F(MonsterVariants, OnlyWholePauseFlagsMakeTheEggPauseAndOnlyFrame390DropsTh
     for (const Recorded& call : Calls("set"))
         EXPECT_NE(call.Text(0), "egg_001");
 
-    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
     RecordScript(Script::scr_is_animation_done, "done", 0);
     Record(BUILTIN(skeleton_animation_get), "get", "egg_001");
     const int32_t eggs = Count(Object::obj_egg_001);
@@ -313,6 +313,59 @@ TEST_F(MonsterVariants, TheFlightlessCopyLaysInAPauseAndTheOlderOneAtOnce)
     EXPECT_EQ(Count(Object::obj_egg_001), 2) << "the older copy lays without a pause";
     EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "GAMEPLAY [EXE]");
     EXPECT_EQ(Real(m_Old, VAR(GAMEPLAY_SCORE_next_egg)), 800);
+}
+
+// The score still counting up at the stage's end passes a threshold: the flightless copy lays its egg in a pause
+// of its own, and the controls the end holds stay held once the egg is down.
+TEST_F(MonsterVariants, AnEggLaidAtTheStagesEndLeavesTheControlsHeld)
+{
+    StepBoth();
+    SetGlobal(VAR(ID_PLAYER), m_Flightless->m_ID);
+    Create(Object::obj_ENDGAME);
+    ASSERT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 200);
+    StepOne(m_Flightless);
+    ASSERT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 1);
+    StepOne(m_Flightless);
+    ASSERT_EQ(Call(BUILTIN(skeleton_animation_get), m_Flightless, m_Flightless).Text(), std::string("egg_001"));
+    Set(m_Flightless, VAR(image_index), Real(m_Flightless, VAR(image_number)));
+    StepOne(m_Flightless);
+    EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 0);
+    EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "UNPAUSE [INI]");
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1) << "the stage's end still holds the controls";
+    const double x = Real(m_Flightless, VAR(x));
+    for (int i = 0; i < 10; ++i)
+    {
+        // The input mapping reads the player's keys only while the controls are free.
+        if (Global(VAR(PAUSE_CONTROLS)) == 0)
+        {
+            Press("RIGHT");
+            Press("ACTION1");
+        }
+        StepOne(m_Flightless);
+    }
+    EXPECT_EQ(Real(m_Flightless, VAR(x)), x);
+    EXPECT_EQ(Real(m_Flightless, VAR(y)), kGround);
+}
+
+// The end of a stage pauses the controls, and the input flags keep what they read last, presses included.
+TEST_F(MonsterVariants, WhileTheStagesEndHoldsTheControlsACopyTakesNoInput)
+{
+    StepBoth(2);
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    for (int i = 0; i < 30; ++i)
+    {
+        for (const char* button : {"ACTION1", "ACTION2", "ACTION3", "RIGHT"})
+            Press(button);
+        StepBoth();
+    }
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        EXPECT_EQ(Real(monster, VAR(y)), kGround);
+        EXPECT_EQ(Real(monster, VAR(x)), kStartX);
+        EXPECT_EQ(Text(monster, VAR(fsm_action)), "IDLE [EXE]");
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [EXE]");
+    }
 }
 
 TEST_F(MonsterVariants, AStarvingOlderCopyUnderAttackLosesItsCriticalStagesAndTheGame)
