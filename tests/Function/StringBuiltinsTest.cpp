@@ -5,6 +5,8 @@
 #include "tests/Function/BuiltinCall.h"
 
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -189,4 +191,100 @@ TEST(StringBuiltins, CaseConversionKeepsWhatItDoesNotMap)
         EXPECT_EQ(Call("string_upper", {text}).Text(), c.upper) << c.text;
         EXPECT_EQ(Call("string_lower", {text}).Text(), c.lower) << c.text;
     }
+}
+
+namespace StringSizes
+{
+// A text of more than half a gibibyte of 'a' that costs a few pages: one 2 MiB block of letters mapped over
+// and over, then a page holding the last letter and the end zero. The value holds it without owning it.
+class LongText
+{
+public:
+    static constexpr size_t kBlock = size_t(2) << 20, kBlocks = 256;
+    static constexpr size_t kBytes = kBlock * kBlocks + 1;
+
+    LongText() : m_Record("")
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_Size = kBlock * kBlocks + page;
+        void* base = mmap(nullptr, m_Size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const int fd = memfd_create("letters", 0);
+        if (base == MAP_FAILED || fd < 0 || ftruncate(fd, off_t(kBlock)) != 0) return;
+        void* letters = mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (letters == MAP_FAILED) return;
+        std::memset(letters, 'a', kBlock);
+        munmap(letters, kBlock);
+        auto* bytes = static_cast<char*>(base);
+        for (size_t i = 0; i < kBlocks; ++i)
+            if (mmap(bytes + i * kBlock, kBlock, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) return;
+        close(fd);
+        char* tail = bytes + kBlock * kBlocks;
+        if (mmap(tail, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+            return;
+        tail[0] = 'a';
+        tail[1] = 0;
+        m_pBase = bytes;
+        ZVFree(m_Record.m_pText);
+        m_Record.m_pText = bytes;
+        m_Record.m_length = int32_t(kBytes);
+        value.kind = VALUE_STRING;
+        value.flags = 0;
+        value.pRefString = &m_Record;
+    }
+    ~LongText()
+    {
+        m_Record.m_pText = nullptr;
+        if (m_pBase != nullptr) munmap(m_pBase, m_Size);
+    }
+    LongText(const LongText&) = delete;
+    LongText& operator=(const LongText&) = delete;
+
+    bool Made() const { return m_pBase != nullptr; }
+    RValue value = Fixture::Undefined();
+
+private:
+    RefString m_Record;
+    char* m_pBase = nullptr;
+    size_t m_Size = 0;
+};
+} // namespace StringSizes
+
+// A built-in whose result would pass the longest text a string may hold (a gibibyte, far below the 2 GiB its
+// length is counted in) refuses it with a message and answers its text unchanged, before anything is built.
+TEST(StringBuiltins, AResultTooLongIsRefusedBeforeItIsBuilt)
+{
+    StringSizes::LongText huge;
+    ASSERT_TRUE(huge.Made());
+    ASSERT_EQ(Call("string_byte_length", {huge.value}).Real(), double(huge.kBytes));
+    Str a("a"), bc("bc");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    };
+    // Each part fits; together they do not.
+    const Case cases[] = {
+        {"string_insert", {huge.value, huge.value, R(1)}, "string_insert : the result would be too long"},
+        {"string_replace", {huge.value, a.v, huge.value}, "string_replace : the result would be too long"},
+        {"string_replace_all", {huge.value, a.v, huge.value}, "string_replace_all : the result would be too long"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args = c.args;
+        bool reported = false;
+        std::string report;
+        size_t bytes = 0;
+        {
+            ErrorCapture errors;
+            const auto result = Call(c.name, args);
+            reported = errors.Reported(c.message);
+            report = errors.Report();
+            bytes = std::strlen(RValueStringPtr(&result.v));
+        }
+        EXPECT_TRUE(reported) << c.name << ": " << report;
+        EXPECT_EQ(bytes, std::strlen(RValueStringPtr(&args[0]))) << c.name << " answers the text it was given";
+    }
+    // Up to the limit the texts are built as before.
+    EXPECT_EQ(Call("string_insert", {a.v, bc.v, R(2)}).Text(), "bac");
 }
