@@ -43,9 +43,15 @@ void F_Real(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_String(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    char* text = Math_ValueToString(&args[0]);
-    ZVSetString(result, text);
-    MemoryManager::Free(text);
+    TextBuilder text;
+    text.AppendValue(&args[0]);
+    if (text.m_cut)
+    {
+        Error_ShowAction("string : the text would be too long", false);
+        ZVSetText(result, "");
+        return;
+    }
+    ZVSetText(result, text.Text());
 }
 
 void F_Int64(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

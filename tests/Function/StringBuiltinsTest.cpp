@@ -1,5 +1,6 @@
 // The string built-ins and the UTF-8 toolkit: character positions, bytes, overlapping counts, conversions
 // and the texts of values.
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Base/Utf8.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
@@ -287,4 +288,39 @@ TEST(StringBuiltins, AResultTooLongIsRefusedBeforeItIsBuilt)
     }
     // Up to the limit the texts are built as before.
     EXPECT_EQ(Call("string_insert", {a.v, bc.v, R(2)}).Text(), "bac");
+}
+
+// The text form of a value whose text would pass the longest a string may hold (here a limit set low) is
+// refused by string with a message, where its length would have wrapped; a text within the limit is whole.
+TEST(StringBuiltins, TheTextOfAValueTooLongIsRefused)
+{
+    RValue array = Fixture::Undefined();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        RValue element = Fixture::String("abcdefgh");
+        RValueAssign(RValueArrayElementForWrite(&array, i), &element);
+        RValueRelease(&element);
+    }
+    const std::string whole = "{ { abcdefgh,abcdefgh,abcdefgh },  }";
+    EXPECT_EQ(Call("string", {array}).Text(), whole);
+    struct Row
+    {
+        int64_t limit;
+        bool cut;
+    } rows[] = {{int64_t(whole.size()), false}, {int64_t(whole.size()) - 1, true}, {12, true}};
+    for (const Row& row : rows)
+    {
+        Text_SetLengthLimit(row.limit);
+        std::string text;
+        bool reported = false;
+        {
+            ErrorCapture errors;
+            text = Call("string", {array}).Text();
+            reported = errors.Reported("string : the text would be too long");
+        }
+        Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+        EXPECT_EQ(reported, row.cut) << row.limit;
+        EXPECT_EQ(text, row.cut ? "" : whole) << row.limit;
+    }
+    RValueRelease(&array);
 }
