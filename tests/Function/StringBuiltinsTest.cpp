@@ -4,10 +4,9 @@
 #include "Files/Base/Utf8.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/LongText.h"
 
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -194,67 +193,12 @@ TEST(StringBuiltins, CaseConversionKeepsWhatItDoesNotMap)
     }
 }
 
-namespace StringSizes
-{
-// A text of more than half a gibibyte of 'a' that costs a few pages: one 2 MiB block of letters mapped over
-// and over, then a page holding the last letter and the end zero. The value holds it without owning it.
-class LongText
-{
-public:
-    static constexpr size_t kBlock = size_t(2) << 20, kBlocks = 256;
-    static constexpr size_t kBytes = kBlock * kBlocks + 1;
-
-    LongText() : m_Record("")
-    {
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        m_Size = kBlock * kBlocks + page;
-        void* base = mmap(nullptr, m_Size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        const int fd = memfd_create("letters", 0);
-        if (base == MAP_FAILED || fd < 0 || ftruncate(fd, off_t(kBlock)) != 0) return;
-        void* letters = mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (letters == MAP_FAILED) return;
-        std::memset(letters, 'a', kBlock);
-        munmap(letters, kBlock);
-        auto* bytes = static_cast<char*>(base);
-        for (size_t i = 0; i < kBlocks; ++i)
-            if (mmap(bytes + i * kBlock, kBlock, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) return;
-        close(fd);
-        char* tail = bytes + kBlock * kBlocks;
-        if (mmap(tail, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
-            return;
-        tail[0] = 'a';
-        tail[1] = 0;
-        m_pBase = bytes;
-        ZVFree(m_Record.m_pText);
-        m_Record.m_pText = bytes;
-        m_Record.m_length = int32_t(kBytes);
-        value.kind = VALUE_STRING;
-        value.flags = 0;
-        value.pRefString = &m_Record;
-    }
-    ~LongText()
-    {
-        m_Record.m_pText = nullptr;
-        if (m_pBase != nullptr) munmap(m_pBase, m_Size);
-    }
-    LongText(const LongText&) = delete;
-    LongText& operator=(const LongText&) = delete;
-
-    bool Made() const { return m_pBase != nullptr; }
-    RValue value = Fixture::Undefined();
-
-private:
-    RefString m_Record;
-    char* m_pBase = nullptr;
-    size_t m_Size = 0;
-};
-} // namespace StringSizes
 
 // A built-in whose result would pass the longest text a string may hold (a gibibyte, far below the 2 GiB its
 // length is counted in) refuses it with a message and answers its text unchanged, before anything is built.
 TEST(StringBuiltins, AResultTooLongIsRefusedBeforeItIsBuilt)
 {
-    StringSizes::LongText huge;
+    Fixture::LongText huge;
     ASSERT_TRUE(huge.Made());
     ASSERT_EQ(Call("string_byte_length", {huge.value}).Real(), double(huge.kBytes));
     Str a("a"), bc("bc");
