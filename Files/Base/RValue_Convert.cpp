@@ -376,11 +376,6 @@ void Text_SetLengthLimit(int64_t bytes)
     s_textLimit = bytes;
 }
 
-bool Text_WasCut()
-{
-    return s_textCut;
-}
-
 TextBuilder::~TextBuilder()
 {
     MemoryManager::Free(m_pBuffer);
