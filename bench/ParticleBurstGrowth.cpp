@@ -1,5 +1,5 @@
 // A system filled one particle at a time, by emitter bursts of one (as a stream of 1 or a burst in a loop does)
-// and by part_particles_create of one, up to 100,000 particles. The ratio is what a burst's growth of the
+// and by part_particles_create of one, up to 400,000 particles. The ratio is what a burst's growth of the
 // particle array costs over the growth creation has.
 #include "Files/Particle/Particle_Main.h"
 #include "Platform/Random.h"
