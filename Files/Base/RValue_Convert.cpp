@@ -25,6 +25,8 @@ namespace
 uint32_t s_textCounter = 0;
 uint32_t s_textTopStamp = 0;
 int32_t s_textDepth = 0;
+int64_t s_textLimit = TEXT_LENGTH_LIMIT;
+bool s_textCut = false;
 
 const char* CurrentBuiltinName()
 {
@@ -198,6 +200,12 @@ void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity
     const size_t length = std::strlen(text);
     const int64_t used = *bufferStart != nullptr ? *writePosition - *bufferStart : 0;
     const int64_t needed = used + static_cast<int64_t>(length) + 1;
+    // Within a text form, once a piece is left out so is everything after it.
+    if (needed - 1 > s_textLimit || (s_textDepth > 0 && s_textCut))
+    {
+        s_textCut = true;
+        return;
+    }
     if (needed > *capacity)
     {
         int64_t grown = static_cast<int64_t>(*capacity) * 2;
@@ -345,7 +353,11 @@ void AppendArrayText(char** writePosition, char** bufferStart, int32_t* capacity
 void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
 {
     StepTextCounter();
-    if (s_textDepth == 0) s_textTopStamp = s_textCounter;
+    if (s_textDepth == 0)
+    {
+        s_textTopStamp = s_textCounter;
+        s_textCut = false;
+    }
     s_textDepth += 1;
     if (value->Kind() == VALUE_ARRAY)
         AppendArrayText(writePosition, bufferStart, capacity, value->pRefArray);
@@ -359,6 +371,11 @@ void Text_SetVisitCounter(uint32_t counter)
     s_textCounter = counter;
 }
 
+void Text_SetLengthLimit(int64_t bytes)
+{
+    s_textLimit = bytes;
+}
+
 TextBuilder::~TextBuilder()
 {
     MemoryManager::Free(m_pBuffer);
@@ -368,11 +385,16 @@ void TextBuilder::Append(const char* text)
 {
     if (text == nullptr) return;
     const int64_t n = static_cast<int64_t>(std::strlen(text));
+    if (m_length + n > s_textLimit)
+    {
+        m_cut = true;
+        return;
+    }
     if (static_cast<int64_t>(m_capacity) - m_length - 1 < n + 1)
     {
-        int64_t grown = (m_capacity != 0 ? m_capacity : n + 1) * 3 / 2;
+        int64_t grown = int64_t(m_capacity != 0 ? m_capacity : n + 1) * 3 / 2;
         if (grown - m_length - 1 < n + 1) grown = (m_length + n + 1) * 3 / 2;
-        if (grown < m_length + n + 1) grown = m_length + n + 1;
+        if (grown < m_length + n + 1 || grown > INT32_MAX) grown = m_length + n + 1;
         auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), __FILE__, __LINE__, false));
         if (m_pBuffer != nullptr)
             std::memcpy(block, m_pBuffer, static_cast<size_t>(m_length) + 1);
@@ -395,6 +417,7 @@ char* TextBuilder::Reserve(int32_t n)
     {
         int64_t grown = static_cast<int64_t>(m_capacity != 0 ? m_capacity : n) * 3 / 2;
         if (grown < static_cast<int64_t>(m_length) + n + 1) grown = (static_cast<int64_t>(m_length) + n + 1) * 3 / 2;
+        if (grown > INT32_MAX) grown = static_cast<int64_t>(m_length) + n + 1;
         auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), __FILE__, __LINE__, true));
         if (m_pBuffer != nullptr) std::memcpy(block, m_pBuffer, static_cast<size_t>(m_length) + 1);
         MemoryManager::Free(m_pBuffer);
@@ -410,6 +433,7 @@ void TextBuilder::Free()
     m_pBuffer = nullptr;
     m_capacity = 0;
     m_length = 0;
+    m_cut = false;
 }
 
 void TextBuilder::AppendValue(const RValue* value)
@@ -419,6 +443,7 @@ void TextBuilder::AppendValue(const RValue* value)
     buffer[0] = '\0';
     char* write = buffer;
     RValueAppendText(&write, &buffer, &capacity, value);
+    if (s_textCut) m_cut = true;
     Append(buffer);
     MemoryManager::Free(buffer);
 }

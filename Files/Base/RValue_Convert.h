@@ -33,6 +33,10 @@ void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacit
 void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity, const char* text);
 // Moves the text form's visit counter on to the given count, as a long run does (tests).
 void Text_SetVisitCounter(uint32_t counter);
+// The longest text the text form and TextBuilder build, one below what a 32-bit length counts: a piece that would
+// carry a text past it is left out, and the TextBuilder it goes into is marked cut. Set lower by tests.
+constexpr int64_t TEXT_LENGTH_LIMIT = INT32_MAX - 1;
+void Text_SetLengthLimit(int64_t bytes);
 // The text form of an object is what its script "toString" method answers, put in result (which an object
 // without a callable one leaves unset); set once at start-up (Run_InstallBaseHooks). Unset, an object gives
 // no text.
@@ -45,6 +49,8 @@ struct TextBuilder
     char* m_pBuffer = nullptr;
     int32_t m_capacity = 0;
     int32_t m_length = 0;
+    // A piece was left out: the text would have passed the length limit.
+    bool m_cut = false;
 
     TextBuilder() = default;
     TextBuilder(const TextBuilder&) = delete;

@@ -73,8 +73,19 @@ inline RValue* CopyLeft(RValue* result, const RValue* left)
     return result;
 }
 
+// A joined string longer than this is refused rather than made, as the bytecode machine refuses it: a string's
+// length is counted in 32 bits.
+constexpr int64_t kMaxJoinedBytes = int64_t(1) << 30;
+
 RValue* Concatenate(RValue* result, const RValue* left, const RValue* right)
 {
+    const int64_t total = int64_t(left->pRefString != nullptr ? left->pRefString->m_length : 0) +
+                          (right->pRefString != nullptr ? right->pRefString->m_length : 0);
+    if (total > kMaxJoinedBytes)
+    {
+        ZVError("unable to add strings: the joined string would be %lld bytes", static_cast<long long>(total));
+        return CopyLeft(result, left);
+    }
     char* joined = ZVStrCat(RValueStringPtr(left), RValueStringPtr(right));
     RValue_SetUndefined(result);
     ZVSetString(result, joined);

@@ -650,7 +650,7 @@ void CFontVT::DrawSpriteLine(float x, float y, const uint16_t* text, float xscal
         const FontGlyph* g = FindGlyph(*text);
         if (g == nullptr) continue;
         if (*text != ' ')
-            sprite->Draw(g->width, x + g->offset * xscale * c, y - g->offset * xscale * s, xscale, yscale, angle,
+            sprite->Draw(SpriteFrame(g), x + g->offset * xscale * c, y - g->offset * xscale * s, xscale, yscale, angle,
                          colour, alpha);
         x += g->advance * xscale * c;
         y -= g->advance * xscale * s;
@@ -760,7 +760,7 @@ void CFontVT::DrawLineTransformedColour(float x, float y, const uint16_t* text, 
         if (sprite != nullptr)
         {
             if (*text != ' ')
-                sprite->DrawGeneral(g->width, 0, 0, float(sprite->m_Width), float(sprite->m_Height), gx, gy, xscale,
+                sprite->DrawGeneral(SpriteFrame(g), 0, 0, float(sprite->m_Width), float(sprite->m_Height), gx, gy, xscale,
                                     yscale, rotated ? angle : 0.0f, tl, tr, br, bl, alpha);
         }
         else if (m_pTPE != nullptr)

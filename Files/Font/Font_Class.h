@@ -95,6 +95,9 @@ public:
     bool IsTrueType() const { return m_ppCells != nullptr; }
     int32_t GetGlyphCount() const { return m_GlyphCount; }
     FontGlyph* GetGlyph(int32_t index) const { return index >= 0 && index < m_GlyphCount ? m_ppGlyphs[index] : nullptr; }
+    // The frame a sprite font draws for one of its glyphs: the record's place, as the records are made one per
+    // frame in frame order; the glyph's 16-bit width field holds no more than the low bits of a frame past 32767.
+    int32_t SpriteFrame(const FontGlyph* glyph) const { return int32_t(glyph - m_pOwnGlyphs); }
     const GlyphCache& GetCache() const { return m_Cache; }
 
     void InitTexture();

@@ -43,9 +43,15 @@ void F_Real(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_String(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    char* text = Math_ValueToString(&args[0]);
-    ZVSetString(result, text);
-    MemoryManager::Free(text);
+    TextBuilder text;
+    text.AppendValue(&args[0]);
+    if (text.m_cut)
+    {
+        Error_ShowAction("string : the text would be too long", false);
+        ZVSetText(result, "");
+        return;
+    }
+    ZVSetText(result, text.Text());
 }
 
 void F_Int64(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -218,11 +224,24 @@ void F_StringDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     ZVSetText(result, std::string(text, size_t(from - text)) + to);
 }
 
+// False, with the built-in's message, when a result of this many bytes would be longer than a text may be.
+bool Fits(uint64_t bytes, const char* name)
+{
+    if (bytes <= kMaxResult) return true;
+    Error_ShowAction((std::string(name) + " : the result would be too long").c_str(), false);
+    return false;
+}
+
 void F_StringInsert(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* piece = Text(args, 0);
     const char* text = Text(args, 1);
     const int64_t index = ZVGetInt32(args, 2);
+    if (!Fits(uint64_t(std::strlen(text)) + std::strlen(piece), "string_insert"))
+    {
+        ZVSetText(result, text);
+        return;
+    }
     const char* at = Utf8_Skip(text, index - 1 > 0 ? index - 1 : 0);
     ZVSetText(result, std::string(text, size_t(at - text)) + piece + at);
 }
@@ -297,9 +316,8 @@ void F_StringRepeat(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         ZVSetText(result, "");
         return;
     }
-    if (uint64_t(count) * text.size() > kMaxResult)
+    if (!Fits(uint64_t(count) * text.size(), "string_repeat"))
     {
-        Error_ShowAction("string_repeat : the result would be too long", false);
         ZVSetText(result, "");
         return;
     }
@@ -329,22 +347,29 @@ void Replace(RValue* result, RValue* args, bool all)
     const char* needle = Text(args, 1);
     const char* replacement = Text(args, 2);
     const size_t needleBytes = std::strlen(needle);
+    const size_t replacementBytes = std::strlen(replacement);
+    const char* name = all ? "string_replace_all" : "string_replace";
+    // The result only grows, piece by piece: each piece is measured against the limit before it is added.
     std::string out;
     const char* rest = text;
     while (*needle != 0)
     {
         const char* found = Utf8_FindFrom(rest, needle);
         if (found == nullptr) break;
+        if (!Fits(uint64_t(out.size()) + size_t(found - rest) + replacementBytes, name))
+        {
+            ZVSetText(result, text);
+            return;
+        }
         out.append(rest, size_t(found - rest));
         out += replacement;
         rest = found + needleBytes;
         if (!all) break;
-        if (out.size() > kMaxResult)
-        {
-            Error_ShowAction("string_replace_all : the result would be too long", false);
-            ZVSetText(result, text);
-            return;
-        }
+    }
+    if (!Fits(uint64_t(out.size()) + std::strlen(rest), name))
+    {
+        ZVSetText(result, text);
+        return;
     }
     out += rest;
     ZVSetText(result, out);

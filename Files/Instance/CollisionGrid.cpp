@@ -31,8 +31,8 @@ struct Grid
     bool valid = false;
     uint32_t epoch = 0;
     int32_t members = 0;
-    uint32_t visit = 0;
-    uint32_t search = 0;
+    uint64_t visit = 0;
+    uint64_t search = 0;
 };
 Grid s_Grid;
 
@@ -219,8 +219,7 @@ bool CollisionGrid_Gather(int64_t left, int64_t top, int64_t right, int64_t bott
     const int64_t ct = std::min(top, bottom) >> CELL_SHIFT, cb = std::max(top, bottom) >> CELL_SHIFT;
     if ((cr - cl + 1) * (cb - ct + 1) > GATHER_CELLS) return false;
     if (!Ready()) return false;
-    if (++s_Grid.visit == 0) ++s_Grid.visit;
-    const uint32_t visit = s_Grid.visit;
+    const uint64_t visit = ++s_Grid.visit;
     s_Grid.found.clear();
     for (CInstance* instance : s_Grid.wide)
     {
@@ -240,8 +239,7 @@ bool CollisionGrid_Gather(int64_t left, int64_t top, int64_t right, int64_t bott
     return true;
 }
 
-uint32_t CollisionGrid_NewSearch()
+uint64_t CollisionGrid_NewSearch()
 {
-    if (++s_Grid.search == 0) ++s_Grid.search;
-    return s_Grid.search;
+    return ++s_Grid.search;
 }

@@ -18,8 +18,9 @@ struct CollisionGridEntry
     int32_t bottom = -1;
     int32_t queueIndex = -1; // in the queue of instances whose box may have changed
     int32_t wideIndex = -1;  // in the list of instances that every search takes
-    uint32_t visit = 0;      // the last gathering that took it
-    uint32_t hit = 0;        // the last search that it answered
+    // Stamps of 64 bits, which never come round: a mark kept from long before never passes for a new one.
+    uint64_t visit = 0; // the last gathering that took it
+    uint64_t hit = 0;   // the last search that it answered
 };
 
 // The debug switch: false makes every search walk its list as if there were no grid. Not a game option.
@@ -41,4 +42,4 @@ void CollisionGrid_Invalidate();
 bool CollisionGrid_Gather(int64_t left, int64_t top, int64_t right, int64_t bottom, CInstance* const** found,
                           int32_t* count);
 // A new stamp for the hit marks of one search.
-uint32_t CollisionGrid_NewSearch();
+uint64_t CollisionGrid_NewSearch();

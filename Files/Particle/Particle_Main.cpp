@@ -97,6 +97,17 @@ bool Reserve(CParticleSystem* sys, int64_t needed)
     return true;
 }
 
+// Room for `needed` records, grown by half again (and by 100 at least) rather than to the size asked, so that a
+// system filled a few particles at a time, by creations or by bursts, grows in few steps; false (and nothing
+// changed) when that is more than a system may hold.
+bool Grow(CParticleSystem* sys, int64_t needed)
+{
+    if (needed <= sys->capacity) return true;
+    if (needed > PARTICLE_SYSTEM_LIMIT) return false;
+    return Reserve(sys, std::min(PARTICLE_SYSTEM_LIMIT, std::max({needed, int64_t(sys->count) + 100,
+                                                                 int64_t(sys->capacity) + sys->capacity / 2})));
+}
+
 float TriangleWave(float v)
 {
     return (v > 2.0f ? 4.0f - v : v) - 1.0f;
@@ -161,12 +172,7 @@ int32_t CreateParticles(CParticleSystem* sys, float x, float y, int32_t typeInde
     const CParticleType* t = Type(typeIndex);
     if (number <= 0) return 0;
     const int64_t needed = int64_t(sys->count) + number;
-    if (needed > PARTICLE_SYSTEM_LIMIT) return 0;
-    // Growing by half again rather than by a fixed step keeps creating one particle at a time linear.
-    if (needed > sys->capacity &&
-        !Reserve(sys, std::min(PARTICLE_SYSTEM_LIMIT, std::max({needed, int64_t(sys->count) + 100,
-                                                                int64_t(sys->capacity) + sys->capacity / 2}))))
-        return 0;
+    if (!Grow(sys, needed)) return 0;
     for (int32_t i = 0; i < number; ++i)
     {
         CParticle& p = sys->particles[sys->count++];
@@ -1054,7 +1060,7 @@ void Emitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_t number
     if (n == 0) return;
     // Summed in 64 bits: a burst the system cannot hold creates nothing.
     const int64_t needed = int64_t(sys->count) + n;
-    if (needed >= sys->capacity && !Reserve(sys, needed)) return;
+    if (!Grow(sys, needed)) return;
     if (!CheckCreate(sys, type)) return;
     for (int64_t made = 0; made < n;)
     {

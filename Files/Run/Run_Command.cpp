@@ -111,7 +111,7 @@ bool GridFirstOfTarget(int32_t target, int64_t left, int64_t top, int64_t right,
     CInstance* const* found = nullptr;
     int32_t count = 0;
     if (!CollisionGrid_Gather(left, top, right, bottom, &found, &count)) return false;
-    const uint32_t search = CollisionGrid_NewSearch();
+    const uint64_t search = CollisionGrid_NewSearch();
     CInstance* first = nullptr;
     int32_t hits = 0;
     for (int32_t i = 0; i < count; ++i)

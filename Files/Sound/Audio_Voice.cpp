@@ -194,9 +194,26 @@ void Voice_Release(CAudioVoice* voice)
     alSourcei(source, AL_BUFFER, 0);
 }
 
+namespace
+{
+// The next voice id. Ids run from the first above the base up to the largest integer and then start there again,
+// passing over an id still held by another voice that plays, so that a new id never names a live voice.
+int32_t NextVoiceId(const CAudioVoice* taking)
+{
+    for (;;)
+    {
+        const int32_t id = g_Audio.nextVoiceId;
+        g_Audio.nextVoiceId = id == INT32_MAX ? AUDIO_VOICE_BASE + 1 : id + 1;
+        const bool held = std::any_of(g_Audio.voices.begin(), g_Audio.voices.end(), [&](const CAudioVoice* v)
+                                      { return v != taking && v->m_Active && v->m_VoiceId == id; });
+        if (!held) return id;
+    }
+}
+} // namespace
+
 void Voice_Begin(CAudioVoice* voice, int32_t soundId, bool loop, float priority)
 {
-    voice->m_VoiceId = g_Audio.nextVoiceId++;
+    voice->m_VoiceId = NextVoiceId(voice);
     voice->m_SoundId = soundId;
     voice->m_Loop = loop;
     voice->m_Priority = priority;

@@ -1,8 +1,10 @@
 #include "Files/Base/RValue.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Operators.h"
 #include "Platform/MemoryManager.h"
 
+#include "tests/fixtures/LongText.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -411,4 +413,33 @@ TEST_F(OperatorsTest, WhenATypeErrorReturnsTheResultIsACopyOfTheLeftOperand)
     g_WatchError = false;
     EXPECT_EQ(score.pRefString->m_refCount, 1);
     RValue_Free(&score);
+}
+
+// Two texts whose join would be longer than a string may hold (a gibibyte, far below the 2 GiB its length is
+// counted in) are not joined: the addition is the language's error, and its result the left operand.
+TEST_F(OperatorsTest, AJoinTooLongIsAnErrorAndGivesTheLeftOperand)
+{
+    Fixture::LongText huge;
+    ASSERT_TRUE(huge.Made());
+    RValue pair = String("ab");
+    g_WatchEvaluation = true;
+    g_WatchError = false;
+    g_WatchErrorText[0] = 0;
+    RValue r;
+    RValueAdd(&r, &huge.value, &huge.value);
+    const bool refused = g_WatchError;
+    const std::string message = g_WatchErrorText;
+    const bool left = r.Kind() == VALUE_STRING && r.pRefString == huge.value.pRefString;
+    RValue_Free(&r);
+    g_WatchError = false;
+    RValueAdd(&r, &pair, &pair);
+    EXPECT_STREQ(RValueStringPtr(&r), "abab");
+    RValue_Free(&r);
+    g_WatchEvaluation = false;
+    g_WatchError = false;
+    g_WatchErrorText[0] = 0;
+    EXPECT_TRUE(refused);
+    EXPECT_NE(message.find("the joined string would be 1073741826 bytes"), std::string::npos) << message;
+    EXPECT_TRUE(left) << "the result is the left operand";
+    RValue_Free(&pair);
 }

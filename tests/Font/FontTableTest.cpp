@@ -2,6 +2,7 @@
 // metrics and the missing-character box, slots appended after a delete, sprite fonts by frame, and damaged
 // chunks that fail the load instead of reading past it.
 #include "Files/Base/Textures.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
@@ -230,6 +231,36 @@ TEST(FontTable, SpriteFontsMapFramesToCharacters)
     EXPECT_EQ(none->GetGlyphCount(), 0);
     const uint16_t abc[] = {'a', 'b', 'c', 0};
     none->DrawLine(0, 0, abc, 0xFFFFFF, 1);
+    Sprite_FreeAll();
+}
+
+// A sprite font of more frames than a signed 16-bit number counts draws each character with its own frame,
+// those past 32767 included.
+TEST(FontTable, ASpriteFontPastThe16BitFramesDrawsEachCharactersOwnFrame)
+{
+    Font_Init();
+    constexpr int32_t kFrames = 40000;
+    int32_t index = -1;
+    Fixture_NewSprite(4, 4, kFrames, 0, 0, &index);
+    // Frame i draws the character i + 1.
+    std::string map;
+    for (int32_t i = 0; i < kFrames; ++i)
+    {
+        char bytes[4] = {};
+        char* cursor = bytes;
+        Utf8_EncodeChar(&cursor, uint16_t(i + 1));
+        map.append(bytes, size_t(cursor - bytes));
+    }
+    CFontVT* font = Font_Data(Font_AddSpriteExt(index, map.c_str(), false, 0));
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->GetGlyphCount(), kFrames);
+    for (const uint16_t c : {1, 2, 32767, 32768, 32769, 39999, kFrames})
+    {
+        const FontGlyph* g = font->FindGlyph(c);
+        ASSERT_NE(g, nullptr) << c;
+        EXPECT_EQ(font->SpriteFrame(g), c - 1) << c;
+    }
+    Font_Init();
     Sprite_FreeAll();
 }
 

@@ -1,8 +1,10 @@
 // The string built-ins and the UTF-8 toolkit: character positions, bytes, overlapping counts, conversions
 // and the texts of values.
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Base/Utf8.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/LongText.h"
 
 #include <cstring>
 
@@ -189,4 +191,80 @@ TEST(StringBuiltins, CaseConversionKeepsWhatItDoesNotMap)
         EXPECT_EQ(Call("string_upper", {text}).Text(), c.upper) << c.text;
         EXPECT_EQ(Call("string_lower", {text}).Text(), c.lower) << c.text;
     }
+}
+
+
+// A built-in whose result would pass the longest text a string may hold (a gibibyte, far below the 2 GiB its
+// length is counted in) refuses it with a message and answers its text unchanged, before anything is built.
+TEST(StringBuiltins, AResultTooLongIsRefusedBeforeItIsBuilt)
+{
+    Fixture::LongText huge;
+    ASSERT_TRUE(huge.Made());
+    ASSERT_EQ(Call("string_byte_length", {huge.value}).Real(), double(huge.kBytes));
+    Str a("a"), bc("bc");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    };
+    // Each part fits; together they do not.
+    const Case cases[] = {
+        {"string_insert", {huge.value, huge.value, R(1)}, "string_insert : the result would be too long"},
+        {"string_replace", {huge.value, a.v, huge.value}, "string_replace : the result would be too long"},
+        {"string_replace_all", {huge.value, a.v, huge.value}, "string_replace_all : the result would be too long"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args = c.args;
+        bool reported = false;
+        std::string report;
+        size_t bytes = 0;
+        {
+            ErrorCapture errors;
+            const auto result = Call(c.name, args);
+            reported = errors.Reported(c.message);
+            report = errors.Report();
+            bytes = std::strlen(RValueStringPtr(&result.v));
+        }
+        EXPECT_TRUE(reported) << c.name << ": " << report;
+        EXPECT_EQ(bytes, std::strlen(RValueStringPtr(&args[0]))) << c.name << " answers the text it was given";
+    }
+    // Up to the limit the texts are built as before.
+    EXPECT_EQ(Call("string_insert", {a.v, bc.v, R(2)}).Text(), "bac");
+}
+
+// The text form of a value whose text would pass the longest a string may hold (here a limit set low) is
+// refused by string with a message, where its length would have wrapped; a text within the limit is whole.
+TEST(StringBuiltins, TheTextOfAValueTooLongIsRefused)
+{
+    RValue array = Fixture::Undefined();
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        RValue element = Fixture::String("abcdefgh");
+        RValueAssign(RValueArrayElementForWrite(&array, i), &element);
+        RValueRelease(&element);
+    }
+    const std::string whole = "{ { abcdefgh,abcdefgh,abcdefgh },  }";
+    EXPECT_EQ(Call("string", {array}).Text(), whole);
+    struct Row
+    {
+        int64_t limit;
+        bool cut;
+    } rows[] = {{int64_t(whole.size()), false}, {int64_t(whole.size()) - 1, true}, {12, true}};
+    for (const Row& row : rows)
+    {
+        Text_SetLengthLimit(row.limit);
+        std::string text;
+        bool reported = false;
+        {
+            ErrorCapture errors;
+            text = Call("string", {array}).Text();
+            reported = errors.Reported("string : the text would be too long");
+        }
+        Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+        EXPECT_EQ(reported, row.cut) << row.limit;
+        EXPECT_EQ(text, row.cut ? "" : whole) << row.limit;
+    }
+    RValueRelease(&array);
 }

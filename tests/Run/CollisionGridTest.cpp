@@ -310,3 +310,48 @@ TEST(CollisionGrid, RandomRoomsAnswerAsThePlainWalkDoes)
         EXPECT_NE(withGrid.find("frame 39"), std::string::npos);
     }
 }
+
+// The stamps that mark an instance as gathered by a search, and as hit by it, do not come round: a mark left
+// 2^32 searches before the next one neither hides the instance from that search nor makes it a hit.
+TEST(CollisionGrid, AMarkFromTwoToThe32SearchesBeforeIsStale)
+{
+    g_InstanceLastId = 100000;
+    int32_t sprite = -1;
+    Fixture_SetMasks(Fixture_NewSprite(16, 16, 1, 0, 0, &sprite), 1, [](int32_t, int32_t, int32_t) { return true; });
+    Object_Init();
+    Object_Add();
+    FindObject(0)->m_SpriteIndex = sprite;
+    Object_LinkParents();
+    ObjectLists_Build();
+    CRoom room;
+    room.m_Width = room.m_Height = 1000;
+    Run_SetCurrentRoom(&room);
+    // First in the list, far from the searches; then two that both meet the searched box.
+    CInstance* far = room.CreateInstance(500, 500, 0);
+    CInstance* a = room.CreateInstance(10, 10, 0);
+    room.CreateInstance(12, 12, 0);
+    CInstance* const* found = nullptr;
+    int32_t count = 0;
+    ASSERT_TRUE(CollisionGrid_Gather(0, 0, 40, 40, &found, &count));
+    ASSERT_EQ(count, 2);
+    // The next gathering's stamp, less 2^32: what a mark from that long before holds in the stamp's own width.
+    using Visit = decltype(a->m_Grid.visit);
+    a->m_Grid.visit = Visit(uint64_t(a->m_Grid.visit) + 1 - (uint64_t(1) << 32));
+    ASSERT_TRUE(CollisionGrid_Gather(0, 0, 40, 40, &found, &count));
+    EXPECT_EQ(count, 2) << "the old mark does not count as taken by this gathering";
+
+    EXPECT_EQ(Command_CollisionRectangle(nullptr, 0, 0, 40, 40, TARGET_ALL, false, false), a);
+    using Hit = decltype(a->m_Grid.hit);
+    far->m_Grid.hit = Hit(uint64_t(a->m_Grid.hit) + 1 - (uint64_t(1) << 32));
+    EXPECT_EQ(Command_CollisionRectangle(nullptr, 0, 0, 40, 40, TARGET_ALL, false, false), a)
+        << "the far instance's old mark is no hit of this search";
+
+    room.DeleteAllActive();
+    g_ActivationQueue.Clear();
+    g_ObjectChangeQueue.Clear();
+    g_DepthChangeQueue.Clear();
+    Run_SetCurrentRoom(nullptr);
+    ObjectLists_Free();
+    Object_ClearAll();
+    Sprite_FreeAll();
+}

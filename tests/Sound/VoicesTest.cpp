@@ -228,3 +228,23 @@ TEST(AudioVoices, VoiceIdsNameTheirSoundUntilStoppedAndRefusalsAreLogged)
     ExpectInOrder(out, {"Error: no sound exists for soundid 57\n", "snd_grouped: Audio Group 1 is not loaded\n",
                         "snd_grouped: Audio Group 1 is not loaded\n"});
 }
+
+// After the largest integer the ids start again above the base, passing over one a voice still plays under,
+// so that the id answered always names the new voice alone.
+TEST(AudioVoices, IdsStartAgainAfterTheLargestIntegerAndPassOverLiveOnes)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t first = Audio_PlaySimpleSound(0, 0, true);
+    ASSERT_EQ(first, AUDIO_VOICE_BASE + 1);
+    g_Audio.nextVoiceId = std::numeric_limits<int32_t>::max();
+    const int32_t last = Audio_PlaySimpleSound(0, 0, true);
+    EXPECT_EQ(last, std::numeric_limits<int32_t>::max());
+    const int32_t wrapped = Audio_PlaySimpleSound(0, 0, true);
+    EXPECT_EQ(wrapped, AUDIO_VOICE_BASE + 2) << "the first id is still playing";
+    for (const int32_t id : {first, last, wrapped})
+        EXPECT_TRUE(Audio_IsPlaying(id)) << id;
+    Audio_StopSound(wrapped);
+    EXPECT_TRUE(Audio_IsPlaying(first)) << "stopping the new id leaves the old voice playing";
+    EXPECT_TRUE(Audio_IsPlaying(last));
+}
