@@ -434,3 +434,30 @@ TEST_F(GameEnd, AnEggThresholdPassedOnTheGameOverScreenLeavesItInPlay)
     EXPECT_EQ(State(), "NONE ENDGAME");
     EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
 }
+
+// Retry and Back take the game-over screen away with the stage; its dimming fades back out from there, so the
+// next pause or main menu fades its own in, where the fade aimed at the screen went with it and the dimming
+// stayed at 0.8: the next menu came up dark at once.
+class GameOverLeft : public GameEnd, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(GameOverLeft, TheGameOverDimmingFadesOut)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    Create(Object::obj_ENDGAME);
+    for (int32_t i = 0; i < 400 && Count(Object::obj_gui_menu_game_over) == 0; ++i)
+        Frame();
+    ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1);
+    for (int32_t i = 0; i < 12; ++i)
+        Frame();
+    ASSERT_DOUBLE_EQ(Game::GetGlobalReal(VAR(GUI_SHADOW_ALPHA)), 0.8);
+    Game::SetGlobal(VAR(FSM_GAME), GetParam());
+    Frame();
+    EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 0);
+    for (int32_t i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_SHADOW_ALPHA)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RetryAndBack, GameOverLeft, ::testing::Values("STAGE DESTROY [INI]", "TITLE [INI]"));
