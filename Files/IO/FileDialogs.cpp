@@ -20,12 +20,14 @@ std::vector<std::pair<std::string, std::string>> Filters(const char* filter)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (filter == nullptr) return pairs;
+    // Every "|" ends a part and an empty part ends the list, as in the list the dialog is given.
     std::vector<std::string> parts;
     std::string part;
     for (const char* p = filter;; ++p)
     {
         if (*p == '|' || *p == 0)
         {
+            if (part.empty()) break;
             parts.push_back(part);
             part.clear();
             if (*p == 0) break;
