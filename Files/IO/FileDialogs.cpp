@@ -4,6 +4,7 @@
 #include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/HostDialog.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -61,7 +62,14 @@ const char* Run(HostDialogKind kind, const char* filter, const char* defaultName
 {
     s_Result[0] = 0;
     std::string name = defaultName != nullptr ? defaultName : "";
-    if (name.size() > kNameLimit) name.resize(kNameLimit);
+    if (name.size() > kNameLimit)
+    {
+        // Cut before the character that crosses the limit, never inside it.
+        size_t cut = kNameLimit;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
 

@@ -360,3 +360,15 @@ TEST_F(Dialogs, AFilterEndsAtItsFirstEmptyPart)
         EXPECT_EQ(s_Player.shown[0].filters, c.expected) << '"' << c.filter << '"';
     }
 }
+
+// A default name past the limit is cut before the character that would cross it, never inside one.
+TEST_F(Dialogs, ALongDefaultNameIsCutBetweenCharacters)
+{
+    std::string name;
+    for (int i = 0; i < 150; ++i)
+        name += "\xC3\xA4"; // two bytes a character: byte 259 is the first of one
+    s_Player.answers = {Answer(false)};
+    EXPECT_EQ(FileDialog_Save("Text|*.txt", name.c_str(), nullptr, nullptr), nullptr);
+    ASSERT_EQ(s_Player.shown.size(), 1u);
+    EXPECT_EQ(s_Player.shown[0].value, name.substr(0, 258));
+}
