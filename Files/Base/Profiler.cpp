@@ -9,6 +9,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -279,7 +280,9 @@ void Profiler::EndMarker()
     ProfileNode& node = s.nodes[size_t(entry.node)];
     node.calls += 1;
     node.time += elapsed;
-    node.frameTime += int32_t(elapsed);
+    // The frame's share is held in 32 bits: a frame held for over half an hour stops at their largest value.
+    const uint64_t share = uint64_t(node.frameTime) + elapsed;
+    node.frameTime = share < uint64_t(INT32_MAX) ? int32_t(share) : INT32_MAX;
     s.current = s.stack.empty() ? 0 : s.stack.back().node;
 }
 

@@ -342,7 +342,9 @@ void Debug_StartDialogThread()
 void Debug_StopDialogThread()
 {
     if (DialogInsideService()) return;
-    Profiler::SetPaused(false);
+    // A pause the debugger asked for while the dialog was up holds the game from here on: the profiler stays
+    // paused with it until the resume.
+    Profiler::SetPaused(s_Link.paused);
     if (s_DialogWorker == nullptr) return;
     s_DialogWorker->RequestStop();
     s_DialogWorker->Wait();

@@ -320,11 +320,11 @@ bool Graphics_EndFrame(bool present)
     if (g_SceneDepth == 1)
     {
         FlushVertexBatch();
+        // Targets the game left pushed are given back before the overlay, which draws on the screen and never
+        // on a surface of the game's.
+        RenderTarget_PopAll();
         FrameService_Run(DISPLAY_SERVICE_END_SCENE);
         g_SceneDepth = 0;
-        FlushVertexBatch();
-        // Targets the game left pushed: one is popped; a deeper stack is left to the pop-all below.
-        if (RenderTarget_StackDepth() == 1) RenderTarget_Pop();
         FlushVertexBatch();
         Batch_ResetFrame();
         g_pD3DDevice->EndScene();

@@ -4,6 +4,7 @@
 #include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/HostDialog.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -20,12 +21,14 @@ std::vector<std::pair<std::string, std::string>> Filters(const char* filter)
 {
     std::vector<std::pair<std::string, std::string>> pairs;
     if (filter == nullptr) return pairs;
+    // Every "|" ends a part and an empty part ends the list, as in the list the dialog is given.
     std::vector<std::string> parts;
     std::string part;
     for (const char* p = filter;; ++p)
     {
         if (*p == '|' || *p == 0)
         {
+            if (part.empty()) break;
             parts.push_back(part);
             part.clear();
             if (*p == 0) break;
@@ -59,7 +62,14 @@ const char* Run(HostDialogKind kind, const char* filter, const char* defaultName
 {
     s_Result[0] = 0;
     std::string name = defaultName != nullptr ? defaultName : "";
-    if (name.size() > kNameLimit) name.resize(kNameLimit);
+    if (name.size() > kNameLimit)
+    {
+        // Cut before the character that crosses the limit, never inside it.
+        size_t cut = kNameLimit;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
 

@@ -97,6 +97,26 @@ TEST_F(ProfilerRun, MarkersUnderOneParentShareANodeAndTheReportMergesParents)
     EXPECT_EQ(Row(report, "[HandleOther]"), expected) << report;
 }
 
+// A frame held for long (a message box left open for half an hour) keeps its time whole in the call tree.
+TEST_F(ProfilerRun, MarkersOfAFrameLongerThanThirtyFiveMinutesKeepTheirTime)
+{
+    Profiler::BeginFrame();
+    for (int i = 0; i < 2; ++i)
+    {
+        Profiler::BeginMarker(PROFILER_KIND_STAGE, 4);
+        s_Now += 1500000000u;
+        Profiler::EndMarker();
+    }
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(nodes[1].calls, 2u);
+    EXPECT_EQ(nodes[1].time, 3000000000u);
+    EXPECT_EQ(nodes[1].frameTime, 0) << "the frame's share starts again with the next frame";
+    EXPECT_NE(Row(Report(), "[HandleStep]").find("3000000.000  1500000.000  2.000"), std::string::npos);
+}
+
 TEST_F(ProfilerRun, RowsGiveTimePerFrameTimePerCallAndCallsPerFrame)
 {
     for (int frame = 0; frame < 100; ++frame)

@@ -6,6 +6,8 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics/TBitmap.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Run/Run_Main.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <thread>
 
@@ -189,4 +192,42 @@ TEST_F(OverlayDraw, MenuBandCoversTheTopHundredRowsWithCloseAndTheSwitchesInPlac
     EXPECT_GT(whiteIn(10, 30, 60, 45), 10) << "AUDIO";
     EXPECT_EQ(whiteIn(0, 0, 10, 38), 0);
     EXPECT_EQ(whiteIn(0, 0, kWidth, 10), 0);
+}
+
+// A surface the game leaves set as the target at the end of a frame is none of the overlay's business: the
+// overlay is drawn on the screen, and the surface keeps what the game drew on it.
+TEST_F(OverlayDraw, ASurfaceLeftAsTheTargetIsNotDrawnOn)
+{
+    g_OverlayFlags = DEBUG_OVERLAY_BARS;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const int32_t surface = Surface_Create(kWidth, kHeight, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25)); // a "Total" bar past x = 20
+    ASSERT_TRUE(Graphics_EndFrame(false));
+
+    TBitmap* bitmap = Surface_ToBitmap(surface, 0, 0, kWidth, kHeight);
+    ASSERT_NE(bitmap, nullptr);
+    int32_t changed = 0;
+    for (int32_t y = 0; y < kHeight; ++y)
+    {
+        uint8_t* row = nullptr;
+        bitmap->GetRows(y, &row, nullptr);
+        for (int32_t x = 0; x < kWidth; ++x)
+        {
+            uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * x, 4);
+            changed += pixel != 0xFF00FF00u;
+        }
+    }
+    delete bitmap;
+    Surface_Free(surface, true);
+    EXPECT_EQ(changed, 0) << "the surface keeps the game's picture";
+    const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+    EXPECT_EQ(Pixel(p, 20, 15), 0xFF800000u) << "the bars are on the screen";
+    EXPECT_EQ(Pixel(p, 20, 60), 0xFF000000u) << "the screen as the frame cleared it";
 }

@@ -1,5 +1,6 @@
 // The remote debugger link over 127.0.0.1: off unless asked for, the greeting, read commands and their
 // replies, names that denote nothing, malformed packets, and a pause held until the debugger resumes.
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
@@ -572,6 +573,39 @@ TEST_F(DebuggerLink, AModalDialogLeavesTheDebuggerAnswered)
     EXPECT_LT(recv(m_Fd, &byte, 1, MSG_DONTWAIT), 0);
     Debug_ServiceLink();
     EXPECT_EQ(Read(16).size(), 16u);
+}
+
+// A pause the debugger asks for while a modal dialog holds the game outlasts the dialog: the profiler stays
+// paused with the game, so the held ticks that follow are not counted as frames.
+TEST_F(DebuggerLink, APauseAskedForDuringADialogKeepsTheProfilerPausedAfterIt)
+{
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Debug_StartDialogThread();
+    EXPECT_FALSE(Profiler_Enabled()) << "paused while the dialog holds the game";
+    Write(Request(3, {}));
+    for (int i = 0; i < 3000 && !Debug_IsPaused(); ++i)
+        usleep(1000);
+    Debug_StopDialogThread();
+    ASSERT_TRUE(Debug_IsPaused());
+    EXPECT_FALSE(Profiler_Enabled()) << "the game is still held";
+    Profiler::BeginFrame();
+    EXPECT_FALSE(g_ProfilerCollecting);
+    Profiler::EndFrame();
+    EXPECT_EQ(Profiler::FrameCount(), 0);
+
+    Write(Request(4, {}));
+    ServiceUntil([] { return !Debug_IsPaused(); });
+    EXPECT_TRUE(Profiler_Enabled()) << "the resume lets it collect again";
+    Profiler::Free();
+
+    // A dialog with no pause in it gives the profiler back as it found it.
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Debug_StartDialogThread();
+    Debug_StopDialogThread();
+    EXPECT_TRUE(Profiler_Enabled());
+    Profiler::Free();
 }
 
 namespace

@@ -330,3 +330,45 @@ TEST_F(Dialogs, FileDialogsFilterAddTheExtensionAndAllowTheChosenFile)
     EXPECT_EQ(FileDialog_Open("All|*.*", "", nullptr, nullptr), nullptr);
     EXPECT_EQ(std::filesystem::current_path().string(), before) << "the current folder is as it was";
 }
+
+// A filter's list ends at its first empty part, as the list the dialog is given does: what follows is no
+// choice, and a description left without patterns is none either.
+TEST_F(Dialogs, AFilterEndsAtItsFirstEmptyPart)
+{
+    using Filters = std::vector<std::pair<std::string, std::string>>;
+    const struct
+    {
+        const char* filter;
+        Filters expected;
+    } cases[] = {
+        {"", {}},
+        {"|", {}},
+        {"|*.txt", {}},
+        {"Text|", {}},
+        {"Text||All|*.*", {}},
+        {"Text|*.txt||All|*.*", {{"Text", "*.txt"}}},
+        {"Text|*.txt|", {{"Text", "*.txt"}}},
+        {"Text|*.txt|All", {{"Text", "*.txt"}}},
+        {"Text|*.txt|All|*.*", {{"Text", "*.txt"}, {"All", "*.*"}}},
+    };
+    for (const auto& c : cases)
+    {
+        s_Player = Player();
+        s_Player.answers = {Answer(false)};
+        EXPECT_EQ(FileDialog_Open(c.filter, "", nullptr, nullptr), nullptr);
+        ASSERT_EQ(s_Player.shown.size(), 1u);
+        EXPECT_EQ(s_Player.shown[0].filters, c.expected) << '"' << c.filter << '"';
+    }
+}
+
+// A default name past the limit is cut before the character that would cross it, never inside one.
+TEST_F(Dialogs, ALongDefaultNameIsCutBetweenCharacters)
+{
+    std::string name;
+    for (int i = 0; i < 150; ++i)
+        name += "\xC3\xA4"; // two bytes a character: byte 259 is the first of one
+    s_Player.answers = {Answer(false)};
+    EXPECT_EQ(FileDialog_Save("Text|*.txt", name.c_str(), nullptr, nullptr), nullptr);
+    ASSERT_EQ(s_Player.shown.size(), 1u);
+    EXPECT_EQ(s_Player.shown[0].value, name.substr(0, 258));
+}
