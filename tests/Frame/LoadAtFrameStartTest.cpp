@@ -123,3 +123,28 @@ TEST_F(FrameWorld, ALoadClearsTheEffectsAndKeepsTheGamesParticleSystems)
     Buffer_Delete(buffer);
     Particle_FreeAll();
 }
+
+// An instance a room asset is given after the save (room_instance_add) takes its id from the counter, which the
+// load sets back: a persistent instance made after the load must not take that id, or entering the room hands
+// the placed instance the persistent one's state and the room is one instance short.
+TEST_F(FrameWorld, AnInstanceMadeAfterALoadNeverTakesTheIdOfOneAddedToARoomSinceTheSave)
+{
+    Start({Object("obj_a", {{EVENT_CREATE, 0, TEST_CODE_LOG}}), Object("obj_p", {}, true)},
+          {Room("rm", {}), Room("rm2", {})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    const int32_t added = Room_Data(1)->AddInstanceDefinition(0, 0, 0);
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    ASSERT_TRUE(LoadGame_Apply());
+    Buffer_Delete(buffer);
+
+    const CInstance* persistent = Command_CreateInstance(1, 0, 0);
+    ASSERT_NE(persistent, nullptr);
+    EXPECT_NE(persistent->m_ID, added);
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    EXPECT_EQ(Joined(Only(TestLines(testing::internal::GetCapturedStdout()), {"event"})),
+              "event Create obj_a " + std::to_string(added) + "\n");
+    EXPECT_EQ(Run_Room->m_Active.m_Count, 2);
+}
