@@ -202,13 +202,15 @@ namespace
 {
 // The game goes on in the saved current room and then to the saved request: each must name what exists, a
 // room of the game or a saved runtime room (an empty slot of no room would be entered as a room of nothing).
+// The current room's own runtime room is there to be entered again only when it is kept: leaving it frees it.
 bool RoomsUsable(const SavedGame* saved)
 {
     const int32_t request = saved->roomRequest;
+    const bool runtimeRoomStays = request >= 0 && request < saved->roomCount && saved->rooms[request] != nullptr &&
+                                  (request != saved->room || saved->rooms[request]->m_Persistent);
     const bool requestUsable = request == ROOM_REQUEST_NONE || request == ROOM_REQUEST_END_GAME ||
                                request == ROOM_REQUEST_RESTART || request == ROOM_REQUEST_ABORT ||
-                               (request >= 0 && (Room_Exists(request) || (request < saved->roomCount &&
-                                                                          saved->rooms[request] != nullptr)));
+                               (request >= 0 && (Room_Exists(request) || runtimeRoomStays));
     const bool roomUsable =
         saved->room >= 0 && saved->room < saved->roomCount && saved->rooms[saved->room] != nullptr;
     if (requestUsable && roomUsable) return true;
@@ -308,6 +310,12 @@ void ApplyRooms(SavedGame* saved)
     }
     for (const CInstance* instance : assetInstances)
         lastInstanceId = std::max(lastInstanceId, instance->m_ID);
+    // The room assets outlive the load with the instances room_instance_add gave them after the save, each with an
+    // id the counter had handed out: entering the room places them under those ids.
+    for (int32_t r = 0; r < Room_Count(); ++r)
+        if (const CRoom* asset = Room_Data(r))
+            for (int32_t d = 0; d < asset->m_InstanceDefinitions.count; ++d)
+                lastInstanceId = std::max(lastInstanceId, asset->InstanceDefinition(d).id);
     Room_SetLastInstanceId(lastInstanceId);
     Room_SetLastTileId(lastTileId);
 

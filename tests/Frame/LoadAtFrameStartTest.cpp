@@ -4,6 +4,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Main.h"
@@ -12,7 +13,9 @@
 #include "tests/Frame/FrameWorld.h"
 #include "tests/fixtures/TestLink.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 using namespace FrameScene;
 
@@ -122,4 +125,80 @@ TEST_F(FrameWorld, ALoadClearsTheEffectsAndKeepsTheGamesParticleSystems)
     EXPECT_EQ(Particles_Count(Effect_BelowSystem()), 1) << "an effect made after the load stays";
     Buffer_Delete(buffer);
     Particle_FreeAll();
+}
+
+// An instance a room asset is given after the save (room_instance_add) takes its id from the counter, which the
+// load sets back: a persistent instance made after the load must not take that id, or entering the room hands
+// the placed instance the persistent one's state and the room is one instance short.
+TEST_F(FrameWorld, AnInstanceMadeAfterALoadNeverTakesTheIdOfOneAddedToARoomSinceTheSave)
+{
+    Start({Object("obj_a", {{EVENT_CREATE, 0, TEST_CODE_LOG}}), Object("obj_p", {}, true)},
+          {Room("rm", {}), Room("rm2", {})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    const int32_t added = Room_Data(1)->AddInstanceDefinition(0, 0, 0);
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    ASSERT_TRUE(LoadGame_Apply());
+    Buffer_Delete(buffer);
+
+    const CInstance* persistent = Command_CreateInstance(1, 0, 0);
+    ASSERT_NE(persistent, nullptr);
+    EXPECT_NE(persistent->m_ID, added);
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    EXPECT_EQ(Joined(Only(TestLines(testing::internal::GetCapturedStdout()), {"event"})),
+              "event Create obj_a " + std::to_string(added) + "\n");
+    EXPECT_EQ(Run_Room->m_Active.m_Count, 2);
+}
+
+// A game saved in a room made by room_duplicate, with a restart of that room asked for, and loaded where the
+// duplicate was not made: the room left would be entered again from no room at all, so the load is refused.
+TEST_F(FrameWorld, ALoadWhoseRoomRequestRestartsARoomNoLongerThereIsRefused)
+{
+    const auto game = [this]
+    { Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001)})}); };
+    game();
+    const int32_t copy = Room_Duplicate(0);
+    Run_GotoRoom(copy);
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    const auto save = [&](bool kept)
+    {
+        Run_Room->m_Persistent = kept ? 1 : 0;
+        Buffer_GetFromIndex(buffer)->Seek(0, 0);
+        Command_RoomRestart();
+        ASSERT_EQ(RoomRequest, copy);
+        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+        RoomRequest = ROOM_REQUEST_NONE;
+    };
+    save(false);
+    const std::vector<uint8_t> lost(Buffer_GetFromIndex(buffer)->m_pData,
+                                    Buffer_GetFromIndex(buffer)->m_pData + Buffer_GetFromIndex(buffer)->m_Position);
+    save(true);
+    const std::vector<uint8_t> kept(Buffer_GetFromIndex(buffer)->m_pData,
+                                    Buffer_GetFromIndex(buffer)->m_pData + Buffer_GetFromIndex(buffer)->m_Position);
+    Buffer_Delete(buffer);
+    TearDown();
+    SetUp();
+    game();
+    ASSERT_FALSE(Room_Exists(copy));
+
+    const auto load = [](const std::vector<uint8_t>& bytes)
+    {
+        const int32_t b = Buffer_Create(int32_t(bytes.size()), BUFFER_GROW, 1);
+        std::memcpy(Buffer_GetFromIndex(b)->m_pData, bytes.data(), bytes.size());
+        EXPECT_TRUE(LoadGame_QueueBuffer(b));
+        testing::internal::CaptureStdout();
+        const bool loaded = LoadGame_Apply();
+        const std::string console = testing::internal::GetCapturedStdout();
+        Buffer_Delete(b);
+        return loaded ? std::string("loaded") : console;
+    };
+    EXPECT_NE(load(lost).find("Save game format has changed\n"), std::string::npos);
+    EXPECT_EQ(g_RunRoomIndex, 0) << "the running game stays";
+    // A kept room stays in its slot when it is left, so it is there to be entered again.
+    EXPECT_EQ(load(kept), "loaded");
+    ASSERT_EQ(RoomRequest, copy);
+    Run_GotoRoom(RoomRequest);
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\n");
 }
