@@ -207,6 +207,7 @@ void RuntimeRooms_SetLength(int32_t count)
     {
         if (Run_RuntimeRooms[i] == Run_Room) Run_SetCurrentRoom(nullptr);
         delete Run_RuntimeRooms[i];
+        Run_RuntimeRooms[i] = nullptr;
     }
     if (Run_RuntimeRooms == nullptr)
         Run_RuntimeRooms = static_cast<CRoom**>(
@@ -214,6 +215,9 @@ void RuntimeRooms_SetLength(int32_t count)
     else
         MemoryManager::SetLength(&Run_RuntimeRooms, sizeof(CRoom*) * size_t(count), "Files/Run/Run_RoomChange",
                                  __LINE__);
+    // A block shrunk earlier keeps its size, so growth within it is not zero-filled: the new slots are emptied.
+    for (int32_t i = Run_RuntimeRoomCount; i < count; ++i)
+        Run_RuntimeRooms[i] = nullptr;
     Run_RuntimeRoomCount = count;
 }
 
