@@ -362,8 +362,13 @@ void Run_StartRoom(int32_t room, bool first)
 void Run_GotoRoom(int32_t room)
 {
     Run_EndRoom(false);
-    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game.
-    if (RoomRequest == ROOM_REQUEST_ABORT) return;
+    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game. The room
+    // has been left, a kept one too, so the end of the game finds no room to end a second time.
+    if (RoomRequest == ROOM_REQUEST_ABORT)
+    {
+        Run_SetCurrentRoom(nullptr);
+        return;
+    }
     Run_StartRoom(room, false);
 }
 
