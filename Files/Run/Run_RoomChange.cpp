@@ -22,9 +22,11 @@
 #include "Files/Runtime/FileSupport.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 CRoom** Run_RuntimeRooms = nullptr;
 int32_t Run_RuntimeRoomCount = 0;
@@ -52,13 +54,28 @@ void PerformUnrestricted(int32_t kind, int32_t number)
     if (RoomRequest != ROOM_REQUEST_ABORT) RoomRequest = saved;
 }
 
+// The room's instance of the id that is to take a carried state: one the room held before the carrying began,
+// each taking one state. Two carried instances may share an id (those of a room assigned at run time), and the
+// second must not be poured into the instance the first has just become.
+CInstance* FindReceiver(int32_t id, const std::vector<const CInstance*>& received)
+{
+    const auto taken = [&received](const CInstance* instance)
+    { return std::find(received.begin(), received.end(), instance) != received.end(); };
+    CInstance* found = g_InstanceIdMap.FindInList(id, &Run_Room->m_Active);
+    if (found == nullptr || !taken(found)) return found;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        if (instance->m_ID == id && !taken(instance)) return instance;
+    return nullptr;
+}
+
 // Hands the carried copies to the room: to its placed instance of the same id, or to a new instance.
 void ReceiveCarried()
 {
+    std::vector<const CInstance*> received;
     for (int32_t i = 0; i < Run_CarryCount; ++i)
     {
         CInstance* carried = Run_CarryList[i];
-        CInstance* receiver = g_InstanceIdMap.FindInList(carried->m_ID, &Run_Room->m_Active);
+        CInstance* receiver = FindReceiver(carried->m_ID, received);
         if (receiver != nullptr && !receiver->m_Deactivated)
         {
             receiver->CopyFrom(carried, true);
@@ -82,6 +99,7 @@ void ReceiveCarried()
             Layer_AddInstanceToItsLayer(receiver);
         }
         receiver->m_CarriedIn = 1;
+        received.push_back(receiver);
         delete carried;
         Run_CarryList[i] = nullptr;
     }
@@ -189,6 +207,7 @@ void RuntimeRooms_SetLength(int32_t count)
     {
         if (Run_RuntimeRooms[i] == Run_Room) Run_SetCurrentRoom(nullptr);
         delete Run_RuntimeRooms[i];
+        Run_RuntimeRooms[i] = nullptr;
     }
     if (Run_RuntimeRooms == nullptr)
         Run_RuntimeRooms = static_cast<CRoom**>(
@@ -196,6 +215,9 @@ void RuntimeRooms_SetLength(int32_t count)
     else
         MemoryManager::SetLength(&Run_RuntimeRooms, sizeof(CRoom*) * size_t(count), "Files/Run/Run_RoomChange",
                                  __LINE__);
+    // A block shrunk earlier keeps its size, so growth within it is not zero-filled: the new slots are emptied.
+    for (int32_t i = Run_RuntimeRoomCount; i < count; ++i)
+        Run_RuntimeRooms[i] = nullptr;
     Run_RuntimeRoomCount = count;
 }
 
@@ -340,8 +362,13 @@ void Run_StartRoom(int32_t room, bool first)
 void Run_GotoRoom(int32_t room)
 {
     Run_EndRoom(false);
-    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game.
-    if (RoomRequest == ROOM_REQUEST_ABORT) return;
+    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game. The room
+    // has been left, a kept one too, so the end of the game finds no room to end a second time.
+    if (RoomRequest == ROOM_REQUEST_ABORT)
+    {
+        Run_SetCurrentRoom(nullptr);
+        return;
+    }
     Run_StartRoom(room, false);
 }
 

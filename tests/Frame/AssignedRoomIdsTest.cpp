@@ -15,7 +15,9 @@
 #include "tests/Frame/FrameWorld.h"
 #include "tests/fixtures/TestLink.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace FrameScene;
 
@@ -280,4 +282,37 @@ TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedFromAnotherRoomStaysOutOfItsNew
     EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0);
     EXPECT_EQ(Joined(Frames(1)), "");
     EXPECT_EQ(InList(Run_Room->m_Active, 100002), nullptr);
+}
+
+// Both instances an assigned room holds of a persistent object's id travel to the next room, each with its own
+// state, whether that room places none of the id or is itself assigned from the same source and places two: the
+// second carried state was poured into the instance the first had just become, and one instance was lost.
+TEST_F(FrameWorld, TwoPersistentInstancesOfOneIdBothReachTheNextRoom)
+{
+    for (const bool nextAssigned : {false, true})
+    {
+        SCOPED_TRACE(nextAssigned ? "next room assigned from the same source" : "next room places none");
+        Start({Object("obj_p", {{EVENT_CREATE, 0, TEST_CODE_LOG}}, true)},
+              {Room("rm", {}), Room("rm_src", {Place(0, 100002)}), Room("rm3", {})});
+        const int32_t copy = Room_Add();
+        ASSERT_TRUE(Room_Assign(copy, 1));
+        const int32_t next = nextAssigned ? Room_Add() : 2;
+        if (nextAssigned)
+        {
+            ASSERT_TRUE(Room_Assign(next, 1));
+        }
+        Goto(copy);
+        ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+        Run_Room->m_Active.m_pFirst->m_X = 11;
+        Run_Room->m_Active.m_pFirst->m_pNext->m_X = 22;
+
+        EXPECT_EQ(Joined(Goto(next)), "") << "a carried instance got a Create event";
+        std::vector<float> xs;
+        for (const CInstance* i = Run_Room->m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+            if (i->m_ID == 100002) xs.push_back(i->m_X);
+        std::sort(xs.begin(), xs.end());
+        EXPECT_EQ(xs, (std::vector<float>{11, 22}));
+        TearDown();
+        SetUp();
+    }
 }

@@ -65,24 +65,39 @@ TEST_F(FrameWorld, AnInstanceChangedAndDestroyedInARoomChangeEventLeavesEveryObj
 
 // A fatal error in a Room End event stops the game: the room change that was pending does not go on into the next
 // room, whose Create events would run after the error, and the stop it asked for is still pending for the tick.
+// The room has been left, kept or not: the game's end that follows runs no Room End on it again and no Game End,
+// where a kept room stayed the current one and its instances, already out of their objects' lists and the id map,
+// took Room End a second time and Game End after the error.
 TEST_F(FrameWorld, AFatalErrorInRoomEndStopsTheGameBeforeTheNextRoomStarts)
 {
     for (const bool kept : {false, true})
     {
         SCOPED_TRACE(kept ? "kept room" : "room not kept");
-        Start(
-            {Object("obj_x", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK}, {EVENT_CREATE, 0, TEST_CODE_LOG}})},
-            {Room("rm", {Place(0, 100001)}, kept), Room("rm2", {Place(0, 100002)})});
-        g_TestLinkHook = [](CInstance*, CInstance*) { Command_RoomGoto(99); };
+        Start({Object("obj_x", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG},
+                                {EVENT_CREATE, 0, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001)}, kept), Room("rm2", {Place(0, 100002)})});
+        static int32_t s_RoomEnds = 0;
+        s_RoomEnds = 0;
+        g_TestLinkHook = [](CInstance*, CInstance*)
+        {
+            ++s_RoomEnds;
+            Command_RoomGoto(99);
+        };
         RoomRequest = 1;
         testing::internal::CaptureStdout();
         Run_GotoRoom(1);
         const std::string lines = testing::internal::GetCapturedStdout();
-        g_TestLinkHook = nullptr;
         ASSERT_NE(g_pLastErrorText, nullptr);
         EXPECT_NE(std::string(g_pLastErrorText->m_pText).find("Unexisting room number: 99"), std::string::npos);
         EXPECT_EQ(Joined(Only(TestLines(lines), {"event Create"})), "");
         EXPECT_EQ(int32_t(RoomRequest), ROOM_REQUEST_ABORT);
+        testing::internal::CaptureStdout();
+        Run_EndGame();
+        const std::string ending = testing::internal::GetCapturedStdout();
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(s_RoomEnds, 1);
+        EXPECT_EQ(Joined(Only(TestLines(ending), {"event"})), "");
         // The stop's quit message and the error state go with this game.
         Run_ProcessMessages();
         g_Running = 1;
