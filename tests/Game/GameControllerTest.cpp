@@ -308,14 +308,16 @@ TEST_F(GamePlatform, WatchesForTheClientThenSyncsEvery1001Steps)
 
 namespace
 {
-double s_DisplayHeight = 1440;
-bool s_Fullscreen = false;
-void DisplayHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+// A built-in's stand-in that answers the number the test has set.
+template <const double& Number> void Answer(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     result->kind = VALUE_REAL;
     result->flags = 0;
-    result->val = s_DisplayHeight;
+    result->val = Number;
 }
+
+double s_DisplayHeight = 1440;
+bool s_Fullscreen = false;
 void Fullscreen(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     result->kind = VALUE_REAL;
@@ -353,7 +355,7 @@ protected:
 TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
 {
     Start();
-    InstallBuiltin("display_get_height", DisplayHeight);
+    InstallBuiltin("display_get_height", Answer<s_DisplayHeight>);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     // The graphics menu reached from the pause menu of a stage.
@@ -411,7 +413,7 @@ TEST_F(GameController, FrameSkippingMakesOneAddOnThatFollowsIntoEveryRoom)
 TEST_F(GameGraphicsScale, EachScaleAsksBelowItsOwnDisplayHeight)
 {
     Start();
-    InstallBuiltin("display_get_height", DisplayHeight);
+    InstallBuiltin("display_get_height", Answer<s_DisplayHeight>);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     // The graphics menu reached from the pause menu of a stage.
@@ -845,18 +847,6 @@ TEST_F(GameGraphicsScale, AChangeFromTheMainMenuComesBackToTheMainMenu)
 namespace
 {
 double s_PointerX = 0, s_PointerY = 0;
-void PointerX(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
-{
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = s_PointerX;
-}
-void PointerY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
-{
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = s_PointerY;
-}
 } // namespace
 
 // The runner maps the pointer into the GUI through the rectangle the GUI is drawn in, in full screen as in a
@@ -865,10 +855,10 @@ void PointerY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 TEST_F(GameGraphicsScale, AChangeInFullScreenLeavesTheMenusHitWhereTheyAreDrawn)
 {
     Start();
-    InstallBuiltin("display_get_height", DisplayHeight);
+    InstallBuiltin("display_get_height", Answer<s_DisplayHeight>);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
-    InstallBuiltin("device_mouse_x_to_gui", PointerX);
-    InstallBuiltin("device_mouse_y_to_gui", PointerY);
+    InstallBuiltin("device_mouse_x_to_gui", Answer<s_PointerX>);
+    InstallBuiltin("device_mouse_y_to_gui", Answer<s_PointerY>);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     s_DisplayHeight = 1440;

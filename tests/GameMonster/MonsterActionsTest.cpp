@@ -519,15 +519,7 @@ TEST_F(MonsterActions, ARagePressedAtTheEndOfTheIdleLoopRunsUntilItsOwnAnimation
 // runner's own to creep on with.
 TEST_F(MonsterActions, AStompOnAShieldBubbleLeavesTheMonsterNoDrift)
 {
-    CInstance* shield = Create(Object::obj_magic_shield_001, kStartX, kGround);
-    Set(shield, VAR(has_spawned), 1);
-    Set(shield, VAR(num_health), 20);
-    Set(shield, VAR(fsm_state), "IDLE [EXE]");
-    Set(m_Monster, VAR(num_attack), 1);
-    Set(m_Monster, VAR(num_attack_mod), 20);
-    Set(m_Monster, VAR(fsm_action), "JUMP [EXE]");
-    Set(m_Monster, VAR(is_touching_ground), 1);
-    Set(m_Monster, VAR(num_vspeed), 0);
+    CInstance* shield = ShieldUnderALanding(m_Monster);
     Step();
     ASSERT_EQ(Real(shield, VAR(num_health)), 17) << "the stomp reached the bubble";
     EXPECT_EQ(Real(m_Monster, VAR(speed)), 0);

@@ -102,15 +102,7 @@ TEST_F(MonsterVariantStomp, AStompOnAShieldBubbleLeavesNoDrift)
 {
     for (CInstance* monster : {m_Flightless, m_Old})
     {
-        CInstance* shield = Create(Object::obj_magic_shield_001, kStartX, kGround);
-        Set(shield, VAR(has_spawned), 1);
-        Set(shield, VAR(num_health), 20);
-        Set(shield, VAR(fsm_state), "IDLE [EXE]");
-        Set(monster, VAR(num_attack), 1);
-        Set(monster, VAR(num_attack_mod), 20);
-        Set(monster, VAR(fsm_action), "JUMP [EXE]");
-        Set(monster, VAR(is_touching_ground), 1);
-        Set(monster, VAR(num_vspeed), 0);
+        CInstance* shield = ShieldUnderALanding(monster);
         StepOne(monster);
         ASSERT_EQ(Real(shield, VAR(num_health)), 17) << "the stomp reached the bubble";
         EXPECT_EQ(Real(monster, VAR(speed)), 0);

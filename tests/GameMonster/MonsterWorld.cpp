@@ -124,3 +124,17 @@ CInstance* MonsterWorld::Victim(int32_t object, double x, double y, bool edible)
     Set(victim, VAR(fsm_state), "IDLE [EXE]");
     return victim;
 }
+
+CInstance* MonsterWorld::ShieldUnderALanding(CInstance* monster)
+{
+    CInstance* shield = Create(Object::obj_magic_shield_001, kStartX, kGround);
+    Set(shield, VAR(has_spawned), 1);
+    Set(shield, VAR(num_health), 20);
+    Set(shield, VAR(fsm_state), "IDLE [EXE]");
+    Set(monster, VAR(num_attack), 1);
+    Set(monster, VAR(num_attack_mod), 20);
+    Set(monster, VAR(fsm_action), "JUMP [EXE]");
+    Set(monster, VAR(is_touching_ground), 1);
+    Set(monster, VAR(num_vspeed), 0);
+    return shield;
+}

@@ -25,6 +25,9 @@ protected:
 
     // A spawned, edible entity with a 24-pixel box standing at (x, y).
     CInstance* Victim(int32_t object, double x, double y, bool edible = true);
+    // A priestess's bubble of 20 health at the start point under the given monster, which is landing from a jump
+    // with a stomp of 20.
+    CInstance* ShieldUnderALanding(CInstance* monster);
 
     CInstance* m_Monster = nullptr;
     // Attacks are recorded unless a suite wants to see what they do to the entities.
