@@ -362,6 +362,7 @@ TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
     {
         ErrorCapture errors;
         g_ErrorOccurred = false;
+        g_pLastErrorText = new RefString("the game's own error");
         s_ReportsTaken = 0;
         const VMBuffer* code = game.Code(entry)->m_pVM;
         const std::vector<uint8_t> watch(code->m_pBuffer, code->m_pBuffer + code->m_Size);
@@ -373,6 +374,7 @@ TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
         EXPECT_EQ(s_ReportsTaken, 0) << entry;
         EXPECT_FALSE(g_ErrorAborting) << entry;
         EXPECT_FALSE(g_ErrorOccurred) << "the game's error flag is the game's";
+        EXPECT_EQ(errors.Report(), "the game's own error") << "and so is its last error's text";
         EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << entry;
     }
     g_ErrorReportHooks.Debugger_TakeReport = saved;
