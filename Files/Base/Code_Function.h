@@ -36,6 +36,26 @@ extern BuiltinFunctionEntry* g_pCurrentFunction;
 // again when it returns; an outermost call stays current after it.
 extern int32_t g_BuiltinCallDepth;
 
+// Around game code that a built-in may run (an event, a script): the code's own conversions are no built-in's,
+// so no built-in call counts as running while it goes; the built-ins it calls count from 0 and, when it ends,
+// the built-in that ran it is current again.
+class GameCodeScope
+{
+public:
+    GameCodeScope() : m_pCurrent(g_pCurrentFunction), m_Depth(g_BuiltinCallDepth) { g_BuiltinCallDepth = 0; }
+    ~GameCodeScope()
+    {
+        g_pCurrentFunction = m_pCurrent;
+        g_BuiltinCallDepth = m_Depth;
+    }
+    GameCodeScope(const GameCodeScope&) = delete;
+    GameCodeScope& operator=(const GameCodeScope&) = delete;
+
+private:
+    BuiltinFunctionEntry* m_pCurrent;
+    int32_t m_Depth;
+};
+
 // Calls of the table and the argument getters into the modules above the base tier, set once at start-up
 // (Run_InstallBaseHooks); each unset one answers as a runner with no script, extension or compiled code would.
 struct FunctionTableHooks

@@ -28,14 +28,14 @@ int32_t s_textDepth = 0;
 int64_t s_textLimit = TEXT_LENGTH_LIMIT;
 bool s_textCut = false;
 
-const char* CurrentBuiltinName()
-{
-    return g_pCurrentFunction != nullptr ? g_pCurrentFunction->m_Name : "";
-}
-
+// A conversion inside a built-in names it; one made by the game's own code names none, rather than the
+// built-in that ran last.
 void ReportIncorrectType()
 {
-    ZVError("%s argument incorrect type", CurrentBuiltinName());
+    if (g_BuiltinCallDepth > 0 && g_pCurrentFunction != nullptr)
+        ZVError("%s argument incorrect type", g_pCurrentFunction->m_Name);
+    else
+        ZVError("argument incorrect type");
 }
 
 uint32_t Low32(const void* p)

@@ -1,6 +1,7 @@
 // Code objects bound to compiled functions or to bytecode records, the room code list, and running code.
 #include "Files/Code/Code_Main.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Profiler.h"
@@ -187,6 +188,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
     case CODE_KIND_CODE_FLAGGED:
         if (code->m_pEntry != nullptr)
         {
+            const GameCodeScope gameCode;
             const PFUNC_EVENT function = code->m_pEntry->pFunc;
             if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
                 Profiler_CallMarked(PROFILER_KIND_CODE, code->m_CodeIndex, function, self, other);
@@ -195,6 +197,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         }
         else if (code->m_pVM != nullptr && code->m_pVM->m_Size > 0)
         {
+            const GameCodeScope gameCode;
             const ProfilerScope marker(PROFILER_KIND_CODE, code->m_CodeIndex);
             VM_ExecuteCode(code, self, other, result, nullptr, VM_ArgumentCount, VM_Arguments, argument, nullptr);
         }

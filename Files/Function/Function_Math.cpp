@@ -446,18 +446,22 @@ void F_Lerp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     ZVSetReal(result, (ZVGetReal(args, 1) - a) * ZVGetReal(args, 2) + a);
 }
 
-void Extreme(RValue* result, int32_t count, RValue* const* values, bool max)
+// arguments: the built-in's own argument array, so that a value of the wrong kind is reported at its position;
+// null for a list of pointers, whose values have none.
+void Extreme(RValue* result, int32_t count, RValue* const* values, bool max, RValue* arguments = nullptr)
 {
     if (count <= 0)
     {
         ZVSetReal(result, 0.0);
         return;
     }
+    const auto number = [&](int32_t i)
+    { return arguments != nullptr ? ZVGetReal(arguments, i) : ZVGetReal(values[i], 0); };
     RValueAssign(result, values[0]);
-    double best = ZVGetReal(values[0], 0);
+    double best = number(0);
     for (int32_t i = 1; i < count; ++i)
     {
-        const double d = ZVGetReal(values[i], 0);
+        const double d = number(i);
         if (max ? d > best : d < best)
         {
             RValueAssign(result, values[i]);
@@ -471,7 +475,7 @@ void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
     std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         pointers[size_t(i)] = &args[i];
-    Extreme(result, argc, pointers.data(), false);
+    Extreme(result, argc, pointers.data(), false, args);
 }
 
 void F_Max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -479,7 +483,7 @@ void F_Max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
     std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         pointers[size_t(i)] = &args[i];
-    Extreme(result, argc, pointers.data(), true);
+    Extreme(result, argc, pointers.data(), true, args);
 }
 
 // Geometry, all in single precision.

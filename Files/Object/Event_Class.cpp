@@ -1,6 +1,7 @@
 // One event's code: read from the object record, run on an instance, taken away by object_event_clear.
 #include "Files/Object/Event_Class.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Compiled.h"
@@ -66,6 +67,7 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
         if (g_CodeMayRun)
         {
             g_WatchError = false;
+            const GameCodeScope gameCode;
             const PFUNC_EVENT function = code->m_pEntry->pFunc;
             if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
                 Profiler_CallMarked(PROFILER_KIND_CODE, code->m_CodeIndex, function, self, other);

@@ -189,6 +189,7 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
                 NestingScope() { ++s_ScriptNesting; }
                 ~NestingScope() { --s_ScriptNesting; }
             } nesting;
+            const GameCodeScope gameCode;
             if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
                 Profiler_CallMarked(PROFILER_KIND_CODE, script->m_CodeIndex, function, self, other, result, count,
                                     pointers);

@@ -423,8 +423,15 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     watch.m_pName = "<watch>";
     const std::vector<std::string>* savedStrings = s_WatchStrings;
     const bool savedEvaluation = g_WatchEvaluation;
-    // Whether the game's own code met an error is its business, not the watch's.
+    // Whether the game's own code met an error, and its last error's text, are its business, not the watch's.
     const bool savedErrorOccurred = g_ErrorOccurred;
+    RefString* const savedLastError = g_pLastErrorText;
+    if (savedLastError != nullptr) savedLastError->m_refCount += 1;
+    // Nor is the watch's failure the game's: code paused in a script that a built-in runs would otherwise find
+    // the watch's error noted when it goes on and report it as the script's.
+    const bool savedWatchError = g_WatchError;
+    char savedWatchErrorText[sizeof g_WatchErrorText];
+    std::memcpy(savedWatchErrorText, g_WatchErrorText, sizeof g_WatchErrorText);
     s_WatchStrings = &strings;
     g_WatchEvaluation = true;
     g_WatchError = false;
@@ -448,9 +455,15 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     g_VMStepBudget = savedBudget;
     g_WatchEvaluation = savedEvaluation;
     g_ErrorOccurred = savedErrorOccurred;
+    if (g_pLastErrorText != savedLastError && g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
+    if (g_pLastErrorText == savedLastError && savedLastError != nullptr) RefStringRelease(savedLastError);
+    g_pLastErrorText = savedLastError;
     s_WatchStrings = savedStrings;
     watch.m_pVM = nullptr;
-    return !g_WatchError;
+    const bool failed = g_WatchError;
+    g_WatchError = savedWatchError;
+    std::memcpy(g_WatchErrorText, savedWatchErrorText, sizeof g_WatchErrorText);
+    return !failed;
 }
 
 uint64_t Debug_CodeAddress(const CCode* code)

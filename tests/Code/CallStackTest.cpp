@@ -145,6 +145,20 @@ TEST_F(CallStack, LongMessageIsCutToTheMessageBuffer)
     EXPECT_EQ(report.find(std::string(ZVERROR_MESSAGE_SIZE, 'a')), std::string::npos);
 }
 
+// The dialog and the debugger take the report as UTF-8: a cut falls between characters.
+TEST_F(CallStack, LongMessageIsCutBetweenCharacters)
+{
+    g_ExitChain = true;
+    std::string accents;
+    for (int i = 0; i < 2000; ++i)
+        accents += "\xC3\xA9";
+    ZVError("%s", accents.c_str());
+    const std::string report = LastError();
+    const std::string whole = accents.substr(0, 2 * ((ZVERROR_MESSAGE_SIZE - 1) / 2));
+    EXPECT_NE(report.find(whole + "\n"), std::string::npos);
+    EXPECT_EQ(report.find(whole + "\xC3"), std::string::npos) << "no lone lead byte after the last character";
+}
+
 // Array reads report through ZVError; when it returns, the compiled code still gets an element to read.
 TEST_F(CallStack, ArrayReadAfterAReturningErrorGivesARealZero)
 {

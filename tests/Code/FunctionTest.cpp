@@ -1,4 +1,6 @@
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Code/Code_Main.h"
 #include "VariableErrorCapture.h"
 #include "VariableTestSupport.h"
 #include "tests/fixtures/TestLink.h"
@@ -27,6 +29,18 @@ void RecordArguments(RValue* result, CInstance*, CInstance*, int32_t argumentCou
 
 void Nothing(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
 void Other(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
+
+// Runs the test link's hook event (game code, as instance_create runs a Create event), then converts its own
+// argument 0.
+void RunsCodeThenConverts(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    CCode code(TEST_CODE_HOOK, 0);
+    RValue ignored;
+    RValue_SetUndefined(&ignored);
+    Code_Execute(self, other, &code, &ignored, 0);
+    result->kind = VALUE_REAL;
+    result->val = RValue_ToReal(&arguments[0]);
+}
 
 // Calls built-in 0 (as a callback of the game would, through the table), then reads its own argument 0.
 void CallsFirstThenReads(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -298,5 +312,48 @@ TEST_F(FunctionTest, GetterTypeErrorsNameTheBuiltinPositionAndKind)
         EXPECT_TRUE(errors.Reported(c.message)) << "expected \"" << c.message << "\" in: " << errors.Report();
     }
     Drop(&text);
+}
+// A value of the wrong kind converted by the game's own code names no built-in: not the one that ran last, nor
+// the one whose game code it is; inside a built-in the conversion names it, also after its game code ran.
+TEST_F(FunctionTest, AConversionErrorNamesOnlyTheBuiltinThatRuns)
+{
+    Function_Add("ds_priority_size", Nothing, 0, false);
+    Function_Add("instance_create", RunsCodeThenConverts, 1, false);
+    TestLink_Install();
+    g_CodeMayRun = true;
+    ErrorCapture errors;
+    const RValue array = OfKind(VALUE_ARRAY);
+    RValue result;
+    RValue_SetUndefined(&result);
+
+    ZVCallBuiltin(nullptr, nullptr, &result, 0, 0, nullptr);
+    EXPECT_EQ(RValue_ToReal(&array), 0.0);
+    EXPECT_TRUE(errors.Reported("\n\nargument incorrect type")) << "after a built-in returned: " << errors.Report();
+    EXPECT_FALSE(errors.Reported("ds_priority_size")) << errors.Report();
+
+    int32_t runs = 0;
+    std::string insideCode;
+    g_TestLinkHook = [&](CInstance*, CInstance*) {
+        ++runs;
+        errors.Reset();
+        RValue_ToInt64(&array);
+        insideCode = errors.Report();
+        errors.Reset();
+    };
+    RValue argument = OfKind(VALUE_UNDEFINED);
+    RValue* arguments[1] = {&argument};
+    CInstance* self = AddInstance(100001, AddObject("obj_spawner"));
+    ZVCallBuiltin(self, self, &result, 1, 1, arguments);
+    g_TestLinkHook = nullptr;
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(insideCode.find("\n\nargument incorrect type"), std::string::npos)
+        << "in game code a built-in runs: " << insideCode;
+    EXPECT_TRUE(errors.Reported("instance_create argument incorrect type"))
+        << "the built-in's own conversion after its game code: " << errors.Report();
+
+    errors.Reset();
+    RValue_ToPointer(&array);
+    EXPECT_FALSE(errors.Reported("instance_create")) << errors.Report();
+    TestLink_Uninstall();
 }
 } // namespace

@@ -106,6 +106,17 @@ TEST(MathBuiltins, MinAndMaxKeepTheKindOfTheFirstBest)
     EXPECT_EQ(Call("min", {}).Real(), 0.0);
 }
 
+// A value of the wrong kind is named by its own position among the arguments.
+TEST(MathBuiltins, MinAndMaxNameTheArgumentOfTheWrongKind)
+{
+    ErrorCapture errors;
+    EXPECT_EQ(Call("max", {R(1), R(4), Fixture::Undefined()}).Real(), 4.0);
+    EXPECT_TRUE(errors.Reported("max argument 3 incorrect type (5) expecting a Number (ZVGR)")) << errors.Report();
+    errors.Reset();
+    Call("min", {Fixture::Undefined(), R(2)});
+    EXPECT_TRUE(errors.Reported("min argument 1 incorrect type (5) expecting a Number (ZVGR)")) << errors.Report();
+}
+
 TEST(MathBuiltins, DomainErrorsReportAndGiveZero)
 {
     ErrorCapture errors;

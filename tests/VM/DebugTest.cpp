@@ -212,11 +212,48 @@ TEST(BytecodeWatch, CheckedCodeRunsSilently)
     EXPECT_EQ(Describe(result), "string abcd");
     RValueRelease(&result);
     RValue_SetUndefined(&result);
-    // An error during a watch sets the flag and reports nothing; a loop stops at the budget.
+    // An error during a watch fails it and reports nothing, and the flag stays the game's; a loop stops at the
+    // budget.
+    g_WatchError = false;
     EXPECT_FALSE(VM_EvaluateWatch(Assembled("push.i 1|push.i 0|div.i.i"), {}, nullptr, nullptr, &result, &reason));
-    EXPECT_TRUE(g_WatchError);
+    EXPECT_FALSE(g_WatchError);
     EXPECT_FALSE(VM_EvaluateWatch(Assembled("top:|b top"), {}, nullptr, nullptr, &result, &reason));
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A watch that fails while the game is paused in a script is the debugger's failure: the script that goes on
+// afterwards has met no error, and the built-in that ran it reports none.
+int32_t s_FailingWatches = 0;
+void FailingWatchAtBreak(VMMachine* m)
+{
+    ++s_FailingWatches;
+    std::string reason;
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_FALSE(VM_EvaluateWatch(Assembled("push.i 1|push.i 0|div.i.i"), {}, m->pSelf, m->pOther, &result, &reason));
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
+}
+
+TEST(BytecodeWatch, AFailingWatchLeavesNoErrorToThePausedScript)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 0")}, {"scr_a", Lines("push.d 5|popz.d|push.d 6|conv.d.v|ret.v")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_a", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    s_FailingWatches = 0;
+    RValue result;
+    RValue_SetUndefined(&result);
+    {
+        DebuggerLink link(FailingWatchAtBreak);
+        g_VMDebug.pauseRequest = true;
+        Script_Execute(0, nullptr, nullptr, 0, &result, nullptr);
+    }
+    Script_ReportPendingError();
+    EXPECT_EQ(s_FailingWatches, 1);
+    EXPECT_EQ(Describe(result), "real 6");
+    EXPECT_FALSE(g_WatchError);
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
 }
 
 // A watch evaluated where the game is paused sees the paused code's locals, as the code itself does, and may
@@ -325,6 +362,7 @@ TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
     {
         ErrorCapture errors;
         g_ErrorOccurred = false;
+        g_pLastErrorText = new RefString("the game's own error");
         s_ReportsTaken = 0;
         const VMBuffer* code = game.Code(entry)->m_pVM;
         const std::vector<uint8_t> watch(code->m_pBuffer, code->m_pBuffer + code->m_Size);
@@ -336,6 +374,7 @@ TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
         EXPECT_EQ(s_ReportsTaken, 0) << entry;
         EXPECT_FALSE(g_ErrorAborting) << entry;
         EXPECT_FALSE(g_ErrorOccurred) << "the game's error flag is the game's";
+        EXPECT_EQ(errors.Report(), "the game's own error") << "and so is its last error's text";
         EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << entry;
     }
     g_ErrorReportHooks.Debugger_TakeReport = saved;
