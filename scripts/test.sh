@@ -7,6 +7,8 @@
 #                               that state one test leaves behind shows up in another (CI runs the sanitized suite
 #                               this way: every test runs under the sanitizers, in a shuffled order)
 #   scripts/test.sh --sanitize --no-leaks   the same without LeakSanitizer (on by default under --sanitize)
+# With --shuffle, SHUFFLE_SHARDS ("executable:count" words; default test_Scenarios:3) splits an executable into
+# that many processes, and SHUFFLE_SKIP names executables to leave out.
 # JOBS sets the build and test parallelism (default: the number of processors); SKARNHOLD_CMAKE_OPTIONS adds
 # configure options (CI passes -DSKARNHOLD_WERROR=ON).
 set -euo pipefail
@@ -87,11 +89,22 @@ if $shuffle; then
                    /^add_test\(\[=\[/ { name = $0; sub(/^add_test\(\[=\[/, "", name); sub(/\]=\].*/, "", name);
                                        total += cost[name] }
                    END { printf "%d\n", total * 1000 }' "$costs" "${listed[@]}" 2>/dev/null || echo 0)
-      echo "$total $exe"
+      # An executable of SHUFFLE_SHARDS runs as that many processes, each a shuffled share of its tests: the
+      # recorded scenarios play the game for minutes each, and one process of them all outlasted the others.
+      shards=$(for entry in ${SHUFFLE_SHARDS-test_Scenarios:3}; do
+                 if [ "${entry%%:*}" = "$(basename "$exe")" ]; then echo "${entry#*:}"; fi; done)
+      if [ -n "$shards" ]; then
+        for ((shard = 0; shard < shards; ++shard)); do echo "$((total / shards)) $exe#$shard/$shards"; done
+      else
+        echo "$total $exe"
+      fi
     done | sort -k1,1nr -k2 | cut -d' ' -f2- |
     (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
-      'name=$(basename "$1")
-       run() { timeout -s KILL 900 "$1" --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 >"$2/$name.log" 2>&1; }
+      'exe=${1%%#*} shard=
+       name=$(basename "$exe")
+       case $1 in *#*) shard=${1#*#} name=$name.${shard%/*} ;; esac
+       run() { env ${shard:+GTEST_SHARD_INDEX=${shard%/*} GTEST_TOTAL_SHARDS=${shard#*/}} timeout -s KILL 900 "$exe" \
+                 --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 >"$2/$name.log" 2>&1; }
        # The first attempt'"'"'s log is kept beside the second'"'"'s, so that a failure that does not repeat can still be read.
        run "$@" || { [ "$4" = 2 ] && mv "$2/$name.log" "$2/$name.first.log" &&
                      echo "shuffle: $name failed with seed $3; once more (its log: shuffle/$name.first.log)" &&
