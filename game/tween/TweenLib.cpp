@@ -442,6 +442,16 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         if (at > duration && !Greater(at, duration)) return duration;
         return at;
     };
+    // A run of no length has nothing between its start and its destination: a turn or wrap leaves its time on 0,
+    // which is both ends, and its target on the end value the turn or wrap stands for, where the ease, dividing
+    // by the duration, gave an infinite or undefined value.
+    const bool empty = duration == 0;
+    const auto applyEased = [&](bool atDestination)
+    {
+        const Value value = empty ? Value(Real(t, Start) + (atDestination ? Real(t, Change) : 0.0))
+                                  : Eased(t, Real(t, Time), self, other, optimised);
+        Apply(Cell(t, Property), value, self, other, optimised);
+    };
     switch (ToIndex(Real(t, PlayMode)))
     {
     case 0:
@@ -454,11 +464,12 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
     case 1:
         if (farEnd)
         {
-            const bool pastStart = beyond(2 * duration - time);
+            // Turned at the far end of a run of no length, it is back on its start at once.
+            const bool pastStart = empty || beyond(2 * duration - time);
             if (!pastStart)
             {
                 SetCell(t, Time, settle(2 * duration - time));
-                Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+                applyEased(false);
             }
             turn();
             const Value state = Cell(t, State);
@@ -480,7 +491,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         return;
     case 2:
     {
-        double at = farEnd ? 2 * duration - time : -time;
+        double at = empty ? 0.0 : farEnd ? 2 * duration - time : -time;
         bool turnAgain = false;
         if (beyond(at))
         {
@@ -493,7 +504,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         }
         SetCell(t, Time, settle(at));
         if (turnAgain) turn();
-        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+        applyEased(farEnd);
         turn();
         Fire(self, other, Real(t, Events), TweenEvent::Bounce);
         return;
@@ -501,7 +512,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
     case 3:
     case 4:
     {
-        double at = farEnd ? time - duration : duration + time;
+        double at = empty ? 0.0 : farEnd ? time - duration : duration + time;
         double runs = farEnd ? 1 : -1;
         if (beyond(at))
         {
@@ -512,12 +523,12 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         SetCell(t, Time, settle(at));
         if (ToIndex(Real(t, PlayMode)) == 3)
         {
-            Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+            applyEased(!farEnd);
             Fire(self, other, Real(t, Events), TweenEvent::Loop);
             return;
         }
         SetCell(t, Start, Real(t, Start) + Real(t, Change) * runs);
-        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+        applyEased(!farEnd);
         Fire(self, other, Real(t, Events), TweenEvent::Repeat);
         return;
     }
