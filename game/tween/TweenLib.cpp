@@ -413,6 +413,23 @@ void TweenLib::DestroyIfDone(const Value& record, CInstance* self, CInstance* ot
         CallScript(Script::TweenDestroy, self, other, {Cell(record, TweenCell::Id)});
 }
 
+int32_t TweenLib::TurnEvent(const Value& record, double time)
+{
+    switch (ToIndex(Real(record, TweenCell::PlayMode)))
+    {
+    case 1:
+        return Greater(time, 0) ? TweenEvent::Bounce : -1;
+    case 2:
+        return TweenEvent::Bounce;
+    case 3:
+        return TweenEvent::Loop;
+    case 4:
+        return TweenEvent::Repeat;
+    default:
+        return -1;
+    }
+}
+
 void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance* other, bool optimised)
 {
     using namespace TweenCell;
@@ -474,7 +491,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
             turn();
             const Value state = Cell(t, State);
             const double turnedAt = Real(t, Time), turnedRate = Real(t, Rate);
-            Fire(self, other, Real(t, Events), TweenEvent::Bounce);
+            FireOwn(self, other, t, TweenEvent::Bounce);
             if (!pastStart) return;
             // Back past its start in the same step: the bounce is over, whatever the state it was stepped in
             // (a manual step moves a stopped or paused tween too), unless its bounce event stopped, paused,
@@ -506,7 +523,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         if (turnAgain) turn();
         applyEased(farEnd);
         turn();
-        Fire(self, other, Real(t, Events), TweenEvent::Bounce);
+        FireOwn(self, other, t, TweenEvent::Bounce);
         return;
     }
     case 3:
@@ -524,12 +541,12 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         if (ToIndex(Real(t, PlayMode)) == 3)
         {
             applyEased(!farEnd);
-            Fire(self, other, Real(t, Events), TweenEvent::Loop);
+            FireOwn(self, other, t, TweenEvent::Loop);
             return;
         }
         SetCell(t, Start, Real(t, Start) + Real(t, Change) * runs);
         applyEased(!farEnd);
-        Fire(self, other, Real(t, Events), TweenEvent::Repeat);
+        FireOwn(self, other, t, TweenEvent::Repeat);
         return;
     }
     case 5:
