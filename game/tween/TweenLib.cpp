@@ -319,6 +319,11 @@ bool TweenLib::IsProperty(const Value& property)
     return property.IsNumber() || IsArray(property);
 }
 
+int32_t TweenLib::ScriptIndex(const Value& script)
+{
+    return script.IsNumber() ? ToIndex(script.Real()) : -1;
+}
+
 void TweenLib::Apply(const Value& property, const Value& value, CInstance* self, CInstance* other, bool optimised)
 {
     if (property.IsNumber())
@@ -338,7 +343,7 @@ void TweenLib::Apply(const Value& property, const Value& value, CInstance* self,
     if (optimised)
         CallScript(Script::TVTS_Optimised_PSetExt, self, other, {Cell(property, 0), value, Cell(property, 1)});
     else
-        CallScript(ToIndex(Real(property, 0)), self, other, {value, Cell(property, 1)});
+        CallScript(ScriptIndex(Cell(property, 0)), self, other, {value, Cell(property, 1)});
 }
 
 void TweenLib::ApplyToTarget(const Value& record, const Value& value, CInstance*& self, CInstance*& other)
@@ -356,7 +361,7 @@ void TweenLib::ApplyToTarget(const Value& record, const Value& value, CInstance*
 Value TweenLib::Eased(const Value& record, double time, CInstance* self, CInstance* other, bool optimised)
 {
     const Value ease = Cell(record, TweenCell::Ease);
-    const int32_t index = ToIndex(ease.Real());
+    const int32_t index = ScriptIndex(ease);
     // The direct path knows only the library's eases; any other ease is still called through the table,
     // so that its tween gets the value the plain step would give it.
     if (optimised && index >= Script::EaseLinear && index <= Script::EaseInOutBounce)

@@ -242,6 +242,10 @@ struct TweenLib
         }
     }
 
+    // The script an ease, setter or callback cell names: a number's whole part; a text, undefined or any other
+    // kind names none (-1), so that calling it runs nothing instead of the game's first script.
+    static int32_t ScriptIndex(const Value& script);
+
     // A value reaches the property: a setter index is called with it, a one-element array holds it, an
     // extended property's setter is called with it and its data; anything else takes nothing.
     // The direct-call form (optimised) reaches the library's own eases and setters without the script table.
