@@ -319,6 +319,11 @@ bool TweenLib::IsProperty(const Value& property)
     return property.IsNumber() || IsArray(property);
 }
 
+int32_t TweenLib::ScriptIndex(const Value& script)
+{
+    return script.IsNumber() ? ToIndex(script.Real()) : -1;
+}
+
 void TweenLib::Apply(const Value& property, const Value& value, CInstance* self, CInstance* other, bool optimised)
 {
     if (property.IsNumber())
@@ -338,7 +343,7 @@ void TweenLib::Apply(const Value& property, const Value& value, CInstance* self,
     if (optimised)
         CallScript(Script::TVTS_Optimised_PSetExt, self, other, {Cell(property, 0), value, Cell(property, 1)});
     else
-        CallScript(ToIndex(Real(property, 0)), self, other, {value, Cell(property, 1)});
+        CallScript(ScriptIndex(Cell(property, 0)), self, other, {value, Cell(property, 1)});
 }
 
 void TweenLib::ApplyToTarget(const Value& record, const Value& value, CInstance*& self, CInstance*& other)
@@ -356,7 +361,7 @@ void TweenLib::ApplyToTarget(const Value& record, const Value& value, CInstance*
 Value TweenLib::Eased(const Value& record, double time, CInstance* self, CInstance* other, bool optimised)
 {
     const Value ease = Cell(record, TweenCell::Ease);
-    const int32_t index = ToIndex(ease.Real());
+    const int32_t index = ScriptIndex(ease);
     // The direct path knows only the library's eases; any other ease is still called through the table,
     // so that its tween gets the value the plain step would give it.
     if (optimised && index >= Script::EaseLinear && index <= Script::EaseInOutBounce)
@@ -413,6 +418,23 @@ void TweenLib::DestroyIfDone(const Value& record, CInstance* self, CInstance* ot
         CallScript(Script::TweenDestroy, self, other, {Cell(record, TweenCell::Id)});
 }
 
+int32_t TweenLib::TurnEvent(const Value& record, double time)
+{
+    switch (ToIndex(Real(record, TweenCell::PlayMode)))
+    {
+    case 1:
+        return Greater(time, 0) ? TweenEvent::Bounce : -1;
+    case 2:
+        return TweenEvent::Bounce;
+    case 3:
+        return TweenEvent::Loop;
+    case 4:
+        return TweenEvent::Repeat;
+    default:
+        return -1;
+    }
+}
+
 void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance* other, bool optimised)
 {
     using namespace TweenCell;
@@ -442,6 +464,16 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         if (at > duration && !Greater(at, duration)) return duration;
         return at;
     };
+    // A run of no length has nothing between its start and its destination: a turn or wrap leaves its time on 0,
+    // which is both ends, and its target on the end value the turn or wrap stands for, where the ease, dividing
+    // by the duration, gave an infinite or undefined value.
+    const bool empty = duration == 0;
+    const auto applyEased = [&](bool atDestination)
+    {
+        const Value value = empty ? Value(Real(t, Start) + (atDestination ? Real(t, Change) : 0.0))
+                                  : Eased(t, Real(t, Time), self, other, optimised);
+        Apply(Cell(t, Property), value, self, other, optimised);
+    };
     switch (ToIndex(Real(t, PlayMode)))
     {
     case 0:
@@ -454,16 +486,17 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
     case 1:
         if (farEnd)
         {
-            const bool pastStart = beyond(2 * duration - time);
+            // Turned at the far end of a run of no length, it is back on its start at once.
+            const bool pastStart = empty || beyond(2 * duration - time);
             if (!pastStart)
             {
                 SetCell(t, Time, settle(2 * duration - time));
-                Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+                applyEased(false);
             }
             turn();
             const Value state = Cell(t, State);
             const double turnedAt = Real(t, Time), turnedRate = Real(t, Rate);
-            Fire(self, other, Real(t, Events), TweenEvent::Bounce);
+            FireOwn(self, other, t, TweenEvent::Bounce);
             if (!pastStart) return;
             // Back past its start in the same step: the bounce is over, whatever the state it was stepped in
             // (a manual step moves a stopped or paused tween too), unless its bounce event stopped, paused,
@@ -480,7 +513,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         return;
     case 2:
     {
-        double at = farEnd ? 2 * duration - time : -time;
+        double at = empty ? 0.0 : farEnd ? 2 * duration - time : -time;
         bool turnAgain = false;
         if (beyond(at))
         {
@@ -493,15 +526,15 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         }
         SetCell(t, Time, settle(at));
         if (turnAgain) turn();
-        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+        applyEased(farEnd);
         turn();
-        Fire(self, other, Real(t, Events), TweenEvent::Bounce);
+        FireOwn(self, other, t, TweenEvent::Bounce);
         return;
     }
     case 3:
     case 4:
     {
-        double at = farEnd ? time - duration : duration + time;
+        double at = empty ? 0.0 : farEnd ? time - duration : duration + time;
         double runs = farEnd ? 1 : -1;
         if (beyond(at))
         {
@@ -512,13 +545,13 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         SetCell(t, Time, settle(at));
         if (ToIndex(Real(t, PlayMode)) == 3)
         {
-            Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
-            Fire(self, other, Real(t, Events), TweenEvent::Loop);
+            applyEased(!farEnd);
+            FireOwn(self, other, t, TweenEvent::Loop);
             return;
         }
         SetCell(t, Start, Real(t, Start) + Real(t, Change) * runs);
-        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
-        Fire(self, other, Real(t, Events), TweenEvent::Repeat);
+        applyEased(!farEnd);
+        FireOwn(self, other, t, TweenEvent::Repeat);
         return;
     }
     case 5:

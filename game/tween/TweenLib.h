@@ -242,6 +242,10 @@ struct TweenLib
         }
     }
 
+    // The script an ease, setter or callback cell names: a number's whole part; a text, undefined or any other
+    // kind names none (-1), so that calling it runs nothing instead of the game's first script.
+    static int32_t ScriptIndex(const Value& script);
+
     // A value reaches the property: a setter index is called with it, a one-element array holds it, an
     // extended property's setter is called with it and its data; anything else takes nothing.
     // The direct-call form (optimised) reaches the library's own eases and setters without the script table.
@@ -254,12 +258,16 @@ struct TweenLib
     static Value Eased(const Value& record, double time, CInstance* self, CInstance* other, bool optimised = false);
     // Fires an event of an events map (nothing for -1).
     static void Fire(CInstance* self, CInstance* other, double events, int32_t event);
-    // Fires a tween's own event (play, finish, stop, reverse). While it runs, InEvent tells the scripts that
+    // Fires a tween's own event (play, finish, stop, reverse, and the bounce, loop and repeat of its turns and
+    // wraps). While it runs, InEvent tells the scripts that
     // the tween is inside that event: a callback that finishes, stops, reverses or plays every tween then
     // leaves this one as the event left it instead of firing its event again and again without end.
     static void FireOwn(CInstance* self, CInstance* other, const Value& record, int32_t event);
     static bool InEvent(const Value& record, int32_t event);
 
+    // The event that the end of a run at the new time raises by turning or wrapping the tween (bounce, loop,
+    // repeat), or -1 for an end that raises none of them.
+    static int32_t TurnEvent(const Value& record, double time);
     // The end of a run at the new time, by play mode; self is the target instance.
     static void EndOfRun(const Value& record, double time, CInstance* self, CInstance* other, bool optimised = false);
     // The shared tweener's step, run with the tweener as self.

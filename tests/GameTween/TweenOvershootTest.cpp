@@ -168,3 +168,54 @@ TEST_F(TweenOvershoot, AnEndMetWithinTheToleranceTurnsOrWrapsOntoTheRun)
             Run(Script::TweenDestroy, {id});
         }
 }
+
+// A run of no length is at its start and its destination at once: each end it meets puts the target on the
+// end value the turn or wrap leaves it at, one turn or wrap a step, and the ease, which divides by the
+// duration, gives no infinite or undefined value on the way.
+TEST_F(TweenOvershoot, ARunOfNoLengthTurnsOrWrapsOntoItsEndValues)
+{
+    const double bounce = Script::TweenOnBounceAdd, loop = Script::TweenOnLoopAdd, repeat = Script::TweenOnRepeatAdd,
+                 finish = Script::TweenOnFinishAdd;
+    // x from 0 to 100 over 0, stepped three times forward (rate 1) or backward (rate -1).
+    const struct
+    {
+        double mode, rate;
+        std::vector<double> xs, starts;
+        std::vector<double> events;
+    } cases[] = {
+        {0, 1, {100, 100, 100}, {0, 0, 0}, {finish}},
+        {1, 1, {0, 0, 0}, {0, 0, 0}, {bounce, finish}},
+        {2, 1, {100, 0, 100}, {0, 0, 0}, {bounce, bounce, bounce}},
+        {2, -1, {0, 100, 0}, {0, 0, 0}, {bounce, bounce, bounce}},
+        {3, 1, {0, 0, 0}, {0, 0, 0}, {loop, loop, loop}},
+        {3, -1, {100, 100, 100}, {0, 0, 0}, {loop, loop, loop}},
+        {4, 1, {100, 200, 300}, {100, 200, 300}, {repeat, repeat, repeat}},
+        {4, -1, {0, -100, -200}, {-100, -200, -300}, {repeat, repeat, repeat}},
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* target = NewInstance();
+        const double id = Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseInQuad, 0, 100, 0}).Real();
+        for (int32_t adder :
+             {Script::TweenOnFinishAdd, Script::TweenOnBounceAdd, Script::TweenOnLoopAdd, Script::TweenOnRepeatAdd})
+            Run(adder, {id, Id(m_Watcher), kRecorder, adder});
+        Run(Script::TweenPlayOnce, {id, Script::EaseInQuad, 0, 100, 0, c.mode});
+        const Value t = Record(id);
+        TweenLib::SetCell(t, TweenCell::Rate, c.rate);
+        TweenLib::SetCell(t, TweenCell::Direction, c.rate);
+        s_Recorded.clear();
+        std::vector<double> xs, starts;
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            Step();
+            xs.push_back(X(target));
+            starts.push_back(TweenLib::Real(t, TweenCell::Start));
+            EXPECT_EQ(TweenLib::Real(t, TweenCell::Time), 0) << "mode " << c.mode << " step " << k;
+        }
+        const std::string label = "mode " + std::to_string(c.mode) + " rate " + std::to_string(c.rate);
+        EXPECT_EQ(xs, c.xs) << label;
+        EXPECT_EQ(starts, c.starts) << label;
+        EXPECT_EQ(Events(), c.events) << label;
+        Run(Script::TweenDestroy, {id});
+    }
+}

@@ -4,6 +4,7 @@
 #include "tests/fixtures/ErrorReport.h"
 
 #include <functional>
+#include <string>
 
 using namespace Game;
 
@@ -224,6 +225,49 @@ TEST_F(TweenReentry, StepsByHandFromAFinishEventRunItOnce)
         Run(Script::TweenDestroy, {id});
         Run(Script::TweenDestroy, {second});
     }
+}
+
+// A bounce, loop or repeat event that steps its own tween, or every tween, by hand as far as its next end
+// leaves the tween where its turn or wrap put it, and steps the others: the end is not met again from inside
+// the event it raised.
+TEST_F(TweenReentry, StepsByHandFromATurnOrWrapEventRunItOnce)
+{
+    const struct
+    {
+        double mode;
+        int32_t adder;
+        double time, rate, start, x;
+    } cases[] = {
+        {2, Script::TweenOnBounceAdd, 1, -1, 0, 100},
+        {3, Script::TweenOnLoopAdd, 0, 1, 0, 0},
+        {4, Script::TweenOnRepeatAdd, 0, 1, 100, 100},
+    };
+    for (const auto& c : cases)
+        for (const int32_t manual : {Script::TweenStepNext, Script::TweenStepNextAll})
+        {
+            CInstance* elsewhere = NewInstance();
+            const double id = Created(m_Target, 1);
+            const double second = Created(elsewhere, 8);
+            Run(Script::TweenPlayOnce, {id, Script::EaseLinear, 0, 100, 1, c.mode});
+            Run(c.adder, {id, Id(m_Target), kAction});
+            int runs = 0;
+            s_Action = [&](CInstance* self, CInstance* other)
+            {
+                ++runs;
+                CallScriptWith(manual, self, other, {manual == Script::TweenStepNextAll ? 1 : id});
+            };
+            Step();
+            s_Action = nullptr;
+            const std::string label = "mode " + std::to_string(c.mode) + " by " + std::to_string(manual);
+            EXPECT_EQ(runs, 1) << label;
+            EXPECT_EQ(Cell(id, TweenCell::Time), c.time) << label;
+            EXPECT_EQ(Cell(id, TweenCell::Rate), c.rate) << label;
+            EXPECT_EQ(Cell(id, TweenCell::Start), c.start) << label;
+            EXPECT_EQ(X(m_Target), c.x) << label;
+            EXPECT_EQ(Cell(second, TweenCell::Time), manual == Script::TweenStepNextAll ? 1 : 0) << label;
+            Run(Script::TweenDestroy, {id});
+            Run(Script::TweenDestroy, {second});
+        }
 }
 
 // A stop event that plays its tween again and then stops every tween stops it again, as asked.

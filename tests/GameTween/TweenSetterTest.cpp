@@ -97,6 +97,9 @@ TEST_F(TweenSetters, TheDirectCallTableWritesWhatTheSetterScriptsWrite)
     As(Script::TVTS_Optimised_PSetExt, {Script::ext_xy__, 0.5, TweenLib::NewArray({0, 10, 0, 30})});
     EXPECT_EQ(X(m_Target), 5);
     EXPECT_EQ(Y(m_Target), 15);
+    // The lowest whole number is no setter of the table either.
+    As(Script::TVTS_Optimised_PSetExt, {-2147483648.0, 0.75, TweenLib::NewArray({0, 10, 0, 30})});
+    EXPECT_EQ(X(m_Target), 5);
 }
 
 TEST_F(TweenSetters, EachRowOfTheDirectCallTableSetsItsOwnVariableRoundedByTheBuiltIn)

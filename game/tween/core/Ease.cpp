@@ -8,5 +8,5 @@ GAME_SCRIPT(Ease)
 {
     trace.Line(1);
     return Return(result,
-                  CallScript(ToIndex(arg(3).Real()), self, other, {arg(2), arg(0), arg(1).Real() - arg(0).Real(), 1}));
+                  CallScript(TL::ScriptIndex(arg(3)), self, other, {arg(2), arg(0), arg(1).Real() - arg(0).Real(), 1}));
 }

@@ -45,8 +45,10 @@ GAME_SCRIPT(TVTS_Optimised_PSetExt)
         vtl_Script_ext_background_colour__,
         vtl_Script_ext_path__,
     };
-    const int32_t index = ToIndex(arg(0).Real()) - Script::ext_xy__;
-    if (index < 0 || index >= int32_t(sizeof setters / sizeof setters[0])) return result;
+    const int32_t script = ToIndex(arg(0).Real());
+    if (script < Script::ext_xy__ || script - Script::ext_xy__ >= int32_t(sizeof setters / sizeof setters[0]))
+        return result;
+    const int32_t index = script - Script::ext_xy__;
     Value value = arg(1), data = arg(2), dropped;
     RValue* pair[] = {value.Raw(), data.Raw()};
     setters[index](self, other, dropped.Raw(), 2, pair);

@@ -10,6 +10,6 @@ GAME_SCRIPT(TweenCalcAmount)
     const double id = arg(0).Real();
     if (!Greater(id, 0.5)) return result;
     const Value t = TL::Need(id);
-    return Return(result, CallScript(ToIndex(TL::Real(t, TC::Ease)), self, other,
+    return Return(result, CallScript(TL::ScriptIndex(TL::Cell(t, TC::Ease)), self, other,
                                      {arg(1), TL::Cell(t, TC::Start), TL::Cell(t, TC::Change), 1}));
 }

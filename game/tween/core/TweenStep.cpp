@@ -34,6 +34,11 @@ GAME_SCRIPT(TweenStep)
                       // every tween by hand), a tween still stopped there has ended already: its end is not run
                       // again, which would raise the event again without end.
                       if (TL::InEvent(t, TweenEvent::Finish) && Equal(TL::Real(t, TC::State), TL::kStopped)) return;
+                      // So is one stepped from inside the bounce, loop or repeat event of its last turn or wrap as far
+                      // as an end that would turn or wrap it and raise that event again: it stays where that turn or
+                      // wrap put it.
+                      const int32_t turn = TL::TurnEvent(t, time);
+                      if (turn >= 0 && TL::InEvent(t, turn)) return;
                       TL::EndOfRun(t, time, self, other);
                   });
     return result;

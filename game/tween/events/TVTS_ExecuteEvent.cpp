@@ -35,7 +35,7 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
                           }
                           Value dropped;
                           ZVCallScript(self, other, dropped.Raw(), n - 3,
-                                       ToIndex(TL::Real(record, CallbackCell::Script)), pointers);
+                                       TL::ScriptIndex(TL::Cell(record, CallbackCell::Script)), pointers);
                       });
         if (run.Ended()) break;
         if (TL::ExistsAnyway(self, other, target)) continue;
