@@ -5,6 +5,9 @@
 #include "game/Game.h"
 #include "game/drawing/LanguageText.h"
 
+#include <cmath>
+#include <string>
+
 // The slot records live at global scope, and so do these helpers.
 
 // The web pages the menus open, and the developer's handle on the social network.
@@ -138,4 +141,37 @@ inline void MenuBuildDialog(CInstance* self, CInstance* other, const MenuDialog&
              Set(s, VAR(active_button), d.active);
          });
     MenuSlideIn(self, other);
+}
+
+// A name of the high-score table as a row shows it: the stored text on one line of a column `width` GUI
+// pixels wide in the medium font. A "#" is shown as itself rather than starting a new line, a line break
+// stands as a space, and what does not fit the column is left off the end. The table keeps the name as
+// stored.
+inline Game::Value MenuTableName(CInstance* self, CInstance* other, const Game::Value& name, double width)
+{
+    using namespace Game;
+    const Value given = Call(BUILTIN(string), self, other, {name});
+    std::string flat = given.Text() != nullptr ? given.Text() : "";
+    for (char& c : flat)
+        if (c == '\r' || c == '\n') c = ' ';
+    const Value text = flat.c_str();
+    const auto shown = [&](double characters)
+    {
+        const Value part = Call(BUILTIN(string_copy), self, other, {text, 1, characters});
+        return Call(BUILTIN(string_replace_all), self, other, {part, "#", "\\#"});
+    };
+    Call(BUILTIN(draw_set_font), self, other,
+         {CallScript(Script::scr_font_scale, self, other, {"FONT_DEFAULT_MEDIUM"})});
+    const double room = width / GetGlobalReal(VAR(GUI_SCALE));
+    const auto fits = [&](double characters)
+    { return !Greater(Call(BUILTIN(string_width), self, other, {shown(characters)}).Real(), room); };
+    double low = 0, high = Call(BUILTIN(string_length), self, other, {text}).Real();
+    if (fits(high)) return shown(high);
+    // The longest start that fits: `low` always fits, `high` never does.
+    while (high - low > 1)
+    {
+        const double middle = std::floor((low + high) / 2);
+        (fits(middle) ? low : high) = middle;
+    }
+    return shown(low);
 }

@@ -43,8 +43,8 @@ inline Game::Value OldAddTableRow(CInstance* window, CInstance* other, const Old
 {
     using namespace Game;
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
-    auto label = [&](double column, const Value& text, double width, const char* style, int32_t align,
-                     double background)
+    auto label =
+        [&](double column, const Value& text, double width, const char* style, int32_t align, double background)
     {
         return CallScript(Script::scr_gui_create_label, window, other,
                           {column, r.y, text, "FONT_DEFAULT_MEDIUM", width, tiny * 0.5, style, align, 0, background});
@@ -56,19 +56,22 @@ inline Game::Value OldAddTableRow(CInstance* window, CInstance* other, const Old
     return name;
 }
 
-// The typed name: no "#", no wider than the given share of GUI_RULER_LARGE (the last character goes), the
-// placeholder while nothing is typed; it is kept in highscore_current_name and shown on the name label.
-inline void OldTypeName(CInstance* self, CInstance* other, bool stripOnKey, double widthShare,
-                        const Game::Value& label)
+// The typed name: no "#", no wider than the given share of GUI_RULER_LARGE, the placeholder while nothing is
+// typed; it is kept in highscore_current_name and shown on the name label. A "#" is dropped however it came,
+// also as the repeat of a held key, which types without a new press; text that arrives several characters
+// in one Step (an input method) is cut to the column at once, so that a name confirmed in that Step keeps to
+// its row.
+inline void OldTypeName(CInstance* self, CInstance* other, double widthShare, const Game::Value& label)
 {
     using namespace Game;
-    if (!stripOnKey || Call(BUILTIN(keyboard_check_pressed), self, other, {1}).Truth())
-        Set(self, VAR(keyboard_string),
-            Call(BUILTIN(string_replace_all), self, other, {Get(self, VAR(keyboard_string)), "#", ""}));
-    const Value typed = Get(self, VAR(keyboard_string));
-    if (Call(BUILTIN(string_width), self, other, {typed}).Real() > GetGlobalReal(VAR(GUI_RULER_LARGE)) * widthShare)
+    Set(self, VAR(keyboard_string),
+        Call(BUILTIN(string_replace_all), self, other, {Get(self, VAR(keyboard_string)), "#", ""}));
+    const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * widthShare;
+    for (Value typed = Get(self, VAR(keyboard_string)); Call(BUILTIN(string_width), self, other, {typed}).Real() > room;
+         typed = Get(self, VAR(keyboard_string)))
     {
         const double length = Call(BUILTIN(string_length), self, other, {typed}).Real();
+        if (!(length > 0)) break;
         Set(self, VAR(keyboard_string), Call(BUILTIN(string_copy), self, other, {typed, 1, length - 1}));
     }
     Value name = Get(self, VAR(keyboard_string));

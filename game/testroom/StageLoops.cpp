@@ -8,6 +8,14 @@
 
 using namespace Game;
 
+void StageCountUp(CInstance* instance, const VariableSlotRecord& variable)
+{
+    Value value = Get(instance, variable);
+    const Value one = 1;
+    RValue_AddAssign(value.Raw(), one.Raw());
+    Set(instance, variable, value);
+}
+
 static void PlaceHouse(CInstance*& self, CInstance*& other)
 {
     SetGlobal(VAR(DO_EXIT), GetGlobalReal(VAR(DO_EXIT)) - 0.1);
@@ -23,7 +31,10 @@ static void PlaceHouse(CInstance*& self, CInstance*& other)
     With(StageInstance(house), self, other,
          [&]
          {
-             StageKindCell(0, 3, GetGlobalAt(VAR(ENTITIES_ARRAY), 0, 3).Real() + 1);
+             Value houses = GetGlobalAt(VAR(ENTITIES_ARRAY), 0, 3);
+             const Value one = 1;
+             RValue_AddAssign(houses.Raw(), one.Raw());
+             StageKindCell(0, 3, houses);
              Set(self, VAR(my_slot), GetReal(other, VAR(array_slot)) + 50);
              SetAt(other, VAR(buildings_array), ToIndex(GetReal(other, VAR(array_slot)) + 50), Get(self, VAR(id)));
          });
@@ -190,7 +201,7 @@ void StageRoyalVisit(CInstance*& self, CInstance*& other, int32_t royal, bool ra
              const double right = std::trunc(GetGlobalReal(VAR(ROOM_RIGHT)) - small);
              Call(BUILTIN(instance_create), self, other,
                   {Call(BUILTIN(irandom_range), self, other, {left, right}), GetGlobal(VAR(ROOM_GROUND)), royal});
-             Set(other, VAR(timer_gameplay), GetReal(other, VAR(timer_gameplay)) + 1);
+             StageCountUp(other, VAR(timer_gameplay));
          });
 }
 

@@ -48,6 +48,9 @@ void StageRoyalGone(CInstance* self, CInstance* other, int32_t royal);
 void StageRoyals(CInstance*& self, CInstance*& other, bool rampageMatters);
 // At clock values of 25 or more that are multiples of 4 the interval multipliers shrink by the factor.
 void StageSpeedCut(CInstance* self, CInstance* other, double factor);
+// `variable += 1` through the language's operator: a text is reported as "unable to add a number to string"
+// and left as it was.
+void StageCountUp(CInstance* instance, const VariableSlotRecord& variable);
 // The instance an id names; a value that is no number names none.
 inline int32_t StageInstance(const Game::Value& id)
 {

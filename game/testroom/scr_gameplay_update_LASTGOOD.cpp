@@ -16,7 +16,7 @@ GAME_SCRIPT(scr_gameplay_update_LASTGOOD)
         trace.Line(2);
         if (!Get(self, VAR(timer_gameplay_pause)).Truth())
         {
-            Set(self, VAR(timer_gameplay), GetReal(self, VAR(timer_gameplay)) + 1);
+            StageCountUp(self, VAR(timer_gameplay));
             Set(self, VAR(timer_gameplay_mod), Get(self, VAR(timer_gameplay_mod_init)));
         }
         StageClockLine(self, other);

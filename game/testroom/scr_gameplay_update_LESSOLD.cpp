@@ -14,7 +14,7 @@ static void Royal(CInstance*& self, CInstance*& other, int32_t royal)
     Call(BUILTIN(instance_create), self, other,
          {Call(BUILTIN(irandom_range), self, other, {left, right}), GetGlobal(VAR(ROOM_GROUND)), royal});
     Set(self, VAR(timer_gameplay_pause), 1);
-    Set(self, VAR(timer_gameplay), GetReal(self, VAR(timer_gameplay)) + 1);
+    StageCountUp(self, VAR(timer_gameplay));
 }
 
 GAME_SCRIPT(scr_gameplay_update_LESSOLD)
@@ -28,7 +28,7 @@ GAME_SCRIPT(scr_gameplay_update_LESSOLD)
         trace.Line(2);
         Set(self, VAR(timer_gameplay_mod), Get(self, VAR(timer_gameplay_mod_init)));
         if (!Get(self, VAR(timer_gameplay_pause)).Truth())
-            Set(self, VAR(timer_gameplay), GetReal(self, VAR(timer_gameplay)) + 1);
+            StageCountUp(self, VAR(timer_gameplay));
         StageClockLine(self, other, true);
         const auto clock = [&](double value) { return Equal(GetReal(self, VAR(timer_gameplay)), value); };
         if (clock(1)) StageOpeningHouses(self, other, " budilings?");

@@ -48,7 +48,7 @@ GAME_SCRIPT(scr_gameplay_update_OLD)
         return result;
     }
     Set(self, VAR(timer_gameplay_mod), Get(self, VAR(timer_gameplay_mod_init)));
-    Set(self, VAR(timer_gameplay), GetReal(self, VAR(timer_gameplay)) + 1);
+    StageCountUp(self, VAR(timer_gameplay));
     if (!Equal(GetReal(self, VAR(timer_gameplay)), 1)) return result;
     trace.Line(2);
     for (const int32_t row : {3, 5, 4})

@@ -17,7 +17,7 @@ GAME_SCRIPT(scr_gameplay_update_orvel)
         trace.Line(2);
         Set(self, VAR(timer_gameplay_mod), Get(self, VAR(timer_gameplay_mod_init)));
         if (!Get(self, VAR(timer_gameplay_pause)).Truth())
-            Set(self, VAR(timer_gameplay), GetReal(self, VAR(timer_gameplay)) + 1);
+            StageCountUp(self, VAR(timer_gameplay));
         StageClockLine(self, other, true);
         const auto clock = [&](double value) { return Equal(GetReal(self, VAR(timer_gameplay)), value); };
         if (clock(1)) StageOpeningHouses(self, other);

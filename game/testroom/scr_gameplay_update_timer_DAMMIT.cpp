@@ -67,7 +67,7 @@ static bool Clock(CInstance* self, double value)
 
 static void Tick(CInstance* self)
 {
-    Set(self, VAR(timer_gameplay), GetReal(self, VAR(timer_gameplay)) + 1);
+    StageCountUp(self, VAR(timer_gameplay));
 }
 
 static bool Exists(CInstance* self, CInstance* other, int32_t object)

@@ -80,7 +80,7 @@ TEST_F(OldGameOver, ANewEntryTakesANameBeforeRetryAndBackWake)
     Frame();
     EXPECT_TRUE(Calls("config").empty()) << "the placeholder is no name";
 
-    // A "#" never reaches the name; a name too wide loses its last character in the same Step.
+    // A "#" never reaches the name; a name too wide is cut to the column in the same Step.
     Set(screen, VAR(keyboard_string), "BO#B");
     PressKey(1);
     Frame();
@@ -89,7 +89,8 @@ TEST_F(OldGameOver, ANewEntryTakesANameBeforeRetryAndBackWake)
     const std::string wide(200, 'W');
     Set(screen, VAR(keyboard_string), wide.c_str());
     Frame();
-    EXPECT_EQ(Text(screen, VAR(highscore_current_name)).size(), wide.size() - 1);
+    EXPECT_LE(Builtin("string_width", {Text(screen, VAR(highscore_current_name)).c_str()}).Real(),
+              GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67);
     Set(screen, VAR(keyboard_string), "BOB");
 
     PressKey(13);
@@ -186,7 +187,7 @@ TEST_F(OldGameOver, BothTablesPlaceTheirRowsLinesAndButtons)
     {
         int32_t object;
         double width, height, rowStep, firstRow, nameWidth;
-        int32_t firstIndex; // of array_highscore, for place 1
+        int32_t firstIndex;                                                           // of array_highscore, for place 1
         std::vector<std::tuple<const char*, double, double, double, double>> buttons; // id, x, y, width, height
     } cases[] = {{Object::obj_gui_menu_game_over_OLD,
                   1.4 * 400,
@@ -285,5 +286,54 @@ TEST_F(OldGameOver, BothTablesPlaceTheirRowsLinesAndButtons)
         EXPECT_NEAR(Real(window, VAR(my_y)), 360 - c.height / 2, 1e-9) << "slid in to its centred place";
         Call(BUILTIN(instance_destroy), screen, screen);
         Frame();
+    }
+}
+
+// A held key types its repeats without a new press, and an input method can bring several characters in
+// one Step: on both earlier screens the row never shows a "#", and a name confirmed in the Step a long text
+// arrives is kept to the column.
+TEST_F(OldGameOver, ANameThatArrivesWithoutAKeyPressKeepsToItsRow)
+{
+    const struct
+    {
+        int32_t object;
+        double share; // of GUI_RULER_LARGE
+    } screens[] = {{Object::obj_gui_menu_game_over_OLD, 0.67}, {Object::OLD_obj_gui_menu_game_over, 0.69}};
+    for (const auto& c : screens)
+    {
+        SCOPED_TRACE(c.share);
+        Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+        SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 5000);
+        SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 2e9);
+        CInstance* screen = Create(c.object);
+        CInstance* window = WindowOf(screen);
+        ASSERT_NE(window, nullptr);
+        const bool trial = c.object == Object::OLD_obj_gui_menu_game_over;
+        CInstance* label = Element(window, VAR(array_highscore), trial ? 0 : 1);
+        ASSERT_NE(label, nullptr);
+        Frame();
+
+        Set(screen, VAR(keyboard_string), "ZED##");
+        Frame();
+        EXPECT_EQ(Text(label, VAR(my_text)), "ZED");
+
+        const std::string wide = "ZED" + std::string(200, 'W');
+        Set(screen, VAR(keyboard_string), wide.c_str());
+        PressKey(13);
+        Frame();
+        const std::string name = trial ? Text(label, VAR(my_text)) : Name(1);
+        EXPECT_EQ(wide.compare(0, name.size(), name), 0) << "the name keeps the characters typed first";
+        const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * c.share;
+        EXPECT_LE(Builtin("string_width", {name.c_str()}).Real(), room);
+        EXPECT_GT(Builtin("string_width", {(name + "W").c_str()}).Real(), room) << "only what does not fit is cut";
+        if (trial)
+        {
+            EXPECT_EQ(Name(1), name);
+        }
+        ReleaseKey(13);
+        CInstance* s = m_pSelf;
+        CInstance* o = m_pSelf;
+        With(Object::obj_gui_menus, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+        Frame(2);
     }
 }

@@ -1,7 +1,9 @@
 // The earlier stage loops run on the stage controller in place of the live one: their openings, the waits
 // for the first rampage, the older loop's timeline and the clock scripts that bring the kinds, the royals
 // and the end of the stage.
+#include "tests/Game/GameWorld.h"
 #include "tests/GameStage/StageWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
@@ -227,9 +229,9 @@ TEST_F(StageLoops, TheWaveClockEndsTheStageWithMeatAndTheVillagesLastStand)
     SetGlobal(VAR(BUILDINGS_DESTROYED), 100);
     CInstance* house = Create(Object::obj_house_001, 100, Global(VAR(ROOM_GROUND)));
     // Its effects as its spawn step starts them; its Destroy frees them.
-    for (int32_t effect : {Script::scr_part_smoking_init, Script::scr_part_burning_init,
-                           Script::scr_part_damage_increase_init, Script::scr_part_defense_increase_init,
-                           Script::scr_part_damage_defense_init})
+    for (int32_t effect :
+         {Script::scr_part_smoking_init, Script::scr_part_burning_init, Script::scr_part_damage_increase_init,
+          Script::scr_part_defense_increase_init, Script::scr_part_damage_defense_init})
         CallScript(effect, house, house, {0, 0, 0});
     CallScript(Script::scr_part_debris_init, house, house);
     Set(house, VAR(has_spawned), 1);
@@ -356,7 +358,8 @@ TEST_F(StageLoops, EachLoopsTimelineValueByValue)
     std::vector<Cellv> debugCut; // the debug loop's cut from 6 on: every multiplier but the barracks' to 0
     for (const int32_t row : {2, 3, 4, 5, 12, 13, 8, 7, 9, 10, 11})
         debugCut.push_back({row, 8, 0});
-    const auto withCut = [&](std::vector<Cellv> cells) {
+    const auto withCut = [&](std::vector<Cellv> cells)
+    {
         cells.insert(cells.end(), debugCut.begin(), debugCut.end());
         return cells;
     };
@@ -633,4 +636,40 @@ TEST_F(StageLoops, TheWaveClocksRoyalBanners)
         EXPECT_EQ(Clock(), r.clock);
         EXPECT_EQ(Instances(r.royal).size(), 1u);
     }
+}
+
+// A clock or house count that holds a text cannot be counted on: each loop's pass reports the language's
+// operator error and leaves the text, where the text was read as 0 and the stage opened again (the first
+// loop, whose houses have no attempt budget, then looked for free slots for ever).
+TEST_F(StageLoops, AClockThatHoldsATextIsReportedAndLeftAsItIs)
+{
+    const struct
+    {
+        const char* what;
+        int32_t script;
+    } cases[] = {{"first", Script::scr_gameplay_update_OLD},        {"old style", Script::scr_gameplay_update_oldStyle},
+                 {"pre-test", Script::scr_gameplay_update_preTest}, {"last good", Script::scr_gameplay_update_LASTGOOD},
+                 {"less old", Script::scr_gameplay_update_LESSOLD}, {"debug", Script::scr_gameplay_update_debug},
+                 {"orvel", Script::scr_gameplay_update_orvel}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaughtErrors caught;
+        Set(Controller(), VAR(timer_gameplay), "noon");
+        Set(Controller(), VAR(timer_gameplay_mod), 0);
+        Set(Controller(), VAR(timer_gameplay_pause), 0);
+        const int32_t houses = Count(Object::obj_house_001);
+        Run(c.script);
+        EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+        EXPECT_EQ(Text(Get(Controller(), VAR(timer_gameplay))), "noon");
+        EXPECT_EQ(Count(Object::obj_house_001), houses) << "the stage does not open again";
+    }
+
+    CaughtErrors caught;
+    SetClock(0);
+    Set(Controller(), VAR(timer_gameplay_mod), 0);
+    SetGlobalAt(VAR(ENTITIES_ARRAY), 0, 3, "many");
+    Run(Script::scr_gameplay_update_LASTGOOD);
+    EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+    EXPECT_EQ(Text(GetGlobalAt(VAR(ENTITIES_ARRAY), 0, 3)), "many");
 }

@@ -17,7 +17,7 @@ GAME_EVENT(vtl_Object_OLD_obj_gui_menu_game_over_Step_0)
         CInstance* s = self;
         CInstance* o = other;
         With(ToIndex(Get(self, VAR(my_window)).Real()), s, o, [&] { label = GetAt(s, VAR(array_highscore), row); });
-        OldTypeName(self, other, false, 0.69, label);
+        OldTypeName(self, other, 0.69, label);
         trace.Line(3);
         const Value name = Get(self, VAR(highscore_current_name));
         if (Call(BUILTIN(keyboard_check_pressed), self, other, {13}).Truth() &&

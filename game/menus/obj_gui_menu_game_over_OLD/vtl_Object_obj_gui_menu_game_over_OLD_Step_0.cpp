@@ -16,7 +16,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_game_over_OLD_Step_0)
         CInstance* s = self;
         CInstance* o = other;
         With(ToIndex(window.Real()), s, o, [&] { label = GetAt(s, VAR(array_highscore), slot); });
-        OldTypeName(self, other, true, 0.67, label);
+        OldTypeName(self, other, 0.67, label);
         trace.Line(2);
         // The entry is final once: a later Enter (which also works the buttons) leaves the table alone.
         if (Call(BUILTIN(keyboard_check_pressed), self, other, {13}).Truth() &&

@@ -29,7 +29,8 @@ GAME_EVENT(vtl_Object_obj_gui_menu_high_scores_Create_0)
                  const double row = 0.75 * place - 4.6;
                  const std::string rank = std::to_string(int32_t(place)) + ") ";
                  label(-5.7, row, rank.c_str(), large * 0.95, 2);
-                 label(-5.1, row, Call(BUILTIN(highscore_name), s, o, {place}), large * 0.71, 0);
+                 label(-5.1, row, MenuTableName(s, o, Call(BUILTIN(highscore_name), s, o, {place}), large * 0.71),
+                       large * 0.71, 0);
                  label(6.75, row, Call(BUILTIN(highscore_value), s, o, {place}), large * 0.95, 2);
              }
              MenuAddNavigator(s, o);
