@@ -8,6 +8,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Base/ZVError.h"
 #include "Host/Win32/HostMode.h"
 #include "Platform/Console.h"
@@ -56,19 +57,6 @@ char s_KeyName[64];
 char s_MouseEventName[64];
 char s_OtherEventName[64];
 
-// A cut text must not end inside a UTF-8 sequence: the dialog and the debugger take it as UTF-8.
-void TrimPartialCharacter(char* text)
-{
-    size_t length = std::strlen(text);
-    size_t start = length;
-    while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80)
-        --start;
-    if (start == 0) return;
-    const uint8_t lead = static_cast<uint8_t>(text[start - 1]);
-    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length - (start - 1) < need) text[start - 1] = '\0';
-}
-
 void FormatLimited(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void FormatLimited(char* buffer, size_t size, const char* format, ...)
 {
@@ -79,7 +67,7 @@ void FormatLimited(char* buffer, size_t size, const char* format, ...)
     if (written < 0)
         buffer[0] = '\0';
     else if (static_cast<size_t>(written) >= size)
-        TrimPartialCharacter(buffer);
+        Utf8_TrimPartialCharacter(buffer);
 }
 
 void OutputWhole(TErrStreamConsole& report, const char* text)

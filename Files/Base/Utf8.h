@@ -21,6 +21,8 @@ int32_t Utf8_Find(const char* needle, const char* text);
 const char* Utf8_FindFrom(const char* text, const char* needle);
 // The position after count characters (stopping at the end zero).
 const char* Utf8_Skip(const char* text, int64_t count);
+// Drops a sequence that a cut left unfinished at the end of the text (a cut text is still whole UTF-8).
+void Utf8_TrimPartialCharacter(char* text);
 
 // The text as UTF-16 for the window system (titles, message boxes, the clipboard), characters of up to four
 // bytes becoming surrogate pairs. Bytes that do not decode become U+FFFD; the engine's own three-byte forms

@@ -3,6 +3,7 @@
 #include "Files/Base/ZVError.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Utf8.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,22 +14,6 @@
 bool g_WatchEvaluation = false;
 bool g_WatchError = false;
 char g_WatchErrorText[ZVERROR_MESSAGE_SIZE] = {};
-
-namespace
-{
-// Drops a UTF-8 sequence that the cut left unfinished at the end of the text.
-void TrimPartialCharacter(char* text)
-{
-    size_t length = std::strlen(text);
-    size_t start = length;
-    while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80)
-        --start;
-    if (start == 0) return;
-    const uint8_t lead = static_cast<uint8_t>(text[start - 1]);
-    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length - (start - 1) < need) text[start - 1] = '\0';
-}
-} // namespace
 
 void Code_NoteWatchError(const char* message)
 {
@@ -45,7 +30,7 @@ void ZVError(const char* format, ...)
     va_start(args, format);
     const int written = std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    if (written >= int(sizeof(message))) TrimPartialCharacter(message);
+    if (written >= int(sizeof(message))) Utf8_TrimPartialCharacter(message);
     if (g_WatchEvaluation)
     {
         Code_NoteWatchError(message);
