@@ -202,6 +202,14 @@ bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32
     return true;
 }
 
+// A socket whose layer was turned off reads what comes as plain datagrams: it sends no acknowledgement or resend
+// until the layer is on again, which finds what it owes and what it waits for as they were.
+bool LayerOn(int32_t socketIndex)
+{
+    const NetworkSlot* slot = NetworkSlot_Get(socketIndex);
+    return slot != nullptr && slot->socket != nullptr && slot->socket->m_Reliable;
+}
+
 // Only the peer the datagram went to can acknowledge it.
 bool Acknowledge(int32_t socketIndex, const char* address, int32_t port, uint32_t sequence)
 {
@@ -280,10 +288,10 @@ void Rely_Service()
 {
     const uint64_t now = g_RelyClock();
     for (RelyPeer& peer : s_Peers)
-        if (now - peer.lastAck > kAckInterval) SendAcks(peer);
-    if (s_Pending.empty()) return;
-    auto oldest = s_Pending.begin();
-    if (now - oldest->lastSend <= kResendInterval) return;
+        if (now - peer.lastAck > kAckInterval && LayerOn(peer.socket)) SendAcks(peer);
+    const auto oldest =
+        std::find_if(s_Pending.begin(), s_Pending.end(), [](const RelyPending& p) { return LayerOn(p.socket); });
+    if (oldest == s_Pending.end() || now - oldest->lastSend <= kResendInterval) return;
     oldest->lastSend = now;
     s_Pending.splice(s_Pending.end(), s_Pending, oldest);
     const RelyPending& entry = s_Pending.back();

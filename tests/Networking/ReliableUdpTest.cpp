@@ -5,6 +5,7 @@
 #include "Platform/Crc32.h"
 #include "tests/Networking/NetworkFixture.h"
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
 
@@ -173,7 +174,8 @@ TEST_F(ReliableUdp, NumberedDatagramsGoOutCheckedAndOnlyTheOldestIsResentEachFra
     getsockname(peer, reinterpret_cast<sockaddr*>(&at), &length);
     timeval t{0, 200000};
     setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    const auto next = [&] {
+    const auto next = [&]
+    {
         std::vector<uint8_t> d(2048);
         const ssize_t n = recv(peer, d.data(), d.size(), 0);
         d.resize(n > 0 ? size_t(n) : 0);
@@ -204,4 +206,29 @@ TEST_F(ReliableUdp, NumberedDatagramsGoOutCheckedAndOnlyTheOldestIsResentEachFra
     s_Now += 3000001;
     Rely_Service();
     EXPECT_EQ(next(), first);
+}
+
+TEST_F(ReliableUdp, ALayerTurnedOffSendsNothingMoreAndTurnedOnAgainGoesOnWhereItWas)
+{
+    SendUdp(a, b, Bytes(4));
+    ASSERT_TRUE(PollForEvents(1));
+    // Both ends turn the layer off before anything is acknowledged: a's datagram and b's acknowledgement wait.
+    Call("network_set_config", {R(3), R(a)});
+    Call("network_set_config", {R(3), R(b)});
+    for (int i = 0; i < 4; ++i)
+    {
+        s_Now += 3100000;
+        PollUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(Events().size(), 1u) << "a resend or an acknowledgement reached a game as a plain datagram";
+    EXPECT_EQ(Rely_PendingCount(), 1);
+
+    // On again, the layer resends what waited, and b, which kept its count, takes it for the copy it is.
+    Call("network_set_config", {R(2), R(a)});
+    Call("network_set_config", {R(2), R(b)});
+    s_Now += 3100000;
+    Network_Tick();
+    const std::string log = AwaitLog({"Already received packet 1 from 127.0.0.1:"});
+    EXPECT_NE(log.find("Already received packet 1 from 127.0.0.1:"), std::string::npos);
+    EXPECT_EQ(Events().size(), 1u);
 }
