@@ -232,3 +232,24 @@ TEST_F(ReliableUdp, ALayerTurnedOffSendsNothingMoreAndTurnedOnAgainGoesOnWhereIt
     EXPECT_NE(log.find("Already received packet 1 from 127.0.0.1:"), std::string::npos);
     EXPECT_EQ(Events().size(), 1u);
 }
+
+TEST_F(ReliableUdp, ADatagramSentToAnotherAddressOfThePeerIsClearedByItsAcknowledgement)
+{
+    // b answers from 127.0.0.1, the address its routing picks, whatever address a sent to.
+    Str alias("127.0.0.2");
+    EXPECT_EQ(Call("network_send_udp", {R(a), alias, R(SocketPort(b)), R(Buffer(Bytes(4))), R(4)}), 4);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].ip, "127.0.0.1");
+    std::string log;
+    for (int i = 0; i < 8; ++i)
+    {
+        s_Now += 1100000;
+        PollUntil([] { return false; }, std::chrono::milliseconds(30));
+        log += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+    }
+    EXPECT_EQ(log.find("Already received packet 1 from"), std::string::npos)
+        << "b's acknowledgement left a's datagram pending, and it was resent\n"
+        << log;
+    EXPECT_EQ(Events().size(), 1u);
+}
