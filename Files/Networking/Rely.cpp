@@ -202,11 +202,21 @@ bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32
     return true;
 }
 
-// Only the peer the datagram went to can acknowledge it.
-bool Acknowledge(int32_t socketIndex, const char* address, int32_t port, uint32_t sequence)
+// A socket whose layer was turned off reads what comes as plain datagrams: it sends no acknowledgement or resend
+// until the layer is on again, which finds what it owes and what it waits for as they were.
+bool LayerOn(int32_t socketIndex)
+{
+    const NetworkSlot* slot = NetworkSlot_Get(socketIndex);
+    return slot != nullptr && slot->socket != nullptr && slot->socket->m_Reliable;
+}
+
+// Only an acknowledgement from the port the datagram went to, on the socket that sent it, counts. The address is
+// not compared: a host answers from the address its routing picks, which need not be the one it was sent to (an
+// alias such as 127.0.0.2, a second address of its network card).
+bool Acknowledge(int32_t socketIndex, int32_t port, uint32_t sequence)
 {
     for (auto it = s_Pending.begin(); it != s_Pending.end(); ++it)
-        if (it->sequence == sequence && it->socket == socketIndex && it->port == port && it->address == address)
+        if (it->sequence == sequence && it->socket == socketIndex && it->port == port)
         {
             s_Pending.erase(it);
             return true;
@@ -222,8 +232,7 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     size = std::clamp(size, 0, std::min(source->m_UsedSize, source->m_Size));
     const uint32_t sequence = s_Sequence++;
     std::vector<uint8_t> datagram = MakeDatagram(RELY_DATA, sequence, source->m_pData, size);
-    // Acknowledgements come from the peer's address: the entry keeps that, not a name it was sent to, and the
-    // name is looked up once.
+    // A name is looked up once: the entry keeps the address it gave, which every resend goes to.
     uint32_t resolved = 0;
     char dotted[16] = {};
     if (host != nullptr && Socket_ResolveAddress(host, &resolved)) Socket_FormatAddress(resolved, dotted, sizeof dotted);
@@ -268,7 +277,7 @@ const uint8_t* Rely_Receive(int32_t socketIndex, const uint8_t* datagram, int32_
     case RELY_ACK:
         if (NoteReceived(socketIndex, address, port, sequence))
             for (int32_t at = RELY_HEADER_SIZE; at + 4 <= length; at += 4)
-                Acknowledge(socketIndex, address, port, Word(datagram + at));
+                Acknowledge(socketIndex, port, Word(datagram + at));
         return nullptr;
     default:
         RunnerConsole.Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address, port);
@@ -280,10 +289,10 @@ void Rely_Service()
 {
     const uint64_t now = g_RelyClock();
     for (RelyPeer& peer : s_Peers)
-        if (now - peer.lastAck > kAckInterval) SendAcks(peer);
-    if (s_Pending.empty()) return;
-    auto oldest = s_Pending.begin();
-    if (now - oldest->lastSend <= kResendInterval) return;
+        if (now - peer.lastAck > kAckInterval && LayerOn(peer.socket)) SendAcks(peer);
+    const auto oldest =
+        std::find_if(s_Pending.begin(), s_Pending.end(), [](const RelyPending& p) { return LayerOn(p.socket); });
+    if (oldest == s_Pending.end() || now - oldest->lastSend <= kResendInterval) return;
     oldest->lastSend = now;
     s_Pending.splice(s_Pending.end(), s_Pending, oldest);
     const RelyPending& entry = s_Pending.back();

@@ -94,7 +94,8 @@ class Loopback : public testing::Test
 protected:
     void SetUp() override
     {
-        static const bool registered = [] {
+        static const bool registered = []
+        {
             BuiltinCall::Register();
             Network_RegisterFunctions();
             return true;
@@ -133,10 +134,11 @@ protected:
     int32_t ServerPort(int32_t slot) { return g_NetworkSlots[slot].server->m_pListener->m_Port; }
     int32_t SocketPort(int32_t slot) { return Socket_LocalPort(g_NetworkSlots[slot].socket->m_Handle); }
 
-    // Polls until the predicate holds, for half a minute at most.
-    bool PollUntil(const std::function<bool()>& done)
+    // Polls until the predicate holds, for half a minute (or the given time) at most.
+    bool PollUntil(const std::function<bool()>& done,
+                   std::chrono::steady_clock::duration limit = std::chrono::seconds(30))
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto end = std::chrono::steady_clock::now() + limit;
         for (int i = 0; i < 60000 && std::chrono::steady_clock::now() < end; ++i)
         {
             Network_Tick();

@@ -5,6 +5,7 @@
 #include "Platform/Crc32.h"
 #include "tests/Networking/NetworkFixture.h"
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
 
@@ -173,7 +174,8 @@ TEST_F(ReliableUdp, NumberedDatagramsGoOutCheckedAndOnlyTheOldestIsResentEachFra
     getsockname(peer, reinterpret_cast<sockaddr*>(&at), &length);
     timeval t{0, 200000};
     setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    const auto next = [&] {
+    const auto next = [&]
+    {
         std::vector<uint8_t> d(2048);
         const ssize_t n = recv(peer, d.data(), d.size(), 0);
         d.resize(n > 0 ? size_t(n) : 0);
@@ -204,4 +206,50 @@ TEST_F(ReliableUdp, NumberedDatagramsGoOutCheckedAndOnlyTheOldestIsResentEachFra
     s_Now += 3000001;
     Rely_Service();
     EXPECT_EQ(next(), first);
+}
+
+TEST_F(ReliableUdp, ALayerTurnedOffSendsNothingMoreAndTurnedOnAgainGoesOnWhereItWas)
+{
+    SendUdp(a, b, Bytes(4));
+    ASSERT_TRUE(PollForEvents(1));
+    // Both ends turn the layer off before anything is acknowledged: a's datagram and b's acknowledgement wait.
+    Call("network_set_config", {R(3), R(a)});
+    Call("network_set_config", {R(3), R(b)});
+    for (int i = 0; i < 4; ++i)
+    {
+        s_Now += 3100000;
+        PollUntil([] { return false; }, std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(Events().size(), 1u) << "a resend or an acknowledgement reached a game as a plain datagram";
+    EXPECT_EQ(Rely_PendingCount(), 1);
+
+    // On again, the layer resends what waited, and b, which kept its count, takes it for the copy it is.
+    Call("network_set_config", {R(2), R(a)});
+    Call("network_set_config", {R(2), R(b)});
+    s_Now += 3100000;
+    Network_Tick();
+    const std::string log = AwaitLog({"Already received packet 1 from 127.0.0.1:"});
+    EXPECT_NE(log.find("Already received packet 1 from 127.0.0.1:"), std::string::npos);
+    EXPECT_EQ(Events().size(), 1u);
+}
+
+TEST_F(ReliableUdp, ADatagramSentToAnotherAddressOfThePeerIsClearedByItsAcknowledgement)
+{
+    // b answers from 127.0.0.1, the address its routing picks, whatever address a sent to.
+    Str alias("127.0.0.2");
+    EXPECT_EQ(Call("network_send_udp", {R(a), alias, R(SocketPort(b)), R(Buffer(Bytes(4))), R(4)}), 4);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].ip, "127.0.0.1");
+    std::string log;
+    for (int i = 0; i < 8; ++i)
+    {
+        s_Now += 1100000;
+        PollUntil([] { return false; }, std::chrono::milliseconds(30));
+        log += testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+    }
+    EXPECT_EQ(log.find("Already received packet 1 from"), std::string::npos)
+        << "b's acknowledgement left a's datagram pending, and it was resent\n"
+        << log;
+    EXPECT_EQ(Events().size(), 1u);
 }

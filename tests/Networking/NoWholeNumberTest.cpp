@@ -1,0 +1,47 @@
+// Socket, buffer, port and option arguments that are no whole number of 32 bits name nothing: the socket in
+// slot 0 and buffer 0 are never reached through the 0 or the low bits the number getter would make of them.
+#include "tests/Networking/NetworkFixture.h"
+
+#include <cmath>
+#include <limits>
+
+using BuiltinCall::R;
+using BuiltinCall::Str;
+using namespace NetTest;
+
+TEST_F(Loopback, ANumberThatIsNoWholeNumberNamesNoSocketBufferPortOrOption)
+{
+    const int32_t first = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const int32_t second = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    ASSERT_EQ(first, 0);
+    ASSERT_EQ(Buffer(Bytes(3)), 0);
+    ASSERT_EQ(Buffer(Bytes(3)), 1);
+    Str host("127.0.0.1");
+    const double inf = std::numeric_limits<double>::infinity();
+    const RValue values[] = {R(std::nan("")), R(inf), R(-inf), R(3e9), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)};
+    for (const RValue& v : values)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << v.kind << " value " << v.val);
+        Call("network_destroy", {v});
+        ASSERT_TRUE(g_NetworkSlots[first].inUse) << "network_destroy took it for socket 0";
+        EXPECT_EQ(Call("network_send_udp_raw", {v, host, R(SocketPort(second)), R(1), R(3)}), -1);
+        EXPECT_EQ(Call("network_send_udp", {R(second), host, R(SocketPort(first)), v, R(3)}), -1);
+        EXPECT_EQ(Call("network_send_packet", {v, R(1), R(3)}), -1);
+        EXPECT_EQ(Call("network_send_raw", {R(second), v, R(3)}), -1);
+        EXPECT_LT(Call("network_send_udp_raw", {R(second), host, v, R(1), R(3)}), 0);
+        EXPECT_EQ(Call("network_set_timeout", {v, R(5), R(5)}), 0);
+        EXPECT_EQ(g_NetworkSlots[first].socket->m_ReceiveTimeout, 120u);
+        Call("network_set_config", {R(2), v});
+        EXPECT_FALSE(g_NetworkSlots[first].socket->m_Reliable);
+        EXPECT_EQ(Call("network_set_config", {v, R(7)}), -1);
+        EXPECT_NE(LastError().find("network_set_config : unknown parameter"), std::string::npos);
+        EXPECT_EQ(g_NetworkSettings.connectTimeout, 50000);
+        Call("network_connect_raw", {v, host, R(SocketPort(second))});
+        EXPECT_NE(LastError().find("Illegal socket index"), std::string::npos);
+        EXPECT_EQ(Call("network_create_socket_ext", {R(1), v}), -1) << "bound to a port the system chose";
+        EXPECT_EQ(Call("network_create_server_raw", {R(1), v, R(4)}), -1);
+    }
+    for (int i = 0; i < 20; ++i)
+        Network_Tick();
+    EXPECT_TRUE(Events().empty()) << "a datagram went out from socket 0 or with buffer 0";
+}
