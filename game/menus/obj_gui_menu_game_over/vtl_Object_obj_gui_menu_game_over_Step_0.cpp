@@ -111,9 +111,12 @@ static void BuildTable(CInstance* self, CInstance* other)
                  const int32_t row = ToIndex(GetReal(s, VAR(which_highscore)));
                  const double y = 0.7 * row - 5.4;
                  label(-5.7, y, (std::to_string(row) + ") ").c_str(), large * 0.95, "DEFAULT", 2);
+                 // A stored name is shown on one line of its row; the new row shows what the name entry
+                 // below gives it.
+                 const Value stored = Call(BUILTIN(highscore_name), s, o, {row});
                  SetAt(s, VAR(array_highscore), row,
-                       label(-5.1, y, Call(BUILTIN(highscore_name), s, o, {row}), large * 0.68,
-                             Equal(row, slot) ? "SELECTED" : "DEFAULT", 0));
+                       label(-5.1, y, Equal(row, slot) ? stored : MenuTableName(s, o, stored, large * 0.68),
+                             large * 0.68, Equal(row, slot) ? "SELECTED" : "DEFAULT", 0));
                  label(6.75, y,
                        CallScript(Script::scr_num_add_commas, s, o, {Call(BUILTIN(highscore_value), s, o, {row})}),
                        large * 0.95, "DEFAULT", 2);
