@@ -18,15 +18,23 @@ static bool Logged(CInstance* self, CInstance* other)
     return CallScript(Script::scr_STEAM_ACTIVE, self, other).Truth();
 }
 
-// What the name column can hold: text that fits 0.67 of the large ruler in the current font.
+// What the name column can hold: text that fits 0.67 of the large ruler as the row draws it, in the medium
+// font scaled for the asset class, whichever font the last drawing left current.
 static double NameRoom()
 {
-    return GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
+    return GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67 / GetGlobalReal(VAR(GUI_SCALE));
+}
+
+static double NameWidth(CInstance* self, CInstance* other, const Value& text)
+{
+    Call(BUILTIN(draw_set_font), self, other,
+         {CallScript(Script::scr_font_scale, self, other, {"FONT_DEFAULT_MEDIUM"})});
+    return Call(BUILTIN(string_width), self, other, {text}).Real();
 }
 
 static Value CutToRoom(CInstance* self, CInstance* other, Value text)
 {
-    while (Call(BUILTIN(string_width), self, other, {text}).Real() > NameRoom())
+    while (NameWidth(self, other, text) > NameRoom())
     {
         const double length = Call(BUILTIN(string_length), self, other, {text}).Real();
         if (!(length > 0)) break;
@@ -205,8 +213,7 @@ static void NameEntry(CInstance* self, CInstance* other)
         // Text that arrives several characters in one Step (an input method, a paste) is cut to the column
         // at once, so that a name confirmed in the same Step never spills over the rows below.
         const Value typed = Get(self, VAR(keyboard_string));
-        if (Call(BUILTIN(string_width), self, other, {typed}).Real() > NameRoom())
-            Set(self, VAR(keyboard_string), CutToRoom(self, other, typed));
+        if (NameWidth(self, other, typed) > NameRoom()) Set(self, VAR(keyboard_string), CutToRoom(self, other, typed));
         Value name = Get(self, VAR(keyboard_string));
         if (TextOf(name).empty())
             name = Logged(self, other) ? Persona(self, other) : LanguageText(TextId::high_score_name_placeholder);
