@@ -91,3 +91,49 @@ TEST_F(GameOverName, ANameTypedWhileThePlaceholderIsHiddenIsShown)
     EXPECT_EQ(Text(label, VAR(my_text)), "ZED");
     EXPECT_EQ(Real(label, VAR(show_text)), 1);
 }
+
+// The row draws its text scaled for the asset class, in the medium font: a long name is cut to what the
+// column shows on one line at every class, whatever font the frame before left current.
+TEST_F(GameOverName, ANameIsCutToItsColumnAtEveryAssetClass)
+{
+    const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
+    for (double type : {15.0, 25.0, 50.0, 100.0})
+    {
+        SCOPED_TRACE(type);
+        SetGlobal(VAR(ASSET_TYPE), type);
+        FrameworkWorld::Run(Script::scr_asset_types_init);
+        const double scale = GetGlobalReal(VAR(GUI_SCALE));
+        CInstance* screen = OpenTable();
+        ASSERT_EQ(Real(screen, VAR(highscore_current_slot)), 1);
+        CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+        ASSERT_NE(window, nullptr);
+        CInstance* label = Live(ToIndex(GetAt(window, VAR(array_highscore), 1).Real()));
+        ASSERT_NE(label, nullptr);
+        Call(BUILTIN(draw_set_font), m_pSelf, m_pSelf,
+             {CallScript(Script::scr_font_scale, m_pSelf, m_pSelf, {"FONT_DEFAULT_SMALL"})});
+        const std::string typed(120, 'W');
+        Set(screen, VAR(keyboard_string), typed.c_str());
+        PressKey(1);
+        PressKey(13);
+        Frame();
+        ASSERT_EQ(Real(screen, VAR(highscore_current_has_updated)), 1);
+        const Value stored = Builtin("highscore_name", {1});
+        const std::string name = stored.Text() != nullptr ? stored.Text() : "";
+        EXPECT_EQ(Text(label, VAR(my_text)), name);
+        // What the row draws: the medium font at the class's scale, wrapped at the label's width.
+        Call(BUILTIN(draw_set_font), m_pSelf, m_pSelf,
+             {CallScript(Script::scr_font_scale, m_pSelf, m_pSelf, {"FONT_DEFAULT_MEDIUM"})});
+        const auto drawn = [&](const std::string& text)
+        { return Builtin("string_width", {text.c_str()}).Real() * scale; };
+        const double wrap = Real(label, VAR(my_width)) / scale;
+        EXPECT_EQ(Builtin("string_height_ext", {name.c_str(), -1, wrap}).Real(), Builtin("string_height", {"M"}).Real())
+            << "one line";
+        EXPECT_LE(drawn(name), room);
+        EXPECT_GT(drawn(name + "W"), room) << "only what does not fit is cut: " << name.size() << " kept";
+        CInstance* s = m_pSelf;
+        CInstance* o = m_pSelf;
+        With(Object::obj_gui_menus, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+        With(Object::obj_gui_window, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+        Frame(2);
+    }
+}

@@ -105,3 +105,54 @@ TEST_F(GameOverTable, APersonaNameKeepsToOneLineOfItsColumn)
         Frame(2);
     }
 }
+
+// Names stored before this run (an older save's "#", a line break, a name wider than the column) are shown on
+// one line of their rows, as the high-score screen shows them, while the new score takes its row below them.
+TEST_F(GameOverTable, EveryStoredNameKeepsToOneLineOfItsRow)
+{
+    const std::string wide(200, 'W');
+    const struct
+    {
+        std::string stored, shown; // shown empty: cut to the column
+    } cases[] = {{"Bob#Builder", "Bob\\#Builder"}, {"Ann\nLee", "Ann Lee"}, {wide, ""}, {"Zed", "Zed"}};
+    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+    int32_t value = 9000;
+    for (const auto& c : cases)
+        Builtin("highscore_add", {c.stored.c_str(), value--});
+    CInstance* screen = Open(5000);
+    ASSERT_EQ(Real(screen, VAR(highscore_current_slot)), 5);
+    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    Call(BUILTIN(draw_set_font), m_pSelf, m_pSelf,
+         {CallScript(Script::scr_font_scale, m_pSelf, m_pSelf, {"FONT_DEFAULT_MEDIUM"})});
+    const auto lines = [&](CInstance* label, const std::string& text)
+    {
+        const double width = Real(label, VAR(my_width)) / GetGlobalReal(VAR(GUI_SCALE));
+        return Builtin("string_height_ext", {text.c_str(), -1, width}).Real() / Builtin("string_height", {"M"}).Real();
+    };
+    for (int32_t row = 1; row <= 4; ++row)
+    {
+        const auto& c = cases[row - 1];
+        SCOPED_TRACE(c.stored.substr(0, 12));
+        CInstance* label = Live(ToIndex(GetAt(window, VAR(array_highscore), row).Real()));
+        ASSERT_NE(label, nullptr);
+        const std::string shown = Text(label, VAR(my_text));
+        EXPECT_EQ(lines(label, shown), 1);
+        if (!c.shown.empty())
+            EXPECT_EQ(shown, c.shown);
+        else
+        {
+            EXPECT_EQ(c.stored.compare(0, shown.size(), shown), 0) << "the name keeps what fits";
+            EXPECT_EQ(lines(label, shown + "W"), 2) << "only what does not fit is cut";
+        }
+    }
+    Set(screen, VAR(keyboard_string), "EVE");
+    PressKey(1);
+    Frame();
+    PressKey(13);
+    Frame(2);
+    ASSERT_EQ(Real(screen, VAR(highscore_current_has_updated)), 1);
+    for (int32_t row = 1; row <= 4; ++row)
+        EXPECT_EQ(Name(row), cases[row - 1].stored) << "the table keeps the names as stored";
+    EXPECT_EQ(Name(5), "EVE");
+}

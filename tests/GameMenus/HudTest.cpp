@@ -176,6 +176,48 @@ TEST_F(Hud, ANewBestScoreIsAnnouncedOnce)
     EXPECT_NE(Text(m_Player, VAR(highscore_display)).find("ANNA // 500"), std::string::npos);
 }
 
+// The best line shows the stored name as the high-score screen shows it: on one line, a "#" as itself, a line
+// break as a space and a name wider than the table's column cut to it; the table keeps the name as stored.
+TEST_F(Hud, TheBestLineShowsTheStoredNameAsTheHighScoreScreenDoes)
+{
+    const std::string wide(200, 'W');
+    const struct
+    {
+        std::string stored, shown; // shown empty: cut as the high-score screen cuts it
+    } cases[] = {{"Bob#Builder", "Bob\\#Builder"}, {"Ann\nLee", "Ann Lee"}, {"Zed", "Zed"}, {wide, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stored.substr(0, 12));
+        Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+        Call(BUILTIN(highscore_add), m_pSelf, m_pSelf, {c.stored.c_str(), 500});
+        std::string shown = c.shown;
+        if (shown.empty())
+        {
+            CInstance* screen = Create(Object::obj_gui_menu_high_scores);
+            CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+            ASSERT_NE(window, nullptr);
+            CInstance* s = m_pSelf;
+            CInstance* o = m_pSelf;
+            With(Object::obj_gui_label, s, o,
+                 [&]
+                 {
+                     if (Real(s, VAR(my_parent)) == window->m_ID && Text(s, VAR(my_text)).rfind("WWW", 0) == 0)
+                         shown = Text(s, VAR(my_text));
+                 });
+            ASSERT_FALSE(shown.empty());
+            ASSERT_LT(shown.size(), wide.size()) << "the screen cuts the name to its column";
+        }
+        ClearLog();
+        Draw();
+        const std::vector<std::string> texts = Texts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[1], Lang(188) + shown + " // 500") << "the score, then the best line";
+        EXPECT_EQ(Text(m_Player, VAR(highscore_display)), texts[1]);
+        const Value stored = Builtin("highscore_name", {1});
+        EXPECT_EQ(std::string(stored.Text() != nullptr ? stored.Text() : ""), c.stored) << "the table keeps it";
+    }
+}
+
 TEST_F(Hud, TheMeterTakesTheLookOfItsCase)
 {
     FixRandom();
@@ -280,8 +322,9 @@ TEST_F(Hud, ScoreBestScoreAndBuildingCountStandInTheirPlaces)
         EXPECT_EQ(t.Real(12), 0);
         EXPECT_EQ(t.Real(13), -1);
     }
-    ASSERT_EQ(Calls("width").size(), 1u);
-    EXPECT_EQ(Calls("width")[0].Text(0), "3/10") << "the label steps left of the count's own width";
+    // The best name is measured against its column before; the count is measured last.
+    ASSERT_FALSE(Calls("width").empty());
+    EXPECT_EQ(Calls("width").back().Text(0), "3/10") << "the label steps left of the count's own width";
 
     // The best score alone is added in; the blend mode is normal again before the meter and the count.
     std::vector<std::string> order;

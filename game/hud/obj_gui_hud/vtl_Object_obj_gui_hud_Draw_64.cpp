@@ -3,6 +3,7 @@
 // count of destroyed buildings at the top right. The meter shakes after hits and flashes while rampaging; the
 // reserve refills slowly while the health is empty, and a used-up reserve ends the stage.
 #include "game/hud/obj_gui_hud/HudWarnings.h"
+#include "game/menus/MenuScreen.h"
 
 #include <string>
 
@@ -101,8 +102,10 @@ static void PlayerBlock(CInstance* player, CInstance* hud)
             CallScript(Script::scr_num_add_commas, player, hud, {Call(BUILTIN(ceil), player, hud, {score})}), 65535, 0,
             "FONT_DEFAULT_MEDIUM");
     const double best = Call(BUILTIN(highscore_value), player, hud, {1}).Real();
-    const std::string line = TextOf(LanguageText(TextId::hud_best)) +
-                             TextOf(Call(BUILTIN(highscore_name), player, hud, {1})) + " // " +
+    // The best name as the high-score screen's name column shows it: on one line, cut to that column.
+    const Value name = MenuTableName(player, hud, Call(BUILTIN(highscore_name), player, hud, {1}),
+                                     GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.71);
+    const std::string line = TextOf(LanguageText(TextId::hud_best)) + TextOf(name) + " // " +
                              TextOf(Call(BUILTIN(string), player, hud, {best}));
     Set(player, VAR(highscore_display), line.c_str());
     Call(BUILTIN(draw_set_blend_mode), player, hud, {1});

@@ -18,15 +18,23 @@ static bool Logged(CInstance* self, CInstance* other)
     return CallScript(Script::scr_STEAM_ACTIVE, self, other).Truth();
 }
 
-// What the name column can hold: text that fits 0.67 of the large ruler in the current font.
+// What the name column can hold: text that fits 0.67 of the large ruler as the row draws it, in the medium
+// font scaled for the asset class, whichever font the last drawing left current.
 static double NameRoom()
 {
-    return GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
+    return GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67 / GetGlobalReal(VAR(GUI_SCALE));
+}
+
+static double NameWidth(CInstance* self, CInstance* other, const Value& text)
+{
+    Call(BUILTIN(draw_set_font), self, other,
+         {CallScript(Script::scr_font_scale, self, other, {"FONT_DEFAULT_MEDIUM"})});
+    return Call(BUILTIN(string_width), self, other, {text}).Real();
 }
 
 static Value CutToRoom(CInstance* self, CInstance* other, Value text)
 {
-    while (Call(BUILTIN(string_width), self, other, {text}).Real() > NameRoom())
+    while (NameWidth(self, other, text) > NameRoom())
     {
         const double length = Call(BUILTIN(string_length), self, other, {text}).Real();
         if (!(length > 0)) break;
@@ -111,9 +119,12 @@ static void BuildTable(CInstance* self, CInstance* other)
                  const int32_t row = ToIndex(GetReal(s, VAR(which_highscore)));
                  const double y = 0.7 * row - 5.4;
                  label(-5.7, y, (std::to_string(row) + ") ").c_str(), large * 0.95, "DEFAULT", 2);
+                 // A stored name is shown on one line of its row; the new row shows what the name entry
+                 // below gives it.
+                 const Value stored = Call(BUILTIN(highscore_name), s, o, {row});
                  SetAt(s, VAR(array_highscore), row,
-                       label(-5.1, y, Call(BUILTIN(highscore_name), s, o, {row}), large * 0.68,
-                             Equal(row, slot) ? "SELECTED" : "DEFAULT", 0));
+                       label(-5.1, y, Equal(row, slot) ? stored : MenuTableName(s, o, stored, large * 0.68),
+                             large * 0.68, Equal(row, slot) ? "SELECTED" : "DEFAULT", 0));
                  label(6.75, y,
                        CallScript(Script::scr_num_add_commas, s, o, {Call(BUILTIN(highscore_value), s, o, {row})}),
                        large * 0.95, "DEFAULT", 2);
@@ -202,8 +213,7 @@ static void NameEntry(CInstance* self, CInstance* other)
         // Text that arrives several characters in one Step (an input method, a paste) is cut to the column
         // at once, so that a name confirmed in the same Step never spills over the rows below.
         const Value typed = Get(self, VAR(keyboard_string));
-        if (Call(BUILTIN(string_width), self, other, {typed}).Real() > NameRoom())
-            Set(self, VAR(keyboard_string), CutToRoom(self, other, typed));
+        if (NameWidth(self, other, typed) > NameRoom()) Set(self, VAR(keyboard_string), CutToRoom(self, other, typed));
         Value name = Get(self, VAR(keyboard_string));
         if (TextOf(name).empty())
             name = Logged(self, other) ? Persona(self, other) : LanguageText(TextId::high_score_name_placeholder);
