@@ -72,7 +72,7 @@ public:
     void Sort(int32_t column, bool ascending);
     void Shuffle();
 
-    // Text forms (ds_grid_write and ds_grid_read).
+    // Text forms (ds_grid_write and ds_grid_read); ToText is null when the text would pass the longest string.
     char* ToText() const;
     // False, with the grid unchanged, when the text is not a whole grid.
     bool FromText(const char* text, bool legacy);

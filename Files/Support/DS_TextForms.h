@@ -29,7 +29,7 @@ struct DsTextWriter
     // An array that holds itself, directly or deeper down, is written again as an empty array where it
     // recurs, as its text form shows it; an array nested deeper than a reader takes is written as undefined.
     void Value(const RValue* value);
-    // The bytes as upper-case hexadecimal in new engine memory.
+    // The bytes as upper-case hexadecimal in new engine memory; null when the text would pass the longest string.
     char* ToHex() const;
 };
 
