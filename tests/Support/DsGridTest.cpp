@@ -338,3 +338,26 @@ TEST(DsGrid, AGridWithoutRowsSelectsNothingHoweverWide)
     EXPECT_EQ(read.m_Width, 2147483647);
     EXPECT_EQ(read.m_Height, 0);
 }
+
+// A region copied or added onto its own grid, shifted every way by up to two cells, gives what the same region
+// taken from an untouched copy gives: each cell is read before the copy overwrites it.
+TEST(DsGrid, ARegionMovedWithinItsGridInEveryDirectionReadsEachCellFirst)
+{
+    for (int op : {GridOp_Set, GridOp_Add})
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+            {
+                CDS_Grid grid(5, 5), reference(5, 5), before(5, 5);
+                for (int i = 0; i < 25; ++i)
+                {
+                    const RValue v = Real(i + 1);
+                    grid.SetCell(i % 5, i / 5, &v);
+                    reference.SetCell(i % 5, i / 5, &v);
+                    before.SetCell(i % 5, i / 5, &v);
+                }
+                grid.OperateGridRegion(op, &grid, 1, 1, 3, 3, 1 + dx, 1 + dy);
+                reference.OperateGridRegion(op, &before, 1, 1, 3, 3, 1 + dx, 1 + dy);
+                for (int y = 0; y < 5; ++y)
+                    EXPECT_EQ(Row(grid, y), Row(reference, y)) << op << " " << dx << "," << dy << " row " << y;
+            }
+}
