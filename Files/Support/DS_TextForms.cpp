@@ -207,7 +207,8 @@ int32_t DsTextReader::Count(size_t minimumBytes)
 {
     const int32_t n = Integer();
     if (failed) return 0;
-    if (n < 0 || size_t(n) > Left() / (minimumBytes > 0 ? minimumBytes : 1))
+    const size_t spare = Left() > owed ? Left() - owed : 0;
+    if (n < 0 || size_t(n) > spare / (minimumBytes > 0 ? minimumBytes : 1))
     {
         failed = true;
         return 0;
@@ -273,17 +274,26 @@ void DsTextReader::Value(RValue* value, bool legacy, int32_t depth)
         array->pRows = static_cast<RefArrayRow*>(
             MemoryManager::Alloc(sizeof(RefArrayRow) * size_t(rows), __FILE__, __LINE__, true));
         array->rowCount = rows;
+        // Each row not yet begun owes its count, each element not yet begun its kind word.
+        const size_t outer = owed;
+        owed += size_t(rows) * 4;
         for (int32_t r = 0; r < rows && !failed; ++r)
         {
+            owed -= 4;
             const int32_t n = Count(4);
             if (failed || n == 0) continue;
             RefArrayRow& row = array->pRows[r];
             row.pData =
                 static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(n), __FILE__, __LINE__, true));
             row.length = n;
+            owed += size_t(n) * 4;
             for (int32_t i = 0; i < n && !failed; ++i)
+            {
+                owed -= 4;
                 Value(&row.pData[i], false, depth + 1);
+            }
         }
+        owed = outer;
         return;
     }
     default:
