@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <string>
 
 void DsMap_SecureSave(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void DsMap_SecureLoad(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
@@ -50,8 +51,15 @@ template <typename T> T* StillLive(DsIdTable<T>& table, int32_t id, T* container
     return container != nullptr && table.Find(id) == container ? container : nullptr;
 }
 
-void GiveText(RValue* result, char* text)
+// A text form, or none when it would pass the longest string: the write then answers the empty string.
+void GiveText(RValue* result, char* text, const char* name)
 {
+    if (text == nullptr)
+    {
+        Error_ShowAction((std::string(name) + " : the text would be too long").c_str(), false);
+        ZVSetText(result, "");
+        return;
+    }
     ZVSetString(result, text);
     MemoryManager::Free(text);
 }
@@ -267,7 +275,7 @@ void F_DsListShuffle(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsListWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) GiveText(result, list->ToText());
+    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) GiveText(result, list->ToText(), "ds_list_write");
 }
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -435,7 +443,7 @@ void F_DsMapFindPrevious(RValue* result, CInstance*, CInstance*, int32_t, RValue
 
 void F_DsMapWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) GiveText(result, map->ToText());
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) GiveText(result, map->ToText(), "ds_map_write");
 }
 
 void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -828,7 +836,7 @@ void F_DsGridShuffle(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsGridWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) GiveText(result, grid->ToText());
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) GiveText(result, grid->ToText(), "ds_grid_write");
 }
 
 void F_DsGridRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -921,7 +929,8 @@ void F_DsStackTop(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsStackWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) GiveText(result, stack->ToText());
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0)))
+        GiveText(result, stack->ToText(), "ds_stack_write");
 }
 
 void F_DsStackRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -1002,7 +1011,8 @@ void F_DsQueueTail(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsQueueWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) GiveText(result, queue->ToText());
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0)))
+        GiveText(result, queue->ToText(), "ds_queue_write");
 }
 
 void F_DsQueueRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -1102,7 +1112,8 @@ void F_DsPriorityFindMax(RValue* result, CInstance*, CInstance*, int32_t, RValue
 
 void F_DsPriorityWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, RoundedId(args, 0))) GiveText(result, queue->ToText());
+    if (CDS_Priority* queue = Checked(g_DsPriorities, RoundedId(args, 0)))
+        GiveText(result, queue->ToText(), "ds_priority_write");
 }
 
 void F_DsPriorityRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)

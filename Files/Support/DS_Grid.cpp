@@ -1,5 +1,6 @@
 #include "Files/Support/DS_Grid.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Value.h"
 #include "Platform/Assert.h"
@@ -100,13 +101,19 @@ void Grid_ApplyOp(int32_t op, RValue* cell, const RValue* value)
             cell->val += value->val;
         else if (cell->kind == VALUE_STRING && value->kind == VALUE_STRING)
         {
-            // The joined text is sized to both parts, however long they are.
+            // The joined text is sized to both parts, up to the longest string; past it the cell keeps its text.
             const char* a = cell->pRefString != nullptr && cell->pRefString->m_pText ? cell->pRefString->m_pText : "";
             const char* b =
                 value->pRefString != nullptr && value->pRefString->m_pText ? value->pRefString->m_pText : "";
-            char* joined = ZVStrCat(a, b);
-            ZVSetString(cell, joined);
-            ZVFree(joined);
+            TextBuilder joined;
+            joined.Append(a);
+            joined.Append(b);
+            if (joined.m_cut)
+            {
+                DebugConsole.Output("Grid add: the joined string would be too long\n");
+                break;
+            }
+            ZVSetString(cell, joined.Text());
         }
         else
             RValueAssign(cell, value);

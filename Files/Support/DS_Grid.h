@@ -17,7 +17,8 @@ enum GridOp : int32_t
 // The most cells one grid may hold; larger sizes are refused and reported by the built-ins.
 constexpr int64_t DS_GRID_MAX_CELLS = int64_t(1) << 26;
 
-// Applies one operation to one cell: set copies, add sums reals or joins strings, multiply only reals.
+// Applies one operation to one cell: set copies, add sums reals or joins strings (a join that would pass the
+// longest string leaves the cell, with a line on the debug console), multiply only reals.
 void Grid_ApplyOp(int32_t op, RValue* cell, const RValue* value);
 
 // Whether w by h cells may be held: both sides 0 or more and the product within the cell limit.
@@ -72,7 +73,7 @@ public:
     void Sort(int32_t column, bool ascending);
     void Shuffle();
 
-    // Text forms (ds_grid_write and ds_grid_read).
+    // Text forms (ds_grid_write and ds_grid_read); ToText is null when the text would pass the longest string.
     char* ToText() const;
     // False, with the grid unchanged, when the text is not a whole grid.
     bool FromText(const char* text, bool legacy);

@@ -59,7 +59,7 @@ public:
     void Copy(const CDS_List* source);
     void Sort(bool ascending);
     void Shuffle();
-    // Text forms (ds_list_write and ds_list_read).
+    // Text forms (ds_list_write and ds_list_read); ToText is null when the text would pass the longest string.
     char* ToText() const;
     // False, with the list unchanged, when the text is not a whole list.
     bool FromText(const char* text, bool legacy);

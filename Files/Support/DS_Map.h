@@ -71,7 +71,7 @@ public:
     // Becomes a copy of source. The copies carry no nesting marks: the source alone owns its children.
     void Copy(const CDS_Map* source);
 
-    // Text forms (ds_map_write and ds_map_read).
+    // Text forms (ds_map_write and ds_map_read); ToText is null when the text would pass the longest string.
     char* ToText() const;
     // False, with the map unchanged, when the text is not a whole map.
     bool FromText(const char* text);

@@ -1,5 +1,6 @@
 // The stack, queue and priority-queue containers: values kept by copy, compared with RValueCompare.
 // Nesting marks mean nothing here: these containers never destroy a nested list or map.
+// Each ToText gives its text form, or null when the text would pass the longest string.
 #pragma once
 
 #include "Files/Base/RValue.h"

@@ -1,5 +1,6 @@
 #include "Files/Support/DS_TextForms.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -26,12 +27,47 @@ int HexDigit(char c)
     return -1;
 }
 
+// Gathers a text in engine memory piece by piece; null once the text would pass the longest string, whose
+// length is counted in 32 bits.
+struct LimitedText
+{
+    TextBuilder text;
+    char piece[4096 + 1];
+    size_t used = 0;
+
+    void Push(char c)
+    {
+        piece[used++] = c;
+        if (used == sizeof piece - 1) Flush();
+    }
+    void Flush()
+    {
+        piece[used] = 0;
+        used = 0;
+        text.Append(piece);
+    }
+    char* Take()
+    {
+        Flush();
+        if (text.m_cut) return nullptr;
+        char* out = text.m_pBuffer;
+        text.m_pBuffer = nullptr;
+        text.m_capacity = text.m_length = 0;
+        if (out == nullptr)
+        {
+            out = static_cast<char*>(MemoryManager::Alloc(1, __FILE__, __LINE__, false));
+            out[0] = 0;
+        }
+        return out;
+    }
+};
+
 char* NewText(const std::string& text)
 {
-    auto* out = static_cast<char*>(MemoryManager::Alloc(text.size() + 1, __FILE__, __LINE__, false));
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = 0;
-    return out;
+    LimitedText out;
+    for (char c : text)
+        out.Push(c);
+    return out.Take();
 }
 
 void SetReal(RValue* value, double real)
@@ -107,14 +143,14 @@ void DsTextWriter::Value(const RValue* value)
 
 char* DsTextWriter::ToHex() const
 {
-    std::string text;
-    text.reserve(bytes.size() * 2);
+    LimitedText text;
     for (uint8_t b : bytes)
     {
-        text.push_back(kHex[b >> 4]);
-        text.push_back(kHex[b & 15]);
+        text.Push(kHex[b >> 4]);
+        text.Push(kHex[b & 15]);
+        if (text.text.m_cut) return nullptr;
     }
-    return NewText(text);
+    return text.Take();
 }
 
 void DS_WriteValue(DsTextWriter* writer, const RValue* value)
@@ -171,7 +207,8 @@ int32_t DsTextReader::Count(size_t minimumBytes)
 {
     const int32_t n = Integer();
     if (failed) return 0;
-    if (n < 0 || size_t(n) > Left() / (minimumBytes > 0 ? minimumBytes : 1))
+    const size_t spare = Left() > owed ? Left() - owed : 0;
+    if (n < 0 || size_t(n) > spare / (minimumBytes > 0 ? minimumBytes : 1))
     {
         failed = true;
         return 0;
@@ -237,17 +274,26 @@ void DsTextReader::Value(RValue* value, bool legacy, int32_t depth)
         array->pRows = static_cast<RefArrayRow*>(
             MemoryManager::Alloc(sizeof(RefArrayRow) * size_t(rows), __FILE__, __LINE__, true));
         array->rowCount = rows;
+        // Each row not yet begun owes its count, each element not yet begun its kind word.
+        const size_t outer = owed;
+        owed += size_t(rows) * 4;
         for (int32_t r = 0; r < rows && !failed; ++r)
         {
+            owed -= 4;
             const int32_t n = Count(4);
             if (failed || n == 0) continue;
             RefArrayRow& row = array->pRows[r];
             row.pData =
                 static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(n), __FILE__, __LINE__, true));
             row.length = n;
+            owed += size_t(n) * 4;
             for (int32_t i = 0; i < n && !failed; ++i)
+            {
+                owed -= 4;
                 Value(&row.pData[i], false, depth + 1);
+            }
         }
+        owed = outer;
         return;
     }
     default:

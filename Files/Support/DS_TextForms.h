@@ -29,7 +29,7 @@ struct DsTextWriter
     // An array that holds itself, directly or deeper down, is written again as an empty array where it
     // recurs, as its text form shows it; an array nested deeper than a reader takes is written as undefined.
     void Value(const RValue* value);
-    // The bytes as upper-case hexadecimal in new engine memory.
+    // The bytes as upper-case hexadecimal in new engine memory; null when the text would pass the longest string.
     char* ToHex() const;
 };
 
@@ -40,13 +40,17 @@ struct DsTextReader
     std::vector<uint8_t> bytes;
     size_t position = 0;
     bool failed = false;
+    // The least bytes still owed to the array elements and rows not yet begun that hold the value being read:
+    // a count within it may claim only the bytes beyond them.
+    size_t owed = 0;
 
     explicit DsTextReader(const char* text);
 
     size_t Left() const { return bytes.size() - position; }
     int32_t Integer();
     double Real();
-    // A count of items of at least minimumBytes each: failed when negative or more than the bytes left.
+    // A count of items of at least minimumBytes each: failed when negative or more than the bytes left beyond
+    // those owed.
     int32_t Count(size_t minimumBytes);
     // Reads one value into an undefined slot; nesting marks never come back from a text.
     void Value(RValue* value, bool legacy, int32_t depth = 0);

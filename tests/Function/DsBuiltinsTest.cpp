@@ -1,5 +1,6 @@
 // The data-structure built-ins: id rules and the one message, results and presets, marks through the
 // built-ins, checked and release-mode grid accessors, and the queue helpers of the service code.
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -291,6 +292,59 @@ TEST(DsBuiltins, TextsRoundTripThroughTheBuiltins)
     EXPECT_EQ(Call("ds_list_size", {R(copy)}).Real(), 2.0) << "another kind's text changes nothing";
     Call("ds_list_destroy", {R(list)});
     Call("ds_list_destroy", {R(copy)});
+}
+
+// A container whose text would pass the longest string (here a limit set low) is refused by its write with a
+// message and answers the empty string, where the text's 32-bit length wrapped; a text within the limit is whole.
+TEST(DsBuiltins, AWriteWhoseTextWouldBeTooLongIsRefused)
+{
+    Str word("word");
+    struct Case
+    {
+        const char* kind;
+        std::vector<RValue> made;
+        const char* fill;
+        std::vector<RValue> rest;
+    };
+    const std::vector<Case> cases = {
+        {"grid", Fixture::Reals({2, 2}), "ds_grid_set_region", {R(0), R(0), R(1), R(1), word.v}},
+        {"list", {}, "ds_list_add", {word.v, word.v}},
+        {"map", {}, "ds_map_add", {word.v, word.v}},
+        {"stack", {}, "ds_stack_push", {word.v}},
+        {"queue", {}, "ds_queue_enqueue", {word.v}},
+        {"priority", {}, "ds_priority_add", {word.v, R(1)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const std::string ds = std::string("ds_") + c.kind + "_";
+        const double id = Call((ds + "create").c_str(), c.made).Real();
+        std::vector<RValue> fill = c.rest;
+        fill.insert(fill.begin(), R(id));
+        Call(c.fill, fill);
+        const std::string whole = Call((ds + "write").c_str(), {R(id)}).Text();
+        ASSERT_GT(whole.size(), 4u);
+        struct Row
+        {
+            int64_t limit;
+            bool cut;
+        } rows[] = {{int64_t(whole.size()), false}, {int64_t(whole.size()) - 1, true}, {3, true}};
+        for (const Row& row : rows)
+        {
+            Text_SetLengthLimit(row.limit);
+            std::string text;
+            bool reported = false;
+            {
+                ErrorCapture errors;
+                text = Call((ds + "write").c_str(), {R(id)}).Text();
+                reported = errors.Reported((ds + "write : the text would be too long").c_str());
+            }
+            Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+            EXPECT_EQ(reported, row.cut) << row.limit;
+            EXPECT_EQ(text, row.cut ? "" : whole) << row.limit;
+        }
+        Call((ds + "destroy").c_str(), {R(id)});
+    }
 }
 
 // A map's text kept inside a list's text: the empty map's text comes back from the list as an empty string

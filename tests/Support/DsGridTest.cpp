@@ -1,6 +1,7 @@
 // The grid: cell layout, cell operations, regions and disks, copies within one grid, extremes, searches,
 // row sorting and resizing.
 #include "Files/Support/DS_Grid.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
@@ -337,4 +338,50 @@ TEST(DsGrid, AGridWithoutRowsSelectsNothingHoweverWide)
     MemoryManager::Free(text);
     EXPECT_EQ(read.m_Width, 2147483647);
     EXPECT_EQ(read.m_Height, 0);
+}
+
+// A region copied or added onto its own grid, shifted every way by up to two cells, gives what the same region
+// taken from an untouched copy gives: each cell is read before the copy overwrites it.
+TEST(DsGrid, ARegionMovedWithinItsGridInEveryDirectionReadsEachCellFirst)
+{
+    for (int op : {GridOp_Set, GridOp_Add})
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+            {
+                CDS_Grid grid(5, 5), reference(5, 5), before(5, 5);
+                for (int i = 0; i < 25; ++i)
+                {
+                    const RValue v = Real(i + 1);
+                    grid.SetCell(i % 5, i / 5, &v);
+                    reference.SetCell(i % 5, i / 5, &v);
+                    before.SetCell(i % 5, i / 5, &v);
+                }
+                grid.OperateGridRegion(op, &grid, 1, 1, 3, 3, 1 + dx, 1 + dy);
+                reference.OperateGridRegion(op, &before, 1, 1, 3, 3, 1 + dx, 1 + dy);
+                for (int y = 0; y < 5; ++y)
+                    EXPECT_EQ(Row(grid, y), Row(reference, y)) << op << " " << dx << "," << dy << " row " << y;
+            }
+}
+
+// Two strings added in a cell whose joined text would pass the longest string (here a limit set low) leave the
+// cell as it was, with a line on the debug console, where the join was made whole and its 32-bit length wrapped;
+// a join within the limit is whole, also over a region.
+TEST(DsGrid, AJoinPastTheLongestStringLeavesTheCell)
+{
+    Held abc(Fixture::String("abc")), de(Fixture::String("de")), def(Fixture::String("def"));
+    CDS_Grid grid(2, 1);
+    grid.SetCell(0, 0, &abc.v);
+    grid.SetCell(1, 0, &abc.v);
+    Text_SetLengthLimit(5);
+    testing::internal::CaptureStdout();
+    grid.Operate(0, GridOp_Add, 0, 0, &de.v);
+    const std::string within = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    grid.OperateRegion(GridOp_Add, 0, 0, 1, 0, &def.v);
+    const std::string past = testing::internal::GetCapturedStdout();
+    Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+    EXPECT_STREQ(RValueStringPtr(grid.GetCell(0, 0)), "abcde");
+    EXPECT_STREQ(RValueStringPtr(grid.GetCell(1, 0)), "abc");
+    EXPECT_EQ(within, "");
+    EXPECT_NE(past.find("the joined string would be too long"), std::string::npos) << past;
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 using Fixture::Kind;
@@ -276,4 +277,35 @@ TEST(DsTextForms, ArraysThatHoldThemselvesOrNestTooDeep)
     RefArray_SetElement(&looped, &none, 32000);
     RValueRelease(&looped);
     RValueRelease(&deep);
+}
+
+// Arrays nested one in another, each claiming as many elements as the rest of the text could hold, then a text
+// that ends early: an inner array may claim only the bytes its outer array's later elements leave it, so the
+// read holds little more memory than the text itself before it fails, where each level took as much again.
+TEST(DsTextForms, NestedArraysClaimOnlyTheBytesTheirOuterArraysLeave)
+{
+    constexpr size_t kTail = 64 * 1024;
+    constexpr int32_t kLevels = DS_TEXT_MAX_DEPTH - 1;
+    const size_t bytes = size_t(kLevels) * 12 + kTail;
+    auto hex = [](uint32_t n) {
+        char out[9];
+        std::snprintf(out, sizeof out, "%02X%02X%02X%02X", n & 255, (n >> 8) & 255, (n >> 16) & 255, n >> 24);
+        return std::string(out);
+    };
+    std::string text;
+    for (int32_t level = 0; level < kLevels; ++level)
+    {
+        const size_t left = bytes - size_t(level) * 12 - 12; // after this level's kind, row count and length
+        text += hex(VALUE_ARRAY) + hex(1) + hex(uint32_t(left / 4));
+    }
+    text += std::string(kTail * 2, '0');
+    DsTextReader reader(text.c_str());
+    ASSERT_EQ(reader.bytes.size(), bytes);
+    RValue value = Fixture::Undefined();
+    const int32_t before = MemoryManager::BytesInUse();
+    reader.Value(&value, false);
+    const int64_t held = int64_t(MemoryManager::BytesInUse()) - before;
+    RValueRelease(&value);
+    EXPECT_TRUE(reader.failed);
+    EXPECT_LT(held, int64_t(bytes) * 8) << "the levels' claims were backed by no bytes of their own";
 }
