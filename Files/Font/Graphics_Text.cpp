@@ -25,7 +25,7 @@ int32_t s_DefaultSheet = -1;
 int32_t s_HAlign = TEXT_HALIGN_LEFT;
 int32_t s_VAlign = TEXT_VALIGN_TOP;
 
-constexpr uint16_t kCR = 13, kLF = 10, kSpace = ' ';
+constexpr uint16_t kCR = 13, kLF = 10, kSpace = ' ', kReplacement = 0xFFFD;
 constexpr int32_t kNoWrap = 10000000;
 
 void AddLine(TStringList* list, int32_t start)
@@ -38,7 +38,9 @@ void AddLine(TStringList* list, int32_t start)
     list->lineStarts[list->lineCount++] = start;
 }
 
-// '#' marks and UTF-8 decoding in one pass, within 'length' bytes; a sequence cut by the end ends the text.
+// '#' marks and UTF-8 decoding in one pass, within 'length' bytes; a sequence cut by the end ends the text. A
+// character beyond 16 bits, and a byte that starts no character or whose sequence another byte breaks, is one
+// replacement character, and the byte that broke it is read anew: it is never taken into the character before.
 void Decode(const char* text, int32_t length, TStringList* list)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
@@ -49,7 +51,6 @@ void Decode(const char* text, int32_t length, TStringList* list)
     list->buffer = static_cast<uint16_t*>(
         MemoryManager::Alloc(sizeof(uint16_t) * size_t(list->capacity), __FILE__, __LINE__, false));
     int32_t count = 0;
-    auto next = [&](int32_t i) -> uint8_t { return bytes[i] == '#' ? uint8_t(kCR) : bytes[i]; };
     for (int32_t i = 0; i < n;)
     {
         const uint8_t b = bytes[i];
@@ -67,20 +68,23 @@ void Decode(const char* text, int32_t length, TStringList* list)
         {
             list->buffer[count++] = b;
             ++i;
+            continue;
         }
-        else if ((b & 0x20) != 0)
+        // A lead byte promises 1 to 3 continuation bytes (10xxxxxx); any other byte starts no character.
+        const int32_t extra = b >= 0xF5 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        uint32_t c = b & (0x3Fu >> extra);
+        int32_t taken = 0;
+        while (taken < extra && i + 1 + taken < n && (bytes[i + 1 + taken] & 0xC0) == 0x80)
         {
-            if (i + 2 >= n) break;
-            list->buffer[count++] =
-                uint16_t((b & 0x0F) << 12 | (next(i + 1) & 0x3F) << 6 | (next(i + 2) & 0x3F));
-            i += 3;
+            c = c << 6 | (bytes[i + 1 + taken] & 0x3Fu);
+            ++taken;
         }
-        else
-        {
-            if (i + 1 >= n) break;
-            list->buffer[count++] = uint16_t((b & 0x1F) << 6 | (next(i + 1) & 0x3F));
-            i += 2;
-        }
+        if (taken < extra && i + 1 + taken == n) break;
+        // Overlong forms (an overlong zero would end the line) and characters beyond 16 bits are no character here.
+        constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        const bool whole = extra > 0 && taken == extra && c >= kLeast[extra] && c <= 0xFFFF;
+        list->buffer[count++] = whole ? uint16_t(c) : kReplacement;
+        i += 1 + taken;
     }
     list->buffer[count] = 0;
     list->length = count;
