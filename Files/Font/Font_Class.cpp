@@ -5,7 +5,6 @@
 #include "Files/Base/Container.h"
 #include "Files/Base/FrameTimers.h"
 #include "Files/Base/Textures.h"
-#include "Files/Base/Utf8.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -273,12 +272,17 @@ CFontVT::CFontVT(int32_t sprite, const char* map, bool proportional, int32_t sep
     // The map's characters, at most one per frame, then a space when the map has none.
     int32_t count = 0;
     bool hasSpace = false;
-    const int32_t room = std::min(frames, Utf8_Length(map));
+    // The map's characters are read as drawn text reads its own, so that each finds its frame.
+    const auto* cursor = reinterpret_cast<const uint8_t*>(map != nullptr ? map : "");
+    const uint8_t* end = cursor + std::strlen(reinterpret_cast<const char*>(cursor));
+    const int32_t room = int32_t(std::min<int64_t>(frames, end - cursor));
     auto* characters = static_cast<uint16_t*>(MemoryManager::Alloc(sizeof(uint16_t) * size_t(room + 1), __FILE__,
                                                                    __LINE__, false));
-    for (const char* cursor = map != nullptr ? map : ""; *cursor != 0 && count < room;)
+    for (uint16_t c; count < room;)
     {
-        const uint16_t c = Utf8_DecodeChar(&cursor);
+        const int32_t taken = Font_DecodeChar(cursor, end, &c);
+        if (taken == 0) break;
+        cursor += taken;
         hasSpace |= c == ' ';
         characters[count++] = c;
     }
@@ -773,6 +777,35 @@ void CFontVT::DrawLineTransformedColour(float x, float y, const uint16_t* text, 
         x += g->advance * xscale * c;
         y -= g->advance * xscale * s;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Characters of drawn text
+
+int32_t Font_DecodeChar(const uint8_t* p, const uint8_t* end, uint16_t* character)
+{
+    if (p >= end) return 0;
+    const uint8_t lead = p[0];
+    if (lead < 0x80)
+    {
+        *character = lead;
+        return 1;
+    }
+    // A lead byte promises 1 to 3 continuation bytes (10xxxxxx); any other byte starts no character.
+    const int32_t extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    uint32_t c = lead & (0x3Fu >> extra);
+    int32_t taken = 0;
+    while (taken < extra && p + 1 + taken < end && (p[1 + taken] & 0xC0) == 0x80)
+    {
+        c = c << 6 | (p[1 + taken] & 0x3Fu);
+        ++taken;
+    }
+    if (taken < extra && p + 1 + taken == end) return 0;
+    // Overlong forms (an overlong zero would end a line) and characters beyond 16 bits are no character here.
+    constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    const bool whole = extra > 0 && taken == extra && c >= kLeast[extra] && c <= 0xFFFF;
+    *character = whole ? uint16_t(c) : uint16_t(0xFFFD);
+    return 1 + taken;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -159,6 +159,12 @@ private:
     TexturePageEntry* m_pOwnTPE = nullptr; // the built-in font's entry over its slot
 };
 
+// One character of a text to draw or of a sprite font's map, from the bytes at p before end: a sequence of one to
+// three bytes as the engine encodes text; a character beyond 16 bits, an overlong form, and a byte that starts no
+// character or whose sequence another byte breaks give U+FFFD, the byte that broke it beginning the next character.
+// Gives the bytes taken, or 0 when the end cuts the sequence.
+int32_t Font_DecodeChar(const uint8_t* p, const uint8_t* end, uint16_t* character);
+
 // FreeType is started once per process, at the first container load; faces live as long as their fonts.
 bool Font_StartFreeType();
 // Null when FreeType did not start.

@@ -25,7 +25,7 @@ int32_t s_DefaultSheet = -1;
 int32_t s_HAlign = TEXT_HALIGN_LEFT;
 int32_t s_VAlign = TEXT_VALIGN_TOP;
 
-constexpr uint16_t kCR = 13, kLF = 10, kSpace = ' ', kReplacement = 0xFFFD;
+constexpr uint16_t kCR = 13, kLF = 10, kSpace = ' ';
 constexpr int32_t kNoWrap = 10000000;
 
 void AddLine(TStringList* list, int32_t start)
@@ -38,9 +38,8 @@ void AddLine(TStringList* list, int32_t start)
     list->lineStarts[list->lineCount++] = start;
 }
 
-// '#' marks and UTF-8 decoding in one pass, within 'length' bytes; a sequence cut by the end ends the text. A
-// character beyond 16 bits, and a byte that starts no character or whose sequence another byte breaks, is one
-// replacement character, and the byte that broke it is read anew: it is never taken into the character before.
+// '#' marks and UTF-8 decoding (Font_DecodeChar) in one pass, within 'length' bytes; a sequence cut by the end
+// ends the text.
 void Decode(const char* text, int32_t length, TStringList* list)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
@@ -64,27 +63,11 @@ void Decode(const char* text, int32_t length, TStringList* list)
             ++i;
             continue;
         }
-        if (b < 0x80)
-        {
-            list->buffer[count++] = b;
-            ++i;
-            continue;
-        }
-        // A lead byte promises 1 to 3 continuation bytes (10xxxxxx); any other byte starts no character.
-        const int32_t extra = b >= 0xF5 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        uint32_t c = b & (0x3Fu >> extra);
-        int32_t taken = 0;
-        while (taken < extra && i + 1 + taken < n && (bytes[i + 1 + taken] & 0xC0) == 0x80)
-        {
-            c = c << 6 | (bytes[i + 1 + taken] & 0x3Fu);
-            ++taken;
-        }
-        if (taken < extra && i + 1 + taken == n) break;
-        // Overlong forms (an overlong zero would end the line) and characters beyond 16 bits are no character here.
-        constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
-        const bool whole = extra > 0 && taken == extra && c >= kLeast[extra] && c <= 0xFFFF;
-        list->buffer[count++] = whole ? uint16_t(c) : kReplacement;
-        i += 1 + taken;
+        uint16_t c;
+        const int32_t taken = Font_DecodeChar(bytes + i, bytes + n, &c);
+        if (taken == 0) break;
+        list->buffer[count++] = c;
+        i += taken;
     }
     list->buffer[count] = 0;
     list->length = count;
