@@ -198,12 +198,17 @@ GlyphCell* GlyphCache::Insert(FontGlyph* glyph, int32_t frame)
             {
                 const int32_t px = cell->x + int32_t(column);
                 if (px >= right) break;
+                // Full coverage is opaque at every depth: 2-bit 3 and 4-bit 15 become 255.
                 uint32_t alpha;
                 switch (bitmap.pixel_mode)
                 {
                 case FT_PIXEL_MODE_MONO: alpha = (source[column >> 3] >> (7 - (column & 7)) & 1) != 0 ? 255 : 0; break;
-                case FT_PIXEL_MODE_GRAY2: alpha = (source[column >> 2] >> (6 - 2 * (column & 3)) & 3) * 63; break;
-                case FT_PIXEL_MODE_GRAY4: alpha = (source[column >> 1] >> (4 - 4 * (column & 1)) & 15) * 7; break;
+                case FT_PIXEL_MODE_GRAY2:
+                    alpha = (source[column >> 2] >> (6 - 2 * (column & 3)) & 3) * 85;
+                    break;
+                case FT_PIXEL_MODE_GRAY4:
+                    alpha = (source[column >> 1] >> (4 - 4 * (column & 1)) & 15) * 17;
+                    break;
                 default: alpha = source[column]; break;
                 }
                 texture->pixels[size_t(py) * size_t(textureWidth) + size_t(px)] = alpha << 24 | 0x00FFFFFFu;

@@ -1,6 +1,6 @@
 // TrueType fonts added at run time from a DejaVu face: glyph metrics against FreeType's own, the box glyph
-// for missing characters, the messages of files that cannot be used, and the glyph cache when one frame
-// draws more characters than it has cells.
+// for missing characters, the messages of files that cannot be used, the glyph cache when one frame draws
+// more characters than it has cells, and the coverage of grey bitmap faces.
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -249,4 +249,37 @@ TEST_F(TrueTypeDraw, TheEndOfARunFreesTheTextureTableBeforeTheRunTimeFonts)
     ASSERT_NE(Font_Data(index), nullptr);
     EXPECT_TRUE(Font_Data(index)->IsTrueType());
     EXPECT_GE(Font_Data(index)->FindGlyph('H')->x, 0);
+}
+
+namespace
+{
+// A bitmap face of one character, "A", 8 pixels wide and 12 high, every pixel at full coverage in the given
+// number of bits.
+std::string GreyBitmapFace(int32_t bits)
+{
+    std::string face = "STARTFONT 2.1\nFONT -test-grey-medium-r-normal--16-160-72-72-c-80-iso10646-1\nSIZE 16 72 72 " +
+                       std::to_string(bits) +
+                       "\nFONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 5\nPIXEL_SIZE 16\nFONT_ASCENT 12\nFONT_DESCENT 4\n"
+                       "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\n"
+                       "ENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 12 0 0\nBITMAP\n";
+    for (int32_t row = 0; row < 12; ++row)
+        face += std::string(size_t(8 * bits / 4), 'F') + "\n";
+    return face + "ENDCHAR\nENDFONT\n";
+}
+} // namespace
+
+TEST_F(TrueTypeDraw, GreyBitmapGlyphsAtFullCoverageAreOpaque)
+{
+    for (int32_t bits : {2, 4, 8})
+    {
+        const std::string file = "grey" + std::to_string(bits) + ".bdf";
+        Fixture::CSaveArea::Write(m_Area.save + file, GreyBitmapFace(bits));
+        CFontVT* font = Font_Data(Font_Add(file.c_str(), 16, false, false, 32, 127));
+        ASSERT_TRUE(font->IsTrueType()) << bits;
+        const uint16_t a[] = {'A', 0};
+        Clear();
+        font->DrawLine(10, 10, a, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 14, 16) & 0xFFFFFF, 0xFFFFFFu) << bits << " bits: " << std::hex << Pixel(p, 14, 16);
+    }
 }
