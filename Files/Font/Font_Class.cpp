@@ -703,22 +703,23 @@ void CFontVT::DrawLineTransformed(float x, float y, const uint16_t* text, float 
             auto* v = static_cast<VertexPosColourUV*>(
                 AllocBatchVertices(PRIM_TRIANGLELIST, texture, BATCH_FORMAT_POS_COLOUR_UV, 6));
             if (v == nullptr) return;
+            const float gw = CellWidth(g), gh = CellHeight(g);
             const float u0 = (ex + g->x - uvPad) * tw, v0 = (ey + g->y - uvPad) * th;
-            const float u1 = (ex + g->x + g->width + uvPad) * tw, v1 = (ey + g->y + g->height + uvPad) * th;
+            const float u1 = (ex + g->x + gw + uvPad) * tw, v1 = (ey + g->y + gh + uvPad) * th;
             float xs[4], ys[4];
             if (!rotated)
             {
                 const float gx = x + g->offset * xscale;
                 xs[0] = xs[3] = gx - pad;
-                xs[1] = xs[2] = gx + g->width * xscale + pad;
+                xs[1] = xs[2] = gx + gw * xscale + pad;
                 ys[0] = ys[1] = y - pad;
-                ys[2] = ys[3] = y + g->height * yscale + pad;
+                ys[2] = ys[3] = y + gh * yscale + pad;
             }
             else
             {
                 const float ox = x + g->offset * xscale * c, oy = y - g->offset * xscale * s;
-                const float wx = g->width * xscale * c, wy = -g->width * xscale * s;
-                const float hx = g->height * yscale * s, hy = g->height * yscale * c;
+                const float wx = gw * xscale * c, wy = -gw * xscale * s;
+                const float hx = gh * yscale * s, hy = gh * yscale * c;
                 xs[0] = ox - pad;
                 ys[0] = oy - pad;
                 xs[1] = ox + wx - pad;
@@ -776,7 +777,7 @@ void CFontVT::DrawLineTransformedColour(float x, float y, const uint16_t* text, 
             TPage_DrawGeneral(m_pTPE, float(g->x + m_pTPE->offsetX), float(g->y + m_pTPE->offsetY), g->width,
                               g->height, gx, gy, xscale, yscale, rotated ? r : 0.0f, tl, tr, br, bl, alpha);
         else if (g->x >= 0 || m_ppCells == nullptr)
-            Texture_DrawGeneral(m_OwnTexture, g->x, g->y, g->width, g->height, gx, gy, xscale, yscale,
+            Texture_DrawGeneral(m_OwnTexture, g->x, g->y, CellWidth(g), CellHeight(g), gx, gy, xscale, yscale,
                                 rotated ? r : 0.0f, tl, tr, br, bl, alpha);
         t += g->advance;
         x += g->advance * xscale * c;

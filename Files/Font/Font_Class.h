@@ -152,6 +152,16 @@ private:
     void ReleaseGlyphs();
     FontGlyph* AllocOwnGlyphs(int32_t count);
     bool TextureFor(DeviceTexture** texture, float* texelWidth, float* texelHeight) const;
+    // The size a glyph is drawn at: a TrueType glyph reaching past its cell (a mark hanging below the line) is cut
+    // at the cell's edge, where the gap and the next cell begin.
+    int32_t CellWidth(const FontGlyph* g) const
+    {
+        return m_ppCells != nullptr && g->width > m_Cache.cellWidth ? m_Cache.cellWidth : g->width;
+    }
+    int32_t CellHeight(const FontGlyph* g) const
+    {
+        return m_ppCells != nullptr && g->height > m_Cache.cellHeight ? m_Cache.cellHeight : g->height;
+    }
     void DrawSpriteLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                         uint32_t colour, float alpha);
 
