@@ -5,7 +5,6 @@
 #include "Files/Base/Container.h"
 #include "Files/Base/FrameTimers.h"
 #include "Files/Base/Textures.h"
-#include "Files/Base/Utf8.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -199,12 +198,17 @@ GlyphCell* GlyphCache::Insert(FontGlyph* glyph, int32_t frame)
             {
                 const int32_t px = cell->x + int32_t(column);
                 if (px >= right) break;
+                // Full coverage is opaque at every depth: 2-bit 3 and 4-bit 15 become 255.
                 uint32_t alpha;
                 switch (bitmap.pixel_mode)
                 {
                 case FT_PIXEL_MODE_MONO: alpha = (source[column >> 3] >> (7 - (column & 7)) & 1) != 0 ? 255 : 0; break;
-                case FT_PIXEL_MODE_GRAY2: alpha = (source[column >> 2] >> (6 - 2 * (column & 3)) & 3) * 63; break;
-                case FT_PIXEL_MODE_GRAY4: alpha = (source[column >> 1] >> (4 - 4 * (column & 1)) & 15) * 7; break;
+                case FT_PIXEL_MODE_GRAY2:
+                    alpha = (source[column >> 2] >> (6 - 2 * (column & 3)) & 3) * 85;
+                    break;
+                case FT_PIXEL_MODE_GRAY4:
+                    alpha = (source[column >> 1] >> (4 - 4 * (column & 1)) & 15) * 17;
+                    break;
                 default: alpha = source[column]; break;
                 }
                 texture->pixels[size_t(py) * size_t(textureWidth) + size_t(px)] = alpha << 24 | 0x00FFFFFFu;
@@ -273,12 +277,17 @@ CFontVT::CFontVT(int32_t sprite, const char* map, bool proportional, int32_t sep
     // The map's characters, at most one per frame, then a space when the map has none.
     int32_t count = 0;
     bool hasSpace = false;
-    const int32_t room = std::min(frames, Utf8_Length(map));
+    // The map's characters are read as drawn text reads its own, so that each finds its frame.
+    const auto* cursor = reinterpret_cast<const uint8_t*>(map != nullptr ? map : "");
+    const uint8_t* end = cursor + std::strlen(reinterpret_cast<const char*>(cursor));
+    const int32_t room = int32_t(std::min<int64_t>(frames, end - cursor));
     auto* characters = static_cast<uint16_t*>(MemoryManager::Alloc(sizeof(uint16_t) * size_t(room + 1), __FILE__,
                                                                    __LINE__, false));
-    for (const char* cursor = map != nullptr ? map : ""; *cursor != 0 && count < room;)
+    for (uint16_t c; count < room;)
     {
-        const uint16_t c = Utf8_DecodeChar(&cursor);
+        const int32_t taken = Font_DecodeChar(cursor, end, &c);
+        if (taken == 0) break;
+        cursor += taken;
         hasSpace |= c == ' ';
         characters[count++] = c;
     }
@@ -694,22 +703,23 @@ void CFontVT::DrawLineTransformed(float x, float y, const uint16_t* text, float 
             auto* v = static_cast<VertexPosColourUV*>(
                 AllocBatchVertices(PRIM_TRIANGLELIST, texture, BATCH_FORMAT_POS_COLOUR_UV, 6));
             if (v == nullptr) return;
+            const float gw = CellWidth(g), gh = CellHeight(g);
             const float u0 = (ex + g->x - uvPad) * tw, v0 = (ey + g->y - uvPad) * th;
-            const float u1 = (ex + g->x + g->width + uvPad) * tw, v1 = (ey + g->y + g->height + uvPad) * th;
+            const float u1 = (ex + g->x + gw + uvPad) * tw, v1 = (ey + g->y + gh + uvPad) * th;
             float xs[4], ys[4];
             if (!rotated)
             {
                 const float gx = x + g->offset * xscale;
                 xs[0] = xs[3] = gx - pad;
-                xs[1] = xs[2] = gx + g->width * xscale + pad;
+                xs[1] = xs[2] = gx + gw * xscale + pad;
                 ys[0] = ys[1] = y - pad;
-                ys[2] = ys[3] = y + g->height * yscale + pad;
+                ys[2] = ys[3] = y + gh * yscale + pad;
             }
             else
             {
                 const float ox = x + g->offset * xscale * c, oy = y - g->offset * xscale * s;
-                const float wx = g->width * xscale * c, wy = -g->width * xscale * s;
-                const float hx = g->height * yscale * s, hy = g->height * yscale * c;
+                const float wx = gw * xscale * c, wy = -gw * xscale * s;
+                const float hx = gh * yscale * s, hy = gh * yscale * c;
                 xs[0] = ox - pad;
                 ys[0] = oy - pad;
                 xs[1] = ox + wx - pad;
@@ -767,12 +777,41 @@ void CFontVT::DrawLineTransformedColour(float x, float y, const uint16_t* text, 
             TPage_DrawGeneral(m_pTPE, float(g->x + m_pTPE->offsetX), float(g->y + m_pTPE->offsetY), g->width,
                               g->height, gx, gy, xscale, yscale, rotated ? r : 0.0f, tl, tr, br, bl, alpha);
         else if (g->x >= 0 || m_ppCells == nullptr)
-            Texture_DrawGeneral(m_OwnTexture, g->x, g->y, g->width, g->height, gx, gy, xscale, yscale,
+            Texture_DrawGeneral(m_OwnTexture, g->x, g->y, CellWidth(g), CellHeight(g), gx, gy, xscale, yscale,
                                 rotated ? r : 0.0f, tl, tr, br, bl, alpha);
         t += g->advance;
         x += g->advance * xscale * c;
         y -= g->advance * xscale * s;
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Characters of drawn text
+
+int32_t Font_DecodeChar(const uint8_t* p, const uint8_t* end, uint16_t* character)
+{
+    if (p >= end) return 0;
+    const uint8_t lead = p[0];
+    if (lead < 0x80)
+    {
+        *character = lead;
+        return 1;
+    }
+    // A lead byte promises 1 to 3 continuation bytes (10xxxxxx); any other byte starts no character.
+    const int32_t extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    uint32_t c = lead & (0x3Fu >> extra);
+    int32_t taken = 0;
+    while (taken < extra && p + 1 + taken < end && (p[1 + taken] & 0xC0) == 0x80)
+    {
+        c = c << 6 | (p[1 + taken] & 0x3Fu);
+        ++taken;
+    }
+    if (taken < extra && p + 1 + taken == end) return 0;
+    // Overlong forms (an overlong zero would end a line) and characters beyond 16 bits are no character here.
+    constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    const bool whole = extra > 0 && taken == extra && c >= kLeast[extra] && c <= 0xFFFF;
+    *character = whole ? uint16_t(c) : uint16_t(0xFFFD);
+    return 1 + taken;
 }
 
 // ---------------------------------------------------------------------------------------------------------

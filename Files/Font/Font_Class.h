@@ -152,12 +152,28 @@ private:
     void ReleaseGlyphs();
     FontGlyph* AllocOwnGlyphs(int32_t count);
     bool TextureFor(DeviceTexture** texture, float* texelWidth, float* texelHeight) const;
+    // The size a glyph is drawn at: a TrueType glyph reaching past its cell (a mark hanging below the line) is cut
+    // at the cell's edge, where the gap and the next cell begin.
+    int32_t CellWidth(const FontGlyph* g) const
+    {
+        return m_ppCells != nullptr && g->width > m_Cache.cellWidth ? m_Cache.cellWidth : g->width;
+    }
+    int32_t CellHeight(const FontGlyph* g) const
+    {
+        return m_ppCells != nullptr && g->height > m_Cache.cellHeight ? m_Cache.cellHeight : g->height;
+    }
     void DrawSpriteLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                         uint32_t colour, float alpha);
 
     FontGlyph* m_pOwnGlyphs = nullptr; // the records of every kind but container fonts
     TexturePageEntry* m_pOwnTPE = nullptr; // the built-in font's entry over its slot
 };
+
+// One character of a text to draw or of a sprite font's map, from the bytes at p before end: a sequence of one to
+// three bytes as the engine encodes text; a character beyond 16 bits, an overlong form, and a byte that starts no
+// character or whose sequence another byte breaks give U+FFFD, the byte that broke it beginning the next character.
+// Gives the bytes taken, or 0 when the end cuts the sequence.
+int32_t Font_DecodeChar(const uint8_t* p, const uint8_t* end, uint16_t* character);
 
 // FreeType is started once per process, at the first container load; faces live as long as their fonts.
 bool Font_StartFreeType();

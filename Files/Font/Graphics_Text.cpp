@@ -38,7 +38,8 @@ void AddLine(TStringList* list, int32_t start)
     list->lineStarts[list->lineCount++] = start;
 }
 
-// '#' marks and UTF-8 decoding in one pass, within 'length' bytes; a sequence cut by the end ends the text.
+// '#' marks and UTF-8 decoding (Font_DecodeChar) in one pass, within 'length' bytes; a sequence cut by the end
+// ends the text.
 void Decode(const char* text, int32_t length, TStringList* list)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
@@ -49,7 +50,6 @@ void Decode(const char* text, int32_t length, TStringList* list)
     list->buffer = static_cast<uint16_t*>(
         MemoryManager::Alloc(sizeof(uint16_t) * size_t(list->capacity), __FILE__, __LINE__, false));
     int32_t count = 0;
-    auto next = [&](int32_t i) -> uint8_t { return bytes[i] == '#' ? uint8_t(kCR) : bytes[i]; };
     for (int32_t i = 0; i < n;)
     {
         const uint8_t b = bytes[i];
@@ -63,24 +63,11 @@ void Decode(const char* text, int32_t length, TStringList* list)
             ++i;
             continue;
         }
-        if (b < 0x80)
-        {
-            list->buffer[count++] = b;
-            ++i;
-        }
-        else if ((b & 0x20) != 0)
-        {
-            if (i + 2 >= n) break;
-            list->buffer[count++] =
-                uint16_t((b & 0x0F) << 12 | (next(i + 1) & 0x3F) << 6 | (next(i + 2) & 0x3F));
-            i += 3;
-        }
-        else
-        {
-            if (i + 1 >= n) break;
-            list->buffer[count++] = uint16_t((b & 0x1F) << 6 | (next(i + 1) & 0x3F));
-            i += 2;
-        }
+        uint16_t c;
+        const int32_t taken = Font_DecodeChar(bytes + i, bytes + n, &c);
+        if (taken == 0) break;
+        list->buffer[count++] = c;
+        i += taken;
     }
     list->buffer[count] = 0;
     list->length = count;

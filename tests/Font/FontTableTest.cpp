@@ -5,6 +5,7 @@
 #include "Files/Base/Utf8.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -216,6 +217,24 @@ TEST(FontTable, SpriteFontsMapFramesToCharacters)
     CFontVT* cut = Font_Data(Font_AddSpriteExt(few, "0123456789abc", false, 0));
     EXPECT_NE(cut->FindGlyph('9'), nullptr);
     EXPECT_EQ(cut->FindGlyph('a'), nullptr);
+
+    // A character beyond 16 bits, or a byte that starts none, takes one frame, as drawn text reads it: the
+    // characters after it keep their own frames.
+    CFontVT* wide = Font_Data(Font_AddSpriteExt(letters, "\xF0\x9F\x98\x80xy\xE9z", false, 0));
+    struct
+    {
+        const char* text;
+        int32_t frame;
+    } frames[] = {{"\xF0\x9F\x98\x80", 0}, {"x", 1}, {"y", 2}, {"z", 4}};
+    for (const auto& f : frames)
+    {
+        TStringList lines;
+        Text_SplitLines(wide, f.text, -1, &lines);
+        ASSERT_EQ(lines.lineCount, 1) << f.frame;
+        const FontGlyph* g = wide->FindGlyph(lines.Line(0)[0]);
+        ASSERT_NE(g, nullptr) << f.frame;
+        EXPECT_EQ(wide->SpriteFrame(g), f.frame);
+    }
 
     // A skeleton sprite counts the largest integer of frames: its map stops at every 16-bit code.
     int32_t skeleton = -1;

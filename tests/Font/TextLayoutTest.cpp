@@ -36,7 +36,7 @@ std::string Show(const std::vector<std::u16string>& lines)
     {
         out += "[";
         for (char16_t c : line)
-            out += c < 32 ? "\\" + std::to_string(int(c)) : std::string(1, char(c));
+            out += c < 32 || c > 126 ? "\\" + std::to_string(int(c)) : std::string(1, char(c));
         out += "]";
     }
     return out;
@@ -75,6 +75,13 @@ TEST(TextLayout, SplitsLinesAsTheTableOfCasesSays)
         {"a sequence cut by the end of the text ends it", "ab\xE2\x96", -1, {u"ab"}},
         {"three-byte characters decode to 16 bits", "\xE2\x96\xAF", -1, {u"\u25AF"}},
         {"two-byte characters decode", "\xC3\xA9", -1, {u"\u00E9"}},
+        {"a character beyond 16 bits is one replacement character", "\xF0\x9F\x98\x80xyz", -1, {u"\uFFFDxyz"}},
+        {"it wraps as one character too", "\xF0\x9F\x98\x80xy zw", 35, {u"\uFFFDxy", u"zw"}},
+        {"a byte that starts no character takes none after it", "caf\xE9 au", -1, {u"caf\uFFFD au"}},
+        {"a stray continuation byte is one replacement", "a\x80z", -1, {u"a\uFFFDz"}},
+        {"a sequence broken by a # leaves the # a line break", "\xC3#x", -1, {u"\uFFFD", u"x"}},
+        {"a sequence broken early is replaced as a whole", "\xE2\x96xy", -1, {u"\uFFFDxy"}},
+        {"an overlong zero ends no line", "ab\xC0\x80zy", -1, {u"ab\uFFFDzy"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Show(Lines(font.get(), c.text, c.width)), Show(c.lines)) << c.name;

@@ -1,6 +1,6 @@
 // TrueType fonts added at run time from a DejaVu face: glyph metrics against FreeType's own, the box glyph
-// for missing characters, the messages of files that cannot be used, and the glyph cache when one frame
-// draws more characters than it has cells.
+// for missing characters, the messages of files that cannot be used, the glyph cache when one frame draws
+// more characters than it has cells, and bitmap faces: grey coverage, and glyphs that reach past their cells.
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -249,4 +249,99 @@ TEST_F(TrueTypeDraw, TheEndOfARunFreesTheTextureTableBeforeTheRunTimeFonts)
     ASSERT_NE(Font_Data(index), nullptr);
     EXPECT_TRUE(Font_Data(index)->IsTrueType());
     EXPECT_GE(Font_Data(index)->FindGlyph('H')->x, 0);
+}
+
+namespace
+{
+// A bitmap face of one character, "A", 8 pixels wide and 12 high, every pixel at full coverage in the given
+// number of bits.
+std::string GreyBitmapFace(int32_t bits)
+{
+    std::string face = "STARTFONT 2.1\nFONT -test-grey-medium-r-normal--16-160-72-72-c-80-iso10646-1\nSIZE 16 72 72 " +
+                       std::to_string(bits) +
+                       "\nFONTBOUNDINGBOX 8 16 0 -4\nSTARTPROPERTIES 5\nPIXEL_SIZE 16\nFONT_ASCENT 12\nFONT_DESCENT 4\n"
+                       "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\n"
+                       "ENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 12 0 0\nBITMAP\n";
+    for (int32_t row = 0; row < 12; ++row)
+        face += std::string(size_t(8 * bits / 4), 'F') + "\n";
+    return face + "ENDCHAR\nENDFONT\n";
+}
+} // namespace
+
+TEST_F(TrueTypeDraw, GreyBitmapGlyphsAtFullCoverageAreOpaque)
+{
+    for (int32_t bits : {2, 4, 8})
+    {
+        const std::string file = "grey" + std::to_string(bits) + ".bdf";
+        Fixture::CSaveArea::Write(m_Area.save + file, GreyBitmapFace(bits));
+        CFontVT* font = Font_Data(Font_Add(file.c_str(), 16, false, false, 32, 127));
+        ASSERT_TRUE(font->IsTrueType()) << bits;
+        const uint16_t a[] = {'A', 0};
+        Clear();
+        font->DrawLine(10, 10, a, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 14, 16) & 0xFFFFFF, 0xFFFFFFu) << bits << " bits: " << std::hex << Pixel(p, 14, 16);
+    }
+}
+
+namespace
+{
+// A one-bit bitmap face with lines 4 pixels high (3 above the base line, 1 below) and glyphs 4 wide: 'T' hangs
+// 13 pixels below the line, the characters from U+4E00 on are solid 4 x 4 blocks filling their line.
+std::string HangingBitmapFace(int32_t blocks)
+{
+    std::string face = "STARTFONT 2.1\nFONT -test-hang-medium-r-normal--16-160-72-72-c-40-iso10646-1\nSIZE 16 72 72\n"
+                       "FONTBOUNDINGBOX 4 16 0 -13\nSTARTPROPERTIES 5\nPIXEL_SIZE 16\nFONT_ASCENT 3\nFONT_DESCENT 1\n"
+                       "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS " +
+                       std::to_string(blocks + 1) + "\n";
+    auto glyph = [&](int32_t code, int32_t rows, int32_t below)
+    {
+        face += "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+                "\nSWIDTH 250 0\nDWIDTH 4 0\nBBX 4 " + std::to_string(rows) + " 0 " + std::to_string(-below) +
+                "\nBITMAP\n";
+        for (int32_t row = 0; row < rows; ++row)
+            face += "F0\n";
+        face += "ENDCHAR\n";
+    };
+    glyph('T', 16, 13);
+    for (int32_t i = 0; i < blocks; ++i)
+        glyph(0x4E00 + i, 4, 1);
+    return face + "ENDFONT\n";
+}
+} // namespace
+
+TEST_F(TrueTypeDraw, AGlyphReachingPastItsCellShowsNothingOfTheCellBelow)
+{
+    Fixture::CSaveArea::Write(m_Area.save + "hang.bdf", HangingBitmapFace(200));
+    CFontVT* font = Font_Data(Font_Add("hang.bdf", 16, false, false, 32, 127));
+    ASSERT_TRUE(font->IsTrueType());
+    const GlyphCache& cache = font->GetCache();
+    ASSERT_EQ(cache.cellHeight, 4);
+    // Cells are filled from the last one back: a row of blocks first puts the cell below 'T' under a block.
+    const int32_t perRow = cache.textureWidth / (cache.cellWidth + cache.gapX);
+    for (int32_t i = 0; i < perRow; ++i)
+        ASSERT_NE(font->FindGlyph(uint16_t(0x4E00 + i)), nullptr);
+    const FontGlyph* t = font->FindGlyph('T');
+    ASSERT_GT(t->height, cache.cellHeight + cache.gapY) << "the glyph reaches past the gap below its cell";
+    bool blockBelow = false;
+    for (int32_t i = 0; i < perRow; ++i)
+    {
+        const FontGlyph* b = font->FindGlyph(uint16_t(0x4E00 + i));
+        blockBelow |= b->x == t->x && b->y == t->y + cache.cellHeight + cache.gapY;
+    }
+    ASSERT_TRUE(blockBelow);
+
+    const uint16_t text[] = {'T', 0};
+    for (bool colours : {false, true})
+    {
+        Clear();
+        if (colours)
+            font->DrawLineColour(10, 10, text, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        else
+            font->DrawLine(10, 10, text, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_NE(Pixel(p, 11, 11) & 0xFFFFFF, 0u) << "the glyph's own rows show";
+        for (int32_t y = 10 + cache.cellHeight; y < 10 + t->height; ++y)
+            EXPECT_EQ(Pixel(p, 11, y) & 0xFFFFFF, 0u) << "row " << y - 10 << (colours ? " in colours" : "");
+    }
 }
