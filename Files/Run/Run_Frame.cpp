@@ -54,6 +54,8 @@ AnimationNotes AdvanceAnimations()
     int32_t pathIndexes = -1;
     // Only an Animation End event can change a list: the walk checks them after one.
     Walk_Active<1>(&Run_Room->m_Active, [&notes, &pathIndexes](CInstance* instance) {
+        // Deactivated since the queues were last applied (in its room's start), it only waits to leave the list.
+        if (instance->m_Deactivated) return false;
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
         instance->m_PathPositionPrevious = ClampToUnit(instance->m_PathPosition);

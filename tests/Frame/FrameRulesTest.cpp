@@ -674,6 +674,34 @@ TEST_F(FrameWorld, AnInstanceLeftDeactivatedInAKeptRoomIsOutOfReachOfTheNextRoom
     EXPECT_EQ(kept->m_Deactive.m_Count, 0);
 }
 
+// An instance deactivated as its room starts (in its Create event) stands in the room's active list until the
+// first stage of the first frame is settled; the animation step before it passes it over, as every stage does.
+TEST_F(FrameWorld, AnInstanceDeactivatedAsItsRoomStartsIsNotAnimatedInTheFirstFrame)
+{
+    Start({Object("obj_anim",
+                  {{EVENT_CREATE, 0, TEST_CODE_HOOK}, {EVENT_OTHER, EVENT_OTHER_ANIMATION_END, TEST_CODE_LOG}})},
+          {Room("rm_first", {}), Room("rm_next", {Place(0, 100001, 40, 0)})});
+    FindObject(0)->m_SpriteIndex = SolidSprite(8, 1);
+    g_TestLinkHook = [](CInstance* self, CInstance*)
+    {
+        self->m_ImageSpeed = 1.5f;
+        Command_DeactivateObject(self, self, TARGET_SELF);
+    };
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    testing::internal::GetCapturedStdout();
+    g_TestLinkHook = nullptr;
+    CInstance* sleeper = Instance(100001);
+    ASSERT_NE(sleeper, nullptr);
+    sleeper->SetPosition(50.0f, 0.0f);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_FLOAT_EQ(sleeper->m_ImageIndex, 0.0f);
+    EXPECT_FLOAT_EQ(sleeper->m_XPrevious, 40.0f);
+    Command_ActivateObject(nullptr, nullptr, 100001);
+    EXPECT_EQ(Joined(Frames(2)), "event Other7 obj_anim 100001\n")
+        << "once back in the active list, from the frame after its activation, it is animated";
+}
+
 // An instance of a kept room that is deactivated but still in the active list when the room is left (a room's
 // copy of an instance deactivated in the stage it was copied in) keeps its id and its object's list while the
 // room is left, as every deactivated instance does: entering the room again must file neither a second time, or
