@@ -209,7 +209,8 @@ bool Run_Motion(bool anyPath)
     bool anyMoves = false;
     // Only an End of Path event can change a list: the walk checks them after one.
     Walk_Active<2>(&Run_Room->m_Active, [stamp, &anyMoves](CInstance* instance) {
-        if (!MayMove(instance)) return false;
+        // One that an earlier End of Path event deactivated stays where it is; its activation asks for a pass.
+        if (!MayMove(instance) || instance->m_Deactivated) return false;
         anyMoves = true;
         bool fired = false;
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();

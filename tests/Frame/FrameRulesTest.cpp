@@ -8,6 +8,8 @@
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -700,6 +702,31 @@ TEST_F(FrameWorld, AnInstanceDeactivatedAsItsRoomStartsIsNotAnimatedInTheFirstFr
     Command_ActivateObject(nullptr, nullptr, 100001);
     EXPECT_EQ(Joined(Frames(2)), "event Other7 obj_anim 100001\n")
         << "once back in the active list, from the frame after its activation, it is animated";
+}
+
+// The motion pass passes over an instance that an earlier instance's End of Path event deactivated: it stays
+// where it stood, as it would had it been deactivated in any stage before.
+TEST_F(FrameWorld, AnInstanceDeactivatedInTheMotionPassDoesNotMove)
+{
+    Start({Object("obj_walker", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_HOOK}}),
+           Object("obj_mover", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 10, 0)})});
+    const int32_t line = Path_Add();
+    Path_Data(line)->SetKind(PATH_KIND_STRAIGHT);
+    Path_Data(line)->SetClosed(false);
+    Path_Data(line)->AddPoint(0.0f, 0.0f, 100.0f);
+    Path_Data(line)->AddPoint(100.0f, 0.0f, 100.0f);
+    Instance(100001)->StartPath(line, 200.0f, 1.0f, 0.0f, false, 0);
+    CInstance* mover = Instance(100002);
+    mover->StartPath(line, 200.0f, 1.0f, 0.0f, true, 0);
+    mover->SetHSpeed(3.0f);
+    g_TestLinkHook = [](CInstance*, CInstance*) { Command_DeactivateObject(nullptr, nullptr, 100002); };
+    const std::string lines = Joined(Frames(1));
+    g_TestLinkHook = nullptr;
+    Path_Reset();
+    EXPECT_EQ(lines, "event Other8 obj_walker 100001\n");
+    EXPECT_FLOAT_EQ(mover->m_X, 10.0f);
+    EXPECT_FLOAT_EQ(mover->m_PathPosition, 0.0f);
 }
 
 // An instance of a kept room that is deactivated but still in the active list when the room is left (a room's
