@@ -252,6 +252,40 @@ TEST_F(FrameWorld, AnObjectDeletedInACollisionEventEndsTheWalkOverItsInstances)
     }
 }
 
+// A collision event that deactivates the other instance leaves it out of the game at once: the other runs no
+// collision event of its own for the meeting, where a destroyed one still does.
+TEST_F(FrameWorld, AnInstanceDeactivatedByTheCollisionEventItMeetsRunsNoCollisionEvent)
+{
+    struct Case
+    {
+        const char* name;
+        bool deactivate;
+        const char* lines;
+    } cases[] = {{"deactivated", true, "event Collision1 obj_a 100001\n"},
+                 {"destroyed", false, "event Collision1 obj_a 100001\nevent Collision0 obj_b 100002\n"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_a", {{EVENT_COLLISION, 1, TEST_CODE_HOOK}}),
+               Object("obj_b", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 2, 0)})});
+        const int32_t sprite = SolidSprite(8, 1);
+        Instance(100001)->SetSpriteIndex(sprite);
+        Instance(100002)->SetSpriteIndex(sprite);
+        g_TestLinkHook = [&](CInstance* self, CInstance* other)
+        {
+            if (c.deactivate)
+                Command_DeactivateObject(self, other, TARGET_OTHER);
+            else
+                Command_DestroyInstance(other);
+        };
+        EXPECT_EQ(Joined(Frames(1)), c.lines);
+        g_TestLinkHook = nullptr;
+        TearDown();
+        SetUp();
+    }
+}
+
 // With views on, every view's Outside View fires before any view's Boundary View.
 TEST_F(FrameWorld, OutsideViewEventsOfEveryViewComeBeforeBoundaryViewEvents)
 {
