@@ -100,6 +100,9 @@ bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t kind, int32
 
 bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number)
 {
+    // An event's code runs on an instance: a built-in called with none (from a with-statement over a script
+    // object) has nothing to run it on.
+    if (self == nullptr) return false;
     if (!RestrictedPhaseAllows(self, kind)) return false;
     return PerformEvent(self, other, objectIndex, kind, number);
 }

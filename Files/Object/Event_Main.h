@@ -27,7 +27,7 @@ CEvent* Event_Find(int32_t objectIndex, int32_t kind, int32_t number, int32_t* o
 bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number);
 // PerformEvent with self's object, under the restricted-phase rule; false for a null self.
 bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t kind, int32_t number);
-// PerformEvent with the given object, under the restricted-phase rule.
+// PerformEvent with the given object, under the restricted-phase rule; false for a null self.
 bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number);
 // Moves whenever an object's events or parent links may have changed (objects added or deleted, a parent set,
 // an event cleared, the per-event lists rebuilt): a lookup kept under an earlier value is stale.

@@ -54,6 +54,8 @@ AnimationNotes AdvanceAnimations()
     int32_t pathIndexes = -1;
     // Only an Animation End event can change a list: the walk checks them after one.
     Walk_Active<1>(&Run_Room->m_Active, [&notes, &pathIndexes](CInstance* instance) {
+        // Deactivated since the queues were last applied (in its room's start), it only waits to leave the list.
+        if (instance->m_Deactivated) return false;
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
         instance->m_PathPositionPrevious = ClampToUnit(instance->m_PathPosition);
@@ -207,7 +209,8 @@ bool Run_Motion(bool anyPath)
     bool anyMoves = false;
     // Only an End of Path event can change a list: the walk checks them after one.
     Walk_Active<2>(&Run_Room->m_Active, [stamp, &anyMoves](CInstance* instance) {
-        if (!MayMove(instance)) return false;
+        // One that an earlier End of Path event deactivated stays where it is; its activation asks for a pass.
+        if (!MayMove(instance) || instance->m_Deactivated) return false;
         anyMoves = true;
         bool fired = false;
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();

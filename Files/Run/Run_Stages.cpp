@@ -798,7 +798,9 @@ void Event_DispatchCollision()
                     BackToPrevious(q);
                 }
                 PerformInstanceEvent(p, q, EVENT_COLLISION, q->m_ObjectIndex);
-                PerformInstanceEvent(q, p, EVENT_COLLISION, p->m_ObjectIndex);
+                // Deactivated by p's event, q is out of the game at once and runs nothing; destroyed, it still
+                // meets p.
+                if (!q->m_Deactivated) PerformInstanceEvent(q, p, EVENT_COLLISION, p->m_ObjectIndex);
                 objectsRemain = FindObject(indexA) == a && FindObject(indexB) == b;
                 if (p->m_Solid || q->m_Solid)
                 {

@@ -8,6 +8,8 @@
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -245,6 +247,40 @@ TEST_F(FrameWorld, AnObjectDeletedInACollisionEventEndsTheWalkOverItsInstances)
         g_TestLinkHook = nullptr;
         EXPECT_EQ(hits, 1);
         EXPECT_FALSE(Object_Exists(deleted));
+        TearDown();
+        SetUp();
+    }
+}
+
+// A collision event that deactivates the other instance leaves it out of the game at once: the other runs no
+// collision event of its own for the meeting, where a destroyed one still does.
+TEST_F(FrameWorld, AnInstanceDeactivatedByTheCollisionEventItMeetsRunsNoCollisionEvent)
+{
+    struct Case
+    {
+        const char* name;
+        bool deactivate;
+        const char* lines;
+    } cases[] = {{"deactivated", true, "event Collision1 obj_a 100001\n"},
+                 {"destroyed", false, "event Collision1 obj_a 100001\nevent Collision0 obj_b 100002\n"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_a", {{EVENT_COLLISION, 1, TEST_CODE_HOOK}}),
+               Object("obj_b", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 2, 0)})});
+        const int32_t sprite = SolidSprite(8, 1);
+        Instance(100001)->SetSpriteIndex(sprite);
+        Instance(100002)->SetSpriteIndex(sprite);
+        g_TestLinkHook = [&](CInstance* self, CInstance* other)
+        {
+            if (c.deactivate)
+                Command_DeactivateObject(self, other, TARGET_OTHER);
+            else
+                Command_DestroyInstance(other);
+        };
+        EXPECT_EQ(Joined(Frames(1)), c.lines);
+        g_TestLinkHook = nullptr;
         TearDown();
         SetUp();
     }
@@ -672,6 +708,59 @@ TEST_F(FrameWorld, AnInstanceLeftDeactivatedInAKeptRoomIsOutOfReachOfTheNextRoom
     Frames(1);
     EXPECT_EQ(Joined(Frames(1)), "event Step obj_sleeper 100001\nevent Step obj_sleeper 100002\n");
     EXPECT_EQ(kept->m_Deactive.m_Count, 0);
+}
+
+// An instance deactivated as its room starts (in its Create event) stands in the room's active list until the
+// first stage of the first frame is settled; the animation step before it passes it over, as every stage does.
+TEST_F(FrameWorld, AnInstanceDeactivatedAsItsRoomStartsIsNotAnimatedInTheFirstFrame)
+{
+    Start({Object("obj_anim",
+                  {{EVENT_CREATE, 0, TEST_CODE_HOOK}, {EVENT_OTHER, EVENT_OTHER_ANIMATION_END, TEST_CODE_LOG}})},
+          {Room("rm_first", {}), Room("rm_next", {Place(0, 100001, 40, 0)})});
+    FindObject(0)->m_SpriteIndex = SolidSprite(8, 1);
+    g_TestLinkHook = [](CInstance* self, CInstance*)
+    {
+        self->m_ImageSpeed = 1.5f;
+        Command_DeactivateObject(self, self, TARGET_SELF);
+    };
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    testing::internal::GetCapturedStdout();
+    g_TestLinkHook = nullptr;
+    CInstance* sleeper = Instance(100001);
+    ASSERT_NE(sleeper, nullptr);
+    sleeper->SetPosition(50.0f, 0.0f);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_FLOAT_EQ(sleeper->m_ImageIndex, 0.0f);
+    EXPECT_FLOAT_EQ(sleeper->m_XPrevious, 40.0f);
+    Command_ActivateObject(nullptr, nullptr, 100001);
+    EXPECT_EQ(Joined(Frames(2)), "event Other7 obj_anim 100001\n")
+        << "once back in the active list, from the frame after its activation, it is animated";
+}
+
+// The motion pass passes over an instance that an earlier instance's End of Path event deactivated: it stays
+// where it stood, as it would had it been deactivated in any stage before.
+TEST_F(FrameWorld, AnInstanceDeactivatedInTheMotionPassDoesNotMove)
+{
+    Start({Object("obj_walker", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_HOOK}}),
+           Object("obj_mover", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 10, 0)})});
+    const int32_t line = Path_Add();
+    Path_Data(line)->SetKind(PATH_KIND_STRAIGHT);
+    Path_Data(line)->SetClosed(false);
+    Path_Data(line)->AddPoint(0.0f, 0.0f, 100.0f);
+    Path_Data(line)->AddPoint(100.0f, 0.0f, 100.0f);
+    Instance(100001)->StartPath(line, 200.0f, 1.0f, 0.0f, false, 0);
+    CInstance* mover = Instance(100002);
+    mover->StartPath(line, 200.0f, 1.0f, 0.0f, true, 0);
+    mover->SetHSpeed(3.0f);
+    g_TestLinkHook = [](CInstance*, CInstance*) { Command_DeactivateObject(nullptr, nullptr, 100002); };
+    const std::string lines = Joined(Frames(1));
+    g_TestLinkHook = nullptr;
+    Path_Reset();
+    EXPECT_EQ(lines, "event Other8 obj_walker 100001\n");
+    EXPECT_FLOAT_EQ(mover->m_X, 10.0f);
+    EXPECT_FLOAT_EQ(mover->m_PathPosition, 0.0f);
 }
 
 // An instance of a kept room that is deactivated but still in the active list when the room is left (a room's

@@ -250,6 +250,29 @@ TEST_F(EventDispatch, EventBuiltinsFireOnSelfWithTheCallersOther)
     }
 }
 
+// Called with no instance for self (a with-statement over a script object hands built-ins none), the event
+// built-ins that name an object run nothing: an event's code always runs on an instance.
+TEST_F(EventDispatch, EventBuiltinsGivenNoInstanceRunNothing)
+{
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, 0, CODE_A}}),
+          MakeObject("obj_child", 0, {{EVENT_STEP, 0, CODE_B}})});
+    CInstance* other = Spawn(1);
+    RValue result{};
+    RValue three[3] = {};
+    three[0].kind = three[1].kind = three[2].kind = VALUE_REAL;
+    three[0].val = 1;
+    three[1].val = EVENT_STEP;
+    three[2].val = 0;
+    F_EventPerformObject(&result, nullptr, other, 3, three);
+    const EventState saved = g_EventState;
+    g_EventState = {EVENT_STEP, 0, 1, false};
+    F_EventInherited(&result, nullptr, other, 0, nullptr);
+    g_EventState = saved;
+    EXPECT_FALSE(PerformObjectEvent(nullptr, other, 1, EVENT_STEP, 0));
+    EXPECT_EQ(Tags(), "");
+    EXPECT_EQ(LastError(), "");
+}
+
 TEST_F(EventDispatch, PerformEventAllSkipsDeadInstancesAndWaitsForNoRoomChange)
 {
     Load({MakeObject("obj_a", -1, {{EVENT_OTHER, EVENT_OTHER_ROOM_START, CODE_A}}), MakeObject("obj_none", -1, {})});
