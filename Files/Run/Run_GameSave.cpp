@@ -446,10 +446,35 @@ bool LoadGame_Check(IBuffer* buffer)
     return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer);
 }
 
+// The bytes the snapshot takes in the buffer from its position: written once into a growing buffer of the same
+// alignment from the same position, so that the padding between items is the same.
+int64_t SnapshotSize(const IBuffer* buffer)
+{
+    Buffer_Standard trial(std::max(buffer->m_Position, 0) + 1, BUFFER_GROW, buffer->m_Alignment);
+    trial.Seek(0, std::max(buffer->m_Position, 0));
+    SaveGame_WriteRunState(&trial);
+    Globals_Save(&trial);
+    SaveGame_WriteRooms(&trial);
+    IO_SaveVirtualKeys(&trial);
+    return int64_t(trial.m_Position) - std::max(buffer->m_Position, 0);
+}
+
 bool SaveGame_ToBuffer(int32_t bufferIndex)
 {
     IBuffer* buffer = Buffer_GetFromIndex(bufferIndex);
     if (buffer == nullptr) return false;
+    // A buffer that cannot grow would hold a cut stream, or one wrapped over its own start: neither loads, and the
+    // bytes it held are lost. It is left as it was.
+    if (buffer->m_Type == BUFFER_FIXED || buffer->m_Type == BUFFER_WRAP)
+    {
+        const int64_t size = SnapshotSize(buffer);
+        if (buffer->m_Position < 0 || buffer->m_Position + size > buffer->m_Size)
+        {
+            RunnerConsole.Output("WARNING: Game save failed, buffer %d has no room for the %lld bytes of the game\n",
+                                 bufferIndex, static_cast<long long>(size));
+            return false;
+        }
+    }
     SaveGame_WriteRunState(buffer);
     Globals_Save(buffer);
     SaveGame_WriteRooms(buffer);

@@ -493,6 +493,43 @@ TEST_F(GameSave, ASnapshotTooLargeForItsStreamKeepsTheSaveInTheFile)
     EXPECT_EQ(DescribeGame(), saved);
 }
 
+// A buffer that cannot grow and has no room left for the whole snapshot is left as it was, with a warning,
+// instead of holding a cut stream that no load takes; one with room enough holds the same stream a growing
+// buffer does.
+TEST_F(GameSave, ABufferTooSmallForTheSnapshotIsLeftAsItWas)
+{
+    const std::vector<uint8_t> bytes = SavedBytes();
+    const int32_t size = int32_t(bytes.size());
+    for (const int32_t type : {BUFFER_FIXED, BUFFER_WRAP})
+        for (const int32_t room : {size - 1, size})
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", room " << room);
+            const int32_t index = Buffer_Create(room + 8, type, 1);
+            m_Buffers.push_back(index);
+            IBuffer* buffer = Buffer_GetFromIndex(index);
+            std::memset(buffer->m_pData, 0xAB, size_t(room + 8));
+            buffer->Seek(0, 8);
+            std::string console;
+            bool saved = false;
+            console = Console([&] { saved = SaveGame_ToBuffer(index); });
+            if (room < size)
+            {
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(console, "WARNING: Game save failed, buffer " + std::to_string(index) +
+                                       " has no room for the " + std::to_string(size) + " bytes of the game\n");
+                EXPECT_EQ(buffer->m_Position, 8);
+                EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + room + 8),
+                          std::vector<uint8_t>(size_t(room + 8), 0xAB));
+            }
+            else
+            {
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(console, "");
+                EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData + 8, buffer->m_pData + 8 + size), bytes);
+            }
+        }
+}
+
 TEST_F(GameSave, ABufferDeletedWhileQueuedLoadsNothing)
 {
     std::vector<uint8_t> bytes = SavedBytes();
