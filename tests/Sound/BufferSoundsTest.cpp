@@ -411,6 +411,40 @@ TEST(AudioBufferSounds, AQueueOnAVoiceAStreamLetGoHandsBackItsPiecesAtTheEnd)
     Buffer_Delete(buffer);
 }
 
+// A buffer sound id kept after its free may name a piece that a play queue has taken its slot for: the piece
+// belongs to the queue until it has played or the queue is freed, so freeing it by that id does nothing, and the
+// piece still plays and is reported with its buffer.
+TEST(AudioBufferSounds, AStaleIdFreesNoPieceOfAQueue)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    const int32_t own = Audio_CreateBufferSound(buffer, 4, 44100, 0, 0, 0);
+    ASSERT_EQ(own, 100000);
+    EXPECT_EQ(Audio_FreeBufferSound(own), 1);
+    const int32_t queue = QuietQueue();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    ASSERT_NE(Audio_GetSound(own), nullptr) << "the piece took the freed slot";
+    EXPECT_EQ(Audio_FreeBufferSound(own), 0);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 1) << "the piece still holds its buffer";
+    testing::internal::CaptureStdout();
+    const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+    for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].values.at("buffer_id"), std::to_string(buffer));
+    EXPECT_EQ(events[0].values.at("queue_shutdown"), "0");
+    EXPECT_EQ(Audio_GetSound(own), nullptr) << "the played piece is freed by the queue";
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    Buffer_Delete(buffer);
+}
+
 TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
 {
     CAudioGame game(Empty());
