@@ -259,6 +259,11 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group)
 void Audio_Prepare()
 {
     if (g_NoAudio || !g_Options.audioEngine) return;
+    // Without groups every asset is in group 0 whatever its SOND word says: the binding of the AUDO entries
+    // sets that, but a game whose sounds all stream from files of their own may have no entries to bind.
+    if (CAudioGroupTable::Count() == 0)
+        for (CAudioSound* sound : g_Audio.assets)
+            if (sound != nullptr) sound->m_Group = 0;
     CAudioGroupTable::AssignSounds();
     for (CAudioSound* sound : g_Audio.assets)
         if (sound != nullptr && sound->m_Group == 0) Audio_PrepareSound(sound, 0);
