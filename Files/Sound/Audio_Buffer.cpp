@@ -268,7 +268,9 @@ void TakePiece(CAudioVoice* voice, int32_t queueId, uint32_t source, bool shutdo
     {
         CAudioSound* piece = g_Audio.bufferSounds[i];
         if (piece == nullptr || piece->m_ALBuffer != alBuffer) continue;
-        sourceBuffer = piece->m_SourceBuffer;
+        // A buffer the runner deleted meanwhile (a recording's, after its event) is none the game can be told
+        // of: its id may name a buffer made since, which a game deleting each played piece's buffer would lose.
+        if (Buffer_GetFromHandle(piece->m_SourceBufferHandle) != nullptr) sourceBuffer = piece->m_SourceBuffer;
         FreeBufferSound(AUDIO_BUFFER_SOUND_BASE + int32_t(i), true);
         break;
     }

@@ -445,6 +445,34 @@ TEST(AudioBufferSounds, AStaleIdFreesNoPieceOfAQueue)
     Buffer_Delete(buffer);
 }
 
+// A piece outlives its buffer when the runner deletes that buffer (a recording's, after its event): once a new
+// buffer has taken that id, the playback event names no buffer, so that a game deleting the played piece's buffer
+// there does not delete the new one.
+TEST(AudioBufferSounds, APieceWhoseBufferIsGoneIsReportedWithNoBuffer)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t first = MakeBuffer(882);
+    const int32_t queue = QuietQueue();
+    Audio_QueueSound(queue, first, 0, 0);
+    Buffer_Delete(first);
+    const int32_t second = MakeBuffer(882);
+    ASSERT_EQ(second, first);
+    Audio_QueueSound(queue, second, 0, 0);
+    const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+    for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].values.at("buffer_id"), "-1") << "the first piece's buffer is gone";
+    EXPECT_EQ(events[1].values.at("buffer_id"), std::to_string(second));
+    EXPECT_EQ(Buffer_GetFromIndex(second)->m_UseCount, 0);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    Buffer_Delete(second);
+}
+
 TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
 {
     CAudioGame game(Empty());
