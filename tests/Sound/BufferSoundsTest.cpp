@@ -4,6 +4,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
 
@@ -471,6 +472,33 @@ TEST(AudioBufferSounds, APieceWhoseBufferIsGoneIsReportedWithNoBuffer)
     EXPECT_EQ(Buffer_GetFromIndex(second)->m_UseCount, 0);
     EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
     Buffer_Delete(second);
+}
+
+// audio_play_sound of a queue that already plays is refused and leaves the queue as it plays: on an emitter it
+// stays on that emitter, taking its gain and stopped when the emitter is freed.
+TEST(AudioBufferSounds, ARefusedPlayOfAPlayingQueueLeavesItOnItsEmitter)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(88200);
+    const int32_t queue = QuietQueue();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterGain(emitter, 0.0f);
+    const int32_t voice = Audio_PlaySound(emitter, queue, false, 0);
+    ASSERT_EQ(SourceState(voice), AL_PLAYING);
+    EXPECT_EQ(Audio_PlaySimpleSound(queue, 0, false), -1);
+    Ticks(1);
+    EXPECT_EQ(SourceGain(voice), 0.0f) << "the muted emitter's gain still counts";
+    Audio_FreeEmitter(emitter);
+    Ticks(1);
+    EXPECT_NE(SourceState(voice), AL_PLAYING) << "freeing the emitter stops the queue";
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].values.at("queue_shutdown"), "1");
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    Buffer_Delete(buffer);
 }
 
 TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
