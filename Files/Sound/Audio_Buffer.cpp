@@ -134,19 +134,31 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t format, int32_t rate, 
     return AUDIO_BUFFER_SOUND_BASE + int32_t(slot);
 }
 
-int32_t Audio_FreeBufferSound(int32_t id)
+namespace
+{
+int32_t FreeBufferSound(int32_t id, bool byQueue)
 {
     if (id < AUDIO_BUFFER_SOUND_BASE || id >= AUDIO_QUEUE_BASE) return 0;
     const int32_t slot = id - AUDIO_BUFFER_SOUND_BASE;
     if (slot >= int32_t(g_Audio.bufferSounds.size())) return 0;
     CAudioSound* sound = g_Audio.bufferSounds[size_t(slot)];
     if (sound == nullptr) return 0;
+    // The id the game frees may be one it kept past an earlier free, whose slot a queued piece has taken since:
+    // the device keeps a queued buffer, so the piece would be lost to its queue's report and its buffer never
+    // deleted.
+    if (sound->m_QueuedPiece && !byQueue) return 0;
     StopVoicesOf(id);
     if (IBuffer* buffer = Buffer_GetFromHandle(sound->m_SourceBufferHandle))
         if (buffer->m_UseCount > 0) --buffer->m_UseCount;
     delete sound;
     g_Audio.bufferSounds[size_t(slot)] = nullptr;
     return 1;
+}
+} // namespace
+
+int32_t Audio_FreeBufferSound(int32_t id)
+{
+    return FreeBufferSound(id, false);
 }
 
 int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels)
@@ -234,7 +246,10 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
     {
         ALuint buffer = piece->m_ALBuffer;
         alSourceQueueBuffers(source, 1, &buffer);
-        if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
+        if (alGetError() != AL_NO_ERROR)
+            RunnerConsole.Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
+        else
+            piece->m_QueuedPiece = true;
         alSourcei(source, AL_LOOPING, AL_FALSE);
     }
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
@@ -253,8 +268,10 @@ void TakePiece(CAudioVoice* voice, int32_t queueId, uint32_t source, bool shutdo
     {
         CAudioSound* piece = g_Audio.bufferSounds[i];
         if (piece == nullptr || piece->m_ALBuffer != alBuffer) continue;
-        sourceBuffer = piece->m_SourceBuffer;
-        Audio_FreeBufferSound(AUDIO_BUFFER_SOUND_BASE + int32_t(i));
+        // A buffer the runner deleted meanwhile (a recording's, after its event) is none the game can be told
+        // of: its id may name a buffer made since, which a game deleting each played piece's buffer would lose.
+        if (Buffer_GetFromHandle(piece->m_SourceBufferHandle) != nullptr) sourceBuffer = piece->m_SourceBuffer;
+        FreeBufferSound(AUDIO_BUFFER_SOUND_BASE + int32_t(i), true);
         break;
     }
     if (!Audio_IsQueueId(voice->m_SoundId)) return;

@@ -245,6 +245,10 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group)
     static std::mutex imageLock;
     const std::lock_guard<std::mutex> lock(imageLock);
     alutGetError();
+    // OpenAL keeps one error for the whole context, and freealut takes any error it finds pending after making
+    // the buffer for its own: one the game's thread left waiting for its next check would fail this image. It
+    // is reported here in that check's place.
+    Audio_CheckError("Audio_PrepareSound");
     const ALuint buffer = alutCreateBufferFromFileImage(sound->m_pData, ALsizei(sound->m_DataLength));
     if (alutGetError() == ALUT_ERROR_NO_ERROR && alGetError() == AL_NO_ERROR && buffer != AL_NONE)
     {
@@ -259,6 +263,11 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group)
 void Audio_Prepare()
 {
     if (g_NoAudio || !g_Options.audioEngine) return;
+    // Without groups every asset is in group 0 whatever its SOND word says: the binding of the AUDO entries
+    // sets that, but a game whose sounds all stream from files of their own may have no entries to bind.
+    if (CAudioGroupTable::Count() == 0)
+        for (CAudioSound* sound : g_Audio.assets)
+            if (sound != nullptr) sound->m_Group = 0;
     CAudioGroupTable::AssignSounds();
     for (CAudioSound* sound : g_Audio.assets)
         if (sound != nullptr && sound->m_Group == 0) Audio_PrepareSound(sound, 0);

@@ -57,6 +57,8 @@ struct CAudioSound
     int32_t m_QueueChannels = 0;
     CAudioVoice* m_pQueueVoice = nullptr;
     bool m_IsPlayQueue = false;
+    // A buffer sound queued on a play queue's source: the queue frees it once it has played or the queue goes.
+    bool m_QueuedPiece = false;
 
     bool IsStreamedOrCompressed() const { return m_Streamed || m_Compressed; }
     void Release();

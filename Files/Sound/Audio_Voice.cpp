@@ -416,6 +416,12 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
         return 0;
     }
     if (!GroupReady(soundId, sound)) return -1;
+    // A queue that already plays is refused before its voice is taken again: the taking would move it off the
+    // emitter it plays on, which would no longer set its gain nor stop it when freed.
+    if (sound->m_IsPlayQueue)
+        if (CAudioVoice* own = Audio_FindQueueVoice(soundId);
+            own != nullptr && SourceState(Voice_Source(own)) == AL_PLAYING)
+            return -1;
     CAudioVoice* voice = Voice_Allocate(soundId, priority);
     if (voice == nullptr) return -1;
     const uint32_t source = Voice_Source(voice);

@@ -85,17 +85,30 @@ TEST(AudioAssets, WithoutTheEngineTheOlderLayerHoldsTheSounds)
     EXPECT_EQ(Audio_PlaySimpleSound(0, 0, false), -1);
 }
 
+// Also in a game without an AUDO chunk, whose sounds all stream from files of their own: no binding of entries
+// ever runs there.
 TEST(AudioAssets, NoGroupsPutsEveryAssetInGroupZero)
 {
-    GameSpec spec;
-    spec.sounds = {Sound("snd_a", 101, 0, 3)};
-    spec.audio = {Wav(1, 22050, 100)};
-    spec.groups = std::vector<std::string>{};
-    CAudioGame game(spec);
-    ASSERT_TRUE(game.loaded) << game.log;
-    EXPECT_EQ(Audio_GetSound(0)->m_Group, 0);
-    EXPECT_GT(Audio_GetSound(0)->m_ALBuffer, 0u);
-    EXPECT_GT(Audio_PlaySimpleSound(0, 0, false), AUDIO_VOICE_BASE);
+    for (const bool withAudio : {true, false})
+    {
+        GameSpec spec;
+        spec.sounds = {withAudio ? Sound("snd_a", 101, 0, 3) : Sound("snd_a", 100, -1, 3)};
+        if (withAudio) spec.audio = {Wav(1, 22050, 100)};
+        spec.groups = std::vector<std::string>{};
+        CAudioGame game(spec);
+        ASSERT_TRUE(game.loaded) << game.log;
+        EXPECT_EQ(Audio_GetSound(0)->m_Group, 0) << withAudio;
+        if (withAudio)
+        {
+            EXPECT_GT(Audio_GetSound(0)->m_ALBuffer, 0u);
+            EXPECT_GT(Audio_PlaySimpleSound(0, 0, false), AUDIO_VOICE_BASE);
+            continue;
+        }
+        testing::internal::CaptureStdout();
+        Audio_PlaySimpleSound(0, 0, false);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("is not loaded"), std::string::npos) << out;
+    }
 }
 
 TEST(AudioAssets, EntriesOutsideTheirChunkAreNotBound)

@@ -4,6 +4,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
 
@@ -408,6 +409,95 @@ TEST(AudioBufferSounds, AQueueOnAVoiceAStreamLetGoHandsBackItsPiecesAtTheEnd)
     EXPECT_EQ(Events().size(), 1u);
     EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
     Audio_FreePlayQueue(queue);
+    Buffer_Delete(buffer);
+}
+
+// A buffer sound id kept after its free may name a piece that a play queue has taken its slot for: the piece
+// belongs to the queue until it has played or the queue is freed, so freeing it by that id does nothing, and the
+// piece still plays and is reported with its buffer.
+TEST(AudioBufferSounds, AStaleIdFreesNoPieceOfAQueue)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    const int32_t own = Audio_CreateBufferSound(buffer, 4, 44100, 0, 0, 0);
+    ASSERT_EQ(own, 100000);
+    EXPECT_EQ(Audio_FreeBufferSound(own), 1);
+    const int32_t queue = QuietQueue();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    ASSERT_NE(Audio_GetSound(own), nullptr) << "the piece took the freed slot";
+    EXPECT_EQ(Audio_FreeBufferSound(own), 0);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 1) << "the piece still holds its buffer";
+    testing::internal::CaptureStdout();
+    const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+    for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("rror"), std::string::npos) << out;
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].values.at("buffer_id"), std::to_string(buffer));
+    EXPECT_EQ(events[0].values.at("queue_shutdown"), "0");
+    EXPECT_EQ(Audio_GetSound(own), nullptr) << "the played piece is freed by the queue";
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    Buffer_Delete(buffer);
+}
+
+// A piece outlives its buffer when the runner deletes that buffer (a recording's, after its event): once a new
+// buffer has taken that id, the playback event names no buffer, so that a game deleting the played piece's buffer
+// there does not delete the new one.
+TEST(AudioBufferSounds, APieceWhoseBufferIsGoneIsReportedWithNoBuffer)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t first = MakeBuffer(882);
+    const int32_t queue = QuietQueue();
+    Audio_QueueSound(queue, first, 0, 0);
+    Buffer_Delete(first);
+    const int32_t second = MakeBuffer(882);
+    ASSERT_EQ(second, first);
+    Audio_QueueSound(queue, second, 0, 0);
+    const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+    for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].values.at("buffer_id"), "-1") << "the first piece's buffer is gone";
+    EXPECT_EQ(events[1].values.at("buffer_id"), std::to_string(second));
+    EXPECT_EQ(Buffer_GetFromIndex(second)->m_UseCount, 0);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    Buffer_Delete(second);
+}
+
+// audio_play_sound of a queue that already plays is refused and leaves the queue as it plays: on an emitter it
+// stays on that emitter, taking its gain and stopped when the emitter is freed.
+TEST(AudioBufferSounds, ARefusedPlayOfAPlayingQueueLeavesItOnItsEmitter)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(88200);
+    const int32_t queue = QuietQueue();
+    Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterGain(emitter, 0.0f);
+    const int32_t voice = Audio_PlaySound(emitter, queue, false, 0);
+    ASSERT_EQ(SourceState(voice), AL_PLAYING);
+    EXPECT_EQ(Audio_PlaySimpleSound(queue, 0, false), -1);
+    Ticks(1);
+    EXPECT_EQ(SourceGain(voice), 0.0f) << "the muted emitter's gain still counts";
+    Audio_FreeEmitter(emitter);
+    Ticks(1);
+    EXPECT_NE(SourceState(voice), AL_PLAYING) << "freeing the emitter stops the queue";
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].values.at("queue_shutdown"), "1");
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
     Buffer_Delete(buffer);
 }
 

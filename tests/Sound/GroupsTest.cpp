@@ -448,6 +448,31 @@ TEST_F(AudioGroups, TwoGroupsLoadingAtOnceKeepTheirFailuresApart)
     Events();
 }
 
+// OpenAL keeps one error for the whole context: one the game's thread left pending when a group starts loading
+// does not cost the loader the buffer of the sound it prepares first, and is still reported.
+TEST_F(AudioGroups, AnErrorPendingOnTheGamesThreadCostsTheLoaderNoBuffer)
+{
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205), Wav(1, 22050, 2205)}));
+    CAudioGame game(Spec());
+    ASSERT_TRUE(game.loaded) << game.log;
+    alSourcef(0xDEADBEEF, AL_GAIN, 1.0f); // no such source: an error waits for the next check
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    // The loader runs its course before a tick could take the error.
+    for (int i = 0; i < 6000 && CAudioGroupTable::Get(1)->m_pLoader->m_Running != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const int32_t id : {1, 2})
+    {
+        const uint32_t buffer = Audio_GetSound(id)->m_ALBuffer;
+        EXPECT_TRUE(buffer != 0 && buffer != AUDIO_NO_BUFFER) << id;
+        EXPECT_FLOAT_EQ(Audio_GetLength(id), 0.1f) << id;
+    }
+    EXPECT_NE(out.find("OpenAL error: 40961"), std::string::npos) << out;
+    Events();
+}
+
 // A destroyed stream's voice waits for its decoder thread to take the stop; a stream made meanwhile takes the
 // same slot and id, and is not taken for playing through that voice.
 TEST_F(AudioGroups, AStreamMadeInADestroyedStreamsSlotIsNotPlayingYet)
