@@ -232,7 +232,9 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     size = std::clamp(size, 0, std::min(source->m_UsedSize, source->m_Size));
     const uint32_t sequence = s_Sequence++;
     std::vector<uint8_t> datagram = MakeDatagram(RELY_DATA, sequence, source->m_pData, size);
-    // A name is looked up once: the entry keeps the address it gave, which every resend goes to.
+    // A name is looked up once: the entry keeps the address it gave, which every resend goes to. A name that
+    // gives none is sent to as it stands (the send reports the failure) and is not kept, since each resend would
+    // look it up again in the middle of a frame.
     uint32_t resolved = 0;
     char dotted[16] = {};
     if (host != nullptr && Socket_ResolveAddress(host, &resolved)) Socket_FormatAddress(resolved, dotted, sizeof dotted);
@@ -243,7 +245,7 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
                              ? slot->socket->SendTo(to, port, datagram.data(), int32_t(datagram.size()), false)
                              : -1;
     // A datagram too large for the network is refused by every resend as well: it is not kept.
-    if (sent >= 0 || WSAGetLastError() != WSAEMSGSIZE)
+    if (dotted[0] != '\0' && (sent >= 0 || WSAGetLastError() != WSAEMSGSIZE))
         AddPending(socketIndex, to, port, std::move(datagram), sequence);
     if (sent < 0) return sent;
     if (sent <= RELY_HEADER_SIZE) return -4;

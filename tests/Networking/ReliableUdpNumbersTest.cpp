@@ -148,6 +148,17 @@ TEST_F(ReliableUdpNumbers, ADatagramTooLargeToSendIsNotKeptForResending)
     EXPECT_EQ(Rely_PendingCount(), 1);
 }
 
+// A host that names no address cannot be sent to, now or by any resend: nothing is kept for resending, which
+// would look the name up again every few seconds in the middle of a frame.
+TEST_F(ReliableUdpNumbers, ADatagramToAHostThatNamesNoAddressIsNotKeptForResending)
+{
+    // (A name that no lookup answers takes the same way; the empty one fails without asking the network.)
+    const int32_t payload = Buffer(Bytes(10));
+    Str empty("");
+    EXPECT_LT(Call("network_send_udp", {R(receiver), empty, R(SocketPort(sender)), R(payload), R(10)}), 0);
+    EXPECT_EQ(Rely_PendingCount(), 0);
+}
+
 // An acknowledgement can be lost as well as the datagram: the peer then sends the datagram again, and the
 // copy, not delivered a second time, is acknowledged again so that the peer stops resending it.
 TEST_F(ReliableUdpNumbers, ADuplicateIsAcknowledgedAgainSinceItsAcknowledgementWasLost)
