@@ -75,7 +75,10 @@ void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int3
     *top = 0;
     *right = W;
     *bottom = H;
-    if (!g_KeepAspect || !g_AppSurfaceEnabled || Window_ApplicationWidth() <= 0 || Window_ApplicationHeight() <= 0) return;
+    // The picture is letterboxed while the application surface is in use: a switch the game makes takes effect
+    // with the next frame's drawing, and until then the picture on the window is the one the last frame copied.
+    if (!g_KeepAspect || !AppSurface_InUse() || Window_ApplicationWidth() <= 0 || Window_ApplicationHeight() <= 0)
+        return;
     float aw = float(Window_ApplicationWidth()), ah = float(Window_ApplicationHeight());
     float a = aw / ah;
     if (float(H) > float(W) / a)

@@ -44,6 +44,7 @@ protected:
         g_BackBufferHeight = g_ClientHeight = h;
         g_KeepAspect = keepAspect;
         g_AppSurfaceEnabled = true;
+        AppSurface_SetInUse(true);
         g_ApplicationSurfaceWidth = appW;
         g_ApplicationSurfaceHeight = appH;
         g_PortScaleX = g_PortScaleY = 1.0f;
