@@ -106,6 +106,11 @@ TEST_F(WindowLayer, ViewMappingTable)
          320, 240},
         {"rotated 90: right of the port centre is below the view centre", 640, 480, false, 0, 0, 400, 400, 0, 0, 400,
          400, 90, 300, 200, 200, 300},
+        // A port the game placed at an end of the 32-bit range lies far from the point: the distance is held
+        // whole, and the room position it gives stops at the end of the range rather than wrapping round.
+        {"port at the lowest x", 640, 480, false, -2147483648.0f, 0, 640, 480, 0, 0, 640, 480, 0, 10, 5, 2147483647, 5},
+        {"port at the highest y", 640, 480, false, 0, 2147483647.0f, 640, 480, 0, 0, 640, 480, 0, 10, -5, 10,
+         -2147483647 - 1},
     };
     for (const auto& c : cases)
     {
