@@ -72,7 +72,8 @@ TEST_F(DeviceFrameWorld, TheFrameThatSwitchesTheApplicationSurfaceOffDrawsItsGui
     room.width = kW;
     room.height = kH;
     room.colour = 0;
-    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}, {EVENT_DRAW, EVENT_DRAW_GUI, TEST_CODE_HOOK}})},
+    Start({Object("obj",
+                  {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}, {EVENT_DRAW, EVENT_DRAW_GUI, TEST_CODE_HOOK}})},
           {room});
     const int32_t red = ColourSprite(2, 2, 0xFFFF0000u);
     g_KeepAspect = true;
