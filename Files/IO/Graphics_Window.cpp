@@ -419,9 +419,9 @@ void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* 
             if (!counts(i)) continue;
             any = true;
             const ViewMouseEntry& e = g_ViewMouse[i];
-            // A view whose port is empty converts nothing: it has no result of its own to hold against its
-            // rectangle.
-            if (e.portW == 0 || e.portH == 0) continue;
+            // A view whose port covers no pixel (empty, or of a negative side) shows nothing in the window: it has
+            // no result of its own to hold against its rectangle.
+            if (!(e.portW > 0 && e.portH > 0)) continue;
             ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
             if (e.viewX <= *roomX && *roomX < e.viewX + e.viewW && e.viewY <= *roomY && *roomY < e.viewY + e.viewH)
                 return;

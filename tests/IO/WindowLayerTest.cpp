@@ -161,6 +161,13 @@ TEST_F(WindowLayer, SeveralViewsTakeTheHighestThatContainsThePointElseTheLowest)
     views[2]->surfaceId = -1;
     ViewMouse_Set(1, 320, 0, 0, 0, 8000, 0, 1280, 480, 0, -1);
     EXPECT_EQ(Window_GetViewsMouseX(0), 100) << "a view with an empty port is passed over";
+    // A port of a negative width draws nothing either: the point just left of its x is view 0's.
+    ViewMouse_Set(1, 320, 0, -320, 480, 8000, 0, 1280, 480, 0, -1);
+    IO_RawMouseX[0] = 318;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 318) << "a view with a negative port is passed over";
+    ViewMouse_Set(1, 320, 0, 320, -480, 8000, 0, 1280, 480, 0, -1);
+    EXPECT_EQ(Window_GetViewsMouseX(0), 318) << "so is one of a negative height";
+    IO_RawMouseX[0] = 100;
 
     ViewMouse_Clear();
     room.m_Width = 1280;
