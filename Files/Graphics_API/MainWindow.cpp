@@ -54,18 +54,20 @@ const char* Window_GetCaption()
     return s_pCaption != nullptr ? s_pCaption : "";
 }
 
+// The size of the picture the window shows: the application surface's own while it exists, since a resize the
+// game asks for is made by the next frame's drawing, and until then the last frame's picture is on the window.
 int32_t Window_ApplicationWidth()
 {
-    return g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth
-           : g_BackBufferWidth > 0      ? g_BackBufferWidth
-                                        : g_ClientWidth;
+    int32_t width = 0, height = 0;
+    AppSurface_DrawSize(&width, &height);
+    return width > 0 ? width : g_BackBufferWidth > 0 ? g_BackBufferWidth : g_ClientWidth;
 }
 
 int32_t Window_ApplicationHeight()
 {
-    return g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight
-           : g_BackBufferHeight > 0      ? g_BackBufferHeight
-                                         : g_ClientHeight;
+    int32_t width = 0, height = 0;
+    AppSurface_DrawSize(&width, &height);
+    return height > 0 ? height : g_BackBufferHeight > 0 ? g_BackBufferHeight : g_ClientHeight;
 }
 
 void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
