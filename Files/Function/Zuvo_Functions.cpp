@@ -1020,6 +1020,7 @@ void Services_RegisterFunctions()
     g_GUIMaximiseXScale = 1.0f;
     g_GUIMaximiseYScale = 1.0f;
     g_AppSurfaceEnabled = true;
+    AppSurface_SetInUse(true);
     g_AppSurfaceDrawEnabled = true;
     g_AppSurfaceDefaultWidth = 0;
     g_AppSurfaceDefaultHeight = 0;

@@ -54,18 +54,20 @@ const char* Window_GetCaption()
     return s_pCaption != nullptr ? s_pCaption : "";
 }
 
+// The size of the picture the window shows: the application surface's own while it exists, since a resize the
+// game asks for is made by the next frame's drawing, and until then the last frame's picture is on the window.
 int32_t Window_ApplicationWidth()
 {
-    return g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth
-           : g_BackBufferWidth > 0      ? g_BackBufferWidth
-                                        : g_ClientWidth;
+    int32_t width = 0, height = 0;
+    AppSurface_DrawSize(&width, &height);
+    return width > 0 ? width : g_BackBufferWidth > 0 ? g_BackBufferWidth : g_ClientWidth;
 }
 
 int32_t Window_ApplicationHeight()
 {
-    return g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight
-           : g_BackBufferHeight > 0      ? g_BackBufferHeight
-                                         : g_ClientHeight;
+    int32_t width = 0, height = 0;
+    AppSurface_DrawSize(&width, &height);
+    return height > 0 ? height : g_BackBufferHeight > 0 ? g_BackBufferHeight : g_ClientHeight;
 }
 
 void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
@@ -75,7 +77,10 @@ void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int3
     *top = 0;
     *right = W;
     *bottom = H;
-    if (!g_KeepAspect || !g_AppSurfaceEnabled || Window_ApplicationWidth() <= 0 || Window_ApplicationHeight() <= 0) return;
+    // The picture is letterboxed while the application surface is in use: a switch the game makes takes effect
+    // with the next frame's drawing, and until then the picture on the window is the one the last frame copied.
+    if (!g_KeepAspect || !AppSurface_InUse() || Window_ApplicationWidth() <= 0 || Window_ApplicationHeight() <= 0)
+        return;
     float aw = float(Window_ApplicationWidth()), ah = float(Window_ApplicationHeight());
     float a = aw / ah;
     if (float(H) > float(W) / a)

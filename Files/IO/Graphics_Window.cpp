@@ -384,8 +384,9 @@ void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, 
     // A window with no client area has nothing to scale from: take the pixels as they are.
     double fx = spanX > 0 ? double(Window_ApplicationWidth()) / spanX / PortScale(g_PortScaleX) : 1.0;
     double fy = spanY > 0 ? double(Window_ApplicationHeight()) / spanY / PortScale(g_PortScaleY) : 1.0;
-    int32_t px = Trunc(fx * x) - Trunc(e.portX);
-    int32_t py = Trunc(fy * y) - Trunc(e.portY);
+    // A port the game placed near an end of the 32-bit range lies further from the point than 32 bits hold.
+    const int64_t px = int64_t(Trunc(fx * x)) - Trunc(e.portX);
+    const int64_t py = int64_t(Trunc(fy * y)) - Trunc(e.portY);
     double dx = double(px) * e.viewW / e.portW, dy = double(py) * e.viewH / e.portH;
     if (std::fabs(e.angle) < 0.01f)
     {
@@ -418,9 +419,9 @@ void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* 
             if (!counts(i)) continue;
             any = true;
             const ViewMouseEntry& e = g_ViewMouse[i];
-            // A view whose port is empty converts nothing: it has no result of its own to hold against its
-            // rectangle.
-            if (e.portW == 0 || e.portH == 0) continue;
+            // A view whose port covers no pixel (empty, or of a negative side) shows nothing in the window: it has
+            // no result of its own to hold against its rectangle.
+            if (!(e.portW > 0 && e.portH > 0)) continue;
             ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
             if (e.viewX <= *roomX && *roomX < e.viewX + e.viewW && e.viewY <= *roomY && *roomY < e.viewY + e.viewH)
                 return;

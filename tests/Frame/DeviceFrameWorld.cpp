@@ -40,6 +40,7 @@ void DeviceFrameWorld::TearDown()
     Surface_UnwindStack();
     Surface_FreeAll();
     g_AppSurfaceEnabled = true;
+    AppSurface_SetInUse(true);
     DeviceTexture_SetCreateOnDemand(false);
     g_AppSurfaceDefaultWidth = g_AppSurfaceDefaultHeight = 0;
     FrameWorld::TearDown();

@@ -180,6 +180,7 @@ protected:
         Surface_FreeAll();
         g_KeepAspect = false;
         g_AppSurfaceEnabled = true;
+        AppSurface_SetInUse(true);
         g_AppSurfaceDefaultWidth = g_AppSurfaceDefaultHeight = 0;
         FrameWorld::TearDown();
         if (g_pD3DDevice)

@@ -28,6 +28,7 @@ protected:
     {
         Run_SetCurrentRoom(nullptr);
         g_AppSurfaceEnabled = true;
+        AppSurface_SetInUse(true);
         DeviceRunnerFixture::TearDown();
     }
 };

@@ -16,6 +16,7 @@ protected:
         Graphics_Set3DMode(false);
         Run_SetCurrentRoom(nullptr);
         g_AppSurfaceEnabled = true;
+        AppSurface_SetInUse(true);
         DeviceRunnerFixture::TearDown();
     }
 };

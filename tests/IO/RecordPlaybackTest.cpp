@@ -273,6 +273,8 @@ TEST_F(RecordPlayback, APositionBeyondWhatTheWindowReportsIsHeldAtItsEdge)
     g_BackBufferHeight = 200;
     g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 200;
     g_KeepAspect = g_AppSurfaceEnabled = true;
+    const bool inUse = AppSurface_InUse();
+    AppSurface_SetInUse(true);
     Options(false, true);
     IO_Init();
     IO_Update();
@@ -286,6 +288,7 @@ TEST_F(RecordPlayback, APositionBeyondWhatTheWindowReportsIsHeldAtItsEdge)
     g_ApplicationSurfaceHeight = saved[3];
     g_KeepAspect = keep;
     g_AppSurfaceEnabled = enabled;
+    AppSurface_SetInUse(inUse);
     IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
     IO_Current.mouseX = IO_Current.mouseY = 0;
 }

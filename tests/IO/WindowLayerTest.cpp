@@ -44,6 +44,7 @@ protected:
         g_BackBufferHeight = g_ClientHeight = h;
         g_KeepAspect = keepAspect;
         g_AppSurfaceEnabled = true;
+        AppSurface_SetInUse(true);
         g_ApplicationSurfaceWidth = appW;
         g_ApplicationSurfaceHeight = appH;
         g_PortScaleX = g_PortScaleY = 1.0f;
@@ -105,6 +106,11 @@ TEST_F(WindowLayer, ViewMappingTable)
          320, 240},
         {"rotated 90: right of the port centre is below the view centre", 640, 480, false, 0, 0, 400, 400, 0, 0, 400,
          400, 90, 300, 200, 200, 300},
+        // A port the game placed at an end of the 32-bit range lies far from the point: the distance is held
+        // whole, and the room position it gives stops at the end of the range rather than wrapping round.
+        {"port at the lowest x", 640, 480, false, -2147483648.0f, 0, 640, 480, 0, 0, 640, 480, 0, 10, 5, 2147483647, 5},
+        {"port at the highest y", 640, 480, false, 0, 2147483647.0f, 640, 480, 0, 0, 640, 480, 0, 10, -5, 10,
+         -2147483647 - 1},
     };
     for (const auto& c : cases)
     {
@@ -155,6 +161,13 @@ TEST_F(WindowLayer, SeveralViewsTakeTheHighestThatContainsThePointElseTheLowest)
     views[2]->surfaceId = -1;
     ViewMouse_Set(1, 320, 0, 0, 0, 8000, 0, 1280, 480, 0, -1);
     EXPECT_EQ(Window_GetViewsMouseX(0), 100) << "a view with an empty port is passed over";
+    // A port of a negative width draws nothing either: the point just left of its x is view 0's.
+    ViewMouse_Set(1, 320, 0, -320, 480, 8000, 0, 1280, 480, 0, -1);
+    IO_RawMouseX[0] = 318;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 318) << "a view with a negative port is passed over";
+    ViewMouse_Set(1, 320, 0, 320, -480, 8000, 0, 1280, 480, 0, -1);
+    EXPECT_EQ(Window_GetViewsMouseX(0), 318) << "so is one of a negative height";
+    IO_RawMouseX[0] = 100;
 
     ViewMouse_Clear();
     room.m_Width = 1280;
