@@ -95,7 +95,8 @@ void F_KeyboardCheckDirect(RValue* result, CInstance*, CInstance*, int32_t count
 template <bool (*Check)(int32_t, int32_t)>
 void F_MouseCheck(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, count > 0 && Check(ZVGetInt32(arguments, 0), 0) ? 1 : 0);
+    // A code beyond the 32-bit range or no number at all (NaN, an infinity) names no button: it is not 0, "none".
+    ZVSetReal(result, count > 0 && ZVFitsInt32(arguments, 0) && Check(ZVGetInt32(arguments, 0), 0) ? 1 : 0);
 }
 
 void F_JoystickExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
