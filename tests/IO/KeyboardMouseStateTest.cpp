@@ -124,6 +124,28 @@ TEST_F(InputState, TheKeyMapTranslatesAndDropsCodesAbove255)
     EXPECT_EQ(IO_GetKeyMap(67), 67);
 }
 
+TEST_F(InputState, AKeyHeldWhileTheMapChangesRepeatsAndReleasesAsTheKeyItWentDownAs)
+{
+    IO_OnKeyDown('K', 0);
+    IO_Update();
+    IO_SetKeyMap('K', ' ');
+    IO_OnKeyDown('K', 1);
+    IO_Update();
+    EXPECT_EQ(Flags('K'), "H--") << "the repeat goes on as the key that went down";
+    EXPECT_EQ(Flags(' '), "---");
+    IO_OnKeyUp('K');
+    IO_Update();
+    EXPECT_EQ(Flags('K'), "--R") << "released, not left held";
+    EXPECT_EQ(Flags(' '), "---");
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    IO_OnKeyDown('K', 0);
+    IO_OnKeyUp('K');
+    IO_Update();
+    EXPECT_EQ(Flags('K'), "---");
+    EXPECT_EQ(Flags(' '), "-PR") << "the next press takes the new map";
+    IO_ResetKeyMap();
+}
+
 TEST_F(InputState, TypedTextKeepsItsLastCharacterWhenFullAndIgnoresControls)
 {
     IO_OnChar(8);
