@@ -247,6 +247,33 @@ TEST_F(Gamepads, ThresholdAndDeadZoneBuiltinsRefuseValuesOutOfRange)
     Function_Free();
 }
 
+TEST_F(Gamepads, APadOrCodeThatIsNoNumberReadsNothingAndNoSettingTakesIt)
+{
+    Function_Free();
+    Function_Gamepad_Init();
+    Inject_SetButton(m_Pad, INJECT_PAD_DPAD_UP, true); // button 0, which a code of 0 reads
+    Inject_SetAxis(m_Pad, INJECT_AXIS_LEFTX, 32767);   // axis 0
+    Frame();
+    Frame();
+    auto call = [](const char* name, std::initializer_list<double> args) { return CallRegistered(name, args).val; };
+    ASSERT_EQ(call("gamepad_button_check", {0, 0}), 1);
+    ASSERT_GT(call("gamepad_axis_value", {0, 0}), 0.9);
+    for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)})
+    {
+        EXPECT_EQ(call("gamepad_is_connected", {bad}), 0) << "pad " << bad;
+        EXPECT_EQ(call("gamepad_button_count", {bad}), 0) << "pad " << bad;
+        EXPECT_EQ(call("gamepad_button_check", {bad, 0}), 0) << "pad " << bad;
+        EXPECT_EQ(call("gamepad_button_check", {0, bad}), 0) << "button " << bad;
+        EXPECT_EQ(call("gamepad_button_value", {0, bad}), 0) << "button " << bad;
+        EXPECT_EQ(call("gamepad_axis_value", {0, bad}), 0) << "axis " << bad;
+        call("gamepad_set_button_threshold", {0, bad});
+        EXPECT_EQ(call("gamepad_get_button_threshold", {0}), 0.5) << bad << " is outside the range";
+        call("gamepad_set_axis_deadzone", {0, bad});
+        EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0) << bad << " is outside the range";
+    }
+    Function_Free();
+}
+
 namespace
 {
 class Joysticks : public ::testing::Test
