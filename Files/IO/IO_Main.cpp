@@ -212,9 +212,10 @@ void IO_OnChar(int32_t unit)
     uint16_t c = uint16_t(unit);
     s_Pending.lastChar = c;
     s_TypedCopied = false;
-    if (IO_TextLength >= IO_KEYBOARD_STRING_MAX - 1)
+    // A full text keeps only its last character (both halves of a surrogate pair) when a character comes to be
+    // stored, so typing never stops; a backspace or a control character (Enter, Tab) leaves the rest of it.
+    if (IO_TextLength >= IO_KEYBOARD_STRING_MAX - 1 && c >= 32)
     {
-        // A full text keeps only its last character (both halves of a surrogate pair), so typing never stops.
         const int32_t keep = IO_TextLength >= 2 && IsLowSurrogate(s_Pending.typed[IO_TextLength - 1]) &&
                                      IsHighSurrogate(s_Pending.typed[IO_TextLength - 2])
                                  ? 2

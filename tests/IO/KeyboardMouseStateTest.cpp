@@ -166,6 +166,22 @@ TEST_F(InputState, TypedTextKeepsItsLastCharacterWhenFullAndIgnoresControls)
     EXPECT_EQ(IO_TextLength, 1);
 }
 
+TEST_F(InputState, AFullTextLosesOneCharacterToABackspaceAndNoneToAControlCharacter)
+{
+    for (int32_t length : {1023, 1024})
+    {
+        IO_SetKeyboardString((std::string(size_t(length) - 1, 'a') + "z").c_str());
+        IO_OnChar('\r');
+        IO_OnChar('\t');
+        IO_Update();
+        EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(size_t(length) - 1, 'a') + "z") << length;
+        IO_OnChar(8);
+        IO_Update();
+        EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(size_t(length) - 1, 'a')) << length;
+        EXPECT_EQ(IO_TextLength, length - 1);
+    }
+}
+
 TEST_F(InputState, KeyboardStringSetterKeepsAtMost1024CharactersAndReachesThePendingCopy)
 {
     IO_SetKeyboardString(std::string(2000, 'k').c_str());
