@@ -6,6 +6,7 @@
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
+#include "Files/Base/Utf8.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Host/WinMM/Joystick.h"
@@ -113,7 +114,11 @@ bool Caps(RValue* arguments, int32_t count, JOYCAPSA* caps)
 void F_JoystickName(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYCAPSA caps{};
-    ZVCreateString(result, Caps(arguments, count, &caps) ? caps.szPname : "");
+    const bool found = Caps(arguments, count, &caps);
+    // The record holds 31 bytes of the name: one cut there inside a character loses the part of it that is left.
+    caps.szPname[sizeof caps.szPname - 1] = 0;
+    Utf8_TrimPartialCharacter(caps.szPname);
+    ZVCreateString(result, found ? caps.szPname : "");
 }
 
 void F_JoystickAxes(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

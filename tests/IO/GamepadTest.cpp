@@ -390,6 +390,23 @@ TEST_F(Joysticks, BuiltinsReadTheFirstOrSecondSystemJoystick)
     Function_Free();
 }
 
+// The name of the capabilities has room for 31 bytes; a longer name is cut there, between two characters.
+TEST_F(Joysticks, ALongNameIsCutBetweenCharacters)
+{
+    Function_Free();
+    IO_RegisterInputFunctions();
+    const std::string ascii(30, 'n');
+    const int second = Inject_AttachJoystick(2, 4, 0, (ascii + "\xC3\xA9tendu").c_str()); // "é" at bytes 31 and 32
+    ASSERT_GE(second, 0);
+    Inject_Update();
+    RValue name = CallRegistered("joystick_name", {2});
+    ASSERT_NE(RValueStringPtr(&name), nullptr);
+    EXPECT_EQ(std::string(RValueStringPtr(&name)), ascii) << "no lead byte without the rest of its character";
+    RValueRelease(&name);
+    Inject_Detach(second);
+    Function_Free();
+}
+
 // A pad with nothing plugged in holds no button, whatever threshold the game gave it: a threshold of 0 makes
 // every button of a connected pad count as down, and a pad that is not there reads 0 everywhere.
 TEST(GamepadThreshold, APadThatIsNotConnectedHoldsNoButtonAtAThresholdOfZero)
