@@ -176,6 +176,22 @@ TEST_F(WindowInput, KeyPressBuiltinComesBackThroughTheWindowProcedure)
     EXPECT_EQ(Call("keyboard_check_direct", 65), 0);
 }
 
+TEST_F(WindowInput, APhysicalReleaseAfterASyntheticPressLeavesTheKeyUp)
+{
+    Call("keyboard_key_press", 'J');
+    Frame();
+    ASSERT_EQ(Call("keyboard_check_direct", 'J'), 1);
+    Inject_Key(g_hMainWindow, 'J', true);
+    Inject_Key(g_hMainWindow, 'J', false);
+    Frame();
+    EXPECT_FALSE(IO_KeyDown('J'));
+    EXPECT_EQ(Call("keyboard_check_direct", 'J'), 0) << "the key went up on the keyboard";
+    Call("keyboard_key_press", 'J');
+    EXPECT_EQ(Call("keyboard_check_direct", 'J'), 1) << "down at once, before the message is taken";
+    Call("keyboard_key_release", 'J');
+    Frame();
+}
+
 TEST_F(WindowInput, NumLockFollowsTheBuiltins)
 {
     const bool on = Call("keyboard_get_numlock", 0) != 0;
