@@ -83,9 +83,10 @@ void F_GamepadSetAxisDeadzone(RValue* result, CInstance*, CInstance*, int32_t co
     ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
     if (pad == nullptr || count < 2) return;
-    double v = Setting(arguments);
-    // A dead zone of 1 would divide every axis by zero; it already hides the whole stick at 0.999.
-    if (!(v >= 0.0 && v < 1.0))
+    // A dead zone of 1 would divide every axis by zero; it already hides the whole stick at 0.999. The pad keeps
+    // it in single precision, where a value a hair below 1 is 1.
+    const double v = Setting(arguments);
+    if (!(v >= 0.0 && v < 1.0 && float(v) < 1.0f))
     {
         Error_Show("Axis dead zone is outside the accepted range", false);
         return;

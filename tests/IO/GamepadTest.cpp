@@ -238,6 +238,8 @@ TEST_F(Gamepads, ThresholdAndDeadZoneBuiltinsRefuseValuesOutOfRange)
     EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25);
     call("gamepad_set_axis_deadzone", {0, 1.0});
     EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25) << "1 would divide every axis by zero";
+    call("gamepad_set_axis_deadzone", {0, 0.99999999});
+    EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25) << "a dead zone that is 1 once kept in single precision";
     EXPECT_EQ(call("gamepad_is_connected", {7}), 0) << "an index outside the table";
     Console_SetQuiet(false);
     testing::internal::CaptureStdout();
