@@ -40,9 +40,10 @@ void SyntheticKey(int32_t key, bool up)
     keybd_event(BYTE(key), 0, up ? KEYEVENTF_KEYUP : 0, 0);
 }
 
+// The key code rounded to the nearest integer, -1 for none: NaN and the infinities are no key, not key 0.
 int32_t KeyArgument(RValue* arguments, int32_t count)
 {
-    if (count < 1) return -1;
+    if (count < 1 || !ZVFitsInt32(arguments, 0)) return -1;
     double v = std::nearbyint(ZVGetReal(arguments, 0));
     return std::isfinite(v) && v >= 0 && v <= 255 ? int32_t(v) : -1;
 }
