@@ -265,6 +265,8 @@ template <bool (*Check)(int32_t)> void F_KeyboardCheck(RValue* result, CInstance
 
 void F_KeyboardSetMap(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // NaN or an infinity names no key, where reading it as 0 would map key 0, or send the key as key 0.
+    if ((count > 0 && !ZVFitsInt32(arguments, 0)) || (count > 1 && !ZVFitsInt32(arguments, 1))) return;
     IO_SetKeyMap(ArgInt(count, arguments, 0), ArgInt(count, arguments, 1));
 }
 

@@ -86,6 +86,12 @@ TEST_F(Interaction, ACodeThatIsNoNumberIsNoKeyAndNoButton)
             EXPECT_EQ(Real(name, {Arg(code)}), 0) << name << "(" << code << ") with nothing held";
     EXPECT_EQ(Real("keyboard_check", {Arg(0)}), 1);
     EXPECT_EQ(Real("mouse_check_button", {Arg(0)}), 1);
+
+    // Nor do they name a key to map or to map to.
+    Real("keyboard_set_map", {Arg(66), Arg(double(NAN))});
+    Real("keyboard_set_map", {Arg(double(INFINITY)), Arg(66)});
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(66)}), 66) << "B is not sent as key 0";
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(0)}), 0);
 }
 
 TEST_F(Interaction, MouseClearOfMinusOneClearsTheThreeButtons)
