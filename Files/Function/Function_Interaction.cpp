@@ -244,7 +244,8 @@ void F_DrawHighscore(RValue*, CInstance*, CInstance*, int32_t count, RValue* arg
 template <bool (*Check)(int32_t)> void F_KeyboardCheck(RValue* result, CInstance*, CInstance*, int32_t count,
                                                          RValue* arguments)
 {
-    const double v = count > 0 ? ZVGetReal(arguments, 0) : -1;
+    // A code beyond the 32-bit range or no number at all (NaN, an infinity) names no key: it is not 0, "no key".
+    const double v = count > 0 && ZVFitsInt32(arguments, 0) ? ZVGetReal(arguments, 0) : -1;
     bool on = false;
     if (v >= 0 && v < IO_KEY_COUNT)
     {
@@ -264,6 +265,8 @@ template <bool (*Check)(int32_t)> void F_KeyboardCheck(RValue* result, CInstance
 
 void F_KeyboardSetMap(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // NaN or an infinity names no key, where reading it as 0 would map key 0, or send the key as key 0.
+    if ((count > 0 && !ZVFitsInt32(arguments, 0)) || (count > 1 && !ZVFitsInt32(arguments, 1))) return;
     IO_SetKeyMap(ArgInt(count, arguments, 0), ArgInt(count, arguments, 1));
 }
 

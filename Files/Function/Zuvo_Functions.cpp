@@ -244,9 +244,10 @@ void F_DeviceMouseYToGui(RValue* result, CInstance*, CInstance*, int32_t argc, R
 template <bool (*Check)(int32_t, int32_t)>
 void F_DeviceMouseCheck(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    // Rounded to the nearest integer; one beyond the 32-bit range names no device or button.
-    const int32_t device = Real_ToInt32(std::round(ZVGetReal(args, 0)));
-    const int32_t button = Real_ToInt32(std::round(ZVGetReal(args, 1)));
+    // Rounded to the nearest integer; one beyond the 32-bit range, or no number at all (NaN, an infinity), names
+    // no device or button.
+    const int32_t device = ZVFitsInt32(args, 0) ? Real_ToInt32(std::round(ZVGetReal(args, 0))) : -1;
+    const int32_t button = ZVFitsInt32(args, 1) ? Real_ToInt32(std::round(ZVGetReal(args, 1))) : -2;
     ZVSetReal(result, Check(button, device) ? 1 : 0);
 }
 

@@ -8,11 +8,26 @@
 
 namespace
 {
+// A pad, button or axis that is no number of the 32-bit range (NaN, an infinity) names none, where reading it as
+// 0 would name pad 0, the D-pad's up or the left stick.
 GamepadDevice* Pad(RValue* arguments, int32_t count)
 {
-    if (count < 1) return nullptr;
+    if (count < 1 || !ZVFitsInt32(arguments, 0)) return nullptr;
     int32_t i = ZVGetInt32(arguments, 0);
     return i >= 0 && i < g_GamepadCount ? g_pGamepads[i] : nullptr;
+}
+
+int32_t Code(RValue* arguments, int32_t count)
+{
+    return count > 1 && ZVFitsInt32(arguments, 1) ? ZVGetInt32(arguments, 1) : -1;
+}
+
+// A threshold or dead zone of NaN or an infinity stays itself, to be refused as outside the range, where the
+// number getter would read it as 0.
+double Setting(RValue* arguments)
+{
+    const RValue& value = arguments[1];
+    return value.Kind() == VALUE_REAL && !std::isfinite(value.val) ? value.val : ZVGetReal(arguments, 1);
 }
 
 void F_GamepadIsSupported(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -48,7 +63,7 @@ void F_GamepadSetButtonThreshold(RValue* result, CInstance*, CInstance*, int32_t
     ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
     if (pad == nullptr || count < 2) return;
-    double v = ZVGetReal(arguments, 1);
+    double v = Setting(arguments);
     if (!(v >= 0.0 && v <= 1.0))
     {
         Error_Show("Button threshold is outside the accepted range", false);
@@ -68,9 +83,10 @@ void F_GamepadSetAxisDeadzone(RValue* result, CInstance*, CInstance*, int32_t co
     ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
     if (pad == nullptr || count < 2) return;
-    double v = ZVGetReal(arguments, 1);
-    // A dead zone of 1 would divide every axis by zero; it already hides the whole stick at 0.999.
-    if (!(v >= 0.0 && v < 1.0))
+    // A dead zone of 1 would divide every axis by zero; it already hides the whole stick at 0.999. The pad keeps
+    // it in single precision, where a value a hair below 1 is 1.
+    const double v = Setting(arguments);
+    if (!(v >= 0.0 && v < 1.0 && float(v) < 1.0f))
     {
         Error_Show("Axis dead zone is outside the accepted range", false);
         return;
@@ -97,21 +113,21 @@ void F_GamepadButtonCheck(RValue* result, CInstance*, CInstance*, int32_t count,
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    ZVSetReal(result, pad != nullptr && count > 1 && (pad->*Check)(Gamepad_MapButton(ZVGetInt32(arguments, 1))) ? 1 : 0);
+    ZVSetReal(result, pad != nullptr && count > 1 && (pad->*Check)(Gamepad_MapButton(Code(arguments, count))) ? 1 : 0);
 }
 
 void F_GamepadButtonValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    ZVSetReal(result, pad != nullptr && count > 1 ? pad->ButtonValue(Gamepad_MapButton(ZVGetInt32(arguments, 1))) : 0);
+    ZVSetReal(result, pad != nullptr && count > 1 ? pad->ButtonValue(Gamepad_MapButton(Code(arguments, count))) : 0);
 }
 
 void F_GamepadAxisValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    ZVSetReal(result, pad != nullptr && count > 1 ? pad->AxisValue(Gamepad_MapAxis(ZVGetInt32(arguments, 1))) : 0);
+    ZVSetReal(result, pad != nullptr && count > 1 ? pad->AxisValue(Gamepad_MapAxis(Code(arguments, count))) : 0);
 }
 
 void F_GamepadSetVibration(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

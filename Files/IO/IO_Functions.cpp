@@ -6,6 +6,7 @@
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
+#include "Files/Base/Utf8.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Host/WinMM/Joystick.h"
@@ -39,9 +40,10 @@ void SyntheticKey(int32_t key, bool up)
     keybd_event(BYTE(key), 0, up ? KEYEVENTF_KEYUP : 0, 0);
 }
 
+// The key code rounded to the nearest integer, -1 for none: NaN and the infinities are no key, not key 0.
 int32_t KeyArgument(RValue* arguments, int32_t count)
 {
-    if (count < 1) return -1;
+    if (count < 1 || !ZVFitsInt32(arguments, 0)) return -1;
     double v = std::nearbyint(ZVGetReal(arguments, 0));
     return std::isfinite(v) && v >= 0 && v <= 255 ? int32_t(v) : -1;
 }
@@ -95,7 +97,8 @@ void F_KeyboardCheckDirect(RValue* result, CInstance*, CInstance*, int32_t count
 template <bool (*Check)(int32_t, int32_t)>
 void F_MouseCheck(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, count > 0 && Check(ZVGetInt32(arguments, 0), 0) ? 1 : 0);
+    // A code beyond the 32-bit range or no number at all (NaN, an infinity) names no button: it is not 0, "none".
+    ZVSetReal(result, count > 0 && ZVFitsInt32(arguments, 0) && Check(ZVGetInt32(arguments, 0), 0) ? 1 : 0);
 }
 
 void F_JoystickExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -112,7 +115,11 @@ bool Caps(RValue* arguments, int32_t count, JOYCAPSA* caps)
 void F_JoystickName(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYCAPSA caps{};
-    ZVCreateString(result, Caps(arguments, count, &caps) ? caps.szPname : "");
+    const bool found = Caps(arguments, count, &caps);
+    // The record holds 31 bytes of the name: one cut there inside a character loses the part of it that is left.
+    caps.szPname[sizeof caps.szPname - 1] = 0;
+    Utf8_TrimPartialCharacter(caps.szPname);
+    ZVCreateString(result, found ? caps.szPname : "");
 }
 
 void F_JoystickAxes(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

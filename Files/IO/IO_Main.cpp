@@ -56,6 +56,9 @@ bool s_Synchronise = true;
 // not copy the whole table again.
 bool s_TypedCopied = false;
 int32_t s_KeyMap[IO_KEY_COUNT];
+// The code each key of the window went down as through the map of that moment, plus 1; 0 while it is up. Its
+// repeats and its release keep that code, so a map changed while the key is held leaves no key held for good.
+int16_t s_DownAs[IO_KEY_COUNT];
 IOVirtualKey* s_pVirtualKeys;
 // Set when "options.ini" filled the table while the game loaded: the start of input keeps those buttons.
 bool s_VirtualKeysReadAtLoad = false;
@@ -172,8 +175,11 @@ int32_t ConstantLow8(const char* name)
 
 void IO_OnKeyDown(int32_t code, int32_t repeat)
 {
-    code = IO_GetKeyMap(code);
+    const int32_t key = code;
+    const bool known = key >= 0 && key < IO_KEY_COUNT;
+    code = known && repeat != 0 && s_DownAs[key] != 0 ? s_DownAs[key] - 1 : IO_GetKeyMap(code);
     if (code < 0 || code >= IO_KEY_COUNT) return;
+    if (known) s_DownAs[key] = int16_t(code + 1);
     // The key that was current before this one; a repeat of the current key is no new key and keeps it.
     if (s_Pending.currentKey != s_Pending.previousKey && s_Pending.currentKey != code)
         s_Pending.previousKey = s_Pending.currentKey;
@@ -186,7 +192,10 @@ void IO_OnKeyDown(int32_t code, int32_t repeat)
 
 void IO_OnKeyUp(int32_t code)
 {
-    code = IO_GetKeyMap(code);
+    const int32_t key = code;
+    const bool known = key >= 0 && key < IO_KEY_COUNT;
+    code = known && s_DownAs[key] != 0 ? s_DownAs[key] - 1 : IO_GetKeyMap(code);
+    if (known) s_DownAs[key] = 0;
     if (code < 0 || code >= IO_KEY_COUNT) return;
     if (code == s_Pending.currentKey)
     {
@@ -203,9 +212,10 @@ void IO_OnChar(int32_t unit)
     uint16_t c = uint16_t(unit);
     s_Pending.lastChar = c;
     s_TypedCopied = false;
-    if (IO_TextLength >= IO_KEYBOARD_STRING_MAX - 1)
+    // A full text keeps only its last character (both halves of a surrogate pair) when a character comes to be
+    // stored, so typing never stops; a backspace or a control character (Enter, Tab) leaves the rest of it.
+    if (IO_TextLength >= IO_KEYBOARD_STRING_MAX - 1 && c >= 32)
     {
-        // A full text keeps only its last character (both halves of a surrogate pair), so typing never stops.
         const int32_t keep = IO_TextLength >= 2 && IsLowSurrogate(s_Pending.typed[IO_TextLength - 1]) &&
                                      IsHighSurrogate(s_Pending.typed[IO_TextLength - 2])
                                  ? 2
@@ -299,6 +309,7 @@ void IO_Init()
     std::memset(IO_Pointers, 0, sizeof IO_Pointers);
     IO_Clear();
     IO_ResetKeyMap();
+    std::memset(s_DownAs, 0, sizeof s_DownAs);
     s_Synchronise = true;
     IO_OpenRecording();
     IO_InputScriptOpen(g_pInputScript);

@@ -115,6 +115,8 @@ bool IO_WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
         return true;
     }
     case WM_DEVICECHANGE:
+        // The frame's joystick stage tests the legacy joysticks again; the pads are scanned here.
+        IO_JoystickWord |= 0x10000u;
         Gamepad_Scan();
         return false;
     default:

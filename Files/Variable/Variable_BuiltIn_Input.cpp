@@ -75,7 +75,9 @@ bool GV_KeyboardLastchar(CInstance*, int32_t, RValue* result)
 {
     char text[4] = {};
     char* end = text;
-    Utf8_EncodeChar(&end, static_cast<uint16_t>(IO_GetLastChar()));
+    // Half of a surrogate pair, the last unit a character beyond 16 bits leaves, has no UTF-8 form of its own.
+    const uint16_t character = IO_GetLastChar();
+    Utf8_EncodeChar(&end, character >= 0xD800 && character <= 0xDFFF ? uint16_t(0xFFFD) : character);
     *end = 0;
     BuiltinVariable_SetString(result, text);
     return true;

@@ -36,7 +36,7 @@ bool Push(SDL_Event& e)
     return SDL_PushEvent(&e) == 1;
 }
 
-int Attach(SDL_JoystickType type, int axes, int buttons, int hats)
+int Attach(SDL_JoystickType type, int axes, int buttons, int hats, const char* name = nullptr)
 {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return -1;
     static int s_Next = 1;
@@ -47,7 +47,7 @@ int Attach(SDL_JoystickType type, int axes, int buttons, int hats)
     desc.naxes = static_cast<Uint16>(axes);
     desc.nbuttons = static_cast<Uint16>(buttons);
     desc.nhats = static_cast<Uint16>(hats);
-    desc.name = type == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? "Virtual Pad" : "Virtual Stick";
+    desc.name = name != nullptr ? name : type == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? "Virtual Pad" : "Virtual Stick";
     desc.userdata = reinterpret_cast<void*>(static_cast<intptr_t>(handle));
     desc.Rumble = RumbleCallback;
     int index = SDL_JoystickAttachVirtualEx(&desc);
@@ -160,9 +160,9 @@ int Inject_AttachPad()
     return Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
 }
 
-int Inject_AttachJoystick(int axes, int buttons, int hats)
+int Inject_AttachJoystick(int axes, int buttons, int hats, const char* name)
 {
-    return Attach(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats);
+    return Attach(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats, name);
 }
 
 void Inject_Detach(int handle)

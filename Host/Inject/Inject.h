@@ -21,7 +21,7 @@ void Inject_SetModifiers(bool leftAlt, bool rightAlt, bool control);
 // A virtual game controller with the standard layout; answers its handle, or -1.
 int Inject_AttachPad();
 // A virtual joystick that is not a game controller: axes, buttons and hats; answers its handle, or -1.
-int Inject_AttachJoystick(int axes, int buttons, int hats);
+int Inject_AttachJoystick(int axes, int buttons, int hats, const char* name = nullptr);
 void Inject_Detach(int handle);
 // Buttons and axes in SDL's game-controller numbering for pads; raw indices for joysticks.
 void Inject_SetButton(int handle, int button, bool down);

@@ -102,10 +102,13 @@ void Post(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     s_queue.push_back({m});
 }
 
-// The message leaves the queue: the key state follows it.
+// The message leaves the queue: the key state follows it, and a key keybd_event held is held by the messages
+// from then on, so that its release on the keyboard lets it go.
 void Taken(const QueuedMessage& queued)
 {
-    if (queued.keyScancode >= 0) s_eventDown[queued.keyScancode] = queued.keyDown;
+    if (queued.keyScancode < 0) return;
+    s_eventDown[queued.keyScancode] = queued.keyDown;
+    if (queued.message.wParam < 256) s_synthDown[queued.message.wParam] = false;
 }
 
 void ApplyStyle(HostWindow* w)

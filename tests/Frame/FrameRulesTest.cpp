@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/AsyncRequest.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
@@ -15,6 +16,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Support/DS_Map.h"
+#include "Host/Inject/Inject.h"
 #include "tests/Frame/FrameWorld.h"
 
 #include <bit>
@@ -594,6 +596,27 @@ TEST_F(FrameWorld, MouseEventsFollowThePointerOverTheInstance)
     EXPECT_EQ(Joined(Frames(1)), "event Mouse3 obj_mouse 100001\n");
     instance->SetPosition(100.0f, 100.0f);
     EXPECT_EQ(Joined(Frames(2)), "event Mouse11 obj_mouse 100001\n");
+}
+
+// A joystick that arrives is found at the device change the window reports, and from the next frame on its stick
+// and buttons fire the joystick events; once it has gone they fire no more.
+TEST_F(FrameWorld, AJoystickFoundAtADeviceChangeFiresItsEvents)
+{
+    Start({Object("obj_stick", {{EVENT_MOUSE, 16, TEST_CODE_LOG}, {EVENT_MOUSE, 21, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001, 0, 0)})});
+    const int stick = Inject_AttachJoystick(2, 4, 0);
+    if (stick < 0) GTEST_SKIP() << "no virtual joystick could be attached";
+    Inject_SetAxis(stick, 0, -32768); // left
+    Inject_SetButton(stick, 0, true);
+    Inject_Update();
+    LRESULT answer = 0;
+    IO_WindowMessage(nullptr, WM_DEVICECHANGE, 7, 0, &answer);
+    EXPECT_EQ(Joined(Frames(1)), "event Mouse16 obj_stick 100001\nevent Mouse21 obj_stick 100001\n");
+    Inject_Detach(stick);
+    Inject_Update();
+    IO_WindowMessage(nullptr, WM_DEVICECHANGE, 7, 0, &answer);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_EQ(IO_JoystickWord, 0u);
 }
 
 // An instance made in a stage before the mouse stage is tested for Mouse Enter in the frame it was made in,

@@ -77,6 +77,23 @@ TEST_F(Interaction, KeyboardChecksTakeNoKeyAnyKeyAndKeysOutOfRange)
     EXPECT_EQ(Real("keyboard_get_map", {Arg(66)}), 66);
 }
 
+TEST_F(Interaction, ACodeThatIsNoNumberIsNoKeyAndNoButton)
+{
+    // NaN and the infinities name no key and no button: they are not the codes of "no key" or "no button".
+    for (const char* name : {"keyboard_check", "keyboard_check_pressed", "keyboard_check_released",
+                             "mouse_check_button", "mouse_check_button_pressed", "mouse_check_button_released"})
+        for (double code : {double(NAN), double(INFINITY), -double(INFINITY)})
+            EXPECT_EQ(Real(name, {Arg(code)}), 0) << name << "(" << code << ") with nothing held";
+    EXPECT_EQ(Real("keyboard_check", {Arg(0)}), 1);
+    EXPECT_EQ(Real("mouse_check_button", {Arg(0)}), 1);
+
+    // Nor do they name a key to map or to map to.
+    Real("keyboard_set_map", {Arg(66), Arg(double(NAN))});
+    Real("keyboard_set_map", {Arg(double(INFINITY)), Arg(66)});
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(66)}), 66) << "B is not sent as key 0";
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(0)}), 0);
+}
+
 TEST_F(Interaction, MouseClearOfMinusOneClearsTheThreeButtons)
 {
     for (int32_t button = 1; button <= 3; ++button)

@@ -288,9 +288,12 @@ TEST_F(ServiceBuiltins, NumbersBeyondTheIntegerRange)
     Call("virtual_key_delete", {R(handle)});
     EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(0)}).Real(), 1) << "no button is down";
     EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(4294967296.0)}).Real(), 0);
+    EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(NAN)}).Real(), 0);
+    EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(-INFINITY)}).Real(), 0);
     IO_Current.buttonHeld[0][0] = true;
     EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(1)}).Real(), 1);
     EXPECT_EQ(Call("device_mouse_check_button", {R(4294967296.0), R(1)}).Real(), 0);
+    EXPECT_EQ(Call("device_mouse_check_button", {R(NAN), R(1)}).Real(), 0);
     IO_Current.buttonHeld[0][0] = false;
 }
 

@@ -238,12 +238,41 @@ TEST_F(Gamepads, ThresholdAndDeadZoneBuiltinsRefuseValuesOutOfRange)
     EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25);
     call("gamepad_set_axis_deadzone", {0, 1.0});
     EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25) << "1 would divide every axis by zero";
+    call("gamepad_set_axis_deadzone", {0, 0.99999999});
+    EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25) << "a dead zone that is 1 once kept in single precision";
     EXPECT_EQ(call("gamepad_is_connected", {7}), 0) << "an index outside the table";
     Console_SetQuiet(false);
     testing::internal::CaptureStdout();
     call("gamepad_set_colour", {0, double(0x123456)});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "setting pad color to 0x1563412\n")
         << "the game colour's red, lowest, moves up below the marker byte";
+    Function_Free();
+}
+
+TEST_F(Gamepads, APadOrCodeThatIsNoNumberReadsNothingAndNoSettingTakesIt)
+{
+    Function_Free();
+    Function_Gamepad_Init();
+    Inject_SetButton(m_Pad, INJECT_PAD_DPAD_UP, true); // button 0, which a code of 0 reads
+    Inject_SetAxis(m_Pad, INJECT_AXIS_LEFTX, 32767);   // axis 0
+    Frame();
+    Frame();
+    auto call = [](const char* name, std::initializer_list<double> args) { return CallRegistered(name, args).val; };
+    ASSERT_EQ(call("gamepad_button_check", {0, 0}), 1);
+    ASSERT_GT(call("gamepad_axis_value", {0, 0}), 0.9);
+    for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)})
+    {
+        EXPECT_EQ(call("gamepad_is_connected", {bad}), 0) << "pad " << bad;
+        EXPECT_EQ(call("gamepad_button_count", {bad}), 0) << "pad " << bad;
+        EXPECT_EQ(call("gamepad_button_check", {bad, 0}), 0) << "pad " << bad;
+        EXPECT_EQ(call("gamepad_button_check", {0, bad}), 0) << "button " << bad;
+        EXPECT_EQ(call("gamepad_button_value", {0, bad}), 0) << "button " << bad;
+        EXPECT_EQ(call("gamepad_axis_value", {0, bad}), 0) << "axis " << bad;
+        call("gamepad_set_button_threshold", {0, bad});
+        EXPECT_EQ(call("gamepad_get_button_threshold", {0}), 0.5) << bad << " is outside the range";
+        call("gamepad_set_axis_deadzone", {0, bad});
+        EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0) << bad << " is outside the range";
+    }
     Function_Free();
 }
 
@@ -360,6 +389,23 @@ TEST_F(Joysticks, BuiltinsReadTheFirstOrSecondSystemJoystick)
     ASSERT_NE(RValueStringPtr(&name), nullptr) << "no second joystick: a string all the same";
     EXPECT_STREQ(RValueStringPtr(&name), "");
     RValueRelease(&name);
+    Function_Free();
+}
+
+// The name of the capabilities has room for 31 bytes; a longer name is cut there, between two characters.
+TEST_F(Joysticks, ALongNameIsCutBetweenCharacters)
+{
+    Function_Free();
+    IO_RegisterInputFunctions();
+    const std::string ascii(30, 'n');
+    const int second = Inject_AttachJoystick(2, 4, 0, (ascii + "\xC3\xA9tendu").c_str()); // "é" at bytes 31 and 32
+    ASSERT_GE(second, 0);
+    Inject_Update();
+    RValue name = CallRegistered("joystick_name", {2});
+    ASSERT_NE(RValueStringPtr(&name), nullptr);
+    EXPECT_EQ(std::string(RValueStringPtr(&name)), ascii) << "no lead byte without the rest of its character";
+    RValueRelease(&name);
+    Inject_Detach(second);
     Function_Free();
 }
 

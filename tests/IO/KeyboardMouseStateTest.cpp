@@ -124,6 +124,28 @@ TEST_F(InputState, TheKeyMapTranslatesAndDropsCodesAbove255)
     EXPECT_EQ(IO_GetKeyMap(67), 67);
 }
 
+TEST_F(InputState, AKeyHeldWhileTheMapChangesRepeatsAndReleasesAsTheKeyItWentDownAs)
+{
+    IO_OnKeyDown('K', 0);
+    IO_Update();
+    IO_SetKeyMap('K', ' ');
+    IO_OnKeyDown('K', 1);
+    IO_Update();
+    EXPECT_EQ(Flags('K'), "H--") << "the repeat goes on as the key that went down";
+    EXPECT_EQ(Flags(' '), "---");
+    IO_OnKeyUp('K');
+    IO_Update();
+    EXPECT_EQ(Flags('K'), "--R") << "released, not left held";
+    EXPECT_EQ(Flags(' '), "---");
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    IO_OnKeyDown('K', 0);
+    IO_OnKeyUp('K');
+    IO_Update();
+    EXPECT_EQ(Flags('K'), "---");
+    EXPECT_EQ(Flags(' '), "-PR") << "the next press takes the new map";
+    IO_ResetKeyMap();
+}
+
 TEST_F(InputState, TypedTextKeepsItsLastCharacterWhenFullAndIgnoresControls)
 {
     IO_OnChar(8);
@@ -142,6 +164,22 @@ TEST_F(InputState, TypedTextKeepsItsLastCharacterWhenFullAndIgnoresControls)
     IO_Update();
     EXPECT_STREQ(IO_GetKeyboardString(), "y");
     EXPECT_EQ(IO_TextLength, 1);
+}
+
+TEST_F(InputState, AFullTextLosesOneCharacterToABackspaceAndNoneToAControlCharacter)
+{
+    for (int32_t length : {1023, 1024})
+    {
+        IO_SetKeyboardString((std::string(size_t(length) - 1, 'a') + "z").c_str());
+        IO_OnChar('\r');
+        IO_OnChar('\t');
+        IO_Update();
+        EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(size_t(length) - 1, 'a') + "z") << length;
+        IO_OnChar(8);
+        IO_Update();
+        EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(size_t(length) - 1, 'a')) << length;
+        EXPECT_EQ(IO_TextLength, length - 1);
+    }
 }
 
 TEST_F(InputState, KeyboardStringSetterKeepsAtMost1024CharactersAndReachesThePendingCopy)

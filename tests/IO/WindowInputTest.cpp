@@ -176,6 +176,41 @@ TEST_F(WindowInput, KeyPressBuiltinComesBackThroughTheWindowProcedure)
     EXPECT_EQ(Call("keyboard_check_direct", 65), 0);
 }
 
+TEST_F(WindowInput, ASyntheticKeyThatIsNoNumberIsNoKey)
+{
+    Inject_Key(g_hMainWindow, 'A', true);
+    Frame();
+    ASSERT_EQ(IO_GetCurrentKey(), 'A');
+    for (double key : {double(NAN), double(INFINITY)})
+    {
+        Call("keyboard_key_press", key);
+        Frame();
+        EXPECT_EQ(IO_GetCurrentKey(), 'A') << key << " pressed no key 0";
+        EXPECT_EQ(IO_GetLastKey(), 'A') << key;
+        Call("keyboard_key_release", key);
+        Frame();
+        EXPECT_FALSE(IO_KeyReleased(0)) << key;
+    }
+    Inject_Key(g_hMainWindow, 'A', false);
+    Frame();
+}
+
+TEST_F(WindowInput, APhysicalReleaseAfterASyntheticPressLeavesTheKeyUp)
+{
+    Call("keyboard_key_press", 'J');
+    Frame();
+    ASSERT_EQ(Call("keyboard_check_direct", 'J'), 1);
+    Inject_Key(g_hMainWindow, 'J', true);
+    Inject_Key(g_hMainWindow, 'J', false);
+    Frame();
+    EXPECT_FALSE(IO_KeyDown('J'));
+    EXPECT_EQ(Call("keyboard_check_direct", 'J'), 0) << "the key went up on the keyboard";
+    Call("keyboard_key_press", 'J');
+    EXPECT_EQ(Call("keyboard_check_direct", 'J'), 1) << "down at once, before the message is taken";
+    Call("keyboard_key_release", 'J');
+    Frame();
+}
+
 TEST_F(WindowInput, NumLockFollowsTheBuiltins)
 {
     const bool on = Call("keyboard_get_numlock", 0) != 0;

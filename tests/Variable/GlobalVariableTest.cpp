@@ -501,6 +501,17 @@ TEST_F(GlobalVariables, InputSettersKeepOnlyWhatTheInputLayerAccepts)
     EXPECT_EQ(Text("keyboard_lastchar"), "A") << "a number changes nothing";
     WriteText("keyboard_lastchar", "");
     EXPECT_EQ(IO_GetLastChar(), 0);
+    // A character beyond 16 bits comes as a surrogate pair and leaves its second half as the last character: a
+    // half alone has no UTF-8 form and reads as U+FFFD.
+    IO_Update();
+    for (uint16_t half : {0xDE00, 0xD83D})
+    {
+        IO_OnChar(0xD83D);
+        IO_OnChar(half);
+        IO_Update();
+        EXPECT_EQ(Text("keyboard_lastchar"), "\xEF\xBF\xBD") << std::hex << half;
+    }
+    IO_Clear();
 
     WriteText("keyboard_string", "héllo");
     EXPECT_EQ(Text("keyboard_string"), "héllo");
