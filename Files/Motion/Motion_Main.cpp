@@ -4,12 +4,21 @@
 
 #include "Files/Path/Path_Class.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Run/Run_Command.h"
 #include "Platform/Assert.h"
 
 #include <cmath>
 
 MotionPotentialSettings g_MotionPotential;
+
+namespace
+{
+MotionPlacementTests s_Placement{};
+} // namespace
+
+void Motion_SetPlacementTests(const MotionPlacementTests& tests)
+{
+    s_Placement = tests;
+}
 
 namespace
 {
@@ -64,8 +73,10 @@ void StartPlannedPath(CPath* path)
 
 bool Motion_IsFree(CInstance* instance, float x, float y, int32_t target, bool checkAll)
 {
-    if (target != -3) return !Command_PlaceMeeting(instance, target, x, y);
-    return checkAll ? Command_PlaceEmpty(instance, x, y) : Command_PlaceFree(instance, x, y);
+    ZV_ASSERT(s_Placement.placeMeeting != nullptr, "the placement tests are linked before a planner runs");
+    if (s_Placement.placeMeeting == nullptr) return false;
+    if (target != -3) return !s_Placement.placeMeeting(instance, target, x, y);
+    return checkAll ? s_Placement.placeEmpty(instance, x, y) : s_Placement.placeFree(instance, x, y);
 }
 
 float Motion_PointDirection(float x1, float y1, float x2, float y2)

@@ -16,6 +16,16 @@ struct MotionPotentialSettings
 };
 extern MotionPotentialSettings g_MotionPotential;
 
+// The placement tests the planners ask, given by the module of the instance commands when it starts: a place
+// free of solid instances, empty of every instance, and meeting an instance of a target.
+struct MotionPlacementTests
+{
+    bool (*placeFree)(CInstance* instance, float x, float y);
+    bool (*placeEmpty)(CInstance* instance, float x, float y);
+    bool (*placeMeeting)(CInstance* instance, int32_t target, float x, float y);
+};
+void Motion_SetPlacementTests(const MotionPlacementTests& tests);
+
 // Target -3 (all) tests against every instance: all of them with checkAll, else only the solid ones.
 bool Motion_IsFree(CInstance* instance, float x, float y, int32_t target, bool checkAll);
 float Motion_PointDirection(float x1, float y1, float x2, float y2);

@@ -581,6 +581,7 @@ void Run_Command_Init()
     // A game change runs the next game's start-up in the same process: the potential settings the game before
     // it chose are not the new game's.
     g_MotionPotential = MotionPotentialSettings{};
+    Motion_SetPlacementTests({Command_PlaceFree, Command_PlaceEmpty, Command_PlaceMeeting});
     for (const Registration& r : kBuiltins)
         Function_Add(r.name, r.routine, r.argumentCount, r.flag);
 }

@@ -494,7 +494,10 @@ void Draw_Screen()
     GUI_SetDrawing(false);
 
     FrameStats_Pass(FRAME_PASS_OTHER);
-    if (CSprite* cursor = Sprite_Data(g_CursorSprite))
+    // The cursor goes on the screen: a surface a GUI event left set as the target keeps what the game drew on it,
+    // and that frame shows no cursor.
+    CSprite* cursor = Surface_StackDepth() == 0 ? Sprite_Data(g_CursorSprite) : nullptr;
+    if (cursor != nullptr)
     {
         FrameStats_Pass(FRAME_PASS_CURSOR);
         D3DMATRIX view;

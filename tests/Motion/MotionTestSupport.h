@@ -6,6 +6,7 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "tests/Run/InstanceTestSupport.h"
 
@@ -20,6 +21,8 @@ protected:
         m_Room = std::make_unique<CRoom>();
         Run_SetCurrentRoom(m_Room.get());
         g_MotionPotential = MotionPotentialSettings{};
+        // What the instance commands give the planners when the game starts.
+        Motion_SetPlacementTests({Command_PlaceFree, Command_PlaceEmpty, Command_PlaceMeeting});
     }
 
     void TearDown() override
