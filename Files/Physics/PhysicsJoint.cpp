@@ -227,6 +227,12 @@ int32_t PhysicsJoint_CreatePulley(CPhysicsWorld* world, CPhysicsObject* a, CPhys
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1),
                           Scaled(world, groundX2, groundY2), a->m_pBody->GetWorldPoint(b2Vec2(localX1, localY1)),
                           b->m_pBody->GetWorldPoint(b2Vec2(localX2, localY2)), ratio);
+    // The library weighs the second side by the ratio squared and holds the first length plus the ratio times
+    // the second: a ratio within the float range (3e38) may take either past it, and the joint's next step put
+    // both bodies at a place that is none.
+    if (Refused(b2IsValid(ratio * ratio) && b2IsValid(definition.lengthA + ratio * definition.lengthB),
+                L"b2IsValid(ratio * ratio) && b2IsValid(lengthA + ratio * lengthB)"))
+        return -1;
     return Finish(world, &definition, collide, PHYSICS_JOINT_PULLEY);
 }
 
@@ -281,6 +287,17 @@ int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     // The gear turns the second body of each joint it couples, which must be able to move.
     if (Refused(joint1->m_pJoint->GetBodyB()->GetType() == b2_dynamicBody, L"m_bodyA->m_type == b2_dynamicBody") ||
         Refused(joint2->m_pJoint->GetBodyB()->GetType() == b2_dynamicBody, L"m_bodyB->m_type == b2_dynamicBody"))
+        return -1;
+    // The library holds the first joint's angle or translation plus the ratio times the second's, and weighs
+    // the second by the ratio squared: neither may pass the float range (a ratio of 3e38), or the gear's next
+    // step put its bodies at a place that is none.
+    auto coordinate = [](const CPhysicsJoint* j)
+    {
+        return j->m_Kind == PHYSICS_JOINT_REVOLUTE ? static_cast<b2RevoluteJoint*>(j->m_pJoint)->GetJointAngle()
+                                                   : static_cast<b2PrismaticJoint*>(j->m_pJoint)->GetJointTranslation();
+    };
+    if (Refused(b2IsValid(ratio * ratio) && b2IsValid(coordinate(joint1) + ratio * coordinate(joint2)),
+                L"b2IsValid(ratio * ratio) && b2IsValid(coordinateA + ratio * coordinateB)"))
         return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2GearJointDef definition;
