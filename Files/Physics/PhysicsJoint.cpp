@@ -55,21 +55,31 @@ int32_t Finish(CPhysicsWorld* world, b2JointDef* definition, bool collide, int32
     return joint->m_ID;
 }
 
+// The spring the library keeps for a frequency and damping ratio, weighed by the joint's bodies (a distance or
+// wheel joint pulls along a line, a weld turns). A frequency whose stiffness passes the float range (1e20 Hz on
+// bodies of a kilogram) is no spring the library can take: the joint's next step put both bodies at a place
+// that is none. False, after the report, for such a spring.
+bool SpringOf(const CPhysicsJoint* handle, float frequency, float dampingRatio, float* stiffness, float* damping)
+{
+    *stiffness = *damping = 0.0f;
+    if (!(frequency > 0.0f)) return true;
+    b2Joint* joint = handle->m_pJoint;
+    if (handle->m_Kind == PHYSICS_JOINT_WELD)
+        b2AngularStiffness(*stiffness, *damping, frequency, dampingRatio, joint->GetBodyA(), joint->GetBodyB());
+    else
+        b2LinearStiffness(*stiffness, *damping, frequency, dampingRatio, joint->GetBodyA(), joint->GetBodyB());
+    return !Refused(b2IsValid(*stiffness), L"b2IsValid(stiffness)");
+}
+
 // A distance joint without a spring holds its length exactly; with one it swings freely about it.
-void ApplyDistanceSpring(CPhysicsJoint* handle)
+void ApplyDistanceSpring(CPhysicsJoint* handle, float stiffness, float damping)
 {
     auto* joint = static_cast<b2DistanceJoint*>(handle->m_pJoint);
-    float stiffness = 0.0f, damping = 0.0f;
+    joint->SetMaxLength(kUnbounded);
     if (handle->m_Frequency > 0.0f)
-    {
-        b2LinearStiffness(stiffness, damping, handle->m_Frequency, handle->m_DampingRatio, joint->GetBodyA(),
-                          joint->GetBodyB());
-        joint->SetMaxLength(kUnbounded);
         joint->SetMinLength(0.0f);
-    }
     else
     {
-        joint->SetMaxLength(kUnbounded);
         joint->SetMinLength(joint->GetLength());
         joint->SetMaxLength(joint->GetLength());
     }
@@ -77,32 +87,32 @@ void ApplyDistanceSpring(CPhysicsJoint* handle)
     joint->SetDamping(damping);
 }
 
-void ApplySpring(CPhysicsJoint* handle)
+// The joint's spring from the handle's frequency and damping ratio; false (reported, nothing changed) for one
+// the library cannot take.
+bool ApplySpring(CPhysicsJoint* handle, float frequency, float dampingRatio)
 {
+    float stiffness, damping;
+    if (!SpringOf(handle, frequency, dampingRatio, &stiffness, &damping)) return false;
+    handle->m_Frequency = frequency;
+    handle->m_DampingRatio = dampingRatio;
     b2Joint* joint = handle->m_pJoint;
-    float stiffness = 0.0f, damping = 0.0f;
     switch (handle->m_Kind)
     {
     case PHYSICS_JOINT_DISTANCE:
-        ApplyDistanceSpring(handle);
-        return;
+        ApplyDistanceSpring(handle, stiffness, damping);
+        break;
     case PHYSICS_JOINT_WHEEL:
-        if (handle->m_Frequency > 0.0f)
-            b2LinearStiffness(stiffness, damping, handle->m_Frequency, handle->m_DampingRatio, joint->GetBodyA(),
-                              joint->GetBodyB());
         static_cast<b2WheelJoint*>(joint)->SetStiffness(stiffness);
         static_cast<b2WheelJoint*>(joint)->SetDamping(damping);
-        return;
+        break;
     case PHYSICS_JOINT_WELD:
-        if (handle->m_Frequency > 0.0f)
-            b2AngularStiffness(stiffness, damping, handle->m_Frequency, handle->m_DampingRatio, joint->GetBodyA(),
-                               joint->GetBodyB());
         static_cast<b2WeldJoint*>(joint)->SetStiffness(stiffness);
         static_cast<b2WeldJoint*>(joint)->SetDamping(damping);
-        return;
+        break;
     default:
-        return;
+        break;
     }
+    return true;
 }
 
 void Destroy(CPhysicsJoint* handle)
@@ -217,6 +227,12 @@ int32_t PhysicsJoint_CreatePulley(CPhysicsWorld* world, CPhysicsObject* a, CPhys
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1),
                           Scaled(world, groundX2, groundY2), a->m_pBody->GetWorldPoint(b2Vec2(localX1, localY1)),
                           b->m_pBody->GetWorldPoint(b2Vec2(localX2, localY2)), ratio);
+    // The library weighs the second side by the ratio squared and holds the first length plus the ratio times
+    // the second: a ratio within the float range (3e38) may take either past it, and the joint's next step put
+    // both bodies at a place that is none.
+    if (Refused(b2IsValid(ratio * ratio) && b2IsValid(definition.lengthA + ratio * definition.lengthB),
+                L"b2IsValid(ratio * ratio) && b2IsValid(lengthA + ratio * lengthB)"))
+        return -1;
     return Finish(world, &definition, collide, PHYSICS_JOINT_PULLEY);
 }
 
@@ -232,6 +248,7 @@ int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysi
     definition.motorSpeed = motorSpeed;
     if (frequency > 0.0f)
         b2LinearStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
+    if (Refused(b2IsValid(definition.stiffness), L"b2IsValid(def->stiffness)")) return -1;
     return Finish(world, &definition, collide, PHYSICS_JOINT_WHEEL, frequency, dampingRatio);
 }
 
@@ -246,6 +263,7 @@ int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     if (Refused(b2IsValid(definition.referenceAngle), L"b2IsValid(def->referenceAngle)")) return -1;
     if (frequency > 0.0f)
         b2AngularStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
+    if (Refused(b2IsValid(definition.stiffness), L"b2IsValid(def->stiffness)")) return -1;
     return Finish(world, &definition, collide, PHYSICS_JOINT_WELD, frequency, dampingRatio);
 }
 
@@ -269,6 +287,17 @@ int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     // The gear turns the second body of each joint it couples, which must be able to move.
     if (Refused(joint1->m_pJoint->GetBodyB()->GetType() == b2_dynamicBody, L"m_bodyA->m_type == b2_dynamicBody") ||
         Refused(joint2->m_pJoint->GetBodyB()->GetType() == b2_dynamicBody, L"m_bodyB->m_type == b2_dynamicBody"))
+        return -1;
+    // The library holds the first joint's angle or translation plus the ratio times the second's, and weighs
+    // the second by the ratio squared: neither may pass the float range (a ratio of 3e38), or the gear's next
+    // step put its bodies at a place that is none.
+    auto coordinate = [](const CPhysicsJoint* j)
+    {
+        return j->m_Kind == PHYSICS_JOINT_REVOLUTE ? static_cast<b2RevoluteJoint*>(j->m_pJoint)->GetJointAngle()
+                                                   : static_cast<b2PrismaticJoint*>(j->m_pJoint)->GetJointTranslation();
+    };
+    if (Refused(b2IsValid(ratio * ratio) && b2IsValid(coordinate(joint1) + ratio * coordinate(joint2)),
+                L"b2IsValid(ratio * ratio) && b2IsValid(coordinateA + ratio * coordinateB)"))
         return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2GearJointDef definition;
@@ -474,14 +503,14 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
     case 15:
         if (kind != PHYSICS_JOINT_DISTANCE || unfit()) return;
         distance()->SetLength(value);
-        ApplyDistanceSpring(handle);
+        ApplySpring(handle, handle->m_Frequency, handle->m_DampingRatio);
         return;
     case 17:
     case 18:
         if (kind != PHYSICS_JOINT_DISTANCE && kind != PHYSICS_JOINT_WHEEL && kind != PHYSICS_JOINT_WELD) return;
         if (unfit()) return;
-        (selector == 17 ? handle->m_DampingRatio : handle->m_Frequency) = value;
-        ApplySpring(handle);
+        ApplySpring(handle, selector == 18 ? value : handle->m_Frequency,
+                    selector == 17 ? value : handle->m_DampingRatio);
         return;
     case 19:
     case 20:

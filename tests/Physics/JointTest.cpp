@@ -521,6 +521,82 @@ TEST_F(JointTest, NumbersBeyondTheFloatRangeMakeNoJointAndChangeNone)
     EXPECT_EQ(Get(revolute, 21), 1);
 }
 
+// A frequency within the float range can still weigh the bodies into a stiffness beyond it (1e20 Hz on
+// bodies of a kilogram): such a spring makes no joint, or leaves the joint's own.
+TEST_F(JointTest, ASpringTooStiffForTheFloatRangeMakesNoJointAndChangesNone)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    auto sound = [this]
+    {
+        for (int32_t i = 0; i < 20; ++i)
+            m_pWorld->Step(kSpeed, false);
+        const b2Vec2 at = Body(m_B)->GetPosition();
+        return at.IsValid() && std::isfinite(Body(m_B)->GetAngle()) && std::isfinite(m_B->m_Y);
+    };
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_wheel_create", {A(), B(), 150, 100, 0, 1, 0, 0, 0, 1e20, 0.7, 0}), -1);
+    EXPECT_TRUE(Reported("b2IsValid(def->stiffness) "));
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_weld_create", {A(), B(), 150, 100, 10, 1e20, 0.7, 0}), -1);
+    EXPECT_TRUE(Reported("b2IsValid(def->stiffness) "));
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 0);
+    EXPECT_TRUE(sound());
+
+    const double distance = Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    const double wheel = Call("physics_joint_wheel_create", {A(), B(), 150, 100, 0, 1, 0, 0, 0, 4, 0.7, 0});
+    const double weld = Call("physics_joint_weld_create", {A(), B(), 150, 100, 10, 4, 0.7, 0});
+    for (const double joint : {distance, wheel, weld})
+    {
+        const double before = Get(joint, 18);
+        ClearError();
+        Call("physics_joint_set_value", {joint, 18, 1e20});
+        EXPECT_TRUE(Reported("b2IsValid(stiffness) ")) << joint;
+        EXPECT_EQ(Get(joint, 18), before) << joint;
+        EXPECT_TRUE(sound()) << joint;
+    }
+    // A damping ratio of any size within the float range only damps.
+    ClearError();
+    Call("physics_joint_set_value", {weld, 17, 3e38});
+    EXPECT_TRUE(Reported(""));
+    EXPECT_TRUE(sound());
+}
+
+// A gear or pulley weighs one side by its ratio squared and holds the other side plus the ratio times the
+// first: a ratio within the float range that takes either past it makes no joint.
+TEST_F(JointTest, ARatioThatWeighsPastTheFloatRangeMakesNoGearOrPulley)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    CInstance* c = Spawn(200, 100);
+    auto sound = [this, c]
+    {
+        for (int32_t i = 0; i < 20; ++i)
+            m_pWorld->Step(kSpeed, false);
+        for (const CInstance* instance : {m_B, c})
+            if (!Body(instance)->GetPosition().IsValid() || !std::isfinite(Body(instance)->GetAngle())) return false;
+        return true;
+    };
+    const double turning = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 10, 1, 1, 0});
+    const double sliding =
+        Call("physics_joint_prismatic_create", {A(), double(c->m_ID), 200, 100, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(sound()); // the slider has fallen some way along its axis
+    const int32_t joints = m_pWorld->GetWorld()->GetJointCount();
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_gear_create", {B(), double(c->m_ID), turning, sliding, 3e38}), -1);
+    EXPECT_TRUE(Reported("b2IsValid(ratio * ratio) && b2IsValid(coordinateA + ratio * coordinateB) "));
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_pulley_create", {A(), B(), 100, 0, 150, 0, 0, 0, 0, 0, 3e38, 0}), -1);
+    EXPECT_TRUE(Reported("b2IsValid(ratio * ratio) && b2IsValid(lengthA + ratio * lengthB) "));
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), joints);
+    EXPECT_TRUE(sound());
+
+    // Short of that, the ratio only weighs.
+    ClearError();
+    EXPECT_GT(Call("physics_joint_gear_create", {B(), double(c->m_ID), turning, sliding, 1e19}), 0);
+    EXPECT_GT(Call("physics_joint_pulley_create", {A(), B(), 100, 0, 150, 0, 0, 0, 0, 0, 1e19, 0}), 0);
+    EXPECT_TRUE(Reported(""));
+    EXPECT_TRUE(sound());
+}
+
 TEST_F(JointTest, InstancesAreNamedBySelfOtherObjectOrId)
 {
     // Self and other.
