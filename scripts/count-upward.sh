@@ -15,6 +15,8 @@ while [ "${1:-}" = "-v" ] || [ "${1:-}" = "-b" ]; do
   shift
 done
 dir=${1:-$root/build}
+# The object lists are walked from inside their folders: the build folder is made absolute first.
+[ -d "$dir" ] && dir=$(cd "$dir" && pwd)
 tiers=$root/scripts/tiers.txt
 objects=$dir/CMakeFiles/skarnhold_runner.dir/Files
 # A unity build compiles a few sources of one folder as one unit; the unit's name carries its folder
