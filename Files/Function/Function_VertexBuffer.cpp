@@ -35,6 +35,16 @@ bool AllReals(int32_t count, const RValue* arguments)
     return true;
 }
 
+// A buffer index. A number that is no whole number of 32 bits (NaN, an infinity, one beyond the range, a
+// 64-bit integer past 32 bits) names no buffer, where the getter reads it as 0, the lowest integer or its low
+// bits. Any other kind goes to the getter alone, so that a script object is converted once.
+int32_t IndexArgument(RValue* arguments, int32_t i)
+{
+    const uint32_t kind = arguments[i].Kind();
+    if (kind == VALUE_REAL || kind == VALUE_INT64) return ZVFitsInt32(arguments, i) ? ZVGetInt32(arguments, i) : -1;
+    return ZVGetInt32(arguments, i);
+}
+
 // The shared checks of a built-in whose first argument names a buffer: count, kinds, then the buffer
 // (a frozen one refused when asked); null after reporting.
 CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments, int32_t expected, bool refuseFrozen,
@@ -51,7 +61,7 @@ CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments,
         Fatal((prefix + "Illegal argument type").c_str());
         return nullptr;
     }
-    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetInt32(arguments, 0));
+    CVertexBuffer* buffer = VertexBuffer_Find(IndexArgument(arguments, 0));
     if (buffer == nullptr || (refuseFrozen && buffer->m_Frozen))
     {
         Fatal((prefix + missing).c_str());
@@ -70,12 +80,12 @@ inline float ArgFloat(RValue* arguments, int32_t i)
     return ZVGetFloat(arguments, i);
 }
 
-inline int32_t ArgInt32(RValue* arguments, int32_t i)
+inline int32_t ArgIndex(RValue* arguments, int32_t i)
 {
     const double d = arguments[i].val;
     if (arguments[i].Kind() == VALUE_REAL && d > -2147483649.0 && d < 2147483648.0) [[likely]]
         return int32_t(d);
-    return ZVGetInt32(arguments, i);
+    return IndexArgument(arguments, i);
 }
 
 void StoreFloats(uint8_t* at, RValue* arguments, int32_t first, int32_t count)
@@ -117,7 +127,7 @@ uint8_t* CheckedElement(int32_t count, RValue* arguments, int32_t expected, bool
         Fatal("VERTEX BUILDER: Illegal argument type");
         return nullptr;
     }
-    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetInt32(arguments, 0));
+    CVertexBuffer* buffer = VertexBuffer_Find(IndexArgument(arguments, 0));
     if (buffer == nullptr || buffer->m_Frozen)
     {
         Fatal("VERTEX BUILDER: Illegal vertex buffer specified.");
@@ -204,7 +214,7 @@ VERTEX_BUILTIN(F_VertexUbyte4)
 // which may write the buffer (moving its block) or delete it.
 template <int32_t Size> inline void AppendBytes(RValue* arguments, const void* bytes)
 {
-    if (uint8_t* at = VertexBuffer_AppendElement(ArgInt32(arguments, 0), Size)) std::memcpy(at, bytes, Size);
+    if (uint8_t* at = VertexBuffer_AppendElement(ArgIndex(arguments, 0), Size)) std::memcpy(at, bytes, Size);
 }
 
 template <int32_t Floats> inline void AppendFloats(int32_t count, RValue* arguments)
@@ -311,7 +321,7 @@ VERTEX_BUILTIN(F_VertexSubmit)
         Fatal("vertex_submit: Illegal argument type");
         return;
     }
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = IndexArgument(arguments, 0);
     const CVertexBuffer* buffer = VertexBuffer_Find(index);
     if (buffer == nullptr)
     {
@@ -336,7 +346,7 @@ VERTEX_BUILTIN(F_VertexSubmitFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 3) return;
-    VertexBuffer_Submit(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1), ZVGetPtrOrInt(arguments, 2));
+    VertexBuffer_Submit(IndexArgument(arguments, 0), ZVGetInt32(arguments, 1), ZVGetPtrOrInt(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexFreeze)
@@ -357,7 +367,7 @@ VERTEX_BUILTIN(F_VertexFreezeFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 1) return;
-    VertexBuffer_Freeze(VertexBuffer_Find(ZVGetInt32(arguments, 0)));
+    VertexBuffer_Freeze(VertexBuffer_Find(IndexArgument(arguments, 0)));
 }
 
 VERTEX_BUILTIN(F_VertexCreateBuffer)
@@ -393,7 +403,7 @@ VERTEX_BUILTIN(F_VertexDeleteBuffer)
     if (CheckedBuffer("vertex_delete_buffer", count, arguments, 1, false, "Invalid vertex buffer specified") ==
         nullptr)
         return;
-    VertexBuffer_Delete(ZVGetInt32(arguments, 0));
+    VertexBuffer_Delete(IndexArgument(arguments, 0));
 }
 
 VERTEX_BUILTIN(F_VertexBegin)
@@ -438,7 +448,7 @@ VERTEX_BUILTIN(F_VertexGetNumber)
 VERTEX_BUILTIN(F_VertexGetBufferSize)
 {
     ZVSetReal(result, -1.0);
-    const CVertexBuffer* buffer = count >= 1 ? VertexBuffer_Find(ZVGetInt32(arguments, 0)) : nullptr;
+    const CVertexBuffer* buffer = count >= 1 ? VertexBuffer_Find(IndexArgument(arguments, 0)) : nullptr;
     if (buffer == nullptr)
     {
         ZVError("Vertex Buffer index is out of range");
@@ -462,7 +472,7 @@ bool FromBufferArguments(const char* name, int32_t count, RValue* arguments, int
         Fatal((prefix + "Illegal argument type").c_str());
         return false;
     }
-    *binary = Buffer_GetFromIndex(ZVGetInt32(arguments, 0));
+    *binary = Buffer_GetFromIndex(IndexArgument(arguments, 0));
     if (*binary == nullptr)
     {
         Fatal((prefix + "specified buffer doesn't exists").c_str());
