@@ -1,6 +1,7 @@
 // The vertex-buffer built-ins. The element writers, submit and freeze come in two forms under one name: the
 // checked ones validate everything and place each element at its offset in the format; the unchecked ones,
 // swapped in by release mode, only append in the order the game writes.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
@@ -499,14 +500,17 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBuffer)
 }
 
 // count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end from an
-// offset clamped onto one of its bytes (an offset past the end reads the last byte).
-void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, int32_t offset)
+// offset clamped onto one of its bytes (an offset past the end reads the last byte). The offset is the
+// argument's whole part however large: NaN and the infinities read from the start of a wrap buffer, and are
+// clamped as their sign says on any other.
+void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, double offset)
 {
     const int32_t size = binary->m_Size;
     if (size <= 0 || binary->m_pData == nullptr || count <= 0) return;
     if (binary->m_Type == BUFFER_WRAP)
     {
-        int32_t at = offset % size;
+        const double turn = std::isfinite(offset) ? std::fmod(std::trunc(offset), double(size)) : 0.0;
+        int32_t at = static_cast<int32_t>(turn);
         if (at < 0) at += size;
         int32_t done = 0;
         while (done < count)
@@ -518,7 +522,7 @@ void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, int32_t 
         }
         return;
     }
-    const int32_t at = std::clamp(offset, 0, size - 1);
+    const int32_t at = Real_ClampInt32(offset, 0, size - 1);
     std::memcpy(out, binary->m_pData + at, size_t(std::min(count, size - at)));
 }
 
@@ -529,8 +533,9 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
     IBuffer* binary = nullptr;
     VertexFormat* format = nullptr;
     if (!FromBufferArguments(name, count, arguments, 4, &binary, &format)) return;
-    const int32_t offset = ZVGetInt32(arguments, 2);
-    const int32_t vertices = std::max(ZVGetInt32(arguments, 3), 0);
+    // Both are reals: a count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
+    const double offset = arguments[2].val;
+    const int32_t vertices = Real_ClampInt32(arguments[3].val, 0, INT32_MAX);
     const int64_t bytes = int64_t{vertices} * format->stride;
     if (bytes > INT32_MAX)
     {

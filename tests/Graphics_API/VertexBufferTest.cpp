@@ -539,6 +539,11 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
         {BUFFER_FIXED, 6, {6, 7, 8, 9, 0, 0, 0, 0, 0, 0, 0, 0}},
         {BUFFER_FIXED, -3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}},
         {BUFFER_GROW, 40, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Offsets beyond the 32-bit range by their whole value.
+        {BUFFER_WRAP, 3000000003.0, {3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4}},
+        {BUFFER_WRAP, -3000000003.0, {7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {BUFFER_FIXED, 3e9, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {BUFFER_FIXED, HUGE_VAL, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -599,6 +604,7 @@ TEST_F(VertexBufferTest, FromBinaryBufferMisuseIsFatal)
         {"vertex_create_buffer_from_buffer_ext", {R(9), R(format), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(16), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(2e9)}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+        {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(3e9)}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
     };
     for (const Case& c : cases)
     {
