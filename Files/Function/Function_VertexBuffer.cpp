@@ -309,6 +309,16 @@ bool IsTextureKind(const RValue& value)
     }
 }
 
+// The texture argument by its whole value: NaN and the infinities name no texture, and a 64-bit integer keeps
+// all its bits, where the getter read NaN as texture 0 and such an integer by its low 32 bits.
+int64_t TextureArgument(RValue* arguments, int32_t i)
+{
+    const RValue& value = arguments[i];
+    if (value.Kind() == VALUE_INT64) return value.v64;
+    if (value.Kind() == VALUE_REAL) return std::isfinite(value.val) ? Real_ToInt64(value.val) : -1;
+    return ZVGetPtrOrInt(arguments, i);
+}
+
 VERTEX_BUILTIN(F_VertexSubmit)
 {
     ZVSetReal(result, -1.0);
@@ -340,14 +350,14 @@ VERTEX_BUILTIN(F_VertexSubmit)
         Fatal("vertex_submit: Primitive type error.");
         return;
     }
-    VertexBuffer_Submit(index, kind, ZVGetPtrOrInt(arguments, 2));
+    VertexBuffer_Submit(index, kind, TextureArgument(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexSubmitFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 3) return;
-    VertexBuffer_Submit(IndexArgument(arguments, 0), ZVGetInt32(arguments, 1), ZVGetPtrOrInt(arguments, 2));
+    VertexBuffer_Submit(IndexArgument(arguments, 0), ZVGetInt32(arguments, 1), TextureArgument(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexFreeze)
