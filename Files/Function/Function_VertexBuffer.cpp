@@ -1,6 +1,7 @@
 // The vertex-buffer built-ins. The element writers, submit and freeze come in two forms under one name: the
 // checked ones validate everything and place each element at its offset in the format; the unchecked ones,
 // swapped in by release mode, only append in the order the game writes.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
@@ -35,6 +36,16 @@ bool AllReals(int32_t count, const RValue* arguments)
     return true;
 }
 
+// A buffer index. A number that is no whole number of 32 bits (NaN, an infinity, one beyond the range, a
+// 64-bit integer past 32 bits) names no buffer, where the getter reads it as 0, the lowest integer or its low
+// bits. Any other kind goes to the getter alone, so that a script object is converted once.
+int32_t IndexArgument(RValue* arguments, int32_t i)
+{
+    const uint32_t kind = arguments[i].Kind();
+    if (kind == VALUE_REAL || kind == VALUE_INT64) return ZVFitsInt32(arguments, i) ? ZVGetInt32(arguments, i) : -1;
+    return ZVGetInt32(arguments, i);
+}
+
 // The shared checks of a built-in whose first argument names a buffer: count, kinds, then the buffer
 // (a frozen one refused when asked); null after reporting.
 CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments, int32_t expected, bool refuseFrozen,
@@ -51,7 +62,7 @@ CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments,
         Fatal((prefix + "Illegal argument type").c_str());
         return nullptr;
     }
-    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetInt32(arguments, 0));
+    CVertexBuffer* buffer = VertexBuffer_Find(IndexArgument(arguments, 0));
     if (buffer == nullptr || (refuseFrozen && buffer->m_Frozen))
     {
         Fatal((prefix + missing).c_str());
@@ -70,12 +81,12 @@ inline float ArgFloat(RValue* arguments, int32_t i)
     return ZVGetFloat(arguments, i);
 }
 
-inline int32_t ArgInt32(RValue* arguments, int32_t i)
+inline int32_t ArgIndex(RValue* arguments, int32_t i)
 {
     const double d = arguments[i].val;
     if (arguments[i].Kind() == VALUE_REAL && d > -2147483649.0 && d < 2147483648.0) [[likely]]
         return int32_t(d);
-    return ZVGetInt32(arguments, i);
+    return IndexArgument(arguments, i);
 }
 
 void StoreFloats(uint8_t* at, RValue* arguments, int32_t first, int32_t count)
@@ -117,7 +128,7 @@ uint8_t* CheckedElement(int32_t count, RValue* arguments, int32_t expected, bool
         Fatal("VERTEX BUILDER: Illegal argument type");
         return nullptr;
     }
-    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetInt32(arguments, 0));
+    CVertexBuffer* buffer = VertexBuffer_Find(IndexArgument(arguments, 0));
     if (buffer == nullptr || buffer->m_Frozen)
     {
         Fatal("VERTEX BUILDER: Illegal vertex buffer specified.");
@@ -204,7 +215,7 @@ VERTEX_BUILTIN(F_VertexUbyte4)
 // which may write the buffer (moving its block) or delete it.
 template <int32_t Size> inline void AppendBytes(RValue* arguments, const void* bytes)
 {
-    if (uint8_t* at = VertexBuffer_AppendElement(ArgInt32(arguments, 0), Size)) std::memcpy(at, bytes, Size);
+    if (uint8_t* at = VertexBuffer_AppendElement(ArgIndex(arguments, 0), Size)) std::memcpy(at, bytes, Size);
 }
 
 template <int32_t Floats> inline void AppendFloats(int32_t count, RValue* arguments)
@@ -298,6 +309,16 @@ bool IsTextureKind(const RValue& value)
     }
 }
 
+// The texture argument by its whole value: NaN and the infinities name no texture, and a 64-bit integer keeps
+// all its bits, where the getter read NaN as texture 0 and such an integer by its low 32 bits.
+int64_t TextureArgument(RValue* arguments, int32_t i)
+{
+    const RValue& value = arguments[i];
+    if (value.Kind() == VALUE_INT64) return value.v64;
+    if (value.Kind() == VALUE_REAL) return std::isfinite(value.val) ? Real_ToInt64(value.val) : -1;
+    return ZVGetPtrOrInt(arguments, i);
+}
+
 VERTEX_BUILTIN(F_VertexSubmit)
 {
     ZVSetReal(result, -1.0);
@@ -311,7 +332,7 @@ VERTEX_BUILTIN(F_VertexSubmit)
         Fatal("vertex_submit: Illegal argument type");
         return;
     }
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = IndexArgument(arguments, 0);
     const CVertexBuffer* buffer = VertexBuffer_Find(index);
     if (buffer == nullptr)
     {
@@ -329,14 +350,14 @@ VERTEX_BUILTIN(F_VertexSubmit)
         Fatal("vertex_submit: Primitive type error.");
         return;
     }
-    VertexBuffer_Submit(index, kind, ZVGetPtrOrInt(arguments, 2));
+    VertexBuffer_Submit(index, kind, TextureArgument(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexSubmitFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 3) return;
-    VertexBuffer_Submit(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1), ZVGetPtrOrInt(arguments, 2));
+    VertexBuffer_Submit(IndexArgument(arguments, 0), ZVGetInt32(arguments, 1), TextureArgument(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexFreeze)
@@ -357,7 +378,7 @@ VERTEX_BUILTIN(F_VertexFreezeFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 1) return;
-    VertexBuffer_Freeze(VertexBuffer_Find(ZVGetInt32(arguments, 0)));
+    VertexBuffer_Freeze(VertexBuffer_Find(IndexArgument(arguments, 0)));
 }
 
 VERTEX_BUILTIN(F_VertexCreateBuffer)
@@ -393,7 +414,7 @@ VERTEX_BUILTIN(F_VertexDeleteBuffer)
     if (CheckedBuffer("vertex_delete_buffer", count, arguments, 1, false, "Invalid vertex buffer specified") ==
         nullptr)
         return;
-    VertexBuffer_Delete(ZVGetInt32(arguments, 0));
+    VertexBuffer_Delete(IndexArgument(arguments, 0));
 }
 
 VERTEX_BUILTIN(F_VertexBegin)
@@ -438,7 +459,7 @@ VERTEX_BUILTIN(F_VertexGetNumber)
 VERTEX_BUILTIN(F_VertexGetBufferSize)
 {
     ZVSetReal(result, -1.0);
-    const CVertexBuffer* buffer = count >= 1 ? VertexBuffer_Find(ZVGetInt32(arguments, 0)) : nullptr;
+    const CVertexBuffer* buffer = count >= 1 ? VertexBuffer_Find(IndexArgument(arguments, 0)) : nullptr;
     if (buffer == nullptr)
     {
         ZVError("Vertex Buffer index is out of range");
@@ -462,7 +483,7 @@ bool FromBufferArguments(const char* name, int32_t count, RValue* arguments, int
         Fatal((prefix + "Illegal argument type").c_str());
         return false;
     }
-    *binary = Buffer_GetFromIndex(ZVGetInt32(arguments, 0));
+    *binary = Buffer_GetFromIndex(IndexArgument(arguments, 0));
     if (*binary == nullptr)
     {
         Fatal((prefix + "specified buffer doesn't exists").c_str());
@@ -489,14 +510,17 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBuffer)
 }
 
 // count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end from an
-// offset clamped onto one of its bytes (an offset past the end reads the last byte).
-void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, int32_t offset)
+// offset clamped onto one of its bytes (an offset past the end reads the last byte). The offset is the
+// argument's whole part however large: NaN and the infinities read from the start of a wrap buffer, and are
+// clamped as their sign says on any other.
+void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, double offset)
 {
     const int32_t size = binary->m_Size;
     if (size <= 0 || binary->m_pData == nullptr || count <= 0) return;
     if (binary->m_Type == BUFFER_WRAP)
     {
-        int32_t at = offset % size;
+        const double turn = std::isfinite(offset) ? std::fmod(std::trunc(offset), double(size)) : 0.0;
+        int32_t at = static_cast<int32_t>(turn);
         if (at < 0) at += size;
         int32_t done = 0;
         while (done < count)
@@ -508,7 +532,7 @@ void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, int32_t 
         }
         return;
     }
-    const int32_t at = std::clamp(offset, 0, size - 1);
+    const int32_t at = Real_ClampInt32(offset, 0, size - 1);
     std::memcpy(out, binary->m_pData + at, size_t(std::min(count, size - at)));
 }
 
@@ -519,8 +543,9 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
     IBuffer* binary = nullptr;
     VertexFormat* format = nullptr;
     if (!FromBufferArguments(name, count, arguments, 4, &binary, &format)) return;
-    const int32_t offset = ZVGetInt32(arguments, 2);
-    const int32_t vertices = std::max(ZVGetInt32(arguments, 3), 0);
+    // Both are reals: a count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
+    const double offset = arguments[2].val;
+    const int32_t vertices = Real_ClampInt32(arguments[3].val, 0, INT32_MAX);
     const int64_t bytes = int64_t{vertices} * format->stride;
     if (bytes > INT32_MAX)
     {

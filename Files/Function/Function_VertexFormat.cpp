@@ -98,8 +98,9 @@ void F_VertexFormatAddCustom(RValue* result, CInstance*, CInstance*, int32_t cou
         return;
     }
     if (!CanAddToFormat(name)) return;
-    const int32_t type = ZVGetInt32(arguments, 0);
-    const int32_t usage = ZVGetInt32(arguments, 1);
+    // A number that is no whole number of 32 bits is no type or usage, where the getter would take its low bits.
+    const int32_t type = ZVFitsInt32(arguments, 0) ? ZVGetInt32(arguments, 0) : 0;
+    const int32_t usage = ZVFitsInt32(arguments, 1) ? ZVGetInt32(arguments, 1) : 0;
     if (type < VERTEX_TYPE_FLOAT1 || type > VERTEX_TYPE_UBYTE4)
     {
         Report(name, "illegal types");
@@ -142,6 +143,8 @@ void F_VertexFormatDelete(RValue* result, CInstance*, CInstance*, int32_t count,
         Report("vertex_format_delete", "Illegal argument type", true);
         return;
     }
+    // A number that is no whole number of 32 bits is the id of no format.
+    if (!ZVFitsInt32(arguments, 0)) return;
     const int32_t id = ZVGetInt32(arguments, 0);
     for (int32_t slot = 0; slot < VertexFormat_Count(); ++slot)
     {

@@ -12,7 +12,9 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace VertexCalls;
@@ -377,21 +379,36 @@ TEST_F(VertexBufferDrawTest, TextureArgumentSelectsTheSlotAndAnythingElseDrawsUn
     struct Case
     {
         const char* name;
-        double texture;
+        RValue texture;
         uint32_t expected;
     };
-    const Case cases[] = {{"the slot", double(slot), kGreen},
-                          {"no texture", -1, kWhite},
-                          {"a free slot", double(slot + 1), kWhite},
-                          {"a handle past every entry", double(TPAGE_HANDLE_BASE + 999), kWhite},
-                          {"a negative other than -1", -7, kWhite}};
-    for (const Case& c : cases)
+    const Case cases[] = {{"the slot", R(slot), kGreen},
+                          {"the slot as a 64-bit integer", Fixture::Kind(VALUE_INT64, slot), kGreen},
+                          {"no texture", R(-1), kWhite},
+                          {"a free slot", R(slot + 1), kWhite},
+                          {"a handle past every entry", R(TPAGE_HANDLE_BASE + 999), kWhite},
+                          {"a negative other than -1", R(-7), kWhite},
+                          {"not a number", R(std::nan("")), kWhite},
+                          {"an infinity", R(HUGE_VAL), kWhite},
+                          {"a 64-bit integer past 32 bits", Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + slot), kWhite}};
+    for (bool checked : {true, false})
     {
-        ClearTo(kBlack);
-        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(c.texture)});
-        EXPECT_EQ(TakeReport().text, "") << c.name;
-        EXPECT_TRUE(QuadDrawn(c.expected)) << c.name;
+        VertexBuffer_SetWriterMode(checked);
+        for (const Case& c : cases)
+        {
+            ClearTo(kBlack);
+            Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), c.texture});
+            EXPECT_EQ(TakeReport().text, "") << c.name;
+            // Slot 0 is the white texture, which draws as no texture does: the device says which was bound.
+            FlushVertexBatch();
+            IDirect3DBaseTexture9* bound = nullptr;
+            g_pD3DDevice->GetTexture(DWORD(g_BaseTextureStage), &bound);
+            if (bound != nullptr) bound->Release();
+            EXPECT_EQ(bound != nullptr, c.expected == kGreen) << c.name << (checked ? "" : " (release mode)");
+            EXPECT_TRUE(QuadDrawn(c.expected)) << c.name << (checked ? "" : " (release mode)");
+        }
     }
+    VertexBuffer_SetWriterMode(true);
 }
 
 // A container with one green 8 x 8 texture and one texture-page entry on it.

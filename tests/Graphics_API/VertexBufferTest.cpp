@@ -5,6 +5,8 @@
 
 #include "Files/javascript/JS_Runtime.h"
 
+#include <cmath>
+
 using namespace VertexCalls;
 
 namespace
@@ -285,6 +287,64 @@ TEST_F(VertexBufferTest, BufferSizeOfAMissingBufferIsMinusOneAndAFatalError)
     EXPECT_TRUE(Reports(TakeReport(), "Vertex Buffer index is out of range", true));
 }
 
+TEST_F(VertexBufferTest, AnIndexThatIsNoWholeNumberOf32BitsNamesNoBuffer)
+{
+    const int32_t format = MakeFormat({{2, 1}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+    ASSERT_EQ(buffer, 0);
+    ASSERT_EQ(Call("buffer_create", {R(16), R(BUFFER_FIXED), R(1)}), 0.0);
+    Call("vertex_begin", {R(buffer), R(format)});
+    Call("vertex_position", {R(buffer), R(1), R(2)});
+    ASSERT_EQ(TakeReport().text, "");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> rest;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"vertex_begin", {R(format)}, "vertex_begin: Illegal vertex buffer specified."},
+        {"vertex_position", {R(3), R(4)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
+        {"vertex_end", {}, "vertex_end: Illegal vertex buffer specified."},
+        {"vertex_get_number", {}, "vertex_get_number: specified vertex buffer doesn't exists"},
+        {"vertex_submit", {R(4), R(-1)}, "vertex_submit: Illegal vertex buffer specified."},
+        {"vertex_freeze", {}, "vertex_freeze: Illegal vertex buffer specified."},
+        {"vertex_delete_buffer", {}, "vertex_delete_buffer: Invalid vertex buffer specified"},
+        {"vertex_create_buffer_from_buffer", {R(format)}, "vertex_create_buffer_from_buffer: specified buffer doesn't exists"},
+    };
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    for (double bad : {nan, inf, -inf})
+    {
+        for (const Case& c : cases)
+        {
+            std::vector<RValue> args = {R(bad)};
+            args.insert(args.end(), c.rest.begin(), c.rest.end());
+            Call(c.name, args);
+            EXPECT_TRUE(Reports(TakeReport(), c.message, true)) << c.name << " " << bad;
+        }
+        g_ExitChain = true;
+        EXPECT_EQ(Call("vertex_get_buffer_size", {R(bad)}), -1.0) << bad;
+        g_ExitChain = false;
+        EXPECT_TRUE(Reports(TakeReport(), "Vertex Buffer index is out of range", true)) << bad;
+    }
+    // Release mode's freeze and writers take no such number for buffer 0 either.
+    VertexBuffer_SetWriterMode(false);
+    for (const RValue& bad : {R(nan), R(inf), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        Call("vertex_position", {bad, R(5), R(6)});
+        Call("vertex_freeze", {bad});
+    }
+    VertexBuffer_SetWriterMode(true);
+    const CVertexBuffer* kept = VertexBuffer_Find(buffer);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->m_Frozen);
+    EXPECT_EQ(kept->m_pWritingFormat, VertexFormat_Find(format));
+    EXPECT_EQ(kept->m_VertexCount, 1);
+    EXPECT_EQ(VertexBuffer_Find(1), nullptr);
+    EXPECT_EQ(Bytes(buffer, 0, 16), Cat({Floats(1, 2), std::vector<uint8_t>(8, 0)}));
+}
+
 TEST_F(VertexBufferTest, EndRightAfterBeginGivesAnEmptyBuffer)
 {
     const int32_t buffer = int32_t(Call("vertex_create_buffer"));
@@ -479,6 +539,11 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
         {BUFFER_FIXED, 6, {6, 7, 8, 9, 0, 0, 0, 0, 0, 0, 0, 0}},
         {BUFFER_FIXED, -3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}},
         {BUFFER_GROW, 40, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // Offsets beyond the 32-bit range by their whole value.
+        {BUFFER_WRAP, 3000000003.0, {3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4}},
+        {BUFFER_WRAP, -3000000003.0, {7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {BUFFER_FIXED, 3e9, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {BUFFER_FIXED, HUGE_VAL, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -539,6 +604,7 @@ TEST_F(VertexBufferTest, FromBinaryBufferMisuseIsFatal)
         {"vertex_create_buffer_from_buffer_ext", {R(9), R(format), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(16), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(2e9)}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
+        {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(3e9)}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
     };
     for (const Case& c : cases)
     {

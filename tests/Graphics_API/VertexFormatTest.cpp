@@ -1,5 +1,6 @@
 // Vertex formats as the game builds them: layouts, ids, declarations, the element limit and every misuse.
 #include "tests/Graphics_API/VertexCalls.h"
+#include "tests/fixtures/Values.h"
 
 #include "Host/D3D9/D3D9Types.h"
 
@@ -166,6 +167,9 @@ TEST_F(VertexFormatTest, MisuseIsReportedWithoutEndingTheGame)
         {true, "vertex_format_add_custom", {R(7), R(1)}, "vertex_format_add_custom(): illegal types"},
         {true, "vertex_format_add_custom", {R(1), R(0)}, "vertex_format_add_custom(): illegal usage"},
         {true, "vertex_format_add_custom", {R(1), R(15)}, "vertex_format_add_custom(): illegal usage"},
+        // A 64-bit integer is no type or usage by its low 32 bits.
+        {true, "vertex_format_add_custom", {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1), R(1)}, "vertex_format_add_custom(): illegal types"},
+        {true, "vertex_format_add_custom", {R(1), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1)}, "vertex_format_add_custom(): illegal usage"},
     };
     for (const Case& c : cases)
     {
@@ -199,6 +203,8 @@ TEST_F(VertexFormatTest, DeletedFormatIsGoneAndItsIdComesBack)
     EXPECT_NE(VertexFormat_Find(second), nullptr);
     Call("vertex_format_delete", {R(12345)});
     EXPECT_EQ(TakeReport().text, "") << "an id that matches nothing does nothing";
+    Call("vertex_format_delete", {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) | second)});
+    EXPECT_NE(VertexFormat_Find(second), nullptr) << "a 64-bit id matches by all its bits";
     EXPECT_EQ(MakeFormat({{4, 1}}), first);
     EXPECT_EQ(VertexFormat_Find(first)->stride, 16);
 }
