@@ -5,6 +5,7 @@
 #include "Files/Run/Run_Command.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Motion/MotionTestSupport.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
@@ -209,6 +210,30 @@ TEST_F(MotionStep, PathBuiltInsReportAMissingPathAndGiveNoResult)
         builtin(&result, mover, nullptr, 6, args);
         EXPECT_TRUE(errors.Reported("Trying to assign to a non-existing path."));
         EXPECT_EQ(result.val, kUntouched);
+    }
+}
+
+// The object of the _object planners converts before the path is taken: a valueOf that deletes the path
+// leaves the built-in with a missing path, reported as one, and the freed path is not planned into.
+TEST_F(MotionStep, PathPlannersWhoseObjectConversionDeletesThePathPlanNothing)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    using Builtin = void (*)(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+    const std::pair<Builtin, int32_t> builtins[] = {{F_MpLinearPathObject, 4}, {F_MpPotentialPathObject, 5}};
+    for (const auto& [builtin, objectArgument] : builtins)
+    {
+        const int32_t path = NewPath();
+        Fixture::ValueOfObject doom([path] { Path_Delete(path); }, -4);
+        RValue args[6] = {Real(path), Real(10), Real(0), Real(2), Real(2), Real(2)};
+        args[objectArgument] = doom;
+        ErrorCapture errors;
+        RValue result = Real(kUntouched);
+        builtin(&result, mover, nullptr, 6, args);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+        EXPECT_TRUE(errors.Reported("Trying to assign to a non-existing path."));
+        EXPECT_EQ(result.val, kUntouched);
+        EXPECT_EQ(Path_Data(path), nullptr);
+        EXPECT_EQ(mover->m_X, 0.0f);
     }
 }
 } // namespace
