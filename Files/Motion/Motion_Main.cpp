@@ -151,7 +151,9 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize,
             Motion_TryDirection(d + m, instance, stepSize, target, checkAll))
             return false;
     }
-    if (g_MotionPotential.rotateOnSpot) instance->SetDirection(instance->m_Direction + g_MotionPotential.maxRotation);
+    // A rotation beyond the float range turns the instance to no direction at all: it keeps its own.
+    const float turned = instance->m_Direction + g_MotionPotential.maxRotation;
+    if (g_MotionPotential.rotateOnSpot && std::isfinite(turned)) instance->SetDirection(turned);
     return false;
 }
 

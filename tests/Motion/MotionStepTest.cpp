@@ -136,6 +136,34 @@ TEST_F(MotionStep, PotentialStepTurnsOnTheSpotWhenBoxedIn)
     EXPECT_NEAR(mover->m_Direction, 40.0f, 1e-4);
 }
 
+// A maximum rotation beyond the float range (a real too large arrives as an infinity) lets every direction be
+// tried, but a turn on the spot by it ends at no direction: the boxed-in instance keeps the one it has.
+TEST_F(MotionStep, PotentialStepBoxedInWithAnInfiniteRotationKeepsItsDirection)
+{
+    CInstance* mover = Place(50, 50, 8, false);
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0) Place(50.0f + i * 9, 50.0f + j * 9, 8, true);
+    RValue args[4] = {Real(1e300), Real(10), Real(3), Real(1)};
+    RValue none = Real(kUntouched);
+    F_MpPotentialSettings(&none, nullptr, nullptr, 4, args);
+    mover->SetSpeed(2);
+    mover->SetDirection(10);
+    const float hspeed = mover->m_HSpeed, vspeed = mover->m_VSpeed;
+    EXPECT_FALSE(Motion_PotentialStep(mover, 200, 50, 4, -3, false));
+    EXPECT_EQ(mover->m_X, 50.0f);
+    EXPECT_EQ(mover->m_Direction, 10.0f);
+    EXPECT_EQ(mover->m_HSpeed, hspeed);
+    EXPECT_EQ(mover->m_VSpeed, vspeed);
+
+    // In the open the unlimited rotation takes the straight way to the goal.
+    CInstance* free = Place(300, 300, 8, false);
+    free->SetDirection(180);
+    EXPECT_FALSE(Motion_PotentialStep(free, 400, 300, 4, -3, false));
+    EXPECT_EQ(free->m_X, 304.0f);
+    EXPECT_EQ(free->m_Direction, 0.0f);
+}
+
 TEST_F(MotionStep, TryDirectionRefusesTurnsBeyondTheMaximumRotation)
 {
     CInstance* mover = Place(0, 0, 8, false);
