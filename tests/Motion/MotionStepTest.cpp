@@ -338,24 +338,28 @@ TEST_F(MotionStep, PathPlannersGiveUpFromAStartThatIsNoNumberOrOutOfReach)
 
 namespace
 {
-TEST_F(MotionStep, PotentialPathRefusesAnInfiniteFactorThatWouldSetNoLengthLimit)
+TEST_F(MotionStep, PotentialPathRefusesAFactorThatWouldSetNoLengthLimit)
 {
-    // Around a goal it cannot reach the walk ends only by its length limit: without one it would go round
-    // for ever. A factor beyond the float range arrives as an infinity.
+    // Around a goal it cannot reach the walk ends only by its length limit: without one it goes round until
+    // the path's length no longer grows in a float, some 30 million points later. A factor beyond the float
+    // range arrives as an infinity; a large one times the distance overflows to one.
     CInstance* mover = Place(0, 0, 8, false);
     for (int32_t i = -1; i <= 1; ++i)
         for (int32_t j = -1; j <= 1; ++j)
             if (i != 0 || j != 0) Place(200.0f + i * 9, 200.0f + j * 9, 8, true);
-    const int32_t index = NewPath();
-    CPath* path = Path_Data(index);
-    path->AddPoint(7, 7, 100);
-    RValue args[6] = {Real(index), Real(200), Real(200), Real(2), Real(1e300), Real(0)};
-    RValue result = Real(kUntouched);
-    F_MpPotentialPath(&result, mover, nullptr, 6, args);
-    EXPECT_EQ(result.val, 0.0);
-    EXPECT_EQ(path->GetPointCount(), 1) << "refused like a factor below 1, the path left alone";
-    EXPECT_EQ(mover->m_X, 0.0f);
-    EXPECT_EQ(mover->m_Y, 0.0f);
+    for (const double factor : {1e300, 3e38})
+    {
+        const int32_t index = NewPath();
+        CPath* path = Path_Data(index);
+        path->AddPoint(7, 7, 100);
+        RValue args[6] = {Real(index), Real(200), Real(200), Real(2), Real(factor), Real(0)};
+        RValue result = Real(kUntouched);
+        F_MpPotentialPath(&result, mover, nullptr, 6, args);
+        EXPECT_EQ(result.val, 0.0) << factor;
+        EXPECT_EQ(path->GetPointCount(), 1) << factor << ": refused like a factor below 1, the path left alone";
+        EXPECT_EQ(mover->m_X, 0.0f);
+        EXPECT_EQ(mover->m_Y, 0.0f);
+    }
 }
 } // namespace
 
