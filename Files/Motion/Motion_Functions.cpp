@@ -11,17 +11,30 @@ namespace
 {
 constexpr int32_t kTargetAll = -3;
 
-// The path of the first argument; a missing one is reported and the built-in gives no result.
-CPath* PathArgument(RValue* arguments, int32_t i)
+// The path of an index; a missing one is reported and the built-in gives no result.
+CPath* PathOf(int32_t index)
 {
-    CPath* path = Path_Data(ZVGetInt32(arguments, i));
+    CPath* path = Path_Data(index);
     if (path == nullptr) Error_ShowAction("Trying to assign to a non-existing path.", false);
     return path;
 }
 
-CGrid* GridArgument(RValue* arguments)
+// The grid that the first argument names once the other arguments are converted: a script object's valueOf
+// may destroy the grid, or make another in its slot, so it is taken again by its index. An index that names
+// no grid converts nothing more.
+template <typename Convert> CGrid* GridAfter(RValue* arguments, Convert convert)
 {
-    return MPGrid_Get(ZVGetInt32(arguments, 0));
+    const int32_t index = ZVGetInt32(arguments, 0);
+    if (MPGrid_Get(index) == nullptr) return nullptr;
+    convert();
+    return MPGrid_Get(index);
+}
+
+// The rectangle's corners x1, y1, x2, y2 of the arguments after the grid.
+void ConvertCorners(RValue* arguments, int32_t corners[4])
+{
+    for (int32_t i = 0; i < 4; ++i)
+        corners[i] = ZVGetInt32(arguments, 1 + i);
 }
 
 void Step(RValue* result, CInstance* self, RValue* arguments, bool potential, bool objectTarget)
@@ -37,6 +50,24 @@ void Step(RValue* result, CInstance* self, RValue* arguments, bool potential, bo
     const bool reached = potential ? Motion_PotentialStep(self, x, y, step, target, checkAll)
                                    : Motion_LinearStep(self, x, y, step, target, checkAll);
     ZVSetReal(result, reached ? 1.0 : 0.0);
+}
+
+// The path planners check the path first, then convert the rest: an object's valueOf may delete the path, so
+// it is taken again by its index once every argument is converted.
+void PathPlanner(RValue* result, CInstance* self, RValue* arguments, bool potential, bool objectTarget)
+{
+    const int32_t index = ZVGetInt32(arguments, 0);
+    if (PathOf(index) == nullptr || self == nullptr) return;
+    const float x = ZVGetFloat(arguments, 1), y = ZVGetFloat(arguments, 2), step = ZVGetFloat(arguments, 3);
+    const int32_t last = potential ? 5 : 4;
+    const float factor = potential ? ZVGetFloat(arguments, 4) : 0.0f;
+    const int32_t target = objectTarget ? ZVGetInt32(arguments, last) : kTargetAll;
+    const bool checkAll = objectTarget ? true : ZVGetBool(arguments, last);
+    CPath* path = PathOf(index);
+    if (path == nullptr) return;
+    const bool found = potential ? Motion_PotentialPath(self, path, x, y, step, factor, target, checkAll)
+                                 : Motion_LinearPath(self, path, x, y, step, target, checkAll);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 } // namespace
 
@@ -68,46 +99,28 @@ void F_MpPotentialSettings(RValue*, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_MpLinearPath(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = PathArgument(arguments, 0);
-    if (path == nullptr || self == nullptr) return;
-    const bool found = Motion_LinearPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2),
-                                         ZVGetFloat(arguments, 3), kTargetAll, ZVGetBool(arguments, 4));
-    ZVSetReal(result, found ? 1.0 : 0.0);
+    PathPlanner(result, self, arguments, false, false);
 }
 
 void F_MpLinearPathObject(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = PathArgument(arguments, 0);
-    if (path == nullptr || self == nullptr) return;
-    const bool found = Motion_LinearPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2),
-                                         ZVGetFloat(arguments, 3), ZVGetInt32(arguments, 4), true);
-    ZVSetReal(result, found ? 1.0 : 0.0);
+    PathPlanner(result, self, arguments, false, true);
 }
 
 void F_MpPotentialPath(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = PathArgument(arguments, 0);
-    if (path == nullptr || self == nullptr) return;
-    const bool found =
-        Motion_PotentialPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
-                             ZVGetFloat(arguments, 4), kTargetAll, ZVGetBool(arguments, 5));
-    ZVSetReal(result, found ? 1.0 : 0.0);
+    PathPlanner(result, self, arguments, true, false);
 }
 
 void F_MpPotentialPathObject(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = PathArgument(arguments, 0);
-    if (path == nullptr || self == nullptr) return;
-    const bool found =
-        Motion_PotentialPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
-                             ZVGetFloat(arguments, 4), ZVGetInt32(arguments, 5), true);
-    ZVSetReal(result, found ? 1.0 : 0.0);
+    PathPlanner(result, self, arguments, true, true);
 }
 
 void F_MpGridCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     ZVSetReal(result, MPGrid_Create(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2),
-                                  ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 5)));
+                                    ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 5)));
 }
 
 void F_MpGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -117,62 +130,80 @@ void F_MpGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
 
 void F_MpGridClearAll(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = GridArgument(arguments)) grid->ClearAll();
+    if (CGrid* grid = MPGrid_Get(ZVGetInt32(arguments, 0))) grid->ClearAll();
 }
 
 void F_MpGridClearCell(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = GridArgument(arguments))
-        grid->SetCell(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), GRID_CELL_FREE);
+    int32_t h = 0, v = 0;
+    const auto convert = [&] { h = ZVGetInt32(arguments, 1), v = ZVGetInt32(arguments, 2); };
+    if (CGrid* grid = GridAfter(arguments, convert)) grid->SetCell(h, v, GRID_CELL_FREE);
 }
 
 void F_MpGridClearRectangle(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = GridArgument(arguments))
-        grid->SetRectangle(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3),
-                           ZVGetInt32(arguments, 4), GRID_CELL_FREE);
+    int32_t c[4] = {};
+    if (CGrid* grid = GridAfter(arguments, [&] { ConvertCorners(arguments, c); }))
+        grid->SetRectangle(c[0], c[1], c[2], c[3], GRID_CELL_FREE);
 }
 
 void F_MpGridAddCell(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = GridArgument(arguments))
-        grid->SetCell(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), GRID_CELL_BLOCKED);
+    int32_t h = 0, v = 0;
+    const auto convert = [&] { h = ZVGetInt32(arguments, 1), v = ZVGetInt32(arguments, 2); };
+    if (CGrid* grid = GridAfter(arguments, convert)) grid->SetCell(h, v, GRID_CELL_BLOCKED);
 }
 
 void F_MpGridGetCell(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CGrid* grid = GridArgument(arguments);
-    ZVSetReal(result,
-            grid != nullptr ? grid->GetCell(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2)) : GRID_CELL_BLOCKED);
+    int32_t h = 0, v = 0;
+    const CGrid* grid = GridAfter(arguments, [&] { h = ZVGetInt32(arguments, 1), v = ZVGetInt32(arguments, 2); });
+    ZVSetReal(result, grid != nullptr ? grid->GetCell(h, v) : GRID_CELL_BLOCKED);
 }
 
 void F_MpGridAddRectangle(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = GridArgument(arguments))
-        grid->SetRectangle(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3),
-                           ZVGetInt32(arguments, 4), GRID_CELL_BLOCKED);
+    int32_t c[4] = {};
+    if (CGrid* grid = GridAfter(arguments, [&] { ConvertCorners(arguments, c); }))
+        grid->SetRectangle(c[0], c[1], c[2], c[3], GRID_CELL_BLOCKED);
 }
 
 void F_MpGridAddInstances(RValue*, CInstance* self, CInstance* other, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = GridArgument(arguments))
-        MPGrid_AddInstances(grid, self, other, ZVGetInt32(arguments, 1), ZVGetBool(arguments, 2));
+    int32_t target = 0;
+    bool precise = false;
+    const auto convert = [&] { target = ZVGetInt32(arguments, 1), precise = ZVGetBool(arguments, 2); };
+    if (CGrid* grid = GridAfter(arguments, convert)) MPGrid_AddInstances(grid, self, other, target, precise);
 }
 
+// The path is checked first, then the grid; both are taken again once the coordinates are converted.
 void F_MpGridPath(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = PathArgument(arguments, 1);
+    const int32_t pathIndex = ZVGetInt32(arguments, 1);
+    if (PathOf(pathIndex) == nullptr) return;
+    int32_t c[4] = {};
+    bool diagonal = false;
+    CGrid* grid = GridAfter(arguments,
+                            [&]
+                            {
+                                for (int32_t i = 0; i < 4; ++i)
+                                    c[i] = ZVGetInt32(arguments, 2 + i);
+                                diagonal = ZVGetBool(arguments, 6);
+                            });
+    if (grid == nullptr)
+    {
+        ZVSetReal(result, 0.0);
+        return;
+    }
+    CPath* path = PathOf(pathIndex);
     if (path == nullptr) return;
-    CGrid* grid = GridArgument(arguments);
-    const bool found =
-        grid != nullptr && grid->FindPath(path, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3),
-                                          ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 5), ZVGetBool(arguments, 6));
+    const bool found = grid->FindPath(path, c[0], c[1], c[2], c[3], diagonal);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 void F_MpGridDraw(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = GridArgument(arguments)) grid->Draw();
+    if (CGrid* grid = MPGrid_Get(ZVGetInt32(arguments, 0))) grid->Draw();
 }
 
 void F_MpGridToDsGrid(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)

@@ -257,6 +257,11 @@ void CGrid::BuildPath(CPath* path, int32_t goalCell, int32_t startCell, int32_t 
         const int32_t c = cell / vcells, r = cell % vcells;
         const int32_t want = m_pCells[cell] - 1;
         const bool hasLeft = c > 0, hasRight = c<hcells - 1, hasUp = r> 0, hasDown = r < vcells - 1;
+        // A diagonal step back is taken only past two sides that are not blocked, as the search took its
+        // diagonals: a cell of the same distance beyond a blocked corner was reached some other way.
+        const bool openLeft = hasLeft && m_pCells[cell - vcells] >= 0,
+                   openRight = hasRight && m_pCells[cell + vcells] >= 0;
+        const bool openUp = hasUp && m_pCells[cell - 1] >= 0, openDown = hasDown && m_pCells[cell + 1] >= 0;
         int32_t next = -1;
         if (hasLeft && m_pCells[cell - vcells] == want)
             next = cell - vcells;
@@ -266,13 +271,13 @@ void CGrid::BuildPath(CPath* path, int32_t goalCell, int32_t startCell, int32_t 
             next = cell - 1;
         else if (hasDown && m_pCells[cell + 1] == want)
             next = cell + 1;
-        else if (allowDiagonal && hasDown && hasLeft && m_pCells[cell - vcells + 1] == want)
+        else if (allowDiagonal && openDown && openLeft && m_pCells[cell - vcells + 1] == want)
             next = cell - vcells + 1;
-        else if (allowDiagonal && hasDown && hasRight && m_pCells[cell + vcells + 1] == want)
+        else if (allowDiagonal && openDown && openRight && m_pCells[cell + vcells + 1] == want)
             next = cell + vcells + 1;
-        else if (allowDiagonal && hasUp && hasLeft && m_pCells[cell - vcells - 1] == want)
+        else if (allowDiagonal && openUp && openLeft && m_pCells[cell - vcells - 1] == want)
             next = cell - vcells - 1;
-        else if (allowDiagonal && hasUp && hasRight && m_pCells[cell + vcells - 1] == want)
+        else if (allowDiagonal && openUp && openRight && m_pCells[cell + vcells - 1] == want)
             next = cell + vcells - 1;
         if (next < 0) break; // cannot happen with consistent distances; never loop on a broken grid
         cell = next;

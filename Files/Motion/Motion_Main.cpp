@@ -162,7 +162,9 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize,
             Motion_TryDirection(d + m, instance, stepSize, target, checkAll))
             return false;
     }
-    if (g_MotionPotential.rotateOnSpot) instance->SetDirection(instance->m_Direction + g_MotionPotential.maxRotation);
+    // A rotation beyond the float range turns the instance to no direction at all: it keeps its own.
+    const float turned = instance->m_Direction + g_MotionPotential.maxRotation;
+    if (g_MotionPotential.rotateOnSpot && std::isfinite(turned)) instance->SetDirection(turned);
     return false;
 }
 
@@ -194,14 +196,16 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, float factor,
                           int32_t target, bool checkAll)
 {
-    // A factor that is no number or infinite would set no length limit at all, and a walk round a goal it
-    // cannot reach would never end.
+    // A factor that is no number or infinite would set no length limit at all, nor would one whose product
+    // with the distance overflows: a walk round a goal it cannot reach would go on until the path's length
+    // no longer grows in a float.
     ZV_ASSERT(path != nullptr, "the path built-ins find the path before planning into it");
     if (!(factor >= 1.0f) || std::isinf(factor) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
+    const float limit = Distance(instance->m_X, instance->m_Y, xgoal, ygoal) * factor;
+    if (std::isinf(limit)) return false;
     const SavedPlace saved(instance);
     StartPlannedPath(path);
     path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);
-    const float limit = Distance(instance->m_X, instance->m_Y, xgoal, ygoal) * factor;
     float previousLength = path->GetLength();
     int32_t stagnant = 0;
     bool found = true;

@@ -4,6 +4,7 @@
 #include "Files/Support/DS_Grid.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Motion/MotionTestSupport.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <string>
@@ -124,6 +125,20 @@ TEST_F(MotionGrid, PathsFollowTheSearchAndWalkBackOrder)
          48,
          true,
          {{16, 16}, {16, 48}, {48, 48}}},
+        // The goal is reached from above on the right; the cell below on the right has the same distance but
+        // lies past the blocked corner, which the search never crossed.
+        {"the way back takes no diagonal past a blocked side either",
+         {"....", "..#.", "#..."},
+         0,
+         0,
+         32,
+         32,
+         112,
+         48,
+         16,
+         48,
+         true,
+         {{112, 48}, {112, 16}, {80, 16}, {48, 16}, {16, 48}}},
         {"start and goal in one cell", {"..", ".."}, 0, 0, 32, 32, 5, 5, 20, 25, true, {{5, 5}, {20, 25}}},
         {"cell centres with an offset grid and odd cell sizes",
          {"..."},
@@ -353,6 +368,72 @@ TEST_F(MotionGrid, PathBuiltInChecksThePathThenTheGrid)
     F_MpGridPath(&result, nullptr, nullptr, 7, args);
     EXPECT_EQ(result.val, 1.0);
     EXPECT_EQ(PathPoints(Path_Data(path)), (Points{{16, 16}, {48, 48}}));
+}
+
+// A grid or path that the valueOf of a later argument destroys is looked up once every argument is
+// converted: the built-in then finds it missing, or finds the grid made in its slot, and never touches the
+// freed one.
+TEST_F(MotionGrid, AGridOrPathDestroyedByAnArgumentsConversionIsNotTouched)
+{
+    using Builtin = void (*)(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+    struct Case
+    {
+        const char* what;
+        Builtin builtin;
+        std::vector<double> args; // the grid's index and the path's are filled in
+        int32_t doomed;
+        bool deletesPath;
+        double result;
+    };
+    constexpr double kNoResult = -1234.0;
+    const Case cases[] = {
+        {"mp_grid_clear_cell", F_MpGridClearCell, {0, 1, 1}, 2, false, kNoResult},
+        {"mp_grid_add_cell", F_MpGridAddCell, {0, 1, 1}, 1, false, kNoResult},
+        {"mp_grid_get_cell", F_MpGridGetCell, {0, 1, 1}, 2, false, GRID_CELL_BLOCKED},
+        {"mp_grid_clear_rectangle", F_MpGridClearRectangle, {0, 0, 0, 60, 60}, 4, false, kNoResult},
+        {"mp_grid_add_rectangle", F_MpGridAddRectangle, {0, 0, 0, 60, 60}, 3, false, kNoResult},
+        {"mp_grid_add_instances", F_MpGridAddInstances, {0, -3, 0}, 1, false, kNoResult},
+        {"mp_grid_path, the grid", F_MpGridPath, {0, 0, 16, 16, 48, 48, 1}, 5, false, 0},
+        {"mp_grid_path, the path", F_MpGridPath, {0, 0, 16, 16, 48, 48, 1}, 2, true, kNoResult},
+    };
+    Place(16, 16, 8, true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int32_t index = MakeGrid({"..", ".#"});
+        const int32_t path = NewPath();
+        Path_Data(path)->AddPoint(1, 2, 100);
+        Fixture::ValueOfObject doom([&] { c.deletesPath ? (void)Path_Delete(path) : (void)MPGrid_Destroy(index); },
+                                    c.args[c.doomed]);
+        std::vector<RValue> args = Fixture::Reals(c.args);
+        args[0] = Real(index);
+        if (c.builtin == F_MpGridPath) args[1] = Real(path);
+        args[c.doomed] = doom;
+        ErrorCapture errors;
+        RValue result = Real(kNoResult);
+        c.builtin(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+        EXPECT_EQ(result.val, c.result);
+        EXPECT_EQ(errors.Reported("Trying to assign to a non-existing path."), c.deletesPath);
+        EXPECT_EQ(MPGrid_Get(index) == nullptr, !c.deletesPath);
+        MPGrid_Destroy(index);
+    }
+
+    // A grid made in the emptied slot is the one the index names when the built-in works.
+    const int32_t index = MakeGrid({"..", ".."});
+    Fixture::ValueOfObject replace(
+        [index]
+        {
+            MPGrid_Destroy(index);
+            MakeGrid({"..", "..", ".."});
+        },
+        1);
+    RValue args[3] = {Real(index), Real(1), replace};
+    RValue none = Real(0);
+    F_MpGridAddCell(&none, nullptr, nullptr, 3, args);
+    ASSERT_NE(MPGrid_Get(index), nullptr);
+    EXPECT_EQ(MPGrid_Get(index)->m_VCells, 3);
+    EXPECT_EQ(MPGrid_Get(index)->GetCell(1, 1), GRID_CELL_BLOCKED);
 }
 
 class MotionGridToDsGrid : public MotionFixture

@@ -5,6 +5,7 @@
 #include "Files/Run/Run_Command.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Motion/MotionTestSupport.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
@@ -135,6 +136,34 @@ TEST_F(MotionStep, PotentialStepTurnsOnTheSpotWhenBoxedIn)
     EXPECT_NEAR(mover->m_Direction, 40.0f, 1e-4);
 }
 
+// A maximum rotation beyond the float range (a real too large arrives as an infinity) lets every direction be
+// tried, but a turn on the spot by it ends at no direction: the boxed-in instance keeps the one it has.
+TEST_F(MotionStep, PotentialStepBoxedInWithAnInfiniteRotationKeepsItsDirection)
+{
+    CInstance* mover = Place(50, 50, 8, false);
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0) Place(50.0f + i * 9, 50.0f + j * 9, 8, true);
+    RValue args[4] = {Real(1e300), Real(10), Real(3), Real(1)};
+    RValue none = Real(kUntouched);
+    F_MpPotentialSettings(&none, nullptr, nullptr, 4, args);
+    mover->SetSpeed(2);
+    mover->SetDirection(10);
+    const float hspeed = mover->m_HSpeed, vspeed = mover->m_VSpeed;
+    EXPECT_FALSE(Motion_PotentialStep(mover, 200, 50, 4, -3, false));
+    EXPECT_EQ(mover->m_X, 50.0f);
+    EXPECT_EQ(mover->m_Direction, 10.0f);
+    EXPECT_EQ(mover->m_HSpeed, hspeed);
+    EXPECT_EQ(mover->m_VSpeed, vspeed);
+
+    // In the open the unlimited rotation takes the straight way to the goal.
+    CInstance* free = Place(300, 300, 8, false);
+    free->SetDirection(180);
+    EXPECT_FALSE(Motion_PotentialStep(free, 400, 300, 4, -3, false));
+    EXPECT_EQ(free->m_X, 304.0f);
+    EXPECT_EQ(free->m_Direction, 0.0f);
+}
+
 TEST_F(MotionStep, TryDirectionRefusesTurnsBeyondTheMaximumRotation)
 {
     CInstance* mover = Place(0, 0, 8, false);
@@ -211,6 +240,30 @@ TEST_F(MotionStep, PathBuiltInsReportAMissingPathAndGiveNoResult)
         EXPECT_EQ(result.val, kUntouched);
     }
 }
+
+// The object of the _object planners converts before the path is taken: a valueOf that deletes the path
+// leaves the built-in with a missing path, reported as one, and the freed path is not planned into.
+TEST_F(MotionStep, PathPlannersWhoseObjectConversionDeletesThePathPlanNothing)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    using Builtin = void (*)(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+    const std::pair<Builtin, int32_t> builtins[] = {{F_MpLinearPathObject, 4}, {F_MpPotentialPathObject, 5}};
+    for (const auto& [builtin, objectArgument] : builtins)
+    {
+        const int32_t path = NewPath();
+        Fixture::ValueOfObject doom([path] { Path_Delete(path); }, -4);
+        RValue args[6] = {Real(path), Real(10), Real(0), Real(2), Real(2), Real(2)};
+        args[objectArgument] = doom;
+        ErrorCapture errors;
+        RValue result = Real(kUntouched);
+        builtin(&result, mover, nullptr, 6, args);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+        EXPECT_TRUE(errors.Reported("Trying to assign to a non-existing path."));
+        EXPECT_EQ(result.val, kUntouched);
+        EXPECT_EQ(Path_Data(path), nullptr);
+        EXPECT_EQ(mover->m_X, 0.0f);
+    }
+}
 } // namespace
 
 namespace
@@ -285,24 +338,28 @@ TEST_F(MotionStep, PathPlannersGiveUpFromAStartThatIsNoNumberOrOutOfReach)
 
 namespace
 {
-TEST_F(MotionStep, PotentialPathRefusesAnInfiniteFactorThatWouldSetNoLengthLimit)
+TEST_F(MotionStep, PotentialPathRefusesAFactorThatWouldSetNoLengthLimit)
 {
-    // Around a goal it cannot reach the walk ends only by its length limit: without one it would go round
-    // for ever. A factor beyond the float range arrives as an infinity.
+    // Around a goal it cannot reach the walk ends only by its length limit: without one it goes round until
+    // the path's length no longer grows in a float, some 30 million points later. A factor beyond the float
+    // range arrives as an infinity; a large one times the distance overflows to one.
     CInstance* mover = Place(0, 0, 8, false);
     for (int32_t i = -1; i <= 1; ++i)
         for (int32_t j = -1; j <= 1; ++j)
             if (i != 0 || j != 0) Place(200.0f + i * 9, 200.0f + j * 9, 8, true);
-    const int32_t index = NewPath();
-    CPath* path = Path_Data(index);
-    path->AddPoint(7, 7, 100);
-    RValue args[6] = {Real(index), Real(200), Real(200), Real(2), Real(1e300), Real(0)};
-    RValue result = Real(kUntouched);
-    F_MpPotentialPath(&result, mover, nullptr, 6, args);
-    EXPECT_EQ(result.val, 0.0);
-    EXPECT_EQ(path->GetPointCount(), 1) << "refused like a factor below 1, the path left alone";
-    EXPECT_EQ(mover->m_X, 0.0f);
-    EXPECT_EQ(mover->m_Y, 0.0f);
+    for (const double factor : {1e300, 3e38})
+    {
+        const int32_t index = NewPath();
+        CPath* path = Path_Data(index);
+        path->AddPoint(7, 7, 100);
+        RValue args[6] = {Real(index), Real(200), Real(200), Real(2), Real(factor), Real(0)};
+        RValue result = Real(kUntouched);
+        F_MpPotentialPath(&result, mover, nullptr, 6, args);
+        EXPECT_EQ(result.val, 0.0) << factor;
+        EXPECT_EQ(path->GetPointCount(), 1) << factor << ": refused like a factor below 1, the path left alone";
+        EXPECT_EQ(mover->m_X, 0.0f);
+        EXPECT_EQ(mover->m_Y, 0.0f);
+    }
 }
 } // namespace
 
