@@ -97,6 +97,9 @@ static void Idle(CInstance*& self, CInstance*& other, const PickupKind& kind)
     if (Equal(GetReal(self, VAR(y)), GetReal(self, VAR(y_top))))
         Tween(self, other, Script::y__, Script::EaseInOutSine, GetReal(self, VAR(y)), GetReal(self, VAR(y_bottom)), 10);
 
+    // Once the game is over the monster is out of play, hidden or frozen under the game-over screen: the
+    // reward the stage's end threw in lies there untaken.
+    if (GetGlobal(VAR(GAMEPLAY_GAMEOVER)).Truth()) return;
     const Value player = GetGlobal(VAR(ID_PLAYER));
     bool touched = false;
     const Value me = Get(self, VAR(id));

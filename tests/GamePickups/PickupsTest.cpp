@@ -126,6 +126,31 @@ TEST_F(Pickups, NothingIsCollectedByARampagingMonsterOrWithoutOne)
     EXPECT_EQ(Real(monster, VAR(num_health)), 100);
 }
 
+// The stage's end throws in the reward of the combo it closes; the game-over screen is up before it lands,
+// and the hidden monster under it takes nothing.
+TEST_F(Pickups, NothingIsCollectedOnceTheGameIsOver)
+{
+    for (int32_t object : {Object::obj_meat_001, Object::obj_powerup_attack_fire_001})
+    {
+        SCOPED_TRACE(object);
+        CInstance* pickup = Create(object);
+        Land(pickup);
+        CInstance* monster = Toucher(Real(pickup, VAR(x)), Real(pickup, VAR(y)));
+        Set(monster, VAR(visible), 0);
+        g_Fake.plays.clear();
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+        Frame(5);
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+        EXPECT_EQ(Text(pickup, VAR(fsm_state)), "IDLE [EXE]");
+        EXPECT_EQ(Real(monster, VAR(num_health)), 100);
+        EXPECT_EQ(Real(monster, VAR(timer_unlimited_attack_fire)), 0);
+        EXPECT_EQ(Count(Object::obj_gib_unlimited), 0) << "no banner over the game-over screen";
+        EXPECT_EQ(Plays(Sound::sfx_meat_collect_001), 0);
+        Call(BUILTIN(instance_destroy), pickup, pickup);
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}
+
 TEST_F(Pickups, PowerUpsGiveTheirTimerAndRaiseTheirBanner)
 {
     const struct
