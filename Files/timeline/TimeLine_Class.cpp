@@ -96,15 +96,9 @@ void CTimeLine::RemoveMoment(int32_t index)
 
 void CTimeLine::AddScriptMoment(int32_t time, int32_t script)
 {
-    const TimeLineCode code = static_cast<TimeLineCode>(script) * 2 + 1;
-    const int32_t existing = FindMoment(time);
-    if (existing >= 0)
-    {
-        TimeLineCode_Free(m_Codes[existing]);
-        m_Codes[existing] = code;
-        return;
-    }
-    InsertMoment(FirstAtOrAfter(time), time, code);
+    // A time that has a moment keeps it: its code, read from the game data or added before, stays as it is.
+    if (FindMoment(time) >= 0) return;
+    InsertMoment(FirstAtOrAfter(time), time, static_cast<TimeLineCode>(script) * 2 + 1);
 }
 
 void CTimeLine::ClearMoment(int32_t time)
