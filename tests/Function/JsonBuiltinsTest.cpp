@@ -1,5 +1,6 @@
 // json_encode and json_decode: the conversion rules between maps, lists and JSON, the wrapping of texts
 // that are not objects, and the public JSON parsing test suite decoded case by case.
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Json.h"
@@ -326,4 +327,36 @@ TEST_F(JsonBuiltins, DecodingANumberOfAnyKindWritesItsValue)
         EXPECT_FALSE(errors.Raised()) << errors.Report();
         DsMap_Destroy(map);
     }
+}
+
+// A text that would pass the longest string (here a limit set low) is refused with a message and answers the
+// empty text, where json_encode answered what the printer kept: past 2 GiB it drops the string that crosses
+// the limit and writes the member as "".
+TEST_F(JsonBuiltins, AnEncodingWhoseTextWouldBeTooLongIsRefused)
+{
+    const int32_t map = DsMap_Create();
+    DsMap_AddString(map, "name", "Ylva");
+    DsMap_AddString(map, "title", "the bold");
+    const std::string whole = CallBuiltin("json_encode", {Arg(map)}).text;
+    ASSERT_GT(whole.size(), 4u);
+    const struct
+    {
+        int64_t limit;
+        bool refused;
+    } rows[] = {{int64_t(whole.size()), false}, {int64_t(whole.size()) - 1, true}, {3, true}};
+    for (const auto& row : rows)
+    {
+        Text_SetLengthLimit(row.limit);
+        std::string text;
+        bool reported = false;
+        {
+            ErrorCapture errors;
+            text = CallBuiltin("json_encode", {Arg(map)}).text;
+            reported = errors.Reported("json_encode : the text would be too long");
+        }
+        Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+        EXPECT_EQ(reported, row.refused) << row.limit;
+        EXPECT_EQ(text, row.refused ? "" : whole) << row.limit;
+    }
+    DsMap_Destroy(map);
 }
