@@ -393,15 +393,15 @@ size_t MembersInTree(json_object* object)
     return count;
 }
 
-// The name a quoted key stands for, its escapes resolved.
+// The name a quoted key stands for, its escapes resolved, as the parser keeps it: up to a zero byte that
+// an escape writes in it.
 std::string KeyName(const char* quoted, size_t length)
 {
     if (std::memchr(quoted, '\\', length) == nullptr) return std::string(quoted + 1, length - 2);
     std::string name;
     if (json_object* decoded = json_tokener_parse(std::string(quoted, length).c_str()))
     {
-        if (json_object_is_type(decoded, json_type_string))
-            name.assign(json_object_get_string(decoded), size_t(json_object_get_string_len(decoded)));
+        if (json_object_is_type(decoded, json_type_string)) name = json_object_get_string(decoded);
         json_object_put(decoded);
     }
     return name;
