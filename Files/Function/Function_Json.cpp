@@ -98,7 +98,10 @@ json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
             case VALUE_PTR: d = RValue_ToReal(&e->m_Key); break;
             default: break;
             }
-            name = std::isfinite(d) && std::fabs(d) < 9.2e18 ? std::to_string(int64_t(d)) : "0";
+            // Its whole part, every digit of it however large (-0 named as 0).
+            char whole[400] = "0";
+            if (std::isfinite(d)) std::snprintf(whole, sizeof whole, "%.0f", std::trunc(d) + 0.0);
+            name = whole;
         }
         walk.Text(name.data(), name.size());
         json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, walk));

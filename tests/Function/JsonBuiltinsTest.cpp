@@ -360,3 +360,31 @@ TEST_F(JsonBuiltins, AnEncodingWhoseTextWouldBeTooLongIsRefused)
     }
     DsMap_Destroy(map);
 }
+
+// A real key is named by its whole part with every digit, where one of 2^63 or more (or as far below 0) was
+// named 0 and took the place of the key 0 in the text.
+TEST_F(JsonBuiltins, ARealKeyIsNamedByItsWholePart)
+{
+    const struct
+    {
+        double key;
+        const char* name;
+    } cases[] = {
+        {5.9, "5"},
+        {-0.5, "0"},
+        {-7.25, "-7"},
+        {1e19, "10000000000000000000"},
+        {-1e20, "-100000000000000000000"},
+        {std::nan(""), "0"},
+        {HUGE_VAL, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        const int32_t map = DsMap_Create();
+        CDS_Map* m = DsMap_FromIndex(map);
+        RValue key = Arg(c.key), value = Arg(1);
+        m->Add(&key, &value);
+        EXPECT_EQ(CallBuiltin("json_encode", {Arg(map)}).text, std::string("{ \"") + c.name + "\": 1 }") << c.key;
+        DsMap_Destroy(map);
+    }
+}
