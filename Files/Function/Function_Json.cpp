@@ -84,6 +84,9 @@ json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
             const RefString* s = e->m_Key.pRefString;
             name = s != nullptr && s->m_pText != nullptr ? std::string(s->m_pText, size_t(s->m_length)) : "";
         }
+        else if (e->m_Key.Kind() == VALUE_INT64)
+            // Every digit: past 2^53 a real would name it by a neighbour.
+            name = std::to_string(e->m_Key.v64);
         else
         {
             // The key's own number, read without the conversion's type error: a key with none (undefined, an
@@ -94,7 +97,6 @@ json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
             case VALUE_REAL:
             case VALUE_BOOL: d = e->m_Key.val; break;
             case VALUE_INT32:
-            case VALUE_INT64:
             case VALUE_PTR: d = RValue_ToReal(&e->m_Key); break;
             default: break;
             }

@@ -363,7 +363,7 @@ TEST_F(JsonBuiltins, AnEncodingWhoseTextWouldBeTooLongIsRefused)
 
 // A real key is named by its whole part with every digit, where one of 2^63 or more (or as far below 0) was
 // named 0 and took the place of the key 0 in the text.
-TEST_F(JsonBuiltins, ARealKeyIsNamedByItsWholePart)
+TEST_F(JsonBuiltins, ANumberKeyIsNamedByEveryDigitOfItsWholePart)
 {
     const struct
     {
@@ -387,4 +387,19 @@ TEST_F(JsonBuiltins, ARealKeyIsNamedByItsWholePart)
         EXPECT_EQ(CallBuiltin("json_encode", {Arg(map)}).text, std::string("{ \"") + c.name + "\": 1 }") << c.key;
         DsMap_Destroy(map);
     }
+    // A 64-bit integer key keeps every digit, so two that one real holds are two members.
+    const int32_t map = DsMap_Create();
+    CDS_Map* m = DsMap_FromIndex(map);
+    for (int64_t whole : {int64_t(1) << 53, (int64_t(1) << 53) + 1})
+    {
+        RValue key, value = Arg(1);
+        RValue_SetUndefined(&key);
+        key.kind = VALUE_INT64;
+        key.v64 = whole;
+        m->Add(&key, &value);
+    }
+    const std::string text = CallBuiltin("json_encode", {Arg(map)}).text;
+    EXPECT_NE(text.find("\"9007199254740992\": 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"9007199254740993\": 1"), std::string::npos) << text;
+    DsMap_Destroy(map);
 }
