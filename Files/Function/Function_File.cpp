@@ -1012,7 +1012,10 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 // JSON.
 void F_JsonEncode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetText(result, count > 0 ? Json_Encode(ZVGetInt32(arguments, 0)) : std::string());
+    bool tooLong = false;
+    const std::string text = count > 0 ? Json_Encode(ZVGetInt32(arguments, 0), &tooLong) : std::string();
+    if (tooLong) Error_ShowAction("json_encode : the text would be too long", false);
+    ZVSetText(result, text);
 }
 
 void F_JsonDecode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

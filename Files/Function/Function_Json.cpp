@@ -34,7 +34,32 @@ constexpr int kMaxDepth = 512;
 constexpr int kMaxEncodedDepth = kMaxDepth - 1;
 static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the encoder's depth");
 
-json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open);
+// What a conversion to JSON keeps while it walks: the structures it is inside of, the longest text (string
+// or member name) it has put in the tree, and a bound on the bytes the printed tree takes.
+struct Walk
+{
+    std::unordered_set<const void*> open;
+    size_t longest = 0;
+    uint64_t printed = 0;
+
+    // A string or member name: its quotes and every byte, one that the printer may escape counted at the
+    // six bytes of its longest escape.
+    void Text(const char* text, size_t length)
+    {
+        longest = std::max(longest, length);
+        uint64_t bytes = 2 + length;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '/') bytes += 5;
+        }
+        printed += bytes;
+    }
+};
+// Bytes of the printed value, separators and spacing around it included, beyond its texts.
+constexpr uint64_t kPrintedValue = 40;
+
+json_object* ValueToObject(const RValue* value, int depth, Walk& walk);
 
 json_object* NewReal(double d)
 {
@@ -46,10 +71,10 @@ json_object* NewReal(double d)
     return json_object_new_double_s(d, text);
 }
 
-json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*>& open)
+json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
 {
     // A map that holds itself, directly or further down, is written once; the inner mention is null.
-    if (depth >= kMaxEncodedDepth || !open.insert(map).second) return nullptr;
+    if (depth >= kMaxEncodedDepth || !walk.open.insert(map).second) return nullptr;
     json_object* object = json_object_new_object();
     for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
     {
@@ -59,6 +84,9 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
             const RefString* s = e->m_Key.pRefString;
             name = s != nullptr && s->m_pText != nullptr ? std::string(s->m_pText, size_t(s->m_length)) : "";
         }
+        else if (e->m_Key.Kind() == VALUE_INT64)
+            // Every digit: past 2^53 a real would name it by a neighbour.
+            name = std::to_string(e->m_Key.v64);
         else
         {
             // The key's own number, read without the conversion's type error: a key with none (undefined, an
@@ -69,30 +97,34 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
             case VALUE_REAL:
             case VALUE_BOOL: d = e->m_Key.val; break;
             case VALUE_INT32:
-            case VALUE_INT64:
             case VALUE_PTR: d = RValue_ToReal(&e->m_Key); break;
             default: break;
             }
-            name = std::isfinite(d) && std::fabs(d) < 9.2e18 ? std::to_string(int64_t(d)) : "0";
+            // Its whole part, every digit of it however large (-0 named as 0).
+            char whole[400] = "0";
+            if (std::isfinite(d)) std::snprintf(whole, sizeof whole, "%.0f", std::trunc(d) + 0.0);
+            name = whole;
         }
-        json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, open));
+        walk.Text(name.data(), name.size());
+        json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, walk));
     }
-    open.erase(map);
+    walk.open.erase(map);
     return object;
 }
 
-json_object* ListToArray(CDS_List* list, int depth, std::unordered_set<const void*>& open)
+json_object* ListToArray(CDS_List* list, int depth, Walk& walk)
 {
-    if (depth >= kMaxEncodedDepth || !open.insert(list).second) return nullptr;
+    if (depth >= kMaxEncodedDepth || !walk.open.insert(list).second) return nullptr;
     json_object* array = json_object_new_array_ext(list->Size());
     for (int32_t i = 0; i < list->Size(); ++i)
-        json_object_array_add(array, ValueToObject(list->GetItem(i), depth + 1, open));
-    open.erase(list);
+        json_object_array_add(array, ValueToObject(list->GetItem(i), depth + 1, walk));
+    walk.open.erase(list);
     return array;
 }
 
-json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open)
+json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
 {
+    walk.printed += kPrintedValue;
     // As clearing holds it, only a marked real is the id of a nested structure: a mark on any other value is
     // passed over, and a real that is no id (NaN, out of range) names none.
     if ((value->kind & 0xFFFFu) == 0 && (value->kind & (KIND_MARKER_MAP | KIND_MARKER_LIST)) != 0)
@@ -101,10 +133,10 @@ json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<co
         if ((value->kind & KIND_MARKER_MAP) != 0)
         {
             CDS_Map* map = DsMap_FromIndex(id);
-            return map != nullptr ? MapToObject(map, depth, open) : nullptr;
+            return map != nullptr ? MapToObject(map, depth, walk) : nullptr;
         }
         CDS_List* list = DsList_FromIndex(id);
-        return list != nullptr ? ListToArray(list, depth, open) : json_object_new_array();
+        return list != nullptr ? ListToArray(list, depth, walk) : json_object_new_array();
     }
     switch (value->Kind())
     {
@@ -114,6 +146,7 @@ json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<co
     {
         const RefString* s = value->pRefString;
         if (s == nullptr || s->m_pText == nullptr) return json_object_new_string("");
+        walk.Text(s->m_pText, size_t(s->m_length));
         return json_object_new_string_len(s->m_pText, s->m_length);
     }
     case VALUE_ARRAY:
@@ -121,11 +154,11 @@ json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<co
         if (depth >= kMaxEncodedDepth) return nullptr;
         json_object* array = json_object_new_array();
         const RefArray* a = value->pRefArray;
-        if (a == nullptr || !open.insert(a).second) return array;
+        if (a == nullptr || !walk.open.insert(a).second) return array;
         for (int32_t r = 0; r < a->rowCount; ++r)
             for (int32_t c = 0; c < a->pRows[r].length; ++c)
-                json_object_array_add(array, ValueToObject(&a->pRows[r].pData[c], depth + 1, open));
-        open.erase(a);
+                json_object_array_add(array, ValueToObject(&a->pRows[r].pData[c], depth + 1, walk));
+        walk.open.erase(a);
         return array;
     }
     case VALUE_PTR:
@@ -365,15 +398,15 @@ size_t MembersInTree(json_object* object)
     return count;
 }
 
-// The name a quoted key stands for, its escapes resolved.
+// The name a quoted key stands for, its escapes resolved, as the parser keeps it: up to a zero byte that
+// an escape writes in it.
 std::string KeyName(const char* quoted, size_t length)
 {
     if (std::memchr(quoted, '\\', length) == nullptr) return std::string(quoted + 1, length - 2);
     std::string name;
     if (json_object* decoded = json_tokener_parse(std::string(quoted, length).c_str()))
     {
-        if (json_object_is_type(decoded, json_type_string))
-            name.assign(json_object_get_string(decoded), size_t(json_object_get_string_len(decoded)));
+        if (json_object_is_type(decoded, json_type_string)) name = json_object_get_string(decoded);
         json_object_put(decoded);
     }
     return name;
@@ -531,14 +564,26 @@ int32_t TextToNewMap(json_object* parsed, const char* text, size_t length)
 }
 } // namespace
 
-std::string Json_Encode(int32_t map)
+std::string Json_Encode(int32_t map, bool* tooLong)
 {
+    if (tooLong != nullptr) *tooLong = false;
     CDS_Map* source = DsMap_FromIndex(map);
     if (source == nullptr) return std::string();
-    std::unordered_set<const void*> open;
-    json_object* object = MapToObject(source, 0, open);
-    std::string text = json_object_to_json_string(object);
+    Walk walk;
+    json_object* object = MapToObject(source, 0, walk);
+    size_t length = 0;
+    const char* printed = json_object_to_json_string_length(object, JSON_C_TO_STRING_SPACED, &length);
+    // The printer leaves out a piece that would carry its text past 2 GiB and goes on with the rest. A tree
+    // bound to print shorter than that is whole; otherwise a text that came within its longest piece (a
+    // string, a name, or a few bytes of a number or of the punctuation) of the limit may have lost a
+    // string's bytes.
+    constexpr uint64_t kPrinterLimit = uint64_t(INT32_MAX) - 16;
+    const bool printedWhole = walk.printed + kPrintedValue < kPrinterLimit ||
+                              length + std::max<uint64_t>(walk.longest, kPrintedValue) < kPrinterLimit;
+    const bool whole = printed != nullptr && printedWhole && int64_t(length) <= Text_LengthLimit();
+    std::string text = whole ? std::string(printed, length) : std::string();
     json_object_put(object);
+    if (!whole && tooLong != nullptr) *tooLong = true;
     return text;
 }
 
@@ -581,13 +626,16 @@ int32_t Json_Decode(const RValue* argument)
     return DefaultMap(json_object_new_string(text));
 }
 
-void Json_DsMapToText(int32_t map, char** text)
+bool Json_DsMapToText(int32_t map, char** text)
 {
     ZV_ASSERT(text != nullptr, "callers hand the place where the text goes");
-    if (DsMap_FromIndex(map) == nullptr) return;
-    const std::string json = Json_Encode(map);
+    if (DsMap_FromIndex(map) == nullptr) return true;
+    bool tooLong = false;
+    const std::string json = Json_Encode(map, &tooLong);
+    if (tooLong) return false;
     MemoryManager::Free(*text);
     *text = ZVStrDup(json.c_str());
+    return true;
 }
 
 int32_t Json_TextToDsMap(const char* text, int32_t map)
@@ -610,6 +658,6 @@ int32_t Json_TextToDsMap(const char* text, int32_t map)
 
 json_object* JSON_ValueToJson(const RValue* value)
 {
-    std::unordered_set<const void*> open;
-    return ValueToObject(value, 0, open);
+    Walk walk;
+    return ValueToObject(value, 0, walk);
 }

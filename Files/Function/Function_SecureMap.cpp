@@ -83,7 +83,11 @@ void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     if (name == nullptr) return;
     const std::string key = DsMap_SecureKey();
     char* json = nullptr;
-    Json_DsMapToText(map, &json);
+    if (!Json_DsMapToText(map, &json))
+    {
+        DebugConsole.Output("ds_map_secure_save: the map's text would pass the longest string: not saved\n");
+        return;
+    }
     const std::string text = json != nullptr ? json : "{ }";
     MemoryManager::Free(json);
     // A text whose file would pass what can be written and read back leaves the file that is there untouched.

@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <string>
 
-// The JSON text of the map; empty when the id names no map.
-std::string Json_Encode(int32_t map);
+// The JSON text of the map; empty when the id names no map, or when the text would pass the longest string
+// (*tooLong then set, where given).
+std::string Json_Encode(int32_t map, bool* tooLong = nullptr);
 // A new map from a JSON text (or a real), by the wrapping rules of json_decode; -1 when nothing decodes.
 int32_t Json_Decode(const RValue* argument);
 // The same for a text of a known length, which may hold zero bytes.
 int32_t Json_DecodeText(const char* text, size_t length);
 // Replaces the engine text in *text with the map's JSON text (ds_map_secure_save); nothing for no map.
-void Json_DsMapToText(int32_t map, char** text);
+// False, with *text left, when the text would pass the longest string.
+bool Json_DsMapToText(int32_t map, char** text);
 // Parses an object text: a new map (map < 0, its id returned) or members added to an existing map (-1
 // returned). -1 when the text is not a JSON object.
 int32_t Json_TextToDsMap(const char* text, int32_t map);

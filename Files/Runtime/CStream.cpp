@@ -58,16 +58,23 @@ void CStream::Free()
 
 int64_t CStream::Seek(int64_t offset, int32_t origin)
 {
+    // A sum past the 64-bit range stays at its end, as far outside the stream as it can be.
+    const auto plus = [](int64_t base, int64_t offset)
+    {
+        int64_t sum = 0;
+        if (!__builtin_add_overflow(base, offset, &sum)) return sum;
+        return offset < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    };
     switch (origin)
     {
     case 0:
         m_Position = offset;
         break;
     case 1:
-        m_Position += offset;
+        m_Position = plus(m_Position, offset);
         break;
     case 2:
-        m_Position = m_Size + offset;
+        m_Position = plus(m_Size, offset);
         break;
     default:
         break;
@@ -107,7 +114,7 @@ int32_t CStream::Write(const void* memory, int32_t count)
 {
     if (count <= 0) return 0;
     ZV_ASSERT(memory != nullptr, "a write of bytes has bytes to write");
-    if (m_Position < 0) return 0;
+    if (m_Position < 0 || m_Position > kMaxSize - count) return 0;
     if (!Reserve(m_Position + count)) return 0;
     std::memcpy(m_pData + m_Position, memory, size_t(count));
     m_Position += count;

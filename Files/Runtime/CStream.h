@@ -20,7 +20,8 @@ public:
     int64_t GetPosition() const { return m_Position; }
     void SetPosition(int64_t position) { m_Position = position; }
     // Origin 0 from the start, 1 from the position, 2 from the end; any other origin leaves the position.
-    // Nothing is clamped: reads and writes check the position instead.
+    // Nothing is clamped (reads and writes check the position instead), except that a sum past the 64-bit
+    // range stays at its end.
     int64_t Seek(int64_t offset, int32_t origin);
 
     // Bytes copied: at most what is left behind the position.

@@ -1,6 +1,7 @@
 // SHA-1 and MD5 against the published vectors, split feeding and misuse; and the layout and machine
 // binding of secure map files.
 #include "Files/Base/Digest.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
@@ -274,6 +275,29 @@ TEST_F(SecureMapFiles, AFileOverSixtyFourMebibytesLoadsBack)
     EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key}).Text().size(), longText.size());
     Call("ds_map_destroy", {R(map)});
     Call("ds_map_destroy", {R(loaded)});
+}
+
+// A map whose text would pass the longest string (here a limit set low) leaves the file saved before as it
+// was, with a line on the debug console.
+TEST_F(SecureMapFiles, AMapWhoseTextWouldBeTooLongLeavesTheFileSavedBefore)
+{
+    const double map = Call("ds_map_create", {}).Real();
+    Str key("gold"), name("save.dat");
+    Call("ds_map_add", {R(map), key, R(250)});
+    Call("ds_map_secure_save", {R(map), name});
+    const std::string before = Read("save.dat");
+    Str more("name");
+    Call("ds_map_add", {R(map), more, R(3)});
+    Text_SetLengthLimit(8);
+    testing::internal::CaptureStdout();
+    Call("ds_map_secure_save", {R(map), name});
+    const std::string console = testing::internal::GetCapturedStdout();
+    Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+    EXPECT_EQ(Read("save.dat"), before);
+    EXPECT_NE(console.find("ds_map_secure_save: the map's text would pass the longest string: not saved"),
+              std::string::npos)
+        << console;
+    Call("ds_map_destroy", {R(map)});
 }
 
 TEST(SecureMapKey, DigestGroupsInterleaved)

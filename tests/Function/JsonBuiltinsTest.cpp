@@ -1,5 +1,6 @@
 // json_encode and json_decode: the conversion rules between maps, lists and JSON, the wrapping of texts
 // that are not objects, and the public JSON parsing test suite decoded case by case.
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Json.h"
@@ -326,4 +327,79 @@ TEST_F(JsonBuiltins, DecodingANumberOfAnyKindWritesItsValue)
         EXPECT_FALSE(errors.Raised()) << errors.Report();
         DsMap_Destroy(map);
     }
+}
+
+// A text that would pass the longest string (here a limit set low) is refused with a message and answers the
+// empty text, where json_encode answered what the printer kept: past 2 GiB it drops the string that crosses
+// the limit and writes the member as "".
+TEST_F(JsonBuiltins, AnEncodingWhoseTextWouldBeTooLongIsRefused)
+{
+    const int32_t map = DsMap_Create();
+    DsMap_AddString(map, "name", "Ylva");
+    DsMap_AddString(map, "title", "the bold");
+    const std::string whole = CallBuiltin("json_encode", {Arg(map)}).text;
+    ASSERT_GT(whole.size(), 4u);
+    const struct
+    {
+        int64_t limit;
+        bool refused;
+    } rows[] = {{int64_t(whole.size()), false}, {int64_t(whole.size()) - 1, true}, {3, true}};
+    for (const auto& row : rows)
+    {
+        Text_SetLengthLimit(row.limit);
+        std::string text;
+        bool reported = false;
+        {
+            ErrorCapture errors;
+            text = CallBuiltin("json_encode", {Arg(map)}).text;
+            reported = errors.Reported("json_encode : the text would be too long");
+        }
+        Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+        EXPECT_EQ(reported, row.refused) << row.limit;
+        EXPECT_EQ(text, row.refused ? "" : whole) << row.limit;
+    }
+    DsMap_Destroy(map);
+}
+
+// A real key is named by its whole part with every digit, where one of 2^63 or more (or as far below 0) was
+// named 0 and took the place of the key 0 in the text.
+TEST_F(JsonBuiltins, ANumberKeyIsNamedByEveryDigitOfItsWholePart)
+{
+    const struct
+    {
+        double key;
+        const char* name;
+    } cases[] = {
+        {5.9, "5"},
+        {-0.5, "0"},
+        {-7.25, "-7"},
+        {1e19, "10000000000000000000"},
+        {-1e20, "-100000000000000000000"},
+        {std::nan(""), "0"},
+        {HUGE_VAL, "0"},
+    };
+    for (const auto& c : cases)
+    {
+        const int32_t map = DsMap_Create();
+        CDS_Map* m = DsMap_FromIndex(map);
+        RValue key = Arg(c.key), value = Arg(1);
+        m->Add(&key, &value);
+        EXPECT_EQ(CallBuiltin("json_encode", {Arg(map)}).text, std::string("{ \"") + c.name + "\": 1 }") << c.key;
+        DsMap_Destroy(map);
+    }
+    // A 64-bit integer key keeps every digit, so two that one real holds are two members.
+    const int32_t map = DsMap_Create();
+    CDS_Map* m = DsMap_FromIndex(map);
+    for (int64_t whole : {int64_t(1) << 53, (int64_t(1) << 53) + 1})
+    {
+        RValue key, value = Arg(1);
+        RValue_SetUndefined(&key);
+        key.kind = VALUE_INT64;
+        key.v64 = whole;
+        m->Add(&key, &value);
+    }
+    const std::string text = CallBuiltin("json_encode", {Arg(map)}).text;
+    EXPECT_NE(text.find("\"9007199254740992\": 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"9007199254740993\": 1"), std::string::npos) << text;
+    DsMap_Destroy(map);
 }

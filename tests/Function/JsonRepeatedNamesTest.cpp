@@ -44,10 +44,14 @@ TEST(JsonRepeatedNames, TheFirstValueThatIsNotNullStays)
     const Case cases[] = {
         {R"({"a":1,"a":2})", 1},
         {R"({ "a" : 1 ,
-              "a" : 2 })", 1},
+              "a" : 2 })",
+         1},
         {R"({"a":null,"a":2})", 2},
         {R"({"a":1,"a":null})", 1},
         {R"({"\u0061":1,"a":2})", 1},
+        // The parser ends a name at a zero byte, so these name "a" twice.
+        {R"({"a\u0000b":1,"a\u0000c":2})", 1},
+        {R"({"a":1,"a\u0000":2})", 1},
         {R"({"a":1,"a":{"a":2,"a":3},"a":[4]})", 1},
         {R"({"s":"a\":1,","a":1,"t":":{","a":2})", 1},
         {R"({"b":{"a":7,"a":8},"a":5,"b":0})", 5},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -116,6 +117,43 @@ TEST(CStreamValues, ValuesThatTheEndCutsShortReadAsAbsent)
         outside.SetPosition(position);
         EXPECT_EQ(outside.Read(&byte, 1), 0) << position;
         EXPECT_EQ(outside.Write(&byte, position < 0 ? 1 : 0), 0) << position;
+    }
+}
+
+// A seek that would pass the 64-bit range stays at its end, and a stream there neither reads nor writes,
+// where the sums overflowed.
+TEST(CStreamValues, SeeksPastTheRangeStayAtItsEnd)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const struct
+    {
+        int64_t start;
+        int64_t offset;
+        int32_t origin;
+        int64_t position;
+    } seeks[] = {
+        {kMax, 10, 1, kMax}, {kMax - 1, kMax, 1, kMax}, {kMin, -10, 1, kMin},
+        {0, kMax, 2, kMax},  {0, kMin, 2, kMin + 4},    {5, -3, 1, 2},
+    };
+    for (const auto& seek : seeks)
+    {
+        CStream stream;
+        stream.WriteInteger(7);
+        stream.SetPosition(seek.start);
+        EXPECT_EQ(stream.Seek(seek.offset, seek.origin), seek.position) << seek.start << " " << seek.offset;
+    }
+    CStream stream;
+    stream.WriteInteger(7);
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int64_t position : {kMax, kMax - 3, int64_t(std::numeric_limits<int32_t>::max()) - 2})
+    {
+        stream.SetPosition(position);
+        EXPECT_EQ(stream.Write(bytes, 4), 0) << position;
+        stream.WriteInteger(1);
+        stream.WriteReal(2.0);
+        EXPECT_EQ(stream.GetPosition(), position);
+        EXPECT_EQ(stream.GetSize(), 4);
     }
 }
 
