@@ -170,7 +170,11 @@ GRAPHICS_BUILTIN(F_TileSetRegion)
 GRAPHICS_BUILTIN(F_TileSetDepth)
 {
     Args a{argumentCount, arguments};
-    if (RTile* t = TileArgument(a)) t->depth = a.Float(1);
+    if (RTile* t = TileArgument(a))
+    {
+        t->depth = a.Float(1);
+        Run_Room->m_TilesReordered = 1;
+    }
 }
 
 GRAPHICS_BUILTIN(F_TileSetScale)

@@ -176,6 +176,9 @@ void DrawInstancesTilesParticles()
             instance = instance->m_pPrev;
             Graphics_SetDepth(std::min(instanceDepth, kMaxInstanceDepth));
             DrawInstance(current);
+            // A tile the event added or gave a new depth takes its place among the tiles still to come, so that
+            // none of them is passed over for lying behind it.
+            if (Run_Room->m_TilesReordered) Run_Room->SortTiles(tile);
         }
         else
         {
