@@ -243,8 +243,9 @@ GRAPHICS_BUILTIN(F_TileSetBlend)
     Args a{argumentCount, arguments};
     int32_t id;
     if (TileArgument(a, &id) == nullptr) return;
-    const int32_t blend = a.Int(1);
-    if (RTile* t = FindTile(id)) t->blend = blend;
+    // Unsigned, as the drawing built-ins take colours: one with alpha bits above its colour keeps its colour.
+    const uint32_t blend = a.Colour(1);
+    if (RTile* t = FindTile(id)) t->blend = int32_t(blend);
 }
 
 GRAPHICS_BUILTIN(F_TileSetAlpha)

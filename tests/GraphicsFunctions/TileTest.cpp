@@ -233,3 +233,14 @@ TEST_F(GraphicsTiles, AnIdIndexOrDepthThatIsNoNumberNamesNoTile)
     EXPECT_EQ(Call("tile_exists", {id}).Real(), 1);
     EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
 }
+
+// A blend colour that carries alpha bits above its 24 colour bits (as the pixel reads answer) keeps its colour.
+TEST_F(GraphicsTiles, ABlendWithAlphaBitsKeepsItsColour)
+{
+    const double a = Add(0);
+    for (const double colour : {double(0xFF00FF00u), double(0x8000FF00u), double(0x0000FF00u)})
+    {
+        Call("tile_set_blend", {R(a), R(colour)});
+        EXPECT_EQ(uint32_t(int64_t(Call("tile_get_blend", {R(a)}).Real())) & 0xFFFFFFu, 0x00FF00u) << colour;
+    }
+}
