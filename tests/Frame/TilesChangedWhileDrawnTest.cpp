@@ -197,3 +197,29 @@ TEST_F(DeviceFrameWorld, TilesGivenANewDepthOrAddedByADrawEventLeaveNoTileStillT
         }
     }
 }
+
+// A tile a Draw event adds behind its own instance lies under what that instance drew: it waits for the next
+// pass, as one behind a tile already drawn does, rather than covering the instance.
+TEST_F(DeviceFrameWorld, ATileAddedBehindTheInstanceDrawingItIsNotDrawnOverIt)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
+    const int32_t green = Background_AddEmpty();
+    Background_Data(green)->CreateFromColour(8, 8, 0x00FF00, true);
+    bool added = false;
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        if (!added) Call(self, "tile_add", {double(green), 0, 0, 8, 8, 8, 8, 30});
+        added = true;
+        Call(self, "draw_rectangle_colour", {8, 8, 15, 15, 255, 255, 255, 255, 0});
+    };
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        Frames(1);
+        EXPECT_EQ(At(Screen(), 9, 9), 0xFFFF0000u) << "frame " << frame << ": the instance over the tile";
+    }
+    g_TestLinkHook = nullptr;
+}
