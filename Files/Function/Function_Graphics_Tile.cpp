@@ -21,9 +21,9 @@ RTile* FindTile(int32_t id)
     return index >= 0 ? &Run_Room->m_pTiles[index] : nullptr;
 }
 
-// A tile id or array index read as itself, or false for a number that names none: NaN, an infinity, one
-// beyond the 32-bit range or a 64-bit integer past 32 bits, which the getter would turn into 0, the lowest
-// integer or its low bits and so into some other tile.
+// A tile id, array index or background index read as itself, or false for a number that names none: NaN, an
+// infinity, one beyond the 32-bit range or a 64-bit integer past 32 bits, which the getter would turn into 0,
+// the lowest integer or its low bits and so into some other tile or background.
 bool WholeArgument(const Args& a, int32_t i, int32_t* value)
 {
     const RValue* argument = a.Value(i);
@@ -93,8 +93,9 @@ GRAPHICS_BUILTIN(F_TileAdd)
 {
     Args a{argumentCount, arguments};
     ZVSetReal(result, -1.0);
-    const int32_t background = a.Int(0);
-    if (!Background_Exists(background))
+    int32_t background;
+    const bool whole = WholeArgument(a, 0, &background);
+    if (!whole || !Background_Exists(background))
     {
         Error_ShowAction("Background does not exist.", false);
         return;

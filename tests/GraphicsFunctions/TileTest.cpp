@@ -244,3 +244,17 @@ TEST_F(GraphicsTiles, ABlendWithAlphaBitsKeepsItsColour)
         EXPECT_EQ(uint32_t(int64_t(Call("tile_get_blend", {R(a)}).Real())) & 0xFFFFFFu, 0x00FF00u) << colour;
     }
 }
+
+// A background index that is no whole number of 32 bits names no background: tile_add reports it and adds
+// nothing, where NaN, an infinity or a text that is no number read as background 0.
+TEST_F(GraphicsTiles, ATileOfABackgroundThatIsNoNumberIsNotAdded)
+{
+    ASSERT_EQ(background, 0);
+    for (const RValue bad : {R(NAN), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        Clear();
+        EXPECT_EQ(Call("tile_add", {bad, R(0), R(0), R(8), R(8), R(0), R(0), R(0)}).Real(), -1);
+        EXPECT_TRUE(Reported("Background does not exist."));
+        EXPECT_EQ(room.m_TileCount, 0);
+    }
+}
