@@ -7,6 +7,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
 #include <vector>
 
 using namespace GraphicsArgs;
@@ -20,14 +21,64 @@ RTile* FindTile(int32_t id)
     return index >= 0 ? &Run_Room->m_pTiles[index] : nullptr;
 }
 
+// A tile id, array index or background index read as itself, or false for a number that names none: NaN, an
+// infinity, one beyond the 32-bit range or a 64-bit integer past 32 bits, which the getter would turn into 0,
+// the lowest integer or its low bits and so into some other tile or background.
+bool WholeArgument(const Args& a, int32_t i, int32_t* value)
+{
+    const RValue* argument = a.Value(i);
+    double number;
+    switch (a.Has(i) ? argument->Kind() : VALUE_UNDEFINED)
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = argument->val;
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        // Converted once: a script object's valueOf may change the tiles.
+        number = a.Real(i);
+        break;
+    case VALUE_INT64:
+        *value = int32_t(argument->v64);
+        return argument->v64 >= INT32_MIN && argument->v64 <= INT32_MAX;
+    default:
+        *value = a.Int(i);
+        return true;
+    }
+    const double whole = std::trunc(number);
+    const bool fits = whole >= -2147483648.0 && whole < 2147483648.0;
+    *value = fits ? int32_t(whole) : 0;
+    return fits;
+}
+
+// The index of the tile that an id argument names, -1 for none.
+int32_t TileIndexArgument(const Args& a, int32_t i)
+{
+    int32_t id;
+    const bool whole = WholeArgument(a, i, &id);
+    return whole && Run_Room != nullptr ? Run_Room->FindTileIndex(id) : -1;
+}
+
+// A depth argument as a float, or false for NaN or an infinity, which name no layer: the getter reads them as
+// 0, the depth of a room's usual layer.
+bool DepthArgument(const Args& a, int32_t i, float* depth)
+{
+    *depth = a.Float(i);
+    const RValue* value = a.Value(i);
+    const bool real = value->Kind() == VALUE_REAL || value->Kind() == VALUE_BOOL;
+    return !real || std::isfinite(value->val);
+}
+
 // The tile named by the first argument, or null after reporting it missing. A setter whose further arguments
 // are converted by the script runtime finds the tile again by its id once they are: a script object's valueOf
 // may add or delete tiles, which moves the tile table, and a tile deleted so gets nothing.
 RTile* TileArgument(const Args& a, int32_t* id = nullptr)
 {
-    const int32_t found = a.Int(0);
+    int32_t found;
+    const bool whole = WholeArgument(a, 0, &found);
     if (id != nullptr) *id = found;
-    RTile* tile = FindTile(found);
+    RTile* tile = whole ? FindTile(found) : nullptr;
     if (tile == nullptr) Error_ShowAction("Tile does not exist.", false);
     return tile;
 }
@@ -42,8 +93,9 @@ GRAPHICS_BUILTIN(F_TileAdd)
 {
     Args a{argumentCount, arguments};
     ZVSetReal(result, -1.0);
-    const int32_t background = a.Int(0);
-    if (!Background_Exists(background))
+    int32_t background;
+    const bool whole = WholeArgument(a, 0, &background);
+    if (!whole || !Background_Exists(background))
     {
         Error_ShowAction("Background does not exist.", false);
         return;
@@ -77,7 +129,7 @@ GRAPHICS_BUILTIN(F_TileDelete)
 GRAPHICS_BUILTIN(F_TileExists)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Run_Room != nullptr && Run_Room->FindTileIndex(a.Int(0)) >= 0);
+    ZVSetBool(result, TileIndexArgument(a, 0) >= 0);
 }
 
 GRAPHICS_BUILTIN(F_TileGetX) { GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.x; }); }
@@ -170,7 +222,11 @@ GRAPHICS_BUILTIN(F_TileSetRegion)
 GRAPHICS_BUILTIN(F_TileSetDepth)
 {
     Args a{argumentCount, arguments};
-    if (RTile* t = TileArgument(a)) t->depth = a.Float(1);
+    if (RTile* t = TileArgument(a))
+    {
+        t->depth = a.Float(1);
+        Run_Room->m_TilesReordered = 1;
+    }
 }
 
 GRAPHICS_BUILTIN(F_TileSetScale)
@@ -188,8 +244,9 @@ GRAPHICS_BUILTIN(F_TileSetBlend)
     Args a{argumentCount, arguments};
     int32_t id;
     if (TileArgument(a, &id) == nullptr) return;
-    const int32_t blend = a.Int(1);
-    if (RTile* t = FindTile(id)) t->blend = blend;
+    // Unsigned, as the drawing built-ins take colours: one with alpha bits above its colour keeps its colour.
+    const uint32_t blend = a.Colour(1);
+    if (RTile* t = FindTile(id)) t->blend = int32_t(blend);
 }
 
 GRAPHICS_BUILTIN(F_TileSetAlpha)
@@ -203,8 +260,9 @@ GRAPHICS_BUILTIN(F_TileGetCount) { ZVSetReal(result, Run_Room != nullptr ? Run_R
 GRAPHICS_BUILTIN(F_TileGetId)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
-    const bool inRange = Run_Room != nullptr && index >= 0 && index < Run_Room->m_TileCount;
+    int32_t index;
+    const bool whole = WholeArgument(a, 0, &index);
+    const bool inRange = whole && Run_Room != nullptr && index >= 0 && index < Run_Room->m_TileCount;
     ZVSetReal(result, inRange ? Run_Room->m_pTiles[index].id : -1);
 }
 
@@ -227,9 +285,10 @@ GRAPHICS_BUILTIN(F_TileGetIdsAtDepth)
 {
     Args a{argumentCount, arguments};
     if (Run_Room == nullptr || Run_Room->m_TileCount <= 0) return;
-    const float depth = a.Float(0);
+    float depth;
+    const bool named = DepthArgument(a, 0, &depth);
     std::vector<double> ids;
-    for (int32_t i = 0; i < Run_Room->m_TileCount; ++i)
+    for (int32_t i = 0; named && i < Run_Room->m_TileCount; ++i)
         if (Run_Room->m_pTiles[i].depth == depth) ids.push_back(Run_Room->m_pTiles[i].id);
     if (ids.empty()) ids.push_back(0.0);
     SetRealArray(result, ids.data(), int32_t(ids.size()));
@@ -238,44 +297,59 @@ GRAPHICS_BUILTIN(F_TileGetIdsAtDepth)
 GRAPHICS_BUILTIN(F_TileLayerHide)
 {
     Args a{argumentCount, arguments};
-    if (Run_Room != nullptr) Run_Room->HideTileLayer(a.Float(0));
+    float depth;
+    if (DepthArgument(a, 0, &depth) && Run_Room != nullptr) Run_Room->HideTileLayer(depth);
 }
 
 GRAPHICS_BUILTIN(F_TileLayerShow)
 {
     Args a{argumentCount, arguments};
-    if (Run_Room != nullptr) Run_Room->ShowTileLayer(a.Float(0));
+    float depth;
+    if (DepthArgument(a, 0, &depth) && Run_Room != nullptr) Run_Room->ShowTileLayer(depth);
 }
 
 GRAPHICS_BUILTIN(F_TileLayerDelete)
 {
     Args a{argumentCount, arguments};
-    if (Run_Room != nullptr) Run_Room->DeleteTileLayer(a.Float(0));
+    float depth;
+    if (DepthArgument(a, 0, &depth) && Run_Room != nullptr) Run_Room->DeleteTileLayer(depth);
 }
 
 GRAPHICS_BUILTIN(F_TileLayerShift)
 {
     Args a{argumentCount, arguments};
-    if (Run_Room != nullptr) Run_Room->ShiftTileLayer(a.Float(0), a.Float(1), a.Float(2));
+    float depth;
+    const bool named = DepthArgument(a, 0, &depth);
+    const float dx = a.Float(1), dy = a.Float(2);
+    if (named && Run_Room != nullptr) Run_Room->ShiftTileLayer(depth, dx, dy);
 }
 
 GRAPHICS_BUILTIN(F_TileLayerFind)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = Run_Room != nullptr ? Run_Room->FindTileInLayer(a.Float(0), a.Float(1), a.Float(2)) : -1;
+    float depth;
+    const bool named = DepthArgument(a, 0, &depth);
+    const float x = a.Float(1), y = a.Float(2);
+    const int32_t index = named && Run_Room != nullptr ? Run_Room->FindTileInLayer(depth, x, y) : -1;
     ZVSetReal(result, index >= 0 ? Run_Room->m_pTiles[index].id : -1);
 }
 
 GRAPHICS_BUILTIN(F_TileLayerDeleteAt)
 {
     Args a{argumentCount, arguments};
-    if (Run_Room != nullptr) Run_Room->DeleteTilesAt(a.Float(0), a.Float(1), a.Float(2));
+    float depth;
+    const bool named = DepthArgument(a, 0, &depth);
+    const float x = a.Float(1), y = a.Float(2);
+    if (named && Run_Room != nullptr) Run_Room->DeleteTilesAt(depth, x, y);
 }
 
 GRAPHICS_BUILTIN(F_TileLayerDepth)
 {
     Args a{argumentCount, arguments};
-    if (Run_Room != nullptr) Run_Room->SetTileLayerDepth(a.Float(0), a.Float(1));
+    float depth;
+    const bool named = DepthArgument(a, 0, &depth);
+    const float newDepth = a.Float(1);
+    if (named && Run_Room != nullptr) Run_Room->SetTileLayerDepth(depth, newDepth);
 }
 
 } // namespace

@@ -952,6 +952,7 @@ int32_t CRoom::AddRuntimeTile(const RTile& tile)
     AppendTile(tile);
     m_pTiles[m_TileCount - 1].id = id;
     m_LastTile = m_TileCount - 1;
+    m_TilesReordered = 1;
     return m_LastTile;
 }
 
@@ -968,17 +969,19 @@ void CRoom::DeleteTile(int32_t index)
     }
 }
 
-void CRoom::SortTiles()
+void CRoom::SortTiles(int32_t from)
 {
+    m_TilesReordered = 0;
+    if (from < 0) from = 0;
     bool sorted = true;
-    for (int32_t i = 1; i < m_TileCount && sorted; ++i)
+    for (int32_t i = from + 1; i < m_TileCount && sorted; ++i)
         sorted = !(m_pTiles[i - 1].depth < m_pTiles[i].depth);
     if (sorted) return;
-    for (int32_t i = 1; i < m_TileCount; ++i)
+    for (int32_t i = from + 1; i < m_TileCount; ++i)
     {
         const RTile tile = m_pTiles[i];
         int32_t j = i - 1;
-        while (j >= 0 && m_pTiles[j].depth < tile.depth)
+        while (j >= from && m_pTiles[j].depth < tile.depth)
         {
             m_pTiles[j + 1] = m_pTiles[j];
             --j;
@@ -1012,7 +1015,11 @@ void CRoom::ShiftTileLayer(float depth, float dx, float dy)
 void CRoom::SetTileLayerDepth(float depth, float newDepth)
 {
     for (int32_t i = 0; i < m_TileCount; ++i)
-        if (m_pTiles[i].depth == depth) m_pTiles[i].depth = newDepth;
+        if (m_pTiles[i].depth == depth)
+        {
+            m_pTiles[i].depth = newDepth;
+            m_TilesReordered = 1;
+        }
 }
 
 namespace

@@ -107,7 +107,8 @@ public:
     int32_t FindTileIndex(int32_t id);
     int32_t AddRuntimeTile(const RTile& tile);
     void DeleteTile(int32_t index);
-    void SortTiles();
+    // Deepest first, ties in their order, from that index on.
+    void SortTiles(int32_t from = 0);
     void HideTileLayer(float depth);
     void ShowTileLayer(float depth);
     void ShiftTileLayer(float depth, float dx, float dy);
@@ -158,6 +159,9 @@ public:
     // The index of the next tile of a walk under way (the screen draw's), or null: a deletion before it moves
     // it back, so that a Draw event deleting tiles already drawn leaves the walk on the tile it was to draw.
     int32_t* m_pTileWalk = nullptr;
+    // A tile was added or given a new depth since the tiles were last sorted: the walk sorts the tiles still to
+    // come again after each Draw event that did so.
+    uint8_t m_TilesReordered = 0;
     RoomDefinitionList m_TileDefinitions;
     RoomDefinitionList m_InstanceDefinitions;
     uint8_t m_OwnsDefinitions = 0;

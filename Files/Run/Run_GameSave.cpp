@@ -310,12 +310,16 @@ void ApplyRooms(SavedGame* saved)
     }
     for (const CInstance* instance : assetInstances)
         lastInstanceId = std::max(lastInstanceId, instance->m_ID);
-    // The room assets outlive the load with the instances room_instance_add gave them after the save, each with an
-    // id the counter had handed out: entering the room places them under those ids.
+    // The room assets outlive the load with the instances and tiles room_instance_add and room_tile_add gave them
+    // after the save, each with an id a counter had handed out: entering the room places them under those ids.
     for (int32_t r = 0; r < Room_Count(); ++r)
         if (const CRoom* asset = Room_Data(r))
+        {
             for (int32_t d = 0; d < asset->m_InstanceDefinitions.count; ++d)
                 lastInstanceId = std::max(lastInstanceId, asset->InstanceDefinition(d).id);
+            for (int32_t d = 0; d < asset->m_TileDefinitions.count; ++d)
+                lastTileId = std::max(lastTileId, asset->TileDefinition(d).id);
+        }
     Room_SetLastInstanceId(lastInstanceId);
     Room_SetLastTileId(lastTileId);
 

@@ -145,8 +145,8 @@ void DrawInstancesTilesParticles()
         while (instance != nullptr && !Drawable(instance))
             instance = instance->m_pPrev;
     };
-    // Tiles are drawn deepest first. A tile a Draw event of this pass added or moved behind the last tile
-    // drawn lies under what is drawn already: it waits for the next pass rather than covering it.
+    // Tiles are drawn deepest first. A tile a Draw event of this pass added or moved behind the last tile or
+    // instance drawn lies under what is drawn already: it waits for the next pass rather than covering it.
     float lastTileDepth = INFINITY;
     auto nextTile = [&]()
     {
@@ -176,6 +176,10 @@ void DrawInstancesTilesParticles()
             instance = instance->m_pPrev;
             Graphics_SetDepth(std::min(instanceDepth, kMaxInstanceDepth));
             DrawInstance(current);
+            if (!std::isnan(instanceDepth)) lastTileDepth = std::min(lastTileDepth, instanceDepth);
+            // A tile the event added or gave a new depth takes its place among the tiles still to come, so that
+            // none of them is passed over for lying behind it.
+            if (Run_Room->m_TilesReordered) Run_Room->SortTiles(tile);
         }
         else
         {

@@ -202,3 +202,25 @@ TEST_F(FrameWorld, ALoadWhoseRoomRequestRestartsARoomNoLongerThereIsRefused)
     Run_GotoRoom(RoomRequest);
     EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\n");
 }
+
+// A tile a room asset is given after the save (room_tile_add) takes its id from the tile counter, which the
+// load sets back: a tile added in that room once it is entered must not take the same id, or the room holds
+// two tiles of one id and the built-ins reach only the first.
+TEST_F(FrameWorld, ATileAddedAfterALoadNeverTakesTheIdOfOneAddedToARoomSinceTheSave)
+{
+    Start({Object("obj_a", {})}, {Room("rm", {}), Room("rm2", {})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    const int32_t added = Room_Data(1)->AddTile(0, 0, 0, 8, 8, 0, 0, 0, 1, 1, 0xFFFFFFFFu);
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    ASSERT_TRUE(LoadGame_Apply());
+    Buffer_Delete(buffer);
+
+    Run_GotoRoom(1);
+    ASSERT_EQ(Run_Room->m_TileCount, 1);
+    EXPECT_EQ(Run_Room->m_pTiles[0].id, added);
+    RTile tile{};
+    const int32_t index = Run_Room->AddRuntimeTile(tile);
+    EXPECT_NE(Run_Room->m_pTiles[index].id, added);
+}

@@ -146,3 +146,80 @@ TEST_F(DeviceFrameWorld, ATileAddedInOneViewIsDrawnAtItsDepthInTheNext)
     EXPECT_EQ(At(p, 9, 9), 0xFF00FF00u) << "the first view: the deep tile is not drawn over the tile over it";
     EXPECT_EQ(At(p, kW / 2 + 9, 9), 0xFF00FF00u) << "the second view: the deep tile lies under the tile over it";
 }
+
+// A Draw event that adds a tile or gives one a new depth in front of what is drawn already leaves every tile
+// still to come drawn in that pass: the tile changed takes its place among them, and none of them is passed
+// over for lying behind it in the table.
+TEST_F(DeviceFrameWorld, TilesGivenANewDepthOrAddedByADrawEventLeaveNoTileStillToComeUndrawn)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Pack::RoomTile under;
+    under.x = 8, under.y = 8, under.background = 0, under.width = under.height = 8, under.depth = 10;
+    Pack::RoomTile near = under, far = under;
+    near.x = 24, near.depth = -5, near.id = 10000002;
+    far.x = 40, far.depth = -10, far.id = 10000003;
+    room.tiles = {under, near, far};
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    struct Step
+    {
+        const char* what;
+        std::function<void(CInstance*)> change;
+        bool adds = false;
+    };
+    const Step steps[] = {
+        {"the nearer tile sent below the farther", [](CInstance* s) { Call(s, "tile_set_depth", {10000002, -20}); }},
+        {"the farther tile raised over the nearer", [](CInstance* s) { Call(s, "tile_set_depth", {10000003, -2}); }},
+        {"the nearer layer sent below the farther", [](CInstance* s) { Call(s, "tile_layer_depth", {-5, -20}); }},
+        {"a tile added over the nearer", [](CInstance* s) { Call(s, "tile_add", {0, 0, 0, 8, 8, 56, 8, -2}); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        g_TestLinkHook = [&](CInstance* self, CInstance*) { step.change(self); };
+        Frames(1);
+        const std::vector<uint32_t> p = Screen();
+        for (const int32_t x : {9, 25, 41})
+            EXPECT_EQ(At(p, x, 9), 0xFF00FF00u) << step.what << ": the tile at " << x;
+        EXPECT_EQ(At(p, 57, 9), step.adds ? 0xFF00FF00u : 0xFF000000u) << step.what << ": the tile added";
+        // Each step begins from the room's own tiles.
+        g_TestLinkHook = nullptr;
+        for (int32_t i = Run_Room->m_TileCount - 1; i >= 0; --i)
+        {
+            RTile& tile = Run_Room->m_pTiles[i];
+            const int32_t placed = tile.id - 10000001;
+            if (placed >= 0 && placed < 3)
+                tile.depth = float(room.tiles[size_t(placed)].depth);
+            else
+                Run_Room->DeleteTile(i);
+        }
+    }
+}
+
+// A tile a Draw event adds behind its own instance lies under what that instance drew: it waits for the next
+// pass, as one behind a tile already drawn does, rather than covering the instance.
+TEST_F(DeviceFrameWorld, ATileAddedBehindTheInstanceDrawingItIsNotDrawnOverIt)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
+    const int32_t green = Background_AddEmpty();
+    Background_Data(green)->CreateFromColour(8, 8, 0x00FF00, true);
+    bool added = false;
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        if (!added) Call(self, "tile_add", {double(green), 0, 0, 8, 8, 8, 8, 30});
+        added = true;
+        Call(self, "draw_rectangle_colour", {8, 8, 15, 15, 255, 255, 255, 255, 0});
+    };
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        Frames(1);
+        EXPECT_EQ(At(Screen(), 9, 9), 0xFFFF0000u) << "frame " << frame << ": the instance over the tile";
+    }
+    g_TestLinkHook = nullptr;
+}

@@ -190,3 +190,71 @@ TEST_F(GraphicsTiles, ASetterWhoseArgumentDeletesOrAddsTilesChangesNoOtherTile)
             Call("tile_delete", {R(other)});
         }
 }
+
+// A tile id, array index or depth given as no number of its kind (NaN, an infinity, a 64-bit integer past 32
+// bits) names no tile and no layer: it is not taken for the 0 or the low bits the getters make of it.
+TEST_F(GraphicsTiles, AnIdIndexOrDepthThatIsNoNumberNamesNoTile)
+{
+    const struct
+    {
+        const char* call;
+        std::vector<RValue> rest;
+    } layerCalls[] = {
+        {"tile_layer_hide", {}},           {"tile_layer_shift", {R(5), R(5)}}, {"tile_layer_depth", {R(7)}},
+        {"tile_layer_delete_at", {R(1), R(1)}}, {"tile_layer_delete", {}},
+    };
+    for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)})
+        for (const auto& c : layerCalls)
+        {
+            SCOPED_TRACE(std::string(c.call) + " " + std::to_string(bad));
+            const double a = Add(0);
+            std::vector<RValue> args = c.rest;
+            args.insert(args.begin(), R(bad));
+            Call(c.call, args);
+            EXPECT_EQ(Call("tile_get_count", {}).Real(), 1);
+            EXPECT_EQ(Call("tile_get_visible", {R(a)}).Real(), 1);
+            EXPECT_EQ(Call("tile_get_x", {R(a)}).Real(), 0);
+            EXPECT_EQ(Call("tile_get_depth", {R(a)}).Real(), 0);
+            EXPECT_EQ(Call("tile_layer_find", {R(bad), R(1), R(1)}).Real(), -1);
+            EXPECT_EQ(Call("tile_get_ids_at_depth", {R(bad)}).Reals(), (std::vector<double>{0}));
+            EXPECT_EQ(Call("tile_get_id", {R(bad)}).Real(), -1);
+            Call("tile_delete", {R(a)});
+        }
+    const double a = Add(0);
+    const RValue past32 = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + int64_t(a));
+    Clear();
+    EXPECT_EQ(Call("tile_exists", {past32}).Real(), 0);
+    Call("tile_delete", {past32});
+    EXPECT_TRUE(Reported("Tile does not exist."));
+    EXPECT_EQ(Call("tile_exists", {R(a)}).Real(), 1);
+    // Whole numbers of 32 bits in any kind still name their tile, a script object's after one conversion.
+    EXPECT_EQ(Call("tile_exists", {Fixture::Kind(VALUE_INT64, int64_t(a))}).Real(), 1);
+    Fixture::ValueOfObject id([] {}, a);
+    EXPECT_EQ(Call("tile_exists", {id}).Real(), 1);
+    EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+}
+
+// A blend colour that carries alpha bits above its 24 colour bits (as the pixel reads answer) keeps its colour.
+TEST_F(GraphicsTiles, ABlendWithAlphaBitsKeepsItsColour)
+{
+    const double a = Add(0);
+    for (const double colour : {double(0xFF00FF00u), double(0x8000FF00u), double(0x0000FF00u)})
+    {
+        Call("tile_set_blend", {R(a), R(colour)});
+        EXPECT_EQ(uint32_t(int64_t(Call("tile_get_blend", {R(a)}).Real())) & 0xFFFFFFu, 0x00FF00u) << colour;
+    }
+}
+
+// A background index that is no whole number of 32 bits names no background: tile_add reports it and adds
+// nothing, where NaN, an infinity or a text that is no number read as background 0.
+TEST_F(GraphicsTiles, ATileOfABackgroundThatIsNoNumberIsNotAdded)
+{
+    ASSERT_EQ(background, 0);
+    for (const RValue bad : {R(NAN), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        Clear();
+        EXPECT_EQ(Call("tile_add", {bad, R(0), R(0), R(8), R(8), R(0), R(0), R(0)}).Real(), -1);
+        EXPECT_TRUE(Reported("Background does not exist."));
+        EXPECT_EQ(room.m_TileCount, 0);
+    }
+}
