@@ -35,9 +35,18 @@ using GraphicsArgs::Args;
 // that the registered form fixes, each read as its registered neighbours are (a test above 0 for sprites).
 constexpr int32_t kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
 
+// A sprite index: -1, naming none, for a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit
+// integer past 32 bits), which the getter would take for sprite 0 or read by its low bits. A script object is
+// converted by the getter alone, so that its valueOf runs once.
+int32_t SpriteIndex(const Args& a, int32_t i)
+{
+    if (a.Has(i) && a.values[i].Kind() != VALUE_OBJECT && !ZVFitsInt32(a.values, i)) return -1;
+    return a.Int(i);
+}
+
 CSprite* SpriteArgument(const Args& a, int32_t i)
 {
-    return Sprite_Data(a.Int(i));
+    return Sprite_Data(SpriteIndex(a, i));
 }
 
 // The sprite of an index looked up before further arguments were converted: a script object's valueOf, run by
@@ -78,12 +87,12 @@ SPRITE_QUERY(F_SpriteGetBBoxBottom, s->m_BBoxBottom)
 
 GRAPHICS_BUILTIN(F_SpriteExists)
 {
-    ZVSetReal(result, Sprite_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Sprite_Exists(SpriteIndex({argumentCount, arguments}, 0)) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_SpriteGetName)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
     const char* name = Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
@@ -105,7 +114,7 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
 GRAPHICS_BUILTIN(F_SpriteReplace)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     if (!Sprite_Exists(index))
     {
         ZVSetReal(result, -1.0);
@@ -168,7 +177,7 @@ void AddFrameFrom(CSprite* sprite, std::unique_ptr<TBitmap> grabbed, bool remove
 GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -186,7 +195,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
 GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -203,7 +212,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
 
 GRAPHICS_BUILTIN(F_SpriteDelete)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
     if (!Sprite_Exists(index))
     {
         ZVSetReal(result, -1.0);
@@ -215,7 +224,7 @@ GRAPHICS_BUILTIN(F_SpriteDelete)
 
 GRAPHICS_BUILTIN(F_SpriteDuplicate)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
@@ -257,7 +266,7 @@ bool CopyKindsAllowed(const char* what, const CSprite* destination, const CSprit
 GRAPHICS_BUILTIN(F_SpriteAssign)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    const int32_t index = SpriteIndex(a, 0), sourceIndex = SpriteIndex(a, 1);
     const CSprite* destination = Sprite_Data(index);
     const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr)
@@ -273,7 +282,7 @@ GRAPHICS_BUILTIN(F_SpriteAssign)
 GRAPHICS_BUILTIN(F_SpriteMerge)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    const int32_t index = SpriteIndex(a, 0), sourceIndex = SpriteIndex(a, 1);
     CSprite* destination = Sprite_Data(index);
     const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr)
@@ -289,7 +298,7 @@ GRAPHICS_BUILTIN(F_SpriteMerge)
 GRAPHICS_BUILTIN(F_SpriteSetAlphaFromSprite)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    const int32_t index = SpriteIndex(a, 0), sourceIndex = SpriteIndex(a, 1);
     CSprite* destination = Sprite_Data(index);
     const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr) return;
@@ -336,7 +345,7 @@ bool HasBitmap(const CSprite* sprite, int32_t frame)
 GRAPHICS_BUILTIN(F_SpriteSave)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -395,7 +404,7 @@ GRAPHICS_BUILTIN(F_SpriteSaveStrip)
 GRAPHICS_BUILTIN(F_SpriteCollisionMask)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -418,7 +427,7 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
 GRAPHICS_BUILTIN(F_SpriteSetOffset)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const int32_t x = a.Int(1), y = a.Int(2);
@@ -432,7 +441,7 @@ GRAPHICS_BUILTIN(F_SpriteSetOffset)
 GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const int32_t mode = a.Int(1);
@@ -444,7 +453,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
 GRAPHICS_BUILTIN(F_SpriteSetBBox)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const int32_t left = a.Int(1), top = a.Int(2), right = a.Int(3), bottom = a.Int(4);
@@ -456,7 +465,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBox)
 GRAPHICS_BUILTIN(F_SpriteSetPrecise)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = SpriteIndex(a, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const bool precise = a.Int(1) > 0;
@@ -495,7 +504,7 @@ bool PrefetchSprite(const CSprite* sprite)
 
 GRAPHICS_BUILTIN(F_SpritePrefetch)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
     ZVSetReal(result, -1.0);
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
@@ -545,7 +554,7 @@ GRAPHICS_BUILTIN(F_SpritePrefetchMulti)
             RunnerConsole.Output("sprite_prefetch_multi: array entry %d has wrong type\n", i);
             continue;
         }
-        const int32_t index = ZVGetInt32(items, i);
+        const int32_t index = ZVFitsInt32(items, i) ? ZVGetInt32(items, i) : -1;
         const CSprite* sprite = Sprite_Data(index);
         if (sprite == nullptr)
         {

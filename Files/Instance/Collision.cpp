@@ -84,7 +84,10 @@ bool InEllipse(const CollisionRect& e, int32_t px, int32_t py)
     // Whole halves, as the integer box has them; in 64 bits, so that no box overflows.
     double mx = double((int64_t(e.left) + e.right) / 2), hx = double((int64_t(e.right) - e.left) / 2);
     double my = double((int64_t(e.top) + e.bottom) / 2), hy = double((int64_t(e.bottom) - e.top) / 2);
-    double dx = (px - mx) / hx, dy = (py - my) / hy;
+    // A half of 0 (a box two pixels across) has both its columns, or rows, on the axis; dividing by it would
+    // leave no point inside, and would take a point beyond them for one on the axis.
+    if ((hx == 0 && (px < e.left || px > e.right)) || (hy == 0 && (py < e.top || py > e.bottom))) return false;
+    double dx = hx != 0 ? (px - mx) / hx : 0.0, dy = hy != 0 ? (py - my) / hy : 0.0;
     return dx * dx + dy * dy <= 1.0;
 }
 } // namespace

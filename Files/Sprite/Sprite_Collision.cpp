@@ -226,7 +226,9 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
         {
-            const float dx = (float(px) - ex) / ew, dy = (float(py) - ey) / eh;
+            // A half size of 0 (a box two pixels across) puts both its columns, or rows, on the axis, as the one
+            // column of a box a pixel across is; dividing by it would leave no pixel in the ellipse.
+            const float dx = ew != 0 ? (float(px) - ex) / ew : 0.0f, dy = eh != 0 ? (float(py) - ey) / eh : 0.0f;
             if (!(dx * dx + dy * dy <= 1.0f)) continue;
             if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
                 return true;

@@ -160,6 +160,27 @@ TEST_F(Collision, EllipseNearACornerOfTheBoxMisses)
     EXPECT_TRUE(i->CollidesWithEllipse(5.0f, -20.0f, 6.0f, 40.0f, false));
 }
 
+// An ellipse two pixels across or tall has a half of 0 in whole pixels: both its columns or rows lie on its
+// axis, so a box that only the corner pixel of such an ellipse reaches is touched, as by the rectangle.
+TEST_F(Collision, AnEllipseTwoPixelsAcrossTouchesTheBoxItsPixelsReach)
+{
+    const int32_t sprite = AddSprite(5, 5, 0, 0, false), solid = AddSprite(5, 5, 0, 0, true);
+    auto i = Make(5, 5);
+    for (const int32_t s : {sprite, solid})
+    {
+        i->SetSpriteIndex(s);
+        for (const bool precise : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << (s == solid ? "masked, " : "") << (precise ? "precise" : "by box"));
+            EXPECT_TRUE(i->CollidesWithEllipse(4, 4, 5, 5, precise)) << "its corner pixel (5, 5)";
+            EXPECT_TRUE(i->CollidesWithEllipse(5, 5, 4, 4, precise));
+            EXPECT_TRUE(i->CollidesWithEllipse(4, 9, 5, 10, precise)) << "its corner pixel (5, 9)";
+            EXPECT_FALSE(i->CollidesWithEllipse(3, 3, 4, 4, precise)) << "beside the box";
+            EXPECT_FALSE(i->CollidesWithEllipse(3, 3, 5, 5, precise)) << "three across, its curve misses (5, 5)";
+        }
+    }
+}
+
 TEST_F(Collision, PreciseInstancePairsOverlapPixelByPixel)
 {
     int32_t ring = AddSprite(4, 4, 0, 0, true, kRing);

@@ -286,3 +286,28 @@ TEST_F(MaskTest, ManualBoxesAsWideAsTheIntegerRangeGiveBoxesAndShapesThatCoverTh
             << "kind " << kind << ": a box beyond the image's right marks nothing";
     }
 }
+
+// An ellipse two pixels across has a half width of 0 in whole pixels: both of its columns lie on its axis, as
+// the single column of an ellipse one pixel across does, which is tested as its rectangle.
+TEST_F(MaskTest, AnEllipseTwoPixelsAcrossMeetsWhatItCovers)
+{
+    int32_t index = -1;
+    CSprite* s = Fixture_NewSprite(10, 10, 1, 0, 0, &index);
+    s->m_Precise = 1;
+    Fixture_SetMasks(s, 1, [](int32_t, int32_t, int32_t) { return true; });
+    auto instance = std::make_unique<CInstance>(0.0f, 0.0f, 100001, 5000, false);
+    instance->SetSpriteIndex(index);
+    struct Case
+    {
+        float x1, y1, x2, y2;
+    } cases[] = {
+        {4, 4, 4, 4}, {4, 4, 5, 5}, {4, 0, 5, 9}, {0, 4, 9, 5}, {4, 4, 6, 6}, {5, 5, 4, 4}, {-1, 4, 0, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", " << c.y2 << ")");
+        EXPECT_TRUE(instance->CollidesWithEllipse(c.x1, c.y1, c.x2, c.y2, false));
+        EXPECT_TRUE(instance->CollidesWithEllipse(c.x1, c.y1, c.x2, c.y2, true));
+    }
+    EXPECT_FALSE(instance->CollidesWithEllipse(10, 4, 11, 5, true)) << "beside the sprite";
+}

@@ -16,10 +16,12 @@
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/Values.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <unistd.h>
 
 using BuiltinCall::Call;
@@ -480,4 +482,64 @@ TEST_F(SpriteBuiltins, AGrabbedSpriteKnowsItsName)
             << out;
     }
     Surface_Free(surface, false);
+}
+
+// A sprite index that is no whole number of 32 bits names no sprite: the number getter would read NaN and the
+// infinities as 0, and a 64-bit integer by its low bits, so the game's first sprite would be deleted, replaced,
+// copied over or changed in its stead.
+TEST_F(SpriteBuiltins, AnIndexThatIsNoWholeNumberNamesNoSprite)
+{
+    ASSERT_EQ(Sprite_Count(), 0);
+    int32_t first = -1, other = -1;
+    CSprite* sprite = Fixture_NewSprite(12, 8, 3, 2, 1, &first);
+    Fixture_NewSprite(4, 4, 1, 0, 0, &other);
+    ASSERT_EQ(first, 0);
+    Str strip("strip.png");
+    const double inf = std::numeric_limits<double>::infinity();
+    const RValue values[] = {R(std::numeric_limits<double>::quiet_NaN()), R(inf), R(-inf),
+                             Fixture::Kind(VALUE_INT64, int64_t(1) << 32)};
+    for (const RValue& v : values)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << v.kind << " value " << v.val);
+        EXPECT_EQ(Call("sprite_exists", {v}).Real(), 0.0);
+        EXPECT_EQ(Call("sprite_get_width", {v}).Real(), -1.0);
+        EXPECT_EQ(Call("sprite_get_name", {v}).Text(), "<undefined>");
+        EXPECT_EQ(Call("sprite_duplicate", {v}).Real(), -1.0);
+        EXPECT_EQ(Call("sprite_delete", {v}).Real(), -1.0);
+        EXPECT_EQ(Call("sprite_replace", {v, strip, R(1), R(0), R(0), R(0), R(0)}).Real(), -1.0);
+        struct Copy
+        {
+            const char* builtin;
+            RValue destination, source;
+            const char* message;
+        };
+        const Copy copies[] = {
+            {"sprite_assign", v, R(other), "Cannot assign to or from non-existing sprite"},
+            {"sprite_assign", R(other), v, "Cannot assign to or from non-existing sprite"},
+            {"sprite_merge", v, R(other), "Cannot merge to or from non-existing sprite"},
+        };
+        for (const Copy& c : copies)
+        {
+            std::string report;
+            {
+                ErrorCapture errors;
+                Call(c.builtin, {c.destination, c.source});
+                report = errors.Report();
+            }
+            EXPECT_NE(report.find(c.message), std::string::npos) << c.builtin << ": " << report;
+        }
+        Call("sprite_set_alpha_from_sprite", {v, R(other)});
+        Call("sprite_set_offset", {v, R(7), R(7)});
+        Call("sprite_set_bbox_mode", {v, R(1)});
+        Call("sprite_set_precise", {v, R(1)});
+        Call("sprite_collision_mask", {v, R(0), R(0), R(0), R(0), R(3), R(3), R(1), R(0)});
+        ASSERT_TRUE(Sprite_Exists(first));
+        EXPECT_EQ(sprite->m_NumFrames, 3);
+        EXPECT_EQ(sprite->m_Width, 12);
+        EXPECT_EQ(sprite->m_XOrigin, 2);
+        EXPECT_EQ(sprite->m_Precise, 0);
+        EXPECT_EQ(sprite->m_MasksPresent, 0);
+        EXPECT_EQ(Sprite_Data(other)->m_Width, 4) << "assigned from the first sprite";
+    }
+    EXPECT_EQ(Sprite_Count(), 2);
 }
