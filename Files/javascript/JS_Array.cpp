@@ -739,8 +739,9 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
                                       : JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
                                                      nullptr, JS_SortCompareDefault);
         const bool aborted = status == -4 || status == -5;
+        // A comparison that froze the array left its elements read-only: they stay where they were.
         store = StoreOf(array);
-        if (!aborted && store != nullptr)
+        if (!aborted && store != nullptr && !readOnly(store))
         {
             const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
             for (size_t i = 0; i < count; ++i)

@@ -256,6 +256,11 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return;
     ZVObjectBase* store = JS_ElementStore(object);
     if (store == nullptr) return;
+    // A frozen array's length is read-only as its elements are: the freeze took the writable bit from the
+    // accessor that stands for it, which no accessor call looks at. A longer length would add holes to it.
+    const RValue* own = JS_OwnMapEntry(object, "length");
+    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0 && !object->IsExtensible())
+        return;
     const uint32_t wanted = ZVGetUint32(arguments, 0);
     // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
     // left as it was without a word.

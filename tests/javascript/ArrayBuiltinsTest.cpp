@@ -708,6 +708,60 @@ TEST_F(ArrayBuiltins, SealedAndFrozenArraysKeepTheirElements)
 
 namespace
 {
+ZVObjectBase* s_ToFreeze = nullptr;
+
+// Freezes the sorted array at its first comparison and orders by number.
+void FreezeThenAscend(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (s_ToFreeze != nullptr)
+    {
+        RValue array = RuntimeWorld::Object(s_ToFreeze), ignored;
+        RValue_SetUndefined(&ignored);
+        s_ToFreeze = nullptr;
+        JS_Object_freeze(&ignored, nullptr, nullptr, 1, &array);
+    }
+    JS_SetReal(result, arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// A frozen array keeps its length and its order: a push or a longer length added holes to it, and a sort whose
+// comparison froze it wrote the sorted values over its read-only elements.
+TEST_F(ArrayBuiltins, AFrozenArrayKeepsItsLengthAndOrder)
+{
+    RValue ten = Real(10);
+    const struct
+    {
+        const char* label;
+        bool freezeFirst;
+        std::function<void(ZVObjectBase*)> change;
+    } cases[] = {
+        {"push", true, [&](ZVObjectBase* a) { Call(JS_Array_push, a, {Real(9)}); }},
+        {"length = 10", true, [&](ZVObjectBase* a) { JS_Put(a, &ten, "length", false); }},
+        {"sort frozen by its comparison", false,
+         [&](ZVObjectBase* a)
+         {
+             s_ToFreeze = a;
+             Call(JS_Array_sort, a, {Function(FreezeThenAscend)});
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(3), Real(1), Real(2)});
+        if (c.freezeFirst) Call(JS_Object_freeze, nullptr, {Object(a)});
+        c.change(a);
+        EXPECT_EQ(Thrown(), "") << c.label;
+        EXPECT_EQ(Elements(a), (Strings{"3", "1", "2"})) << c.label;
+        EXPECT_EQ(Get(a, "length"), "real 3") << c.label;
+    }
+    // A sealed array's length still grows, as an array that takes no new elements may.
+    ZVObjectBase* sealed = ArrayOf({Real(3)});
+    Call(JS_Object_seal, nullptr, {Object(sealed)});
+    JS_Put(sealed, &ten, "length", false);
+    EXPECT_EQ(Get(sealed, "length"), "real 10");
+}
+
+namespace
+{
 ZVObjectBase* s_Shortened = nullptr;
 
 // Cuts the walked array to one element and answers its first argument.
