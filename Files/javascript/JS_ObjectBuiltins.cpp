@@ -192,7 +192,14 @@ void JS_Put(ZVObjectBase* object, const RValue* value, const char* name, bool th
     RValue property = *value;
     property.flags = own.flags;
     if (JS_HasClass(object, "Array"))
+    {
+        const uint32_t attributes = own.flags & JS_ATTR_MASK;
         JS_Array_PutIndex(object, &property, name);
+        // The store writes every element as configurable and writable, not enumerable: the element written
+        // keeps its own attributes, so a literal's stays enumerable and a sealed one stays sealed.
+        if (RValue* element = ElementCell(object, name))
+            if (element->Kind() != VALUE_UNSET) element->flags = (element->flags & ~JS_ATTR_MASK) | attributes;
+    }
     else if (JS_HasClass(object, "Arguments"))
         JS_Arguments_PutIndex(object, &property, name);
     else

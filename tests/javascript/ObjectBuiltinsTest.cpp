@@ -425,6 +425,20 @@ TEST_F(ObjectBuiltins, PutOnAnArrayElementKeepsItsAttributes)
     RValue length;
     JS_Get(array, &length, "length");
     EXPECT_EQ(length.val, 4);
+
+    // A literal's element stays enumerable and a sealed one sealed, where the store's write made both
+    // configurable and writable only: the written element left Object.keys and the sealed array was open again.
+    RValue items[2] = {Real(1), Real(2)};
+    RValue literal;
+    RValue_SetUndefined(&literal);
+    JS_NewArray(&literal, nullptr, nullptr, 2, items);
+    Set(Hold(literal).pObj, "0", Real(5));
+    EXPECT_EQ(Elements(Call(JS_Object_keys, nullptr, {literal}).pObj), (Strings{"0", "1"}));
+    ZVObjectBase* sealed = Make(JS_Array_Construct, {Real(1), Real(2)});
+    Call(JS_Object_seal, nullptr, {Object(sealed)});
+    Set(sealed, "0", Real(5));
+    EXPECT_EQ(Elements(sealed), (Strings{"5", "2"}));
+    EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(sealed)}).val, 1.0);
 }
 
 // The Object functions see an array's elements through its own handlers.
