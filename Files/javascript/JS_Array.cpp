@@ -524,6 +524,8 @@ void JS_Array_pop(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
     JS_Release(result);
     *result = element;
     Delete(object, last.text);
+    // An element that cannot be deleted (a sealed or frozen array's) leaves the length as it is.
+    if (JS_ExceptionUnwinding()) return;
     PutLength(object, length - 1);
 }
 
@@ -602,6 +604,7 @@ void JS_Array_shift(RValue* result, CInstance* self, CInstance*, int32_t, RValue
     for (uint32_t k = 1; k < length; ++k)
         if (!MoveElement(object, k, k - 1)) return;
     Delete(object, IndexName(length - 1).text);
+    if (JS_ExceptionUnwinding()) return;
     PutLength(object, length - 1);
 }
 
@@ -659,7 +662,10 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
         for (uint32_t k = start; k < length - deleteCount; ++k)
             if (!MoveElement(object, k + deleteCount, k + items)) return;
         for (uint32_t k = length; k > length - deleteCount + items; --k)
+        {
             Delete(object, IndexName(k - 1).text);
+            if (JS_ExceptionUnwinding()) return;
+        }
     }
     else if (items > deleteCount)
     {

@@ -450,6 +450,15 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
             return;
         }
         RValue* element = &store->m_pSlots[index];
+        // A sealed or frozen array's elements are not configurable: they stay, as a length cut short keeps
+        // them, where a pop, a shift or a delete wiped them to undefined.
+        if (element->Kind() != VALUE_UNSET && element->Kind() != VALUE_UNDEFINED &&
+            (element->flags & FLAG_CONFIGURABLE) == 0)
+        {
+            if (strict) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+            JS_SetBoolean(out, false);
+            return;
+        }
         JS_Release(element);
         RValue_SetUndefined(element);
         JS_SetBoolean(out, true);

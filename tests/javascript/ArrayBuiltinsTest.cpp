@@ -706,6 +706,49 @@ TEST_F(ArrayBuiltins, SealedAndFrozenArraysKeepTheirElements)
         }
 }
 
+// A sealed or frozen array's elements cannot be deleted: pop and shift stop at the element they cannot take away
+// with the strict delete's TypeError and leave the length, and a plain delete answers false, where each of them
+// wiped the element to undefined.
+TEST_F(ArrayBuiltins, ASealedOrFrozenArraysElementsCannotBeDeleted)
+{
+    const std::string refused = "TypeError: Trying to delete a non-configurable variable in a strict mode script.";
+    const struct
+    {
+        const char* label;
+        JS_Native restrict;
+        std::function<void(ZVObjectBase*)> change;
+        std::string thrown;
+    } cases[] = {
+        {"pop sealed", JS_Object_seal, [&](ZVObjectBase* a) { Call(JS_Array_pop, a); }, refused},
+        {"pop frozen", JS_Object_freeze, [&](ZVObjectBase* a) { Call(JS_Array_pop, a); }, refused},
+        {"shift frozen", JS_Object_freeze, [&](ZVObjectBase* a) { Call(JS_Array_shift, a); }, refused},
+        {"splice frozen", JS_Object_freeze, [&](ZVObjectBase* a) { Call(JS_Array_splice, a, {Real(0), Real(1)}); },
+         refused},
+        {"delete sealed", JS_Object_seal,
+         [&](ZVObjectBase* a)
+         {
+             RValue answer;
+             RValue_SetUndefined(&answer);
+             JS_DefaultDelete(a, &answer, "0", false);
+             EXPECT_EQ(Show(answer), "bool 0");
+         },
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(3), Real(1), Real(2)});
+        Call(c.restrict, nullptr, {Object(a)});
+        c.change(a);
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+        EXPECT_EQ(Elements(a), (Strings{"3", "1", "2"})) << c.label;
+        EXPECT_EQ(Get(a, "length"), "real 3") << c.label;
+    }
+    // An element that is not sealed is deleted as before.
+    ZVObjectBase* open = ArrayOf({Real(3), Real(1)});
+    EXPECT_EQ(Call(JS_Array_pop, open).val, 1);
+    EXPECT_EQ(Elements(open), Strings{"3"});
+}
+
 namespace
 {
 ZVObjectBase* s_ToFreeze = nullptr;
