@@ -441,6 +441,37 @@ TEST_F(ObjectBuiltins, PutOnAnArrayElementKeepsItsAttributes)
     EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(sealed)}).val, 1.0);
 }
 
+// Object.defineProperty keeps a sealed or frozen array as it is: no element is added, a frozen one keeps its
+// value and a sealed one its attributes, where each definition wrote or added the element and grew the length.
+TEST_F(ObjectBuiltins, DefiningElementsOfASealedOrFrozenArrayKeepsItSo)
+{
+    const struct
+    {
+        const char* label;
+        JS_Native restrict;
+        const char* index;
+        double value;
+        std::string thrown;
+        Strings elements;
+    } cases[] = {
+        {"frozen element", JS_Object_freeze, "0", 9, "TypeError: NoMessage", {"3", "1", "2"}},
+        {"frozen element, same value", JS_Object_freeze, "0", 3, "", {"3", "1", "2"}},
+        {"frozen, new element", JS_Object_freeze, "5", 9, "TypeError: NoMessage", {"3", "1", "2"}},
+        {"sealed element", JS_Object_seal, "0", 9, "", {"9", "1", "2"}},
+        {"sealed, new element", JS_Object_seal, "3", 9, "TypeError: NoMessage", {"3", "1", "2"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+        Call(c.restrict, nullptr, {Object(array)});
+        Call(JS_Object_defineProperty, nullptr,
+             {Object(array), Str(c.index), Object(Descriptor(Real(c.value), true, false, false))});
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+        EXPECT_EQ(Elements(array), c.elements) << c.label;
+        EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(array)}).val, 1.0) << c.label;
+    }
+}
+
 // The Object functions see an array's elements through its own handlers.
 TEST_F(ObjectBuiltins, ObjectFunctionsSeeArrayElements)
 {
