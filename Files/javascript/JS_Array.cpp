@@ -153,6 +153,21 @@ int32_t ElementCount(ZVObjectBase* array)
     return store != nullptr ? store->m_SlotCount : 0;
 }
 
+// Element i as a callback is given it, a counted copy: an element defined with a getter is what the getter
+// answers, as a read of the element gives, never the accessor itself. False when the getter threw.
+bool ElementValue(ZVObjectBase* array, const RValue* found, RValue* out)
+{
+    RValue_SetUndefined(out);
+    if (!JS_IsAccessorValue(found))
+    {
+        JS_CopyValue(out, found);
+        return true;
+    }
+    const RValue accessor = *found;
+    JS_CallGetter(array, out, &accessor);
+    return !JS_ExceptionUnwinding();
+}
+
 // Calls fn(element, index, array) with the this value; false when an exception ends the walk.
 bool CallWithElement(ZVObjectBase* thisObject, ZVObjectBase* function, const RValue* element, int32_t index,
                      ZVObjectBase* array, RValue* answer)
@@ -206,8 +221,11 @@ void WalkElements(RValue* result, CInstance* self, int32_t argumentCount, RValue
             continue;
         }
         RValue element;
-        RValue_SetUndefined(&element);
-        JS_CopyValue(&element, found);
+        if (!ElementValue(array, found, &element))
+        {
+            JS_Release(&element);
+            return;
+        }
         RValue answer;
         const bool go = CallWithElement(thisObject, function, &element, i, array, &answer);
         if (!go)
@@ -273,7 +291,12 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
             JS_ThrowTypeError("Reduce of empty array with no initial value");
             return;
         }
-        if (const RValue* first = Element(array, i)) JS_CopyValue(&accumulator, first);
+        if (const RValue* first = Element(array, i))
+            if (!ElementValue(array, first, &accumulator))
+            {
+                JS_Release(&accumulator);
+                return;
+            }
         i += step;
     }
     for (; i >= 0 && i < count; i += step)
@@ -281,9 +304,13 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
         const RValue* found = Element(array, i);
         if (found == nullptr || found->Kind() == VALUE_UNSET) continue;
         RValue callArguments[4];
+        if (!ElementValue(array, found, &callArguments[1]))
+        {
+            JS_Release(&callArguments[1]);
+            JS_Release(&accumulator);
+            return;
+        }
         callArguments[0] = accumulator;
-        RValue_SetUndefined(&callArguments[1]);
-        JS_CopyValue(&callArguments[1], found);
         RValue_SetUndefined(&callArguments[2]);
         JS_SetReal(&callArguments[2], i);
         callArguments[3] = ObjectValue(array);

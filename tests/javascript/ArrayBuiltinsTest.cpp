@@ -751,6 +751,36 @@ TEST_F(ArrayBuiltins, ASealedOrFrozenArraysElementsCannotBeDeleted)
 
 namespace
 {
+void AnswerEleven(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_SetReal(result, 11);
+}
+} // namespace
+
+// An element defined with a getter is given to the callbacks of the walks and of reduce as its getter's answer,
+// as a read of the element gives it, where they were handed the accessor itself, an internal object with no
+// prototype or class of its own.
+TEST_F(ArrayBuiltins, CallbacksAreGivenAGetterElementsValue)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    RValue getter = Function(AnswerEleven);
+    JS_Put(descriptor.pObj, &getter, "get", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+    ASSERT_EQ(Thrown(), "");
+    Call(JS_Array_forEach, a, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 2u);
+    EXPECT_EQ(s_Calls[0][0], "11");
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, a, {Function(Twice)}), (Strings{"22", "4"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_filter, a, {Function(Above1)}), (Strings{"11", "2"}));
+    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum)}).val, 112);
+    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum)}).val, 31);
+}
+
+namespace
+{
 ZVObjectBase* s_ToFreeze = nullptr;
 
 // Freezes the sorted array at its first comparison and orders by number.
