@@ -18,6 +18,9 @@ namespace
 // What a definition with the throw flag answers when it refuses (1 is done, 0 a quiet refusal).
 constexpr int32_t kRejected = 2;
 
+// The most arguments apply passes from an array-like object.
+constexpr double kMaxApplyArguments = 65536;
+
 bool Absent(const RValue& value)
 {
     return value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED;
@@ -251,8 +254,15 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
             return;
         }
         const double n = number.Kind() == VALUE_REAL && number.val > 0 ? number.val : 0;
-        // An array-like object's length is only a number: the list is bounded by what a call can take.
-        const auto count = static_cast<size_t>(n < 65536 ? n : 65536);
+        // An array-like object's length is only a number: the list is bounded by what a call can take, and a
+        // longer one is refused rather than cut, which called the function with only the first arguments.
+        if (n >= kMaxApplyArguments + 1.0)
+        {
+            JS_Release(&holder);
+            JS_ThrowRangeError("Function.prototype.apply : too many arguments");
+            return;
+        }
+        const auto count = static_cast<size_t>(n);
         list.resize(count);
         char name[24];
         for (size_t i = 0; i < count; ++i)

@@ -4,6 +4,7 @@
 #include "Files/javascript/JS_Machine.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -350,6 +351,28 @@ TEST_F(ObjectBuiltins, CallAndApplyMakeTheirThisValue)
     Call(JS_FunctionPrototype_apply, f, {Object(target), Object(array)});
     EXPECT_EQ(s_SeenCount, 2);
     EXPECT_EQ(s_SeenFirst, "a");
+
+    // A length past what a call takes is refused, where the function was called with only the first 65,536.
+    const struct
+    {
+        double length;
+        int32_t seen;
+        const char* thrown;
+    } lengths[] = {
+        {65536, 65536, ""},
+        {65537, -1, "RangeError: Function.prototype.apply : too many arguments"},
+        {INFINITY, -1, "RangeError: Function.prototype.apply : too many arguments"},
+        {NAN, 0, ""},
+    };
+    for (const auto& c : lengths)
+    {
+        ZVObjectBase* arrayLike = Plain();
+        Set(arrayLike, "length", Real(c.length));
+        s_SeenCount = -1;
+        Call(JS_FunctionPrototype_apply, f, {Object(target), Object(arrayLike)});
+        EXPECT_EQ(Thrown(), c.thrown) << c.length;
+        EXPECT_EQ(s_SeenCount, c.seen) << c.length;
+    }
 }
 
 // defineProperties converts every descriptor before it defines anything; a definition that is refused stops
