@@ -376,6 +376,11 @@ void Text_SetLengthLimit(int64_t bytes)
     s_textLimit = bytes;
 }
 
+int64_t Text_LengthLimit()
+{
+    return s_textLimit;
+}
+
 TextBuilder::~TextBuilder()
 {
     MemoryManager::Free(m_pBuffer);

@@ -37,6 +37,7 @@ void Text_SetVisitCounter(uint32_t counter);
 // carry a text past it is left out, and the TextBuilder it goes into is marked cut. Set lower by tests.
 constexpr int64_t TEXT_LENGTH_LIMIT = INT32_MAX - 1;
 void Text_SetLengthLimit(int64_t bytes);
+int64_t Text_LengthLimit();
 // The text form of an object is what its script "toString" method answers, put in result (which an object
 // without a callable one leaves unset); set once at start-up (Run_InstallBaseHooks). Unset, an object gives
 // no text.

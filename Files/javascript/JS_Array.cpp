@@ -4,9 +4,11 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -330,14 +332,28 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
     *result = accumulator;
 }
 
+// Adds a piece to a text being joined; false, with the RangeError, when the text would pass the longest a
+// string may be, whose length is counted in 32 bits.
+bool AppendPiece(std::string* text, const char* piece)
+{
+    const size_t n = std::strlen(piece);
+    if (static_cast<int64_t>(text->size() + n) > Text_LengthLimit())
+    {
+        JS_ThrowRangeError("Invalid string length");
+        return false;
+    }
+    text->append(piece, n);
+    return true;
+}
+
 // Appends the text of one join operand; false when the method must stop.
 bool ElementText(const RValue* value, std::string* text, const char* failure)
 {
     RValue converted;
     if (!JSBuiltin::ToText(value, &converted, failure)) return false;
-    *text += JSBuiltin::TextOf(&converted);
+    const bool added = AppendPiece(text, JSBuiltin::TextOf(&converted));
     JS_Release(&converted);
-    return true;
+    return added;
 }
 } // namespace
 
@@ -451,7 +467,7 @@ void JS_Array_join(RValue* result, CInstance* self, CInstance*, int32_t argument
     bool previousMissing = false;
     for (uint32_t k = 0; k < length; ++k)
     {
-        if (k > 0 && !previousMissing) text += separator;
+        if (k > 0 && !previousMissing && !AppendPiece(&text, separator.c_str())) return;
         RValue element;
         if (!GetOwned(object, IndexName(k).text, &element))
         {
@@ -481,7 +497,7 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
     bool previousMissing = false;
     for (uint32_t k = 0; k < length; ++k)
     {
-        if (k > 0 && !previousMissing) text += ",";
+        if (k > 0 && !previousMissing && !AppendPiece(&text, ",")) return;
         RValue element;
         if (!GetOwned(object, IndexName(k).text, &element))
         {
@@ -523,7 +539,15 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
                 return;
             }
             if (answer.Kind() == VALUE_STRING)
-                text += RValueStringPtr(&answer) != nullptr ? RValueStringPtr(&answer) : "";
+            {
+                const bool added = AppendPiece(&text, JSBuiltin::TextOf(&answer));
+                if (!added)
+                {
+                    JS_Release(&answer);
+                    JS_Release(&method);
+                    return;
+                }
+            }
             else if (answer.Kind() != VALUE_UNDEFINED)
                 ZVGetString(&answer, 0); // reports the wrong type; nothing is appended
             JS_Release(&answer);

@@ -1,5 +1,6 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Code/VariableList.h"
 #include "tests/fixtures/Values.h"
 
@@ -124,6 +125,31 @@ TEST_F(ArrayBuiltins, JoinAndToLocaleString)
     EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Real(1), Real(2)}), {Str(" - ")}), "1 - 2");
     EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({})), "");
     EXPECT_EQ(TextOfCall(JS_Array_toLocaleString, ArrayOf({Real(1), Str("a")})), "1,a");
+}
+
+// A joined text that would pass the longest a string may be (here a limit set low) is refused with a RangeError
+// and no text, where its 32-bit length wrapped; a text up to the limit is whole.
+TEST_F(ArrayBuiltins, AJoinedTextTooLongIsARangeError)
+{
+    struct Limit
+    {
+        explicit Limit(int64_t bytes) { Text_SetLengthLimit(bytes); }
+        ~Limit() { Text_SetLengthLimit(TEXT_LENGTH_LIMIT); }
+    };
+    ZVObjectBase* a = ArrayOf({Str("abcd"), Str("efgh"), Str("ij")});
+    for (JS_Native method : {JS_Array_join, JS_Array_toLocaleString})
+    {
+        {
+            const Limit limit(12);
+            EXPECT_EQ(TextOfCall(method, a), "abcd,efgh,ij");
+        }
+        const Limit limit(11);
+        EXPECT_EQ(Call(method, a).Kind(), VALUE_UNDEFINED);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid string length");
+    }
+    const Limit limit(11);
+    EXPECT_EQ(Call(JS_Array_join, ArrayOf({Undef(), Undef(), Undef()}), {Str("------")}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "RangeError: Invalid string length") << "separators count too";
 }
 
 TEST_F(ArrayBuiltins, StackAndQueueMethods)
