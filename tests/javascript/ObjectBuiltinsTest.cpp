@@ -495,6 +495,32 @@ TEST_F(ObjectBuiltins, DefiningElementsOfASealedOrFrozenArrayKeepsItSo)
     }
 }
 
+// Script code writes none of the runtime's own entries: an assignment leaves them as they were and
+// Object.defineProperty refuses them, where a code pointer read from one object could be planted as another's
+// "[[Call_Cpp]]" and called as a native of another form, and Object.prototype could be given a prototype that
+// leads back to it.
+TEST_F(ObjectBuiltins, ScriptCodeWritesNoInternalEntry)
+{
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(1)});
+    const RValue handler = Get(array, "[[GetOwnProperty]]");
+    ASSERT_EQ(handler.Kind(), VALUE_PTR);
+    ZVObjectBase* put = Plain();
+    Set(put, "[[Call_Cpp]]", handler);
+    EXPECT_FALSE(JS_IsFunctionObject(put));
+    ZVObjectBase* defined = Plain();
+    ZVObjectBase* descriptor = Plain();
+    Set(descriptor, "value", handler);
+    Call(JS_Object_defineProperty, nullptr, {Object(defined), Str("[[Call_Cpp]]"), Object(descriptor)});
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    EXPECT_FALSE(JS_IsFunctionObject(defined));
+
+    ZVObjectBase* below = Plain();
+    Set(g_JSPrototypes.object, "[[Prototype]]", Object(below));
+    EXPECT_EQ(Own(g_JSPrototypes.object, "[[Prototype]]").Kind(), VALUE_NULL);
+    JS_Put(below, &handler, "[[Class]]", true);
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage") << "with the throw flag the refusal is an error";
+}
+
 // The Object functions see an array's elements through its own handlers.
 TEST_F(ObjectBuiltins, ObjectFunctionsSeeArrayElements)
 {
