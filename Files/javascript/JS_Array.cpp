@@ -744,7 +744,14 @@ void JS_Array_concat(RValue* result, CInstance* self, CInstance*, int32_t argume
             for (int32_t k = 0; k < ElementCount(source); ++k)
             {
                 const RValue* element = Element(source, k);
-                if (element != nullptr && element->Kind() != VALUE_UNSET) JS_ElementStore_Set(store, next++, element);
+                if (element == nullptr || element->Kind() == VALUE_UNSET) continue;
+                // An element defined with a getter contributes what the getter answers, not the accessor,
+                // whose getter would run again at every read of the copy with the new array as this.
+                RValue value;
+                const bool read = ElementValue(source, element, &value);
+                if (read) JS_ElementStore_Set(store, next++, &value);
+                JS_Release(&value);
+                if (!read) return;
             }
             continue;
         }

@@ -783,10 +783,10 @@ void AnswerEleven(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 }
 } // namespace
 
-// An element defined with a getter is given to the callbacks of the walks and of reduce as its getter's answer,
-// as a read of the element gives it, where they were handed the accessor itself, an internal object with no
-// prototype or class of its own.
-TEST_F(ArrayBuiltins, CallbacksAreGivenAGetterElementsValue)
+// An element defined with a getter is given to the callbacks of the walks and of reduce, and copied by concat,
+// as its getter's answer, as a read of the element gives it, where they were handed the accessor itself, an
+// internal object with no prototype or class of its own.
+TEST_F(ArrayBuiltins, AGetterElementIsTakenAsItsValue)
 {
     ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
     RValue descriptor;
@@ -803,6 +803,11 @@ TEST_F(ArrayBuiltins, CallbacksAreGivenAGetterElementsValue)
     EXPECT_EQ(ElementsOfCall(JS_Array_filter, a, {Function(Above1)}), (Strings{"11", "2"}));
     EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum)}).val, 112);
     EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum)}).val, 31);
+    // concat copies the getter's answer, not the accessor.
+    const RValue joined = Call(JS_Array_concat, a);
+    ASSERT_EQ(joined.Kind(), VALUE_OBJECT);
+    EXPECT_FALSE(JS_IsAccessorValue(&JS_ElementStore(joined.pObj)->m_pSlots[0]));
+    EXPECT_EQ(Elements(joined.pObj), (Strings{"11", "2"}));
 }
 
 namespace
