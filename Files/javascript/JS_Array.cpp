@@ -7,6 +7,7 @@
 #include "Files/Base/RValue_Convert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +19,9 @@ using JSBuiltin::ObjectValue;
 
 // Larger stores than the element store takes are refused rather than allocated.
 constexpr uint32_t kMaxArrayLength = 1u << 26;
+
+// Beyond the longest length, 2^32 - 1, either way.
+constexpr int64_t kBeyondEveryLength = int64_t(1) << 33;
 
 // A length read as 32 bits may still grow past them (a push or splice at the end of the range): names and
 // lengths are written in 64 bits, never wrapped back to the first elements.
@@ -107,9 +111,17 @@ void DefineElement(ZVObjectBase* array, uint32_t index, const RValue* value)
     JS_DefineOwnProperty(array, name.text, &property, false);
 }
 
-int32_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
+// A position of slice or splice. A whole number beyond 32 bits keeps its side and stands beyond every length,
+// where the 32-bit conversion gave the lowest integer: splice(1e10, 1) took the first element away and
+// slice(0, 1e10) answered nothing.
+int64_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
 {
-    return i < argumentCount ? ZVGetInt32(arguments, i) : 0;
+    if (i >= argumentCount) return 0;
+    const RValue& argument = arguments[i];
+    if ((argument.Kind() == VALUE_REAL || argument.Kind() == VALUE_BOOL) && std::isfinite(argument.val) &&
+        std::fabs(argument.val) >= 2147483648.0)
+        return argument.val > 0 ? kBeyondEveryLength : -kBeyondEveryLength;
+    return ZVGetInt32(arguments, i);
 }
 
 // A relative position of slice and splice: negative counts from the end.
@@ -667,7 +679,7 @@ void JS_Array_slice(RValue* result, CInstance* self, CInstance*, int32_t argumen
     const uint32_t length = LengthOf(object);
     if (JS_ExceptionUnwinding()) return;
     const uint32_t start = Clamp(IntegerArgument(argumentCount, arguments, 0), length);
-    const uint32_t end = argumentCount < 2 ? length : Clamp(ZVGetInt32(arguments, 1), length);
+    const uint32_t end = argumentCount < 2 ? length : Clamp(IntegerArgument(argumentCount, arguments, 1), length);
     uint32_t n = 0;
     for (uint32_t k = start; k < end; ++k, ++n)
     {

@@ -219,6 +219,33 @@ TEST_F(ArrayBuiltins, SliceSpliceAndConcat)
     EXPECT_EQ(JS_ElementStore(Call(JS_Array_concat, ArrayOf({}), {Real(4)}).pObj)->m_pSlots[0].Kind(), VALUE_STRING);
 }
 
+// A position beyond 32 bits stands beyond either end, where it was read as the lowest integer, which counts
+// from the end down to the first element: splice(1e10, 1) took the first element and slice(0, 1e10) gave none.
+TEST_F(ArrayBuiltins, SliceAndSplicePositionsBeyond32BitsStandBeyondTheEnds)
+{
+    const struct
+    {
+        JS_Native method;
+        std::vector<RValue> arguments;
+        Strings answer, left;
+    } cases[] = {
+        {JS_Array_slice, {Real(1e10)}, {}, {"1", "2", "3"}},
+        {JS_Array_slice, {Real(-1e10)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_slice, {Real(0), Real(1e10)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(1e10), Real(1)}, {}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(1), Real(1e10)}, {"2", "3"}, {"1"}},
+        {JS_Array_splice, {Real(-1e10), Real(1)}, {"1"}, {"2", "3"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+        const std::string label = std::string(c.method == JS_Array_slice ? "slice" : "splice") + " of " +
+                                  std::to_string(c.arguments[0].val);
+        EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
+        EXPECT_EQ(Elements(a), c.left) << label;
+    }
+}
+
 TEST_F(ArrayBuiltins, Sort)
 {
     ZVObjectBase* a = ArrayOf({Real(10), Real(9), Undef(), Real(1)});
