@@ -1,6 +1,7 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
 #include "Files/Base/RValue_Convert.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
 #include "tests/fixtures/Values.h"
 
@@ -796,10 +797,19 @@ TEST_F(ArrayBuiltins, ASealedOrFrozenArraysElementsCannotBeDeleted)
         EXPECT_EQ(Elements(a), (Strings{"3", "1", "2"})) << c.label;
         EXPECT_EQ(Get(a, "length"), "real 3") << c.label;
     }
-    // An element that is not sealed is deleted as before.
+    // An element that is not sealed is deleted as before, and so is an arguments object's element that a write
+    // left without attributes, as the variable store's writes do.
     ZVObjectBase* open = ArrayOf({Real(3), Real(1)});
     EXPECT_EQ(Call(JS_Array_pop, open).val, 1);
     EXPECT_EQ(Elements(open), Strings{"3"});
+    RValue passed[2] = {Real(3), Real(1)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, nullptr, 2, passed, true);
+    RValue written = Real(4);
+    Variable_WriteSlot(&JS_ElementStore(arguments.pObj)->m_pSlots[1], &written, ARRAY_INDEX_NONE);
+    EXPECT_EQ(Call(JS_Array_pop, arguments.pObj).val, 4);
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Get(arguments.pObj, "length"), "real 1");
 }
 
 namespace
