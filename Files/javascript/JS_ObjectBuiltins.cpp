@@ -196,7 +196,12 @@ void JS_Put(ZVObjectBase* object, const RValue* value, const char* name, bool th
         }
         RValue property = *value;
         property.flags = JS_ATTR_ALL;
-        JS_DefineOwnProperty(object, name, &property, throwFlag);
+        // An arguments object's element that holds undefined (a parameter not passed) is its element store's
+        // to take: defined by name, the value went where no read of the element looks.
+        if (JS_HasClass(object, "Arguments"))
+            JS_Arguments_PutIndex(object, &property, name);
+        else
+            JS_DefineOwnProperty(object, name, &property, throwFlag);
         return;
     }
     RValue property = *value;

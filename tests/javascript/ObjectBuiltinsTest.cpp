@@ -521,6 +521,19 @@ TEST_F(ObjectBuiltins, ScriptCodeWritesNoInternalEntry)
     EXPECT_EQ(Thrown(), "TypeError: NoMessage") << "with the throw flag the refusal is an error";
 }
 
+// An assignment to the element of an arguments object that stands for a parameter not passed is read back,
+// where it went into a property of that name that every read of the element passed over.
+TEST_F(ObjectBuiltins, AnAssignedArgumentNotPassedIsReadBack)
+{
+    RValue passed[1] = {Real(3)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, JS_NewNativeFunction(Getter, 2, false), 1, passed, true);
+    Set(arguments.pObj, "1", Real(5));
+    EXPECT_EQ(Get(arguments.pObj, "1").val, 5);
+    Set(arguments.pObj, "0", Real(4));
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 4);
+}
+
 // The Object functions see an array's elements through its own handlers.
 TEST_F(ObjectBuiltins, ObjectFunctionsSeeArrayElements)
 {
