@@ -4,9 +4,12 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@ using JSBuiltin::ObjectValue;
 
 // Larger stores than the element store takes are refused rather than allocated.
 constexpr uint32_t kMaxArrayLength = 1u << 26;
+
+// Beyond the longest length, 2^32 - 1, either way.
+constexpr int64_t kBeyondEveryLength = int64_t(1) << 33;
 
 // A length read as 32 bits may still grow past them (a push or splice at the end of the range): names and
 // lengths are written in 64 bits, never wrapped back to the first elements.
@@ -105,9 +111,17 @@ void DefineElement(ZVObjectBase* array, uint32_t index, const RValue* value)
     JS_DefineOwnProperty(array, name.text, &property, false);
 }
 
-int32_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
+// A position of slice or splice. A whole number beyond 32 bits keeps its side and stands beyond every length,
+// where the 32-bit conversion gave the lowest integer: splice(1e10, 1) took the first element away and
+// slice(0, 1e10) answered nothing.
+int64_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
 {
-    return i < argumentCount ? ZVGetInt32(arguments, i) : 0;
+    if (i >= argumentCount) return 0;
+    const RValue& argument = arguments[i];
+    if ((argument.Kind() == VALUE_REAL || argument.Kind() == VALUE_BOOL) && std::isfinite(argument.val) &&
+        std::fabs(argument.val) >= 2147483648.0)
+        return argument.val > 0 ? kBeyondEveryLength : -kBeyondEveryLength;
+    return ZVGetInt32(arguments, i);
 }
 
 // A relative position of slice and splice: negative counts from the end.
@@ -151,6 +165,21 @@ int32_t ElementCount(ZVObjectBase* array)
 {
     ZVObjectBase* store = StoreOf(array);
     return store != nullptr ? store->m_SlotCount : 0;
+}
+
+// Element i as a callback is given it, a counted copy: an element defined with a getter is what the getter
+// answers, as a read of the element gives, never the accessor itself. False when the getter threw.
+bool ElementValue(ZVObjectBase* array, const RValue* found, RValue* out)
+{
+    RValue_SetUndefined(out);
+    if (!JS_IsAccessorValue(found))
+    {
+        JS_CopyValue(out, found);
+        return true;
+    }
+    const RValue accessor = *found;
+    JS_CallGetter(array, out, &accessor);
+    return !JS_ExceptionUnwinding();
 }
 
 // Calls fn(element, index, array) with the this value; false when an exception ends the walk.
@@ -206,8 +235,11 @@ void WalkElements(RValue* result, CInstance* self, int32_t argumentCount, RValue
             continue;
         }
         RValue element;
-        RValue_SetUndefined(&element);
-        JS_CopyValue(&element, found);
+        if (!ElementValue(array, found, &element))
+        {
+            JS_Release(&element);
+            return;
+        }
         RValue answer;
         const bool go = CallWithElement(thisObject, function, &element, i, array, &answer);
         if (!go)
@@ -273,7 +305,12 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
             JS_ThrowTypeError("Reduce of empty array with no initial value");
             return;
         }
-        if (const RValue* first = Element(array, i)) JS_CopyValue(&accumulator, first);
+        if (const RValue* first = Element(array, i))
+            if (!ElementValue(array, first, &accumulator))
+            {
+                JS_Release(&accumulator);
+                return;
+            }
         i += step;
     }
     for (; i >= 0 && i < count; i += step)
@@ -281,9 +318,13 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
         const RValue* found = Element(array, i);
         if (found == nullptr || found->Kind() == VALUE_UNSET) continue;
         RValue callArguments[4];
+        if (!ElementValue(array, found, &callArguments[1]))
+        {
+            JS_Release(&callArguments[1]);
+            JS_Release(&accumulator);
+            return;
+        }
         callArguments[0] = accumulator;
-        RValue_SetUndefined(&callArguments[1]);
-        JS_CopyValue(&callArguments[1], found);
         RValue_SetUndefined(&callArguments[2]);
         JS_SetReal(&callArguments[2], i);
         callArguments[3] = ObjectValue(array);
@@ -303,14 +344,28 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
     *result = accumulator;
 }
 
+// Adds a piece to a text being joined; false, with the RangeError, when the text would pass the longest a
+// string may be, whose length is counted in 32 bits.
+bool AppendPiece(std::string* text, const char* piece)
+{
+    const size_t n = std::strlen(piece);
+    if (static_cast<int64_t>(text->size() + n) > Text_LengthLimit())
+    {
+        JS_ThrowRangeError("Invalid string length");
+        return false;
+    }
+    text->append(piece, n);
+    return true;
+}
+
 // Appends the text of one join operand; false when the method must stop.
 bool ElementText(const RValue* value, std::string* text, const char* failure)
 {
     RValue converted;
     if (!JSBuiltin::ToText(value, &converted, failure)) return false;
-    *text += JSBuiltin::TextOf(&converted);
+    const bool added = AppendPiece(text, JSBuiltin::TextOf(&converted));
     JS_Release(&converted);
-    return true;
+    return added;
 }
 } // namespace
 
@@ -424,7 +479,7 @@ void JS_Array_join(RValue* result, CInstance* self, CInstance*, int32_t argument
     bool previousMissing = false;
     for (uint32_t k = 0; k < length; ++k)
     {
-        if (k > 0 && !previousMissing) text += separator;
+        if (k > 0 && !previousMissing && !AppendPiece(&text, separator.c_str())) return;
         RValue element;
         if (!GetOwned(object, IndexName(k).text, &element))
         {
@@ -454,7 +509,7 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
     bool previousMissing = false;
     for (uint32_t k = 0; k < length; ++k)
     {
-        if (k > 0 && !previousMissing) text += ",";
+        if (k > 0 && !previousMissing && !AppendPiece(&text, ",")) return;
         RValue element;
         if (!GetOwned(object, IndexName(k).text, &element))
         {
@@ -496,7 +551,15 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
                 return;
             }
             if (answer.Kind() == VALUE_STRING)
-                text += RValueStringPtr(&answer) != nullptr ? RValueStringPtr(&answer) : "";
+            {
+                const bool added = AppendPiece(&text, JSBuiltin::TextOf(&answer));
+                if (!added)
+                {
+                    JS_Release(&answer);
+                    JS_Release(&method);
+                    return;
+                }
+            }
             else if (answer.Kind() != VALUE_UNDEFINED)
                 ZVGetString(&answer, 0); // reports the wrong type; nothing is appended
             JS_Release(&answer);
@@ -524,6 +587,8 @@ void JS_Array_pop(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
     JS_Release(result);
     *result = element;
     Delete(object, last.text);
+    // An element that cannot be deleted (a sealed or frozen array's) leaves the length as it is.
+    if (JS_ExceptionUnwinding()) return;
     PutLength(object, length - 1);
 }
 
@@ -602,6 +667,7 @@ void JS_Array_shift(RValue* result, CInstance* self, CInstance*, int32_t, RValue
     for (uint32_t k = 1; k < length; ++k)
         if (!MoveElement(object, k, k - 1)) return;
     Delete(object, IndexName(length - 1).text);
+    if (JS_ExceptionUnwinding()) return;
     PutLength(object, length - 1);
 }
 
@@ -613,7 +679,7 @@ void JS_Array_slice(RValue* result, CInstance* self, CInstance*, int32_t argumen
     const uint32_t length = LengthOf(object);
     if (JS_ExceptionUnwinding()) return;
     const uint32_t start = Clamp(IntegerArgument(argumentCount, arguments, 0), length);
-    const uint32_t end = argumentCount < 2 ? length : Clamp(ZVGetInt32(arguments, 1), length);
+    const uint32_t end = argumentCount < 2 ? length : Clamp(IntegerArgument(argumentCount, arguments, 1), length);
     uint32_t n = 0;
     for (uint32_t k = start; k < end; ++k, ++n)
     {
@@ -659,7 +725,10 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
         for (uint32_t k = start; k < length - deleteCount; ++k)
             if (!MoveElement(object, k + deleteCount, k + items)) return;
         for (uint32_t k = length; k > length - deleteCount + items; --k)
+        {
             Delete(object, IndexName(k - 1).text);
+            if (JS_ExceptionUnwinding()) return;
+        }
     }
     else if (items > deleteCount)
     {
@@ -687,7 +756,14 @@ void JS_Array_concat(RValue* result, CInstance* self, CInstance*, int32_t argume
             for (int32_t k = 0; k < ElementCount(source); ++k)
             {
                 const RValue* element = Element(source, k);
-                if (element != nullptr && element->Kind() != VALUE_UNSET) JS_ElementStore_Set(store, next++, element);
+                if (element == nullptr || element->Kind() == VALUE_UNSET) continue;
+                // An element defined with a getter contributes what the getter answers, not the accessor,
+                // whose getter would run again at every read of the copy with the new array as this.
+                RValue value;
+                const bool read = ElementValue(source, element, &value);
+                if (read) JS_ElementStore_Set(store, next++, &value);
+                JS_Release(&value);
+                if (!read) return;
             }
             continue;
         }
@@ -739,8 +815,9 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
                                       : JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
                                                      nullptr, JS_SortCompareDefault);
         const bool aborted = status == -4 || status == -5;
+        // A comparison that froze the array left its elements read-only: they stay where they were.
         store = StoreOf(array);
-        if (!aborted && store != nullptr)
+        if (!aborted && store != nullptr && !readOnly(store))
         {
             const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
             for (size_t i = 0; i < count; ++i)

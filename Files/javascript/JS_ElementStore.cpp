@@ -214,6 +214,19 @@ int32_t JS_Array_DefineOwnProperty(ZVObjectBase* object, const char* name, RValu
 {
     int32_t index = 0;
     if (!JS_IsIndexName(name, &index)) return JS_DefaultDefineOwnProperty(object, name, property, throwFlag);
+    // A sealed or frozen array keeps what it is: no new element when it takes none, no new value for a frozen
+    // element, and a sealed element keeps its attributes, where each definition wrote or added the element.
+    const int32_t reject = throwFlag ? 2 : 0;
+    ZVObjectBase* store = JS_ElementStore(object);
+    const RValue* current = store != nullptr && index < store->m_SlotCount ? &store->m_pSlots[index] : nullptr;
+    const bool present =
+        current != nullptr && current->Kind() != VALUE_UNSET && current->Kind() != VALUE_UNDEFINED;
+    if (!present && !object->IsExtensible()) return reject;
+    const bool locked = present && (current->flags & FLAG_CONFIGURABLE) == 0;
+    const uint32_t attributes = locked ? current->flags & JS_ATTR_MASK : JS_ATTR_HIDDEN;
+    if (locked && JS_IsAccessorValue(property)) return reject;
+    if (locked && (current->flags & FLAG_WRITABLE) == 0)
+        return JS_SameValueForDefine(current, property) ? 1 : reject;
     RValue target;
     RValue_SetUndefined(&target);
     JS_SetObject(&target, object);
@@ -222,6 +235,8 @@ int32_t JS_Array_DefineOwnProperty(ZVObjectBase* object, const char* name, RValu
     RValue element = *property;
     element.flags = JS_ATTR_HIDDEN;
     JS_PutIndexed(&target, &key, &element);
+    if (locked && store == JS_ElementStore(object) && index < store->m_SlotCount)
+        store->m_pSlots[index].flags = (store->m_pSlots[index].flags & ~JS_ATTR_MASK) | attributes;
     return 1;
 }
 
@@ -256,6 +271,11 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return;
     ZVObjectBase* store = JS_ElementStore(object);
     if (store == nullptr) return;
+    // A frozen array's length is read-only as its elements are: the freeze took the writable bit from the
+    // accessor that stands for it, which no accessor call looks at. A longer length would add holes to it.
+    const RValue* own = JS_OwnMapEntry(object, "length");
+    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0 && !object->IsExtensible())
+        return;
     const uint32_t wanted = ZVGetUint32(arguments, 0);
     // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
     // left as it was without a word.

@@ -18,6 +18,16 @@ namespace
 // What a definition with the throw flag answers when it refuses (1 is done, 0 a quiet refusal).
 constexpr int32_t kRejected = 2;
 
+// The most arguments apply passes from an array-like object.
+constexpr double kMaxApplyArguments = 65536;
+
+// A name spelled like the runtime's own entries ("[[Prototype]]", "[[Call_Cpp]]" and the rest): script code
+// writes none of them, since they hold the object's handlers, code pointers and prototype link.
+bool InternalName(const char* name)
+{
+    return name != nullptr && name[0] == '[' && name[1] == '[' && name[2] != '\0';
+}
+
 bool Absent(const RValue& value)
 {
     return value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED;
@@ -167,7 +177,7 @@ bool AnyLoose(ZVObjectBase* object, bool frozen)
 void JS_Put(ZVObjectBase* object, const RValue* value, const char* name, bool throwFlag)
 {
     if (object == nullptr) return;
-    if (!JS_CanPut(object, name))
+    if (InternalName(name) || !JS_CanPut(object, name))
     {
         if (throwFlag) JS_ThrowTypeError("NoMessage");
         return;
@@ -186,13 +196,25 @@ void JS_Put(ZVObjectBase* object, const RValue* value, const char* name, bool th
         }
         RValue property = *value;
         property.flags = JS_ATTR_ALL;
-        JS_DefineOwnProperty(object, name, &property, throwFlag);
+        // An arguments object's element that holds undefined (a parameter not passed) is its element store's
+        // to take: defined by name, the value went where no read of the element looks.
+        if (JS_HasClass(object, "Arguments"))
+            JS_Arguments_PutIndex(object, &property, name);
+        else
+            JS_DefineOwnProperty(object, name, &property, throwFlag);
         return;
     }
     RValue property = *value;
     property.flags = own.flags;
     if (JS_HasClass(object, "Array"))
+    {
+        const uint32_t attributes = own.flags & JS_ATTR_MASK;
         JS_Array_PutIndex(object, &property, name);
+        // The store writes every element as configurable and writable, not enumerable: the element written
+        // keeps its own attributes, so a literal's stays enumerable and a sealed one stays sealed.
+        if (RValue* element = ElementCell(object, name))
+            if (element->Kind() != VALUE_UNSET) element->flags = (element->flags & ~JS_ATTR_MASK) | attributes;
+    }
     else if (JS_HasClass(object, "Arguments"))
         JS_Arguments_PutIndex(object, &property, name);
     else
@@ -244,8 +266,15 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
             return;
         }
         const double n = number.Kind() == VALUE_REAL && number.val > 0 ? number.val : 0;
-        // An array-like object's length is only a number: the list is bounded by what a call can take.
-        const auto count = static_cast<size_t>(n < 65536 ? n : 65536);
+        // An array-like object's length is only a number: the list is bounded by what a call can take, and a
+        // longer one is refused rather than cut, which called the function with only the first arguments.
+        if (n >= kMaxApplyArguments + 1.0)
+        {
+            JS_Release(&holder);
+            JS_ThrowRangeError("Function.prototype.apply : too many arguments");
+            return;
+        }
+        const auto count = static_cast<size_t>(n);
         list.resize(count);
         char name[24];
         for (size_t i = 0; i < count; ++i)
@@ -414,6 +443,7 @@ void JS_Object_defineProperty(RValue* result, CInstance*, CInstance*, int32_t ar
     RValue_SetUndefined(&descriptor);
     if (F_JS_ToString(&name, argumentCount > 1 ? &arguments[1] : &undefined) != JS_OK ||
         JS_ToPropertyDescriptor(&descriptor, argumentCount > 2 ? &arguments[2] : &undefined) != JS_OK ||
+        InternalName(RValueStringPtr(&name)) ||
         JS_DefineOwnProperty(object, RValueStringPtr(&name), &descriptor, true) == kRejected || JS_ExceptionUnwinding())
     {
         JS_Release(&name);

@@ -450,6 +450,16 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
             return;
         }
         RValue* element = &store->m_pSlots[index];
+        // A sealed or frozen array's elements are not configurable: they stay, as a length cut short keeps
+        // them, where a pop, a shift or a delete wiped them to undefined. An arguments object's elements
+        // may be written by code without their attributes: they are deleted as before.
+        if (element->Kind() != VALUE_UNSET && element->Kind() != VALUE_UNDEFINED &&
+            (element->flags & FLAG_CONFIGURABLE) == 0 && JS_HasClass(object, "Array"))
+        {
+            if (strict) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+            JS_SetBoolean(out, false);
+            return;
+        }
         JS_Release(element);
         RValue_SetUndefined(element);
         JS_SetBoolean(out, true);

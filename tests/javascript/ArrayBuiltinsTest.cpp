@@ -1,5 +1,7 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
 #include "tests/fixtures/Values.h"
 
@@ -126,6 +128,31 @@ TEST_F(ArrayBuiltins, JoinAndToLocaleString)
     EXPECT_EQ(TextOfCall(JS_Array_toLocaleString, ArrayOf({Real(1), Str("a")})), "1,a");
 }
 
+// A joined text that would pass the longest a string may be (here a limit set low) is refused with a RangeError
+// and no text, where its 32-bit length wrapped; a text up to the limit is whole.
+TEST_F(ArrayBuiltins, AJoinedTextTooLongIsARangeError)
+{
+    struct Limit
+    {
+        explicit Limit(int64_t bytes) { Text_SetLengthLimit(bytes); }
+        ~Limit() { Text_SetLengthLimit(TEXT_LENGTH_LIMIT); }
+    };
+    ZVObjectBase* a = ArrayOf({Str("abcd"), Str("efgh"), Str("ij")});
+    for (JS_Native method : {JS_Array_join, JS_Array_toLocaleString})
+    {
+        {
+            const Limit limit(12);
+            EXPECT_EQ(TextOfCall(method, a), "abcd,efgh,ij");
+        }
+        const Limit limit(11);
+        EXPECT_EQ(Call(method, a).Kind(), VALUE_UNDEFINED);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid string length");
+    }
+    const Limit limit(11);
+    EXPECT_EQ(Call(JS_Array_join, ArrayOf({Undef(), Undef(), Undef()}), {Str("------")}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "RangeError: Invalid string length") << "separators count too";
+}
+
 TEST_F(ArrayBuiltins, StackAndQueueMethods)
 {
     ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
@@ -191,6 +218,33 @@ TEST_F(ArrayBuiltins, SliceSpliceAndConcat)
     EXPECT_EQ(Elements(joined.pObj), (Strings{"1", "x", "y", "z"}));
     EXPECT_EQ(JS_ElementStore(joined.pObj)->m_pSlots[0].Kind(), VALUE_REAL);
     EXPECT_EQ(JS_ElementStore(Call(JS_Array_concat, ArrayOf({}), {Real(4)}).pObj)->m_pSlots[0].Kind(), VALUE_STRING);
+}
+
+// A position beyond 32 bits stands beyond either end, where it was read as the lowest integer, which counts
+// from the end down to the first element: splice(1e10, 1) took the first element and slice(0, 1e10) gave none.
+TEST_F(ArrayBuiltins, SliceAndSplicePositionsBeyond32BitsStandBeyondTheEnds)
+{
+    const struct
+    {
+        JS_Native method;
+        std::vector<RValue> arguments;
+        Strings answer, left;
+    } cases[] = {
+        {JS_Array_slice, {Real(1e10)}, {}, {"1", "2", "3"}},
+        {JS_Array_slice, {Real(-1e10)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_slice, {Real(0), Real(1e10)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(1e10), Real(1)}, {}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(1), Real(1e10)}, {"2", "3"}, {"1"}},
+        {JS_Array_splice, {Real(-1e10), Real(1)}, {"1"}, {"2", "3"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+        const std::string label = std::string(c.method == JS_Array_slice ? "slice" : "splice") + " of " +
+                                  std::to_string(c.arguments[0].val);
+        EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
+        EXPECT_EQ(Elements(a), c.left) << label;
+    }
 }
 
 TEST_F(ArrayBuiltins, Sort)
@@ -704,6 +758,147 @@ TEST_F(ArrayBuiltins, SealedAndFrozenArraysKeepTheirElements)
             EXPECT_EQ(Elements(a), restrict == JS_Object_seal ? c.sealed : c.frozen) << c.label << how;
             EXPECT_EQ(Get(a, "length"), "real 3") << c.label << how;
         }
+}
+
+// A sealed or frozen array's elements cannot be deleted: pop and shift stop at the element they cannot take away
+// with the strict delete's TypeError and leave the length, and a plain delete answers false, where each of them
+// wiped the element to undefined.
+TEST_F(ArrayBuiltins, ASealedOrFrozenArraysElementsCannotBeDeleted)
+{
+    const std::string refused = "TypeError: Trying to delete a non-configurable variable in a strict mode script.";
+    const struct
+    {
+        const char* label;
+        JS_Native restrict;
+        std::function<void(ZVObjectBase*)> change;
+        std::string thrown;
+    } cases[] = {
+        {"pop sealed", JS_Object_seal, [&](ZVObjectBase* a) { Call(JS_Array_pop, a); }, refused},
+        {"pop frozen", JS_Object_freeze, [&](ZVObjectBase* a) { Call(JS_Array_pop, a); }, refused},
+        {"shift frozen", JS_Object_freeze, [&](ZVObjectBase* a) { Call(JS_Array_shift, a); }, refused},
+        {"splice frozen", JS_Object_freeze, [&](ZVObjectBase* a) { Call(JS_Array_splice, a, {Real(0), Real(1)}); },
+         refused},
+        {"delete sealed", JS_Object_seal,
+         [&](ZVObjectBase* a)
+         {
+             RValue answer;
+             RValue_SetUndefined(&answer);
+             JS_DefaultDelete(a, &answer, "0", false);
+             EXPECT_EQ(Show(answer), "bool 0");
+         },
+         ""},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(3), Real(1), Real(2)});
+        Call(c.restrict, nullptr, {Object(a)});
+        c.change(a);
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+        EXPECT_EQ(Elements(a), (Strings{"3", "1", "2"})) << c.label;
+        EXPECT_EQ(Get(a, "length"), "real 3") << c.label;
+    }
+    // An element that is not sealed is deleted as before, and so is an arguments object's element that a write
+    // left without attributes, as the variable store's writes do.
+    ZVObjectBase* open = ArrayOf({Real(3), Real(1)});
+    EXPECT_EQ(Call(JS_Array_pop, open).val, 1);
+    EXPECT_EQ(Elements(open), Strings{"3"});
+    RValue passed[2] = {Real(3), Real(1)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, nullptr, 2, passed, true);
+    RValue written = Real(4);
+    Variable_WriteSlot(&JS_ElementStore(arguments.pObj)->m_pSlots[1], &written, ARRAY_INDEX_NONE);
+    EXPECT_EQ(Call(JS_Array_pop, arguments.pObj).val, 4);
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Get(arguments.pObj, "length"), "real 1");
+}
+
+namespace
+{
+void AnswerEleven(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_SetReal(result, 11);
+}
+} // namespace
+
+// An element defined with a getter is given to the callbacks of the walks and of reduce, and copied by concat,
+// as its getter's answer, as a read of the element gives it, where they were handed the accessor itself, an
+// internal object with no prototype or class of its own.
+TEST_F(ArrayBuiltins, AGetterElementIsTakenAsItsValue)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    RValue getter = Function(AnswerEleven);
+    JS_Put(descriptor.pObj, &getter, "get", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+    ASSERT_EQ(Thrown(), "");
+    Call(JS_Array_forEach, a, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 2u);
+    EXPECT_EQ(s_Calls[0][0], "11");
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, a, {Function(Twice)}), (Strings{"22", "4"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_filter, a, {Function(Above1)}), (Strings{"11", "2"}));
+    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum)}).val, 112);
+    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum)}).val, 31);
+    // concat copies the getter's answer, not the accessor.
+    const RValue joined = Call(JS_Array_concat, a);
+    ASSERT_EQ(joined.Kind(), VALUE_OBJECT);
+    EXPECT_FALSE(JS_IsAccessorValue(&JS_ElementStore(joined.pObj)->m_pSlots[0]));
+    EXPECT_EQ(Elements(joined.pObj), (Strings{"11", "2"}));
+}
+
+namespace
+{
+ZVObjectBase* s_ToFreeze = nullptr;
+
+// Freezes the sorted array at its first comparison and orders by number.
+void FreezeThenAscend(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (s_ToFreeze != nullptr)
+    {
+        RValue array = RuntimeWorld::Object(s_ToFreeze), ignored;
+        RValue_SetUndefined(&ignored);
+        s_ToFreeze = nullptr;
+        JS_Object_freeze(&ignored, nullptr, nullptr, 1, &array);
+    }
+    JS_SetReal(result, arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// A frozen array keeps its length and its order: a push or a longer length added holes to it, and a sort whose
+// comparison froze it wrote the sorted values over its read-only elements.
+TEST_F(ArrayBuiltins, AFrozenArrayKeepsItsLengthAndOrder)
+{
+    RValue ten = Real(10);
+    const struct
+    {
+        const char* label;
+        bool freezeFirst;
+        std::function<void(ZVObjectBase*)> change;
+    } cases[] = {
+        {"push", true, [&](ZVObjectBase* a) { Call(JS_Array_push, a, {Real(9)}); }},
+        {"length = 10", true, [&](ZVObjectBase* a) { JS_Put(a, &ten, "length", false); }},
+        {"sort frozen by its comparison", false,
+         [&](ZVObjectBase* a)
+         {
+             s_ToFreeze = a;
+             Call(JS_Array_sort, a, {Function(FreezeThenAscend)});
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(3), Real(1), Real(2)});
+        if (c.freezeFirst) Call(JS_Object_freeze, nullptr, {Object(a)});
+        c.change(a);
+        EXPECT_EQ(Thrown(), "") << c.label;
+        EXPECT_EQ(Elements(a), (Strings{"3", "1", "2"})) << c.label;
+        EXPECT_EQ(Get(a, "length"), "real 3") << c.label;
+    }
+    // A sealed array's length still grows, as an array that takes no new elements may.
+    ZVObjectBase* sealed = ArrayOf({Real(3)});
+    Call(JS_Object_seal, nullptr, {Object(sealed)});
+    JS_Put(sealed, &ten, "length", false);
+    EXPECT_EQ(Get(sealed, "length"), "real 10");
 }
 
 namespace

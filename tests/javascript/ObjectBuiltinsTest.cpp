@@ -4,6 +4,7 @@
 #include "Files/javascript/JS_Machine.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -350,6 +351,28 @@ TEST_F(ObjectBuiltins, CallAndApplyMakeTheirThisValue)
     Call(JS_FunctionPrototype_apply, f, {Object(target), Object(array)});
     EXPECT_EQ(s_SeenCount, 2);
     EXPECT_EQ(s_SeenFirst, "a");
+
+    // A length past what a call takes is refused, where the function was called with only the first 65,536.
+    const struct
+    {
+        double length;
+        int32_t seen;
+        const char* thrown;
+    } lengths[] = {
+        {65536, 65536, ""},
+        {65537, -1, "RangeError: Function.prototype.apply : too many arguments"},
+        {INFINITY, -1, "RangeError: Function.prototype.apply : too many arguments"},
+        {NAN, 0, ""},
+    };
+    for (const auto& c : lengths)
+    {
+        ZVObjectBase* arrayLike = Plain();
+        Set(arrayLike, "length", Real(c.length));
+        s_SeenCount = -1;
+        Call(JS_FunctionPrototype_apply, f, {Object(target), Object(arrayLike)});
+        EXPECT_EQ(Thrown(), c.thrown) << c.length;
+        EXPECT_EQ(s_SeenCount, c.seen) << c.length;
+    }
 }
 
 // defineProperties converts every descriptor before it defines anything; a definition that is refused stops
@@ -425,6 +448,90 @@ TEST_F(ObjectBuiltins, PutOnAnArrayElementKeepsItsAttributes)
     RValue length;
     JS_Get(array, &length, "length");
     EXPECT_EQ(length.val, 4);
+
+    // A literal's element stays enumerable and a sealed one sealed, where the store's write made both
+    // configurable and writable only: the written element left Object.keys and the sealed array was open again.
+    RValue items[2] = {Real(1), Real(2)};
+    RValue literal;
+    RValue_SetUndefined(&literal);
+    JS_NewArray(&literal, nullptr, nullptr, 2, items);
+    Set(Hold(literal).pObj, "0", Real(5));
+    EXPECT_EQ(Elements(Call(JS_Object_keys, nullptr, {literal}).pObj), (Strings{"0", "1"}));
+    ZVObjectBase* sealed = Make(JS_Array_Construct, {Real(1), Real(2)});
+    Call(JS_Object_seal, nullptr, {Object(sealed)});
+    Set(sealed, "0", Real(5));
+    EXPECT_EQ(Elements(sealed), (Strings{"5", "2"}));
+    EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(sealed)}).val, 1.0);
+}
+
+// Object.defineProperty keeps a sealed or frozen array as it is: no element is added, a frozen one keeps its
+// value and a sealed one its attributes, where each definition wrote or added the element and grew the length.
+TEST_F(ObjectBuiltins, DefiningElementsOfASealedOrFrozenArrayKeepsItSo)
+{
+    const struct
+    {
+        const char* label;
+        JS_Native restrict;
+        const char* index;
+        double value;
+        std::string thrown;
+        Strings elements;
+    } cases[] = {
+        {"frozen element", JS_Object_freeze, "0", 9, "TypeError: NoMessage", {"3", "1", "2"}},
+        {"frozen element, same value", JS_Object_freeze, "0", 3, "", {"3", "1", "2"}},
+        {"frozen, new element", JS_Object_freeze, "5", 9, "TypeError: NoMessage", {"3", "1", "2"}},
+        {"sealed element", JS_Object_seal, "0", 9, "", {"9", "1", "2"}},
+        {"sealed, new element", JS_Object_seal, "3", 9, "TypeError: NoMessage", {"3", "1", "2"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+        Call(c.restrict, nullptr, {Object(array)});
+        Call(JS_Object_defineProperty, nullptr,
+             {Object(array), Str(c.index), Object(Descriptor(Real(c.value), true, false, false))});
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+        EXPECT_EQ(Elements(array), c.elements) << c.label;
+        EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(array)}).val, 1.0) << c.label;
+    }
+}
+
+// Script code writes none of the runtime's own entries: an assignment leaves them as they were and
+// Object.defineProperty refuses them, where a code pointer read from one object could be planted as another's
+// "[[Call_Cpp]]" and called as a native of another form, and Object.prototype could be given a prototype that
+// leads back to it.
+TEST_F(ObjectBuiltins, ScriptCodeWritesNoInternalEntry)
+{
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(1)});
+    const RValue handler = Get(array, "[[GetOwnProperty]]");
+    ASSERT_EQ(handler.Kind(), VALUE_PTR);
+    ZVObjectBase* put = Plain();
+    Set(put, "[[Call_Cpp]]", handler);
+    EXPECT_FALSE(JS_IsFunctionObject(put));
+    ZVObjectBase* defined = Plain();
+    ZVObjectBase* descriptor = Plain();
+    Set(descriptor, "value", handler);
+    Call(JS_Object_defineProperty, nullptr, {Object(defined), Str("[[Call_Cpp]]"), Object(descriptor)});
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    EXPECT_FALSE(JS_IsFunctionObject(defined));
+
+    ZVObjectBase* below = Plain();
+    Set(g_JSPrototypes.object, "[[Prototype]]", Object(below));
+    EXPECT_EQ(Own(g_JSPrototypes.object, "[[Prototype]]").Kind(), VALUE_NULL);
+    JS_Put(below, &handler, "[[Class]]", true);
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage") << "with the throw flag the refusal is an error";
+}
+
+// An assignment to the element of an arguments object that stands for a parameter not passed is read back,
+// where it went into a property of that name that every read of the element passed over.
+TEST_F(ObjectBuiltins, AnAssignedArgumentNotPassedIsReadBack)
+{
+    RValue passed[1] = {Real(3)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, JS_NewNativeFunction(Getter, 2, false), 1, passed, true);
+    Set(arguments.pObj, "1", Real(5));
+    EXPECT_EQ(Get(arguments.pObj, "1").val, 5);
+    Set(arguments.pObj, "0", Real(4));
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 4);
 }
 
 // The Object functions see an array's elements through its own handlers.
