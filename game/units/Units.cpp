@@ -171,7 +171,9 @@ void UnitAnimations(CInstance* self, CInstance* other, std::initializer_list<Uni
             Set(self, VAR(fsm_anim), playing.c_str());
             break;
         }
-    if (keep == nullptr || !StateIs(self, VAR(fsm_anim), keep)) Set(self, VAR(fsm_anim), "NONE");
+    // Most steps find it "NONE" already: the text is written only when it changes.
+    if ((keep == nullptr || !StateIs(self, VAR(fsm_anim), keep)) && !StateIs(self, VAR(fsm_anim), "NONE"))
+        Set(self, VAR(fsm_anim), "NONE");
 }
 
 namespace
