@@ -89,10 +89,17 @@ int32_t FreeHandle(const bool* open, const int32_t* state)
     return -1;
 }
 
+// A handle read whole: one beyond the 32-bit range (a 64-bit integer past 32 bits among them) names no file,
+// not the one its low bits would give.
+int32_t HandleArg(RValue* arguments)
+{
+    return ZVFitsInt32(arguments, 0) ? ZVGetInt32(arguments, 0) : -1;
+}
+
 // Binary files.
 BinaryEntry* OpenBinary(RValue* arguments, const char* message)
 {
-    const int32_t h = ZVGetInt32(arguments, 0);
+    const int32_t h = HandleArg(arguments);
     if (h < 1 || h >= kHandles || !s_BinaryOpen[h])
     {
         Error(message);
@@ -165,7 +172,7 @@ void F_FileBinRewrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_FileBinClose(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (OpenBinary(arguments, "Trying to close unopened file.") != nullptr) CloseBinary(ZVGetInt32(arguments, 0));
+    if (OpenBinary(arguments, "Trying to close unopened file.") != nullptr) CloseBinary(HandleArg(arguments));
 }
 
 void F_FileBinPosition(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -223,7 +230,7 @@ void CopyBundleFileForAppending(const char* name, const char* savePath)
 // Text files.
 LoadSaveFile* TextFile(RValue* arguments, int32_t state, const char* message)
 {
-    const int32_t h = ZVGetInt32(arguments, 0);
+    const int32_t h = HandleArg(arguments);
     if (h < 1 || h >= kHandles || s_TextState[h] != state || s_Text[h].file == nullptr)
     {
         Error(message);
@@ -321,7 +328,7 @@ void F_FileTextOpenAppend(RValue* result, CInstance*, CInstance*, int32_t count,
 
 void F_FileTextClose(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t h = ZVGetInt32(arguments, 0);
+    const int32_t h = HandleArg(arguments);
     if (h < 1 || h >= kHandles)
     {
         Error("Trying to close text file that has not been opened.");

@@ -381,3 +381,35 @@ TEST_F(FileBuiltins, TheOlderSingleFileReadlnPassesALineLongerThanAReadWhole)
     EXPECT_EQ(Text("file_read_string"), "next") << "readln moves to the next line however long this one is";
     Real("file_close");
 }
+
+TEST_F(FileBuiltins, AHandleBeyondTheIntegerRangeNamesNoFile)
+{
+    CSaveArea area;
+    const double b = Real("file_bin_open", {Arg("w.bin"), Arg(1)});
+    const double t = Real("file_text_open_write", {Arg("w.txt")});
+    ASSERT_EQ(b, 1);
+    ASSERT_EQ(t, 1);
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const struct
+    {
+        const char* builtin;
+        const char* message;
+    } cases[] = {
+        {"file_bin_close", "Trying to close unopened file."},
+        {"file_bin_write_byte", "File is not opened."},
+        {"file_text_close", "Trying to close text file that has not been opened."},
+        {"file_text_writeln", "File not opened for writing."},
+    };
+    for (const auto& k : cases)
+    {
+        Fixture::ClearLastError();
+        CallBuiltin(k.builtin, {wide, Arg(66)});
+        EXPECT_TRUE(ErrorHas(k.message)) << k.builtin << " " << LastError();
+    }
+    Real("file_bin_write_byte", {Arg(b), Arg(65)});
+    Real("file_text_write_string", {Arg(t), Arg("x")});
+    Real("file_bin_close", {Arg(b)});
+    Real("file_text_close", {Arg(t)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "w.bin"), "A") << "handle 1 stays open and unchanged";
+    EXPECT_EQ(CSaveArea::Read(area.save + "w.txt"), "x");
+}
