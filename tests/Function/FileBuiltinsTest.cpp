@@ -413,3 +413,43 @@ TEST_F(FileBuiltins, AHandleBeyondTheIntegerRangeNamesNoFile)
     EXPECT_EQ(CSaveArea::Read(area.save + "w.bin"), "A") << "handle 1 stays open and unchanged";
     EXPECT_EQ(CSaveArea::Read(area.save + "w.txt"), "x");
 }
+
+TEST_F(FileBuiltins, AnInfinityOrNaNWrittenAsARealReadsBackAsItself)
+{
+    CSaveArea area;
+    const double values[] = {HUGE_VAL, -HUGE_VAL, std::nan("")};
+    const auto same = [](double read, double written) {
+        return std::isnan(written) ? std::isnan(read) : read == written;
+    };
+    Real("ini_open", {Arg("reals.ini")});
+    for (size_t i = 0; i < 3; ++i)
+        Real("ini_write_real", {Arg("s"), Arg(std::to_string(i).c_str()), Arg(values[i])});
+    Text("ini_close");
+    const double text = Real("file_text_open_write", {Arg("reals.txt")});
+    for (double v : values)
+        Real("file_text_write_real", {Arg(text), Arg(v)});
+    Real("file_text_close", {Arg(text)});
+    Real("file_open_write", {Arg("older.txt")});
+    for (double v : values)
+    {
+        Real("file_write_real", {Arg(v)});
+        Real("file_writeln");
+    }
+    Real("file_close");
+
+    Real("ini_open", {Arg("reals.ini")});
+    const double read = Real("file_text_open_read", {Arg("reals.txt")});
+    Real("file_open_read", {Arg("older.txt")});
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const double ini = Real("ini_read_real", {Arg("s"), Arg(std::to_string(i).c_str()), Arg(7)});
+        EXPECT_TRUE(same(ini, values[i])) << "ini_read_real " << ini << " for " << values[i];
+        const double fromText = Real("file_text_read_real", {Arg(read)});
+        EXPECT_TRUE(same(fromText, values[i])) << "file_text_read_real " << fromText << " for " << values[i];
+        const double older = Real("file_read_real");
+        EXPECT_TRUE(same(older, values[i])) << "file_read_real " << older << " for " << values[i];
+    }
+    Real("file_close");
+    Real("file_text_close", {Arg(read)});
+    Text("ini_close");
+}
