@@ -66,9 +66,9 @@ std::string TextForm(const RValue* value)
     return text;
 }
 
-// A real to be stored as text: an infinity or a NaN is written as itself, which the readers take back, where
-// the real getter would give 0 and the file would hold a number the game never wrote.
-double StoredReal(RValue* arguments, int32_t i)
+// A real as the game gave it, to be stored as text or handed back: an infinity or a NaN stays itself, which the
+// readers take back, where the real getter would give 0, a number the game never wrote.
+double RealAsGiven(RValue* arguments, int32_t i)
 {
     const RValue* value = &arguments[i];
     return value->Kind() == VALUE_REAL ? value->val : ZVGetReal(arguments, i);
@@ -411,7 +411,7 @@ void F_FileTextWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* argum
     LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
     if (file == nullptr) return;
     char text[64];
-    std::snprintf(text, sizeof text, "%g ", StoredReal(arguments, 1));
+    std::snprintf(text, sizeof text, "%g ", RealAsGiven(arguments, 1));
     LoadSave_fputs(file, text);
 }
 
@@ -552,7 +552,7 @@ void F_FileWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
     // Room for the widest real in this form (the largest double has 309 digits before the point), so that
     // no number is written cut short.
     char text[400];
-    const int n = std::snprintf(text, sizeof text, "%10.4f", StoredReal(arguments, 0));
+    const int n = std::snprintf(text, sizeof text, "%10.4f", RealAsGiven(arguments, 0));
     LoadSave_fwrite(text, 1, n > 0 ? std::min(n, int(sizeof text) - 1) : 0, file);
 }
 
@@ -877,7 +877,7 @@ void F_IniReadString(RValue* result, CInstance*, CInstance*, int32_t count, RVal
 
 void F_IniReadReal(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, count > 2 ? ZVGetReal(arguments, 2) : 0.0);
+    ZVSetReal(result, count > 2 ? RealAsGiven(arguments, 2) : 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
@@ -907,7 +907,7 @@ void F_IniWriteReal(RValue*, CInstance*, CInstance*, int32_t count, RValue* argu
         return;
     }
     char text[400];
-    std::snprintf(text, sizeof text, "%f", StoredReal(arguments, 2));
+    std::snprintf(text, sizeof text, "%f", RealAsGiven(arguments, 2));
     s_pCurrentIni->WriteString(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str(), text);
 }
 

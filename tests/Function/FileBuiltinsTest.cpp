@@ -453,3 +453,14 @@ TEST_F(FileBuiltins, AnInfinityOrNaNWrittenAsARealReadsBackAsItself)
     Real("file_text_close", {Arg(read)});
     Text("ini_close");
 }
+
+TEST_F(FileBuiltins, AnAbsentRealIsTheDefaultAsGiven)
+{
+    Real("ini_open_from_string", {Arg("[s]\nk=1\n")});
+    EXPECT_EQ(Real("ini_read_real", {Arg("s"), Arg("none"), Arg(HUGE_VAL)}), HUGE_VAL);
+    EXPECT_TRUE(std::isnan(Real("ini_read_real", {Arg("s"), Arg("none"), Arg(std::nan(""))})));
+    Text("ini_close");
+    Fixture::ClearLastError();
+    EXPECT_EQ(Real("ini_read_real", {Arg("s"), Arg("k"), Arg(-HUGE_VAL)}), -HUGE_VAL) << "with no file open";
+    EXPECT_TRUE(ErrorHas("Trying to read from undefined INI file")) << LastError();
+}
