@@ -66,6 +66,14 @@ std::string TextForm(const RValue* value)
     return text;
 }
 
+// A real as the game gave it, to be stored as text or handed back: an infinity or a NaN stays itself, which the
+// readers take back, where the real getter would give 0, a number the game never wrote.
+double RealAsGiven(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    return value->Kind() == VALUE_REAL ? value->val : ZVGetReal(arguments, i);
+}
+
 void Error(const char* message)
 {
     Error_ShowAction(message, false);
@@ -89,10 +97,17 @@ int32_t FreeHandle(const bool* open, const int32_t* state)
     return -1;
 }
 
+// A handle read whole: one beyond the 32-bit range (a 64-bit integer past 32 bits among them) names no file,
+// not the one its low bits would give.
+int32_t HandleArg(RValue* arguments)
+{
+    return ZVFitsInt32(arguments, 0) ? ZVGetInt32(arguments, 0) : -1;
+}
+
 // Binary files.
 BinaryEntry* OpenBinary(RValue* arguments, const char* message)
 {
-    const int32_t h = ZVGetInt32(arguments, 0);
+    const int32_t h = HandleArg(arguments);
     if (h < 1 || h >= kHandles || !s_BinaryOpen[h])
     {
         Error(message);
@@ -165,7 +180,7 @@ void F_FileBinRewrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_FileBinClose(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (OpenBinary(arguments, "Trying to close unopened file.") != nullptr) CloseBinary(ZVGetInt32(arguments, 0));
+    if (OpenBinary(arguments, "Trying to close unopened file.") != nullptr) CloseBinary(HandleArg(arguments));
 }
 
 void F_FileBinPosition(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -223,7 +238,7 @@ void CopyBundleFileForAppending(const char* name, const char* savePath)
 // Text files.
 LoadSaveFile* TextFile(RValue* arguments, int32_t state, const char* message)
 {
-    const int32_t h = ZVGetInt32(arguments, 0);
+    const int32_t h = HandleArg(arguments);
     if (h < 1 || h >= kHandles || s_TextState[h] != state || s_Text[h].file == nullptr)
     {
         Error(message);
@@ -321,7 +336,7 @@ void F_FileTextOpenAppend(RValue* result, CInstance*, CInstance*, int32_t count,
 
 void F_FileTextClose(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t h = ZVGetInt32(arguments, 0);
+    const int32_t h = HandleArg(arguments);
     if (h < 1 || h >= kHandles)
     {
         Error("Trying to close text file that has not been opened.");
@@ -396,7 +411,7 @@ void F_FileTextWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* argum
     LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
     if (file == nullptr) return;
     char text[64];
-    std::snprintf(text, sizeof text, "%g ", ZVGetReal(arguments, 1));
+    std::snprintf(text, sizeof text, "%g ", RealAsGiven(arguments, 1));
     LoadSave_fputs(file, text);
 }
 
@@ -537,7 +552,7 @@ void F_FileWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
     // Room for the widest real in this form (the largest double has 309 digits before the point), so that
     // no number is written cut short.
     char text[400];
-    const int n = std::snprintf(text, sizeof text, "%10.4f", ZVGetReal(arguments, 0));
+    const int n = std::snprintf(text, sizeof text, "%10.4f", RealAsGiven(arguments, 0));
     LoadSave_fwrite(text, 1, n > 0 ? std::min(n, int(sizeof text) - 1) : 0, file);
 }
 
@@ -862,7 +877,7 @@ void F_IniReadString(RValue* result, CInstance*, CInstance*, int32_t count, RVal
 
 void F_IniReadReal(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, count > 2 ? ZVGetReal(arguments, 2) : 0.0);
+    ZVSetReal(result, count > 2 ? RealAsGiven(arguments, 2) : 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
@@ -892,7 +907,7 @@ void F_IniWriteReal(RValue*, CInstance*, CInstance*, int32_t count, RValue* argu
         return;
     }
     char text[400];
-    std::snprintf(text, sizeof text, "%f", ZVGetReal(arguments, 2));
+    std::snprintf(text, sizeof text, "%f", RealAsGiven(arguments, 2));
     s_pCurrentIni->WriteString(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str(), text);
 }
 

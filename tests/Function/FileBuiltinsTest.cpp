@@ -381,3 +381,86 @@ TEST_F(FileBuiltins, TheOlderSingleFileReadlnPassesALineLongerThanAReadWhole)
     EXPECT_EQ(Text("file_read_string"), "next") << "readln moves to the next line however long this one is";
     Real("file_close");
 }
+
+TEST_F(FileBuiltins, AHandleBeyondTheIntegerRangeNamesNoFile)
+{
+    CSaveArea area;
+    const double b = Real("file_bin_open", {Arg("w.bin"), Arg(1)});
+    const double t = Real("file_text_open_write", {Arg("w.txt")});
+    ASSERT_EQ(b, 1);
+    ASSERT_EQ(t, 1);
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const struct
+    {
+        const char* builtin;
+        const char* message;
+    } cases[] = {
+        {"file_bin_close", "Trying to close unopened file."},
+        {"file_bin_write_byte", "File is not opened."},
+        {"file_text_close", "Trying to close text file that has not been opened."},
+        {"file_text_writeln", "File not opened for writing."},
+    };
+    for (const auto& k : cases)
+    {
+        Fixture::ClearLastError();
+        CallBuiltin(k.builtin, {wide, Arg(66)});
+        EXPECT_TRUE(ErrorHas(k.message)) << k.builtin << " " << LastError();
+    }
+    Real("file_bin_write_byte", {Arg(b), Arg(65)});
+    Real("file_text_write_string", {Arg(t), Arg("x")});
+    Real("file_bin_close", {Arg(b)});
+    Real("file_text_close", {Arg(t)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "w.bin"), "A") << "handle 1 stays open and unchanged";
+    EXPECT_EQ(CSaveArea::Read(area.save + "w.txt"), "x");
+}
+
+TEST_F(FileBuiltins, AnInfinityOrNaNWrittenAsARealReadsBackAsItself)
+{
+    CSaveArea area;
+    const double values[] = {HUGE_VAL, -HUGE_VAL, std::nan("")};
+    const auto same = [](double read, double written) {
+        return std::isnan(written) ? std::isnan(read) : read == written;
+    };
+    Real("ini_open", {Arg("reals.ini")});
+    for (size_t i = 0; i < 3; ++i)
+        Real("ini_write_real", {Arg("s"), Arg(std::to_string(i).c_str()), Arg(values[i])});
+    Text("ini_close");
+    const double text = Real("file_text_open_write", {Arg("reals.txt")});
+    for (double v : values)
+        Real("file_text_write_real", {Arg(text), Arg(v)});
+    Real("file_text_close", {Arg(text)});
+    Real("file_open_write", {Arg("older.txt")});
+    for (double v : values)
+    {
+        Real("file_write_real", {Arg(v)});
+        Real("file_writeln");
+    }
+    Real("file_close");
+
+    Real("ini_open", {Arg("reals.ini")});
+    const double read = Real("file_text_open_read", {Arg("reals.txt")});
+    Real("file_open_read", {Arg("older.txt")});
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const double ini = Real("ini_read_real", {Arg("s"), Arg(std::to_string(i).c_str()), Arg(7)});
+        EXPECT_TRUE(same(ini, values[i])) << "ini_read_real " << ini << " for " << values[i];
+        const double fromText = Real("file_text_read_real", {Arg(read)});
+        EXPECT_TRUE(same(fromText, values[i])) << "file_text_read_real " << fromText << " for " << values[i];
+        const double older = Real("file_read_real");
+        EXPECT_TRUE(same(older, values[i])) << "file_read_real " << older << " for " << values[i];
+    }
+    Real("file_close");
+    Real("file_text_close", {Arg(read)});
+    Text("ini_close");
+}
+
+TEST_F(FileBuiltins, AnAbsentRealIsTheDefaultAsGiven)
+{
+    Real("ini_open_from_string", {Arg("[s]\nk=1\n")});
+    EXPECT_EQ(Real("ini_read_real", {Arg("s"), Arg("none"), Arg(HUGE_VAL)}), HUGE_VAL);
+    EXPECT_TRUE(std::isnan(Real("ini_read_real", {Arg("s"), Arg("none"), Arg(std::nan(""))})));
+    Text("ini_close");
+    Fixture::ClearLastError();
+    EXPECT_EQ(Real("ini_read_real", {Arg("s"), Arg("k"), Arg(-HUGE_VAL)}), -HUGE_VAL) << "with no file open";
+    EXPECT_TRUE(ErrorHas("Trying to read from undefined INI file")) << LastError();
+}
