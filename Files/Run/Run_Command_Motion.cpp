@@ -36,6 +36,16 @@ bool Same(float a, float b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+// The one-pixel step along a direction; false for a direction that has none (an infinity, as a real beyond
+// the float range arrives, or no number), which would put the instance at a place that is none.
+bool StepAlong(float direction, float* dx, float* dy)
+{
+    const float a = Instance_Radians(direction);
+    *dx = std::cos(a);
+    *dy = -std::sin(a);
+    return std::isfinite(*dx) && std::isfinite(*dy);
+}
+
 int32_t StepCount(float maxDistance)
 {
     return maxDistance <= 0.0f ? 1000 : RoundToInt(maxDistance);
@@ -148,8 +158,8 @@ void Command_MoveContact(CInstance* instance, float direction, float maxDistance
 {
     PlaceTest test = TestFor(all);
     if (!test(instance, instance->m_X, instance->m_Y)) return;
-    float a = Instance_Radians(direction);
-    float dx = std::cos(a), dy = -std::sin(a);
+    float dx = 0.0f, dy = 0.0f;
+    if (!StepAlong(direction, &dx, &dy)) return;
     for (int32_t steps = StepCount(maxDistance); steps > 0; --steps)
     {
         float x = instance->m_X + dx, y = instance->m_Y + dy;
@@ -164,9 +174,9 @@ void Command_MoveContact(CInstance* instance, float direction, float maxDistance
 bool Command_MoveOutside(CInstance* instance, float direction, float maxDistance, bool all)
 {
     PlaceTest test = TestFor(all);
-    float a = Instance_Radians(direction);
-    float dx = std::cos(a), dy = -std::sin(a);
-    int32_t steps = StepCount(maxDistance);
+    float dx = 0.0f, dy = 0.0f;
+    const bool moves = StepAlong(direction, &dx, &dy);
+    int32_t steps = moves ? StepCount(maxDistance) : 0;
     bool free = test(instance, instance->m_X, instance->m_Y);
     for (int32_t made = 0; !free && made < steps; ++made)
     {

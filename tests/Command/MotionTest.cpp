@@ -297,5 +297,30 @@ TEST_F(Motion, AStillInstanceStaysStillWhateverDirectionItIsGiven)
         EXPECT_EQ(self->m_Y, 20.0f);
     }
 }
+
+TEST_F(Motion, ContactAndOutsideAlongADirectionBeyondTheFloatRangeStayWhereTheyAre)
+{
+    // A real beyond the float range arrives as an infinity, which has no cosine: there is no step to take.
+    for (const char* name : {"move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all"})
+        for (double direction : {1e300, -1e300})
+        {
+            SCOPED_TRACE(testing::Message() << name << " " << direction);
+            CInstance* blocked = Spawn(OBJ_PLAIN, 95, 0);
+            CInstance* wall = Spawn(OBJ_WALL, 100, 0);
+            CInstance* open = Spawn(OBJ_PLAIN, 300, 300);
+            Call(name, blocked, {direction, 10});
+            Call(name, open, {direction, 10});
+            Call("move_contact", open, {direction});
+            EXPECT_EQ(blocked->m_X, 95.0f);
+            EXPECT_EQ(blocked->m_Y, 0.0f);
+            EXPECT_EQ(open->m_X, 300.0f);
+            EXPECT_EQ(open->m_Y, 300.0f);
+            for (CInstance* q : {blocked, wall, open})
+                m_Room.DeleteInstance(q);
+        }
+    CInstance* self = Spawn(OBJ_PLAIN, 95, 0);
+    Spawn(OBJ_WALL, 100, 0);
+    EXPECT_FALSE(Command_MoveOutside(self, INFINITY, 10, false)) << "still blocked where it stands";
+}
 } // namespace
 } // namespace CommandTest
