@@ -322,5 +322,26 @@ TEST_F(Motion, ContactAndOutsideAlongADirectionBeyondTheFloatRangeStayWhereTheyA
     Spawn(OBJ_WALL, 100, 0);
     EXPECT_FALSE(Command_MoveOutside(self, INFINITY, 10, false)) << "still blocked where it stands";
 }
+
+TEST_F(Motion, MotionSetAndAddAlongADirectionBeyondTheFloatRangeKeepTheDirection)
+{
+    for (double direction : {1e300, -1e300})
+    {
+        SCOPED_TRACE(direction);
+        CInstance* self = Spawn(OBJ_PLAIN, 10, 10);
+        self->SetDirection(90);
+        self->SetSpeed(2);
+        Call("motion_set", self, {direction, 3});
+        EXPECT_EQ(self->m_Direction, 90.0f);
+        EXPECT_EQ(self->m_Speed, 3.0f) << "the speed is still set";
+        EXPECT_EQ(self->m_HSpeed, 0.0f);
+        EXPECT_EQ(self->m_VSpeed, -3.0f);
+        Call("motion_add", self, {direction, 3});
+        EXPECT_EQ(self->m_Direction, 90.0f);
+        EXPECT_EQ(self->m_Speed, 3.0f) << "nothing is added";
+        EXPECT_EQ(self->m_VSpeed, -3.0f);
+        m_Room.DeleteInstance(self);
+    }
+}
 } // namespace
 } // namespace CommandTest
