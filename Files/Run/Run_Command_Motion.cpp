@@ -249,20 +249,34 @@ void Command_MoveBounce(CInstance* instance, bool advanced, bool all)
     if (!v) instance->SetVSpeed(-instance->m_VSpeed);
 }
 
+namespace
+{
+// A wrap by a margin or sprite size beyond the float range (a real past it arrives as an infinity) lands at a
+// place that is none: that axis stays as it is.
+void WrapX(CInstance* instance, float x)
+{
+    if (std::isfinite(x)) instance->SetPosition(x, instance->m_Y);
+}
+
+void WrapY(CInstance* instance, float y)
+{
+    if (std::isfinite(y)) instance->SetPosition(instance->m_X, y);
+}
+} // namespace
+
 void Command_MoveWrapMargin(CInstance* instance, bool horizontal, bool vertical, float margin)
 {
     if (horizontal)
     {
         float width = RoomWidth();
-        if (instance->m_X < -margin) instance->SetPosition(width + instance->m_X + 2.0f * margin, instance->m_Y);
-        if (instance->m_X > width + margin) instance->SetPosition(instance->m_X - width - 2.0f * margin, instance->m_Y);
+        if (instance->m_X < -margin) WrapX(instance, width + instance->m_X + 2.0f * margin);
+        if (instance->m_X > width + margin) WrapX(instance, instance->m_X - width - 2.0f * margin);
     }
     if (vertical)
     {
         float height = RoomHeight();
-        if (instance->m_Y < -margin) instance->SetPosition(instance->m_X, height + instance->m_Y + 2.0f * margin);
-        if (instance->m_Y > height + margin)
-            instance->SetPosition(instance->m_X, instance->m_Y - height - 2.0f * margin);
+        if (instance->m_Y < -margin) WrapY(instance, height + instance->m_Y + 2.0f * margin);
+        if (instance->m_Y > height + margin) WrapY(instance, instance->m_Y - height - 2.0f * margin);
     }
 }
 
@@ -277,18 +291,14 @@ void Command_MoveWrap(CInstance* instance, bool horizontal, bool vertical)
     if (horizontal)
     {
         float width = RoomWidth();
-        if (instance->m_HSpeed < 0.0f && instance->m_X < 0.0f)
-            instance->SetPosition(width + instance->m_X + w, instance->m_Y);
-        if (instance->m_HSpeed > 0.0f && instance->m_X >= width)
-            instance->SetPosition(instance->m_X - width - w, instance->m_Y);
+        if (instance->m_HSpeed < 0.0f && instance->m_X < 0.0f) WrapX(instance, width + instance->m_X + w);
+        if (instance->m_HSpeed > 0.0f && instance->m_X >= width) WrapX(instance, instance->m_X - width - w);
     }
     if (vertical)
     {
         float height = RoomHeight();
-        if (instance->m_VSpeed < 0.0f && instance->m_Y < 0.0f)
-            instance->SetPosition(instance->m_X, height + instance->m_Y + h);
-        if (instance->m_VSpeed > 0.0f && instance->m_Y >= height)
-            instance->SetPosition(instance->m_X, instance->m_Y - height - h);
+        if (instance->m_VSpeed < 0.0f && instance->m_Y < 0.0f) WrapY(instance, height + instance->m_Y + h);
+        if (instance->m_VSpeed > 0.0f && instance->m_Y >= height) WrapY(instance, instance->m_Y - height - h);
     }
 }
 

@@ -203,6 +203,28 @@ TEST_F(Motion, WrapActionUsesTheMotionDirectionAndTheSpriteSize)
     EXPECT_EQ(self->m_X, 650.0f) << "moving left does not wrap at the right edge";
 }
 
+TEST_F(Motion, WrapByAMarginOrSpriteSizeBeyondTheFloatRangeLeavesThatAxis)
+{
+    // -1e300 arrives as minus infinity: every place is then beyond the margin, and the wrap lands nowhere;
+    // -3e38 is a float, but twice it is not.
+    for (double margin : {-1e300, -3e38})
+    {
+        SCOPED_TRACE(margin);
+        CInstance* self = Spawn(OBJ_PLAIN, 20, 30);
+        Call("move_wrap", self, {1, 1, margin});
+        EXPECT_EQ(self->m_X, 20.0f);
+        EXPECT_EQ(self->m_Y, 30.0f);
+        m_Room.DeleteInstance(self);
+    }
+    CInstance* self = Spawn(OBJ_PLAIN, -2, -3);
+    self->SetHSpeed(-1);
+    self->SetVSpeed(-1);
+    self->SetImageXScale(3e38f);
+    Command_MoveWrap(self, true, true);
+    EXPECT_EQ(self->m_X, -2.0f) << "the sprite's width is no float";
+    EXPECT_EQ(self->m_Y, 493.0f) << "the vertical wrap still takes the sprite's height";
+}
+
 TEST_F(Motion, TowardsPointSetsTheMotionVectorThenTheSpeed)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 10, 10);
