@@ -2,14 +2,13 @@
 // commands, and the one registration table whose order fixes their ids.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Timing.h"
-#include "Files/Instance/Instance.h"
 #include "Files/Motion/Motion_Functions.h"
 #include "Files/Motion/Motion_Main.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -26,13 +25,6 @@ int32_t ResolveSelfOther(int32_t target, CInstance* self, CInstance* other)
     if (target == TARGET_SELF) return self != nullptr ? self->m_ID : TARGET_NOONE;
     if (target == TARGET_OTHER) return other != nullptr ? other->m_ID : TARGET_NOONE;
     return target;
-}
-
-// A real beyond the float range arrives as an infinity, a direction with no cosine: motion along it would
-// put the instance at a place that is none, so the direction is not taken.
-bool HasCosine(float direction)
-{
-    return std::isfinite(direction);
 }
 
 #define SELF_ROUTINE(name) void name(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* args)
@@ -132,16 +124,14 @@ SELF_ROUTINE(F_MotionSet)
 {
     (void)result, (void)other;
     if (self == nullptr) return;
-    const float direction = ZVGetFloat(args, 0);
-    if (HasCosine(direction)) self->SetDirection(direction);
+    self->SetDirection(ZVGetFloat(args, 0));
     self->SetSpeed(ZVGetFloat(args, 1));
 }
 
 SELF_ROUTINE(F_MotionAdd)
 {
     (void)result, (void)other;
-    const float direction = ZVGetFloat(args, 0);
-    if (self != nullptr && HasCosine(direction)) self->AddMotion(direction, ZVGetFloat(args, 1));
+    if (self != nullptr) self->AddMotion(ZVGetFloat(args, 0), ZVGetFloat(args, 1));
 }
 
 SELF_ROUTINE(F_DistanceToPoint)
@@ -436,47 +426,47 @@ SELF_ROUTINE(F_PointInRectangle)
 {
     (void)self, (void)other;
     ZVSetReal(result, Geometry_PointInRectangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5)));
+                                              ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5)));
 }
 
 SELF_ROUTINE(F_PointInTriangle)
 {
     (void)self, (void)other;
     ZVSetReal(result, Geometry_PointInTriangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                               ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
-                                               ZVGetFloat(args, 6), ZVGetFloat(args, 7)));
+                                             ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
+                                             ZVGetFloat(args, 6), ZVGetFloat(args, 7)));
 }
 
 SELF_ROUTINE(F_PointInCircle)
 {
     (void)self, (void)other;
     ZVSetReal(result, Geometry_PointInCircle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                             ZVGetFloat(args, 3), ZVGetFloat(args, 4)));
+                                           ZVGetFloat(args, 3), ZVGetFloat(args, 4)));
 }
 
 SELF_ROUTINE(F_RectangleInRectangle)
 {
     (void)self, (void)other;
     ZVSetReal(result, Geometry_RectangleInRectangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                    ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
-                                                    ZVGetFloat(args, 6), ZVGetFloat(args, 7)));
+                                                  ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
+                                                  ZVGetFloat(args, 6), ZVGetFloat(args, 7)));
 }
 
 SELF_ROUTINE(F_RectangleInTriangle)
 {
     (void)self, (void)other;
     ZVSetReal(result, Geometry_RectangleInTriangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                   ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
-                                                   ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
-                                                   ZVGetFloat(args, 9)));
+                                                 ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
+                                                 ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
+                                                 ZVGetFloat(args, 9)));
 }
 
 SELF_ROUTINE(F_RectangleInCircle)
 {
     (void)self, (void)other;
     ZVSetReal(result, Geometry_RectangleInCircle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                 ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
-                                                 ZVGetFloat(args, 6)));
+                                               ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
+                                               ZVGetFloat(args, 6)));
 }
 
 #undef SELF_ROUTINE

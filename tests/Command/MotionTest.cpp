@@ -345,7 +345,7 @@ TEST_F(Motion, ContactAndOutsideAlongADirectionBeyondTheFloatRangeStayWhereTheyA
     EXPECT_FALSE(Command_MoveOutside(self, INFINITY, 10, false)) << "still blocked where it stands";
 }
 
-TEST_F(Motion, MotionSetAndAddAlongADirectionBeyondTheFloatRangeKeepTheDirection)
+TEST_F(Motion, MotionAlongADirectionBeyondTheFloatRangeKeepsTheDirection)
 {
     for (double direction : {1e300, -1e300})
     {
@@ -361,6 +361,12 @@ TEST_F(Motion, MotionSetAndAddAlongADirectionBeyondTheFloatRangeKeepTheDirection
         Call("motion_add", self, {direction, 3});
         EXPECT_EQ(self->m_Direction, 90.0f);
         EXPECT_EQ(self->m_Speed, 3.0f) << "nothing is added";
+        EXPECT_EQ(self->m_VSpeed, -3.0f);
+        // The direction variable, the actions and gravity write through the same setters.
+        self->SetDirection(float(direction));
+        self->AddMotion(float(direction), 1.0f);
+        EXPECT_EQ(self->m_Direction, 90.0f);
+        EXPECT_EQ(self->m_HSpeed, 0.0f);
         EXPECT_EQ(self->m_VSpeed, -3.0f);
         m_Room.DeleteInstance(self);
     }
