@@ -92,6 +92,9 @@ void CInstance::UpdateDirectionSpeed()
 
 void CInstance::SetDirection(float value)
 {
+    // An infinity (a real beyond the float range arrives as one) has no cosine: taken, it would give any speed
+    // a motion that is no number and send the instance to a place that is none.
+    if (std::isinf(value)) return;
     if (std::fabs(value) >= kWrapLoopLimit) value = std::fmod(value, 360.0f);
     while (value < 0.0f)
         value += 360.0f;
@@ -124,6 +127,8 @@ void CInstance::SetVSpeed(float value)
 
 void CInstance::AddMotion(float direction, float amount)
 {
+    // Nothing is added along an infinity, which has no cosine.
+    if (std::isinf(direction)) return;
     float a = Instance_Radians(direction);
     float c = Cos(a), s = Sin(a);
     // Adding nothing along a direction that has no cosine adds nothing.

@@ -36,6 +36,16 @@ bool Same(float a, float b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
+// The one-pixel step along a direction; false for a direction that has none (an infinity, as a real beyond
+// the float range arrives, or no number), which would put the instance at a place that is none.
+bool StepAlong(float direction, float* dx, float* dy)
+{
+    const float a = Instance_Radians(direction);
+    *dx = std::cos(a);
+    *dy = -std::sin(a);
+    return std::isfinite(*dx) && std::isfinite(*dy);
+}
+
 int32_t StepCount(float maxDistance)
 {
     return maxDistance <= 0.0f ? 1000 : RoundToInt(maxDistance);
@@ -148,8 +158,8 @@ void Command_MoveContact(CInstance* instance, float direction, float maxDistance
 {
     PlaceTest test = TestFor(all);
     if (!test(instance, instance->m_X, instance->m_Y)) return;
-    float a = Instance_Radians(direction);
-    float dx = std::cos(a), dy = -std::sin(a);
+    float dx = 0.0f, dy = 0.0f;
+    if (!StepAlong(direction, &dx, &dy)) return;
     for (int32_t steps = StepCount(maxDistance); steps > 0; --steps)
     {
         float x = instance->m_X + dx, y = instance->m_Y + dy;
@@ -164,9 +174,9 @@ void Command_MoveContact(CInstance* instance, float direction, float maxDistance
 bool Command_MoveOutside(CInstance* instance, float direction, float maxDistance, bool all)
 {
     PlaceTest test = TestFor(all);
-    float a = Instance_Radians(direction);
-    float dx = std::cos(a), dy = -std::sin(a);
-    int32_t steps = StepCount(maxDistance);
+    float dx = 0.0f, dy = 0.0f;
+    const bool moves = StepAlong(direction, &dx, &dy);
+    int32_t steps = moves ? StepCount(maxDistance) : 0;
     bool free = test(instance, instance->m_X, instance->m_Y);
     for (int32_t made = 0; !free && made < steps; ++made)
     {
@@ -239,20 +249,34 @@ void Command_MoveBounce(CInstance* instance, bool advanced, bool all)
     if (!v) instance->SetVSpeed(-instance->m_VSpeed);
 }
 
+namespace
+{
+// A wrap by a margin or sprite size beyond the float range (a real past it arrives as an infinity) lands at a
+// place that is none: that axis stays as it is.
+void WrapX(CInstance* instance, float x)
+{
+    if (std::isfinite(x)) instance->SetPosition(x, instance->m_Y);
+}
+
+void WrapY(CInstance* instance, float y)
+{
+    if (std::isfinite(y)) instance->SetPosition(instance->m_X, y);
+}
+} // namespace
+
 void Command_MoveWrapMargin(CInstance* instance, bool horizontal, bool vertical, float margin)
 {
     if (horizontal)
     {
         float width = RoomWidth();
-        if (instance->m_X < -margin) instance->SetPosition(width + instance->m_X + 2.0f * margin, instance->m_Y);
-        if (instance->m_X > width + margin) instance->SetPosition(instance->m_X - width - 2.0f * margin, instance->m_Y);
+        if (instance->m_X < -margin) WrapX(instance, width + instance->m_X + 2.0f * margin);
+        if (instance->m_X > width + margin) WrapX(instance, instance->m_X - width - 2.0f * margin);
     }
     if (vertical)
     {
         float height = RoomHeight();
-        if (instance->m_Y < -margin) instance->SetPosition(instance->m_X, height + instance->m_Y + 2.0f * margin);
-        if (instance->m_Y > height + margin)
-            instance->SetPosition(instance->m_X, instance->m_Y - height - 2.0f * margin);
+        if (instance->m_Y < -margin) WrapY(instance, height + instance->m_Y + 2.0f * margin);
+        if (instance->m_Y > height + margin) WrapY(instance, instance->m_Y - height - 2.0f * margin);
     }
 }
 
@@ -267,18 +291,14 @@ void Command_MoveWrap(CInstance* instance, bool horizontal, bool vertical)
     if (horizontal)
     {
         float width = RoomWidth();
-        if (instance->m_HSpeed < 0.0f && instance->m_X < 0.0f)
-            instance->SetPosition(width + instance->m_X + w, instance->m_Y);
-        if (instance->m_HSpeed > 0.0f && instance->m_X >= width)
-            instance->SetPosition(instance->m_X - width - w, instance->m_Y);
+        if (instance->m_HSpeed < 0.0f && instance->m_X < 0.0f) WrapX(instance, width + instance->m_X + w);
+        if (instance->m_HSpeed > 0.0f && instance->m_X >= width) WrapX(instance, instance->m_X - width - w);
     }
     if (vertical)
     {
         float height = RoomHeight();
-        if (instance->m_VSpeed < 0.0f && instance->m_Y < 0.0f)
-            instance->SetPosition(instance->m_X, height + instance->m_Y + h);
-        if (instance->m_VSpeed > 0.0f && instance->m_Y >= height)
-            instance->SetPosition(instance->m_X, instance->m_Y - height - h);
+        if (instance->m_VSpeed < 0.0f && instance->m_Y < 0.0f) WrapY(instance, height + instance->m_Y + h);
+        if (instance->m_VSpeed > 0.0f && instance->m_Y >= height) WrapY(instance, instance->m_Y - height - h);
     }
 }
 

@@ -203,6 +203,28 @@ TEST_F(Motion, WrapActionUsesTheMotionDirectionAndTheSpriteSize)
     EXPECT_EQ(self->m_X, 650.0f) << "moving left does not wrap at the right edge";
 }
 
+TEST_F(Motion, WrapByAMarginOrSpriteSizeBeyondTheFloatRangeLeavesThatAxis)
+{
+    // -1e300 arrives as minus infinity: every place is then beyond the margin, and the wrap lands nowhere;
+    // -3e38 is a float, but twice it is not.
+    for (double margin : {-1e300, -3e38})
+    {
+        SCOPED_TRACE(margin);
+        CInstance* self = Spawn(OBJ_PLAIN, 20, 30);
+        Call("move_wrap", self, {1, 1, margin});
+        EXPECT_EQ(self->m_X, 20.0f);
+        EXPECT_EQ(self->m_Y, 30.0f);
+        m_Room.DeleteInstance(self);
+    }
+    CInstance* self = Spawn(OBJ_PLAIN, -2, -3);
+    self->SetHSpeed(-1);
+    self->SetVSpeed(-1);
+    self->SetImageXScale(3e38f);
+    Command_MoveWrap(self, true, true);
+    EXPECT_EQ(self->m_X, -2.0f) << "the sprite's width is no float";
+    EXPECT_EQ(self->m_Y, 493.0f) << "the vertical wrap still takes the sprite's height";
+}
+
 TEST_F(Motion, TowardsPointSetsTheMotionVectorThenTheSpeed)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 10, 10);
@@ -295,6 +317,58 @@ TEST_F(Motion, AStillInstanceStaysStillWhateverDirectionItIsGiven)
         self->SetPosition(self->m_X + self->m_HSpeed, self->m_Y + self->m_VSpeed);
         EXPECT_EQ(self->m_X, 10.0f);
         EXPECT_EQ(self->m_Y, 20.0f);
+    }
+}
+
+TEST_F(Motion, ContactAndOutsideAlongADirectionBeyondTheFloatRangeStayWhereTheyAre)
+{
+    // A real beyond the float range arrives as an infinity, which has no cosine: there is no step to take.
+    for (const char* name : {"move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all"})
+        for (double direction : {1e300, -1e300})
+        {
+            SCOPED_TRACE(testing::Message() << name << " " << direction);
+            CInstance* blocked = Spawn(OBJ_PLAIN, 95, 0);
+            CInstance* wall = Spawn(OBJ_WALL, 100, 0);
+            CInstance* open = Spawn(OBJ_PLAIN, 300, 300);
+            Call(name, blocked, {direction, 10});
+            Call(name, open, {direction, 10});
+            Call("move_contact", open, {direction});
+            EXPECT_EQ(blocked->m_X, 95.0f);
+            EXPECT_EQ(blocked->m_Y, 0.0f);
+            EXPECT_EQ(open->m_X, 300.0f);
+            EXPECT_EQ(open->m_Y, 300.0f);
+            for (CInstance* q : {blocked, wall, open})
+                m_Room.DeleteInstance(q);
+        }
+    CInstance* self = Spawn(OBJ_PLAIN, 95, 0);
+    Spawn(OBJ_WALL, 100, 0);
+    EXPECT_FALSE(Command_MoveOutside(self, INFINITY, 10, false)) << "still blocked where it stands";
+}
+
+TEST_F(Motion, MotionAlongADirectionBeyondTheFloatRangeKeepsTheDirection)
+{
+    for (double direction : {1e300, -1e300})
+    {
+        SCOPED_TRACE(direction);
+        CInstance* self = Spawn(OBJ_PLAIN, 10, 10);
+        self->SetDirection(90);
+        self->SetSpeed(2);
+        Call("motion_set", self, {direction, 3});
+        EXPECT_EQ(self->m_Direction, 90.0f);
+        EXPECT_EQ(self->m_Speed, 3.0f) << "the speed is still set";
+        EXPECT_EQ(self->m_HSpeed, 0.0f);
+        EXPECT_EQ(self->m_VSpeed, -3.0f);
+        Call("motion_add", self, {direction, 3});
+        EXPECT_EQ(self->m_Direction, 90.0f);
+        EXPECT_EQ(self->m_Speed, 3.0f) << "nothing is added";
+        EXPECT_EQ(self->m_VSpeed, -3.0f);
+        // The direction variable, the actions and gravity write through the same setters.
+        self->SetDirection(float(direction));
+        self->AddMotion(float(direction), 1.0f);
+        EXPECT_EQ(self->m_Direction, 90.0f);
+        EXPECT_EQ(self->m_HSpeed, 0.0f);
+        EXPECT_EQ(self->m_VSpeed, -3.0f);
+        m_Room.DeleteInstance(self);
     }
 }
 } // namespace
