@@ -35,9 +35,9 @@ GAME_SCRIPT(scr_config_load)
     if (!file.IsNumber() || Equal(file.Real(), -1)) return result;
     trace.Line(2);
     const Value line = Call(BUILTIN(file_text_read_string), self, other, {file});
-    const std::vector<std::string> texts = SplitFields(line.Text() != nullptr ? line.Text() : "");
+    // Field 0 is the header, fields 1 to 28 the options; whatever follows them is not split off.
+    const std::vector<std::string> texts = SplitFields(line.Text() != nullptr ? line.Text() : "", 29);
     trace.Line(3);
-    // Field 0 is the header.
     for (size_t i = 1; i < texts.size() && i <= 28; ++i)
     {
         const Field& field = fields[i - 1];
