@@ -26,7 +26,10 @@ GAME_SCRIPT(scr_input_convert)
     {
         trace.Line(2);
         const Value character = Call(BUILTIN(chr), self, other, {code});
-        std::string label = std::string(" (") + (character.Text() != nullptr ? character.Text() : "") + ")";
+        std::string text = character.Text() != nullptr ? character.Text() : "";
+        // The End key's character is "#", a line break to drawn text; the label shows it as itself.
+        if (text == "#") text = "\\#";
+        std::string label = " (" + text + ")";
         for (const auto& key : keys)
             if (Equal(code.Real(), key.code)) label = key.label;
         Set(self, VAR(input_label), label.c_str());

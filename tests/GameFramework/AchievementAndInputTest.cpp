@@ -273,6 +273,15 @@ TEST_F(Input, BindingLabels)
     EXPECT_STREQ(Run(Script::scr_input_convert, {1, "MOUSE"}).Text(), " (pad right)");
 }
 
+// The End key's character is "#", which drawn text takes for a line break: its label is drawn on one line, as
+// every other key's, on the controls screen's button and in the hints that name it.
+TEST_F(Input, TheEndKeysLabelIsDrawnOnOneLine)
+{
+    const Value label = Run(Script::scr_input_convert, {35, "KEYBOARD"});
+    EXPECT_EQ(Builtin("string_height", {label}).Real(), Builtin("string_height", {" (A)"}).Real()) << label.Text();
+    EXPECT_GT(Builtin("string_width", {label}).Real(), Builtin("string_width", {" ()"}).Real()) << "the # is shown";
+}
+
 TEST_F(Input, TheControlsTableHoldsSevenActions)
 {
     Run(Script::scr_input_array_update);
