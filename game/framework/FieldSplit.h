@@ -4,13 +4,16 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace Game
 {
 
-inline std::vector<std::string> SplitFields(const std::string& line)
+// At most `limit` fields are split off: a reader asks only for the fields it stores, so that a damaged line of
+// millions of bars does not become millions of fields.
+inline std::vector<std::string> SplitFields(const std::string& line, size_t limit = SIZE_MAX)
 {
     // Character count of the UTF-8 text, stepped as the scan below steps: a character is a byte with the bytes
     // that continue it, and a byte that continues nothing (text that is not UTF-8) is a character of its own,
@@ -25,7 +28,7 @@ inline std::vector<std::string> SplitFields(const std::string& line)
     }
     std::vector<std::string> fields;
     size_t position = 1, at = 0;
-    while (position < length)
+    while (position < length && fields.size() < limit)
     {
         std::string field;
         while (at < line.size() && line[at] != '|')

@@ -35,9 +35,9 @@ GAME_SCRIPT(scr_config_load)
     if (!file.IsNumber() || Equal(file.Real(), -1)) return result;
     trace.Line(2);
     const Value line = Call(BUILTIN(file_text_read_string), self, other, {file});
-    const std::vector<std::string> texts = SplitFields(line.Text() != nullptr ? line.Text() : "");
+    // Field 0 is the header, fields 1 to 28 the options; whatever follows them is not split off.
+    const std::vector<std::string> texts = SplitFields(line.Text() != nullptr ? line.Text() : "", 29);
     trace.Line(3);
-    // Field 0 is the header.
     for (size_t i = 1; i < texts.size() && i <= 28; ++i)
     {
         const Field& field = fields[i - 1];
@@ -59,12 +59,14 @@ GAME_SCRIPT(scr_config_load)
         // A field that reads as no usable number, or a language the table does not have, keeps its option
         // instead of breaking every later text lookup. A key binding must name a key: 0 and 1 stand for "no
         // key" and "any key" in the keyboard checks, so the action would be held whenever no key (or any key)
-        // is down. A gamepad binding must name one of the pad's buttons, and a volume lies on its slider.
+        // is down. A gamepad binding must name one of the pad's buttons, and a volume lies on its slider. A key,
+        // button or language is a whole code: one with a fraction would be checked as the code below it but
+        // named, compared and written back as another.
         const bool language = field.variable == &VAR(LANG_DATA);
         const bool key = i >= 10 && i <= 18, button = i >= 19 && i <= 27, volume = i == 8 || i == 9;
         const int32_t code = ToIndex(number);
-        if (!UsableStoredNumber(number) || (language && (code < 0 || code > 16)) ||
-            (volume && (number < 0 || number > 10)) ||
+        if (!UsableStoredNumber(number) || ((language || key || button) && number != code) ||
+            (language && (code < 0 || code > 16)) || (volume && (number < 0 || number > 10)) ||
             (key && (code < 2 || code > 255)) || (button && (code < 32769 || code > 32784)))
         {
             Call(BUILTIN(show_debug_message), self, other,

@@ -9,15 +9,18 @@ using namespace Game;
 
 GAME_SCRIPT(scr_input_convert)
 {
+    // Shift, Ctrl and Alt also go down as their left or right twins (160 to 165), and the last key, which the
+    // controls screen captures, is the twin: both are named as the key.
     static constexpr struct
     {
         double code;
         const char* label;
-    } keys[] = {{8, " (BACKSPACE)"}, {9, " (TAB)"},   {13, " (ENTER)"}, {16, " (SHIFT)"},
-                {17, " (CTRL)"},     {18, " (ALT)"},  {27, " (ESC)"},   {32, " (SPACE)"},
-                {37, " (LEFT)"},     {38, " (UP)"},   {39, " (RIGHT)"}, {40, " (DOWN)"}},
-      buttons[] = {{32769, " (btn 1)"},  {32770, " (btn 2)"},  {32771, " (btn 3)"},   {32772, " (btn 4)"},
-                   {32773, " (shld L)"}, {32774, " (shld R)"}, {32775, " (trig L)"},  {32776, " (trig R)"},
+    } keys[] = {{8, " (BACKSPACE)"}, {9, " (TAB)"},   {13, " (ENTER)"},  {16, " (SHIFT)"},  {17, " (CTRL)"},
+                {18, " (ALT)"},      {27, " (ESC)"},  {32, " (SPACE)"},  {37, " (LEFT)"},   {38, " (UP)"},
+                {39, " (RIGHT)"},    {40, " (DOWN)"}, {160, " (SHIFT)"}, {161, " (SHIFT)"}, {162, " (CTRL)"},
+                {163, " (CTRL)"},    {164, " (ALT)"}, {165, " (ALT)"}},
+      buttons[] = {{32769, " (btn 1)"},  {32770, " (btn 2)"},    {32771, " (btn 3)"},    {32772, " (btn 4)"},
+                   {32773, " (shld L)"}, {32774, " (shld R)"},   {32775, " (trig L)"},   {32776, " (trig R)"},
                    {32781, " (pad up)"}, {32782, " (pad down)"}, {32783, " (pad left)"}, {32784, " (pad right)"}};
     trace.Line(1);
     const Value code = Argument(argumentCount, arguments, 0);
@@ -26,7 +29,10 @@ GAME_SCRIPT(scr_input_convert)
     {
         trace.Line(2);
         const Value character = Call(BUILTIN(chr), self, other, {code});
-        std::string label = std::string(" (") + (character.Text() != nullptr ? character.Text() : "") + ")";
+        std::string text = character.Text() != nullptr ? character.Text() : "";
+        // The End key's character is "#", a line break to drawn text; the label shows it as itself.
+        if (text == "#") text = "\\#";
+        std::string label = " (" + text + ")";
         for (const auto& key : keys)
             if (Equal(code.Real(), key.code)) label = key.label;
         Set(self, VAR(input_label), label.c_str());

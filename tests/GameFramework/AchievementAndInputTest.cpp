@@ -246,6 +246,8 @@ TEST_F(Input, AnotherDeviceKeepsItsBindingsAndFlags)
     EXPECT_EQ(Global(VAR(INPUT_UP_HELD)), 0);
 }
 
+// Shift, Ctrl and Alt reach keyboard_lastkey, and so the controls screen's capture, as their left or right twins
+// (160 to 165), which are named as the keys themselves.
 TEST_F(Input, BindingLabels)
 {
     const struct
@@ -253,12 +255,14 @@ TEST_F(Input, BindingLabels)
         const char* device;
         double code;
         const char* label;
-    } cases[] = {{"KEYBOARD", 65, " (A)"},        {"KEYBOARD", 27, " (ESC)"},          {"KEYBOARD", 32, " (SPACE)"},
-                 {"KEYBOARD", 40, " (DOWN)"},     {"KEYBOARD", 8, " (BACKSPACE)"},     {"GAMEPAD", 32769, ""},
-                 {"PAD", 32769, ""},              {"KEYBOARD", 9, " (TAB)"},           {"KEYBOARD", 13, " (ENTER)"},
-                 {"KEYBOARD", 16, " (SHIFT)"},    {"KEYBOARD", 17, " (CTRL)"},         {"KEYBOARD", 18, " (ALT)"},
-                 {"KEYBOARD", 37, " (LEFT)"},     {"KEYBOARD", 38, " (UP)"},           {"KEYBOARD", 39, " (RIGHT)"},
-                 {"KEYBOARD", 90, " (Z)"}};
+    } cases[] = {{"KEYBOARD", 65, " (A)"},     {"KEYBOARD", 27, " (ESC)"},      {"KEYBOARD", 32, " (SPACE)"},
+                 {"KEYBOARD", 40, " (DOWN)"},  {"KEYBOARD", 8, " (BACKSPACE)"}, {"GAMEPAD", 32769, ""},
+                 {"PAD", 32769, ""},           {"KEYBOARD", 9, " (TAB)"},       {"KEYBOARD", 13, " (ENTER)"},
+                 {"KEYBOARD", 16, " (SHIFT)"}, {"KEYBOARD", 17, " (CTRL)"},     {"KEYBOARD", 18, " (ALT)"},
+                 {"KEYBOARD", 37, " (LEFT)"},  {"KEYBOARD", 38, " (UP)"},       {"KEYBOARD", 39, " (RIGHT)"},
+                 {"KEYBOARD", 90, " (Z)"},     {"KEYBOARD", 160, " (SHIFT)"},   {"KEYBOARD", 161, " (SHIFT)"},
+                 {"KEYBOARD", 162, " (CTRL)"}, {"KEYBOARD", 163, " (CTRL)"},    {"KEYBOARD", 164, " (ALT)"},
+                 {"KEYBOARD", 165, " (ALT)"}};
     for (const auto& c : cases)
         EXPECT_STREQ(Run(Script::scr_input_convert, {c.code, c.device}).Text(), c.label) << c.device << c.code;
     g_Fake.padConnected = true;
@@ -271,6 +275,15 @@ TEST_F(Input, BindingLabels)
         EXPECT_STREQ(Run(Script::scr_input_convert, {code, "GAMEPAD"}).Text(), label) << code;
     // Another device text answers the last label again.
     EXPECT_STREQ(Run(Script::scr_input_convert, {1, "MOUSE"}).Text(), " (pad right)");
+}
+
+// The End key's character is "#", which drawn text takes for a line break: its label is drawn on one line, as
+// every other key's, on the controls screen's button and in the hints that name it.
+TEST_F(Input, TheEndKeysLabelIsDrawnOnOneLine)
+{
+    const Value label = Run(Script::scr_input_convert, {35, "KEYBOARD"});
+    EXPECT_EQ(Builtin("string_height", {label}).Real(), Builtin("string_height", {" (A)"}).Real()) << label.Text();
+    EXPECT_GT(Builtin("string_width", {label}).Real(), Builtin("string_width", {" ()"}).Real()) << "the # is shown";
 }
 
 TEST_F(Input, TheControlsTableHoldsSevenActions)
