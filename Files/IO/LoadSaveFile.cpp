@@ -73,9 +73,15 @@ int32_t DecimalLength(const uint8_t* p, int32_t size)
     return i;
 }
 
+// Null when no buffer can hold the bytes (a file of nearly 2 GiB leaves no room for the buffer's alignment).
 LoadSaveFile* NewFile(const void* bytes, int32_t length)
 {
     auto* file = new LoadSaveFile{std::make_unique<Buffer_Standard>(length, BUFFER_GROW, 1), false, nullptr, false};
+    if (file->buffer->m_Size < length)
+    {
+        delete file;
+        return nullptr;
+    }
     if (length > 0) std::memcpy(file->buffer->m_pData, bytes, size_t(length));
     return file;
 }
@@ -99,6 +105,12 @@ LoadSaveFile* LoadSave_fopen(const char* path, const char* mode)
         {
             file = NewFile(bytes, length);
             MemoryManager::Free(bytes);
+            // Too long to hold: it opens for nothing, and is not replaced by an empty file at a close.
+            if (file == nullptr)
+            {
+                errno = EFBIG;
+                return nullptr;
+            }
             if (text && length > 2 && std::memcmp(file->buffer->m_pData, "\xEF\xBB\xBF", 3) == 0)
                 file->buffer->m_Position = 3;
         }
@@ -128,7 +140,7 @@ LoadSaveFile* LoadSave_fopenFromText(const char* text)
 {
     const char* source = text != nullptr ? text : "";
     LoadSaveFile* file = NewFile(source, int32_t(std::strlen(source)));
-    file->text = true;
+    if (file != nullptr) file->text = true;
     return file;
 }
 

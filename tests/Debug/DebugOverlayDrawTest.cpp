@@ -11,10 +11,12 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Run/Run_Main.h"
+#include "tests/fixtures/SurfacePixels.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cmath>
@@ -209,21 +211,9 @@ TEST_F(OverlayDraw, ASurfaceLeftAsTheTargetIsNotDrawnOn)
     std::this_thread::sleep_for(std::chrono::milliseconds(25)); // a "Total" bar past x = 20
     ASSERT_TRUE(Graphics_EndFrame(false));
 
-    TBitmap* bitmap = Surface_ToBitmap(surface, 0, 0, kWidth, kHeight);
-    ASSERT_NE(bitmap, nullptr);
-    int32_t changed = 0;
-    for (int32_t y = 0; y < kHeight; ++y)
-    {
-        uint8_t* row = nullptr;
-        bitmap->GetRows(y, &row, nullptr);
-        for (int32_t x = 0; x < kWidth; ++x)
-        {
-            uint32_t pixel;
-            std::memcpy(&pixel, row + 4 * x, 4);
-            changed += pixel != 0xFF00FF00u;
-        }
-    }
-    delete bitmap;
+    const std::vector<uint32_t> kept = SurfacePixels(surface);
+    ASSERT_EQ(kept.size(), size_t(kWidth) * kHeight);
+    const auto changed = std::count_if(kept.begin(), kept.end(), [](uint32_t pixel) { return pixel != 0xFF00FF00u; });
     Surface_Free(surface, true);
     EXPECT_EQ(changed, 0) << "the surface keeps the game's picture";
     const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);

@@ -2,14 +2,14 @@
 // what the game drew on it.
 #include "tests/Frame/DeviceFrameWorld.h"
 
-#include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/SurfacePixels.h"
 
-#include <cstring>
+#include <algorithm>
 
 using namespace FrameScene;
 
@@ -30,21 +30,9 @@ TEST_F(DeviceFrameWorld, ASurfaceLeftAsTheTargetByTheGuiIsNotStampedWithTheCurso
     };
     Frames(1);
     g_TestLinkHook = nullptr;
-    TBitmap* bitmap = Surface_ToBitmap(surface, 0, 0, kW, kH);
-    ASSERT_NE(bitmap, nullptr);
-    int32_t changed = 0;
-    for (int32_t y = 0; y < kH; ++y)
-    {
-        uint8_t* row = nullptr;
-        bitmap->GetRows(y, &row, nullptr);
-        for (int32_t x = 0; x < kW; ++x)
-        {
-            uint32_t pixel;
-            std::memcpy(&pixel, row + 4 * x, 4);
-            changed += pixel != 0xFF00FF00u;
-        }
-    }
-    delete bitmap;
+    const std::vector<uint32_t> kept = SurfacePixels(surface);
+    ASSERT_EQ(kept.size(), size_t(kW) * kH);
+    const auto changed = std::count_if(kept.begin(), kept.end(), [](uint32_t pixel) { return pixel != 0xFF00FF00u; });
     Surface_Free(surface, true);
     g_CursorSprite = -1;
     EXPECT_EQ(changed, 0) << "the surface keeps the game's picture";

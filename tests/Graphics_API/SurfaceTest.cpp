@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "tests/fixtures/SurfacePixels.h"
 #include "Files/IO/IO_Main.h"
 #include "Host/D3D9/D3D9.h"
 
@@ -49,18 +50,7 @@ protected:
     // Every pixel of a surface as ARGB, rows from the top.
     static std::vector<uint32_t> Pixels(int32_t id)
     {
-        const int32_t w = Surface_GetWidth(id), h = Surface_GetHeight(id);
-        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-        TBitmap* bitmap = Surface_ToBitmap(id, 0, 0, w, h);
-        if (bitmap == nullptr) return {};
-        for (int32_t y = 0; y < h; ++y)
-        {
-            uint8_t* row = nullptr;
-            bitmap->GetRows(y, &row, nullptr);
-            std::memcpy(&pixels[size_t(y) * size_t(w)], row, size_t(w) * 4);
-        }
-        delete bitmap;
-        return pixels;
+        return SurfacePixels(id);
     }
 };
 } // namespace
