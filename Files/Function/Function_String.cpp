@@ -378,7 +378,9 @@ void Replace(RValue* result, RValue* args, bool all)
     const char* text = Text(args, 0);
     const char* needle = Text(args, 1);
     const char* replacement = Text(args, 2);
-    const size_t needleBytes = std::strlen(needle);
+    // An occurrence ends after as many characters of the text as the searched text holds, so a search text
+    // that ends inside a character of the text takes that character whole.
+    const int32_t needleCharacters = Utf8_Length(needle);
     const size_t replacementBytes = std::strlen(replacement);
     const char* name = all ? "string_replace_all" : "string_replace";
     // The result only grows, piece by piece: each piece is measured against the limit before it is added.
@@ -395,7 +397,7 @@ void Replace(RValue* result, RValue* args, bool all)
         }
         out.append(rest, size_t(found - rest));
         out += replacement;
-        rest = found + needleBytes;
+        rest = Utf8_Skip(found, needleCharacters);
         if (!all) break;
     }
     if (!Fits(uint64_t(out.size()) + std::strlen(rest), name))

@@ -318,3 +318,14 @@ TEST(StringBuiltins, PositionsBeyondThe32BitRangeKeepTheirSide)
     EXPECT_EQ(Call("string_repeat", {ab.v, wide}).Text(), "");
     EXPECT_TRUE(errors.Reported("string_repeat : the result would be too long"));
 }
+
+// A replaced occurrence takes the whole characters of the text that it begins, as many as the searched text
+// has: a search text that ends inside a character of the text (a lone lead byte, as ansi_char gives) takes
+// that character whole, where its continuation bytes were left behind as bytes that start no character.
+TEST(StringBuiltins, AReplacementTakesWholeCharacters)
+{
+    Str e("\xC3\xA9"), exe("\xC3\xA9x\xC3\xA9"), lead("\xC3"), a("a"), dash("-");
+    EXPECT_EQ(Call("string_replace", {e.v, lead.v, a.v}).Text(), "a");
+    EXPECT_EQ(Call("string_replace_all", {exe.v, lead.v, dash.v}).Text(), "-x-");
+    EXPECT_EQ(Call("string_replace_all", {exe.v, e.v, dash.v}).Text(), "-x-");
+}
