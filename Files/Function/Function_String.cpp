@@ -8,6 +8,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -26,6 +27,35 @@ const char* Text(RValue* args, int32_t i)
 {
     const char* text = ZVGetString(args, i);
     return text != nullptr ? text : "";
+}
+
+// A position, count or byte by its whole value: beyond the 32-bit range it stays beyond every end of a text,
+// where the 32-bit getter reads it as the lowest integer, or a 64-bit integer by its low word. NaN and the
+// infinities are 0, as for that getter; the value is held within 2^62 so that a step past it cannot overflow.
+int64_t Whole(RValue* args, int32_t i)
+{
+    constexpr int64_t kLimit = int64_t(1) << 62;
+    double number = 0;
+    switch (args[i].Kind())
+    {
+    case VALUE_INT64:
+        return args[i].v64 < -kLimit ? -kLimit : args[i].v64 > kLimit ? kLimit : args[i].v64;
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = args[i].val;
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        number = ZVGetReal(args, i);
+        break;
+    default:
+        return ZVGetInt32(args, i);
+    }
+    if (!std::isfinite(number)) return 0;
+    number = std::trunc(number);
+    if (number <= -double(kLimit)) return -kLimit;
+    if (number >= double(kLimit)) return kLimit;
+    return int64_t(number);
 }
 
 std::string Encode(uint16_t c)
@@ -147,8 +177,8 @@ void F_StringPos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 void F_StringCopy(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* text = Text(args, 0);
-    const int64_t index = ZVGetInt32(args, 1);
-    const int64_t count = ZVGetInt32(args, 2);
+    const int64_t index = Whole(args, 1);
+    const int64_t count = Whole(args, 2);
     const char* start = Utf8_Skip(text, (index > 1 ? index : 1) - 1);
     const char* end = Utf8_Skip(start, count > 0 ? count : 0);
     ZVSetText(result, std::string(start, size_t(end - start)));
@@ -164,7 +194,7 @@ const char* CharAt(const char* text, int64_t index)
 
 void F_StringCharAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* p = CharAt(Text(args, 0), ZVGetInt32(args, 1));
+    const char* p = CharAt(Text(args, 0), Whole(args, 1));
     if (p == nullptr)
     {
         ZVSetText(result, "");
@@ -177,7 +207,7 @@ void F_StringCharAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* p = CharAt(Text(args, 0), ZVGetInt32(args, 1));
+    const char* p = CharAt(Text(args, 0), Whole(args, 1));
     ZVSetReal(result, p != nullptr ? double(Utf8_DecodeChar(&p)) : -1.0);
 }
 
@@ -190,7 +220,7 @@ void F_StringByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         ZVSetReal(result, 0.0);
         return;
     }
-    int64_t k = int64_t(ZVGetInt32(args, 1)) - 1;
+    int64_t k = Whole(args, 1) - 1;
     if (k < 0) k = 0;
     if (k >= length) k = length - 1;
     ZVSetReal(result, double(int8_t(text[k])));
@@ -199,8 +229,8 @@ void F_StringByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::string text = Text(args, 0);
-    const int64_t index = ZVGetInt32(args, 1);
-    const int32_t byte = ZVGetInt32(args, 2);
+    const int64_t index = Whole(args, 1);
+    const int64_t byte = Whole(args, 2);
     if (index >= 1 && index <= int64_t(text.size()))
         text[size_t(index - 1)] = char(byte & 0xFF);
     else
@@ -211,8 +241,8 @@ void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 void F_StringDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* text = Text(args, 0);
-    const int64_t index = ZVGetInt32(args, 1);
-    const int64_t count = ZVGetInt32(args, 2);
+    const int64_t index = Whole(args, 1);
+    const int64_t count = Whole(args, 2);
     const int64_t length = Utf8_Length(text);
     if (index < 1 || index > length || count < 1)
     {
@@ -236,7 +266,7 @@ void F_StringInsert(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 {
     const char* piece = Text(args, 0);
     const char* text = Text(args, 1);
-    const int64_t index = ZVGetInt32(args, 2);
+    const int64_t index = Whole(args, 2);
     if (!Fits(uint64_t(std::strlen(text)) + std::strlen(piece), "string_insert"))
     {
         ZVSetText(result, text);
@@ -310,13 +340,15 @@ void F_StringUpper(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 void F_StringRepeat(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const std::string text = Text(args, 0);
-    const int64_t count = ZVGetInt32(args, 1);
+    const int64_t count = Whole(args, 1);
     if (count <= 0 || text.empty())
     {
         ZVSetText(result, "");
         return;
     }
-    if (!Fits(uint64_t(count) * text.size(), "string_repeat"))
+    // A count past the limit is refused before it is multiplied, so the product cannot wrap.
+    const uint64_t bytes = uint64_t(count) > kMaxResult ? kMaxResult + 1 : uint64_t(count) * text.size();
+    if (!Fits(bytes, "string_repeat"))
     {
         ZVSetText(result, "");
         return;
@@ -346,7 +378,9 @@ void Replace(RValue* result, RValue* args, bool all)
     const char* text = Text(args, 0);
     const char* needle = Text(args, 1);
     const char* replacement = Text(args, 2);
-    const size_t needleBytes = std::strlen(needle);
+    // An occurrence ends after as many characters of the text as the searched text holds, so a search text
+    // that ends inside a character of the text takes that character whole.
+    const int32_t needleCharacters = Utf8_Length(needle);
     const size_t replacementBytes = std::strlen(replacement);
     const char* name = all ? "string_replace_all" : "string_replace";
     // The result only grows, piece by piece: each piece is measured against the limit before it is added.
@@ -363,7 +397,7 @@ void Replace(RValue* result, RValue* args, bool all)
         }
         out.append(rest, size_t(found - rest));
         out += replacement;
-        rest = found + needleBytes;
+        rest = Utf8_Skip(found, needleCharacters);
         if (!all) break;
     }
     if (!Fits(uint64_t(out.size()) + std::strlen(rest), name))

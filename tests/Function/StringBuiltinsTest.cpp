@@ -268,3 +268,64 @@ TEST(StringBuiltins, TheTextOfAValueTooLongIsRefused)
     }
     RValueRelease(&array);
 }
+
+// A position, count or byte beyond the 32-bit range is taken by its whole value, so one past the end stays
+// past it, where the getter's lowest integer put it before the start and a 64-bit integer's low word named a
+// position inside the text.
+TEST(StringBuiltins, PositionsBeyondThe32BitRangeKeepTheirSide)
+{
+    const RValue past = R(3e9);
+    const RValue before = R(-3e9);
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2); // low word 2
+    const RValue lowest = Fixture::Kind(VALUE_INT64, INT64_MIN);
+    Str abc("abc"), hello("hello"), x("X"), ab("ab");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* text; // null: a number
+        double number;
+    };
+    const Case cases[] = {
+        {"string_char_at", {abc.v, past}, "", 0},
+        {"string_char_at", {abc.v, wide}, "", 0},
+        {"string_char_at", {abc.v, before}, "a", 0},
+        {"string_ord_at", {abc.v, past}, nullptr, -1},
+        {"string_byte_at", {abc.v, past}, nullptr, 'c'},
+        {"string_byte_at", {abc.v, lowest}, nullptr, 'a'},
+        {"string_copy", {hello.v, R(2), past}, "ello", 0},
+        {"string_copy", {hello.v, past, R(2)}, "", 0},
+        {"string_copy", {hello.v, lowest, R(2)}, "he", 0},
+        {"string_delete", {hello.v, R(2), past}, "h", 0},
+        {"string_delete", {hello.v, wide, R(1)}, "hello", 0},
+        {"string_insert", {x.v, abc.v, past}, "abcX", 0},
+        {"string_insert", {x.v, abc.v, lowest}, "Xabc", 0},
+        {"string_set_byte_at", {abc.v, R(1), R(4294967296.0 + 'Z')}, "Zbc", 0}, // the low 8 bits
+    };
+    for (const Case& c : cases)
+    {
+        const auto result = Call(c.name, c.args);
+        if (c.text != nullptr)
+            EXPECT_EQ(result.Text(), c.text) << c.name << " " << &c - cases;
+        else
+            EXPECT_EQ(result.Real(), c.number) << c.name << " " << &c - cases;
+    }
+    // Beyond the end, and a count beyond any text: refused as for any such position and length.
+    ErrorCapture errors;
+    EXPECT_EQ(Call("string_set_byte_at", {abc.v, wide, R('Z')}).Text(), "abc");
+    EXPECT_TRUE(errors.Reported("string_set_byte_at : index beyond end of string"));
+    errors.Reset();
+    EXPECT_EQ(Call("string_repeat", {ab.v, wide}).Text(), "");
+    EXPECT_TRUE(errors.Reported("string_repeat : the result would be too long"));
+}
+
+// A replaced occurrence takes the whole characters of the text that it begins, as many as the searched text
+// has: a search text that ends inside a character of the text (a lone lead byte, as ansi_char gives) takes
+// that character whole, where its continuation bytes were left behind as bytes that start no character.
+TEST(StringBuiltins, AReplacementTakesWholeCharacters)
+{
+    Str e("\xC3\xA9"), exe("\xC3\xA9x\xC3\xA9"), lead("\xC3"), a("a"), dash("-");
+    EXPECT_EQ(Call("string_replace", {e.v, lead.v, a.v}).Text(), "a");
+    EXPECT_EQ(Call("string_replace_all", {exe.v, lead.v, dash.v}).Text(), "-x-");
+    EXPECT_EQ(Call("string_replace_all", {exe.v, e.v, dash.v}).Text(), "-x-");
+}
