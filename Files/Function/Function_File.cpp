@@ -967,7 +967,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     // another header or a second request, so the request is refused.
     std::string headers;
     int32_t contentLength = -1;
-    const int32_t mapId = ZVGetInt32(arguments, 2);
+    const int32_t mapId = ZVGetIndex(arguments, 2);
     if (CDS_Map* map = DsMap_FromIndex(mapId))
     {
         for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
@@ -991,7 +991,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
         ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));
         return;
     }
-    const int32_t index = ZVGetInt32(arguments, 3);
+    const int32_t index = ZVGetIndex(arguments, 3);
     IBuffer* buffer = Buffer_GetFromIndex(index);
     if (buffer == nullptr) return;
     if (buffer->m_Position > 0)
@@ -1012,7 +1012,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 // JSON.
 void F_JsonEncode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetText(result, count > 0 ? Json_Encode(ZVGetInt32(arguments, 0)) : std::string());
+    ZVSetText(result, count > 0 ? Json_Encode(ZVGetIndex(arguments, 0)) : std::string());
 }
 
 void F_JsonDecode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
