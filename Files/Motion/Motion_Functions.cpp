@@ -14,14 +14,14 @@ constexpr int32_t kTargetAll = -3;
 // The path of the first argument; a missing one is reported and the built-in gives no result.
 CPath* PathArgument(RValue* arguments, int32_t i)
 {
-    CPath* path = Path_Data(ZVGetInt32(arguments, i));
+    CPath* path = Path_Data(ZVGetIndex(arguments, i));
     if (path == nullptr) Error_ShowAction("Trying to assign to a non-existing path.", false);
     return path;
 }
 
 CGrid* GridArgument(RValue* arguments)
 {
-    return MPGrid_Get(ZVGetInt32(arguments, 0));
+    return MPGrid_Get(ZVGetIndex(arguments, 0));
 }
 
 void Step(RValue* result, CInstance* self, RValue* arguments, bool potential, bool objectTarget)
@@ -112,7 +112,7 @@ void F_MpGridCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_MpGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    MPGrid_Destroy(ZVGetInt32(arguments, 0));
+    MPGrid_Destroy(ZVGetIndex(arguments, 0));
 }
 
 void F_MpGridClearAll(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -178,6 +178,6 @@ void F_MpGridDraw(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 void F_MpGridToDsGrid(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     // A call with one argument names no destination: reading a second would run past the argument block.
-    const int32_t destination = argumentCount >= 2 ? ZVGetInt32(arguments, 1) : -1;
-    MPGrid_ToDsGrid(ZVGetInt32(arguments, 0), destination);
+    const int32_t destination = argumentCount >= 2 ? ZVGetIndex(arguments, 1) : -1;
+    MPGrid_ToDsGrid(ZVGetIndex(arguments, 0), destination);
 }
