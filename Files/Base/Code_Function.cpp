@@ -339,6 +339,32 @@ bool ZVFitsInt32(RValue* arguments, int32_t i)
     return whole >= -2147483648.0 && whole < 2147483648.0;
 }
 
+int32_t ZVGetIndex(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    double number = 0;
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = value->val;
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        number = ScriptNumber(arguments, i);
+        break;
+    case VALUE_INT32:
+        return value->v32;
+    case VALUE_INT64:
+        return value->v64 >= INT32_MIN && value->v64 <= INT32_MAX ? int32_t(value->v64) : -1;
+    default:
+        TypeError(i, value, "Number (ZVGI32)");
+        return -1;
+    }
+    const double whole = std::trunc(number);
+    return whole >= -2147483648.0 && whole < 2147483648.0 ? int32_t(whole) : -1;
+}
+
 uint32_t ZVGetUint32(RValue* arguments, int32_t i)
 {
     const RValue* value = &arguments[i];

@@ -112,6 +112,12 @@ int32_t ZVGetInt32(RValue* arguments, int32_t i);
 // (which it reads as INT32_MIN, or a 64-bit integer as its low 32 bits), does not fit. Kinds that are no
 // number to the getter are left to it to report.
 bool ZVFitsInt32(RValue* arguments, int32_t i);
+// An argument that names something by a whole number (a buffer, a data structure, an asset or a resource made
+// at run time): the number as ZVGetInt32 reads it, or -1, which names nothing, for a number that is no whole
+// number of 32 bits (NaN, an infinity, one beyond the 32-bit range, a 64-bit integer past 32 bits), where
+// ZVGetInt32 would read 0, the lowest integer or the low bits. A string or script object is converted once.
+// A kind that is no number is reported as ZVGetInt32 reports it, and names nothing.
+int32_t ZVGetIndex(RValue* arguments, int32_t i);
 uint32_t ZVGetUint32(RValue* arguments, int32_t i);
 int64_t ZVGetInt64(RValue* arguments, int32_t i);
 bool ZVGetBool(RValue* arguments, int32_t i);

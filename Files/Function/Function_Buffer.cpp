@@ -54,9 +54,10 @@ bool CheckArguments(const char* prefix, int32_t count, RValue* arguments, const 
     return true;
 }
 
+// A number that is no whole number of 32 bits names no buffer (not buffer 0, as the getter would read NaN).
 IBuffer* BufferArgument(const char* prefix, RValue* arguments, int32_t i)
 {
-    IBuffer* buffer = Buffer_GetFromIndex(ZVGetInt32(arguments, i));
+    IBuffer* buffer = Buffer_GetFromIndex(ZVGetIndex(arguments, i));
     if (buffer == nullptr) Report(prefix, "Illegal Buffer Index");
     return buffer;
 }
@@ -215,7 +216,7 @@ void F_BufferDelete(RValue* result, CInstance*, CInstance*, int32_t count, RValu
 {
     ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "r")) return;
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     IBuffer* buffer = Buffer_GetFromIndex(index);
     if (buffer == nullptr) return;
     if (buffer->m_UseCount > 0)
@@ -332,8 +333,8 @@ void F_BufferCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 {
     ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rrrrr")) return;
-    const int32_t from = ZVGetInt32(arguments, 0);
-    const int32_t to = ZVGetInt32(arguments, 3);
+    const int32_t from = ZVGetIndex(arguments, 0);
+    const int32_t to = ZVGetIndex(arguments, 3);
     IBuffer* source = Buffer_GetFromIndex(from);
     IBuffer* destination = Buffer_GetFromIndex(to);
     if (source == nullptr || destination == nullptr)
@@ -490,7 +491,7 @@ void SurfaceCrossing(RValue* result, int32_t count, RValue* arguments, bool get)
     if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
     IBuffer* buffer = BufferArgument(prefix, arguments, 0);
     if (buffer == nullptr) return;
-    const int32_t surface = ZVGetInt32(arguments, 1);
+    const int32_t surface = ZVGetIndex(arguments, 1);
     if (!Surface_Exists(surface))
     {
         Report(prefix, "surface does not exist");
@@ -573,7 +574,7 @@ void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bo
     ZVSetReal(result, -1.0);
     if (!CheckArguments(prefix, count, arguments, ext ? "rrrrr" : "rrr")) return;
     int32_t vertexSize = 0;
-    const CVertexBuffer* vertices = SourceVertexBuffer(prefix, ZVGetInt32(arguments, 0), false, &vertexSize);
+    const CVertexBuffer* vertices = SourceVertexBuffer(prefix, ZVGetIndex(arguments, 0), false, &vertexSize);
     if (vertices == nullptr) return;
     const int32_t alignment = ZVGetInt32(arguments, 2);
     if (alignment < 1 || alignment > 1024)
@@ -618,10 +619,11 @@ void F_BufferCopyFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_
 {
     const char* prefix = "buffer_copy_from_vertex_buffer: ";
     ZVSetReal(result, 0.0);
-    // The five arguments are read as they come; missing ones count as 0.
+    // The five arguments are read as they come; missing ones count as 0. The vertex buffer and the
+    // destination are named by index: a number that is no whole number of 32 bits names neither.
     int32_t values[5] = {};
     for (int32_t i = 0; i < 5 && i < count; ++i)
-        values[i] = ZVGetInt32(arguments, i);
+        values[i] = i == 0 || i == 3 ? ZVGetIndex(arguments, i) : ZVGetInt32(arguments, i);
     int32_t vertexSize = 0;
     const CVertexBuffer* vertices = SourceVertexBuffer(prefix, values[0], true, &vertexSize);
     if (vertices == nullptr) return;
@@ -659,8 +661,12 @@ void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
 {
     ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rsrr")) return;
-    const int32_t index = ZVGetInt32(arguments, 0);
-    if (BufferArgument("", arguments, 0) == nullptr) return;
+    const int32_t index = ZVGetIndex(arguments, 0);
+    if (Buffer_GetFromIndex(index) == nullptr)
+    {
+        Report("", "Illegal Buffer Index");
+        return;
+    }
     if (s_Group.pSaves != nullptr)
     {
         Report("", "mixing async save and loads in the same group");

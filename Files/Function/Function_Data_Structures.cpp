@@ -31,7 +31,7 @@ void NoIndex()
 // The id readers that take the real rounded half to even, whatever the getter would say of its kind.
 int32_t RoundedId(RValue* args, int32_t i)
 {
-    if (args[i].Kind() != VALUE_REAL) return ZVGetInt32(args, i);
+    if (args[i].Kind() != VALUE_REAL) return ZVGetIndex(args, i);
     const double d = std::nearbyint(args[i].val);
     if (!(d >= -2147483648.0 && d <= 2147483647.0)) return -1;
     return int32_t(d);
@@ -82,7 +82,7 @@ template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* a
         NoIndex();
         return nullptr;
     }
-    const int32_t target = ZVGetInt32(args, 0);
+    const int32_t target = ZVGetIndex(args, 0);
     if (id != nullptr) *id = target;
     return Checked(table, target);
 }
@@ -103,7 +103,7 @@ template <typename T> int32_t Create(DsIdTable<T>& table, T* container)
 
 void F_DsExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, DS_Exists(ZVGetInt32(args, 0), ZVGetInt32(args, 1)) ? 1.0 : 0.0);
+    ZVSetReal(result, DS_Exists(ZVGetIndex(args, 0), ZVGetIndex(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_DsSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -120,7 +120,7 @@ void F_DsListCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_DsListDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     if (!g_DsLists.InRange(id))
     {
         NoIndex();
@@ -131,27 +131,27 @@ void F_DsListDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsListClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Clear();
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) list->Clear();
 }
 
 void F_DsListCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_List* destination = Checked(g_DsLists, id);
     if (destination == nullptr) return;
-    CDS_List* source = Checked(g_DsLists, ZVGetInt32(args, 1));
+    CDS_List* source = Checked(g_DsLists, ZVGetIndex(args, 1));
     destination = StillLive(g_DsLists, id, destination);
     if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsListSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ZVSetReal(result, list->Size());
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) ZVSetReal(result, list->Size());
 }
 
 void F_DsListEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ZVSetReal(result, list->Empty() ? 1.0 : 0.0);
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) ZVSetReal(result, list->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsListAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -161,7 +161,7 @@ void F_DsListAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         NoIndex();
         return;
     }
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0)))
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0)))
         for (int32_t i = 1; i < argc; ++i)
             list->Add(&args[i]);
 }
@@ -179,13 +179,13 @@ CDS_List* ListWithPosition(int32_t id, RValue* args, int32_t* pos)
 void F_DsListInsert(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     int32_t pos = 0;
-    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Insert(pos, &args[2]);
+    if (CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos)) list->Insert(pos, &args[2]);
 }
 
 void F_DsListReplace(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     int32_t pos = 0;
-    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Replace(pos, &args[2]);
+    if (CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos)) list->Replace(pos, &args[2]);
 }
 
 // The three setters; a position no list can hold is a non-fatal error instead of a wrapped size.
@@ -203,13 +203,13 @@ void ListSet(int32_t id, CDS_List* list, RValue* args, RValue* previous)
 
 void F_DsListSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, nullptr);
 }
 
 void F_DsListSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, result);
 }
 
@@ -225,18 +225,18 @@ void F_DsListSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_DsListDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     int32_t pos = 0;
-    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos)) list->Delete(pos);
+    if (CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos)) list->Delete(pos);
 }
 
 void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ZVSetReal(result, list->FindIndex(&args[1]));
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) ZVSetReal(result, list->FindIndex(&args[1]));
 }
 
 void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     int32_t pos = 0;
-    CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos);
+    CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos);
     if (list == nullptr) return;
     if (const RValue* item = list->GetItem(pos)) DS_CopyUnmarked(result, item);
 }
@@ -259,23 +259,23 @@ void F_DsListMarkAsList(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 void F_DsListMarkAsMap(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     int32_t pos = 0;
-    if (CDS_List* list = ListWithPosition(ZVGetInt32(args, 0), args, &pos))
+    if (CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos))
         MarkItem(result, list, pos, KIND_MARKER_MAP);
 }
 
 void F_DsListSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Sort(ZVGetBool(args, 1));
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) list->Sort(ZVGetBool(args, 1));
 }
 
 void F_DsListShuffle(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) list->Shuffle();
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) list->Shuffle();
 }
 
 void F_DsListWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) GiveText(result, list->ToText(), "ds_list_write");
+    if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) GiveText(result, list->ToText(), "ds_list_write");
 }
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -298,60 +298,60 @@ void F_DsMapCreate(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
 
 void F_DsMapDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    DsMap_Destroy(ZVGetInt32(args, 0));
+    DsMap_Destroy(ZVGetIndex(args, 0));
 }
 
 void F_DsMapClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) map->Clear();
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Clear();
 }
 
 void F_DsMapCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Map* destination = Checked(g_DsMaps, id);
     if (destination == nullptr) return;
-    CDS_Map* source = Checked(g_DsMaps, ZVGetInt32(args, 1));
+    CDS_Map* source = Checked(g_DsMaps, ZVGetIndex(args, 1));
     destination = StillLive(g_DsMaps, id, destination);
     if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsMapSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Size());
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) ZVSetReal(result, map->Size());
 }
 
 void F_DsMapEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Empty() ? 1.0 : 0.0);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) ZVSetReal(result, map->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsMapAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     ZVSetReal(result, 0.0);
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Add(&args[1], &args[2]) ? 1 : 0);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) ZVSetReal(result, map->Add(&args[1], &args[2]) ? 1 : 0);
 }
 
 void F_DsMapSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) map->Set(&args[1], &args[2], nullptr);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Set(&args[1], &args[2], nullptr);
 }
 
 void F_DsMapSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) map->Set(&args[1], &args[2], result);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Set(&args[1], &args[2], result);
 }
 
 void F_DsMapSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValueAssign(result, &args[2]);
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) map->Set(&args[1], &args[2], nullptr);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Set(&args[1], &args[2], nullptr);
 }
 
 void F_DsMapReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     ZVSetReal(result, 0.0);
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0)))
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0)))
         ZVSetReal(result, map->Replace(&args[1], &args[2]) ? 1 : 0);
 }
 
@@ -359,7 +359,7 @@ void F_DsMapReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void MapAddMarked(RValue* result, RValue* args, bool list, bool replace)
 {
     ZVSetReal(result, 0.0);
-    CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0));
+    CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0));
     if (map == nullptr) return;
     const RValue* value = &args[2];
     bool valid = value->kind == VALUE_REAL && std::isfinite(value->val) && std::fabs(value->val) < 2147483648.0;
@@ -401,12 +401,12 @@ void F_DsMapReplaceMap(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_DsMapDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) map->Delete(&args[1]);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Delete(&args[1]);
 }
 
 void F_DsMapExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Exists(&args[1]) ? 1.0 : 0.0);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) ZVSetReal(result, map->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
 void F_DsMapFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -423,27 +423,27 @@ void GiveKey(RValue* result, const DsMapEntry* entry)
 
 void F_DsMapFindFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) GiveKey(result, map->FindFirst());
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveKey(result, map->FindFirst());
 }
 
 void F_DsMapFindLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) GiveKey(result, map->FindLast());
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveKey(result, map->FindLast());
 }
 
 void F_DsMapFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) GiveKey(result, map->FindNext(&args[1]));
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveKey(result, map->FindNext(&args[1]));
 }
 
 void F_DsMapFindPrevious(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) GiveKey(result, map->FindPrevious(&args[1]));
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveKey(result, map->FindPrevious(&args[1]));
 }
 
 void F_DsMapWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) GiveText(result, map->ToText(), "ds_map_write");
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveText(result, map->ToText(), "ds_map_write");
 }
 
 void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -486,23 +486,23 @@ void F_DsGridCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     if (Checked(g_DsGrids, id) != nullptr) DS_GridDestroy(id);
 }
 
 void F_DsGridCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* destination = Checked(g_DsGrids, id);
     if (destination == nullptr) return;
-    CDS_Grid* source = Checked(g_DsGrids, ZVGetInt32(args, 1));
+    CDS_Grid* source = Checked(g_DsGrids, ZVGetIndex(args, 1));
     destination = StillLive(g_DsGrids, id, destination);
     if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsGridResize(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     const int64_t w = ZVGetInt64(args, 1);
@@ -525,18 +525,18 @@ void F_DsGridResize(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_DsGridWidth(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     ZVSetReal(result, 0.0);
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) ZVSetReal(result, grid->m_Width);
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) ZVSetReal(result, grid->m_Width);
 }
 
 void F_DsGridHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     ZVSetReal(result, 0.0);
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) ZVSetReal(result, grid->m_Height);
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) ZVSetReal(result, grid->m_Height);
 }
 
 void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) grid->Clear(&args[1]);
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) grid->Clear(&args[1]);
 }
 
 // The cell of a checked accessor, or null after the bounds line on the debug console (or, quietly, when
@@ -556,7 +556,7 @@ RValue* CheckedCell(int32_t id, CDS_Grid* grid, RValue* args)
 
 void F_DsGridSetChecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     if (RValue* cell = CheckedCell(id, grid, args)) RValueAssign(cell, &args[3]);
@@ -564,7 +564,7 @@ void F_DsGridSetChecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     if (RValue* cell = CheckedCell(id, grid, args))
@@ -576,7 +576,7 @@ void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     if (RValue* cell = CheckedCell(id, grid, args))
@@ -588,7 +588,7 @@ void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_DsGridGetChecked(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     if (RValue* cell = CheckedCell(id, grid, args)) RValueAssign(result, cell);
@@ -598,7 +598,7 @@ void F_DsGridGetChecked(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 // write outside the grid.
 void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     if (g_DsGrids.Find(id) == nullptr) return;
     const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
     CDS_Grid* grid = g_DsGrids.Find(id);
@@ -608,7 +608,7 @@ void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsGridGetUnchecked(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     if (g_DsGrids.Find(id) == nullptr) return;
     const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
     CDS_Grid* grid = g_DsGrids.Find(id);
@@ -618,7 +618,7 @@ void F_DsGridGetUnchecked(RValue* result, CInstance*, CInstance*, int32_t, RValu
 
 void GridOperate(RValue* args, int32_t op)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     const int32_t x = ZVGetInt32(args, 1);
@@ -639,7 +639,7 @@ void F_DsGridMultiply(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 // The grid of a region or disk built-in with the region's corners or the disk's centre and radius.
 CDS_Grid* GridWithRegion(RValue* args, int32_t* r)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return nullptr;
     for (int32_t i = 0; i < 4; ++i)
@@ -649,7 +649,7 @@ CDS_Grid* GridWithRegion(RValue* args, int32_t* r)
 
 CDS_Grid* GridWithDisk(RValue* args, double* d)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return nullptr;
     for (int32_t i = 0; i < 3; ++i)
@@ -701,10 +701,10 @@ void F_DsGridMultiplyDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args
 
 void GridGridRegion(RValue* args, int32_t op)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    const int32_t sourceId = ZVGetInt32(args, 1);
+    const int32_t sourceId = ZVGetIndex(args, 1);
     CDS_Grid* source = Checked(g_DsGrids, sourceId);
     if (source == nullptr) return;
     int32_t n[6];
@@ -831,12 +831,12 @@ void F_DsGridValueDiskY(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_DsGridShuffle(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) grid->Shuffle();
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) grid->Shuffle();
 }
 
 void F_DsGridWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) GiveText(result, grid->ToText(), "ds_grid_write");
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) GiveText(result, grid->ToText(), "ds_grid_write");
 }
 
 void F_DsGridRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -851,7 +851,7 @@ void F_DsGridRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DsGridSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     const int32_t column = ZVGetInt32(args, 1);
@@ -873,32 +873,32 @@ template <typename T> void DestroyChecked(DsIdTable<T>& table, int32_t id)
 
 void F_DsStackDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    DestroyChecked(g_DsStacks, ZVGetInt32(args, 0));
+    DestroyChecked(g_DsStacks, ZVGetIndex(args, 0));
 }
 
 void F_DsStackClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) stack->Clear();
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetIndex(args, 0))) stack->Clear();
 }
 
 void F_DsStackCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Stack* destination = Checked(g_DsStacks, id);
     if (destination == nullptr) return;
-    CDS_Stack* source = Checked(g_DsStacks, ZVGetInt32(args, 1));
+    CDS_Stack* source = Checked(g_DsStacks, ZVGetIndex(args, 1));
     destination = StillLive(g_DsStacks, id, destination);
     if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsStackSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) ZVSetReal(result, stack->Size());
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetIndex(args, 0))) ZVSetReal(result, stack->Size());
 }
 
 void F_DsStackEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) ZVSetReal(result, stack->Empty() ? 1.0 : 0.0);
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetIndex(args, 0))) ZVSetReal(result, stack->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsStackPush(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -908,28 +908,28 @@ void F_DsStackPush(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         NoIndex();
         return;
     }
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0)))
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetIndex(args, 0)))
         for (int32_t i = 1; i < argc; ++i)
             stack->Push(&args[i]);
 }
 
 void F_DsStackPop(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0));
+    CDS_Stack* stack = Checked(g_DsStacks, ZVGetIndex(args, 0));
     if (stack == nullptr) return;
     if (const RValue* v = stack->Pop()) RValueAssign(result, v);
 }
 
 void F_DsStackTop(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0));
+    CDS_Stack* stack = Checked(g_DsStacks, ZVGetIndex(args, 0));
     if (stack == nullptr) return;
     if (const RValue* v = stack->Top()) RValueAssign(result, v);
 }
 
 void F_DsStackWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0)))
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetIndex(args, 0)))
         GiveText(result, stack->ToText(), "ds_stack_write");
 }
 
@@ -952,17 +952,17 @@ void F_DsQueueCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_DsQueueDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    DestroyChecked(g_DsQueues, ZVGetInt32(args, 0));
+    DestroyChecked(g_DsQueues, ZVGetIndex(args, 0));
 }
 
 void F_DsQueueClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) queue->Clear();
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0))) queue->Clear();
 }
 
 void F_DsQueueCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Queue* destination = Checked(g_DsQueues, id);
     if (destination == nullptr) return;
     CDS_Queue* source = Checked(g_DsQueues, RoundedId(args, 1));
@@ -972,46 +972,46 @@ void F_DsQueueCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsQueueSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) ZVSetReal(result, queue->Size());
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0))) ZVSetReal(result, queue->Size());
 }
 
 void F_DsQueueEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) ZVSetReal(result, queue->Empty() ? 1.0 : 0.0);
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0))) ZVSetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsQueueEnqueue(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc < 2) return;
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0)))
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0)))
         for (int32_t i = 1; i < argc; ++i)
             queue->Enqueue(&args[i]);
 }
 
 void F_DsQueueDequeue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0));
+    CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* v = queue->Dequeue()) RValueAssign(result, v);
 }
 
 void F_DsQueueHead(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0));
+    CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* v = queue->Head()) RValueAssign(result, v);
 }
 
 void F_DsQueueTail(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0));
+    CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* v = queue->Tail()) RValueAssign(result, v);
 }
 
 void F_DsQueueWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0)))
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0)))
         GiveText(result, queue->ToText(), "ds_queue_write");
 }
 
@@ -1034,78 +1034,78 @@ void F_DsPriorityCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_DsPriorityDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    DestroyChecked(g_DsPriorities, ZVGetInt32(args, 0));
+    DestroyChecked(g_DsPriorities, ZVGetIndex(args, 0));
 }
 
 void F_DsPriorityClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) queue->Clear();
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->Clear();
 }
 
 void F_DsPriorityCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t id = ZVGetInt32(args, 0);
+    const int32_t id = ZVGetIndex(args, 0);
     CDS_Priority* destination = Checked(g_DsPriorities, id);
     if (destination == nullptr) return;
-    CDS_Priority* source = Checked(g_DsPriorities, ZVGetInt32(args, 1));
+    CDS_Priority* source = Checked(g_DsPriorities, ZVGetIndex(args, 1));
     destination = StillLive(g_DsPriorities, id, destination);
     if (source != nullptr && destination != nullptr) destination->Copy(source);
 }
 
 void F_DsPrioritySize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) ZVSetReal(result, queue->Size());
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) ZVSetReal(result, queue->Size());
 }
 
 void F_DsPriorityEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0)))
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0)))
         ZVSetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsPriorityAdd(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) queue->Add(&args[1], &args[2]);
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->Add(&args[1], &args[2]);
 }
 
 void F_DsPriorityChangePriority(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0)))
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0)))
         queue->ChangePriority(&args[1], &args[2]);
 }
 
 void F_DsPriorityFindPriority(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0));
+    CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* p = queue->FindPriority(&args[1])) RValueAssign(result, p);
 }
 
 void F_DsPriorityDeleteValue(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) queue->DeleteValue(&args[1]);
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->DeleteValue(&args[1]);
 }
 
 void F_DsPriorityDeleteMin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) queue->DeleteMin(result);
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->DeleteMin(result);
 }
 
 void F_DsPriorityFindMin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0));
+    CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* v = queue->FindMin()) RValueAssign(result, v);
 }
 
 void F_DsPriorityDeleteMax(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) queue->DeleteMax(result);
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->DeleteMax(result);
 }
 
 void F_DsPriorityFindMax(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0));
+    CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* v = queue->FindMax()) RValueAssign(result, v);
 }

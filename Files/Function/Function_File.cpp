@@ -982,7 +982,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     // another header or a second request, so the request is refused.
     std::string headers;
     int32_t contentLength = -1;
-    const int32_t mapId = ZVGetInt32(arguments, 2);
+    const int32_t mapId = ZVGetIndex(arguments, 2);
     if (CDS_Map* map = DsMap_FromIndex(mapId))
     {
         for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
@@ -1006,7 +1006,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
         ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));
         return;
     }
-    const int32_t index = ZVGetInt32(arguments, 3);
+    const int32_t index = ZVGetIndex(arguments, 3);
     IBuffer* buffer = Buffer_GetFromIndex(index);
     if (buffer == nullptr) return;
     if (buffer->m_Position > 0)
@@ -1028,7 +1028,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 void F_JsonEncode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     bool tooLong = false;
-    const std::string text = count > 0 ? Json_Encode(ZVGetInt32(arguments, 0), &tooLong) : std::string();
+    const std::string text = count > 0 ? Json_Encode(ZVGetIndex(arguments, 0), &tooLong) : std::string();
     if (tooLong) Error_ShowAction("json_encode : the text would be too long", false);
     ZVSetText(result, text);
 }

@@ -21,6 +21,9 @@ struct Args
     float Float(int32_t i) const { return i < count ? ZVGetFloat(values, i) : 0.0f; }
     double Real(int32_t i) const { return i < count ? ZVGetReal(values, i) : 0.0; }
     int32_t Int(int32_t i) const { return i < count ? ZVGetInt32(values, i) : 0; }
+    // An argument that names a surface, sprite, font or other resource: -1, naming none, for a number that is
+    // no whole number of 32 bits, which Int would read as 0 (ZVGetIndex).
+    int32_t Index(int32_t i) const { return i < count ? ZVGetIndex(values, i) : 0; }
     // Colours are carried unsigned, so that one with alpha bits (as the pixel reads answer) keeps them and no
     // arithmetic on them overflows.
     uint32_t Colour(int32_t i) const { return i < count ? ZVGetUint32(values, i) : 0u; }

@@ -39,7 +39,7 @@ float RoomHeight()
 // The "E" rows: the first argument must name a surface; -1 after reporting when it does not.
 bool ExistingSurface(const Args& a, int32_t i, int32_t* id)
 {
-    *id = a.Int(i);
+    *id = a.Index(i);
     if (Surface_Exists(*id)) return true;
     Error_ShowAction(kNoSurface, false);
     return false;
@@ -73,7 +73,7 @@ GRAPHICS_BUILTIN(F_SurfaceCreateExt)
 GRAPHICS_BUILTIN(F_SurfaceResize)
 {
     Args a{argumentCount, arguments};
-    const int32_t id = a.Int(0), w = a.Int(1), h = a.Int(2);
+    const int32_t id = a.Index(0), w = a.Int(1), h = a.Int(2);
     // A side of 0 cannot be held by a device texture, so both sides must be at least 1.
     if (w < 1 || h < 1 || w > SURFACE_MAX_SIDE || h > SURFACE_MAX_SIDE)
     {
@@ -97,43 +97,43 @@ GRAPHICS_BUILTIN(F_SurfaceResize)
 GRAPHICS_BUILTIN(F_SurfaceExists)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_Exists(a.Int(0)));
+    ZVSetBool(result, Surface_Exists(a.Index(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceFree)
 {
     Args a{argumentCount, arguments};
-    Surface_Free(a.Int(0), false);
+    Surface_Free(a.Index(0), false);
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetWidth)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_GetWidth(a.Int(0)));
+    ZVSetReal(result, Surface_GetWidth(a.Index(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetHeight)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_GetHeight(a.Int(0)));
+    ZVSetReal(result, Surface_GetHeight(a.Index(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetTexture)
 {
     Args a{argumentCount, arguments};
-    SetTexture(result, Surface_GetTexture(a.Int(0)));
+    SetTexture(result, Surface_GetTexture(a.Index(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSetTarget)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_SetTarget(0, a.Int(0)));
+    ZVSetBool(result, Surface_SetTarget(0, a.Index(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSetTargetExt)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_SetTarget(a.Int(0), a.Int(1)));
+    ZVSetBool(result, Surface_SetTarget(a.Int(0), a.Index(1)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceResetTarget) { ZVSetBool(result, Surface_ResetTarget()); }
@@ -156,7 +156,7 @@ GRAPHICS_BUILTIN(F_DrawSurfaceExt)
 GRAPHICS_BUILTIN(F_DrawSurfacePart)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
+    if (!Surface_DrawPart(a.Index(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
                           kWhite, CurrentAlpha()))
         Error_ShowAction(kNoSurface, false);
 }
@@ -164,7 +164,7 @@ GRAPHICS_BUILTIN(F_DrawSurfacePart)
 GRAPHICS_BUILTIN(F_DrawSurfacePartExt)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
+    if (!Surface_DrawPart(a.Index(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
                           a.Float(8), a.Colour(9), a.Float(10)))
         Error_ShowAction(kNoSurface, false);
 }

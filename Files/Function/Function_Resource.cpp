@@ -115,48 +115,48 @@ const char* Text(RValue* args, int32_t i)
 
 void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Font_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Font_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_FontGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetString(result, Font_GetName(ZVGetInt32(args, 0)));
+    ZVSetString(result, Font_GetName(ZVGetIndex(args, 0)));
 }
 
 void F_FontGetFontName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    const CFontVT* font = Font_Data(ZVGetIndex(args, 0));
     const char* face = font != nullptr ? font->GetName() : nullptr;
     ZVSetString(result, face != nullptr ? face : "");
 }
 
 void F_FontGetSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    const CFontVT* font = Font_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, font != nullptr ? font->GetSize() : 0.0);
 }
 
 void F_FontGetBold(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    const CFontVT* font = Font_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, font != nullptr && font->GetBold() ? 1.0 : 0.0);
 }
 
 void F_FontGetItalic(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    const CFontVT* font = Font_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, font != nullptr && font->GetItalic() ? 1.0 : 0.0);
 }
 
 void F_FontGetFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    const CFontVT* font = Font_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, font != nullptr ? font->GetFirst() : -1.0);
 }
 
 void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    const CFontVT* font = Font_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, font != nullptr ? font->GetLast() : -1.0);
 }
 
@@ -168,7 +168,7 @@ void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t sprite = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 0);
     if (!Sprite_Exists(sprite))
     {
         Error_ShowAction("Trying to create font from non-existing sprite.", false);
@@ -184,7 +184,7 @@ void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t sprite = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 0);
     if (!Sprite_Exists(sprite))
     {
         Error_ShowAction("Trying to create font from non-existing sprite.", false);
@@ -199,7 +199,7 @@ void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (!Font_Exists(index))
     {
         Error_ShowAction("Trying to replace non-existing font.", false);
@@ -233,8 +233,8 @@ bool ReplaceSpriteChecks(RValue* result, int32_t index, int32_t sprite)
 
 void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
-    const int32_t sprite = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
     const int32_t first = ZVGetInt32(args, 2);
     const bool proportional = ZVGetBool(args, 3);
@@ -245,8 +245,8 @@ void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue
 
 void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
-    const int32_t sprite = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
     const char* map = Text(args, 2);
     const bool proportional = ZVGetBool(args, 3);
@@ -257,7 +257,7 @@ void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RVa
 
 void F_FontDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (!Font_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing font.", false);

@@ -35,18 +35,9 @@ using GraphicsArgs::Args;
 // that the registered form fixes, each read as its registered neighbours are (a test above 0 for sprites).
 constexpr int32_t kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
 
-// A sprite index: -1, naming none, for a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit
-// integer past 32 bits), which the getter would take for sprite 0 or read by its low bits. A script object is
-// converted by the getter alone, so that its valueOf runs once.
-int32_t SpriteIndex(const Args& a, int32_t i)
-{
-    if (a.Has(i) && a.values[i].Kind() != VALUE_OBJECT && !ZVFitsInt32(a.values, i)) return -1;
-    return a.Int(i);
-}
-
 CSprite* SpriteArgument(const Args& a, int32_t i)
 {
-    return Sprite_Data(SpriteIndex(a, i));
+    return Sprite_Data(a.Index(i));
 }
 
 // The sprite of an index looked up before further arguments were converted: a script object's valueOf, run by
@@ -87,12 +78,12 @@ SPRITE_QUERY(F_SpriteGetBBoxBottom, s->m_BBoxBottom)
 
 GRAPHICS_BUILTIN(F_SpriteExists)
 {
-    ZVSetReal(result, Sprite_Exists(SpriteIndex({argumentCount, arguments}, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Sprite_Exists(Args{argumentCount, arguments}.Index(0)) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_SpriteGetName)
 {
-    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     const char* name = Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
@@ -114,7 +105,7 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
 GRAPHICS_BUILTIN(F_SpriteReplace)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     if (!Sprite_Exists(index))
     {
         ZVSetReal(result, -1.0);
@@ -160,7 +151,7 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
 GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     if (argumentCount >= kOldSpriteFromSurface)
         CreateSpriteFrom(result, std::move(grabbed), a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8) > 0, a.Int(9),
                          a.Int(10));
@@ -177,7 +168,7 @@ void AddFrameFrom(CSprite* sprite, std::unique_ptr<TBitmap> grabbed, bool remove
 GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -195,7 +186,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
 GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -203,7 +194,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
         Error_ShowAction("sprite_add_from_surface: not supported with vector sprites", false);
         return;
     }
-    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)));
+    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)));
     const bool remove = a.Int(6) > 0, smooth = a.Int(7) > 0;
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     AddFrameFrom(sprite, std::move(grabbed), remove, smooth);
@@ -212,7 +203,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
 
 GRAPHICS_BUILTIN(F_SpriteDelete)
 {
-    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     if (!Sprite_Exists(index))
     {
         ZVSetReal(result, -1.0);
@@ -224,7 +215,7 @@ GRAPHICS_BUILTIN(F_SpriteDelete)
 
 GRAPHICS_BUILTIN(F_SpriteDuplicate)
 {
-    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
@@ -266,7 +257,7 @@ bool CopyKindsAllowed(const char* what, const CSprite* destination, const CSprit
 GRAPHICS_BUILTIN(F_SpriteAssign)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0), sourceIndex = SpriteIndex(a, 1);
+    const int32_t index = a.Index(0), sourceIndex = a.Index(1);
     const CSprite* destination = Sprite_Data(index);
     const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr)
@@ -282,7 +273,7 @@ GRAPHICS_BUILTIN(F_SpriteAssign)
 GRAPHICS_BUILTIN(F_SpriteMerge)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0), sourceIndex = SpriteIndex(a, 1);
+    const int32_t index = a.Index(0), sourceIndex = a.Index(1);
     CSprite* destination = Sprite_Data(index);
     const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr)
@@ -298,7 +289,7 @@ GRAPHICS_BUILTIN(F_SpriteMerge)
 GRAPHICS_BUILTIN(F_SpriteSetAlphaFromSprite)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0), sourceIndex = SpriteIndex(a, 1);
+    const int32_t index = a.Index(0), sourceIndex = a.Index(1);
     CSprite* destination = Sprite_Data(index);
     const CSprite* source = Sprite_Data(sourceIndex);
     if (destination == nullptr || source == nullptr) return;
@@ -345,7 +336,7 @@ bool HasBitmap(const CSprite* sprite, int32_t frame)
 GRAPHICS_BUILTIN(F_SpriteSave)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -404,7 +395,7 @@ GRAPHICS_BUILTIN(F_SpriteSaveStrip)
 GRAPHICS_BUILTIN(F_SpriteCollisionMask)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -427,7 +418,7 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
 GRAPHICS_BUILTIN(F_SpriteSetOffset)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const int32_t x = a.Int(1), y = a.Int(2);
@@ -441,7 +432,7 @@ GRAPHICS_BUILTIN(F_SpriteSetOffset)
 GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const int32_t mode = a.Int(1);
@@ -453,7 +444,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
 GRAPHICS_BUILTIN(F_SpriteSetBBox)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const int32_t left = a.Int(1), top = a.Int(2), right = a.Int(3), bottom = a.Int(4);
@@ -465,7 +456,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBox)
 GRAPHICS_BUILTIN(F_SpriteSetPrecise)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = SpriteIndex(a, 0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     const bool precise = a.Int(1) > 0;
@@ -504,7 +495,7 @@ bool PrefetchSprite(const CSprite* sprite)
 
 GRAPHICS_BUILTIN(F_SpritePrefetch)
 {
-    const int32_t index = SpriteIndex({argumentCount, arguments}, 0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     ZVSetReal(result, -1.0);
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
@@ -585,7 +576,7 @@ GRAPHICS_BUILTIN(F_NoEffect)
 
 template <typename Get> void BackgroundQuery(RValue* result, int32_t argc, RValue* args, Get get)
 {
-    const CBackground* background = Background_Data(Args{argc, args}.Int(0));
+    const CBackground* background = Background_Data(Args{argc, args}.Index(0));
     ZVSetReal(result, background != nullptr ? double(get(background)) : -1.0);
 }
 
@@ -603,12 +594,12 @@ BACKGROUND_QUERY(F_BackgroundGetPreload, b->GetPreload())
 
 GRAPHICS_BUILTIN(F_BackgroundExists)
 {
-    ZVSetReal(result, Background_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Background_Exists(Args{argumentCount, arguments}.Index(0)) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundGetName)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     const char* name = Background_Exists(index) ? Background_GetName(index) : nullptr;
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
@@ -626,7 +617,7 @@ GRAPHICS_BUILTIN(F_BackgroundAdd)
 GRAPHICS_BUILTIN(F_BackgroundReplace)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to replace non-existing background.", false);
@@ -680,14 +671,14 @@ GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
 GRAPHICS_BUILTIN(F_BackgroundCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     const bool preload = argumentCount >= kOldBackgroundFromSurface ? a.Bool(7) : true;
     CreateBackgroundFrom(result, std::move(grabbed), a.Bool(5), a.Bool(6), preload);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundDelete)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing background.", false);
@@ -699,7 +690,7 @@ GRAPHICS_BUILTIN(F_BackgroundDelete)
 
 GRAPHICS_BUILTIN(F_BackgroundDuplicate)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to duplicate non-existing background.", false);
@@ -712,13 +703,13 @@ GRAPHICS_BUILTIN(F_BackgroundDuplicate)
 GRAPHICS_BUILTIN(F_BackgroundAssign)
 {
     Args a{argumentCount, arguments};
-    if (!Background_Assign(a.Int(0), a.Int(1))) Error_ShowAction("Error assigning a background.", false);
+    if (!Background_Assign(a.Index(0), a.Index(1))) Error_ShowAction("Error assigning a background.", false);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundSetAlphaFromBackground)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    const int32_t index = a.Index(0), sourceIndex = a.Index(1);
     CBackground* destination = Background_Data(index);
     const CBackground* source = Background_Data(sourceIndex);
     if (destination != nullptr && source != nullptr) destination->SetAlphaFromBackground(source);
@@ -727,7 +718,7 @@ GRAPHICS_BUILTIN(F_BackgroundSetAlphaFromBackground)
 GRAPHICS_BUILTIN(F_BackgroundSave)
 {
     Args a{argumentCount, arguments};
-    const CBackground* background = Background_Data(a.Int(0));
+    const CBackground* background = Background_Data(a.Index(0));
     const char* name = a.String(1);
     if (background == nullptr || name == nullptr)
     {
@@ -747,7 +738,7 @@ GRAPHICS_BUILTIN(F_BackgroundSave)
 
 GRAPHICS_BUILTIN(F_BackgroundPrefetch)
 {
-    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const int32_t index = Args{argumentCount, arguments}.Index(0);
     ZVSetReal(result, -1.0);
     const CBackground* background = Background_Data(index);
     if (background == nullptr)

@@ -78,7 +78,7 @@ bool DsMap_SecureKeyMatches(const char* text)
 void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     ZVSetReal(result, 0.0);
-    const int32_t map = ZVGetInt32(args, 0);
+    const int32_t map = ZVGetIndex(args, 0);
     const char* name = ZVGetString(args, 1);
     if (name == nullptr) return;
     const std::string key = DsMap_SecureKey();

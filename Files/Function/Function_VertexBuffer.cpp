@@ -36,16 +36,6 @@ bool AllReals(int32_t count, const RValue* arguments)
     return true;
 }
 
-// A buffer index. A number that is no whole number of 32 bits (NaN, an infinity, one beyond the range, a
-// 64-bit integer past 32 bits) names no buffer, where the getter reads it as 0, the lowest integer or its low
-// bits. Any other kind goes to the getter alone, so that a script object is converted once.
-int32_t IndexArgument(RValue* arguments, int32_t i)
-{
-    const uint32_t kind = arguments[i].Kind();
-    if (kind == VALUE_REAL || kind == VALUE_INT64) return ZVFitsInt32(arguments, i) ? ZVGetInt32(arguments, i) : -1;
-    return ZVGetInt32(arguments, i);
-}
-
 // The shared checks of a built-in whose first argument names a buffer: count, kinds, then the buffer
 // (a frozen one refused when asked); null after reporting.
 CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments, int32_t expected, bool refuseFrozen,
@@ -62,7 +52,7 @@ CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments,
         Fatal((prefix + "Illegal argument type").c_str());
         return nullptr;
     }
-    CVertexBuffer* buffer = VertexBuffer_Find(IndexArgument(arguments, 0));
+    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetIndex(arguments, 0));
     if (buffer == nullptr || (refuseFrozen && buffer->m_Frozen))
     {
         Fatal((prefix + missing).c_str());
@@ -86,7 +76,7 @@ inline int32_t ArgIndex(RValue* arguments, int32_t i)
     const double d = arguments[i].val;
     if (arguments[i].Kind() == VALUE_REAL && d > -2147483649.0 && d < 2147483648.0) [[likely]]
         return int32_t(d);
-    return IndexArgument(arguments, i);
+    return ZVGetIndex(arguments, i);
 }
 
 void StoreFloats(uint8_t* at, RValue* arguments, int32_t first, int32_t count)
@@ -128,7 +118,7 @@ uint8_t* CheckedElement(int32_t count, RValue* arguments, int32_t expected, bool
         Fatal("VERTEX BUILDER: Illegal argument type");
         return nullptr;
     }
-    CVertexBuffer* buffer = VertexBuffer_Find(IndexArgument(arguments, 0));
+    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetIndex(arguments, 0));
     if (buffer == nullptr || buffer->m_Frozen)
     {
         Fatal("VERTEX BUILDER: Illegal vertex buffer specified.");
@@ -332,7 +322,7 @@ VERTEX_BUILTIN(F_VertexSubmit)
         Fatal("vertex_submit: Illegal argument type");
         return;
     }
-    const int32_t index = IndexArgument(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     const CVertexBuffer* buffer = VertexBuffer_Find(index);
     if (buffer == nullptr)
     {
@@ -357,7 +347,7 @@ VERTEX_BUILTIN(F_VertexSubmitFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 3) return;
-    VertexBuffer_Submit(IndexArgument(arguments, 0), ZVGetInt32(arguments, 1), TextureArgument(arguments, 2));
+    VertexBuffer_Submit(ZVGetIndex(arguments, 0), ZVGetInt32(arguments, 1), TextureArgument(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexFreeze)
@@ -378,7 +368,7 @@ VERTEX_BUILTIN(F_VertexFreezeFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 1) return;
-    VertexBuffer_Freeze(VertexBuffer_Find(IndexArgument(arguments, 0)));
+    VertexBuffer_Freeze(VertexBuffer_Find(ZVGetIndex(arguments, 0)));
 }
 
 VERTEX_BUILTIN(F_VertexCreateBuffer)
@@ -414,7 +404,7 @@ VERTEX_BUILTIN(F_VertexDeleteBuffer)
     if (CheckedBuffer("vertex_delete_buffer", count, arguments, 1, false, "Invalid vertex buffer specified") ==
         nullptr)
         return;
-    VertexBuffer_Delete(IndexArgument(arguments, 0));
+    VertexBuffer_Delete(ZVGetIndex(arguments, 0));
 }
 
 VERTEX_BUILTIN(F_VertexBegin)
@@ -459,7 +449,7 @@ VERTEX_BUILTIN(F_VertexGetNumber)
 VERTEX_BUILTIN(F_VertexGetBufferSize)
 {
     ZVSetReal(result, -1.0);
-    const CVertexBuffer* buffer = count >= 1 ? VertexBuffer_Find(IndexArgument(arguments, 0)) : nullptr;
+    const CVertexBuffer* buffer = count >= 1 ? VertexBuffer_Find(ZVGetIndex(arguments, 0)) : nullptr;
     if (buffer == nullptr)
     {
         ZVError("Vertex Buffer index is out of range");
@@ -483,7 +473,7 @@ bool FromBufferArguments(const char* name, int32_t count, RValue* arguments, int
         Fatal((prefix + "Illegal argument type").c_str());
         return false;
     }
-    *binary = Buffer_GetFromIndex(IndexArgument(arguments, 0));
+    *binary = Buffer_GetFromIndex(ZVGetIndex(arguments, 0));
     if (*binary == nullptr)
     {
         Fatal((prefix + "specified buffer doesn't exists").c_str());

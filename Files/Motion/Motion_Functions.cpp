@@ -24,7 +24,7 @@ CPath* PathOf(int32_t index)
 // no grid converts nothing more.
 template <typename Convert> CGrid* GridAfter(RValue* arguments, Convert convert)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     if (MPGrid_Get(index) == nullptr) return nullptr;
     convert();
     return MPGrid_Get(index);
@@ -56,7 +56,7 @@ void Step(RValue* result, CInstance* self, RValue* arguments, bool potential, bo
 // it is taken again by its index once every argument is converted.
 void PathPlanner(RValue* result, CInstance* self, RValue* arguments, bool potential, bool objectTarget)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     if (PathOf(index) == nullptr || self == nullptr) return;
     const float x = ZVGetFloat(arguments, 1), y = ZVGetFloat(arguments, 2), step = ZVGetFloat(arguments, 3);
     const int32_t last = potential ? 5 : 4;
@@ -125,12 +125,12 @@ void F_MpGridCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_MpGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    MPGrid_Destroy(ZVGetInt32(arguments, 0));
+    MPGrid_Destroy(ZVGetIndex(arguments, 0));
 }
 
 void F_MpGridClearAll(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = MPGrid_Get(ZVGetInt32(arguments, 0))) grid->ClearAll();
+    if (CGrid* grid = MPGrid_Get(ZVGetIndex(arguments, 0))) grid->ClearAll();
 }
 
 void F_MpGridClearCell(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -179,7 +179,7 @@ void F_MpGridAddInstances(RValue*, CInstance* self, CInstance* other, int32_t, R
 // The path is checked first, then the grid; both are taken again once the coordinates are converted.
 void F_MpGridPath(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t pathIndex = ZVGetInt32(arguments, 1);
+    const int32_t pathIndex = ZVGetIndex(arguments, 1);
     if (PathOf(pathIndex) == nullptr) return;
     int32_t c[4] = {};
     bool diagonal = false;
@@ -203,12 +203,12 @@ void F_MpGridPath(RValue* result, CInstance*, CInstance*, int32_t, RValue* argum
 
 void F_MpGridDraw(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CGrid* grid = MPGrid_Get(ZVGetInt32(arguments, 0))) grid->Draw();
+    if (CGrid* grid = MPGrid_Get(ZVGetIndex(arguments, 0))) grid->Draw();
 }
 
 void F_MpGridToDsGrid(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     // A call with one argument names no destination: reading a second would run past the argument block.
-    const int32_t destination = argumentCount >= 2 ? ZVGetInt32(arguments, 1) : -1;
-    MPGrid_ToDsGrid(ZVGetInt32(arguments, 0), destination);
+    const int32_t destination = argumentCount >= 2 ? ZVGetIndex(arguments, 1) : -1;
+    MPGrid_ToDsGrid(ZVGetIndex(arguments, 0), destination);
 }

@@ -65,14 +65,6 @@ bool CheckArguments(int32_t count, const RValue* arguments, const char* kinds)
     return true;
 }
 
-// A socket, buffer, port or option argument; -1 for a number the getter cannot read as itself (NaN, an
-// infinity, one beyond the 32-bit range, a 64-bit integer past 32 bits), which names none of them: it is not
-// taken for the 0, the lowest integer or the low bits the getter would make of it.
-int32_t WholeArgument(RValue* arguments, int32_t i)
-{
-    return ZVFitsInt32(arguments, i) ? ZVGetInt32(arguments, i) : -1;
-}
-
 // The socket that sends for a slot: its own, or a server's listening socket.
 zvSocket* SendingSocket(int32_t index)
 {
@@ -157,7 +149,7 @@ void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValu
         Network_Destroy(index);
         return;
     }
-    if (ext && socket->Bind(Socket_AnyAddress(), WholeArgument(arguments, 1)) != 0)
+    if (ext && socket->Bind(Socket_AnyAddress(), ZVGetIndex(arguments, 1)) != 0)
     {
         Network_Destroy(index);
         return;
@@ -180,7 +172,7 @@ void F_CreateServer(RValue* result, int32_t count, RValue* arguments, bool raw)
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
-    const int32_t type = ZVGetInt32(arguments, 0), port = WholeArgument(arguments, 1),
+    const int32_t type = ZVGetInt32(arguments, 0), port = ZVGetIndex(arguments, 1),
                   maximum = ZVGetInt32(arguments, 2);
     if (maximum > SERVER_MAX_CLIENTS)
     {
@@ -228,7 +220,7 @@ void F_Connect(RValue* result, int32_t count, RValue* arguments, bool handshake)
     ZVSetReal(result, 0);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rsr")) return;
-    const int32_t index = WholeArgument(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     if (index < 0)
     {
         Error_ShowAction("Illegal socket index", false);
@@ -242,7 +234,7 @@ void F_Connect(RValue* result, int32_t count, RValue* arguments, bool handshake)
     }
     zvSocket* socket = slot->socket;
     const char* host = RValueStringPtr(&arguments[1]);
-    const int32_t port = WholeArgument(arguments, 2);
+    const int32_t port = ZVGetIndex(arguments, 2);
     NetworkBusy busy;
     ZVSetReal(result, handshake ? socket->ConnectBlocking(host, port) : socket->Connect(host, port));
 }
@@ -262,10 +254,10 @@ void F_NetworkSendPacket(RValue* result, CInstance*, CInstance*, int32_t count, 
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
-    zvSocket* socket = SendingSocket(WholeArgument(arguments, 0));
+    zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    if (socket == nullptr || !Payload(WholeArgument(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
+    if (socket == nullptr || !Payload(ZVGetIndex(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
     ZVSetReal(result, socket->SendPacket(data, size));
 }
 
@@ -274,10 +266,10 @@ void F_NetworkSendRaw(RValue* result, CInstance*, CInstance*, int32_t count, RVa
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
-    zvSocket* socket = SendingSocket(WholeArgument(arguments, 0));
+    zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    if (socket == nullptr || !Payload(WholeArgument(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
+    if (socket == nullptr || !Payload(ZVGetIndex(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
     ZVSetReal(result, socket->Write(data, size));
 }
 
@@ -286,16 +278,16 @@ void F_NetworkSendBroadcast(RValue* result, CInstance*, CInstance*, int32_t coun
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrrr")) return;
-    zvSocket* socket = SendingSocket(WholeArgument(arguments, 0));
+    zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     if (socket == nullptr) return;
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    if (!Payload(WholeArgument(arguments, 2), ZVGetInt32(arguments, 3), &data, &size))
+    if (!Payload(ZVGetIndex(arguments, 2), ZVGetInt32(arguments, 3), &data, &size))
     {
         Error_ShowAction("Illegal Buffer ID", false);
         return;
     }
-    const int32_t sent = socket->Broadcast(WholeArgument(arguments, 1), data, size);
+    const int32_t sent = socket->Broadcast(ZVGetIndex(arguments, 1), data, size);
     ZVSetReal(result, sent < 0 ? sent : size);
 }
 
@@ -305,8 +297,8 @@ void F_SendUdp(RValue* result, int32_t count, RValue* arguments, bool framed)
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rsrrr")) return;
     ZVSetReal(result,
-              Network_SendUdp(WholeArgument(arguments, 0), RValueStringPtr(&arguments[1]), WholeArgument(arguments, 2),
-                              WholeArgument(arguments, 3), ZVGetInt32(arguments, 4), framed));
+              Network_SendUdp(ZVGetIndex(arguments, 0), RValueStringPtr(&arguments[1]), ZVGetIndex(arguments, 2),
+                              ZVGetIndex(arguments, 3), ZVGetInt32(arguments, 4), framed));
 }
 
 void F_NetworkSendUdp(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -334,21 +326,21 @@ void F_NetworkReceivePacket(RValue* result, CInstance*, CInstance*, int32_t coun
 {
     ZVSetReal(result, 0);
     if (!CheckArguments(count, arguments, "rrr")) return;
-    if (Buffer_GetFromIndex(WholeArgument(arguments, 1)) == nullptr) Error_ShowAction("Illegal Buffer ID", false);
+    if (Buffer_GetFromIndex(ZVGetIndex(arguments, 1)) == nullptr) Error_ShowAction("Illegal Buffer ID", false);
 }
 
 void F_NetworkDestroy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ZVSetReal(result, -1);
     if (!CheckArguments(count, arguments, "r")) return;
-    Network_Destroy(WholeArgument(arguments, 0));
+    Network_Destroy(ZVGetIndex(arguments, 0));
 }
 
 void F_NetworkSetTimeout(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ZVSetReal(result, 0);
     if (!CheckArguments(count, arguments, "rrr")) return;
-    zvSocket* socket = SendingSocket(WholeArgument(arguments, 0));
+    zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     if (socket == nullptr) return;
     ZVSetReal(result, socket->SetTimeouts(ZVGetUint32(arguments, 1), ZVGetUint32(arguments, 2)));
 }
@@ -357,7 +349,7 @@ void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, R
 {
     ZVSetReal(result, 0);
     if (!CheckArguments(count, arguments, "rr")) return;
-    const int32_t option = WholeArgument(arguments, 0);
+    const int32_t option = ZVGetIndex(arguments, 0);
     switch (option)
     {
     case 0:
@@ -370,7 +362,7 @@ void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, R
     case 2:
     case 3:
     {
-        NetworkSlot* slot = NetworkSlot_Get(WholeArgument(arguments, 1));
+        NetworkSlot* slot = NetworkSlot_Get(ZVGetIndex(arguments, 1));
         if (slot != nullptr && slot->socket != nullptr) slot->socket->m_Reliable = option == 2;
         return;
     }

@@ -394,13 +394,13 @@ SELF_ROUTINE(F_GameSave)
 SELF_ROUTINE(F_GameSaveBuffer)
 {
     (void)result, (void)self, (void)other;
-    SaveGame_ToBuffer(ZVGetInt32(args, 0));
+    SaveGame_ToBuffer(ZVGetIndex(args, 0));
 }
 
 SELF_ROUTINE(F_GameLoadBuffer)
 {
     (void)result, (void)self, (void)other;
-    LoadGame_QueueBuffer(ZVGetInt32(args, 0));
+    LoadGame_QueueBuffer(ZVGetIndex(args, 0));
 }
 
 SELF_ROUTINE(F_TransitionDefine)

@@ -28,7 +28,7 @@ CSound* OldSound(RValue* args, bool engineExempt, bool quietMissing = false, int
 {
     if (g_NoAudio) return nullptr;
     if (!engineExempt && g_Options.audioEngine) return nullptr;
-    const int32_t found = ZVGetInt32(args, 0);
+    const int32_t found = ZVGetIndex(args, 0);
     if (index != nullptr) *index = found;
     CSound* sound = Sound_Data(found);
     if (sound == nullptr)
@@ -174,6 +174,9 @@ BUILTIN(sound_3d_set_sound_cone)
         return;                                                                                                      \
     }
 #define I(n) ZVGetInt32(args, n)
+// A sound, voice, emitter, group, buffer sound, queue or sync group: a number that is no whole number of 32 bits
+// names none (-1), where the getter would read 0 and reach sound, emitter or group 0.
+#define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
 // Positions, velocities, orientations and the listener's gain: the device refuses an infinity there and
 // keeps the value it had (positions and velocities are set again every frame); a number beyond a float's
@@ -198,33 +201,33 @@ BUILTIN(audio_channel_num)
 BUILTIN(audio_play_sound)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySimpleSound(I(0), float(R(1)), I(2) > 0));
+    ZVSetReal(result, Audio_PlaySimpleSound(X(0), float(R(1)), I(2) > 0));
 }
 BUILTIN(audio_play_sound_on)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySound(I(0), I(1), I(2) > 0, float(R(3))));
+    ZVSetReal(result, Audio_PlaySound(X(0), X(1), I(2) > 0, float(R(3))));
 }
 BUILTIN(audio_play_sound_at)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySoundAt(I(0), V(1), V(2), V(3), float(R(4)), float(R(5)),
+    ZVSetReal(result, Audio_PlaySoundAt(X(0), V(1), V(2), V(3), float(R(4)), float(R(5)),
                                       float(R(6)), I(7) > 0, float(R(8))));
 }
 BUILTIN(audio_stop_sound)
 {
     ENGINE_GATE;
-    Audio_StopSound(I(0));
+    Audio_StopSound(X(0));
 }
 BUILTIN(audio_pause_sound)
 {
     ENGINE_GATE;
-    Audio_PauseSound(I(0));
+    Audio_PauseSound(X(0));
 }
 BUILTIN(audio_resume_sound)
 {
     ENGINE_GATE;
-    Audio_ResumeSound(I(0));
+    Audio_ResumeSound(X(0));
 }
 BUILTIN(audio_pause_all)
 {
@@ -244,27 +247,27 @@ BUILTIN(audio_stop_all)
 BUILTIN(audio_is_playing)
 {
     ENGINE_GATE_ANSWER(ZVSetBool, false);
-    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(I(0)) ? 1 : 0) != 0);
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(X(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_is_paused)
 {
     ENGINE_GATE_ANSWER(ZVSetBool, false);
-    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPaused(I(0)) ? 1 : 0) != 0);
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPaused(X(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_exists)
 {
     ENGINE_GATE_ANSWER(ZVSetBool, false);
-    ZVSetBool(result, Audio_Exists(I(0)));
+    ZVSetBool(result, Audio_Exists(X(0)));
 }
 BUILTIN(audio_get_type)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetType(I(0)));
+    ZVSetReal(result, Audio_GetType(X(0)));
 }
 BUILTIN(audio_get_name)
 {
     ENGINE_GATE;
-    ZVCreateString(result, Audio_GetName(I(0)));
+    ZVCreateString(result, Audio_GetName(X(0)));
 }
 BUILTIN(audio_debug)
 {
@@ -275,37 +278,37 @@ BUILTIN(audio_debug)
 BUILTIN(audio_sound_gain)
 {
     ENGINE_GATE;
-    Audio_SetGain(I(0), FL(1), I(2));
+    Audio_SetGain(X(0), FL(1), I(2));
 }
 BUILTIN(audio_sound_pitch)
 {
     ENGINE_GATE;
-    Audio_SetPitch(I(0), FL(1));
+    Audio_SetPitch(X(0), FL(1));
 }
 BUILTIN(audio_sound_get_gain)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetGain(I(0))));
+    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetGain(X(0))));
 }
 BUILTIN(audio_sound_get_pitch)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetPitch(I(0)));
+    ZVSetReal(result, Audio_GetPitch(X(0)));
 }
 BUILTIN(audio_sound_length)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetLength(I(0)));
+    ZVSetReal(result, Audio_GetLength(X(0)));
 }
 BUILTIN(audio_sound_set_track_position)
 {
     ENGINE_GATE;
-    Audio_SetTrackPos(I(0), FL(1));
+    Audio_SetTrackPos(X(0), FL(1));
 }
 BUILTIN(audio_sound_get_track_position)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetTrackPos(I(0))));
+    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetTrackPos(X(0))));
 }
 BUILTIN(audio_master_gain)
 {
@@ -331,47 +334,47 @@ BUILTIN(audio_emitter_create)
 BUILTIN(audio_emitter_free)
 {
     ENGINE_GATE;
-    Audio_FreeEmitter(I(0));
+    Audio_FreeEmitter(X(0));
 }
 BUILTIN(audio_emitter_exists)
 {
     ENGINE_GATE;
-    ZVSetBool(result, Audio_EmitterExists(I(0)));
+    ZVSetBool(result, Audio_EmitterExists(X(0)));
 }
 BUILTIN(audio_emitter_position)
 {
     ENGINE_GATE;
-    Audio_SetEmitterPosition(I(0), V(1), V(2), V(3));
+    Audio_SetEmitterPosition(X(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_emitter_velocity)
 {
     ENGINE_GATE;
-    Audio_SetEmitterVelocity(I(0), V(1), V(2), V(3));
+    Audio_SetEmitterVelocity(X(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_emitter_gain)
 {
     ENGINE_GATE;
-    Audio_SetEmitterGain(I(0), float(R(1)));
+    Audio_SetEmitterGain(X(0), float(R(1)));
 }
 BUILTIN(audio_emitter_pitch)
 {
     ENGINE_GATE;
-    Audio_SetEmitterPitch(I(0), float(R(1)));
+    Audio_SetEmitterPitch(X(0), float(R(1)));
 }
 BUILTIN(audio_emitter_falloff)
 {
     ENGINE_GATE;
-    Audio_SetEmitterFalloff(I(0), float(R(1)), float(R(2)), float(R(3)));
+    Audio_SetEmitterFalloff(X(0), float(R(1)), float(R(2)), float(R(3)));
 }
 BUILTIN(audio_emitter_get_gain)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetEmitterGain(I(0)));
+    ZVSetReal(result, Audio_GetEmitterGain(X(0)));
 }
 BUILTIN(audio_emitter_get_pitch)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetEmitterPitch(I(0)));
+    ZVSetReal(result, Audio_GetEmitterPitch(X(0)));
 }
 
 namespace
@@ -380,9 +383,9 @@ void EmitterComponent(RValue* result, RValue* args, bool velocity, int32_t compo
 {
     float v[3];
     if (velocity)
-        Audio_GetEmitterVelocity(ZVGetInt32(args, 0), &v[0], &v[1], &v[2]);
+        Audio_GetEmitterVelocity(ZVGetIndex(args, 0), &v[0], &v[1], &v[2]);
     else
-        Audio_GetEmitterPosition(ZVGetInt32(args, 0), &v[0], &v[1], &v[2]);
+        Audio_GetEmitterPosition(ZVGetIndex(args, 0), &v[0], &v[1], &v[2]);
     ZVSetReal(result, v[component]);
 }
 } // namespace
@@ -481,69 +484,69 @@ BUILTIN(audio_set_listener_mask)
 BUILTIN(audio_sound_get_listener_mask)
 {
     ENGINE_GATE;
-    ZVSetReal(result, double(uint32_t(Audio_GetVoiceListenerMask(I(0)))));
+    ZVSetReal(result, double(uint32_t(Audio_GetVoiceListenerMask(X(0)))));
 }
 BUILTIN(audio_sound_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetVoiceListenerMask(I(0), I(1));
+    Audio_SetVoiceListenerMask(X(0), I(1));
 }
 BUILTIN(audio_emitter_get_listener_mask)
 {
     ENGINE_GATE;
-    ZVSetReal(result, double(uint32_t(Audio_GetEmitterListenerMask(I(0)))));
+    ZVSetReal(result, double(uint32_t(Audio_GetEmitterListenerMask(X(0)))));
 }
 BUILTIN(audio_emitter_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetEmitterListenerMask(I(0), I(1));
+    Audio_SetEmitterListenerMask(X(0), I(1));
 }
 
 BUILTIN(audio_group_load)
 {
     ENGINE_GATE;
-    ZVSetBool(result, Audio_Running() && CAudioGroupTable::Load(I(0)));
+    ZVSetBool(result, Audio_Running() && CAudioGroupTable::Load(X(0)));
 }
 BUILTIN(audio_group_unload)
 {
     ENGINE_GATE;
-    ZVSetBool(result, Audio_Running() && CAudioGroupTable::Unload(I(0)));
+    ZVSetBool(result, Audio_Running() && CAudioGroupTable::Unload(X(0)));
 }
 BUILTIN(audio_group_is_loaded)
 {
     ENGINE_GATE;
-    ZVSetBool(result, CAudioGroupTable::IsLoaded(I(0)));
+    ZVSetBool(result, CAudioGroupTable::IsLoaded(X(0)));
 }
 BUILTIN(audio_group_load_progress)
 {
     ENGINE_GATE;
-    ZVSetReal(result, CAudioGroupTable::LoadProgress(I(0)));
+    ZVSetReal(result, CAudioGroupTable::LoadProgress(X(0)));
 }
 BUILTIN(audio_group_name)
 {
     ENGINE_GATE;
-    ZVCreateString(result, CAudioGroupTable::GetName(I(0)));
+    ZVCreateString(result, CAudioGroupTable::GetName(X(0)));
 }
 BUILTIN(audio_group_stop_all)
 {
     ENGINE_GATE;
-    Audio_StopGroup(I(0));
+    Audio_StopGroup(X(0));
 }
 BUILTIN(audio_group_set_gain)
 {
     ENGINE_GATE;
-    Audio_SetGroupGain(I(0), FL(1), I(2));
+    Audio_SetGroupGain(X(0), FL(1), I(2));
 }
 
 BUILTIN(audio_create_buffer_sound)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_CreateBufferSound(I(0), I(1), I(2), I(3), I(4), I(5)));
+    ZVSetReal(result, Audio_CreateBufferSound(X(0), I(1), I(2), I(3), I(4), I(5)));
 }
 BUILTIN(audio_free_buffer_sound)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_FreeBufferSound(I(0)));
+    ZVSetReal(result, Audio_FreeBufferSound(X(0)));
 }
 BUILTIN(audio_create_play_queue)
 {
@@ -553,12 +556,12 @@ BUILTIN(audio_create_play_queue)
 BUILTIN(audio_free_play_queue)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_FreePlayQueue(I(0)));
+    ZVSetReal(result, Audio_FreePlayQueue(X(0)));
 }
 BUILTIN(audio_queue_sound)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_QueueSound(I(0), I(1), I(2), I(3)));
+    ZVSetReal(result, Audio_QueueSound(X(0), X(1), I(2), I(3)));
 }
 BUILTIN(audio_start_recording)
 {
@@ -587,7 +590,7 @@ BUILTIN(audio_create_stream)
 BUILTIN(audio_destroy_stream)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_DestroyStream(I(0)));
+    ZVSetReal(result, Audio_DestroyStream(X(0)));
 }
 
 BUILTIN(audio_create_sync_group)
@@ -598,42 +601,42 @@ BUILTIN(audio_create_sync_group)
 BUILTIN(audio_destroy_sync_group)
 {
     ENGINE_GATE;
-    Audio_DestroySyncGroup(I(0));
+    Audio_DestroySyncGroup(X(0));
 }
 BUILTIN(audio_play_in_sync_group)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlayInSyncGroup(I(0), I(1)));
+    ZVSetReal(result, Audio_PlayInSyncGroup(X(0), X(1)));
 }
 BUILTIN(audio_start_sync_group)
 {
     ENGINE_GATE;
-    Audio_StartSyncGroup(I(0));
+    Audio_StartSyncGroup(X(0));
 }
 BUILTIN(audio_stop_sync_group)
 {
     ENGINE_GATE;
-    Audio_StopSyncGroup(I(0));
+    Audio_StopSyncGroup(X(0));
 }
 BUILTIN(audio_pause_sync_group)
 {
     ENGINE_GATE;
-    Audio_PauseSyncGroup(I(0));
+    Audio_PauseSyncGroup(X(0));
 }
 BUILTIN(audio_resume_sync_group)
 {
     ENGINE_GATE;
-    Audio_ResumeSyncGroup(I(0));
+    Audio_ResumeSyncGroup(X(0));
 }
 BUILTIN(audio_sync_group_get_track_pos)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetSyncGroupTrackPos(I(0))));
+    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetSyncGroupTrackPos(X(0))));
 }
 BUILTIN(audio_sync_group_is_playing)
 {
     ENGINE_GATE;
-    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_SyncGroupIsPlaying(I(0)) ? 1 : 0) != 0);
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_SyncGroupIsPlaying(X(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_sync_group_debug)
 {
@@ -756,6 +759,7 @@ BUILTIN(MCI_command)
 }
 
 #undef I
+#undef X
 #undef R
 #undef FL
 #undef V

@@ -9,12 +9,12 @@ namespace
 {
 void F_TimeLineExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    ZVSetReal(result, TimeLine_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, TimeLine_Exists(ZVGetIndex(arguments, 0)) ? 1.0 : 0.0);
 }
 
 void F_TimeLineGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    ZVSetString(result, TimeLine_GetName(ZVGetInt32(arguments, 0)));
+    ZVSetString(result, TimeLine_GetName(ZVGetIndex(arguments, 0)));
 }
 
 void F_TimeLineAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -24,7 +24,7 @@ void F_TimeLineAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     if (!TimeLine_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing timeline.", false);
@@ -38,25 +38,25 @@ void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 // Every argument is converted before the time line is looked up: a script object's valueOf may delete it.
 void F_TimeLineMomentClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     const int32_t time = ZVGetInt32(arguments, 1);
     if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->ClearMoment(time);
 }
 
 void F_TimeLineClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0))) timeLine->Clear();
+    if (CTimeLine* timeLine = TimeLine_Data(ZVGetIndex(arguments, 0))) timeLine->Clear();
 }
 
 void F_TimeLineSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0));
+    const CTimeLine* timeLine = TimeLine_Data(ZVGetIndex(arguments, 0));
     ZVSetReal(result, timeLine != nullptr ? timeLine->GetCount() : -1.0);
 }
 
 void F_TimeLineMaxMoment(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0));
+    const CTimeLine* timeLine = TimeLine_Data(ZVGetIndex(arguments, 0));
     ZVSetReal(result, timeLine != nullptr ? timeLine->GetTime(timeLine->GetCount() - 1) : -1.0);
 }
 
@@ -67,7 +67,7 @@ void F_TimeLineMomentAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_TimeLineMomentAddScript(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = ZVGetIndex(arguments, 0);
     const int32_t time = ZVGetInt32(arguments, 1);
     const int32_t script = ZVGetInt32(arguments, 2);
     if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->AddScriptMoment(time, script);

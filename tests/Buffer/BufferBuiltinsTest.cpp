@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using Fixture::Arg;
 using Fixture::CallBuiltin;
@@ -359,4 +360,82 @@ TEST_F(BufferBuiltins, AsyncWorkOfOneFrameKeepsTheOrderItWasAskedIn)
     EXPECT_EQ(CSaveArea::Read(area.save + "default/x.bin"), "CD");
     EXPECT_EQ(CSaveArea::Read(area.save + "g/y.bin"), "CD");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(int32_t(target))->m_pData), 2), "CD");
+}
+
+// A buffer named by NaN, an infinity or a 64-bit integer past 32 bits is no buffer: each built-in refuses it as
+// a missing one, and buffer 0, which the getter's 0 (or the integer's low bits) would name, is left as it was.
+TEST_F(BufferBuiltins, ABufferNamedByANumberThatIsNoWholeNumberOf32BitsIsMissing)
+{
+    CSaveArea area;
+    const double zero = CallBuiltin("buffer_create", {Arg(8), Arg(BUFFER_FIXED), Arg(1)}).real;
+    ASSERT_EQ(zero, 0);
+    CallBuiltin("buffer_poke", {Arg(zero), Arg(0), Arg(BUFFER_U32), Arg(0x04030201)});
+    const double other = CallBuiltin("buffer_create", {Arg(8), Arg(BUFFER_FIXED), Arg(1)}).real;
+    const std::string before(reinterpret_cast<const char*>(Buffer_GetFromIndex(0)->m_pData), 8);
+
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t{1} << 32;
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> rest; // the arguments after the buffer
+        const char* message;      // "" when the built-in does nothing without a word
+    };
+    CSaveArea::Write(area.save + "nan.bin", "\x09\x09\x09\x09\x09\x09\x09\x09");
+    for (const RValue& bad :
+         {Arg(std::numeric_limits<double>::quiet_NaN()), Arg(std::numeric_limits<double>::infinity()), wide})
+    {
+        // The call takes its strings, so each value gets cases of its own.
+        std::vector<Case> cases = {
+            {"buffer_write", {Arg(BUFFER_U8), Arg(9)}, "Illegal Buffer Index"},
+            {"buffer_read", {Arg(BUFFER_U8)}, "Illegal Buffer Index"},
+            {"buffer_peek", {Arg(0), Arg(BUFFER_U8)}, "Illegal Buffer Index"},
+            {"buffer_poke", {Arg(0), Arg(BUFFER_U8), Arg(9)}, "Illegal Buffer Index"},
+            {"buffer_seek", {Arg(0), Arg(4)}, "Illegal Buffer Index"},
+            {"buffer_tell", {}, "Illegal Buffer Index"},
+            {"buffer_get_size", {}, "Illegal Buffer Index"},
+            {"buffer_resize", {Arg(64)}, "Illegal Buffer Index"},
+            {"buffer_fill", {Arg(0), Arg(BUFFER_U8), Arg(9), Arg(8)}, "Illegal Buffer Index"},
+            {"buffer_md5", {Arg(0), Arg(8)}, "Illegal Buffer Index"},
+            {"buffer_base64_encode", {Arg(0), Arg(8)}, "Illegal Buffer Index"},
+            {"buffer_base64_decode_ext", {Arg("CQkJCQ=="), Arg(0)}, "Illegal Buffer Index"},
+            {"buffer_get_address", {}, "buffer_get_address: Illegal Buffer Index"},
+            {"buffer_save", {Arg("nan.bin")}, "Illegal Buffer Index"},
+            {"buffer_load_ext", {Arg("nan.bin"), Arg(0)}, "Illegal Buffer Index"},
+            {"buffer_save_async", {Arg("nan.bin"), Arg(0), Arg(8)}, "Illegal Buffer Index"},
+            {"buffer_load_async", {Arg("nan.bin"), Arg(0), Arg(-1)}, "Illegal Buffer Index"},
+            {"buffer_copy", {Arg(0), Arg(8), Arg(other), Arg(0)}, "Illegal Source Buffer Index"},
+            {"buffer_get_surface",
+             {Arg(0), Arg(0), Arg(0), Arg(0)},
+             "Error in buffer_get_surface(): Illegal Buffer Index"},
+            {"buffer_delete", {}, ""},
+        };
+        for (Case& c : cases)
+        {
+            Fixture::ClearLastError();
+            std::vector<RValue> args = {bad};
+            args.insert(args.end(), c.rest.begin(), c.rest.end());
+            c.rest.clear();
+            CallBuiltin(c.name, std::move(args));
+            const std::string error = LastError();
+            if (c.message[0] == 0)
+                EXPECT_EQ(error, "") << c.name;
+            else
+                EXPECT_NE(error.find(c.message), std::string::npos) << c.name << " of " << bad.val << ": " << error;
+            Event_DispatchAsync();
+            ASSERT_NE(Buffer_GetFromIndex(0), nullptr) << c.name;
+            EXPECT_EQ(Buffer_GetFromIndex(0)->m_Size, 8) << c.name;
+            EXPECT_EQ(Buffer_GetFromIndex(0)->m_Position, 0) << c.name;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(0)->m_pData), 8), before) << c.name;
+        }
+    }
+
+    // Buffer 0 given as the destination of a copy from a real source, by NaN.
+    Fixture::ClearLastError();
+    CallBuiltin("buffer_fill", {Arg(other), Arg(0), Arg(BUFFER_U8), Arg(7), Arg(8)});
+    CallBuiltin("buffer_copy", {Arg(other), Arg(0), Arg(8), Arg(std::numeric_limits<double>::quiet_NaN()), Arg(0)});
+    EXPECT_NE(LastError().find("Illegal Source Buffer Index"), std::string::npos) << LastError();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(0)->m_pData), 8), before);
+    EXPECT_EQ(CSaveArea::Read(area.save + "nan.bin"), std::string(8, '\x09')) << "no save reached the file";
 }

@@ -241,6 +241,79 @@ TEST_F(FunctionTest, NumericGettersFollowTheirConversionRules)
         Drop(v);
 }
 
+// An index is the whole number the argument holds; a number that is none of 32 bits names nothing (-1), where
+// ZVGetInt32 reads it as 0, the lowest integer or its low bits, each of which can name a live object.
+TEST_F(FunctionTest, TheIndexGetterNamesNothingForANumberThatIsNoWholeNumberOf32Bits)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    RValue seven = String(" 7 ");
+    RValue notNumber = String("seven");
+    RValue huge = String("3e9");
+    struct Case
+    {
+        RValue value;
+        int32_t expected;
+    } cases[] = {{Real(2.9), 2},
+                 {Real(-2.9), -2},
+                 {Real(-1), -1},
+                 {Real(0), 0},
+                 {Real(2147483647.5), INT32_MAX},
+                 {Real(-2147483648.0), INT32_MIN},
+                 {Real(2147483648.0), -1},
+                 {Real(-2147483649.0), -1},
+                 {Real(3e9), -1},
+                 {Real(nan), -1},
+                 {Real(inf), -1},
+                 {Real(-inf), -1},
+                 {Bool(nan), -1},
+                 {Bool(1.0), 1},
+                 {Int32(-5), -5},
+                 {Int64(INT32_MAX), INT32_MAX},
+                 {Int64(INT32_MIN), INT32_MIN},
+                 {Int64((1ll << 32) + 5), -1},
+                 {Int64(-(1ll << 32)), -1},
+                 {seven, 7},
+                 {notNumber, -1},
+                 {huge, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Get(ZVGetIndex, c.value), c.expected) << "kind " << c.value.Kind() << " value " << c.value.val;
+    for (RValue* v : {&seven, &notNumber, &huge})
+        Drop(v);
+}
+
+namespace
+{
+int32_t s_Conversions = 0;
+int32_t CountedNumber(RValue* result, const RValue*)
+{
+    ++s_Conversions;
+    result->kind = VALUE_REAL;
+    result->val = 3;
+    return 0;
+}
+} // namespace
+
+// The script runtime's conversion may run game code (a valueOf): the index getter runs it once.
+TEST_F(FunctionTest, TheIndexGetterConvertsAScriptObjectOnceAndReportsAKindThatIsNoNumber)
+{
+    const auto saved = g_FunctionTableHooks.F_JS_ToNumber;
+    g_FunctionTableHooks.F_JS_ToNumber = CountedNumber;
+    s_Conversions = 0;
+    RValue object{};
+    object.kind = VALUE_OBJECT;
+    EXPECT_EQ(Get(ZVGetIndex, object), 3);
+    EXPECT_EQ(s_Conversions, 1);
+    g_FunctionTableHooks.F_JS_ToNumber = saved;
+
+    Function_Add("ds_list_add", Nothing, 2, false);
+    g_pCurrentFunction = &g_pFunctions[0];
+    ErrorCapture errors;
+    EXPECT_EQ(Get(ZVGetIndex, OfKind(VALUE_UNDEFINED), 1), -1);
+    EXPECT_TRUE(errors.Reported("ds_list_add argument 2 incorrect type (5) expecting a Number (ZVGI32)"))
+        << errors.Report();
+}
+
 TEST_F(FunctionTest, StringGetterGivesTheRecordTextOrNull)
 {
     RValue text = String("abc");

@@ -318,3 +318,24 @@ TEST(SecureMapKey, DigestGroupsInterleaved)
     EXPECT_TRUE(found) << "the second digest is of three decimal digits and their zero byte";
     EXPECT_NE(a, b);
 }
+
+// A map named by NaN, an infinity or a 64-bit integer past 32 bits is none: its file is that of no map, where
+// the getter read it as 0 and saved map 0.
+TEST_F(SecureMapFiles, AMapNamedByANumberThatIsNoWholeNumberOf32BitsSavesNoMap)
+{
+    const double made = Call("ds_map_create", {}).Real();
+    if (made != 0) Call("ds_map_destroy", {R(made)});
+    Str key("secret"), value("map zero");
+    Call("ds_map_add", {R(0), key.v, value.v});
+    Str none("none.dat"), name("bad.dat");
+    Call("ds_map_secure_save", {R(-1), none.v});
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        Call("ds_map_secure_save", {bad, name.v});
+        EXPECT_EQ(Read("bad.dat"), Read("none.dat"));
+    }
+    if (made == 0)
+        Call("ds_map_destroy", {R(0)});
+    else
+        Call("ds_map_delete", {R(0), key.v});
+}

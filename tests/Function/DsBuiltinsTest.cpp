@@ -569,3 +569,81 @@ TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
     EXPECT_EQ(Call("ds_exists", {R(map), R(1)}).Real(), 1.0) << "a map not added to a list stays its caller's";
     Call("ds_map_destroy", {R(map)});
 }
+
+// An id given as NaN, an infinity or a 64-bit integer past 32 bits names no container: each built-in reports
+// the id error and container 0, which the getter's 0 (or the integer's low bits) would name, is left alone.
+TEST(DsBuiltins, AnIdThatIsNoWholeNumberOf32BitsNamesNoContainer)
+{
+    struct Kind
+    {
+        const char* create;
+        const char* destroy;
+        const char* size;
+        std::vector<RValue> fill; // the arguments after the id of a call that adds to the container
+        const char* add;
+    };
+    Str key("k");
+    const std::vector<Kind> kinds = {
+        {"ds_list_create", "ds_list_destroy", "ds_list_size", {R(1)}, "ds_list_add"},
+        {"ds_map_create", "ds_map_destroy", "ds_map_size", {key.v, R(1)}, "ds_map_add"},
+        {"ds_stack_create", "ds_stack_destroy", "ds_stack_size", {R(1)}, "ds_stack_push"},
+        {"ds_queue_create", "ds_queue_destroy", "ds_queue_size", {R(1)}, "ds_queue_enqueue"},
+        {"ds_priority_create", "ds_priority_destroy", "ds_priority_size", {R(1), R(1)}, "ds_priority_add"},
+    };
+    // Each kind's container 0 holds one value; those the test made are destroyed at its end.
+    std::vector<std::pair<const char*, double>> made;
+    for (const Kind& k : kinds)
+    {
+        const double id = Id(k.create);
+        made.push_back({k.destroy, id});
+        if (id != 0) Call(k.destroy, {R(id)}), made.pop_back();
+        std::vector<RValue> args = {R(0)};
+        args.insert(args.end(), k.fill.begin(), k.fill.end());
+        Call(k.add, args);
+    }
+    const double grid = Call("ds_grid_create", {R(2), R(2)}).Real();
+    made.push_back({"ds_grid_destroy", grid});
+    const double other = Id("ds_list_create");
+    made.push_back({"ds_list_destroy", other});
+    auto sizes = [&] {
+        std::vector<double> s;
+        for (const Kind& k : kinds)
+            s.push_back(Call(k.size, {R(0)}).Real());
+        s.push_back(Call("ds_grid_width", {R(0)}).Real());
+        s.push_back(Call("ds_grid_get", {R(0), R(1), R(1)}).Real());
+        return s;
+    };
+    ASSERT_NE(g_DsGrids.Find(0), nullptr);
+    Call("ds_grid_set", {R(0), R(1), R(1), R(5)});
+    const std::vector<double> before = sizes();
+
+    const RValue wide = Fixture::Kind(VALUE_INT64, int64_t{1} << 32);
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), wide})
+    {
+        ErrorCapture errors;
+        for (const Kind& k : kinds)
+        {
+            errors.Reset();
+            std::vector<RValue> args = {bad};
+            args.insert(args.end(), k.fill.begin(), k.fill.end());
+            Call(k.add, args);
+            EXPECT_TRUE(errors.Reported("Data structure with index does not exist.")) << k.add;
+            Call(k.size, {bad});
+            Call(k.destroy, {bad});
+        }
+        for (const char* clear : {"ds_list_clear", "ds_map_clear", "ds_stack_clear", "ds_queue_clear",
+                                  "ds_priority_clear"})
+            Call(clear, {bad});
+        Call("ds_grid_clear", {bad, R(0)});
+        Call("ds_grid_destroy", {bad});
+        Call("ds_list_copy", {bad, R(other)});
+        Call("ds_list_copy", {R(other), bad});
+        EXPECT_EQ(Call("ds_list_size", {R(other)}).Real(), 0.0) << "no copy from list 0";
+        Call("ds_grid_add_grid_region", {R(0), bad, R(0), R(0), R(1), R(1), R(0), R(0)});
+        EXPECT_EQ(Call("ds_exists", {bad, R(2)}).Real(), 0.0);
+        EXPECT_EQ(Call("ds_map_find_value", {bad, key.v}).Undefined(), true);
+        EXPECT_EQ(sizes(), before) << "container 0 kept";
+    }
+    for (const auto& [destroy, id] : made)
+        Call(destroy, {R(id)});
+}

@@ -233,6 +233,32 @@ TEST_F(JsonBuiltins, EncodingFollowsTheMarksAndKinds)
 }
 
 // The public JSON parsing test suite, unpacked into the build folder from its package among the fixtures.
+// A map named by NaN, an infinity or a 64-bit integer past 32 bits is none: its text is that of no map, where
+// the getter read it as 0 and encoded map 0.
+TEST_F(JsonBuiltins, AMapNamedByANumberThatIsNoWholeNumberOf32BitsEncodesNoMap)
+{
+    const int32_t made = CreateDsMapFromPairs(0);
+    if (made != 0) DsMap_Destroy(made);
+    ASSERT_NE(DsMap_FromIndex(0), nullptr);
+    DsMap_FromIndex(0)->AddCString("secret", 0.0, "map zero");
+    const std::string none = CallBuiltin("json_encode", {Arg(-1)}).text;
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t{1} << 32;
+    for (const RValue& bad : {Arg(std::nan("")), Arg(INFINITY), wide})
+        EXPECT_EQ(CallBuiltin("json_encode", {bad}).text, none);
+    if (made == 0)
+        DsMap_Destroy(0);
+    else
+    {
+        RValue key;
+        RValue_SetUndefined(&key);
+        ZVSetString(&key, "secret");
+        DsMap_FromIndex(0)->Delete(&key);
+        RValueRelease(&key);
+    }
+}
+
 TEST_F(JsonBuiltins, TheParsingTestSuite)
 {
     const std::filesystem::path data = std::filesystem::path(SKARNHOLD_JSON_SUITE_DIR) / "package" / "data" / "parsing.js";

@@ -3,11 +3,13 @@
 // as it was.
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -528,6 +531,44 @@ TEST_F(GameSave, ABufferTooSmallForTheSnapshotIsLeftAsItWas)
                 EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData + 8, buffer->m_pData + 8 + size), bytes);
             }
         }
+}
+
+// game_save_buffer and game_load_buffer given a buffer as NaN, an infinity or a 64-bit integer past 32 bits
+// take it for none, where the getter read it as 0: the save overwrote buffer 0 and the load read the game
+// from it.
+TEST_F(GameSave, TheBufferBuiltinsTakeANumberThatIsNoWholeNumberOf32BitsForNoBuffer)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("game_save_buffer", &id)) Run_Command_Init();
+    auto call = [](const char* name, RValue argument)
+    {
+        int32_t index = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &index)) << name;
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, 1, &argument);
+    };
+    if (Buffer_GetFromIndex(0) != nullptr) GTEST_SKIP() << "buffer 0 is held by another test";
+    const int32_t zero = NewBuffer(64);
+    ASSERT_EQ(zero, 0);
+    std::memset(Buffer_GetFromIndex(zero)->m_pData, 0xAB, 64);
+    const std::vector<uint8_t> before(64, 0xAB);
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t{1} << 32;
+    RValue nan{}, infinity{};
+    nan.kind = infinity.kind = VALUE_REAL;
+    nan.val = std::nan("");
+    infinity.val = INFINITY;
+    for (const RValue& bad : {nan, infinity, wide})
+    {
+        Console([&] { call("game_save_buffer", bad); });
+        EXPECT_EQ(std::vector<uint8_t>(Buffer_GetFromIndex(zero)->m_pData, Buffer_GetFromIndex(zero)->m_pData + 64),
+                  before);
+        EXPECT_EQ(Buffer_GetFromIndex(zero)->m_Position, 0);
+        EXPECT_EQ(Console([&] { call("game_load_buffer", bad); }), "WARNING: No buffer available for -1\n");
+        EXPECT_FALSE(LoadGame_Apply()) << "no load was queued";
+    }
 }
 
 TEST_F(GameSave, ABufferDeletedWhileQueuedLoadsNothing)

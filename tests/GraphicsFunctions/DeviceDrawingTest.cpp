@@ -302,6 +302,33 @@ TEST_F(GraphicsDevice, AFreedSurfaceIsReportedWhetherTestedOrDrawn)
     }
 }
 
+// A surface named by NaN, an infinity or a 64-bit integer past 32 bits is none: it does not exist, is not
+// freed, drawn, targeted or measured, where the getter read it as 0 and reached surface 0.
+TEST_F(GraphicsDevice, ASurfaceNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    const double zero = Call("surface_create", {R(4), R(2)}).Real();
+    ASSERT_EQ(zero, 0);
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        EXPECT_EQ(Call("surface_exists", {bad}).Real(), 0);
+        EXPECT_EQ(Call("surface_get_width", {bad}).Real(), -1);
+        EXPECT_EQ(Call("surface_get_height", {bad}).Real(), -1);
+        EXPECT_EQ(Call("surface_set_target", {bad}).Real(), 0);
+        EXPECT_EQ(Call("surface_set_target_ext", {R(1), bad}).Real(), 0);
+        EXPECT_EQ(Call("surface_resize", {bad, R(8), R(8)}).Real(), 0);
+        for (const char* name : {"draw_surface", "draw_surface_part", "surface_getpixel", "surface_save"})
+        {
+            ClearError();
+            Call(name, {bad, R(0), R(0), R(4), R(4), R(0), R(0)});
+            EXPECT_TRUE(Reported("Trying to use non-existing surface.")) << name;
+        }
+        Call("surface_free", {bad});
+        ASSERT_EQ(Call("surface_exists", {R(zero)}).Real(), 1);
+        EXPECT_EQ(Call("surface_get_width", {R(zero)}).Real(), 4);
+    }
+    EXPECT_EQ(Call("surface_reset_target", {}).Real(), 0) << "no surface was set as the target";
+}
+
 TEST_F(GraphicsDevice, ClearsAreOpaqueAndPixelReadsLeaveOutAlpha)
 {
     Call("draw_clear", {R(double(0x12345678u))});

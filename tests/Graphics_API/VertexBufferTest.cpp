@@ -739,4 +739,36 @@ TEST_F(BufferFromVertexBufferTest, CrossingMisuseIsReported)
     }
     EXPECT_EQ(BinaryBytes(destination, 0, 8), std::vector<uint8_t>(8, 0));
 }
+
+// A vertex buffer or destination named by NaN, an infinity or a 64-bit integer past 32 bits is none: the
+// crossings refuse it as a missing one, where the getter read it as 0 and took vertex buffer 0 or buffer 0.
+TEST_F(BufferFromVertexBufferTest, AnIndexThatIsNoWholeNumberOf32BitsNamesNoVertexBufferOrDestination)
+{
+    ASSERT_EQ(m_Vertices, 0);
+    const int32_t destination = int32_t(Call("buffer_create", {R(8), R(BUFFER_FIXED), R(1)}));
+    ASSERT_EQ(destination, 0);
+    const std::string c = "buffer_create_from_vertex_buffer: ";
+    const std::string e = "buffer_create_from_vertex_buffer_ext: ";
+    const std::string p = "buffer_copy_from_vertex_buffer: ";
+    for (const RValue& bad : {R(std::nan("")), R(-INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        const std::vector<std::pair<std::pair<const char*, std::vector<RValue>>, std::string>> cases = {
+            {{"buffer_create_from_vertex_buffer", {bad, R(1), R(1)}}, c + "Specified vertex buffer doesn't exist."},
+            {{"buffer_create_from_vertex_buffer_ext", {bad, R(1), R(1), R(0), R(1)}},
+             e + "Specified vertex buffer doesn't exist."},
+            {{"buffer_copy_from_vertex_buffer", {bad, R(0), R(1), R(destination), R(0)}},
+             p + "Illegal Vertex Buffer Index"},
+            {{"buffer_copy_from_vertex_buffer", {R(m_Vertices), R(0), R(1), bad, R(0)}},
+             p + "Illegal Destination Buffer Index"},
+        };
+        for (const auto& [call, message] : cases)
+        {
+            const double answer = Call(call.first, call.second);
+            EXPECT_TRUE(Reports(TakeReport(), message, false)) << call.first;
+            EXPECT_EQ(answer, std::string(call.first) == "buffer_copy_from_vertex_buffer" ? 0.0 : -1.0) << call.first;
+        }
+    }
+    EXPECT_EQ(Buffer_GetFromIndex(1), nullptr) << "no buffer was made";
+    EXPECT_EQ(BinaryBytes(destination, 0, 8), std::vector<uint8_t>(8, 0));
+}
 } // namespace

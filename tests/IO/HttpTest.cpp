@@ -9,6 +9,7 @@
 #include "Host/WinINet/WinINet.h"
 #include "tests/fixtures/LoopbackHttp.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,37 @@ TEST_F(Http, RequestBuiltinSendsItsHeaderMapAndABufferBody)
               -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("holds a line break"), std::string::npos);
     DsMap_Destroy(bad);
+    Buffer_Delete(buffer);
+}
+
+// A header map or body buffer named by NaN, an infinity or a 64-bit integer past 32 bits is none, where the getter
+// read it as 0: map 0's entries went out as headers and buffer 0's bytes as the body.
+TEST_F(Http, AHeaderMapOrBodyBufferNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    if (DsMap_FromIndex(0) != nullptr || Buffer_GetFromIndex(0) != nullptr)
+        GTEST_SKIP() << "map 0 or buffer 0 is held by another test";
+    const int32_t headers = CreateDsMapFromPairs(1, "X-Game", 0.0, "map zero");
+    const int32_t buffer = Buffer_Create(16, BUFFER_GROW, 1);
+    ASSERT_EQ(headers, 0);
+    ASSERT_EQ(buffer, 0);
+    Buffer_GetFromIndex(buffer)->WriteBytes("buffer zero", 1, 11);
+    for (const RValue& bad : {Fixture::Arg(std::nan("")), Fixture::Arg(INFINITY),
+                              Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                                 bad, Fixture::Arg("body")})
+                              .real;
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST|||body") << "no header of map 0";
+        EXPECT_EQ(Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                         Fixture::Arg(-1), bad})
+                      .real,
+                  -1)
+            << "no body from buffer 0";
+    }
+    DsMap_Destroy(headers);
     Buffer_Delete(buffer);
 }
 

@@ -7,6 +7,7 @@
 #include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +225,27 @@ TEST_F(MotionGrid, TheTableReusesTheFirstEmptySlot)
     EXPECT_EQ(MPGrid_Get(1), nullptr);
     EXPECT_EQ(MPGrid_Create(0, 0, 2, 2, 8, 8), 1);
     EXPECT_EQ(MPGrid_Count(), 3);
+}
+
+// A grid or path given as NaN, an infinity or a 64-bit integer past 32 bits is none, where the getter read it as
+// 0: mp_grid_destroy destroyed grid 0, the cell setters changed it and mp_grid_path wrote path 0.
+TEST_F(MotionGrid, AGridOrPathGivenAsANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    ASSERT_EQ(MPGrid_Create(0, 0, 2, 2, 32, 32), 0);
+    const int32_t path = NewPath();
+    for (const RValue& bad : {Real(std::nan("")), Real(INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        RValue result = Real(5);
+        RValue cell[3] = {bad, Real(0), Real(0)};
+        F_MpGridAddCell(&result, nullptr, nullptr, 3, cell);
+        EXPECT_EQ(MPGrid_Get(0)->GetCell(0, 0), 0) << "grid 0 is not blocked";
+        RValue args[7] = {bad, Real(path), Real(16), Real(16), Real(48), Real(48), Real(1)};
+        F_MpGridPath(&result, nullptr, nullptr, 7, args);
+        EXPECT_EQ(result.val, 0.0);
+        EXPECT_EQ(PathPoints(Path_Data(path)), Points{}) << "no path was found on grid 0";
+        F_MpGridDestroy(&result, nullptr, nullptr, 1, &args[0]);
+        ASSERT_NE(MPGrid_Get(0), nullptr);
+    }
 }
 
 TEST_F(MotionGrid, CellsOutsideTheGridReadBlockedAndIgnoreWrites)

@@ -154,6 +154,50 @@ TEST_F(ParticleBuiltins, AnswersForSystemsThatDoNotExist)
     EXPECT_EQ(untouched.kind, VALUE_UNDEFINED) << "built-ins without an answer leave the result alone";
 }
 
+// A type, system or emitter given as NaN is none, where it was rounded to handle 0: the destroys, clears,
+// settings and creations reached type 0, system 0 or emitter 0.
+TEST_F(ParticleBuiltins, AHandleGivenAsNaNNamesNone)
+{
+    const double nan = std::nan("");
+    ASSERT_EQ(Answer("part_type_create"), 0);
+    ASSERT_EQ(Answer("part_system_create"), 0);
+    ASSERT_EQ(Answer("part_emitter_create", {0}), 0);
+    Call("part_type_death", {0, 0, -1});
+    Call("part_type_step", {0, 0, -1});
+    Call("part_emitter_region", {0, 0, 5, 5, 5, 5, 0, 0});
+    Call("part_type_life", {0, 50, 50});
+    const float size = ParticleType_Data(0)->sizeMin;
+
+    Call("part_type_size", {nan, 9, 9, 0, 0});
+    Call("part_type_death", {0, 1, nan});
+    Call("part_type_step", {0, 1, nan});
+    Call("part_particles_create", {nan, 1, 1, 0, 3});
+    Call("part_particles_create", {0, 1, 1, nan, 3});
+    Call("part_particles_create_colour", {0, 1, 1, nan, 255, 3});
+    Call("part_emitter_burst", {0, nan, 0, 3});
+    Call("part_emitter_burst", {0, 0, nan, 3});
+    Call("part_emitter_burst", {nan, 0, 0, 3});
+    EXPECT_EQ(Answer("part_particles_count", {0}), 0) << "no particle reached system 0";
+    EXPECT_EQ(Answer("part_particles_count", {nan}), 0);
+    EXPECT_EQ(ParticleType_Data(0)->sizeMin, size);
+    EXPECT_EQ(ParticleType_Data(0)->deathType, -1);
+    EXPECT_EQ(ParticleType_Data(0)->stepType, -1);
+    EXPECT_EQ(Answer("part_type_exists", {nan}), 0);
+    EXPECT_EQ(Answer("part_system_exists", {nan}), 0);
+    EXPECT_EQ(Answer("part_emitter_exists", {0, nan}), 0);
+    EXPECT_EQ(Answer("part_emitter_exists", {nan, 0}), 0);
+    EXPECT_EQ(Answer("part_emitter_create", {nan}), -1);
+
+    Call("part_emitter_destroy", {0, nan});
+    Call("part_emitter_destroy", {nan, 0});
+    Call("part_emitter_destroy_all", {nan});
+    Call("part_type_destroy", {nan});
+    Call("part_system_destroy", {nan});
+    EXPECT_EQ(Answer("part_emitter_exists", {0, 0}), 1);
+    EXPECT_EQ(Answer("part_type_exists", {0}), 1);
+    EXPECT_EQ(Answer("part_system_exists", {0}), 1);
+}
+
 TEST_F(Effects, TheSpeedFactorFollowsRoomSpeedAndFramesPerSecond)
 {
     struct Case

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -286,5 +287,31 @@ TEST_F(PathTable, BuiltinMisuseIsReported)
             EXPECT_EQ(r.real, c.result) << c.name;
         }
     }
+    EXPECT_EQ(Call("path_delete", {p}).real, 1.0);
+}
+
+// A path given as NaN or an infinity is none, where the getter read it as 0 and deleted, cleared or changed
+// path 0.
+TEST_F(PathTable, APathGivenAsNaNOrAnInfinityIsNone)
+{
+    const double p = Call("path_add").real;
+    ASSERT_EQ(p, 0);
+    Call("path_add_point", {p, 1, 2, 100});
+    const double other = Call("path_add").real;
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Call("path_exists", {bad}).real, 0.0);
+        EXPECT_EQ(Call("path_delete", {bad}).real, 0.0);
+        EXPECT_NE(LastError().find("Trying to delete non-existing path."), std::string::npos) << LastError();
+        Call("path_clear_points", {bad});
+        Call("path_add_point", {bad, 5, 5, 100});
+        Call("path_append", {other, bad});
+        Call("path_assign", {other, bad});
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Call("path_get_number", {p}).real, 1.0) << "path 0 kept its one point";
+        EXPECT_EQ(Call("path_get_number", {other}).real, 0.0) << "nothing came from path 0";
+    }
+    EXPECT_EQ(Call("path_delete", {other}).real, 1.0);
     EXPECT_EQ(Call("path_delete", {p}).real, 1.0);
 }

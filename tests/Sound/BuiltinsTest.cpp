@@ -263,3 +263,67 @@ TEST_F(AudioBuiltins, AnOlderSoundDeletedByAnArgumentIsLeftAlone)
         EXPECT_EQ(Sound_Data(0), nullptr);
     }
 }
+
+// A sound, voice, emitter, group or sync group given as NaN, an infinity or a 64-bit integer past 32 bits is
+// none, where the getter read it as 0: sound 0's voices were stopped, emitter 0 and sync group 0 freed, and
+// sound 0 and group 0 answered for it.
+TEST_F(AudioBuiltins, AnIdThatIsNoWholeNumberOf32BitsNamesNoSoundEmitterOrGroup)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double voice = Call("audio_play_sound", {Real(0), Real(0), Real(1)}).val;
+    ASSERT_GE(voice, 0);
+    ASSERT_EQ(Call("audio_emitter_create", {}).val, 0);
+    ASSERT_EQ(Call("audio_create_sync_group", {Real(0)}).val, 0);
+    ASSERT_TRUE(Call("audio_is_playing", {Real(voice)}).val);
+    ASSERT_TRUE(Call("audio_group_is_loaded", {Real(0)}).val);
+
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t{1} << 32;
+    for (const RValue& bad : {Real(std::nan("")), Real(INFINITY), wide})
+    {
+        EXPECT_FALSE(Call("audio_exists", {bad}).val);
+        EXPECT_FALSE(Call("audio_is_playing", {bad}).val);
+        EXPECT_FALSE(Call("audio_emitter_exists", {bad}).val);
+        EXPECT_FALSE(Call("audio_group_is_loaded", {bad}).val);
+        EXPECT_EQ(Call("audio_play_sound", {bad, Real(0), Real(0)}).val,
+                  Call("audio_play_sound", {Real(-1), Real(0), Real(0)}).val)
+            << "played as no sound";
+        Call("audio_stop_sound", {bad});
+        Call("audio_emitter_free", {bad});
+        Call("audio_destroy_sync_group", {bad});
+        Call("audio_group_stop_all", {bad});
+        EXPECT_TRUE(Call("audio_is_playing", {Real(voice)}).val) << "sound 0 plays on";
+        EXPECT_TRUE(Call("audio_emitter_exists", {Real(0)}).val);
+        EXPECT_NE(COggAudio::GetSyncGroup(0), nullptr);
+    }
+    Call("audio_emitter_free", {Real(0)});
+    Call("audio_destroy_sync_group", {Real(0)});
+}
+
+// The older sound built-ins take such a sound for a missing one as well.
+TEST_F(AudioBuiltins, AnOlderSoundGivenAsNaNIsMissing)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds = {Sound("snd_effect", 0, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    ASSERT_NE(Sound_Data(0), nullptr);
+    const double volume = Sound_Data(0)->m_Volume;
+    g_ErrorOccurred = false;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Call("sound_volume", {Real(std::nan("")), Real(volume / 2)});
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Sound_Data(0)->m_Volume, volume);
+    ASSERT_NE(g_pLastErrorText, nullptr);
+    EXPECT_NE(std::strstr(g_pLastErrorText->m_pText, "Sound does not exist."), nullptr);
+    g_ErrorOccurred = false;
+}

@@ -18,6 +18,7 @@
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,6 +108,43 @@ TEST_F(SpriteBuiltins, QueriesOfPresentDeletedAndSkeletonSprites)
     EXPECT_EQ(Call("sprite_add_sprite", {R(0)}).Real(), -1.0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("unsupported function"), std::string::npos);
     EXPECT_EQ(Call("sprite_set_cache_size", {R(bones), R(4)}).Real(), 0.0);
+}
+
+// A sprite, background or font given as NaN, an infinity or a 64-bit integer past 32 bits is none, where the
+// getter read it as 0: sprite_delete, background_delete and font_delete deleted asset 0 of their kind, and the
+// queries, setters and copies reached it.
+TEST_F(SpriteBuiltins, AnAssetNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    int32_t sprite = -1;
+    Fixture_NewSprite(12, 8, 3, 2, 1, &sprite);
+    ASSERT_EQ(sprite, 0);
+    const double background = Call("background_create_gradient", {R(8), R(4), R(0xFF), R(0xFF0000), R(0)}).Real();
+    ASSERT_EQ(background, 0);
+    const double font = Call("font_add_sprite", {R(sprite), R(65), R(1), R(2)}).Real();
+    ASSERT_GE(font, 0);
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(Call("sprite_exists", {bad}).Real(), 0.0);
+        EXPECT_EQ(Call("background_exists", {bad}).Real(), 0.0);
+        EXPECT_EQ(Call("font_exists", {bad}).Real(), 0.0);
+        EXPECT_EQ(Call("sprite_duplicate", {bad}).Real(), -1.0);
+        Call("sprite_set_offset", {bad, R(5), R(5)});
+        EXPECT_EQ(Call("sprite_delete", {bad}).Real(), -1.0);
+        EXPECT_EQ(Call("background_delete", {bad}).Real(), 0.0);
+        EXPECT_TRUE(errors.Reported("Trying to delete non-existing background."));
+        errors.Reset();
+        if (font == 0)
+        {
+            EXPECT_EQ(Call("font_delete", {bad}).Real(), 0.0);
+            EXPECT_TRUE(errors.Reported("Trying to delete non-existing font."));
+        }
+        EXPECT_EQ(Call("sprite_exists", {R(sprite)}).Real(), 1.0);
+        EXPECT_EQ(Call("sprite_get_xoffset", {R(sprite)}).Real(), 2.0);
+        EXPECT_EQ(Call("background_exists", {R(background)}).Real(), 1.0);
+        EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 1.0);
+    }
+    Call("font_delete", {R(font)});
 }
 
 TEST_F(SpriteBuiltins, BoxModeAndBoxKeepToTheirRules)

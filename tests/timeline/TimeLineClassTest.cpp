@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -243,4 +244,26 @@ TEST_F(TimeLineTable, ATimeLineDeletedByAMomentArgumentIsLeftAlone)
         EXPECT_FALSE(TimeLine_Exists(line));
         EXPECT_EQ(TimeLine_Count(), line + 1) << "no time line was made in its place";
     }
+}
+
+// A time line given as NaN or an infinity is none, where the getter read it as 0 and deleted or cleared time
+// line 0.
+TEST_F(TimeLineTable, ATimeLineGivenAsNaNOrAnInfinityIsNone)
+{
+    const double t = Call("timeline_add").real;
+    ASSERT_EQ(t, 0);
+    Call("timeline_moment_add_script", {t, 10, 1});
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Call("timeline_exists", {bad}).real, 0.0);
+        EXPECT_EQ(Call("timeline_delete", {bad}).real, 0.0);
+        Call("timeline_clear", {bad});
+        Call("timeline_moment_clear", {bad, 10});
+        Call("timeline_moment_add_script", {bad, 20, 1});
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Call("timeline_size", {bad}).real, -1.0);
+        EXPECT_EQ(Call("timeline_size", {t}).real, 1.0) << "time line 0 kept its one moment";
+    }
+    EXPECT_EQ(Call("timeline_delete", {t}).real, 1.0);
 }
