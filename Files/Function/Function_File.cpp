@@ -101,7 +101,7 @@ int32_t FreeHandle(const bool* open, const int32_t* state)
 // not the one its low bits would give.
 int32_t HandleArg(RValue* arguments)
 {
-    return ZVFitsInt32(arguments, 0) ? ZVGetInt32(arguments, 0) : -1;
+    return ZVGetIndex(arguments, 0);
 }
 
 // Binary files.
