@@ -36,10 +36,21 @@ float RoomHeight()
     return Run_Room != nullptr ? float(Run_Room->m_Height) : 0.0f;
 }
 
+// A surface id or target index. A number that is no whole number of 32 bits (NaN, an infinity, one beyond the
+// range, a 64-bit integer past 32 bits) names none, where the getter reads it as 0 or its low bits, and so
+// does a missing argument. Any other kind goes to the getter alone, so that a script object is converted once.
+int32_t SurfaceId(const Args& a, int32_t i)
+{
+    if (!a.Has(i)) return -1;
+    const uint32_t kind = a.values[i].Kind();
+    if ((kind == VALUE_REAL || kind == VALUE_INT64) && !ZVFitsInt32(a.values, i)) return -1;
+    return ZVGetInt32(a.values, i);
+}
+
 // The "E" rows: the first argument must name a surface; -1 after reporting when it does not.
 bool ExistingSurface(const Args& a, int32_t i, int32_t* id)
 {
-    *id = a.Int(i);
+    *id = SurfaceId(a, i);
     if (Surface_Exists(*id)) return true;
     Error_ShowAction(kNoSurface, false);
     return false;
@@ -73,7 +84,7 @@ GRAPHICS_BUILTIN(F_SurfaceCreateExt)
 GRAPHICS_BUILTIN(F_SurfaceResize)
 {
     Args a{argumentCount, arguments};
-    const int32_t id = a.Int(0), w = a.Int(1), h = a.Int(2);
+    const int32_t id = SurfaceId(a, 0), w = a.Int(1), h = a.Int(2);
     // A side of 0 cannot be held by a device texture, so both sides must be at least 1.
     if (w < 1 || h < 1 || w > SURFACE_MAX_SIDE || h > SURFACE_MAX_SIDE)
     {
@@ -97,43 +108,43 @@ GRAPHICS_BUILTIN(F_SurfaceResize)
 GRAPHICS_BUILTIN(F_SurfaceExists)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_Exists(a.Int(0)));
+    ZVSetBool(result, Surface_Exists(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceFree)
 {
     Args a{argumentCount, arguments};
-    Surface_Free(a.Int(0), false);
+    Surface_Free(SurfaceId(a, 0), false);
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetWidth)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_GetWidth(a.Int(0)));
+    ZVSetReal(result, Surface_GetWidth(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetHeight)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_GetHeight(a.Int(0)));
+    ZVSetReal(result, Surface_GetHeight(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetTexture)
 {
     Args a{argumentCount, arguments};
-    SetTexture(result, Surface_GetTexture(a.Int(0)));
+    SetTexture(result, Surface_GetTexture(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSetTarget)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_SetTarget(0, a.Int(0)));
+    ZVSetBool(result, Surface_SetTarget(0, SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSetTargetExt)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_SetTarget(a.Int(0), a.Int(1)));
+    ZVSetBool(result, Surface_SetTarget(SurfaceId(a, 0), SurfaceId(a, 1)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceResetTarget) { ZVSetBool(result, Surface_ResetTarget()); }
@@ -156,16 +167,16 @@ GRAPHICS_BUILTIN(F_DrawSurfaceExt)
 GRAPHICS_BUILTIN(F_DrawSurfacePart)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
-                          kWhite, CurrentAlpha()))
+    if (!Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f,
+                          1.0f, kWhite, CurrentAlpha()))
         Error_ShowAction(kNoSurface, false);
 }
 
 GRAPHICS_BUILTIN(F_DrawSurfacePartExt)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
-                          a.Float(8), a.Colour(9), a.Float(10)))
+    if (!Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
+                          a.Float(7), a.Float(8), a.Colour(9), a.Float(10)))
         Error_ShowAction(kNoSurface, false);
 }
 

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,49 @@ TEST_F(GraphicsDevice, AFreedSurfaceIsReportedWhetherTestedOrDrawn)
         Call(name, {R(id), R(0), R(0), R(4), R(4), R(0), R(0)});
         EXPECT_TRUE(Reported("Trying to use non-existing surface.")) << name;
     }
+}
+
+// An id that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) names no surface,
+// nor does a target index of that kind name target 0: surface 0 is neither found, freed, resized, set, drawn,
+// read nor copied through it.
+TEST_F(GraphicsDevice, AnIdThatIsNoWholeNumberOf32BitsNamesNoSurface)
+{
+    const double id = Call("surface_create", {R(8), R(8)}).Real();
+    ASSERT_EQ(id, 0);
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    const double red = 4278190335.0;
+    const char* kNone = "Trying to use non-existing surface.";
+    for (const RValue& bad : {R(std::nan("")), R(HUGE_VAL), R(-HUGE_VAL), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        EXPECT_EQ(Call("surface_exists", {bad}).Real(), 0);
+        EXPECT_EQ(Call("surface_get_width", {bad}).Real(), -1);
+        EXPECT_EQ(Call("surface_get_texture", {bad}).v.v64, -1);
+        EXPECT_EQ(Call("surface_set_target", {bad}).Real(), 0);
+        EXPECT_EQ(Call("surface_set_target_ext", {bad, R(id)}).Real(), 0) << "no target index";
+        EXPECT_EQ(Surface_StackDepth(), 0);
+        Call("surface_free", {bad});
+        ClearError();
+        Call("surface_resize", {bad, R(4), R(4)});
+        EXPECT_TRUE(Reported("Surface does not exist"));
+        const std::vector<std::pair<const char*, std::vector<RValue>>> reported = {
+            {"draw_surface", {bad, R(0), R(0)}},
+            {"draw_surface_part", {bad, R(0), R(0), R(4), R(4), R(0), R(0)}},
+            {"surface_getpixel_ext", {bad, R(0), R(0)}},
+            {"surface_copy", {bad, R(4), R(4), R(id)}},
+            {"surface_copy", {R(id), R(4), R(4), bad}},
+        };
+        for (const auto& [name, args] : reported)
+        {
+            ClearError();
+            Call(name, args);
+            EXPECT_TRUE(Reported(kNone)) << name;
+        }
+    }
+    EXPECT_EQ(Call("surface_get_width", {R(id)}).Real(), 8);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(0), R(0)}).Real(), red);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(7), R(7)}).Real(), red);
 }
 
 TEST_F(GraphicsDevice, ClearsAreOpaqueAndPixelReadsLeaveOutAlpha)
