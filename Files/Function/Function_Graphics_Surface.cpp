@@ -1,6 +1,7 @@
 // Surface built-ins: existence checks, defaults and messages over the surface table and its target stack.
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
@@ -56,12 +57,18 @@ bool ExistingSurface(const Args& a, int32_t i, int32_t* id)
     return false;
 }
 
+// A size or position: one beyond the integer range, as a real or as a 64-bit integer, is held at the end of the
+// range on its own side, where the getter gave the lowest integer or the low 32 bits.
+int32_t Integer(const Args& a, int32_t i)
+{
+    return Real_ClampInt32(a.Real(i));
+}
+
 // Positions far outside any surface are brought near it, so that clipping arithmetic below never overflows.
 int32_t Position(const Args& a, int32_t i)
 {
     constexpr int32_t kLimit = 1 << 24;
-    const int32_t v = a.Int(i);
-    return v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v);
+    return Real_ClampInt32(a.Real(i), -kLimit, kLimit);
 }
 
 DeviceTexture* SurfaceTexture(int32_t id)
@@ -72,7 +79,7 @@ DeviceTexture* SurfaceTexture(int32_t id)
 GRAPHICS_BUILTIN(F_SurfaceCreate)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_Create(a.Int(0), a.Int(1), -1));
+    ZVSetReal(result, Surface_Create(Integer(a, 0), Integer(a, 1), -1));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceCreateExt)
@@ -84,7 +91,7 @@ GRAPHICS_BUILTIN(F_SurfaceCreateExt)
 GRAPHICS_BUILTIN(F_SurfaceResize)
 {
     Args a{argumentCount, arguments};
-    const int32_t id = SurfaceId(a, 0), w = a.Int(1), h = a.Int(2);
+    const int32_t id = SurfaceId(a, 0), w = Integer(a, 1), h = Integer(a, 2);
     // A side of 0 cannot be held by a device texture, so both sides must be at least 1.
     if (w < 1 || h < 1 || w > SURFACE_MAX_SIDE || h > SURFACE_MAX_SIDE)
     {
@@ -254,7 +261,7 @@ GRAPHICS_BUILTIN(F_SurfaceSavePart)
     Args a{argumentCount, arguments};
     int32_t id;
     if (!ExistingSurface(a, 0, &id)) return;
-    const int32_t x = a.Int(2), y = a.Int(3), w = a.Int(4), h = a.Int(5);
+    const int32_t x = Integer(a, 2), y = Integer(a, 3), w = Integer(a, 4), h = Integer(a, 5);
     SaveSurface(id, a.String(1), x, y, w, h);
 }
 
@@ -265,7 +272,7 @@ double SurfacePixel(const Args& a, bool* found)
     int32_t id;
     *found = ExistingSurface(a, 0, &id);
     if (!*found) return 0.0;
-    const int32_t x = a.Int(1), y = a.Int(2);
+    const int32_t x = Integer(a, 1), y = Integer(a, 2);
     auto* p = static_cast<uint8_t*>(Graphics_ReadTexturePixels(SurfaceTexture(id), x, y, 1, 1));
     if (p == nullptr) return 0.0;
     const uint32_t value = uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16 | uint32_t(p[3]) << 24;

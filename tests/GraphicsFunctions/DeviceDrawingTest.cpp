@@ -453,6 +453,43 @@ TEST_F(GraphicsDevice, ExtremeRectanglesClipWithoutOverflow)
     EXPECT_EQ(image.height, 4);
 }
 
+// Positions and sizes beyond the integer range, as reals or as 64-bit integers, keep their side: a pixel far to
+// the right is outside the surface, a part as wide as that reaches the surface's edge, and no such size is taken
+// for its low 32 bits.
+TEST_F(GraphicsDevice, SurfacePositionsAndSizesBeyondTheIntegerRangeKeepTheirSide)
+{
+    const double a = Call("surface_create", {R(8), R(8)}).Real(), b = Call("surface_create", {R(8), R(8)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(a)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    const double red = 4278190335.0;
+    const RValue far = R(3e9), wide = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1);
+    for (const RValue& v : {far, wide})
+    {
+        EXPECT_EQ(Call("surface_getpixel_ext", {R(a), v, R(0)}).Real(), 0) << "outside the surface";
+        EXPECT_EQ(Call("surface_getpixel", {R(a), R(0), v}).Real(), 0) << "outside the surface";
+        EXPECT_EQ(Call("surface_create", {v, R(8)}).Real(), -1) << "no texture is that wide";
+        EXPECT_EQ(Call("surface_create", {R(8), v}).Real(), -1) << "no texture is that high";
+        ClearError();
+        Call("surface_resize", {R(b), v, R(8)});
+        EXPECT_TRUE(Reported("Invalid surface dimensions"));
+        EXPECT_EQ(Call("surface_get_width", {R(b)}).Real(), 8);
+        Str name("far.png");
+        Call("surface_save_part", {R(a), name, v, R(0), R(4), R(4)});
+        EXPECT_FALSE(std::filesystem::exists(folder / "far.png")) << "nothing of the surface lies there";
+        Call("surface_copy", {R(b), v, R(0), R(a)});
+        EXPECT_EQ(Call("surface_getpixel_ext", {R(b), R(7), R(7)}).Real(), 0) << "copied past the right edge";
+    }
+    for (const RValue& v : {far, wide})
+    {
+        Call("surface_copy_part", {R(b), R(0), R(0), R(a), R(0), R(0), v, v});
+        EXPECT_EQ(Call("surface_getpixel_ext", {R(b), R(7), R(7)}).Real(), red) << "the whole source";
+        ASSERT_EQ(Call("surface_set_target", {R(b)}).Real(), 1);
+        Call("draw_clear_alpha", {R(0), R(0)});
+        ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    }
+}
+
 // Window and mouse positions beyond the integer range are held toward their side, and the window's frame and
 // place on the screen are taken off and added to them without overflowing.
 TEST_F(GraphicsDevice, PositionsBeyondTheIntegerRangeKeepTheirSide)
