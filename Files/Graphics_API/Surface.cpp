@@ -373,7 +373,14 @@ bool Surface_SetTarget(int32_t index, int32_t id)
         return false;
     }
     ++s_StackCount;
-    if (!RenderTarget_Set(0, TextureOf(e))) return false;
+    if (!RenderTarget_Set(0, TextureOf(e)))
+    {
+        // A target that cannot be bound (its device objects, made at first use, could not be made) is not set:
+        // both levels go again, so that drawing stays where it was and the game's resets still balance its sets.
+        RenderTarget_Pop();
+        --s_StackCount;
+        return false;
+    }
     Graphics_SetViewport(0, 0, e->width, e->height);
     Graphics_SetViewProjection(0, 0, float(e->width), float(e->height), 0);
     s_Targets[0] = id;

@@ -12,9 +12,11 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/IO_Main.h"
 #include "Host/D3D9/D3D9.h"
+#include "Host/D3D9/GLDevice.h"
 
 #include <cstring>
 #include <string>
@@ -137,6 +139,34 @@ TEST_F(SurfaceTest, TheNinthNestedTargetIsRefusedAndTheStacksStayInStep)
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(Surface_ResetTarget()) << "reset " << i + 1;
     EXPECT_FALSE(Surface_ResetTarget()) << "nothing set";
+    EXPECT_EQ(Surface_GetTarget(), -1);
+}
+
+// A surface whose render target cannot be made when it is first drawn into (textures made on demand, a side
+// the device refuses) is not set: the refused set leaves neither stack a level deeper, so a game that resets
+// only what it set keeps the stack balanced and draws where it drew before.
+TEST_F(SurfaceTest, ASetWhoseTargetCannotBeMadeLeavesBothStacksAsTheyWere)
+{
+    const int32_t outer = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    g_CreateTexturesOnDemand = true;
+    int32_t& largest = GLHost_Limits().maxTextureSize;
+    const int32_t kept = largest;
+    largest = 16;
+    const int32_t id = Surface_Create(32, 32, -1);
+    ASSERT_GE(id, 0) << "its device objects wait for its first use";
+    EXPECT_FALSE(Surface_SetTarget(0, id));
+    largest = kept;
+    g_CreateTexturesOnDemand = false;
+    EXPECT_EQ(Surface_StackDepth(), 1);
+    EXPECT_EQ(RenderTarget_StackDepth(), 1);
+    EXPECT_EQ(Surface_GetTarget(), outer);
+    EXPECT_EQ(g_ViewportWidth, 8);
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    EXPECT_EQ(FirstPixel(outer), 0xFFFF0000u) << "drawing stays in the surface set before";
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(RenderTarget_StackDepth(), 0);
     EXPECT_EQ(Surface_GetTarget(), -1);
 }
 
