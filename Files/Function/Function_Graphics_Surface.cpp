@@ -57,18 +57,23 @@ bool ExistingSurface(const Args& a, int32_t i, int32_t* id)
     return false;
 }
 
-// A size or position: one beyond the integer range, as a real or as a 64-bit integer, is held at the end of the
-// range on its own side, where the getter gave the lowest integer or the low 32 bits.
-int32_t Integer(const Args& a, int32_t i)
+// A size or position: a number beyond the integer range, as a real or as a 64-bit integer, is held at the end
+// of the range on its own side, where the getter gave the lowest integer or the low 32 bits. Any other kind goes
+// to the getter alone, which converts it or reports it as it always has.
+int32_t Integer(const Args& a, int32_t i, int32_t low = INT32_MIN, int32_t high = INT32_MAX)
 {
-    return Real_ClampInt32(a.Real(i));
+    if (!a.Has(i)) return 0;
+    const uint32_t kind = a.values[i].Kind();
+    if (kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT64) return Real_ClampInt32(a.Real(i), low, high);
+    const int32_t v = a.Int(i);
+    return v < low ? low : (v > high ? high : v);
 }
 
 // Positions far outside any surface are brought near it, so that clipping arithmetic below never overflows.
 int32_t Position(const Args& a, int32_t i)
 {
     constexpr int32_t kLimit = 1 << 24;
-    return Real_ClampInt32(a.Real(i), -kLimit, kLimit);
+    return Integer(a, i, -kLimit, kLimit);
 }
 
 DeviceTexture* SurfaceTexture(int32_t id)
