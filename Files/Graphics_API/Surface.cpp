@@ -357,8 +357,10 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     if (s_StackCount >= kStackRecords) return false;
     if (index > 0)
     {
+        // A refused set leaves the index to what the device still has bound there.
+        if (!RenderTarget_Set(index, TextureOf(e))) return false;
         s_Targets[index] = id;
-        return RenderTarget_Set(index, TextureOf(e));
+        return true;
     }
     StackRecord& r = s_Stack[s_StackCount];
     r = {{g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight},
