@@ -149,6 +149,8 @@ TEST_F(SurfaceTest, ASetWhoseTargetCannotBeMadeLeavesBothStacksAsTheyWere)
 {
     const int32_t outer = Surface_Create(8, 8, -1);
     ASSERT_TRUE(Surface_SetTarget(0, outer));
+    Draw_ClearAlpha(0x00FF00, 1.0);
+    Graphics_SetViewport(2, 2, 4, 4);
     g_CreateTexturesOnDemand = true;
     int32_t& largest = GLHost_Limits().maxTextureSize;
     const int32_t kept = largest;
@@ -161,9 +163,11 @@ TEST_F(SurfaceTest, ASetWhoseTargetCannotBeMadeLeavesBothStacksAsTheyWere)
     EXPECT_EQ(Surface_StackDepth(), 1);
     EXPECT_EQ(RenderTarget_StackDepth(), 1);
     EXPECT_EQ(Surface_GetTarget(), outer);
-    EXPECT_EQ(g_ViewportWidth, 8);
     Draw_ClearAlpha(0x0000FF, 1.0);
-    EXPECT_EQ(FirstPixel(outer), 0xFFFF0000u) << "drawing stays in the surface set before";
+    const std::vector<uint32_t> pixels = Pixels(outer);
+    ASSERT_EQ(pixels.size(), 64u);
+    EXPECT_EQ(pixels[3 * 8 + 3], 0xFFFF0000u) << "drawing stays in the surface set before";
+    EXPECT_EQ(pixels[0], 0xFF00FF00u) << "and in the port it had";
     EXPECT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Surface_StackDepth(), 0);
     EXPECT_EQ(RenderTarget_StackDepth(), 0);
