@@ -2,12 +2,10 @@
 // target; a set refused at that index leaves it to the surface bound there before.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
-#include "Files/Base/RunConfig.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
-#include "Host/D3D9/GLDevice.h"
 
 #include <cstring>
 
@@ -84,14 +82,10 @@ TEST_F(SurfaceSecondTarget, ARefusedSetAtAFurtherIndexLeavesTheSurfaceBoundThere
     const int32_t main = Surface_Create(8, 8, -1), extra = Surface_Create(8, 8, -1);
     ASSERT_TRUE(Surface_SetTarget(0, main));
     ASSERT_TRUE(Surface_SetTarget(1, extra));
-    g_CreateTexturesOnDemand = true;
-    int32_t& largest = GLHost_Limits().maxTextureSize;
-    const int32_t kept = largest;
-    largest = 16;
-    const int32_t refused = Surface_Create(32, 32, -1);
-    EXPECT_FALSE(Surface_SetTarget(1, refused));
-    largest = kept;
-    g_CreateTexturesOnDemand = false;
+    {
+        const OnDemandTexturesUpTo onDemand(16);
+        EXPECT_FALSE(Surface_SetTarget(1, Surface_Create(32, 32, -1)));
+    }
     ASSERT_TRUE(Surface_Free(extra, false));
     IDirect3DSurface9* bound = nullptr;
     g_pD3DDevice->GetRenderTarget(1, &bound);

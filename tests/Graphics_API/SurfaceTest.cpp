@@ -16,7 +16,6 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/IO_Main.h"
 #include "Host/D3D9/D3D9.h"
-#include "Host/D3D9/GLDevice.h"
 
 #include <cstring>
 #include <string>
@@ -151,15 +150,12 @@ TEST_F(SurfaceTest, ASetWhoseTargetCannotBeMadeLeavesBothStacksAsTheyWere)
     ASSERT_TRUE(Surface_SetTarget(0, outer));
     Draw_ClearAlpha(0x00FF00, 1.0);
     Graphics_SetViewport(2, 2, 4, 4);
-    g_CreateTexturesOnDemand = true;
-    int32_t& largest = GLHost_Limits().maxTextureSize;
-    const int32_t kept = largest;
-    largest = 16;
-    const int32_t id = Surface_Create(32, 32, -1);
-    ASSERT_GE(id, 0) << "its device objects wait for its first use";
-    EXPECT_FALSE(Surface_SetTarget(0, id));
-    largest = kept;
-    g_CreateTexturesOnDemand = false;
+    {
+        const OnDemandTexturesUpTo onDemand(16);
+        const int32_t id = Surface_Create(32, 32, -1);
+        ASSERT_GE(id, 0) << "its device objects wait for its first use";
+        EXPECT_FALSE(Surface_SetTarget(0, id));
+    }
     EXPECT_EQ(Surface_StackDepth(), 1);
     EXPECT_EQ(RenderTarget_StackDepth(), 1);
     EXPECT_EQ(Surface_GetTarget(), outer);
