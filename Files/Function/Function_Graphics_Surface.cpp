@@ -1,6 +1,7 @@
 // Surface built-ins: existence checks, defaults and messages over the surface table and its target stack.
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
@@ -36,21 +37,38 @@ float RoomHeight()
     return Run_Room != nullptr ? float(Run_Room->m_Height) : 0.0f;
 }
 
+// A surface id or target index: the index getter's, and none for a missing argument.
+int32_t SurfaceId(const Args& a, int32_t i)
+{
+    return a.Has(i) ? a.Index(i) : -1;
+}
+
 // The "E" rows: the first argument must name a surface; -1 after reporting when it does not.
 bool ExistingSurface(const Args& a, int32_t i, int32_t* id)
 {
-    *id = a.Index(i);
+    *id = SurfaceId(a, i);
     if (Surface_Exists(*id)) return true;
     Error_ShowAction(kNoSurface, false);
     return false;
+}
+
+// A size or position: a number beyond the integer range, as a real or as a 64-bit integer, is held at the end
+// of the range on its own side, where the getter gave the lowest integer or the low 32 bits. Any other kind goes
+// to the getter alone, which converts it or reports it as it always has.
+int32_t Integer(const Args& a, int32_t i, int32_t low = INT32_MIN, int32_t high = INT32_MAX)
+{
+    if (!a.Has(i)) return 0;
+    const uint32_t kind = a.values[i].Kind();
+    if (kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT64) return Real_ClampInt32(a.Real(i), low, high);
+    const int32_t v = a.Int(i);
+    return v < low ? low : (v > high ? high : v);
 }
 
 // Positions far outside any surface are brought near it, so that clipping arithmetic below never overflows.
 int32_t Position(const Args& a, int32_t i)
 {
     constexpr int32_t kLimit = 1 << 24;
-    const int32_t v = a.Int(i);
-    return v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v);
+    return Integer(a, i, -kLimit, kLimit);
 }
 
 DeviceTexture* SurfaceTexture(int32_t id)
@@ -61,7 +79,7 @@ DeviceTexture* SurfaceTexture(int32_t id)
 GRAPHICS_BUILTIN(F_SurfaceCreate)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_Create(a.Int(0), a.Int(1), -1));
+    ZVSetReal(result, Surface_Create(Integer(a, 0), Integer(a, 1), -1));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceCreateExt)
@@ -73,7 +91,7 @@ GRAPHICS_BUILTIN(F_SurfaceCreateExt)
 GRAPHICS_BUILTIN(F_SurfaceResize)
 {
     Args a{argumentCount, arguments};
-    const int32_t id = a.Index(0), w = a.Int(1), h = a.Int(2);
+    const int32_t id = SurfaceId(a, 0), w = Integer(a, 1), h = Integer(a, 2);
     // A side of 0 cannot be held by a device texture, so both sides must be at least 1.
     if (w < 1 || h < 1 || w > SURFACE_MAX_SIDE || h > SURFACE_MAX_SIDE)
     {
@@ -97,43 +115,43 @@ GRAPHICS_BUILTIN(F_SurfaceResize)
 GRAPHICS_BUILTIN(F_SurfaceExists)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_Exists(a.Index(0)));
+    ZVSetBool(result, Surface_Exists(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceFree)
 {
     Args a{argumentCount, arguments};
-    Surface_Free(a.Index(0), false);
+    Surface_Free(SurfaceId(a, 0), false);
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetWidth)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_GetWidth(a.Index(0)));
+    ZVSetReal(result, Surface_GetWidth(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetHeight)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Surface_GetHeight(a.Index(0)));
+    ZVSetReal(result, Surface_GetHeight(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetTexture)
 {
     Args a{argumentCount, arguments};
-    SetTexture(result, Surface_GetTexture(a.Index(0)));
+    SetTexture(result, Surface_GetTexture(SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSetTarget)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_SetTarget(0, a.Index(0)));
+    ZVSetBool(result, Surface_SetTarget(0, SurfaceId(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSetTargetExt)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Surface_SetTarget(a.Int(0), a.Index(1)));
+    ZVSetBool(result, Surface_SetTarget(SurfaceId(a, 0), SurfaceId(a, 1)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceResetTarget) { ZVSetBool(result, Surface_ResetTarget()); }
@@ -156,16 +174,16 @@ GRAPHICS_BUILTIN(F_DrawSurfaceExt)
 GRAPHICS_BUILTIN(F_DrawSurfacePart)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(a.Index(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
-                          kWhite, CurrentAlpha()))
+    if (!Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f,
+                          1.0f, kWhite, CurrentAlpha()))
         Error_ShowAction(kNoSurface, false);
 }
 
 GRAPHICS_BUILTIN(F_DrawSurfacePartExt)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(a.Index(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
-                          a.Float(8), a.Colour(9), a.Float(10)))
+    if (!Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
+                          a.Float(7), a.Float(8), a.Colour(9), a.Float(10)))
         Error_ShowAction(kNoSurface, false);
 }
 
@@ -243,7 +261,7 @@ GRAPHICS_BUILTIN(F_SurfaceSavePart)
     Args a{argumentCount, arguments};
     int32_t id;
     if (!ExistingSurface(a, 0, &id)) return;
-    const int32_t x = a.Int(2), y = a.Int(3), w = a.Int(4), h = a.Int(5);
+    const int32_t x = Integer(a, 2), y = Integer(a, 3), w = Integer(a, 4), h = Integer(a, 5);
     SaveSurface(id, a.String(1), x, y, w, h);
 }
 
@@ -254,7 +272,7 @@ double SurfacePixel(const Args& a, bool* found)
     int32_t id;
     *found = ExistingSurface(a, 0, &id);
     if (!*found) return 0.0;
-    const int32_t x = a.Int(1), y = a.Int(2);
+    const int32_t x = Integer(a, 1), y = Integer(a, 2);
     auto* p = static_cast<uint8_t*>(Graphics_ReadTexturePixels(SurfaceTexture(id), x, y, 1, 1));
     if (p == nullptr) return 0.0;
     const uint32_t value = uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16 | uint32_t(p[3]) << 24;

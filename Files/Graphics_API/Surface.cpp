@@ -1,6 +1,7 @@
 // The surface table and the surface target stack.
 #include "Files/Graphics_API/Surface.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
@@ -355,10 +356,17 @@ bool Surface_SetTarget(int32_t index, int32_t id)
     if (index < 0 || index > 3 || g_pD3DDevice == nullptr || TextureOf(e) == nullptr) return false;
     FlushVertexBatch();
     if (s_StackCount >= kStackRecords) return false;
+    // A target whose device objects, made at its first use when textures are made on demand, cannot be made is
+    // refused before anything is pushed: drawing stays where it was and the game's resets still balance its sets.
+    DeviceTexture* texture = TextureOf(e);
+    if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(texture);
+    if (texture->renderSurface == nullptr) return false;
     if (index > 0)
     {
+        // A refused set leaves the index to what the device still has bound there.
+        if (!RenderTarget_Set(index, texture)) return false;
         s_Targets[index] = id;
-        return RenderTarget_Set(index, TextureOf(e));
+        return true;
     }
     StackRecord& r = s_Stack[s_StackCount];
     r = {{g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight},
@@ -373,7 +381,15 @@ bool Surface_SetTarget(int32_t index, int32_t id)
         return false;
     }
     ++s_StackCount;
-    if (!RenderTarget_Set(0, TextureOf(e))) return false;
+    if (!RenderTarget_Set(0, texture))
+    {
+        // A target the device refuses is not set either: both levels go again, and the target bound anew by
+        // the pop gets back the port drawing had.
+        RenderTarget_Pop();
+        --s_StackCount;
+        Graphics_SetViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+        return false;
+    }
     Graphics_SetViewport(0, 0, e->width, e->height);
     Graphics_SetViewProjection(0, 0, float(e->width), float(e->height), 0);
     s_Targets[0] = id;

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -329,6 +330,49 @@ TEST_F(GraphicsDevice, ASurfaceNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
     EXPECT_EQ(Call("surface_reset_target", {}).Real(), 0) << "no surface was set as the target";
 }
 
+// An id that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) names no surface,
+// nor does a target index of that kind name target 0: surface 0 is neither found, freed, resized, set, drawn,
+// read nor copied through it.
+TEST_F(GraphicsDevice, AnIdThatIsNoWholeNumberOf32BitsNamesNoSurface)
+{
+    const double id = Call("surface_create", {R(8), R(8)}).Real();
+    ASSERT_EQ(id, 0);
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    const double red = 4278190335.0;
+    const char* kNone = "Trying to use non-existing surface.";
+    for (const RValue& bad : {R(std::nan("")), R(HUGE_VAL), R(-HUGE_VAL), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        EXPECT_EQ(Call("surface_exists", {bad}).Real(), 0);
+        EXPECT_EQ(Call("surface_get_width", {bad}).Real(), -1);
+        EXPECT_EQ(Call("surface_get_texture", {bad}).v.v64, -1);
+        EXPECT_EQ(Call("surface_set_target", {bad}).Real(), 0);
+        EXPECT_EQ(Call("surface_set_target_ext", {bad, R(id)}).Real(), 0) << "no target index";
+        EXPECT_EQ(Surface_StackDepth(), 0);
+        Call("surface_free", {bad});
+        ClearError();
+        Call("surface_resize", {bad, R(4), R(4)});
+        EXPECT_TRUE(Reported("Surface does not exist"));
+        const std::vector<std::pair<const char*, std::vector<RValue>>> reported = {
+            {"draw_surface", {bad, R(0), R(0)}},
+            {"draw_surface_part", {bad, R(0), R(0), R(4), R(4), R(0), R(0)}},
+            {"surface_getpixel_ext", {bad, R(0), R(0)}},
+            {"surface_copy", {bad, R(4), R(4), R(id)}},
+            {"surface_copy", {R(id), R(4), R(4), bad}},
+        };
+        for (const auto& [name, args] : reported)
+        {
+            ClearError();
+            Call(name, args);
+            EXPECT_TRUE(Reported(kNone)) << name;
+        }
+    }
+    EXPECT_EQ(Call("surface_get_width", {R(id)}).Real(), 8);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(0), R(0)}).Real(), red);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(7), R(7)}).Real(), red);
+}
+
 TEST_F(GraphicsDevice, ClearsAreOpaqueAndPixelReadsLeaveOutAlpha)
 {
     Call("draw_clear", {R(double(0x12345678u))});
@@ -434,6 +478,43 @@ TEST_F(GraphicsDevice, ExtremeRectanglesClipWithoutOverflow)
     const Image image = Load("extreme.png");
     EXPECT_EQ(image.width, kWidth) << "the last rectangle keeps the whole width";
     EXPECT_EQ(image.height, 4);
+}
+
+// Positions and sizes beyond the integer range, as reals or as 64-bit integers, keep their side: a pixel far to
+// the right is outside the surface, a part as wide as that reaches the surface's edge, and no such size is taken
+// for its low 32 bits.
+TEST_F(GraphicsDevice, SurfacePositionsAndSizesBeyondTheIntegerRangeKeepTheirSide)
+{
+    const double a = Call("surface_create", {R(8), R(8)}).Real(), b = Call("surface_create", {R(8), R(8)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(a)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    const double red = 4278190335.0;
+    const RValue far = R(3e9), wide = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1);
+    for (const RValue& v : {far, wide})
+    {
+        EXPECT_EQ(Call("surface_getpixel_ext", {R(a), v, R(0)}).Real(), 0) << "outside the surface";
+        EXPECT_EQ(Call("surface_getpixel", {R(a), R(0), v}).Real(), 0) << "outside the surface";
+        EXPECT_EQ(Call("surface_create", {v, R(8)}).Real(), -1) << "no texture is that wide";
+        EXPECT_EQ(Call("surface_create", {R(8), v}).Real(), -1) << "no texture is that high";
+        ClearError();
+        Call("surface_resize", {R(b), v, R(8)});
+        EXPECT_TRUE(Reported("Invalid surface dimensions"));
+        EXPECT_EQ(Call("surface_get_width", {R(b)}).Real(), 8);
+        Str name("far.png");
+        Call("surface_save_part", {R(a), name, v, R(0), R(4), R(4)});
+        EXPECT_FALSE(std::filesystem::exists(folder / "far.png")) << "nothing of the surface lies there";
+        Call("surface_copy", {R(b), v, R(0), R(a)});
+        EXPECT_EQ(Call("surface_getpixel_ext", {R(b), R(7), R(7)}).Real(), 0) << "copied past the right edge";
+    }
+    for (const RValue& v : {far, wide})
+    {
+        Call("surface_copy_part", {R(b), R(0), R(0), R(a), R(0), R(0), v, v});
+        EXPECT_EQ(Call("surface_getpixel_ext", {R(b), R(7), R(7)}).Real(), red) << "the whole source";
+        ASSERT_EQ(Call("surface_set_target", {R(b)}).Real(), 1);
+        Call("draw_clear_alpha", {R(0), R(0)});
+        ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    }
 }
 
 // Window and mouse positions beyond the integer range are held toward their side, and the window's frame and

@@ -1,5 +1,5 @@
 // A surface bound at a further render-target index and freed there: the surface the game draws into stays its
-// target.
+// target; a set refused at that index leaves it to the surface bound there before.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
 #include "Files/Graphics/TBitmap.h"
@@ -69,6 +69,27 @@ TEST_F(SurfaceSecondTarget, AFreedSurfaceAtAFurtherIndexIsNotBoundAgainByAReset)
     IDirect3DSurface9* bound = nullptr;
     g_pD3DDevice->GetRenderTarget(1, &bound);
     EXPECT_EQ(bound, nullptr) << "index 1 is empty";
+    if (bound != nullptr) bound->Release();
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    EXPECT_EQ(FirstPixel(main), 0xFFFF0000u);
+}
+
+// A set at a further index whose render target cannot be made (textures made on demand, a side the device
+// refuses) leaves that index to the surface bound there before, which a free then empties.
+TEST_F(SurfaceSecondTarget, ARefusedSetAtAFurtherIndexLeavesTheSurfaceBoundThere)
+{
+    if (g_RenderTargetLimit < 2) GTEST_SKIP() << "one render target at a time on this device";
+    const int32_t main = Surface_Create(8, 8, -1), extra = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, main));
+    ASSERT_TRUE(Surface_SetTarget(1, extra));
+    {
+        const OnDemandTexturesUpTo onDemand(16);
+        EXPECT_FALSE(Surface_SetTarget(1, Surface_Create(32, 32, -1)));
+    }
+    ASSERT_TRUE(Surface_Free(extra, false));
+    IDirect3DSurface9* bound = nullptr;
+    g_pD3DDevice->GetRenderTarget(1, &bound);
+    EXPECT_EQ(bound, nullptr) << "index 1 is empty once the surface bound there is freed";
     if (bound != nullptr) bound->Release();
     Draw_ClearAlpha(0x0000FF, 1.0);
     EXPECT_EQ(FirstPixel(main), 0xFFFF0000u);

@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "tests/fixtures/SurfacePixels.h"
 #include "Files/IO/IO_Main.h"
@@ -127,6 +128,35 @@ TEST_F(SurfaceTest, TheNinthNestedTargetIsRefusedAndTheStacksStayInStep)
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE(Surface_ResetTarget()) << "reset " << i + 1;
     EXPECT_FALSE(Surface_ResetTarget()) << "nothing set";
+    EXPECT_EQ(Surface_GetTarget(), -1);
+}
+
+// A surface whose render target cannot be made when it is first drawn into (textures made on demand, a side
+// the device refuses) is not set: the refused set leaves neither stack a level deeper, so a game that resets
+// only what it set keeps the stack balanced and draws where it drew before.
+TEST_F(SurfaceTest, ASetWhoseTargetCannotBeMadeLeavesBothStacksAsTheyWere)
+{
+    const int32_t outer = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    Draw_ClearAlpha(0x00FF00, 1.0);
+    Graphics_SetViewport(2, 2, 4, 4);
+    {
+        const OnDemandTexturesUpTo onDemand(16);
+        const int32_t id = Surface_Create(32, 32, -1);
+        ASSERT_GE(id, 0) << "its device objects wait for its first use";
+        EXPECT_FALSE(Surface_SetTarget(0, id));
+    }
+    EXPECT_EQ(Surface_StackDepth(), 1);
+    EXPECT_EQ(RenderTarget_StackDepth(), 1);
+    EXPECT_EQ(Surface_GetTarget(), outer);
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    const std::vector<uint32_t> pixels = Pixels(outer);
+    ASSERT_EQ(pixels.size(), 64u);
+    EXPECT_EQ(pixels[3 * 8 + 3], 0xFFFF0000u) << "drawing stays in the surface set before";
+    EXPECT_EQ(pixels[0], 0xFF00FF00u) << "and in the port it had";
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(RenderTarget_StackDepth(), 0);
     EXPECT_EQ(Surface_GetTarget(), -1);
 }
 

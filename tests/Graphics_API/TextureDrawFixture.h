@@ -2,6 +2,9 @@
 // the batcher, textures and primitives; the tests read the back buffer back pixel by pixel.
 #pragma once
 
+#include "Files/Base/RunConfig.h"
+#include "Host/D3D9/GLDevice.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,3 +32,25 @@ protected:
 // Every pixel of the rectangle (inclusive) equals expected; a failure lists the first that differ.
 ::testing::AssertionResult PixelsEqual(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int x1, int y1,
                                        uint32_t expected);
+
+// Textures made on demand, on a device that refuses any side above the one given, until the end of the scope:
+// a render target made then fails at its first use.
+class OnDemandTexturesUpTo
+{
+public:
+    explicit OnDemandTexturesUpTo(int32_t side) : m_Kept(GLHost_Limits().maxTextureSize)
+    {
+        g_CreateTexturesOnDemand = true;
+        GLHost_Limits().maxTextureSize = side;
+    }
+    ~OnDemandTexturesUpTo()
+    {
+        GLHost_Limits().maxTextureSize = m_Kept;
+        g_CreateTexturesOnDemand = false;
+    }
+    OnDemandTexturesUpTo(const OnDemandTexturesUpTo&) = delete;
+    OnDemandTexturesUpTo& operator=(const OnDemandTexturesUpTo&) = delete;
+
+private:
+    int32_t m_Kept;
+};
