@@ -6,22 +6,32 @@
 
 namespace
 {
+// A path or point number: -1, naming none, for a number that is no whole number of 32 bits (NaN, an infinity, a
+// 64-bit integer past 32 bits), which the getter would read as 0 or by its low bits. Other kinds are converted
+// by the getter alone, so that a script object's valueOf runs once.
+int32_t IndexArgument(RValue* arguments, int32_t i)
+{
+    const uint32_t kind = arguments[i].Kind();
+    if ((kind == VALUE_REAL || kind == VALUE_INT64) && !ZVFitsInt32(arguments, i)) return -1;
+    return ZVGetInt32(arguments, i);
+}
+
 // A missing path answers -1 from most getters.
 CPath* PathArgument(RValue* result, RValue* arguments)
 {
-    CPath* path = Path_Data(ZVGetInt32(arguments, 0));
+    CPath* path = Path_Data(IndexArgument(arguments, 0));
     if (path == nullptr) ZVSetReal(result, -1.0);
     return path;
 }
 
 void F_PathExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    ZVSetReal(result, Path_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Path_Exists(IndexArgument(arguments, 0)) ? 1.0 : 0.0);
 }
 
 void F_PathGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    ZVSetString(result, Path_GetName(ZVGetInt32(arguments, 0)));
+    ZVSetString(result, Path_GetName(IndexArgument(arguments, 0)));
 }
 
 void F_PathGetLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -41,7 +51,7 @@ void F_PathGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* argu
 
 void F_PathGetClosed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = Path_Data(ZVGetInt32(arguments, 0));
+    CPath* path = Path_Data(IndexArgument(arguments, 0));
     ZVSetReal(result, path != nullptr && path->GetClosed() ? 1.0 : 0.0);
 }
 
@@ -57,17 +67,18 @@ void F_PathGetNumber(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_PathGetPointX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).x);
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(IndexArgument(arguments, 1)).x);
 }
 
 void F_PathGetPointY(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).y);
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(IndexArgument(arguments, 1)).y);
 }
 
 void F_PathGetPointSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).speed);
+    if (CPath* path = PathArgument(result, arguments))
+        ZVSetReal(result, path->GetPoint(IndexArgument(arguments, 1)).speed);
 }
 
 void F_PathGetX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -87,17 +98,17 @@ void F_PathGetSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_PathSetKind(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->SetKind(ZVGetInt32(arguments, 1));
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->SetKind(ZVGetInt32(arguments, 1));
 }
 
 void F_PathSetClosed(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->SetClosed(ZVGetBool(arguments, 1));
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->SetClosed(ZVGetBool(arguments, 1));
 }
 
 void F_PathSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->SetPrecision(ZVGetInt32(arguments, 1));
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->SetPrecision(ZVGetInt32(arguments, 1));
 }
 
 void F_PathAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -107,7 +118,7 @@ void F_PathAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_PathDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = IndexArgument(arguments, 0);
     if (!Path_Exists(index))
     {
         Error_ShowAction("Trying to duplicate non-existing path.", false);
@@ -119,19 +130,19 @@ void F_PathDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_PathAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (!Path_Assign(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1)))
+    if (!Path_Assign(IndexArgument(arguments, 0), IndexArgument(arguments, 1)))
         Error_ShowAction("Error assigning a path.", false);
 }
 
 void F_PathAppend(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = Path_Data(ZVGetInt32(arguments, 0));
+    CPath* path = Path_Data(IndexArgument(arguments, 0));
     if (path == nullptr)
     {
         Error_ShowAction("Appending to non-existing path.", false);
         return;
     }
-    const CPath* source = Path_Data(ZVGetInt32(arguments, 1));
+    const CPath* source = Path_Data(IndexArgument(arguments, 1));
     if (source == nullptr)
     {
         Error_ShowAction("Appending a non-existing path.", false);
@@ -142,7 +153,7 @@ void F_PathAppend(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 
 void F_PathDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    const int32_t index = ZVGetInt32(arguments, 0);
+    const int32_t index = IndexArgument(arguments, 0);
     if (!Path_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing path.", false);
@@ -154,63 +165,63 @@ void F_PathDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* argum
 
 void F_PathAddPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0)))
         path->AddPoint(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3));
 }
 
 void F_PathInsertPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
-        path->InsertPoint(ZVGetInt32(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0)))
+        path->InsertPoint(IndexArgument(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
                           ZVGetFloat(arguments, 4));
 }
 
 void F_PathChangePoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
-        path->ChangePoint(ZVGetInt32(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0)))
+        path->ChangePoint(IndexArgument(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
                           ZVGetFloat(arguments, 4));
 }
 
 void F_PathDeletePoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->DeletePoint(ZVGetInt32(arguments, 1));
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->DeletePoint(IndexArgument(arguments, 1));
 }
 
 void F_PathClearPoints(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Clear();
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->Clear();
 }
 
 void F_PathReverse(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Reverse();
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->Reverse();
 }
 
 void F_PathMirror(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Mirror();
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->Mirror();
 }
 
 void F_PathFlip(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Flip();
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->Flip();
 }
 
 void F_PathRotate(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Rotate(ZVGetFloat(arguments, 1));
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->Rotate(ZVGetFloat(arguments, 1));
 }
 
 void F_PathRescale(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0)))
         path->Scale(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2));
 }
 
 void F_PathShift(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+    if (CPath* path = Path_Data(IndexArgument(arguments, 0)))
         path->Shift(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2));
 }
 } // namespace

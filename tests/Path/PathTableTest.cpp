@@ -4,13 +4,14 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
-
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -67,16 +68,13 @@ struct Result
     double real;
     std::string text;
 };
-Result Call(const char* name, std::vector<double> args = {})
+Result CallValues(const char* name, std::vector<RValue> values)
 {
     static const bool registered = (Path_InitFunctions(), true);
     (void)registered;
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     if (id < 0) return {VALUE_UNDEFINED, 0, ""};
-    std::vector<RValue> values;
-    for (double a : args)
-        values.push_back(Real(a));
     RValue result;
     RValue_SetUndefined(&result);
     g_pCurrentFunction = &g_pFunctions[id];
@@ -85,6 +83,11 @@ Result Call(const char* name, std::vector<double> args = {})
     if (result.Kind() == VALUE_STRING) out.text = RValueStringPtr(&result);
     RValueRelease(&result);
     return out;
+}
+
+Result Call(const char* name, std::vector<double> args = {})
+{
+    return CallValues(name, Fixture::Reals(args));
 }
 } // namespace
 
@@ -287,4 +290,83 @@ TEST_F(PathTable, BuiltinMisuseIsReported)
         }
     }
     EXPECT_EQ(Call("path_delete", {p}).real, 1.0);
+}
+
+// A path or point number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits)
+// names none: the getter would read it as 0 or by its low bits, and every built-in would work on path 0 or
+// point 0.
+TEST_F(PathTable, AnIndexThatIsNoWholeNumberOf32BitsNamesNoPathAndNoPoint)
+{
+    const RValue notIndexes[] = {Real(NAN), Real(INFINITY), Real(-INFINITY),
+                                 Fixture::Kind(VALUE_INT64, int64_t(1) << 32)};
+    for (const RValue& bad : notIndexes)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << bad.Kind() << ", " << bad.val);
+        Path_Init();
+        const double first = Call("path_add").real, second = Call("path_add").real;
+        Call("path_add_point", {first, 7, 8, 90});
+        Call("path_add_point", {first, 17, 8, 90});
+        Call("path_add_point", {second, 1, 1, 100});
+        struct Case
+        {
+            const char* name;
+            std::vector<RValue> args;
+            double result; // kNone: not checked
+            const char* message;
+        };
+        constexpr double kNone = -1234;
+        const Case cases[] = {
+            {"path_exists", {bad}, 0, nullptr},
+            {"path_get_length", {bad}, -1, nullptr},
+            {"path_get_number", {bad}, -1, nullptr},
+            {"path_get_closed", {bad}, 0, nullptr},
+            {"path_get_x", {bad, Real(0)}, -1, nullptr},
+            {"path_get_point_x", {Real(first), bad}, 0, nullptr},
+            {"path_get_point_speed", {Real(first), bad}, 1, nullptr},
+            {"path_delete", {bad}, 0, "Trying to delete non-existing path."},
+            {"path_duplicate", {bad}, 0, "Trying to duplicate non-existing path."},
+            {"path_assign", {bad, Real(second)}, kNone, "Error assigning a path."},
+            {"path_assign", {Real(second), bad}, kNone, "Error assigning a path."},
+            {"path_append", {bad, Real(second)}, kNone, "Appending to non-existing path."},
+            {"path_append", {Real(second), bad}, kNone, "Appending a non-existing path."},
+            {"path_add_point", {bad, Real(1), Real(2), Real(100)}, kNone, nullptr},
+            {"path_clear_points", {bad}, kNone, nullptr},
+            {"path_set_closed", {bad, Real(0)}, kNone, nullptr},
+            {"path_reverse", {bad}, kNone, nullptr},
+            {"path_shift", {bad, Real(5), Real(5)}, kNone, nullptr},
+            {"path_delete_point", {Real(first), bad}, kNone, nullptr},
+            {"path_change_point", {Real(first), bad, Real(0), Real(0), Real(1)}, kNone, nullptr},
+            {"path_insert_point", {Real(first), bad, Real(0), Real(0), Real(1)}, kNone, nullptr},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Result r;
+            std::string report;
+            {
+                ErrorCapture errors; // holds the output, the test's own failures with it
+                r = CallValues(c.name, c.args);
+                report = errors.Report();
+            }
+            if (c.result != kNone)
+            {
+                EXPECT_EQ(r.real, c.result);
+            }
+            if (c.message != nullptr)
+                EXPECT_NE(report.find(c.message), std::string::npos) << report;
+            else
+                EXPECT_EQ(report, "");
+        }
+        EXPECT_EQ(CallValues("path_get_name", {bad}).text, "<undefined>");
+        EXPECT_EQ(Path_Count(), 2) << "nothing was duplicated";
+        const CPath* kept = Path_Data(int32_t(first));
+        ASSERT_NE(kept, nullptr) << "path 0 was not deleted";
+        ASSERT_EQ(kept->GetPointCount(), 2);
+        EXPECT_EQ(kept->GetPoint(0).x, 7.0f);
+        EXPECT_EQ(kept->GetPoint(1).x, 17.0f);
+        EXPECT_TRUE(kept->GetClosed());
+        ASSERT_NE(Path_Data(int32_t(second)), nullptr);
+        EXPECT_EQ(Path_Data(int32_t(second))->GetPointCount(), 1);
+        Path_Free();
+    }
 }
