@@ -17,12 +17,20 @@ int32_t IndexArgument(RValue* arguments, int32_t i)
 }
 
 // A missing path answers -1 from most getters.
-CPath* PathArgument(RValue* result, RValue* arguments)
+CPath* PathOfIndex(RValue* result, int32_t index)
 {
-    CPath* path = Path_Data(IndexArgument(arguments, 0));
+    CPath* path = Path_Data(index);
     if (path == nullptr) ZVSetReal(result, -1.0);
     return path;
 }
+
+CPath* PathArgument(RValue* result, RValue* arguments)
+{
+    return PathOfIndex(result, IndexArgument(arguments, 0));
+}
+
+// The built-ins convert the arguments after the path's only for a path that exists, and then look the path up
+// again by its index: a script object's valueOf among them may have deleted it.
 
 void F_PathExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
@@ -41,7 +49,10 @@ void F_PathGetLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_PathGetTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, ZVGetReal(arguments, 1) * path->GetTime());
+    const int32_t index = IndexArgument(arguments, 0);
+    if (PathOfIndex(result, index) == nullptr) return;
+    const double position = ZVGetReal(arguments, 1);
+    if (CPath* path = PathOfIndex(result, index)) ZVSetReal(result, position * path->GetTime());
 }
 
 void F_PathGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -67,18 +78,26 @@ void F_PathGetNumber(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_PathGetPointX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(IndexArgument(arguments, 1)).x);
+    const int32_t index = IndexArgument(arguments, 0);
+    if (PathOfIndex(result, index) == nullptr) return;
+    const int32_t point = IndexArgument(arguments, 1);
+    if (CPath* path = PathOfIndex(result, index)) ZVSetReal(result, path->GetPoint(point).x);
 }
 
 void F_PathGetPointY(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(IndexArgument(arguments, 1)).y);
+    const int32_t index = IndexArgument(arguments, 0);
+    if (PathOfIndex(result, index) == nullptr) return;
+    const int32_t point = IndexArgument(arguments, 1);
+    if (CPath* path = PathOfIndex(result, index)) ZVSetReal(result, path->GetPoint(point).y);
 }
 
 void F_PathGetPointSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments))
-        ZVSetReal(result, path->GetPoint(IndexArgument(arguments, 1)).speed);
+    const int32_t index = IndexArgument(arguments, 0);
+    if (PathOfIndex(result, index) == nullptr) return;
+    const int32_t point = IndexArgument(arguments, 1);
+    if (CPath* path = PathOfIndex(result, index)) ZVSetReal(result, path->GetPoint(point).speed);
 }
 
 void F_PathGetX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -98,7 +117,10 @@ void F_PathGetSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_PathSetKind(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->SetKind(ZVGetInt32(arguments, 1));
+    const int32_t index = IndexArgument(arguments, 0);
+    if (!Path_Exists(index)) return;
+    const int32_t kind = ZVGetInt32(arguments, 1);
+    if (CPath* path = Path_Data(index)) path->SetKind(kind);
 }
 
 void F_PathSetClosed(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -108,7 +130,10 @@ void F_PathSetClosed(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
 
 void F_PathSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->SetPrecision(ZVGetInt32(arguments, 1));
+    const int32_t index = IndexArgument(arguments, 0);
+    if (!Path_Exists(index)) return;
+    const int32_t precision = ZVGetInt32(arguments, 1);
+    if (CPath* path = Path_Data(index)) path->SetPrecision(precision);
 }
 
 void F_PathAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -130,19 +155,27 @@ void F_PathDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_PathAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (!Path_Assign(IndexArgument(arguments, 0), IndexArgument(arguments, 1)))
-        Error_ShowAction("Error assigning a path.", false);
+    const int32_t index = IndexArgument(arguments, 0);
+    const int32_t source = IndexArgument(arguments, 1);
+    if (!Path_Assign(index, source)) Error_ShowAction("Error assigning a path.", false);
 }
 
 void F_PathAppend(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    CPath* path = Path_Data(IndexArgument(arguments, 0));
+    const int32_t index = IndexArgument(arguments, 0);
+    if (!Path_Exists(index))
+    {
+        Error_ShowAction("Appending to non-existing path.", false);
+        return;
+    }
+    const int32_t sourceIndex = IndexArgument(arguments, 1);
+    CPath* path = Path_Data(index);
     if (path == nullptr)
     {
         Error_ShowAction("Appending to non-existing path.", false);
         return;
     }
-    const CPath* source = Path_Data(IndexArgument(arguments, 1));
+    const CPath* source = Path_Data(sourceIndex);
     if (source == nullptr)
     {
         Error_ShowAction("Appending a non-existing path.", false);
@@ -171,21 +204,28 @@ void F_PathAddPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 
 void F_PathInsertPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(IndexArgument(arguments, 0)))
-        path->InsertPoint(IndexArgument(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
-                          ZVGetFloat(arguments, 4));
+    const int32_t index = IndexArgument(arguments, 0);
+    if (!Path_Exists(index)) return;
+    const int32_t point = IndexArgument(arguments, 1);
+    const float x = ZVGetFloat(arguments, 2), y = ZVGetFloat(arguments, 3), speed = ZVGetFloat(arguments, 4);
+    if (CPath* path = Path_Data(index)) path->InsertPoint(point, x, y, speed);
 }
 
 void F_PathChangePoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(IndexArgument(arguments, 0)))
-        path->ChangePoint(IndexArgument(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
-                          ZVGetFloat(arguments, 4));
+    const int32_t index = IndexArgument(arguments, 0);
+    if (!Path_Exists(index)) return;
+    const int32_t point = IndexArgument(arguments, 1);
+    const float x = ZVGetFloat(arguments, 2), y = ZVGetFloat(arguments, 3), speed = ZVGetFloat(arguments, 4);
+    if (CPath* path = Path_Data(index)) path->ChangePoint(point, x, y, speed);
 }
 
 void F_PathDeletePoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = Path_Data(IndexArgument(arguments, 0))) path->DeletePoint(IndexArgument(arguments, 1));
+    const int32_t index = IndexArgument(arguments, 0);
+    if (!Path_Exists(index)) return;
+    const int32_t point = IndexArgument(arguments, 1);
+    if (CPath* path = Path_Data(index)) path->DeletePoint(point);
 }
 
 void F_PathClearPoints(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)

@@ -7,6 +7,7 @@
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -368,5 +369,57 @@ TEST_F(PathTable, AnIndexThatIsNoWholeNumberOf32BitsNamesNoPathAndNoPoint)
         ASSERT_NE(Path_Data(int32_t(second)), nullptr);
         EXPECT_EQ(Path_Data(int32_t(second))->GetPointCount(), 1);
         Path_Free();
+    }
+}
+
+// A path that the valueOf of a later argument deletes is looked up once every argument is converted: the
+// built-in then finds it missing and never reads or writes the freed one.
+TEST_F(PathTable, APathDeletedByAnArgumentsConversionIsNotTouched)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t arguments;
+        int32_t doomed; // the argument that deletes the path when converted
+        double result;  // kNone: not checked
+        const char* message;
+    };
+    constexpr double kNone = -1234;
+    const Case cases[] = {
+        {"path_get_time", 2, 1, -1, nullptr},        {"path_get_point_x", 2, 1, -1, nullptr},
+        {"path_get_point_y", 2, 1, -1, nullptr},     {"path_get_point_speed", 2, 1, -1, nullptr},
+        {"path_set_kind", 2, 1, kNone, nullptr},     {"path_set_precision", 2, 1, kNone, nullptr},
+        {"path_insert_point", 5, 1, kNone, nullptr}, {"path_change_point", 5, 1, kNone, nullptr},
+        {"path_delete_point", 2, 1, kNone, nullptr}, {"path_append", 2, 1, kNone, "Appending to non-existing path."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t path = Path_Add();
+        const int32_t other = Path_Add();
+        Path_Data(path)->AddPoint(3, 4, 100);
+        Path_Data(path)->AddPoint(30, 40, 100);
+        Path_Data(other)->AddPoint(1, 1, 100);
+        Fixture::ValueOfObject doom([path] { Path_Delete(path); }, c.name == std::string("path_append") ? other : 0);
+        std::vector<RValue> args(size_t(c.arguments), Real(1));
+        args[0] = Real(path);
+        args[size_t(c.doomed)] = doom;
+        Result r;
+        std::string report;
+        {
+            ErrorCapture errors;
+            r = CallValues(c.name, args);
+            report = errors.Report();
+        }
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+        EXPECT_EQ(Path_Data(path), nullptr);
+        if (c.result != kNone)
+        {
+            EXPECT_EQ(r.real, c.result);
+        }
+        if (c.message != nullptr)
+            EXPECT_NE(report.find(c.message), std::string::npos) << report;
+        else
+            EXPECT_EQ(report, "");
     }
 }
