@@ -4,6 +4,9 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // A path or point number: -1, naming none, for a number that is no whole number of 32 bits (NaN, an infinity, a
@@ -14,6 +17,17 @@ int32_t IndexArgument(RValue* arguments, int32_t i)
     const uint32_t kind = arguments[i].Kind();
     if ((kind == VALUE_REAL || kind == VALUE_INT64) && !ZVFitsInt32(arguments, i)) return -1;
     return ZVGetInt32(arguments, i);
+}
+
+// A whole number held to lo..hi by its own value: a real or 64-bit integer beyond the 32-bit range is held to
+// the end it lies past, where the getter would read the lowest integer or the low 32 bits.
+int32_t ClampedArgument(RValue* arguments, int32_t i, int32_t lo, int32_t hi)
+{
+    const RValue& value = arguments[i];
+    if (value.Kind() == VALUE_INT64) return static_cast<int32_t>(std::clamp<int64_t>(value.v64, lo, hi));
+    if (value.Kind() == VALUE_REAL && std::isfinite(value.val) && !ZVFitsInt32(arguments, i))
+        return value.val > 0 ? hi : lo;
+    return std::clamp(ZVGetInt32(arguments, i), lo, hi);
 }
 
 // A missing path answers -1 from most getters.
@@ -119,7 +133,8 @@ void F_PathSetKind(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const int32_t index = IndexArgument(arguments, 0);
     if (!Path_Exists(index)) return;
-    const int32_t kind = ZVGetInt32(arguments, 1);
+    // A kind beyond the 32-bit range names no kind, which stores straight.
+    const int32_t kind = IndexArgument(arguments, 1);
     if (CPath* path = Path_Data(index)) path->SetKind(kind);
 }
 
@@ -132,7 +147,7 @@ void F_PathSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* argume
 {
     const int32_t index = IndexArgument(arguments, 0);
     if (!Path_Exists(index)) return;
-    const int32_t precision = ZVGetInt32(arguments, 1);
+    const int32_t precision = ClampedArgument(arguments, 1, 0, PATH_PRECISION_MAX);
     if (CPath* path = Path_Data(index)) path->SetPrecision(precision);
 }
 

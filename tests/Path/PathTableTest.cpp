@@ -423,3 +423,35 @@ TEST_F(PathTable, APathDeletedByAnArgumentsConversionIsNotTouched)
             EXPECT_EQ(report, "");
     }
 }
+
+// A precision or kind beyond the 32-bit range is held by its own value: a precision of 1e10 is clamped to 8,
+// not read as the lowest integer and stored as 0, and a kind of 2^32 + 1 is no kind and stores 0, not smooth.
+TEST_F(PathTable, APrecisionOrKindBeyond32BitsIsTakenByItsOwnValue)
+{
+    struct Case
+    {
+        const char* setter;
+        const char* getter;
+        RValue value;
+        double stored;
+    };
+    const Case cases[] = {
+        {"path_set_precision", "path_get_precision", Real(1e10), 8},
+        {"path_set_precision", "path_get_precision", Real(-1e10), 0},
+        {"path_set_precision", "path_get_precision", Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 3), 8},
+        {"path_set_precision", "path_get_precision", Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32) + 3), 0},
+        {"path_set_precision", "path_get_precision", Real(5.7), 5},
+        {"path_set_kind", "path_get_kind", Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1), 0},
+        {"path_set_kind", "path_get_kind", Real(4294967297.0), 0},
+        {"path_set_kind", "path_get_kind", Real(1), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.setter << " " << c.value.Kind() << " " << c.value.val);
+        const double p = Call("path_add").real;
+        Call("path_set_precision", {p, 4});
+        Call("path_set_kind", {p, 1});
+        CallValues(c.setter, {Real(p), c.value});
+        EXPECT_EQ(Call(c.getter, {p}).real, c.stored);
+    }
+}
