@@ -9,13 +9,12 @@
 
 namespace
 {
-// A path or point number: -1, naming none, for a number that is no whole number of 32 bits (NaN, an infinity, a
-// 64-bit integer past 32 bits), which the getter would read as 0 or by its low bits. Other kinds are converted
-// by the getter alone, so that a script object's valueOf runs once.
+// A path or point number: -1, naming none, for a number or text that is no whole number of 32 bits (NaN, an
+// infinity, a 64-bit integer past 32 bits, "abc"), which the getter would read as 0 or by its low bits. A script
+// object is converted by the getter alone, so that its valueOf runs once.
 int32_t IndexArgument(RValue* arguments, int32_t i)
 {
-    const uint32_t kind = arguments[i].Kind();
-    if ((kind == VALUE_REAL || kind == VALUE_INT64) && !ZVFitsInt32(arguments, i)) return -1;
+    if (arguments[i].Kind() != VALUE_OBJECT && !ZVFitsInt32(arguments, i)) return -1;
     return ZVGetInt32(arguments, i);
 }
 

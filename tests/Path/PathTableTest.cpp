@@ -370,6 +370,19 @@ TEST_F(PathTable, AnIndexThatIsNoWholeNumberOf32BitsNamesNoPathAndNoPoint)
         EXPECT_EQ(Path_Data(int32_t(second))->GetPointCount(), 1);
         Path_Free();
     }
+
+    // A text that reads as no number names no path either.
+    const double path = Call("path_add").real;
+    Call("path_add_point", {path, 1, 2, 100});
+    RValue text = Fixture::String("abc");
+    {
+        ErrorCapture errors;
+        CallValues("path_delete", {text});
+        CallValues("path_delete_point", {Real(path), text});
+    }
+    RValueRelease(&text);
+    ASSERT_TRUE(Path_Exists(int32_t(path)));
+    EXPECT_EQ(Path_Data(int32_t(path))->GetPointCount(), 1);
 }
 
 // A path that the valueOf of a later argument deletes is looked up once every argument is converted: the
