@@ -361,9 +361,14 @@ void CPath::Flip()
 
 void CPath::Rotate(float angle)
 {
+    // An angle that is infinite or no number names no turn: its cosine would put every point at no place.
+    if (!std::isfinite(angle)) return;
     float cx, cy;
     Centre(&cx, &cy);
-    const float radians = angle * std::numbers::pi_v<float> / 180.0f;
+    float radians = angle * std::numbers::pi_v<float> / 180.0f;
+    // An angle whose radians pass the float range turns by what is left of it after whole turns.
+    if (!std::isfinite(radians))
+        radians = static_cast<float>(std::fmod(double(angle), 360.0)) * std::numbers::pi_v<float> / 180.0f;
     const double c = std::cos(radians);
     const double s = std::sin(radians);
     for (int32_t i = 0; i < m_ControlCount; ++i)

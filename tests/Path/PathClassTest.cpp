@@ -484,3 +484,31 @@ TEST(PathClass, PointsAddedAtTheEndGiveThePathThatWorkingItOutWholeGives)
         EXPECT_EQ(added.GetPosition(0.37f).x, whole.GetPosition(0.37f).x);
     }
 }
+
+// An angle whose radians pass the float range turns the path by what is left of it after whole turns, and an
+// infinite one (a real beyond the float range, as the getter rounds it) leaves the path as it is, where the
+// cosine of an infinity put every point at no place.
+TEST(PathClass, RotationByAnAngleBeyondTheFloatRangeKeepsThePathsPoints)
+{
+    const float angles[] = {3e38f, -3e38f, INFINITY, -INFINITY};
+    for (float angle : angles)
+    {
+        SCOPED_TRACE(angle);
+        CPath path;
+        path.SetClosed(false);
+        path.AddPoint(0, 0, 100);
+        path.AddPoint(10, 0, 100);
+        path.Rotate(angle);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_TRUE(std::isfinite(path.GetPoint(i).x));
+            EXPECT_TRUE(std::isfinite(path.GetPoint(i).y));
+        }
+        EXPECT_NEAR(path.GetLength(), 10.0f, 1e-4);
+        if (std::isinf(angle))
+        {
+            EXPECT_EQ(path.GetPoint(1).x, 10.0f);
+            EXPECT_EQ(path.GetPoint(1).y, 0.0f);
+        }
+    }
+}

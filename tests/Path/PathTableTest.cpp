@@ -4,9 +4,10 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
-
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -68,16 +69,13 @@ struct Result
     double real;
     std::string text;
 };
-Result Call(const char* name, std::vector<double> args = {})
+Result CallValues(const char* name, std::vector<RValue> values)
 {
     static const bool registered = (Path_InitFunctions(), true);
     (void)registered;
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     if (id < 0) return {VALUE_UNDEFINED, 0, ""};
-    std::vector<RValue> values;
-    for (double a : args)
-        values.push_back(Real(a));
     RValue result;
     RValue_SetUndefined(&result);
     g_pCurrentFunction = &g_pFunctions[id];
@@ -86,6 +84,11 @@ Result Call(const char* name, std::vector<double> args = {})
     if (result.Kind() == VALUE_STRING) out.text = RValueStringPtr(&result);
     RValueRelease(&result);
     return out;
+}
+
+Result Call(const char* name, std::vector<double> args = {})
+{
+    return CallValues(name, Fixture::Reals(args));
 }
 } // namespace
 
@@ -314,4 +317,180 @@ TEST_F(PathTable, APathGivenAsNaNOrAnInfinityIsNone)
     }
     EXPECT_EQ(Call("path_delete", {other}).real, 1.0);
     EXPECT_EQ(Call("path_delete", {p}).real, 1.0);
+}
+
+// A path or point number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits)
+// names none: the getter would read it as 0 or by its low bits, and every built-in would work on path 0 or
+// point 0.
+TEST_F(PathTable, AnIndexThatIsNoWholeNumberOf32BitsNamesNoPathAndNoPoint)
+{
+    const RValue notIndexes[] = {Real(NAN), Real(INFINITY), Real(-INFINITY),
+                                 Fixture::Kind(VALUE_INT64, int64_t(1) << 32)};
+    for (const RValue& bad : notIndexes)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << bad.Kind() << ", " << bad.val);
+        Path_Init();
+        const double first = Call("path_add").real, second = Call("path_add").real;
+        Call("path_add_point", {first, 7, 8, 90});
+        Call("path_add_point", {first, 17, 8, 90});
+        Call("path_add_point", {second, 1, 1, 100});
+        struct Case
+        {
+            const char* name;
+            std::vector<RValue> args;
+            double result; // kNone: not checked
+            const char* message;
+        };
+        constexpr double kNone = -1234;
+        const Case cases[] = {
+            {"path_exists", {bad}, 0, nullptr},
+            {"path_get_length", {bad}, -1, nullptr},
+            {"path_get_number", {bad}, -1, nullptr},
+            {"path_get_closed", {bad}, 0, nullptr},
+            {"path_get_x", {bad, Real(0)}, -1, nullptr},
+            {"path_get_point_x", {Real(first), bad}, 0, nullptr},
+            {"path_get_point_speed", {Real(first), bad}, 1, nullptr},
+            {"path_delete", {bad}, 0, "Trying to delete non-existing path."},
+            {"path_duplicate", {bad}, 0, "Trying to duplicate non-existing path."},
+            {"path_assign", {bad, Real(second)}, kNone, "Error assigning a path."},
+            {"path_assign", {Real(second), bad}, kNone, "Error assigning a path."},
+            {"path_append", {bad, Real(second)}, kNone, "Appending to non-existing path."},
+            {"path_append", {Real(second), bad}, kNone, "Appending a non-existing path."},
+            {"path_add_point", {bad, Real(1), Real(2), Real(100)}, kNone, nullptr},
+            {"path_clear_points", {bad}, kNone, nullptr},
+            {"path_set_closed", {bad, Real(0)}, kNone, nullptr},
+            {"path_reverse", {bad}, kNone, nullptr},
+            {"path_shift", {bad, Real(5), Real(5)}, kNone, nullptr},
+            {"path_delete_point", {Real(first), bad}, kNone, nullptr},
+            {"path_change_point", {Real(first), bad, Real(0), Real(0), Real(1)}, kNone, nullptr},
+            {"path_insert_point", {Real(first), bad, Real(0), Real(0), Real(1)}, kNone, nullptr},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Result r;
+            std::string report;
+            {
+                ErrorCapture errors; // holds the output, the test's own failures with it
+                r = CallValues(c.name, c.args);
+                report = errors.Report();
+            }
+            if (c.result != kNone)
+            {
+                EXPECT_EQ(r.real, c.result);
+            }
+            if (c.message != nullptr)
+                EXPECT_NE(report.find(c.message), std::string::npos) << report;
+            else
+                EXPECT_EQ(report, "");
+        }
+        EXPECT_EQ(CallValues("path_get_name", {bad}).text, "<undefined>");
+        EXPECT_EQ(Path_Count(), 2) << "nothing was duplicated";
+        const CPath* kept = Path_Data(int32_t(first));
+        ASSERT_NE(kept, nullptr) << "path 0 was not deleted";
+        ASSERT_EQ(kept->GetPointCount(), 2);
+        EXPECT_EQ(kept->GetPoint(0).x, 7.0f);
+        EXPECT_EQ(kept->GetPoint(1).x, 17.0f);
+        EXPECT_TRUE(kept->GetClosed());
+        ASSERT_NE(Path_Data(int32_t(second)), nullptr);
+        EXPECT_EQ(Path_Data(int32_t(second))->GetPointCount(), 1);
+        Path_Free();
+    }
+
+    // A text that reads as no number names no path either.
+    const double path = Call("path_add").real;
+    Call("path_add_point", {path, 1, 2, 100});
+    RValue text = Fixture::String("abc");
+    {
+        ErrorCapture errors;
+        CallValues("path_delete", {text});
+        CallValues("path_delete_point", {Real(path), text});
+    }
+    RValueRelease(&text);
+    ASSERT_TRUE(Path_Exists(int32_t(path)));
+    EXPECT_EQ(Path_Data(int32_t(path))->GetPointCount(), 1);
+}
+
+// A path that the valueOf of a later argument deletes is looked up once every argument is converted: the
+// built-in then finds it missing and never reads or writes the freed one.
+TEST_F(PathTable, APathDeletedByAnArgumentsConversionIsNotTouched)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t arguments;
+        int32_t doomed; // the argument that deletes the path when converted
+        double result;  // kNone: not checked
+        const char* message;
+    };
+    constexpr double kNone = -1234;
+    const Case cases[] = {
+        {"path_get_time", 2, 1, -1, nullptr},        {"path_get_point_x", 2, 1, -1, nullptr},
+        {"path_get_point_y", 2, 1, -1, nullptr},     {"path_get_point_speed", 2, 1, -1, nullptr},
+        {"path_set_kind", 2, 1, kNone, nullptr},     {"path_set_precision", 2, 1, kNone, nullptr},
+        {"path_insert_point", 5, 1, kNone, nullptr}, {"path_change_point", 5, 1, kNone, nullptr},
+        {"path_delete_point", 2, 1, kNone, nullptr}, {"path_append", 2, 1, kNone, "Appending to non-existing path."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t path = Path_Add();
+        const int32_t other = Path_Add();
+        Path_Data(path)->AddPoint(3, 4, 100);
+        Path_Data(path)->AddPoint(30, 40, 100);
+        Path_Data(other)->AddPoint(1, 1, 100);
+        Fixture::ValueOfObject doom([path] { Path_Delete(path); }, c.name == std::string("path_append") ? other : 0);
+        std::vector<RValue> args(size_t(c.arguments), Real(1));
+        args[0] = Real(path);
+        args[size_t(c.doomed)] = doom;
+        Result r;
+        std::string report;
+        {
+            ErrorCapture errors;
+            r = CallValues(c.name, args);
+            report = errors.Report();
+        }
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+        EXPECT_EQ(Path_Data(path), nullptr);
+        if (c.result != kNone)
+        {
+            EXPECT_EQ(r.real, c.result);
+        }
+        if (c.message != nullptr)
+            EXPECT_NE(report.find(c.message), std::string::npos) << report;
+        else
+            EXPECT_EQ(report, "");
+    }
+}
+
+// A precision or kind beyond the 32-bit range is held by its own value: a precision of 1e10 is clamped to 8,
+// not read as the lowest integer and stored as 0, and a kind of 2^32 + 1 is no kind and stores 0, not smooth.
+TEST_F(PathTable, APrecisionOrKindBeyond32BitsIsTakenByItsOwnValue)
+{
+    struct Case
+    {
+        const char* setter;
+        const char* getter;
+        RValue value;
+        double stored;
+    };
+    const Case cases[] = {
+        {"path_set_precision", "path_get_precision", Real(1e10), 8},
+        {"path_set_precision", "path_get_precision", Real(-1e10), 0},
+        {"path_set_precision", "path_get_precision", Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 3), 8},
+        {"path_set_precision", "path_get_precision", Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32) + 3), 0},
+        {"path_set_precision", "path_get_precision", Real(5.7), 5},
+        {"path_set_kind", "path_get_kind", Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1), 0},
+        {"path_set_kind", "path_get_kind", Real(4294967297.0), 0},
+        {"path_set_kind", "path_get_kind", Real(1), 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.setter << " " << c.value.Kind() << " " << c.value.val);
+        const double p = Call("path_add").real;
+        Call("path_set_precision", {p, 4});
+        Call("path_set_kind", {p, 1});
+        CallValues(c.setter, {Real(p), c.value});
+        EXPECT_EQ(Call(c.getter, {p}).real, c.stored);
+    }
 }
