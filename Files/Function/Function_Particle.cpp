@@ -36,6 +36,12 @@ int32_t Int(int32_t argc, const RValue* args, int32_t i)
     return v > 2147483647.0 ? INT32_MAX : int32_t(v);
 }
 
+// Handles of types, systems, emitters and sprites, and effect kinds: a real that is no number names none.
+int32_t Handle(int32_t argc, const RValue* args, int32_t i)
+{
+    return std::isnan(Real(argc, args, i)) ? -1 : Int(argc, args, i);
+}
+
 float Float(int32_t argc, const RValue* args, int32_t i)
 {
     return float(Real(argc, args, i));
@@ -55,6 +61,7 @@ void Answer(RValue* result, double value)
 
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 #define I(n) Int(argc, args, n)
+#define H(n) Handle(argc, args, n)
 #define F(n) Float(argc, args, n)
 #define B(n) Flag(argc, args, n)
 
@@ -66,121 +73,121 @@ BUILTIN(F_PartTypeCreate)
 BUILTIN(F_PartTypeDestroy)
 {
     (void)result;
-    ParticleType_Destroy(I(0));
+    ParticleType_Destroy(H(0));
 }
 BUILTIN(F_PartTypeExists)
 {
-    Answer(result, ParticleType_Exists(I(0)) ? 1 : 0);
+    Answer(result, ParticleType_Exists(H(0)) ? 1 : 0);
 }
 BUILTIN(F_PartTypeClear)
 {
     (void)result;
-    ParticleType_Clear(I(0));
+    ParticleType_Clear(H(0));
 }
 BUILTIN(F_PartTypeShape)
 {
     (void)result;
-    ParticleType_SetShape(I(0), I(1));
+    ParticleType_SetShape(H(0), I(1));
 }
 BUILTIN(F_PartTypeSprite)
 {
     (void)result;
-    ParticleType_SetSprite(I(0), I(1), B(2), B(3), B(4));
+    ParticleType_SetSprite(H(0), H(1), B(2), B(3), B(4));
 }
 BUILTIN(F_PartTypeSize)
 {
     (void)result;
-    ParticleType_SetSize(I(0), F(1), F(2), F(3), F(4));
+    ParticleType_SetSize(H(0), F(1), F(2), F(3), F(4));
 }
 BUILTIN(F_PartTypeScale)
 {
     (void)result;
-    ParticleType_SetScale(I(0), F(1), F(2));
+    ParticleType_SetScale(H(0), F(1), F(2));
 }
 BUILTIN(F_PartTypeLife)
 {
     (void)result;
-    ParticleType_SetLife(I(0), I(1), I(2));
+    ParticleType_SetLife(H(0), I(1), I(2));
 }
 BUILTIN(F_PartTypeStep)
 {
     (void)result;
-    ParticleType_SetStep(I(0), I(1), I(2));
+    ParticleType_SetStep(H(0), I(1), H(2));
 }
 BUILTIN(F_PartTypeDeath)
 {
     (void)result;
-    ParticleType_SetDeath(I(0), I(1), I(2));
+    ParticleType_SetDeath(H(0), I(1), H(2));
 }
 BUILTIN(F_PartTypeSpeed)
 {
     (void)result;
-    ParticleType_SetSpeed(I(0), F(1), F(2), F(3), F(4));
+    ParticleType_SetSpeed(H(0), F(1), F(2), F(3), F(4));
 }
 BUILTIN(F_PartTypeDirection)
 {
     (void)result;
-    ParticleType_SetDirection(I(0), F(1), F(2), F(3), F(4));
+    ParticleType_SetDirection(H(0), F(1), F(2), F(3), F(4));
 }
 BUILTIN(F_PartTypeOrientation)
 {
     (void)result;
-    ParticleType_SetOrientation(I(0), F(1), F(2), F(3), F(4), B(5));
+    ParticleType_SetOrientation(H(0), F(1), F(2), F(3), F(4), B(5));
 }
 BUILTIN(F_PartTypeGravity)
 {
     (void)result;
-    ParticleType_SetGravity(I(0), F(1), F(2));
+    ParticleType_SetGravity(H(0), F(1), F(2));
 }
 BUILTIN(F_PartTypeColourMix)
 {
     (void)result;
-    ParticleType_SetColourMix(I(0), I(1), I(2));
+    ParticleType_SetColourMix(H(0), I(1), I(2));
 }
 BUILTIN(F_PartTypeColourRGB)
 {
     (void)result;
-    ParticleType_SetColourRGB(I(0), I(1), I(2), I(3), I(4), I(5), I(6));
+    ParticleType_SetColourRGB(H(0), I(1), I(2), I(3), I(4), I(5), I(6));
 }
 BUILTIN(F_PartTypeColourHSV)
 {
     (void)result;
-    ParticleType_SetColourHSV(I(0), I(1), I(2), I(3), I(4), I(5), I(6));
+    ParticleType_SetColourHSV(H(0), I(1), I(2), I(3), I(4), I(5), I(6));
 }
 BUILTIN(F_PartTypeColour1)
 {
     (void)result;
-    ParticleType_SetColour1(I(0), I(1));
+    ParticleType_SetColour1(H(0), I(1));
 }
 BUILTIN(F_PartTypeColour2)
 {
     (void)result;
-    ParticleType_SetColour2(I(0), I(1), I(2));
+    ParticleType_SetColour2(H(0), I(1), I(2));
 }
 BUILTIN(F_PartTypeColour3)
 {
     (void)result;
-    ParticleType_SetColour3(I(0), I(1), I(2), I(3));
+    ParticleType_SetColour3(H(0), I(1), I(2), I(3));
 }
 BUILTIN(F_PartTypeAlpha1)
 {
     (void)result;
-    ParticleType_SetAlpha1(I(0), F(1));
+    ParticleType_SetAlpha1(H(0), F(1));
 }
 BUILTIN(F_PartTypeAlpha2)
 {
     (void)result;
-    ParticleType_SetAlpha2(I(0), F(1), F(2));
+    ParticleType_SetAlpha2(H(0), F(1), F(2));
 }
 BUILTIN(F_PartTypeAlpha3)
 {
     (void)result;
-    ParticleType_SetAlpha3(I(0), F(1), F(2), F(3));
+    ParticleType_SetAlpha3(H(0), F(1), F(2), F(3));
 }
 BUILTIN(F_PartTypeBlend)
 {
     (void)result;
-    ParticleType_SetBlend(I(0), B(1));
+    ParticleType_SetBlend(H(0), B(1));
 }
 BUILTIN(F_PartSystemCreate)
 {
@@ -190,118 +197,118 @@ BUILTIN(F_PartSystemCreate)
 BUILTIN(F_PartSystemDestroy)
 {
     (void)result;
-    ParticleSystem_Destroy(I(0));
+    ParticleSystem_Destroy(H(0));
 }
 BUILTIN(F_PartSystemExists)
 {
-    Answer(result, ParticleSystem_Exists(I(0)) ? 1 : 0);
+    Answer(result, ParticleSystem_Exists(H(0)) ? 1 : 0);
 }
 BUILTIN(F_PartSystemClear)
 {
     (void)result;
-    ParticleSystem_Clear(I(0));
+    ParticleSystem_Clear(H(0));
 }
 BUILTIN(F_PartSystemDrawOrder)
 {
     (void)result;
-    ParticleSystem_SetDrawOrder(I(0), B(1));
+    ParticleSystem_SetDrawOrder(H(0), B(1));
 }
 BUILTIN(F_PartSystemDepth)
 {
     (void)result;
-    ParticleSystem_SetDepth(I(0), F(1));
+    ParticleSystem_SetDepth(H(0), F(1));
 }
 BUILTIN(F_PartSystemPosition)
 {
     (void)result;
-    ParticleSystem_SetPosition(I(0), F(1), F(2));
+    ParticleSystem_SetPosition(H(0), F(1), F(2));
 }
 BUILTIN(F_PartSystemAutomaticUpdate)
 {
     (void)result;
-    ParticleSystem_SetAutomaticUpdate(I(0), B(1));
+    ParticleSystem_SetAutomaticUpdate(H(0), B(1));
 }
 BUILTIN(F_PartSystemAutomaticDraw)
 {
     (void)result;
-    ParticleSystem_SetAutomaticDraw(I(0), B(1));
+    ParticleSystem_SetAutomaticDraw(H(0), B(1));
 }
 BUILTIN(F_PartSystemUpdate)
 {
     (void)result;
-    ParticleSystem_Update(I(0));
+    ParticleSystem_Update(H(0));
 }
 BUILTIN(F_PartSystemDrawit)
 {
     (void)result;
-    ParticleSystem_Draw(I(0));
+    ParticleSystem_Draw(H(0));
 }
 BUILTIN(F_PartParticlesCreate)
 {
     (void)result;
-    Particles_Create(I(0), F(1), F(2), I(3), I(4));
+    Particles_Create(H(0), F(1), F(2), H(3), I(4));
 }
 BUILTIN(F_PartParticlesCreateColour)
 {
     (void)result;
-    Particles_CreateColour(I(0), F(1), F(2), I(3), I(4), I(5));
+    Particles_CreateColour(H(0), F(1), F(2), H(3), I(4), I(5));
 }
 BUILTIN(F_PartParticlesClear)
 {
     (void)result;
-    Particles_Clear(I(0));
+    Particles_Clear(H(0));
 }
 BUILTIN(F_PartParticlesCount)
 {
-    Answer(result, Particles_Count(I(0)));
+    Answer(result, Particles_Count(H(0)));
 }
 BUILTIN(F_PartEmitterCreate)
 {
-    Answer(result, Emitter_Create(I(0)));
+    Answer(result, Emitter_Create(H(0)));
 }
 BUILTIN(F_PartEmitterDestroy)
 {
     (void)result;
-    Emitter_Destroy(I(0), I(1));
+    Emitter_Destroy(H(0), H(1));
 }
 BUILTIN(F_PartEmitterDestroyAll)
 {
     (void)result;
-    Emitter_DestroyAll(I(0));
+    Emitter_DestroyAll(H(0));
 }
 BUILTIN(F_PartEmitterExists)
 {
-    Answer(result, Emitter_Exists(I(0), I(1)) ? 1 : 0);
+    Answer(result, Emitter_Exists(H(0), H(1)) ? 1 : 0);
 }
 BUILTIN(F_PartEmitterClear)
 {
     (void)result;
-    Emitter_Clear(I(0), I(1));
+    Emitter_Clear(H(0), H(1));
 }
 BUILTIN(F_PartEmitterRegion)
 {
     (void)result;
-    Emitter_Region(I(0), I(1), F(2), F(3), F(4), F(5), I(6), I(7));
+    Emitter_Region(H(0), H(1), F(2), F(3), F(4), F(5), I(6), I(7));
 }
 BUILTIN(F_PartEmitterBurst)
 {
     (void)result;
-    Emitter_Burst(I(0), I(1), I(2), I(3));
+    Emitter_Burst(H(0), H(1), H(2), I(3));
 }
 BUILTIN(F_PartEmitterStream)
 {
     (void)result;
-    Emitter_Stream(I(0), I(1), I(2), I(3));
+    Emitter_Stream(H(0), H(1), H(2), I(3));
 }
 BUILTIN(F_EffectCreateBelow)
 {
     (void)result;
-    Effect_Create(true, I(0), F(1), F(2), I(3), I(4));
+    Effect_Create(true, H(0), F(1), F(2), I(3), I(4));
 }
 BUILTIN(F_EffectCreateAbove)
 {
     (void)result;
-    Effect_Create(false, I(0), F(1), F(2), I(3), I(4));
+    Effect_Create(false, H(0), F(1), F(2), I(3), I(4));
 }
 BUILTIN(F_EffectClear)
 {
@@ -311,6 +318,7 @@ BUILTIN(F_EffectClear)
 
 #undef BUILTIN
 #undef I
+#undef H
 #undef F
 #undef B
 

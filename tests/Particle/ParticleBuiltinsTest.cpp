@@ -324,3 +324,40 @@ TEST_F(Effects, RainAndSnowInRoomsTallerThanAnyLifeLiveAsLongAsTheyCan)
         EXPECT_EQ(Particles_Count(Effect_AboveSystem()), c.life > 0 ? made : 0);
     }
 }
+
+// A handle given as NaN names no type, system, emitter or sprite, where it was read as handle 0 and acted on the
+// first of each.
+TEST_F(ParticleBuiltins, AHandleThatIsNoNumberNamesNone)
+{
+    const double nan = std::nan("");
+    const double system = Answer("part_system_create"), type = Answer("part_type_create");
+    const double emitter = Answer("part_emitter_create", {system});
+    ASSERT_EQ(system, 0);
+    ASSERT_EQ(type, 0);
+    ASSERT_EQ(emitter, 0);
+    EXPECT_EQ(Answer("part_system_exists", {nan}), 0);
+    EXPECT_EQ(Answer("part_type_exists", {nan}), 0);
+    EXPECT_EQ(Answer("part_emitter_exists", {system, nan}), 0);
+    EXPECT_EQ(Answer("part_emitter_create", {nan}), -1);
+
+    Call("part_particles_create", {nan, 0, 0, type, 3});
+    Call("part_particles_create", {system, 0, 0, nan, 3});
+    Call("part_emitter_burst", {system, nan, type, 3});
+    Call("part_emitter_burst", {system, emitter, nan, 3});
+    EXPECT_EQ(Answer("part_particles_count", {system}), 0) << "nothing is made in system 0 or of type 0";
+    Call("part_type_sprite", {type, nan});
+    EXPECT_EQ(ParticleType_Data(0)->sprite, -1) << "no sprite, not sprite 0";
+    Call("part_type_death", {type, 1, nan});
+    EXPECT_EQ(ParticleType_Data(0)->deathType, -1);
+    Call("part_type_size", {nan, 5, 5, 0, 0});
+    EXPECT_FLOAT_EQ(ParticleType_Data(0)->sizeMin, 1.0f);
+    Call("part_system_depth", {nan, 50});
+    EXPECT_FLOAT_EQ(ParticleSystem_Data(0)->depth, 0.0f);
+
+    Call("part_emitter_destroy", {system, nan});
+    Call("part_type_destroy", {nan});
+    Call("part_system_destroy", {nan});
+    EXPECT_EQ(Answer("part_emitter_exists", {system, emitter}), 1);
+    EXPECT_EQ(Answer("part_type_exists", {type}), 1);
+    EXPECT_EQ(Answer("part_system_exists", {system}), 1);
+}
