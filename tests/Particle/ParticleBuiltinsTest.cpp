@@ -361,3 +361,24 @@ TEST_F(ParticleBuiltins, AHandleThatIsNoNumberNamesNone)
     EXPECT_EQ(Answer("part_type_exists", {type}), 1);
     EXPECT_EQ(Answer("part_system_exists", {system}), 1);
 }
+
+// A colour that carries alpha bits above its 24 colour bits (as draw_getpixel_ext answers) keeps its colour,
+// where one of 0x80000000 or more was held at the largest integer and drawn white.
+TEST_F(ParticleBuiltins, AColourWithAlphaBitsKeepsItsColour)
+{
+    const double system = Answer("part_system_create"), type = Answer("part_type_create");
+    for (const double colour : {double(0xFF00FF00u), double(0x8000FF00u), double(0x0000FF00u)})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << uint32_t(colour));
+        Call("part_particles_clear", {system});
+        Call("part_type_colour1", {type, colour});
+        Call("part_particles_create", {system, 0, 0, type, 1});
+        Call("part_type_colour3", {type, 0, 0, colour});
+        Call("part_particles_create_colour", {system, 0, 0, type, colour, 1});
+        const CParticleSystem* sys = ParticleSystem_Data(int32_t(system));
+        ASSERT_EQ(sys->count, 2);
+        EXPECT_EQ(uint32_t(sys->particles[0].colour) & 0xFFFFFFu, 0x00FF00u) << "part_type_colour1";
+        EXPECT_EQ(uint32_t(ParticleType_Data(int32_t(type))->colour[2]) & 0xFFFFFFu, 0x00FF00u) << "part_type_colour3";
+        EXPECT_EQ(uint32_t(sys->particles[1].colour) & 0xFFFFFFu, 0x00FF00u) << "part_particles_create_colour";
+    }
+}
