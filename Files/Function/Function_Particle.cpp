@@ -36,10 +36,21 @@ int32_t Int(int32_t argc, const RValue* args, int32_t i)
     return v > 2147483647.0 ? INT32_MAX : int32_t(v);
 }
 
-// Handles of types, systems, emitters and sprites, and effect kinds: a real that is no number names none.
+// Handles of types, systems, emitters and sprites, and effect kinds: a real that is no number, and a value that
+// holds no number (a text, undefined, an array, one not passed), names none.
 int32_t Handle(int32_t argc, const RValue* args, int32_t i)
 {
-    return std::isnan(Real(argc, args, i)) ? -1 : Int(argc, args, i);
+    if (i >= argc) return -1;
+    switch (args[i].Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        return std::isnan(Real(argc, args, i)) ? -1 : Int(argc, args, i);
+    default:
+        return -1;
+    }
 }
 
 // Colours by their low 32 bits, as the drawing built-ins take them: one with alpha bits above its 24 colour

@@ -382,3 +382,35 @@ TEST_F(ParticleBuiltins, AColourWithAlphaBitsKeepsItsColour)
         EXPECT_EQ(uint32_t(sys->particles[1].colour) & 0xFFFFFFu, 0x00FF00u) << "part_particles_create_colour";
     }
 }
+
+// A handle held as a text or undefined, or not passed at all, names no system or type, where each was read as
+// 0: part_system_exists of an unset handle answered 1 and part_system_destroy of it destroyed the game's first
+// system.
+TEST_F(ParticleBuiltins, AHandleOfAnotherKindNamesNone)
+{
+    const double system = Answer("part_system_create"), type = Answer("part_type_create");
+    Call("part_particles_create", {system, 0, 0, type, 2});
+    auto call = [](const char* name, std::vector<RValue> args)
+    {
+        RValue result = Fixture::Undefined();
+        g_pFunctions[FindBuiltin(name)].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return result;
+    };
+    RValue text = Fixture::String("0");
+    for (const RValue& handle : {Fixture::Undefined(), text})
+    {
+        SCOPED_TRACE(handle.kind);
+        EXPECT_EQ(call("part_system_exists", {handle}).val, 0);
+        EXPECT_EQ(call("part_particles_count", {handle}).val, 0);
+        EXPECT_EQ(call("part_type_exists", {handle}).val, 0);
+        call("part_particles_create",
+             {Fixture::Real(system), Fixture::Real(0), Fixture::Real(0), handle, Fixture::Real(3)});
+        call("part_system_destroy", {handle});
+        call("part_type_destroy", {handle});
+    }
+    EXPECT_EQ(call("part_system_exists", {}).val, 0) << "a handle not passed";
+    RValueRelease(&text);
+    EXPECT_EQ(Answer("part_system_exists", {system}), 1);
+    EXPECT_EQ(Answer("part_type_exists", {type}), 1);
+    EXPECT_EQ(Answer("part_particles_count", {system}), 2);
+}
