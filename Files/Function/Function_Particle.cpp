@@ -36,11 +36,31 @@ int32_t Int(int32_t argc, const RValue* args, int32_t i)
     return v > 2147483647.0 ? INT32_MAX : int32_t(v);
 }
 
-// A type, system or emitter: NaN names none (-1), where Int reads it as 0 and reached handle 0; the infinities
-// and numbers beyond the range already read as an end of it, which names none.
+// Handles of types, systems, emitters and sprites, and effect kinds: a real that is no number, and a value that
+// holds no number (a text, undefined, an array, one not passed), names none.
 int32_t Handle(int32_t argc, const RValue* args, int32_t i)
 {
-    return std::isnan(Real(argc, args, i)) ? -1 : Int(argc, args, i);
+    if (i >= argc) return -1;
+    switch (args[i].Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        return std::isnan(Real(argc, args, i)) ? -1 : Int(argc, args, i);
+    default:
+        return -1;
+    }
+}
+
+// Colours by their low 32 bits, as the drawing built-ins take them: one with alpha bits above its 24 colour
+// bits (as the pixel reads answer) keeps its colour. No number reads as black.
+int32_t Colour(int32_t argc, const RValue* args, int32_t i)
+{
+    if (i < argc && args[i].Kind() == VALUE_INT64) return int32_t(uint32_t(uint64_t(args[i].v64)));
+    const double v = std::nearbyint(Real(argc, args, i));
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
+    return int32_t(uint32_t(uint64_t(int64_t(v))));
 }
 
 float Float(int32_t argc, const RValue* args, int32_t i)
@@ -63,6 +83,7 @@ void Answer(RValue* result, double value)
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 #define I(n) Int(argc, args, n)
 #define H(n) Handle(argc, args, n)
+#define C(n) Colour(argc, args, n)
 #define F(n) Float(argc, args, n)
 #define B(n) Flag(argc, args, n)
 
@@ -93,7 +114,7 @@ BUILTIN(F_PartTypeShape)
 BUILTIN(F_PartTypeSprite)
 {
     (void)result;
-    ParticleType_SetSprite(H(0), I(1), B(2), B(3), B(4));
+    ParticleType_SetSprite(H(0), H(1), B(2), B(3), B(4));
 }
 BUILTIN(F_PartTypeSize)
 {
@@ -143,7 +164,7 @@ BUILTIN(F_PartTypeGravity)
 BUILTIN(F_PartTypeColourMix)
 {
     (void)result;
-    ParticleType_SetColourMix(H(0), I(1), I(2));
+    ParticleType_SetColourMix(H(0), C(1), C(2));
 }
 BUILTIN(F_PartTypeColourRGB)
 {
@@ -158,17 +179,17 @@ BUILTIN(F_PartTypeColourHSV)
 BUILTIN(F_PartTypeColour1)
 {
     (void)result;
-    ParticleType_SetColour1(H(0), I(1));
+    ParticleType_SetColour1(H(0), C(1));
 }
 BUILTIN(F_PartTypeColour2)
 {
     (void)result;
-    ParticleType_SetColour2(H(0), I(1), I(2));
+    ParticleType_SetColour2(H(0), C(1), C(2));
 }
 BUILTIN(F_PartTypeColour3)
 {
     (void)result;
-    ParticleType_SetColour3(H(0), I(1), I(2), I(3));
+    ParticleType_SetColour3(H(0), C(1), C(2), C(3));
 }
 BUILTIN(F_PartTypeAlpha1)
 {
@@ -252,7 +273,7 @@ BUILTIN(F_PartParticlesCreate)
 BUILTIN(F_PartParticlesCreateColour)
 {
     (void)result;
-    Particles_CreateColour(H(0), F(1), F(2), H(3), I(4), I(5));
+    Particles_CreateColour(H(0), F(1), F(2), H(3), C(4), I(5));
 }
 BUILTIN(F_PartParticlesClear)
 {
@@ -304,12 +325,12 @@ BUILTIN(F_PartEmitterStream)
 BUILTIN(F_EffectCreateBelow)
 {
     (void)result;
-    Effect_Create(true, I(0), F(1), F(2), I(3), I(4));
+    Effect_Create(true, H(0), F(1), F(2), I(3), C(4));
 }
 BUILTIN(F_EffectCreateAbove)
 {
     (void)result;
-    Effect_Create(false, I(0), F(1), F(2), I(3), I(4));
+    Effect_Create(false, H(0), F(1), F(2), I(3), C(4));
 }
 BUILTIN(F_EffectClear)
 {
@@ -320,6 +341,7 @@ BUILTIN(F_EffectClear)
 #undef BUILTIN
 #undef I
 #undef H
+#undef C
 #undef F
 #undef B
 

@@ -368,3 +368,93 @@ TEST_F(Effects, RainAndSnowInRoomsTallerThanAnyLifeLiveAsLongAsTheyCan)
         EXPECT_EQ(Particles_Count(Effect_AboveSystem()), c.life > 0 ? made : 0);
     }
 }
+
+// A handle given as NaN names no type, system, emitter or sprite, where it was read as handle 0 and acted on the
+// first of each.
+TEST_F(ParticleBuiltins, AHandleThatIsNoNumberNamesNone)
+{
+    const double nan = std::nan("");
+    const double system = Answer("part_system_create"), type = Answer("part_type_create");
+    const double emitter = Answer("part_emitter_create", {system});
+    ASSERT_EQ(system, 0);
+    ASSERT_EQ(type, 0);
+    ASSERT_EQ(emitter, 0);
+    EXPECT_EQ(Answer("part_system_exists", {nan}), 0);
+    EXPECT_EQ(Answer("part_type_exists", {nan}), 0);
+    EXPECT_EQ(Answer("part_emitter_exists", {system, nan}), 0);
+    EXPECT_EQ(Answer("part_emitter_create", {nan}), -1);
+
+    Call("part_particles_create", {nan, 0, 0, type, 3});
+    Call("part_particles_create", {system, 0, 0, nan, 3});
+    Call("part_emitter_burst", {system, nan, type, 3});
+    Call("part_emitter_burst", {system, emitter, nan, 3});
+    EXPECT_EQ(Answer("part_particles_count", {system}), 0) << "nothing is made in system 0 or of type 0";
+    Call("part_type_sprite", {type, nan});
+    EXPECT_EQ(ParticleType_Data(0)->sprite, -1) << "no sprite, not sprite 0";
+    Call("part_type_death", {type, 1, nan});
+    EXPECT_EQ(ParticleType_Data(0)->deathType, -1);
+    Call("part_type_size", {nan, 5, 5, 0, 0});
+    EXPECT_FLOAT_EQ(ParticleType_Data(0)->sizeMin, 1.0f);
+    Call("part_system_depth", {nan, 50});
+    EXPECT_FLOAT_EQ(ParticleSystem_Data(0)->depth, 0.0f);
+
+    Call("part_emitter_destroy", {system, nan});
+    Call("part_type_destroy", {nan});
+    Call("part_system_destroy", {nan});
+    EXPECT_EQ(Answer("part_emitter_exists", {system, emitter}), 1);
+    EXPECT_EQ(Answer("part_type_exists", {type}), 1);
+    EXPECT_EQ(Answer("part_system_exists", {system}), 1);
+}
+
+// A colour that carries alpha bits above its 24 colour bits (as draw_getpixel_ext answers) keeps its colour,
+// where one of 0x80000000 or more was held at the largest integer and drawn white.
+TEST_F(ParticleBuiltins, AColourWithAlphaBitsKeepsItsColour)
+{
+    const double system = Answer("part_system_create"), type = Answer("part_type_create");
+    for (const double colour : {double(0xFF00FF00u), double(0x8000FF00u), double(0x0000FF00u)})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << uint32_t(colour));
+        Call("part_particles_clear", {system});
+        Call("part_type_colour1", {type, colour});
+        Call("part_particles_create", {system, 0, 0, type, 1});
+        Call("part_type_colour3", {type, 0, 0, colour});
+        Call("part_particles_create_colour", {system, 0, 0, type, colour, 1});
+        const CParticleSystem* sys = ParticleSystem_Data(int32_t(system));
+        ASSERT_EQ(sys->count, 2);
+        EXPECT_EQ(uint32_t(sys->particles[0].colour) & 0xFFFFFFu, 0x00FF00u) << "part_type_colour1";
+        EXPECT_EQ(uint32_t(ParticleType_Data(int32_t(type))->colour[2]) & 0xFFFFFFu, 0x00FF00u) << "part_type_colour3";
+        EXPECT_EQ(uint32_t(sys->particles[1].colour) & 0xFFFFFFu, 0x00FF00u) << "part_particles_create_colour";
+    }
+}
+
+// A handle held as a text or undefined, or not passed at all, names no system or type, where each was read as
+// 0: part_system_exists of an unset handle answered 1 and part_system_destroy of it destroyed the game's first
+// system.
+TEST_F(ParticleBuiltins, AHandleOfAnotherKindNamesNone)
+{
+    const double system = Answer("part_system_create"), type = Answer("part_type_create");
+    Call("part_particles_create", {system, 0, 0, type, 2});
+    auto call = [](const char* name, std::vector<RValue> args)
+    {
+        RValue result = Fixture::Undefined();
+        g_pFunctions[FindBuiltin(name)].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return result;
+    };
+    RValue text = Fixture::String("0");
+    for (const RValue& handle : {Fixture::Undefined(), text})
+    {
+        SCOPED_TRACE(handle.kind);
+        EXPECT_EQ(call("part_system_exists", {handle}).val, 0);
+        EXPECT_EQ(call("part_particles_count", {handle}).val, 0);
+        EXPECT_EQ(call("part_type_exists", {handle}).val, 0);
+        call("part_particles_create",
+             {Fixture::Real(system), Fixture::Real(0), Fixture::Real(0), handle, Fixture::Real(3)});
+        call("part_system_destroy", {handle});
+        call("part_type_destroy", {handle});
+    }
+    EXPECT_EQ(call("part_system_exists", {}).val, 0) << "a handle not passed";
+    RValueRelease(&text);
+    EXPECT_EQ(Answer("part_system_exists", {system}), 1);
+    EXPECT_EQ(Answer("part_type_exists", {type}), 1);
+    EXPECT_EQ(Answer("part_particles_count", {system}), 2);
+}
