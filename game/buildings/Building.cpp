@@ -188,12 +188,28 @@ void BuildingHitSoundAndDebris(CInstance*& self, CInstance*& other)
     Burst(self, other, VAR(part_debris), VAR(part_debris_emitter1), VAR(part_debris_particle1), n);
 }
 
+// `counter += 1` on a global: one that holds a text goes through the language's operator, which reports
+// "unable to add a number to string" and leaves the text. True when the counter is a number.
+static bool CountUpGlobal(const VariableSlotRecord& counter)
+{
+    Value value = GetGlobal(counter);
+    if (value.Text() == nullptr)
+    {
+        SetGlobal(counter, value.Real() + 1);
+        return true;
+    }
+    const Value one = 1;
+    RValue_AddAssign(value.Raw(), one.Raw());
+    SetGlobal(counter, value);
+    return false;
+}
+
 void BuildingHit(CInstance*& self, CInstance*& other, const BuildingKind& kind)
 {
     BuildingHitShake(self, other);
-    if (kind.counts && !Greater(GetReal(self, VAR(num_health)), 0))
+    if (kind.counts && !Greater(GetReal(self, VAR(num_health)), 0) &&
+        CountUpGlobal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS)))
     {
-        SetGlobal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS), GetGlobalReal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS)) + 1);
         if (!Less(GetGlobalReal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS)), 6) &&
             !CallScript(Script::scr_achievement_get, self, other, {kMassiveImpact}).Truth())
             CallScript(Script::scr_achievement_set, self, other, {kMassiveImpact});
@@ -433,7 +449,7 @@ void BuildingDeath(CInstance*& self, CInstance*& other, const BuildingKind& kind
     BuildingReleasePeasants(self, other);
     EntitiesAdd(kind.row, 3, -1);
     BuildingFreeSlot(self, other);
-    SetGlobal(VAR(BUILDINGS_DESTROYED), GetGlobalReal(VAR(BUILDINGS_DESTROYED)) + 1);
+    CountUpGlobal(VAR(BUILDINGS_DESTROYED));
     CountStat(self, other, "STAT_BUILDINGS_DESTROYED");
     CountStat(self, other, "GLOBAL_STAT_BUILDINGS_DESTROYED");
     if (Call(BUILTIN(steam_get_achievement), self, other, {"ACHIEVEMENT_GLOBAL_BUILDINGS_DESTROYED"}).Truth())

@@ -3,6 +3,7 @@
 #include "tests/GameBuildings/BuildingsWorld.h"
 
 #include "game/entities/EntityKinds.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,4 +295,30 @@ TEST_F(BuildingLifeTest, AChangeOfGraphicsScaleLeavesARuinRuinedAndADamagedBuild
         EXPECT_EQ(Animation(tower), "damaged_001");
         SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     }
+}
+
+// A stage counter that holds a text cannot be counted on: a fall at zero health and a death report the
+// language's operator error and leave the text, where it was read as 0 and counted on from there.
+TEST_F(BuildingLifeTest, ACounterThatHoldsATextIsReportedAndLeftAsItIs)
+{
+    RecordScript(Script::scr_achievement_set, "scr_achievement_set");
+    RecordScript(Script::scr_achievement_get, "scr_achievement_get", 0);
+    CInstance* house = Raise(Object::obj_house_001, 100);
+    Step(house);
+    CaughtErrors caught;
+    SetGlobal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS), "many");
+    Strike(house, 100);
+    Step(house);
+    EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+    EXPECT_STREQ(GetGlobal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS)).Text(), "many");
+    EXPECT_TRUE(Calls("scr_achievement_set").empty());
+
+    caught.Reset();
+    for (int i = 0; i < 200 && !StateIs(Get(house, VAR(fsm_state)), "DIE [INI]"); ++i)
+        Step(house);
+    ASSERT_EQ(Text(house, VAR(fsm_state)), "DIE [INI]");
+    SetGlobal(VAR(BUILDINGS_DESTROYED), "some");
+    Step(house);
+    EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+    EXPECT_STREQ(GetGlobal(VAR(BUILDINGS_DESTROYED)).Text(), "some");
 }
