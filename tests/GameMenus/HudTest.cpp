@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Game;
 
 GAME_EVENT_DECLARATION(vtl_Object_obj_gui_hud_Draw_64);
@@ -443,6 +445,7 @@ TEST_F(Hud, AFullReserveShowsTheCaptionOfTheCriticalCountOrTheLevel)
         {4, 6.99, false, false, 179, 4235519, outline, 0, kNone, 0, 0},
         {4, 7, false, false, 180, 65535, outline, 0, kNone, 0, 0},
         {4, 12, false, true, 180, 0, 255, 1.5 * 0.5, kNone, 0, 0},
+        {4, std::numeric_limits<double>::infinity(), false, false, 180, 65535, outline, 0, kNone, 0, 0},
         {4, -1, false, false, kNone, 0, 0, 0, kNone, 0, 0},
         {4.5, 0, false, false, 177, 0, 255, 0, kNone, 0, 0},
         {3, 0, false, false, 182, 255, 0, 0, 183, 255, 1},

@@ -5,6 +5,8 @@
 #include "game/drawing/LanguageText.h"
 #include "game/hud/obj_gui_hud/HudText.h"
 
+#include <limits>
+
 inline bool HudAtLeast(double a, double b)
 {
     return !Game::Less(a, b);
@@ -121,6 +123,8 @@ inline void HudCaptions(CInstance* player, CInstance* hud)
         }
         const double level = GetReal(player, VAR(num_level));
         const double outline = GetGlobalReal(VAR(FONT_COLOR_OUTLINE));
+        // The last range has no end: every level from 7 up, an infinite one included.
+        constexpr double kNoEnd = std::numeric_limits<double>::infinity();
         const struct
         {
             double from, to;
@@ -129,10 +133,10 @@ inline void HudCaptions(CInstance* player, CInstance* hud)
         } levels[] = {{0, 2, TextId::meter_hungry, 255, 0, 0, 255},
                       {2, 4, TextId::meter_growing, 0, 255, 65535, 255},
                       {4, 7, TextId::meter_strong, 0, 255, 4235519, outline},
-                      {7, 1e300, TextId::meter_rampage_soon, 0, 255, 65535, outline}};
+                      {7, kNoEnd, TextId::meter_rampage_soon, 0, 255, 65535, outline}};
         for (const auto& l : levels)
         {
-            if (!(HudAtLeast(level, l.from) && Less(level, l.to))) continue;
+            if (!(HudAtLeast(level, l.from) && (l.to == kNoEnd || Less(level, l.to)))) continue;
             if (flashing)
                 HudCaption(player, hud, l.text, l.flashColour, l.flashOutline, shake * 0.5);
             else
