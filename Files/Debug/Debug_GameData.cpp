@@ -163,10 +163,17 @@ struct Reply
     }
 };
 
+// A reply goes out whole or the connection goes: the replies carry no frame of their own, so a debugger that
+// got part of one would read every later reply from the wrong place. Shut down, the connection ends at the
+// server's next poll, which lets the debugger go as when it closes (the game resumes).
 void Send(zvSocket* socket, Reply& reply)
 {
     const int32_t length = reply.Finish();
-    if (socket != nullptr) socket->Write(reply.buffer->m_pData, length);
+    if (socket == nullptr || socket->m_Handle == INVALID_SOCKET) return;
+    const int32_t sent = socket->Write(reply.buffer->m_pData, length);
+    if (sent == length) return;
+    RunnerConsole.Output("Debugger: a reply of %d bytes could not be sent whole, connection dropped\n", length);
+    Socket_ShutdownHandle(socket->m_Handle);
 }
 
 // Code index, address and name of a piece of code.
