@@ -107,27 +107,44 @@ struct Request
 struct Reply
 {
     IBuffer* buffer;
-    void U32(uint32_t v) { buffer->WriteBytes(&v, 4, 1); }
+    // A byte write grows the buffer to just what it holds; a reply of many fields grows it by doubling
+    // instead, as the typed writes of the value writers do, so that its size is not copied at every field.
+    void Room(int64_t n)
+    {
+        const int64_t needed = int64_t(buffer->m_Position < 0 ? 0 : buffer->m_Position) + n;
+        if (buffer->m_Type != BUFFER_GROW || needed <= buffer->m_Size) return;
+        int64_t size = buffer->m_Size > 0 ? buffer->m_Size : 1;
+        while (size < needed)
+            size *= 2;
+        if (size > INT32_MAX - 1024) size = needed;
+        if (size <= INT32_MAX - 1024) buffer->Resize(int32_t(size));
+    }
+    void Put(const void* data, int32_t n)
+    {
+        Room(n);
+        buffer->WriteBytes(data, 1, n);
+    }
+    void U32(uint32_t v) { Put(&v, 4); }
     void S32(int32_t v) { U32(uint32_t(v)); }
-    void U64(uint64_t v) { buffer->WriteBytes(&v, 8, 1); }
-    void F64(double v) { buffer->WriteBytes(&v, 8, 1); }
+    void U64(uint64_t v) { Put(&v, 8); }
+    void F64(double v) { Put(&v, 8); }
     void Text(const char* text)
     {
         if (text == nullptr) text = "<null>";
         const uint32_t n = uint32_t(std::strlen(text)) + 1;
         U32(n);
-        buffer->WriteBytes(text, 1, int32_t(n));
+        Put(text, int32_t(n));
     }
     void Bytes(const uint8_t* data, int32_t n)
     {
-        if (n > 0) buffer->WriteBytes(data, 1, n);
+        if (n > 0) Put(data, n);
     }
     void BytesPadded(const uint8_t* data, int32_t n)
     {
         U32(uint32_t(n));
         Bytes(data, n);
         const uint8_t zeros[4] = {};
-        if ((n & 3) != 0) buffer->WriteBytes(zeros, 1, 4 - (n & 3));
+        if ((n & 3) != 0) Put(zeros, 4 - (n & 3));
     }
     // Starts a reply: magic, length (filled by Finish), command.
     void Begin(uint32_t command)
@@ -146,10 +163,17 @@ struct Reply
     }
 };
 
+// A reply goes out whole or the connection goes: the replies carry no frame of their own, so a debugger that
+// got part of one would read every later reply from the wrong place. Shut down, the connection ends at the
+// server's next poll, which lets the debugger go as when it closes (the game resumes).
 void Send(zvSocket* socket, Reply& reply)
 {
     const int32_t length = reply.Finish();
-    if (socket != nullptr) socket->Write(reply.buffer->m_pData, length);
+    if (socket == nullptr || socket->m_Handle == INVALID_SOCKET) return;
+    const int32_t sent = socket->Write(reply.buffer->m_pData, length);
+    if (sent == length) return;
+    RunnerConsole.Output("Debugger: a reply of %d bytes could not be sent whole, connection dropped\n", length);
+    Socket_ShutdownHandle(socket->m_Handle);
 }
 
 // Code index, address and name of a piece of code.

@@ -77,6 +77,7 @@ protected:
     void Connect()
     {
         m_Fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (m_ReceiveBuffer > 0) setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &m_ReceiveBuffer, sizeof m_ReceiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(uint16_t(Debug_ServerPort()));
@@ -159,6 +160,8 @@ protected:
         return recv(m_Fd, &byte, 1, MSG_DONTWAIT) < 0;
     }
     int m_Fd = -1;
+    // The debugger's receive buffer in bytes, 0 for the system's.
+    int m_ReceiveBuffer = 0;
 };
 } // namespace
 
@@ -863,4 +866,49 @@ TEST_F(DebuggerLink, GluedAndCutPacketsAreEachAnsweredInOrder)
         EXPECT_EQ(readReplies(1), (std::vector<uint32_t>{19})) << "cut at " << cut;
     }
     EXPECT_TRUE(Silent());
+}
+
+// A debugger that stops reading in the middle of a large reply loses its connection once the send gives up:
+// the replies carry no frame, so what was left of it unsent would have had every later reply read from the
+// wrong place. The game goes on as when the debugger closes.
+TEST_F(DebuggerLink, AReplyThatCannotGoOutWholeDropsTheConnection)
+{
+    close(m_Fd);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    m_ReceiveBuffer = 4096;
+    Connect();
+    Write(Request(3, {}));
+    ServiceUntil([] { return Debug_IsPaused(); });
+    ASSERT_TRUE(Debug_IsPaused());
+    // Some 8 MB of buffer pages, far more than the connection holds unread.
+    const int32_t id = Buffer_Create(1024, BUFFER_FIXED, 1);
+    Bytes pages;
+    const uint32_t n = 8000;
+    Put(pages, n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        Put(pages, uint32_t(id));
+        Put(pages, 0);
+    }
+    Write(Request(16, pages));
+    for (int i = 0; i < 20; ++i)
+        Debug_ServiceLink();
+    Buffer_Delete(id);
+    // What did go out ends with the connection, short of the length the reply gave.
+    const Bytes head = Read(8);
+    ASSERT_EQ(head.size(), 8u);
+    const uint32_t declared = Word(head, 4);
+    EXPECT_GT(declared, 8000u * 1024u);
+    size_t got = head.size();
+    for (;;)
+    {
+        uint8_t chunk[65536];
+        const ssize_t r = recv(m_Fd, chunk, sizeof chunk, 0);
+        if (r <= 0) break;
+        got += size_t(r);
+    }
+    EXPECT_LT(got, declared);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_FALSE(Debug_IsPaused()) << "the game goes on";
 }
