@@ -45,7 +45,7 @@ CSprite* SpriteArgument(const Args& a, CInstance* self, const char* name, bool r
 {
     *frame = a.Int(1);
     if (*frame < 0) *frame = InstanceFrame(self);
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (found != nullptr) *found = index;
     CSprite* sprite = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
     if (sprite == nullptr)
@@ -99,7 +99,7 @@ GRAPHICS_BUILTIN(F_DrawSpriteExt)
 GRAPHICS_BUILTIN(F_DrawSpritePos)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
@@ -201,7 +201,7 @@ GRAPHICS_BUILTIN(F_DrawSpriteTiledExt)
 
 CBackground* BackgroundArgument(const Args& a, int32_t* found = nullptr)
 {
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (found != nullptr) *found = index;
     CBackground* background = Background_Data(index);
     if (background == nullptr) Error_ShowAction("Trying to draw non-existing background.", false);

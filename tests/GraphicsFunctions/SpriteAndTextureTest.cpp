@@ -7,7 +7,9 @@
 #include "Files/Instance/Instance.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <string>
 
 using GraphicsCall::Call;
@@ -117,6 +119,32 @@ TEST_F(GraphicsSprites, MissingResourcesAndRefusedKindsAreReported)
             EXPECT_TRUE(r.Undefined()) << c.name;
     }
     sprite->m_Kind = SPRITE_KIND_BITMAP;
+}
+
+// A sprite or background named by NaN, an infinity or a 64-bit integer past 32 bits is none: the draw is
+// reported, where the getter read it as 0 and drew the first sprite or background.
+TEST_F(GraphicsSprites, ADrawOfAnAssetNamedByANumberThatIsNoWholeNumberOf32BitsIsReported)
+{
+    ASSERT_EQ(index, 0);
+    ASSERT_EQ(Background_AddEmpty(), 0);
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        const std::pair<const char*, std::vector<RValue>> draws[] = {
+            {"draw_sprite", {bad, R(0), R(0), R(0)}},
+            {"draw_sprite_ext", {bad, R(0), R(0), R(0), R(1), R(1), R(0), R(0), R(1)}},
+            {"draw_sprite_pos", {bad, R(0), R(0), R(0), R(8), R(0), R(8), R(8), R(0), R(8), R(1)}},
+            {"draw_background", {bad, R(0), R(0)}},
+        };
+        for (const auto& [name, args] : draws)
+        {
+            Clear();
+            Call(name, args);
+            EXPECT_TRUE(Reported(std::string(name).find("background") != std::string::npos
+                                     ? "Trying to draw non-existing background."
+                                     : "Trying to draw non-existing sprite."))
+                << name;
+        }
+    }
 }
 
 TEST_F(GraphicsSprites, DrawSelfOfAnInstanceWithoutASpriteIsReported)
