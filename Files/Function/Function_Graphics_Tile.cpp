@@ -21,43 +21,10 @@ RTile* FindTile(int32_t id)
     return index >= 0 ? &Run_Room->m_pTiles[index] : nullptr;
 }
 
-// A tile id, array index or background index read as itself, or false for a number that names none: NaN, an
-// infinity, one beyond the 32-bit range or a 64-bit integer past 32 bits, which the getter would turn into 0,
-// the lowest integer or its low bits and so into some other tile or background.
-bool WholeArgument(const Args& a, int32_t i, int32_t* value)
-{
-    const RValue* argument = a.Value(i);
-    double number;
-    switch (a.Has(i) ? argument->Kind() : VALUE_UNDEFINED)
-    {
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        number = argument->val;
-        break;
-    case VALUE_STRING:
-    case VALUE_OBJECT:
-        // Converted once: a script object's valueOf may change the tiles.
-        number = a.Real(i);
-        break;
-    case VALUE_INT64:
-        *value = int32_t(argument->v64);
-        return argument->v64 >= INT32_MIN && argument->v64 <= INT32_MAX;
-    default:
-        *value = a.Int(i);
-        return true;
-    }
-    const double whole = std::trunc(number);
-    const bool fits = whole >= -2147483648.0 && whole < 2147483648.0;
-    *value = fits ? int32_t(whole) : 0;
-    return fits;
-}
-
 // The index of the tile that an id argument names, -1 for none.
 int32_t TileIndexArgument(const Args& a, int32_t i)
 {
-    int32_t id;
-    const bool whole = WholeArgument(a, i, &id);
-    return whole && Run_Room != nullptr ? Run_Room->FindTileIndex(id) : -1;
+    return Run_Room != nullptr ? Run_Room->FindTileIndex(a.Index(i)) : -1;
 }
 
 // A depth argument as a float, or false for NaN or an infinity, which name no layer: the getter reads them as
@@ -75,10 +42,9 @@ bool DepthArgument(const Args& a, int32_t i, float* depth)
 // may add or delete tiles, which moves the tile table, and a tile deleted so gets nothing.
 RTile* TileArgument(const Args& a, int32_t* id = nullptr)
 {
-    int32_t found;
-    const bool whole = WholeArgument(a, 0, &found);
+    const int32_t found = a.Index(0);
     if (id != nullptr) *id = found;
-    RTile* tile = whole ? FindTile(found) : nullptr;
+    RTile* tile = FindTile(found);
     if (tile == nullptr) Error_ShowAction("Tile does not exist.", false);
     return tile;
 }
@@ -93,9 +59,8 @@ GRAPHICS_BUILTIN(F_TileAdd)
 {
     Args a{argumentCount, arguments};
     ZVSetReal(result, -1.0);
-    int32_t background;
-    const bool whole = WholeArgument(a, 0, &background);
-    if (!whole || !Background_Exists(background))
+    const int32_t background = a.Index(0);
+    if (!Background_Exists(background))
     {
         Error_ShowAction("Background does not exist.", false);
         return;
@@ -260,9 +225,8 @@ GRAPHICS_BUILTIN(F_TileGetCount) { ZVSetReal(result, Run_Room != nullptr ? Run_R
 GRAPHICS_BUILTIN(F_TileGetId)
 {
     Args a{argumentCount, arguments};
-    int32_t index;
-    const bool whole = WholeArgument(a, 0, &index);
-    const bool inRange = whole && Run_Room != nullptr && index >= 0 && index < Run_Room->m_TileCount;
+    const int32_t index = a.Index(0);
+    const bool inRange = Run_Room != nullptr && index >= 0 && index < Run_Room->m_TileCount;
     ZVSetReal(result, inRange ? Run_Room->m_pTiles[index].id : -1);
 }
 

@@ -545,7 +545,7 @@ GRAPHICS_BUILTIN(F_SpritePrefetchMulti)
             RunnerConsole.Output("sprite_prefetch_multi: array entry %d has wrong type\n", i);
             continue;
         }
-        const int32_t index = ZVFitsInt32(items, i) ? ZVGetInt32(items, i) : -1;
+        const int32_t index = ZVGetIndex(items, i);
         const CSprite* sprite = Sprite_Data(index);
         if (sprite == nullptr)
         {

@@ -32,7 +32,7 @@ bool AdSlot(int32_t argc, RValue* args, int32_t index)
     if (index >= argc) return false;
     RValue given = args[index];
     if (given.Kind() == VALUE_STRING || given.Kind() == VALUE_OBJECT) given = ZVReal(ZVGetReal(args, index));
-    const int32_t slot = ZVFitsInt32(&given, 0) ? ZVGetInt32(&given, 0) : -1;
+    const int32_t slot = ZVGetIndex(&given, 0);
     if (slot >= 0 && slot <= 4) return true;
     Error_ShowAction("Illegal advertising slot number", false);
     return false;

@@ -12,14 +12,13 @@ namespace
 // 0 would name pad 0, the D-pad's up or the left stick.
 GamepadDevice* Pad(RValue* arguments, int32_t count)
 {
-    if (count < 1 || !ZVFitsInt32(arguments, 0)) return nullptr;
-    int32_t i = ZVGetInt32(arguments, 0);
+    const int32_t i = count >= 1 ? ZVGetIndex(arguments, 0) : -1;
     return i >= 0 && i < g_GamepadCount ? g_pGamepads[i] : nullptr;
 }
 
 int32_t Code(RValue* arguments, int32_t count)
 {
-    return count > 1 && ZVFitsInt32(arguments, 1) ? ZVGetInt32(arguments, 1) : -1;
+    return count > 1 ? ZVGetIndex(arguments, 1) : -1;
 }
 
 // A threshold or dead zone of NaN or an infinity stays itself, to be refused as outside the range, where the

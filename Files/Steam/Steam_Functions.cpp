@@ -145,7 +145,7 @@ BUILTIN(F_SteamActivateOverlay)
     // A number the getter cannot read as itself (NaN, an infinity, a 64-bit integer past 32 bits) names no
     // dialog: it is not read as the 0 or the low bits the getter would make of it.
     RValue given = Converted(args, 0);
-    const int32_t index = ZVFitsInt32(&given, 0) ? ZVGetInt32(&given, 0) : -1;
+    const int32_t index = ZVGetIndex(&given, 0);
     ISteamFriends* friends = Interfaces().friends;
     if (uint32_t(index) > 5 || friends == nullptr)
     {
