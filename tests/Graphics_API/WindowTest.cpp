@@ -251,11 +251,6 @@ class WindowCloseInFrame : public DeviceRunnerFixture
 
 TEST_F(WindowCloseInFrame, ACloseTakenWhileAFrameDrawsEndsTheRunAndKeepsTheWindowForTheFrame)
 {
-    // What earlier windows left in the thread's queue (the quit of one destroyed) is not this close's.
-    MSG stale;
-    while (PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE))
-    {
-    }
     const int32_t running = g_Running;
     g_Running = 1;
     ASSERT_TRUE(Graphics_BeginFrame());
