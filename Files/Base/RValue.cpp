@@ -5,6 +5,8 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 ArrayIndexError g_ArrayIndexError = {};
@@ -311,6 +313,25 @@ bool ZVCreateString(RValue* value, const char* text)
 bool ZVSetStringFromRecord(RValue* value, const RefString* record)
 {
     return ZVSetString(value, record != nullptr ? record->m_pText : nullptr);
+}
+
+bool ZVSetSharedString(RValue* value, const char* text)
+{
+    static std::unordered_map<std::string_view, RefString*> s_shared;
+    if (text == nullptr) text = "";
+    auto found = s_shared.find(text);
+    if (found == s_shared.end())
+    {
+        // The table's own reference keeps the record, and so the key's text, for the process.
+        auto* record = new RefString(text);
+        found = s_shared.emplace(std::string_view(record->m_pText, size_t(record->m_length)), record).first;
+    }
+    RValue shared;
+    shared.flags = 0;
+    shared.kind = VALUE_STRING;
+    shared.pRefString = found->second;
+    RValueAssign(value, &shared);
+    return true;
 }
 
 const char* RValueStringPtr(const RValue* value)

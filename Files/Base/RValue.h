@@ -233,6 +233,9 @@ inline void RValue_Swap(RValue* a, RValue* b)
 bool ZVSetString(RValue* value, const char* text);
 bool ZVCreateString(RValue* value, const char* text);
 bool ZVSetStringFromRecord(RValue* value, const RefString* record);
+// For texts of a small fixed set asked for again and again (a skeleton's animation and skin names): each text
+// is made into a record once, kept for the process, and every value set to it shares that record.
+bool ZVSetSharedString(RValue* value, const char* text);
 const char* RValueStringPtr(const RValue* value);
 char* ZVStrDup(const char* text);
 // The byte length of the copied text goes to *length (0 for a null text).

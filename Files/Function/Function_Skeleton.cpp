@@ -70,7 +70,7 @@ void F_SkeletonAnimationGet(RValue* result, CInstance* self, CInstance*, int32_t
     CSkeletonInstance* state = StateOf(self);
     const int32_t track = argc == 1 ? ZVGetInt32(args, 0) : 0;
     if (state != nullptr && !StillState(self, state)) state = nullptr;
-    ZVSetText(result, state != nullptr ? state->GetAnimationName(track) : nullptr);
+    ZVSetSharedString(result, state != nullptr ? state->GetAnimationName(track) : nullptr);
 }
 
 void F_SkeletonAnimationGetDuration(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -110,7 +110,7 @@ void F_SkeletonSkinSet(RValue* result, CInstance* self, CInstance*, int32_t argc
 void F_SkeletonSkinGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
 {
     CSkeletonInstance* state = StateOf(self);
-    ZVSetText(result, state != nullptr ? state->GetSkinName() : nullptr);
+    ZVSetSharedString(result, state != nullptr ? state->GetSkinName() : nullptr);
 }
 
 void F_SkeletonAttachmentSet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)

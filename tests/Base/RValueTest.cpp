@@ -121,6 +121,31 @@ TEST_F(RValueTest, SettingAStringFromItsOwnTextIsSafe)
     RValue_Free(&v);
 }
 
+// Shared texts are made once and kept for the process (so outside the fixture that counts leaks): every value set
+// to one holds the same record, the values' releases never free it, and setting a value from its own text copies
+// the text before the value lets go of it.
+TEST(RValueShared, EveryValueSetToASharedTextHoldsItsOneRecord)
+{
+    RValue a = Undefined();
+    RValue b = String("walk_001");
+    ZVSetSharedString(&a, "walk_001");
+    ZVSetSharedString(&b, RValueStringPtr(&b));
+    ASSERT_EQ(a.Kind(), VALUE_STRING);
+    EXPECT_EQ(a.pRefString, b.pRefString);
+    RefString* const record = a.pRefString;
+    const int32_t held = record->m_refCount;
+    ZVSetSharedString(&a, "walk_001");
+    EXPECT_EQ(record->m_refCount, held) << "set again to its own record: no count changes";
+    RValue_Free(&a);
+    RValue_Free(&b);
+    EXPECT_STREQ(record->m_pText, "walk_001") << "the process's own reference keeps it";
+    ZVSetSharedString(&a, nullptr);
+    EXPECT_STREQ(RValueStringPtr(&a), "");
+    ZVSetSharedString(&a, "walk_001");
+    EXPECT_EQ(a.pRefString, record);
+    RValue_Free(&a);
+}
+
 TEST_F(RValueTest, StringPointerOnlyForStringValues)
 {
     RValue r = Real(1);
