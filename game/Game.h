@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 // The slot record of a variable or a built-in, by name. The link tables are generated from these uses, so a
 // name written here gets its record without being listed anywhere else. The records live at global scope:
@@ -74,10 +75,17 @@ public:
         m_Value.val = real;
     }
     Value(int real) : Value(static_cast<double>(real)) {}
-    Value(const char* text)
+    // A text written into the game's code (an array of characters: a literal) shares one record for the process,
+    // made at its first use: the game passes the same names and keys at every step. Any other text is a string of
+    // its own.
+    template <typename T, std::enable_if_t<std::is_convertible_v<const T&, const char*>, int> = 0>
+    Value(const T& text)
     {
         RValue_SetUndefined(&m_Value);
-        ZVCreateString(&m_Value, text);
+        if constexpr (std::is_array_v<T>)
+            ZVSetSharedString(&m_Value, text);
+        else
+            ZVCreateString(&m_Value, text);
     }
     Value(const Value& other)
     {

@@ -318,10 +318,13 @@ bool ZVSetStringFromRecord(RValue* value, const RefString* record)
 bool ZVSetSharedString(RValue* value, const char* text)
 {
     static std::unordered_map<std::string_view, RefString*> s_shared;
+    // Past this many texts the set is not the small fixed one it was meant for: the rest are strings of their own.
+    constexpr size_t kMostShared = 4096;
     if (text == nullptr) text = "";
     auto found = s_shared.find(text);
     if (found == s_shared.end())
     {
+        if (s_shared.size() >= kMostShared) return ZVSetString(value, text);
         // The table's own reference keeps the record, and so the key's text, for the process.
         auto* record = new RefString(text);
         found = s_shared.emplace(std::string_view(record->m_pText, size_t(record->m_length)), record).first;

@@ -233,8 +233,9 @@ inline void RValue_Swap(RValue* a, RValue* b)
 bool ZVSetString(RValue* value, const char* text);
 bool ZVCreateString(RValue* value, const char* text);
 bool ZVSetStringFromRecord(RValue* value, const RefString* record);
-// For texts of a small fixed set asked for again and again (a skeleton's animation and skin names): each text
-// is made into a record once, kept for the process, and every value set to it shares that record.
+// For texts of a small fixed set asked for again and again (a skeleton's animation and skin names, the texts
+// written into the game's code): each text is made into a record once, kept for the process, and every value set
+// to it shares that record. Past a few thousand texts the rest are strings of their own.
 bool ZVSetSharedString(RValue* value, const char* text);
 const char* RValueStringPtr(const RValue* value);
 char* ZVStrDup(const char* text);
