@@ -52,8 +52,19 @@ uint32_t Colour_Lerp(uint32_t a, uint32_t b, double t)
 
 uint32_t Colour_Merge(uint32_t a, uint32_t b, double t)
 {
-    // The weight is held inside what a float can hold before it becomes one.
-    const float weight = float(std::clamp(t, double(-FLT_MAX), double(FLT_MAX)));
+    // A weight beyond what a float holds (an infinity among them) has 1 - t as no float: each channel goes to
+    // the end the merge runs towards, and one where both colours agree keeps its value.
+    if (std::fabs(t) > double(FLT_MAX))
+    {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const uint32_t from = a >> shift & 0xFF, to = b >> shift & 0xFF;
+            out |= (from == to ? from : (to > from) == (t > 0.0) ? 255u : 0u) << shift;
+        }
+        return out;
+    }
+    const float weight = float(t);
     return PerChannel(a, b, double(1.0f - weight), t);
 }
 

@@ -119,7 +119,9 @@ PngWriteHooks g_PngWriteHooks = {};
 void Graphics_SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (!g_pD3DDevice || width <= 0 || height <= 0) return;
-    D3DVIEWPORT9 vp{DWORD(std::max(0, x)), DWORD(std::max(0, y)), DWORD(width), DWORD(height), 0.0f, 1.0f};
+    // A port reaching past the target's left or top edge keeps its place there, as the device's signed origin, so
+    // that what it shows is cut at the edge rather than moved in by the part that lies outside.
+    D3DVIEWPORT9 vp{DWORD(uint32_t(x)), DWORD(uint32_t(y)), DWORD(width), DWORD(height), 0.0f, 1.0f};
     g_pD3DDevice->SetViewport(&vp);
 }
 

@@ -1197,7 +1197,9 @@ bool GLDevice::ApplyProgram(bool pretransformed)
         float w = static_cast<float>(std::max<DWORD>(1, m_Viewport.Width));
         float h = static_cast<float>(std::max<DWORD>(1, m_Viewport.Height));
         glUniform2f(p.uPixelOffset, 1.0f / w, 1.0f / h);
-        glUniform4f(p.uViewport, static_cast<float>(m_Viewport.X), static_cast<float>(m_Viewport.Y), w, h);
+        // The origin is signed: a viewport may begin left of or above the target.
+        glUniform4f(p.uViewport, static_cast<float>(static_cast<LONG>(m_Viewport.X)),
+                    static_cast<float>(static_cast<LONG>(m_Viewport.Y)), w, h);
         p.viewportSerial = m_ViewportSerial;
     }
     if (p.constantSerial != m_ConstantSerial)

@@ -66,6 +66,15 @@ TEST(GraphicsColour, HsvRoundTripAndMergeAnswerUnsignedNumbers)
         EXPECT_EQ(Call("merge_colour", {R(0xFFFFFF), R(0), R(-t)}).Real(), 0xFFFFFF) << -t;
         EXPECT_EQ(Call("merge_colour", {R(0xFFFFFF), R(0), R(t)}).Real(), 0) << t;
     }
+    // Beyond the float range each channel runs to the end its merge heads for, whatever colour it starts from;
+    // a channel both colours share keeps it.
+    for (double t : {1e39, 1e300})
+    {
+        EXPECT_EQ(Call("merge_colour", {R(0xC8C8C8), R(0x646464), R(t)}).Real(), 0) << t;
+        EXPECT_EQ(Call("merge_colour", {R(0xC8C8C8), R(0x646464), R(-t)}).Real(), 0xFFFFFF) << -t;
+        EXPECT_EQ(Call("merge_colour", {R(0x10FF20), R(0x30FF00), R(t)}).Real(), 0xFFFF00) << t;
+        EXPECT_EQ(Call("merge_colour", {R(0x10FF20), R(0x30FF00), R(-t)}).Real(), 0x00FFFF) << -t;
+    }
 }
 
 // Text drawn in one colour per edge skips the merge: a colour merged with itself must be that colour, less its
