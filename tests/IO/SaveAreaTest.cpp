@@ -184,8 +184,19 @@ TEST(SaveArea, WholeFileHelpersReadTheSaveAreaFirstAndWriteWholeFiles)
 TEST(SaveArea, ADataFolderNamedWithDoubledSeparatorsIsTheSameSaveArea)
 {
     CSaveArea area;
-    const char* previous = std::getenv("XDG_DATA_HOME");
-    const std::string kept = previous != nullptr ? previous : "";
+    // The variable is given back however the test ends.
+    struct KeptVariable
+    {
+        const bool was = std::getenv("XDG_DATA_HOME") != nullptr;
+        const std::string kept = was ? std::getenv("XDG_DATA_HOME") : "";
+        ~KeptVariable()
+        {
+            if (was)
+                setenv("XDG_DATA_HOME", kept.c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+        }
+    } variable;
     for (const std::string& data : {area.root + "//xdg", area.root + "/./xdg/", area.root + "/outside/../xdg"})
     {
         setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -203,8 +214,4 @@ TEST(SaveArea, ADataFolderNamedWithDoubledSeparatorsIsTheSameSaveArea)
         EXPECT_EQ(SaveName(std::string(folder) + "other.txt"), SaveName("other.txt")) << data;
         std::filesystem::remove_all(area.root + "/xdg");
     }
-    if (previous != nullptr)
-        setenv("XDG_DATA_HOME", kept.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
 }
