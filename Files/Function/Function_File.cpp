@@ -636,10 +636,15 @@ void F_DirectoryDestroy(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
     const char* name = StringArg(count, arguments, 0);
     char path[LOADSAVE_PATH_SIZE];
     if (name == nullptr || LoadSave_SaveFileName(path, sizeof path, name)[0] == 0) return;
-    // The save area itself is never removed, only what lies in it.
-    if (!LoadSave_IsInSaveArea(path) || std::string(path) + "/" == Run_GetSaveDirectory() ||
-        std::string(path) == Run_GetSaveDirectory())
-        return;
+    // The save area itself is never removed, only what lies in it; either name may end in a separator (a game
+    // started by another names its save area without one).
+    auto bare = [](std::string folder)
+    {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    };
+    if (!LoadSave_IsInSaveArea(path) || bare(path) == bare(Run_GetSaveDirectory())) return;
     File_DeleteDirectory(path);
 }
 

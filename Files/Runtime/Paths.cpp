@@ -77,9 +77,14 @@ bool Run_MakeSaveDirectory(const char* gameName, bool roaming, char* out, size_t
         return false;
     char folder[kPathSize];
     if (!SHGetFolderPathUtf8(roaming ? CSIDL_APPDATA : CSIDL_LOCAL_APPDATA, folder, sizeof folder)) return false;
-    std::string result = std::string(folder) + "/" + gameName + "/";
-    if (result.size() >= size) return false;
-    std::memcpy(out, result.c_str(), result.size() + 1);
+    // Folded as every name the game gives is folded ("//", "." and ".." gone): the save area's own path and the
+    // paths mapped into it must read as lying inside it.
+    char folded[kPathSize];
+    if (!GetFullPathNameUtf8((std::string(folder) + "/" + gameName + "/").c_str(), folded, sizeof folded))
+        return false;
+    const size_t length = std::strlen(folded);
+    if (length >= size) return false;
+    std::memcpy(out, folded, length + 1);
     return true;
 }
 

@@ -358,3 +358,23 @@ TEST_F(FileSystemBuiltins, AMaskEndingInDotStarTakesNamesWithoutAnExtension)
         EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
     }
 }
+
+// A game started by another names its save area without a trailing separator; the save area is still never
+// removed, however the name reaches it.
+TEST_F(FileSystemBuiltins, DirectoryDestroyNeverRemovesTheSaveAreaItself)
+{
+    CSaveArea area;
+    std::string bare = area.save;
+    bare.pop_back();
+    for (const std::string& folder : {area.save, bare})
+    {
+        Run_SetSaveDirectory(folder.c_str());
+        CSaveArea::Write(area.save + "keep.txt", "k");
+        for (const std::string& name : {std::string("."), std::string("./"), std::string(""), area.save, bare,
+                                        area.save + ".", area.game, bare + "/sub/.."})
+        {
+            Real("directory_destroy", {Arg(name.c_str())});
+            EXPECT_EQ(CSaveArea::Read(area.save + "keep.txt"), "k") << "save area " << folder << ", name " << name;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The save area as a sandbox: where game-supplied names map to, what is refused, and the whole-file
 // helpers on top of the mappings.
 #include "Files/Base/RunConfig.h"
+#include "Files/IO/LoadSaveFile.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -174,4 +176,42 @@ TEST(SaveArea, WholeFileHelpersReadTheSaveAreaFirstAndWriteWholeFiles)
     EXPECT_FALSE(LoadSave_DeleteFile("deep/er/file.bin"));
     EXPECT_FALSE(LoadSave_DeleteFile("only.txt")) << "bundle files are never deleted";
     EXPECT_EQ(CSaveArea::Read(area.game + "only.txt"), "bundle only");
+}
+
+// A data folder named with a doubled separator or a "." (XDG_DATA_HOME="$HOME/.data" of a HOME that ends in
+// "/", or a HOME of "/") still gives a save area that the paths the mappings hand out lead back into: a file
+// opened through its mapped path is saved at its close, and the save area's own path names its files.
+TEST(SaveArea, ADataFolderNamedWithDoubledSeparatorsIsTheSameSaveArea)
+{
+    CSaveArea area;
+    // The variable is given back however the test ends.
+    struct KeptVariable
+    {
+        const bool was = std::getenv("XDG_DATA_HOME") != nullptr;
+        const std::string kept = was ? std::getenv("XDG_DATA_HOME") : "";
+        ~KeptVariable()
+        {
+            if (was)
+                setenv("XDG_DATA_HOME", kept.c_str(), 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+        }
+    } variable;
+    for (const std::string& data : {area.root + "//xdg", area.root + "/./xdg/", area.root + "/outside/../xdg"})
+    {
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        char folder[LOADSAVE_PATH_SIZE];
+        ASSERT_TRUE(Run_MakeSaveDirectory("Game", false, folder, sizeof folder)) << data;
+        Run_SetSaveDirectory(folder);
+        ASSERT_TRUE(Run_PrepareSaveDirectory()) << data;
+        const std::string save = area.root + "/xdg/Game/";
+
+        LoadSaveFile* file = LoadSave_fopen(SaveName("slot.txt").c_str(), "w");
+        ASSERT_NE(file, nullptr) << data;
+        LoadSave_fputs(file, "saved");
+        EXPECT_TRUE(LoadSave_fclose(file)) << data;
+        EXPECT_EQ(CSaveArea::Read(save + "slot.txt"), "saved") << data;
+        EXPECT_EQ(SaveName(std::string(folder) + "other.txt"), SaveName("other.txt")) << data;
+        std::filesystem::remove_all(area.root + "/xdg");
+    }
 }
