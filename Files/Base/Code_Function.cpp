@@ -213,11 +213,19 @@ void RunWithMissingArguments(TRoutine routine, RValue* result, CInstance* self, 
                              int32_t argumentCount, RValue* arguments, int32_t declaredCount)
 {
     const int32_t given = argumentCount > 0 ? argumentCount : 0;
-    std::vector<RValue> padded(static_cast<size_t>(declaredCount));
-    if (given > 0) std::memcpy(padded.data(), arguments, sizeof(RValue) * size_t(given));
+    // The commonest calls (a few optional arguments left out) pad on the stack.
+    RValue inlinePadded[kInlineArguments];
+    std::vector<RValue> heapPadded;
+    RValue* padded = inlinePadded;
+    if (declaredCount > kInlineArguments)
+    {
+        heapPadded.resize(static_cast<size_t>(declaredCount));
+        padded = heapPadded.data();
+    }
+    if (given > 0) std::memcpy(padded, arguments, sizeof(RValue) * size_t(given));
     for (int32_t i = given; i < declaredCount; ++i)
-        RValue_SetUndefined(&padded[size_t(i)]);
-    Function_RunRoutine(routine, result, self, other, argumentCount, padded.data());
+        RValue_SetUndefined(&padded[i]);
+    Function_RunRoutine(routine, result, self, other, argumentCount, padded);
 }
 } // namespace
 
