@@ -114,7 +114,7 @@ void Textures_Clear()
     // Only into the container that was rewritten, while it is still the one loaded.
     if (s_RemappedContainer != nullptr && s_RemappedContainer == g_Container.base)
         for (auto field = s_Remapped.rbegin(); field != s_Remapped.rend(); ++field)
-            *field->at = field->was;
+            if (Container_Holds(field->at, sizeof field->was)) *field->at = field->was;
     s_Remapped.clear();
     s_RemappedContainer = nullptr;
     if (s_pSlotIds != nullptr) MemoryManager::Free(s_pSlotIds);
