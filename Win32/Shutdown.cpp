@@ -17,6 +17,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Win32/RunnerServices.h"
+#include "Win32/Splash.h"
 
 void Profiler_DumpAtExit()
 {
@@ -80,6 +81,7 @@ void Run_Shutdown()
     DS_FreeAll();
     Steam_ShutdownStub();
     Profiler_Free();
+    Splash_Shutdown();
     Graphics_Shutdown();
     if (Display_WindowExists()) Display_DestroyWindow(Display_GetMainWindow());
     // GDI+ has no counterpart here.

@@ -84,6 +84,17 @@ void Splash_Draw(int step)
     PutVertex(v + 3, left, bottom, 0.0f, 1.0f);
 }
 
+void Splash_Shutdown()
+{
+    // The texture belongs to this pass's device, which the shut-down releases: the next pass makes its own.
+    if (g_pSplashTexture != nullptr) DeviceTexture_Free(g_pSplashTexture);
+    g_pSplashTexture = nullptr;
+    g_SplashInfo = {};
+    if (g_pSplashData != nullptr) MemoryManager::Free(g_pSplashData);
+    g_pSplashData = nullptr;
+    g_SplashSize = 0;
+}
+
 void Splash_Show()
 {
     const bool interpolation = Graphics_GetTextureInterpolation();

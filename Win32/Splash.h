@@ -6,6 +6,8 @@ bool Splash_Exists();
 void Splash_Draw(int step);
 // The five frames of start-up, with interpolation on and the previous setting restored.
 void Splash_Show();
+// Frees the picture's texture and file data (shut-down, before the device goes).
+void Splash_Shutdown();
 
 // Where the picture goes in the window, in fractions of the window: it keeps its aspect ratio and is
 // centred with bars at the sides (wider window) or above and below (taller window).

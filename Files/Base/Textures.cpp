@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -12,6 +13,17 @@ uint8_t* s_pTPAG = nullptr; // the TPAG chunk data: count, then references to en
 int32_t s_PageCount = 0;
 int32_t* s_pSlotIds = nullptr; // engine memory, one per TXTR record
 int32_t s_SlotCount = 0;
+
+// The pages' texture fields as the container held them (record indices) before the remap wrote slot ids over
+// them, and the container they were written in: an executable's container is read again from the same memory
+// by the next pass of the restart loop, which must find the record indices there.
+struct RemappedField
+{
+    int16_t* at;
+    int16_t was;
+};
+std::vector<RemappedField> s_Remapped;
+const uint8_t* s_RemappedContainer = nullptr;
 
 TexturePageEntry* PageAt(int32_t i)
 {
@@ -90,6 +102,8 @@ bool Textures_Load(uint8_t* data, uint32_t size, TextureFromImage createTexture)
             LoadGame_Log("what!!!!\n");
             continue;
         }
+        s_Remapped.push_back({&entry->texture, entry->texture});
+        s_RemappedContainer = g_Container.base;
         entry->texture = static_cast<int16_t>(s_pSlotIds[index] & 0xFFFF);
     }
     return true;
@@ -97,6 +111,12 @@ bool Textures_Load(uint8_t* data, uint32_t size, TextureFromImage createTexture)
 
 void Textures_Clear()
 {
+    // Only into the container that was rewritten, while it is still the one loaded.
+    if (s_RemappedContainer != nullptr && s_RemappedContainer == g_Container.base)
+        for (auto field = s_Remapped.rbegin(); field != s_Remapped.rend(); ++field)
+            if (Container_Holds(field->at, sizeof field->was)) *field->at = field->was;
+    s_Remapped.clear();
+    s_RemappedContainer = nullptr;
     if (s_pSlotIds != nullptr) MemoryManager::Free(s_pSlotIds);
     s_pSlotIds = nullptr;
     s_SlotCount = 0;

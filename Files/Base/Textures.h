@@ -43,6 +43,8 @@ using TextureFromImage = int32_t (*)(const uint8_t* image, uint32_t limit, int32
 // TXTR: one texture slot per record (made by createTexture; without it the slot id is the record index),
 // then the texture fields of the TPAG entries become slot ids.
 bool Textures_Load(uint8_t* data, uint32_t size, TextureFromImage createTexture);
+// Forgets the slots and the pages; the pages' texture fields get their record indices back while the container
+// they were remapped in is still the one loaded.
 void Textures_Clear();
 
 int32_t TexturePages_Count();

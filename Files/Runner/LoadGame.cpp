@@ -431,6 +431,8 @@ void RunnerUnloadGame()
 {
     for (uint32_t tag : {ChunkTag("PATH"), ChunkTag("TMLN")})
         if (ChunkHandler* h = ChunkHandler_Find(tag); h && h->reset) h->reset();
+    // Before the container goes: the pages' record indices are given back to it.
+    Textures_Clear();
     LoadGame_SetContainer(nullptr, 0, false);
     if (g_pCompiledGameLink != nullptr)
     {
@@ -440,7 +442,6 @@ void RunnerUnloadGame()
     LoadGame_SetDebugFile(nullptr, 0);
     LoadGame_FreeOptionsIni();
     g_DebugData = {};
-    Textures_Clear();
     Options_FreeConstants();
     Gen8_Clear();
     g_LoadGame = {};

@@ -234,3 +234,37 @@ TEST_F(TexturesTest, PageEntryAtAnOddOffsetIsRefused)
     EXPECT_FALSE(c.fullPass);
     EXPECT_NE(c.log.find("odd offset"), std::string::npos) << c.log;
 }
+
+TEST_F(TexturesTest, TheNextPassOfTheSameContainerBytesRemapsThePagesFromTheirRecordsAgain)
+{
+    // An executable's container is read by every pass of the restart loop from the same memory, where the
+    // slots the pages were given stand in place of their record indices. Slot 0 is taken before the records',
+    // as the device's white texture takes it.
+    g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+    {
+        s_Created.push_back({image, limit, bit0});
+        return static_cast<int32_t>(s_Created.size());
+    };
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddTexturePages({Page(0, 0), Page(1, 1), Page(2, 2)});
+    w.AddTextures({Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFFFFFFFF)},
+                   Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFF000000)},
+                   Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFF0000FF)}});
+    std::vector<uint8_t> b = w.Finish();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        s_Created.clear();
+        testing::internal::CaptureStdout();
+        LoadGame_SetContainer(b.data(), static_cast<uint32_t>(b.size()), false);
+        const bool loaded = LoadGameHeaders(b.data(), static_cast<uint32_t>(b.size())) && LoadGameData();
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(loaded) << log;
+        EXPECT_EQ(log.find("what!!!!"), std::string::npos) << "pass " << pass << "\n" << log;
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(TexturePages_Get(i)->texture, i + 1) << "pass " << pass << ", page " << i;
+        testing::internal::CaptureStdout();
+        RunnerUnloadGame();
+        testing::internal::GetCapturedStdout();
+    }
+}
