@@ -57,6 +57,18 @@ int32_t StepCount(const Args& a, int32_t i)
     return Real_ClampInt32(std::nearbyint(a.Real(i)));
 }
 
+// A texture argument by its whole value: NaN and the infinities name no texture, and a 64-bit integer keeps all
+// its bits, where the pointer-or-integer getter reads NaN as the first texture and such an integer by its low
+// 32 bits. Other kinds (a texture value, a pointer) go through that getter.
+int64_t TextureArg(const Args& a, int32_t i)
+{
+    if (!a.Has(i)) return a.PtrOrInt(i);
+    const RValue& value = *a.Value(i);
+    if (value.Kind() == VALUE_INT64) return value.v64;
+    if (value.Kind() == VALUE_REAL) return std::isfinite(value.val) ? Real_ToInt64(value.val) : -1;
+    return a.PtrOrInt(i);
+}
+
 // Fog distances reach the device as 16-bit integers, truncated toward zero.
 int16_t FogDistance(double value)
 {
@@ -150,7 +162,7 @@ GRAPHICS_BUILTIN(F_D3DPrimitiveBegin)
 GRAPHICS_BUILTIN(F_D3DPrimitiveBeginTexture)
 {
     Args a{argumentCount, arguments};
-    D3D_PrimitiveBegin(RoundInt(a, 0), a.PtrOrInt(1));
+    D3D_PrimitiveBegin(RoundInt(a, 0), TextureArg(a, 1));
 }
 GRAPHICS_BUILTIN(F_D3DPrimitiveEnd)
 {
@@ -203,37 +215,37 @@ GRAPHICS_BUILTIN(F_D3DVertexNormalTextureColour)
 GRAPHICS_BUILTIN(F_D3DDrawBlock)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawBlock(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawBlock(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                   a.Float(8));
 }
 GRAPHICS_BUILTIN(F_D3DDrawCylinder)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawCylinder(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                     a.Float(8), Switch(a, 9), StepCount(a, 10));
+    D3D_DrawCylinder(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6),
+                     a.Float(7), a.Float(8), Switch(a, 9), StepCount(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawCone)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawCone(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawCone(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                  a.Float(8), Switch(a, 9), StepCount(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawEllipsoid)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawEllipsoid(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                      a.Float(8), StepCount(a, 9));
+    D3D_DrawEllipsoid(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6),
+                      a.Float(7), a.Float(8), StepCount(a, 9));
 }
 GRAPHICS_BUILTIN(F_D3DDrawWall)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawWall(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawWall(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                  a.Float(8));
 }
 GRAPHICS_BUILTIN(F_D3DDrawFloor)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawFloor(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawFloor(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                   a.Float(8));
 }
 
@@ -716,7 +728,7 @@ GRAPHICS_BUILTIN(F_D3DModelLoad)
 GRAPHICS_BUILTIN(F_D3DModelDraw)
 {
     Args a{argumentCount, arguments};
-    if (CModel3D* model = ModelAt(a)) model->Draw(a.Float(1), a.Float(2), a.Float(3), a.PtrOrInt(4));
+    if (CModel3D* model = ModelAt(a)) model->Draw(a.Float(1), a.Float(2), a.Float(3), TextureArg(a, 4));
 }
 
 GRAPHICS_BUILTIN(F_D3DModelPrimitiveBegin)
