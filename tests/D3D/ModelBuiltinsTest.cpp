@@ -314,3 +314,36 @@ TEST_F(ModelBuiltins, AnArgumentThatDestroysTheModelAddsNothing)
         EXPECT_EQ(Save(doomed, "gone.d3d"), -1.0) << "no model to save";
     }
 }
+
+// A model's primitive kind is rounded as d3d_primitive_begin rounds it, halves to even: 4.5 and 3.5 are the
+// triangle list, whose four vertices make one triangle, where the replay rounded halves away from zero and drew
+// 4.5 as a strip of two.
+TEST_F(ModelBuiltins, APrimitiveKindIsRoundedAsTheDirectBeginRoundsIt)
+{
+    const double corners[4][2] = {{20, 20}, {60, 20}, {20, 60}, {60, 60}};
+    for (const double kind : {4.5, 3.5})
+    {
+        SCOPED_TRACE(kind);
+        Clear();
+        Call("d3d_primitive_begin", {R(kind)});
+        for (const auto& c : corners)
+            Call("d3d_vertex", {R(c[0]), R(c[1]), R(0)});
+        Call("d3d_primitive_end", {});
+        const std::vector<uint32_t> direct = Pixels();
+        ASSERT_FALSE(direct.empty());
+        EXPECT_NE(Pixel(direct, 25, 25), kBlack);
+        EXPECT_EQ(Pixel(direct, 55, 55), kBlack) << "one triangle";
+
+        Clear();
+        const double m = NewModel();
+        Call("d3d_model_primitive_begin", {R(m), R(kind)});
+        for (const auto& c : corners)
+            Call("d3d_model_vertex", {R(m), R(c[0]), R(c[1]), R(0)});
+        Call("d3d_model_primitive_end", {R(m)});
+        Call("d3d_model_draw", {R(m), R(0), R(0), R(0), R(-1)});
+        const std::vector<uint32_t> drawn = Pixels();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(Pixel(drawn, 55, 55), kBlack) << "one triangle";
+        EXPECT_TRUE(drawn == direct) << "the model draws what the same calls draw directly";
+    }
+}
