@@ -69,6 +69,23 @@ int64_t TextureArg(const Args& a, int32_t i)
     return a.PtrOrInt(i);
 }
 
+// From 2^24 degrees on a float holds no angle finer than whole degrees, and past the float range none at all
+// (an infinity, whose sine is no number): such an angle is taken as what is left of it after whole turns,
+// reduced in double precision. Smaller angles reach the float as they are.
+constexpr double kWholeTurnsFrom = 16777216.0;
+
+float Degrees(const Args& a, int32_t i)
+{
+    const RValue* value = a.Has(i) ? a.Value(i) : nullptr;
+    if (value != nullptr && (value->Kind() == VALUE_REAL || value->Kind() == VALUE_INT64))
+    {
+        const double degrees = value->Kind() == VALUE_REAL ? value->val : static_cast<double>(value->v64);
+        if (std::isfinite(degrees) && std::fabs(degrees) >= kWholeTurnsFrom)
+            return static_cast<float>(std::fmod(degrees, 360.0));
+    }
+    return a.Float(i);
+}
+
 // Fog distances reach the device as 16-bit integers, truncated toward zero.
 int16_t FogDistance(double value)
 {
@@ -266,12 +283,12 @@ GRAPHICS_BUILTIN(F_D3DSetProjectionExt)
 GRAPHICS_BUILTIN(F_D3DSetProjectionOrtho)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetProjectionOrtho(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
+    Graphics_SetProjectionOrtho(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Degrees(a, 4));
 }
 GRAPHICS_BUILTIN(F_D3DSetProjectionPerspective)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetProjectionPerspective(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
+    Graphics_SetProjectionPerspective(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Degrees(a, 4));
 }
 
 GRAPHICS_BUILTIN(F_D3DTransformSetIdentity)
@@ -290,20 +307,20 @@ GRAPHICS_BUILTIN(F_D3DTransformSetScaling)
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationX)
 {
-    Graphics_TransformSetRotationX(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformSetRotationX(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationY)
 {
-    Graphics_TransformSetRotationY(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformSetRotationY(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationZ)
 {
-    Graphics_TransformSetRotationZ(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformSetRotationZ(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationAxis)
 {
     Args a{argumentCount, arguments};
-    Graphics_TransformSetRotationAxis(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
+    Graphics_TransformSetRotationAxis(a.Float(0), a.Float(1), a.Float(2), Degrees(a, 3));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddTranslation)
 {
@@ -317,20 +334,20 @@ GRAPHICS_BUILTIN(F_D3DTransformAddScaling)
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationX)
 {
-    Graphics_TransformAddRotationX(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformAddRotationX(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationY)
 {
-    Graphics_TransformAddRotationY(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformAddRotationY(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationZ)
 {
-    Graphics_TransformAddRotationZ(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformAddRotationZ(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationAxis)
 {
     Args a{argumentCount, arguments};
-    Graphics_TransformAddRotationAxis(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
+    Graphics_TransformAddRotationAxis(a.Float(0), a.Float(1), a.Float(2), Degrees(a, 3));
 }
 
 GRAPHICS_BUILTIN(F_D3DTransformStackClear)
@@ -451,9 +468,9 @@ GRAPHICS_BUILTIN(F_MatrixBuild)
     if (!AllNumbers(argumentCount, arguments)) return Fatal("Illegal argument type");
     Args a{argumentCount, arguments};
     constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-    const float ax = -a.Float(3) * DEGREES_TO_RADIANS;
-    const float ay = -a.Float(4) * DEGREES_TO_RADIANS;
-    const float az = -a.Float(5) * DEGREES_TO_RADIANS;
+    const float ax = -Degrees(a, 3) * DEGREES_TO_RADIANS;
+    const float ay = -Degrees(a, 4) * DEGREES_TO_RADIANS;
+    const float az = -Degrees(a, 5) * DEGREES_TO_RADIANS;
     const float sx = std::sin(ax), cx = std::cos(ax);
     const float sy = std::sin(ay), cy = std::cos(ay);
     const float sz = std::sin(az), cz = std::cos(az);
