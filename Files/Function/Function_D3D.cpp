@@ -154,7 +154,10 @@ GRAPHICS_BUILTIN(F_DrawEnableAlphaBlend)
         Error_ShowAction("Illegal argument type: true/false expected", false);
         return;
     }
-    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, static_cast<uint32_t>(std::lround(ZVGetReal(arguments, 0))));
+    // The state holds the argument rounded; one that no 32-bit word holds still rounds to no 0, so it is on.
+    const double value = ZVGetReal(arguments, 0);
+    const uint32_t state = std::fabs(value) < 2147483648.0 ? static_cast<uint32_t>(std::lround(value)) : 1u;
+    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, state);
 }
 
 GRAPHICS_BUILTIN(F_DrawFlush)

@@ -55,6 +55,19 @@ TEST_F(D3DState, TheAlphaBlendSwitchReportsABadCallAndLeavesTheState)
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE), 1u);
 }
 
+// A switch beyond the 32-bit range is on, as every value that rounds to anything but 0 is, where its rounding
+// overflowed to 0 and switched blending off.
+TEST_F(D3DState, TheAlphaBlendSwitchIsOnForAValueBeyondThe32BitRange)
+{
+    for (const double on : {4294967296.0, -4294967296.0, 1e300, -1e300})
+    {
+        Call("draw_enable_alphablend", {R(0)});
+        Call("draw_enable_alphablend", {R(on)});
+        EXPECT_NE(RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE), 0u) << on;
+    }
+    Call("draw_enable_alphablend", {R(1)});
+}
+
 TEST_F(D3DState, AFlushedTextureIsMadeAgainWhenNextDrawn)
 {
     DeviceTexture_SetCreateOnDemand(true);
