@@ -86,11 +86,13 @@ float Degrees(const Args& a, int32_t i)
     return a.Float(i);
 }
 
-// Fog distances reach the device as 16-bit integers, truncated toward zero.
+// Fog distances reach the device as 16-bit integers, truncated toward zero; one past that range is held at its
+// end, as one past the far plane still means no fog before it.
 int16_t FogDistance(double value)
 {
     const double t = std::trunc(value);
-    return static_cast<int16_t>(t > -2147483649.0 && t < 2147483648.0 ? static_cast<int32_t>(t) : 0);
+    if (std::isnan(t)) return 0;
+    return static_cast<int16_t>(t >= 32767.0 ? 32767.0 : (t <= -32768.0 ? -32768.0 : t));
 }
 
 // ---- 3D mode and render states ----

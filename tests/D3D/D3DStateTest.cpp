@@ -150,3 +150,22 @@ TEST_F(D3DState, FogTakesItsColourRoundedAndItsRangeTruncated)
     EXPECT_FALSE(g_FogEnabled);
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_FOGENABLE), 0u);
 }
+
+// A fog distance past the 16-bit range is held at its end of the range, where it wrapped: an end of 40000, past
+// the far plane, became -25536 and the fog covered everything from the camera on.
+TEST_F(D3DState, AFogDistancePastThe16BitRangeIsHeldAtItsEnd)
+{
+    struct Case
+    {
+        double given;
+        float stored;
+    };
+    for (const Case c : {Case{40000, 32767}, Case{-40000, -32768}, Case{65536.9, 32767}, Case{3e9, 32767},
+                         Case{-1e300, -32768}, Case{32767.9, 32767}})
+    {
+        Call("d3d_set_fog", {R(1), R(0), R(c.given), R(c.given)});
+        EXPECT_EQ(g_FogStart, c.stored) << c.given;
+        EXPECT_EQ(g_FogEnd, c.stored) << c.given;
+    }
+    Call("d3d_set_fog", {R(0), R(0), R(0), R(0)});
+}
