@@ -463,8 +463,10 @@ GRAPHICS_BUILTIN(F_MatrixSet)
     D3DMATRIX m;
     ReadMatrix(row, &m);
     SetTransformMatrix(type, &m);
-    // Sprites are culled against the view seen through the new matrices.
+    // Sprites are culled against the view seen through the new matrices. A camera given as a matrix is no view
+    // the culling knows: under it sprites are not culled, as under a projection set with d3d_set_projection_ortho.
     Graphics_MarkTransformDirty();
+    if (type != MATRIX_WORLD) g_SpriteCullingOff = true;
 }
 
 GRAPHICS_BUILTIN(F_MatrixBuild)
