@@ -678,9 +678,11 @@ CModel3D* ModelAt(const Args& a)
 }
 
 // Appends a command whose fields are the arguments from the second on; the fields named in ints are
-// rounded integers, the rest floats. The model is found again once they are read: a script object's valueOf,
-// run by their conversion, may have destroyed it, and then nothing is added.
-void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initializer_list<int32_t> ints = {})
+// rounded integers, the step count (when the command has one) is held in the integer range as a shape drawn
+// directly holds it, the rest are floats. The model is found again once they are read: a script object's
+// valueOf, run by their conversion, may have destroyed it, and then nothing is added.
+void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initializer_list<int32_t> ints = {},
+                     int32_t stepsField = -1)
 {
     const int32_t index = ModelIndex(a);
     CModel3D* model = Model_Get(index);
@@ -690,6 +692,7 @@ void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initi
         values[i].f = a.Float(i + 1);
     for (int32_t field : ints)
         values[field].i = RoundInt(a, field + 1);
+    if (stepsField >= 0) values[stepsField].i = StepCount(a, stepsField + 1);
     if (Model_Get(index) == model) model->AddCommand(type, values, 10);
 }
 
@@ -810,7 +813,7 @@ void AddModelClosedShape(const Args& a, int32_t type)
     for (int32_t i = 0; i < 8; ++i)
         values[i].f = a.Float(i + 1);
     values[8].i = a.Real(9) >= 0.5 ? 1 : 0;
-    values[9].i = RoundInt(a, 10);
+    values[9].i = StepCount(a, 10);
     if (Model_Get(index) == model) model->AddCommand(type, values, 10);
 }
 GRAPHICS_BUILTIN(F_D3DModelCylinder)
@@ -823,7 +826,7 @@ GRAPHICS_BUILTIN(F_D3DModelCone)
 }
 GRAPHICS_BUILTIN(F_D3DModelEllipsoid)
 {
-    AddModelCommand(Args{argumentCount, arguments}, 13, 9, {8});
+    AddModelCommand(Args{argumentCount, arguments}, 13, 9, {}, 8);
 }
 GRAPHICS_BUILTIN(F_D3DModelWall)
 {

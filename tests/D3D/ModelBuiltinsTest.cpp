@@ -3,6 +3,8 @@
 #include "tests/D3D/D3DFixture.h"
 
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Graphics_API/GraphicsRecorder.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/ValueOfObject.h"
@@ -345,5 +347,37 @@ TEST_F(ModelBuiltins, APrimitiveKindIsRoundedAsTheDirectBeginRoundsIt)
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(Pixel(drawn, 55, 55), kBlack) << "one triangle";
         EXPECT_TRUE(drawn == direct) << "the model draws what the same calls draw directly";
+    }
+}
+
+// A model's round shape takes a step count beyond the integer range as the most steps a shape has, as the shape
+// drawn directly does, where the count was wrapped to its low 32 bits or read as 0 and the model drew 3 steps.
+TEST_F(ModelBuiltins, AStepCountBeyondTheIntegerRangeRecordsTheMostSteps)
+{
+    struct Case
+    {
+        const char* name;
+        double steps;
+        int32_t triangles;
+    };
+    // An open cylinder or cone of n steps is a strip of 2n triangles; an ellipsoid of 128 steps is 64 bands of
+    // 256 triangles.
+    const Case cases[] = {
+        {"d3d_model_cylinder", 3e9, 256}, {"d3d_model_cylinder", 1e12, 256},       {"d3d_model_cylinder", -3e9, 6},
+        {"d3d_model_cone", 5e9, 256},     {"d3d_model_ellipsoid", 1e12, 64 * 256},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.steps) + " steps");
+        const double m = NewModel();
+        std::vector<RValue> args = {R(m), R(60), R(40), R(0), R(100), R(80), R(10), R(1), R(1)};
+        if (std::string(c.name) != "d3d_model_ellipsoid") args.push_back(R(0));
+        args.push_back(R(c.steps));
+        Call(c.name, args);
+        Call("d3d_model_draw", {R(m), R(0), R(0), R(0), R(-1)});
+        const CModel3D* model = Model_Get(int32_t(m));
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->m_pRecorderHead, nullptr);
+        EXPECT_EQ(model->m_pRecorderHead->triangles.count / 3, c.triangles);
     }
 }
