@@ -57,11 +57,42 @@ int32_t StepCount(const Args& a, int32_t i)
     return Real_ClampInt32(std::nearbyint(a.Real(i)));
 }
 
-// Fog distances reach the device as 16-bit integers, truncated toward zero.
+// A texture argument by its whole value: NaN and the infinities name no texture, and a 64-bit integer keeps all
+// its bits, where the pointer-or-integer getter reads NaN as the first texture and such an integer by its low
+// 32 bits. Other kinds (a texture value, a pointer) go through that getter.
+int64_t TextureArg(const Args& a, int32_t i)
+{
+    if (!a.Has(i)) return a.PtrOrInt(i);
+    const RValue& value = *a.Value(i);
+    if (value.Kind() == VALUE_INT64) return value.v64;
+    if (value.Kind() == VALUE_REAL) return std::isfinite(value.val) ? Real_ToInt64(value.val) : -1;
+    return a.PtrOrInt(i);
+}
+
+// From 2^24 degrees on a float holds no angle finer than whole degrees, and past the float range none at all
+// (an infinity, whose sine is no number): such an angle is taken as what is left of it after whole turns,
+// reduced in double precision. Smaller angles reach the float as they are.
+constexpr double kWholeTurnsFrom = 16777216.0;
+
+float Degrees(const Args& a, int32_t i)
+{
+    const RValue* value = a.Has(i) ? a.Value(i) : nullptr;
+    if (value != nullptr && (value->Kind() == VALUE_REAL || value->Kind() == VALUE_INT64))
+    {
+        const double degrees = value->Kind() == VALUE_REAL ? value->val : static_cast<double>(value->v64);
+        if (std::isfinite(degrees) && std::fabs(degrees) >= kWholeTurnsFrom)
+            return static_cast<float>(std::fmod(degrees, 360.0));
+    }
+    return a.Float(i);
+}
+
+// Fog distances reach the device as 16-bit integers, truncated toward zero; one past that range is held at its
+// end, as one past the far plane still means no fog before it.
 int16_t FogDistance(double value)
 {
     const double t = std::trunc(value);
-    return static_cast<int16_t>(t > -2147483649.0 && t < 2147483648.0 ? static_cast<int32_t>(t) : 0);
+    if (std::isnan(t)) return 0;
+    return static_cast<int16_t>(t >= 32767.0 ? 32767.0 : (t <= -32768.0 ? -32768.0 : t));
 }
 
 // ---- 3D mode and render states ----
@@ -125,7 +156,10 @@ GRAPHICS_BUILTIN(F_DrawEnableAlphaBlend)
         Error_ShowAction("Illegal argument type: true/false expected", false);
         return;
     }
-    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, static_cast<uint32_t>(std::lround(ZVGetReal(arguments, 0))));
+    // The state holds the argument rounded; one that no 32-bit word holds still rounds to no 0, so it is on.
+    const double value = ZVGetReal(arguments, 0);
+    const uint32_t state = std::fabs(value) < 2147483648.0 ? static_cast<uint32_t>(std::lround(value)) : 1u;
+    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, state);
 }
 
 GRAPHICS_BUILTIN(F_DrawFlush)
@@ -150,7 +184,7 @@ GRAPHICS_BUILTIN(F_D3DPrimitiveBegin)
 GRAPHICS_BUILTIN(F_D3DPrimitiveBeginTexture)
 {
     Args a{argumentCount, arguments};
-    D3D_PrimitiveBegin(RoundInt(a, 0), a.PtrOrInt(1));
+    D3D_PrimitiveBegin(RoundInt(a, 0), TextureArg(a, 1));
 }
 GRAPHICS_BUILTIN(F_D3DPrimitiveEnd)
 {
@@ -203,37 +237,37 @@ GRAPHICS_BUILTIN(F_D3DVertexNormalTextureColour)
 GRAPHICS_BUILTIN(F_D3DDrawBlock)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawBlock(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawBlock(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                   a.Float(8));
 }
 GRAPHICS_BUILTIN(F_D3DDrawCylinder)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawCylinder(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                     a.Float(8), Switch(a, 9), StepCount(a, 10));
+    D3D_DrawCylinder(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6),
+                     a.Float(7), a.Float(8), Switch(a, 9), StepCount(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawCone)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawCone(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawCone(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                  a.Float(8), Switch(a, 9), StepCount(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawEllipsoid)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawEllipsoid(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                      a.Float(8), StepCount(a, 9));
+    D3D_DrawEllipsoid(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6),
+                      a.Float(7), a.Float(8), StepCount(a, 9));
 }
 GRAPHICS_BUILTIN(F_D3DDrawWall)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawWall(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawWall(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                  a.Float(8));
 }
 GRAPHICS_BUILTIN(F_D3DDrawFloor)
 {
     Args a{argumentCount, arguments};
-    D3D_DrawFloor(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
+    D3D_DrawFloor(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), TextureArg(a, 6), a.Float(7),
                   a.Float(8));
 }
 
@@ -254,12 +288,12 @@ GRAPHICS_BUILTIN(F_D3DSetProjectionExt)
 GRAPHICS_BUILTIN(F_D3DSetProjectionOrtho)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetProjectionOrtho(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
+    Graphics_SetProjectionOrtho(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Degrees(a, 4));
 }
 GRAPHICS_BUILTIN(F_D3DSetProjectionPerspective)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetProjectionPerspective(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
+    Graphics_SetProjectionPerspective(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Degrees(a, 4));
 }
 
 GRAPHICS_BUILTIN(F_D3DTransformSetIdentity)
@@ -278,20 +312,20 @@ GRAPHICS_BUILTIN(F_D3DTransformSetScaling)
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationX)
 {
-    Graphics_TransformSetRotationX(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformSetRotationX(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationY)
 {
-    Graphics_TransformSetRotationY(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformSetRotationY(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationZ)
 {
-    Graphics_TransformSetRotationZ(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformSetRotationZ(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformSetRotationAxis)
 {
     Args a{argumentCount, arguments};
-    Graphics_TransformSetRotationAxis(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
+    Graphics_TransformSetRotationAxis(a.Float(0), a.Float(1), a.Float(2), Degrees(a, 3));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddTranslation)
 {
@@ -305,20 +339,20 @@ GRAPHICS_BUILTIN(F_D3DTransformAddScaling)
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationX)
 {
-    Graphics_TransformAddRotationX(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformAddRotationX(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationY)
 {
-    Graphics_TransformAddRotationY(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformAddRotationY(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationZ)
 {
-    Graphics_TransformAddRotationZ(Args{argumentCount, arguments}.Float(0));
+    Graphics_TransformAddRotationZ(Degrees(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DTransformAddRotationAxis)
 {
     Args a{argumentCount, arguments};
-    Graphics_TransformAddRotationAxis(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
+    Graphics_TransformAddRotationAxis(a.Float(0), a.Float(1), a.Float(2), Degrees(a, 3));
 }
 
 GRAPHICS_BUILTIN(F_D3DTransformStackClear)
@@ -429,8 +463,10 @@ GRAPHICS_BUILTIN(F_MatrixSet)
     D3DMATRIX m;
     ReadMatrix(row, &m);
     SetTransformMatrix(type, &m);
-    // Sprites are culled against the view seen through the new matrices.
+    // Sprites are culled against the view seen through the new matrices. A camera given as a matrix is no view
+    // the culling knows: under it sprites are not culled, as under a projection set with d3d_set_projection_ortho.
     Graphics_MarkTransformDirty();
+    if (type != MATRIX_WORLD) g_SpriteCullingOff = true;
 }
 
 GRAPHICS_BUILTIN(F_MatrixBuild)
@@ -439,9 +475,9 @@ GRAPHICS_BUILTIN(F_MatrixBuild)
     if (!AllNumbers(argumentCount, arguments)) return Fatal("Illegal argument type");
     Args a{argumentCount, arguments};
     constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-    const float ax = -a.Float(3) * DEGREES_TO_RADIANS;
-    const float ay = -a.Float(4) * DEGREES_TO_RADIANS;
-    const float az = -a.Float(5) * DEGREES_TO_RADIANS;
+    const float ax = -Degrees(a, 3) * DEGREES_TO_RADIANS;
+    const float ay = -Degrees(a, 4) * DEGREES_TO_RADIANS;
+    const float az = -Degrees(a, 5) * DEGREES_TO_RADIANS;
     const float sx = std::sin(ax), cx = std::cos(ax);
     const float sy = std::sin(ay), cy = std::cos(ay);
     const float sz = std::sin(az), cz = std::cos(az);
@@ -642,9 +678,11 @@ CModel3D* ModelAt(const Args& a)
 }
 
 // Appends a command whose fields are the arguments from the second on; the fields named in ints are
-// rounded integers, the rest floats. The model is found again once they are read: a script object's valueOf,
-// run by their conversion, may have destroyed it, and then nothing is added.
-void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initializer_list<int32_t> ints = {})
+// rounded integers, the step count (when the command has one) is held in the integer range as a shape drawn
+// directly holds it, the rest are floats. The model is found again once they are read: a script object's
+// valueOf, run by their conversion, may have destroyed it, and then nothing is added.
+void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initializer_list<int32_t> ints = {},
+                     int32_t stepsField = -1)
 {
     const int32_t index = ModelIndex(a);
     CModel3D* model = Model_Get(index);
@@ -654,6 +692,7 @@ void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initi
         values[i].f = a.Float(i + 1);
     for (int32_t field : ints)
         values[field].i = RoundInt(a, field + 1);
+    if (stepsField >= 0) values[stepsField].i = StepCount(a, stepsField + 1);
     if (Model_Get(index) == model) model->AddCommand(type, values, 10);
 }
 
@@ -716,7 +755,7 @@ GRAPHICS_BUILTIN(F_D3DModelLoad)
 GRAPHICS_BUILTIN(F_D3DModelDraw)
 {
     Args a{argumentCount, arguments};
-    if (CModel3D* model = ModelAt(a)) model->Draw(a.Float(1), a.Float(2), a.Float(3), a.PtrOrInt(4));
+    if (CModel3D* model = ModelAt(a)) model->Draw(a.Float(1), a.Float(2), a.Float(3), TextureArg(a, 4));
 }
 
 GRAPHICS_BUILTIN(F_D3DModelPrimitiveBegin)
@@ -774,7 +813,7 @@ void AddModelClosedShape(const Args& a, int32_t type)
     for (int32_t i = 0; i < 8; ++i)
         values[i].f = a.Float(i + 1);
     values[8].i = a.Real(9) >= 0.5 ? 1 : 0;
-    values[9].i = RoundInt(a, 10);
+    values[9].i = StepCount(a, 10);
     if (Model_Get(index) == model) model->AddCommand(type, values, 10);
 }
 GRAPHICS_BUILTIN(F_D3DModelCylinder)
@@ -787,7 +826,7 @@ GRAPHICS_BUILTIN(F_D3DModelCone)
 }
 GRAPHICS_BUILTIN(F_D3DModelEllipsoid)
 {
-    AddModelCommand(Args{argumentCount, arguments}, 13, 9, {8});
+    AddModelCommand(Args{argumentCount, arguments}, 13, 9, {}, 8);
 }
 GRAPHICS_BUILTIN(F_D3DModelWall)
 {

@@ -254,8 +254,9 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
     D3DMATRIX identity;
     Matrix_Identity(&identity);
     SetTransformMatrix(MATRIX_WORLD, &identity);
-    // Nor the matrices it pushed.
+    // Nor the matrices it pushed, nor the sprite culling a projection or camera matrix it set switched off.
     Graphics_TransformStackClear();
+    g_SpriteCullingOff = false;
     Texture_ClearTable();
     RenderStateCache::Reset();
     Graphics_RestoreRenderStates();

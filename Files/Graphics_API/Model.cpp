@@ -33,9 +33,12 @@ int32_t RealToInt(double value)
     return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : 0;
 }
 
+// Rounded as the built-ins round their integers, halves to even, so that a kind replays as the same value given
+// to d3d_primitive_begin draws.
 int32_t RealToNearestInt(double value)
 {
-    return value > -2147483648.5 && value < 2147483647.5 ? static_cast<int32_t>(std::lround(value)) : 0;
+    const double r = std::nearbyint(value);
+    return r > -2147483649.0 && r < 2147483648.0 ? static_cast<int32_t>(r) : 0;
 }
 
 // Lines of a model file: a line starts after any run of NUL, LF and CR and ends before the next of them.
@@ -263,7 +266,8 @@ bool CModel3D::Load(const char* path)
                     &read[4], &read[5], &read[6], &read[7], &read[8], &read[9]);
         std::sscanf(line.c_str(), "%*d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &whole[0], &whole[1], &whole[2],
                     &whole[3], &whole[4], &whole[5], &whole[6], &whole[7], &whole[8], &whole[9]);
-        auto* command = static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kModelFile, __LINE__, true));
+        auto* command =
+            static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kModelFile, __LINE__, true));
         command->type = type;
         for (int32_t k = 0; k < 10; ++k)
             command->values[k] = ModelCommand_IsIntegerField(type, k) ? ModelValue(RealToInt(whole[k])) : read[k];

@@ -55,6 +55,19 @@ TEST_F(D3DState, TheAlphaBlendSwitchReportsABadCallAndLeavesTheState)
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE), 1u);
 }
 
+// A switch beyond the 32-bit range is on, as every value that rounds to anything but 0 is, where its rounding
+// overflowed to 0 and switched blending off.
+TEST_F(D3DState, TheAlphaBlendSwitchIsOnForAValueBeyondThe32BitRange)
+{
+    for (const double on : {4294967296.0, -4294967296.0, 1e300, -1e300})
+    {
+        Call("draw_enable_alphablend", {R(0)});
+        Call("draw_enable_alphablend", {R(on)});
+        EXPECT_NE(RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE), 0u) << on;
+    }
+    Call("draw_enable_alphablend", {R(1)});
+}
+
 TEST_F(D3DState, AFlushedTextureIsMadeAgainWhenNextDrawn)
 {
     DeviceTexture_SetCreateOnDemand(true);
@@ -136,4 +149,23 @@ TEST_F(D3DState, FogTakesItsColourRoundedAndItsRangeTruncated)
     Call("d3d_set_fog", {R(0), R(0), R(0), R(0)});
     EXPECT_FALSE(g_FogEnabled);
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_FOGENABLE), 0u);
+}
+
+// A fog distance past the 16-bit range is held at its end of the range, where it wrapped: an end of 40000, past
+// the far plane, became -25536 and the fog covered everything from the camera on.
+TEST_F(D3DState, AFogDistancePastThe16BitRangeIsHeldAtItsEnd)
+{
+    struct Case
+    {
+        double given;
+        float stored;
+    };
+    for (const Case c : {Case{40000, 32767}, Case{-40000, -32768}, Case{65536.9, 32767}, Case{3e9, 32767},
+                         Case{-1e300, -32768}, Case{32767.9, 32767}})
+    {
+        Call("d3d_set_fog", {R(1), R(0), R(c.given), R(c.given)});
+        EXPECT_EQ(g_FogStart, c.stored) << c.given;
+        EXPECT_EQ(g_FogEnd, c.stored) << c.given;
+    }
+    Call("d3d_set_fog", {R(0), R(0), R(0), R(0)});
 }

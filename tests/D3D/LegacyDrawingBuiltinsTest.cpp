@@ -5,7 +5,9 @@
 
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -271,4 +273,59 @@ TEST_F(LegacyDrawing, AStepCountBeyondTheIntegerRangeDrawsTheMostSteps)
     Call("d3d_draw_ellipsoid", args);
     FlushVertexBatch();
     EXPECT_EQ(Batch_GetTriangles(), 64 * 256);
+}
+
+// A texture argument is taken by its whole value: NaN and the infinities name no texture, and a 64-bit integer
+// keeps all its bits, where both were read as the first texture or the one its low 32 bits named.
+TEST_F(LegacyDrawing, ATextureThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    struct Case
+    {
+        const char* what;
+        RValue texture;
+        bool textured;
+    };
+    const Case cases[] = {
+        {"the texture as a 64-bit integer", Fixture::Kind(VALUE_INT64, m_Texture), true},
+        {"not a number", R(std::nan("")), false},
+        {"an infinity", R(HUGE_VAL), false},
+        {"a 64-bit integer past 32 bits", Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + m_Texture), false},
+    };
+    // The first texture draws white, as no texture does: the device says whether one was bound.
+    const auto Drawn = [this](const char* what, bool textured)
+    {
+        FlushVertexBatch();
+        IDirect3DBaseTexture9* bound = nullptr;
+        g_pD3DDevice->GetTexture(DWORD(g_BaseTextureStage), &bound);
+        if (bound != nullptr) bound->Release();
+        EXPECT_EQ(bound != nullptr, textured) << what;
+        const std::vector<uint32_t> p = Pixels();
+        ASSERT_FALSE(p.empty());
+        EXPECT_EQ(Pixel(p, 60, 50), textured ? kGreen : kWhite) << what;
+        Clear();
+    };
+    const std::vector<RValue> box = {R(40), R(30), R(0), R(80), R(70), R(10)};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Clear();
+        Call("d3d_primitive_begin_texture", {R(6), c.texture});
+        Call("d3d_vertex_texture", {R(40), R(30), R(0), R(0), R(0)});
+        Call("d3d_vertex_texture", {R(120), R(30), R(0), R(1), R(0)});
+        Call("d3d_vertex_texture", {R(120), R(90), R(0), R(1), R(1)});
+        Call("d3d_vertex_texture", {R(40), R(90), R(0), R(0), R(1)});
+        Call("d3d_primitive_end", {});
+        Drawn("d3d_primitive_begin_texture", c.textured);
+
+        std::vector<RValue> args = box;
+        args.insert(args.end(), {c.texture, R(1), R(1)});
+        Call("d3d_draw_block", args);
+        Drawn("d3d_draw_block", c.textured);
+
+        const double model = Call("d3d_model_create", {}).Real();
+        Call("d3d_model_block", {R(model), R(40), R(30), R(0), R(80), R(70), R(10), R(1), R(1)});
+        Call("d3d_model_draw", {R(model), R(0), R(0), R(0), c.texture});
+        Call("d3d_model_destroy", {R(model)});
+        Drawn("d3d_model_draw", c.textured);
+    }
 }

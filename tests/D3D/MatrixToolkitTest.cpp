@@ -182,6 +182,37 @@ TEST_F(MatrixToolkit, SpritesAreCulledThroughTheWorldMatrixSet)
     Sprite_FreeAll();
 }
 
+// A sprite that a view or projection matrix given with matrix_set brings into view is drawn: sprites are not
+// culled under a camera the game gave as a matrix, as under a projection it set with d3d_set_projection_ortho,
+// where they were culled against the view the room drew and one the matrix showed was left out.
+TEST_F(MatrixToolkit, SpritesBroughtIntoViewByAViewOrProjectionMatrixSetAreDrawn)
+{
+    const bool cullingOff = g_SpriteCullingOff;
+    const std::vector<uint32_t> red(16, 0xFFFF0000u);
+    CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
+    sprite->LoadFromImage(red.data(), 4, 4, 1, false, false, false, 0, 0, 1);
+    // 1000 units along x in the space the matrix works in, which is world units for both here.
+    const Array shift(Build(-1000, 0, 0, 0, 0, 0, 1, 1, 1).Reals());
+    for (const int32_t type : {0, 1})
+    {
+        SCOPED_TRACE(type);
+        g_SpriteCullingOff = false;
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        const Array given(Call("matrix_get", {R(type)}).Reals());
+        const Array moved(Call("matrix_multiply", {shift, given}).Reals());
+        Call("matrix_set", {R(type), moved});
+        sprite->DrawSimple(0, 1050, 20);
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 51, 21), 0xFFFF0000u) << "brought into view by the matrix set";
+        Call("matrix_set", {R(type), given});
+    }
+    Call("matrix_set", {R(2), Array(kIdentity)});
+    sprite->DrawSimple(0, 20, 20);
+    EXPECT_EQ(Pixel(Pixels(), 21, 21), 0xFFFF0000u) << "a world matrix set leaves culling as it was";
+    g_SpriteCullingOff = cullingOff;
+    Sprite_FreeAll();
+}
+
 TEST_F(MatrixToolkit, TheFrustumKeepsWhatTheCameraSees)
 {
     // From 100 units before the origin towards it, a 90-degree view of 1 to 1000 units.

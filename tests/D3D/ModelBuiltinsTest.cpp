@@ -3,6 +3,8 @@
 #include "tests/D3D/D3DFixture.h"
 
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Graphics_API/GraphicsRecorder.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/ValueOfObject.h"
@@ -312,5 +314,70 @@ TEST_F(ModelBuiltins, AnArgumentThatDestroysTheModelAddsNothing)
         args.insert(args.begin(), R(doomed));
         Call(call, args);
         EXPECT_EQ(Save(doomed, "gone.d3d"), -1.0) << "no model to save";
+    }
+}
+
+// A model's primitive kind is rounded as d3d_primitive_begin rounds it, halves to even: 4.5 and 3.5 are the
+// triangle list, whose four vertices make one triangle, where the replay rounded halves away from zero and drew
+// 4.5 as a strip of two.
+TEST_F(ModelBuiltins, APrimitiveKindIsRoundedAsTheDirectBeginRoundsIt)
+{
+    const double corners[4][2] = {{20, 20}, {60, 20}, {20, 60}, {60, 60}};
+    for (const double kind : {4.5, 3.5})
+    {
+        SCOPED_TRACE(kind);
+        Clear();
+        Call("d3d_primitive_begin", {R(kind)});
+        for (const auto& c : corners)
+            Call("d3d_vertex", {R(c[0]), R(c[1]), R(0)});
+        Call("d3d_primitive_end", {});
+        const std::vector<uint32_t> direct = Pixels();
+        ASSERT_FALSE(direct.empty());
+        EXPECT_NE(Pixel(direct, 25, 25), kBlack);
+        EXPECT_EQ(Pixel(direct, 55, 55), kBlack) << "one triangle";
+
+        Clear();
+        const double m = NewModel();
+        Call("d3d_model_primitive_begin", {R(m), R(kind)});
+        for (const auto& c : corners)
+            Call("d3d_model_vertex", {R(m), R(c[0]), R(c[1]), R(0)});
+        Call("d3d_model_primitive_end", {R(m)});
+        Call("d3d_model_draw", {R(m), R(0), R(0), R(0), R(-1)});
+        const std::vector<uint32_t> drawn = Pixels();
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(Pixel(drawn, 55, 55), kBlack) << "one triangle";
+        EXPECT_TRUE(drawn == direct) << "the model draws what the same calls draw directly";
+    }
+}
+
+// A model's round shape takes a step count beyond the integer range as the most steps a shape has, as the shape
+// drawn directly does, where the count was wrapped to its low 32 bits or read as 0 and the model drew 3 steps.
+TEST_F(ModelBuiltins, AStepCountBeyondTheIntegerRangeRecordsTheMostSteps)
+{
+    struct Case
+    {
+        const char* name;
+        double steps;
+        int32_t triangles;
+    };
+    // An open cylinder or cone of n steps is a strip of 2n triangles; an ellipsoid of 128 steps is 64 bands of
+    // 256 triangles.
+    const Case cases[] = {
+        {"d3d_model_cylinder", 3e9, 256}, {"d3d_model_cylinder", 1e12, 256},       {"d3d_model_cylinder", -3e9, 6},
+        {"d3d_model_cone", 5e9, 256},     {"d3d_model_ellipsoid", 1e12, 64 * 256},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.steps) + " steps");
+        const double m = NewModel();
+        std::vector<RValue> args = {R(m), R(60), R(40), R(0), R(100), R(80), R(10), R(1), R(1)};
+        if (std::string(c.name) != "d3d_model_ellipsoid") args.push_back(R(0));
+        args.push_back(R(c.steps));
+        Call(c.name, args);
+        Call("d3d_model_draw", {R(m), R(0), R(0), R(0), R(-1)});
+        const CModel3D* model = Model_Get(int32_t(m));
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->m_pRecorderHead, nullptr);
+        EXPECT_EQ(model->m_pRecorderHead->triangles.count / 3, c.triangles);
     }
 }

@@ -215,3 +215,46 @@ TEST_F(Transform, ACameraCloserToAShapeShowsItLarger)
     }
     Call("d3d_end", {});
 }
+
+// An angle beyond the float range turns by what is left of it after whole turns: 360 × 2^120 degrees is whole
+// turns and turns nothing, where the float it became was an infinity whose sine filled the world matrix, the
+// view of a projection or a built matrix with values that are no number, and nothing was drawn through them.
+TEST_F(Transform, AnAngleBeyondTheFloatRangeTurnsByWhatIsLeftAfterWholeTurns)
+{
+    const double turns = std::ldexp(360.0, 120);
+    ASSERT_GT(turns, 3.5e38);
+    for (const double angle : {turns, -turns})
+    {
+        SCOPED_TRACE(angle);
+        for (const char* name :
+             {"d3d_transform_set_rotation_x", "d3d_transform_set_rotation_y", "d3d_transform_set_rotation_z",
+              "d3d_transform_add_rotation_x", "d3d_transform_add_rotation_y", "d3d_transform_add_rotation_z"})
+        {
+            Call("d3d_transform_set_translation", {R(0), R(0), R(0)});
+            Call(name, {R(angle)});
+            EXPECT_EQ(Moved(1, 2, 3), (Reals{1, 2, 3})) << name;
+        }
+        for (const char* name : {"d3d_transform_set_rotation_axis", "d3d_transform_add_rotation_axis"})
+        {
+            Call("d3d_transform_set_identity", {});
+            Call(name, {R(0), R(0), R(1), R(angle)});
+            EXPECT_EQ(Moved(1, 2, 3), (Reals{1, 2, 3})) << name;
+        }
+        const Reals built =
+            Call("matrix_build", {R(0), R(0), R(0), R(angle), R(angle), R(angle), R(1), R(1), R(1)}).Reals();
+        ASSERT_EQ(built.size(), 16u);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(built[i], i % 5 == 0 ? 1.0 : 0.0) << "matrix_build element " << i;
+
+        for (const char* name : {"d3d_set_projection_ortho", "d3d_set_projection_perspective"})
+        {
+            Call(name, {R(0), R(0), R(160), R(120), R(0)});
+            const D3DMATRIX straight = Matrix(MATRIX_VIEW);
+            Call(name, {R(0), R(0), R(160), R(120), R(angle)});
+            const D3DMATRIX turned = Matrix(MATRIX_VIEW);
+            for (int32_t i = 0; i < 16; ++i)
+                EXPECT_EQ(turned.m[i / 4][i % 4], straight.m[i / 4][i % 4]) << name << " view element " << i;
+        }
+    }
+    Call("d3d_transform_set_identity", {});
+}

@@ -151,6 +151,16 @@ TEST_F(DeviceStartTest, TheNextGameStartsWithAnEmptyTransformStack)
     EXPECT_EQ(g_Matrices[MATRIX_WORLD]._41, 0.0f) << "the world is the identity";
 }
 
+// Nor does it keep sprite culling switched off by the game before's projection or camera matrix, which left
+// every sprite of the next game drawn in full wherever it lay.
+TEST_F(DeviceStartTest, TheNextGameStartsWithSpriteCullingOn)
+{
+    Graphics_SetProjectionOrtho(0, 0, float(kWidth), float(kHeight), 0);
+    ASSERT_TRUE(g_SpriteCullingOff);
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    EXPECT_FALSE(g_SpriteCullingOff);
+}
+
 TEST_F(DeviceStartTest, LostDeviceIsResetAtTheNextFrameWithItsStates)
 {
     Graphics_SetBlendMode(1);
