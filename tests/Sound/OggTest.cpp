@@ -385,6 +385,20 @@ TEST(AudioOgg, ASeekPastTheEndLeavesTheStreamWhereItPlays)
     CAudioGame game(OggGame());
     ASSERT_TRUE(game.loaded) << game.log;
     const float length = Audio_GetLength(0);
+    // Sought so far before its thread has started it, the stream starts from its beginning and counts from there.
+    COggThread* first = COggAudio::GetStreamThread(0);
+    ASSERT_NE(first, nullptr);
+    first->m_pLock->Lock();
+    const int32_t early = Audio_PlaySimpleSound(0, 0, true);
+    Audio_SetTrackPos(early, 100.0f);
+    first->m_pLock->Unlock();
+    ASSERT_EQ(Audio_FindVoice(early)->m_SourceIndex % OGG_STREAM_THREADS, 0);
+    for (int i = 0; i < 6000 && SourceState(early) != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(SourceState(early), AL_PLAYING);
+    EXPECT_LT(Audio_GetTrackPos(early), 0.3f);
+    Audio_StopSound(early);
+    EXPECT_TRUE(WaitReleased(early, 30000));
     for (const float seconds : {100.0f, 3e38f, INFINITY})
     {
         SCOPED_TRACE(seconds);
