@@ -601,8 +601,9 @@ TEST(AudioBufferSounds, AKindWithEveryIdTakenMakesNoMore)
         EXPECT_EQ(again[kind], 199999 + 100000 * kind) << kind;
     }
     EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 1) << "only the sound made in the freed slot holds the buffer";
-    ExpectInOrder(log, {"audio_create_buffer_sound: no buffer sound id is free", "audio_create_play_queue: no play queue id is free",
-                        "audio_create_stream : no stream id is free"});
+    ExpectInOrder(log,
+                  {"audio_create_buffer_sound: no buffer sound id is free",
+                   "audio_create_play_queue: no play queue id is free", "audio_create_stream : no stream id is free"});
     Audio_FreeRuntimeSounds();
     Buffer_Delete(buffer);
     std::filesystem::current_path(previous);
