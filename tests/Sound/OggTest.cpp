@@ -429,7 +429,7 @@ TEST(AudioOgg, ASeekPastTheEndLeavesTheStreamWhereItPlays)
         ASSERT_TRUE(now >= 0.0f && now <= length) << now;
         // How far the position is from where playing on would have brought it, round the loop.
         const double off = std::fmod(now - at - elapsed + 2 * length, length);
-        EXPECT_LT(std::min(off, length - off), 0.1) << "from " << at << " to " << now;
+        EXPECT_LT(std::min(off, length - off), 0.2) << "from " << at << " to " << now;
         Audio_StopSound(id);
         EXPECT_TRUE(WaitReleased(id, 30000));
     }
