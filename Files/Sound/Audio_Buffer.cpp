@@ -15,7 +15,9 @@
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,12 +47,18 @@ ALenum ALFormat(int32_t format, int32_t channels)
     return stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 }
 
-template <typename T> size_t TakeSlot(std::vector<T*>& table, size_t growth)
+// Buffer sounds, play queues and streams each have the 100,000 ids from their base to the next kind's.
+constexpr size_t SOUND_SLOTS = size_t(AUDIO_QUEUE_BASE - AUDIO_BUFFER_SOUND_BASE);
+
+// The first empty slot, else a new one; the limit when every slot below it is taken, as a slot past it would
+// give an id of the next kind's range.
+template <typename T> size_t TakeSlot(std::vector<T*>& table, size_t growth, size_t limit = SIZE_MAX)
 {
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i] == nullptr) return i;
     const size_t slot = table.size();
-    table.resize(slot + growth, nullptr);
+    if (slot >= limit) return limit;
+    table.resize(std::min(slot + growth, limit), nullptr);
     return slot;
 }
 
@@ -116,7 +124,12 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t format, int32_t rate, 
                              offset, requested);
         return -1;
     }
-    const size_t slot = TakeSlot(g_Audio.bufferSounds, 16);
+    const size_t slot = TakeSlot(g_Audio.bufferSounds, 16, SOUND_SLOTS);
+    if (slot == SOUND_SLOTS)
+    {
+        RunnerConsole.Output("audio_create_buffer_sound: no buffer sound id is free\n");
+        return -1;
+    }
     auto* sound = new CAudioSound();
     g_Audio.bufferSounds[slot] = sound;
     Audio_CheckError("Audio_CreateBufferSound(1)");
@@ -174,7 +187,12 @@ int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels)
         Error_Show("audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
     }
-    const size_t slot = TakeSlot(g_Audio.queues, 1);
+    const size_t slot = TakeSlot(g_Audio.queues, 1, SOUND_SLOTS);
+    if (slot == SOUND_SLOTS)
+    {
+        RunnerConsole.Output("audio_create_play_queue: no play queue id is free\n");
+        return -1;
+    }
     auto* queue = new CAudioSound();
     g_Audio.queues[slot] = queue;
     queue->m_ALBuffer = 0;
@@ -356,7 +374,12 @@ int32_t Audio_CreateStream(const char* fileName)
         RunnerConsole.Output("audio_create_stream : could not file file '%s'\n", fileName);
         return -1;
     }
-    const size_t slot = TakeSlot(g_Audio.streams, 1);
+    const size_t slot = TakeSlot(g_Audio.streams, 1, SOUND_SLOTS);
+    if (slot == SOUND_SLOTS)
+    {
+        RunnerConsole.Output("audio_create_stream : no stream id is free\n");
+        return -1;
+    }
     auto* stream = new CAudioSound();
     g_Audio.streams[slot] = stream;
     stream->m_ALBuffer = 0;

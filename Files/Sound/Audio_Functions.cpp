@@ -1,6 +1,7 @@
 // The audio family of built-in functions: the older sound built-ins, the audio engine's, the retired music
 // built-ins and the CD and media-control ones. Each reads its arguments, applies the gates and calls one
 // operation. The registration order fixes the ids that compiled code calls.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #define BUILTIN(name) static void F_##name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
@@ -178,6 +180,18 @@ BUILTIN(sound_3d_set_sound_cone)
 // names none (-1), where the getter would read 0 and reach sound, emitter or group 0.
 #define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
+// A rate, offset, length, format, channel code or time: a number beyond the 32-bit range, as a real or a 64-bit
+// integer, stands at the end of the range on its own side, where the getter read the lowest integer or the low
+// 32 bits; NaN, the infinities and any other kind are the getter's.
+inline int32_t HeldInt32(RValue* args, int32_t i)
+{
+    const RValue& value = args[i];
+    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val))
+        return Real_ClampInt32(value.val);
+    if (value.Kind() == VALUE_INT64) return Int64_ClampInt32(value.v64);
+    return ZVGetInt32(args, i);
+}
+#define H(n) HeldInt32(args, n)
 // Positions, velocities, orientations and the listener's gain: the device refuses an infinity there and
 // keeps the value it had (positions and velocities are set again every frame); a number beyond a float's
 // range is the largest float of its sign instead.
@@ -278,7 +292,7 @@ BUILTIN(audio_debug)
 BUILTIN(audio_sound_gain)
 {
     ENGINE_GATE;
-    Audio_SetGain(X(0), FL(1), I(2));
+    Audio_SetGain(X(0), FL(1), H(2));
 }
 BUILTIN(audio_sound_pitch)
 {
@@ -535,13 +549,13 @@ BUILTIN(audio_group_stop_all)
 BUILTIN(audio_group_set_gain)
 {
     ENGINE_GATE;
-    Audio_SetGroupGain(X(0), FL(1), I(2));
+    Audio_SetGroupGain(X(0), FL(1), H(2));
 }
 
 BUILTIN(audio_create_buffer_sound)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_CreateBufferSound(X(0), I(1), I(2), I(3), I(4), I(5)));
+    ZVSetReal(result, Audio_CreateBufferSound(X(0), H(1), H(2), H(3), H(4), H(5)));
 }
 BUILTIN(audio_free_buffer_sound)
 {
@@ -551,7 +565,7 @@ BUILTIN(audio_free_buffer_sound)
 BUILTIN(audio_create_play_queue)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_CreatePlayQueue(I(0), I(1), I(2)));
+    ZVSetReal(result, Audio_CreatePlayQueue(H(0), H(1), H(2)));
 }
 BUILTIN(audio_free_play_queue)
 {
@@ -561,7 +575,7 @@ BUILTIN(audio_free_play_queue)
 BUILTIN(audio_queue_sound)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_QueueSound(X(0), X(1), I(2), I(3)));
+    ZVSetReal(result, Audio_QueueSound(X(0), X(1), H(2), H(3)));
 }
 BUILTIN(audio_start_recording)
 {

@@ -211,6 +211,9 @@ void Audio_SetTrackPos(int32_t id, float seconds)
 {
     if (!Audio_Running()) return;
     if (!(seconds >= 0.0f)) seconds = 0.0f;
+    // A real beyond the float range arrives as an infinity: it stands at the largest float, so that a stream's
+    // position counted from it, until its thread refuses the seek, is a number.
+    seconds = std::min(seconds, FLT_MAX);
     if (id >= AUDIO_VOICE_BASE)
     {
         CAudioVoice* voice = Audio_FindVoice(id);

@@ -309,7 +309,13 @@ void SOggChannel::Start(bool loop, int32_t seekMs)
     alSourcei(m_Source, AL_LOOPING, AL_FALSE);
     error = alGetError();
     if (error != AL_NO_ERROR) m_pOwner->Log("AL Error %x set looping to false", unsigned(error));
-    if (seekMs > 0) ov_time_seek(&m_File, seekMs);
+    m_PlayingStart = m_TakenStart;
+    if (seekMs > 0 && ov_time_seek(&m_File, seekMs) != 0)
+    {
+        // Refused (past the end): the stream plays from its start.
+        m_PlayingStart = 0.0f;
+        KeepStart();
+    }
     m_CurrentHalf = 0;
     if (FillBuffer(m_Buffers[0], loop) > 0)
     {
@@ -352,16 +358,31 @@ void SOggChannel::Service(bool loop)
     alSourcePlay(m_Source);
 }
 
+void SOggChannel::KeepStart()
+{
+    // Only when no later play or seek has set a start position of its own meanwhile.
+    m_pOwner->m_pLock->Lock();
+    if ((m_Command & (OGG_CMD_PLAY | OGG_CMD_SEEK)) == 0) m_StartPosition = m_PlayingStart;
+    m_pOwner->m_pLock->Unlock();
+}
+
 void SOggChannel::Seek(int32_t ms)
 {
     if (m_State == OGG_IDLE) return;
+    // A time the decoder refuses (at or past the end of the stream) moves nothing: the stream plays on where it
+    // was, and its position is again counted from where it started.
+    if (ov_time_seek(&m_File, ms) != 0)
+    {
+        KeepStart();
+        return;
+    }
+    m_PlayingStart = m_TakenStart;
     ALint state = AL_STOPPED;
     alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
     const bool paused = state == AL_PAUSED;
     alSourceStop(m_Source);
     UnqueueAll(m_Source);
     m_BuffersPlayed = 0;
-    ov_time_seek(&m_File, ms);
     m_CurrentHalf = 0;
     const bool loop = m_State == OGG_LOOPING;
     if (m_State == OGG_END) m_State = OGG_PLAYING;
@@ -587,7 +608,8 @@ uint32_t StreamThreadMain(Thread* thread)
             self->m_Commands[i] = c->m_Command;
             c->m_Command = 0;
             c->m_pCurrent = c->m_pPending;
-            c->m_SeekMs = SeekMilliseconds(c->m_StartPosition.load());
+            c->m_TakenStart = c->m_StartPosition.load();
+            c->m_SeekMs = SeekMilliseconds(c->m_TakenStart);
         }
         self->m_pLock->Unlock();
         if (quit) break;

@@ -67,6 +67,10 @@ struct SOggChannel
     std::atomic<int32_t> m_BuffersPlayed{0};
     int32_t m_SeekMs = 0;
     std::atomic<float> m_StartPosition{0.0f};
+    // The thread's own: the start position taken with the commands of this pass, and the one the stream plays
+    // from, which a seek the decoder refuses gives back to the start position.
+    float m_TakenStart = 0.0f;
+    float m_PlayingStart = 0.0f;
     float m_LastGain = 1.0f;
     int64_t m_TotalSamples = 0;
     COggThread* m_pOwner = nullptr;
@@ -79,6 +83,7 @@ struct SOggChannel
     void Start(bool loop, int32_t seekMs);
     void Service(bool loop);
     void Seek(int32_t ms);
+    void KeepStart();
     void Stop();
     int32_t MixBuffer(int16_t* mix, bool loop);
 };

@@ -556,6 +556,60 @@ TEST(AudioBufferSounds, AStreamsLengthAndStartPositionComeFromItsFile)
     std::filesystem::remove_all(folder);
 }
 
+// Buffer sounds, play queues and streams each have the 100,000 ids up to the next kind's base: with all of them
+// taken a new one is refused, where it took an id of the next kind's range and so named another sound (the
+// buffer sound after 199999 was the first play queue); one freed slot is taken again.
+TEST(AudioBufferSounds, AKindWithEveryIdTakenMakesNoMore)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t buffer = MakeBuffer(1000);
+    // The stream's file lies in the game's folder, the current one.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("skarnhold-every-id-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(MonoOgaPath(), folder / "every-id-taken.ogg");
+    std::filesystem::current_path(folder);
+    auto fill = [](std::vector<CAudioSound*>& table)
+    {
+        while (table.size() < 100000)
+            table.push_back(new CAudioSound());
+    };
+    auto free = [](std::vector<CAudioSound*>& table)
+    {
+        delete table.back();
+        table.back() = nullptr;
+    };
+    for (auto* table : {&g_Audio.bufferSounds, &g_Audio.queues, &g_Audio.streams})
+        fill(*table);
+    testing::internal::CaptureStdout();
+    const int32_t made[] = {Audio_CreateBufferSound(buffer, 1, 8000, 0, 0, 0), Audio_CreatePlayQueue(1, 8000, 0),
+                            Audio_CreateStream("every-id-taken.ogg")};
+    const size_t sizes[] = {g_Audio.bufferSounds.size(), g_Audio.queues.size(), g_Audio.streams.size()};
+    for (auto* table : {&g_Audio.bufferSounds, &g_Audio.queues, &g_Audio.streams})
+        free(*table);
+    const int32_t again[] = {Audio_CreateBufferSound(buffer, 1, 8000, 0, 0, 0), Audio_CreatePlayQueue(1, 8000, 0),
+                             Audio_CreateStream("every-id-taken.ogg")};
+    const std::string log = testing::internal::GetCapturedStdout();
+    for (int32_t kind = 0; kind < 3; ++kind)
+    {
+        EXPECT_EQ(made[kind], -1) << kind;
+        EXPECT_EQ(sizes[kind], 100000u) << kind;
+        EXPECT_EQ(again[kind], 199999 + 100000 * kind) << kind;
+    }
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 1) << "only the sound made in the freed slot holds the buffer";
+    ExpectInOrder(log,
+                  {"audio_create_buffer_sound: no buffer sound id is free",
+                   "audio_create_play_queue: no play queue id is free", "audio_create_stream : no stream id is free"});
+    Audio_FreeRuntimeSounds();
+    Buffer_Delete(buffer);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(AudioRecording, NothingUntilATenthOfASecondThenAnEventWithItsBuffer)
 {
     CAudioGame game(Empty());

@@ -5,6 +5,7 @@
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"
@@ -326,4 +327,69 @@ TEST_F(AudioBuiltins, AnOlderSoundGivenAsNaNIsMissing)
     ASSERT_NE(g_pLastErrorText, nullptr);
     EXPECT_NE(std::strstr(g_pLastErrorText->m_pText, "Sound does not exist."), nullptr);
     g_ErrorOccurred = false;
+}
+
+// A rate, offset, length, format, channel code or fade time beyond the 32-bit range, as a real or as a 64-bit
+// integer, stands at the end of the range on its own side: an offset or length past any buffer is refused, a
+// rate is held at the top and a fade takes its longest time, as the same value inside the range would.
+TEST_F(AudioBuiltins, NumbersBeyondThirtyTwoBitsStandAtTheEndOfTheRange)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t buffer = Buffer_Create(4800, BUFFER_FIXED, 1);
+    auto wide = [](int64_t v)
+    {
+        RValue r{};
+        r.kind = VALUE_INT64;
+        r.v64 = v;
+        return r;
+    };
+    const RValue past = wide((int64_t{1} << 32) + 100);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    struct Row
+    {
+        const char* what;
+        RValue format, rate, offset, length, channels;
+        double seconds; // -1: refused
+    } rows[] = {
+        {"offset 3e9", Real(1), Real(8000), Real(3e9), Real(0), Real(0), -1},
+        {"offset 2^32 + 100", Real(1), Real(8000), past, Real(0), Real(0), -1},
+        {"length 2^32 + 100", Real(1), Real(8000), Real(0), past, Real(0), -1},
+        {"format 2^32 + 1", wide((int64_t{1} << 32) + 1), Real(8000), Real(0), Real(0), Real(0), -1},
+        {"channels 2^32 + 1", Real(1), Real(8000), Real(0), Real(0), wide((int64_t{1} << 32) + 1), -1},
+        {"rate 1e10", Real(1), Real(1e10), Real(0), Real(0), Real(0), 0.1},
+        {"rate 2^32 + 100", Real(1), past, Real(0), Real(0), Real(0), 0.1},
+    };
+    std::vector<double> ids;
+    for (const Row& r : rows)
+        ids.push_back(
+            Call("audio_create_buffer_sound", {Real(buffer), r.format, r.rate, r.offset, r.length, r.channels}).val);
+    const double queue = Call("audio_create_play_queue", {Real(1), Real(1e10), Real(0)}).val;
+    const double queued = Call("audio_queue_sound", {Real(queue), Real(buffer), Real(3e9), Real(0)}).val;
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        if (rows[i].seconds < 0)
+            EXPECT_EQ(ids[i], -1) << rows[i].what;
+        else
+            EXPECT_NEAR(Call("audio_sound_length", {Real(ids[i])}).val, rows[i].seconds, 1e-6) << rows[i].what;
+    }
+    ASSERT_GE(queue, 200000);
+    EXPECT_EQ(Audio_GetSound(int32_t(queue))->m_SampleRate, 48000);
+    EXPECT_EQ(queued, -1) << "an offset of 3e9 is past the buffer";
+    // A fade of 3e9 ms has far more steps left after a frame than one of a frame's length.
+    for (const RValue& time : {Real(3e9), past})
+    {
+        Call("audio_sound_gain", {Real(0), Real(1), Real(0)});
+        Call("audio_sound_gain", {Real(0), Real(0), time});
+        Ticks(1);
+        EXPECT_GT(Audio_GetGain(0), 0.99f);
+    }
+    Audio_FreeRuntimeSounds();
+    Buffer_Delete(buffer);
 }

@@ -376,3 +376,61 @@ TEST(AudioOgg, ALinkOfAnotherChannelCountIsDecodedInTheOpeningLayout)
         alDeleteBuffers(1, &buffer);
     }
 }
+
+// A seek the decoder refuses, to a time at or past the end of the stream, moves nothing: the stream plays on
+// where it was and its position goes on from there, a number inside its length, whatever the time asked for.
+TEST(AudioOgg, ASeekPastTheEndLeavesTheStreamWhereItPlays)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const float length = Audio_GetLength(0);
+    // Sought so far before its thread has started it, the stream starts from its beginning and counts from there.
+    COggThread* first = COggAudio::GetStreamThread(0);
+    ASSERT_NE(first, nullptr);
+    first->m_pLock->Lock();
+    const int32_t early = Audio_PlaySimpleSound(0, 0, true);
+    Audio_SetTrackPos(early, 100.0f);
+    first->m_pLock->Unlock();
+    ASSERT_EQ(Audio_FindVoice(early)->m_SourceIndex % OGG_STREAM_THREADS, 0);
+    for (int i = 0; i < 6000 && SourceState(early) != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(SourceState(early), AL_PLAYING);
+    EXPECT_LT(Audio_GetTrackPos(early), 0.3f);
+    Audio_StopSound(early);
+    EXPECT_TRUE(WaitReleased(early, 30000));
+    for (const float seconds : {100.0f, 3e38f, INFINITY})
+    {
+        SCOPED_TRACE(seconds);
+        const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+        for (int i = 0; i < 6000 && SourceState(id) != AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(SourceState(id), AL_PLAYING);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
+        SOggChannel* channel = COggAudio::FindChannel(source);
+        COggThread* thread = COggAudio::GetStreamThread(source);
+        const auto before = std::chrono::steady_clock::now();
+        const float at = Audio_GetTrackPos(id);
+        Audio_SetTrackPos(id, seconds);
+        bool taken = false;
+        for (int i = 0; i < 6000 && !taken; ++i)
+        {
+            thread->m_pLock->Lock();
+            taken = channel->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // One more pass of the thread, so that whatever the seek did is done.
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const float now = Audio_GetTrackPos(id);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        EXPECT_EQ(SourceState(id), AL_PLAYING);
+        ASSERT_TRUE(now >= 0.0f && now <= length) << now;
+        // How far the position is from where playing on would have brought it, round the loop.
+        const double off = std::fmod(now - at - elapsed + 2 * length, length);
+        EXPECT_LT(std::min(off, length - off), 0.2) << "from " << at << " to " << now;
+        Audio_StopSound(id);
+        EXPECT_TRUE(WaitReleased(id, 30000));
+    }
+}
