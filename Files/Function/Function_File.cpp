@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -983,24 +984,37 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     std::string headers;
     int32_t contentLength = -1;
     const int32_t mapId = ZVGetIndex(arguments, 2);
+    // The entries are taken from the map before any is turned into text: a script object's "toString" may
+    // change or destroy the map, and the request goes with the headers the map held when it was made.
+    std::vector<RValue> entries;
     if (CDS_Map* map = DsMap_FromIndex(mapId))
-    {
         for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
-        {
-            const std::string name = TextForm(&e->m_Key);
-            const std::string value = TextForm(&e->m_Value);
-            if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            for (const RValue* part : {&e->m_Key, &e->m_Value})
             {
-                RunnerConsole.Output("http_request: a header holds a line break; the request is refused\n");
-                return;
+                RValue copy;
+                RValue_SetUndefined(&copy);
+                RValueAssign(&copy, part);
+                entries.push_back(copy);
             }
-            // The length goes with the body that is sent, which the transfer counts itself.
-            if (name == "Content-Length")
-                contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
-            else
-                headers += name + ": " + value + "\r\n";
+    bool refused = false;
+    for (size_t i = 0; i + 1 < entries.size() && !refused; i += 2)
+    {
+        const std::string name = TextForm(&entries[i]);
+        const std::string value = TextForm(&entries[i + 1]);
+        if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+        {
+            RunnerConsole.Output("http_request: a header holds a line break; the request is refused\n");
+            refused = true;
         }
+        // The length goes with the body that is sent, which the transfer counts itself.
+        else if (name == "Content-Length")
+            contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
+        else
+            headers += name + ": " + value + "\r\n";
     }
+    for (RValue& entry : entries)
+        RValue_Free(&entry);
+    if (refused) return;
     if (arguments[3].Kind() == VALUE_STRING)
     {
         ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));

@@ -1,6 +1,8 @@
 // HTTP requests against a server of the test's own on the loopback address: results, statuses, headers,
 // bodies, failures and the limit of eight workers.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/Http.h"
@@ -455,4 +457,42 @@ TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
     };
     for (const auto& [url, sent] : cases)
         EXPECT_EQ(HttpWireAddress(url), sent) << url;
+}
+
+namespace
+{
+// The header map that the next test's "toString" destroys.
+int32_t s_DestroyedHeaders = -1;
+} // namespace
+
+// A header whose value is a script object whose "toString" destroys the header map, or deletes the entries of
+// the walk, leaves the request the headers the map held when it was called.
+TEST_F(Http, AHeaderMapThatAToStringDestroysIsReadAsItWasCalled)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Fixture::Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        DsMap_Destroy(s_DestroyedHeaders);
+        ZVCreateString(result, "obj");
+    };
+    // One bucket, so that the object comes first and the other header after it.
+    auto* map = new CDS_Map(1);
+    const RValue key = Fixture::Arg("X-Game");
+    map->Add(&key, &held);
+    map->AddCString("X-Pad", 0.0, "after");
+    s_DestroyedHeaders = DsMap_AllocSlot();
+    g_DsMaps.Store(s_DestroyedHeaders, map);
+    const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                             Fixture::Arg(s_DestroyedHeaders), Fixture::Arg("body")})
+                          .real;
+    g_pObjectToString = saved;
+    EXPECT_EQ(DsMap_FromIndex(s_DestroyedHeaders), nullptr);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||obj|body");
+    delete object;
 }
