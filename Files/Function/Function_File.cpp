@@ -964,8 +964,12 @@ void F_HttpGet(RValue* result, CInstance*, CInstance*, int32_t count, RValue* ar
 
 void F_HttpPostString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // The address is copied first: the game's variables reach a built-in as bare copies, and a body's
+    // "toString" may free the text of the address.
+    const char* given = StringArg(count, arguments, 0);
+    const std::string url = given != nullptr ? given : std::string();
     const std::string body = count > 1 ? TextForm(&arguments[1]) : std::string();
-    ZVSetReal(result, Http_PostBuiltin(StringArg(count, arguments, 0), body.c_str()));
+    ZVSetReal(result, Http_PostBuiltin(given != nullptr ? url.c_str() : nullptr, body.c_str()));
 }
 
 void F_HttpGetFile(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -976,9 +980,15 @@ void F_HttpGetFile(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ZVSetReal(result, -1.0);
-    const char* url = StringArg(count, arguments, 0);
-    const char* method = StringArg(count, arguments, 1);
-    if (url == nullptr || method == nullptr || count < 4) return;
+    if (StringArg(count, arguments, 0) == nullptr || StringArg(count, arguments, 1) == nullptr || count < 4) return;
+    // The texts are copied before anything is converted: the game's variables reach a built-in as bare copies,
+    // and a header's "toString" or a number's "valueOf" may free the texts of the address, method or body.
+    const std::string urlText = StringArg(count, arguments, 0), methodText = StringArg(count, arguments, 1);
+    const char* url = urlText.c_str();
+    const char* method = methodText.c_str();
+    const bool textBody = arguments[3].Kind() == VALUE_STRING;
+    const char* bodyGiven = textBody ? RValueStringPtr(&arguments[3]) : nullptr;
+    const std::string bodyText = bodyGiven != nullptr ? bodyGiven : std::string();
     // Header lines are built here on the main thread; a name or value holding a line break would smuggle
     // another header or a second request, so the request is refused.
     std::string headers;
@@ -1015,9 +1025,10 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     for (RValue& entry : entries)
         RValue_Free(&entry);
     if (refused) return;
-    if (arguments[3].Kind() == VALUE_STRING)
+    if (textBody)
     {
-        ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));
+        ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(),
+                                              bodyGiven != nullptr ? bodyText.c_str() : nullptr, -1, -1));
         return;
     }
     const int32_t index = ZVGetIndex(arguments, 3);

@@ -488,11 +488,65 @@ TEST_F(Http, AHeaderMapThatAToStringDestroysIsReadAsItWasCalled)
     s_DestroyedHeaders = DsMap_AllocSlot();
     g_DsMaps.Store(s_DestroyedHeaders, map);
     const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
-                                                             Fixture::Arg(s_DestroyedHeaders), Fixture::Arg("body")})
+                                                            Fixture::Arg(s_DestroyedHeaders), Fixture::Arg("body")})
                           .real;
     g_pObjectToString = saved;
     EXPECT_EQ(DsMap_FromIndex(s_DestroyedHeaders), nullptr);
     ASSERT_GE(id, 0);
     EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||obj|body");
+    delete object;
+}
+
+namespace
+{
+// Texts that the next test's "toString" frees while the built-in that was given bare copies of them runs.
+RValue s_FreedUrl, s_FreedMethod, s_FreedBody;
+} // namespace
+
+// A built-in is given bare copies of the game's variables: a header or body whose "toString" frees the texts
+// of the address, the method or the body leaves the request the texts it was called with.
+TEST_F(Http, TextsThatAToStringFreesAreTakenAsTheyWereCalled)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Fixture::Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        RValue_Free(&s_FreedUrl);
+        RValue_Free(&s_FreedMethod);
+        RValue_Free(&s_FreedBody);
+        ZVCreateString(result, "obj");
+    };
+    auto call = [](const char* name, std::vector<RValue> arguments)
+    {
+        int32_t function = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &function));
+        RValue result = Fixture::Undefined();
+        g_pCurrentFunction = &g_pFunctions[function];
+        g_pFunctions[function].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        return result.Kind() == VALUE_REAL ? result.val : -2.0;
+    };
+    const int32_t headers = CreateDsMapFromPairs(0);
+    const RValue key = Fixture::Arg("X-Game");
+    DsMap_FromIndex(headers)->Add(&key, &held);
+    // Texts made at run time, each held by its variable alone.
+    const std::string url = Url("/echo"), body = std::string("body of ") + "the request";
+    s_FreedUrl = Fixture::Arg(url.c_str());
+    s_FreedMethod = Fixture::Arg((std::string("PU") + "T").c_str());
+    s_FreedBody = Fixture::Arg(body.c_str());
+    const double request = call("http_request", {s_FreedUrl, s_FreedMethod, Fixture::Arg(headers), s_FreedBody});
+    ASSERT_GE(request, 0);
+    EXPECT_EQ(Finish(int32_t(request)).texts["result"], "PUT||obj|" + body);
+
+    s_FreedUrl = Fixture::Arg(url.c_str());
+    const double post = call("http_post_string", {s_FreedUrl, held});
+    ASSERT_GE(post, 0);
+    EXPECT_EQ(Finish(int32_t(post)).texts["result"], "POST|application/x-www-form-urlencoded||obj");
+
+    g_pObjectToString = saved;
+    DsMap_Destroy(headers);
     delete object;
 }
