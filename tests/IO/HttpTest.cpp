@@ -482,8 +482,9 @@ TEST_F(Http, AHeaderMapThatAToStringDestroysIsReadAsItWasCalled)
     };
     // One bucket, so that the object comes first and the other header after it.
     auto* map = new CDS_Map(1);
-    const RValue key = Fixture::Arg("X-Game");
+    RValue key = Fixture::Arg("X-Game");
     map->Add(&key, &held);
+    RValue_Free(&key);
     map->AddCString("X-Pad", 0.0, "after");
     s_DestroyedHeaders = DsMap_AllocSlot();
     g_DsMaps.Store(s_DestroyedHeaders, map);
@@ -530,8 +531,9 @@ TEST_F(Http, TextsThatAToStringFreesAreTakenAsTheyWereCalled)
         return result.Kind() == VALUE_REAL ? result.val : -2.0;
     };
     const int32_t headers = CreateDsMapFromPairs(0);
-    const RValue key = Fixture::Arg("X-Game");
+    RValue key = Fixture::Arg("X-Game");
     DsMap_FromIndex(headers)->Add(&key, &held);
+    RValue_Free(&key);
     // Texts made at run time, each held by its variable alone.
     const std::string url = Url("/echo"), body = std::string("body of ") + "the request";
     s_FreedUrl = Fixture::Arg(url.c_str());
