@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -968,8 +969,12 @@ void F_HttpGet(RValue* result, CInstance*, CInstance*, int32_t count, RValue* ar
 
 void F_HttpPostString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // The address is copied first: the game's variables reach a built-in as bare copies, and a body's
+    // "toString" may free the text of the address.
+    const char* given = StringArg(count, arguments, 0);
+    const std::string url = given != nullptr ? given : std::string();
     const std::string body = count > 1 ? TextForm(&arguments[1]) : std::string();
-    ZVSetReal(result, Http_PostBuiltin(StringArg(count, arguments, 0), body.c_str()));
+    ZVSetReal(result, Http_PostBuiltin(given != nullptr ? url.c_str() : nullptr, body.c_str()));
 }
 
 void F_HttpGetFile(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -980,35 +985,55 @@ void F_HttpGetFile(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ZVSetReal(result, -1.0);
-    const char* url = StringArg(count, arguments, 0);
-    const char* method = StringArg(count, arguments, 1);
-    if (url == nullptr || method == nullptr || count < 4) return;
+    if (StringArg(count, arguments, 0) == nullptr || StringArg(count, arguments, 1) == nullptr || count < 4) return;
+    // The texts are copied before anything is converted: the game's variables reach a built-in as bare copies,
+    // and a header's "toString" or a number's "valueOf" may free the texts of the address, method or body.
+    const std::string urlText = StringArg(count, arguments, 0), methodText = StringArg(count, arguments, 1);
+    const char* url = urlText.c_str();
+    const char* method = methodText.c_str();
+    const bool textBody = arguments[3].Kind() == VALUE_STRING;
+    const char* bodyGiven = textBody ? RValueStringPtr(&arguments[3]) : nullptr;
+    const std::string bodyText = bodyGiven != nullptr ? bodyGiven : std::string();
     // Header lines are built here on the main thread; a name or value holding a line break would smuggle
     // another header or a second request, so the request is refused.
     std::string headers;
     int32_t contentLength = -1;
     const int32_t mapId = ZVGetIndex(arguments, 2);
+    // The entries are taken from the map before any is turned into text: a script object's "toString" may
+    // change or destroy the map, and the request goes with the headers the map held when it was made.
+    std::vector<RValue> entries;
     if (CDS_Map* map = DsMap_FromIndex(mapId))
-    {
         for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
-        {
-            const std::string name = TextForm(&e->m_Key);
-            const std::string value = TextForm(&e->m_Value);
-            if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            for (const RValue* part : {&e->m_Key, &e->m_Value})
             {
-                RunnerConsole.Output("http_request: a header holds a line break; the request is refused\n");
-                return;
+                RValue copy;
+                RValue_SetUndefined(&copy);
+                RValueAssign(&copy, part);
+                entries.push_back(copy);
             }
-            // The length goes with the body that is sent, which the transfer counts itself.
-            if (name == "Content-Length")
-                contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
-            else
-                headers += name + ": " + value + "\r\n";
-        }
-    }
-    if (arguments[3].Kind() == VALUE_STRING)
+    bool refused = false;
+    for (size_t i = 0; i + 1 < entries.size() && !refused; i += 2)
     {
-        ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));
+        const std::string name = TextForm(&entries[i]);
+        const std::string value = TextForm(&entries[i + 1]);
+        if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+        {
+            RunnerConsole.Output("http_request: a header holds a line break; the request is refused\n");
+            refused = true;
+        }
+        // The length goes with the body that is sent, which the transfer counts itself.
+        else if (name == "Content-Length")
+            contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
+        else
+            headers += name + ": " + value + "\r\n";
+    }
+    for (RValue& entry : entries)
+        RValue_Free(&entry);
+    if (refused) return;
+    if (textBody)
+    {
+        ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(),
+                                              bodyGiven != nullptr ? bodyText.c_str() : nullptr, -1, -1));
         return;
     }
     const int32_t index = ZVGetIndex(arguments, 3);

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -681,19 +682,20 @@ void Event_DispatchAsync()
     // the pass. What is already finished when made (a posted result) is still handed over now.
     const int32_t firstStartedInPass = AsyncRequestNextId;
     // The walk goes back to the head after each finished request, to meet the requests its event started; the
-    // records it has already examined stay passed over, so that each is polled and reported once a frame.
-    std::vector<int32_t> examined;
+    // records it has already examined stay passed over, so that each is polled and reported once a frame. They
+    // are looked up by id in a set: a list of thousands of waiting requests is walked again after every one that
+    // finishes.
+    std::unordered_set<int32_t> examined;
     HTTP_REQ_CONTEXT* previous = nullptr;
     HTTP_REQ_CONTEXT* request = g_pHttpRequests;
     while (request != nullptr)
     {
-        if (!request->m_Active || std::find(examined.begin(), examined.end(), request->m_ID) != examined.end())
+        if (!request->m_Active || !examined.insert(request->m_ID).second)
         {
             previous = request;
             request = request->m_pNext;
             continue;
         }
-        examined.push_back(request->m_ID);
         if (request->m_pPoll != nullptr && request->m_ID < firstStartedInPass) request->m_pPoll(request);
         if (request->m_Status == 3)
         {

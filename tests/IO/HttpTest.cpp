@@ -1,6 +1,8 @@
 // HTTP requests against a server of the test's own on the loopback address: results, statuses, headers,
 // bodies, failures and the limit of eight workers.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/Http.h"
@@ -455,4 +457,98 @@ TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
     };
     for (const auto& [url, sent] : cases)
         EXPECT_EQ(HttpWireAddress(url), sent) << url;
+}
+
+namespace
+{
+// The header map that the next test's "toString" destroys.
+int32_t s_DestroyedHeaders = -1;
+} // namespace
+
+// A header whose value is a script object whose "toString" destroys the header map, or deletes the entries of
+// the walk, leaves the request the headers the map held when it was called.
+TEST_F(Http, AHeaderMapThatAToStringDestroysIsReadAsItWasCalled)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Fixture::Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        DsMap_Destroy(s_DestroyedHeaders);
+        ZVCreateString(result, "obj");
+    };
+    // One bucket, so that the object comes first and the other header after it.
+    auto* map = new CDS_Map(1);
+    RValue key = Fixture::Arg("X-Game");
+    map->Add(&key, &held);
+    RValue_Free(&key);
+    map->AddCString("X-Pad", 0.0, "after");
+    s_DestroyedHeaders = DsMap_AllocSlot();
+    g_DsMaps.Store(s_DestroyedHeaders, map);
+    const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                            Fixture::Arg(s_DestroyedHeaders), Fixture::Arg("body")})
+                          .real;
+    g_pObjectToString = saved;
+    EXPECT_EQ(DsMap_FromIndex(s_DestroyedHeaders), nullptr);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||obj|body");
+    delete object;
+}
+
+namespace
+{
+// Texts that the next test's "toString" frees while the built-in that was given bare copies of them runs.
+RValue s_FreedUrl, s_FreedMethod, s_FreedBody;
+} // namespace
+
+// A built-in is given bare copies of the game's variables: a header or body whose "toString" frees the texts
+// of the address, the method or the body leaves the request the texts it was called with.
+TEST_F(Http, TextsThatAToStringFreesAreTakenAsTheyWereCalled)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Fixture::Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        RValue_Free(&s_FreedUrl);
+        RValue_Free(&s_FreedMethod);
+        RValue_Free(&s_FreedBody);
+        ZVCreateString(result, "obj");
+    };
+    auto call = [](const char* name, std::vector<RValue> arguments)
+    {
+        int32_t function = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &function));
+        RValue result = Fixture::Undefined();
+        g_pCurrentFunction = &g_pFunctions[function];
+        g_pFunctions[function].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        return result.Kind() == VALUE_REAL ? result.val : -2.0;
+    };
+    const int32_t headers = CreateDsMapFromPairs(0);
+    RValue key = Fixture::Arg("X-Game");
+    DsMap_FromIndex(headers)->Add(&key, &held);
+    RValue_Free(&key);
+    // Texts made at run time, each held by its variable alone.
+    const std::string url = Url("/echo"), body = std::string("body of ") + "the request";
+    s_FreedUrl = Fixture::Arg(url.c_str());
+    s_FreedMethod = Fixture::Arg((std::string("PU") + "T").c_str());
+    s_FreedBody = Fixture::Arg(body.c_str());
+    const double request = call("http_request", {s_FreedUrl, s_FreedMethod, Fixture::Arg(headers), s_FreedBody});
+    ASSERT_GE(request, 0);
+    EXPECT_EQ(Finish(int32_t(request)).texts["result"], "PUT||obj|" + body);
+
+    s_FreedUrl = Fixture::Arg(url.c_str());
+    const double post = call("http_post_string", {s_FreedUrl, held});
+    ASSERT_GE(post, 0);
+    EXPECT_EQ(Finish(int32_t(post)).texts["result"], "POST|application/x-www-form-urlencoded||obj");
+
+    g_pObjectToString = saved;
+    DsMap_Destroy(headers);
+    delete object;
 }
