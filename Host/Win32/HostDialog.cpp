@@ -41,6 +41,19 @@ std::string LineBreaks(const std::string& text)
     return out;
 }
 
+// The input dialog's prompt is read with backslash escapes and an underscore that marks the next letter as the
+// access key: both are doubled, so that the prompt shows as written.
+std::string PlainPrompt(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '\\' || c == '_') out += c;
+        out += c;
+    }
+    return out;
+}
+
 bool FindProgram(const char* name, std::string& path)
 {
     const char* pathList = std::getenv("PATH");
@@ -94,7 +107,8 @@ std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
     switch (request.kind)
     {
     case HOSTDIALOG_INPUT:
-        args.insert(args.end(), {"--entry", "--text=" + LineBreaks(request.text), "--entry-text=" + request.value});
+        args.insert(args.end(),
+                    {"--entry", "--text=" + PlainPrompt(LineBreaks(request.text)), "--entry-text=" + request.value});
         break;
     case HOSTDIALOG_LOGIN:
         args.insert(args.end(), {"--forms", "--text=Login", "--add-entry=Username", "--add-password=Password",

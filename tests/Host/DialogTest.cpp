@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -114,6 +117,50 @@ TEST(DialogProgram, AnAnswerLongerThanItsPipeComesBackWhole)
         EXPECT_TRUE(answer.confirmed);
         EXPECT_EQ(answer.value, std::string(300000, 'a'));
     }
+    std::filesystem::remove_all(folder);
+}
+
+// The dialog program reads its prompt with escapes (\t, \n) and an underscore marking the next letter as the
+// access key: a prompt reaches it so that it shows as the game wrote it, where C:\temp showed a tab and
+// Save_game lost its underscore.
+TEST(DialogProgram, APromptIsShownAsWritten)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "skarnhold-dialog-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string program = folder + "/zenity";
+    const std::string seen = folder + "/arguments";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << seen << "'\necho ok\n";
+    }
+    chmod(program.c_str(), 0700);
+    const std::string path = folder + ":" + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
+    {
+        ScopedEnv searched("PATH", path.c_str());
+        ScopedEnv display("DISPLAY", ":0");
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        Host_SetHeadless(false);
+        HostDialogRequest request;
+        request.kind = HOSTDIALOG_INPUT;
+        request.caption = "Save_game";
+        request.text = "Save_game in C:\\temp\\new\rnext __ line";
+        request.value = "a_b\\n";
+        EXPECT_TRUE(HostDialog_Run(request).confirmed);
+    }
+    std::ifstream in(seen, std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> arguments;
+    for (size_t start = 0; start < all.size();)
+    {
+        const size_t end = all.find('\0', start);
+        arguments.push_back(all.substr(start, end - start));
+        start = end == std::string::npos ? all.size() : end + 1;
+    }
+    auto has = [&](const std::string& argument)
+    { return std::find(arguments.begin(), arguments.end(), argument) != arguments.end(); };
+    EXPECT_TRUE(has("--text=Save__game in C:\\\\temp\\\\new\nnext ____ line")) << all;
+    EXPECT_TRUE(has("--title=Save_game")) << "the title is taken as it is";
+    EXPECT_TRUE(has("--entry-text=a_b\\n")) << "and so is the answer's default";
     std::filesystem::remove_all(folder);
 }
 } // namespace
