@@ -54,6 +54,63 @@ std::string PlainPrompt(const std::string& text)
     return out;
 }
 
+// The dialog program refuses a text that is not well-formed UTF-8 and ends at once, so the dialog would never
+// be shown and would read as cancelled: a byte that starts no whole character (an engine surrogate among them)
+// is shown as U+FFFD, as the conversion to the window system's text does.
+std::string WellFormed(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    for (size_t at = 0; at < size;)
+    {
+        const uint32_t lead = p[at];
+        size_t extra = 4; // no lead byte
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead >= 0xC2 && lead < 0xE0)
+            extra = 1;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            extra = 2;
+        else if (lead >= 0xF0 && lead < 0xF5)
+            extra = 3;
+        bool whole = extra < 4 && size - at > extra;
+        uint32_t c = lead & (extra == 1 ? 0x1Fu : extra == 2 ? 0x0Fu : 0x07u);
+        for (size_t i = 1; whole && i <= extra; ++i)
+        {
+            whole = (p[at + i] & 0xC0) == 0x80;
+            c = (c << 6) | (p[at + i] & 0x3Fu);
+        }
+        if (whole && extra == 2 && c >= 0xD800 && c < 0xDC00 && size - at >= 6 && p[at + 3] == 0xED &&
+            (p[at + 4] & 0xF0) == 0xB0 && (p[at + 5] & 0xC0) == 0x80)
+        {
+            // The engine's pair of three-byte surrogates is one character beyond 16 bits.
+            const uint32_t low = 0xD000u | ((p[at + 4] & 0x3Fu) << 6) | (p[at + 5] & 0x3Fu);
+            const uint32_t joined = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            out += char(0xF0 | (joined >> 18));
+            out += char(0x80 | ((joined >> 12) & 0x3F));
+            out += char(0x80 | ((joined >> 6) & 0x3F));
+            out += char(0x80 | (joined & 0x3F));
+            at += 6;
+            continue;
+        }
+        if (whole && extra == 2) whole = c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
+        if (whole && extra == 3) whole = c >= 0x10000 && c <= 0x10FFFF;
+        if (whole)
+        {
+            out.append(text, at, extra + 1);
+            at += extra + 1;
+        }
+        else
+        {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return out;
+}
+
 bool FindProgram(const char* name, std::string& path)
 {
     const char* pathList = std::getenv("PATH");
@@ -103,12 +160,12 @@ HostDialogAnswer ShowBox(const HostDialogRequest& request)
 
 std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
 {
-    std::vector<std::string> args = {"zenity", "--title=" + request.caption};
+    std::vector<std::string> args = {"zenity", "--title=" + WellFormed(request.caption)};
     switch (request.kind)
     {
     case HOSTDIALOG_INPUT:
-        args.insert(args.end(),
-                    {"--entry", "--text=" + PlainPrompt(LineBreaks(request.text)), "--entry-text=" + request.value});
+        args.insert(args.end(), {"--entry", "--text=" + WellFormed(PlainPrompt(LineBreaks(request.text))),
+                                 "--entry-text=" + WellFormed(request.value)});
         break;
     case HOSTDIALOG_LOGIN:
         args.insert(args.end(), {"--forms", "--text=Login", "--add-entry=Username", "--add-password=Password",
@@ -120,13 +177,14 @@ std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
         if (request.kind == HOSTDIALOG_SAVE_FILE) args.insert(args.end(), {"--save", "--confirm-overwrite"});
         std::string start = request.folder;
         if (!start.empty() && start.back() != '/') start += '/';
+        // A file name is taken as the bytes it is: a file of the disk may have any.
         if (!start.empty() || !request.value.empty()) args.push_back("--filename=" + start + request.value);
         for (const auto& [description, patterns] : request.filters)
         {
             std::string list;
             for (char c : patterns)
                 list += c == ';' ? ' ' : c;
-            args.push_back("--file-filter=" + description + " | " + list);
+            args.push_back("--file-filter=" + WellFormed(description + " | " + list));
         }
         break;
     }

@@ -120,13 +120,12 @@ TEST(DialogProgram, AnAnswerLongerThanItsPipeComesBackWhole)
     std::filesystem::remove_all(folder);
 }
 
-// The dialog program reads its prompt with escapes (\t, \n) and an underscore marking the next letter as the
-// access key: a prompt reaches it so that it shows as the game wrote it, where C:\temp showed a tab and
-// Save_game lost its underscore.
-TEST(DialogProgram, APromptIsShownAsWritten)
+// The arguments the dialog program is started with for the request (a stand-in that writes them down and
+// answers at once).
+std::vector<std::string> ArgumentsOf(const HostDialogRequest& request)
 {
     std::string folder = (std::filesystem::temp_directory_path() / "skarnhold-dialog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    if (mkdtemp(folder.data()) == nullptr) return {};
     const std::string program = folder + "/zenity";
     const std::string seen = folder + "/arguments";
     {
@@ -140,12 +139,7 @@ TEST(DialogProgram, APromptIsShownAsWritten)
         ScopedEnv display("DISPLAY", ":0");
         ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
         Host_SetHeadless(false);
-        HostDialogRequest request;
-        request.kind = HOSTDIALOG_INPUT;
-        request.caption = "Save_game";
-        request.text = "Save_game in C:\\temp\\new\rnext __ line";
-        request.value = "a_b\\n";
-        EXPECT_TRUE(HostDialog_Run(request).confirmed);
+        HostDialog_Run(request);
     }
     std::ifstream in(seen, std::ios::binary);
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -156,11 +150,66 @@ TEST(DialogProgram, APromptIsShownAsWritten)
         arguments.push_back(all.substr(start, end - start));
         start = end == std::string::npos ? all.size() : end + 1;
     }
-    auto has = [&](const std::string& argument)
-    { return std::find(arguments.begin(), arguments.end(), argument) != arguments.end(); };
-    EXPECT_TRUE(has("--text=Save__game in C:\\\\temp\\\\new\nnext ____ line")) << all;
-    EXPECT_TRUE(has("--title=Save_game")) << "the title is taken as it is";
-    EXPECT_TRUE(has("--entry-text=a_b\\n")) << "and so is the answer's default";
     std::filesystem::remove_all(folder);
+    return arguments;
+}
+
+bool Has(const std::vector<std::string>& arguments, const std::string& argument)
+{
+    return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+}
+
+// The dialog program reads its prompt with escapes (\t, \n) and an underscore marking the next letter as the
+// access key: a prompt reaches it so that it shows as the game wrote it, where C:\temp showed a tab and
+// Save_game lost its underscore.
+TEST(DialogProgram, APromptIsShownAsWritten)
+{
+    HostDialogRequest request;
+    request.kind = HOSTDIALOG_INPUT;
+    request.caption = "Save_game";
+    request.text = "Save_game in C:\\temp\\new\rnext __ line";
+    request.value = "a_b\\n";
+    const std::vector<std::string> arguments = ArgumentsOf(request);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--text=Save__game in C:\\\\temp\\\\new\nnext ____ line"));
+    EXPECT_TRUE(Has(arguments, "--title=Save_game")) << "the title is taken as it is";
+    EXPECT_TRUE(Has(arguments, "--entry-text=a_b\\n")) << "and so is the answer's default";
+}
+
+// The dialog program ends at once on a text that is not well-formed UTF-8, so that dialog was never shown and
+// read as cancelled: such bytes reach it as U+FFFD, the engine's pair of surrogates as the one character it
+// stands for, and a file name as the bytes it is.
+TEST(DialogProgram, TextsThatAreNoUtf8AreShownWithReplacementCharacters)
+{
+    const std::string bad = "a\xFF"
+                            "b\xC3"
+                            "c\xED\xA0\x80"
+                            "d\xE2\x82";
+    const std::string shown = "a\xEF\xBF\xBD"
+                              "b\xEF\xBF\xBD"
+                              "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                              "d\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string pair = "\xED\xA0\xBD\xED\xB8\x80 \xC3\xA9"; // U+1F600 as two surrogates, and an e-acute
+
+    HostDialogRequest input;
+    input.kind = HOSTDIALOG_INPUT;
+    input.caption = bad;
+    input.text = pair;
+    input.value = bad;
+    std::vector<std::string> arguments = ArgumentsOf(input);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--title=" + shown));
+    EXPECT_TRUE(Has(arguments, "--text=\xF0\x9F\x98\x80 \xC3\xA9"));
+    EXPECT_TRUE(Has(arguments, "--entry-text=" + shown));
+
+    HostDialogRequest file;
+    file.kind = HOSTDIALOG_OPEN_FILE;
+    file.caption = "Open";
+    file.value = "name\xFF.txt";
+    file.filters = {{"Text\xFF", "*.txt"}};
+    arguments = ArgumentsOf(file);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--file-filter=Text\xEF\xBF\xBD | *.txt"));
+    EXPECT_TRUE(Has(arguments, "--filename=name\xFF.txt"));
 }
 } // namespace
