@@ -111,6 +111,19 @@ std::string WellFormed(const std::string& text)
     return out;
 }
 
+// One argument of a started program holds at most 128 KiB; a text is cut, before a character, to what still fits
+// once its escapes have doubled and its replacement characters tripled its bytes. A longer one would keep the
+// program from starting, and the dialog from showing.
+std::string Cut(const std::string& text)
+{
+    constexpr size_t kTextLimit = 40000;
+    if (text.size() <= kTextLimit) return text;
+    size_t cut = kTextLimit;
+    while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 bool FindProgram(const char* name, std::string& path)
 {
     const char* pathList = std::getenv("PATH");
@@ -160,11 +173,11 @@ HostDialogAnswer ShowBox(const HostDialogRequest& request)
 
 std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
 {
-    std::vector<std::string> args = {"zenity", "--title=" + WellFormed(request.caption)};
+    std::vector<std::string> args = {"zenity", "--title=" + WellFormed(Cut(request.caption))};
     switch (request.kind)
     {
     case HOSTDIALOG_INPUT:
-        args.insert(args.end(), {"--entry", "--text=" + WellFormed(PlainPrompt(LineBreaks(request.text))),
+        args.insert(args.end(), {"--entry", "--text=" + WellFormed(PlainPrompt(LineBreaks(Cut(request.text)))),
                                  "--entry-text=" + WellFormed(request.value)});
         break;
     case HOSTDIALOG_LOGIN:
@@ -184,7 +197,7 @@ std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
             std::string list;
             for (char c : patterns)
                 list += c == ';' ? ' ' : c;
-            args.push_back("--file-filter=" + WellFormed(description + " | " + list));
+            args.push_back("--file-filter=" + WellFormed(Cut(description) + " | " + Cut(list)));
         }
         break;
     }

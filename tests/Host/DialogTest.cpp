@@ -212,4 +212,34 @@ TEST(DialogProgram, TextsThatAreNoUtf8AreShownWithReplacementCharacters)
     EXPECT_TRUE(Has(arguments, "--file-filter=Text\xEF\xBF\xBD | *.txt"));
     EXPECT_TRUE(Has(arguments, "--filename=name\xFF.txt"));
 }
+// A single argument of a started program holds at most 128 KiB: a prompt or caption longer than that reaches
+// the dialog program cut before a character, where the program could not be started and the dialog read as
+// cancelled without being shown.
+TEST(DialogProgram, AHugePromptIsCutSoThatTheDialogStillShows)
+{
+    HostDialogRequest request;
+    request.kind = HOSTDIALOG_INPUT;
+    request.caption = std::string(200000, 'c');
+    std::string prompt, shown;
+    while (prompt.size() < 300000)
+    {
+        prompt += "\\\xC3\xA9_";
+        shown += "\\\\\xC3\xA9__";
+    }
+    request.text = prompt;
+    const std::vector<std::string> arguments = ArgumentsOf(request);
+    ASSERT_FALSE(arguments.empty()) << "the dialog program was started";
+    for (const std::string& argument : arguments)
+    {
+        EXPECT_LT(argument.size(), 131072u);
+        if (argument.rfind("--text=", 0) != 0) continue;
+        const std::string text = argument.substr(7);
+        EXPECT_GT(text.size(), 30000u) << "a long prompt is kept as far as it fits";
+        EXPECT_EQ(shown.compare(0, text.size(), text), 0) << "cut before a character, its escapes whole";
+        EXPECT_NE(text.back(), '\xC3');
+        const size_t backslashes = text.size() - text.find_last_not_of('\\') - 1;
+        EXPECT_EQ(backslashes % 2, 0u) << "no escape is split";
+    }
+}
+
 } // namespace
