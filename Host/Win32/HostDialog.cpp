@@ -180,6 +180,12 @@ std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
         args.insert(args.end(), {"--entry", "--text=" + WellFormed(PlainPrompt(LineBreaks(Cut(request.text)))),
                                  "--entry-text=" + WellFormed(request.value)});
         break;
+    case HOSTDIALOG_MESSAGE:
+    case HOSTDIALOG_QUESTION:
+        // Without markup the text is shown as it is, escapes and all.
+        args.insert(args.end(), {request.kind == HOSTDIALOG_QUESTION ? "--question" : "--info", "--no-markup",
+                                 "--text=" + WellFormed(LineBreaks(Cut(request.text)))});
+        break;
     case HOSTDIALOG_LOGIN:
         args.insert(args.end(), {"--forms", "--text=Login", "--add-entry=Username", "--add-password=Password",
                                  std::string("--separator=") + kFieldSeparator});
@@ -322,7 +328,11 @@ void HostDialog_SetScript(HostDialogScript script)
     s_Script = script;
 }
 
-HostDialogSession* HostDialog_Start(const HostDialogRequest& request)
+namespace
+{
+// A modeless message or question is a window of the dialog program, so that the frames go on while it is
+// open; without the program it is the SDL box, which holds the game until it is answered, as a modal one does.
+HostDialogSession* Start(const HostDialogRequest& request, bool modeless)
 {
     auto* session = new HostDialogSession;
     session->request = request;
@@ -332,16 +342,22 @@ HostDialogSession* HostDialog_Start(const HostDialogRequest& request)
         session->answer = Unanswered(request);
         session->done = true;
     }
-    else if (request.kind == HOSTDIALOG_INPUT || request.kind == HOSTDIALOG_LOGIN ||
-             request.kind == HOSTDIALOG_OPEN_FILE || request.kind == HOSTDIALOG_SAVE_FILE)
+    else if (request.kind == HOSTDIALOG_MESSAGE || request.kind == HOSTDIALOG_QUESTION)
     {
-        if (!StartZenity(session))
-        {
-            session->answer = Unanswered(request);
-            session->done = true;
-        }
+        if (modeless) StartZenity(session);
+    }
+    else if (!StartZenity(session))
+    {
+        session->answer = Unanswered(request);
+        session->done = true;
     }
     return session;
+}
+} // namespace
+
+HostDialogSession* HostDialog_Start(const HostDialogRequest& request)
+{
+    return Start(request, true);
 }
 
 bool HostDialog_Poll(HostDialogSession* session, HostDialogAnswer* answer)
@@ -384,7 +400,7 @@ void HostDialog_Close(HostDialogSession* session)
 
 HostDialogAnswer HostDialog_Run(const HostDialogRequest& request)
 {
-    HostDialogSession* session = HostDialog_Start(request);
+    HostDialogSession* session = Start(request, false);
     HostDialogAnswer answer;
     if (s_Script != nullptr)
     {

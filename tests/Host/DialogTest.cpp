@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,38 +121,63 @@ TEST(DialogProgram, AnAnswerLongerThanItsPipeComesBackWhole)
     std::filesystem::remove_all(folder);
 }
 
-// The arguments the dialog program is started with for the request (a stand-in that writes them down and
-// answers at once).
+// A stand-in for the dialog program, found first on the search path while it lives: it writes its arguments
+// down, then runs the given shell lines (its answer).
+class StandIn
+{
+public:
+    explicit StandIn(const std::string& answer)
+        : m_Folder((std::filesystem::temp_directory_path() / "skarnhold-dialog-XXXXXX").string())
+    {
+        if (mkdtemp(m_Folder.data()) == nullptr) return;
+        const std::string program = m_Folder + "/zenity";
+        {
+            std::ofstream script(program);
+            script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << Seen() << ".part'\nmv '"
+                   << Seen() << ".part' '" << Seen() << "'\n"
+                   << answer << "\n";
+        }
+        chmod(program.c_str(), 0700);
+        const char* old = std::getenv("PATH");
+        m_Path = std::make_unique<ScopedEnv>("PATH", (m_Folder + ":" + (old != nullptr ? old : "/usr/bin:/bin")).c_str());
+        Host_SetHeadless(false);
+    }
+    ~StandIn()
+    {
+        m_Path.reset();
+        std::filesystem::remove_all(m_Folder);
+    }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    std::vector<std::string> Arguments() const
+    {
+        std::ifstream in(Seen(), std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> arguments;
+        for (size_t start = 0; start < all.size();)
+        {
+            const size_t end = all.find('\0', start);
+            arguments.push_back(all.substr(start, end - start));
+            start = end == std::string::npos ? all.size() : end + 1;
+        }
+        return arguments;
+    }
+
+private:
+    std::string Seen() const { return m_Folder + "/arguments"; }
+    std::string m_Folder;
+    std::unique_ptr<ScopedEnv> m_Path;
+    ScopedEnv m_Display{"DISPLAY", ":0"};
+    ScopedEnv m_Driver{"SDL_VIDEODRIVER", nullptr};
+};
+
+// The arguments the dialog program is started with for a modal dialog of the request.
 std::vector<std::string> ArgumentsOf(const HostDialogRequest& request)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "skarnhold-dialog-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) return {};
-    const std::string program = folder + "/zenity";
-    const std::string seen = folder + "/arguments";
-    {
-        std::ofstream script(program);
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << seen << "'\necho ok\n";
-    }
-    chmod(program.c_str(), 0700);
-    const std::string path = folder + ":" + (std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
-    {
-        ScopedEnv searched("PATH", path.c_str());
-        ScopedEnv display("DISPLAY", ":0");
-        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
-        Host_SetHeadless(false);
-        HostDialog_Run(request);
-    }
-    std::ifstream in(seen, std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> arguments;
-    for (size_t start = 0; start < all.size();)
-    {
-        const size_t end = all.find('\0', start);
-        arguments.push_back(all.substr(start, end - start));
-        start = end == std::string::npos ? all.size() : end + 1;
-    }
-    std::filesystem::remove_all(folder);
-    return arguments;
+    StandIn program("echo ok");
+    HostDialog_Run(request);
+    return program.Arguments();
 }
 
 bool Has(const std::vector<std::string>& arguments, const std::string& argument)
@@ -239,6 +265,40 @@ TEST(DialogProgram, AHugePromptIsCutSoThatTheDialogStillShows)
         EXPECT_NE(text.back(), '\xC3');
         const size_t backslashes = text.size() - text.find_last_not_of('\\') - 1;
         EXPECT_EQ(backslashes % 2, 0u) << "no escape is split";
+    }
+}
+
+// An asynchronous question or message is a window of its own that the frames go on beside: the first look finds
+// it still open, where the question was asked in a box that held the game until it was answered. Its text is
+// shown as written, markup and escapes included.
+TEST(DialogProgram, AnAsynchronousQuestionOrMessageLeavesTheGameRunning)
+{
+    for (const HostDialogKind kind : {HOSTDIALOG_QUESTION, HOSTDIALOG_MESSAGE})
+    {
+        StandIn program("sleep 0.3\nexit 1");
+        HostDialogRequest request;
+        request.kind = kind;
+        request.caption = "Caption";
+        request.text = "one\rtwo <b>C:\\temp</b>";
+        HostDialogSession* session = HostDialog_Start(request);
+        HostDialogAnswer answer;
+        EXPECT_FALSE(HostDialog_Poll(session, &answer)) << kind << ": open while the player has not answered";
+        bool done = false;
+        for (int i = 0; i < 500 && !done; ++i)
+        {
+            usleep(10000);
+            done = HostDialog_Poll(session, &answer);
+        }
+        EXPECT_TRUE(done) << kind;
+        if (kind == HOSTDIALOG_QUESTION)
+        {
+            EXPECT_FALSE(answer.confirmed) << "answered No";
+        }
+        HostDialog_Close(session);
+        const std::vector<std::string> arguments = program.Arguments();
+        EXPECT_TRUE(Has(arguments, kind == HOSTDIALOG_QUESTION ? "--question" : "--info")) << kind;
+        EXPECT_TRUE(Has(arguments, "--no-markup")) << kind;
+        EXPECT_TRUE(Has(arguments, "--text=one\ntwo <b>C:\\temp</b>")) << kind;
     }
 }
 
