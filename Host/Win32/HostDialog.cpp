@@ -171,6 +171,41 @@ HostDialogAnswer ShowBox(const HostDialogRequest& request)
     return answer;
 }
 
+// A filter's patterns, separated by ";", as the dialog program's, separated by spaces. The game's patterns match
+// without regard to case and "*.*" matches every file, one without an extension too; the program's are
+// case-sensitive globs, in which a "[" opens a class.
+std::string Patterns(const std::string& patterns)
+{
+    std::string list;
+    size_t start = 0;
+    while (start <= patterns.size())
+    {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        std::string pattern = patterns.substr(start, end - start);
+        start = end + 1;
+        const size_t first = pattern.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        pattern = pattern.substr(first, pattern.find_last_not_of(' ') - first + 1);
+        if (!list.empty()) list += ' ';
+        if (pattern == "*.*")
+        {
+            list += '*';
+            continue;
+        }
+        for (char c : pattern)
+        {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                list += std::string("[") + char(c | 0x20) + char(c & ~0x20) + "]";
+            else if (c == '[')
+                list += "[[]";
+            else
+                list += c;
+        }
+    }
+    return list;
+}
+
 std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
 {
     std::vector<std::string> args = {"zenity", "--title=" + WellFormed(Cut(request.caption))};
@@ -199,12 +234,7 @@ std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
         // A file name is taken as the bytes it is: a file of the disk may have any.
         if (!start.empty() || !request.value.empty()) args.push_back("--filename=" + start + request.value);
         for (const auto& [description, patterns] : request.filters)
-        {
-            std::string list;
-            for (char c : patterns)
-                list += c == ';' ? ' ' : c;
-            args.push_back("--file-filter=" + WellFormed(Cut(description) + " | " + Cut(list)));
-        }
+            args.push_back("--file-filter=" + WellFormed(Cut(description) + " | " + Cut(Patterns(patterns))));
         break;
     }
     }

@@ -235,7 +235,7 @@ TEST(DialogProgram, TextsThatAreNoUtf8AreShownWithReplacementCharacters)
     file.filters = {{"Text\xFF", "*.txt"}};
     arguments = ArgumentsOf(file);
     ASSERT_FALSE(arguments.empty());
-    EXPECT_TRUE(Has(arguments, "--file-filter=Text\xEF\xBF\xBD | *.txt"));
+    EXPECT_TRUE(Has(arguments, "--file-filter=Text\xEF\xBF\xBD | *.[tT][xX][tT]"));
     EXPECT_TRUE(Has(arguments, "--filename=name\xFF.txt"));
 }
 // A single argument of a started program holds at most 128 KiB: a prompt or caption longer than that reaches
@@ -300,6 +300,21 @@ TEST(DialogProgram, AnAsynchronousQuestionOrMessageLeavesTheGameRunning)
         EXPECT_TRUE(Has(arguments, "--no-markup")) << kind;
         EXPECT_TRUE(Has(arguments, "--text=one\ntwo <b>C:\\temp</b>")) << kind;
     }
+}
+
+// A filter's patterns match as they do where the game's filters are written: without regard to case, and "*.*"
+// any file, one without an extension too, where the dialog program's patterns hid B.TXT from "*.txt" and
+// README from "*.*".
+TEST(DialogProgram, FilterPatternsMatchWithoutRegardToCase)
+{
+    HostDialogRequest request;
+    request.kind = HOSTDIALOG_OPEN_FILE;
+    request.filters = {{"All", "*.*"}, {"Text", "*.txt; *.Doc"}, {"Odd", "a[1]?.z9"}};
+    const std::vector<std::string> arguments = ArgumentsOf(request);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--file-filter=All | *"));
+    EXPECT_TRUE(Has(arguments, "--file-filter=Text | *.[tT][xX][tT] *.[dD][oO][cC]"));
+    EXPECT_TRUE(Has(arguments, "--file-filter=Odd | [aA][[]1]?.[zZ]9")) << "a bracket is no class there";
 }
 
 } // namespace
