@@ -139,7 +139,8 @@ public:
         }
         chmod(program.c_str(), 0700);
         const char* old = std::getenv("PATH");
-        m_Path = std::make_unique<ScopedEnv>("PATH", (m_Folder + ":" + (old != nullptr ? old : "/usr/bin:/bin")).c_str());
+        m_Path =
+            std::make_unique<ScopedEnv>("PATH", (m_Folder + ":" + (old != nullptr ? old : "/usr/bin:/bin")).c_str());
         Host_SetHeadless(false);
     }
     ~StandIn()

@@ -1,8 +1,8 @@
 // Dialogs with a script in the player's place: modal answers, asynchronous dialogs shown one at a time
 // oldest first, cancels, the login's status, headless answers and the file-name dialogs.
 #include "Files/Function/Function_File.h"
-#include "Files/Graphics_API/Display.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
