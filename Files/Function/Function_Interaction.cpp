@@ -100,7 +100,8 @@ void F_SplashSetCaption(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
     HighScore_SetText(&g_SplashSettings.caption, ArgText(count, arguments, 0).c_str());
 }
 
-template <bool SplashSettings::*Flag> void F_SplashFlag(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+template <bool SplashSettings::*Flag>
+void F_SplashFlag(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     g_SplashSettings.*Flag = ArgBool(count, arguments, 0);
 }
@@ -216,12 +217,12 @@ void F_HighscoreAddCurrent(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_HighscoreValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, HighScore_GetScore(ArgInt(count, arguments, 0)));
+    ZVSetReal(result, HighScore_GetScore(count > 0 ? ZVGetIndex(arguments, 0) : 0));
 }
 
 void F_HighscoreName(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetText(result, HighScore_GetName(ArgInt(count, arguments, 0)));
+    ZVSetText(result, HighScore_GetName(count > 0 ? ZVGetIndex(arguments, 0) : 0));
 }
 
 void F_DrawHighscore(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -241,8 +242,8 @@ void F_DrawHighscore(RValue*, CInstance*, CInstance*, int32_t count, RValue* arg
 }
 
 // Keyboard and input.
-template <bool (*Check)(int32_t)> void F_KeyboardCheck(RValue* result, CInstance*, CInstance*, int32_t count,
-                                                         RValue* arguments)
+template <bool (*Check)(int32_t)>
+void F_KeyboardCheck(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     // A code beyond the 32-bit range or no number at all (NaN, an infinity) names no key: it is not 0, "no key".
     const double v = count > 0 && ZVFitsInt32(arguments, 0) ? ZVGetReal(arguments, 0) : -1;
@@ -359,8 +360,8 @@ void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 
 void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, AsyncDialog_Start(DIALOG_MESSAGE, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
-                                      nullptr));
+    ZVSetReal(result,
+              AsyncDialog_Start(DIALOG_MESSAGE, Window_GetCaption(), ShownText(count, arguments, 0).c_str(), nullptr));
     ClearInput();
 }
 
@@ -375,8 +376,8 @@ void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValu
 
 void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, AsyncDialog_Start(DIALOG_QUESTION, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
-                                      nullptr));
+    ZVSetReal(result,
+              AsyncDialog_Start(DIALOG_QUESTION, Window_GetCaption(), ShownText(count, arguments, 0).c_str(), nullptr));
     ClearInput();
 }
 
@@ -411,7 +412,7 @@ void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 void F_GetStringAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ZVSetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                                      ShownText(count, arguments, 1).c_str()));
+                                        ShownText(count, arguments, 1).c_str()));
 }
 
 void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -427,8 +428,8 @@ void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 {
     const std::string filter = ArgText(count, arguments, 0), name = ArgText(count, arguments, 1);
     const std::string folder = ArgText(count, arguments, 2), title = ArgText(count, arguments, 3);
-    const char* path = Dialog(filter.c_str(), name.c_str(), count > 2 ? folder.c_str() : nullptr,
-                              count > 3 ? title.c_str() : nullptr);
+    const char* path =
+        Dialog(filter.c_str(), name.c_str(), count > 2 ? folder.c_str() : nullptr, count > 3 ? title.c_str() : nullptr);
     if (path != nullptr) AllowList_Add(Save ? &SaveAllowList : &BundleAllowList, path, false);
     ZVSetText(result, path != nullptr ? path : "");
     ClearInput();

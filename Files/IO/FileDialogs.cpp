@@ -1,6 +1,7 @@
 // The file-name dialogs on the host's dialog layer.
 #include "Files/IO/FileDialogs.h"
 
+#include "Files/Graphics_API/Display.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/HostDialog.h"
 
@@ -61,6 +62,8 @@ const char* Run(HostDialogKind kind, const char* filter, const char* defaultName
                 const char* title)
 {
     s_Result[0] = 0;
+    // Modal, as the message boxes are: a full-screen window would hide it.
+    Display_ApplyPendingReset();
     std::string name = defaultName != nullptr ? defaultName : "";
     if (name.size() > kNameLimit)
     {

@@ -41,6 +41,89 @@ std::string LineBreaks(const std::string& text)
     return out;
 }
 
+// The input dialog's prompt is read with backslash escapes and an underscore that marks the next letter as the
+// access key: both are doubled, so that the prompt shows as written.
+std::string PlainPrompt(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        if (c == '\\' || c == '_') out += c;
+        out += c;
+    }
+    return out;
+}
+
+// The dialog program refuses a text that is not well-formed UTF-8 and ends at once, so the dialog would never
+// be shown and would read as cancelled: a byte that starts no whole character (an engine surrogate among them)
+// is shown as U+FFFD, as the conversion to the window system's text does.
+std::string WellFormed(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t size = text.size();
+    for (size_t at = 0; at < size;)
+    {
+        const uint32_t lead = p[at];
+        size_t extra = 4; // no lead byte
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead >= 0xC2 && lead < 0xE0)
+            extra = 1;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            extra = 2;
+        else if (lead >= 0xF0 && lead < 0xF5)
+            extra = 3;
+        bool whole = extra < 4 && size - at > extra;
+        uint32_t c = lead & (extra == 1 ? 0x1Fu : extra == 2 ? 0x0Fu : 0x07u);
+        for (size_t i = 1; whole && i <= extra; ++i)
+        {
+            whole = (p[at + i] & 0xC0) == 0x80;
+            c = (c << 6) | (p[at + i] & 0x3Fu);
+        }
+        if (whole && extra == 2 && c >= 0xD800 && c < 0xDC00 && size - at >= 6 && p[at + 3] == 0xED &&
+            (p[at + 4] & 0xF0) == 0xB0 && (p[at + 5] & 0xC0) == 0x80)
+        {
+            // The engine's pair of three-byte surrogates is one character beyond 16 bits.
+            const uint32_t low = 0xD000u | ((p[at + 4] & 0x3Fu) << 6) | (p[at + 5] & 0x3Fu);
+            const uint32_t joined = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            out += char(0xF0 | (joined >> 18));
+            out += char(0x80 | ((joined >> 12) & 0x3F));
+            out += char(0x80 | ((joined >> 6) & 0x3F));
+            out += char(0x80 | (joined & 0x3F));
+            at += 6;
+            continue;
+        }
+        if (whole && extra == 2) whole = c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
+        if (whole && extra == 3) whole = c >= 0x10000 && c <= 0x10FFFF;
+        if (whole)
+        {
+            out.append(text, at, extra + 1);
+            at += extra + 1;
+        }
+        else
+        {
+            out += "\xEF\xBF\xBD";
+            ++at;
+        }
+    }
+    return out;
+}
+
+// One argument of a started program holds at most 128 KiB; a text is cut, before a character, to what still fits
+// once its escapes have doubled and its replacement characters tripled its bytes. A longer one would keep the
+// program from starting, and the dialog from showing.
+std::string Cut(const std::string& text)
+{
+    constexpr size_t kTextLimit = 40000;
+    if (text.size() <= kTextLimit) return text;
+    size_t cut = kTextLimit;
+    while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
 bool FindProgram(const char* name, std::string& path)
 {
     const char* pathList = std::getenv("PATH");
@@ -88,13 +171,55 @@ HostDialogAnswer ShowBox(const HostDialogRequest& request)
     return answer;
 }
 
+// A filter's patterns, separated by ";", as the dialog program's, separated by spaces. The game's patterns match
+// without regard to case and "*.*" matches every file, one without an extension too; the program's are
+// case-sensitive globs, in which a "[" opens a class.
+std::string Patterns(const std::string& patterns)
+{
+    std::string list;
+    size_t start = 0;
+    while (start <= patterns.size())
+    {
+        size_t end = patterns.find(';', start);
+        if (end == std::string::npos) end = patterns.size();
+        std::string pattern = patterns.substr(start, end - start);
+        start = end + 1;
+        const size_t first = pattern.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        pattern = pattern.substr(first, pattern.find_last_not_of(' ') - first + 1);
+        if (!list.empty()) list += ' ';
+        if (pattern == "*.*")
+        {
+            list += '*';
+            continue;
+        }
+        for (char c : pattern)
+        {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+                list += std::string("[") + char(c | 0x20) + char(c & ~0x20) + "]";
+            else if (c == '[')
+                list += "[[]";
+            else
+                list += c;
+        }
+    }
+    return list;
+}
+
 std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
 {
-    std::vector<std::string> args = {"zenity", "--title=" + request.caption};
+    std::vector<std::string> args = {"zenity", "--title=" + WellFormed(Cut(request.caption))};
     switch (request.kind)
     {
     case HOSTDIALOG_INPUT:
-        args.insert(args.end(), {"--entry", "--text=" + LineBreaks(request.text), "--entry-text=" + request.value});
+        args.insert(args.end(), {"--entry", "--text=" + WellFormed(PlainPrompt(LineBreaks(Cut(request.text)))),
+                                 "--entry-text=" + WellFormed(request.value)});
+        break;
+    case HOSTDIALOG_MESSAGE:
+    case HOSTDIALOG_QUESTION:
+        // Without markup the text is shown as it is, escapes and all.
+        args.insert(args.end(), {request.kind == HOSTDIALOG_QUESTION ? "--question" : "--info", "--no-markup",
+                                 "--text=" + WellFormed(LineBreaks(Cut(request.text)))});
         break;
     case HOSTDIALOG_LOGIN:
         args.insert(args.end(), {"--forms", "--text=Login", "--add-entry=Username", "--add-password=Password",
@@ -106,14 +231,10 @@ std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
         if (request.kind == HOSTDIALOG_SAVE_FILE) args.insert(args.end(), {"--save", "--confirm-overwrite"});
         std::string start = request.folder;
         if (!start.empty() && start.back() != '/') start += '/';
+        // A file name is taken as the bytes it is: a file of the disk may have any.
         if (!start.empty() || !request.value.empty()) args.push_back("--filename=" + start + request.value);
         for (const auto& [description, patterns] : request.filters)
-        {
-            std::string list;
-            for (char c : patterns)
-                list += c == ';' ? ' ' : c;
-            args.push_back("--file-filter=" + description + " | " + list);
-        }
+            args.push_back("--file-filter=" + WellFormed(Cut(description) + " | " + Cut(Patterns(patterns))));
         break;
     }
     }
@@ -237,7 +358,11 @@ void HostDialog_SetScript(HostDialogScript script)
     s_Script = script;
 }
 
-HostDialogSession* HostDialog_Start(const HostDialogRequest& request)
+namespace
+{
+// A modeless message or question is a window of the dialog program, so that the frames go on while it is
+// open; without the program it is the SDL box, which holds the game until it is answered, as a modal one does.
+HostDialogSession* Start(const HostDialogRequest& request, bool modeless)
 {
     auto* session = new HostDialogSession;
     session->request = request;
@@ -247,16 +372,22 @@ HostDialogSession* HostDialog_Start(const HostDialogRequest& request)
         session->answer = Unanswered(request);
         session->done = true;
     }
-    else if (request.kind == HOSTDIALOG_INPUT || request.kind == HOSTDIALOG_LOGIN ||
-             request.kind == HOSTDIALOG_OPEN_FILE || request.kind == HOSTDIALOG_SAVE_FILE)
+    else if (request.kind == HOSTDIALOG_MESSAGE || request.kind == HOSTDIALOG_QUESTION)
     {
-        if (!StartZenity(session))
-        {
-            session->answer = Unanswered(request);
-            session->done = true;
-        }
+        if (modeless) StartZenity(session);
+    }
+    else if (!StartZenity(session))
+    {
+        session->answer = Unanswered(request);
+        session->done = true;
     }
     return session;
+}
+} // namespace
+
+HostDialogSession* HostDialog_Start(const HostDialogRequest& request)
+{
+    return Start(request, true);
 }
 
 bool HostDialog_Poll(HostDialogSession* session, HostDialogAnswer* answer)
@@ -299,7 +430,7 @@ void HostDialog_Close(HostDialogSession* session)
 
 HostDialogAnswer HostDialog_Run(const HostDialogRequest& request)
 {
-    HostDialogSession* session = HostDialog_Start(request);
+    HostDialogSession* session = Start(request, false);
     HostDialogAnswer answer;
     if (s_Script != nullptr)
     {

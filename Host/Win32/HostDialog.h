@@ -1,7 +1,8 @@
 // Dialogs that ask the player something (the runner's dialog templates and the common file dialogs):
-// messages and questions through SDL's message box, text input, login and file names through zenity when
-// it and a display are there. Headless, or with nothing to show them, every dialog answers at once as
-// cancelled (a message as acknowledged). Tests put a script in the player's place.
+// modal messages and questions through SDL's message box, modeless ones, text input, login and file names
+// through zenity when it and a display are there (a modeless message or question without it is SDL's box).
+// Headless, or with nothing to show them, every dialog answers at once as cancelled (a message as
+// acknowledged). Tests put a script in the player's place.
 #pragma once
 
 #include <cstdint>

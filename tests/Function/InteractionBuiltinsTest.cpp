@@ -8,6 +8,7 @@
 #include "Files/Run/Run_Score.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/ValueOfObject.h"
+#include "tests/fixtures/Values.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ class Interaction : public testing::Test
 protected:
     void SetUp() override
     {
-        static const bool registered = (Function_Interaction_Init(), Function_Win8Stubs_Init(),
-                                        Function_PushStubs_Init(), true);
+        static const bool registered =
+            (Function_Interaction_Init(), Function_Win8Stubs_Init(), Function_PushStubs_Init(), true);
         (void)registered;
         IO_Init();
         IO_Update();
@@ -125,6 +126,20 @@ TEST_F(Interaction, HighScoreBuiltinsKeepTheTable)
     Real("highscore_set_strings", {Arg("Top Ten Players"), Arg("<nobody>"), Arg("press <Escape> to close")});
 }
 
+// A place that is no whole number of 32 bits is no place of the table, where a 64-bit integer's low bits named
+// one: 2^32 + 1 read place 1.
+TEST_F(Interaction, APlaceBeyondThirtyTwoBitsNamesNoPlace)
+{
+    Real("highscore_add", {Arg("TOP"), Arg(50)});
+    for (const RValue& place : {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1), Arg(double(NAN)), Arg(4294967297.0),
+                                Arg(double(INFINITY))})
+    {
+        EXPECT_EQ(Real("highscore_value", {place}), 0);
+        EXPECT_EQ(Text("highscore_name", {place}), "");
+    }
+    EXPECT_EQ(Real("highscore_value", {Fixture::Kind(VALUE_INT64, 1)}), 50) << "a 64-bit 1 is place 1";
+}
+
 // The table keeps 32-bit scores: a score beyond them is refused with a line, never kept as another number.
 TEST_F(Interaction, HighScoresBeyondThirtyTwoBitsAreRefusedAloud)
 {
@@ -188,13 +203,26 @@ TEST_F(Interaction, RegisteredWithTheirArgumentCountsAndFlags)
         const char* name;
         int32_t arguments, flag;
     } cases[] = {
-        {"show_message", 1, 0},          {"get_string", 2, 0},           {"get_open_filename_ext", 4, 0},
-        {"show_info", 0, 0},             {"message_caption", 2, 0},      {"get_directory_alt", 2, 0},
-        {"splash_set_caption", 1, 1},    {"splash_set_size", 2, 1},      {"splash_set_stop_mouse", 1, 1},
-        {"splash_show_text", 2, 1},      {"show_image", 3, 1},           {"show_text", 4, 1},
-        {"highscore_show_ext", 7, 0},    {"draw_highscore", 4, 0},       {"device_mouse_dbclick_enable", 0, 0},
-        {"browser_input_capture", 1, 0}, {"keyboard_get_numlock", 0, 0}, {"joystick_check_button", 2, 0},
-        {"mouse_check_button", 1, 0},    {"mouse_wait", 0, 0},
+        {"show_message", 1, 0},
+        {"get_string", 2, 0},
+        {"get_open_filename_ext", 4, 0},
+        {"show_info", 0, 0},
+        {"message_caption", 2, 0},
+        {"get_directory_alt", 2, 0},
+        {"splash_set_caption", 1, 1},
+        {"splash_set_size", 2, 1},
+        {"splash_set_stop_mouse", 1, 1},
+        {"splash_show_text", 2, 1},
+        {"show_image", 3, 1},
+        {"show_text", 4, 1},
+        {"highscore_show_ext", 7, 0},
+        {"draw_highscore", 4, 0},
+        {"device_mouse_dbclick_enable", 0, 0},
+        {"browser_input_capture", 1, 0},
+        {"keyboard_get_numlock", 0, 0},
+        {"joystick_check_button", 2, 0},
+        {"mouse_check_button", 1, 0},
+        {"mouse_wait", 0, 0},
     };
     for (const auto& c : cases)
     {

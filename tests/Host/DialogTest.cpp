@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -116,4 +120,202 @@ TEST(DialogProgram, AnAnswerLongerThanItsPipeComesBackWhole)
     }
     std::filesystem::remove_all(folder);
 }
+
+// A stand-in for the dialog program, found first on the search path while it lives: it writes its arguments
+// down, then runs the given shell lines (its answer).
+class StandIn
+{
+public:
+    explicit StandIn(const std::string& answer)
+        : m_Folder((std::filesystem::temp_directory_path() / "skarnhold-dialog-XXXXXX").string())
+    {
+        if (mkdtemp(m_Folder.data()) == nullptr) return;
+        const std::string program = m_Folder + "/zenity";
+        {
+            std::ofstream script(program);
+            script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << Seen() << ".part'\nmv '"
+                   << Seen() << ".part' '" << Seen() << "'\n"
+                   << answer << "\n";
+        }
+        chmod(program.c_str(), 0700);
+        const char* old = std::getenv("PATH");
+        m_Path =
+            std::make_unique<ScopedEnv>("PATH", (m_Folder + ":" + (old != nullptr ? old : "/usr/bin:/bin")).c_str());
+        Host_SetHeadless(false);
+    }
+    ~StandIn()
+    {
+        m_Path.reset();
+        std::filesystem::remove_all(m_Folder);
+    }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    std::vector<std::string> Arguments() const
+    {
+        std::ifstream in(Seen(), std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> arguments;
+        for (size_t start = 0; start < all.size();)
+        {
+            const size_t end = all.find('\0', start);
+            arguments.push_back(all.substr(start, end - start));
+            start = end == std::string::npos ? all.size() : end + 1;
+        }
+        return arguments;
+    }
+
+private:
+    std::string Seen() const { return m_Folder + "/arguments"; }
+    std::string m_Folder;
+    std::unique_ptr<ScopedEnv> m_Path;
+    ScopedEnv m_Display{"DISPLAY", ":0"};
+    ScopedEnv m_Driver{"SDL_VIDEODRIVER", nullptr};
+};
+
+// The arguments the dialog program is started with for a modal dialog of the request.
+std::vector<std::string> ArgumentsOf(const HostDialogRequest& request)
+{
+    StandIn program("echo ok");
+    HostDialog_Run(request);
+    return program.Arguments();
+}
+
+bool Has(const std::vector<std::string>& arguments, const std::string& argument)
+{
+    return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+}
+
+// The dialog program reads its prompt with escapes (\t, \n) and an underscore marking the next letter as the
+// access key: a prompt reaches it so that it shows as the game wrote it, where C:\temp showed a tab and
+// Save_game lost its underscore.
+TEST(DialogProgram, APromptIsShownAsWritten)
+{
+    HostDialogRequest request;
+    request.kind = HOSTDIALOG_INPUT;
+    request.caption = "Save_game";
+    request.text = "Save_game in C:\\temp\\new\rnext __ line";
+    request.value = "a_b\\n";
+    const std::vector<std::string> arguments = ArgumentsOf(request);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--text=Save__game in C:\\\\temp\\\\new\nnext ____ line"));
+    EXPECT_TRUE(Has(arguments, "--title=Save_game")) << "the title is taken as it is";
+    EXPECT_TRUE(Has(arguments, "--entry-text=a_b\\n")) << "and so is the answer's default";
+}
+
+// The dialog program ends at once on a text that is not well-formed UTF-8, so that dialog was never shown and
+// read as cancelled: such bytes reach it as U+FFFD, the engine's pair of surrogates as the one character it
+// stands for, and a file name as the bytes it is.
+TEST(DialogProgram, TextsThatAreNoUtf8AreShownWithReplacementCharacters)
+{
+    const std::string bad = "a\xFF"
+                            "b\xC3"
+                            "c\xED\xA0\x80"
+                            "d\xE2\x82";
+    const std::string shown = "a\xEF\xBF\xBD"
+                              "b\xEF\xBF\xBD"
+                              "c\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                              "d\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string pair = "\xED\xA0\xBD\xED\xB8\x80 \xC3\xA9"; // U+1F600 as two surrogates, and an e-acute
+
+    HostDialogRequest input;
+    input.kind = HOSTDIALOG_INPUT;
+    input.caption = bad;
+    input.text = pair;
+    input.value = bad;
+    std::vector<std::string> arguments = ArgumentsOf(input);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--title=" + shown));
+    EXPECT_TRUE(Has(arguments, "--text=\xF0\x9F\x98\x80 \xC3\xA9"));
+    EXPECT_TRUE(Has(arguments, "--entry-text=" + shown));
+
+    HostDialogRequest file;
+    file.kind = HOSTDIALOG_OPEN_FILE;
+    file.caption = "Open";
+    file.value = "name\xFF.txt";
+    file.filters = {{"Text\xFF", "*.txt"}};
+    arguments = ArgumentsOf(file);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--file-filter=Text\xEF\xBF\xBD | *.[tT][xX][tT]"));
+    EXPECT_TRUE(Has(arguments, "--filename=name\xFF.txt"));
+}
+// A single argument of a started program holds at most 128 KiB: a prompt or caption longer than that reaches
+// the dialog program cut before a character, where the program could not be started and the dialog read as
+// cancelled without being shown.
+TEST(DialogProgram, AHugePromptIsCutSoThatTheDialogStillShows)
+{
+    HostDialogRequest request;
+    request.kind = HOSTDIALOG_INPUT;
+    request.caption = std::string(200000, 'c');
+    std::string prompt, shown;
+    while (prompt.size() < 300000)
+    {
+        prompt += "\\\xC3\xA9_";
+        shown += "\\\\\xC3\xA9__";
+    }
+    request.text = prompt;
+    const std::vector<std::string> arguments = ArgumentsOf(request);
+    ASSERT_FALSE(arguments.empty()) << "the dialog program was started";
+    for (const std::string& argument : arguments)
+    {
+        EXPECT_LT(argument.size(), 131072u);
+        if (argument.rfind("--text=", 0) != 0) continue;
+        const std::string text = argument.substr(7);
+        EXPECT_GT(text.size(), 30000u) << "a long prompt is kept as far as it fits";
+        EXPECT_EQ(shown.compare(0, text.size(), text), 0) << "cut before a character, its escapes whole";
+        EXPECT_NE(text.back(), '\xC3');
+        const size_t backslashes = text.size() - text.find_last_not_of('\\') - 1;
+        EXPECT_EQ(backslashes % 2, 0u) << "no escape is split";
+    }
+}
+
+// An asynchronous question or message is a window of its own that the frames go on beside: the first look finds
+// it still open, where the question was asked in a box that held the game until it was answered. Its text is
+// shown as written, markup and escapes included.
+TEST(DialogProgram, AnAsynchronousQuestionOrMessageLeavesTheGameRunning)
+{
+    for (const HostDialogKind kind : {HOSTDIALOG_QUESTION, HOSTDIALOG_MESSAGE})
+    {
+        StandIn program("sleep 0.3\nexit 1");
+        HostDialogRequest request;
+        request.kind = kind;
+        request.caption = "Caption";
+        request.text = "one\rtwo <b>C:\\temp</b>";
+        HostDialogSession* session = HostDialog_Start(request);
+        HostDialogAnswer answer;
+        EXPECT_FALSE(HostDialog_Poll(session, &answer)) << kind << ": open while the player has not answered";
+        bool done = false;
+        for (int i = 0; i < 500 && !done; ++i)
+        {
+            usleep(10000);
+            done = HostDialog_Poll(session, &answer);
+        }
+        EXPECT_TRUE(done) << kind;
+        if (kind == HOSTDIALOG_QUESTION)
+        {
+            EXPECT_FALSE(answer.confirmed) << "answered No";
+        }
+        HostDialog_Close(session);
+        const std::vector<std::string> arguments = program.Arguments();
+        EXPECT_TRUE(Has(arguments, kind == HOSTDIALOG_QUESTION ? "--question" : "--info")) << kind;
+        EXPECT_TRUE(Has(arguments, "--no-markup")) << kind;
+        EXPECT_TRUE(Has(arguments, "--text=one\ntwo <b>C:\\temp</b>")) << kind;
+    }
+}
+
+// A filter's patterns match as they do where the game's filters are written: without regard to case, and "*.*"
+// any file, one without an extension too, where the dialog program's patterns hid B.TXT from "*.txt" and
+// README from "*.*".
+TEST(DialogProgram, FilterPatternsMatchWithoutRegardToCase)
+{
+    HostDialogRequest request;
+    request.kind = HOSTDIALOG_OPEN_FILE;
+    request.filters = {{"All", "*.*"}, {"Text", "*.txt; *.Doc"}, {"Odd", "a[1]?.z9"}};
+    const std::vector<std::string> arguments = ArgumentsOf(request);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(Has(arguments, "--file-filter=All | *"));
+    EXPECT_TRUE(Has(arguments, "--file-filter=Text | *.[tT][xX][tT] *.[dD][oO][cC]"));
+    EXPECT_TRUE(Has(arguments, "--file-filter=Odd | [aA][[]1]?.[zZ]9")) << "a bracket is no class there";
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // oldest first, cancels, the login's status, headless answers and the file-name dialogs.
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
@@ -371,4 +372,18 @@ TEST_F(Dialogs, ALongDefaultNameIsCutBetweenCharacters)
     EXPECT_EQ(FileDialog_Save("Text|*.txt", name.c_str(), nullptr, nullptr), nullptr);
     ASSERT_EQ(s_Player.shown.size(), 1u);
     EXPECT_EQ(s_Player.shown[0].value, name.substr(0, 258));
+}
+
+// A file-name dialog is modal, as the message boxes are: the game leaves full screen first, where the dialog
+// opened behind the full-screen window and the game waited on a dialog the player could not see.
+TEST_F(Dialogs, FileDialogsLeaveFullScreenFirst)
+{
+    for (const char* builtin : {"get_open_filename", "get_save_filename_ext"})
+    {
+        g_FullScreen = true;
+        s_Player.answers = {Answer(false)};
+        CallBuiltin(builtin, {Arg("All|*.*"), Arg(""), Arg(""), Arg("Title")});
+        EXPECT_FALSE(g_FullScreen) << builtin;
+    }
+    g_FullScreen = false;
 }
