@@ -709,6 +709,11 @@ ACTION(F_ActionIfVariable)
         const int order = std::strcmp(x != nullptr ? x : "", y != nullptr ? y : "");
         difference = order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0;
     }
+    else if (a->Kind() == VALUE_BOOL)
+    {
+        // Truth values (the interpreter's comparisons answer them) compare by the real each holds.
+        difference = a->val - b->val;
+    }
     else
     {
         difference = RValue_ToReal(a) - RValue_ToReal(b);

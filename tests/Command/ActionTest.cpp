@@ -120,7 +120,16 @@ TEST_F(Actions, VariableComparisons)
         double operation;
         double expected;
     };
+    const auto boolean = [](bool value)
+    {
+        RValue v = Fixture::Real(value ? 1 : 0);
+        v.kind = VALUE_BOOL;
+        return v;
+    };
     const Case cases[] = {
+        {boolean(true), boolean(true), 0, 1},
+        {boolean(false), boolean(true), 1, 1},
+        {boolean(true), boolean(false), 3, 0},
         {Fixture::String("abc"), Fixture::String("abd"), 1, 1},
         {Fixture::String("abc"), Fixture::String("ab"), 2, 1},
         {Fixture::String("b"), Fixture::String("b"), 0, 1},
