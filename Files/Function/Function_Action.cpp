@@ -528,7 +528,8 @@ ACTION(F_ActionSleep)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const double milliseconds = ZVGetReal(args, 0);
-    const double redraw = args[1].Kind() == VALUE_REAL ? args[1].val : 0.0;
+    // The redraw flag is the argument's real: a truth value holds one too.
+    const double redraw = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL ? args[1].val : 0.0;
     // Asked for by a draw event, a redraw would draw the screen again inside the draw under way (and again from
     // that draw's own events) and end its frame half drawn: that frame is shown when it is done.
     if (redraw >= 0.5 && !Draw_ScreenInProgress())

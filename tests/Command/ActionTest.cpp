@@ -401,6 +401,10 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
     EXPECT_EQ(g_Score, 5);
     EXPECT_EQ(Real("action_if_score", nullptr, {5, 1.6}), 0.0) << "operation rounds to 2: greater";
     EXPECT_EQ(Real("action_if_score", nullptr, {6, 0.6}), 1.0) << "operation rounds to 1: less";
+    RValue less = Fixture::Real(1);
+    less.kind = VALUE_BOOL;
+    EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(6), less}).val, 1.0)
+        << "a truth value's real is the operation";
 }
 
 TEST_F(Actions, TheActionParticleSystemFillsItsSlotsOnFirstUse)

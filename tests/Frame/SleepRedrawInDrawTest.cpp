@@ -3,6 +3,7 @@
 #include "tests/Frame/DeviceFrameWorld.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Object/Event_Class.h"
@@ -33,5 +34,40 @@ TEST_F(DeviceFrameWorld, ASleepWithRedrawInADrawEventLeavesTheFrameBeingDrawnWho
     EXPECT_EQ(draws, 1) << "the draw event runs once in the frame";
     EXPECT_EQ(At(Screen(), kW / 2, kH / 2), 0xFFFF0000u) << "what the draw event drew after the sleep is shown";
     EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(LastError(), "");
+}
+
+// The redraw flag is the second argument's real, a truth value's (as the interpreter's comparisons answer)
+// among them: asked for in a step, the screen is drawn (and the draw event runs) before the sleep.
+TEST_F(DeviceFrameWorld, ASleepAskedForInAStepRedrawsForATruthValueAsForAReal)
+{
+    Start({Object("obj",
+                  {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK}, {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})},
+          {Room("rm", {Place(0, 100001)})});
+    Frames(1);
+    int32_t id = -1;
+    if (!Code_Function_Find("action_sleep", &id)) Function_Action_Init();
+    ASSERT_TRUE(Code_Function_Find("action_sleep", &id));
+    for (const uint32_t kind : {uint32_t(VALUE_REAL), uint32_t(VALUE_BOOL)})
+    {
+        int32_t draws = 0;
+        g_TestLinkHook = [&](CInstance* self, CInstance*)
+        {
+            if (g_EventType == EVENT_DRAW)
+            {
+                ++draws;
+                return;
+            }
+            RValue args[2] = {ZVReal(0), ZVReal(1)};
+            args[1].kind = kind;
+            RValue* pointers[2] = {&args[0], &args[1]};
+            RValue result;
+            RValue_SetUndefined(&result);
+            ZVCallBuiltin(self, self, &result, 2, id, pointers);
+        };
+        Frames(1);
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(draws, 2) << "the redraw's draw and the frame's own, kind " << kind;
+    }
     EXPECT_EQ(LastError(), "");
 }
