@@ -402,6 +402,13 @@ int32_t s_Types[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -
 uint64_t s_TypeSerials[kSlots] = {};
 int32_t s_Emitters[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+// A colour by its low 32 bits, as the drawing actions and the particle and effect built-ins take colours: one
+// with alpha bits above its 24 colour bits (as the pixel reads answer) keeps its colour.
+int32_t Colour(RValue* args, int32_t i)
+{
+    return int32_t(ZVGetUint32(args, i));
+}
+
 bool SlotFits(int32_t slot)
 {
     return slot >= 0 && slot < kSlots;
@@ -475,7 +482,7 @@ ACTION(F_ActionParttypeCreateOld)
     if (type < 0) return;
     ParticleType_SetShape(type, ZVGetInt32(args, 1));
     ParticleType_SetSize(type, ZVGetFloat(args, 2), ZVGetFloat(args, 3), 0.0f, 0.0f);
-    ParticleType_SetColour2(type, ZVGetInt32(args, 4), ZVGetInt32(args, 5));
+    ParticleType_SetColour2(type, Colour(args, 4), Colour(args, 5));
 }
 
 ACTION(F_ActionParttypeCreate)
@@ -494,9 +501,9 @@ ACTION(F_ActionParttypeColour)
     const int32_t type = TypeSlot(ZVGetInt32(args, 0));
     if (type < 0) return;
     if (ZVGetInt32(args, 1) == 0)
-        ParticleType_SetColourMix(type, ZVGetInt32(args, 2), ZVGetInt32(args, 3));
+        ParticleType_SetColourMix(type, Colour(args, 2), Colour(args, 3));
     else
-        ParticleType_SetColour2(type, ZVGetInt32(args, 2), ZVGetInt32(args, 3));
+        ParticleType_SetColour2(type, Colour(args, 2), Colour(args, 3));
     ParticleType_SetAlpha2(type, ZVGetFloat(args, 4), ZVGetFloat(args, 5));
 }
 
@@ -681,7 +688,7 @@ ACTION(F_ActionEffect)
 {
     UNUSED_ACTION_ARGS;
     Effect_Create(ZVGetBool(args, 5), ZVGetInt32(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32(args, 3),
-                  ZVGetInt32(args, 4));
+                  Colour(args, 4));
 }
 
 // The replace actions: the resource first, then a file in the save area or the program's folder.

@@ -7,6 +7,7 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Platform/Random.h"
@@ -497,6 +498,29 @@ TEST_F(Actions, TheActionParticleSystemAndTypesNeverTakeOverOnesTheGameMadeInThe
     Call("action_parttype_life", nullptr, {0, 50, 60});
     EXPECT_EQ(ParticleType_Data(nextType)->lifeMin, 100) << "the next game's type keeps its default life";
     EXPECT_NE(Action_ParticleSystem(), nextSystem);
+}
+
+// A colour with alpha bits above its 24 colour bits (as the pixel reads answer) is taken for its colour, as the
+// particle and effect built-ins take it, where one of 0x80000000 or more was held at the lowest integer: black.
+TEST_F(Actions, ParticleAndEffectColoursWithAlphaBitsKeepTheirColour)
+{
+    const double colour = double(0xFF00FF00u);
+    Call("action_parttype_create_old", nullptr, {0, 0, 1, 1, colour, colour});
+    const CParticleType* old = ParticleType_Data(Action_ParticleType(0));
+    EXPECT_EQ(uint32_t(old->colour[0]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_create_old";
+    EXPECT_EQ(uint32_t(old->colour[1]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_create_old";
+    for (const double kind : {0.0, 1.0})
+    {
+        Call("action_parttype_colour", nullptr, {1, kind, colour, colour, 1, 1});
+        const CParticleType* type = ParticleType_Data(Action_ParticleType(1));
+        EXPECT_EQ(uint32_t(type->colour[0]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_colour kind " << kind;
+        EXPECT_EQ(uint32_t(type->colour[1]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_colour kind " << kind;
+    }
+    Call("action_effect", nullptr, {6, 10, 10, 1, colour, 0});
+    const CParticleSystem* above = ParticleSystem_Data(Effect_AboveSystem());
+    ASSERT_NE(above, nullptr);
+    ASSERT_GT(above->count, 0);
+    EXPECT_EQ(uint32_t(above->particles[0].colour) & 0xFFFFFFu, 0x00FF00u) << "action_effect";
 }
 
 TEST_F(Actions, MissingResourcesAndRefusedAddresses)
