@@ -394,12 +394,13 @@ ACTION(F_ActionSpriteColour)
     self->m_ImageAlpha = ZVGetFloat(args, 1);
 }
 
-// Sounds: the audio engine, or the older table when the game uses it.
+// Sounds: the audio engine, or the older table when the game uses it. A sound named by a number that is no whole
+// number of 32 bits is none.
 
 ACTION(F_ActionSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t sound = ZVGetInt32(args, 0);
+    const int32_t sound = ZVGetIndex(args, 0);
     const bool loop = ZVGetBool(args, 1);
     if (Audio_IsEnabled())
     {
@@ -419,7 +420,7 @@ ACTION(F_ActionSound)
 ACTION(F_ActionEndSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t sound = ZVGetInt32(args, 0);
+    const int32_t sound = ZVGetIndex(args, 0);
     if (Audio_IsEnabled())
     {
         Audio_StopSound(sound);
@@ -437,7 +438,7 @@ ACTION(F_ActionEndSound)
 ACTION(F_ActionIfSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t sound = ZVGetInt32(args, 0);
+    const int32_t sound = ZVGetIndex(args, 0);
     if (Audio_IsEnabled())
     {
         ZVSetBool(result, Audio_IsPlaying(sound));

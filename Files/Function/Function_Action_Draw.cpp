@@ -77,11 +77,13 @@ int32_t SelfFrame(const CInstance* self)
 }
 
 // The drawing actions find their sprite or background again once the further arguments are converted: a
-// script object's valueOf, run by the conversion, may have deleted it, and then nothing is drawn.
+// script object's valueOf, run by the conversion, may have deleted it, and then nothing is drawn. Here and in
+// the replace actions, a sprite, background or sound named by a number that is no whole number of 32 bits is
+// none.
 ACTION(F_ActionDrawSprite)
 {
     UNUSED_ACTION_ARGS;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
@@ -97,7 +99,7 @@ ACTION(F_ActionDrawSprite)
 ACTION(F_ActionDrawBackground)
 {
     UNUSED_ACTION_ARGS;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     CBackground* background = Background_Data(index);
     if (background == nullptr)
     {
@@ -313,7 +315,7 @@ constexpr int32_t kMostLifeImages = 4096;
 ACTION(F_ActionDrawLifeImages)
 {
     UNUSED_ACTION_ARGS;
-    CSprite* sprite = Sprite_Data(ZVGetInt32(args, 2));
+    CSprite* sprite = Sprite_Data(ZVGetIndex(args, 2));
     if (sprite == nullptr || g_Lives <= 0) return;
     const float x = X(self, args, 0), y = Y(self, args, 1);
     const int32_t copies = g_Lives < kMostLifeImages ? g_Lives : kMostLifeImages;
@@ -711,7 +713,7 @@ bool ReplaceChecks(bool exists, const char* file)
 ACTION(F_ActionReplaceSprite)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* file = ZVGetString(args, 1);
     if (!ReplaceChecks(Sprite_Exists(index), file)) return;
     const CSprite* s = Sprite_Data(index);
@@ -723,7 +725,7 @@ ACTION(F_ActionReplaceSprite)
 ACTION(F_ActionReplaceSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* file = ZVGetString(args, 1);
     if (!ReplaceChecks(Sound_Exists(index), file)) return;
     const CSound* s = Sound_Data(index);
@@ -733,7 +735,7 @@ ACTION(F_ActionReplaceSound)
 ACTION(F_ActionReplaceBackground)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* file = ZVGetString(args, 1);
     if (!ReplaceChecks(Background_Exists(index), file)) return;
     const CBackground* b = Background_Data(index);

@@ -3,6 +3,7 @@
 // particle system's slots, and the messages for missing resources.
 #include "CommandTestSupport.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Event_Class.h"
@@ -545,6 +546,22 @@ TEST_F(Actions, MissingResourcesAndRefusedAddresses)
                      "Trying to draw a non-existing background.", false});
     cases.push_back({"action_webpage", {Fixture::String("file:///etc/passwd")}, "Failed to open the webpage.", false});
     cases.push_back({"action_webpage", {Fixture::String("")}, "Failed to open the webpage.", false});
+    // A sprite or background named by a number that is no whole number of 32 bits names none, not the one its
+    // low bits or 0 would name.
+    const int32_t background = Background_AddEmpty();
+    const RValue spriteBeyond = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + m_Box);
+    const RValue backgroundBeyond = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + background);
+    cases.push_back({"action_replace_sprite", {spriteBeyond, Fixture::String("a.png"), Fixture::Real(1)},
+                     "Trying to replace non-existing resource.", false});
+    cases.push_back({"action_replace_background", {backgroundBeyond, Fixture::String("a.png")},
+                     "Trying to replace non-existing resource.", false});
+    cases.push_back({"action_draw_sprite", {spriteBeyond, Fixture::Real(0), Fixture::Real(0), Fixture::Real(0)},
+                     "Trying to draw a non-existing sprite.", false});
+    cases.push_back({"action_draw_background", {backgroundBeyond, Fixture::Real(0), Fixture::Real(0), Fixture::Real(0)},
+                     "Trying to draw a non-existing background.", false});
+    if (m_Box == 0)
+        cases.push_back({"action_replace_sprite", {Fixture::Real(NAN), Fixture::String("a.png"), Fixture::Real(1)},
+                         "Trying to replace non-existing resource.", false});
     cases.push_back({"action_another_room", {Fixture::Real(9)}, "Unexisting room number: 9", true});
     for (Case& c : cases)
     {
@@ -553,6 +570,7 @@ TEST_F(Actions, MissingResourcesAndRefusedAddresses)
         EXPECT_NE(LastError().find(c.message), std::string::npos) << c.name << ": " << LastError();
         EXPECT_EQ(RoomRequest == ROOM_REQUEST_ABORT, c.fatal) << c.name;
     }
+    Background_Delete(background);
     ForgetErrors();
     g_RunRoomIndex = 0;
     EXPECT_EQ(Real("action_if_previous_room", nullptr, {}), 0.0);
