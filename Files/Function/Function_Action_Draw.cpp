@@ -715,10 +715,12 @@ ACTION(F_ActionReplaceSprite)
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t index = ZVGetIndex(args, 0);
     const char* file = ZVGetString(args, 1);
+    // The count is converted before the sprite is looked up: a script object's valueOf may delete it.
+    const int32_t images = ZVGetInt32(args, 2);
     if (!ReplaceChecks(Sprite_Exists(index), file)) return;
     const CSprite* s = Sprite_Data(index);
-    Sprite_Replace(index, file, ZVGetInt32(args, 2), s->m_Precise != 0, s->m_Transparent != 0, s->m_Smooth != 0,
-                   s->m_Preload != 0, s->m_XOrigin, s->m_YOrigin);
+    Sprite_Replace(index, file, images, s->m_Precise != 0, s->m_Transparent != 0, s->m_Smooth != 0, s->m_Preload != 0,
+                   s->m_XOrigin, s->m_YOrigin);
     Run_MarkInstancesOfSprite(index);
 }
 

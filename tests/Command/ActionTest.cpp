@@ -11,10 +11,15 @@
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Runtime/LoadSave.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Random.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 namespace CommandTest
@@ -290,6 +295,31 @@ TEST_F(Actions, ReplaceActionsCheckTheResourceThenTheFile)
         EXPECT_NE(LastError().find(c.message), std::string::npos) << c.name << " " << c.file << ": " << LastError();
     }
     EXPECT_EQ(Sprite_Data(m_Box)->m_NumFrames, frames) << "the sprite is kept";
+}
+
+// The sprite that the conversion of the image count deletes (a script object's valueOf) is reported missing,
+// where its freed settings were read and it was made again from the file.
+TEST_F(Actions, ASpriteThatTheImageCountDeletesIsReportedMissingByTheReplace)
+{
+    const char* file = "action-replace.png";
+    char path[1024];
+    LoadSave_SaveFileName(path, sizeof path, file);
+    std::ofstream(path, std::ios::binary) << "not an image";
+    const int32_t sprite = Sprite_AddEmpty();
+    {
+        Fixture::ValueOfObject doom([&] { Sprite_Delete(sprite); }, 1);
+        RValue args[3] = {Fixture::Real(sprite), Fixture::String(file), doom};
+        RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find("action_replace_sprite", &id));
+        RValue result = Fixture::Undefined();
+        ZVCallBuiltin(nullptr, nullptr, &result, 3, id, pointers);
+        RValueRelease(&args[1]);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+    }
+    EXPECT_FALSE(Sprite_Exists(sprite)) << "the deleted sprite is not made again";
+    EXPECT_NE(LastError().find("Trying to replace non-existing resource."), std::string::npos) << LastError();
+    std::remove(path);
 }
 
 TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
