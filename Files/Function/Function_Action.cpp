@@ -2,6 +2,7 @@
 // action works on self; where an action is relative (argument_relative, reset by the event dispatch for
 // each event) its point is offset by self's position and its value added to the current one.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
@@ -614,12 +615,22 @@ ACTION(F_ActionIfCollision)
             ZVGetInt32(args, 2) != 0 ? !Command_PlaceFree(self, p.x, p.y) : !Command_PlaceEmpty(self, p.x, p.y));
 }
 
+// Self and other name those instances, as place_meeting and instance_number take them (in a collision event
+// or a with).
+int32_t SelfOrOther(int32_t target, CInstance* self, CInstance* other)
+{
+    if (target == TARGET_SELF) return self != nullptr ? self->m_ID : TARGET_NOONE;
+    if (target == TARGET_OTHER) return other != nullptr ? other->m_ID : TARGET_NOONE;
+    return target;
+}
+
 ACTION(F_ActionIfObject)
 {
-    UNUSED_ACTION_ARGS;
+    (void)argc;
     if (self == nullptr) return;
+    const int32_t target = SelfOrOther(ZVGetInt32(args, 0), self, other);
     const Point p = PointArgument(self, args, 1);
-    ZVSetBool(result, Command_PlaceMeeting(self, ZVGetInt32(args, 0), p.x, p.y));
+    ZVSetBool(result, Command_PlaceMeeting(self, target, p.x, p.y));
 }
 
 // Operation 1 tests less, 2 greater, anything else equal.
@@ -630,8 +641,8 @@ bool Compare(double difference, int32_t operation)
 
 ACTION(F_ActionIfNumber)
 {
-    UNUSED_ACTION_ARGS, (void)self;
-    const double count = Command_InstanceNumber(ZVGetInt32(args, 0));
+    (void)argc;
+    const double count = Instance_Number(self, other, ZVGetInt32(args, 0));
     ZVSetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32(args, 2)));
 }
 

@@ -193,6 +193,19 @@ TEST_F(Actions, DiceNumbersAndPlacementTests)
     EXPECT_EQ(Real("action_if_object", self, {OBJ_WALL, -95, -95}), 1.0) << "relative: offset from self";
 }
 
+// In a collision event or a with, other and self name those instances, as place_meeting and instance_number
+// take them, where they named no object and every test answered 0.
+TEST_F(Actions, ObjectAndCountTestsTakeSelfAndOther)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    CInstance* other = Spawn(OBJ_EVENTS, 300, 300);
+    EXPECT_EQ(Real("action_if_object", self, {-2, 300, 300}, other), 1.0) << "other is met there";
+    EXPECT_EQ(Real("action_if_object", self, {-2, 100, 100}, other), 0.0) << "and not here";
+    EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, other), 1.0) << "other is one instance";
+    EXPECT_EQ(Real("action_if_number", self, {-1, 1, 0}, other), 1.0) << "and so is self";
+    EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, nullptr), 0.0) << "no other: none";
+}
+
 TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 50, 60);
