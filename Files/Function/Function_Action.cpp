@@ -6,8 +6,10 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/IO/Dialog.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Motion/Motion_Main.h"
@@ -26,7 +28,6 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Host/Win32/MessageBox.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
 
@@ -679,7 +680,11 @@ ACTION(F_ActionIfQuestion)
 {
     UNUSED_ACTION_ARGS, (void)self;
     char* text = ActionText(&args[0]);
-    const bool yes = MessageBoxUtf8(text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    bool yes;
+    {
+        const ActionDialogScope dialog;
+        yes = Question_Show("", text);
+    }
     MemoryManager::Free(text);
     IO_Clear();
     ZVSetBool(result, yes);
@@ -860,6 +865,16 @@ const Registration kFunctions[] = {
     {"action_highscore", F_ActionNothing, 0},
 };
 } // namespace
+
+ActionDialogScope::ActionDialogScope() : m_Active(Debug_IsConnected())
+{
+    if (m_Active) Debug_StartDialogThread();
+}
+
+ActionDialogScope::~ActionDialogScope()
+{
+    if (m_Active) Debug_StopDialogThread();
+}
 
 char* Action_ValueText(const RValue* value)
 {

@@ -635,7 +635,10 @@ ACTION(F_ActionMessage)
 {
     UNUSED_ACTION_ARGS, (void)self;
     HeldText text(Action_ValueText(&args[0]));
-    ShowMessageBox(text.text);
+    {
+        const ActionDialogScope dialog;
+        ShowMessageBox(text.text);
+    }
     IO_Clear();
 }
 
