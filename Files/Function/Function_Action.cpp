@@ -512,7 +512,8 @@ ACTION(F_ActionLoadGame)
     LoadGame_FromFile(ZVGetString(args, 0));
 }
 
-// Timing.
+// Timing. A time line named by a number that is no whole number of 32 bits is none (-1), as timeline_index
+// takes it.
 
 ACTION(F_ActionSetAlarm)
 {
@@ -550,7 +551,7 @@ ACTION(F_ActionSetTimeline)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    self->m_TimelineIndex = ZVGetInt32(args, 0);
+    self->m_TimelineIndex = ZVGetIndex(args, 0);
     self->m_TimelinePosition = ZVGetFloat(args, 1);
     self->m_TimelineRunning = 1;
 }
@@ -571,7 +572,7 @@ ACTION(F_ActionTimelineSet)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    self->m_TimelineIndex = ZVGetInt32(args, 0);
+    self->m_TimelineIndex = ZVGetIndex(args, 0);
     self->m_TimelinePosition = ZVGetFloat(args, 1);
     self->m_TimelineRunning = ZVGetInt32(args, 2) == 0 ? 1 : 0;
     self->m_TimelineLoop = ZVGetInt32(args, 3) == 1 ? 1 : 0;

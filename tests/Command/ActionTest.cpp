@@ -391,6 +391,16 @@ TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
         EXPECT_EQ(self->m_TimelineRunning, t.running) << "start " << t.start;
         EXPECT_EQ(self->m_TimelineLoop, t.looping) << "loop " << t.loop;
     }
+    // A time line named by NaN or a number past 32 bits is none, as timeline_index takes it, not time line 0.
+    for (const char* name : {"action_set_timeline", "action_timeline_set"})
+        for (const RValue& none : {Fixture::Real(NAN), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 3)})
+        {
+            std::vector<RValue> args{none, Fixture::Real(12.5)};
+            if (std::string(name) == "action_timeline_set") args.insert(args.end(), {Fixture::Real(0), Fixture::Real(0)});
+            CallValues(name, self, args);
+            EXPECT_EQ(self->m_TimelineIndex, -1) << name << " of kind " << none.Kind();
+        }
+    Call("action_timeline_set", self, {3, 12.5, 1, 0});
     Call("action_timeline_pause", self, {});
     EXPECT_EQ(self->m_TimelineRunning, 0);
     EXPECT_FLOAT_EQ(self->m_TimelinePosition, 12.5f) << "a pause keeps the position";
