@@ -396,7 +396,8 @@ TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
         for (const RValue& none : {Fixture::Real(NAN), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 3)})
         {
             std::vector<RValue> args{none, Fixture::Real(12.5)};
-            if (std::string(name) == "action_timeline_set") args.insert(args.end(), {Fixture::Real(0), Fixture::Real(0)});
+            if (std::string(name) == "action_timeline_set")
+                args.insert(args.end(), {Fixture::Real(0), Fixture::Real(0)});
             CallValues(name, self, args);
             EXPECT_EQ(self->m_TimelineIndex, -1) << name << " of kind " << none.Kind();
         }
