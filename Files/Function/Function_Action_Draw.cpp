@@ -692,7 +692,8 @@ ACTION(F_ActionSnapshot)
 ACTION(F_ActionEffect)
 {
     UNUSED_ACTION_ARGS;
-    Effect_Create(ZVGetBool(args, 5), ZVGetInt32(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32(args, 3),
+    // A kind that is no whole number of 32 bits (NaN) is none, as the effect built-ins take it.
+    Effect_Create(ZVGetBool(args, 5), ZVGetIndex(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32(args, 3),
                   Colour(args, 4));
 }
 

@@ -557,7 +557,7 @@ TEST_F(Actions, TheActionParticleSystemAndTypesNeverTakeOverOnesTheGameMadeInThe
 
 // A colour with alpha bits above its 24 colour bits (as the pixel reads answer) is taken for its colour, as the
 // particle and effect built-ins take it, where one of 0x80000000 or more was held at the lowest integer: black.
-TEST_F(Actions, ParticleAndEffectColoursWithAlphaBitsKeepTheirColour)
+TEST_F(Actions, ParticleAndEffectActionsTakeColoursAndKindsAsTheirBuiltinsDo)
 {
     const double colour = double(0xFF00FF00u);
     Call("action_parttype_create_old", nullptr, {0, 0, 1, 1, colour, colour});
@@ -576,6 +576,11 @@ TEST_F(Actions, ParticleAndEffectColoursWithAlphaBitsKeepTheirColour)
     ASSERT_NE(above, nullptr);
     ASSERT_GT(above->count, 0);
     EXPECT_EQ(uint32_t(above->particles[0].colour) & 0xFFFFFFu, 0x00FF00u) << "action_effect";
+
+    // An effect kind of NaN is none, as effect_create_above takes it, not the explosion of kind 0.
+    const int32_t count = above->count;
+    Call("action_effect", nullptr, {NAN, 10, 10, 1, colour, 0});
+    EXPECT_EQ(ParticleSystem_Data(Effect_AboveSystem())->count, count);
 }
 
 TEST_F(Actions, MissingResourcesAndRefusedAddresses)
