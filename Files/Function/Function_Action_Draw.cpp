@@ -493,7 +493,8 @@ ACTION(F_ActionParttypeCreate)
     const int32_t type = TypeSlot(ZVGetInt32(args, 0));
     if (type < 0) return;
     ParticleType_SetShape(type, ZVGetInt32(args, 1));
-    ParticleType_SetSprite(type, ZVGetInt32(args, 2), true, false, false);
+    // A sprite that is no whole number of 32 bits (NaN) is none, as part_type_sprite takes it.
+    ParticleType_SetSprite(type, ZVGetIndex(args, 2), true, false, false);
     ParticleType_SetSize(type, ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5), 0.0f);
 }
 

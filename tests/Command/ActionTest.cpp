@@ -577,6 +577,12 @@ TEST_F(Actions, ParticleAndEffectActionsTakeColoursAndKindsAsTheirBuiltinsDo)
     ASSERT_GT(above->count, 0);
     EXPECT_EQ(uint32_t(above->particles[0].colour) & 0xFFFFFFu, 0x00FF00u) << "action_effect";
 
+    // A particle sprite of NaN is none, as part_type_sprite takes it, not sprite 0.
+    Call("action_parttype_create", nullptr, {2, 0, NAN, 1, 1, 0});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(2))->sprite, -1);
+    Call("action_parttype_create", nullptr, {2, 0, double(m_Box), 1, 1, 0});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(2))->sprite, m_Box);
+
     // An effect kind of NaN is none, as effect_create_above takes it, not the explosion of kind 0.
     const int32_t count = above->count;
     Call("action_effect", nullptr, {NAN, 10, 10, 1, colour, 0});
