@@ -668,7 +668,8 @@ ACTION(F_ActionFullscreen)
 ACTION(F_ActionSetCursor)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    g_CursorSprite = ZVGetInt32(args, 0);
+    // A sprite that is no whole number of 32 bits (NaN) is none, as cursor_sprite takes it.
+    g_CursorSprite = ZVGetIndex(args, 0);
     const bool show = ZVGetInt32(args, 1) > 0;
     g_ActionShowSystemCursor = show;
     Window_SetCursor(show ? 0 : -1);

@@ -208,6 +208,8 @@ TEST_F(ActionDraw, WindowActionsChangeTheWindowAndTheSettingsOfTheirBuiltins)
     Call("action_set_cursor", nullptr, {-1, 1});
     EXPECT_EQ(g_CursorSprite, -1);
     EXPECT_EQ(Window_GetCursor(), 0);
+    Call("action_set_cursor", nullptr, {NAN, 1});
+    EXPECT_EQ(g_CursorSprite, -1) << "a sprite of NaN is none, as cursor_sprite takes it, not sprite 0";
     g_CursorSprite = savedSprite;
 
     // The video action keeps only its two splash settings, those that the splash built-ins set.
