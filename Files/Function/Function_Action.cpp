@@ -9,6 +9,7 @@
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/IO/Dialog.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
@@ -535,8 +536,10 @@ ACTION(F_ActionSleep)
     // The redraw flag is the argument's real: a truth value holds one too.
     const double redraw = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL ? args[1].val : 0.0;
     // Asked for by a draw event, a redraw would draw the screen again inside the draw under way (and again from
-    // that draw's own events) and end its frame half drawn: that frame is shown when it is done.
-    if (redraw >= 0.5 && !Draw_ScreenInProgress())
+    // that draw's own events) and end its frame half drawn: that frame is shown when it is done. So too while the
+    // game draws into a surface of its own: the screen drawn then would find the game's target still set, and the
+    // frame's end would take the target from under the drawing still to come.
+    if (redraw >= 0.5 && !Draw_ScreenInProgress() && Surface_StackDepth() == 0)
     {
         Draw_Screen();
         Graphics_EndFrame(true);
