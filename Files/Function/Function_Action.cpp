@@ -352,7 +352,8 @@ ACTION(F_ActionKillPosition)
     Command_PositionDestroy(p.x, p.y);
 }
 
-// A missing sprite is reported and ends the action before the scale, frame or speed change.
+// A missing sprite is reported and ends the action before the scale, frame or speed change. A sprite named by a
+// number that is no whole number of 32 bits (NaN) is missing.
 bool SetSpriteOf(CInstance* self, int32_t sprite)
 {
     Command_SetInstanceSprite(self, sprite);
@@ -362,7 +363,7 @@ bool SetSpriteOf(CInstance* self, int32_t sprite)
 ACTION(F_ActionSetSprite)
 {
     UNUSED_ACTION_ARGS;
-    if (!SetSpriteOf(self, ZVGetInt32(args, 0))) return;
+    if (!SetSpriteOf(self, ZVGetIndex(args, 0))) return;
     const float scale = ZVGetFloat(args, 1);
     if (!(scale > 0.0f)) return;
     self->SetImageXScale(scale);
@@ -372,7 +373,7 @@ ACTION(F_ActionSetSprite)
 ACTION(F_ActionSpriteSet)
 {
     UNUSED_ACTION_ARGS;
-    if (!SetSpriteOf(self, ZVGetInt32(args, 0))) return;
+    if (!SetSpriteOf(self, ZVGetIndex(args, 0))) return;
     const int32_t subimage = ZVGetInt32(args, 1);
     if (subimage >= 0) self->m_ImageIndex = float(subimage);
     self->m_ImageSpeed = ZVGetFloat(args, 2);

@@ -267,6 +267,19 @@ TEST_F(Actions, SpriteActionsChangeNothingMoreAfterAMissingSprite)
             << label;
     }
 
+    // A sprite of NaN or a number past 32 bits is missing, not sprite 0 or the one of its low bits.
+    const int32_t other = AddSprite(8, 8, 0, 0, false);
+    for (const char* name : {"action_set_sprite", "action_sprite_set"})
+        for (const RValue& none : {Fixture::Real(NAN), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + other)})
+        {
+            ForgetErrors();
+            std::vector<RValue> args{none, Fixture::Real(2)};
+            if (std::string(name) == "action_sprite_set") args.push_back(Fixture::Real(0.5));
+            CallValues(name, self, args);
+            EXPECT_EQ(self->m_SpriteIndex, m_Box) << name << " of kind " << none.Kind();
+            EXPECT_NE(LastError().find("Setting instance to non-existing sprite: "), std::string::npos) << name;
+        }
+
     const struct
     {
         double mirror;
