@@ -2,11 +2,15 @@
 // action works on self; where an action is relative (argument_relative, reset by the event dispatch for
 // each event) its point is offset by self's position and its value added to the current one.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/IO/Dialog.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Motion/Motion_Main.h"
@@ -25,7 +29,6 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Host/Win32/MessageBox.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
 
@@ -349,7 +352,8 @@ ACTION(F_ActionKillPosition)
     Command_PositionDestroy(p.x, p.y);
 }
 
-// A missing sprite is reported and ends the action before the scale, frame or speed change.
+// A missing sprite is reported and ends the action before the scale, frame or speed change. A sprite named by a
+// number that is no whole number of 32 bits (NaN) is missing.
 bool SetSpriteOf(CInstance* self, int32_t sprite)
 {
     Command_SetInstanceSprite(self, sprite);
@@ -359,7 +363,7 @@ bool SetSpriteOf(CInstance* self, int32_t sprite)
 ACTION(F_ActionSetSprite)
 {
     UNUSED_ACTION_ARGS;
-    if (!SetSpriteOf(self, ZVGetInt32(args, 0))) return;
+    if (!SetSpriteOf(self, ZVGetIndex(args, 0))) return;
     const float scale = ZVGetFloat(args, 1);
     if (!(scale > 0.0f)) return;
     self->SetImageXScale(scale);
@@ -369,7 +373,7 @@ ACTION(F_ActionSetSprite)
 ACTION(F_ActionSpriteSet)
 {
     UNUSED_ACTION_ARGS;
-    if (!SetSpriteOf(self, ZVGetInt32(args, 0))) return;
+    if (!SetSpriteOf(self, ZVGetIndex(args, 0))) return;
     const int32_t subimage = ZVGetInt32(args, 1);
     if (subimage >= 0) self->m_ImageIndex = float(subimage);
     self->m_ImageSpeed = ZVGetFloat(args, 2);
@@ -394,12 +398,13 @@ ACTION(F_ActionSpriteColour)
     self->m_ImageAlpha = ZVGetFloat(args, 1);
 }
 
-// Sounds: the audio engine, or the older table when the game uses it.
+// Sounds: the audio engine, or the older table when the game uses it. A sound named by a number that is no whole
+// number of 32 bits is none.
 
 ACTION(F_ActionSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t sound = ZVGetInt32(args, 0);
+    const int32_t sound = ZVGetIndex(args, 0);
     const bool loop = ZVGetBool(args, 1);
     if (Audio_IsEnabled())
     {
@@ -419,7 +424,7 @@ ACTION(F_ActionSound)
 ACTION(F_ActionEndSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t sound = ZVGetInt32(args, 0);
+    const int32_t sound = ZVGetIndex(args, 0);
     if (Audio_IsEnabled())
     {
         Audio_StopSound(sound);
@@ -437,7 +442,7 @@ ACTION(F_ActionEndSound)
 ACTION(F_ActionIfSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t sound = ZVGetInt32(args, 0);
+    const int32_t sound = ZVGetIndex(args, 0);
     if (Audio_IsEnabled())
     {
         ZVSetBool(result, Audio_IsPlaying(sound));
@@ -509,7 +514,8 @@ ACTION(F_ActionLoadGame)
     LoadGame_FromFile(ZVGetString(args, 0));
 }
 
-// Timing.
+// Timing. A time line named by a number that is no whole number of 32 bits is none (-1), as timeline_index
+// takes it.
 
 ACTION(F_ActionSetAlarm)
 {
@@ -528,10 +534,13 @@ ACTION(F_ActionSleep)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const double milliseconds = ZVGetReal(args, 0);
-    const double redraw = args[1].Kind() == VALUE_REAL ? args[1].val : 0.0;
+    // The redraw flag is the argument's real: a truth value holds one too.
+    const double redraw = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL ? args[1].val : 0.0;
     // Asked for by a draw event, a redraw would draw the screen again inside the draw under way (and again from
-    // that draw's own events) and end its frame half drawn: that frame is shown when it is done.
-    if (redraw >= 0.5 && !Draw_ScreenInProgress())
+    // that draw's own events) and end its frame half drawn: that frame is shown when it is done. So too while the
+    // game draws into a surface of its own: the screen drawn then would find the game's target still set, and the
+    // frame's end would take the target from under the drawing still to come.
+    if (redraw >= 0.5 && !Draw_ScreenInProgress() && Surface_StackDepth() == 0)
     {
         Draw_Screen();
         Graphics_EndFrame(true);
@@ -546,7 +555,7 @@ ACTION(F_ActionSetTimeline)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    self->m_TimelineIndex = ZVGetInt32(args, 0);
+    self->m_TimelineIndex = ZVGetIndex(args, 0);
     self->m_TimelinePosition = ZVGetFloat(args, 1);
     self->m_TimelineRunning = 1;
 }
@@ -567,7 +576,7 @@ ACTION(F_ActionTimelineSet)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    self->m_TimelineIndex = ZVGetInt32(args, 0);
+    self->m_TimelineIndex = ZVGetIndex(args, 0);
     self->m_TimelinePosition = ZVGetFloat(args, 1);
     self->m_TimelineRunning = ZVGetInt32(args, 2) == 0 ? 1 : 0;
     self->m_TimelineLoop = ZVGetInt32(args, 3) == 1 ? 1 : 0;
@@ -612,12 +621,22 @@ ACTION(F_ActionIfCollision)
             ZVGetInt32(args, 2) != 0 ? !Command_PlaceFree(self, p.x, p.y) : !Command_PlaceEmpty(self, p.x, p.y));
 }
 
+// Self and other name those instances, as place_meeting and instance_number take them (in a collision event
+// or a with).
+int32_t SelfOrOther(int32_t target, CInstance* self, CInstance* other)
+{
+    if (target == TARGET_SELF) return self != nullptr ? self->m_ID : TARGET_NOONE;
+    if (target == TARGET_OTHER) return other != nullptr ? other->m_ID : TARGET_NOONE;
+    return target;
+}
+
 ACTION(F_ActionIfObject)
 {
-    UNUSED_ACTION_ARGS;
+    (void)argc;
     if (self == nullptr) return;
+    const int32_t target = SelfOrOther(ZVGetInt32(args, 0), self, other);
     const Point p = PointArgument(self, args, 1);
-    ZVSetBool(result, Command_PlaceMeeting(self, ZVGetInt32(args, 0), p.x, p.y));
+    ZVSetBool(result, Command_PlaceMeeting(self, target, p.x, p.y));
 }
 
 // Operation 1 tests less, 2 greater, anything else equal.
@@ -628,8 +647,8 @@ bool Compare(double difference, int32_t operation)
 
 ACTION(F_ActionIfNumber)
 {
-    UNUSED_ACTION_ARGS, (void)self;
-    const double count = Command_InstanceNumber(ZVGetInt32(args, 0));
+    (void)argc;
+    const double count = Instance_Number(self, other, ZVGetInt32(args, 0));
     ZVSetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32(args, 2)));
 }
 
@@ -666,7 +685,11 @@ ACTION(F_ActionIfQuestion)
 {
     UNUSED_ACTION_ARGS, (void)self;
     char* text = ActionText(&args[0]);
-    const bool yes = MessageBoxUtf8(text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    bool yes;
+    {
+        const ActionDialogScope dialog;
+        yes = Question_Show("", text);
+    }
     MemoryManager::Free(text);
     IO_Clear();
     ZVSetBool(result, yes);
@@ -708,6 +731,11 @@ ACTION(F_ActionIfVariable)
         const char* y = RValueStringPtr(b);
         const int order = std::strcmp(x != nullptr ? x : "", y != nullptr ? y : "");
         difference = order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0;
+    }
+    else if (a->Kind() == VALUE_BOOL)
+    {
+        // Truth values (the interpreter's comparisons answer them) compare by the real each holds.
+        difference = a->val - b->val;
     }
     else
     {
@@ -842,6 +870,16 @@ const Registration kFunctions[] = {
     {"action_highscore", F_ActionNothing, 0},
 };
 } // namespace
+
+ActionDialogScope::ActionDialogScope() : m_Active(Debug_IsConnected())
+{
+    if (m_Active) Debug_StartDialogThread();
+}
+
+ActionDialogScope::~ActionDialogScope()
+{
+    if (m_Active) Debug_StopDialogThread();
+}
 
 char* Action_ValueText(const RValue* value)
 {

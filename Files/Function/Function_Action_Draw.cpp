@@ -77,11 +77,13 @@ int32_t SelfFrame(const CInstance* self)
 }
 
 // The drawing actions find their sprite or background again once the further arguments are converted: a
-// script object's valueOf, run by the conversion, may have deleted it, and then nothing is drawn.
+// script object's valueOf, run by the conversion, may have deleted it, and then nothing is drawn. Here and in
+// the replace actions, a sprite, background or sound named by a number that is no whole number of 32 bits is
+// none.
 ACTION(F_ActionDrawSprite)
 {
     UNUSED_ACTION_ARGS;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
@@ -97,7 +99,7 @@ ACTION(F_ActionDrawSprite)
 ACTION(F_ActionDrawBackground)
 {
     UNUSED_ACTION_ARGS;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     CBackground* background = Background_Data(index);
     if (background == nullptr)
     {
@@ -241,7 +243,9 @@ ACTION(F_ActionSetScore)
 ACTION(F_ActionIfScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const double operation = args[1].Kind() == VALUE_REAL ? std::nearbyint(args[1].val) : 0.0;
+    // The operation is the argument's real rounded: a truth value holds one too.
+    const bool real = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL;
+    const double operation = real ? std::nearbyint(args[1].val) : 0.0;
     ZVSetBool(result, Compare(g_Score, ZVGetReal(args, 0), operation == 1.0 ? 1 : operation == 2.0 ? 2 : 0));
 }
 
@@ -311,7 +315,7 @@ constexpr int32_t kMostLifeImages = 4096;
 ACTION(F_ActionDrawLifeImages)
 {
     UNUSED_ACTION_ARGS;
-    CSprite* sprite = Sprite_Data(ZVGetInt32(args, 2));
+    CSprite* sprite = Sprite_Data(ZVGetIndex(args, 2));
     if (sprite == nullptr || g_Lives <= 0) return;
     const float x = X(self, args, 0), y = Y(self, args, 1);
     const int32_t copies = g_Lives < kMostLifeImages ? g_Lives : kMostLifeImages;
@@ -400,6 +404,13 @@ int32_t s_Types[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -
 uint64_t s_TypeSerials[kSlots] = {};
 int32_t s_Emitters[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+// A colour by its low 32 bits, as the drawing actions and the particle and effect built-ins take colours: one
+// with alpha bits above its 24 colour bits (as the pixel reads answer) keeps its colour.
+int32_t Colour(RValue* args, int32_t i)
+{
+    return int32_t(ZVGetUint32(args, i));
+}
+
 bool SlotFits(int32_t slot)
 {
     return slot >= 0 && slot < kSlots;
@@ -473,7 +484,7 @@ ACTION(F_ActionParttypeCreateOld)
     if (type < 0) return;
     ParticleType_SetShape(type, ZVGetInt32(args, 1));
     ParticleType_SetSize(type, ZVGetFloat(args, 2), ZVGetFloat(args, 3), 0.0f, 0.0f);
-    ParticleType_SetColour2(type, ZVGetInt32(args, 4), ZVGetInt32(args, 5));
+    ParticleType_SetColour2(type, Colour(args, 4), Colour(args, 5));
 }
 
 ACTION(F_ActionParttypeCreate)
@@ -482,7 +493,8 @@ ACTION(F_ActionParttypeCreate)
     const int32_t type = TypeSlot(ZVGetInt32(args, 0));
     if (type < 0) return;
     ParticleType_SetShape(type, ZVGetInt32(args, 1));
-    ParticleType_SetSprite(type, ZVGetInt32(args, 2), true, false, false);
+    // A sprite that is no whole number of 32 bits (NaN) is none, as part_type_sprite takes it.
+    ParticleType_SetSprite(type, ZVGetIndex(args, 2), true, false, false);
     ParticleType_SetSize(type, ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5), 0.0f);
 }
 
@@ -492,9 +504,9 @@ ACTION(F_ActionParttypeColour)
     const int32_t type = TypeSlot(ZVGetInt32(args, 0));
     if (type < 0) return;
     if (ZVGetInt32(args, 1) == 0)
-        ParticleType_SetColourMix(type, ZVGetInt32(args, 2), ZVGetInt32(args, 3));
+        ParticleType_SetColourMix(type, Colour(args, 2), Colour(args, 3));
     else
-        ParticleType_SetColour2(type, ZVGetInt32(args, 2), ZVGetInt32(args, 3));
+        ParticleType_SetColour2(type, Colour(args, 2), Colour(args, 3));
     ParticleType_SetAlpha2(type, ZVGetFloat(args, 4), ZVGetFloat(args, 5));
 }
 
@@ -624,7 +636,10 @@ ACTION(F_ActionMessage)
 {
     UNUSED_ACTION_ARGS, (void)self;
     HeldText text(Action_ValueText(&args[0]));
-    ShowMessageBox(text.text);
+    {
+        const ActionDialogScope dialog;
+        ShowMessageBox(text.text);
+    }
     IO_Clear();
 }
 
@@ -653,7 +668,8 @@ ACTION(F_ActionFullscreen)
 ACTION(F_ActionSetCursor)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    g_CursorSprite = ZVGetInt32(args, 0);
+    // A sprite that is no whole number of 32 bits (NaN) is none, as cursor_sprite takes it.
+    g_CursorSprite = ZVGetIndex(args, 0);
     const bool show = ZVGetInt32(args, 1) > 0;
     g_ActionShowSystemCursor = show;
     Window_SetCursor(show ? 0 : -1);
@@ -678,8 +694,9 @@ ACTION(F_ActionSnapshot)
 ACTION(F_ActionEffect)
 {
     UNUSED_ACTION_ARGS;
-    Effect_Create(ZVGetBool(args, 5), ZVGetInt32(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32(args, 3),
-                  ZVGetInt32(args, 4));
+    // A kind that is no whole number of 32 bits (NaN) is none, as the effect built-ins take it.
+    Effect_Create(ZVGetBool(args, 5), ZVGetIndex(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32(args, 3),
+                  Colour(args, 4));
 }
 
 // The replace actions: the resource first, then a file in the save area or the program's folder.
@@ -702,19 +719,21 @@ bool ReplaceChecks(bool exists, const char* file)
 ACTION(F_ActionReplaceSprite)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* file = ZVGetString(args, 1);
+    // The count is converted before the sprite is looked up: a script object's valueOf may delete it.
+    const int32_t images = ZVGetInt32(args, 2);
     if (!ReplaceChecks(Sprite_Exists(index), file)) return;
     const CSprite* s = Sprite_Data(index);
-    Sprite_Replace(index, file, ZVGetInt32(args, 2), s->m_Precise != 0, s->m_Transparent != 0, s->m_Smooth != 0,
-                   s->m_Preload != 0, s->m_XOrigin, s->m_YOrigin);
+    Sprite_Replace(index, file, images, s->m_Precise != 0, s->m_Transparent != 0, s->m_Smooth != 0, s->m_Preload != 0,
+                   s->m_XOrigin, s->m_YOrigin);
     Run_MarkInstancesOfSprite(index);
 }
 
 ACTION(F_ActionReplaceSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* file = ZVGetString(args, 1);
     if (!ReplaceChecks(Sound_Exists(index), file)) return;
     const CSound* s = Sound_Data(index);
@@ -724,7 +743,7 @@ ACTION(F_ActionReplaceSound)
 ACTION(F_ActionReplaceBackground)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* file = ZVGetString(args, 1);
     if (!ReplaceChecks(Background_Exists(index), file)) return;
     const CBackground* b = Background_Data(index);

@@ -3,16 +3,23 @@
 // particle system's slots, and the messages for missing resources.
 #include "CommandTestSupport.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Runtime/LoadSave.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Random.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 namespace CommandTest
@@ -120,7 +127,16 @@ TEST_F(Actions, VariableComparisons)
         double operation;
         double expected;
     };
+    const auto boolean = [](bool value)
+    {
+        RValue v = Fixture::Real(value ? 1 : 0);
+        v.kind = VALUE_BOOL;
+        return v;
+    };
     const Case cases[] = {
+        {boolean(true), boolean(true), 0, 1},
+        {boolean(false), boolean(true), 1, 1},
+        {boolean(true), boolean(false), 3, 0},
         {Fixture::String("abc"), Fixture::String("abd"), 1, 1},
         {Fixture::String("abc"), Fixture::String("ab"), 2, 1},
         {Fixture::String("b"), Fixture::String("b"), 0, 1},
@@ -175,6 +191,19 @@ TEST_F(Actions, DiceNumbersAndPlacementTests)
     EXPECT_EQ(Real("action_if_object", self, {OBJ_WALL, 5, 5}), 1.0);
     g_ArgumentRelative = true;
     EXPECT_EQ(Real("action_if_object", self, {OBJ_WALL, -95, -95}), 1.0) << "relative: offset from self";
+}
+
+// In a collision event or a with, other and self name those instances, as place_meeting and instance_number
+// take them, where they named no object and every test answered 0.
+TEST_F(Actions, ObjectAndCountTestsTakeSelfAndOther)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    CInstance* other = Spawn(OBJ_EVENTS, 300, 300);
+    EXPECT_EQ(Real("action_if_object", self, {-2, 300, 300}, other), 1.0) << "other is met there";
+    EXPECT_EQ(Real("action_if_object", self, {-2, 100, 100}, other), 0.0) << "and not here";
+    EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, other), 1.0) << "other is one instance";
+    EXPECT_EQ(Real("action_if_number", self, {-1, 1, 0}, other), 1.0) << "and so is self";
+    EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, nullptr), 0.0) << "no other: none";
 }
 
 TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
@@ -238,6 +267,19 @@ TEST_F(Actions, SpriteActionsChangeNothingMoreAfterAMissingSprite)
             << label;
     }
 
+    // A sprite of NaN or a number past 32 bits is missing, not sprite 0 or the one of its low bits.
+    const int32_t other = AddSprite(8, 8, 0, 0, false);
+    for (const char* name : {"action_set_sprite", "action_sprite_set"})
+        for (const RValue& none : {Fixture::Real(NAN), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + other)})
+        {
+            ForgetErrors();
+            std::vector<RValue> args{none, Fixture::Real(2)};
+            if (std::string(name) == "action_sprite_set") args.push_back(Fixture::Real(0.5));
+            CallValues(name, self, args);
+            EXPECT_EQ(self->m_SpriteIndex, m_Box) << name << " of kind " << none.Kind();
+            EXPECT_NE(LastError().find("Setting instance to non-existing sprite: "), std::string::npos) << name;
+        }
+
     const struct
     {
         double mirror;
@@ -279,6 +321,31 @@ TEST_F(Actions, ReplaceActionsCheckTheResourceThenTheFile)
         EXPECT_NE(LastError().find(c.message), std::string::npos) << c.name << " " << c.file << ": " << LastError();
     }
     EXPECT_EQ(Sprite_Data(m_Box)->m_NumFrames, frames) << "the sprite is kept";
+}
+
+// The sprite that the conversion of the image count deletes (a script object's valueOf) is reported missing,
+// where its freed settings were read and it was made again from the file.
+TEST_F(Actions, ASpriteThatTheImageCountDeletesIsReportedMissingByTheReplace)
+{
+    const char* file = "action-replace.png";
+    char path[1024];
+    LoadSave_SaveFileName(path, sizeof path, file);
+    std::ofstream(path, std::ios::binary) << "not an image";
+    const int32_t sprite = Sprite_AddEmpty();
+    {
+        Fixture::ValueOfObject doom([&] { Sprite_Delete(sprite); }, 1);
+        RValue args[3] = {Fixture::Real(sprite), Fixture::String(file), doom};
+        RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find("action_replace_sprite", &id));
+        RValue result = Fixture::Undefined();
+        ZVCallBuiltin(nullptr, nullptr, &result, 3, id, pointers);
+        RValueRelease(&args[1]);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+    }
+    EXPECT_FALSE(Sprite_Exists(sprite)) << "the deleted sprite is not made again";
+    EXPECT_NE(LastError().find("Trying to replace non-existing resource."), std::string::npos) << LastError();
+    std::remove(path);
 }
 
 TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
@@ -337,6 +404,17 @@ TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
         EXPECT_EQ(self->m_TimelineRunning, t.running) << "start " << t.start;
         EXPECT_EQ(self->m_TimelineLoop, t.looping) << "loop " << t.loop;
     }
+    // A time line named by NaN or a number past 32 bits is none, as timeline_index takes it, not time line 0.
+    for (const char* name : {"action_set_timeline", "action_timeline_set"})
+        for (const RValue& none : {Fixture::Real(NAN), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 3)})
+        {
+            std::vector<RValue> args{none, Fixture::Real(12.5)};
+            if (std::string(name) == "action_timeline_set")
+                args.insert(args.end(), {Fixture::Real(0), Fixture::Real(0)});
+            CallValues(name, self, args);
+            EXPECT_EQ(self->m_TimelineIndex, -1) << name << " of kind " << none.Kind();
+        }
+    Call("action_timeline_set", self, {3, 12.5, 1, 0});
     Call("action_timeline_pause", self, {});
     EXPECT_EQ(self->m_TimelineRunning, 0);
     EXPECT_FLOAT_EQ(self->m_TimelinePosition, 12.5f) << "a pause keeps the position";
@@ -392,6 +470,10 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
     EXPECT_EQ(g_Score, 5);
     EXPECT_EQ(Real("action_if_score", nullptr, {5, 1.6}), 0.0) << "operation rounds to 2: greater";
     EXPECT_EQ(Real("action_if_score", nullptr, {6, 0.6}), 1.0) << "operation rounds to 1: less";
+    RValue less = Fixture::Real(1);
+    less.kind = VALUE_BOOL;
+    EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(6), less}).val, 1.0)
+        << "a truth value's real is the operation";
 }
 
 TEST_F(Actions, TheActionParticleSystemFillsItsSlotsOnFirstUse)
@@ -486,6 +568,40 @@ TEST_F(Actions, TheActionParticleSystemAndTypesNeverTakeOverOnesTheGameMadeInThe
     EXPECT_NE(Action_ParticleSystem(), nextSystem);
 }
 
+// A colour with alpha bits above its 24 colour bits (as the pixel reads answer) is taken for its colour, as the
+// particle and effect built-ins take it, where one of 0x80000000 or more was held at the lowest integer: black.
+TEST_F(Actions, ParticleAndEffectActionsTakeColoursAndKindsAsTheirBuiltinsDo)
+{
+    const double colour = double(0xFF00FF00u);
+    Call("action_parttype_create_old", nullptr, {0, 0, 1, 1, colour, colour});
+    const CParticleType* old = ParticleType_Data(Action_ParticleType(0));
+    EXPECT_EQ(uint32_t(old->colour[0]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_create_old";
+    EXPECT_EQ(uint32_t(old->colour[1]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_create_old";
+    for (const double kind : {0.0, 1.0})
+    {
+        Call("action_parttype_colour", nullptr, {1, kind, colour, colour, 1, 1});
+        const CParticleType* type = ParticleType_Data(Action_ParticleType(1));
+        EXPECT_EQ(uint32_t(type->colour[0]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_colour kind " << kind;
+        EXPECT_EQ(uint32_t(type->colour[1]) & 0xFFFFFFu, 0x00FF00u) << "action_parttype_colour kind " << kind;
+    }
+    Call("action_effect", nullptr, {6, 10, 10, 1, colour, 0});
+    const CParticleSystem* above = ParticleSystem_Data(Effect_AboveSystem());
+    ASSERT_NE(above, nullptr);
+    ASSERT_GT(above->count, 0);
+    EXPECT_EQ(uint32_t(above->particles[0].colour) & 0xFFFFFFu, 0x00FF00u) << "action_effect";
+
+    // A particle sprite of NaN is none, as part_type_sprite takes it, not sprite 0.
+    Call("action_parttype_create", nullptr, {2, 0, NAN, 1, 1, 0});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(2))->sprite, -1);
+    Call("action_parttype_create", nullptr, {2, 0, double(m_Box), 1, 1, 0});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(2))->sprite, m_Box);
+
+    // An effect kind of NaN is none, as effect_create_above takes it, not the explosion of kind 0.
+    const int32_t count = above->count;
+    Call("action_effect", nullptr, {NAN, 10, 10, 1, colour, 0});
+    EXPECT_EQ(ParticleSystem_Data(Effect_AboveSystem())->count, count);
+}
+
 TEST_F(Actions, MissingResourcesAndRefusedAddresses)
 {
     struct Case
@@ -508,6 +624,22 @@ TEST_F(Actions, MissingResourcesAndRefusedAddresses)
                      "Trying to draw a non-existing background.", false});
     cases.push_back({"action_webpage", {Fixture::String("file:///etc/passwd")}, "Failed to open the webpage.", false});
     cases.push_back({"action_webpage", {Fixture::String("")}, "Failed to open the webpage.", false});
+    // A sprite or background named by a number that is no whole number of 32 bits names none, not the one its
+    // low bits or 0 would name.
+    const int32_t background = Background_AddEmpty();
+    const RValue spriteBeyond = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + m_Box);
+    const RValue backgroundBeyond = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + background);
+    cases.push_back({"action_replace_sprite", {spriteBeyond, Fixture::String("a.png"), Fixture::Real(1)},
+                     "Trying to replace non-existing resource.", false});
+    cases.push_back({"action_replace_background", {backgroundBeyond, Fixture::String("a.png")},
+                     "Trying to replace non-existing resource.", false});
+    cases.push_back({"action_draw_sprite", {spriteBeyond, Fixture::Real(0), Fixture::Real(0), Fixture::Real(0)},
+                     "Trying to draw a non-existing sprite.", false});
+    cases.push_back({"action_draw_background", {backgroundBeyond, Fixture::Real(0), Fixture::Real(0), Fixture::Real(0)},
+                     "Trying to draw a non-existing background.", false});
+    if (m_Box == 0)
+        cases.push_back({"action_replace_sprite", {Fixture::Real(NAN), Fixture::String("a.png"), Fixture::Real(1)},
+                         "Trying to replace non-existing resource.", false});
     cases.push_back({"action_another_room", {Fixture::Real(9)}, "Unexisting room number: 9", true});
     for (Case& c : cases)
     {
@@ -516,6 +648,7 @@ TEST_F(Actions, MissingResourcesAndRefusedAddresses)
         EXPECT_NE(LastError().find(c.message), std::string::npos) << c.name << ": " << LastError();
         EXPECT_EQ(RoomRequest == ROOM_REQUEST_ABORT, c.fatal) << c.name;
     }
+    Background_Delete(background);
     ForgetErrors();
     g_RunRoomIndex = 0;
     EXPECT_EQ(Real("action_if_previous_room", nullptr, {}), 0.0);

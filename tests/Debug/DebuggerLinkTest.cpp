@@ -1,11 +1,14 @@
 // The remote debugger link over 127.0.0.1: off unless asked for, the greeting, read commands and their
 // replies, names that denote nothing, malformed packets, and a pause held until the debugger resumes.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Function/FunctionServices.h"
+#include "Host/Win32/HostDialog.h"
 #include "tests/Debug/DebugPacketBytes.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/zvServer.h"
@@ -124,6 +127,16 @@ protected:
         out.resize(got);
         return out;
     }
+public:
+    // Sends a request that nothing on this thread services, and answers the first word of the reply (0 when
+    // none came before the read timed out).
+    uint32_t ExchangeUnserviced()
+    {
+        Write(Request(15, {}));
+        return Word(Read(16), 0);
+    }
+
+protected:
     template <typename F> void ServiceUntil(F done)
     {
         for (int i = 0; i < 30000 && !done(); ++i)
@@ -576,6 +589,39 @@ TEST_F(DebuggerLink, AModalDialogLeavesTheDebuggerAnswered)
     EXPECT_LT(recv(m_Fd, &byte, 1, MSG_DONTWAIT), 0);
     Debug_ServiceLink();
     EXPECT_EQ(Read(16).size(), 16u);
+}
+
+// The question action's dialog holds the main thread as the dialog built-ins' do: the debugger is answered
+// while it is up.
+namespace
+{
+DebuggerLink* s_Asked = nullptr;
+uint32_t s_ReplyWhileAsked = 0;
+
+bool AnswerAfterAnExchange(const HostDialogRequest&, HostDialogAnswer* answer)
+{
+    s_ReplyWhileAsked = s_Asked->ExchangeUnserviced();
+    answer->confirmed = true;
+    return true;
+}
+} // namespace
+
+TEST_F(DebuggerLink, TheQuestionActionLeavesTheDebuggerAnswered)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("action_if_question", &id)) Function_Action_Init();
+    ASSERT_TRUE(Code_Function_Find("action_if_question", &id));
+    s_Asked = this;
+    HostDialog_SetScript(AnswerAfterAnExchange);
+    RValue question = ZVReal(1);
+    RValue* args[1] = {&question};
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(nullptr, nullptr, &result, 1, id, args);
+    HostDialog_SetScript(nullptr);
+    s_Asked = nullptr;
+    EXPECT_EQ(result.val, 1.0);
+    EXPECT_EQ(s_ReplyWhileAsked, 0xBE11C0DEu) << "a reply came while the question was up";
 }
 
 // A pause the debugger asks for while a modal dialog holds the game outlasts the dialog: the profiler stays

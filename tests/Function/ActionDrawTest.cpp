@@ -208,6 +208,8 @@ TEST_F(ActionDraw, WindowActionsChangeTheWindowAndTheSettingsOfTheirBuiltins)
     Call("action_set_cursor", nullptr, {-1, 1});
     EXPECT_EQ(g_CursorSprite, -1);
     EXPECT_EQ(Window_GetCursor(), 0);
+    Call("action_set_cursor", nullptr, {NAN, 1});
+    EXPECT_EQ(g_CursorSprite, -1) << "a sprite of NaN is none, as cursor_sprite takes it, not sprite 0";
     g_CursorSprite = savedSprite;
 
     // The video action keeps only its two splash settings, those that the splash built-ins set.
@@ -288,4 +290,33 @@ TEST_F(ActionDraw, AnArgumentThatDeletesTheImageDrawsNothing)
     FlushVertexBatch();
     Sprite_FreeAll();
     Background_FreeAll();
+}
+
+// The life images' sprite named by a number past 32 bits is none, not the sprite of its low bits.
+TEST_F(ActionDraw, LifeImagesOfASpritePast32BitsDrawNothing)
+{
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const int32_t sprite = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(sprite)->LoadFromImage(white.data(), 4, 4, 1, false, false, false, 0, 0, 1));
+    const int32_t lives = g_Lives;
+    g_Lives = 2;
+    RValue beyond = ZVReal(0);
+    beyond.kind = VALUE_INT64;
+    beyond.v64 = (int64_t(1) << 32) + sprite;
+    for (const RValue& named : {beyond, ZVReal(sprite)})
+    {
+        Clear();
+        RValue args[3] = {ZVReal(8), ZVReal(8), named};
+        RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find("action_draw_life_images", &id));
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, 3, id, pointers);
+        FlushVertexBatch();
+        EXPECT_EQ(Tone(Pixel(Pixels(), 10, 10)) == 'K', named.Kind() == VALUE_INT64) << "kind " << named.Kind();
+    }
+    g_Lives = lives;
+    FlushVertexBatch();
+    Sprite_Delete(sprite);
 }

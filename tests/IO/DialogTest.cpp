@@ -1,5 +1,7 @@
 // Dialogs with a script in the player's place: modal answers, asynchronous dialogs shown one at a time
 // oldest first, cancels, the login's status, headless answers and the file-name dialogs.
+#include "Files/Base/Code_Function.h"
+#include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics_API/Display.h"
@@ -135,6 +137,21 @@ TEST_F(Dialogs, ModalDialogsReturnTheirAnswers)
     s_Player.hold = true;
     EXPECT_EQ(CallBuiltin("get_string", {Arg("Held?"), Arg("d")}).text, "")
         << "a script that never answers a modal dialog cancels it instead of hanging";
+}
+
+// The question action asks in the question dialog, with an empty caption and "#" as a line break, and answers
+// what the player chose.
+TEST_F(Dialogs, TheQuestionActionAsksInTheQuestionDialog)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("action_if_question", &id)) Function_Action_Init();
+    s_Player.answers = {Answer(true), Answer(false)};
+    EXPECT_EQ(CallBuiltin("action_if_question", {Arg("Go on?#Sure")}).real, 1);
+    ASSERT_EQ(s_Player.shown.size(), 1u);
+    EXPECT_EQ(s_Player.shown[0].kind, HOSTDIALOG_QUESTION);
+    EXPECT_EQ(s_Player.shown[0].caption, "");
+    EXPECT_EQ(s_Player.shown[0].text, "Go on?\rSure");
+    EXPECT_EQ(CallBuiltin("action_if_question", {Arg("Go on?")}).real, 0);
 }
 
 // A message box has the window's caption; headless, it goes to standard error as "caption: text".

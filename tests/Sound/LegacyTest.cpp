@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -246,6 +247,16 @@ TEST(AudioLegacy, SoundActionsPrepareASoundAtItsFirstUse)
     ASSERT_GE(id, 0) << "the action prepared the sound";
     EXPECT_TRUE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id));
     EXPECT_EQ(call("action_if_sound", {real(0)}).val, 1.0);
+    // A sound named by NaN or a number past 32 bits is none, not sound 0.
+    RValue beyond = real(0);
+    beyond.kind = VALUE_INT64;
+    beyond.v64 = int64_t(1) << 32;
+    for (const RValue& none : {real(NAN), beyond})
+    {
+        EXPECT_EQ(call("action_if_sound", {none}).val, 0.0);
+        call("action_end_sound", {none});
+        EXPECT_TRUE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id)) << "sound 0 plays on";
+    }
     call("action_end_sound", {real(0)});
     EXPECT_FALSE(Sound_IsPlaying(Sound_Data(0)->m_pFileName, id));
     EXPECT_EQ(call("action_if_sound", {real(0)}).val, 0.0);
