@@ -416,7 +416,18 @@ void HostDialog_Close(HostDialogSession* session)
     if (session->child > 0)
     {
         kill(session->child, SIGTERM);
-        PollChild(session, true);
+        // A dialog program that does not end when asked is ended after a second: closing never waits on it.
+        bool ended = PollChild(session, false);
+        for (int waited = 0; waited < 20 && !ended; ++waited)
+        {
+            poll(nullptr, 0, 50);
+            ended = PollChild(session, false);
+        }
+        if (!ended)
+        {
+            kill(session->child, SIGKILL);
+            PollChild(session, true);
+        }
     }
     // A login's password leaves memory with its dialog.
     for (std::string* text : {&session->request.second, &session->answer.second, &session->output})

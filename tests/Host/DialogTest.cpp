@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +302,24 @@ TEST(DialogProgram, AnAsynchronousQuestionOrMessageLeavesTheGameRunning)
         EXPECT_TRUE(Has(arguments, "--no-markup")) << kind;
         EXPECT_TRUE(Has(arguments, "--text=one\ntwo <b>C:\\temp</b>")) << kind;
     }
+}
+
+// A dialog program that ignores the request to end does not hold the game's close: it is ended after a while.
+TEST(DialogProgram, ClosingADialogWhoseProgramIgnoresTheEndRequestReturns)
+{
+    StandIn program("trap '' TERM\nwhile :; do sleep 1; done");
+    HostDialogRequest request;
+    request.kind = HOSTDIALOG_MESSAGE;
+    request.caption = "Caption";
+    request.text = "Text";
+    HostDialogSession* session = HostDialog_Start(request);
+    HostDialogAnswer answer;
+    for (int i = 0; i < 50 && program.Arguments().empty(); ++i)
+        usleep(10000);
+    EXPECT_FALSE(HostDialog_Poll(session, &answer)) << "still open";
+    const auto start = std::chrono::steady_clock::now();
+    HostDialog_Close(session);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // A filter's patterns match as they do where the game's filters are written: without regard to case, and "*.*"
