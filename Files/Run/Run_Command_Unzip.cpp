@@ -93,38 +93,35 @@ std::string DestinationFolder(const char* folder)
     return result;
 }
 
-// Streams the open entry into the file; false when the entry cannot be read to its stated size or the file
-// cannot be written, and then the partial file is removed so that no cut file passes for the entry.
+// Streams the open entry into the file, which is replaced only once the entry is written whole (a link or a
+// second name of another file at the path is replaced, not written through); false when the entry cannot be
+// read to its stated size or the file cannot be written, and then whatever the path held stays as it was.
 bool StreamEntry(zip_file_t* entry, zip_uint64_t size, const std::string& path)
 {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    std::FILE* file = Host_CreateRegularFile(path.c_str(), true);
-    if (file == nullptr) return false;
-    static char buffer[kChunk];
-    bool whole = true;
-    zip_uint64_t done = 0;
-    while (done < size)
-    {
-        zip_uint64_t ask = size - done < kChunk ? size - done : kChunk;
-        zip_int64_t got = zip_fread(entry, buffer, ask);
-        if (got <= 0)
+    return Host_WriteFileAtomicFrom(
+        path.c_str(),
+        [entry, size](const HostPieceWriter& write)
         {
-            RunnerConsole.Output("UNZIP: read underflow detected after %llu of %llu bytes\n",
-                                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(size));
-            whole = false;
-            break;
-        }
-        if (std::fwrite(buffer, 1, size_t(got), file) != size_t(got))
-        {
-            whole = false;
-            break;
-        }
-        done += zip_uint64_t(got);
-    }
-    if (std::fclose(file) == 0 && whole) return true;
-    fs::remove(path, error);
-    return false;
+            static char buffer[kChunk];
+            zip_uint64_t done = 0;
+            while (done < size)
+            {
+                zip_uint64_t ask = size - done < kChunk ? size - done : kChunk;
+                zip_int64_t got = zip_fread(entry, buffer, ask);
+                if (got <= 0)
+                {
+                    RunnerConsole.Output("UNZIP: read underflow detected after %llu of %llu bytes\n",
+                                         static_cast<unsigned long long>(done),
+                                         static_cast<unsigned long long>(size));
+                    return false;
+                }
+                if (!write(buffer, size_t(got))) return false;
+                done += zip_uint64_t(got);
+            }
+            return true;
+        });
 }
 
 void FillSlot(char** names, int32_t slots, int32_t slotSize, zip_uint64_t i, const std::string& text)

@@ -332,6 +332,11 @@ std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append, 
 
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
 {
+    return Host_WriteFileAtomicFrom(path, [bytes, count](const HostPieceWriter& write) { return write(bytes, count); });
+}
+
+bool Host_WriteFileAtomicFrom(const char* path, const std::function<bool(const HostPieceWriter& write)>& source)
+{
     if (path == nullptr || path[0] == 0)
     {
         errno = ENOENT;
@@ -366,8 +371,19 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
     int slot = -1;
     int fd = CreateTemporary(path, temp, &slot);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), count);
-    int error = ok ? 0 : errno;
+    int error = 0;
+    bool written = true;
+    bool ok = source(
+        [fd, &written, &error](const void* bytes, size_t count)
+        {
+            if (written && !WriteAll(fd, static_cast<const uint8_t*>(bytes), count))
+            {
+                written = false;
+                error = errno;
+            }
+            return written;
+        });
+    ok = ok && written;
     if (ok && fchmod(fd, mode) != 0)
     {
         ok = false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append =
 // one without its owner's write permission is refused (errno EROFS). On failure errno tells why and the
 // path is untouched.
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
+// The same for bytes made piece by piece: the source is called once with the writer of the pieces, which
+// answers false when a piece could not be written. The path is replaced only when the source answers true
+// and every piece was written; otherwise it is untouched.
+using HostPieceWriter = std::function<bool(const void* bytes, size_t count)>;
+bool Host_WriteFileAtomicFrom(const char* path, const std::function<bool(const HostPieceWriter& write)>& source);
 // Removes the temporary files that Host_WriteFileAtomic is writing at this moment; safe in a signal handler, for
 // an exit that does not wait for the writes to end.
 void Host_RemoveFilesBeingWritten();

@@ -62,6 +62,33 @@ protected:
         return path;
     }
 
+    // An archive of a stored entry "cut.bin" whose directory claims more bytes than the archive holds (the read
+    // ends short), then a whole "whole.txt".
+    std::string CutArchive()
+    {
+        const std::string content(3000, 'q');
+        std::string path = (m_Root / "in.zip").string();
+        int error = 0;
+        zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(zip, nullptr);
+        const zip_int64_t index =
+            zip_file_add(zip, "cut.bin", zip_source_buffer(zip, content.data(), content.size(), 0), ZIP_FL_ENC_RAW);
+        EXPECT_GE(index, 0);
+        EXPECT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+        zip_file_add(zip, "whole.txt", zip_source_buffer(zip, "fine", 4, 0), ZIP_FL_ENC_RAW);
+        EXPECT_EQ(zip_close(zip), 0);
+        std::string bytes = Read(path);
+        const uint32_t claimed = 3000 + 5000;
+        // The uncompressed size of the first entry: offset 22 of its local header, 24 of its directory entry.
+        EXPECT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+        std::memcpy(&bytes[22], &claimed, 4);
+        const size_t central = bytes.find("PK\x01\x02");
+        EXPECT_NE(central, std::string::npos);
+        if (central != std::string::npos) std::memcpy(&bytes[central + 24], &claimed, 4);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
     static std::string Read(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -150,28 +177,7 @@ TEST_F(Unzip, EntriesBeyondTheSizeCapAreNotWritten)
 
 TEST_F(Unzip, AnEntryThatEndsBeforeItsSizeLeavesNoFile)
 {
-    // A stored entry whose directory claims more bytes than the archive holds: the read ends short.
-    const std::string content(3000, 'q');
-    std::string path = (m_Root / "in.zip").string();
-    int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(zip, nullptr);
-    const zip_int64_t index =
-        zip_file_add(zip, "cut.bin", zip_source_buffer(zip, content.data(), content.size(), 0), ZIP_FL_ENC_RAW);
-    ASSERT_GE(index, 0);
-    ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
-    zip_file_add(zip, "whole.txt", zip_source_buffer(zip, "fine", 4, 0), ZIP_FL_ENC_RAW);
-    ASSERT_EQ(zip_close(zip), 0);
-    std::string bytes = Read(path);
-    const uint32_t claimed = 3000 + 5000;
-    // The uncompressed size of the first entry: offset 22 of its local header, 24 of its directory entry.
-    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
-    std::memcpy(&bytes[22], &claimed, 4);
-    const size_t central = bytes.find("PK\x01\x02");
-    ASSERT_NE(central, std::string::npos);
-    std::memcpy(&bytes[central + 24], &claimed, 4);
-    std::ofstream(path, std::ios::binary) << bytes;
-
+    const std::string path = CutArchive();
     std::string out = (m_Root / "out").string();
     char slots[2][256] = {"x", "x"};
     char* names[2] = {slots[0], slots[1]};
@@ -180,6 +186,22 @@ TEST_F(Unzip, AnEntryThatEndsBeforeItsSizeLeavesNoFile)
     EXPECT_STREQ(names[0], "") << "the cut entry's slot names no file";
     EXPECT_EQ(Read(m_Root / "out/whole.txt"), "fine") << "the entries after it are still extracted";
     EXPECT_EQ(std::string(names[1]), out + "/whole.txt");
+}
+
+// A file at an entry's name is replaced only by the whole entry: one that is a second name of a file elsewhere
+// is replaced, not written through, and one that a cut entry would replace stays as it was.
+TEST_F(Unzip, AFileAtAnEntrysNameIsReplacedByTheWholeEntryOrLeftAsItWas)
+{
+    const std::string out = (m_Root / "out").string();
+    fs::create_directories(m_Root / "elsewhere");
+    std::ofstream(m_Root / "elsewhere/kept.txt") << "kept";
+    fs::create_hard_link(m_Root / "elsewhere/kept.txt", m_Root / "out/whole.txt");
+    std::ofstream(m_Root / "out/cut.bin") << "old";
+    const std::string path = CutArchive();
+    Command_Unzip(path.c_str(), out.c_str(), 0, 0, nullptr);
+    EXPECT_EQ(Read(m_Root / "out/whole.txt"), "fine");
+    EXPECT_EQ(Read(m_Root / "elsewhere/kept.txt"), "kept") << "the other name's file is not written through";
+    EXPECT_EQ(Read(m_Root / "out/cut.bin"), "old") << "a cut entry takes nothing away";
 }
 
 // An archive extracted into its own folder may hold an entry of its own name, or one under a link to itself:
