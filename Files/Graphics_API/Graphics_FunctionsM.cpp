@@ -327,6 +327,9 @@ bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t he
         RunnerConsole.Output("[write_png_file] png_create_write_struct failed\n");
         return false;
     }
+    // The library's default limits (a million pixels a side) are for reading untrusted files; a strip of a
+    // sprite's frames may be wider, up to the format's own limit.
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_infop info = png_create_info_struct(png);
     if (info == nullptr)
     {

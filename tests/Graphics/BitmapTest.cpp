@@ -548,6 +548,15 @@ protected:
     std::filesystem::path folder;
 };
 
+// A strip wider than the PNG library's default limit of a million pixels (a long sprite strip) is still written.
+TEST_F(PngWrite, AStripWiderThanAMillionPixelsIsWritten)
+{
+    const int32_t width = 1000001;
+    std::vector<uint8_t> rgba(size_t(width) * 4, 0x7f);
+    EXPECT_TRUE(write_png_file("wide.png", rgba.data(), width, 1));
+    EXPECT_TRUE(std::filesystem::exists(folder / "wide.png"));
+}
+
 TEST_F(PngWrite, AWrittenFileDecodesBackUnchanged)
 {
     std::vector<uint8_t> rgba;
