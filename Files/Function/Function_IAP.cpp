@@ -199,10 +199,7 @@ void F_IapActivate(RValue*, CInstance*, CInstance*, int32_t count, RValue* argum
 {
     if (count < 1) return;
     if (arguments[0].Kind() == VALUE_REAL)
-    {
-        if (std::isfinite(arguments[0].val) && std::fabs(arguments[0].val) <= 2147483647.0)
-            IAP_AddProductsFromList(int32_t(arguments[0].val));
-    }
+        IAP_AddProductsFromList(ZVGetIndex(arguments, 0));
     else if (const char* text = RValueStringPtr(&arguments[0]); text != nullptr)
         IAP_AddProductsFromJson(text);
     SubmitRequest(true, NewRequest(0));
@@ -264,7 +261,7 @@ void F_IapIsPurchased(RValue* result, CInstance*, CInstance*, int32_t count, RVa
 
 void F_IapEnumerateProducts(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    CDS_List* list = count > 0 ? g_DsLists.Find(ZVGetInt32(arguments, 0)) : nullptr;
+    CDS_List* list = count > 0 ? g_DsLists.Find(ZVGetIndex(arguments, 0)) : nullptr;
     if (list == nullptr)
     {
         Error_ShowAction("Data structure with index does not exist.", false);
@@ -295,7 +292,7 @@ void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, 
         request->AddCString("product", 0.0, p->id.value_or("").c_str());
         SubmitRequest(false, std::move(request));
     }
-    p->ToMap(ZVGetInt32(arguments, 1));
+    p->ToMap(ZVGetIndex(arguments, 1));
     ZVSetReal(result, 1);
 }
 

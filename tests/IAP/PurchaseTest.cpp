@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -532,4 +533,37 @@ TEST_F(Purchases, RequestsWaitingForAFailedActivationAreRefused)
     EXPECT_EQ(ran.find("Executing deferred"), std::string::npos) << ran;
     EXPECT_EQ(IAP_State(), 1);
     EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+}
+
+// A map or list named by NaN, an infinity or a 64-bit integer past 32 bits is none: the built-ins report it
+// and leave map 0 and list 0 as they are.
+TEST_F(Purchases, AMapOrListNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    const int32_t madeMap = NewMap();
+    if (madeMap != 0) DsMap_Destroy(madeMap);
+    ASSERT_NE(DsMap_FromIndex(0), nullptr);
+    DsMap_FromIndex(0)->AddCString("kept", 0.0, "map zero");
+    const int32_t madeList = DsList_AllocSlot();
+    g_DsLists.Store(madeList, new CDS_List());
+    if (madeList != 0) delete g_DsLists.Take(madeList);
+    ASSERT_NE(g_DsLists.Find(0), nullptr);
+    const int32_t listSize = g_DsLists.Find(0)->Size();
+
+    Call("iap_activate", {Str("{\"coins\": {}}").v});
+    RValue wide = Fixture::Kind(VALUE_INT64, int64_t{1} << 32);
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), wide})
+    {
+        EXPECT_EQ(Call("iap_product_details", {R(0), bad}).Real(), 1);
+        EXPECT_EQ(Dump(0), "kept=\"map zero\"");
+        Call("iap_enumerate_products", {bad});
+        EXPECT_EQ(g_DsLists.Find(0)->Size(), listSize);
+    }
+    if (madeMap == 0)
+        DsMap_Destroy(0);
+    else
+    {
+        Str kept("kept");
+        DsMap_FromIndex(0)->Delete(&kept.v);
+    }
+    if (madeList == 0) delete g_DsLists.Take(0);
 }
