@@ -312,8 +312,10 @@ void IAP_AddProductsFromJson(const char* text)
         IAPProduct* product = new IAPProduct();
         g_IAPProducts.push_back(product);
         if (const char* key = RValueStringPtr(&entry->m_Key); key != nullptr) product->id = std::string(key);
+        // Only a nested object is the product's map: a number or an array in the text names no map of the game.
         const RValue& value = entry->m_Value;
-        if (value.Kind() == VALUE_REAL && value.val >= 0 && value.val <= 2147483647.0)
+        if ((value.kind & KIND_MARKER_MAP) != 0 && value.Kind() == VALUE_REAL && value.val >= 0 &&
+            value.val <= 2147483647.0)
             product->FromMap(int32_t(value.val));
     }
     DsMap_Destroy(decoded);

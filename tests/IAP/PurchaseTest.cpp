@@ -567,3 +567,28 @@ TEST_F(Purchases, AMapOrListNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
     }
     if (madeList == 0) delete g_DsLists.Take(0);
 }
+
+// A product registered from JSON takes its fields from a nested object only: a number or an array in the text
+// names no map of the game, whose map of that id it read before.
+TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
+{
+    const int32_t made = NewMap();
+    if (made != 0) DsMap_Destroy(made);
+    ASSERT_NE(DsMap_FromIndex(0), nullptr);
+    DsMap_FromIndex(0)->AddCString("id", 0.0, "gold");
+    DsMap_FromIndex(0)->AddCString("title", 0.0, "Not a product");
+    Call("iap_activate", {Str("{\"coins\": 0, \"gems\": [0], \"crown\": {\"title\": \"Crown\"}}").v});
+    std::vector<std::string> ids;
+    for (const IAPProduct* p : g_IAPProducts)
+        ids.push_back(p->id.value_or("") + "/" + p->title.value_or(""));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"coins/", "crown/Crown", "gems/"}));
+    if (made == 0)
+        DsMap_Destroy(0);
+    else
+    {
+        Str id("id"), title("title");
+        DsMap_FromIndex(0)->Delete(&id.v);
+        DsMap_FromIndex(0)->Delete(&title.v);
+    }
+}
