@@ -13,6 +13,8 @@ struct StoreFile
 {
     std::vector<LocalStoreProduct> products;
     std::vector<LocalStorePurchase> purchases;
+    // Lines the store does not read, written back as they are.
+    std::vector<std::string> other;
 };
 
 const char* FileName()
@@ -41,15 +43,20 @@ bool Load(StoreFile* file)
             if (!(fields >> p.id >> p.price >> p.type)) continue;
             std::getline(fields >> std::ws, p.title);
             file->products.push_back(p);
+            continue;
         }
         else if (kind == "purchase")
         {
             LocalStorePurchase p;
             int consumed = 0;
-            if (!(fields >> p.orderId >> p.productId >> p.token >> consumed)) continue;
-            p.consumed = consumed != 0;
-            file->purchases.push_back(p);
+            if (fields >> p.orderId >> p.productId >> p.token >> consumed)
+            {
+                p.consumed = consumed != 0;
+                file->purchases.push_back(p);
+                continue;
+            }
         }
+        if (!line.empty()) file->other.push_back(line);
     }
     return true;
 }
@@ -63,6 +70,8 @@ bool Save(const StoreFile& file)
         out << "product " << p.id << ' ' << p.price << ' ' << p.type << ' ' << p.title << '\n';
     for (const LocalStorePurchase& p : file.purchases)
         out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0) << '\n';
+    for (const std::string& line : file.other)
+        out << line << '\n';
     // Written beside the store under a fresh name and renamed over it: a link planted at the store or beside
     // it is replaced, never written through.
     const std::string text = out.str();
@@ -106,8 +115,19 @@ bool LocalStore_Buy(const std::string& productId, LocalStorePurchase* out)
     for (const LocalStoreProduct& p : file.products)
         known = known || p.id == productId;
     if (!known) return false;
+    // The first number whose order id and token no line of the file holds, read or not: a number that one
+    // of them already has would make two purchases of one order.
+    auto taken = [&file](const std::string& order, const std::string& token) {
+        for (const LocalStorePurchase& p : file.purchases)
+            if (p.orderId == order || p.token == token) return true;
+        for (const std::string& line : file.other)
+            if (line.find(order) != std::string::npos || line.find(token) != std::string::npos) return true;
+        return false;
+    };
+    size_t n = file.purchases.size() + 1;
+    while (taken("order-" + std::to_string(n), "token-" + std::to_string(n)))
+        ++n;
     LocalStorePurchase p;
-    const size_t n = file.purchases.size() + 1;
     p.orderId = "order-" + std::to_string(n);
     p.productId = productId;
     p.token = "token-" + std::to_string(n);

@@ -4,6 +4,7 @@
 // File lines, fields separated by blanks (ids hold no blanks):
 //   product <id> <price> <type> <title...>
 //   purchase <order id> <product id> <token> <consumed 0|1>
+// Any other line is kept as it is when the store writes the file.
 #pragma once
 
 #include <cstdint>

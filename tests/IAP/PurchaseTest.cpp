@@ -592,3 +592,31 @@ TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
         DsMap_FromIndex(0)->Delete(&title.v);
     }
 }
+
+// A line of the store file that the store cannot read (a field missing or of the wrong kind) is kept as it
+// is when the store writes the file, and the next purchase takes an order id and token that no line holds:
+// two purchases of one order id would be one record in the tables, and the other purchase would be lost.
+TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n"
+             "purchase order-1 coins token-1 unread\n"
+             "purchase order-2 coins token-2 0\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    Call("iap_acquire", {coins, Str("")});
+    IAP_DispatchEvents();
+    std::ifstream file(m_StoreFile);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("purchase order-1 coins token-1 unread\n"), std::string::npos) << content;
+    EXPECT_EQ(content.find("order-2"), content.rfind("order-2")) << content;
+    EXPECT_EQ(content.find("token-2"), content.rfind("token-2")) << content;
+
+    Call("iap_restore_all", {});
+    IAP_DispatchEvents();
+    size_t purchased = 0;
+    for (const IAPPurchase* p : g_IAPPurchases)
+        purchased += p != nullptr && p->state == 0 ? 1 : 0;
+    EXPECT_EQ(purchased, 2u) << "each purchase the store holds has its own record";
+}
