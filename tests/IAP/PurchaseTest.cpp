@@ -548,13 +548,14 @@ TEST_F(Purchases, AMapOrListNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
     if (madeList != 0) delete g_DsLists.Take(madeList);
     ASSERT_NE(g_DsLists.Find(0), nullptr);
     const int32_t listSize = g_DsLists.Find(0)->Size();
+    const std::string mapZero = Dump(0);
 
     Call("iap_activate", {Str("{\"coins\": {}}").v});
     RValue wide = Fixture::Kind(VALUE_INT64, int64_t{1} << 32);
     for (const RValue& bad : {R(std::nan("")), R(INFINITY), wide})
     {
         EXPECT_EQ(Call("iap_product_details", {R(0), bad}).Real(), 1);
-        EXPECT_EQ(Dump(0), "kept=\"map zero\"");
+        EXPECT_EQ(Dump(0), mapZero);
         Call("iap_enumerate_products", {bad});
         EXPECT_EQ(g_DsLists.Find(0)->Size(), listSize);
     }
@@ -575,8 +576,10 @@ TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
     const int32_t made = NewMap();
     if (made != 0) DsMap_Destroy(made);
     ASSERT_NE(DsMap_FromIndex(0), nullptr);
-    DsMap_FromIndex(0)->AddCString("id", 0.0, "gold");
-    DsMap_FromIndex(0)->AddCString("title", 0.0, "Not a product");
+    // Map 0 may hold what an earlier test left there: these two are set whatever it holds.
+    Str id("id"), title("title"), gold("gold"), notProduct("Not a product");
+    DsMap_FromIndex(0)->Replace(&id.v, &gold.v);
+    DsMap_FromIndex(0)->Replace(&title.v, &notProduct.v);
     Call("iap_activate", {Str("{\"coins\": 0, \"gems\": [0], \"crown\": {\"title\": \"Crown\"}}").v});
     std::vector<std::string> ids;
     for (const IAPProduct* p : g_IAPProducts)
@@ -587,7 +590,6 @@ TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
         DsMap_Destroy(0);
     else
     {
-        Str id("id"), title("title");
         DsMap_FromIndex(0)->Delete(&id.v);
         DsMap_FromIndex(0)->Delete(&title.v);
     }
