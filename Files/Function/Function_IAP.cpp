@@ -302,7 +302,8 @@ void F_IapPurchaseDetails(RValue* result, CInstance*, CInstance*, int32_t count,
     if (count < 2) return;
     const int32_t index = IAP_PurchaseIndex(&arguments[0]);
     if (index < 0 || size_t(index) >= g_IAPPurchases.size() || g_IAPPurchases[size_t(index)] == nullptr) return;
-    const double map = ZVGetReal(arguments, 1);
+    // A real is read as it is: the getter reads NaN and the infinities as 0, which names map 0.
+    const double map = arguments[1].Kind() == VALUE_REAL ? arguments[1].val : ZVGetReal(arguments, 1);
     if (!std::isfinite(map) || std::fabs(map) > 2147483647.0) return;
     g_IAPPurchases[size_t(index)]->ToMap(int32_t(std::lrint(map)));
     ZVSetReal(result, 1);

@@ -559,6 +559,13 @@ TEST_F(Purchases, AMapOrListNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
         Call("iap_enumerate_products", {bad});
         EXPECT_EQ(g_DsLists.Find(0)->Size(), listSize);
     }
+    // iap_purchase_details leaves such a map alone and answers 0.
+    g_IAPPurchases[size_t(IAP_NewPurchase())]->productId = "coins";
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), R(-INFINITY)})
+    {
+        EXPECT_EQ(Call("iap_purchase_details", {R(0), bad}).Real(), 0);
+        EXPECT_EQ(Dump(0), mapZero);
+    }
     if (madeMap == 0)
         DsMap_Destroy(0);
     else
