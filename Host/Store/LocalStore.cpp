@@ -40,10 +40,12 @@ bool Load(StoreFile* file)
         if (kind == "product")
         {
             LocalStoreProduct p;
-            if (!(fields >> p.id >> p.price >> p.type)) continue;
-            std::getline(fields >> std::ws, p.title);
-            file->products.push_back(p);
-            continue;
+            if (fields >> p.id >> p.price >> p.type)
+            {
+                std::getline(fields >> std::ws, p.title);
+                file->products.push_back(p);
+                continue;
+            }
         }
         else if (kind == "purchase")
         {

@@ -608,6 +608,7 @@ TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
 TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
 {
     UseStore("product coins 0.99 Consumable A bag of coins\n"
+             "product crown\n"
              "purchase order-1 coins token-1 unread\n"
              "purchase order-2 coins token-2 0\n");
     Str products("{\"coins\": {}}");
@@ -618,7 +619,8 @@ TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
     IAP_DispatchEvents();
     std::ifstream file(m_StoreFile);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(content.find("purchase order-1 coins token-1 unread\n"), std::string::npos) << content;
+    for (const char* kept : {"product crown\n", "purchase order-1 coins token-1 unread\n"})
+        EXPECT_NE(content.find(kept), std::string::npos) << content;
     EXPECT_EQ(content.find("order-2"), content.rfind("order-2")) << content;
     EXPECT_EQ(content.find("token-2"), content.rfind("token-2")) << content;
 
