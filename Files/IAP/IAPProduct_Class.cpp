@@ -447,7 +447,7 @@ void IAPStore_Activate()
 void IAPStore_Purchase(const char* productId, const char* payload, int32_t purchaseIndex)
 {
     LocalStorePurchase bought;
-    if (productId != nullptr && LocalStore_Buy(productId, &bought))
+    if (productId != nullptr && LocalStore_Buy(productId, payload != nullptr ? payload : "", &bought))
     {
         IAP_PostStoreEvent(2, 0, PurchaseJson(bought, payload, purchaseIndex));
         return;
@@ -488,6 +488,6 @@ void IAPStore_RequestProductDetails(const char* productId)
 void IAPStore_RestorePurchases()
 {
     for (const LocalStorePurchase& p : LocalStore_OpenPurchases())
-        IAP_PostStoreEvent(2, 0, PurchaseJson(p, nullptr, -1));
+        IAP_PostStoreEvent(2, 0, PurchaseJson(p, p.payload.c_str(), -1));
     IAP_PostStoreEvent(4, 0, nullptr);
 }

@@ -23,6 +23,45 @@ const char* FileName()
     return name != nullptr && name[0] != '\0' ? name : nullptr;
 }
 
+// The payload as one field of a line, and back.
+std::string EncodePayload(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+        if (c <= ' ' || c == '%' || c == 0x7F)
+            out += {'%', kHex[c >> 4], kHex[c & 15]};
+        else
+            out += char(c);
+    return out;
+}
+
+std::string DecodePayload(const std::string& field)
+{
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i)
+    {
+        if (field[i] == '%' && i + 2 < field.size())
+        {
+            const int high = digit(field[i + 1]), low = digit(field[i + 2]);
+            if (high >= 0 && low >= 0)
+            {
+                out += char(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
 bool Load(StoreFile* file)
 {
     const char* name = FileName();
@@ -54,6 +93,8 @@ bool Load(StoreFile* file)
             if (fields >> p.orderId >> p.productId >> p.token >> consumed)
             {
                 p.consumed = consumed != 0;
+                std::string payload;
+                if (fields >> payload) p.payload = DecodePayload(payload);
                 file->purchases.push_back(p);
                 continue;
             }
@@ -71,7 +112,11 @@ bool Save(const StoreFile& file)
     for (const LocalStoreProduct& p : file.products)
         out << "product " << p.id << ' ' << p.price << ' ' << p.type << ' ' << p.title << '\n';
     for (const LocalStorePurchase& p : file.purchases)
-        out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0) << '\n';
+    {
+        out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0);
+        if (!p.payload.empty()) out << ' ' << EncodePayload(p.payload);
+        out << '\n';
+    }
     for (const std::string& line : file.other)
         out << line << '\n';
     // Written beside the store under a fresh name and renamed over it: a link planted at the store or beside
@@ -109,7 +154,7 @@ bool LocalStore_FindProduct(const std::string& id, LocalStoreProduct* out)
     return false;
 }
 
-bool LocalStore_Buy(const std::string& productId, LocalStorePurchase* out)
+bool LocalStore_Buy(const std::string& productId, const std::string& payload, LocalStorePurchase* out)
 {
     StoreFile file;
     if (!PlainId(productId) || !Load(&file)) return false;
@@ -133,6 +178,7 @@ bool LocalStore_Buy(const std::string& productId, LocalStorePurchase* out)
     p.orderId = "order-" + std::to_string(n);
     p.productId = productId;
     p.token = "token-" + std::to_string(n);
+    p.payload = payload;
     file.purchases.push_back(p);
     if (!Save(file)) return false;
     *out = p;

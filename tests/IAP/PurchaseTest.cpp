@@ -271,7 +271,7 @@ TEST_F(Purchases, ARoundThroughTheLocalStore)
     EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
     std::ifstream file(m_StoreFile);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(content.find("purchase order-1 coins token-1 1\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("purchase order-1 coins token-1 1 note\n"), std::string::npos) << content;
 
     // A restore reports every unconsumed purchase, then the end of the restore.
     Call("iap_acquire", {crown, Str("")});
@@ -630,4 +630,33 @@ TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
     for (const IAPPurchase* p : g_IAPPurchases)
         purchased += p != nullptr && p->state == 0 ? 1 : 0;
     EXPECT_EQ(purchased, 2u) << "each purchase the store holds has its own record";
+}
+
+// The store keeps the payload the game gave with a purchase, so a restore reports it as the purchase did,
+// where the restored record's payload was left empty; a payload of blanks, line breaks and percent signs is
+// kept whole and leaves the file's lines as they were.
+TEST_F(Purchases, ARestoreKeepsThePayloadGivenWithThePurchase)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\npurchase order-1 coins token-1 0\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    const char* const payload = "player 7\nlevel 100%";
+    const int32_t slot = int32_t(Call("iap_acquire", {coins, Str(payload)}).Real());
+    IAP_DispatchEvents();
+    Call("iap_restore_all", {});
+    IAP_DispatchEvents();
+    ASSERT_EQ(IAP_State(), 1);
+    ASSERT_NE(g_IAPPurchases[size_t(slot)], nullptr);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->payload.value_or("<none>"), payload);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->orderId.value_or(""), "order-2");
+
+    std::ifstream file(m_StoreFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"product coins 0.99 Consumable A bag of coins",
+                                                "purchase order-1 coins token-1 0",
+                                                "purchase order-2 coins token-2 0 player%207%0Alevel%20100%25"}));
 }
