@@ -198,7 +198,7 @@ int32_t ProductArgument(int32_t count, RValue* arguments)
 void F_IapActivate(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     if (count < 1) return;
-    if (arguments[0].Kind() == VALUE_REAL)
+    if (ZVIsNumber(arguments[0]))
         IAP_AddProductsFromList(ZVGetIndex(arguments, 0));
     else if (const char* text = RValueStringPtr(&arguments[0]); text != nullptr)
         IAP_AddProductsFromJson(text);
@@ -219,7 +219,9 @@ void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     {
         const char* named = count > 0 ? RValueStringPtr(&arguments[0]) : nullptr;
         std::string text = named != nullptr ? named : "";
-        if (named == nullptr && count > 0 && arguments[0].Kind() == VALUE_REAL)
+        if (named == nullptr && count > 0 && (arguments[0].Kind() == VALUE_INT32 || arguments[0].Kind() == VALUE_INT64))
+            text = std::to_string(arguments[0].Kind() == VALUE_INT32 ? int64_t(arguments[0].v32) : arguments[0].v64);
+        else if (named == nullptr && count > 0 && ZVIsNumber(arguments[0]))
         {
             char number[64];
             std::snprintf(number, sizeof number, "%g", arguments[0].val);

@@ -660,3 +660,37 @@ TEST_F(Purchases, ARestoreKeepsThePayloadGivenWithThePurchase)
                                                 "purchase order-1 coins token-1 0",
                                                 "purchase order-2 coins token-2 0 player%207%0Alevel%20100%25"}));
 }
+
+// A product or purchase index, a list of products, a map in it and a price given as a 32- or 64-bit integer
+// (as bytecode passes a whole-number literal) are taken as the same real is, where they named nothing or
+// were left out.
+TEST_F(Purchases, IndicesGivenAsIntegersNameWhatTheRealNames)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    const int32_t listId = DsList_AllocSlot();
+    CDS_List* products = new CDS_List();
+    g_DsLists.Store(listId, products);
+    const int32_t map = CreateDsMapFromPairs(1, "id", 0.0, "coins");
+    Str price("price");
+    RValue whole = Fixture::Kind(VALUE_INT32, 2);
+    DsMap_FromIndex(map)->Add(&price.v, &whole);
+    RValue element = Fixture::Kind(VALUE_INT32, map);
+    products->Add(&element);
+    Call("iap_activate", {Fixture::Kind(VALUE_INT32, listId)});
+    ASSERT_EQ(g_IAPProducts.size(), 1u);
+    EXPECT_EQ(g_IAPProducts[0]->price.value_or(""), "2.00");
+    IAP_DispatchEvents();
+    for (const RValue& index : {Fixture::Kind(VALUE_INT32, 0), Fixture::Kind(VALUE_INT64, 0)})
+    {
+        const int32_t slot = int32_t(Call("iap_acquire", {index, Str("").v}).Real());
+        EXPECT_GE(slot, 0);
+        IAP_DispatchEvents();
+        const int32_t out = NewMap();
+        EXPECT_EQ(Call("iap_purchase_details", {Fixture::Kind(VALUE_INT32, slot), R(out)}).Real(), 1);
+        EXPECT_EQ(Call("iap_product_details", {index, R(out)}).Real(), 1);
+        DsMap_Destroy(out);
+    }
+    EXPECT_EQ(Call("iap_acquire", {Fixture::Kind(VALUE_INT64, int64_t{1} << 32), Str("").v}).Real(), -1);
+    EXPECT_NE(Log().find("BILLING(R): Error, product 4294967296 does not exist\n"), std::string::npos);
+    delete g_DsLists.Take(listId);
+}
