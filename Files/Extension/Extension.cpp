@@ -499,8 +499,14 @@ void External_Call(int32_t index, int32_t argumentCount, const RValue* arguments
     for (int32_t i = 0; i < argumentCount; ++i)
     {
         const RValue& a = arguments[i];
-        std::memcpy(&reals[i], &a.val, sizeof(double));
         const uint32_t kind = a.Kind();
+        // An integer passes its value (bytecode gives a whole-number literal as one); any other kind its bits.
+        if (kind == VALUE_INT32)
+            reals[i] = double(a.v32);
+        else if (kind == VALUE_INT64)
+            reals[i] = double(a.v64);
+        else
+            std::memcpy(&reals[i], &a.val, sizeof(double));
         texts[i] = kind == VALUE_STRING ? RValueStringPtr(&a) : kind == VALUE_PTR ? static_cast<const char*>(a.ptr) : nullptr;
         // With more than four arguments every one goes as a real.
         const bool text = argumentCount <= 4 && f->argumentKinds[i] == 1;

@@ -95,7 +95,8 @@ void F_ExternalCall(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
 {
     ZVSetReal(result, 0.0);
     if (argc < 1 || argc - 1 > kMaxArguments) return;
-    const double id = std::nearbyint(ZVGetReal(args, 0));
+    // A real id is read as it is: the getter's 0 for NaN and the infinities would name the first function.
+    const double id = std::nearbyint(args[0].Kind() == VALUE_REAL ? args[0].val : ZVGetReal(args, 0));
     if (!(id >= 0 && id < 2147483647.0)) return;
     External_Call(int32_t(id), argc - 1, args + 1, result);
 }
@@ -109,7 +110,7 @@ template <int32_t N> void F_ExternalCallN(RValue* result, CInstance*, CInstance*
         ZVSetReal(result, 0.0);
         return;
     }
-    External_Call(ZVGetInt32(args, 0), N, args + 1, result);
+    External_Call(ZVGetIndex(args, 0), N, args + 1, result);
 }
 
 void F_ExternalFree(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)

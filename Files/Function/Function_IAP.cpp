@@ -198,11 +198,8 @@ int32_t ProductArgument(int32_t count, RValue* arguments)
 void F_IapActivate(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     if (count < 1) return;
-    if (arguments[0].Kind() == VALUE_REAL)
-    {
-        if (std::isfinite(arguments[0].val) && std::fabs(arguments[0].val) <= 2147483647.0)
-            IAP_AddProductsFromList(int32_t(arguments[0].val));
-    }
+    if (ZVIsNumber(arguments[0]))
+        IAP_AddProductsFromList(ZVGetIndex(arguments, 0));
     else if (const char* text = RValueStringPtr(&arguments[0]); text != nullptr)
         IAP_AddProductsFromJson(text);
     SubmitRequest(true, NewRequest(0));
@@ -222,7 +219,9 @@ void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     {
         const char* named = count > 0 ? RValueStringPtr(&arguments[0]) : nullptr;
         std::string text = named != nullptr ? named : "";
-        if (named == nullptr && count > 0 && arguments[0].Kind() == VALUE_REAL)
+        if (named == nullptr && count > 0 && (arguments[0].Kind() == VALUE_INT32 || arguments[0].Kind() == VALUE_INT64))
+            text = std::to_string(arguments[0].Kind() == VALUE_INT32 ? int64_t(arguments[0].v32) : arguments[0].v64);
+        else if (named == nullptr && count > 0 && ZVIsNumber(arguments[0]))
         {
             char number[64];
             std::snprintf(number, sizeof number, "%g", arguments[0].val);
@@ -264,7 +263,7 @@ void F_IapIsPurchased(RValue* result, CInstance*, CInstance*, int32_t count, RVa
 
 void F_IapEnumerateProducts(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    CDS_List* list = count > 0 ? g_DsLists.Find(ZVGetInt32(arguments, 0)) : nullptr;
+    CDS_List* list = count > 0 ? g_DsLists.Find(ZVGetIndex(arguments, 0)) : nullptr;
     if (list == nullptr)
     {
         Error_ShowAction("Data structure with index does not exist.", false);
@@ -295,7 +294,7 @@ void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, 
         request->AddCString("product", 0.0, p->id.value_or("").c_str());
         SubmitRequest(false, std::move(request));
     }
-    p->ToMap(ZVGetInt32(arguments, 1));
+    p->ToMap(ZVGetIndex(arguments, 1));
     ZVSetReal(result, 1);
 }
 
@@ -305,7 +304,8 @@ void F_IapPurchaseDetails(RValue* result, CInstance*, CInstance*, int32_t count,
     if (count < 2) return;
     const int32_t index = IAP_PurchaseIndex(&arguments[0]);
     if (index < 0 || size_t(index) >= g_IAPPurchases.size() || g_IAPPurchases[size_t(index)] == nullptr) return;
-    const double map = ZVGetReal(arguments, 1);
+    // A real is read as it is: the getter reads NaN and the infinities as 0, which names map 0.
+    const double map = arguments[1].Kind() == VALUE_REAL ? arguments[1].val : ZVGetReal(arguments, 1);
     if (!std::isfinite(map) || std::fabs(map) > 2147483647.0) return;
     g_IAPPurchases[size_t(index)]->ToMap(int32_t(std::lrint(map)));
     ZVSetReal(result, 1);

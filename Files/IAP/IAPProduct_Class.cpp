@@ -2,6 +2,7 @@
 // back end over the host's local store.
 #include "Files/IAP/IAPProduct_Class.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Json.h"
 #include "Files/Support/DS_IdTable.h"
@@ -92,6 +93,18 @@ json_object* Member(json_object* object, const char* name)
     return nullptr;
 }
 
+// A number of any width as a real: a 32- or 64-bit integer (as bytecode passes a whole-number literal) is an
+// index as the real of its value is.
+double NumberOf(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_INT32: return double(value->v32);
+    case VALUE_INT64: return double(value->v64);
+    default: return value->val;
+    }
+}
+
 void AddStringMember(json_object* object, const char* name, const std::string& text)
 {
     json_object_object_add(object, name, json_object_new_string(text.c_str()));
@@ -108,11 +121,11 @@ void IAPProduct::FromMap(int32_t map)
     if (TextOf(Find(m, "id"), &text)) id = text;
     if (TextOf(Find(m, "title"), &text)) title = text;
     if (TextOf(Find(m, "description"), &text)) description = text;
-    if (const RValue* p = Find(m, "price"); p != nullptr && p->Kind() == VALUE_REAL)
+    if (const RValue* p = Find(m, "price"); p != nullptr && ZVIsNumber(*p))
     {
         // Room for the largest real's 309 digits, its sign and its two decimals: a longer price is not cut.
         char formatted[320];
-        std::snprintf(formatted, sizeof formatted, "%.2f", p->val);
+        std::snprintf(formatted, sizeof formatted, "%.2f", NumberOf(p));
         price = formatted;
     }
     else if (TextOf(p, &text))
@@ -218,10 +231,11 @@ void IAPPurchase::ToMap(int32_t map) const
 
 int32_t IAP_ProductIndex(const RValue* value)
 {
-    if (value->Kind() == VALUE_REAL)
+    if (ZVIsNumber(*value))
     {
-        if (!std::isfinite(value->val)) return -1;
-        const double index = std::trunc(value->val);
+        const double number = NumberOf(value);
+        if (!std::isfinite(number)) return -1;
+        const double index = std::trunc(number);
         return index >= 0 && index < double(g_IAPProducts.size()) ? int32_t(index) : -1;
     }
     const char* text = RValueStringPtr(value);
@@ -233,10 +247,11 @@ int32_t IAP_ProductIndex(const RValue* value)
 
 int32_t IAP_PurchaseIndex(const RValue* value)
 {
-    if (value->Kind() == VALUE_REAL)
+    if (ZVIsNumber(*value))
     {
-        if (!std::isfinite(value->val) || std::fabs(value->val) > 2147483647.0) return -1;
-        return int32_t(value->val);
+        const double number = NumberOf(value);
+        if (!std::isfinite(number) || std::fabs(number) > 2147483647.0) return -1;
+        return int32_t(number);
     }
     const char* text = RValueStringPtr(value);
     if (text == nullptr) return -1;
@@ -293,8 +308,8 @@ void IAP_AddProductsFromList(int32_t list)
     for (int32_t i = 0; i < l->Size(); ++i)
     {
         const RValue* element = l->GetItem(i);
-        if (element == nullptr || element->Kind() != VALUE_REAL || !(element->val >= 0)) continue;
-        const double map = std::trunc(element->val);
+        if (element == nullptr || !ZVIsNumber(*element) || !(NumberOf(element) >= 0)) continue;
+        const double map = std::trunc(NumberOf(element));
         IAPProduct* product = new IAPProduct();
         g_IAPProducts.push_back(product);
         if (map <= 2147483647.0) product->FromMap(int32_t(map));
@@ -312,8 +327,10 @@ void IAP_AddProductsFromJson(const char* text)
         IAPProduct* product = new IAPProduct();
         g_IAPProducts.push_back(product);
         if (const char* key = RValueStringPtr(&entry->m_Key); key != nullptr) product->id = std::string(key);
+        // Only a nested object is the product's map: a number or an array in the text names no map of the game.
         const RValue& value = entry->m_Value;
-        if (value.Kind() == VALUE_REAL && value.val >= 0 && value.val <= 2147483647.0)
+        if ((value.kind & KIND_MARKER_MAP) != 0 && value.Kind() == VALUE_REAL && value.val >= 0 &&
+            value.val <= 2147483647.0)
             product->FromMap(int32_t(value.val));
     }
     DsMap_Destroy(decoded);
@@ -445,7 +462,7 @@ void IAPStore_Activate()
 void IAPStore_Purchase(const char* productId, const char* payload, int32_t purchaseIndex)
 {
     LocalStorePurchase bought;
-    if (productId != nullptr && LocalStore_Buy(productId, &bought))
+    if (productId != nullptr && LocalStore_Buy(productId, payload != nullptr ? payload : "", &bought))
     {
         IAP_PostStoreEvent(2, 0, PurchaseJson(bought, payload, purchaseIndex));
         return;
@@ -486,6 +503,6 @@ void IAPStore_RequestProductDetails(const char* productId)
 void IAPStore_RestorePurchases()
 {
     for (const LocalStorePurchase& p : LocalStore_OpenPurchases())
-        IAP_PostStoreEvent(2, 0, PurchaseJson(p, nullptr, -1));
+        IAP_PostStoreEvent(2, 0, PurchaseJson(p, p.payload.c_str(), -1));
     IAP_PostStoreEvent(4, 0, nullptr);
 }

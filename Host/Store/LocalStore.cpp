@@ -13,12 +13,53 @@ struct StoreFile
 {
     std::vector<LocalStoreProduct> products;
     std::vector<LocalStorePurchase> purchases;
+    // Lines the store does not read, written back as they are.
+    std::vector<std::string> other;
 };
 
 const char* FileName()
 {
     const char* name = std::getenv("SKARNHOLD_STORE_FILE");
     return name != nullptr && name[0] != '\0' ? name : nullptr;
+}
+
+// The payload as one field of a line, and back.
+std::string EncodePayload(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+        if (c <= ' ' || c == '%' || c == 0x7F)
+            out += {'%', kHex[c >> 4], kHex[c & 15]};
+        else
+            out += char(c);
+    return out;
+}
+
+std::string DecodePayload(const std::string& field)
+{
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i)
+    {
+        if (field[i] == '%' && i + 2 < field.size())
+        {
+            const int high = digit(field[i + 1]), low = digit(field[i + 2]);
+            if (high >= 0 && low >= 0)
+            {
+                out += char(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
 }
 
 bool Load(StoreFile* file)
@@ -38,18 +79,27 @@ bool Load(StoreFile* file)
         if (kind == "product")
         {
             LocalStoreProduct p;
-            if (!(fields >> p.id >> p.price >> p.type)) continue;
-            std::getline(fields >> std::ws, p.title);
-            file->products.push_back(p);
+            if (fields >> p.id >> p.price >> p.type)
+            {
+                std::getline(fields >> std::ws, p.title);
+                file->products.push_back(p);
+                continue;
+            }
         }
         else if (kind == "purchase")
         {
             LocalStorePurchase p;
             int consumed = 0;
-            if (!(fields >> p.orderId >> p.productId >> p.token >> consumed)) continue;
-            p.consumed = consumed != 0;
-            file->purchases.push_back(p);
+            if (fields >> p.orderId >> p.productId >> p.token >> consumed)
+            {
+                p.consumed = consumed != 0;
+                std::string payload;
+                if (fields >> payload) p.payload = DecodePayload(payload);
+                file->purchases.push_back(p);
+                continue;
+            }
         }
+        if (!line.empty()) file->other.push_back(line);
     }
     return true;
 }
@@ -62,7 +112,13 @@ bool Save(const StoreFile& file)
     for (const LocalStoreProduct& p : file.products)
         out << "product " << p.id << ' ' << p.price << ' ' << p.type << ' ' << p.title << '\n';
     for (const LocalStorePurchase& p : file.purchases)
-        out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0) << '\n';
+    {
+        out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0);
+        if (!p.payload.empty()) out << ' ' << EncodePayload(p.payload);
+        out << '\n';
+    }
+    for (const std::string& line : file.other)
+        out << line << '\n';
     // Written beside the store under a fresh name and renamed over it: a link planted at the store or beside
     // it is replaced, never written through.
     const std::string text = out.str();
@@ -98,7 +154,7 @@ bool LocalStore_FindProduct(const std::string& id, LocalStoreProduct* out)
     return false;
 }
 
-bool LocalStore_Buy(const std::string& productId, LocalStorePurchase* out)
+bool LocalStore_Buy(const std::string& productId, const std::string& payload, LocalStorePurchase* out)
 {
     StoreFile file;
     if (!PlainId(productId) || !Load(&file)) return false;
@@ -106,11 +162,23 @@ bool LocalStore_Buy(const std::string& productId, LocalStorePurchase* out)
     for (const LocalStoreProduct& p : file.products)
         known = known || p.id == productId;
     if (!known) return false;
+    // The first number whose order id and token no line of the file holds, read or not: a number that one
+    // of them already has would make two purchases of one order.
+    auto taken = [&file](const std::string& order, const std::string& token) {
+        for (const LocalStorePurchase& p : file.purchases)
+            if (p.orderId == order || p.token == token) return true;
+        for (const std::string& line : file.other)
+            if (line.find(order) != std::string::npos || line.find(token) != std::string::npos) return true;
+        return false;
+    };
+    size_t n = file.purchases.size() + 1;
+    while (taken("order-" + std::to_string(n), "token-" + std::to_string(n)))
+        ++n;
     LocalStorePurchase p;
-    const size_t n = file.purchases.size() + 1;
     p.orderId = "order-" + std::to_string(n);
     p.productId = productId;
     p.token = "token-" + std::to_string(n);
+    p.payload = payload;
     file.purchases.push_back(p);
     if (!Save(file)) return false;
     *out = p;

@@ -3,7 +3,10 @@
 //
 // File lines, fields separated by blanks (ids hold no blanks):
 //   product <id> <price> <type> <title...>
-//   purchase <order id> <product id> <token> <consumed 0|1>
+//   purchase <order id> <product id> <token> <consumed 0|1> [payload]
+// The payload (the text the game gave with the purchase) is written with every byte that is a blank, a
+// control character or "%" as "%" and two hex digits; a purchase without one has no such field.
+// Any other line is kept as it is when the store writes the file.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +20,7 @@ struct LocalStoreProduct
 
 struct LocalStorePurchase
 {
-    std::string orderId, productId, token;
+    std::string orderId, productId, token, payload;
     bool consumed = false;
 };
 
@@ -25,7 +28,7 @@ struct LocalStorePurchase
 bool LocalStore_Available();
 bool LocalStore_FindProduct(const std::string& id, LocalStoreProduct* out);
 // Records a purchase of a catalogue product; false for an unknown product or a file that cannot be written.
-bool LocalStore_Buy(const std::string& productId, LocalStorePurchase* out);
+bool LocalStore_Buy(const std::string& productId, const std::string& payload, LocalStorePurchase* out);
 // Marks the oldest unconsumed purchase of the product consumed; false when there is none.
 bool LocalStore_Consume(const std::string& productId, LocalStorePurchase* out);
 std::vector<LocalStorePurchase> LocalStore_OpenPurchases();

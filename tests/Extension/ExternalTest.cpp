@@ -186,3 +186,24 @@ TEST_F(External, LibrariesOutsideTheProgramFolderAreRefused)
     std::filesystem::remove(outside);
 }
 } // namespace
+
+namespace
+{
+// A real argument given a 32- or 64-bit integer (as bytecode passes a whole-number literal) passes its value,
+// where the integer's bits were passed as a real: 2 and 4 added up to a number of about 3e-323.
+TEST_F(External, AnIntegerGivenForARealPassesItsValue)
+{
+    const int32_t add = Define("fixture_add", {0, 0});
+    ASSERT_GE(add, 0);
+    RValue args[2];
+    args[0].v64 = 2;
+    args[0].flags = 0;
+    args[0].kind = VALUE_INT32;
+    args[1].v64 = int64_t{1} << 40;
+    args[1].flags = 0;
+    args[1].kind = VALUE_INT64;
+    RValue r = Real(0);
+    External_Call(add, 2, args, &r);
+    EXPECT_EQ(r.val, 2.0 + double(int64_t{1} << 40));
+}
+} // namespace

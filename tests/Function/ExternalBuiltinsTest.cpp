@@ -7,6 +7,7 @@
 #include "tests/Function/BuiltinCall.h"
 #include "tests/fixtures/ValueOfObject.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -142,4 +143,21 @@ TEST_F(ExternalBuiltins, FixedFormsGivenFewerArgumentsDeclareAndCallNothing)
     EXPECT_EQ(External_Count(), defined) << "nothing more is declared";
     Call("external_free", {});
     EXPECT_EQ(Call("external_call1", {R(id), R(-1.5)}).Real(), -2.0) << "external_free of nothing frees nothing";
+}
+
+// A function named by NaN, an infinity or a 64-bit integer past 32 bits is none: the fixed call forms call
+// nothing and answer 0, where the first function declared was called.
+TEST_F(ExternalBuiltins, AFunctionNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    Str lib("mathlib.dll"), name("floor");
+    ASSERT_EQ(Call("external_define1", {lib, name, R(0), R(0)}).Real(), 0.0);
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t{1} << 32;
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), wide})
+    {
+        EXPECT_EQ(Call("external_call1", {bad, R(2.75)}).Real(), 0.0);
+        EXPECT_EQ(Call("external_call", {bad, R(2.75)}).Real(), 0.0);
+    }
+    EXPECT_EQ(Call("external_call1", {R(0), R(2.75)}).Real(), 2.0);
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -270,7 +271,7 @@ TEST_F(Purchases, ARoundThroughTheLocalStore)
     EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
     std::ifstream file(m_StoreFile);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(content.find("purchase order-1 coins token-1 1\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("purchase order-1 coins token-1 1 note\n"), std::string::npos) << content;
 
     // A restore reports every unconsumed purchase, then the end of the restore.
     Call("iap_acquire", {crown, Str("")});
@@ -532,4 +533,164 @@ TEST_F(Purchases, RequestsWaitingForAFailedActivationAreRefused)
     EXPECT_EQ(ran.find("Executing deferred"), std::string::npos) << ran;
     EXPECT_EQ(IAP_State(), 1);
     EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+}
+
+// A map or list named by NaN, an infinity or a 64-bit integer past 32 bits is none: the built-ins report it
+// and leave map 0 and list 0 as they are.
+TEST_F(Purchases, AMapOrListNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    const int32_t madeMap = NewMap();
+    if (madeMap != 0) DsMap_Destroy(madeMap);
+    ASSERT_NE(DsMap_FromIndex(0), nullptr);
+    DsMap_FromIndex(0)->AddCString("kept", 0.0, "map zero");
+    const int32_t madeList = DsList_AllocSlot();
+    g_DsLists.Store(madeList, new CDS_List());
+    if (madeList != 0) delete g_DsLists.Take(madeList);
+    ASSERT_NE(g_DsLists.Find(0), nullptr);
+    const int32_t listSize = g_DsLists.Find(0)->Size();
+    const std::string mapZero = Dump(0);
+
+    Call("iap_activate", {Str("{\"coins\": {}}").v});
+    RValue wide = Fixture::Kind(VALUE_INT64, int64_t{1} << 32);
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), wide})
+    {
+        EXPECT_EQ(Call("iap_product_details", {R(0), bad}).Real(), 1);
+        EXPECT_EQ(Dump(0), mapZero);
+        Call("iap_enumerate_products", {bad});
+        EXPECT_EQ(g_DsLists.Find(0)->Size(), listSize);
+    }
+    // iap_purchase_details leaves such a map alone and answers 0.
+    g_IAPPurchases[size_t(IAP_NewPurchase())]->productId = "coins";
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), R(-INFINITY)})
+    {
+        EXPECT_EQ(Call("iap_purchase_details", {R(0), bad}).Real(), 0);
+        EXPECT_EQ(Dump(0), mapZero);
+    }
+    if (madeMap == 0)
+        DsMap_Destroy(0);
+    else
+    {
+        Str kept("kept");
+        DsMap_FromIndex(0)->Delete(&kept.v);
+    }
+    if (madeList == 0) delete g_DsLists.Take(0);
+}
+
+// A product registered from JSON takes its fields from a nested object only: a number or an array in the text
+// names no map of the game, whose map of that id it read before.
+TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
+{
+    const int32_t made = NewMap();
+    if (made != 0) DsMap_Destroy(made);
+    ASSERT_NE(DsMap_FromIndex(0), nullptr);
+    // Map 0 may hold what an earlier test left there: these two are set whatever it holds.
+    Str id("id"), title("title"), gold("gold"), notProduct("Not a product");
+    DsMap_FromIndex(0)->Replace(&id.v, &gold.v);
+    DsMap_FromIndex(0)->Replace(&title.v, &notProduct.v);
+    Call("iap_activate", {Str("{\"coins\": 0, \"gems\": [0], \"crown\": {\"title\": \"Crown\"}}").v});
+    std::vector<std::string> ids;
+    for (const IAPProduct* p : g_IAPProducts)
+        ids.push_back(p->id.value_or("") + "/" + p->title.value_or(""));
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"coins/", "crown/Crown", "gems/"}));
+    if (made == 0)
+        DsMap_Destroy(0);
+    else
+    {
+        DsMap_FromIndex(0)->Delete(&id.v);
+        DsMap_FromIndex(0)->Delete(&title.v);
+    }
+}
+
+// A line of the store file that the store cannot read (a field missing or of the wrong kind) is kept as it
+// is when the store writes the file, and the next purchase takes an order id and token that no line holds:
+// two purchases of one order id would be one record in the tables, and the other purchase would be lost.
+TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n"
+             "product crown\n"
+             "purchase order-1 coins token-1 unread\n"
+             "purchase order-2 coins token-2 0\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    Call("iap_acquire", {coins, Str("")});
+    IAP_DispatchEvents();
+    std::ifstream file(m_StoreFile);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* kept : {"product crown\n", "purchase order-1 coins token-1 unread\n"})
+        EXPECT_NE(content.find(kept), std::string::npos) << content;
+    EXPECT_EQ(content.find("order-2"), content.rfind("order-2")) << content;
+    EXPECT_EQ(content.find("token-2"), content.rfind("token-2")) << content;
+
+    Call("iap_restore_all", {});
+    IAP_DispatchEvents();
+    size_t purchased = 0;
+    for (const IAPPurchase* p : g_IAPPurchases)
+        purchased += p != nullptr && p->state == 0 ? 1 : 0;
+    EXPECT_EQ(purchased, 2u) << "each purchase the store holds has its own record";
+}
+
+// The store keeps the payload the game gave with a purchase, so a restore reports it as the purchase did,
+// where the restored record's payload was left empty; a payload of blanks, line breaks and percent signs is
+// kept whole and leaves the file's lines as they were.
+TEST_F(Purchases, ARestoreKeepsThePayloadGivenWithThePurchase)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\npurchase order-1 coins token-1 0\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    const char* const payload = "player 7\nlevel 100%";
+    const int32_t slot = int32_t(Call("iap_acquire", {coins, Str(payload)}).Real());
+    IAP_DispatchEvents();
+    Call("iap_restore_all", {});
+    IAP_DispatchEvents();
+    ASSERT_EQ(IAP_State(), 1);
+    ASSERT_NE(g_IAPPurchases[size_t(slot)], nullptr);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->payload.value_or("<none>"), payload);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->orderId.value_or(""), "order-2");
+
+    std::ifstream file(m_StoreFile);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"product coins 0.99 Consumable A bag of coins",
+                                                "purchase order-1 coins token-1 0",
+                                                "purchase order-2 coins token-2 0 player%207%0Alevel%20100%25"}));
+}
+
+// A product or purchase index, a list of products, a map in it and a price given as a 32- or 64-bit integer
+// (as bytecode passes a whole-number literal) are taken as the same real is, where they named nothing or
+// were left out.
+TEST_F(Purchases, IndicesGivenAsIntegersNameWhatTheRealNames)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    const int32_t listId = DsList_AllocSlot();
+    CDS_List* products = new CDS_List();
+    g_DsLists.Store(listId, products);
+    const int32_t map = CreateDsMapFromPairs(1, "id", 0.0, "coins");
+    Str price("price");
+    RValue whole = Fixture::Kind(VALUE_INT32, 2);
+    DsMap_FromIndex(map)->Add(&price.v, &whole);
+    RValue element = Fixture::Kind(VALUE_INT32, map);
+    products->Add(&element);
+    Call("iap_activate", {Fixture::Kind(VALUE_INT32, listId)});
+    ASSERT_EQ(g_IAPProducts.size(), 1u);
+    EXPECT_EQ(g_IAPProducts[0]->price.value_or(""), "2.00");
+    IAP_DispatchEvents();
+    for (const RValue& index : {Fixture::Kind(VALUE_INT32, 0), Fixture::Kind(VALUE_INT64, 0)})
+    {
+        const int32_t slot = int32_t(Call("iap_acquire", {index, Str("").v}).Real());
+        EXPECT_GE(slot, 0);
+        IAP_DispatchEvents();
+        const int32_t out = NewMap();
+        EXPECT_EQ(Call("iap_purchase_details", {Fixture::Kind(VALUE_INT32, slot), R(out)}).Real(), 1);
+        EXPECT_EQ(Call("iap_product_details", {index, R(out)}).Real(), 1);
+        DsMap_Destroy(out);
+    }
+    EXPECT_EQ(Call("iap_acquire", {Fixture::Kind(VALUE_INT64, int64_t{1} << 32), Str("").v}).Real(), -1);
+    EXPECT_NE(Log().find("BILLING(R): Error, product 4294967296 does not exist\n"), std::string::npos);
+    delete g_DsLists.Take(listId);
 }
