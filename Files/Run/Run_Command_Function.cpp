@@ -149,7 +149,7 @@ SELF_ROUTINE(F_PathStart)
 {
     (void)result, (void)other;
     if (self == nullptr) return;
-    self->StartPath(ZVGetInt32(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
+    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
 }
 
 SELF_ROUTINE(F_PathEnd)
