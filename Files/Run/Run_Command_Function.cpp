@@ -266,7 +266,7 @@ SELF_ROUTINE(F_InstanceDestroy)
 SELF_ROUTINE(F_InstanceSprite)
 {
     (void)result, (void)other;
-    if (self != nullptr) Command_SetInstanceSprite(self, ZVGetInt32(args, 0));
+    if (self != nullptr) Command_SetInstanceSprite(self, ZVGetIndex(args, 0));
 }
 
 SELF_ROUTINE(F_PositionEmpty)
@@ -334,7 +334,7 @@ SELF_ROUTINE(F_InstanceActivateRegion)
 SELF_ROUTINE(F_RoomGoto)
 {
     (void)result, (void)self, (void)other;
-    Command_RoomGoto(ZVGetInt32(args, 0));
+    Command_RoomGoto(ZVGetIndex(args, 0));
 }
 
 SELF_ROUTINE(F_RoomGotoPrevious)
@@ -352,13 +352,13 @@ SELF_ROUTINE(F_RoomGotoNext)
 SELF_ROUTINE(F_RoomPrevious)
 {
     (void)self, (void)other;
-    ZVSetReal(result, Command_RoomPrevious(ZVGetInt32(args, 0)));
+    ZVSetReal(result, Command_RoomPrevious(ZVGetIndex(args, 0)));
 }
 
 SELF_ROUTINE(F_RoomNext)
 {
     (void)self, (void)other;
-    ZVSetReal(result, Command_RoomNext(ZVGetInt32(args, 0)));
+    ZVSetReal(result, Command_RoomNext(ZVGetIndex(args, 0)));
 }
 
 SELF_ROUTINE(F_RoomRestart)
