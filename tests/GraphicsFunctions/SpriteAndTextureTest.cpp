@@ -26,6 +26,10 @@ protected:
     void SetUp() override
     {
         ErrorLog::SetUp();
+        // From empty tables, as the tear-down leaves them: a test before this one may have deleted its sprites
+        // and backgrounds, which leaves their slots in the tables.
+        Sprite_FreeAll();
+        Background_FreeAll();
         sprite = Fixture_NewSprite(8, 8, 4, 0, 0, &index);
         // Frames with textures of their own, named by slot values that need no device to be handed out.
         sprite->m_pTextures = static_cast<int32_t*>(MemoryManager::Alloc(4 * sizeof(int32_t), __FILE__, __LINE__, true));
