@@ -2,6 +2,7 @@
 #include "Files/Base/Code_Function.h"
 
 #include "Files/Base/Checked.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/ZVError.h"
 #include "Platform/MemoryManager.h"
 
@@ -347,7 +348,11 @@ bool ZVFitsInt32(RValue* arguments, int32_t i)
     return whole >= -2147483648.0 && whole < 2147483648.0;
 }
 
-int32_t ZVGetIndex(RValue* arguments, int32_t i)
+namespace
+{
+// A whole number of 32 bits as ZVGetInt32 reads it, or none for a number that is no such number (and for a
+// kind that is no number, after its report).
+int32_t WholeOrNone(RValue* arguments, int32_t i, int32_t none)
 {
     const RValue* value = &arguments[i];
     double number = 0;
@@ -364,13 +369,24 @@ int32_t ZVGetIndex(RValue* arguments, int32_t i)
     case VALUE_INT32:
         return value->v32;
     case VALUE_INT64:
-        return value->v64 >= INT32_MIN && value->v64 <= INT32_MAX ? int32_t(value->v64) : -1;
+        return value->v64 >= INT32_MIN && value->v64 <= INT32_MAX ? int32_t(value->v64) : none;
     default:
         TypeError(i, value, "Number (ZVGI32)");
-        return -1;
+        return none;
     }
     const double whole = std::trunc(number);
-    return whole >= -2147483648.0 && whole < 2147483648.0 ? int32_t(whole) : -1;
+    return whole >= -2147483648.0 && whole < 2147483648.0 ? int32_t(whole) : none;
+}
+} // namespace
+
+int32_t ZVGetIndex(RValue* arguments, int32_t i)
+{
+    return WholeOrNone(arguments, i, -1);
+}
+
+int32_t ZVGetTarget(RValue* arguments, int32_t i)
+{
+    return WholeOrNone(arguments, i, TARGET_NOONE);
 }
 
 uint32_t ZVGetUint32(RValue* arguments, int32_t i)

@@ -118,6 +118,9 @@ bool ZVFitsInt32(RValue* arguments, int32_t i);
 // ZVGetInt32 would read 0, the lowest integer or the low bits. A string or script object is converted once.
 // A kind that is no number is reported as ZVGetInt32 reports it, and names nothing.
 int32_t ZVGetIndex(RValue* arguments, int32_t i);
+// An argument that names instances (self -1, other -2, all -3, an object or an instance id): the number as
+// ZVGetIndex reads it, or noone (-4), which names no instance, where ZVGetIndex answers -1, which is self.
+int32_t ZVGetTarget(RValue* arguments, int32_t i);
 uint32_t ZVGetUint32(RValue* arguments, int32_t i);
 int64_t ZVGetInt64(RValue* arguments, int32_t i);
 bool ZVGetBool(RValue* arguments, int32_t i);

@@ -289,7 +289,7 @@ GRAPHICS_BUILTIN(F_DrawHealthbar)
 GRAPHICS_BUILTIN(F_DrawPath)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (!Path_Exists(index))
     {
         Error_ShowAction("Trying to drawn non-existing path.", false);

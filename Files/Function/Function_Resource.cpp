@@ -330,41 +330,41 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
 
 void F_ObjectExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Object_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Object_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_ObjectGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* name = Object_GetName(ZVGetInt32(args, 0));
+    const char* name = Object_GetName(ZVGetIndex(args, 0));
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 template <int32_t CObject::*Field> void F_ObjectGetInt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     ZVSetReal(result, object != nullptr ? object->*Field : -1.0);
 }
 
 template <uint32_t Bit> void F_ObjectGetFlag(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     ZVSetReal(result, object != nullptr && (object->m_Flags & Bit) != 0 ? 1.0 : 0.0);
 }
 
 void F_ObjectGetPhysics(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     ZVSetReal(result, object != nullptr && object->m_UsesPhysics != 0 ? 1.0 : 0.0);
 }
 
 template <int32_t CObject::*Field> void F_ObjectSetInt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CObject* object = FindObject(ZVGetInt32(args, 0))) object->*Field = ZVGetInt32(args, 1);
+    if (CObject* object = FindObject(ZVGetIndex(args, 0))) object->*Field = ZVGetInt32(args, 1);
 }
 
 template <uint32_t Bit> void F_ObjectSetFlag(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CObject* object = FindObject(ZVGetInt32(args, 0));
+    CObject* object = FindObject(ZVGetIndex(args, 0));
     if (object == nullptr) return;
     if (ZVGetBool(args, 1))
         object->m_Flags |= Bit;
@@ -374,8 +374,9 @@ template <uint32_t Bit> void F_ObjectSetFlag(RValue*, CInstance*, CInstance*, in
 
 void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t parent = ZVGetInt32(args, 1);
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    // A parent that is no whole number of 32 bits is noone, which is no object's parent (-1 ends every chain).
+    const int32_t parent = ZVGetTarget(args, 1);
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     bool found = false;
     // Bounded by the object count, so a cycle in damaged data cannot hang the game.
     for (int32_t steps = 0; object != nullptr && steps <= Object_Count(); ++steps)
@@ -390,10 +391,12 @@ void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
-// The number a real or truth value holds, converted as the argument getters convert it; other kinds are 0.
+// The number a real or truth value holds, converted as the argument getters convert it, except that NaN and
+// the infinities are the lowest integer, as a real beyond the range is, and so name no object; other kinds are 0.
 int32_t RawInt(const RValue* v)
 {
-    return v->Kind() == VALUE_REAL || v->Kind() == VALUE_BOOL ? Real_ToInt32(v->val) : 0;
+    if (v->Kind() != VALUE_REAL && v->Kind() != VALUE_BOOL) return 0;
+    return std::isfinite(v->val) ? Real_ToInt32(v->val) : INT32_MIN;
 }
 
 void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -430,7 +433,7 @@ void F_ObjectAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (!Object_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing object.", false);
@@ -442,7 +445,7 @@ void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CObject* object = FindObject(ZVGetInt32(args, 0));
+    CObject* object = FindObject(ZVGetIndex(args, 0));
     if (object == nullptr) return;
     const int32_t type = ZVGetInt32(args, 1);
     const int32_t number = ZVGetInt32(args, 2);

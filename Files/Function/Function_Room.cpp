@@ -110,7 +110,7 @@ void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     v->borderV = ZVGetInt32(args, 12);
     v->speedH = ZVGetInt32(args, 13);
     v->speedV = ZVGetInt32(args, 14);
-    v->follow = ZVGetInt32(args, 15);
+    v->follow = ZVGetTarget(args, 15);
 }
 
 void F_RoomSetViewEnabled(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -138,7 +138,7 @@ void F_RoomInstanceAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 {
     CRoom* room = RoomArgument(args);
     ZVSetReal(result, room != nullptr ? room->AddInstanceDefinition(ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                                  ZVGetInt32(args, 3))
+                                                                  ZVGetTarget(args, 3))
                                     : -1.0);
 }
 

@@ -40,7 +40,7 @@ CShader* ShaderArgument(int32_t argumentCount, RValue* arguments, int32_t expect
         Report("Illegal argument type");
         return nullptr;
     }
-    CShader* shader = Shader_Data(ZVGetInt32(arguments, 0));
+    CShader* shader = Shader_Data(ZVGetIndex(arguments, 0));
     if (shader == nullptr) Report("Illegal shader handle");
     return shader;
 }
@@ -96,11 +96,13 @@ GRAPHICS_BUILTIN(F_ShaderSet)
         Report("Illegal argument type");
         return;
     }
+    // -1 selects no shader; a real that is no whole number of 32 bits (NaN, an infinity) names none.
+    const bool whole = ZVFitsInt32(arguments, 0);
     const int32_t index = ZVGetInt32(arguments, 0);
     CShader* shader = nullptr;
-    if (index != -1)
+    if (!whole || index != -1)
     {
-        shader = Shader_Data(index);
+        shader = whole ? Shader_Data(index) : nullptr;
         if (shader == nullptr)
         {
             Report("Illegal shader handle");

@@ -40,7 +40,7 @@ void ConvertCorners(RValue* arguments, int32_t corners[4])
 void Step(RValue* result, CInstance* self, RValue* arguments, bool potential, bool objectTarget)
 {
     const float x = ZVGetFloat(arguments, 0), y = ZVGetFloat(arguments, 1), step = ZVGetFloat(arguments, 2);
-    const int32_t target = objectTarget ? ZVGetInt32(arguments, 3) : kTargetAll;
+    const int32_t target = objectTarget ? ZVGetTarget(arguments, 3) : kTargetAll;
     const bool checkAll = objectTarget ? true : ZVGetBool(arguments, 3);
     if (self == nullptr)
     {
@@ -61,7 +61,7 @@ void PathPlanner(RValue* result, CInstance* self, RValue* arguments, bool potent
     const float x = ZVGetFloat(arguments, 1), y = ZVGetFloat(arguments, 2), step = ZVGetFloat(arguments, 3);
     const int32_t last = potential ? 5 : 4;
     const float factor = potential ? ZVGetFloat(arguments, 4) : 0.0f;
-    const int32_t target = objectTarget ? ZVGetInt32(arguments, last) : kTargetAll;
+    const int32_t target = objectTarget ? ZVGetTarget(arguments, last) : kTargetAll;
     const bool checkAll = objectTarget ? true : ZVGetBool(arguments, last);
     CPath* path = PathOf(index);
     if (path == nullptr) return;
@@ -172,7 +172,7 @@ void F_MpGridAddInstances(RValue*, CInstance* self, CInstance* other, int32_t, R
 {
     int32_t target = 0;
     bool precise = false;
-    const auto convert = [&] { target = ZVGetInt32(arguments, 1), precise = ZVGetBool(arguments, 2); };
+    const auto convert = [&] { target = ZVGetTarget(arguments, 1), precise = ZVGetBool(arguments, 2); };
     if (CGrid* grid = GridAfter(arguments, convert)) MPGrid_AddInstances(grid, self, other, target, precise);
 }
 

@@ -23,7 +23,7 @@ void F_EventUser(RValue* result, CInstance* self, CInstance* other, int32_t argu
 
 void F_EventPerformObject(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
-    const int32_t object = ZVGetInt32(arguments, 0);
+    const int32_t object = ZVGetTarget(arguments, 0);
     const int32_t kind = ZVGetInt32(arguments, 1);
     const int32_t number = ZVGetInt32(arguments, 2);
     PerformObjectEvent(self, other, object, kind, number);

@@ -50,7 +50,7 @@ SELF_ROUTINE(F_PlaceEmpty)
 SELF_ROUTINE(F_PlaceMeeting)
 {
     if (self == nullptr) return;
-    int32_t target = ResolveSelfOther(ZVGetInt32(args, 2), self, other);
+    int32_t target = ResolveSelfOther(ZVGetTarget(args, 2), self, other);
     ZVSetBool(result, Command_PlaceMeeting(self, target, ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
 }
 
@@ -142,14 +142,14 @@ SELF_ROUTINE(F_DistanceToPoint)
 
 SELF_ROUTINE(F_DistanceToObject)
 {
-    if (self != nullptr) ZVSetReal(result, Command_DistanceToObject(self, other, ZVGetInt32(args, 0)));
+    if (self != nullptr) ZVSetReal(result, Command_DistanceToObject(self, other, ZVGetTarget(args, 0)));
 }
 
 SELF_ROUTINE(F_PathStart)
 {
     (void)result, (void)other;
     if (self == nullptr) return;
-    self->StartPath(ZVGetInt32(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
+    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
 }
 
 SELF_ROUTINE(F_PathEnd)
@@ -161,7 +161,7 @@ SELF_ROUTINE(F_PathEnd)
 SELF_ROUTINE(F_CollisionPoint)
 {
     (void)other;
-    SetInstance(result, Command_CollisionPoint(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2),
+    SetInstance(result, Command_CollisionPoint(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetTarget(args, 2),
                                                ZVGetBool(args, 3), ZVGetBool(args, 4)));
 }
 
@@ -169,7 +169,7 @@ SELF_ROUTINE(F_CollisionRectangle)
 {
     (void)other;
     SetInstance(result, Command_CollisionRectangle(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                   ZVGetFloat(args, 3), ZVGetInt32(args, 4), ZVGetBool(args, 5),
+                                                   ZVGetFloat(args, 3), ZVGetTarget(args, 4), ZVGetBool(args, 5),
                                                    ZVGetBool(args, 6)));
 }
 
@@ -177,7 +177,7 @@ SELF_ROUTINE(F_CollisionCircle)
 {
     (void)other;
     float x = ZVGetFloat(args, 0), y = ZVGetFloat(args, 1), r = ZVGetFloat(args, 2);
-    SetInstance(result, Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, ZVGetInt32(args, 3),
+    SetInstance(result, Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, ZVGetTarget(args, 3),
                                                  ZVGetBool(args, 4), ZVGetBool(args, 5)));
 }
 
@@ -185,7 +185,7 @@ SELF_ROUTINE(F_CollisionEllipse)
 {
     (void)other;
     SetInstance(result, Command_CollisionEllipse(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                 ZVGetFloat(args, 3), ZVGetInt32(args, 4), ZVGetBool(args, 5),
+                                                 ZVGetFloat(args, 3), ZVGetTarget(args, 4), ZVGetBool(args, 5),
                                                  ZVGetBool(args, 6)));
 }
 
@@ -193,55 +193,55 @@ SELF_ROUTINE(F_CollisionLine)
 {
     (void)other;
     SetInstance(result, Command_CollisionLine(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                              ZVGetFloat(args, 3), ZVGetInt32(args, 4), ZVGetBool(args, 5),
+                                              ZVGetFloat(args, 3), ZVGetTarget(args, 4), ZVGetBool(args, 5),
                                               ZVGetBool(args, 6)));
 }
 
 SELF_ROUTINE(F_InstanceFind)
 {
     (void)self, (void)other;
-    ZVSetReal(result, Command_InstanceFind(ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
+    ZVSetReal(result, Command_InstanceFind(ZVGetTarget(args, 0), ZVGetIndex(args, 1)));
 }
 
 SELF_ROUTINE(F_InstanceExists)
 {
-    ZVSetBool(result, Target_Exists(self, other, ZVGetInt32(args, 0)));
+    ZVSetBool(result, Target_Exists(self, other, ZVGetTarget(args, 0)));
 }
 
 SELF_ROUTINE(F_InstanceNumber)
 {
-    ZVSetReal(result, Instance_Number(self, other, ZVGetInt32(args, 0)));
+    ZVSetReal(result, Instance_Number(self, other, ZVGetTarget(args, 0)));
 }
 
 SELF_ROUTINE(F_InstancePosition)
 {
     (void)self, (void)other;
-    SetInstance(result, Command_InstancePosition(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2)));
+    SetInstance(result, Command_InstancePosition(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetTarget(args, 2)));
 }
 
 SELF_ROUTINE(F_InstanceNearest)
 {
     (void)self, (void)other;
-    SetInstance(result, Command_InstanceNearest(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2)));
+    SetInstance(result, Command_InstanceNearest(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetTarget(args, 2)));
 }
 
 SELF_ROUTINE(F_InstanceFurthest)
 {
     (void)self, (void)other;
-    SetInstance(result, Command_InstanceFurthest(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2)));
+    SetInstance(result, Command_InstanceFurthest(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetTarget(args, 2)));
 }
 
 SELF_ROUTINE(F_InstancePlace)
 {
     (void)other;
     if (self == nullptr) return;
-    SetInstance(result, Command_InstancePlace(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2)));
+    SetInstance(result, Command_InstancePlace(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetTarget(args, 2)));
 }
 
 SELF_ROUTINE(F_InstanceCreate)
 {
     (void)self, (void)other;
-    ZVSetReal(result, Instance_CreateAt(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2)));
+    ZVSetReal(result, Instance_CreateAt(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetTarget(args, 2)));
 }
 
 SELF_ROUTINE(F_InstanceCopy)
@@ -254,7 +254,7 @@ SELF_ROUTINE(F_InstanceCopy)
 SELF_ROUTINE(F_InstanceChange)
 {
     (void)result, (void)other;
-    if (self != nullptr) Command_ChangeInstance(self, ZVGetInt32(args, 0), ZVGetBool(args, 1));
+    if (self != nullptr) Command_ChangeInstance(self, ZVGetTarget(args, 0), ZVGetBool(args, 1));
 }
 
 SELF_ROUTINE(F_InstanceDestroy)
@@ -266,7 +266,7 @@ SELF_ROUTINE(F_InstanceDestroy)
 SELF_ROUTINE(F_InstanceSprite)
 {
     (void)result, (void)other;
-    if (self != nullptr) Command_SetInstanceSprite(self, ZVGetInt32(args, 0));
+    if (self != nullptr) Command_SetInstanceSprite(self, ZVGetIndex(args, 0));
 }
 
 SELF_ROUTINE(F_PositionEmpty)
@@ -277,7 +277,7 @@ SELF_ROUTINE(F_PositionEmpty)
 
 SELF_ROUTINE(F_PositionMeeting)
 {
-    int32_t target = ResolveSelfOther(ZVGetInt32(args, 2), self, other);
+    int32_t target = ResolveSelfOther(ZVGetTarget(args, 2), self, other);
     ZVSetBool(result, Command_PositionMeeting(ZVGetFloat(args, 0), ZVGetFloat(args, 1), target));
 }
 
@@ -290,7 +290,7 @@ SELF_ROUTINE(F_PositionDestroy)
 SELF_ROUTINE(F_PositionChange)
 {
     (void)result, (void)self, (void)other;
-    Command_PositionChange(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2), ZVGetBool(args, 3));
+    Command_PositionChange(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetTarget(args, 2), ZVGetBool(args, 3));
 }
 
 SELF_ROUTINE(F_InstanceDeactivateAll)
@@ -302,7 +302,7 @@ SELF_ROUTINE(F_InstanceDeactivateAll)
 SELF_ROUTINE(F_InstanceDeactivateObject)
 {
     (void)result;
-    Command_DeactivateObject(self, other, ZVGetInt32(args, 0));
+    Command_DeactivateObject(self, other, ZVGetTarget(args, 0));
 }
 
 SELF_ROUTINE(F_InstanceDeactivateRegion)
@@ -321,7 +321,7 @@ SELF_ROUTINE(F_InstanceActivateAll)
 SELF_ROUTINE(F_InstanceActivateObject)
 {
     (void)result;
-    Command_ActivateObject(self, other, ZVGetInt32(args, 0));
+    Command_ActivateObject(self, other, ZVGetTarget(args, 0));
 }
 
 SELF_ROUTINE(F_InstanceActivateRegion)
@@ -334,7 +334,7 @@ SELF_ROUTINE(F_InstanceActivateRegion)
 SELF_ROUTINE(F_RoomGoto)
 {
     (void)result, (void)self, (void)other;
-    Command_RoomGoto(ZVGetInt32(args, 0));
+    Command_RoomGoto(ZVGetIndex(args, 0));
 }
 
 SELF_ROUTINE(F_RoomGotoPrevious)
@@ -352,13 +352,13 @@ SELF_ROUTINE(F_RoomGotoNext)
 SELF_ROUTINE(F_RoomPrevious)
 {
     (void)self, (void)other;
-    ZVSetReal(result, Command_RoomPrevious(ZVGetInt32(args, 0)));
+    ZVSetReal(result, Command_RoomPrevious(ZVGetIndex(args, 0)));
 }
 
 SELF_ROUTINE(F_RoomNext)
 {
     (void)self, (void)other;
-    ZVSetReal(result, Command_RoomNext(ZVGetInt32(args, 0)));
+    ZVSetReal(result, Command_RoomNext(ZVGetIndex(args, 0)));
 }
 
 SELF_ROUTINE(F_RoomRestart)

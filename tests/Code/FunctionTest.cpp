@@ -1,4 +1,5 @@
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Main.h"
 #include "VariableErrorCapture.h"
@@ -243,7 +244,7 @@ TEST_F(FunctionTest, NumericGettersFollowTheirConversionRules)
 
 // An index is the whole number the argument holds; a number that is none of 32 bits names nothing (-1), where
 // ZVGetInt32 reads it as 0, the lowest integer or its low bits, each of which can name a live object.
-TEST_F(FunctionTest, TheIndexGetterNamesNothingForANumberThatIsNoWholeNumberOf32Bits)
+TEST_F(FunctionTest, TheIndexAndTargetGettersNameNothingForANumberThatIsNoWholeNumberOf32Bits)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -277,7 +278,13 @@ TEST_F(FunctionTest, TheIndexGetterNamesNothingForANumberThatIsNoWholeNumberOf32
                  {notNumber, -1},
                  {huge, -1}};
     for (const Case& c : cases)
+    {
         EXPECT_EQ(Get(ZVGetIndex, c.value), c.expected) << "kind " << c.value.Kind() << " value " << c.value.val;
+        // The target getter names noone for what names nothing; a -1 given as itself is still self.
+        const bool self = c.value.Kind() == VALUE_REAL && c.value.val == -1;
+        EXPECT_EQ(Get(ZVGetTarget, c.value), c.expected == -1 && !self ? TARGET_NOONE : c.expected)
+            << "kind " << c.value.Kind() << " value " << c.value.val;
+    }
     for (RValue* v : {&seven, &notNumber, &huge})
         Drop(v);
 }

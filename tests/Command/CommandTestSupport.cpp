@@ -11,6 +11,7 @@
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
+#include <utility>
 #include <vector>
 
 namespace CommandTest
@@ -187,19 +188,24 @@ void CommandWorld::ApplyQueues()
 
 RValue CommandWorld::Call(const char* name, CInstance* self, std::initializer_list<double> args, CInstance* other)
 {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-    std::vector<RValue> values(args.size());
-    std::vector<RValue*> pointers;
-    size_t i = 0;
+    std::vector<RValue> values;
     for (double a : args)
     {
-        values[i] = RValue{};
-        values[i].kind = VALUE_REAL;
-        values[i].val = a;
-        pointers.push_back(&values[i]);
-        ++i;
+        RValue value{};
+        value.kind = VALUE_REAL;
+        value.val = a;
+        values.push_back(value);
     }
+    return CallWith(name, self, std::move(values), other);
+}
+
+RValue CommandWorld::CallWith(const char* name, CInstance* self, std::vector<RValue> args, CInstance* other)
+{
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& value : args)
+        pointers.push_back(&value);
     RValue result{};
     result.kind = VALUE_UNDEFINED;
     ZVCallBuiltin(self, other, &result, int32_t(pointers.size()), id, pointers.data());

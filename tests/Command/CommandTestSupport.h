@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace CommandTest
 {
@@ -52,6 +53,8 @@ protected:
     // Calls the registered built-in by name with real arguments.
     RValue Call(const char* name, CInstance* self, std::initializer_list<double> args, CInstance* other = nullptr);
     double Real(const char* name, CInstance* self, std::initializer_list<double> args, CInstance* other = nullptr);
+    // Calls the registered built-in by name with arguments of any kind.
+    RValue CallWith(const char* name, CInstance* self, std::vector<RValue> args, CInstance* other = nullptr);
     std::string LastError() const;
     void ForgetErrors();
 

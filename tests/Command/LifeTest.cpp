@@ -4,6 +4,7 @@
 
 #include "Files/Object/Object_Main.h"
 
+#include <cmath>
 #include <vector>
 
 namespace CommandTest
@@ -171,6 +172,11 @@ TEST_F(InstanceLife, SpriteOfAMissingIndexReportsAndKeepsTheSprite)
     Call("instance_sprite", self, {57});
     EXPECT_EQ(self->m_SpriteIndex, other);
     EXPECT_NE(LastError().find("Setting instance to non-existing sprite: 57"), std::string::npos) << LastError();
+    ForgetErrors();
+    ASSERT_EQ(m_Box, 0);
+    Call("instance_sprite", self, {std::nan("")});
+    EXPECT_EQ(self->m_SpriteIndex, other) << "NaN names no sprite, where it was read as sprite 0";
+    EXPECT_NE(LastError().find("Setting instance to non-existing sprite: "), std::string::npos) << LastError();
 }
 } // namespace
 } // namespace CommandTest

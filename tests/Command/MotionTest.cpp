@@ -2,6 +2,8 @@
 // motion and path built-ins on self.
 #include "CommandTestSupport.h"
 
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Platform/Random.h"
 
 #include <cmath>
@@ -247,6 +249,28 @@ TEST_F(Motion, MotionSetAddAndPathEnd)
     self->m_PathIndex = 3;
     Call("path_end", self, {});
     EXPECT_EQ(self->m_PathIndex, -1);
+}
+
+// A path that is no whole number of 32 bits is none: the instance follows no path and stays where it stands,
+// where it was read as path 0 and started on it.
+TEST_F(Motion, PathStartOfAPathThatIsNoWholeNumberStartsNone)
+{
+    Path_Free();
+    const int32_t path = Path_Add();
+    ASSERT_EQ(path, 0);
+    Path_Data(path)->AddPoint(50, 60, 100);
+    Path_Data(path)->AddPoint(90, 60, 100);
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    for (const RValue& bad : {ZVReal(std::nan("")), ZVReal(INFINITY), ZVReal(-INFINITY)})
+    {
+        CallWith("path_start", self, {bad, ZVReal(2), ZVReal(0), ZVReal(1)});
+        EXPECT_EQ(self->m_PathIndex, -1);
+        EXPECT_EQ(self->m_X, 0.0f) << "an absolute start would have moved it onto the path";
+    }
+    Call("path_start", self, {double(path), 2, 0, 1});
+    EXPECT_EQ(self->m_PathIndex, path);
+    EXPECT_EQ(self->m_X, 50.0f);
+    Path_Free();
 }
 
 TEST_F(Motion, RandomPlacesAreFreeAndOnTheGridFloorsIncludingNegatives)

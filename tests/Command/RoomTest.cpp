@@ -1,5 +1,8 @@
 // Room requests and the game end and restart requests.
 #include "CommandTestSupport.h"
+#include "tests/fixtures/Values.h"
+
+#include <cmath>
 
 namespace CommandTest
 {
@@ -22,6 +25,22 @@ TEST_F(RoomRequests, GotoOfAMissingRoomIsFatalAndStops)
     EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
     EXPECT_NE(LastError().find("Unexisting room number: 7"), std::string::npos) << LastError();
     EXPECT_TRUE(g_ErrorAborting);
+}
+
+TEST_F(RoomRequests, GotoOfARoomThatIsNoWholeNumberIsAMissingRoom)
+{
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        ForgetErrors();
+        RoomRequest = ROOM_REQUEST_NONE;
+        Call("room_goto", nullptr, {bad});
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << bad << " named room 0";
+        EXPECT_NE(LastError().find("Unexisting room number: "), std::string::npos) << LastError();
+    }
+    ForgetErrors();
+    RoomRequest = ROOM_REQUEST_NONE;
+    CallWith("room_goto", nullptr, {Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2)});
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << "named room 2 by its low bits";
 }
 
 // A fatal error stops the game after the stage it came in: a request the same code makes afterwards, to another
@@ -75,6 +94,8 @@ TEST_F(RoomRequests, RoomPreviousAndNextAnswerMinusOneAtTheEndsAndForMissingRoom
     const Case cases[] = {
         {"room_previous", 1, 0}, {"room_previous", 0, -1}, {"room_previous", 9, -1},
         {"room_next", 1, 2},     {"room_next", 2, -1},     {"room_next", -1, -1},
+        // No whole number of 32 bits names no room, where NaN and the infinities were read as room 0.
+        {"room_next", std::nan(""), -1}, {"room_next", -INFINITY, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Real(c.name, nullptr, {c.room}), c.expected) << c.name << "(" << c.room << ")";

@@ -12,6 +12,7 @@
 #include "tests/fixtures/TestLink.h"
 #include "tests/fixtures/ValueOfObject.h"
 
+#include <cmath>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -267,6 +268,41 @@ TEST_F(ResourceBuiltins, SetParentTakesNumbersBeyondTheIntegerRangeAsNoObject)
     truth.kind = VALUE_BOOL;
     Call("object_set_parent", {R(c), truth});
     EXPECT_EQ(Call("object_get_parent", {R(c)}).Real(), b) << "a truth value is its number";
+}
+
+// An object named by NaN, an infinity or a 64-bit integer past 32 bits is none, where it was read as object 0
+// (or by its low bits): object_delete deleted the first object, the setters changed it and the queries
+// answered for it.
+TEST_F(ResourceBuiltins, AnObjectThatIsNoWholeNumberOf32BitsIsNone)
+{
+    const double first = Call("object_add", {}).Real();
+    ASSERT_EQ(first, 0);
+    const double child = Call("object_add", {}).Real();
+    Call("object_set_parent", {R(child), R(first)});
+    Call("object_set_depth", {R(first), R(5)});
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), R(-INFINITY), wide})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << bad.Kind() << ", " << bad.val);
+        EXPECT_EQ(Call("object_exists", {bad}).Real(), 0.0);
+        EXPECT_EQ(Call("object_get_name", {bad}).Text(), "<undefined>");
+        EXPECT_EQ(Call("object_get_depth", {bad}).Real(), -1.0);
+        EXPECT_EQ(Call("object_get_visible", {bad}).Real(), 0.0);
+        EXPECT_EQ(Call("object_is_ancestor", {R(child), bad}).Real(), 0.0) << "no object is the child's parent";
+        Call("object_set_depth", {bad, R(77)});
+        Call("object_set_solid", {bad, R(1)});
+        Call("object_set_parent", {bad, R(child)});
+        ErrorCapture errors;
+        EXPECT_EQ(Call("object_delete", {bad}).Real(), 0.0);
+        EXPECT_TRUE(errors.Reported("Trying to delete non-existing object."));
+    }
+    EXPECT_EQ(Call("object_exists", {R(first)}).Real(), 1.0);
+    EXPECT_EQ(Call("object_get_depth", {R(first)}).Real(), 5.0);
+    EXPECT_EQ(Call("object_get_solid", {R(first)}).Real(), 0.0);
+    EXPECT_EQ(Call("object_get_parent", {R(first)}).Real(), -1.0);
+    EXPECT_EQ(Call("object_get_parent", {R(child)}).Real(), first);
 }
 
 // A font made or rebuilt from a sprite that a script object's valueOf deletes while the further arguments are

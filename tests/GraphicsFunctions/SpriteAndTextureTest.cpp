@@ -5,12 +5,15 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 using GraphicsCall::Call;
 using GraphicsCall::R;
@@ -23,6 +26,10 @@ protected:
     void SetUp() override
     {
         ErrorLog::SetUp();
+        // From empty tables, as the tear-down leaves them: a test before this one may have deleted its sprites
+        // and backgrounds, which leaves their slots in the tables.
+        Sprite_FreeAll();
+        Background_FreeAll();
         sprite = Fixture_NewSprite(8, 8, 4, 0, 0, &index);
         // Frames with textures of their own, named by slot values that need no device to be handed out.
         sprite->m_pTextures = static_cast<int32_t*>(MemoryManager::Alloc(4 * sizeof(int32_t), __FILE__, __LINE__, true));
@@ -121,30 +128,35 @@ TEST_F(GraphicsSprites, MissingResourcesAndRefusedKindsAreReported)
     sprite->m_Kind = SPRITE_KIND_BITMAP;
 }
 
-// A sprite or background named by NaN, an infinity or a 64-bit integer past 32 bits is none: the draw is
-// reported, where the getter read it as 0 and drew the first sprite or background.
+// A sprite, background or path named by NaN, an infinity or a 64-bit integer past 32 bits is none: the draw is
+// reported, where the getter read it as 0 and drew the first sprite, background or path.
 TEST_F(GraphicsSprites, ADrawOfAnAssetNamedByANumberThatIsNoWholeNumberOf32BitsIsReported)
 {
     ASSERT_EQ(index, 0);
     ASSERT_EQ(Background_AddEmpty(), 0);
+    Path_Free();
+    const int32_t path = Path_Add();
+    ASSERT_EQ(path, 0);
+    Path_Data(path)->AddPoint(0, 0, 100);
+    Path_Data(path)->AddPoint(8, 8, 100);
+    const char* const sprite = "Trying to draw non-existing sprite.";
     for (const RValue& bad : {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
     {
-        const std::pair<const char*, std::vector<RValue>> draws[] = {
-            {"draw_sprite", {bad, R(0), R(0), R(0)}},
-            {"draw_sprite_ext", {bad, R(0), R(0), R(0), R(1), R(1), R(0), R(0), R(1)}},
-            {"draw_sprite_pos", {bad, R(0), R(0), R(0), R(8), R(0), R(8), R(8), R(0), R(8), R(1)}},
-            {"draw_background", {bad, R(0), R(0)}},
+        const std::tuple<const char*, std::vector<RValue>, const char*> draws[] = {
+            {"draw_sprite", {bad, R(0), R(0), R(0)}, sprite},
+            {"draw_sprite_ext", {bad, R(0), R(0), R(0), R(1), R(1), R(0), R(0), R(1)}, sprite},
+            {"draw_sprite_pos", {bad, R(0), R(0), R(0), R(8), R(0), R(8), R(8), R(0), R(8), R(1)}, sprite},
+            {"draw_background", {bad, R(0), R(0)}, "Trying to draw non-existing background."},
+            {"draw_path", {bad, R(0), R(0), R(1)}, "Trying to drawn non-existing path."},
         };
-        for (const auto& [name, args] : draws)
+        for (const auto& [name, args, message] : draws)
         {
             Clear();
             Call(name, args);
-            EXPECT_TRUE(Reported(std::string(name).find("background") != std::string::npos
-                                     ? "Trying to draw non-existing background."
-                                     : "Trying to draw non-existing sprite."))
-                << name;
+            EXPECT_TRUE(Reported(message)) << name;
         }
     }
+    Path_Free();
 }
 
 TEST_F(GraphicsSprites, DrawSelfOfAnInstanceWithoutASpriteIsReported)

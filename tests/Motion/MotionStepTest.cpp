@@ -9,6 +9,7 @@
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -399,5 +400,48 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
             << c.why << ": " << mover->m_X << "," << mover->m_Y;
         EXPECT_TRUE(std::isfinite(mover->m_Direction)) << c.why;
     }
+}
+} // namespace
+
+namespace
+{
+// An object planner's target that is no whole number of 32 bits names no instance: a 64-bit integer whose low
+// bits are a block's id was read as that id, and NaN as object 0.
+TEST_F(MotionStep, ObjectPlannersTakeATargetThatIsNoWholeNumberForNone)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    CInstance* block = Place(10, 0, 8, false);
+    const RValue aside = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + block->m_ID);
+    const RValue named[] = {Real(block->m_ID), Fixture::Kind(VALUE_INT64, block->m_ID)};
+    const RValue none[] = {aside, Real(std::nan("")), Real(INFINITY)};
+    using Builtin = void (*)(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+    for (Builtin step : {F_MpLinearStepObject, F_MpPotentialStepObject})
+    {
+        // Where one step from the start at direction 0 leads.
+        const auto stepWith = [&](const RValue& target)
+        {
+            mover->SetPosition(0, 0);
+            mover->SetDirection(0);
+            mover->SetSpeed(0);
+            RValue args[4] = {Real(20), Real(0), Real(4), target};
+            RValue result = Real(kUntouched);
+            step(&result, mover, nullptr, 4, args);
+            return std::make_pair(mover->m_X, mover->m_Y);
+        };
+        const auto free = stepWith(Real(-4));
+        for (const RValue& target : named)
+            EXPECT_NE(stepWith(target), free) << "the block is in the way";
+        for (const RValue& target : none)
+            EXPECT_EQ(stepWith(target), free) << "no instance is in the way";
+    }
+
+    const int32_t index = MPGrid_Create(0, 0, 2, 1, 8, 8);
+    RValue result = Real(kUntouched);
+    RValue args[3] = {Real(index), aside, Real(0)};
+    F_MpGridAddInstances(&result, mover, nullptr, 3, args);
+    EXPECT_EQ(MPGrid_Get(index)->GetCell(1, 0), GRID_CELL_FREE) << "the block is not named";
+    args[1] = named[1];
+    F_MpGridAddInstances(&result, mover, nullptr, 3, args);
+    EXPECT_EQ(MPGrid_Get(index)->GetCell(1, 0), GRID_CELL_BLOCKED);
 }
 } // namespace

@@ -11,6 +11,8 @@
 #include "ObjectTestSupport.h"
 #include "tests/fixtures/Values.h"
 
+#include <cmath>
+
 namespace ObjectTest
 {
 namespace
@@ -248,6 +250,30 @@ TEST_F(EventDispatch, EventBuiltinsFireOnSelfWithTheCallersOther)
         EXPECT_EQ(ran.self, self);
         EXPECT_EQ(ran.other, other);
     }
+}
+
+// An object that is no whole number of 32 bits names none: event_perform_object runs no object's event, where
+// the object was read as 0, or by its low bits, and its event ran on self.
+TEST_F(EventDispatch, PerformObjectOfAnObjectThatIsNoWholeNumberRunsNothing)
+{
+    Load({MakeObject("obj_base", -1, {{EVENT_DRAW, 0, CODE_C}}), MakeObject("obj_a", -1, {})});
+    CInstance* self = Spawn(1);
+    RValue nan{}, inf{}, wide{};
+    nan.kind = inf.kind = VALUE_REAL;
+    nan.val = std::nan("");
+    inf.val = -INFINITY;
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& object : {nan, inf, wide})
+    {
+        RValue three[3] = {object, {}, {}};
+        three[1].kind = three[2].kind = VALUE_REAL;
+        three[1].val = EVENT_DRAW;
+        three[2].val = 0;
+        RValue result{};
+        F_EventPerformObject(&result, self, self, 3, three);
+    }
+    EXPECT_EQ(Tags(), "");
 }
 
 // Called with no instance for self (a with-statement over a script object hands built-ins none), the event

@@ -91,6 +91,12 @@ TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
     EXPECT_EQ(v.follow, 7);
     EXPECT_FLOAT_EQ(v.angle, 30.0f) << "the angle is left as it was";
     EXPECT_EQ(r->m_pViews[7]->follow, r->m_pViews[0]->follow) << "slot 8 is outside the eight";
+
+    // A followed target that is no whole number follows nothing, where it followed object 0.
+    std::vector<RValue> args{R(room), R(2), R(1), R(64), R(32), R(320), R(240), R(1),
+                             R(2),    R(640), R(480), R(16), R(8), R(4), R(-1), R(-INFINITY)};
+    Call("room_set_view", args);
+    EXPECT_EQ(v.follow, -4);
 }
 
 TEST_F(RoomBuiltins, PlacedInstancesAndTilesTakeTheNextIdsAndTheirBlends)
@@ -111,6 +117,10 @@ TEST_F(RoomBuiltins, PlacedInstancesAndTilesTakeTheNextIdsAndTheirBlends)
     ASSERT_EQ(r->m_InstanceDefinitions.count, 3);
     EXPECT_EQ(r->InstanceDefinition(2).x, INT32_MIN);
     EXPECT_EQ(r->InstanceDefinition(2).y, 0);
+    // An object that is no whole number names none, and the room places nothing for it, where it placed object 0.
+    Call("room_instance_add", {R(room), R(0), R(0), R(std::nan(""))});
+    ASSERT_EQ(r->m_InstanceDefinitions.count, 4);
+    EXPECT_LT(r->InstanceDefinition(3).object, 0);
 
     struct Case
     {
