@@ -189,6 +189,12 @@ TEST_F(DateJsonErrorBuiltins, ToISOStringAtTheEdgesOfItsFields)
         {-62167219200001.0, "-001-12-31T23:59:59.999Z"},
         {8.64e15, "275760-09-13T00:00:00.000Z"},
         {0.75, "1970-01-01T00:00:00.000Z"},
+        // A time value a constructed Date holds unclipped, a fraction below a whole millisecond: its fields are
+        // those of that millisecond.
+        {-0.5, "1969-12-31T23:59:59.999Z"},
+        {-1e-14, "1969-12-31T23:59:59.999Z"},
+        {-5e-324, "1969-12-31T23:59:59.999Z"},
+        {86399999.5, "1970-01-01T23:59:59.999Z"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextOfCall(JS_Date_toISOString, DateAt(c.time)), c.text) << c.time;
