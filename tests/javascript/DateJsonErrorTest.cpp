@@ -1,5 +1,6 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Json.h"
 #include "Files/Support/DS_Map.h"
@@ -461,4 +462,27 @@ TEST_F(DateJsonErrorBuiltins, JsonParseReadsLongWholeNumbersAsReals)
         EXPECT_EQ(Thrown(), "");
     }
     EXPECT_EQ(Thrown(), "");
+}
+
+// An error whose name and message together would pass the longest a string may be (here a limit set low) is
+// refused with a RangeError and no text, where the joined text's 32-bit length wrapped; a text up to the limit
+// is whole.
+TEST_F(DateJsonErrorBuiltins, AnErrorTextTooLongIsARangeError)
+{
+    struct Limit
+    {
+        explicit Limit(int64_t bytes) { Text_SetLengthLimit(bytes); }
+        ~Limit() { Text_SetLengthLimit(TEXT_LENGTH_LIMIT); }
+    };
+    ZVObjectBase* error = Call(JS_RangeError_Construct, nullptr, {Str("abcd")}).pObj;
+    {
+        const Limit limit(16);
+        EXPECT_EQ(TextOfCall(JS_Error_toString, error), "RangeError: abcd");
+    }
+    const Limit limit(15);
+    EXPECT_EQ(Show(Call(JS_Error_toString, error)), "undefined");
+    EXPECT_EQ(Thrown(), "RangeError: Invalid string length");
+    ZVObjectBase* unnamed = Call(JS_Error_Construct, nullptr, {Str("a message of 26 characters")}).pObj;
+    unnamed->AddStringProperty("name", "", JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, unnamed), "a message of 26 characters") << "one text alone is as it was";
 }
