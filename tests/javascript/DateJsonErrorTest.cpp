@@ -486,3 +486,30 @@ TEST_F(DateJsonErrorBuiltins, AnErrorTextTooLongIsARangeError)
     unnamed->AddStringProperty("name", "", JS_ATTR_ALL);
     EXPECT_EQ(TextOfCall(JS_Error_toString, unnamed), "a message of 26 characters") << "one text alone is as it was";
 }
+
+// A text in single quotes, which the parser takes as it takes one in double quotes, keeps its digits: a long
+// run of them is no number to read as a real. A whole number after a quote in a comment is still read as one.
+TEST_F(DateJsonErrorBuiltins, JsonParseKeepsLongDigitRunsInSingleQuotedTexts)
+{
+    const struct
+    {
+        const char* text;
+        const char* member;
+        const char* value;
+    } cases[] = {
+        {"['12345678901234567890']", "0", "string 12345678901234567890"},
+        {"{'k12345678901234567890': 1}", "k12345678901234567890", "real 1"},
+        {"[\"it's\", 100000000000000000000000000000, 'b']", "1", "real 9.9999999999999991e+28"},
+        {"['\"', '12345678901234567890']", "1", "string 12345678901234567890"},
+        // A comment's quote opens no text.
+        {"[/* it's */ 100000000000000000000000000000]", "0", "real 9.9999999999999991e+28"},
+        {"[1, // a \"quote\n 100000000000000000000000000000]", "1", "real 9.9999999999999991e+28"},
+    };
+    for (const auto& c : cases)
+    {
+        const RValue parsed = Parse(c.text);
+        EXPECT_EQ(Thrown(), "") << c.text;
+        ASSERT_EQ(parsed.Kind(), VALUE_OBJECT) << c.text;
+        EXPECT_EQ(Show(Member(parsed, c.member)), c.value) << c.text;
+    }
+}
