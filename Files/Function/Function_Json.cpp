@@ -317,19 +317,31 @@ std::string Json_WidenLongIntegers(const char* text, size_t length)
     if (!any) return std::string();
     std::string out;
     out.reserve(length + 16);
-    bool inText = false;
+    // The quote that opened the text being copied; the script runtime's parser also takes texts in single
+    // quotes and comments, whose digits are no number either and whose quotes open no text.
+    char quote = 0;
     for (size_t i = 0; i < length;)
     {
         const char c = text[i];
-        if (inText)
+        if (quote != 0)
         {
             out += c;
             if (c == '\\' && i + 1 < length) out += text[++i];
-            else if (c == '"') inText = false;
+            else if (c == quote) quote = 0;
             ++i;
             continue;
         }
-        if (c == '"') inText = true;
+        if (c == '/' && i + 1 < length && (text[i + 1] == '*' || text[i + 1] == '/'))
+        {
+            const char* close = text[i + 1] == '*' ? "*/" : "\n";
+            const std::string_view rest(text + i + 2, length - i - 2);
+            const size_t found = rest.find(close);
+            const size_t end = found == std::string_view::npos ? length : i + 2 + found + std::strlen(close);
+            out.append(text + i, end - i);
+            i = end;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
         if (c < '0' || c > '9')
         {
             out += c;

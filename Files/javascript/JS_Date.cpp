@@ -198,6 +198,9 @@ void Date_Parse(RValue* result, CInstance* self, CInstance* other, int32_t argum
 
 void Date_ISOText(double t, char* out, int32_t capacity)
 {
+    // Every field is a floor, so the whole millisecond below t has the same fields; taken from t itself, a
+    // fraction just below 0 rounded its milliseconds up to 1000 and its year, day and month apart.
+    t = std::floor(t);
     // Time values beyond the clipped range still give a text, with the year held to 32 bits.
     const auto toInt = [](double d) {
         return d != d ? 0 : d >= 2147483647.0 ? INT32_MAX : d <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(d);

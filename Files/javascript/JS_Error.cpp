@@ -3,6 +3,7 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
 
 #include <algorithm>
 #include <string>
@@ -92,6 +93,13 @@ void JS_Error_toString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     if (stop) return;
     const std::string message = PropertyText(object, "message", &stop);
     if (stop) return;
+    // A text past the longest a string may be would have its 32-bit length wrapped.
+    if (!name.empty() && !message.empty() &&
+        static_cast<int64_t>(name.size() + 2 + message.size()) > Text_LengthLimit())
+    {
+        JS_ThrowRangeError("Invalid string length");
+        return;
+    }
     std::string text;
     if (name.empty())
         text = message;

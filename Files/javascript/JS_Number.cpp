@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -92,6 +93,71 @@ bool IsUndefined(const RValue* value)
 
 constexpr char kRadixDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
+// A whole number of any size as 32-bit limbs, lowest first: the fraction of a double and its half unit in the
+// last place, counted in units of 2^-bits, multiplied by the radix without rounding.
+using Limbs = std::vector<uint32_t>;
+
+void MultiplySmall(Limbs& a, uint32_t factor)
+{
+    uint64_t carry = 0;
+    for (uint32_t& limb : a)
+    {
+        const uint64_t part = static_cast<uint64_t>(limb) * factor + carry;
+        limb = static_cast<uint32_t>(part);
+        carry = part >> 32;
+    }
+    if (carry != 0) a.push_back(static_cast<uint32_t>(carry));
+}
+
+int Compare(const Limbs& a, const Limbs& b)
+{
+    size_t n = std::max(a.size(), b.size());
+    while (n-- > 0)
+    {
+        const uint32_t x = n < a.size() ? a[n] : 0;
+        const uint32_t y = n < b.size() ? b[n] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+Limbs Sum(const Limbs& a, const Limbs& b)
+{
+    Limbs sum(std::max(a.size(), b.size()) + 1, 0);
+    uint64_t carry = 0;
+    for (size_t i = 0; i < sum.size(); ++i)
+    {
+        carry += static_cast<uint64_t>(i < a.size() ? a[i] : 0) + (i < b.size() ? b[i] : 0);
+        sum[i] = static_cast<uint32_t>(carry);
+        carry >>= 32;
+    }
+    return sum;
+}
+
+Limbs PowerOfTwo(int32_t bit)
+{
+    Limbs power(static_cast<size_t>(bit / 32 + 1), 0);
+    power.back() = uint32_t{1} << (bit % 32);
+    return power;
+}
+
+// Takes off and answers the part of a at and above the given bit (a digit: a is below radix * 2^bit).
+uint32_t TakeAbove(Limbs& a, int32_t bit)
+{
+    const size_t at = static_cast<size_t>(bit / 32);
+    const int32_t shift = bit % 32;
+    uint64_t above = 0;
+    for (size_t i = a.size(); i-- > at;)
+        above = (above << 32) | a[i];
+    above >>= shift;
+    if (at < a.size())
+    {
+        a.resize(at + 1);
+        a[at] &= shift != 0 ? (uint32_t{1} << shift) - 1 : 0;
+    }
+    return static_cast<uint32_t>(above);
+}
+
 void RadixText(double x, int32_t radix, char* out, size_t capacity)
 {
     size_t n = 0;
@@ -102,21 +168,44 @@ void RadixText(double x, int32_t radix, char* out, size_t capacity)
     }
     double whole = std::floor(x);
     // The fraction's digits go on while they still say something about the double: past half its unit in the
-    // last place they come only from the rounding of each step (a radix that is not a power of two never ends
-    // the fraction of 0.5). The last digit is rounded, a carry going up into the digits before it.
-    double fraction = x - whole;
-    double delta = std::max(0.5 * (std::nextafter(x, INFINITY) - x), std::nextafter(0.0, 1.0));
+    // last place they would come only from the rounding of each step (a radix that is not a power of two never
+    // ends the fraction of 0.5). The last digit is rounded, a carry going up into the digits before it. The
+    // steps are exact: in doubles each multiplication by such a radix rounds, and the digits drift to those of
+    // another number.
     std::string digits;
-    if (fraction >= delta)
+    int exponent = 0;
+    uint64_t mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(x, &exponent), 53));
+    int32_t scale = exponent - 53; // x is mantissa * 2^scale
+    if (scale < -1074)
     {
-        do
+        // A subnormal's unit in the last place is that of the smallest double.
+        mantissa >>= -1074 - scale;
+        scale = -1074;
+    }
+    if (x != 0 && scale < 0)
+    {
+        // In units of 2^-bits: the fraction, and half the gaps to the doubles below and above. The digits may
+        // stop short of x by less than the one and be rounded up past it by less than the other; below a power
+        // of two the gap is half as wide, and a text that stops short by half the gap above falls nearer the
+        // double below.
+        const bool narrowBelow = mantissa == uint64_t{1} << 52 && scale > -1074;
+        const int32_t bits = -scale + (narrowBelow ? 2 : 1);
+        const uint64_t fractionBits = scale <= -64 ? mantissa : mantissa & ((uint64_t{1} << -scale) - 1);
+        Limbs fraction{static_cast<uint32_t>(fractionBits), static_cast<uint32_t>(fractionBits >> 32)};
+        MultiplySmall(fraction, narrowBelow ? 4 : 2);
+        Limbs below{1};
+        Limbs above{narrowBelow ? 2u : 1u};
+        const Limbs half = PowerOfTwo(bits - 1);
+        const Limbs one = PowerOfTwo(bits);
+        while (Compare(fraction, below) >= 0)
         {
-            fraction *= radix;
-            delta *= radix;
-            const int32_t digit = static_cast<int32_t>(fraction);
+            MultiplySmall(fraction, static_cast<uint32_t>(radix));
+            MultiplySmall(below, static_cast<uint32_t>(radix));
+            MultiplySmall(above, static_cast<uint32_t>(radix));
+            const uint32_t digit = TakeAbove(fraction, bits);
             digits += kRadixDigits[digit];
-            fraction -= digit;
-            if ((fraction > 0.5 || (fraction == 0.5 && (digit & 1) != 0)) && fraction + delta > 1)
+            const int32_t toHalf = Compare(fraction, half);
+            if ((toHalf > 0 || (toHalf == 0 && (digit & 1) != 0)) && Compare(Sum(fraction, above), one) > 0)
             {
                 while (true)
                 {
@@ -136,7 +225,7 @@ void RadixText(double x, int32_t radix, char* out, size_t capacity)
                 }
                 break;
             }
-        } while (fraction >= delta);
+        }
     }
     JS_IntegerToRadix(whole, radix, out + n, capacity - n);
     n += std::strlen(out + n);

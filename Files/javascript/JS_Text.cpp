@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -317,11 +318,40 @@ void JS_IntegerToRadix(double x, int32_t radix, char* out, size_t capacity)
     char digits[1280];
     size_t n = 0;
     x = std::floor(x);
-    do
+    if (x >= 9007199254740992.0 && std::isfinite(x))
     {
-        digits[n++] = kLowerDigits[static_cast<int32_t>(std::fmod(x, radix))];
-        x = std::floor(x / radix);
-    } while (x > 0 && n < sizeof(digits));
+        // Past 2^53 a division of the double by the radix rounds, and each rounded quotient puts digits of
+        // another number into the text: the whole number is divided exactly, as 32-bit limbs.
+        int exponent = 0;
+        const auto mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(x, &exponent), 53));
+        const int shift = exponent - 53;
+        std::vector<uint32_t> limbs(static_cast<size_t>(shift / 32 + 3), 0);
+        const int bits = shift % 32;
+        const uint64_t low = mantissa << bits;
+        const size_t first = static_cast<size_t>(shift / 32);
+        limbs[first] = static_cast<uint32_t>(low);
+        limbs[first + 1] = static_cast<uint32_t>(low >> 32);
+        limbs[first + 2] = bits != 0 ? static_cast<uint32_t>(mantissa >> (64 - bits)) : 0;
+        while (!limbs.empty() && n < sizeof(digits))
+        {
+            uint64_t remainder = 0;
+            for (size_t i = limbs.size(); i-- > 0;)
+            {
+                const uint64_t part = (remainder << 32) | limbs[i];
+                limbs[i] = static_cast<uint32_t>(part / static_cast<uint64_t>(radix));
+                remainder = part % static_cast<uint64_t>(radix);
+            }
+            while (!limbs.empty() && limbs.back() == 0)
+                limbs.pop_back();
+            digits[n++] = kLowerDigits[remainder];
+        }
+    }
+    else
+        do
+        {
+            digits[n++] = kLowerDigits[static_cast<int32_t>(std::fmod(x, radix))];
+            x = std::floor(x / radix);
+        } while (x > 0 && n < sizeof(digits));
     size_t written = 0;
     while (n > 0 && written + 1 < capacity)
         out[written++] = digits[--n];

@@ -1,5 +1,6 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Json.h"
 #include "Files/Support/DS_Map.h"
@@ -189,6 +190,12 @@ TEST_F(DateJsonErrorBuiltins, ToISOStringAtTheEdgesOfItsFields)
         {-62167219200001.0, "-001-12-31T23:59:59.999Z"},
         {8.64e15, "275760-09-13T00:00:00.000Z"},
         {0.75, "1970-01-01T00:00:00.000Z"},
+        // A time value a constructed Date holds unclipped, a fraction below a whole millisecond: its fields are
+        // those of that millisecond.
+        {-0.5, "1969-12-31T23:59:59.999Z"},
+        {-1e-14, "1969-12-31T23:59:59.999Z"},
+        {-5e-324, "1969-12-31T23:59:59.999Z"},
+        {86399999.5, "1970-01-01T23:59:59.999Z"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextOfCall(JS_Date_toISOString, DateAt(c.time)), c.text) << c.time;
@@ -455,4 +462,54 @@ TEST_F(DateJsonErrorBuiltins, JsonParseReadsLongWholeNumbersAsReals)
         EXPECT_EQ(Thrown(), "");
     }
     EXPECT_EQ(Thrown(), "");
+}
+
+// An error whose name and message together would pass the longest a string may be (here a limit set low) is
+// refused with a RangeError and no text, where the joined text's 32-bit length wrapped; a text up to the limit
+// is whole.
+TEST_F(DateJsonErrorBuiltins, AnErrorTextTooLongIsARangeError)
+{
+    struct Limit
+    {
+        explicit Limit(int64_t bytes) { Text_SetLengthLimit(bytes); }
+        ~Limit() { Text_SetLengthLimit(TEXT_LENGTH_LIMIT); }
+    };
+    ZVObjectBase* error = Call(JS_RangeError_Construct, nullptr, {Str("abcd")}).pObj;
+    {
+        const Limit limit(16);
+        EXPECT_EQ(TextOfCall(JS_Error_toString, error), "RangeError: abcd");
+    }
+    const Limit limit(15);
+    EXPECT_EQ(Show(Call(JS_Error_toString, error)), "undefined");
+    EXPECT_EQ(Thrown(), "RangeError: Invalid string length");
+    ZVObjectBase* unnamed = Call(JS_Error_Construct, nullptr, {Str("a message of 26 characters")}).pObj;
+    unnamed->AddStringProperty("name", "", JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, unnamed), "a message of 26 characters") << "one text alone is as it was";
+}
+
+// A text in single quotes, which the parser takes as it takes one in double quotes, keeps its digits: a long
+// run of them is no number to read as a real. A whole number after a quote in a comment is still read as one.
+TEST_F(DateJsonErrorBuiltins, JsonParseKeepsLongDigitRunsInSingleQuotedTexts)
+{
+    const struct
+    {
+        const char* text;
+        const char* member;
+        const char* value;
+    } cases[] = {
+        {"['12345678901234567890']", "0", "string 12345678901234567890"},
+        {"{'k12345678901234567890': 1}", "k12345678901234567890", "real 1"},
+        {"[\"it's\", 100000000000000000000000000000, 'b']", "1", "real 9.9999999999999991e+28"},
+        {"['\"', '12345678901234567890']", "1", "string 12345678901234567890"},
+        // A comment's quote opens no text.
+        {"[/* it's */ 100000000000000000000000000000]", "0", "real 9.9999999999999991e+28"},
+        {"[1, // a \"quote\n 100000000000000000000000000000]", "1", "real 9.9999999999999991e+28"},
+    };
+    for (const auto& c : cases)
+    {
+        const RValue parsed = Parse(c.text);
+        EXPECT_EQ(Thrown(), "") << c.text;
+        ASSERT_EQ(parsed.Kind(), VALUE_OBJECT) << c.text;
+        EXPECT_EQ(Show(Member(parsed, c.member)), c.value) << c.text;
+    }
 }

@@ -137,7 +137,8 @@ TEST_F(NumberBuiltins, NegativeNumbersAndMinusZeroKeepTheirDigits)
 }
 
 // A fraction that a radix other than a power of two cannot end is written to the precision of the double and
-// rounded there, not on through digits that only the rounding of each step made.
+// rounded there, not on through digits that only the rounding of each step made; each text reads back as the
+// double it was made from.
 TEST_F(NumberBuiltins, RadixFractionsEndAtTheDoublesPrecision)
 {
     const struct
@@ -153,14 +154,22 @@ TEST_F(NumberBuiltins, RadixFractionsEndAtTheDoublesPrecision)
         {1.0 / 3.0, 3, "0.1"},
         {0.1, 2, "0.0001100110011001100110011001100110011001100110011001101"}, // exact in a power of two
         {255.5, 16, "ff.8"},
-        {0.9999999999999999, 3, "0.222222222222222222222222222222222"},
+        {0.9999999999999999, 3, "0.2222222222222222222222222222222221"},
+        // Digits of the double itself, however many the radix needs: a whole number past 2^53, a fraction
+        // whose every multiplication by the radix rounded, and a power of two, whose gap below is the narrower.
+        {18446744073709551616.0, 3, "11112220022122120101211020120210210211221"},
+        {1e21, 7, "5135235413265003022550266"},
+        {8.5941045425248155e36, 9, "463426866110058801741822325882473277513"},
+        {0.062493014625280986, 25, "0.1e1b88g5bi1e6"},
+        {-2.384185791015625e-07, 26, "-0.00002lgo6e9aapm1"},
+        {0.0009765625, 7, "0.00022261455101402426502"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(c.value), {Real(c.radix)}), c.text)
             << c.value << " in radix " << c.radix;
-    // The smallest double (3 to the power -677.6) is its one digit at the 677th place, rounded up to it.
+    // The smallest double (3 to the power -677.6) is its digits at the 678th place, within half its unit.
     const std::string smallest = TextOfCall(JS_Number_toString, NumberObject(5e-324), {Real(3)});
-    EXPECT_EQ(smallest, "0." + std::string(676, '0') + "1");
+    EXPECT_EQ(smallest, "0." + std::string(677, '0') + "2");
     EXPECT_EQ(Thrown(), "");
 }
 
