@@ -237,10 +237,14 @@ bool VMBreakpoint_Add(int32_t codeIndex, int32_t offset)
     return true;
 }
 
+// An address holds one breakpoint, whichever entry named it: two entries over one record (or one block) share it.
 void VMBreakpoint_Remove(int32_t codeIndex, int32_t offset)
 {
+    const CCode* code = FindCode(codeIndex);
+    const uint8_t* address =
+        code != nullptr && offset >= 0 && offset < code->m_pVM->m_Size ? code->m_pVM->m_pBuffer + offset : nullptr;
     for (Breakpoint& b : s_Breakpoints)
-        if (b.codeIndex == codeIndex && b.offset == offset) Free(b);
+        if (b.codeIndex >= 0 && ((b.codeIndex == codeIndex && b.offset == offset) || b.address == address)) Free(b);
 }
 
 void VMBreakpoint_ClearAll()

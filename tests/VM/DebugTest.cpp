@@ -90,6 +90,46 @@ TEST(BytecodeBreakpoints, TheTableKeepsOneEntryPerInstruction)
     EXPECT_EQ(VMBreakpoint_Count(), 0);
 }
 
+// Two code entries that name one record share its instructions, and so its breakpoints: the one break word at an
+// address is taken out through either entry, where a breakpoint set through one entry and cleared through the
+// other stayed in the code and the game went on stopping there.
+TEST(BytecodeBreakpoints, ABreakpointSharedByTwoEntriesIsClearedThroughEither)
+{
+    VMTest::GameOptions options;
+    // The code list's second entry names the first entry's record.
+    options.patch = [](std::vector<uint8_t>& bytes)
+    {
+        for (size_t at = 8; at + 8 <= bytes.size();)
+        {
+            uint32_t size;
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+            {
+                std::memcpy(&bytes[at + 8 + 8], &bytes[at + 8 + 4], 4);
+                return;
+            }
+            at += 8 + size;
+        }
+    };
+    CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}, {"other", Lines("push.d 1")}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    ASSERT_EQ(game.Code(0)->m_pVM->m_pBuffer, game.Code(1)->m_pVM->m_pBuffer);
+    DebuggerLink link(RecordBreak);
+    for (const int32_t clearedThrough : {0, 1})
+    {
+        ASSERT_TRUE(VMBreakpoint_Add(0, 12));
+        ASSERT_TRUE(VMBreakpoint_Add(1, 12));
+        EXPECT_EQ(VMBreakpoint_Count(), 1);
+        VMBreakpoint_InsertAll();
+        VMBreakpoint_Remove(clearedThrough, 12);
+        EXPECT_EQ(VMBreakpoint_Count(), 0) << "cleared through entry " << clearedThrough;
+        uint32_t word;
+        std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + 12, 4);
+        EXPECT_NE(word, VM_BREAK_WORD) << "cleared through entry " << clearedThrough;
+        VMBreakpoint_ClearAll();
+    }
+}
+
 // The room code list goes with its pass: afterwards no code of the unloaded container can take a breakpoint
 // (or be read by the debugger), and a new pass starts its list afresh.
 TEST(BytecodeBreakpoints, NoCodeOfAnUnloadedPassRemains)
