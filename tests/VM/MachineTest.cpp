@@ -744,4 +744,31 @@ TEST_F(BytecodeWorld, RuntimeErrorsReportScriptLineAndCallStack)
     script->GetCode()->m_pVMDebugInfo = nullptr;
 }
 
+// A return from inside two with-statements of a script gives the caller back the self and other of its own with,
+// which goes on over the instances it has left.
+TEST_F(BytecodeWorld, AReturnFromWithsInsideAScriptLeavesTheCallersWithGoingOn)
+{
+    ErrorCapture errors;
+    const int32_t target = 0; // the first object that StartWorld adds
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_inner", 1}}); };
+    CBytecodeGame game({{"main", Lines("push.i " + std::to_string(target) + "|pushenv d1|s1:|call.i scr_inner 0|popz.v"
+                                       "|push.v other.id|push.v self.id|call.i test_record 2|popz.v|d1:|popenv s1"
+                                       "|push.v other.id|push.v self.id|call.i test_record 2|popz.v")},
+                        {"scr_inner", Lines("push.i -3|pushenv d2|s2:|push.i -3|pushenv d3|s3:|push.d 1|conv.d.v|ret.v"
+                                            "|d3:|popenv s3|d2:|popenv s2|push.d 0|conv.d.v|ret.v")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    StartWorld();
+    CInstance* caller = Make(100900, lonely, false);
+    CInstance* callerOther = Make(100901, lonely, false);
+    Make(100001, parent);
+    Make(100002, parent);
+    Make(100003, parent);
+    Run(game, 0, caller, callerOther);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"real 100003,real 100900", "real 100002,real 100900",
+                                                    "real 100001,real 100900", "real 100900,real 100901"}));
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
 } // namespace
