@@ -53,7 +53,8 @@ bool FindCodeChunk(const uint8_t* container, uint32_t containerSize, CodeRange* 
     {
         uint32_t size = Container_ReadU32(container + at + 4);
         if (at + 8 + size > end) return false;
-        if (std::memcmp(container + at, "CODE", 4) == 0)
+        // An empty chunk is passed over, as the chunk walk passes over it: the code is the chunk it reads.
+        if (size > 0 && std::memcmp(container + at, "CODE", 4) == 0)
         {
             range->start = uint32_t(at + 8);
             range->size = size;

@@ -45,6 +45,18 @@ TEST(BytecodeLoad, ChainsPutTheIdIntoEveryReference)
     EXPECT_NE(none.LoadLog().find("got 2 instance variables"), std::string::npos) << none.LoadLog();
 }
 
+// An empty chunk is no chunk: one left before the code chunk does not hide the code from the variable and function
+// chunks, whose references are patched into the code the header pass reads.
+TEST(BytecodeLoad, AnEmptyCodeChunkBeforeTheCodeHidesNothing)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddRaw("CODE", {}); };
+    CBytecodeGame game({{"refs", "push.d 2\npop.v.d global.g\npush.v global.g\ncall.i test_sum 1\n"}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    EXPECT_EQ(VMTest::Describe(game.Run(0)), "real 2") << errors.Report();
+}
+
 // A container of the old form whose CODE chunk holds one entry with this bytecode.
 std::vector<uint8_t> OldFormContainer(const std::vector<uint8_t>& bytecode)
 {
