@@ -215,7 +215,7 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
     SetCode(m, code);
     m.programCounter = code->m_StartOffset;
     // A script of the slot form without locals never touches a locals object, so none is made for it.
-    const int32_t localCount = code->m_LocalCount > 0 ? code->m_LocalCount : 0;
+    const int32_t localCount = code->m_LocalCount;
     if (locals != nullptr)
     {
         m.pLocals = locals;

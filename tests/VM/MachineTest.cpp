@@ -771,4 +771,39 @@ TEST_F(BytecodeWorld, AReturnFromWithsInsideAScriptLeavesTheCallersWithGoingOn)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// A code entry's count of locals is a 16-bit count: one of 32,768 or more gives its calls a locals object of that
+// many slots, where the count was read as a negative number and the script ran without locals, every store to
+// them dropped.
+TEST_F(BytecodeWorld, AScriptWithMoreThan32767LocalsKeepsThem)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_locals", 1}}); };
+    options.patch = [](std::vector<uint8_t>& bytes)
+    {
+        const uint16_t locals = 40000;
+        const int32_t maxLocals = locals;
+        for (size_t at = 8; at + 8 <= bytes.size();)
+        {
+            uint32_t size;
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+            {
+                uint32_t record;
+                std::memcpy(&record, &bytes[at + 8 + 8], 4); // the second entry's record
+                std::memcpy(&bytes[record + 8], &locals, 2);
+            }
+            if (std::memcmp(&bytes[at], "VARI", 4) == 0) std::memcpy(&bytes[at + 8 + 8], &maxLocals, 4);
+            at += 8 + size;
+        }
+    };
+    CBytecodeGame game({{"main", Lines("call.i scr_locals 0")},
+                        {"scr_locals", Lines("push.d 5|pop.v.d local.i|push.v local.i|ret.v")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    StartWorld();
+    EXPECT_EQ(Run(game, 0, Make(100001, parent)), "real 5") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
 } // namespace
