@@ -417,7 +417,9 @@ void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
         static BuiltinFunctionEntry s_ScriptExecute = {"script_execute", nullptr, -1, 0, -1};
         BuiltinFunctionEntry* const caller = g_pCurrentFunction;
         g_pCurrentFunction = &s_ScriptExecute;
-        const int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
+        // A number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) names no
+        // script, rather than the first one or the one its low bits name.
+        const int32_t index = ZVGetIndex(&m.pValues[m.sp], 0);
         g_pCurrentFunction = caller;
         VMStack::Drop(m, 1);
         ScriptCall(m, Script_GetData(index), n - 1);

@@ -806,4 +806,31 @@ TEST_F(BytecodeWorld, AScriptWithMoreThan32767LocalsKeepsThem)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// The script index of script_execute names a script only as a whole number of 32 bits: NaN, an infinity and a
+// 64-bit integer past 32 bits name none and report the missing script, where NaN and the infinities were read as 0
+// and a 64-bit integer by its low bits, and the game's first script ran.
+TEST_F(BytecodeWorld, AScriptExecuteIndexThatIsNoWholeNumberNamesNoScript)
+{
+    const char* const indices[] = {
+        "push.d 0|push.d 0|div.d.d|conv.d.v",                                               // NaN
+        "push.d 1|push.d 0|div.d.d|conv.d.v",                                               // infinity
+        "push.d 4294967296|conv.d.v|push.s \"int64\"|conv.s.v|call.i test_make 2",         // 2^32
+    };
+    for (const char* index : indices)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_first", 1}}); };
+        CBytecodeGame game({{"main", Lines(std::string(index) + "|call.i script_execute 1")},
+                            {"scr_first", Lines("push.s \"ran\"|conv.s.v|call.i test_record 1|ret.v")}},
+                           options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        Run(game, 0, Make(100001, parent));
+        EXPECT_TRUE(Recorded().empty()) << index;
+        EXPECT_TRUE(errors.Reported("call to non-existent script")) << index << "\n" << errors.Report();
+        TearDown();
+    }
+}
+
 } // namespace
