@@ -370,6 +370,43 @@ TEST(BytecodeWatch, AWatchNeverStopsAtBreakpointsOrSteps)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// A watch evaluated while the game is paused at a breakpoint runs with the break words out of the code; a break
+// compiled into code the watch calls leaves them out, so that the paused instruction runs when the game goes on,
+// where the words went back in and the paused break read its own word: the covered instruction was skipped and its
+// operand run as an instruction.
+std::vector<uint8_t> s_BreakingWatch;
+void BreakingWatchAtBreak(VMMachine* m)
+{
+    RecordBreak(m);
+    std::string reason;
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(VM_EvaluateWatch(s_BreakingWatch, {}, m->pSelf, m->pOther, &result, &reason)) << reason;
+    EXPECT_EQ(Describe(result), "real 1");
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
+}
+
+TEST(BytecodeWatch, AWatchThatMeetsACompiledBreakLeavesThePausedInstructionToRun)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")},
+                        {"watch", Lines("call.i scr_b 0")},
+                        {"scr_b", Lines("break 0|push.d 1|conv.d.v|ret.v")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_b", 2}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const VMBuffer* watch = game.Code(1)->m_pVM;
+    s_BreakingWatch.assign(watch->m_pBuffer, watch->m_pBuffer + watch->m_Size);
+    DebuggerLink link(BreakingWatchAtBreak);
+    ASSERT_TRUE(VMBreakpoint_Add(0, 12));
+    VMBreakpoint_InsertAll();
+    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
+    EXPECT_EQ(Breaks(), std::vector<std::string>{"main:12"});
+    uint32_t word;
+    std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + 12, 4);
+    EXPECT_EQ(word, VM_BREAK_WORD) << "the breakpoint is back once the game goes on";
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
 void FailNonFatal(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
     Error_ShowAction("a built-in failed", false);
