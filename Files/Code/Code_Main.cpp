@@ -83,7 +83,7 @@ static void AttachBytecode(CCode* code, uint32_t index)
             Container_At(uint32_t(block), start + length) != nullptr)
             data = Container_At(uint32_t(block), length);
         code->m_StartOffset = int32_t(start);
-        code->m_LocalCount = Container_ReadI16(record + 8);
+        code->m_LocalCount = uint16_t(Container_ReadI16(record + 8));
         code->m_ArgumentCount = Container_ReadI16(record + 10);
     }
     else

@@ -52,7 +52,7 @@ public:
     int32_t m_CodeIndex;
     CodeTableEntry* m_pEntry; // compiled code only
     int32_t m_StartOffset;    // version-15 bytecode: where the entry starts inside its shared block
-    int16_t m_LocalCount;
+    uint16_t m_LocalCount;    // a count of up to 65535
     int16_t m_ArgumentCount;
 };
 

@@ -140,10 +140,15 @@ bool StepBreaks(const VMMachine& m)
 // The debugger break: the profiler pauses, the covered instructions come back, the link's paused loop runs,
 // then the instruction at the break runs and the breakpoints go back in.
 // A watch runs inside the debugger's own request: it never pauses, and only the covered instruction runs.
+// A break met inside a watch leaves the words as it found them: a watch that the debugger evaluates while the game
+// is paused (the words out) leaves them out for the paused break, which then reads the instruction it covers.
 void BreakHere(VMMachine& m)
 {
     const bool pause = g_VMDebug.linkConnected && g_VMDebug.breakLoop != nullptr && !g_WatchEvaluation;
     if (pause) Profiler::SetPaused(true);
+    bool wordsIn = !g_WatchEvaluation;
+    for (const Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0 && ReadWord(b.address) == VM_BREAK_WORD) wordsIn = true;
     VMBreakpoint_RestoreAll();
     if (pause) g_VMDebug.breakLoop(&m);
     uint32_t w;
@@ -154,7 +159,7 @@ void BreakHere(VMMachine& m)
         if (!(w >= 0xFF000000u && (w & 0xFFFF) == 0)) VM_Dispatch(w, operand, m);
         if (JS_ExceptionUnwinding()) VM_HandleException(m);
     }
-    VMBreakpoint_InsertAll();
+    if (wordsIn) VMBreakpoint_InsertAll();
 }
 
 // An entry can be freed while its break word is in the code (the link services packets with the words in place
@@ -237,10 +242,14 @@ bool VMBreakpoint_Add(int32_t codeIndex, int32_t offset)
     return true;
 }
 
+// An address holds one breakpoint, whichever entry named it: two entries over one record (or one block) share it.
 void VMBreakpoint_Remove(int32_t codeIndex, int32_t offset)
 {
+    const CCode* code = FindCode(codeIndex);
+    const uint8_t* address =
+        code != nullptr && offset >= 0 && offset < code->m_pVM->m_Size ? code->m_pVM->m_pBuffer + offset : nullptr;
     for (Breakpoint& b : s_Breakpoints)
-        if (b.codeIndex == codeIndex && b.offset == offset) Free(b);
+        if (b.codeIndex >= 0 && ((b.codeIndex == codeIndex && b.offset == offset) || b.address == address)) Free(b);
 }
 
 void VMBreakpoint_ClearAll()

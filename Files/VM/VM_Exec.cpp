@@ -215,7 +215,7 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
     SetCode(m, code);
     m.programCounter = code->m_StartOffset;
     // A script of the slot form without locals never touches a locals object, so none is made for it.
-    const int32_t localCount = code->m_LocalCount > 0 ? code->m_LocalCount : 0;
+    const int32_t localCount = code->m_LocalCount;
     if (locals != nullptr)
     {
         m.pLocals = locals;
@@ -237,16 +237,17 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
     Profiler_BeginMarkerIfCollecting(PROFILER_KIND_CODE, code->m_CodeIndex);
 }
 
-// The n arguments on top of the stack must be full values: built-ins and scripts read them as such.
-bool ArgumentsAreValues(VMMachine& m, int32_t n)
+// The n arguments on top of the stack (or beneath the 'above' items that lie over them) must be full values:
+// built-ins and scripts read them as such.
+bool ArgumentsAreValues(VMMachine& m, int32_t n, int32_t above = 0)
 {
-    if (n < 0 || m.sp + n > m.runBase)
+    if (n < 0 || m.sp + above + n > m.runBase)
     {
         VMError(&m, "DoCall :: Execution Engine type error");
         return false;
     }
     for (int32_t i = 0; i < n; ++i)
-        if (m.pTypes[m.sp + i] != VM_VARIABLE)
+        if (m.pTypes[m.sp + above + i] != VM_VARIABLE)
         {
             VMError(&m, "DoCall :: Execution Engine type error");
             return false;
@@ -303,12 +304,13 @@ __attribute__((noinline)) void CallExtension(VMMachine& m, int32_t id, int32_t n
 // "callv": a function object on top, the value used as self beneath it, then the n arguments.
 void CallFunctionObject(VMMachine& m, int32_t n)
 {
-    if (m.sp + 2 > m.runBase || m.pTypes[m.sp] != VM_VARIABLE || m.pTypes[m.sp + 1] != VM_VARIABLE ||
-        !ArgumentsAreValues(m, n) || m.sp + 2 + n > m.runBase)
+    // The function object and the value used as self lie over the arguments.
+    if (m.sp + 2 > m.runBase || m.pTypes[m.sp] != VM_VARIABLE || m.pTypes[m.sp + 1] != VM_VARIABLE)
     {
         VMError(&m, "DoCall :: Execution Engine type error");
         return;
     }
+    if (!ArgumentsAreValues(m, n, 2)) return;
     const RValue callee = m.pValues[m.sp];
     if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr)
     {
@@ -415,7 +417,9 @@ void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
         static BuiltinFunctionEntry s_ScriptExecute = {"script_execute", nullptr, -1, 0, -1};
         BuiltinFunctionEntry* const caller = g_pCurrentFunction;
         g_pCurrentFunction = &s_ScriptExecute;
-        const int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
+        // A number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) names no
+        // script, rather than the first one or the one its low bits name.
+        const int32_t index = ZVGetIndex(&m.pValues[m.sp], 0);
         g_pCurrentFunction = caller;
         VMStack::Drop(m, 1);
         ScriptCall(m, Script_GetData(index), n - 1);

@@ -53,7 +53,8 @@ bool FindCodeChunk(const uint8_t* container, uint32_t containerSize, CodeRange* 
     {
         uint32_t size = Container_ReadU32(container + at + 4);
         if (at + 8 + size > end) return false;
-        if (std::memcmp(container + at, "CODE", 4) == 0)
+        // An empty chunk is passed over, as the chunk walk passes over it: the code is the chunk it reads.
+        if (size > 0 && std::memcmp(container + at, "CODE", 4) == 0)
         {
             range->start = uint32_t(at + 8);
             range->size = size;
@@ -388,7 +389,9 @@ int32_t VM_StackItemSize(int32_t type)
 }
 
 // Old-form bytecode is rewritten in place, so each entry must lie inside this chunk: an entry that points
-// elsewhere would rewrite another chunk's bytes.
+// elsewhere would rewrite another chunk's bytes. A record that two entries name is rewritten once, and one that
+// overlaps the code list or another record's bytes is refused: words remapped twice change what the code means.
+// Nothing is rewritten until every entry has been checked.
 bool Code_FixupBytecode(uint8_t* data, uint32_t size, uint8_t* container)
 {
     if (g_GameHeader.newBytecode || size < 4) return true;
@@ -398,6 +401,10 @@ bool Code_FixupBytecode(uint8_t* data, uint32_t size, uint8_t* container)
                                        20, 21, 21, 21, 21, 21, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31};
     uint32_t count = Container_ReadU32(data);
     if (count > (size - 4) / 4) return true; // the header pass already refused this list
+    // Per byte of the chunk: 0 free, 1 inside the code list or a record, 2 the first byte of a record.
+    std::vector<uint8_t> taken(size, 0);
+    std::memset(taken.data(), 1, 4 + 4 * size_t(count));
+    std::vector<std::pair<uint8_t*, uint32_t>> records;
     for (uint32_t i = 0; i < count; ++i)
     {
         uint32_t offset = Container_ReadU32(data + 4 + 4 * i);
@@ -412,7 +419,21 @@ bool Code_FixupBytecode(uint8_t* data, uint32_t size, uint8_t* container)
             Container_Error("the bytecode of code entry %u runs past the CODE chunk", i);
             return false;
         }
-        uint8_t* bytecode = container + offset + 8;
+        const size_t begin = size_t(offset - chunkStart);
+        const size_t end = begin + 8 + length;
+        if (taken[begin] == 2) continue;
+        for (size_t at = begin; at < end; ++at)
+            if (taken[at] != 0)
+            {
+                Container_Error("code entry %u overlaps the code list or another entry of the CODE chunk", i);
+                return false;
+            }
+        std::memset(taken.data() + begin, 1, end - begin);
+        taken[begin] = 2;
+        records.emplace_back(container + offset + 8, length);
+    }
+    for (const auto& [bytecode, length] : records)
+    {
         for (uint32_t at = 0; at + 4 <= length;)
         {
             uint32_t w = Container_ReadU32(bytecode + at);

@@ -90,6 +90,46 @@ TEST(BytecodeBreakpoints, TheTableKeepsOneEntryPerInstruction)
     EXPECT_EQ(VMBreakpoint_Count(), 0);
 }
 
+// Two code entries that name one record share its instructions, and so its breakpoints: the one break word at an
+// address is taken out through either entry, where a breakpoint set through one entry and cleared through the
+// other stayed in the code and the game went on stopping there.
+TEST(BytecodeBreakpoints, ABreakpointSharedByTwoEntriesIsClearedThroughEither)
+{
+    VMTest::GameOptions options;
+    // The code list's second entry names the first entry's record.
+    options.patch = [](std::vector<uint8_t>& bytes)
+    {
+        for (size_t at = 8; at + 8 <= bytes.size();)
+        {
+            uint32_t size;
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+            {
+                std::memcpy(&bytes[at + 8 + 8], &bytes[at + 8 + 4], 4);
+                return;
+            }
+            at += 8 + size;
+        }
+    };
+    CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}, {"other", Lines("push.d 1")}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    ASSERT_EQ(game.Code(0)->m_pVM->m_pBuffer, game.Code(1)->m_pVM->m_pBuffer);
+    DebuggerLink link(RecordBreak);
+    for (const int32_t clearedThrough : {0, 1})
+    {
+        ASSERT_TRUE(VMBreakpoint_Add(0, 12));
+        ASSERT_TRUE(VMBreakpoint_Add(1, 12));
+        EXPECT_EQ(VMBreakpoint_Count(), 1);
+        VMBreakpoint_InsertAll();
+        VMBreakpoint_Remove(clearedThrough, 12);
+        EXPECT_EQ(VMBreakpoint_Count(), 0) << "cleared through entry " << clearedThrough;
+        uint32_t word;
+        std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + 12, 4);
+        EXPECT_NE(word, VM_BREAK_WORD) << "cleared through entry " << clearedThrough;
+        VMBreakpoint_ClearAll();
+    }
+}
+
 // The room code list goes with its pass: afterwards no code of the unloaded container can take a breakpoint
 // (or be read by the debugger), and a new pass starts its list afresh.
 TEST(BytecodeBreakpoints, NoCodeOfAnUnloadedPassRemains)
@@ -327,6 +367,43 @@ TEST(BytecodeWatch, AWatchNeverStopsAtBreakpointsOrSteps)
         EXPECT_EQ(word, VM_BREAK_WORD);
         Breaks().clear();
     }
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A watch evaluated while the game is paused at a breakpoint runs with the break words out of the code; a break
+// compiled into code the watch calls leaves them out, so that the paused instruction runs when the game goes on,
+// where the words went back in and the paused break read its own word: the covered instruction was skipped and its
+// operand run as an instruction.
+std::vector<uint8_t> s_BreakingWatch;
+void BreakingWatchAtBreak(VMMachine* m)
+{
+    RecordBreak(m);
+    std::string reason;
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(VM_EvaluateWatch(s_BreakingWatch, {}, m->pSelf, m->pOther, &result, &reason)) << reason;
+    EXPECT_EQ(Describe(result), "real 1");
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
+}
+
+TEST(BytecodeWatch, AWatchThatMeetsACompiledBreakLeavesThePausedInstructionToRun)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")},
+                        {"watch", Lines("call.i scr_b 0")},
+                        {"scr_b", Lines("break 0|push.d 1|conv.d.v|ret.v")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_b", 2}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const VMBuffer* watch = game.Code(1)->m_pVM;
+    s_BreakingWatch.assign(watch->m_pBuffer, watch->m_pBuffer + watch->m_Size);
+    DebuggerLink link(BreakingWatchAtBreak);
+    ASSERT_TRUE(VMBreakpoint_Add(0, 12));
+    VMBreakpoint_InsertAll();
+    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
+    EXPECT_EQ(Breaks(), std::vector<std::string>{"main:12"});
+    uint32_t word;
+    std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + 12, 4);
+    EXPECT_EQ(word, VM_BREAK_WORD) << "the breakpoint is back once the game goes on";
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 

@@ -45,6 +45,18 @@ TEST(BytecodeLoad, ChainsPutTheIdIntoEveryReference)
     EXPECT_NE(none.LoadLog().find("got 2 instance variables"), std::string::npos) << none.LoadLog();
 }
 
+// An empty chunk is no chunk: one left before the code chunk does not hide the code from the variable and function
+// chunks, whose references are patched into the code the header pass reads.
+TEST(BytecodeLoad, AnEmptyCodeChunkBeforeTheCodeHidesNothing)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddRaw("CODE", {}); };
+    CBytecodeGame game({{"refs", "push.d 2\npop.v.d global.g\npush.v global.g\ncall.i test_sum 1\n"}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    EXPECT_EQ(VMTest::Describe(game.Run(0)), "real 2") << errors.Report();
+}
+
 // A container of the old form whose CODE chunk holds one entry with this bytecode.
 std::vector<uint8_t> OldFormContainer(const std::vector<uint8_t>& bytecode)
 {
@@ -114,6 +126,60 @@ TEST(BytecodeLoad, AnOldFormEntryOutsideItsChunkFailsTheLoadAndRewritesNothing)
         EXPECT_NE(loaded.log.find(row.error), std::string::npos) << row.what << "\n" << loaded.log;
         EXPECT_EQ(loaded.bytes, given) << row.what;
     }
+}
+
+// The code list of the old form may name one record for two entries: its bytecode is remapped once, and both
+// run it as stored. A record that overlaps another's bytes without being that record is refused, rewriting nothing.
+TEST(BytecodeLoad, AnOldFormRecordNamedTwiceIsRemappedOnce)
+{
+    Pack::CContainerWriter w;
+    Pack::Header header = Fixture::MinimalHeader();
+    header.version = 14;
+    w.Add(header);
+    w.Add(Pack::Options{});
+    Pack::Code code;
+    code.name = "old";
+    // set (old 0x13, kind 3), pop (old 0x01), push (old 0x00, a word that reads as the length 4), break.
+    code.bytecode = {0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0F, 0xFF};
+    w.AddCode({code, code});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    const std::vector<uint8_t> sound = w.Finish();
+    uint32_t listAt = 0;
+    for (uint32_t at = 8; at + 8 <= sound.size();)
+    {
+        uint32_t size;
+        std::memcpy(&size, &sound[at + 4], 4);
+        if (std::memcmp(&sound[at], "CODE", 4) == 0) listAt = at + 8 + 4;
+        at += 8 + size;
+    }
+    ASSERT_NE(listAt, 0u);
+    uint32_t first;
+    std::memcpy(&first, &sound[listAt], 4);
+    {
+        std::vector<uint8_t> bytes = sound;
+        std::memcpy(&bytes[listAt + 4], &first, 4);
+        Fixture::CLoadedContainer loaded(bytes);
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        for (int32_t index : {0, 1})
+        {
+            CCode entry(index, 0);
+            ASSERT_NE(entry.m_pVM, nullptr);
+            EXPECT_EQ(WordAt(&entry, 0), 0x15000300u) << "entry " << index;
+            EXPECT_EQ(WordAt(&entry, 4), 0x05000000u) << "entry " << index;
+            EXPECT_EQ(WordAt(&entry, 8), 0x00000004u) << "entry " << index;
+            EXPECT_EQ(WordAt(&entry, 12), 0xFF0F0000u) << "entry " << index;
+        }
+    }
+    // The second entry's record starts inside the first one's bytecode: {pop, length 4, break}.
+    std::vector<uint8_t> bytes = sound;
+    const uint32_t inside = first + 8 + 4;
+    std::memcpy(&bytes[listAt + 4], &inside, 4);
+    const std::vector<uint8_t> given = bytes;
+    Fixture::CLoadedContainer loaded(bytes);
+    EXPECT_FALSE(loaded.fullPass);
+    EXPECT_NE(loaded.log.find("code entry 1 overlaps the code list or another entry"), std::string::npos) << loaded.log;
+    EXPECT_EQ(loaded.bytes, given);
 }
 
 TEST(BytecodeLoad, BrokenChainsFailTheLoadWithoutWritingOutside)

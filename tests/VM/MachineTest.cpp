@@ -744,4 +744,93 @@ TEST_F(BytecodeWorld, RuntimeErrorsReportScriptLineAndCallStack)
     script->GetCode()->m_pVMDebugInfo = nullptr;
 }
 
+// A return from inside two with-statements of a script gives the caller back the self and other of its own with,
+// which goes on over the instances it has left.
+TEST_F(BytecodeWorld, AReturnFromWithsInsideAScriptLeavesTheCallersWithGoingOn)
+{
+    ErrorCapture errors;
+    const int32_t target = 0; // the first object that StartWorld adds
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_inner", 1}}); };
+    CBytecodeGame game({{"main", Lines("push.i " + std::to_string(target) + "|pushenv d1|s1:|call.i scr_inner 0|popz.v"
+                                       "|push.v other.id|push.v self.id|call.i test_record 2|popz.v|d1:|popenv s1"
+                                       "|push.v other.id|push.v self.id|call.i test_record 2|popz.v")},
+                        {"scr_inner", Lines("push.i -3|pushenv d2|s2:|push.i -3|pushenv d3|s3:|push.d 1|conv.d.v|ret.v"
+                                            "|d3:|popenv s3|d2:|popenv s2|push.d 0|conv.d.v|ret.v")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    StartWorld();
+    CInstance* caller = Make(100900, lonely, false);
+    CInstance* callerOther = Make(100901, lonely, false);
+    Make(100001, parent);
+    Make(100002, parent);
+    Make(100003, parent);
+    Run(game, 0, caller, callerOther);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"real 100003,real 100900", "real 100002,real 100900",
+                                                    "real 100001,real 100900", "real 100900,real 100901"}));
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A code entry's count of locals is a 16-bit count: one of 32,768 or more gives its calls a locals object of that
+// many slots, where the count was read as a negative number and the script ran without locals, every store to
+// them dropped.
+TEST_F(BytecodeWorld, AScriptWithMoreThan32767LocalsKeepsThem)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_locals", 1}}); };
+    options.patch = [](std::vector<uint8_t>& bytes)
+    {
+        const uint16_t locals = 40000;
+        const int32_t maxLocals = locals;
+        for (size_t at = 8; at + 8 <= bytes.size();)
+        {
+            uint32_t size;
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+            {
+                uint32_t record;
+                std::memcpy(&record, &bytes[at + 8 + 8], 4); // the second entry's record
+                std::memcpy(&bytes[record + 8], &locals, 2);
+            }
+            if (std::memcmp(&bytes[at], "VARI", 4) == 0) std::memcpy(&bytes[at + 8 + 8], &maxLocals, 4);
+            at += 8 + size;
+        }
+    };
+    CBytecodeGame game({{"main", Lines("call.i scr_locals 0")},
+                        {"scr_locals", Lines("push.d 5|pop.v.d local.i|push.v local.i|ret.v")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    StartWorld();
+    EXPECT_EQ(Run(game, 0, Make(100001, parent)), "real 5") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// The script index of script_execute names a script only as a whole number of 32 bits: NaN, an infinity and a
+// 64-bit integer past 32 bits name none and report the missing script, where NaN and the infinities were read as 0
+// and a 64-bit integer by its low bits, and the game's first script ran.
+TEST_F(BytecodeWorld, AScriptExecuteIndexThatIsNoWholeNumberNamesNoScript)
+{
+    const char* const indices[] = {
+        "push.d 0|push.d 0|div.d.d|conv.d.v",                                               // NaN
+        "push.d 1|push.d 0|div.d.d|conv.d.v",                                               // infinity
+        "push.d 4294967296|conv.d.v|push.s \"int64\"|conv.s.v|call.i test_make 2",         // 2^32
+    };
+    for (const char* index : indices)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_first", 1}}); };
+        CBytecodeGame game({{"main", Lines(std::string(index) + "|call.i script_execute 1")},
+                            {"scr_first", Lines("push.s \"ran\"|conv.s.v|call.i test_record 1|ret.v")}},
+                           options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        Run(game, 0, Make(100001, parent));
+        EXPECT_TRUE(Recorded().empty()) << index;
+        EXPECT_TRUE(errors.Reported("call to non-existent script")) << index << "\n" << errors.Report();
+        TearDown();
+    }
+}
+
 } // namespace

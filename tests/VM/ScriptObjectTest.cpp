@@ -956,3 +956,37 @@ TEST(BytecodeScriptObjects, ABuiltinCalledWithFewerArgumentsThanDeclaredReadsUnd
         EXPECT_EQ(s_TwoRead, c.read) << c.program;
     }
 }
+
+// A function object's arguments are full values, as those of a call by id are: an item of another type (a float
+// left unconverted) is the call's type error, where the last two arguments went unchecked and a float was read
+// as the real its bits make.
+TEST(BytecodeScriptObjects, ACallOfAFunctionObjectRefusesArgumentsThatAreNoValues)
+{
+    const char* const head = "call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.String|call.v f ";
+    const struct
+    {
+        std::string program;
+        bool refused;
+    } cases[] = {
+        {std::string("push.f 1.5|") + head + "1", true},
+        {std::string("push.d 1.5|conv.d.v|push.f 2.5|") + head + "2", true},
+        {std::string("push.f 1.5|conv.f.v|") + head + "1", false},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(c.program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(1);
+        if (c.refused)
+        {
+            EXPECT_TRUE(errors.Reported("DoCall :: Execution Engine type error"))
+                << c.program << "\n" << errors.Report();
+        }
+        else
+            EXPECT_EQ(VMTest::Describe(value), "string 1.5") << c.program << "\n" << errors.Report();
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+}
