@@ -317,7 +317,9 @@ bool ZVSetStringFromRecord(RValue* value, const RefString* record)
 
 bool ZVSetSharedString(RValue* value, const char* text)
 {
-    static std::unordered_map<std::string_view, RefString*> s_shared;
+    // Never destroyed: the records stay reachable through it to the very end of the process, past the
+    // destructors of statics that run at exit.
+    static auto& s_shared = *new std::unordered_map<std::string_view, RefString*>;
     // Past this many texts the set is not the small fixed one it was meant for: the rest are strings of their own.
     constexpr size_t kMostShared = 4096;
     if (text == nullptr) text = "";
