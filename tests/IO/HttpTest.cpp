@@ -461,6 +461,39 @@ TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
 
 namespace
 {
+// A script object whose "toString" runs the given code while it lives, then answers "obj".
+class ToStringObject
+{
+public:
+    explicit ToStringObject(void (*action)()) : m_Saved(g_pObjectToString)
+    {
+        static const bool registered = (Function_File_Init(), true);
+        (void)registered;
+        s_Action = action;
+        m_Value = Fixture::Kind(VALUE_OBJECT, 0);
+        m_Value.pObj = m_Object;
+        g_pObjectToString = [](ZVObjectBase*, RValue* result)
+        {
+            s_Action();
+            ZVCreateString(result, "obj");
+        };
+    }
+    ~ToStringObject()
+    {
+        g_pObjectToString = m_Saved;
+        delete m_Object;
+    }
+    ToStringObject(const ToStringObject&) = delete;
+    ToStringObject& operator=(const ToStringObject&) = delete;
+    const RValue& Value() const { return m_Value; }
+
+private:
+    static inline void (*s_Action)() = nullptr;
+    ZVObjectBase* m_Object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue m_Value{};
+    void (*m_Saved)(ZVObjectBase*, RValue*);
+};
+
 // The header map that the next test's "toString" destroys.
 int32_t s_DestroyedHeaders = -1;
 } // namespace
@@ -469,17 +502,8 @@ int32_t s_DestroyedHeaders = -1;
 // the walk, leaves the request the headers the map held when it was called.
 TEST_F(Http, AHeaderMapThatAToStringDestroysIsReadAsItWasCalled)
 {
-    static const bool registered = (Function_File_Init(), true);
-    (void)registered;
-    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
-    RValue held = Fixture::Kind(VALUE_OBJECT, 0);
-    held.pObj = object;
-    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
-    g_pObjectToString = [](ZVObjectBase*, RValue* result)
-    {
-        DsMap_Destroy(s_DestroyedHeaders);
-        ZVCreateString(result, "obj");
-    };
+    ToStringObject object([] { DsMap_Destroy(s_DestroyedHeaders); });
+    RValue held = object.Value();
     // One bucket, so that the object comes first and the other header after it.
     auto* map = new CDS_Map(1);
     RValue key = Fixture::Arg("X-Game");
@@ -491,11 +515,9 @@ TEST_F(Http, AHeaderMapThatAToStringDestroysIsReadAsItWasCalled)
     const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
                                                             Fixture::Arg(s_DestroyedHeaders), Fixture::Arg("body")})
                           .real;
-    g_pObjectToString = saved;
     EXPECT_EQ(DsMap_FromIndex(s_DestroyedHeaders), nullptr);
     ASSERT_GE(id, 0);
     EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||obj|body");
-    delete object;
 }
 
 namespace
@@ -508,19 +530,14 @@ RValue s_FreedUrl, s_FreedMethod, s_FreedBody;
 // of the address, the method or the body leaves the request the texts it was called with.
 TEST_F(Http, TextsThatAToStringFreesAreTakenAsTheyWereCalled)
 {
-    static const bool registered = (Function_File_Init(), true);
-    (void)registered;
-    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
-    RValue held = Fixture::Kind(VALUE_OBJECT, 0);
-    held.pObj = object;
-    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
-    g_pObjectToString = [](ZVObjectBase*, RValue* result)
-    {
-        RValue_Free(&s_FreedUrl);
-        RValue_Free(&s_FreedMethod);
-        RValue_Free(&s_FreedBody);
-        ZVCreateString(result, "obj");
-    };
+    ToStringObject object(
+        []
+        {
+            RValue_Free(&s_FreedUrl);
+            RValue_Free(&s_FreedMethod);
+            RValue_Free(&s_FreedBody);
+        });
+    RValue held = object.Value();
     auto call = [](const char* name, std::vector<RValue> arguments)
     {
         int32_t function = -1;
@@ -548,7 +565,5 @@ TEST_F(Http, TextsThatAToStringFreesAreTakenAsTheyWereCalled)
     ASSERT_GE(post, 0);
     EXPECT_EQ(Finish(int32_t(post)).texts["result"], "POST|application/x-www-form-urlencoded||obj");
 
-    g_pObjectToString = saved;
     DsMap_Destroy(headers);
-    delete object;
 }
