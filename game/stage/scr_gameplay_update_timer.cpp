@@ -178,8 +178,11 @@ static bool IsDying(const Value& state)
 
 static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& trace)
 {
+    // Once the stage's end is under way (a quit from the pause, a used-up reserve) no kind is announced and no
+    // royal sent any more: the end's steps keep the director running only to finish a fallen kingdom.
+    const bool closing = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
     trace.Line(3);
-    if (Equal(Clock(self), 4))
+    if (!closing && Equal(Clock(self), 4))
     {
         Set(self, VAR(timer_gameplay_pause), 1);
         Set(self, VAR(default_timer_spawn_mod), 10);
@@ -190,7 +193,7 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
     trace.Line(4);
     for (const KindPhase& phase : kKindPhases)
     {
-        if (!Equal(Clock(self), phase.clock) || !Calm() || !Destroyed(phase.destroyed) ||
+        if (closing || !Equal(Clock(self), phase.clock) || !Calm() || !Destroyed(phase.destroyed) ||
             KindCell(phase.row, KIND_ON).Truth())
             continue;
         if (phase.slowed >= 0) SetKindCell(phase.slowed, KIND_FACTOR, Get(self, VAR(default_timer_spawn_mod)));
@@ -200,8 +203,9 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
         if (!phase.full) SetKindCell(phase.row, KIND_FIRST_SEEN, 1);
     }
     trace.Line(5);
-    for (const RoyalPhase& phase : kRoyalPhases)
-        RoyalPhaseTest(self, other, phase);
+    if (!closing)
+        for (const RoyalPhase& phase : kRoyalPhases)
+            RoyalPhaseTest(self, other, phase);
     trace.Line(6);
     if (Equal(Clock(self), 32) && Calm() && Destroyed(100) &&
         !Call(BUILTIN(instance_exists), self, other, {Object::obj_king_001}).Truth())
@@ -226,9 +230,8 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
         }
         else
         {
-            // An end already under way (a quit from the pause menu, a used-up reserve) keeps running the
-            // director from its own steps; it is the stage's one end.
-            if (!Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth())
+            // An end already under way keeps running the director from its own steps; it is the stage's one end.
+            if (!closing)
             {
                 SetGlobal(VAR(GAMEPLAY_ENDING), 1);
                 Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_ENDGAME});
