@@ -135,7 +135,8 @@ static bool Destroyed(double threshold)
     return !Less(GetGlobalReal(VAR(BUILDINGS_DESTROYED)), threshold);
 }
 
-// The royal comes on the far side of the monster, once it stands still on the ground and is not rampaging.
+// The royal comes on the far side of the monster, once it stands still on the ground and is not rampaging; its
+// speed is signed, and one walking left is moving as much as one walking right.
 static void RoyalPhaseTest(CInstance*& self, CInstance*& other, const RoyalPhase& phase)
 {
     if (!Equal(Clock(self), phase.clock) || !Calm() || !Destroyed(phase.destroyed) ||
@@ -144,7 +145,7 @@ static void RoyalPhaseTest(CInstance*& self, CInstance*& other, const RoyalPhase
     CInstance* controller = self;
     With(TargetOf(GetGlobal(VAR(ID_PLAYER))), self, other, [&] {
         if (!(std::trunc(GetReal(self, VAR(is_touching_ground))) > 0) ||
-            !Less(GetReal(self, VAR(num_hspeed)), 0.1 * GetGlobalReal(VAR(RULER_TINY))) || !Calm())
+            !Less(std::fabs(GetReal(self, VAR(num_hspeed))), 0.1 * GetGlobalReal(VAR(RULER_TINY))) || !Calm())
             return;
         if (phase.slowed >= 0) SetKindCell(phase.slowed, KIND_FACTOR, Get(controller, VAR(default_timer_spawn_mod)));
         Advance(controller);

@@ -162,6 +162,9 @@ TEST_F(WaveDirector, TheRoyalsComeOnTheFarSideOfAStandingMonsterWithTheirColours
         Set(m_Player, VAR(num_hspeed), Global(VAR(RULER_TINY)));
         Direct();
         EXPECT_EQ(Clock(), r.clock) << "and while it moves";
+        Set(m_Player, VAR(num_hspeed), -Global(VAR(RULER_TINY)));
+        Direct();
+        EXPECT_EQ(Clock(), r.clock) << "either way";
         Set(m_Player, VAR(num_hspeed), 0);
         SetCell(11, 8, 2);
         Direct();
