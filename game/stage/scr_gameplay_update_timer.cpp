@@ -179,11 +179,12 @@ static bool IsDying(const Value& state)
 
 static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& trace)
 {
-    // Once the stage's end is under way (a quit from the pause, a used-up reserve) no kind is announced and no
-    // royal sent any more: the end's steps keep the director running only to finish a fallen kingdom.
+    // Once the stage's end is under way (a quit from the pause, a used-up reserve) no royal is sent any more: the
+    // end's steps keep the director running, and the monster they hold stands still, but a royal would walk the
+    // closing screen. A kind's banner raised then is closed by the end in the same step.
     const bool closing = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
     trace.Line(3);
-    if (!closing && Equal(Clock(self), 4))
+    if (Equal(Clock(self), 4))
     {
         Set(self, VAR(timer_gameplay_pause), 1);
         Set(self, VAR(default_timer_spawn_mod), 10);
@@ -194,7 +195,7 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
     trace.Line(4);
     for (const KindPhase& phase : kKindPhases)
     {
-        if (closing || !Equal(Clock(self), phase.clock) || !Calm() || !Destroyed(phase.destroyed) ||
+        if (!Equal(Clock(self), phase.clock) || !Calm() || !Destroyed(phase.destroyed) ||
             KindCell(phase.row, KIND_ON).Truth())
             continue;
         if (phase.slowed >= 0) SetKindCell(phase.slowed, KIND_FACTOR, Get(self, VAR(default_timer_spawn_mod)));

@@ -290,7 +290,7 @@ TEST_F(WaveDirector, TheKillPassEndsAStageAlreadyClosingWithoutASecondEnd)
     EXPECT_EQ(Global(VAR(GAMEPLAY_ENDING)), 0) << "the end under way keeps the closing it began with";
 }
 
-TEST_F(WaveDirector, AStageAlreadyClosingAnnouncesNoKindAndSendsNoRoyal)
+TEST_F(WaveDirector, AStageAlreadyClosingSendsNoRoyal)
 {
     // A quit from the pause or a used-up reserve: the end's steps keep the director running for the kill pass.
     CInstance* end = Create(Object::obj_ENDGAME);
@@ -298,25 +298,17 @@ TEST_F(WaveDirector, AStageAlreadyClosingAnnouncesNoKindAndSendsNoRoyal)
     const struct
     {
         double clock, destroyed;
-        int32_t row, royal;
-    } phases[] = {{4, 0, 2, -1}, {6, 5, 3, -1}, {16, 35, 8, -1}, {26, 80, -1, Object::obj_princess_001},
-                  {30, 100, -1, Object::obj_king_001}};
-    for (const auto& p : phases)
+        int32_t royal;
+    } royals[] = {{26, 80, Object::obj_princess_001}, {28, 90, Object::obj_queen_001}, {30, 100, Object::obj_king_001}};
+    for (const auto& r : royals)
     {
-        SCOPED_TRACE(p.clock);
-        SetClock(p.clock);
-        SetGlobal(VAR(BUILDINGS_DESTROYED), p.destroyed);
+        SCOPED_TRACE(r.clock);
+        SetClock(r.clock);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), r.destroyed);
         Direct();
-        EXPECT_EQ(Clock(), p.clock);
+        EXPECT_EQ(Clock(), r.clock);
+        EXPECT_EQ(Count(r.royal), 0);
         EXPECT_EQ(Banner(), nullptr);
-        if (p.row >= 0)
-        {
-            EXPECT_EQ(Cell(p.row, 2), 0);
-        }
-        if (p.royal >= 0)
-        {
-            EXPECT_EQ(Count(p.royal), 0);
-        }
     }
     // The king gone, the kingdom still falls: the kill pass begins.
     SetClock(32);
