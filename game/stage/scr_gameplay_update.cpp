@@ -14,6 +14,8 @@ namespace
 // Peasants, knights, archers, catapults, floor spikes, lancers, ballistas, riders, wizards, priestesses,
 // props. Houses, turrets, barracks, walls and towers are built by the village and the ground blocks.
 const int32_t kSpawned[] = {1, 2, 3, 5, 8, 9, 10, 11, 12, 13, 15};
+// The clock of the wave director's kill pass, which every later phase follows.
+const double kKillPass = 33;
 
 std::string TextOf(const Value& v)
 {
@@ -194,6 +196,9 @@ GAME_SCRIPT(scr_gameplay_update)
         CallScript(Script::scr_gameplay_update_timer, self, other);
     }
     trace.Line(9);
+    // Once the king is gone the kill pass sends everything left to die: a newcomer would walk the closing
+    // screen alive.
+    if (!Less(GetReal(self, VAR(timer_gameplay)), kKillPass)) return result;
     for (int32_t kind : kSpawned)
         CallScript(Script::scr_entity_spawn, self, other, {kind});
     return result;

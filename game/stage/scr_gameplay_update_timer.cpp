@@ -135,7 +135,8 @@ static bool Destroyed(double threshold)
     return !Less(GetGlobalReal(VAR(BUILDINGS_DESTROYED)), threshold);
 }
 
-// The royal comes on the far side of the monster, once it stands still on the ground and is not rampaging.
+// The royal comes on the far side of the monster, once it stands still on the ground and is not rampaging; its
+// speed is signed, and one walking left is moving as much as one walking right.
 static void RoyalPhaseTest(CInstance*& self, CInstance*& other, const RoyalPhase& phase)
 {
     if (!Equal(Clock(self), phase.clock) || !Calm() || !Destroyed(phase.destroyed) ||
@@ -144,7 +145,7 @@ static void RoyalPhaseTest(CInstance*& self, CInstance*& other, const RoyalPhase
     CInstance* controller = self;
     With(TargetOf(GetGlobal(VAR(ID_PLAYER))), self, other, [&] {
         if (!(std::trunc(GetReal(self, VAR(is_touching_ground))) > 0) ||
-            !Less(GetReal(self, VAR(num_hspeed)), 0.1 * GetGlobalReal(VAR(RULER_TINY))) || !Calm())
+            !Less(std::fabs(GetReal(self, VAR(num_hspeed))), 0.1 * GetGlobalReal(VAR(RULER_TINY))) || !Calm())
             return;
         if (phase.slowed >= 0) SetKindCell(phase.slowed, KIND_FACTOR, Get(controller, VAR(default_timer_spawn_mod)));
         Advance(controller);
@@ -178,6 +179,10 @@ static bool IsDying(const Value& state)
 
 static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& trace)
 {
+    // Once the stage's end is under way (a quit from the pause, a used-up reserve) no royal is sent any more: the
+    // end's steps keep the director running, and the monster they hold stands still, but a royal would walk the
+    // closing screen. A kind's banner raised then is closed by the end in the same step.
+    const bool closing = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
     trace.Line(3);
     if (Equal(Clock(self), 4))
     {
@@ -200,8 +205,9 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
         if (!phase.full) SetKindCell(phase.row, KIND_FIRST_SEEN, 1);
     }
     trace.Line(5);
-    for (const RoyalPhase& phase : kRoyalPhases)
-        RoyalPhaseTest(self, other, phase);
+    if (!closing)
+        for (const RoyalPhase& phase : kRoyalPhases)
+            RoyalPhaseTest(self, other, phase);
     trace.Line(6);
     if (Equal(Clock(self), 32) && Calm() && Destroyed(100) &&
         !Call(BUILTIN(instance_exists), self, other, {Object::obj_king_001}).Truth())
@@ -226,9 +232,8 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
         }
         else
         {
-            // An end already under way (a quit from the pause menu, a used-up reserve) keeps running the
-            // director from its own steps; it is the stage's one end.
-            if (!Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth())
+            // An end already under way keeps running the director from its own steps; it is the stage's one end.
+            if (!closing)
             {
                 SetGlobal(VAR(GAMEPLAY_ENDING), 1);
                 Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_ENDGAME});

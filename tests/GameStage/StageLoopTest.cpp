@@ -278,3 +278,38 @@ TEST_F(StageLoop, EveryUnpausedStepGivesEachSpawnableKindOneAttemptAndNeverTheBu
         EXPECT_EQ(Cell(row, 5), spawned ? 49 : 50) << row;
     }
 }
+
+TEST_F(StageLoop, NothingSpawnsOnceTheKillPassHasBegunSoNoneOutlivesTheKingdom)
+{
+    Step(); // the opening
+    Set(Player(), VAR(first_rampage_end), 1);
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 100);
+    Set(m_pSelf, VAR(timer_gameplay), 32);
+    const auto arrive = [&] {
+        // Peasants and props due at once, each newcomer through its first Step before the next call.
+        SetCell(1, 5, 0);
+        SetCell(15, 5, 0);
+        for (int32_t kind : {1, 15})
+            for (CInstance* made : Instances(static_cast<int32_t>(Cell(kind, 0))))
+                if (!Get(made, VAR(has_spawned)).Truth())
+                {
+                    Set(made, VAR(has_spawned), 1);
+                    Set(made, VAR(fsm_state), "IDLE [EXE]");
+                }
+    };
+    arrive();
+    const int32_t peasants = Count(Object::obj_peasant_001);
+    const int32_t props = Count(Object::obj_misc_001);
+    for (int32_t call = 0; call < 52 && Count(Object::obj_ENDGAME) == 0; ++call)
+    {
+        Step();
+        arrive();
+    }
+    EXPECT_EQ(Clock(), 35);
+    ASSERT_EQ(Count(Object::obj_ENDGAME), 1);
+    EXPECT_EQ(Count(Object::obj_peasant_001), peasants);
+    EXPECT_EQ(Count(Object::obj_misc_001), props);
+    for (int32_t object : {Object::obj_peasant_001, Object::obj_misc_001})
+        for (CInstance* left : Instances(object))
+            EXPECT_NE(Text(Get(left, VAR(fsm_state))).find("DIE"), std::string::npos) << left->m_ID;
+}

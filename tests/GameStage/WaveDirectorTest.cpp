@@ -162,6 +162,9 @@ TEST_F(WaveDirector, TheRoyalsComeOnTheFarSideOfAStandingMonsterWithTheirColours
         Set(m_Player, VAR(num_hspeed), Global(VAR(RULER_TINY)));
         Direct();
         EXPECT_EQ(Clock(), r.clock) << "and while it moves";
+        Set(m_Player, VAR(num_hspeed), -Global(VAR(RULER_TINY)));
+        Direct();
+        EXPECT_EQ(Clock(), r.clock) << "either way";
         Set(m_Player, VAR(num_hspeed), 0);
         SetCell(11, 8, 2);
         Direct();
@@ -285,4 +288,31 @@ TEST_F(WaveDirector, TheKillPassEndsAStageAlreadyClosingWithoutASecondEnd)
     EXPECT_EQ(Clock(), 35);
     EXPECT_EQ(Count(Object::obj_ENDGAME), 1);
     EXPECT_EQ(Global(VAR(GAMEPLAY_ENDING)), 0) << "the end under way keeps the closing it began with";
+}
+
+TEST_F(WaveDirector, AStageAlreadyClosingSendsNoRoyal)
+{
+    // A quit from the pause or a used-up reserve: the end's steps keep the director running for the kill pass.
+    CInstance* end = Create(Object::obj_ENDGAME);
+    ASSERT_NE(end, nullptr);
+    const struct
+    {
+        double clock, destroyed;
+        int32_t royal;
+    } royals[] = {{26, 80, Object::obj_princess_001}, {28, 90, Object::obj_queen_001}, {30, 100, Object::obj_king_001}};
+    for (const auto& r : royals)
+    {
+        SCOPED_TRACE(r.clock);
+        SetClock(r.clock);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), r.destroyed);
+        Direct();
+        EXPECT_EQ(Clock(), r.clock);
+        EXPECT_EQ(Count(r.royal), 0);
+        EXPECT_EQ(Banner(), nullptr);
+    }
+    // The king gone, the kingdom still falls: the kill pass begins.
+    SetClock(32);
+    Direct();
+    EXPECT_EQ(Clock(), 33);
+    EXPECT_EQ(GetReal(m_pSelf, VAR(timer_ending_chill)), 49);
 }
