@@ -24,11 +24,21 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include <cstring>
+#include <string>
 
 void Function_Resource_Register();
 
 namespace
 {
+// A text argument, empty when none is given, copied before any other argument is converted: the game's
+// variables reach a built-in as bare copies, and a script object's valueOf, run by a conversion, may free the
+// text a variable held.
+std::string TextCopy(RValue* args, int32_t i)
+{
+    const char* text = ZVGetString(args, i);
+    return text != nullptr ? text : "";
+}
+
 // Sounds.
 
 void F_SoundExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -71,15 +81,16 @@ void F_SoundRestore(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    const char* file = ZVGetString(args, 0);
-    ZVSetReal(result, Sound_Add(file != nullptr ? file : "", ZVGetInt32(args, 1), ZVGetBool(args, 2)));
+    const std::string file = TextCopy(args, 0);
+    const int32_t kind = ZVGetInt32(args, 1);
+    ZVSetReal(result, Sound_Add(file.c_str(), kind, ZVGetBool(args, 2)));
 }
 
 void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
+    const std::string file = TextCopy(args, 1);
     const int32_t index = ZVGetInt32(args, 0);
-    const char* file = ZVGetString(args, 1);
     const CSound* found = Sound_Data(index);
     bool replaced = false;
     if (found != nullptr)
@@ -87,7 +98,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         const int32_t kind = ZVGetInt32(args, 2);
         const bool preload = ZVGetBool(args, 3);
         // A script object's valueOf, run by those conversions, may have deleted the sound: it stays deleted.
-        replaced = Sound_Data(index) == found && Sound_Replace(index, file != nullptr ? file : "", kind, preload);
+        replaced = Sound_Data(index) == found && Sound_Replace(index, file.c_str(), kind, preload);
     }
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
@@ -106,12 +117,6 @@ void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 }
 
 // Fonts.
-
-const char* Text(RValue* args, int32_t i)
-{
-    const char* text = ZVGetString(args, i);
-    return text != nullptr ? text : "";
-}
 
 void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -162,8 +167,12 @@ void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Font_Add(Text(args, 0), ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetBool(args, 3),
-                             ZVGetInt32(args, 4), ZVGetInt32(args, 5)));
+    const std::string face = TextCopy(args, 0);
+    const int32_t size = ZVGetInt32(args, 1);
+    const bool bold = ZVGetBool(args, 2), italic = ZVGetBool(args, 3);
+    const int32_t first = ZVGetInt32(args, 4);
+    const int32_t last = ZVGetInt32(args, 5);
+    ZVSetReal(result, Font_Add(face.c_str(), size, bold, italic, first, last));
 }
 
 void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -184,6 +193,7 @@ void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    const std::string map = TextCopy(args, 1);
     const int32_t sprite = ZVGetIndex(args, 0);
     if (!Sprite_Exists(sprite))
     {
@@ -191,14 +201,15 @@ void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue*
         ZVSetReal(result, -1.0);
         return;
     }
-    const char* map = Text(args, 1);
     const bool proportional = ZVGetBool(args, 2);
     const int32_t separation = ZVGetInt32(args, 3);
-    ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSpriteExt(sprite, map, proportional, separation) : -1.0);
+    ZVSetReal(result,
+              Sprite_Exists(sprite) ? Font_AddSpriteExt(sprite, map.c_str(), proportional, separation) : -1.0);
 }
 
 void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    const std::string face = TextCopy(args, 1);
     const int32_t index = ZVGetIndex(args, 0);
     if (!Font_Exists(index))
     {
@@ -206,14 +217,13 @@ void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         ZVSetReal(result, 0.0);
         return;
     }
-    const char* face = Text(args, 1);
     const int32_t size = ZVGetInt32(args, 2);
     const bool bold = ZVGetBool(args, 3);
     const bool italic = ZVGetBool(args, 4);
     const int32_t first = ZVGetInt32(args, 5);
     const int32_t last = ZVGetInt32(args, 6);
     // A script object's valueOf, run by those conversions, may have deleted the font: it stays deleted.
-    const bool replaced = Font_Exists(index) && Font_Replace(index, face, size, bold, italic, first, last);
+    const bool replaced = Font_Exists(index) && Font_Replace(index, face.c_str(), size, bold, italic, first, last);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
@@ -245,13 +255,13 @@ void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue
 
 void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    const std::string map = TextCopy(args, 2);
     const int32_t index = ZVGetIndex(args, 0);
     const int32_t sprite = ZVGetIndex(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
-    const char* map = Text(args, 2);
     const bool proportional = ZVGetBool(args, 3);
     const int32_t separation = ZVGetInt32(args, 4);
-    const bool done = Sprite_Exists(sprite) && Font_ReplaceSpriteExt(index, sprite, map, proportional, separation);
+    const bool done = Sprite_Exists(sprite) && Font_ReplaceSpriteExt(index, sprite, map.c_str(), proportional, separation);
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
 

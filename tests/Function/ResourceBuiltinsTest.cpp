@@ -9,6 +9,7 @@
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/TestLink.h"
 #include "tests/fixtures/ValueOfObject.h"
 
@@ -328,6 +329,36 @@ TEST_F(ResourceBuiltins, AFontDeletedByAReplaceArgumentStaysDeleted)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
     EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 0.0) << "the deleted font stays deleted";
+    Font_Init();
+    Sprite_FreeAll();
+}
+
+// The game's variables reach a built-in as bare copies: a font's face or character map whose variable a
+// conversion frees is the text the call was given.
+TEST_F(ResourceBuiltins, AFontTextThatAConversionFreesIsTheTextGiven)
+{
+    Font_Init();
+    int32_t sprite = -1;
+    Fixture_NewSprite(8, 10, 3, 0, 0, &sprite);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
+    auto given = [&](const char* text, double converts) {
+        Fixture::ValueOfObject::SetAnswer(converts);
+        return held.Hold(text);
+    };
+    // The map holds a space and so makes three glyphs, where the scrawl left in its place would make four.
+    const double ext = Call("font_add_sprite_ext", {R(sprite), given(" ab", 0), R(0), freeing}).Real();
+    ASSERT_GE(ext, 0.0);
+    EXPECT_EQ(Call("font_get_last", {R(ext)}).Real() - Call("font_get_first", {R(ext)}).Real(), 3.0);
+    EXPECT_EQ(Call("font_replace_sprite_ext", {freeing, R(sprite), given(" cd", ext), R(0), R(0)}).Real(), 1.0);
+    EXPECT_EQ(Call("font_get_last", {R(ext)}).Real() - Call("font_get_first", {R(ext)}).Real(), 3.0);
+
+    testing::internal::CaptureStdout();
+    const double added = Call("font_add", {given("nofont.ttf", 12), freeing, R(0), R(0), R(32), R(127)}).Real();
+    EXPECT_EQ(Call("font_replace", {freeing, given("other.ttf", added), R(12), R(0), R(0), R(32), R(127)}).Real(),
+              1.0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Call("font_get_fontname", {R(added)}).Text(), "other.ttf");
     Font_Init();
     Sprite_FreeAll();
 }

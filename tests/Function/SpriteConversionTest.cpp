@@ -3,9 +3,9 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Function/BuiltinCall.h"
 #include "tests/Function/SpriteStripFixture.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -103,23 +103,6 @@ TEST_F(SpriteConversions, TheNameOfASpriteIsAskedWithOneConversion)
     EXPECT_EQ(name, Call("sprite_get_name", {BuiltinCall::R(first)}).Text());
 }
 
-namespace
-{
-// A text held by a variable alone, as one made at run time is: a conversion's valueOf frees it and makes
-// another of its length, which takes the freed block where it can.
-RValue s_HeldText, s_Scrawl;
-
-void FreeHeldText()
-{
-    const std::string length(RValueStringPtr(&s_HeldText) != nullptr ? std::strlen(RValueStringPtr(&s_HeldText)) : 0,
-                             '#');
-    RValueRelease(&s_HeldText);
-    RValue_SetUndefined(&s_HeldText);
-    RValueRelease(&s_Scrawl);
-    s_Scrawl = Fixture::String(length.c_str());
-}
-} // namespace
-
 // The game's variables reach a built-in as bare copies: a file name whose variable a conversion frees is the
 // name the call was given.
 TEST_F(SpriteConversions, AFileNameThatAConversionFreesIsTheNameGiven)
@@ -128,13 +111,12 @@ TEST_F(SpriteConversions, AFileNameThatAConversionFreesIsTheNameGiven)
     using BuiltinCall::R;
     const double sprite = AddStrip();
     const double background = Call("background_create_color", {R(4), R(4), R(0xFF)}).Real();
-    Fixture::ValueOfObject freeing(FreeHeldText, 0);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
     // The name, and what the conversion answers.
-    auto named = [](const char* text, double converts) {
-        RValueRelease(&s_HeldText);
-        s_HeldText = Fixture::String(text);
+    auto named = [&](const char* text, double converts) {
         Fixture::ValueOfObject::SetAnswer(converts);
-        return s_HeldText;
+        return held.Hold(text);
     };
     const double added = Call("sprite_add", {named("strip.png", 0), R(2), freeing, R(0), R(0), R(0)}).Real();
     EXPECT_GE(added, 0.0);
@@ -151,10 +133,6 @@ TEST_F(SpriteConversions, AFileNameThatAConversionFreesIsTheNameGiven)
     EXPECT_TRUE(std::filesystem::exists(m_Folder / "whole.png"));
     Call("background_save", {freeing, named("ground.png", background)});
     EXPECT_TRUE(std::filesystem::exists(m_Folder / "ground.png"));
-    RValueRelease(&s_HeldText);
-    RValueRelease(&s_Scrawl);
-    RValue_SetUndefined(&s_HeldText);
-    RValue_SetUndefined(&s_Scrawl);
 }
 
 // sprite_replace of a sprite that a conversion deletes leaves it deleted.
