@@ -6,8 +6,11 @@
 #include "Files/Instance/Instance.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -221,4 +224,52 @@ TEST_F(RoomBuiltins, AnAssignedRoomKeepsItsPlacedInstancesWhateverBecomesOfItsSo
     ASSERT_EQ(self->m_InstanceDefinitions.count, 9);
     EXPECT_EQ(self->InstanceDefinition(0).x, 12);
     EXPECT_EQ(self->InstanceDefinition(8).y, 207);
+}
+
+// The game's variables reach a built-in as bare copies: a caption or creation code whose variable the room
+// index's valueOf frees is the text the call was given.
+TEST_F(RoomBuiltins, ATextThatAConversionFreesIsTheTextGiven)
+{
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, room);
+    Call("room_set_caption", {freeing, held.Hold("Village")});
+    EXPECT_STREQ(Room_Data(int32_t(room))->m_pCaption, "Village");
+    Call("room_set_code", {freeing, held.Hold("x = 1;")});
+    EXPECT_STREQ(Room_Data(int32_t(room))->m_pCode, "x = 1;");
+}
+
+// A room that a conversion replaces with room_assign takes the change, where it went to the room replaced.
+TEST_F(RoomBuiltins, ARoomReplacedByAConversionTakesTheChange)
+{
+    const double source = Call("room_add", {}).Real();
+    Fixture::ValueOfObject assign([&] { Call("room_assign", {R(room), R(source)}); }, 3);
+    const RValue a = assign;
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        std::function<int32_t(const CRoom*)> changed;
+    };
+    const std::vector<Case> cases = {
+        {"room_set_width", {R(room), a}, [](const CRoom* r) { return r->m_Width; }},
+        {"room_set_background", {R(room), R(1), R(1), R(0), a, R(5), R(6), R(0), R(0), R(0), R(0), R(1)},
+         [](const CRoom* r) { return r->m_pBackgrounds[1]->index; }},
+        {"room_set_view",
+         {R(room), R(2), R(1), R(0), R(0), R(64), R(48), R(0), R(0), a, R(48), R(0), R(0), R(0), R(0), R(-1)},
+         [](const CRoom* r) { return r->m_pViews[2]->portW; }},
+        {"room_instance_add", {R(room), R(10), R(20), a},
+         [](const CRoom* r) { return r->m_InstanceDefinitions.count == 1 ? r->InstanceDefinition(0).object : -1; }},
+    };
+    for (const Case& c : cases)
+    {
+        Call(c.name, c.args);
+        EXPECT_EQ(c.changed(Room_Data(int32_t(room))), 3) << c.name;
+    }
+    EXPECT_EQ(Room_Data(int32_t(source))->m_InstanceDefinitions.count, 0) << "the source is as it was";
+
+    // A background that a conversion deletes takes no tile.
+    Fixture::ValueOfObject deleting([&] { Background_Delete(background); }, 8);
+    EXPECT_EQ(Call("room_tile_add", {R(room), R(background), R(0), R(0), deleting, R(8), R(0), R(0), R(0)}).Real(),
+              -1.0);
+    EXPECT_EQ(Room_Data(int32_t(room))->m_TileDefinitions.count, 0);
 }
