@@ -311,19 +311,23 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
         JS_CallValue(JS_SelfObject(self), result, &args[0], argc - 1, args + 1);
         return;
     }
-    const int32_t index = ZVGetInt32(args, 0);
-    if (!Script_Exists(index))
-    {
-        Error_ShowAction("Trying to execute non-existing script.", false);
-        return;
-    }
-    // At most 15 arguments after the index; the copies own their strings and arrays.
+    // At most 15 arguments after the index; the copies own their strings and arrays. They are taken before the
+    // index is converted: the game's variables reach a built-in as bare copies, and the index's valueOf may free
+    // what a variable held.
     const int32_t count = argc - 1 > 15 ? 15 : argc - 1;
     RValue copies[15];
     for (int32_t i = 0; i < count; ++i)
     {
         RValue_SetUndefined(&copies[i]);
         RValueAssign(&copies[i], &args[i + 1]);
+    }
+    const int32_t index = ZVGetInt32(args, 0);
+    if (!Script_Exists(index))
+    {
+        Error_ShowAction("Trying to execute non-existing script.", false);
+        for (int32_t i = 0; i < count; ++i)
+            RValueRelease(&copies[i]);
+        return;
     }
     ScriptArguments arguments{count, copies};
     RValue value;

@@ -362,3 +362,19 @@ TEST_F(ResourceBuiltins, AFontTextThatAConversionFreesIsTheTextGiven)
     Font_Init();
     Sprite_FreeAll();
 }
+
+// The game's variables reach a built-in as bare copies: a text argument whose variable the script index's
+// valueOf frees reaches the script as it was given.
+TEST_F(ResourceBuiltins, ScriptExecutePassesATextThatTheIndexConversionFrees)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    const double counter = Script_Find("test_arguments");
+    ASSERT_GE(counter, 0.0);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, counter);
+    EXPECT_EQ(Call("script_execute", {freeing, held.Hold("given text")}).Real(), 1.0);
+    EXPECT_EQ(g_TestLinkRecord.firstText, "given text");
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}
