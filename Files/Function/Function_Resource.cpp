@@ -23,6 +23,8 @@
 #include "Platform/Console.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include <cmath>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -43,39 +45,39 @@ std::string TextCopy(RValue* args, int32_t i)
 
 void F_SoundExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     ZVSetReal(result, (Audio_IsEnabled() ? Audio_Exists(index) : Sound_Exists(index)) ? 1.0 : 0.0);
 }
 
 void F_SoundGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* name = Audio_IsEnabled() ? Audio_GetName(index) : Sound_GetName(index);
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 void F_SoundGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    const CSound* sound = Sound_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, sound != nullptr ? sound->m_Kind : -1.0);
 }
 
 void F_SoundGetPreload(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    const CSound* sound = Sound_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, sound != nullptr && sound->m_Preload ? 1.0 : 0.0);
 }
 
 void F_SoundDiscard(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    if (CSound* sound = Sound_Data(ZVGetInt32(args, 0))) sound->Discard();
+    if (CSound* sound = Sound_Data(ZVGetIndex(args, 0))) sound->Discard();
 }
 
 void F_SoundRestore(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    if (CSound* sound = Sound_Data(ZVGetInt32(args, 0))) sound->Prepare();
+    if (CSound* sound = Sound_Data(ZVGetIndex(args, 0))) sound->Prepare();
 }
 
 void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -90,7 +92,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 {
     if (Audio_IsEnabled()) return;
     const std::string file = TextCopy(args, 1);
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const CSound* found = Sound_Data(index);
     bool replaced = false;
     if (found != nullptr)
@@ -106,7 +108,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (!Sound_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing sound.", false);
@@ -286,18 +288,18 @@ void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_ScriptExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Script_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Script_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_ScriptGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* name = Script_GetName(ZVGetInt32(args, 0));
+    const char* name = Script_GetName(ZVGetIndex(args, 0));
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 void F_ScriptGetText(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CScript* script = Script_GetData(ZVGetInt32(args, 0));
+    const CScript* script = Script_GetData(ZVGetIndex(args, 0));
     const bool hasText = script != nullptr && script->m_HasText && script->m_pText != nullptr;
     ZVSetString(result, hasText ? script->m_pText : "");
 }
@@ -321,7 +323,7 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
         RValue_SetUndefined(&copies[i]);
         RValueAssign(&copies[i], &args[i + 1]);
     }
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (!Script_Exists(index))
     {
         Error_ShowAction("Trying to execute non-existing script.", false);
@@ -344,41 +346,41 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
 
 void F_ObjectExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Object_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Object_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_ObjectGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* name = Object_GetName(ZVGetInt32(args, 0));
+    const char* name = Object_GetName(ZVGetIndex(args, 0));
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 template <int32_t CObject::*Field> void F_ObjectGetInt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     ZVSetReal(result, object != nullptr ? object->*Field : -1.0);
 }
 
 template <uint32_t Bit> void F_ObjectGetFlag(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     ZVSetReal(result, object != nullptr && (object->m_Flags & Bit) != 0 ? 1.0 : 0.0);
 }
 
 void F_ObjectGetPhysics(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     ZVSetReal(result, object != nullptr && object->m_UsesPhysics != 0 ? 1.0 : 0.0);
 }
 
 template <int32_t CObject::*Field> void F_ObjectSetInt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CObject* object = FindObject(ZVGetInt32(args, 0))) object->*Field = ZVGetInt32(args, 1);
+    if (CObject* object = FindObject(ZVGetIndex(args, 0))) object->*Field = ZVGetInt32(args, 1);
 }
 
 template <uint32_t Bit> void F_ObjectSetFlag(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CObject* object = FindObject(ZVGetInt32(args, 0));
+    CObject* object = FindObject(ZVGetIndex(args, 0));
     if (object == nullptr) return;
     if (ZVGetBool(args, 1))
         object->m_Flags |= Bit;
@@ -389,7 +391,7 @@ template <uint32_t Bit> void F_ObjectSetFlag(RValue*, CInstance*, CInstance*, in
 void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t parent = ZVGetInt32(args, 1);
-    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    const CObject* object = FindObject(ZVGetIndex(args, 0));
     bool found = false;
     // Bounded by the object count, so a cycle in damaged data cannot hang the game.
     for (int32_t steps = 0; object != nullptr && steps <= Object_Count(); ++steps)
@@ -404,10 +406,22 @@ void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
-// The number a real or truth value holds, converted as the argument getters convert it; other kinds are 0.
+// The number a real, integer or truth value holds, truncated; INT32_MIN, which names no object, for one that is no
+// whole number of 32 bits (NaN, an infinity, one beyond the range) and for a value that is no number.
 int32_t RawInt(const RValue* v)
 {
-    return v->Kind() == VALUE_REAL || v->Kind() == VALUE_BOOL ? Real_ToInt32(v->val) : 0;
+    switch (v->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return std::isfinite(v->val) ? Real_ToInt32(v->val) : INT32_MIN;
+    case VALUE_INT32:
+        return v->v32;
+    case VALUE_INT64:
+        return v->v64 >= INT32_MIN && v->v64 <= INT32_MAX ? int32_t(v->v64) : INT32_MIN;
+    default:
+        return INT32_MIN;
+    }
 }
 
 void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -444,7 +458,7 @@ void F_ObjectAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (!Object_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing object.", false);
@@ -456,7 +470,7 @@ void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CObject* object = FindObject(ZVGetInt32(args, 0));
+    CObject* object = FindObject(ZVGetIndex(args, 0));
     if (object == nullptr) return;
     const int32_t type = ZVGetInt32(args, 1);
     const int32_t number = ZVGetInt32(args, 2);

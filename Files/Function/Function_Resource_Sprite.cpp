@@ -798,7 +798,7 @@ GRAPHICS_BUILTIN(F_BackgroundPrefetchMulti)
             RunnerConsole.Output("background_prefetch_multi: array entry %d has wrong type\n", i);
             continue;
         }
-        const int32_t index = ZVGetInt32(items, i);
+        const int32_t index = ZVGetIndex(items, i);
         const CBackground* background = Background_Data(index);
         if (background == nullptr)
             RunnerConsole.Output("background_prefetch_multi: Background id %d not found\n", index);

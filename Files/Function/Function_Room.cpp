@@ -22,7 +22,7 @@ CRoom* RoomAt(int32_t index)
 
 CRoom* RoomArgument(RValue* args)
 {
-    return RoomAt(ZVGetInt32(args, 0));
+    return RoomAt(ZVGetIndex(args, 0));
 }
 
 void ReplaceText(char** field, const char* text)
@@ -34,24 +34,24 @@ void ReplaceText(char** field, const char* text)
 
 void F_RoomExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Room_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Room_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_RoomGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* name = Room_GetName(ZVGetInt32(args, 0));
+    const char* name = Room_GetName(ZVGetIndex(args, 0));
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 void F_RoomSetWidth(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0), width = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0), width = ZVGetInt32(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_Width = width;
 }
 
 void F_RoomSetHeight(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0), height = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0), height = ZVGetInt32(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_Height = height;
 }
 
@@ -72,7 +72,7 @@ void F_RoomSetCaption(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_RoomSetPersistent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const bool persistent = ZVGetBool(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_Persistent = persistent ? 1 : 0;
 }
@@ -84,7 +84,7 @@ void F_RoomSetCode(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_RoomSetBackgroundColour(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0), colour = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0), colour = ZVGetInt32(args, 1);
     const bool show = ZVGetBool(args, 2);
     CRoom* room = RoomAt(index);
     if (room == nullptr) return;
@@ -94,7 +94,7 @@ void F_RoomSetBackgroundColour(RValue*, CInstance*, CInstance*, int32_t, RValue*
 
 void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0), slot = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0), slot = ZVGetInt32(args, 1);
     RoomBackground given{};
     given.visible = ZVGetBool(args, 2) ? 1 : 0;
     given.foreground = ZVGetBool(args, 3) ? 1 : 0;
@@ -125,7 +125,7 @@ void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0), slot = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0), slot = ZVGetInt32(args, 1);
     RoomView given{};
     given.enabled = ZVGetBool(args, 2) ? 1 : 0;
     given.viewX = ZVGetFloat(args, 3);
@@ -152,7 +152,7 @@ void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_RoomSetViewEnabled(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const bool enabled = ZVGetBool(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_EnableViews = enabled ? 1 : 0;
 }
@@ -164,18 +164,18 @@ void F_RoomAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_RoomDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     ZVSetReal(result, Room_Exists(index) ? Room_Duplicate(index) : -1.0);
 }
 
 void F_RoomAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (!Room_Assign(ZVGetInt32(args, 0), ZVGetInt32(args, 1))) Error_ShowAction("Error assigning a room.", false);
+    if (!Room_Assign(ZVGetIndex(args, 0), ZVGetIndex(args, 1))) Error_ShowAction("Error assigning a room.", false);
 }
 
 void F_RoomInstanceAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const float x = ZVGetFloat(args, 1), y = ZVGetFloat(args, 2);
     const int32_t object = ZVGetInt32(args, 3);
     CRoom* room = RoomAt(index);
@@ -184,18 +184,18 @@ void F_RoomInstanceAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_RoomInstanceClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVGetInt32(args, 0);
+    ZVGetIndex(args, 0);
 }
 
 void TileAdd(RValue* result, RValue* args, bool extended)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (RoomAt(index) == nullptr)
     {
         ZVSetReal(result, -1.0);
         return;
     }
-    const int32_t background = ZVGetInt32(args, 1);
+    const int32_t background = ZVGetIndex(args, 1);
     if (!Background_Exists(background))
     {
         Error_ShowAction("Background does not exist.", false);

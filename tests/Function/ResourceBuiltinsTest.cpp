@@ -378,3 +378,41 @@ TEST_F(ResourceBuiltins, ScriptExecutePassesATextThatTheIndexConversionFrees)
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
+
+// An object, script or room index that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past
+// 32 bits) names none, where it was read as 0 or by its low bits.
+TEST_F(ResourceBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    ASSERT_TRUE(Script_Exists(0));
+    const double first = Call("object_add", {}).Real();
+    ASSERT_EQ(first, 0.0);
+    const double child = Call("object_add", {}).Real();
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& none : {R(std::nan("")), R(-HUGE_VAL), wide})
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(Call("object_exists", {none}).Real(), 0.0);
+        EXPECT_EQ(Call("object_get_depth", {none}).Real(), -1.0);
+        Call("object_set_depth", {none, R(77)});
+        Call("object_set_parent", {none, R(child)});
+        Call("object_set_parent", {R(child), R(first)});
+        Call("object_set_parent", {R(child), none});
+        EXPECT_EQ(Call("object_get_parent", {R(child)}).Real(), -1.0) << "a parent naming none is no parent";
+        EXPECT_EQ(Call("object_delete", {none}).Real(), 0.0);
+        EXPECT_TRUE(errors.Reported("Trying to delete non-existing object."));
+        EXPECT_EQ(Call("script_exists", {none}).Real(), 0.0);
+        EXPECT_EQ(Call("script_get_name", {none}).Text(), "<undefined>");
+        errors.Reset();
+        Call("script_execute", {none});
+        EXPECT_TRUE(errors.Reported("Trying to execute non-existing script."));
+    }
+    EXPECT_EQ(Call("object_exists", {R(first)}).Real(), 1.0);
+    EXPECT_NE(Call("object_get_depth", {R(first)}).Real(), 77.0);
+    EXPECT_EQ(Call("object_get_parent", {R(first)}).Real(), -1.0);
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}

@@ -273,3 +273,29 @@ TEST_F(RoomBuiltins, ARoomReplacedByAConversionTakesTheChange)
               -1.0);
     EXPECT_EQ(Room_Data(int32_t(room))->m_TileDefinitions.count, 0);
 }
+
+// A room or background index that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32
+// bits) names none, where it was read as 0 or by its low bits.
+TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    ASSERT_EQ(room, 0.0);
+    ASSERT_EQ(background, 0);
+    const int32_t width = Room_Data(0)->m_Width;
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& none : {R(std::nan("")), R(HUGE_VAL), wide})
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(Call("room_exists", {none}).Real(), 0.0);
+        EXPECT_EQ(Call("room_get_name", {none}).Text(), "<undefined>");
+        Call("room_set_width", {none, R(width + 5)});
+        EXPECT_EQ(Call("room_instance_add", {none, R(0), R(0), R(-1)}).Real(), -1.0);
+        EXPECT_EQ(Call("room_duplicate", {none}).Real(), -1.0);
+        EXPECT_EQ(Call("room_tile_add", {R(room), none, R(0), R(0), R(8), R(8), R(0), R(0), R(0)}).Real(), -1.0);
+        EXPECT_TRUE(errors.Reported("Background does not exist."));
+    }
+    EXPECT_EQ(Room_Data(0)->m_Width, width);
+    EXPECT_EQ(Room_Data(0)->m_InstanceDefinitions.count, 0);
+    EXPECT_EQ(Room_Data(0)->m_TileDefinitions.count, 0);
+}
