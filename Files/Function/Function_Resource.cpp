@@ -8,6 +8,7 @@
 #include "Files/VM/VM_Exec.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
@@ -26,18 +27,15 @@
 #include <cmath>
 #include <climits>
 #include <cstring>
-#include <string>
 
 void Function_Resource_Register();
 
 namespace
 {
-// A text argument, empty when none is given, copied before any other argument is converted: the game's
-// variables reach a built-in as bare copies, and a script object's valueOf, run by a conversion, may free the
-// text a variable held.
-std::string TextCopy(RValue* args, int32_t i)
+// A text argument's text, empty when none is given.
+const char* TextOrEmpty(const TextArgument& argument)
 {
-    const char* text = ZVGetString(args, i);
+    const char* text = argument.Get();
     return text != nullptr ? text : "";
 }
 
@@ -80,19 +78,21 @@ void F_SoundRestore(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     if (CSound* sound = Sound_Data(ZVGetIndex(args, 0))) sound->Prepare();
 }
 
-void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    const std::string file = TextCopy(args, 0);
+    const TextArgument given(args, argc, 0);
+    const char* file = TextOrEmpty(given);
     const int32_t kind = ZVGetInt32(args, 1);
-    ZVSetReal(result, Sound_Add(file.c_str(), kind, ZVGetBool(args, 2)));
+    ZVSetReal(result, Sound_Add(file, kind, ZVGetBool(args, 2)));
 }
 
-void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    const std::string file = TextCopy(args, 1);
+    const TextArgument given(args, argc, 1);
     const int32_t index = ZVGetIndex(args, 0);
+    const char* file = TextOrEmpty(given);
     const CSound* found = Sound_Data(index);
     bool replaced = false;
     if (found != nullptr)
@@ -100,7 +100,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         const int32_t kind = ZVGetInt32(args, 2);
         const bool preload = ZVGetBool(args, 3);
         // A script object's valueOf, run by those conversions, may have deleted the sound: it stays deleted.
-        replaced = Sound_Data(index) == found && Sound_Replace(index, file.c_str(), kind, preload);
+        replaced = Sound_Data(index) == found && Sound_Replace(index, file, kind, preload);
     }
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
@@ -167,14 +167,15 @@ void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     ZVSetReal(result, font != nullptr ? font->GetLast() : -1.0);
 }
 
-void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    const std::string face = TextCopy(args, 0);
+    const TextArgument given(args, argc, 0);
+    const char* face = TextOrEmpty(given);
     const int32_t size = ZVGetInt32(args, 1);
     const bool bold = ZVGetBool(args, 2), italic = ZVGetBool(args, 3);
     const int32_t first = ZVGetInt32(args, 4);
     const int32_t last = ZVGetInt32(args, 5);
-    ZVSetReal(result, Font_Add(face.c_str(), size, bold, italic, first, last));
+    ZVSetReal(result, Font_Add(face, size, bold, italic, first, last));
 }
 
 void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -193,9 +194,9 @@ void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSprite(sprite, first, proportional, separation) : -1.0);
 }
 
-void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    const std::string map = TextCopy(args, 1);
+    const TextArgument given(args, argc, 1);
     const int32_t sprite = ZVGetIndex(args, 0);
     if (!Sprite_Exists(sprite))
     {
@@ -203,15 +204,15 @@ void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue*
         ZVSetReal(result, -1.0);
         return;
     }
+    const char* map = TextOrEmpty(given);
     const bool proportional = ZVGetBool(args, 2);
     const int32_t separation = ZVGetInt32(args, 3);
-    ZVSetReal(result,
-              Sprite_Exists(sprite) ? Font_AddSpriteExt(sprite, map.c_str(), proportional, separation) : -1.0);
+    ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSpriteExt(sprite, map, proportional, separation) : -1.0);
 }
 
-void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    const std::string face = TextCopy(args, 1);
+    const TextArgument given(args, argc, 1);
     const int32_t index = ZVGetIndex(args, 0);
     if (!Font_Exists(index))
     {
@@ -219,13 +220,14 @@ void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         ZVSetReal(result, 0.0);
         return;
     }
+    const char* face = TextOrEmpty(given);
     const int32_t size = ZVGetInt32(args, 2);
     const bool bold = ZVGetBool(args, 3);
     const bool italic = ZVGetBool(args, 4);
     const int32_t first = ZVGetInt32(args, 5);
     const int32_t last = ZVGetInt32(args, 6);
     // A script object's valueOf, run by those conversions, may have deleted the font: it stays deleted.
-    const bool replaced = Font_Exists(index) && Font_Replace(index, face.c_str(), size, bold, italic, first, last);
+    const bool replaced = Font_Exists(index) && Font_Replace(index, face, size, bold, italic, first, last);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
@@ -255,15 +257,16 @@ void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
 
-void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    const std::string map = TextCopy(args, 2);
+    const TextArgument given(args, argc, 2);
     const int32_t index = ZVGetIndex(args, 0);
     const int32_t sprite = ZVGetIndex(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
+    const char* map = TextOrEmpty(given);
     const bool proportional = ZVGetBool(args, 3);
     const int32_t separation = ZVGetInt32(args, 4);
-    const bool done = Sprite_Exists(sprite) && Font_ReplaceSpriteExt(index, sprite, map.c_str(), proportional, separation);
+    const bool done = Sprite_Exists(sprite) && Font_ReplaceSpriteExt(index, sprite, map, proportional, separation);
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
 

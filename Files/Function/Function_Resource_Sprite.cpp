@@ -5,6 +5,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Textures.h"
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics/TBitmap.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,25 +47,6 @@ CSprite* StillSprite(int32_t index, CSprite* sprite)
 {
     return sprite != nullptr && Sprite_Data(index) == sprite ? sprite : nullptr;
 }
-
-// A text argument taken before any other argument is converted: the game's variables reach a built-in as bare
-// copies, and a script object's valueOf, run by a conversion, may free the text a variable held.
-class TextArgument
-{
-public:
-    TextArgument(const Args& a, int32_t i)
-    {
-        const char* text = a.String(i);
-        m_Given = text != nullptr;
-        if (m_Given) m_Text = text;
-    }
-    // Null when no text was given.
-    const char* Get() const { return m_Given ? m_Text.c_str() : nullptr; }
-
-private:
-    std::string m_Text;
-    bool m_Given = false;
-};
 
 // Sprite queries: a missing sprite answers -1.
 
@@ -118,7 +99,7 @@ int32_t ConversionMode(bool removeBackground)
 GRAPHICS_BUILTIN(F_SpriteAdd)
 {
     Args a{argumentCount, arguments};
-    const TextArgument name(a, 0);
+    const TextArgument name(arguments, argumentCount, 0);
     const int32_t frames = a.Int(1);
     const bool remove = a.Int(2) > 0, smooth = a.Int(3) > 0;
     const int32_t x = a.Int(4), y = a.Int(5);
@@ -128,7 +109,7 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
 GRAPHICS_BUILTIN(F_SpriteReplace)
 {
     Args a{argumentCount, arguments};
-    const TextArgument name(a, 1);
+    const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
     if (!Sprite_Exists(index))
     {
@@ -366,7 +347,7 @@ bool HasBitmap(const CSprite* sprite, int32_t frame)
 GRAPHICS_BUILTIN(F_SpriteSave)
 {
     Args a{argumentCount, arguments};
-    const TextArgument name(a, 2);
+    const TextArgument name(arguments, argumentCount, 2);
     const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
@@ -382,16 +363,17 @@ GRAPHICS_BUILTIN(F_SpriteSave)
         RunnerConsole.Output("sprite_save() failed - no bitmap data available\n");
         return;
     }
-    if (name.Get() == nullptr) return;
+    const char* file = name.Get();
+    if (file == nullptr) return;
     std::vector<uint8_t> pixels(size_t(sprite->m_Width) * size_t(sprite->m_Height) * 4);
     CopyAsRgba(sprite->m_ppBitmaps[frame], pixels.data(), sprite->m_Width, 0);
-    write_png_file(name.Get(), pixels.data(), sprite->m_Width, sprite->m_Height);
+    write_png_file(file, pixels.data(), sprite->m_Width, sprite->m_Height);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSaveStrip)
 {
     Args a{argumentCount, arguments};
-    const TextArgument text(a, 1);
+    const TextArgument text(arguments, argumentCount, 1);
     const CSprite* sprite = SpriteArgument(a, 0);
     const char* name = text.Get();
     if (sprite == nullptr || name == nullptr) return;
@@ -641,7 +623,7 @@ constexpr int32_t kOldBackgroundAdd = 4, kOldBackgroundReplace = 5, kOldColour =
 GRAPHICS_BUILTIN(F_BackgroundAdd)
 {
     Args a{argumentCount, arguments};
-    const TextArgument name(a, 0);
+    const TextArgument name(arguments, argumentCount, 0);
     const bool remove = a.Bool(1), smooth = a.Bool(2);
     const bool preload = argumentCount >= kOldBackgroundAdd ? a.Bool(3) : true;
     ZVSetReal(result, Background_Add(name.Get(), remove, smooth, preload));
@@ -650,7 +632,7 @@ GRAPHICS_BUILTIN(F_BackgroundAdd)
 GRAPHICS_BUILTIN(F_BackgroundReplace)
 {
     Args a{argumentCount, arguments};
-    const TextArgument name(a, 1);
+    const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
     if (!Background_Exists(index))
     {
@@ -753,7 +735,7 @@ GRAPHICS_BUILTIN(F_BackgroundSetAlphaFromBackground)
 GRAPHICS_BUILTIN(F_BackgroundSave)
 {
     Args a{argumentCount, arguments};
-    const TextArgument text(a, 1);
+    const TextArgument text(arguments, argumentCount, 1);
     const CBackground* background = Background_Data(a.Index(0));
     const char* name = text.Get();
     if (background == nullptr || name == nullptr)

@@ -3,18 +3,19 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Room/Room_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
-#include <string>
 
 void Function_Room_Register();
 
 namespace
 {
-// A room is looked up once its built-in's arguments are converted: a script object's valueOf, run by a
+// A room is looked up again once its built-in's arguments are converted: a script object's valueOf, run by a
 // conversion, may replace the room with room_assign, and a change made to the room it replaced would be lost.
+// A missing room is left before anything is converted, so that it does nothing without a message.
 CRoom* RoomAt(int32_t index)
 {
     return Room_Exists(index) ? Room_Data(index) : nullptr;
@@ -45,24 +46,26 @@ void F_RoomGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_RoomSetWidth(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetIndex(args, 0), width = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t width = ZVGetInt32(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_Width = width;
 }
 
 void F_RoomSetHeight(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetIndex(args, 0), height = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t height = ZVGetInt32(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_Height = height;
 }
 
-// The text is copied before the index is converted: the game's variables reach a built-in as bare copies, and
-// the index's valueOf may free the text a variable held. Undefined gives none.
+// The text is taken before the index is converted, whose valueOf may free it. An undefined caption is none.
 void SetRoomText(RValue* args, char* CRoom::*field, bool undefinedIsNone)
 {
+    const TextArgument given(args, 2, 1);
     const bool none = undefinedIsNone && args[1].Kind() == VALUE_UNDEFINED;
-    const char* given = none ? nullptr : ZVGetString(args, 1);
-    const std::string text = given != nullptr ? given : "";
-    if (CRoom* room = RoomArgument(args)) ReplaceText(&(room->*field), given != nullptr ? text.c_str() : nullptr);
+    if (CRoom* room = RoomArgument(args)) ReplaceText(&(room->*field), none ? nullptr : given.Get());
 }
 
 void F_RoomSetCaption(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -73,6 +76,7 @@ void F_RoomSetCaption(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_RoomSetPersistent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
     const bool persistent = ZVGetBool(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_Persistent = persistent ? 1 : 0;
 }
@@ -84,7 +88,9 @@ void F_RoomSetCode(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_RoomSetBackgroundColour(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetIndex(args, 0), colour = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t colour = ZVGetInt32(args, 1);
     const bool show = ZVGetBool(args, 2);
     CRoom* room = RoomAt(index);
     if (room == nullptr) return;
@@ -94,7 +100,10 @@ void F_RoomSetBackgroundColour(RValue*, CInstance*, CInstance*, int32_t, RValue*
 
 void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetIndex(args, 0), slot = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t slot = ZVGetInt32(args, 1);
+    if (slot < 0 || slot >= ROOM_BACKGROUND_COUNT) return;
     RoomBackground given{};
     given.visible = ZVGetBool(args, 2) ? 1 : 0;
     given.foreground = ZVGetBool(args, 3) ? 1 : 0;
@@ -107,7 +116,7 @@ void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     given.speedV = ZVGetFloat(args, 10);
     given.alpha = ZVGetFloat(args, 11);
     CRoom* room = RoomAt(index);
-    if (room == nullptr || slot < 0 || slot >= ROOM_BACKGROUND_COUNT || room->m_pBackgrounds[slot] == nullptr) return;
+    if (room == nullptr || room->m_pBackgrounds[slot] == nullptr) return;
     RoomBackground* b = room->m_pBackgrounds[slot];
     b->visible = given.visible;
     b->foreground = given.foreground;
@@ -125,7 +134,10 @@ void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetIndex(args, 0), slot = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t slot = ZVGetInt32(args, 1);
+    if (slot < 0 || slot >= ROOM_VIEW_COUNT) return;
     RoomView given{};
     given.enabled = ZVGetBool(args, 2) ? 1 : 0;
     given.viewX = ZVGetFloat(args, 3);
@@ -142,7 +154,7 @@ void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     given.speedV = ZVGetInt32(args, 14);
     given.follow = ZVGetInt32(args, 15);
     CRoom* room = RoomAt(index);
-    if (room == nullptr || slot < 0 || slot >= ROOM_VIEW_COUNT || room->m_pViews[slot] == nullptr) return;
+    if (room == nullptr || room->m_pViews[slot] == nullptr) return;
     // The angle and the view's surface are not the built-in's to set.
     RoomView* v = room->m_pViews[slot];
     given.angle = v->angle;
@@ -153,6 +165,7 @@ void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_RoomSetViewEnabled(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
     const bool enabled = ZVGetBool(args, 1);
     if (CRoom* room = RoomAt(index)) room->m_EnableViews = enabled ? 1 : 0;
 }
@@ -176,6 +189,11 @@ void F_RoomAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_RoomInstanceAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr)
+    {
+        ZVSetReal(result, -1.0);
+        return;
+    }
     const float x = ZVGetFloat(args, 1), y = ZVGetFloat(args, 2);
     const int32_t object = ZVGetInt32(args, 3);
     CRoom* room = RoomAt(index);

@@ -166,6 +166,9 @@ TEST_F(RoomBuiltins, MisusesAnswerMinusOneOrReport)
         {"room_assign", {room, room + 9}, -2, "Error assigning a room."},
         {"room_assign", {room + 9, room}, -2, "Error assigning a room."},
         {"room_set_width", {room + 9, 50}, -2, nullptr},
+        // A missing room takes nothing, so a text of the wrong kind is not read either.
+        {"room_set_code", {room + 9, 5}, -2, nullptr},
+        {"room_set_caption", {room + 9, 5}, -2, nullptr},
     };
     for (const Case& c : cases)
     {
