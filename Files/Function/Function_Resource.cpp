@@ -24,8 +24,8 @@
 #include "Platform/Console.h"
 #include "Files/javascript/JS_Runtime.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 void Function_Resource_Register();
