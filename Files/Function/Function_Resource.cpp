@@ -8,6 +8,7 @@
 #include "Files/VM/VM_Exec.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
@@ -23,63 +24,75 @@
 #include "Platform/Console.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 void Function_Resource_Register();
 
 namespace
 {
+// A text argument's text, empty when none is given.
+const char* TextOrEmpty(const TextArgument& argument)
+{
+    const char* text = argument.Get();
+    return text != nullptr ? text : "";
+}
+
 // Sounds.
 
 void F_SoundExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     ZVSetReal(result, (Audio_IsEnabled() ? Audio_Exists(index) : Sound_Exists(index)) ? 1.0 : 0.0);
 }
 
 void F_SoundGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const char* name = Audio_IsEnabled() ? Audio_GetName(index) : Sound_GetName(index);
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 void F_SoundGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    const CSound* sound = Sound_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, sound != nullptr ? sound->m_Kind : -1.0);
 }
 
 void F_SoundGetPreload(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    const CSound* sound = Sound_Data(ZVGetIndex(args, 0));
     ZVSetReal(result, sound != nullptr && sound->m_Preload ? 1.0 : 0.0);
 }
 
 void F_SoundDiscard(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    if (CSound* sound = Sound_Data(ZVGetInt32(args, 0))) sound->Discard();
+    if (CSound* sound = Sound_Data(ZVGetIndex(args, 0))) sound->Discard();
 }
 
 void F_SoundRestore(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    if (CSound* sound = Sound_Data(ZVGetInt32(args, 0))) sound->Prepare();
+    if (CSound* sound = Sound_Data(ZVGetIndex(args, 0))) sound->Prepare();
 }
 
-void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    const char* file = ZVGetString(args, 0);
-    ZVSetReal(result, Sound_Add(file != nullptr ? file : "", ZVGetInt32(args, 1), ZVGetBool(args, 2)));
+    const TextArgument given(args, argc, 0);
+    const char* file = TextOrEmpty(given);
+    const int32_t kind = ZVGetInt32(args, 1);
+    ZVSetReal(result, Sound_Add(file, kind, ZVGetBool(args, 2)));
 }
 
-void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    const int32_t index = ZVGetInt32(args, 0);
-    const char* file = ZVGetString(args, 1);
+    const TextArgument given(args, argc, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    const char* file = TextOrEmpty(given);
     const CSound* found = Sound_Data(index);
     bool replaced = false;
     if (found != nullptr)
@@ -87,7 +100,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         const int32_t kind = ZVGetInt32(args, 2);
         const bool preload = ZVGetBool(args, 3);
         // A script object's valueOf, run by those conversions, may have deleted the sound: it stays deleted.
-        replaced = Sound_Data(index) == found && Sound_Replace(index, file != nullptr ? file : "", kind, preload);
+        replaced = Sound_Data(index) == found && Sound_Replace(index, file, kind, preload);
     }
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
@@ -95,7 +108,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     if (!Sound_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing sound.", false);
@@ -106,12 +119,6 @@ void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 }
 
 // Fonts.
-
-const char* Text(RValue* args, int32_t i)
-{
-    const char* text = ZVGetString(args, i);
-    return text != nullptr ? text : "";
-}
 
 void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
@@ -160,10 +167,15 @@ void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     ZVSetReal(result, font != nullptr ? font->GetLast() : -1.0);
 }
 
-void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    ZVSetReal(result, Font_Add(Text(args, 0), ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetBool(args, 3),
-                             ZVGetInt32(args, 4), ZVGetInt32(args, 5)));
+    const TextArgument given(args, argc, 0);
+    const char* face = TextOrEmpty(given);
+    const int32_t size = ZVGetInt32(args, 1);
+    const bool bold = ZVGetBool(args, 2), italic = ZVGetBool(args, 3);
+    const int32_t first = ZVGetInt32(args, 4);
+    const int32_t last = ZVGetInt32(args, 5);
+    ZVSetReal(result, Font_Add(face, size, bold, italic, first, last));
 }
 
 void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -182,8 +194,9 @@ void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSprite(sprite, first, proportional, separation) : -1.0);
 }
 
-void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const TextArgument given(args, argc, 1);
     const int32_t sprite = ZVGetIndex(args, 0);
     if (!Sprite_Exists(sprite))
     {
@@ -191,14 +204,15 @@ void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue*
         ZVSetReal(result, -1.0);
         return;
     }
-    const char* map = Text(args, 1);
+    const char* map = TextOrEmpty(given);
     const bool proportional = ZVGetBool(args, 2);
     const int32_t separation = ZVGetInt32(args, 3);
     ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSpriteExt(sprite, map, proportional, separation) : -1.0);
 }
 
-void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const TextArgument given(args, argc, 1);
     const int32_t index = ZVGetIndex(args, 0);
     if (!Font_Exists(index))
     {
@@ -206,7 +220,7 @@ void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         ZVSetReal(result, 0.0);
         return;
     }
-    const char* face = Text(args, 1);
+    const char* face = TextOrEmpty(given);
     const int32_t size = ZVGetInt32(args, 2);
     const bool bold = ZVGetBool(args, 3);
     const bool italic = ZVGetBool(args, 4);
@@ -243,12 +257,13 @@ void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
 
-void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const TextArgument given(args, argc, 2);
     const int32_t index = ZVGetIndex(args, 0);
     const int32_t sprite = ZVGetIndex(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
-    const char* map = Text(args, 2);
+    const char* map = TextOrEmpty(given);
     const bool proportional = ZVGetBool(args, 3);
     const int32_t separation = ZVGetInt32(args, 4);
     const bool done = Sprite_Exists(sprite) && Font_ReplaceSpriteExt(index, sprite, map, proportional, separation);
@@ -276,18 +291,18 @@ void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_ScriptExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Script_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Script_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_ScriptGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* name = Script_GetName(ZVGetInt32(args, 0));
+    const char* name = Script_GetName(ZVGetIndex(args, 0));
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 void F_ScriptGetText(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const CScript* script = Script_GetData(ZVGetInt32(args, 0));
+    const CScript* script = Script_GetData(ZVGetIndex(args, 0));
     const bool hasText = script != nullptr && script->m_HasText && script->m_pText != nullptr;
     ZVSetString(result, hasText ? script->m_pText : "");
 }
@@ -301,19 +316,23 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
         JS_CallValue(JS_SelfObject(self), result, &args[0], argc - 1, args + 1);
         return;
     }
-    const int32_t index = ZVGetInt32(args, 0);
-    if (!Script_Exists(index))
-    {
-        Error_ShowAction("Trying to execute non-existing script.", false);
-        return;
-    }
-    // At most 15 arguments after the index; the copies own their strings and arrays.
+    // At most 15 arguments after the index; the copies own their strings and arrays. They are taken before the
+    // index is converted: the game's variables reach a built-in as bare copies, and the index's valueOf may free
+    // what a variable held.
     const int32_t count = argc - 1 > 15 ? 15 : argc - 1;
     RValue copies[15];
     for (int32_t i = 0; i < count; ++i)
     {
         RValue_SetUndefined(&copies[i]);
         RValueAssign(&copies[i], &args[i + 1]);
+    }
+    const int32_t index = ZVGetIndex(args, 0);
+    if (!Script_Exists(index))
+    {
+        Error_ShowAction("Trying to execute non-existing script.", false);
+        for (int32_t i = 0; i < count; ++i)
+            RValueRelease(&copies[i]);
+        return;
     }
     ScriptArguments arguments{count, copies};
     RValue value;
@@ -391,12 +410,22 @@ void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
-// The number a real or truth value holds, converted as the argument getters convert it, except that NaN and
-// the infinities are the lowest integer, as a real beyond the range is, and so name no object; other kinds are 0.
+// The number a real, integer or truth value holds, truncated; INT32_MIN, which names no object, for one that is no
+// whole number of 32 bits (NaN, an infinity, one beyond the range) and for a value that is no number.
 int32_t RawInt(const RValue* v)
 {
-    if (v->Kind() != VALUE_REAL && v->Kind() != VALUE_BOOL) return 0;
-    return std::isfinite(v->val) ? Real_ToInt32(v->val) : INT32_MIN;
+    switch (v->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return std::isfinite(v->val) ? Real_ToInt32(v->val) : INT32_MIN;
+    case VALUE_INT32:
+        return v->v32;
+    case VALUE_INT64:
+        return v->v64 >= INT32_MIN && v->v64 <= INT32_MAX ? int32_t(v->v64) : INT32_MIN;
+    default:
+        return INT32_MIN;
+    }
 }
 
 void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)

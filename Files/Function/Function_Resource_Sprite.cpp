@@ -5,6 +5,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Textures.h"
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics/TBitmap.h"
@@ -98,26 +99,36 @@ int32_t ConversionMode(bool removeBackground)
 GRAPHICS_BUILTIN(F_SpriteAdd)
 {
     Args a{argumentCount, arguments};
-    const bool remove = a.Int(2) > 0;
-    ZVSetReal(result, Sprite_Add(a.String(0), a.Int(1), false, remove, a.Int(3) > 0, false, a.Int(4), a.Int(5)));
+    const TextArgument name(arguments, argumentCount, 0);
+    const int32_t frames = a.Int(1);
+    const bool remove = a.Int(2) > 0, smooth = a.Int(3) > 0;
+    const int32_t x = a.Int(4), y = a.Int(5);
+    ZVSetReal(result, Sprite_Add(name.Get(), frames, false, remove, smooth, false, x, y));
 }
 
 GRAPHICS_BUILTIN(F_SpriteReplace)
 {
     Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
     if (!Sprite_Exists(index))
     {
         ZVSetReal(result, -1.0);
         return;
     }
-    bool replaced;
-    if (argumentCount >= kOldSpriteReplace)
-        replaced = Sprite_Replace(index, a.String(1), a.Int(2), a.Int(3) > 0, a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0,
-                                  a.Int(7), a.Int(8));
-    else
-        replaced = Sprite_Replace(index, a.String(1), a.Int(2), true, a.Int(3) > 0, a.Int(4) > 0, true, a.Int(5),
-                                  a.Int(6));
+    const bool old = argumentCount >= kOldSpriteReplace;
+    const int32_t frames = a.Int(2);
+    const bool precise = old ? a.Int(3) > 0 : true;
+    const bool remove = a.Int(old ? 4 : 3) > 0, smooth = a.Int(old ? 5 : 4) > 0;
+    const bool preload = old ? a.Int(6) > 0 : true;
+    const int32_t x = a.Int(old ? 7 : 5), y = a.Int(old ? 8 : 6);
+    // A sprite that a conversion deleted stays deleted.
+    if (!Sprite_Exists(index))
+    {
+        ZVSetReal(result, -1.0);
+        return;
+    }
+    const bool replaced = Sprite_Replace(index, name.Get(), frames, precise, remove, smooth, preload, x, y);
     Run_MarkInstancesOfSprite(index);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
@@ -336,6 +347,7 @@ bool HasBitmap(const CSprite* sprite, int32_t frame)
 GRAPHICS_BUILTIN(F_SpriteSave)
 {
     Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 2);
     const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
@@ -351,18 +363,19 @@ GRAPHICS_BUILTIN(F_SpriteSave)
         RunnerConsole.Output("sprite_save() failed - no bitmap data available\n");
         return;
     }
-    const char* name = a.String(2);
-    if (name == nullptr) return;
+    const char* file = name.Get();
+    if (file == nullptr) return;
     std::vector<uint8_t> pixels(size_t(sprite->m_Width) * size_t(sprite->m_Height) * 4);
     CopyAsRgba(sprite->m_ppBitmaps[frame], pixels.data(), sprite->m_Width, 0);
-    write_png_file(name, pixels.data(), sprite->m_Width, sprite->m_Height);
+    write_png_file(file, pixels.data(), sprite->m_Width, sprite->m_Height);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSaveStrip)
 {
     Args a{argumentCount, arguments};
+    const TextArgument text(arguments, argumentCount, 1);
     const CSprite* sprite = SpriteArgument(a, 0);
-    const char* name = a.String(1);
+    const char* name = text.Get();
     if (sprite == nullptr || name == nullptr) return;
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
     {
@@ -610,13 +623,16 @@ constexpr int32_t kOldBackgroundAdd = 4, kOldBackgroundReplace = 5, kOldColour =
 GRAPHICS_BUILTIN(F_BackgroundAdd)
 {
     Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 0);
+    const bool remove = a.Bool(1), smooth = a.Bool(2);
     const bool preload = argumentCount >= kOldBackgroundAdd ? a.Bool(3) : true;
-    ZVSetReal(result, Background_Add(a.String(0), a.Bool(1), a.Bool(2), preload));
+    ZVSetReal(result, Background_Add(name.Get(), remove, smooth, preload));
 }
 
 GRAPHICS_BUILTIN(F_BackgroundReplace)
 {
     Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
     if (!Background_Exists(index))
     {
@@ -624,8 +640,9 @@ GRAPHICS_BUILTIN(F_BackgroundReplace)
         ZVSetReal(result, 0.0);
         return;
     }
+    const bool remove = a.Bool(2), smooth = a.Bool(3);
     const bool preload = argumentCount >= kOldBackgroundReplace ? a.Bool(4) : true;
-    ZVSetReal(result, Background_Replace(index, a.String(1), a.Bool(2), a.Bool(3), preload) ? 1.0 : 0.0);
+    ZVSetReal(result, Background_Replace(index, name.Get(), remove, smooth, preload) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateColour)
@@ -718,8 +735,9 @@ GRAPHICS_BUILTIN(F_BackgroundSetAlphaFromBackground)
 GRAPHICS_BUILTIN(F_BackgroundSave)
 {
     Args a{argumentCount, arguments};
+    const TextArgument text(arguments, argumentCount, 1);
     const CBackground* background = Background_Data(a.Index(0));
-    const char* name = a.String(1);
+    const char* name = text.Get();
     if (background == nullptr || name == nullptr)
     {
         Error_ShowAction("Trying to save non-existing background bitmap.", false);
@@ -762,7 +780,7 @@ GRAPHICS_BUILTIN(F_BackgroundPrefetchMulti)
             RunnerConsole.Output("background_prefetch_multi: array entry %d has wrong type\n", i);
             continue;
         }
-        const int32_t index = ZVGetInt32(items, i);
+        const int32_t index = ZVGetIndex(items, i);
         const CBackground* background = Background_Data(index);
         if (background == nullptr)
             RunnerConsole.Output("background_prefetch_multi: Background id %d not found\n", index);

@@ -3,6 +3,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Room/Room_Main.h"
 #include "Platform/MemoryManager.h"
 
@@ -12,10 +13,17 @@ void Function_Room_Register();
 
 namespace
 {
+// A room is looked up again once its built-in's arguments are converted: a script object's valueOf, run by a
+// conversion, may replace the room with room_assign, and a change made to the room it replaced would be lost.
+// A missing room is left before anything is converted, so that it does nothing without a message.
+CRoom* RoomAt(int32_t index)
+{
+    return Room_Exists(index) ? Room_Data(index) : nullptr;
+}
+
 CRoom* RoomArgument(RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
-    return Room_Exists(index) ? Room_Data(index) : nullptr;
+    return RoomAt(ZVGetIndex(args, 0));
 }
 
 void ReplaceText(char** field, const char* text)
@@ -27,95 +35,139 @@ void ReplaceText(char** field, const char* text)
 
 void F_RoomExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Room_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Room_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_RoomGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* name = Room_GetName(ZVGetInt32(args, 0));
+    const char* name = Room_GetName(ZVGetIndex(args, 0));
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
 void F_RoomSetWidth(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CRoom* room = RoomArgument(args)) room->m_Width = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t width = ZVGetInt32(args, 1);
+    if (CRoom* room = RoomAt(index)) room->m_Width = width;
 }
 
 void F_RoomSetHeight(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CRoom* room = RoomArgument(args)) room->m_Height = ZVGetInt32(args, 1);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t height = ZVGetInt32(args, 1);
+    if (CRoom* room = RoomAt(index)) room->m_Height = height;
+}
+
+// The text is taken before the index is converted, whose valueOf may free it. An undefined caption is none.
+void SetRoomText(RValue* args, char* CRoom::*field, bool undefinedIsNone)
+{
+    const TextArgument given(args, 2, 1);
+    const bool none = undefinedIsNone && args[1].Kind() == VALUE_UNDEFINED;
+    if (CRoom* room = RoomArgument(args)) ReplaceText(&(room->*field), none ? nullptr : given.Get());
 }
 
 void F_RoomSetCaption(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CRoom* room = RoomArgument(args);
-    if (room == nullptr) return;
-    ReplaceText(&room->m_pCaption, args[1].Kind() == VALUE_UNDEFINED ? nullptr : ZVGetString(args, 1));
+    SetRoomText(args, &CRoom::m_pCaption, true);
 }
 
 void F_RoomSetPersistent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CRoom* room = RoomArgument(args)) room->m_Persistent = ZVGetBool(args, 1) ? 1 : 0;
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const bool persistent = ZVGetBool(args, 1);
+    if (CRoom* room = RoomAt(index)) room->m_Persistent = persistent ? 1 : 0;
 }
 
 void F_RoomSetCode(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CRoom* room = RoomArgument(args)) ReplaceText(&room->m_pCode, ZVGetString(args, 1));
+    SetRoomText(args, &CRoom::m_pCode, false);
 }
 
 void F_RoomSetBackgroundColour(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CRoom* room = RoomArgument(args);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const int32_t colour = ZVGetInt32(args, 1);
+    const bool show = ZVGetBool(args, 2);
+    CRoom* room = RoomAt(index);
     if (room == nullptr) return;
-    room->m_Colour = ZVGetInt32(args, 1);
-    room->m_ShowColour = ZVGetBool(args, 2) ? 1 : 0;
+    room->m_Colour = colour;
+    room->m_ShowColour = show ? 1 : 0;
 }
 
 void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CRoom* room = RoomArgument(args);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
     const int32_t slot = ZVGetInt32(args, 1);
-    if (room == nullptr || slot < 0 || slot >= ROOM_BACKGROUND_COUNT || room->m_pBackgrounds[slot] == nullptr) return;
+    if (slot < 0 || slot >= ROOM_BACKGROUND_COUNT) return;
+    RoomBackground given{};
+    given.visible = ZVGetBool(args, 2) ? 1 : 0;
+    given.foreground = ZVGetBool(args, 3) ? 1 : 0;
+    given.index = ZVGetInt32(args, 4);
+    given.x = ZVGetFloat(args, 5);
+    given.y = ZVGetFloat(args, 6);
+    given.tileH = ZVGetBool(args, 7) ? 1 : 0;
+    given.tileV = ZVGetBool(args, 8) ? 1 : 0;
+    given.speedH = ZVGetFloat(args, 9);
+    given.speedV = ZVGetFloat(args, 10);
+    given.alpha = ZVGetFloat(args, 11);
+    CRoom* room = RoomAt(index);
+    if (room == nullptr || room->m_pBackgrounds[slot] == nullptr) return;
     RoomBackground* b = room->m_pBackgrounds[slot];
-    b->visible = ZVGetBool(args, 2) ? 1 : 0;
-    b->foreground = ZVGetBool(args, 3) ? 1 : 0;
-    b->index = ZVGetInt32(args, 4);
-    b->x = ZVGetFloat(args, 5);
-    b->y = ZVGetFloat(args, 6);
-    b->tileH = ZVGetBool(args, 7) ? 1 : 0;
-    b->tileV = ZVGetBool(args, 8) ? 1 : 0;
-    b->speedH = ZVGetFloat(args, 9);
-    b->speedV = ZVGetFloat(args, 10);
-    b->alpha = ZVGetFloat(args, 11);
+    b->visible = given.visible;
+    b->foreground = given.foreground;
+    b->index = given.index;
+    b->x = given.x;
+    b->y = given.y;
+    b->tileH = given.tileH;
+    b->tileV = given.tileV;
+    b->speedH = given.speedH;
+    b->speedV = given.speedV;
+    b->alpha = given.alpha;
     b->scaleX = 1.0f;
     b->scaleY = 1.0f;
 }
 
 void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CRoom* room = RoomArgument(args);
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
     const int32_t slot = ZVGetInt32(args, 1);
-    if (room == nullptr || slot < 0 || slot >= ROOM_VIEW_COUNT || room->m_pViews[slot] == nullptr) return;
+    if (slot < 0 || slot >= ROOM_VIEW_COUNT) return;
+    RoomView given{};
+    given.enabled = ZVGetBool(args, 2) ? 1 : 0;
+    given.viewX = ZVGetFloat(args, 3);
+    given.viewY = ZVGetFloat(args, 4);
+    given.viewW = ZVGetFloat(args, 5);
+    given.viewH = ZVGetFloat(args, 6);
+    given.portX = ZVGetInt32(args, 7);
+    given.portY = ZVGetInt32(args, 8);
+    given.portW = ZVGetInt32(args, 9);
+    given.portH = ZVGetInt32(args, 10);
+    given.borderH = ZVGetInt32(args, 11);
+    given.borderV = ZVGetInt32(args, 12);
+    given.speedH = ZVGetInt32(args, 13);
+    given.speedV = ZVGetInt32(args, 14);
+    given.follow = ZVGetTarget(args, 15);
+    CRoom* room = RoomAt(index);
+    if (room == nullptr || room->m_pViews[slot] == nullptr) return;
+    // The angle and the view's surface are not the built-in's to set.
     RoomView* v = room->m_pViews[slot];
-    v->enabled = ZVGetBool(args, 2) ? 1 : 0;
-    v->viewX = ZVGetFloat(args, 3);
-    v->viewY = ZVGetFloat(args, 4);
-    v->viewW = ZVGetFloat(args, 5);
-    v->viewH = ZVGetFloat(args, 6);
-    v->portX = ZVGetInt32(args, 7);
-    v->portY = ZVGetInt32(args, 8);
-    v->portW = ZVGetInt32(args, 9);
-    v->portH = ZVGetInt32(args, 10);
-    v->borderH = ZVGetInt32(args, 11);
-    v->borderV = ZVGetInt32(args, 12);
-    v->speedH = ZVGetInt32(args, 13);
-    v->speedV = ZVGetInt32(args, 14);
-    v->follow = ZVGetTarget(args, 15);
+    given.angle = v->angle;
+    given.surfaceId = v->surfaceId;
+    *v = given;
 }
 
 void F_RoomSetViewEnabled(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CRoom* room = RoomArgument(args)) room->m_EnableViews = ZVGetBool(args, 1) ? 1 : 0;
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr) return;
+    const bool enabled = ZVGetBool(args, 1);
+    if (CRoom* room = RoomAt(index)) room->m_EnableViews = enabled ? 1 : 0;
 }
 
 void F_RoomAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -125,43 +177,52 @@ void F_RoomAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_RoomDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     ZVSetReal(result, Room_Exists(index) ? Room_Duplicate(index) : -1.0);
 }
 
 void F_RoomAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (!Room_Assign(ZVGetInt32(args, 0), ZVGetInt32(args, 1))) Error_ShowAction("Error assigning a room.", false);
+    if (!Room_Assign(ZVGetIndex(args, 0), ZVGetIndex(args, 1))) Error_ShowAction("Error assigning a room.", false);
 }
 
 void F_RoomInstanceAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    CRoom* room = RoomArgument(args);
-    ZVSetReal(result, room != nullptr ? room->AddInstanceDefinition(ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                                                  ZVGetTarget(args, 3))
-                                    : -1.0);
-}
-
-void F_RoomInstanceClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
-{
-    ZVGetInt32(args, 0);
-}
-
-void TileAdd(RValue* result, RValue* args, bool extended)
-{
-    CRoom* room = RoomArgument(args);
-    if (room == nullptr)
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr)
     {
         ZVSetReal(result, -1.0);
         return;
     }
-    const int32_t background = ZVGetInt32(args, 1);
+    const float x = ZVGetFloat(args, 1), y = ZVGetFloat(args, 2);
+    const int32_t object = ZVGetTarget(args, 3);
+    CRoom* room = RoomAt(index);
+    ZVSetReal(result, room != nullptr ? room->AddInstanceDefinition(x, y, object) : -1.0);
+}
+
+void F_RoomInstanceClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    ZVGetIndex(args, 0);
+}
+
+void TileAdd(RValue* result, RValue* args, bool extended)
+{
+    const int32_t index = ZVGetIndex(args, 0);
+    if (RoomAt(index) == nullptr)
+    {
+        ZVSetReal(result, -1.0);
+        return;
+    }
+    const int32_t background = ZVGetIndex(args, 1);
     if (!Background_Exists(background))
     {
         Error_ShowAction("Background does not exist.", false);
         ZVSetReal(result, -1.0);
         return;
     }
+    int32_t field[7];
+    for (int32_t i = 0; i < 7; ++i)
+        field[i] = ZVGetInt32(args, 2 + i);
     float scaleX = 1.0f, scaleY = 1.0f;
     uint32_t blend = 0xFFFFFFFFu;
     if (extended)
@@ -173,8 +234,14 @@ void TileAdd(RValue* result, RValue* args, bool extended)
         alpha = !(alpha > 0.0f) ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
         blend = (uint32_t(alpha * 255.0f) << 24) | 0xFFFFFFu;
     }
-    ZVSetReal(result, room->AddTile(background, ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),
-                                  ZVGetInt32(args, 5), ZVGetInt32(args, 6), ZVGetInt32(args, 7), ZVGetInt32(args, 8),
+    // The conversions may have replaced the room (room_assign) or deleted the background.
+    CRoom* room = RoomAt(index);
+    if (room == nullptr || !Background_Exists(background))
+    {
+        ZVSetReal(result, -1.0);
+        return;
+    }
+    ZVSetReal(result, room->AddTile(background, field[0], field[1], field[2], field[3], field[4], field[5], field[6],
                                   scaleX, scaleY, blend));
 }
 

@@ -96,9 +96,18 @@ void CTimeLine::RemoveMoment(int32_t index)
 
 void CTimeLine::AddScriptMoment(int32_t time, int32_t script)
 {
-    // A time that has a moment keeps it: its code, read from the game data or added before, stays as it is.
-    if (FindMoment(time) >= 0) return;
-    InsertMoment(FirstAtOrAfter(time), time, static_cast<TimeLineCode>(script) * 2 + 1);
+    const TimeLineCode code = static_cast<TimeLineCode>(script) * 2 + 1;
+    const int32_t existing = FindMoment(time);
+    if (existing < 0)
+    {
+        InsertMoment(FirstAtOrAfter(time), time, code);
+        return;
+    }
+    // The moment's action becomes the script. The code it held may be the moment running now: it is retired
+    // until the moments that run have ended.
+    const TimeLineCode replaced = m_Codes[existing];
+    m_Codes[existing] = code;
+    TimeLineCode_Free(replaced);
 }
 
 void CTimeLine::ClearMoment(int32_t time)

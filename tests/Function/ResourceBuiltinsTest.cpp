@@ -9,6 +9,7 @@
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/TestLink.h"
 #include "tests/fixtures/ValueOfObject.h"
 
@@ -366,4 +367,88 @@ TEST_F(ResourceBuiltins, AFontDeletedByAReplaceArgumentStaysDeleted)
     EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 0.0) << "the deleted font stays deleted";
     Font_Init();
     Sprite_FreeAll();
+}
+
+// The game's variables reach a built-in as bare copies: a font's face or character map whose variable a
+// conversion frees is the text the call was given.
+TEST_F(ResourceBuiltins, AFontTextThatAConversionFreesIsTheTextGiven)
+{
+    Font_Init();
+    int32_t sprite = -1;
+    Fixture_NewSprite(8, 10, 3, 0, 0, &sprite);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
+    auto given = [&](const char* text, double converts) {
+        Fixture::ValueOfObject::SetAnswer(converts);
+        return held.Hold(text);
+    };
+    // The map holds a space and so makes three glyphs, where the scrawl left in its place would make four.
+    const double ext = Call("font_add_sprite_ext", {R(sprite), given(" ab", 0), R(0), freeing}).Real();
+    ASSERT_GE(ext, 0.0);
+    EXPECT_EQ(Call("font_get_last", {R(ext)}).Real() - Call("font_get_first", {R(ext)}).Real(), 3.0);
+    EXPECT_EQ(Call("font_replace_sprite_ext", {freeing, R(sprite), given(" cd", ext), R(0), R(0)}).Real(), 1.0);
+    EXPECT_EQ(Call("font_get_last", {R(ext)}).Real() - Call("font_get_first", {R(ext)}).Real(), 3.0);
+
+    testing::internal::CaptureStdout();
+    const double added = Call("font_add", {given("nofont.ttf", 12), freeing, R(0), R(0), R(32), R(127)}).Real();
+    EXPECT_EQ(Call("font_replace", {freeing, given("other.ttf", added), R(12), R(0), R(0), R(32), R(127)}).Real(),
+              1.0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Call("font_get_fontname", {R(added)}).Text(), "other.ttf");
+    Font_Init();
+    Sprite_FreeAll();
+}
+
+// The game's variables reach a built-in as bare copies: a text argument whose variable the script index's
+// valueOf frees reaches the script as it was given.
+TEST_F(ResourceBuiltins, ScriptExecutePassesATextThatTheIndexConversionFrees)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    const double counter = Script_Find("test_arguments");
+    ASSERT_GE(counter, 0.0);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, counter);
+    EXPECT_EQ(Call("script_execute", {freeing, held.Hold("given text")}).Real(), 1.0);
+    EXPECT_EQ(g_TestLinkRecord.firstText, "given text");
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}
+
+// An object, script or room index that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past
+// 32 bits) names none, where it was read as 0 or by its low bits.
+TEST_F(ResourceBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    ASSERT_TRUE(Script_Exists(0));
+    const double first = Call("object_add", {}).Real();
+    ASSERT_EQ(first, 0.0);
+    const double child = Call("object_add", {}).Real();
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& none : {R(std::nan("")), R(-HUGE_VAL), wide})
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(Call("object_exists", {none}).Real(), 0.0);
+        EXPECT_EQ(Call("object_get_depth", {none}).Real(), -1.0);
+        Call("object_set_depth", {none, R(77)});
+        Call("object_set_parent", {none, R(child)});
+        Call("object_set_parent", {R(child), R(first)});
+        Call("object_set_parent", {R(child), none});
+        EXPECT_EQ(Call("object_get_parent", {R(child)}).Real(), -1.0) << "a parent naming none is no parent";
+        EXPECT_EQ(Call("object_delete", {none}).Real(), 0.0);
+        EXPECT_TRUE(errors.Reported("Trying to delete non-existing object."));
+        EXPECT_EQ(Call("script_exists", {none}).Real(), 0.0);
+        EXPECT_EQ(Call("script_get_name", {none}).Text(), "<undefined>");
+        errors.Reset();
+        Call("script_execute", {none});
+        EXPECT_TRUE(errors.Reported("Trying to execute non-existing script."));
+    }
+    EXPECT_EQ(Call("object_exists", {R(first)}).Real(), 1.0);
+    EXPECT_NE(Call("object_get_depth", {R(first)}).Real(), 77.0);
+    EXPECT_EQ(Call("object_get_parent", {R(first)}).Real(), -1.0);
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
 }

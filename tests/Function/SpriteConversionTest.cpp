@@ -3,8 +3,10 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Function/BuiltinCall.h"
 #include "tests/Function/SpriteStripFixture.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,4 +101,49 @@ TEST_F(SpriteConversions, TheNameOfASpriteIsAskedWithOneConversion)
     const std::string name = Call("sprite_get_name", {index}).Text();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(name, Call("sprite_get_name", {BuiltinCall::R(first)}).Text());
+}
+
+// The game's variables reach a built-in as bare copies: a file name whose variable a conversion frees is the
+// name the call was given.
+TEST_F(SpriteConversions, AFileNameThatAConversionFreesIsTheNameGiven)
+{
+    using BuiltinCall::Call;
+    using BuiltinCall::R;
+    const double sprite = AddStrip();
+    const double background = Call("background_create_color", {R(4), R(4), R(0xFF)}).Real();
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
+    // The name, and what the conversion answers.
+    auto named = [&](const char* text, double converts) {
+        Fixture::ValueOfObject::SetAnswer(converts);
+        return held.Hold(text);
+    };
+    const double added = Call("sprite_add", {named("strip.png", 0), R(2), freeing, R(0), R(0), R(0)}).Real();
+    EXPECT_GE(added, 0.0);
+    EXPECT_EQ(Call("sprite_get_number", {R(added)}).Real(), 2.0);
+    EXPECT_EQ(Call("sprite_replace", {freeing, named("strip.png", sprite), R(4), R(0), R(0), R(0), R(0)}).Real(),
+              1.0);
+    EXPECT_EQ(Call("sprite_get_number", {R(sprite)}).Real(), 4.0);
+    EXPECT_EQ(Call("background_replace", {freeing, named("strip.png", background), R(0), R(0)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_width", {R(background)}).Real(), 8.0);
+
+    Call("sprite_save", {R(sprite), freeing, named("frame.png", 0)});
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "frame.png"));
+    Call("sprite_save_strip", {freeing, named("whole.png", sprite)});
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "whole.png"));
+    Call("background_save", {freeing, named("ground.png", background)});
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "ground.png"));
+}
+
+// sprite_replace of a sprite that a conversion deletes leaves it deleted.
+TEST_F(SpriteConversions, AReplaceWhoseConversionDeletesTheSpriteLeavesItDeleted)
+{
+    using BuiltinCall::Call;
+    using BuiltinCall::R;
+    BuiltinCall::Str strip("strip.png");
+    const double sprite = AddStrip();
+    Fixture::ValueOfObject deleteSprite([&] { Call("sprite_delete", {R(sprite)}); }, 2);
+    EXPECT_EQ(Call("sprite_replace", {R(sprite), strip, deleteSprite, R(0), R(0), R(0), R(0)}).Real(), -1.0);
+    EXPECT_EQ(Call("sprite_exists", {R(sprite)}).Real(), 0.0);
+    EXPECT_EQ(Call("sprite_get_name", {R(sprite)}).Text(), "<undefined>");
 }

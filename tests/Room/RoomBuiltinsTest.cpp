@@ -6,8 +6,11 @@
 #include "Files/Instance/Instance.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -173,6 +176,9 @@ TEST_F(RoomBuiltins, MisusesAnswerMinusOneOrReport)
         {"room_assign", {room, room + 9}, -2, "Error assigning a room."},
         {"room_assign", {room + 9, room}, -2, "Error assigning a room."},
         {"room_set_width", {room + 9, 50}, -2, nullptr},
+        // A missing room takes nothing, so a text of the wrong kind is not read either.
+        {"room_set_code", {room + 9, 5}, -2, nullptr},
+        {"room_set_caption", {room + 9, 5}, -2, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -231,4 +237,78 @@ TEST_F(RoomBuiltins, AnAssignedRoomKeepsItsPlacedInstancesWhateverBecomesOfItsSo
     ASSERT_EQ(self->m_InstanceDefinitions.count, 9);
     EXPECT_EQ(self->InstanceDefinition(0).x, 12);
     EXPECT_EQ(self->InstanceDefinition(8).y, 207);
+}
+
+// The game's variables reach a built-in as bare copies: a caption or creation code whose variable the room
+// index's valueOf frees is the text the call was given.
+TEST_F(RoomBuiltins, ATextThatAConversionFreesIsTheTextGiven)
+{
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, room);
+    Call("room_set_caption", {freeing, held.Hold("Village")});
+    EXPECT_STREQ(Room_Data(int32_t(room))->m_pCaption, "Village");
+    Call("room_set_code", {freeing, held.Hold("x = 1;")});
+    EXPECT_STREQ(Room_Data(int32_t(room))->m_pCode, "x = 1;");
+}
+
+// A room that a conversion replaces with room_assign takes the change, where it went to the room replaced.
+TEST_F(RoomBuiltins, ARoomReplacedByAConversionTakesTheChange)
+{
+    const double source = Call("room_add", {}).Real();
+    Fixture::ValueOfObject assign([&] { Call("room_assign", {R(room), R(source)}); }, 3);
+    const RValue a = assign;
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        std::function<int32_t(const CRoom*)> changed;
+    };
+    const std::vector<Case> cases = {
+        {"room_set_width", {R(room), a}, [](const CRoom* r) { return r->m_Width; }},
+        {"room_set_background", {R(room), R(1), R(1), R(0), a, R(5), R(6), R(0), R(0), R(0), R(0), R(1)},
+         [](const CRoom* r) { return r->m_pBackgrounds[1]->index; }},
+        {"room_set_view",
+         {R(room), R(2), R(1), R(0), R(0), R(64), R(48), R(0), R(0), a, R(48), R(0), R(0), R(0), R(0), R(-1)},
+         [](const CRoom* r) { return r->m_pViews[2]->portW; }},
+        {"room_instance_add", {R(room), R(10), R(20), a},
+         [](const CRoom* r) { return r->m_InstanceDefinitions.count == 1 ? r->InstanceDefinition(0).object : -1; }},
+    };
+    for (const Case& c : cases)
+    {
+        Call(c.name, c.args);
+        EXPECT_EQ(c.changed(Room_Data(int32_t(room))), 3) << c.name;
+    }
+    EXPECT_EQ(Room_Data(int32_t(source))->m_InstanceDefinitions.count, 0) << "the source is as it was";
+
+    // A background that a conversion deletes takes no tile.
+    Fixture::ValueOfObject deleting([&] { Background_Delete(background); }, 8);
+    EXPECT_EQ(Call("room_tile_add", {R(room), R(background), R(0), R(0), deleting, R(8), R(0), R(0), R(0)}).Real(),
+              -1.0);
+    EXPECT_EQ(Room_Data(int32_t(room))->m_TileDefinitions.count, 0);
+}
+
+// A room or background index that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32
+// bits) names none, where it was read as 0 or by its low bits.
+TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    ASSERT_EQ(room, 0.0);
+    ASSERT_EQ(background, 0);
+    const int32_t width = Room_Data(0)->m_Width;
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& none : {R(std::nan("")), R(HUGE_VAL), wide})
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(Call("room_exists", {none}).Real(), 0.0);
+        EXPECT_EQ(Call("room_get_name", {none}).Text(), "<undefined>");
+        Call("room_set_width", {none, R(width + 5)});
+        EXPECT_EQ(Call("room_instance_add", {none, R(0), R(0), R(-1)}).Real(), -1.0);
+        EXPECT_EQ(Call("room_duplicate", {none}).Real(), -1.0);
+        EXPECT_EQ(Call("room_tile_add", {R(room), none, R(0), R(0), R(8), R(8), R(0), R(0), R(0)}).Real(), -1.0);
+        EXPECT_TRUE(errors.Reported("Background does not exist."));
+    }
+    EXPECT_EQ(Room_Data(0)->m_Width, width);
+    EXPECT_EQ(Room_Data(0)->m_InstanceDefinitions.count, 0);
+    EXPECT_EQ(Room_Data(0)->m_TileDefinitions.count, 0);
 }

@@ -11,6 +11,7 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Host/WinMM/WinMM.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
@@ -348,4 +349,34 @@ TEST(AudioLegacy, ASoundDeletedByAReplaceArgumentStaysDeleted)
     EXPECT_EQ(Sound_Data(0), nullptr);
     EXPECT_STREQ(Sound_GetName(0), "<undefined>");
     RValue_Free(&args[1]);
+}
+
+// The game's variables reach a built-in as bare copies: a file name whose variable a conversion frees is the
+// name sound_add and sound_replace were given.
+TEST(AudioLegacy, AFileNameThatAConversionFreesIsTheNameGiven)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("sound_add", &id)) Function_Resource_Init();
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
+    auto call = [](const char* name, std::vector<RValue> args) {
+        int32_t function = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &function));
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[function].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return result.val;
+    };
+    RValue preload;
+    preload.kind = VALUE_REAL;
+    preload.flags = 0;
+    preload.val = 0;
+    testing::internal::CaptureStdout();
+    call("sound_add", {held.Hold("no_such_sound.wav"), freeing, preload});
+    Fixture::ValueOfObject::SetAnswer(0);
+    call("sound_replace", {freeing, held.Hold("snd_missing.wav"), preload, preload});
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(Sound_GetName(1), "no_such_sound.wav") << "the slot a failed load leaves is named after the file";
 }

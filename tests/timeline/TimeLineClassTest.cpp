@@ -71,13 +71,13 @@ TEST(TimeLineClass, ScriptMomentsKeepTheTimesAscending)
     EXPECT_EQ(TimeLineCode_Script(code), 2) << "the moment at 15 was the third one added";
 }
 
-TEST(TimeLineClass, ScriptMomentAtAnExistingTimeLeavesThatMomentUnchanged)
+TEST(TimeLineClass, ScriptMomentAtAnExistingTimeReplacesWhatItHeld)
 {
     CTimeLine line;
     line.AddScriptMoment(10, 4);
     line.AddScriptMoment(10, 7);
     ASSERT_EQ(line.GetCount(), 1);
-    EXPECT_EQ(TimeLineCode_Script(line.GetCode(0)), 4);
+    EXPECT_EQ(TimeLineCode_Script(line.GetCode(0)), 7);
 }
 
 TEST(TimeLineClass, LookupByPosition)

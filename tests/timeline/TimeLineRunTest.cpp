@@ -39,9 +39,13 @@ void Record(CInstance* self, bool script)
     s_Runs.push_back({g_EventObject, g_EventType, g_EventNumber, self, script});
 }
 
+// What a recorded moment's code does besides, when set.
+std::function<void()> s_AlsoOnRecord;
+
 void tl_record(CInstance* self, CInstance* other)
 {
     Record(self, false);
+    if (s_AlsoOnRecord) s_AlsoOnRecord();
 }
 void tl_jump(CInstance* self, CInstance* other)
 {
@@ -401,6 +405,25 @@ TEST_F(TimeLineRun, AMomentMayClearOrDeleteItsOwnTimeLine)
     EXPECT_EQ(RunFrames(2)[0], (std::vector<int32_t>{0}));
     EXPECT_FALSE(TimeLine_Exists(TL_DELETE));
     EXPECT_TRUE(TimeLine_Exists(TL_STEPS));
+}
+
+// timeline_moment_add_script at a time that has a moment gives it the script, also from the code of that moment
+// while it runs: the code it replaces goes once the moment has run.
+TEST_F(TimeLineRun, AMomentGivenAScriptInPlaceOfItsCodeRunsTheScriptNextTime)
+{
+    s_AlsoOnRecord = [] { TimeLine_Data(g_EventObject)->AddScriptMoment(g_EventNumber, 0); };
+    Start(m_Instance, TL_BASIC, 0, 5, false);
+    Event_DispatchTimeLines();
+    s_AlsoOnRecord = nullptr;
+    ASSERT_EQ(s_Runs.size(), 1u);
+    EXPECT_FALSE(s_Runs[0].script);
+    EXPECT_TRUE(TimeLineCode_IsScript(TimeLine_Data(TL_BASIC)->GetCode(0)));
+    Start(m_Instance, TL_BASIC, 0, 5, false);
+    s_Runs.clear();
+    Event_DispatchTimeLines();
+    ASSERT_EQ(s_Runs.size(), 1u);
+    EXPECT_TRUE(s_Runs[0].script) << "the moment at 0 runs the script it was given";
+    EXPECT_EQ(s_Runs[0].number, 0);
 }
 
 TEST_F(TimeLineRun, MomentsThatEditTheirOwnTimeLineLeaveTheOthersInReachToRunOnce)
