@@ -54,10 +54,12 @@ struct ArrayTextLevel
 
 // Whether a stamp was given in the conversion in progress. The counter goes round in a long run (one step
 // for every value written as text), so a stamp is measured back from the counter rather than by its size:
-// after the turn every stamp of the turn before would otherwise stay above the top stamp.
+// after the turn every stamp of the turn before would otherwise stay above the top stamp. The counter passes
+// over 0, the stamp of a record or object never written, which a conversion across the turn would otherwise
+// take for one of its own.
 bool StampedInThisConversion(uint32_t stamp)
 {
-    return s_textCounter - stamp <= s_textCounter - s_textTopStamp;
+    return stamp != 0 && s_textCounter - stamp <= s_textCounter - s_textTopStamp;
 }
 
 void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBase* object)

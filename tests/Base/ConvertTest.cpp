@@ -177,6 +177,35 @@ TEST_F(ConvertTest, TextFormStillPrintsEachRecordOnceAfterItsCounterGoesRound)
     RValue_Free(&row);
 }
 
+// A record or object never written as text before, met in a conversion during which the counter goes round,
+// is written in full: its stamp of 0 is none of that conversion's.
+TEST_F(ConvertTest, TextFormWritesNewRecordsMetAsItsCounterGoesRound)
+{
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result) { ZVCreateString(result, "obj"); };
+    for (uint32_t start = 0xFFFFFFF0u; start != 2u; ++start)
+    {
+        RValue fresh = Undefined();
+        Put(&fresh, 0, Real(9));
+        RValue held = Kind(VALUE_OBJECT, 0);
+        held.pObj = object;
+        object->m_TextStamp = 0;
+        RValue outer = Undefined();
+        for (int i = 0; i < 3; ++i)
+            Put(&outer, i, Real(i));
+        Put(&outer, 3, fresh);
+        Put(&outer, 4, held);
+        Text_SetVisitCounter(start);
+        EXPECT_EQ(TextOf(outer), "{ { 0,1,2,{ { 9 },  },obj },  }") << "counter from " << start;
+        RValue_Free(&outer);
+        RValue_Free(&fresh);
+    }
+    g_pObjectToString = saved;
+    Text_SetVisitCounter(0);
+    delete object;
+}
+
 // The variable whose array the next test writes as text; the object's "toString" empties it.
 RValue s_walkedArray;
 
