@@ -151,7 +151,7 @@ bool RValue_Equal_Slow(const RValue* a, const RValue* b)
     switch (kind)
     {
     case VALUE_REAL:
-        return std::fabs(a->val - b->val) <= g_MathEpsilon;
+        return RValue_RealsEqual(a->val, b->val);
     case VALUE_STRING:
     {
         if (a->pRefString == b->pRefString) return true;
