@@ -70,7 +70,11 @@ void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBa
     result.v64 = 0;
     result.flags = 0;
     result.kind = VALUE_UNSET;
+    // A text that the method builds is cut by its own length alone, and cuts nothing of the text around it.
+    const bool cut = s_textCut;
+    s_textCut = false;
     if (g_pObjectToString != nullptr) g_pObjectToString(object, &result);
+    s_textCut = cut;
     if (result.Kind() == VALUE_STRING) Text_AppendGrow(write, buffer, capacity, RValueStringPtr(&result));
     if (RValue_CanOwn(&result)) RValueRelease(&result);
 }

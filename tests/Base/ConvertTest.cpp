@@ -206,6 +206,63 @@ TEST_F(ConvertTest, TextFormWritesNewRecordsMetAsItsCounterGoesRound)
     delete object;
 }
 
+// What the next test's "toString" found of the text it built for itself: whether that text was cut.
+bool s_innerCut = false;
+
+// An object's "toString" that builds a text of its own too long to make leaves the text being written around
+// it whole, and one made while the outer text is whole starts whole: each conversion is cut by its own length.
+TEST_F(ConvertTest, ATextTooLongInsideAToStringCutsOnlyItself)
+{
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    RValue tail = String("tail");
+    RValue outer = Undefined();
+    Put(&outer, 0, held);
+    Put(&outer, 1, tail);
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        RValue longText = String(std::string(100, 'x').c_str());
+        TextBuilder inner;
+        inner.AppendValue(&longText);
+        s_innerCut = inner.m_cut;
+        RValue_Free(&longText);
+        ZVCreateString(result, "obj");
+    };
+    Text_SetLengthLimit(64);
+    TextBuilder text;
+    text.AppendValue(&outer);
+    EXPECT_TRUE(s_innerCut);
+    EXPECT_STREQ(text.Text(), "{ { obj,tail },  }");
+    EXPECT_FALSE(text.m_cut);
+
+    // Once the outer text is cut, a short text that a "toString" builds for itself is still made whole.
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        RValue shortText = String("ok");
+        TextBuilder inner;
+        inner.AppendValue(&shortText);
+        s_innerCut = inner.m_cut || std::string(inner.Text()) != "ok";
+        RValue_Free(&shortText);
+        ZVCreateString(result, "obj");
+    };
+    RValue longFirst = Undefined();
+    RValue filler = String(std::string(70, 'y').c_str());
+    Put(&longFirst, 0, filler);
+    Put(&longFirst, 1, held);
+    TextBuilder cut;
+    cut.AppendValue(&longFirst);
+    EXPECT_TRUE(cut.m_cut);
+    EXPECT_FALSE(s_innerCut);
+
+    Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+    g_pObjectToString = saved;
+    for (RValue* v : {&tail, &outer, &longFirst, &filler})
+        RValue_Free(v);
+    delete object;
+}
+
 // The variable whose array the next test writes as text; the object's "toString" empties it.
 RValue s_walkedArray;
 
