@@ -9,11 +9,14 @@
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <vector>
 
 double g_MathEpsilon = MATH_EPSILON_DEFAULT;
@@ -36,6 +39,62 @@ void ReportIncorrectType()
         ZVError("%s argument incorrect type", g_pCurrentFunction->m_Name);
     else
         ZVError("argument incorrect type");
+}
+
+bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number at the start of a text, read in decimal as the C library reads it: blanks first, a sign, digits
+// with or without a point, an exponent. A hexadecimal number reads as its leading 0, and a word that begins
+// as the library's spellings of an infinity or a NaN do ("infantry", "nancy") as no number; those words
+// themselves, which the text form writes, read as what they name when they stand alone.
+double DecimalReal(const char* text)
+{
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* word = p;
+    int digits = 0;
+    while (IsDecimalDigit(*p))
+        ++p, ++digits;
+    if (*p == '.')
+    {
+        ++p;
+        while (IsDecimalDigit(*p))
+            ++p, ++digits;
+    }
+    if (digits == 0)
+    {
+        if (p != word) return 0.0; // a point alone
+        for (const char* name : {"infinity", "inf", "nan"})
+        {
+            const size_t n = std::strlen(name);
+            if (strncasecmp(word, name, n) != 0) continue;
+            const char next = word[n];
+            if (std::isalnum(static_cast<unsigned char>(next)) || next == '_') return 0.0;
+            p = word + n;
+            break;
+        }
+        if (p == word) return 0.0;
+    }
+    else if (*p == 'e' || *p == 'E')
+    {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (IsDecimalDigit(*q))
+        {
+            while (IsDecimalDigit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    // Converted from a copy of exactly the number's characters, so the library reads nothing past them.
+    const std::string number(start, static_cast<size_t>(p - start));
+    return std::strtod(number.c_str(), nullptr);
 }
 
 uint32_t Low32(const void* p)
@@ -89,7 +148,7 @@ double RValue_ToReal(const RValue* value)
     case VALUE_STRING:
     {
         const char* text = RValueStringPtr(value);
-        return text != nullptr ? std::strtod(text, nullptr) : 0.0;
+        return text != nullptr ? DecimalReal(text) : 0.0;
     }
     // A pointer fills the payload on this platform: it converts as its whole 64-bit value.
     case VALUE_PTR:

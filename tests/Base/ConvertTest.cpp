@@ -501,6 +501,37 @@ TEST_F(ConvertTest, ConversionsToNumbers)
     RValue_Free(&negative);
 }
 
+// A text is read as a decimal number: a hexadecimal number is its leading 0, a word that starts as the C library's
+// other spellings do ("infantry", "nancy") is no number, and the words the text form gives an infinity or a NaN
+// read back as one when they stand alone.
+TEST_F(ConvertTest, ATextConvertsToARealInDecimalOnly)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* text;
+        double real; // NaN: a NaN is read
+    } cases[] = {
+        {"0x1A", 0.0},    {"0X10p2", 0.0},  {"infantry", 0.0},   {"nancy", 0.0}, {"information", 0.0},
+        {"inf", inf},     {"-inf", -inf},   {" Infinity;", inf}, {"nan", NAN},   {"-NaN 3", NAN},
+        {"\t+3e+2", 300}, {"1e-2.5", 0.01}, {"7.e", 7.0},        {".5x", 0.5},   {"-.inf", 0.0},
+        {"- 1", 0.0},     {"", 0.0},        {"12.75xyz", 12.75}, {"1e400", inf}, {"-0", -0.0},
+    };
+    for (const auto& c : cases)
+    {
+        RValue text = String(c.text);
+        const double real = RValue_ToReal(&text);
+        if (std::isnan(c.real))
+            EXPECT_TRUE(std::isnan(real)) << c.text;
+        else
+        {
+            EXPECT_EQ(real, c.real) << c.text;
+            EXPECT_EQ(std::signbit(real), std::signbit(c.real)) << c.text;
+        }
+        RValue_Free(&text);
+    }
+}
+
 TEST_F(ConvertTest, RealsBeyondTheIntegerRangeConvertAsTheArgumentGettersTakeThem)
 {
     // int64() and ptr() of a real must give what a built-in taking the same real as an integer sees.
