@@ -406,12 +406,11 @@ template <typename Body> void With(int32_t target, CInstance*& self, CInstance*&
     while (WithIteratorNext(&scope.it, &self));
 }
 
-// The scripting language's comparisons of reals: equal within the comparison epsilon (math_set_epsilon),
-// and an ordering that holds only outside it.
+// The scripting language's comparisons of reals: equal within the comparison epsilon (math_set_epsilon), as
+// values are equal, and an ordering that holds only outside it.
 inline bool Equal(double a, double b)
 {
-    const double d = a - b;
-    return d <= g_MathEpsilon && d >= -g_MathEpsilon;
+    return RValue_RealsEqual(a, b);
 }
 inline bool Less(double a, double b) { return !Equal(a, b) && a < b; }
 inline bool Greater(double a, double b) { return !Equal(a, b) && a > b; }

@@ -9,11 +9,14 @@
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <vector>
 
 double g_MathEpsilon = MATH_EPSILON_DEFAULT;
@@ -38,6 +41,62 @@ void ReportIncorrectType()
         ZVError("argument incorrect type");
 }
 
+bool IsDecimalDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The number at the start of a text, read in decimal as the C library reads it: blanks first, a sign, digits
+// with or without a point, an exponent. A hexadecimal number reads as its leading 0, and a word that begins
+// as the library's spellings of an infinity or a NaN do ("infantry", "nancy") as no number; those words
+// themselves, which the text form writes, read as what they name when they stand alone.
+double DecimalReal(const char* text)
+{
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-') ++p;
+    const char* word = p;
+    int digits = 0;
+    while (IsDecimalDigit(*p))
+        ++p, ++digits;
+    if (*p == '.')
+    {
+        ++p;
+        while (IsDecimalDigit(*p))
+            ++p, ++digits;
+    }
+    if (digits == 0)
+    {
+        if (p != word) return 0.0; // a point alone
+        for (const char* name : {"infinity", "inf", "nan"})
+        {
+            const size_t n = std::strlen(name);
+            if (strncasecmp(word, name, n) != 0) continue;
+            const char next = word[n];
+            if (std::isalnum(static_cast<unsigned char>(next)) || next == '_') return 0.0;
+            p = word + n;
+            break;
+        }
+        if (p == word) return 0.0;
+    }
+    else if (*p == 'e' || *p == 'E')
+    {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (IsDecimalDigit(*q))
+        {
+            while (IsDecimalDigit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    // Converted from a copy of exactly the number's characters, so the library reads nothing past them.
+    const std::string number(start, static_cast<size_t>(p - start));
+    return std::strtod(number.c_str(), nullptr);
+}
+
 uint32_t Low32(const void* p)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
@@ -54,10 +113,12 @@ struct ArrayTextLevel
 
 // Whether a stamp was given in the conversion in progress. The counter goes round in a long run (one step
 // for every value written as text), so a stamp is measured back from the counter rather than by its size:
-// after the turn every stamp of the turn before would otherwise stay above the top stamp.
+// after the turn every stamp of the turn before would otherwise stay above the top stamp. The counter passes
+// over 0, the stamp of a record or object never written, which a conversion across the turn would otherwise
+// take for one of its own.
 bool StampedInThisConversion(uint32_t stamp)
 {
-    return s_textCounter - stamp <= s_textCounter - s_textTopStamp;
+    return stamp != 0 && s_textCounter - stamp <= s_textCounter - s_textTopStamp;
 }
 
 void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBase* object)
@@ -68,7 +129,11 @@ void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBa
     result.v64 = 0;
     result.flags = 0;
     result.kind = VALUE_UNSET;
+    // A text that the method builds is cut by its own length alone, and cuts nothing of the text around it.
+    const bool cut = s_textCut;
+    s_textCut = false;
     if (g_pObjectToString != nullptr) g_pObjectToString(object, &result);
+    s_textCut = cut;
     if (result.Kind() == VALUE_STRING) Text_AppendGrow(write, buffer, capacity, RValueStringPtr(&result));
     if (RValue_CanOwn(&result)) RValueRelease(&result);
 }
@@ -83,7 +148,7 @@ double RValue_ToReal(const RValue* value)
     case VALUE_STRING:
     {
         const char* text = RValueStringPtr(value);
-        return text != nullptr ? std::strtod(text, nullptr) : 0.0;
+        return text != nullptr ? DecimalReal(text) : 0.0;
     }
     // A pointer fills the payload on this platform: it converts as its whole 64-bit value.
     case VALUE_PTR:
@@ -149,7 +214,7 @@ bool RValue_Equal_Slow(const RValue* a, const RValue* b)
     switch (kind)
     {
     case VALUE_REAL:
-        return std::fabs(a->val - b->val) <= g_MathEpsilon;
+        return RValue_RealsEqual(a->val, b->val);
     case VALUE_STRING:
     {
         if (a->pRefString == b->pRefString) return true;

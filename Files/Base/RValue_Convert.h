@@ -18,12 +18,19 @@ intptr_t RValue_ToPointer(const RValue* value);
 
 bool RValue_Equal_Slow(const RValue* a, const RValue* b);
 
+// Two reals are equal within the epsilon; an infinity equals itself, though its difference from itself is no
+// number.
+inline bool RValue_RealsEqual(double a, double b)
+{
+    return std::fabs(a - b) <= g_MathEpsilon || a == b;
+}
+
 // Two plain reals, the common pair, compare inline; every other pair goes the slow path.
 inline bool RValue_Equal(const RValue* a, const RValue* b)
 {
     // Two tests of one kind word each: each fuses with its branch, where an OR of both words would not.
     if (__builtin_expect(a->kind != VALUE_REAL || b->kind != VALUE_REAL, 0)) return RValue_Equal_Slow(a, b);
-    return std::fabs(a->val - b->val) <= g_MathEpsilon;
+    return RValue_RealsEqual(a->val, b->val);
 }
 uint32_t RValue_Hash(const RValue* value);
 

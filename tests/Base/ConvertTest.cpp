@@ -177,6 +177,92 @@ TEST_F(ConvertTest, TextFormStillPrintsEachRecordOnceAfterItsCounterGoesRound)
     RValue_Free(&row);
 }
 
+// A record or object never written as text before, met in a conversion during which the counter goes round,
+// is written in full: its stamp of 0 is none of that conversion's.
+TEST_F(ConvertTest, TextFormWritesNewRecordsMetAsItsCounterGoesRound)
+{
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result) { ZVCreateString(result, "obj"); };
+    for (uint32_t start = 0xFFFFFFF0u; start != 2u; ++start)
+    {
+        RValue fresh = Undefined();
+        Put(&fresh, 0, Real(9));
+        RValue held = Kind(VALUE_OBJECT, 0);
+        held.pObj = object;
+        object->m_TextStamp = 0;
+        RValue outer = Undefined();
+        for (int i = 0; i < 3; ++i)
+            Put(&outer, i, Real(i));
+        Put(&outer, 3, fresh);
+        Put(&outer, 4, held);
+        Text_SetVisitCounter(start);
+        EXPECT_EQ(TextOf(outer), "{ { 0,1,2,{ { 9 },  },obj },  }") << "counter from " << start;
+        RValue_Free(&outer);
+        RValue_Free(&fresh);
+    }
+    g_pObjectToString = saved;
+    Text_SetVisitCounter(0);
+    delete object;
+}
+
+// What the next test's "toString" found of the text it built for itself: whether that text was cut.
+bool s_innerCut = false;
+
+// An object's "toString" that builds a text of its own too long to make leaves the text being written around
+// it whole, and one made while the outer text is whole starts whole: each conversion is cut by its own length.
+TEST_F(ConvertTest, ATextTooLongInsideAToStringCutsOnlyItself)
+{
+    auto* object = new ZVObjectBase(0, VALUE_UNDEFINED);
+    RValue held = Kind(VALUE_OBJECT, 0);
+    held.pObj = object;
+    RValue tail = String("tail");
+    RValue outer = Undefined();
+    Put(&outer, 0, held);
+    Put(&outer, 1, tail);
+    void (*saved)(ZVObjectBase*, RValue*) = g_pObjectToString;
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        RValue longText = String(std::string(100, 'x').c_str());
+        TextBuilder inner;
+        inner.AppendValue(&longText);
+        s_innerCut = inner.m_cut;
+        RValue_Free(&longText);
+        ZVCreateString(result, "obj");
+    };
+    Text_SetLengthLimit(64);
+    TextBuilder text;
+    text.AppendValue(&outer);
+    EXPECT_TRUE(s_innerCut);
+    EXPECT_STREQ(text.Text(), "{ { obj,tail },  }");
+    EXPECT_FALSE(text.m_cut);
+
+    // Once the outer text is cut, a short text that a "toString" builds for itself is still made whole.
+    g_pObjectToString = [](ZVObjectBase*, RValue* result)
+    {
+        RValue shortText = String("ok");
+        TextBuilder inner;
+        inner.AppendValue(&shortText);
+        s_innerCut = inner.m_cut || std::string(inner.Text()) != "ok";
+        RValue_Free(&shortText);
+        ZVCreateString(result, "obj");
+    };
+    RValue longFirst = Undefined();
+    RValue filler = String(std::string(70, 'y').c_str());
+    Put(&longFirst, 0, filler);
+    Put(&longFirst, 1, held);
+    TextBuilder cut;
+    cut.AppendValue(&longFirst);
+    EXPECT_TRUE(cut.m_cut);
+    EXPECT_FALSE(s_innerCut);
+
+    Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+    g_pObjectToString = saved;
+    for (RValue* v : {&tail, &outer, &longFirst, &filler})
+        RValue_Free(v);
+    delete object;
+}
+
 // The variable whose array the next test writes as text; the object's "toString" empties it.
 RValue s_walkedArray;
 
@@ -306,6 +392,11 @@ TEST_F(ConvertTest, Equality)
         {Real(0.1 + 0.2), Real(0.3), true},
         {Real(1.0), Real(1.0 + 1e-9), false},
         {Real(std::nan("")), Real(std::nan("")), false},
+        {Real(std::numeric_limits<double>::infinity()), Real(std::numeric_limits<double>::infinity()), true},
+        {Real(-std::numeric_limits<double>::infinity()), Real(-std::numeric_limits<double>::infinity()), true},
+        {Real(std::numeric_limits<double>::infinity()), Real(-std::numeric_limits<double>::infinity()), false},
+        {Real(std::numeric_limits<double>::infinity()), Real(std::numeric_limits<double>::max()), false},
+        {Real(std::numeric_limits<double>::infinity()), Real(std::nan("")), false},
         {Real(1), Kind(VALUE_INT32, 1), false},
         {Real(2), Kind(VALUE_REAL | KIND_MARKER_LIST, std::bit_cast<int64_t>(2.0)), true},
         {a, b, true},
@@ -408,6 +499,37 @@ TEST_F(ConvertTest, ConversionsToNumbers)
     RValue_Free(&text);
     RValue_Free(&hex);
     RValue_Free(&negative);
+}
+
+// A text is read as a decimal number: a hexadecimal number is its leading 0, a word that starts as the C library's
+// other spellings do ("infantry", "nancy") is no number, and the words the text form gives an infinity or a NaN
+// read back as one when they stand alone.
+TEST_F(ConvertTest, ATextConvertsToARealInDecimalOnly)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* text;
+        double real; // NaN: a NaN is read
+    } cases[] = {
+        {"0x1A", 0.0},    {"0X10p2", 0.0},  {"infantry", 0.0},   {"nancy", 0.0}, {"information", 0.0},
+        {"inf", inf},     {"-inf", -inf},   {" Infinity;", inf}, {"nan", NAN},   {"-NaN 3", NAN},
+        {"\t+3e+2", 300}, {"1e-2.5", 0.01}, {"7.e", 7.0},        {".5x", 0.5},   {"-.inf", 0.0},
+        {"- 1", 0.0},     {"", 0.0},        {"12.75xyz", 12.75}, {"1e400", inf}, {"-0", -0.0},
+    };
+    for (const auto& c : cases)
+    {
+        RValue text = String(c.text);
+        const double real = RValue_ToReal(&text);
+        if (std::isnan(c.real))
+            EXPECT_TRUE(std::isnan(real)) << c.text;
+        else
+        {
+            EXPECT_EQ(real, c.real) << c.text;
+            EXPECT_EQ(std::signbit(real), std::signbit(c.real)) << c.text;
+        }
+        RValue_Free(&text);
+    }
 }
 
 TEST_F(ConvertTest, RealsBeyondTheIntegerRangeConvertAsTheArgumentGettersTakeThem)

@@ -68,3 +68,29 @@ TEST(GameHelpers, TargetsAndIndicesRefuseWhatNamesNothing)
         EXPECT_EQ(Game::ToIndex(c.value), c.index) << c.value;
     }
 }
+
+// The game's comparisons of reals and the equality of values agree: within the epsilon, and an infinity equal to
+// itself alone.
+TEST(GameHelpers, RealComparisonsAgreeWithTheEqualityOfValues)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double a, b;
+        bool equal, less;
+    } cases[] = {{0.1 + 0.2, 0.3, true, false}, {1.0, 1.0 + 1e-9, false, true}, {inf, inf, true, false},
+                 {-inf, -inf, true, false},     {-inf, inf, false, true},       {inf, 1e308, false, false},
+                 {nan, nan, false, false},      {nan, inf, false, false}};
+    for (const auto& c : cases)
+    {
+        RValue a, b;
+        a.kind = b.kind = VALUE_REAL;
+        a.flags = b.flags = 0;
+        a.val = c.a;
+        b.val = c.b;
+        EXPECT_EQ(Game::Equal(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(RValue_Equal(&a, &b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(Game::Less(c.a, c.b), c.less) << c.a << " " << c.b;
+        EXPECT_FALSE(Game::Greater(c.a, c.b) && Game::Less(c.a, c.b)) << c.a << " " << c.b;
+    }
+}

@@ -586,6 +586,11 @@ TEST(DsMap, KeysByHashAndEquality)
     EXPECT_TRUE(map.Add(&boolKey, &one));
     EXPECT_EQ(map.Find(&boolKey), nullptr) << "a bool key is never found";
     EXPECT_EQ(map.Size(), 3);
+    const RValue infinity = Real(INFINITY), minusInfinity = Real(-INFINITY);
+    EXPECT_TRUE(map.Add(&infinity, &one));
+    EXPECT_FALSE(map.Add(&infinity, &zero)) << "an infinite key is the key it was";
+    EXPECT_NE(map.Find(&infinity), nullptr);
+    EXPECT_EQ(map.Find(&minusInfinity), nullptr);
 }
 
 TEST(DsMap, AddSetReplaceAndDelete)
