@@ -173,7 +173,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformI)
     double v[4] = {};
     if (!UniformValues(argumentCount, arguments, "shader_set_uniform_i: Illegal argument count", v)) return;
     BeforeSetting();
-    NativeShader_SetUniformI(ZVGetInt32(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
+    NativeShader_SetUniformI(ZVGetIndex(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformF)
@@ -182,7 +182,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformF)
     double v[4] = {};
     if (!UniformValues(argumentCount, arguments, "shader_set_uniform_f: Illegal argument count", v)) return;
     BeforeSetting();
-    NativeShader_SetUniformF(ZVGetInt32(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
+    NativeShader_SetUniformF(ZVGetIndex(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
 }
 
 int32_t TruncateToInt(double value)
@@ -200,7 +200,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformIArray)
     for (double v : values)
         data.push_back(TruncateToInt(v));
     BeforeSetting();
-    NativeShader_SetUniformIArray(ZVGetInt32(arguments, 0), static_cast<int32_t>(data.size()), data.data());
+    NativeShader_SetUniformIArray(ZVGetIndex(arguments, 0), static_cast<int32_t>(data.size()), data.data());
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformFArray)
@@ -210,7 +210,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformFArray)
     if (!ArrayArgument(argumentCount, arguments, &values)) return;
     std::vector<float> data(values.begin(), values.end());
     BeforeSetting();
-    NativeShader_SetUniformFArray(ZVGetInt32(arguments, 0), static_cast<int32_t>(data.size()), data.data());
+    NativeShader_SetUniformFArray(ZVGetIndex(arguments, 0), static_cast<int32_t>(data.size()), data.data());
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformMatrix)
@@ -224,7 +224,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformMatrix)
     BeforeSetting();
     D3DMATRIX world;
     GetTransformMatrix(MATRIX_WORLD, &world);
-    NativeShader_SetUniformMatrixArray(ZVGetInt32(arguments, 0), 1, &world.m[0][0]);
+    NativeShader_SetUniformMatrixArray(ZVGetIndex(arguments, 0), 1, &world.m[0][0]);
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformMatrixArray)
@@ -245,7 +245,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformMatrixArray)
     const size_t matrices = values.size() / 16;
     std::vector<float> data(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(matrices * 16));
     BeforeSetting();
-    NativeShader_SetUniformMatrixArray(ZVGetInt32(arguments, 0), static_cast<int32_t>(matrices), data.data());
+    NativeShader_SetUniformMatrixArray(ZVGetIndex(arguments, 0), static_cast<int32_t>(matrices), data.data());
 }
 
 GRAPHICS_BUILTIN(F_ShadersAreSupported)

@@ -873,3 +873,71 @@ TEST_F(ShaderTest, ACurrentShaderFollowsTheTargetToASurfaceAndBack)
     EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
     Surface_Free(surface, true);
 }
+
+// A uniform handle that is no whole number of 32 bits names no uniform, where it was read as 0 and the setters
+// wrote the shader's first uniform.
+TEST_F(ShaderTest, AHandleThatIsNoWholeNumberSetsNoUniform)
+{
+    const char* floatFirst = R"(
+float4 u_first;
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = u_first;
+    return o;
+}
+)";
+    const char* intFirst = R"(
+int4 u_first;
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = u_first.x == 1 ? float4(1.0, 0.0, 0.0, 1.0) : float4(0.0, 0.0, 1.0, 1.0);
+    return o;
+}
+)";
+    const char* passThrough = "float4 main(float4 col : COLOR0) : COLOR0 { return col; }";
+    Load({MakeShader("sh_float_first", floatFirst, passThrough), MakeShader("sh_int_first", intFirst, passThrough)});
+    Array red({1.0, 0.0, 0.0, 1.0});
+    Array ones({1.0, 1.0, 1.0, 1.0});
+    std::vector<double> matrix(16, 0.0);
+    matrix[0] = matrix[3] = 1.0;
+    Array redMatrix(matrix);
+    struct Case
+    {
+        int32_t shader;
+        const char* setter;
+        std::vector<RValue> values;
+    } cases[] = {
+        {0, "shader_set_uniform_f", {R(1.0), R(0.0), R(0.0), R(1.0)}},
+        {0, "shader_set_uniform_f_array", {red.v}},
+        {0, "shader_set_uniform_matrix", {}},
+        {0, "shader_set_uniform_matrix_array", {redMatrix.v}},
+        {1, "shader_set_uniform_i", {R(1.0), R(1.0), R(1.0), R(1.0)}},
+        {1, "shader_set_uniform_i_array", {ones.v}},
+    };
+    for (double handle : {std::nan(""), double(INFINITY), -double(INFINITY)})
+        for (const Case& c : cases)
+        {
+            Call("shader_set", {R(c.shader)});
+            ASSERT_EQ(NativeShader_FindUniform(Shader_Data(c.shader), "u_first"), 0);
+            // Blue to begin with: opaque blue components, or an integer that is not 1.
+            Call(c.shader == 0 ? "shader_set_uniform_f" : "shader_set_uniform_i",
+                 {R(0), R(0.0), R(0.0), R(c.shader == 0 ? 1.0 : 0.0), R(1.0)});
+            ASSERT_EQ(DrawnColour(), 0xFF0000FFu);
+            std::vector<RValue> args{R(handle)};
+            args.insert(args.end(), c.values.begin(), c.values.end());
+            ClearError();
+            Call(c.setter, args);
+            EXPECT_EQ(LastError(), "") << c.setter;
+            EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " with a handle of " << handle;
+        }
+}
