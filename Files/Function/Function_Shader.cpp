@@ -72,6 +72,17 @@ void BeforeSetting()
     if (Shader_GetPending() != Shader_GetCurrent()) Shader_CommitState();
 }
 
+// A texture argument by its whole value: NaN and the infinities name no texture (-1) and a 64-bit integer keeps
+// all its bits, where the pointer-or-integer getter reads NaN as the first texture and such an integer by its
+// low 32 bits. Other kinds (a pointer, a 32-bit integer) go through that getter.
+intptr_t TextureOfArgument(RValue* arguments, int32_t i)
+{
+    const RValue& value = arguments[i];
+    if (value.Kind() == VALUE_INT64) return static_cast<intptr_t>(value.v64);
+    if (value.Kind() == VALUE_REAL && !std::isfinite(value.val)) return -1;
+    return ZVGetPtrOrInt(arguments, i);
+}
+
 // The device texture of a texture value: a slot in use, or a texture-page entry whose texture is in use.
 DeviceTexture* TextureOfValue(intptr_t value)
 {
@@ -274,9 +285,10 @@ GRAPHICS_BUILTIN(F_TextureSetStage)
         Report("Illegal argument type");
         return;
     }
-    const int32_t stage = ZVGetInt32(arguments, 0);
+    // A stage that is no whole number of 32 bits (NaN, an infinity) names none, as one below 0 does.
+    const int32_t stage = ZVGetIndex(arguments, 0);
     if (stage < 0 || stage > 8) return;
-    const intptr_t texture = ZVGetPtrOrInt(arguments, 1);
+    const intptr_t texture = TextureOfArgument(arguments, 1);
     FlushVertexBatch();
     if (texture >= INT32_MIN && texture <= INT32_MAX && Texture_Exists(static_cast<int32_t>(texture)))
         Graphics_SetTexture(stage, Texture_GetDeviceTexture(static_cast<int32_t>(texture)));
@@ -290,7 +302,7 @@ void TexelSize(RValue* result, int32_t argumentCount, RValue* arguments, bool wi
 {
     ZVSetReal(result, 1);
     if (argumentCount < 1) return;
-    const intptr_t value = ZVGetPtrOrInt(arguments, 0);
+    const intptr_t value = TextureOfArgument(arguments, 0);
     if (value == -1) return;
     if (const DeviceTexture* texture = TextureOfValue(value))
         ZVSetReal(result, 1.0 / (width ? texture->Width() : texture->Height()));

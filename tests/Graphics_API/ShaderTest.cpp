@@ -941,3 +941,43 @@ VSOut main(VSIn i)
             EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " with a handle of " << handle;
         }
 }
+
+// A stage or texture that is no whole number of 32 bits names none: texture_set_stage(NaN, ...) binds nothing,
+// a texture of NaN unbinds its stage as -1 does, and a 64-bit integer is taken by all its bits; before, they were
+// read as stage 0, texture 0 or the texture of the integer's low bits. The texel sizes of such a texture are 1.
+TEST_F(ShaderTest, AStageOrTextureThatIsNoWholeNumberNamesNone)
+{
+    const int32_t blue = Texture_Create(16, 8, false);
+    ASSERT_GT(blue, 0);
+    ASSERT_TRUE(Texture_Exists(0)) << "the texture that NaN and the low bits named";
+    auto bound = [](int32_t stage)
+    {
+        IDirect3DBaseTexture9* texture = nullptr;
+        EXPECT_EQ(g_pD3DDevice->GetTexture(static_cast<DWORD>(stage), &texture), D3D_OK);
+        if (texture != nullptr) texture->Release();
+        return texture;
+    };
+    auto deviceTexture = [](int32_t slot)
+    { return static_cast<IDirect3DBaseTexture9*>(Texture_GetDeviceTexture(slot)->texture); };
+    FlushVertexBatch();
+    Graphics_SetTexture(0, nullptr);
+    const RValue pastLowBits = Fixture::Kind(VALUE_INT64, int64_t(1) << 32);
+    for (double stage : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        Call("texture_set_stage", {R(stage), R(blue)});
+        EXPECT_EQ(bound(0), nullptr) << "stage " << stage;
+    }
+    Call("texture_set_stage", {R(2), R(blue)});
+    Call("texture_set_stage", {R(2), pastLowBits});
+    EXPECT_EQ(bound(2), deviceTexture(blue)) << "a 64-bit texture past 32 bits changes nothing";
+    Call("texture_set_stage", {R(2), R(std::nan(""))});
+    EXPECT_EQ(bound(2), nullptr) << "a texture of NaN unbinds";
+    EXPECT_EQ(LastError(), "");
+
+    EXPECT_EQ(Call("texture_get_texel_width", {R(blue)}), 1.0 / 16);
+    const RValue blueLowBits = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + blue);
+    EXPECT_EQ(Call("texture_get_texel_width", {blueLowBits}), 1.0);
+    EXPECT_EQ(Call("texture_get_texel_height", {blueLowBits}), 1.0);
+    EXPECT_EQ(Call("texture_get_texel_height", {R(std::nan(""))}), 1.0);
+    Texture_Free(blue);
+}
