@@ -981,3 +981,64 @@ TEST_F(ShaderTest, AStageOrTextureThatIsNoWholeNumberNamesNone)
     EXPECT_EQ(Call("texture_get_texel_height", {R(std::nan(""))}), 1.0);
     Texture_Free(blue);
 }
+
+// A setter writes only the registers of the kind its uniform holds: a float setter given an integer uniform or
+// a sampler, or an integer setter given a float uniform, sets nothing, where it wrote the registers of its own
+// kind at that uniform's register number and so changed another uniform there.
+TEST_F(ShaderTest, ASetterLeavesAUniformOfAnotherRegisterKindAndItsNeighbours)
+{
+    const char* mixed = R"(
+float4 u_colour;
+int4 u_pick;
+sampler2D u_extra;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    if (u_pick.x == 1) return float4(0.0, 1.0, 0.0, 1.0);
+    return u_colour + min(tex2D(u_extra, uv).a, 0.0);
+}
+)";
+    Load({MakeShader("sh_mixed", kVertex, mixed)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    Call("shader_set", {R(0)});
+    const double colour = Call("shader_get_uniform", {R(0), Name("u_colour")});
+    const double pick = Call("shader_get_uniform", {R(0), Name("u_pick")});
+    const double extra = Call("shader_get_uniform", {R(0), Name("u_extra")});
+    ASSERT_GE(colour, 0);
+    ASSERT_GE(pick, 0);
+    ASSERT_GE(extra, 0);
+    const CShader* s = Shader_Data(0);
+    // The three share register number 0, each in its own kind of register.
+    ASSERT_EQ(s->native->uniforms[int32_t(colour)].registerIndex, 0);
+    ASSERT_EQ(s->native->uniforms[int32_t(pick)].registerIndex, 0);
+    ASSERT_EQ(s->native->uniforms[int32_t(extra)].registerIndex, 0);
+    Array red({1.0, 0.0, 0.0, 1.0});
+    Array ones({1.0, 1.0, 1.0, 1.0});
+    struct Case
+    {
+        const char* setter;
+        double handle;
+        std::vector<RValue> values;
+    } cases[] = {
+        {"shader_set_uniform_f", extra, {R(1.0), R(0.0), R(0.0), R(1.0)}},
+        {"shader_set_uniform_f_array", extra, {red.v}},
+        {"shader_set_uniform_f", pick, {R(1.0), R(0.0), R(0.0), R(1.0)}},
+        {"shader_set_uniform_f_array", pick, {red.v}},
+        {"shader_set_uniform_matrix", pick, {}},
+        {"shader_set_uniform_i", colour, {R(1.0)}},
+        {"shader_set_uniform_i_array", colour, {ones.v}},
+        {"shader_set_uniform_i", extra, {R(1.0)}},
+    };
+    for (const Case& c : cases)
+    {
+        Call("shader_set_uniform_f", {R(colour), R(0.0), R(0.0), R(1.0), R(1.0)});
+        Call("shader_set_uniform_i", {R(pick), R(0.0)});
+        ASSERT_EQ(DrawnColour(), 0xFF0000FFu);
+        std::vector<RValue> args{R(c.handle)};
+        args.insert(args.end(), c.values.begin(), c.values.end());
+        Call(c.setter, args);
+        EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " on uniform " << c.handle;
+    }
+    // Each still sets a uniform of its own kind.
+    Call("shader_set_uniform_i", {R(pick), R(1.0)});
+    EXPECT_EQ(DrawnColour(), 0xFF00FF00u);
+}
