@@ -147,11 +147,28 @@ bool ReportCreateFailure(CShader* shader, uint8_t stage, HRESULT hr)
     return false;
 }
 
-int32_t FindByName(const NativeShader* native, const char* name)
+int32_t FindByName(const NativeShader* native, const char* name, bool samplersOnly)
 {
     for (int32_t i = 0; i < native->uniformCount; ++i)
-        if (std::strcmp(native->uniforms[i].name, name) == 0) return i;
+        if ((!samplersOnly || native->uniforms[i].registerSet == D3DXRS_SAMPLER) &&
+            std::strcmp(native->uniforms[i].name, name) == 0)
+            return i;
     return -1;
+}
+
+// The uniform of a name: the compiled code may carry the name with a leading underscore, and that form wins. A
+// name too long for the prefixed copy is looked up only as given.
+int32_t FindUniform(CShader* shader, const char* name, bool samplersOnly)
+{
+    if (shader == nullptr || shader->native == nullptr || name == nullptr) return -1;
+    if (std::strlen(name) < kUniformNameBuffer - 1)
+    {
+        char prefixed[kUniformNameBuffer];
+        std::snprintf(prefixed, sizeof prefixed, "_%s", name);
+        const int32_t found = FindByName(shader->native, prefixed, samplersOnly);
+        if (found >= 0) return found;
+    }
+    return FindByName(shader->native, name, samplersOnly);
 }
 
 void FillUniform(ShaderUniform* u, ID3DXConstantTable* table, D3DXHANDLE handle, uint8_t stage)
@@ -259,22 +276,13 @@ void NativeShader_BuildUniforms(CShader* shader)
 
 int32_t NativeShader_FindUniform(CShader* shader, const char* name)
 {
-    if (shader == nullptr || shader->native == nullptr || name == nullptr) return -1;
-    // The compiled code may carry the name with a leading underscore; that form wins. A name too long for the
-    // prefixed copy is looked up only as given.
-    if (std::strlen(name) < kUniformNameBuffer - 1)
-    {
-        char prefixed[kUniformNameBuffer];
-        std::snprintf(prefixed, sizeof prefixed, "_%s", name);
-        const int32_t found = FindByName(shader->native, prefixed);
-        if (found >= 0) return found;
-    }
-    return FindByName(shader->native, name);
+    return FindUniform(shader, name, false);
 }
 
+// Only a sampler has a sampler register: a uniform of another kind of the name is passed over.
 int32_t NativeShader_FindSampler(CShader* shader, const char* name)
 {
-    const int32_t index = NativeShader_FindUniform(shader, name);
+    const int32_t index = FindUniform(shader, name, true);
     return index >= 0 ? shader->native->uniforms[index].registerIndex : -1;
 }
 

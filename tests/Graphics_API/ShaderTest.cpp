@@ -1042,3 +1042,32 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
     Call("shader_set_uniform_i", {R(pick), R(1.0)});
     EXPECT_EQ(DrawnColour(), 0xFF00FF00u);
 }
+
+// Only a sampler has a sampler register: shader_get_sampler_index of a uniform of another kind answers -1, and
+// a vt_BaseTexture that is no sampler gives the shader no base-texture stage, where the float register's number
+// came back and batches bound their texture on the stage of whichever sampler had that number.
+TEST_F(ShaderTest, ANameThatIsNoSamplerHasNoSamplerIndex)
+{
+    const char* notSampler = R"(
+float4 u_colour;
+float4 vt_BaseTexture;
+sampler2D u_first;
+sampler2D u_second;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return u_colour + vt_BaseTexture + tex2D(u_first, uv) + tex2D(u_second, uv);
+}
+)";
+    Load({MakeShader("sh_not_sampler", kVertex, notSampler)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    const int32_t base = NativeShader_FindUniform(Shader_Data(0), "vt_BaseTexture");
+    ASSERT_GE(base, 0);
+    // The float's register number is that of the second sampler.
+    ASSERT_EQ(Shader_Data(0)->native->uniforms[base].registerIndex, 1);
+    EXPECT_EQ(Call("shader_get_sampler_index", {R(0), Name("u_second")}), 1.0);
+    EXPECT_EQ(Call("shader_get_sampler_index", {R(0), Name("u_colour")}), -1.0);
+    EXPECT_EQ(Call("shader_get_sampler_index", {R(0), Name("vt_BaseTexture")}), -1.0);
+    EXPECT_EQ(Shader_Data(0)->baseTextureRegister, -1);
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(g_BaseTextureStage, -1);
+}
