@@ -365,5 +365,7 @@ bool NativeShader_SetUniformMatrixArray(int32_t index, int32_t matrixCount, cons
             for (int32_t r = 0; r < 4; ++r)
                 for (int32_t c = 0; c < 4; ++c)
                     values[static_cast<size_t>(m * 16 + c * 4 + r)] = data[m * 16 + r * 4 + c];
-    return WriteFloats(*u, values.data(), static_cast<UINT>(matrixCount) * 4);
+    // No further than the uniform's own registers: those after it belong to other uniforms.
+    const int64_t registers = std::min<int64_t>(int64_t{matrixCount} * 4, u->registerCount);
+    return WriteFloats(*u, values.data(), static_cast<UINT>(registers));
 }

@@ -1071,3 +1071,51 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
     Call("shader_set", {R(0)});
     EXPECT_EQ(g_BaseTextureStage, -1);
 }
+
+// Matrices are written into the registers of their uniform and no further: more matrices than the uniform holds,
+// or a matrix set on a uniform of one register, leave the uniform after it, where the registers after the
+// uniform's own were written and the next uniform took a row of the matrices.
+TEST_F(ShaderTest, MatricesStayInTheRegistersOfTheirUniform)
+{
+    const char* afterMatrix = R"(
+float4x4 u_m;
+float4 u_single;
+float4 u_after;
+float4 main(float4 col : COLOR0) : COLOR0 { return u_after + u_m[0] * 0.0001 + u_single * 0.0001; }
+)";
+    Load({MakeShader("sh_after_matrix", kVertex, afterMatrix)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    Call("shader_set", {R(0)});
+    const double m = Call("shader_get_uniform", {R(0), Name("u_m")});
+    const double single = Call("shader_get_uniform", {R(0), Name("u_single")});
+    const double after = Call("shader_get_uniform", {R(0), Name("u_after")});
+    ASSERT_GE(m, 0);
+    ASSERT_GE(single, 0);
+    ASSERT_GE(after, 0);
+    ASSERT_EQ(Shader_Data(0)->native->uniforms[int32_t(single)].registerIndex, 4);
+    ASSERT_EQ(Shader_Data(0)->native->uniforms[int32_t(after)].registerIndex, 5);
+    // Every row (1, 0, 0, 1): red wherever it lands.
+    std::vector<double> rows(48, 0.0);
+    for (size_t r = 0; r < 12; ++r)
+        rows[r * 4] = rows[r * 4 + 3] = 1.0;
+    Array three(rows);
+    struct Case
+    {
+        const char* setter;
+        double handle;
+        std::vector<RValue> values;
+    } cases[] = {
+        {"shader_set_uniform_matrix_array", m, {three.v}},
+        {"shader_set_uniform_matrix_array", single, {three.v}},
+        {"shader_set_uniform_matrix", single, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Call("shader_set_uniform_f", {R(after), R(0.0), R(0.0), R(1.0), R(1.0)});
+        ASSERT_EQ(DrawnColour(), 0xFF0000FFu);
+        std::vector<RValue> args{R(c.handle)};
+        args.insert(args.end(), c.values.begin(), c.values.end());
+        Call(c.setter, args);
+        EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " on uniform " << c.handle;
+    }
+}
