@@ -16,9 +16,11 @@
 
 namespace
 {
+// A real, or a number of another width that stands for one: a 32- or 64-bit integer (as bytecode passes a
+// whole-number literal) or a truth value (as a comparison answers).
 bool IsReal(const RValue* arguments, int32_t i)
 {
-    return arguments[i].Kind() == VALUE_REAL;
+    return ZVIsNumber(arguments[i]);
 }
 
 void Report(const char* message)

@@ -1119,3 +1119,51 @@ float4 main(float4 col : COLOR0) : COLOR0 { return u_after + u_m[0] * 0.0001 + u
         EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " on uniform " << c.handle;
     }
 }
+
+// A shader, handle, value or stage given as a 32- or 64-bit integer or a truth value, as bytecode passes a
+// whole-number literal or a comparison, is taken as the real of its value, where each was refused with
+// "Illegal argument type".
+TEST_F(ShaderTest, IntegersAndTruthValuesAreTakenAsTheirReals)
+{
+    Load({MakeShader("sh_setters", kVertex, kSetters), MakeShader("sh_second", kVertex, kSecondTexture)});
+    auto i32 = [](int32_t v)
+    {
+        RValue r = Fixture::Kind(VALUE_INT32);
+        r.v32 = v;
+        return r;
+    };
+    auto i64 = [](int64_t v) { return Fixture::Kind(VALUE_INT64, v); };
+    auto truth = [](bool v)
+    {
+        RValue r = Fixture::Real(v ? 1.0 : 0.0);
+        r.kind = VALUE_BOOL;
+        return r;
+    };
+    EXPECT_EQ(Call("shader_is_compiled", {i32(0)}), 1.0);
+    EXPECT_EQ(Call("shader_is_compiled", {i64(1)}), 1.0);
+    Call("shader_set", {i32(0)});
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
+    const double colour = Call("shader_get_uniform", {i64(0), Name("u_colour")});
+    ASSERT_GE(colour, 0);
+    Call("shader_set_uniform_f", {i32(int32_t(colour)), i32(1), truth(false), i64(0), truth(true)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    const double ints = Call("shader_get_uniform", {i32(0), Name("u_ints")});
+    Call("shader_set_uniform_i", {i64(int64_t(ints)), i32(4)});
+    // With u_ints of 4 the shader shows the blue, alpha and red components as red, green and blue.
+    Array blue({1.0, 0.0, 0.0, 0.0});
+    Call("shader_set_uniform_f_array", {i32(int32_t(colour)), blue.v});
+    EXPECT_EQ(DrawnColour(), 0xFF0000FFu);
+
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    ASSERT_GE(red, 0);
+    Call("shader_set", {i64(1)});
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Data(1));
+    const double stage = Call("shader_get_sampler_index", {i32(1), Name("u_extra")});
+    ASSERT_EQ(stage, 1.0);
+    Call("texture_set_stage", {truth(true), i32(red)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    Call("texture_set_stage", {i32(1), i32(-1)});
+    EXPECT_EQ(LastError(), "");
+    Texture_Free(red);
+}
