@@ -16,9 +16,11 @@
 
 namespace
 {
+// A real, or a number of another width that stands for one: a 32- or 64-bit integer (as bytecode passes a
+// whole-number literal) or a truth value (as a comparison answers).
 bool IsReal(const RValue* arguments, int32_t i)
 {
-    return arguments[i].Kind() == VALUE_REAL;
+    return ZVIsNumber(arguments[i]);
 }
 
 void Report(const char* message)
@@ -70,6 +72,17 @@ void BeforeSetting()
 {
     FlushVertexBatch();
     if (Shader_GetPending() != Shader_GetCurrent()) Shader_CommitState();
+}
+
+// A texture argument by its whole value: NaN and the infinities name no texture (-1) and a 64-bit integer keeps
+// all its bits, where the pointer-or-integer getter reads NaN as the first texture and such an integer by its
+// low 32 bits. Other kinds (a pointer, a 32-bit integer) go through that getter.
+intptr_t TextureOfArgument(RValue* arguments, int32_t i)
+{
+    const RValue& value = arguments[i];
+    if (value.Kind() == VALUE_INT64) return static_cast<intptr_t>(value.v64);
+    if (value.Kind() == VALUE_REAL && !std::isfinite(value.val)) return -1;
+    return ZVGetPtrOrInt(arguments, i);
 }
 
 // The device texture of a texture value: a slot in use, or a texture-page entry whose texture is in use.
@@ -173,7 +186,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformI)
     double v[4] = {};
     if (!UniformValues(argumentCount, arguments, "shader_set_uniform_i: Illegal argument count", v)) return;
     BeforeSetting();
-    NativeShader_SetUniformI(ZVGetInt32(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
+    NativeShader_SetUniformI(ZVGetIndex(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformF)
@@ -182,7 +195,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformF)
     double v[4] = {};
     if (!UniformValues(argumentCount, arguments, "shader_set_uniform_f: Illegal argument count", v)) return;
     BeforeSetting();
-    NativeShader_SetUniformF(ZVGetInt32(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
+    NativeShader_SetUniformF(ZVGetIndex(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
 }
 
 int32_t TruncateToInt(double value)
@@ -200,7 +213,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformIArray)
     for (double v : values)
         data.push_back(TruncateToInt(v));
     BeforeSetting();
-    NativeShader_SetUniformIArray(ZVGetInt32(arguments, 0), static_cast<int32_t>(data.size()), data.data());
+    NativeShader_SetUniformIArray(ZVGetIndex(arguments, 0), static_cast<int32_t>(data.size()), data.data());
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformFArray)
@@ -210,7 +223,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformFArray)
     if (!ArrayArgument(argumentCount, arguments, &values)) return;
     std::vector<float> data(values.begin(), values.end());
     BeforeSetting();
-    NativeShader_SetUniformFArray(ZVGetInt32(arguments, 0), static_cast<int32_t>(data.size()), data.data());
+    NativeShader_SetUniformFArray(ZVGetIndex(arguments, 0), static_cast<int32_t>(data.size()), data.data());
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformMatrix)
@@ -224,7 +237,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformMatrix)
     BeforeSetting();
     D3DMATRIX world;
     GetTransformMatrix(MATRIX_WORLD, &world);
-    NativeShader_SetUniformMatrixArray(ZVGetInt32(arguments, 0), 1, &world.m[0][0]);
+    NativeShader_SetUniformMatrixArray(ZVGetIndex(arguments, 0), 1, &world.m[0][0]);
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformMatrixArray)
@@ -245,7 +258,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformMatrixArray)
     const size_t matrices = values.size() / 16;
     std::vector<float> data(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(matrices * 16));
     BeforeSetting();
-    NativeShader_SetUniformMatrixArray(ZVGetInt32(arguments, 0), static_cast<int32_t>(matrices), data.data());
+    NativeShader_SetUniformMatrixArray(ZVGetIndex(arguments, 0), static_cast<int32_t>(matrices), data.data());
 }
 
 GRAPHICS_BUILTIN(F_ShadersAreSupported)
@@ -274,9 +287,10 @@ GRAPHICS_BUILTIN(F_TextureSetStage)
         Report("Illegal argument type");
         return;
     }
-    const int32_t stage = ZVGetInt32(arguments, 0);
+    // A stage that is no whole number of 32 bits (NaN, an infinity) names none, as one below 0 does.
+    const int32_t stage = ZVGetIndex(arguments, 0);
     if (stage < 0 || stage > 8) return;
-    const intptr_t texture = ZVGetPtrOrInt(arguments, 1);
+    const intptr_t texture = TextureOfArgument(arguments, 1);
     FlushVertexBatch();
     if (texture >= INT32_MIN && texture <= INT32_MAX && Texture_Exists(static_cast<int32_t>(texture)))
         Graphics_SetTexture(stage, Texture_GetDeviceTexture(static_cast<int32_t>(texture)));
@@ -290,7 +304,7 @@ void TexelSize(RValue* result, int32_t argumentCount, RValue* arguments, bool wi
 {
     ZVSetReal(result, 1);
     if (argumentCount < 1) return;
-    const intptr_t value = ZVGetPtrOrInt(arguments, 0);
+    const intptr_t value = TextureOfArgument(arguments, 0);
     if (value == -1) return;
     if (const DeviceTexture* texture = TextureOfValue(value))
         ZVSetReal(result, 1.0 / (width ? texture->Width() : texture->Height()));

@@ -22,6 +22,7 @@ struct ShaderUniform
     int32_t rows;
     int32_t size; // columns x rows
     int32_t elements;
+    uint8_t registerSet; // the kind of register it lives in: 0 Boolean, 1 integer, 2 float, 3 sampler
 };
 
 struct NativeShader

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -34,15 +35,20 @@ int32_t Truncate(double value)
     return t > -2147483649.0 && t < 2147483648.0 ? static_cast<int32_t>(t) : 0;
 }
 
-// The uniform a setter acts on: the current shader must have it.
-const ShaderUniform* SetterUniform(int32_t index)
+// The uniform a setter acts on: the current shader must have it, in the kind of register the setter writes.
+// Registers of each kind are numbered apart, so writing another kind at the uniform's number would change
+// whatever uniform holds that register; a sampler has no constant registers at all.
+const ShaderUniform* SetterUniform(int32_t index, D3DXREGISTER_SET set)
 {
     const CShader* current = Shader_GetCurrent();
     if (index < 0 || current == nullptr || current->native == nullptr || index >= current->native->uniformCount ||
         g_pD3DDevice == nullptr)
         return nullptr;
-    return &current->native->uniforms[index];
+    const ShaderUniform* u = &current->native->uniforms[index];
+    return u->registerSet == set ? u : nullptr;
 }
+
+template <class T> constexpr D3DXREGISTER_SET kRegisterSet = std::is_same_v<T, float> ? D3DXRS_FLOAT4 : D3DXRS_INT4;
 
 bool WriteFloats(const ShaderUniform& u, const float* data, UINT registers)
 {
@@ -70,7 +76,7 @@ bool Write(const ShaderUniform& u, const int32_t* data, UINT registers)
 // Values laid out in registers of four components, a row's worth at a time (see the array setters).
 template <class T> bool SetArray(int32_t index, int32_t count, const T* data)
 {
-    const ShaderUniform* u = SetterUniform(index);
+    const ShaderUniform* u = SetterUniform(index, kRegisterSet<T>);
     if (u == nullptr || data == nullptr || count <= 0) return false;
     if (u->columns == 4 && u->rows == 1 && count % 4 == 0)
         return Write(*u, data, static_cast<UINT>(std::min(count / 4, u->registerCount)));
@@ -141,11 +147,28 @@ bool ReportCreateFailure(CShader* shader, uint8_t stage, HRESULT hr)
     return false;
 }
 
-int32_t FindByName(const NativeShader* native, const char* name)
+int32_t FindByName(const NativeShader* native, const char* name, bool samplersOnly)
 {
     for (int32_t i = 0; i < native->uniformCount; ++i)
-        if (std::strcmp(native->uniforms[i].name, name) == 0) return i;
+        if ((!samplersOnly || native->uniforms[i].registerSet == D3DXRS_SAMPLER) &&
+            std::strcmp(native->uniforms[i].name, name) == 0)
+            return i;
     return -1;
+}
+
+// The uniform of a name: the compiled code may carry the name with a leading underscore, and that form wins. A
+// name too long for the prefixed copy is looked up only as given.
+int32_t FindUniform(CShader* shader, const char* name, bool samplersOnly)
+{
+    if (shader == nullptr || shader->native == nullptr || name == nullptr) return -1;
+    if (std::strlen(name) < kUniformNameBuffer - 1)
+    {
+        char prefixed[kUniformNameBuffer];
+        std::snprintf(prefixed, sizeof prefixed, "_%s", name);
+        const int32_t found = FindByName(shader->native, prefixed, samplersOnly);
+        if (found >= 0) return found;
+    }
+    return FindByName(shader->native, name, samplersOnly);
 }
 
 void FillUniform(ShaderUniform* u, ID3DXConstantTable* table, D3DXHANDLE handle, uint8_t stage)
@@ -165,6 +188,7 @@ void FillUniform(ShaderUniform* u, ID3DXConstantTable* table, D3DXHANDLE handle,
     u->rows = static_cast<int32_t>(d.Rows);
     u->size = u->columns * u->rows;
     u->elements = static_cast<int32_t>(d.Elements);
+    u->registerSet = static_cast<uint8_t>(d.RegisterSet);
 }
 
 int32_t CountConstants(ID3DXConstantTable* table)
@@ -252,22 +276,13 @@ void NativeShader_BuildUniforms(CShader* shader)
 
 int32_t NativeShader_FindUniform(CShader* shader, const char* name)
 {
-    if (shader == nullptr || shader->native == nullptr || name == nullptr) return -1;
-    // The compiled code may carry the name with a leading underscore; that form wins. A name too long for the
-    // prefixed copy is looked up only as given.
-    if (std::strlen(name) < kUniformNameBuffer - 1)
-    {
-        char prefixed[kUniformNameBuffer];
-        std::snprintf(prefixed, sizeof prefixed, "_%s", name);
-        const int32_t found = FindByName(shader->native, prefixed);
-        if (found >= 0) return found;
-    }
-    return FindByName(shader->native, name);
+    return FindUniform(shader, name, false);
 }
 
+// Only a sampler has a sampler register: a uniform of another kind of the name is passed over.
 int32_t NativeShader_FindSampler(CShader* shader, const char* name)
 {
-    const int32_t index = NativeShader_FindUniform(shader, name);
+    const int32_t index = FindUniform(shader, name, true);
     return index >= 0 ? shader->native->uniforms[index].registerIndex : -1;
 }
 
@@ -297,7 +312,7 @@ void NativeShader_Apply(CShader* shader)
 
 bool NativeShader_SetUniformB(int32_t index, int32_t count, double x, double y, double z, double w)
 {
-    const ShaderUniform* u = SetterUniform(index);
+    const ShaderUniform* u = SetterUniform(index, D3DXRS_BOOL);
     if (u == nullptr) return false;
     const double in[4] = {x, y, z, w};
     BOOL values[4] = {};
@@ -310,7 +325,7 @@ bool NativeShader_SetUniformB(int32_t index, int32_t count, double x, double y, 
 
 bool NativeShader_SetUniformI(int32_t index, int32_t count, double x, double y, double z, double w)
 {
-    const ShaderUniform* u = SetterUniform(index);
+    const ShaderUniform* u = SetterUniform(index, D3DXRS_INT4);
     if (u == nullptr) return false;
     const double in[4] = {x, y, z, w};
     int32_t values[4] = {};
@@ -321,7 +336,7 @@ bool NativeShader_SetUniformI(int32_t index, int32_t count, double x, double y, 
 
 bool NativeShader_SetUniformF(int32_t index, int32_t count, double x, double y, double z, double w)
 {
-    const ShaderUniform* u = SetterUniform(index);
+    const ShaderUniform* u = SetterUniform(index, D3DXRS_FLOAT4);
     if (u == nullptr) return false;
     const double in[4] = {x, y, z, w};
     float values[4] = {};
@@ -342,7 +357,7 @@ bool NativeShader_SetUniformFArray(int32_t index, int32_t count, const float* da
 
 bool NativeShader_SetUniformMatrixArray(int32_t index, int32_t matrixCount, const float* data)
 {
-    const ShaderUniform* u = SetterUniform(index);
+    const ShaderUniform* u = SetterUniform(index, D3DXRS_FLOAT4);
     if (u == nullptr || data == nullptr || matrixCount <= 0) return false;
     std::vector<float> values(data, data + static_cast<size_t>(matrixCount) * 16);
     if (u->rows == 4 && u->columns == 4 && Shader_GetCurrent()->kind == 1)
@@ -350,5 +365,7 @@ bool NativeShader_SetUniformMatrixArray(int32_t index, int32_t matrixCount, cons
             for (int32_t r = 0; r < 4; ++r)
                 for (int32_t c = 0; c < 4; ++c)
                     values[static_cast<size_t>(m * 16 + c * 4 + r)] = data[m * 16 + r * 4 + c];
-    return WriteFloats(*u, values.data(), static_cast<UINT>(matrixCount) * 4);
+    // No further than the uniform's own registers: those after it belong to other uniforms.
+    const int64_t registers = std::min<int64_t>(int64_t{matrixCount} * 4, u->registerCount);
+    return WriteFloats(*u, values.data(), static_cast<UINT>(registers));
 }

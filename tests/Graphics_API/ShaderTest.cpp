@@ -873,3 +873,297 @@ TEST_F(ShaderTest, ACurrentShaderFollowsTheTargetToASurfaceAndBack)
     EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
     Surface_Free(surface, true);
 }
+
+// A uniform handle that is no whole number of 32 bits names no uniform, where it was read as 0 and the setters
+// wrote the shader's first uniform.
+TEST_F(ShaderTest, AHandleThatIsNoWholeNumberSetsNoUniform)
+{
+    const char* floatFirst = R"(
+float4 u_first;
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = u_first;
+    return o;
+}
+)";
+    const char* intFirst = R"(
+int4 u_first;
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = u_first.x == 1 ? float4(1.0, 0.0, 0.0, 1.0) : float4(0.0, 0.0, 1.0, 1.0);
+    return o;
+}
+)";
+    const char* passThrough = "float4 main(float4 col : COLOR0) : COLOR0 { return col; }";
+    Load({MakeShader("sh_float_first", floatFirst, passThrough), MakeShader("sh_int_first", intFirst, passThrough)});
+    Array red({1.0, 0.0, 0.0, 1.0});
+    Array ones({1.0, 1.0, 1.0, 1.0});
+    std::vector<double> matrix(16, 0.0);
+    matrix[0] = matrix[3] = 1.0;
+    Array redMatrix(matrix);
+    struct Case
+    {
+        int32_t shader;
+        const char* setter;
+        std::vector<RValue> values;
+    } cases[] = {
+        {0, "shader_set_uniform_f", {R(1.0), R(0.0), R(0.0), R(1.0)}},
+        {0, "shader_set_uniform_f_array", {red.v}},
+        {0, "shader_set_uniform_matrix", {}},
+        {0, "shader_set_uniform_matrix_array", {redMatrix.v}},
+        {1, "shader_set_uniform_i", {R(1.0), R(1.0), R(1.0), R(1.0)}},
+        {1, "shader_set_uniform_i_array", {ones.v}},
+    };
+    for (double handle : {std::nan(""), double(INFINITY), -double(INFINITY)})
+        for (const Case& c : cases)
+        {
+            Call("shader_set", {R(c.shader)});
+            ASSERT_EQ(NativeShader_FindUniform(Shader_Data(c.shader), "u_first"), 0);
+            // Blue to begin with: opaque blue components, or an integer that is not 1.
+            Call(c.shader == 0 ? "shader_set_uniform_f" : "shader_set_uniform_i",
+                 {R(0), R(0.0), R(0.0), R(c.shader == 0 ? 1.0 : 0.0), R(1.0)});
+            ASSERT_EQ(DrawnColour(), 0xFF0000FFu);
+            std::vector<RValue> args{R(handle)};
+            args.insert(args.end(), c.values.begin(), c.values.end());
+            ClearError();
+            Call(c.setter, args);
+            EXPECT_EQ(LastError(), "") << c.setter;
+            EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " with a handle of " << handle;
+        }
+}
+
+// A stage or texture that is no whole number of 32 bits names none: texture_set_stage(NaN, ...) binds nothing,
+// a texture of NaN unbinds its stage as -1 does, and a 64-bit integer is taken by all its bits; before, they were
+// read as stage 0, texture 0 or the texture of the integer's low bits. The texel sizes of such a texture are 1.
+TEST_F(ShaderTest, AStageOrTextureThatIsNoWholeNumberNamesNone)
+{
+    const int32_t blue = Texture_Create(16, 8, false);
+    ASSERT_GT(blue, 0);
+    ASSERT_TRUE(Texture_Exists(0)) << "the texture that NaN and the low bits named";
+    auto bound = [](int32_t stage)
+    {
+        IDirect3DBaseTexture9* texture = nullptr;
+        EXPECT_EQ(g_pD3DDevice->GetTexture(static_cast<DWORD>(stage), &texture), D3D_OK);
+        if (texture != nullptr) texture->Release();
+        return texture;
+    };
+    auto deviceTexture = [](int32_t slot)
+    { return static_cast<IDirect3DBaseTexture9*>(Texture_GetDeviceTexture(slot)->texture); };
+    FlushVertexBatch();
+    Graphics_SetTexture(0, nullptr);
+    const RValue pastLowBits = Fixture::Kind(VALUE_INT64, int64_t(1) << 32);
+    for (double stage : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        Call("texture_set_stage", {R(stage), R(blue)});
+        EXPECT_EQ(bound(0), nullptr) << "stage " << stage;
+    }
+    Call("texture_set_stage", {R(2), R(blue)});
+    Call("texture_set_stage", {R(2), pastLowBits});
+    EXPECT_EQ(bound(2), deviceTexture(blue)) << "a 64-bit texture past 32 bits changes nothing";
+    Call("texture_set_stage", {R(2), R(std::nan(""))});
+    EXPECT_EQ(bound(2), nullptr) << "a texture of NaN unbinds";
+    EXPECT_EQ(LastError(), "");
+
+    EXPECT_EQ(Call("texture_get_texel_width", {R(blue)}), 1.0 / 16);
+    const RValue blueLowBits = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + blue);
+    EXPECT_EQ(Call("texture_get_texel_width", {blueLowBits}), 1.0);
+    EXPECT_EQ(Call("texture_get_texel_height", {blueLowBits}), 1.0);
+    EXPECT_EQ(Call("texture_get_texel_height", {R(std::nan(""))}), 1.0);
+    Texture_Free(blue);
+}
+
+// A setter writes only the registers of the kind its uniform holds: a float setter given an integer uniform or
+// a sampler, or an integer setter given a float uniform, sets nothing, where it wrote the registers of its own
+// kind at that uniform's register number and so changed another uniform there.
+TEST_F(ShaderTest, ASetterLeavesAUniformOfAnotherRegisterKindAndItsNeighbours)
+{
+    const char* mixed = R"(
+float4 u_colour;
+int4 u_pick;
+sampler2D u_extra;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    if (u_pick.x == 1) return float4(0.0, 1.0, 0.0, 1.0);
+    return u_colour + min(tex2D(u_extra, uv).a, 0.0);
+}
+)";
+    Load({MakeShader("sh_mixed", kVertex, mixed)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    Call("shader_set", {R(0)});
+    const double colour = Call("shader_get_uniform", {R(0), Name("u_colour")});
+    const double pick = Call("shader_get_uniform", {R(0), Name("u_pick")});
+    const double extra = Call("shader_get_uniform", {R(0), Name("u_extra")});
+    ASSERT_GE(colour, 0);
+    ASSERT_GE(pick, 0);
+    ASSERT_GE(extra, 0);
+    const CShader* s = Shader_Data(0);
+    // The three share register number 0, each in its own kind of register.
+    ASSERT_EQ(s->native->uniforms[int32_t(colour)].registerIndex, 0);
+    ASSERT_EQ(s->native->uniforms[int32_t(pick)].registerIndex, 0);
+    ASSERT_EQ(s->native->uniforms[int32_t(extra)].registerIndex, 0);
+    Array red({1.0, 0.0, 0.0, 1.0});
+    Array ones({1.0, 1.0, 1.0, 1.0});
+    struct Case
+    {
+        const char* setter;
+        double handle;
+        std::vector<RValue> values;
+    } cases[] = {
+        {"shader_set_uniform_f", extra, {R(1.0), R(0.0), R(0.0), R(1.0)}},
+        {"shader_set_uniform_f_array", extra, {red.v}},
+        {"shader_set_uniform_f", pick, {R(1.0), R(0.0), R(0.0), R(1.0)}},
+        {"shader_set_uniform_f_array", pick, {red.v}},
+        {"shader_set_uniform_matrix", pick, {}},
+        {"shader_set_uniform_i", colour, {R(1.0)}},
+        {"shader_set_uniform_i_array", colour, {ones.v}},
+        {"shader_set_uniform_i", extra, {R(1.0)}},
+    };
+    for (const Case& c : cases)
+    {
+        Call("shader_set_uniform_f", {R(colour), R(0.0), R(0.0), R(1.0), R(1.0)});
+        Call("shader_set_uniform_i", {R(pick), R(0.0)});
+        ASSERT_EQ(DrawnColour(), 0xFF0000FFu);
+        std::vector<RValue> args{R(c.handle)};
+        args.insert(args.end(), c.values.begin(), c.values.end());
+        Call(c.setter, args);
+        EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " on uniform " << c.handle;
+    }
+    // Each still sets a uniform of its own kind.
+    Call("shader_set_uniform_i", {R(pick), R(1.0)});
+    EXPECT_EQ(DrawnColour(), 0xFF00FF00u);
+}
+
+// Only a sampler has a sampler register: shader_get_sampler_index of a uniform of another kind answers -1, and
+// a vt_BaseTexture that is no sampler gives the shader no base-texture stage, where the float register's number
+// came back and batches bound their texture on the stage of whichever sampler had that number.
+TEST_F(ShaderTest, ANameThatIsNoSamplerHasNoSamplerIndex)
+{
+    const char* notSampler = R"(
+float4 u_colour;
+float4 vt_BaseTexture;
+sampler2D u_first;
+sampler2D u_second;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return u_colour + vt_BaseTexture + tex2D(u_first, uv) + tex2D(u_second, uv);
+}
+)";
+    Load({MakeShader("sh_not_sampler", kVertex, notSampler)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    const int32_t base = NativeShader_FindUniform(Shader_Data(0), "vt_BaseTexture");
+    ASSERT_GE(base, 0);
+    // The float's register number is that of the second sampler.
+    ASSERT_EQ(Shader_Data(0)->native->uniforms[base].registerIndex, 1);
+    EXPECT_EQ(Call("shader_get_sampler_index", {R(0), Name("u_second")}), 1.0);
+    EXPECT_EQ(Call("shader_get_sampler_index", {R(0), Name("u_colour")}), -1.0);
+    EXPECT_EQ(Call("shader_get_sampler_index", {R(0), Name("vt_BaseTexture")}), -1.0);
+    EXPECT_EQ(Shader_Data(0)->baseTextureRegister, -1);
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(g_BaseTextureStage, -1);
+}
+
+// Matrices are written into the registers of their uniform and no further: more matrices than the uniform holds,
+// or a matrix set on a uniform of one register, leave the uniform after it, where the registers after the
+// uniform's own were written and the next uniform took a row of the matrices.
+TEST_F(ShaderTest, MatricesStayInTheRegistersOfTheirUniform)
+{
+    const char* afterMatrix = R"(
+float4x4 u_m;
+float4 u_single;
+float4 u_after;
+float4 main(float4 col : COLOR0) : COLOR0 { return u_after + u_m[0] * 0.0001 + u_single * 0.0001; }
+)";
+    Load({MakeShader("sh_after_matrix", kVertex, afterMatrix)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    Call("shader_set", {R(0)});
+    const double m = Call("shader_get_uniform", {R(0), Name("u_m")});
+    const double single = Call("shader_get_uniform", {R(0), Name("u_single")});
+    const double after = Call("shader_get_uniform", {R(0), Name("u_after")});
+    ASSERT_GE(m, 0);
+    ASSERT_GE(single, 0);
+    ASSERT_GE(after, 0);
+    ASSERT_EQ(Shader_Data(0)->native->uniforms[int32_t(single)].registerIndex, 4);
+    ASSERT_EQ(Shader_Data(0)->native->uniforms[int32_t(after)].registerIndex, 5);
+    // Every row (1, 0, 0, 1): red wherever it lands.
+    std::vector<double> rows(48, 0.0);
+    for (size_t r = 0; r < 12; ++r)
+        rows[r * 4] = rows[r * 4 + 3] = 1.0;
+    Array three(rows);
+    struct Case
+    {
+        const char* setter;
+        double handle;
+        std::vector<RValue> values;
+    } cases[] = {
+        {"shader_set_uniform_matrix_array", m, {three.v}},
+        {"shader_set_uniform_matrix_array", single, {three.v}},
+        {"shader_set_uniform_matrix", single, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Call("shader_set_uniform_f", {R(after), R(0.0), R(0.0), R(1.0), R(1.0)});
+        ASSERT_EQ(DrawnColour(), 0xFF0000FFu);
+        std::vector<RValue> args{R(c.handle)};
+        args.insert(args.end(), c.values.begin(), c.values.end());
+        Call(c.setter, args);
+        EXPECT_EQ(DrawnColour(), 0xFF0000FFu) << c.setter << " on uniform " << c.handle;
+    }
+}
+
+// A shader, handle, value or stage given as a 32- or 64-bit integer or a truth value, as bytecode passes a
+// whole-number literal or a comparison, is taken as the real of its value, where each was refused with
+// "Illegal argument type".
+TEST_F(ShaderTest, IntegersAndTruthValuesAreTakenAsTheirReals)
+{
+    Load({MakeShader("sh_setters", kVertex, kSetters), MakeShader("sh_second", kVertex, kSecondTexture)});
+    auto i32 = [](int32_t v)
+    {
+        RValue r = Fixture::Kind(VALUE_INT32);
+        r.v32 = v;
+        return r;
+    };
+    auto i64 = [](int64_t v) { return Fixture::Kind(VALUE_INT64, v); };
+    auto truth = [](bool v)
+    {
+        RValue r = Fixture::Real(v ? 1.0 : 0.0);
+        r.kind = VALUE_BOOL;
+        return r;
+    };
+    EXPECT_EQ(Call("shader_is_compiled", {i32(0)}), 1.0);
+    EXPECT_EQ(Call("shader_is_compiled", {i64(1)}), 1.0);
+    Call("shader_set", {i32(0)});
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
+    const double colour = Call("shader_get_uniform", {i64(0), Name("u_colour")});
+    ASSERT_GE(colour, 0);
+    Call("shader_set_uniform_f", {i32(int32_t(colour)), i32(1), truth(false), i64(0), truth(true)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    const double ints = Call("shader_get_uniform", {i32(0), Name("u_ints")});
+    Call("shader_set_uniform_i", {i64(int64_t(ints)), i32(4)});
+    // With u_ints of 4 the shader shows the blue, alpha and red components as red, green and blue.
+    Array blue({1.0, 0.0, 0.0, 0.0});
+    Call("shader_set_uniform_f_array", {i32(int32_t(colour)), blue.v});
+    EXPECT_EQ(DrawnColour(), 0xFF0000FFu);
+
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    ASSERT_GE(red, 0);
+    Call("shader_set", {i64(1)});
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Data(1));
+    const double stage = Call("shader_get_sampler_index", {i32(1), Name("u_extra")});
+    ASSERT_EQ(stage, 1.0);
+    Call("texture_set_stage", {truth(true), i32(red)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    Call("texture_set_stage", {i32(1), i32(-1)});
+    EXPECT_EQ(LastError(), "");
+    Texture_Free(red);
+}
