@@ -211,3 +211,21 @@ TEST(DebugOverlay, HiddenClicksFindTheirCellsInAHugeClickSpace)
     g_OverlayFlags = saved;
     DebugOverlay_ResetStatistics();
 }
+
+// A frame presented in the middle of a stage (action_sleep's redraw, leaving full screen for a dialog) ends the
+// bars open then; the stage's own close later comes inside the next frame, whose bar it must not close: that
+// frame's time runs to its end.
+TEST(DebugOverlay, AStageClosedAfterAPresentInsideItLeavesTheNextFramesBarOpen)
+{
+    DebugOverlay_ResetStatistics();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PushTimer("Update", 0xFF0000FFu);
+    DebugOverlay_EndFrame();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PopTimer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DebugOverlay_EndFrame();
+    EXPECT_LE(DebugOverlay_GetLastRate(), 50.0f) << "the frame's bar closed with the stage opened before it";
+    EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "the frame's bar closed with the stage opened before it";
+    DebugOverlay_ResetStatistics();
+}
