@@ -48,6 +48,9 @@ constexpr SequenceCell kSwitchSequence[] = {{0, 0, 1}, {0, 9, 1}, {9, 9, 1}, {9,
                                             {0, 0, 1}, {0, 9, 1}, {9, 9, 1}, {9, 0, 1}};
 int32_t s_MenuProgress = 0;
 int32_t s_SwitchProgress = 0;
+// The input frame whose click was last taken: a frame presented inside a stage ends twice for one.
+uint32_t s_ClickUpdate = 0;
+bool s_ClickTaken = false;
 
 uint32_t SwapRedBlue(uint32_t colour)
 {
@@ -261,8 +264,11 @@ void DebugOverlay_EndFrame()
     const int32_t rate = DebugOverlay_RecordFrame(total);
     FrameTimers_CountFrame();
 
-    if (IO_ButtonReleased(1, 0) && g_ClientWidth > 0 && g_ClientHeight > 0)
+    const bool clickTaken = s_ClickTaken && s_ClickUpdate == IO_UpdateCount();
+    if (IO_ButtonReleased(1, 0) && !clickTaken && g_ClientWidth > 0 && g_ClientHeight > 0)
     {
+        s_ClickUpdate = IO_UpdateCount();
+        s_ClickTaken = true;
         int32_t w, h;
         ClickSpace(&w, &h);
         DebugOverlay_HandleClick(int32_t(int64_t(IO_RawMouseX[0]) * w / g_ClientWidth),
@@ -340,6 +346,7 @@ void DebugOverlay_ResetStatistics()
 {
     FrameTimers_ResetFigures();
     s_MenuProgress = s_SwitchProgress = 0;
+    s_ClickTaken = false;
 }
 
 float DebugOverlay_GetLineHeight()

@@ -3,6 +3,8 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/IO/IO_Main.h"
 
 #include <gtest/gtest.h>
 
@@ -227,5 +229,38 @@ TEST(DebugOverlay, AStageClosedAfterAPresentInsideItLeavesTheNextFramesBarOpen)
     DebugOverlay_EndFrame();
     EXPECT_LE(DebugOverlay_GetLastRate(), 50.0f) << "the frame's bar closed with the stage opened before it";
     EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "the frame's bar closed with the stage opened before it";
+    DebugOverlay_ResetStatistics();
+}
+
+// A frame presented inside a stage ends twice for one input frame: its click is taken once, so a switch it
+// hits is turned over once, and the next input frame's click is taken again.
+TEST(DebugOverlay, AClickIsTakenOnceWhenItsFrameIsPresentedTwice)
+{
+    const int32_t saved = g_OverlayFlags, clientW = g_ClientWidth, clientH = g_ClientHeight;
+    g_ClientWidth = kW;
+    g_ClientHeight = kH;
+    IO_Init();
+    g_OverlayFlags = DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES;
+    IO_SetPendingMousePosition(20, 15); // on the frame-rate switch
+    for (int32_t click = 1; click <= 2; ++click)
+    {
+        IO_OnMouseDown(1, 20, 15);
+        IO_Update();
+        IO_OnMouseUp(1, 20, 15);
+        IO_Update();
+        ASSERT_TRUE(IO_ButtonReleased(1, 0));
+        for (int32_t present = 0; present < 2; ++present)
+        {
+            DebugOverlay_BeginFrame();
+            DebugOverlay_EndFrame();
+        }
+        EXPECT_EQ(g_OverlayFlags & DEBUG_OVERLAY_BARS, click == 1 ? DEBUG_OVERLAY_BARS : 0) << "click " << click;
+    }
+    IO_Clear();
+    IO_Update();
+    IO_Shutdown();
+    g_OverlayFlags = saved;
+    g_ClientWidth = clientW;
+    g_ClientHeight = clientH;
     DebugOverlay_ResetStatistics();
 }
