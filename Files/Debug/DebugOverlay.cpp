@@ -10,6 +10,7 @@
 #include "Files/Debug/AudioOverlay.h"
 #include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -289,6 +290,10 @@ void DebugOverlay_EndFrame()
     for (int32_t i = 0; i < 4; ++i)
         saved[i] = RenderStateCache::GetRenderState(savedStates[i]);
     const uint32_t savedBlend = RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE);
+    // The overlay covers the screen whatever port is recorded: a surface the game left as the target is given
+    // back before the overlay with its own port still recorded, and the projection's half pixel follows the port.
+    const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
+    Graphics_SetViewport(0, 0, w, h);
     D3DMATRIX view, projection, world;
     GetTransformMatrix(MATRIX_VIEW, &view);
     // As given, without the half-pixel correction that setting it back adds again.
@@ -323,6 +328,7 @@ void DebugOverlay_EndFrame()
     for (int32_t i = 0; i < 4; ++i)
         RenderStateCache::SetRenderState(savedStates[i], saved[i]);
     RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, savedBlend);
+    Graphics_SetViewport(port[0], port[1], port[2], port[3]);
     SetTransformMatrix(MATRIX_VIEW, &view);
     SetTransformMatrix(MATRIX_PROJECTION, &projection);
     SetTransformMatrix(MATRIX_WORLD, &world);
