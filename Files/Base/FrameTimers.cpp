@@ -87,7 +87,10 @@ void DebugOverlay_PopTimer()
         --s_DroppedDepth;
         return;
     }
-    if (s_OpenDepth == 0) return;
+    // The frame's own bar ("Total", the first) ends with the frame alone. A pop that would reach it closes a bar
+    // opened before the frame began: a frame presented inside a stage (a redraw while sleeping, leaving full
+    // screen for a dialog) ended that stage's bar with it, and the stage's close comes in the next frame.
+    if (s_OpenDepth <= 1) return;
     s_Bars[s_Open[--s_OpenDepth]].end = Timing_Time();
 }
 

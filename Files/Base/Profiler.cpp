@@ -369,15 +369,11 @@ void Profiler::StartDebugPeriod()
 void Profiler::Free()
 {
     if (!s.created) return;
-    s.created = false;
-    s.enabled = false;
     g_ProfilerCollecting = false;
     MemoryManager::Free(s.dumpFile);
-    s.dumpFile = nullptr;
-    s.stack = {};
-    s.nodes = {};
-    s.codeNames = {};
-    s.codeNamesBuilt = false;
+    // Counts and totals go with the call tree: a game after this one that has no profiler reports no frames to
+    // a debugger that asks, not this game's.
+    s = State{};
 }
 
 int32_t Profiler::FrameCount()

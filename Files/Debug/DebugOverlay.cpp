@@ -10,6 +10,7 @@
 #include "Files/Debug/AudioOverlay.h"
 #include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -48,6 +49,9 @@ constexpr SequenceCell kSwitchSequence[] = {{0, 0, 1}, {0, 9, 1}, {9, 9, 1}, {9,
                                             {0, 0, 1}, {0, 9, 1}, {9, 9, 1}, {9, 0, 1}};
 int32_t s_MenuProgress = 0;
 int32_t s_SwitchProgress = 0;
+// The input frame whose click was last taken: a frame presented inside a stage ends twice for one.
+uint32_t s_ClickUpdate = 0;
+bool s_ClickTaken = false;
 
 uint32_t SwapRedBlue(uint32_t colour)
 {
@@ -261,8 +265,11 @@ void DebugOverlay_EndFrame()
     const int32_t rate = DebugOverlay_RecordFrame(total);
     FrameTimers_CountFrame();
 
-    if (IO_ButtonReleased(1, 0) && g_ClientWidth > 0 && g_ClientHeight > 0)
+    const bool clickTaken = s_ClickTaken && s_ClickUpdate == IO_UpdateCount();
+    if (IO_ButtonReleased(1, 0) && !clickTaken && g_ClientWidth > 0 && g_ClientHeight > 0)
     {
+        s_ClickUpdate = IO_UpdateCount();
+        s_ClickTaken = true;
         int32_t w, h;
         ClickSpace(&w, &h);
         DebugOverlay_HandleClick(int32_t(int64_t(IO_RawMouseX[0]) * w / g_ClientWidth),
@@ -283,6 +290,10 @@ void DebugOverlay_EndFrame()
     for (int32_t i = 0; i < 4; ++i)
         saved[i] = RenderStateCache::GetRenderState(savedStates[i]);
     const uint32_t savedBlend = RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE);
+    // The overlay covers the screen whatever port is recorded: a surface the game left as the target is given
+    // back before the overlay with its own port still recorded, and the projection's half pixel follows the port.
+    const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
+    Graphics_SetViewport(0, 0, w, h);
     D3DMATRIX view, projection, world;
     GetTransformMatrix(MATRIX_VIEW, &view);
     // As given, without the half-pixel correction that setting it back adds again.
@@ -317,6 +328,7 @@ void DebugOverlay_EndFrame()
     for (int32_t i = 0; i < 4; ++i)
         RenderStateCache::SetRenderState(savedStates[i], saved[i]);
     RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, savedBlend);
+    Graphics_SetViewport(port[0], port[1], port[2], port[3]);
     SetTransformMatrix(MATRIX_VIEW, &view);
     SetTransformMatrix(MATRIX_PROJECTION, &projection);
     SetTransformMatrix(MATRIX_WORLD, &world);
@@ -340,6 +352,7 @@ void DebugOverlay_ResetStatistics()
 {
     FrameTimers_ResetFigures();
     s_MenuProgress = s_SwitchProgress = 0;
+    s_ClickTaken = false;
 }
 
 float DebugOverlay_GetLineHeight()

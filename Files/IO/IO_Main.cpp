@@ -38,6 +38,8 @@ bool IO_WindowVisible = true;
 
 namespace
 {
+uint32_t s_UpdateCount = 0;
+
 // The pending copy: the keyboard whole, the mouse for device 0 only.
 struct PendingState
 {
@@ -334,6 +336,7 @@ void IO_Shutdown()
 
 void IO_Update()
 {
+    ++s_UpdateCount;
     std::memset(IO_KeyTables.pressed, 0, sizeof IO_KeyTables.pressed);
     std::memset(IO_KeyTables.released, 0, sizeof IO_KeyTables.released);
     std::memset(IO_Current.wheelUp, 0, sizeof IO_Current.wheelUp);
@@ -707,6 +710,11 @@ bool IO_ButtonPressed(int32_t button, int32_t device)
 bool IO_ButtonReleased(int32_t button, int32_t device)
 {
     return ButtonFits(button, device) && IO_Current.buttonReleased[device][button - 1];
+}
+
+uint32_t IO_UpdateCount()
+{
+    return s_UpdateCount;
 }
 
 void IO_ClearButton(int32_t button, int32_t device)

@@ -127,6 +127,8 @@ void IO_ClearKey(int32_t key);
 bool IO_ButtonDown(int32_t button, int32_t device);
 bool IO_ButtonPressed(int32_t button, int32_t device);
 bool IO_ButtonReleased(int32_t button, int32_t device);
+// Counts the frame updates of the input state: what is pressed or released under one count is one event.
+uint32_t IO_UpdateCount();
 void IO_ClearButton(int32_t button, int32_t device);
 bool IO_WheelUp(int32_t device);
 bool IO_WheelDown(int32_t device);

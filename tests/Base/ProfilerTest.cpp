@@ -184,6 +184,24 @@ TEST_F(ProfilerRun, TheDebuggerBufferIsEmptyInsideAFrame)
     EXPECT_EQ(Profiler::FrameCount(), 0);
 }
 
+// A game started by a game change without a profile file has no profiler: a debugger that asks finds no frames,
+// not those that the game before counted.
+TEST_F(ProfilerRun, AFreedProfilerKeepsNoFramesOfTheRunBefore)
+{
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Profiler::BeginFrame();
+        s_Now += 1000;
+        Profiler::EndFrame();
+    }
+    ASSERT_EQ(Profiler::FrameCount(), 3);
+    Profiler::Free();
+    EXPECT_EQ(Profiler::FrameCount(), 0);
+    IBuffer reply(64, BUFFER_GROW, 1);
+    Profiler::WriteToDebugBuffer(&reply);
+    EXPECT_EQ(reply.m_Position, 4) << "only the 0 of no frames";
+}
+
 TEST_F(ProfilerRun, WithPeriodZeroNothingIsWrittenUntilTheEnd)
 {
     for (int frame = 0; frame < 5; ++frame)

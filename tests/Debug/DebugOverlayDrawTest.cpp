@@ -221,3 +221,27 @@ TEST_F(OverlayDraw, ASurfaceLeftAsTheTargetIsNotDrawnOn)
     EXPECT_EQ(Pixel(p, 20, 15), 0xFF800000u) << "the bars are on the screen";
     EXPECT_EQ(Pixel(p, 20, 60), 0xFF000000u) << "the screen as the frame cleared it";
 }
+
+// A surface left as the target keeps its port recorded after its release: the overlay draws across the whole
+// screen, in the screen's pixels, and gives the recorded port back as it found it.
+TEST_F(OverlayDraw, ASmallSurfaceLeftAsTheTargetDoesNotMoveTheBars)
+{
+    g_OverlayFlags = DEBUG_OVERLAY_BARS;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const int32_t surface = Surface_Create(2, 2, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25)); // a "Total" bar past x = 20
+    ASSERT_TRUE(Graphics_EndFrame(false));
+    const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
+    Surface_Free(surface, true);
+    EXPECT_EQ(port[2], 2) << "the port the game left recorded";
+    EXPECT_EQ(port[3], 2) << "the port the game left recorded";
+    const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+    for (const int32_t x : {1, 20})
+        EXPECT_EQ(Pixel(p, x, 15), 0xFF800000u) << "the bar at x = " << x;
+    EXPECT_EQ(Pixel(p, 20, 25), 0xFF000000u) << "below the bars";
+}

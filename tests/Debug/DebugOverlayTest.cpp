@@ -3,6 +3,8 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/IO/IO_Main.h"
 
 #include <gtest/gtest.h>
 
@@ -209,5 +211,56 @@ TEST(DebugOverlay, HiddenClicksFindTheirCellsInAHugeClickSpace)
         DebugOverlay_HandleClick(int32_t(int64_t(c.x) * huge / kW), int32_t(int64_t(c.y) * huge / kH), huge, huge);
     EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU);
     g_OverlayFlags = saved;
+    DebugOverlay_ResetStatistics();
+}
+
+// A frame presented in the middle of a stage (action_sleep's redraw, leaving full screen for a dialog) ends the
+// bars open then; the stage's own close later comes inside the next frame, whose bar it must not close: that
+// frame's time runs to its end.
+TEST(DebugOverlay, AStageClosedAfterAPresentInsideItLeavesTheNextFramesBarOpen)
+{
+    DebugOverlay_ResetStatistics();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PushTimer("Update", 0xFF0000FFu);
+    DebugOverlay_EndFrame();
+    DebugOverlay_BeginFrame();
+    DebugOverlay_PopTimer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    DebugOverlay_EndFrame();
+    EXPECT_LE(DebugOverlay_GetLastRate(), 50.0f) << "the frame's bar closed with the stage opened before it";
+    EXPECT_GT(DebugOverlay_GetLastRate(), 0.0f) << "the frame's bar closed with the stage opened before it";
+    DebugOverlay_ResetStatistics();
+}
+
+// A frame presented inside a stage ends twice for one input frame: its click is taken once, so a switch it
+// hits is turned over once, and the next input frame's click is taken again.
+TEST(DebugOverlay, AClickIsTakenOnceWhenItsFrameIsPresentedTwice)
+{
+    const int32_t saved = g_OverlayFlags, clientW = g_ClientWidth, clientH = g_ClientHeight;
+    g_ClientWidth = kW;
+    g_ClientHeight = kH;
+    IO_Init();
+    g_OverlayFlags = DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES;
+    IO_SetPendingMousePosition(20, 15); // on the frame-rate switch
+    for (int32_t click = 1; click <= 2; ++click)
+    {
+        IO_OnMouseDown(1, 20, 15);
+        IO_Update();
+        IO_OnMouseUp(1, 20, 15);
+        IO_Update();
+        ASSERT_TRUE(IO_ButtonReleased(1, 0));
+        for (int32_t present = 0; present < 2; ++present)
+        {
+            DebugOverlay_BeginFrame();
+            DebugOverlay_EndFrame();
+        }
+        EXPECT_EQ(g_OverlayFlags & DEBUG_OVERLAY_BARS, click == 1 ? DEBUG_OVERLAY_BARS : 0) << "click " << click;
+    }
+    IO_Clear();
+    IO_Update();
+    IO_Shutdown();
+    g_OverlayFlags = saved;
+    g_ClientWidth = clientW;
+    g_ClientHeight = clientH;
     DebugOverlay_ResetStatistics();
 }
