@@ -19,6 +19,12 @@ static void Multiply(CInstance* self, const VariableSlotRecord& variable, const 
 
 void MonsterEggThreshold(CInstance*& self, CInstance*& other)
 {
+    if (Less(GetGlobalReal(VAR(GAMEPLAY_SCORE)), MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg)))) return;
+    // A pause the controller took in this step (the pause key, the platform's overlay) goes first: its entry
+    // would be replaced by the egg's and the player's pause lost. The score is looked at again once play goes
+    // on, and the egg comes then.
+    const Value state = GetGlobal(VAR(FSM_GAME));
+    if (StateIs(state, "PAUSE [INI]") || StateIs(state, "PAUSE OVERLAY [INI]")) return;
     if (MonsterEggPassed(self, other)) MonsterEggRequest(self, other);
 }
 

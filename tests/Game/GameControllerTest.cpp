@@ -242,6 +242,55 @@ TEST_F(GamePause, OverlayPauseEndsWhenTheOverlayClosesOrThePlatformGoes)
     EXPECT_EQ(State(), "UNPAUSE [INI]");
 }
 
+namespace
+{
+bool s_PauseKeyDown = false;
+// The keyboard as the input script reads it: only the pause key (Escape), and only while the test holds it.
+void PauseKeyPressed(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_PauseKeyDown && count > 0 && ZVGetReal(arguments, 0) == 27 ? 1 : 0;
+}
+} // namespace
+
+// The pause key pressed in the step the score passes the monster's egg threshold: the player's pause opens its
+// menu and the egg is laid once play goes on, where the egg's blank pause took the step's pause over and the
+// game went on after the egg without ever pausing.
+TEST_F(GamePause, APauseKeyInTheStepOfAnEggOpensThePauseAndTheEggFollows)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    InstallBuiltin("keyboard_check_pressed", PauseKeyPressed);
+    CInstance* monster = nullptr;
+    for (int32_t i = 0; i < 400; ++i)
+    {
+        Frame();
+        monster = FindInstance(static_cast<int32_t>(Game::GetGlobalReal(VAR(ID_PLAYER))));
+        if (monster != nullptr && Game::Get(monster, VAR(has_spawned)).Truth() &&
+            Game::Get(monster, VAR(is_touching_ground)).Truth())
+            break;
+    }
+    ASSERT_NE(monster, nullptr);
+    ASSERT_TRUE(Game::Get(monster, VAR(is_touching_ground)).Truth());
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 300);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 300);
+    Game::Set(monster, VAR(GAMEPLAY_SCORE_next_egg), 200);
+    s_PauseKeyDown = true;
+    Frame();
+    s_PauseKeyDown = false;
+    EXPECT_EQ(State(), "PAUSE [INI]");
+    Frame();
+    Frame();
+    EXPECT_EQ(State(), "PAUSE [EXE]");
+    EXPECT_EQ(Count(Object::obj_gui_menu_pause), 1) << "the pause menu is open";
+    EXPECT_EQ(Game::GetReal(monster, VAR(GAMEPLAY_SCORE_next_egg)), 200) << "no egg is asked for under the menu";
+
+    Step("UNPAUSE [INI]");
+    Frame();
+    EXPECT_EQ(State(), "BLANK PAUSE [INI]") << "the egg comes once play goes on";
+    EXPECT_GT(Game::GetReal(monster, VAR(GAMEPLAY_SCORE_next_egg)), 300);
+}
+
 class GamePlatform : public GameRun
 {
 protected:
