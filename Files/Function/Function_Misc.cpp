@@ -167,16 +167,17 @@ void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t,
 
 // Alarms.
 
+// An index that is no whole number of 32 bits names no alarm, where the plain integer getter reads it as 0.
 void F_AlarmSet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const int32_t value = ZVGetInt32(args, 1);
     if (self != nullptr && index >= 0 && index < 12) self->SetAlarm(index, value);
 }
 
 void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     ZVSetReal(result, self != nullptr && index >= 0 && index < 12 ? self->GetAlarm(index) : -1.0);
 }
 
