@@ -29,19 +29,22 @@ int32_t VariableId(RValue* args)
     return Variable_FindOrAddBuiltinOrUser(name != nullptr ? name : "");
 }
 
-// The index of the array forms; false, after the message, when a part is 32000 or more.
+// The index of the array forms; false, after the message, when a part is 32000 or more. A part that is no whole
+// number of 32 bits (NaN, an infinity) is read as -1, below the array, where the plain integer getter would
+// read 0 and name the first element.
 bool ArrayIndex(RValue* args, int32_t parts, int32_t* index)
 {
-    const int32_t i = ZVGetInt32(args, 1);
-    const int32_t j = parts == 2 ? ZVGetInt32(args, 2) : 0;
+    const int32_t i = ZVGetIndex(args, 1);
+    const int32_t j = parts == 2 ? ZVGetIndex(args, 2) : 0;
     if (i > 31999 || j > 31999)
     {
         Error_ShowAction("Array index >= 32000", false);
         return false;
     }
     // Taken in 64 bits: a row far below 0 must not wrap round into a valid element, and no index may become
-    // the value that stands for no index at all. Such indexes go on as an index below the array.
-    const int64_t wide = parts == 2 ? int64_t(i) * ARRAY_ROW_STRIDE + j : int64_t(i);
+    // the value that stands for no index at all. Such indexes go on as an index below the array, and so does
+    // a column below 0, which would otherwise name a column of the row before.
+    const int64_t wide = parts == 2 ? (j < 0 ? -1 : int64_t(i) * ARRAY_ROW_STRIDE + j) : int64_t(i);
     *index = wide > INT32_MIN && wide <= INT32_MAX ? int32_t(wide) : -1;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <cstdint>
 
 using BuiltinCall::Call;
@@ -88,4 +89,35 @@ TEST_F(VariableBuiltins, GlobalFormsReachTheBuiltInGlobalsByName)
     EXPECT_FALSE(errors.Raised());
     g_Score = savedScore;
     BuiltinVariables_Clear();
+}
+
+// An index that is no whole number of 32 bits, or a negative column, names no element: reads answer the real 0
+// and writes change nothing, where NaN and the infinities were read as 0 (element 0) and a column of -1 in
+// row 1 named the last column of row 0.
+TEST_F(VariableBuiltins, ArrayFormsGivenAnIndexThatNamesNoElementTouchNone)
+{
+    ErrorCapture errors;
+    Str name("index_values");
+    Call("variable_global_array_set", {name, R(0), R(5)});
+    Call("variable_global_array2_set", {name, R(0), R(31999), R(6)});
+    Call("variable_global_array2_set", {name, R(1), R(0), R(7)});
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    const RValue none[] = {R(std::nan("")), R(INFINITY), R(-INFINITY), wide};
+    for (const RValue& i : none)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << i.kind << " value " << i.val);
+        EXPECT_EQ(Call("variable_global_array_get", {name, i}).Real(), 0.0);
+        Call("variable_global_array_set", {name, i, R(99)});
+        Call("variable_global_array2_set", {name, i, R(0), R(99)});
+        Call("variable_global_array2_set", {name, R(0), i, R(99)});
+        Call("variable_global_array2_set", {name, R(1), i, R(99)});
+    }
+    Call("variable_global_array2_set", {name, R(1), R(-1), R(99)});
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(1), R(-1)}).Real(), 0.0);
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(0), R(0)}).Real(), 5.0);
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(0), R(31999)}).Real(), 6.0);
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(1), R(0)}).Real(), 7.0);
+    EXPECT_FALSE(errors.Raised()) << "an index below the array is no report of its own";
 }
