@@ -37,7 +37,9 @@ void F_EventPerformObject(RValue* result, CInstance* self, CInstance* other, int
 
 void F_EventInherited(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
-    // Only an object's event has a parent's version: a time-line moment's current object is a time line.
+    // Only an object's event has a parent's version: a time-line moment's current object is a time line. Outside
+    // every event (creation code at a room's start) the current event is what the last one left behind.
+    if (g_PerformEventDepth <= 0) return;
     if (g_EventType < 0 || g_EventType >= OBJECT_EVENT_KINDS) return;
     CObject* object = FindObject(g_EventObject);
     if (object == nullptr) return;

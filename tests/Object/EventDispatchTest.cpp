@@ -94,6 +94,23 @@ TEST_F(EventDispatch, EventInheritedWalksUpFromTheObjectThatHeldTheRunningEvent)
     EXPECT_EQ(Tags(), "") << "no parent, or no current object: nothing runs";
 }
 
+// Code that runs outside any event (room and instance creation code, run at a room's start) sees the event
+// state that the last event, or the preparation of the objects at load, left behind: event_inherited there
+// runs nothing, where it ran the parent's version of that stale event on self.
+TEST_F(EventDispatch, EventInheritedOutsideAnyEventRunsNothing)
+{
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, 0, CODE_A}}), MakeObject("obj_child", 0, {{EVENT_STEP, 0, CODE_C}})});
+    CInstance* self = Spawn(1);
+    ASSERT_TRUE(Object_Prepare());
+    ASSERT_EQ(g_PerformEventDepth, 0);
+    RValue result{};
+    F_EventInherited(&result, self, self, 0, nullptr);
+    g_EventState = {EVENT_STEP, 0, 1, false};
+    F_EventInherited(&result, self, self, 0, nullptr);
+    EXPECT_EQ(Tags(), "");
+    EXPECT_EQ(LastError(), "");
+}
+
 TEST_F(EventDispatch, EventInheritedInATimeLineMomentRunsNothingAndReportsNothing)
 {
     // Time line 1 shares its index with obj_child, whose parent has a Step event and a user event.
