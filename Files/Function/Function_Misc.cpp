@@ -23,9 +23,12 @@ namespace
 {
 // Variables by name.
 
+// -1, which names no variable, for a name that is no string (after the getter's report of a wrong kind): it
+// must not stand for the variable of the empty name.
 int32_t VariableId(RValue* args)
 {
     const char* name = ZVGetString(args, 0);
+    if (args[0].Kind() != VALUE_STRING) return -1;
     return Variable_FindOrAddBuiltinOrUser(name != nullptr ? name : "");
 }
 

@@ -121,3 +121,30 @@ TEST_F(VariableBuiltins, ArrayFormsGivenAnIndexThatNamesNoElementTouchNone)
     EXPECT_EQ(Call("variable_global_array2_get", {name, R(1), R(0)}).Real(), 7.0);
     EXPECT_FALSE(errors.Raised()) << "an index below the array is no report of its own";
 }
+
+// A name that is no string (a number, which the getter reports, or a script object) names no variable: the
+// setters write nothing, the getters answer undefined and the tests 0, where each went to a variable named
+// by the empty text.
+TEST_F(VariableBuiltins, ANameThatIsNoStringNamesNoVariable)
+{
+    Str empty("");
+    RValue object{};
+    ZVCreateObject(&object);
+    for (const RValue& name : {R(12), object})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << name.kind);
+        ErrorCapture errors;
+        Call("variable_global_set", {name, R(5)});
+        Call("variable_global_array_set", {name, R(1), R(6)});
+        EXPECT_TRUE(Call("variable_global_get", {name}).Undefined());
+        EXPECT_EQ(Call("variable_global_exists", {name}).Real(), 0.0);
+        EXPECT_EQ(errors.Raised(), name.kind != VALUE_OBJECT) << "a number is the getter's type error";
+        errors.Reset();
+        const BuiltinCall::Result kept = Call("variable_global_get", {empty.v});
+        EXPECT_NE(kept.v.kind, uint32_t(VALUE_ARRAY));
+        EXPECT_NE(kept.Real(), 5.0) << "no variable of the empty name took the write";
+    }
+    Call("variable_global_set", {empty.v, R(8)});
+    EXPECT_EQ(Call("variable_global_get", {empty.v}).Real(), 8.0) << "the empty text is a name like any other";
+    RValue_Free(&object);
+}
