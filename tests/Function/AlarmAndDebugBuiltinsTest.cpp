@@ -1,11 +1,13 @@
 // The alarm built-ins on self and the debug output: which indexes name an alarm, and the lines written.
 #include "Files/Instance/Instance.h"
+#include "Platform/Console.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <string>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -41,4 +43,33 @@ TEST(AlarmBuiltins, OnlyTheTwelveWholeIndexesNameAnAlarm)
         EXPECT_EQ(Call("alarm_get", {indexes[k]}, &self).Real(), -1.0);
     }
     EXPECT_EQ(Call("alarm_get", {R(0)}, nullptr).Real(), -1.0) << "no instance, no alarm";
+}
+
+namespace
+{
+std::string g_DebugLines;
+void KeepDebugLine(const char* text)
+{
+    g_DebugLines += text;
+}
+} // namespace
+
+TEST(DebugBuiltins, EachMessageIsOneLineOfItsValuesText)
+{
+    g_DebugLines.clear();
+    void (*saved)(const char*) = g_DebugConsoleCapture;
+    g_DebugConsoleCapture = KeepDebugLine;
+    testing::internal::CaptureStdout();
+    BuiltinCall::Str hi("hi"), format("%s %d %n");
+    RValue whole{};
+    whole.kind = VALUE_INT64;
+    whole.v64 = int64_t(1) << 40;
+    RValue flag{};
+    flag.kind = VALUE_BOOL;
+    flag.val = 1;
+    for (const RValue& value : {R(1.5), hi.v, Fixture::Undefined(), format.v, whole, flag})
+        Call("show_debug_message", {value});
+    testing::internal::GetCapturedStdout();
+    g_DebugConsoleCapture = saved;
+    EXPECT_EQ(g_DebugLines, "1.50\nhi\nundefined\n%s %d %n\n1099511627776\n1\n");
 }
