@@ -23,13 +23,23 @@ namespace
 {
 // Variables by name.
 
-// -1, which names no variable, for a name that is no string (after the getter's report of a wrong kind): it
-// must not stand for the variable of the empty name.
-int32_t VariableId(RValue* args)
+// The id of a name on the global instance (holder null) or on an instance; -1, which names no variable, for a
+// name that is no string (after the getter's report of a wrong kind): it must not stand for the variable of
+// the empty name. A game whose variable chunk names the slots numbers globals and instance variables apart:
+// there a name is the slot the chunk gave it in that table, and a name it gave none names no variable, since
+// an id of the one list of looked-up names would be the number of some other slot.
+int32_t VariableId(RValue* args, bool global, const CInstance* holder)
 {
     const char* name = ZVGetString(args, 0);
     if (args[0].Kind() != VALUE_STRING) return -1;
-    return Variable_FindOrAddBuiltinOrUser(name != nullptr ? name : "");
+    if (name == nullptr) name = "";
+    if (!g_VariableNameTables) return Variable_FindOrAddBuiltinOrUser(name);
+    const int32_t builtin = BuiltinVariable_Find(name);
+    if (builtin >= 0) return builtin;
+    const int32_t slot = global ? Variable_FindGlobalName(name)
+                        : holder != nullptr ? Variable_FindNameForInstance(holder, name)
+                                            : Variable_FindInstanceName(name);
+    return slot >= 0 ? VARIABLE_USER_BASE + slot : -1;
 }
 
 // The index of the array forms; false, after the message, when a part is 32000 or more. A part that is no whole
@@ -65,14 +75,14 @@ void GlobalGet(RValue* result, RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    GlobalRead(VariableId(args), index, result);
+    GlobalRead(VariableId(args, true, nullptr), index, result);
 }
 
 void GlobalSet(RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    const int32_t id = VariableId(args);
+    const int32_t id = VariableId(args, true, nullptr);
     if (id < VARIABLE_BUILTIN_LIMIT)
         BuiltinVariable_Set(nullptr, id, index, &args[parts + 1]);
     else
@@ -83,14 +93,14 @@ void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    Variable_GetValue(self, VariableId(args), index, result);
+    Variable_GetValue(self, VariableId(args, false, self), index, result);
 }
 
 void LocalSet(CInstance* self, RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    Variable_SetValue(self, VariableId(args), index, &args[parts + 1]);
+    Variable_SetValue(self, VariableId(args, false, self), index, &args[parts + 1]);
 }
 
 void F_VariableGlobalGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -157,7 +167,7 @@ void F_VariableGlobalExists(RValue* result, CInstance*, CInstance*, int32_t, RVa
 {
     RValue scratch;
     RValue_SetUndefined(&scratch);
-    const bool found = GlobalRead(VariableId(args), ARRAY_INDEX_NONE, &scratch);
+    const bool found = GlobalRead(VariableId(args, true, nullptr), ARRAY_INDEX_NONE, &scratch);
     RValueRelease(&scratch);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
@@ -166,7 +176,7 @@ void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t,
 {
     RValue scratch;
     RValue_SetUndefined(&scratch);
-    const bool found = Variable_GetValue(self, VariableId(args), ARRAY_INDEX_NONE, &scratch);
+    const bool found = Variable_GetValue(self, VariableId(args, false, self), ARRAY_INDEX_NONE, &scratch);
     RValueRelease(&scratch);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }

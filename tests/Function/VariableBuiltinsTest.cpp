@@ -148,3 +148,54 @@ TEST_F(VariableBuiltins, ANameThatIsNoStringNamesNoVariable)
     EXPECT_EQ(Call("variable_global_get", {empty.v}).Real(), 8.0) << "the empty text is a name like any other";
     RValue_Free(&object);
 }
+
+// A game whose variable chunk names its slots: a name is the slot the chunk gave it, global or instance, and a
+// name the chunk never gave a slot names none, where every name took the next id of a list of its own and so
+// read and wrote whichever slot had that number.
+TEST_F(VariableBuiltins, NamesOfAGameWithNamedSlotsAreTheSlotsOfThoseNames)
+{
+    ErrorCapture errors;
+    g_VariableNameTables = true;
+    Variable_AllocNameTables(3, 3);
+    ZVObjectPool_Release(GlobalInstance);
+    GlobalInstance = nullptr;
+    GlobalInstance_Create(3, 3);
+    const char* globals[] = {"alpha", "beta", "gamma"};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        Variable_SetName(globals[k], TARGET_GLOBAL, k);
+        const RValue value = R(10.0 * (k + 1));
+        Global_SetValue(VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &value);
+    }
+    Variable_SetName("hp", TARGET_SELF, 2);
+    CInstance self(0, 0, 100001, -1, false);
+    ASSERT_GE(self.m_SlotCount, 3);
+    const RValue hp = R(55);
+    Variable_SetValue(&self, VARIABLE_USER_BASE + 2, ARRAY_INDEX_NONE, &hp);
+
+    Str beta("beta"), gamma("gamma"), hpName("hp"), undeclared("never_declared");
+    EXPECT_EQ(Call("variable_global_get", {beta.v}).Real(), 20.0);
+    Call("variable_global_set", {gamma.v, R(31)});
+    EXPECT_EQ(Call("variable_local_get", {hpName.v}, &self).Real(), 55.0);
+    Call("variable_local_set", {hpName.v, R(56)}, &self);
+
+    Call("variable_global_set", {undeclared.v, R(99)});
+    Call("variable_local_set", {undeclared.v, R(99)}, &self);
+    EXPECT_EQ(Call("variable_global_exists", {undeclared.v}).Real(), 0.0);
+    EXPECT_EQ(Call("variable_local_exists", {undeclared.v}, &self).Real(), 0.0);
+    EXPECT_EQ(Call("variable_global_exists", {beta.v}).Real(), 1.0);
+
+    RValue read{};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        Global_GetValue(VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &read);
+        EXPECT_EQ(read.val, k == 2 ? 31.0 : 10.0 * (k + 1)) << globals[k];
+        Variable_GetValue(&self, VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &read);
+        EXPECT_NE(read.val, 99.0) << "instance slot " << k;
+    }
+    Variable_GetValue(&self, VARIABLE_USER_BASE + 2, ARRAY_INDEX_NONE, &read);
+    EXPECT_EQ(read.val, 56.0);
+    EXPECT_FALSE(errors.Raised());
+    Variable_AllocNameTables(0, 0);
+    g_VariableNameTables = false;
+}
