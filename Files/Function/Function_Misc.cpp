@@ -23,25 +23,41 @@ namespace
 {
 // Variables by name.
 
-int32_t VariableId(RValue* args)
+// The id of a name on the global instance (holder null) or on an instance; -1, which names no variable, for a
+// name that is no string (after the getter's report of a wrong kind): it must not stand for the variable of
+// the empty name. A game whose variable chunk names the slots numbers globals and instance variables apart:
+// there a name is the slot the chunk gave it in that table, and a name it gave none names no variable, since
+// an id of the one list of looked-up names would be the number of some other slot.
+int32_t VariableId(RValue* args, bool global, const CInstance* holder)
 {
     const char* name = ZVGetString(args, 0);
-    return Variable_FindOrAddBuiltinOrUser(name != nullptr ? name : "");
+    if (args[0].Kind() != VALUE_STRING) return -1;
+    if (name == nullptr) name = "";
+    if (!g_VariableNameTables) return Variable_FindOrAddBuiltinOrUser(name);
+    const int32_t builtin = BuiltinVariable_Find(name);
+    if (builtin >= 0) return builtin;
+    const int32_t slot = global ? Variable_FindGlobalName(name)
+                        : holder != nullptr ? Variable_FindNameForInstance(holder, name)
+                                            : Variable_FindInstanceName(name);
+    return slot >= 0 ? VARIABLE_USER_BASE + slot : -1;
 }
 
-// The index of the array forms; false, after the message, when a part is 32000 or more.
+// The index of the array forms; false, after the message, when a part is 32000 or more. A part that is no whole
+// number of 32 bits (NaN, an infinity) is read as -1, below the array, where the plain integer getter would
+// read 0 and name the first element.
 bool ArrayIndex(RValue* args, int32_t parts, int32_t* index)
 {
-    const int32_t i = ZVGetInt32(args, 1);
-    const int32_t j = parts == 2 ? ZVGetInt32(args, 2) : 0;
+    const int32_t i = ZVGetIndex(args, 1);
+    const int32_t j = parts == 2 ? ZVGetIndex(args, 2) : 0;
     if (i > 31999 || j > 31999)
     {
         Error_ShowAction("Array index >= 32000", false);
         return false;
     }
     // Taken in 64 bits: a row far below 0 must not wrap round into a valid element, and no index may become
-    // the value that stands for no index at all. Such indexes go on as an index below the array.
-    const int64_t wide = parts == 2 ? int64_t(i) * ARRAY_ROW_STRIDE + j : int64_t(i);
+    // the value that stands for no index at all. Such indexes go on as an index below the array, and so does
+    // a column below 0, which would otherwise name a column of the row before.
+    const int64_t wide = parts == 2 ? (j < 0 ? -1 : int64_t(i) * ARRAY_ROW_STRIDE + j) : int64_t(i);
     *index = wide > INT32_MIN && wide <= INT32_MAX ? int32_t(wide) : -1;
     return true;
 }
@@ -59,14 +75,14 @@ void GlobalGet(RValue* result, RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    GlobalRead(VariableId(args), index, result);
+    GlobalRead(VariableId(args, true, nullptr), index, result);
 }
 
 void GlobalSet(RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    const int32_t id = VariableId(args);
+    const int32_t id = VariableId(args, true, nullptr);
     if (id < VARIABLE_BUILTIN_LIMIT)
         BuiltinVariable_Set(nullptr, id, index, &args[parts + 1]);
     else
@@ -77,14 +93,14 @@ void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    Variable_GetValue(self, VariableId(args), index, result);
+    Variable_GetValue(self, VariableId(args, false, self), index, result);
 }
 
 void LocalSet(CInstance* self, RValue* args, int32_t parts)
 {
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    Variable_SetValue(self, VariableId(args), index, &args[parts + 1]);
+    Variable_SetValue(self, VariableId(args, false, self), index, &args[parts + 1]);
 }
 
 void F_VariableGlobalGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -151,7 +167,7 @@ void F_VariableGlobalExists(RValue* result, CInstance*, CInstance*, int32_t, RVa
 {
     RValue scratch;
     RValue_SetUndefined(&scratch);
-    const bool found = GlobalRead(VariableId(args), ARRAY_INDEX_NONE, &scratch);
+    const bool found = GlobalRead(VariableId(args, true, nullptr), ARRAY_INDEX_NONE, &scratch);
     RValueRelease(&scratch);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
@@ -160,23 +176,24 @@ void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t,
 {
     RValue scratch;
     RValue_SetUndefined(&scratch);
-    const bool found = Variable_GetValue(self, VariableId(args), ARRAY_INDEX_NONE, &scratch);
+    const bool found = Variable_GetValue(self, VariableId(args, false, self), ARRAY_INDEX_NONE, &scratch);
     RValueRelease(&scratch);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 // Alarms.
 
+// An index that is no whole number of 32 bits names no alarm, where the plain integer getter reads it as 0.
 void F_AlarmSet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     const int32_t value = ZVGetInt32(args, 1);
     if (self != nullptr && index >= 0 && index < 12) self->SetAlarm(index, value);
 }
 
 void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
 {
-    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t index = ZVGetIndex(args, 0);
     ZVSetReal(result, self != nullptr && index >= 0 && index < 12 ? self->GetAlarm(index) : -1.0);
 }
 

@@ -6,6 +6,7 @@
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <cstdint>
 
 using BuiltinCall::Call;
@@ -88,4 +89,113 @@ TEST_F(VariableBuiltins, GlobalFormsReachTheBuiltInGlobalsByName)
     EXPECT_FALSE(errors.Raised());
     g_Score = savedScore;
     BuiltinVariables_Clear();
+}
+
+// An index that is no whole number of 32 bits, or a negative column, names no element: reads answer the real 0
+// and writes change nothing, where NaN and the infinities were read as 0 (element 0) and a column of -1 in
+// row 1 named the last column of row 0.
+TEST_F(VariableBuiltins, ArrayFormsGivenAnIndexThatNamesNoElementTouchNone)
+{
+    ErrorCapture errors;
+    Str name("index_values");
+    Call("variable_global_array_set", {name, R(0), R(5)});
+    Call("variable_global_array2_set", {name, R(0), R(31999), R(6)});
+    Call("variable_global_array2_set", {name, R(1), R(0), R(7)});
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    const RValue none[] = {R(std::nan("")), R(INFINITY), R(-INFINITY), wide};
+    for (const RValue& i : none)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << i.kind << " value " << i.val);
+        EXPECT_EQ(Call("variable_global_array_get", {name, i}).Real(), 0.0);
+        Call("variable_global_array_set", {name, i, R(99)});
+        Call("variable_global_array2_set", {name, i, R(0), R(99)});
+        Call("variable_global_array2_set", {name, R(0), i, R(99)});
+        Call("variable_global_array2_set", {name, R(1), i, R(99)});
+    }
+    Call("variable_global_array2_set", {name, R(1), R(-1), R(99)});
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(1), R(-1)}).Real(), 0.0);
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(0), R(0)}).Real(), 5.0);
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(0), R(31999)}).Real(), 6.0);
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(1), R(0)}).Real(), 7.0);
+    EXPECT_FALSE(errors.Raised()) << "an index below the array is no report of its own";
+}
+
+// A name that is no string (a number, which the getter reports, or a script object) names no variable: the
+// setters write nothing, the getters answer undefined and the tests 0, where each went to a variable named
+// by the empty text.
+TEST_F(VariableBuiltins, ANameThatIsNoStringNamesNoVariable)
+{
+    Str empty("");
+    RValue object{};
+    ZVCreateObject(&object);
+    for (const RValue& name : {R(12), object})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << name.kind);
+        ErrorCapture errors;
+        Call("variable_global_set", {name, R(5)});
+        Call("variable_global_array_set", {name, R(1), R(6)});
+        EXPECT_TRUE(Call("variable_global_get", {name}).Undefined());
+        EXPECT_EQ(Call("variable_global_exists", {name}).Real(), 0.0);
+        EXPECT_EQ(errors.Raised(), name.kind != VALUE_OBJECT) << "a number is the getter's type error";
+        errors.Reset();
+        const BuiltinCall::Result kept = Call("variable_global_get", {empty.v});
+        EXPECT_NE(kept.v.kind, uint32_t(VALUE_ARRAY));
+        EXPECT_NE(kept.Real(), 5.0) << "no variable of the empty name took the write";
+    }
+    Call("variable_global_set", {empty.v, R(8)});
+    EXPECT_EQ(Call("variable_global_get", {empty.v}).Real(), 8.0) << "the empty text is a name like any other";
+    RValue_Free(&object);
+}
+
+// A game whose variable chunk names its slots: a name is the slot the chunk gave it, global or instance, and a
+// name the chunk never gave a slot names none, where every name took the next id of a list of its own and so
+// read and wrote whichever slot had that number.
+TEST_F(VariableBuiltins, NamesOfAGameWithNamedSlotsAreTheSlotsOfThoseNames)
+{
+    ErrorCapture errors;
+    g_VariableNameTables = true;
+    Variable_AllocNameTables(3, 3);
+    ZVObjectPool_Release(GlobalInstance);
+    GlobalInstance = nullptr;
+    GlobalInstance_Create(3, 3);
+    const char* globals[] = {"alpha", "beta", "gamma"};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        Variable_SetName(globals[k], TARGET_GLOBAL, k);
+        const RValue value = R(10.0 * (k + 1));
+        Global_SetValue(VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &value);
+    }
+    Variable_SetName("hp", TARGET_SELF, 2);
+    CInstance self(0, 0, 100001, -1, false);
+    ASSERT_GE(self.m_SlotCount, 3);
+    const RValue hp = R(55);
+    Variable_SetValue(&self, VARIABLE_USER_BASE + 2, ARRAY_INDEX_NONE, &hp);
+
+    Str beta("beta"), gamma("gamma"), hpName("hp"), undeclared("never_declared");
+    EXPECT_EQ(Call("variable_global_get", {beta.v}).Real(), 20.0);
+    Call("variable_global_set", {gamma.v, R(31)});
+    EXPECT_EQ(Call("variable_local_get", {hpName.v}, &self).Real(), 55.0);
+    Call("variable_local_set", {hpName.v, R(56)}, &self);
+
+    Call("variable_global_set", {undeclared.v, R(99)});
+    Call("variable_local_set", {undeclared.v, R(99)}, &self);
+    EXPECT_EQ(Call("variable_global_exists", {undeclared.v}).Real(), 0.0);
+    EXPECT_EQ(Call("variable_local_exists", {undeclared.v}, &self).Real(), 0.0);
+    EXPECT_EQ(Call("variable_global_exists", {beta.v}).Real(), 1.0);
+
+    RValue read{};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        Global_GetValue(VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &read);
+        EXPECT_EQ(read.val, k == 2 ? 31.0 : 10.0 * (k + 1)) << globals[k];
+        Variable_GetValue(&self, VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &read);
+        EXPECT_NE(read.val, 99.0) << "instance slot " << k;
+    }
+    Variable_GetValue(&self, VARIABLE_USER_BASE + 2, ARRAY_INDEX_NONE, &read);
+    EXPECT_EQ(read.val, 56.0);
+    EXPECT_FALSE(errors.Raised());
+    Variable_AllocNameTables(0, 0);
+    g_VariableNameTables = false;
 }

@@ -12,6 +12,7 @@
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
+#include <functional>
 
 namespace ObjectTest
 {
@@ -91,6 +92,23 @@ TEST_F(EventDispatch, EventInheritedWalksUpFromTheObjectThatHeldTheRunningEvent)
     g_EventObject = 99;
     F_EventInherited(&result, child, child, 0, nullptr);
     EXPECT_EQ(Tags(), "") << "no parent, or no current object: nothing runs";
+}
+
+// Code that runs outside any event (room and instance creation code, run at a room's start) sees the event
+// state that the last event, or the preparation of the objects at load, left behind: event_inherited there
+// runs nothing, where it ran the parent's version of that stale event on self.
+TEST_F(EventDispatch, EventInheritedOutsideAnyEventRunsNothing)
+{
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, 0, CODE_A}}), MakeObject("obj_child", 0, {{EVENT_STEP, 0, CODE_C}})});
+    CInstance* self = Spawn(1);
+    ASSERT_TRUE(Object_Prepare());
+    ASSERT_EQ(g_PerformEventDepth, 0);
+    RValue result{};
+    F_EventInherited(&result, self, self, 0, nullptr);
+    g_EventState = {EVENT_STEP, 0, 1, false};
+    F_EventInherited(&result, self, self, 0, nullptr);
+    EXPECT_EQ(Tags(), "");
+    EXPECT_EQ(LastError(), "");
 }
 
 TEST_F(EventDispatch, EventInheritedInATimeLineMomentRunsNothingAndReportsNothing)
@@ -274,6 +292,54 @@ TEST_F(EventDispatch, PerformObjectOfAnObjectThatIsNoWholeNumberRunsNothing)
         F_EventPerformObject(&result, self, self, 3, three);
     }
     EXPECT_EQ(Tags(), "");
+}
+
+// An event kind or number that is no whole number of 32 bits names no event: event_perform, event_user and
+// event_perform_object report it as the invalid event argument it is and run nothing, where NaN and the
+// infinities were read as 0 (the Create event, user event 0), and a 64-bit integer by its low bits.
+TEST_F(EventDispatch, EventBuiltinsGivenAKindOrNumberThatIsNoWholeNumberRunNothing)
+{
+    Load({MakeObject("obj_a", -1,
+                     {{EVENT_CREATE, 0, CODE_A}, {EVENT_OTHER, EVENT_OTHER_USER0, CODE_B}, {EVENT_STEP, 0, CODE_C}})});
+    CInstance* self = Spawn(0);
+    RValue nan{}, inf{}, wide{}, zero{}, other{};
+    nan.kind = inf.kind = zero.kind = other.kind = VALUE_REAL;
+    nan.val = std::nan("");
+    inf.val = INFINITY;
+    zero.val = 0;
+    other.val = EVENT_OTHER;
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& bad : {nan, inf, wide})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << bad.kind);
+        RValue result{};
+        RValue kindBad[2] = {bad, zero};
+        RValue numberBad[2] = {other, bad};
+        RValue user[1] = {bad};
+        RValue objectKindBad[3] = {zero, bad, zero};
+        RValue objectNumberBad[3] = {zero, other, bad};
+        const std::function<void()> calls[] = {
+            [&] { F_EventPerform(&result, self, self, 2, kindBad); },
+            [&] { F_EventPerform(&result, self, self, 2, numberBad); },
+            [&] { F_EventUser(&result, self, self, 1, user); },
+            [&] { F_EventPerformObject(&result, self, self, 3, objectKindBad); },
+            [&] { F_EventPerformObject(&result, self, self, 3, objectNumberBad); },
+        };
+        for (const std::function<void()>& call : calls)
+        {
+            call();
+            EXPECT_EQ(Tags(), "");
+            EXPECT_NE(LastError().find("Invalid event argument"), std::string::npos) << LastError();
+            ForgetErrors();
+            Log().clear();
+        }
+    }
+    RValue result{};
+    RValue user[1] = {zero};
+    F_EventUser(&result, self, self, 1, user);
+    EXPECT_EQ(Tags(), "B") << "user event 0 itself still runs";
+    EXPECT_EQ(LastError(), "");
 }
 
 // Called with no instance for self (a with-statement over a script object hands built-ins none), the event

@@ -1,0 +1,75 @@
+// The alarm built-ins on self and the debug output: which indexes name an alarm, and the lines written.
+#include "Files/Instance/Instance.h"
+#include "Platform/Console.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+
+// Only a whole number from 0 to 11 names an alarm: one past the ends, or one that is no whole number of 32
+// bits (read as 0 by the plain integer getter), leaves every alarm alone and reads as -1.
+TEST(AlarmBuiltins, OnlyTheTwelveWholeIndexesNameAnAlarm)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    for (int32_t i = 0; i < 12; ++i)
+        self.SetAlarm(i, -1);
+    Call("alarm_set", {R(11), R(30)}, &self);
+    EXPECT_EQ(Call("alarm_get", {R(11)}, &self).Real(), 30.0);
+    Call("alarm_set", {R(2.7), R(8)}, &self);
+    EXPECT_EQ(self.GetAlarm(2), 8) << "a fraction is cut toward zero";
+    int32_t held[12];
+    for (int32_t i = 0; i < 12; ++i)
+        held[i] = self.GetAlarm(i);
+
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    const RValue indexes[] = {R(12), R(-1), R(std::nan("")), R(INFINITY), R(-INFINITY), R(4294967296.0), wide};
+    for (size_t k = 0; k < std::size(indexes); ++k)
+    {
+        SCOPED_TRACE(testing::Message() << "index case " << k);
+        Call("alarm_set", {indexes[k], R(5)}, &self);
+        for (int32_t i = 0; i < 12; ++i)
+        {
+            EXPECT_EQ(self.GetAlarm(i), held[i]) << "alarm " << i;
+            self.SetAlarm(i, held[i]);
+        }
+        EXPECT_EQ(Call("alarm_get", {indexes[k]}, &self).Real(), -1.0);
+    }
+    EXPECT_EQ(Call("alarm_get", {R(0)}, nullptr).Real(), -1.0) << "no instance, no alarm";
+}
+
+namespace
+{
+std::string g_DebugLines;
+void KeepDebugLine(const char* text)
+{
+    g_DebugLines += text;
+}
+} // namespace
+
+TEST(DebugBuiltins, EachMessageIsOneLineOfItsValuesText)
+{
+    g_DebugLines.clear();
+    void (*saved)(const char*) = g_DebugConsoleCapture;
+    g_DebugConsoleCapture = KeepDebugLine;
+    testing::internal::CaptureStdout();
+    BuiltinCall::Str hi("hi"), format("%s %d %n");
+    RValue whole{};
+    whole.kind = VALUE_INT64;
+    whole.v64 = int64_t(1) << 40;
+    RValue flag{};
+    flag.kind = VALUE_BOOL;
+    flag.val = 1;
+    for (const RValue& value : {R(1.5), hi.v, Fixture::Undefined(), format.v, whole, flag})
+        Call("show_debug_message", {value});
+    testing::internal::GetCapturedStdout();
+    g_DebugConsoleCapture = saved;
+    EXPECT_EQ(g_DebugLines, "1.50\nhi\nundefined\n%s %d %n\n1099511627776\n1\n");
+}
