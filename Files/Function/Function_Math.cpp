@@ -174,9 +174,22 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     ZVSetReal(result, double(lo + Math_RandomInt64(n)));
 }
 
+// A seed is a 32-bit word. random_get_seed answers it unsigned, so a real from 2^31 to 2^32 is taken as the
+// word it names, and a seed given back seeds the same sequence again.
+int32_t SeedOf(RValue* args)
+{
+    const RValue& value = args[0];
+    if (value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL)
+    {
+        const double whole = std::trunc(value.val);
+        if (whole >= 2147483648.0 && whole < 4294967296.0) return int32_t(uint32_t(whole));
+    }
+    return ZVGetInt32(args, 0);
+}
+
 void F_RandomSetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    Random_Seed(ZVGetInt32(args, 0));
+    Random_Seed(SeedOf(args));
     ZVSetReal(result, 0.0);
 }
 

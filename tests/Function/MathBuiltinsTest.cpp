@@ -217,6 +217,22 @@ TEST(RandomBuiltins, NumbersComeFromTheGeneratorsWords)
     EXPECT_EQ(Math_IRandomRange(5, 2), 2 + r % 4);
 }
 
+// random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
+TEST(RandomBuiltins, ASeedReadBackSeedsTheSameSequence)
+{
+    for (const double seed : {-5.0, -2147483648.0, 3000000000.0, 4294967295.0, 42.0})
+    {
+        Call("random_set_seed", {R(seed)});
+        const double first = Call("random", {R(1)}).Real();
+        const double readBack = Call("random_get_seed", {}).Real();
+        Call("random_set_seed", {R(readBack)});
+        EXPECT_EQ(Call("random_get_seed", {}).Real(), readBack) << seed;
+        EXPECT_EQ(Call("random", {R(1)}).Real(), first) << seed;
+    }
+    Call("random_set_seed", {R(3000000000.0)});
+    EXPECT_EQ(Call("random_get_seed", {}).Real(), 3000000000.0);
+}
+
 TEST(RandomBuiltins, RangesAndChoices)
 {
     Random_Seed(7);
