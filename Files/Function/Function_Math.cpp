@@ -155,9 +155,20 @@ void F_RandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     ZVSetReal(result, Math_RandomRange(ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
+// A bound as a 64-bit integer; a real past the positive end of that range is held at it, as one past the
+// negative end is held at the lowest integer, so the range keeps its side of zero.
+int64_t BoundOf(RValue* args, int32_t i)
+{
+    const RValue& value = args[i];
+    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val) &&
+        value.val >= 9223372036854775808.0)
+        return INT64_MAX;
+    return ZVGetInt64(args, i);
+}
+
 void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int64_t x = ZVGetInt64(args, 0);
+    const int64_t x = BoundOf(args, 0);
     // The bound moves one away from zero; at the ends of the range it stays, so it never wraps to 0.
     const int64_t bound = x >= 0 ? (x < INT64_MAX ? x + 1 : x) : (x > INT64_MIN ? x - 1 : x);
     ZVSetReal(result, double(Math_RandomInt64(bound)));
@@ -165,8 +176,8 @@ void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int64_t a = ZVGetInt64(args, 0);
-    const int64_t b = ZVGetInt64(args, 1);
+    const int64_t a = BoundOf(args, 0);
+    const int64_t b = BoundOf(args, 1);
     const int64_t lo = std::min(a, b);
     const int64_t hi = std::max(a, b);
     const unsigned __int128 span = (unsigned __int128)((__int128)hi - (__int128)lo) + 1;

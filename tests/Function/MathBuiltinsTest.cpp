@@ -217,6 +217,23 @@ TEST(RandomBuiltins, NumbersComeFromTheGeneratorsWords)
     EXPECT_EQ(Math_IRandomRange(5, 2), 2 + r % 4);
 }
 
+// A bound past the 64-bit range keeps its side of zero.
+TEST(RandomBuiltins, BoundsPastTheIntegerRangeKeepTheirSide)
+{
+    Random_Seed(11);
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        const double up = Call("irandom", {R(1e19)}).Real();
+        EXPECT_TRUE(up >= 0 && up <= 1e19) << up;
+        const double down = Call("irandom", {R(-1e19)}).Real();
+        EXPECT_TRUE(down <= 0 && down >= -1e19) << down;
+        const double range = Call("irandom_range", {R(1e19), R(0)}).Real();
+        EXPECT_TRUE(range >= 0 && range <= 1e19) << range;
+        const double wide = Call("irandom_range", {R(-1e300), R(1e300)}).Real();
+        EXPECT_TRUE(wide >= -1e300 && wide <= 1e300) << wide;
+    }
+}
+
 // random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
 TEST(RandomBuiltins, ASeedReadBackSeedsTheSameSequence)
 {
