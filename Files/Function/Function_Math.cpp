@@ -59,9 +59,19 @@ void ReadElement(RValue* result, RefArray* record, int64_t index)
     ZVSetReal(result, 0.0);
 }
 
+// An index or row by its whole value: a 64-bit integer past 32 bits lies outside every array.
+int64_t IndexOf(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetInt32(args, i));
+}
+
+// A first or second index past 32 bits makes an index outside every array.
 int64_t Index2D(RValue* args)
 {
-    return int64_t(ZVGetInt32(args, 1)) * ARRAY_ROW_STRIDE + ZVGetInt32(args, 2);
+    const int64_t i = IndexOf(args, 1);
+    const int64_t j = IndexOf(args, 2);
+    if (i < INT32_MIN || i > INT32_MAX || j < INT32_MIN || j > INT32_MAX) return i < 0 ? INT64_MIN : INT64_MAX;
+    return i * ARRAY_ROW_STRIDE + j;
 }
 
 void StoreElement(RValue* array, const RValue* value, int64_t index)
@@ -83,7 +93,7 @@ void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RefArray* a = ArrayOf(&args[0]);
-    const int32_t row = ZVGetInt32(args, 1);
+    const int64_t row = IndexOf(args, 1);
     ZVSetReal(result, a != nullptr && a->pRows != nullptr && row >= 0 && row < a->rowCount ? a->pRows[row].length : 0);
 }
 
@@ -95,25 +105,25 @@ void F_ArrayHeight2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
 
 void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (RefArray* a = ArrayOf(&args[0])) ReadElement(result, a, ZVGetInt32(args, 1));
+    if (RefArray* a = ArrayOf(&args[0])) ReadElement(result, a, IndexOf(args, 1));
 }
 
 void F_ArraySet(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc == 3 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[2], ZVGetInt32(args, 1));
+    if (argc == 3 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[2], IndexOf(args, 1));
 }
 
 void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
-    StoreElement(&args[0], &args[2], ZVGetInt32(args, 1));
+    StoreElement(&args[0], &args[2], IndexOf(args, 1));
     RValueAssign(result, &args[2]);
 }
 
 void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
-    const int32_t index = ZVGetInt32(args, 1);
+    const int64_t index = IndexOf(args, 1);
     ReadElement(result, ArrayOf(&args[0]), index);
     StoreElement(&args[0], &args[2], index);
 }

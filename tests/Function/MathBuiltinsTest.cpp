@@ -322,3 +322,36 @@ TEST(ArrayBuiltins, SharedRecordsAndBounds)
     RValueRelease(&a);
     RValueRelease(&b);
 }
+
+// A 64-bit integer index past 32 bits lies outside the array: reads give the array error and 0, writes store
+// nothing, and the element its low word names is left alone.
+TEST(ArrayBuiltins, AnIndexPast32BitsNamesNoElement)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const RValue element = R(10 + i);
+        RefArray_SetElement(&a, &element, i);
+    }
+    const RValue past = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2);
+    const RValue inside = Fixture::Kind(VALUE_INT64, 1);
+    g_ArrayIndexError.set = false;
+    EXPECT_EQ(Call("array_get", {a, past}).Real(), 0.0);
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    EXPECT_EQ(Call("array_get_2D", {a, R(0), past}).Real(), 0.0);
+    EXPECT_EQ(Call("array_get_2D", {a, past, R(2)}).Real(), 0.0);
+    EXPECT_EQ(Call("array_length_2d", {a, Fixture::Kind(VALUE_INT64, int64_t(1) << 32)}).Real(), 0.0);
+    Call("array_set", {a, past, R(99)});
+    Call("array_set_pre", {a, past, R(98)});
+    EXPECT_EQ(Call("array_set_post", {a, past, R(97)}).Real(), 0.0);
+    Call("array_set_2D", {a, R(0), past, R(96)});
+    Call("array_set_2D", {a, Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32)), R(2), R(95)});
+    EXPECT_EQ(Call("array_get", {a, R(2)}).Real(), 12.0);
+    EXPECT_EQ(Call("array_get", {a, R(0)}).Real(), 10.0);
+    EXPECT_EQ(Call("array_length_1d", {a}).Real(), 3.0);
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 1.0);
+    EXPECT_EQ(Call("array_get", {a, inside}).Real(), 11.0) << "a 64-bit integer inside the array reads as usual";
+    RValueRelease(&a);
+}
