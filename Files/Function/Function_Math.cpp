@@ -268,8 +268,9 @@ void F_Abs(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_Round(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    // Through a 32-bit integer, which has no negative zero: round(-0.4) is 0.
     const double r = std::nearbyint(ZVGetReal(args, 0));
-    ZVSetReal(result, r >= -2147483648.0 && r <= 2147483647.0 ? r : -2147483648.0);
+    ZVSetReal(result, r >= -2147483648.0 && r <= 2147483647.0 ? double(int32_t(r)) : -2147483648.0);
 }
 
 void F_Floor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

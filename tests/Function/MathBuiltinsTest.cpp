@@ -81,6 +81,17 @@ TEST(MathBuiltins, ExactResults)
     }
 }
 
+// round goes through a 32-bit integer, which has no negative zero.
+TEST(MathBuiltins, RoundGivesNoNegativeZero)
+{
+    for (const double x : {-0.4, -0.5, -0.0})
+    {
+        const double r = Call("round", {R(x)}).Real();
+        EXPECT_EQ(r, 0.0) << x;
+        EXPECT_FALSE(std::signbit(r)) << x;
+    }
+}
+
 TEST(MathBuiltins, DirectFormsAgreeWithTheTable)
 {
     EXPECT_EQ(Math_Cos(3.141592653589793 / 2), 0.0);
