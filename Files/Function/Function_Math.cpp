@@ -523,10 +523,13 @@ void F_Max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 // Geometry, all in single precision.
 
+// A sum of squares that a float cannot hold (past its range, or below its smallest normal number while a
+// component is not 0) is taken in double, so a length that the float holds is not lost to an infinity or a 0.
 float Distance(float dx, float dy, float dz)
 {
     const float sum = dx * dx + dy * dy + dz * dz;
-    return float(std::sqrt(double(sum)));
+    if (std::isnormal(sum) || (dx == 0.0f && dy == 0.0f && dz == 0.0f)) return float(std::sqrt(double(sum)));
+    return float(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz));
 }
 
 void F_PointDistance(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -571,12 +574,14 @@ void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
                         ZVGetReal(args, 2) * ZVGetReal(args, 5));
 }
 
+// As for a distance, a sum of squares that a float cannot hold is taken in double.
 float Length(const float* v, int32_t n)
 {
     double sum = 0.0;
     for (int32_t i = 0; i < n; ++i)
         sum += double(v[i]) * double(v[i]);
-    return float(std::sqrt(double(float(sum))));
+    const float rounded = float(sum);
+    return float(std::sqrt(std::isnormal(rounded) || sum == 0.0 ? double(rounded) : sum));
 }
 
 void NormalisedDot(RValue* result, RValue* args, int32_t n)

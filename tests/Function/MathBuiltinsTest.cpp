@@ -81,6 +81,39 @@ TEST(MathBuiltins, ExactResults)
     }
 }
 
+// Lengths whose squares pass the float range, or fall below its normal numbers, are still the lengths of
+// their vectors.
+TEST(MathBuiltins, LengthsWhoseSquaresAFloatCannotHold)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        float expected;
+    };
+    const Case cases[] = {
+        {"point_distance", {0, 0, 3e19, 4e19}, 5e19f},
+        {"point_distance", {0, 0, 3e-30, 4e-30}, 5e-30f},
+        {"point_distance_3d", {0, 0, 0, 0, 3e19, 4e19}, 5e19f},
+        {"point_distance_3d", {1e-25, 0, 0, 0, 0, 0}, 1e-25f},
+        {"dot_product_normalised", {1e20, 0, 2e20, 0}, 1},
+        {"dot_product_normalised", {1e-25, 1e-25, -1e-25, -1e-25}, -1},
+        {"dot_product_3d_normalised", {0, 0, 3e19, 0, 0, 5e25}, 1},
+        {"dot_product_3d_normalised", {0, 0, 0, 0, 0, 1}, NAN},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double d : c.args)
+            args.push_back(R(d));
+        const double result = Call(c.name, args).Real();
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(result)) << c.name << " of a zero-length vector";
+        else
+            EXPECT_FLOAT_EQ(float(result), c.expected) << c.name << " case " << (&c - cases);
+    }
+}
+
 // round goes through a 32-bit integer, which has no negative zero.
 TEST(MathBuiltins, RoundGivesNoNegativeZero)
 {
