@@ -792,7 +792,10 @@ float Math_PointDirection(float x1, float y1, float x2, float y2)
     if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
     const float angle = float(std::atan2(double(dy), double(dx)));
     const float a = float(double(angle) * 180.0 / kPi);
-    return a <= 0.0f ? -a : float(360.0 - double(a));
+    if (a <= 0.0f) return -a;
+    // An angle a hair above 0 leaves 360 once rounded, which is the direction 0.
+    const float direction = float(360.0 - double(a));
+    return direction < 360.0f ? direction : 0.0f;
 }
 
 namespace

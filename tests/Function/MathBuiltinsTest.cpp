@@ -114,6 +114,15 @@ TEST(MathBuiltins, LengthsWhoseSquaresAFloatCannotHold)
     }
 }
 
+// A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
+TEST(MathBuiltins, PointDirectionStaysBelow360)
+{
+    EXPECT_EQ(Call("point_direction", {R(0), R(0), R(10), R(1e-7)}).Real(), 0.0);
+    EXPECT_EQ(Call("point_direction", {R(0), R(0), R(2000), R(3.0517578125e-05)}).Real(), 0.0);
+    EXPECT_EQ(Math_PointDirection(0, 0, 10, 1e-7f), 0.0f);
+    EXPECT_EQ(Call("point_direction", {R(0), R(0), R(1000), R(0.001)}).Real(), 359.99993896484375);
+}
+
 // round goes through a 32-bit integer, which has no negative zero.
 TEST(MathBuiltins, RoundGivesNoNegativeZero)
 {
