@@ -344,14 +344,30 @@ void F_Logn(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 // Trigonometry.
 
+// A finite real past the float range, which a float holds only as an infinity whose sine is no number.
+bool PastTheFloatRange(const RValue& value)
+{
+    return value.Kind() == VALUE_REAL && std::isfinite(value.val) && std::isinf(float(value.val));
+}
+
+// An angle in degrees past the float range is taken as what is left of it after whole turns, reduced in double
+// precision; angles in range reach the float as they are.
+float Degrees(RValue* args, int32_t i)
+{
+    if (PastTheFloatRange(args[i])) return float(std::fmod(args[i].val, 360.0));
+    return ZVGetFloat(args, i);
+}
+
 template <double (*Function)(double)> void F_Trig(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Snap(float(Function(double(ZVGetFloat(args, 0))))));
+    // Radians past the float range go to the function in double precision.
+    const double x = PastTheFloatRange(args[0]) ? args[0].val : double(ZVGetFloat(args, 0));
+    ZVSetReal(result, Snap(float(Function(x))));
 }
 
 template <double (*Function)(double)> void F_TrigDegrees(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float radians = float(double(ZVGetFloat(args, 0)) * kPi / 180.0);
+    const float radians = float(double(Degrees(args, 0)) * kPi / 180.0);
     ZVSetReal(result, Snap(float(Function(double(radians)))));
 }
 
@@ -555,12 +571,12 @@ void F_PointDirection(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_LengthDirX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    ZVSetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), Degrees(args, 1)));
 }
 
 void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    ZVSetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), Degrees(args, 1)));
 }
 
 void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -609,9 +625,12 @@ void F_DotProduct3DNormalised(RValue* result, CInstance*, CInstance*, int32_t, R
 
 void F_AngleDifference(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float a = ZVGetFloat(args, 0);
-    const float b = ZVGetFloat(args, 1);
-    const float d = float(std::fmod(double(a - b), 360.0));
+    const float a = Degrees(args, 0);
+    const float b = Degrees(args, 1);
+    // A difference past the float range is taken in double before its whole turns go.
+    const float difference = a - b;
+    const double wide = std::isinf(difference) ? double(a) - double(b) : double(difference);
+    const float d = float(std::fmod(wide, 360.0));
     const float e = float(std::fmod(double(d + 540.0f), 360.0));
     ZVSetReal(result, double(e - 180.0f));
 }

@@ -114,6 +114,44 @@ TEST(MathBuiltins, LengthsWhoseSquaresAFloatCannotHold)
     }
 }
 
+// An angle past the float range is what is left of it after whole turns, where the float it became was an
+// infinity whose sine is no number; radians that far go to the function in double precision.
+TEST(MathBuiltins, AnglesPastTheFloatRange)
+{
+    const double turns = std::ldexp(360.0, 120);
+    ASSERT_TRUE(std::isinf(float(turns)));
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"dsin", {turns}, 0},
+        {"dcos", {-turns}, 1},
+        {"dtan", {turns}, 0},
+        {"lengthdir_x", {10, turns}, 10},
+        {"lengthdir_y", {10, -turns}, 0},
+        {"angle_difference", {turns, 10}, -10},
+        {"angle_difference", {10, -turns}, 10},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double d : c.args)
+            args.push_back(R(d));
+        EXPECT_EQ(Call(c.name, args).Real(), c.expected) << c.name << " case " << (&c - cases);
+    }
+    for (const char* name : {"sin", "cos"})
+    {
+        const double r = Call(name, {R(1e39)}).Real();
+        EXPECT_TRUE(r >= -1 && r <= 1) << name << " " << r;
+    }
+    EXPECT_TRUE(std::isfinite(Call("tan", {R(-1e39)}).Real()));
+    const double wide = Call("angle_difference", {R(3e38), R(-3e38)}).Real();
+    EXPECT_TRUE(wide >= -180 && wide < 180) << "a difference past the float range: " << wide;
+}
+
 // A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
 TEST(MathBuiltins, PointDirectionStaysBelow360)
 {
