@@ -74,11 +74,20 @@ int64_t Index2D(RValue* args)
     return i * ARRAY_ROW_STRIDE + j;
 }
 
+// A negative index stores nothing and leaves the array as it was, without a row added for it.
 void StoreElement(RValue* array, const RValue* value, int64_t index)
 {
     if (index < INT32_MIN || index > INT32_MAX)
     {
         g_ArrayIndexError = {true, int32_t(index / ARRAY_ROW_STRIDE), int32_t(index % ARRAY_ROW_STRIDE), 0, -1};
+        return;
+    }
+    if (index < 0)
+    {
+        const RefArray* record = array->pRefArray;
+        const auto row = int32_t(index / ARRAY_ROW_STRIDE);
+        const int32_t elementCount = row >= 0 && row < record->rowCount ? record->pRows[row].length : -1;
+        g_ArrayIndexError = {true, row, int32_t(index % ARRAY_ROW_STRIDE), record->rowCount, elementCount};
         return;
     }
     RefArray_SetElement(array, value, int32_t(index));

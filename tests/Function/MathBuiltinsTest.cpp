@@ -446,3 +446,21 @@ TEST(ArrayBuiltins, AnIndexPast32BitsNamesNoElement)
     EXPECT_EQ(Call("array_get", {a, inside}).Real(), 11.0) << "a 64-bit integer inside the array reads as usual";
     RValueRelease(&a);
 }
+
+// A negative index stores nothing: an array without rows gets none.
+TEST(ArrayBuiltins, ANegativeIndexAddsNoRow)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (const char* name : {"array_set", "array_set_pre", "array_set_post"})
+    {
+        g_ArrayIndexError.set = false;
+        Call(name, {a, R(-5), R(1)});
+        EXPECT_TRUE(g_ArrayIndexError.set) << name;
+        EXPECT_EQ(Call("array_height_2d", {a}).Real(), 0.0) << name;
+    }
+    Call("array_set_2D", {a, R(0), R(-1), R(1)});
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 0.0);
+    RValueRelease(&a);
+}
