@@ -646,6 +646,9 @@ void F_AngleDifference(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_MathSetEpsilon(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    // NaN and the infinities lie outside [0, 1) and are ignored, as a text that reads as one of them is.
+    const RValue& given = args[0];
+    if ((given.Kind() == VALUE_REAL || given.Kind() == VALUE_BOOL) && !std::isfinite(given.val)) return;
     const double e = ZVGetReal(args, 0);
     if (e >= 0.0 && e < 1.0) g_MathEpsilon = e;
 }

@@ -226,6 +226,11 @@ TEST(MathBuiltins, EpsilonChangesTheValueOperators)
     const double saved = g_MathEpsilon;
     Call("math_set_epsilon", {R(1)});
     EXPECT_EQ(Call("math_get_epsilon", {}).Real(), saved) << "1 is outside [0, 1)";
+    for (const double outside : {double(NAN), double(INFINITY), -double(INFINITY)})
+    {
+        Call("math_set_epsilon", {R(outside)});
+        EXPECT_EQ(Call("math_get_epsilon", {}).Real(), saved) << outside << " is outside [0, 1)";
+    }
     Call("math_set_epsilon", {R(0.001)});
     const RValue a = R(1), b = R(1.0005);
     EXPECT_TRUE(RValue_Equal(&a, &b));
