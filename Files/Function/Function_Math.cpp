@@ -59,16 +59,35 @@ void ReadElement(RValue* result, RefArray* record, int64_t index)
     ZVSetReal(result, 0.0);
 }
 
-int64_t Index2D(RValue* args)
+// An index or row by its whole value: a 64-bit integer past 32 bits lies outside every array.
+int64_t IndexOf(RValue* args, int32_t i)
 {
-    return int64_t(ZVGetInt32(args, 1)) * ARRAY_ROW_STRIDE + ZVGetInt32(args, 2);
+    return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetInt32(args, i));
 }
 
+// A first or second index past 32 bits makes an index outside every array.
+int64_t Index2D(RValue* args)
+{
+    const int64_t i = IndexOf(args, 1);
+    const int64_t j = IndexOf(args, 2);
+    if (i < INT32_MIN || i > INT32_MAX || j < INT32_MIN || j > INT32_MAX) return i < 0 ? INT64_MIN : INT64_MAX;
+    return i * ARRAY_ROW_STRIDE + j;
+}
+
+// A negative index stores nothing and leaves the array as it was, without a row added for it.
 void StoreElement(RValue* array, const RValue* value, int64_t index)
 {
     if (index < INT32_MIN || index > INT32_MAX)
     {
         g_ArrayIndexError = {true, int32_t(index / ARRAY_ROW_STRIDE), int32_t(index % ARRAY_ROW_STRIDE), 0, -1};
+        return;
+    }
+    if (index < 0)
+    {
+        const RefArray* record = array->pRefArray;
+        const auto row = int32_t(index / ARRAY_ROW_STRIDE);
+        const int32_t elementCount = row >= 0 && row < record->rowCount ? record->pRows[row].length : -1;
+        g_ArrayIndexError = {true, row, int32_t(index % ARRAY_ROW_STRIDE), record->rowCount, elementCount};
         return;
     }
     RefArray_SetElement(array, value, int32_t(index));
@@ -83,7 +102,7 @@ void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RefArray* a = ArrayOf(&args[0]);
-    const int32_t row = ZVGetInt32(args, 1);
+    const int64_t row = IndexOf(args, 1);
     ZVSetReal(result, a != nullptr && a->pRows != nullptr && row >= 0 && row < a->rowCount ? a->pRows[row].length : 0);
 }
 
@@ -95,25 +114,25 @@ void F_ArrayHeight2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
 
 void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (RefArray* a = ArrayOf(&args[0])) ReadElement(result, a, ZVGetInt32(args, 1));
+    if (RefArray* a = ArrayOf(&args[0])) ReadElement(result, a, IndexOf(args, 1));
 }
 
 void F_ArraySet(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc == 3 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[2], ZVGetInt32(args, 1));
+    if (argc == 3 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[2], IndexOf(args, 1));
 }
 
 void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
-    StoreElement(&args[0], &args[2], ZVGetInt32(args, 1));
+    StoreElement(&args[0], &args[2], IndexOf(args, 1));
     RValueAssign(result, &args[2]);
 }
 
 void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
-    const int32_t index = ZVGetInt32(args, 1);
+    const int64_t index = IndexOf(args, 1);
     ReadElement(result, ArrayOf(&args[0]), index);
     StoreElement(&args[0], &args[2], index);
 }
@@ -155,9 +174,20 @@ void F_RandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     ZVSetReal(result, Math_RandomRange(ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
+// A bound as a 64-bit integer; a real past the positive end of that range is held at it, as one past the
+// negative end is held at the lowest integer, so the range keeps its side of zero.
+int64_t BoundOf(RValue* args, int32_t i)
+{
+    const RValue& value = args[i];
+    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val) &&
+        value.val >= 9223372036854775808.0)
+        return INT64_MAX;
+    return ZVGetInt64(args, i);
+}
+
 void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int64_t x = ZVGetInt64(args, 0);
+    const int64_t x = BoundOf(args, 0);
     // The bound moves one away from zero; at the ends of the range it stays, so it never wraps to 0.
     const int64_t bound = x >= 0 ? (x < INT64_MAX ? x + 1 : x) : (x > INT64_MIN ? x - 1 : x);
     ZVSetReal(result, double(Math_RandomInt64(bound)));
@@ -165,8 +195,8 @@ void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int64_t a = ZVGetInt64(args, 0);
-    const int64_t b = ZVGetInt64(args, 1);
+    const int64_t a = BoundOf(args, 0);
+    const int64_t b = BoundOf(args, 1);
     const int64_t lo = std::min(a, b);
     const int64_t hi = std::max(a, b);
     const unsigned __int128 span = (unsigned __int128)((__int128)hi - (__int128)lo) + 1;
@@ -174,9 +204,22 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     ZVSetReal(result, double(lo + Math_RandomInt64(n)));
 }
 
+// A seed is a 32-bit word. random_get_seed answers it unsigned, so a real from 2^31 to 2^32 is taken as the
+// word it names, and a seed given back seeds the same sequence again.
+int32_t SeedOf(RValue* args)
+{
+    const RValue& value = args[0];
+    if (value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL)
+    {
+        const double whole = std::trunc(value.val);
+        if (whole >= 2147483648.0 && whole < 4294967296.0) return int32_t(uint32_t(whole));
+    }
+    return ZVGetInt32(args, 0);
+}
+
 void F_RandomSetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    Random_Seed(ZVGetInt32(args, 0));
+    Random_Seed(SeedOf(args));
     ZVSetReal(result, 0.0);
 }
 
@@ -234,8 +277,9 @@ void F_Abs(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_Round(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    // Through a 32-bit integer, which has no negative zero: round(-0.4) is 0.
     const double r = std::nearbyint(ZVGetReal(args, 0));
-    ZVSetReal(result, r >= -2147483648.0 && r <= 2147483647.0 ? r : -2147483648.0);
+    ZVSetReal(result, r >= -2147483648.0 && r <= 2147483647.0 ? double(int32_t(r)) : -2147483648.0);
 }
 
 void F_Floor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -309,14 +353,30 @@ void F_Logn(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 // Trigonometry.
 
+// A finite real past the float range, which a float holds only as an infinity whose sine is no number.
+bool PastTheFloatRange(const RValue& value)
+{
+    return value.Kind() == VALUE_REAL && std::isfinite(value.val) && std::isinf(float(value.val));
+}
+
+// An angle in degrees past the float range is taken as what is left of it after whole turns, reduced in double
+// precision; angles in range reach the float as they are.
+float Degrees(RValue* args, int32_t i)
+{
+    if (PastTheFloatRange(args[i])) return float(std::fmod(args[i].val, 360.0));
+    return ZVGetFloat(args, i);
+}
+
 template <double (*Function)(double)> void F_Trig(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Snap(float(Function(double(ZVGetFloat(args, 0))))));
+    // Radians past the float range go to the function in double precision.
+    const double x = PastTheFloatRange(args[0]) ? args[0].val : double(ZVGetFloat(args, 0));
+    ZVSetReal(result, Snap(float(Function(x))));
 }
 
 template <double (*Function)(double)> void F_TrigDegrees(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float radians = float(double(ZVGetFloat(args, 0)) * kPi / 180.0);
+    const float radians = float(double(Degrees(args, 0)) * kPi / 180.0);
     ZVSetReal(result, Snap(float(Function(double(radians)))));
 }
 
@@ -488,10 +548,13 @@ void F_Max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 // Geometry, all in single precision.
 
+// A sum of squares that a float cannot hold (past its range, or below its smallest normal number while a
+// component is not 0) is taken in double, so a length that the float holds is not lost to an infinity or a 0.
 float Distance(float dx, float dy, float dz)
 {
     const float sum = dx * dx + dy * dy + dz * dz;
-    return float(std::sqrt(double(sum)));
+    if (std::isnormal(sum) || (dx == 0.0f && dy == 0.0f && dz == 0.0f)) return float(std::sqrt(double(sum)));
+    return float(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz));
 }
 
 void F_PointDistance(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -517,12 +580,12 @@ void F_PointDirection(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_LengthDirX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    ZVSetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), Degrees(args, 1)));
 }
 
 void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    ZVSetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), Degrees(args, 1)));
 }
 
 void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -536,12 +599,14 @@ void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
                         ZVGetReal(args, 2) * ZVGetReal(args, 5));
 }
 
+// As for a distance, a sum of squares that a float cannot hold is taken in double.
 float Length(const float* v, int32_t n)
 {
     double sum = 0.0;
     for (int32_t i = 0; i < n; ++i)
         sum += double(v[i]) * double(v[i]);
-    return float(std::sqrt(double(float(sum))));
+    const float rounded = float(sum);
+    return float(std::sqrt(std::isnormal(rounded) || sum == 0.0 ? double(rounded) : sum));
 }
 
 void NormalisedDot(RValue* result, RValue* args, int32_t n)
@@ -569,15 +634,21 @@ void F_DotProduct3DNormalised(RValue* result, CInstance*, CInstance*, int32_t, R
 
 void F_AngleDifference(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float a = ZVGetFloat(args, 0);
-    const float b = ZVGetFloat(args, 1);
-    const float d = float(std::fmod(double(a - b), 360.0));
+    const float a = Degrees(args, 0);
+    const float b = Degrees(args, 1);
+    // A difference past the float range is taken in double before its whole turns go.
+    const float difference = a - b;
+    const double wide = std::isinf(difference) ? double(a) - double(b) : double(difference);
+    const float d = float(std::fmod(wide, 360.0));
     const float e = float(std::fmod(double(d + 540.0f), 360.0));
     ZVSetReal(result, double(e - 180.0f));
 }
 
 void F_MathSetEpsilon(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    // NaN and the infinities lie outside [0, 1) and are ignored, as a text that reads as one of them is.
+    const RValue& given = args[0];
+    if ((given.Kind() == VALUE_REAL || given.Kind() == VALUE_BOOL) && !std::isfinite(given.val)) return;
     const double e = ZVGetReal(args, 0);
     if (e >= 0.0 && e < 1.0) g_MathEpsilon = e;
 }
@@ -752,7 +823,10 @@ float Math_PointDirection(float x1, float y1, float x2, float y2)
     if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
     const float angle = float(std::atan2(double(dy), double(dx)));
     const float a = float(double(angle) * 180.0 / kPi);
-    return a <= 0.0f ? -a : float(360.0 - double(a));
+    if (a <= 0.0f) return -a;
+    // An angle a hair above 0 leaves 360 once rounded, which is the direction 0.
+    const float direction = float(360.0 - double(a));
+    return direction < 360.0f ? direction : 0.0f;
 }
 
 namespace

@@ -81,6 +81,97 @@ TEST(MathBuiltins, ExactResults)
     }
 }
 
+// Lengths whose squares pass the float range, or fall below its normal numbers, are still the lengths of
+// their vectors.
+TEST(MathBuiltins, LengthsWhoseSquaresAFloatCannotHold)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        float expected;
+    };
+    const Case cases[] = {
+        {"point_distance", {0, 0, 3e19, 4e19}, 5e19f},
+        {"point_distance", {0, 0, 3e-30, 4e-30}, 5e-30f},
+        {"point_distance_3d", {0, 0, 0, 0, 3e19, 4e19}, 5e19f},
+        {"point_distance_3d", {1e-25, 0, 0, 0, 0, 0}, 1e-25f},
+        {"dot_product_normalised", {1e20, 0, 2e20, 0}, 1},
+        {"dot_product_normalised", {1e-25, 1e-25, -1e-25, -1e-25}, -1},
+        {"dot_product_3d_normalised", {0, 0, 3e19, 0, 0, 5e25}, 1},
+        {"dot_product_3d_normalised", {0, 0, 0, 0, 0, 1}, NAN},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double d : c.args)
+            args.push_back(R(d));
+        const double result = Call(c.name, args).Real();
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(result)) << c.name << " of a zero-length vector";
+        else
+            EXPECT_FLOAT_EQ(float(result), c.expected) << c.name << " case " << (&c - cases);
+    }
+}
+
+// An angle past the float range is what is left of it after whole turns, where the float it became was an
+// infinity whose sine is no number; radians that far go to the function in double precision.
+TEST(MathBuiltins, AnglesPastTheFloatRange)
+{
+    const double turns = std::ldexp(360.0, 120);
+    ASSERT_TRUE(std::isinf(float(turns)));
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"dsin", {turns}, 0},
+        {"dcos", {-turns}, 1},
+        {"dtan", {turns}, 0},
+        {"lengthdir_x", {10, turns}, 10},
+        {"lengthdir_y", {10, -turns}, 0},
+        {"angle_difference", {turns, 10}, -10},
+        {"angle_difference", {10, -turns}, 10},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double d : c.args)
+            args.push_back(R(d));
+        EXPECT_EQ(Call(c.name, args).Real(), c.expected) << c.name << " case " << (&c - cases);
+    }
+    for (const char* name : {"sin", "cos"})
+    {
+        const double r = Call(name, {R(1e39)}).Real();
+        EXPECT_TRUE(r >= -1 && r <= 1) << name << " " << r;
+    }
+    EXPECT_TRUE(std::isfinite(Call("tan", {R(-1e39)}).Real()));
+    const double wide = Call("angle_difference", {R(3e38), R(-3e38)}).Real();
+    EXPECT_TRUE(wide >= -180 && wide < 180) << "a difference past the float range: " << wide;
+}
+
+// A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
+TEST(MathBuiltins, PointDirectionStaysBelow360)
+{
+    EXPECT_EQ(Call("point_direction", {R(0), R(0), R(10), R(1e-7)}).Real(), 0.0);
+    EXPECT_EQ(Call("point_direction", {R(0), R(0), R(2000), R(3.0517578125e-05)}).Real(), 0.0);
+    EXPECT_EQ(Math_PointDirection(0, 0, 10, 1e-7f), 0.0f);
+    EXPECT_EQ(Call("point_direction", {R(0), R(0), R(1000), R(0.001)}).Real(), 359.99993896484375);
+}
+
+// round goes through a 32-bit integer, which has no negative zero.
+TEST(MathBuiltins, RoundGivesNoNegativeZero)
+{
+    for (const double x : {-0.4, -0.5, -0.0})
+    {
+        const double r = Call("round", {R(x)}).Real();
+        EXPECT_EQ(r, 0.0) << x;
+        EXPECT_FALSE(std::signbit(r)) << x;
+    }
+}
+
 TEST(MathBuiltins, DirectFormsAgreeWithTheTable)
 {
     EXPECT_EQ(Math_Cos(3.141592653589793 / 2), 0.0);
@@ -135,6 +226,11 @@ TEST(MathBuiltins, EpsilonChangesTheValueOperators)
     const double saved = g_MathEpsilon;
     Call("math_set_epsilon", {R(1)});
     EXPECT_EQ(Call("math_get_epsilon", {}).Real(), saved) << "1 is outside [0, 1)";
+    for (const double outside : {double(NAN), double(INFINITY), -double(INFINITY)})
+    {
+        Call("math_set_epsilon", {R(outside)});
+        EXPECT_EQ(Call("math_get_epsilon", {}).Real(), saved) << outside << " is outside [0, 1)";
+    }
     Call("math_set_epsilon", {R(0.001)});
     const RValue a = R(1), b = R(1.0005);
     EXPECT_TRUE(RValue_Equal(&a, &b));
@@ -217,6 +313,39 @@ TEST(RandomBuiltins, NumbersComeFromTheGeneratorsWords)
     EXPECT_EQ(Math_IRandomRange(5, 2), 2 + r % 4);
 }
 
+// A bound past the 64-bit range keeps its side of zero.
+TEST(RandomBuiltins, BoundsPastTheIntegerRangeKeepTheirSide)
+{
+    Random_Seed(11);
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        const double up = Call("irandom", {R(1e19)}).Real();
+        EXPECT_TRUE(up >= 0 && up <= 1e19) << up;
+        const double down = Call("irandom", {R(-1e19)}).Real();
+        EXPECT_TRUE(down <= 0 && down >= -1e19) << down;
+        const double range = Call("irandom_range", {R(1e19), R(0)}).Real();
+        EXPECT_TRUE(range >= 0 && range <= 1e19) << range;
+        const double wide = Call("irandom_range", {R(-1e300), R(1e300)}).Real();
+        EXPECT_TRUE(wide >= -1e300 && wide <= 1e300) << wide;
+    }
+}
+
+// random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
+TEST(RandomBuiltins, ASeedReadBackSeedsTheSameSequence)
+{
+    for (const double seed : {-5.0, -2147483648.0, 3000000000.0, 4294967295.0, 42.0})
+    {
+        Call("random_set_seed", {R(seed)});
+        const double first = Call("random", {R(1)}).Real();
+        const double readBack = Call("random_get_seed", {}).Real();
+        Call("random_set_seed", {R(readBack)});
+        EXPECT_EQ(Call("random_get_seed", {}).Real(), readBack) << seed;
+        EXPECT_EQ(Call("random", {R(1)}).Real(), first) << seed;
+    }
+    Call("random_set_seed", {R(3000000000.0)});
+    EXPECT_EQ(Call("random_get_seed", {}).Real(), 3000000000.0);
+}
+
 TEST(RandomBuiltins, RangesAndChoices)
 {
     Random_Seed(7);
@@ -288,4 +417,55 @@ TEST(ArrayBuiltins, SharedRecordsAndBounds)
     EXPECT_TRUE(Call("array_get", {R(3), R(0)}).Undefined());
     RValueRelease(&a);
     RValueRelease(&b);
+}
+
+// A 64-bit integer index past 32 bits lies outside the array: reads give the array error and 0, writes store
+// nothing, and the element its low word names is left alone.
+TEST(ArrayBuiltins, AnIndexPast32BitsNamesNoElement)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const RValue element = R(10 + i);
+        RefArray_SetElement(&a, &element, i);
+    }
+    const RValue past = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2);
+    const RValue inside = Fixture::Kind(VALUE_INT64, 1);
+    g_ArrayIndexError.set = false;
+    EXPECT_EQ(Call("array_get", {a, past}).Real(), 0.0);
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    EXPECT_EQ(Call("array_get_2D", {a, R(0), past}).Real(), 0.0);
+    EXPECT_EQ(Call("array_get_2D", {a, past, R(2)}).Real(), 0.0);
+    EXPECT_EQ(Call("array_length_2d", {a, Fixture::Kind(VALUE_INT64, int64_t(1) << 32)}).Real(), 0.0);
+    Call("array_set", {a, past, R(99)});
+    Call("array_set_pre", {a, past, R(98)});
+    EXPECT_EQ(Call("array_set_post", {a, past, R(97)}).Real(), 0.0);
+    Call("array_set_2D", {a, R(0), past, R(96)});
+    Call("array_set_2D", {a, Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32)), R(2), R(95)});
+    EXPECT_EQ(Call("array_get", {a, R(2)}).Real(), 12.0);
+    EXPECT_EQ(Call("array_get", {a, R(0)}).Real(), 10.0);
+    EXPECT_EQ(Call("array_length_1d", {a}).Real(), 3.0);
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 1.0);
+    EXPECT_EQ(Call("array_get", {a, inside}).Real(), 11.0) << "a 64-bit integer inside the array reads as usual";
+    RValueRelease(&a);
+}
+
+// A negative index stores nothing: an array without rows gets none.
+TEST(ArrayBuiltins, ANegativeIndexAddsNoRow)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (const char* name : {"array_set", "array_set_pre", "array_set_post"})
+    {
+        g_ArrayIndexError.set = false;
+        Call(name, {a, R(-5), R(1)});
+        EXPECT_TRUE(g_ArrayIndexError.set) << name;
+        EXPECT_EQ(Call("array_height_2d", {a}).Real(), 0.0) << name;
+    }
+    Call("array_set_2D", {a, R(0), R(-1), R(1)});
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 0.0);
+    RValueRelease(&a);
 }
