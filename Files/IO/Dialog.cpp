@@ -130,8 +130,7 @@ int32_t AsyncDialog_InputResult(HTTP_REQ_CONTEXT* request, void*, int32_t* async
 {
     const char* answer = DataText(request);
     *asyncLoad = CreateDsMapFromPairs(4, "id", double(request->m_ID), nullptr, "result", 0.0, answer, "value",
-                                      Text_ToReal(answer), nullptr, "status", double(request->m_HttpStatus),
-                                      nullptr);
+                                      Text_ToReal(answer), nullptr, "status", double(request->m_HttpStatus), nullptr);
     Dismiss(request);
     return EVENT_OTHER_ASYNC_DIALOG;
 }
