@@ -41,62 +41,6 @@ void ReportIncorrectType()
         ZVError("argument incorrect type");
 }
 
-bool IsDecimalDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The number at the start of a text, read in decimal as the C library reads it: blanks first, a sign, digits
-// with or without a point, an exponent. A hexadecimal number reads as its leading 0, and a word that begins
-// as the library's spellings of an infinity or a NaN do ("infantry", "nancy") as no number; those words
-// themselves, which the text form writes, read as what they name when they stand alone.
-double DecimalReal(const char* text)
-{
-    const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    const char* start = p;
-    if (*p == '+' || *p == '-') ++p;
-    const char* word = p;
-    int digits = 0;
-    while (IsDecimalDigit(*p))
-        ++p, ++digits;
-    if (*p == '.')
-    {
-        ++p;
-        while (IsDecimalDigit(*p))
-            ++p, ++digits;
-    }
-    if (digits == 0)
-    {
-        if (p != word) return 0.0; // a point alone
-        for (const char* name : {"infinity", "inf", "nan"})
-        {
-            const size_t n = std::strlen(name);
-            if (strncasecmp(word, name, n) != 0) continue;
-            const char next = word[n];
-            if (std::isalnum(static_cast<unsigned char>(next)) || next == '_') return 0.0;
-            p = word + n;
-            break;
-        }
-        if (p == word) return 0.0;
-    }
-    else if (*p == 'e' || *p == 'E')
-    {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') ++q;
-        if (IsDecimalDigit(*q))
-        {
-            while (IsDecimalDigit(*q))
-                ++q;
-            p = q;
-        }
-    }
-    // Converted from a copy of exactly the number's characters, so the library reads nothing past them.
-    const std::string number(start, static_cast<size_t>(p - start));
-    return std::strtod(number.c_str(), nullptr);
-}
-
 uint32_t Low32(const void* p)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
@@ -139,6 +83,65 @@ void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBa
 }
 } // namespace
 
+size_t Text_ReadDecimal(const char* text, size_t size, double* value)
+{
+    const auto digit = [&](size_t i) { return i < size && text[i] >= '0' && text[i] <= '9'; };
+    *value = 0.0;
+    size_t i = 0;
+    if (i < size && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t word = i;
+    size_t digits = 0;
+    while (digit(i))
+        ++i, ++digits;
+    if (i < size && text[i] == '.')
+    {
+        ++i;
+        while (digit(i))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+    {
+        if (i != word) return 0; // a point alone
+        i = 0;
+        for (const char* name : {"infinity", "inf", "nan"})
+        {
+            const size_t n = std::strlen(name);
+            if (size - word < n || strncasecmp(text + word, name, n) != 0) continue;
+            const size_t end = word + n;
+            const unsigned char next = end < size ? static_cast<unsigned char>(text[end]) : 0;
+            if (std::isalnum(next) || next == '_') return 0;
+            i = end;
+            break;
+        }
+        if (i == 0) return 0;
+    }
+    else if (i < size && (text[i] == 'e' || text[i] == 'E'))
+    {
+        size_t j = i + 1;
+        if (j < size && (text[j] == '+' || text[j] == '-')) ++j;
+        if (digit(j))
+        {
+            while (digit(j))
+                ++j;
+            i = j;
+        }
+    }
+    // Converted from a terminated copy of exactly the number's characters, so the library reads nothing past them.
+    const std::string number(text, i);
+    *value = std::strtod(number.c_str(), nullptr);
+    return i;
+}
+
+double Text_ToReal(const char* text)
+{
+    if (text == nullptr) return 0.0;
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    double value = 0.0;
+    Text_ReadDecimal(text, std::strlen(text), &value);
+    return value;
+}
+
 double RValue_ToReal(const RValue* value)
 {
     switch (value->Kind())
@@ -148,7 +151,7 @@ double RValue_ToReal(const RValue* value)
     case VALUE_STRING:
     {
         const char* text = RValueStringPtr(value);
-        return text != nullptr ? DecimalReal(text) : 0.0;
+        return Text_ToReal(text);
     }
     // A pointer fills the payload on this platform: it converts as its whole 64-bit value.
     case VALUE_PTR:

@@ -4,6 +4,7 @@
 #include "Files/Base/RValue.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The comparison epsilon shared by every comparison of reals; math_set_epsilon changes it, and each game starts
@@ -15,6 +16,15 @@ extern double g_MathEpsilon;
 double RValue_ToReal(const RValue* value);
 int64_t RValue_ToInt64(const RValue* value);
 intptr_t RValue_ToPointer(const RValue* value);
+
+// A text read as a number, as every conversion and built-in that takes a text for a real reads it: a sign, decimal
+// digits with or without a point, an exponent. A hexadecimal number is its leading 0, and of words only "inf",
+// "infinity" and "nan" (any case, signed), which the text form writes, read as what they name, and only standing
+// alone: "infantry" and "nancy" are no number. Text_ReadDecimal reads the number at the very start of the size
+// bytes into *value and answers its length, 0 (and a value of 0) when none starts there; Text_ToReal reads the
+// number after the blanks at the start of a zero-terminated text, 0 for none or a null text.
+size_t Text_ReadDecimal(const char* text, size_t size, double* value);
+double Text_ToReal(const char* text);
 
 bool RValue_Equal_Slow(const RValue* a, const RValue* b);
 

@@ -890,7 +890,7 @@ void F_IniReadReal(RValue* result, CInstance*, CInstance*, int32_t count, RValue
         return;
     }
     IniEntry* entry = s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
-    if (entry != nullptr) ZVSetReal(result, std::strtod(entry->pValue, nullptr));
+    if (entry != nullptr) ZVSetReal(result, Text_ToReal(entry->pValue));
 }
 
 void F_IniWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)

@@ -404,7 +404,7 @@ void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
         answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                                    ShownText(count, arguments, 1).c_str(), &answer);
     }
-    if (answered) ZVSetReal(result, std::strtod(answer, nullptr));
+    if (answered) ZVSetReal(result, Text_ToReal(answer));
     MemoryManager::Free(answer);
     ClearInput();
 }

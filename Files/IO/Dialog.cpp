@@ -1,6 +1,7 @@
 // Dialogs on the host's dialog layer, and the asynchronous dialog queue on the request list.
 #include "Files/IO/Dialog.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Object/Event_Class.h"
@@ -9,7 +10,6 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -130,8 +130,7 @@ int32_t AsyncDialog_InputResult(HTTP_REQ_CONTEXT* request, void*, int32_t* async
 {
     const char* answer = DataText(request);
     *asyncLoad = CreateDsMapFromPairs(4, "id", double(request->m_ID), nullptr, "result", 0.0, answer, "value",
-                                      std::strtod(answer, nullptr), nullptr, "status", double(request->m_HttpStatus),
-                                      nullptr);
+                                      Text_ToReal(answer), nullptr, "status", double(request->m_HttpStatus), nullptr);
     Dismiss(request);
     return EVENT_OTHER_ASYNC_DIALOG;
 }

@@ -1,6 +1,7 @@
 // The buffered file layer over one growing buffer per open file.
 #include "Files/IO/LoadSaveFile.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 
 namespace
@@ -21,56 +21,6 @@ namespace
 int32_t Length(const LoadSaveFile* file)
 {
     return file->buffer->m_UsedSize;
-}
-
-bool IsDigit(uint8_t c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The length of the decimal number at the start of the bytes: a sign, digits with or without a point, an
-// exponent; 0 when none starts there. A hexadecimal number or a word such as "information" or "nancy" is no
-// number, though the C library would read a part of it. The words the writers give an infinity and a NaN
-// ("inf", "infinity", "nan", signed or not) are read as those when they stand alone.
-int32_t DecimalLength(const uint8_t* p, int32_t size)
-{
-    int32_t i = 0;
-    if (i < size && (p[i] == '+' || p[i] == '-')) ++i;
-    const int32_t word = i;
-    int32_t digits = 0;
-    while (i < size && IsDigit(p[i]))
-        ++i, ++digits;
-    if (i < size && p[i] == '.')
-    {
-        ++i;
-        while (i < size && IsDigit(p[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-    {
-        if (i != word) return 0; // a point alone
-        for (const char* name : {"infinity", "inf", "nan"})
-        {
-            const int32_t n = int32_t(std::strlen(name));
-            if (size - word < n || strncasecmp(reinterpret_cast<const char*>(p + word), name, size_t(n)) != 0) continue;
-            const int32_t end = word + n;
-            if (end < size && (std::isalnum(p[end]) || p[end] == '_')) return 0;
-            return end;
-        }
-        return 0;
-    }
-    if (i < size && (p[i] == 'e' || p[i] == 'E'))
-    {
-        int32_t j = i + 1;
-        if (j < size && (p[j] == '+' || p[j] == '-')) ++j;
-        if (j < size && IsDigit(p[j]))
-        {
-            while (j < size && IsDigit(p[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
 }
 
 // Null when no buffer can hold the bytes (a file of nearly 2 GiB leaves no room for the buffer's alignment).
@@ -222,14 +172,9 @@ int32_t LoadSave_freadreal(LoadSaveFile* file, double* value)
     while (b->m_Position >= 0 && b->m_Position < length && std::isspace(b->m_pData[b->m_Position]))
         b->m_Position += 1;
     if (b->m_Position < 0 || b->m_Position >= length) return b->m_Position - start;
-    const int32_t used = DecimalLength(b->m_pData + b->m_Position, length - b->m_Position);
-    if (used > 0)
-    {
-        // Converted from a terminated copy of exactly the number's characters, never past the file's end.
-        const std::string digits(reinterpret_cast<const char*>(b->m_pData + b->m_Position), size_t(used));
-        *value = std::strtod(digits.c_str(), nullptr);
-        b->m_Position += used;
-    }
+    // Read within the file's bytes, never past its end.
+    b->m_Position += int32_t(Text_ReadDecimal(reinterpret_cast<const char*>(b->m_pData + b->m_Position),
+                                              size_t(length - b->m_Position), value));
     return b->m_Position - start;
 }
 

@@ -464,3 +464,28 @@ TEST_F(FileBuiltins, AnAbsentRealIsTheDefaultAsGiven)
     EXPECT_EQ(Real("ini_read_real", {Arg("s"), Arg("k"), Arg(-HUGE_VAL)}), -HUGE_VAL) << "with no file open";
     EXPECT_TRUE(ErrorHas("Trying to read from undefined INI file")) << LastError();
 }
+
+// An INI value is read as a number as real() reads a text: in decimal, the number that starts a longer text,
+// and 0 for a value that starts with none; only an absent key gives the default.
+TEST_F(FileBuiltins, AnIniValueIsReadAsARealInDecimalOnly)
+{
+    const struct
+    {
+        const char* value;
+        double real; // NaN: a NaN is read
+    } cases[] = {
+        {"0x1A", 0.0},   {"infantry", 0.0}, {"nancy", 0.0},      {"1e400", HUGE_VAL},
+        {"  12abc", 12}, {"", 0.0},         {"-inf", -HUGE_VAL}, {"nan", NAN},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string ini = std::string("[s]\nk=\"") + c.value + "\"\n";
+        Real("ini_open_from_string", {Arg(ini.c_str())});
+        const double read = Real("ini_read_real", {Arg("s"), Arg("k"), Arg(7)});
+        if (std::isnan(c.real))
+            EXPECT_TRUE(std::isnan(read)) << c.value << " read " << read;
+        else
+            EXPECT_EQ(read, c.real) << c.value;
+        Text("ini_close");
+    }
+}

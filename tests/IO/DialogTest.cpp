@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -249,6 +250,35 @@ TEST_F(Dialogs, AsynchronousInputQuestionAndLoginReportTheirStatus)
     EXPECT_EQ(s_Player.shown.back().kind, HOSTDIALOG_LOGIN);
     EXPECT_EQ(s_Player.shown.back().value, "first") << "the login dialog shows the user name given";
     EXPECT_EQ(s_Player.shown.back().second, "second");
+}
+
+// An answer to get_integer, and the value its asynchronous form reports, is read as a number as real() reads a
+// text: in decimal, the number that starts a longer text, and 0 for an answer that starts with none.
+TEST_F(Dialogs, AnIntegerAnswerIsReadInDecimalOnly)
+{
+    const struct
+    {
+        const char* answer;
+        double value; // NaN: a NaN is read
+    } cases[] = {
+        {"0x1A", 0.0},   {"infantry", 0.0}, {"nancy", 0.0},      {"1e400", HUGE_VAL},
+        {"  12abc", 12}, {"", 0.0},         {"-inf", -HUGE_VAL}, {"nan", NAN},
+    };
+    const auto same = [](double read, double expected) {
+        return std::isnan(expected) ? std::isnan(read) : read == expected;
+    };
+    for (const auto& c : cases)
+    {
+        s_Player.answers = {Answer(true, c.answer), Answer(true, c.answer)};
+        const double modal = CallBuiltin("get_integer", {Arg("How many?"), Arg(3)}).real;
+        EXPECT_TRUE(same(modal, c.value)) << "get_integer of " << c.answer << " gave " << modal;
+        CallBuiltin("get_integer_async", {Arg("How many?"), Arg(3)});
+        const std::vector<Event> events = Frame();
+        ASSERT_EQ(events.size(), 1u) << c.answer;
+        const double value = events[0].reals.at("value");
+        EXPECT_TRUE(same(value, c.value)) << "get_integer_async of " << c.answer << " gave " << value;
+        EXPECT_EQ(events[0].texts.at("result"), c.answer);
+    }
 }
 
 // An answer edit holds at most 4097 wide characters (a character beyond the basic plane takes two), and
