@@ -202,6 +202,9 @@ protected:
         return m_Names.back();
     }
 
+    // The handle of the current shader 0's uniform of that name (-1 for none).
+    double Uniform(const char* name) { return Call("shader_get_uniform", {R(0), Name(name)}); }
+
     // The colour of the middle of a rectangle drawn with the current shader.
     uint32_t DrawnColour()
     {
@@ -465,15 +468,15 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
 {
     Load({MakeShader("sh_setters", kVertex, kSetters)});
     Call("shader_set", {R(0)});
-    const double colour = Call("shader_get_uniform", {R(0), Name("u_colour")});
-    const double pair = Call("shader_get_uniform", {R(0), Name("u_pair")});
-    const double mats = Call("shader_get_uniform", {R(0), Name("u_mats")});
-    const double ints = Call("shader_get_uniform", {R(0), Name("u_ints")});
+    const double colour = Uniform("u_colour");
+    const double pair = Uniform("u_pair");
+    const double mats = Uniform("u_mats");
+    const double ints = Uniform("u_ints");
     ASSERT_GE(colour, 0);
     ASSERT_GE(pair, 0);
     ASSERT_GE(mats, 0);
     ASSERT_GE(ints, 0);
-    EXPECT_EQ(Call("shader_get_uniform", {R(0), Name("u_missing")}), -1.0);
+    EXPECT_EQ(Uniform("u_missing"), -1.0);
 
     // Three arguments set two components; the others are 0.
     Call("shader_set_uniform_f", {R(colour), R(0.2), R(0.4), R(0.6), R(1.0)});
@@ -500,7 +503,7 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
     EXPECT_EQ(DrawnColour(), 0xFF336699u);
 
     // The underscored name wins over the plain one.
-    const double scale = Call("shader_get_uniform", {R(0), Name("scale")});
+    const double scale = Uniform("scale");
     EXPECT_EQ(scale, NativeShader_FindUniform(Shader_Data(0), "_scale"));
     Call("shader_set_uniform_i", {R(ints), R(3)});
     Call("shader_set_uniform_f", {R(scale), R(1.0)});
@@ -579,7 +582,7 @@ float4 main(float4 col : COLOR0) : COLOR0
 )";
     Load({MakeShader("sh_exact", kVertex, exact)});
     Call("shader_set", {R(0)});
-    const double big = Call("shader_get_uniform", {R(0), Name("u_big")});
+    const double big = Uniform("u_big");
     ASSERT_GE(big, 0);
     // 16777217 has no exact single-precision form: it must not pass through one on its way.
     Call("shader_set_uniform_i", {R(big), R(16777217), R(-3.7), R(2.9)});
@@ -642,14 +645,14 @@ TEST_F(ShaderTest, UniformStructuresAreSetThroughTheirRegisters)
     Load({MakeShader("sh_structs", kVertex, kStructs)});
     ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
     Call("shader_set", {R(0)});
-    const double tint = Call("shader_get_uniform", {R(0), Name("u_tint")});
-    const double pair = Call("shader_get_uniform", {R(0), Name("u_pair")});
-    const double pick = Call("shader_get_uniform", {R(0), Name("u_pick")});
+    const double tint = Uniform("u_tint");
+    const double pair = Uniform("u_pair");
+    const double pick = Uniform("u_pick");
     ASSERT_GE(tint, 0);
     ASSERT_GE(pair, 0);
     ASSERT_GE(pick, 0);
     // Members are not uniforms of their own.
-    EXPECT_EQ(Call("shader_get_uniform", {R(0), Name("u_tint.colour")}), -1.0);
+    EXPECT_EQ(Uniform("u_tint.colour"), -1.0);
 
     // Each member starts a register: colour, then scale, then the switch.
     struct Case
@@ -700,7 +703,7 @@ TEST_F(ShaderTest, SamplerArraysTakeOneStagePerElement)
     ASSERT_EQ(first, 1.0);
     Call("texture_set_stage", {R(first), R(red)});
     Call("texture_set_stage", {R(first + 1), R(blue)});
-    const double weight = Call("shader_get_uniform", {R(0), Name("u_weight")});
+    const double weight = Uniform("u_weight");
     ASSERT_GE(weight, 0);
     struct Case
     {
@@ -1000,9 +1003,9 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
     Load({MakeShader("sh_mixed", kVertex, mixed)});
     ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
     Call("shader_set", {R(0)});
-    const double colour = Call("shader_get_uniform", {R(0), Name("u_colour")});
-    const double pick = Call("shader_get_uniform", {R(0), Name("u_pick")});
-    const double extra = Call("shader_get_uniform", {R(0), Name("u_extra")});
+    const double colour = Uniform("u_colour");
+    const double pick = Uniform("u_pick");
+    const double extra = Uniform("u_extra");
     ASSERT_GE(colour, 0);
     ASSERT_GE(pick, 0);
     ASSERT_GE(extra, 0);
@@ -1086,9 +1089,9 @@ float4 main(float4 col : COLOR0) : COLOR0 { return u_after + u_m[0] * 0.0001 + u
     Load({MakeShader("sh_after_matrix", kVertex, afterMatrix)});
     ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
     Call("shader_set", {R(0)});
-    const double m = Call("shader_get_uniform", {R(0), Name("u_m")});
-    const double single = Call("shader_get_uniform", {R(0), Name("u_single")});
-    const double after = Call("shader_get_uniform", {R(0), Name("u_after")});
+    const double m = Uniform("u_m");
+    const double single = Uniform("u_single");
+    const double after = Uniform("u_after");
     ASSERT_GE(m, 0);
     ASSERT_GE(single, 0);
     ASSERT_GE(after, 0);
