@@ -171,18 +171,19 @@ void SplitIndex(int32_t index, int32_t* row, int32_t* column)
     *column = index % ARRAY_ROW_STRIDE;
 }
 
-// Grows the row table to hold the row and the row to hold the column; negative indices grow nothing.
+// Grows the row table to hold the row and the row to hold the column; negative indices grow nothing (a
+// negative column lies in no row: index -1 does not bring row 0 into being).
 void GrowFor(RefArray* record, int32_t row, int32_t column)
 {
+    if (row < 0 || column < 0) return;
     if (row >= record->rowCount)
     {
         MemoryManager::SetLength(&record->pRows, static_cast<size_t>(row + 1) * sizeof(RefArrayRow), __FILE__,
                                  __LINE__);
         record->rowCount = row + 1;
     }
-    if (row < 0) return;
     RefArrayRow& target = record->pRows[row];
-    if (column >= 0 && column >= target.length)
+    if (column >= target.length)
     {
         const uintptr_t before = reinterpret_cast<uintptr_t>(target.pData);
         MemoryManager::SetLength(&target.pData, static_cast<size_t>(column + 1) * sizeof(RValue), __FILE__, __LINE__);

@@ -422,6 +422,17 @@ TEST_F(RValueTest, FailedStoresRecordTheIndexError)
     EXPECT_EQ(RValueArrayElementForWrite(&a, -1), nullptr);
     EXPECT_EQ(RValueArrayElementForWrite(&a, -32000), nullptr);
     RValue_Free(&a);
+
+    // A negative column names no element of row 0, and so adds no row to an array that has none.
+    RValue empty = Undefined();
+    RValueArrayElementForWrite(&empty, -32000);
+    ASSERT_EQ(empty.Kind(), VALUE_ARRAY);
+    g_ArrayIndexError = {};
+    RefArray_SetElement(&empty, &one, -1);
+    EXPECT_EQ(g_ArrayIndexError.rowCount, 0);
+    EXPECT_EQ(RValueArrayElementForWrite(&empty, -5), nullptr);
+    EXPECT_EQ(empty.pRefArray->rowCount, 0);
+    RValue_Free(&empty);
 }
 
 TEST_F(RValueTest, ReleasingAnOwningPtrDestroysItsObjectOnce)
