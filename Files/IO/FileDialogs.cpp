@@ -2,6 +2,7 @@
 #include "Files/IO/FileDialogs.h"
 
 #include "Files/Graphics_API/Display.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/HostDialog.h"
 
@@ -58,21 +59,10 @@ std::string DefaultExtension(const char* filter)
     return extension;
 }
 
-const char* Run(HostDialogKind kind, const char* filter, const char* defaultName, const char* folder,
-                const char* title)
+// Asks the player: the file-name dialog, and whether to replace a file that the extension added names.
+HostDialogAnswer Ask(HostDialogKind kind, const char* filter, const std::string& name, const char* folder,
+                     const char* title)
 {
-    s_Result[0] = 0;
-    // Modal, as the message boxes are: a full-screen window would hide it.
-    Display_ApplyPendingReset();
-    std::string name = defaultName != nullptr ? defaultName : "";
-    if (name.size() > kNameLimit)
-    {
-        // Cut before the character that crosses the limit, never inside it.
-        size_t cut = kNameLimit;
-        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
 
@@ -106,6 +96,33 @@ const char* Run(HostDialogKind kind, const char* filter, const char* defaultName
 
     // The dialog may have moved the process's current folder.
     if (!current.empty()) std::filesystem::current_path(current, error);
+    return answer;
+}
+
+const char* Run(HostDialogKind kind, const char* filter, const char* defaultName, const char* folder, const char* title)
+{
+    s_Result[0] = 0;
+    // Modal, as the message boxes are: a full-screen window would hide it.
+    Display_ApplyPendingReset();
+    std::string name = defaultName != nullptr ? defaultName : "";
+    if (name.size() > kNameLimit)
+    {
+        // Cut before the character that crosses the limit, never inside it.
+        size_t cut = kNameLimit;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    // A played-back run takes the name its recording kept and shows nothing.
+    HostDialogAnswer answer;
+    int64_t chosen = 0;
+    if (!Replay_TakeText(REPLAY_DIALOG, &chosen, &answer.value))
+    {
+        answer = Ask(kind, filter, name, folder, title);
+        Replay_RecordText(REPLAY_DIALOG, answer.confirmed ? 1 : 0, answer.value);
+    }
+    else
+        answer.confirmed = chosen != 0;
     if (!answer.confirmed || answer.value.empty()) return nullptr;
     if (answer.value.size() >= sizeof s_Result) return nullptr;
     std::memcpy(s_Result, answer.value.c_str(), answer.value.size() + 1);

@@ -4,9 +4,12 @@
 // values instead of live ones, so that a played-back run builds the same world and draws the same frames.
 // A recording without its ".sync" file plays back as before, with live values.
 //
-// "FILE.sync" is text: a first line "skarnhold-sync 1", then one line per read, "<frame> <kind> <value>",
+// "FILE.sync" is text: a first line "skarnhold-sync 2", then one line per read, "<frame> <kind> <value>",
 // in the order of the reads; frames count input frames from 0, a read before the first input frame has
-// frame -1, and values are integers or reals written so that they read back exactly.
+// frame -1, and values are integers or reals written so that they read back exactly. A dialog's answer is a
+// line "<frame> <kind> <value> :<text>", the text's bytes from space down, from 0x7F up and "%" written as
+// "%XX" in hexadecimal. A file of version 1 holds no dialog answers: its run is played back with the dialogs
+// shown live, as it was before they were kept.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +18,21 @@
 
 enum ReplayKind : int32_t
 {
-    REPLAY_SEED,    // the seed randomize took from the clock
-    REPLAY_TIMER,   // the microsecond clock as get_timer and current_time read it
-    REPLAY_DATE,    // seconds since 1970 as the date built-ins read them
-    REPLAY_DELTA,   // delta_time
-    REPLAY_FPS,     // fps
-    REPLAY_FPSREAL, // fps_real
-    REPLAY_SOUND,   // an answer of the audio mixer (a voice playing, paused or still there, gain, position), which
-                    // moves on its own thread
-    REPLAY_FOCUS,   // whether the window has the focus
-    REPLAY_ASYNC,   // an asynchronous result handed to the game: the request's id
-    REPLAY_PROGRESS, // a progress report of an asynchronous request handed to the game: the request's id
-    REPLAY_PAUSE,    // whether the frame holds the pause the window reported when it lost activation
+    REPLAY_SEED,         // the seed randomize took from the clock
+    REPLAY_TIMER,        // the microsecond clock as get_timer and current_time read it
+    REPLAY_DATE,         // seconds since 1970 as the date built-ins read them
+    REPLAY_DELTA,        // delta_time
+    REPLAY_FPS,          // fps
+    REPLAY_FPSREAL,      // fps_real
+    REPLAY_SOUND,        // an answer of the audio mixer (a voice playing, paused or still there, gain, position), which
+                         // moves on its own thread
+    REPLAY_FOCUS,        // whether the window has the focus
+    REPLAY_ASYNC,        // an asynchronous result handed to the game: the request's id
+    REPLAY_PROGRESS,     // a progress report of an asynchronous request handed to the game: the request's id
+    REPLAY_PAUSE,        // whether the frame holds the pause the window reported when it lost activation
+    REPLAY_DIALOG,       // the answer of a modal dialog: 1 when confirmed, 0 when cancelled, with the answer's text
+    REPLAY_DIALOG_ASYNC, // the answer of an asynchronous dialog: its status, with the text of its result (a
+                         // login's user name: its password is not written)
     REPLAY_KIND_COUNT
 };
 
@@ -58,12 +64,23 @@ int32_t Replay_AsyncPending(int64_t* ids, int32_t capacity);
 // run that has left its recording is not held frame after frame.
 void Replay_AsyncMissing(int32_t count, bool gaveUp);
 
+// Dialog answers (kinds REPLAY_DIALOG and REPLAY_DIALOG_ASYNC). Replay_PlaysDialogs answers whether the run
+// plays back a recording that keeps them: its dialogs are then answered from the recording and not shown.
+// Replay_TakeText hands over the next answer of the kind recorded in this frame (false, and the console is told
+// once, when there is none); Replay_RecordText writes one when recording.
+bool Replay_PlaysDialogs();
+bool Replay_TakeText(ReplayKind kind, int64_t* value, std::string* text);
+void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text);
+
 // Parses a ".sync" text into lines; false with a reason for a text that is not one. Exposed for tests.
 struct ReplayEntry
 {
     int64_t frame;
     ReplayKind kind;
     double value;
+    std::string text; // dialog answers only
 };
-bool Replay_Parse(const std::string& text, std::vector<ReplayEntry>* entries, const char** reason);
+// dialogs, when given, answers whether the text keeps the dialogs' answers (version 2).
+bool Replay_Parse(const std::string& text, std::vector<ReplayEntry>* entries, const char** reason,
+                  bool* dialogs = nullptr);
 const char* Replay_KindName(ReplayKind kind);

@@ -69,7 +69,15 @@ TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
     const char* const files[] = {
         nullptr, // no file at all
         "",
-        "skarnhold-sync 2\n0 timer 5\n",
+        "skarnhold-sync 3\n0 timer 5\n",
+        // Dialog answers: only from version 2 on, each with its text after a ":" and whole escapes.
+        "skarnhold-sync 1\n0 dialog 1 :yes\n",
+        "skarnhold-sync 2\n0 dialog 1\n",
+        "skarnhold-sync 2\n0 dialog 1 yes\n",
+        "skarnhold-sync 2\n0 dialog 1 :a%4\n",
+        "skarnhold-sync 2\n0 dialog 1 :a%zz\n",
+        "skarnhold-sync 2\n0 dialogasync 1 :a b\n",
+        "skarnhold-sync 2\n0 timer 5 :a\n",
         "skarnhold-sync 1\n0 weather 5\n",
         "skarnhold-sync 1\n0 timer nan\n",
         "skarnhold-sync 1\n0 timer 5 6\n0 timer\n",
