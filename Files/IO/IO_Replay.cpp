@@ -463,3 +463,12 @@ void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text)
     std::fprintf(s_pFile, "%lld %s %lld %s\n", static_cast<long long>(s_Frame), kKindNames[kind],
                  static_cast<long long>(value), Escape(text).c_str());
 }
+
+void Replay_EndOfInput()
+{
+    if (!s_Playing) return;
+    s_Playing = s_Dialogs = false;
+    s_Entries.clear();
+    for (size_t& next : s_Next)
+        next = 0;
+}

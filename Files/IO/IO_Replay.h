@@ -72,6 +72,10 @@ bool Replay_PlaysDialogs();
 bool Replay_TakeText(ReplayKind kind, int64_t* value, std::string* text);
 void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text);
 
+// The played-back input has ended: from this frame on the run reads the clock, the mixer, its results and its
+// dialogs live, as a run without a recording does.
+void Replay_EndOfInput();
+
 // Parses a ".sync" text into lines; false with a reason for a text that is not one. Exposed for tests.
 struct ReplayEntry
 {

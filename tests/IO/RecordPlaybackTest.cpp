@@ -9,6 +9,7 @@
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/IO/IO_Replay.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
         IO_Shutdown();
         Options(false, false);
         std::filesystem::remove(m_Path);
+        std::filesystem::remove(m_Path + ".sync");
     }
     void Options(bool record, bool playback)
     {
@@ -398,4 +400,38 @@ TEST_F(RecordPlayback, APlantedLinkOrPipeBesideARecordingIsNotWrittenThrough)
     }
     std::filesystem::remove(victim);
     std::filesystem::remove(sync);
+}
+
+// Past the recording's last frame the run has nothing more recorded: its clock reads and the results it is handed
+// are its own from then on, where every result that came was held for a frame the recording never reaches.
+TEST_F(RecordPlayback, AfterTheLastFrameTheClockAndTheResultsAreLive)
+{
+    Options(true, false);
+    IO_Init();
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        IO_Update();
+        Replay_Int(REPLAY_TIMER, 1000 + frame);
+    }
+    Replay_AsyncDelivered(REPLAY_ASYNC, 50);
+    IO_Shutdown();
+
+    Options(false, true);
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        IO_Update();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 1000 + frame) << "frame " << frame;
+        EXPECT_EQ(Replay_AsyncDue(REPLAY_ASYNC, 50), frame == 1) << "frame " << frame;
+        EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 51)) << "frame " << frame;
+    }
+    for (int32_t frame = 2; frame < 4; ++frame)
+    {
+        IO_Update();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 7) << "frame " << frame;
+        EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 51)) << "frame " << frame << ": a result comes as it arrives";
+        EXPECT_FALSE(Replay_PlaysDialogs()) << "frame " << frame << ": the player answers the dialogs";
+    }
+    EXPECT_TRUE(IO_PlaybackActive()) << "the input stays where the recording left it";
 }
