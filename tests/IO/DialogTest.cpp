@@ -488,6 +488,15 @@ TEST_F(Dialogs, ARecordingKeepsTheDialogsAnswersAndItsPlaybackShowsNone)
     EXPECT_EQ(played.frames[2][0].reals, recorded.frames[2][0].reals);
     EXPECT_EQ(played.frames[2][0].texts, recorded.frames[2][0].texts);
     EXPECT_NE(console.find("Finished dialog - IDOK"), std::string::npos) << console;
+    // A message box holds no played-back run either: its text goes to the console alone.
+    Host_SetHeadless(true);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    CallBuiltin("show_message", {Arg("Saved.")});
+    const std::string shownMessage = testing::internal::GetCapturedStderr();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Saved.\n"), std::string::npos);
+    EXPECT_EQ(shownMessage, "");
+    Host_SetHeadless(false);
     Replay_Close();
 
     std::ofstream(path + ".sync", std::ios::trunc) << "skarnhold-sync 1\n0 timer 5\n";
