@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Record.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
@@ -91,8 +92,16 @@ GRAPHICS_BUILTIN(F_DisplayReset)
     g_DisplayChangeCountdown = 1;
 }
 
-GRAPHICS_BUILTIN(F_DisplayMouseGetX) { ZVSetReal(result, Display_MouseGetX()); }
-GRAPHICS_BUILTIN(F_DisplayMouseGetY) { ZVSetReal(result, Display_MouseGetY()); }
+// A recorded or played-back run answers the pointer the frame's input holds, which its recording keeps, where the
+// live pointer of a played-back run is wherever the player's mouse lies.
+GRAPHICS_BUILTIN(F_DisplayMouseGetX)
+{
+    ZVSetReal(result, IO_RecordActive() || IO_PlaybackActive() ? IO_Current.cursorX : Display_MouseGetX());
+}
+GRAPHICS_BUILTIN(F_DisplayMouseGetY)
+{
+    ZVSetReal(result, IO_RecordActive() || IO_PlaybackActive() ? IO_Current.cursorY : Display_MouseGetY());
+}
 
 GRAPHICS_BUILTIN(F_DisplayMouseSet)
 {

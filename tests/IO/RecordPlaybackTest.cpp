@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Function/Function_Graphics_Args.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
@@ -434,4 +435,38 @@ TEST_F(RecordPlayback, AfterTheLastFrameTheClockAndTheResultsAreLive)
         EXPECT_FALSE(Replay_PlaysDialogs()) << "frame " << frame << ": the player answers the dialogs";
     }
     EXPECT_TRUE(IO_PlaybackActive()) << "the input stays where the recording left it";
+}
+
+// display_mouse_get_x and _y of a played-back run answer the pointer its recording kept for the frame, where they
+// read wherever the live pointer was.
+TEST_F(RecordPlayback, ThePointerOnTheDisplayIsTheRecordedOne)
+{
+    IO_Current.cursorX = 1234;
+    IO_Current.cursorY = -56;
+    std::vector<uint8_t> frame(IO_RECORD_FRAME_SIZE);
+    IO_FrameToBytes(frame.data());
+    IO_Current.cursorX = IO_Current.cursorY = 0;
+    WriteFile(frame);
+    Options(false, true);
+    IO_Init();
+    IO_Update();
+    Function_Free();
+    GraphicsFunctions_AddDisplay();
+    double got[2] = {};
+    const char* names[] = {"display_mouse_get_x", "display_mouse_get_y"};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(names[i], &id));
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &n, &routine, &count, &flag);
+        RValue result{};
+        routine(&result, nullptr, nullptr, 0, nullptr);
+        got[i] = result.val;
+    }
+    Function_Free();
+    EXPECT_EQ(got[0], 1234);
+    EXPECT_EQ(got[1], -56);
 }
