@@ -464,6 +464,20 @@ void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text)
                  static_cast<long long>(value), Escape(text).c_str());
 }
 
+bool Replay_TakeChoice(bool* abort)
+{
+    int64_t value = 0;
+    std::string text;
+    if (!Replay_TakeText(REPLAY_DIALOG, &value, &text)) return false;
+    *abort = value != 0;
+    return true;
+}
+
+void Replay_RecordChoice(bool abort)
+{
+    Replay_RecordText(REPLAY_DIALOG, abort ? 1 : 0, std::string());
+}
+
 void Replay_EndOfInput()
 {
     if (!s_Playing) return;

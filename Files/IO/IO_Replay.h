@@ -72,6 +72,10 @@ bool Replay_PlaysDialogs();
 bool Replay_TakeText(ReplayKind kind, int64_t* value, std::string* text);
 void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text);
 
+// The runtime error dialog's choice to abort the game (kind REPLAY_DIALOG, with no text).
+bool Replay_TakeChoice(bool* abort);
+void Replay_RecordChoice(bool abort);
+
 // The played-back input has ended: from this frame on the run reads the clock, the mixer, its results and its
 // dialogs live, as a run without a recording does.
 void Replay_EndOfInput();
