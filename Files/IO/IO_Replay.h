@@ -30,7 +30,7 @@ enum ReplayKind : int32_t
     REPLAY_ASYNC,        // an asynchronous result handed to the game: the request's id
     REPLAY_PROGRESS,     // a progress report of an asynchronous request handed to the game: the request's id
     REPLAY_PAUSE,        // whether the frame holds the pause the window reported when it lost activation
-    REPLAY_DIALOG,       // the answer of a modal dialog: 1 when confirmed, 0 when cancelled, with the answer's text
+    REPLAY_DIALOG,       // a modal dialog's answer: 1 when confirmed (the error dialog: Abort), else 0, and its text
     REPLAY_DIALOG_ASYNC, // the answer of an asynchronous dialog: its status, with the text of its result (a
                          // login's user name: its password is not written)
     REPLAY_KIND_COUNT
