@@ -13,6 +13,7 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
@@ -32,8 +33,9 @@ int32_t WindowPosition(const Args& a, int32_t i)
     return Real_ClampInt32(a.Real(i), INT32_MIN / 2, INT32_MAX / 2);
 }
 
-GRAPHICS_BUILTIN(F_DisplayGetWidth) { ZVSetReal(result, Display_GetWidth()); }
-GRAPHICS_BUILTIN(F_DisplayGetHeight) { ZVSetReal(result, Display_GetHeight()); }
+// The display is the player's: a recording keeps what the game read of it (the game chooses its scale by it).
+GRAPHICS_BUILTIN(F_DisplayGetWidth) { ZVSetReal(result, double(Replay_Int(REPLAY_DISPLAY, Display_GetWidth()))); }
+GRAPHICS_BUILTIN(F_DisplayGetHeight) { ZVSetReal(result, double(Replay_Int(REPLAY_DISPLAY, Display_GetHeight()))); }
 GRAPHICS_BUILTIN(F_DisplayGetColourDepth) { ZVSetReal(result, Display_GetColourDepth()); }
 GRAPHICS_BUILTIN(F_DisplayGetFrequency) { ZVSetReal(result, Display_GetFrequency()); }
 // No display here rotates.

@@ -22,11 +22,17 @@ constexpr const char* kMagicWithoutDialogs = "skarnhold-sync 1";
 
 const char* const kKindNames[REPLAY_KIND_COUNT] = {"seed",    "timer",  "date",       "delta", "fps",
                                                    "fpsreal", "sound",  "focus",      "async", "progress",
-                                                   "pause",   "dialog", "dialogasync"};
+                                                   "pause",   "dialog", "dialogasync", "display"};
 
 bool IsText(int32_t kind)
 {
     return kind == REPLAY_DIALOG || kind == REPLAY_DIALOG_ASYNC;
+}
+
+// Kinds that a file of version 1 never holds: its run reads them live, as it did when it was recorded.
+bool SinceVersion2(int32_t kind)
+{
+    return IsText(kind) || kind == REPLAY_DISPLAY;
 }
 
 FILE* s_pFile;
@@ -36,7 +42,7 @@ int64_t s_Frame = -1;
 bool s_Diverged;
 bool s_AsyncNoted;  // the console has been told that recorded results do not come
 bool s_AsyncGaveUp; // a wait for recorded results ran out: the run no longer waits for any
-bool s_Dialogs;     // the file being played back keeps the dialogs' answers
+bool s_Dialogs;     // the file being played back is of version 2: it keeps the dialogs' answers and the display
 
 // Playback: the whole file, and per kind the index of the next entry not yet handed out.
 std::vector<ReplayEntry> s_Entries;
@@ -217,8 +223,8 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, bool* 
         int32_t kind = 0;
         while (kind < REPLAY_KIND_COUNT && kKindNames[kind] != tokens[1])
             ++kind;
-        // The dialogs' answers came with version 2: a file of version 1 that names them is no file of ours.
-        if (kind == REPLAY_KIND_COUNT || (IsText(kind) && !*dialogs))
+        // The dialogs' answers and the display came with version 2: a file of version 1 naming them is not ours.
+        if (kind == REPLAY_KIND_COUNT || (SinceVersion2(kind) && !*dialogs))
         {
             *reason = "a line names an unknown kind";
             return false;
@@ -366,7 +372,7 @@ double Replay_Real(ReplayKind kind, double live)
         Write(kind, live);
         return live;
     }
-    if (!s_Playing) return live;
+    if (!s_Playing || (SinceVersion2(kind) && !s_Dialogs)) return live;
     if (const ReplayEntry* entry = Take(kind)) return entry->value;
     NoteDivergence(kind);
     return live;

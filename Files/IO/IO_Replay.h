@@ -8,8 +8,8 @@
 // in the order of the reads; frames count input frames from 0, a read before the first input frame has
 // frame -1, and values are integers or reals written so that they read back exactly. A dialog's answer is a
 // line "<frame> <kind> <value> :<text>", the text's bytes from space down, from 0x7F up and "%" written as
-// "%XX" in hexadecimal. A file of version 1 holds no dialog answers: its run is played back with the dialogs
-// shown live, as it was before they were kept.
+// "%XX" in hexadecimal. A file of version 1 holds no dialog answers nor display sizes: its run is played back
+// with the dialogs shown and the display read live, as it was before they were kept.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,7 @@ enum ReplayKind : int32_t
     REPLAY_DIALOG,       // a modal dialog's answer: 1 when confirmed (the error dialog: Abort), else 0, and its text
     REPLAY_DIALOG_ASYNC, // the answer of an asynchronous dialog: its status, with the text of its result (a
                          // login's user name: its password is not written)
+    REPLAY_DISPLAY,      // the display's width or height, as display_get_width and display_get_height read it
     REPLAY_KIND_COUNT
 };
 

@@ -3,6 +3,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Function/Function_Graphics_Args.h"
@@ -85,6 +86,22 @@ protected:
                       IO_KeyPressed('A'), IO_KeyPressed('B'), IO_KeyReleased('B'), IO_GetLastKey(),
                       IO_GetKeyboardString(), IO_Current.mouseX, IO_Current.mouseY, IO_RawMouseX[0]);
         return line;
+    }
+    // The answer of a display built-in called without arguments.
+    static double CallDisplay(const char* name)
+    {
+        Function_Free();
+        GraphicsFunctions_AddDisplay();
+        int32_t id = -1;
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        RValue result{};
+        if (Code_Function_Find(name, &id)) Function_GetEntry(id, &n, &routine, &count, &flag);
+        if (routine != nullptr) routine(&result, nullptr, nullptr, 0, nullptr);
+        Function_Free();
+        EXPECT_NE(routine, nullptr) << name;
+        return result.val;
     }
     std::string m_Path;
 };
@@ -450,23 +467,29 @@ TEST_F(RecordPlayback, ThePointerOnTheDisplayIsTheRecordedOne)
     Options(false, true);
     IO_Init();
     IO_Update();
-    Function_Free();
-    GraphicsFunctions_AddDisplay();
-    double got[2] = {};
-    const char* names[] = {"display_mouse_get_x", "display_mouse_get_y"};
-    for (int32_t i = 0; i < 2; ++i)
-    {
-        int32_t id = -1;
-        ASSERT_TRUE(Code_Function_Find(names[i], &id));
-        const char* n = nullptr;
-        TRoutine routine = nullptr;
-        int32_t count = 0, flag = 0;
-        Function_GetEntry(id, &n, &routine, &count, &flag);
-        RValue result{};
-        routine(&result, nullptr, nullptr, 0, nullptr);
-        got[i] = result.val;
-    }
-    Function_Free();
-    EXPECT_EQ(got[0], 1234);
-    EXPECT_EQ(got[1], -56);
+    EXPECT_EQ(CallDisplay("display_mouse_get_x"), 1234);
+    EXPECT_EQ(CallDisplay("display_mouse_get_y"), -56);
+}
+
+// The display's size is the player's, and the game chooses its scale by it: a played-back run reads the size its
+// recording kept, where it read the display it ran on; one of version 1, which kept none, reads it without a word.
+TEST_F(RecordPlayback, TheDisplaySizeIsTheRecordedOne)
+{
+    WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
+    Options(false, true);
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 2\n0 display 3840\n0 display 2160\n";
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    EXPECT_EQ(CallDisplay("display_get_width"), 3840);
+    EXPECT_EQ(CallDisplay("display_get_height"), 2160);
+    IO_Shutdown();
+
+    std::ofstream(m_Path + ".sync", std::ios::trunc) << "skarnhold-sync 1\n0 timer 5\n";
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CallDisplay("display_get_height"), Display_GetHeight());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
