@@ -20,13 +20,13 @@ namespace
 constexpr const char* kMagic = "skarnhold-sync 2";
 constexpr const char* kMagicWithoutDialogs = "skarnhold-sync 1";
 
-const char* const kKindNames[REPLAY_KIND_COUNT] = {"seed",    "timer",  "date",       "delta", "fps",
-                                                   "fpsreal", "sound",  "focus",      "async", "progress",
-                                                   "pause",   "dialog", "dialogasync", "display"};
+const char* const kKindNames[REPLAY_KIND_COUNT] = {
+    "seed",  "timer",  "date",        "delta",   "fps",      "fpsreal", "sound", "focus",
+    "async", "progress", "pause", "dialog", "dialogasync", "display", "language", "region"};
 
 bool IsText(int32_t kind)
 {
-    return kind == REPLAY_DIALOG || kind == REPLAY_DIALOG_ASYNC;
+    return kind == REPLAY_DIALOG || kind == REPLAY_DIALOG_ASYNC || kind == REPLAY_LANGUAGE || kind == REPLAY_REGION;
 }
 
 // Kinds that a file of version 1 never holds: its run reads them live, as it did when it was recorded.
@@ -468,6 +468,19 @@ void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text)
     if (!s_Recording || s_pFile == nullptr) return;
     std::fprintf(s_pFile, "%lld %s %lld %s\n", static_cast<long long>(s_Frame), kKindNames[kind],
                  static_cast<long long>(value), Escape(text).c_str());
+}
+
+std::string Replay_Text(ReplayKind kind, const std::string& live)
+{
+    if (s_Recording)
+    {
+        Replay_RecordText(kind, 0, live);
+        return live;
+    }
+    if (!Replay_PlaysDialogs()) return live;
+    if (const ReplayEntry* entry = Take(kind)) return entry->text;
+    NoteDivergence(kind);
+    return live;
 }
 
 bool Replay_TakeChoice(bool* abort)

@@ -8,8 +8,9 @@
 // in the order of the reads; frames count input frames from 0, a read before the first input frame has
 // frame -1, and values are integers or reals written so that they read back exactly. A dialog's answer is a
 // line "<frame> <kind> <value> :<text>", the text's bytes from space down, from 0x7F up and "%" written as
-// "%XX" in hexadecimal. A file of version 1 holds no dialog answers nor display sizes: its run is played back
-// with the dialogs shown and the display read live, as it was before they were kept.
+// "%XX" in hexadecimal; the system's language and region are lines of the same form. A file of version 1 holds
+// no dialog answers, display sizes, language or region: its run is played back with the dialogs shown and the
+// rest read live, as it was before they were kept.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ enum ReplayKind : int32_t
     REPLAY_DIALOG_ASYNC, // the answer of an asynchronous dialog: its status, with the text of its result (a
                          // login's user name: its password is not written)
     REPLAY_DISPLAY,      // the display's width or height, as display_get_width and display_get_height read it
+    REPLAY_LANGUAGE,     // the system's language code, os_get_language (a text, with the value 0)
+    REPLAY_REGION,       // the system's region code, os_get_region (a text, with the value 0)
     REPLAY_KIND_COUNT
 };
 
@@ -72,6 +75,9 @@ void Replay_AsyncMissing(int32_t count, bool gaveUp);
 bool Replay_PlaysDialogs();
 bool Replay_TakeText(ReplayKind kind, int64_t* value, std::string* text);
 void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text);
+
+// A text the game reads of the system (REPLAY_LANGUAGE, REPLAY_REGION), as Replay_Int hands out numbers.
+std::string Replay_Text(ReplayKind kind, const std::string& live);
 
 // The runtime error dialog's choice to abort the game (kind REPLAY_DIALOG, with no text).
 bool Replay_TakeChoice(bool* abort);
