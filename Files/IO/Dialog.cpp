@@ -234,7 +234,10 @@ void DialogRequest_Poll(HTTP_REQ_CONTEXT* request)
         PlayBackAnswer(dialog);
         return;
     }
-    if (dialog->m_pSession == nullptr || dialog->m_Status == ASYNC_STATUS_FINISHED) return;
+    if (dialog->m_Status == ASYNC_STATUS_FINISHED) return;
+    // One that a played-back run started but did not show, as its recording ended, comes up in its turn.
+    if (dialog->m_pSession == nullptr && dialog == Oldest()) DialogQueue_ShowNext();
+    if (dialog->m_pSession == nullptr) return;
     HostDialogAnswer answer;
     if (!HostDialog_Poll(dialog->m_pSession, &answer)) return;
     switch (dialog->m_Type)

@@ -510,3 +510,27 @@ TEST_F(Dialogs, ARecordingKeepsTheDialogsAnswersAndItsPlaybackShowsNone)
     Replay_Close();
     std::filesystem::remove(path + ".sync");
 }
+
+// A dialog started while a recording played, and left unanswered as the recording ended, is shown to the player
+// then, where it was never shown and its answer never came.
+TEST_F(Dialogs, ADialogLeftOpenAtTheEndOfAPlaybackIsShown)
+{
+    const std::string path = testing::TempDir() + "skarnhold_dialog_end_" + std::to_string(getpid()) + ".rec";
+    std::ofstream(path + ".sync", std::ios::trunc) << "skarnhold-sync 2\n";
+    Replay_Open(path.c_str(), true);
+    ASSERT_TRUE(Replay_PlaysDialogs());
+    Replay_BeginFrame();
+    const double id = CallBuiltin("show_question_async", {Arg("Quit?")}).real;
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_TRUE(s_Player.shown.empty());
+    Replay_EndOfInput();
+    s_Player.answers = {Answer(true)};
+    const std::vector<Event> events = Frame();
+    Replay_Close();
+    std::filesystem::remove(path + ".sync");
+    ASSERT_EQ(s_Player.shown.size(), 1u);
+    EXPECT_EQ(s_Player.shown[0].text, "Quit?");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].reals.at("id"), id);
+    EXPECT_EQ(events[0].reals.at("status"), 1);
+}
