@@ -9,8 +9,8 @@
 // frame -1, and values are integers or reals written so that they read back exactly. A dialog's answer is a
 // line "<frame> <kind> <value> :<text>", the text's bytes from space down, from 0x7F up and "%" written as
 // "%XX" in hexadecimal; the system's language and region are lines of the same form. A file of version 1 holds
-// no dialog answers, display sizes, language or region: its run is played back with the dialogs shown and the
-// rest read live, as it was before they were kept.
+// no dialog answers, display sizes, language, region or direct keyboard reads: its run is played back with the
+// dialogs shown and the rest read live, as it was before they were kept.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,7 @@ enum ReplayKind : int32_t
     REPLAY_DISPLAY,      // the display's width or height, as display_get_width and display_get_height read it
     REPLAY_LANGUAGE,     // the system's language code, os_get_language (a text, with the value 0)
     REPLAY_REGION,       // the system's region code, os_get_region (a text, with the value 0)
+    REPLAY_KEYBOARD,     // the keyboard as the system holds it: keyboard_check_direct, keyboard_get_numlock
     REPLAY_KIND_COUNT
 };
 

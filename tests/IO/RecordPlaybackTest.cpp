@@ -493,3 +493,35 @@ TEST_F(RecordPlayback, TheDisplaySizeIsTheRecordedOne)
     EXPECT_EQ(CallDisplay("display_get_height"), Display_GetHeight());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
+
+// keyboard_check_direct and keyboard_get_numlock read the system's keyboard past the frame's tables: a played-back
+// run takes what its recording kept, where it read the keyboard of the machine it ran on.
+TEST_F(RecordPlayback, TheDirectKeyboardReadsAreTheRecordedOnes)
+{
+    WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
+    Options(false, true);
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 2\n0 keyboard 1\n0 keyboard 1\n";
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    Function_Free();
+    IO_RegisterInputFunctions();
+    auto call = [](const char* name, std::vector<RValue> arguments)
+    {
+        int32_t id = -1;
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        RValue result{};
+        if (Code_Function_Find(name, &id)) Function_GetEntry(id, &n, &routine, &count, &flag);
+        if (routine != nullptr) routine(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        EXPECT_NE(routine, nullptr) << name;
+        return result.val;
+    };
+    RValue key{};
+    key.kind = VALUE_REAL;
+    key.val = 'Q';
+    EXPECT_EQ(call("keyboard_check_direct", {key}), 1);
+    EXPECT_EQ(call("keyboard_get_numlock", {}), 1);
+    Function_Free();
+}
