@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -46,6 +47,11 @@ bool s_Dialogs;     // the file being played back is of version 2: it keeps the 
 
 // Playback: the whole file, and per kind the index of the next entry not yet handed out.
 std::vector<ReplayEntry> s_Entries;
+// Used entries are marked with a value no id has.
+constexpr double kUsed = -1.0e300;
+// Results whose frame has passed without them (the wait for them ran out, or no request had their id then): each is
+// handed over when it comes, rather than held for a frame that is gone.
+std::unordered_set<int64_t> s_Late;
 size_t s_Next[REPLAY_KIND_COUNT];
 
 bool FitsInt64(double value)
@@ -335,6 +341,7 @@ void Replay_Close()
     s_Recording = s_Playing = s_Diverged = s_AsyncNoted = s_AsyncGaveUp = s_Dialogs = false;
     s_Frame = -1;
     s_Entries.clear();
+    s_Late.clear();
     for (size_t& next : s_Next)
         next = 0;
 }
@@ -346,8 +353,9 @@ void Replay_BeginFrame()
     if (s_pFile != nullptr) std::fflush(s_pFile);
     ++s_Frame;
     for (ReplayKind kind : {REPLAY_ASYNC, REPLAY_PROGRESS})
-        while (s_Next[kind] < s_Entries.size() && s_Entries[s_Next[kind]].frame < s_Frame)
-            ++s_Next[kind];
+        for (size_t& i = s_Next[kind]; i < s_Entries.size() && s_Entries[i].frame < s_Frame; ++i)
+            if (kind == REPLAY_ASYNC && s_Entries[i].kind == REPLAY_ASYNC && s_Entries[i].value != kUsed)
+                s_Late.insert(int64_t(s_Entries[i].value));
 }
 
 bool Replay_Recording()
@@ -396,13 +404,12 @@ size_t FrameStart()
     return i;
 }
 
-// Used entries are marked with a value no id has.
-constexpr double kUsed = -1.0e300;
 } // namespace
 
 bool Replay_AsyncDue(ReplayKind kind, int64_t id)
 {
     if (!s_Playing) return true;
+    if (kind == REPLAY_ASYNC && s_Late.count(id) != 0) return true;
     for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame; ++i)
         if (s_Entries[i].kind == kind && s_Entries[i].value == double(id)) return true;
     return false;
@@ -416,6 +423,7 @@ void Replay_AsyncDelivered(ReplayKind kind, int64_t id)
         return;
     }
     if (!s_Playing) return;
+    if (kind == REPLAY_ASYNC && s_Late.erase(id) != 0) return;
     for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame; ++i)
         if (s_Entries[i].kind == kind && s_Entries[i].value == double(id))
         {
@@ -502,6 +510,7 @@ void Replay_EndOfInput()
     if (!s_Playing) return;
     s_Playing = s_Dialogs = false;
     s_Entries.clear();
+    s_Late.clear();
     for (size_t& next : s_Next)
         next = 0;
 }

@@ -194,3 +194,29 @@ TEST_F(Replay, AClockFileCutInsideItsLastLineKeepsTheLinesBeforeIt)
         Replay_Close();
     }
 }
+
+// A result that did not come in its recorded frame (the wait for it ran out) is handed over when it comes, where it
+// was held for the frame that had passed and never reached the game.
+TEST_F(Replay, AResultLaterThanItsFrameIsHandedOverWhenItComes)
+{
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 2\n1 async 7\n1 async 8\n";
+    Replay_Open(m_Path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    Replay_BeginFrame();
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "not yet";
+    Replay_BeginFrame();
+    Replay_AsyncDelivered(REPLAY_ASYNC, 8);
+    testing::internal::CaptureStdout();
+    Replay_AsyncMissing(1, true);
+    testing::internal::GetCapturedStdout();
+    for (int32_t frame = 2; frame < 4; ++frame)
+    {
+        Replay_BeginFrame();
+        EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "frame " << frame;
+        EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 8)) << "frame " << frame << ": handed over once";
+        EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 9)) << "frame " << frame << ": never handed over when recorded";
+    }
+    Replay_AsyncDelivered(REPLAY_ASYNC, 7);
+    Replay_BeginFrame();
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "handed over once";
+}
