@@ -16,6 +16,7 @@ namespace
 {
 // Longer than the original's 260 bytes: Linux paths often are.
 char s_Result[LOADSAVE_PATH_SIZE];
+bool s_FromRecording;
 // The default name keeps the original's limit.
 constexpr size_t kNameLimit = 259;
 
@@ -116,7 +117,8 @@ const char* Run(HostDialogKind kind, const char* filter, const char* defaultName
     // A played-back run takes the name its recording kept and shows nothing.
     HostDialogAnswer answer;
     int64_t chosen = 0;
-    if (!Replay_TakeText(REPLAY_DIALOG, &chosen, &answer.value))
+    s_FromRecording = Replay_TakeText(REPLAY_DIALOG, &chosen, &answer.value);
+    if (!s_FromRecording)
     {
         answer = Ask(kind, filter, name, folder, title);
         Replay_RecordText(REPLAY_DIALOG, answer.confirmed ? 1 : 0, answer.value);
@@ -138,4 +140,9 @@ const char* FileDialog_Open(const char* filter, const char* defaultName, const c
 const char* FileDialog_Save(const char* filter, const char* defaultName, const char* folder, const char* title)
 {
     return Run(HOSTDIALOG_SAVE_FILE, filter, defaultName, folder, title);
+}
+
+bool FileDialog_AnsweredByRecording()
+{
+    return s_FromRecording;
 }

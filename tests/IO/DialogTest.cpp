@@ -461,6 +461,8 @@ TEST_F(Dialogs, ARecordingKeepsTheDialogsAnswersAndItsPlaybackShowsNone)
     ASSERT_EQ(recorded.frames[0].size(), 1u);
     EXPECT_EQ(recorded.frames[0][0].texts.at("password"), "s3cr3t");
     ASSERT_EQ(recorded.frames[2].size(), 1u);
+    EXPECT_TRUE(AllowList_Contains(BundleAllowList, chosen.c_str())) << "the player's choice opens to the game";
+    AllowList_Clear();
     std::stringstream sync;
     sync << std::ifstream(path + ".sync").rdbuf();
     EXPECT_EQ(sync.str().find("s3cr3t"), std::string::npos) << "the password is not written:\n" << sync.str();
@@ -477,6 +479,7 @@ TEST_F(Dialogs, ARecordingKeepsTheDialogsAnswersAndItsPlaybackShowsNone)
     EXPECT_EQ(played.text, typed);
     EXPECT_EQ(played.yes, 1);
     EXPECT_EQ(played.file, chosen);
+    EXPECT_FALSE(AllowList_Contains(BundleAllowList, chosen.c_str())) << "a recording's choice opens nothing";
     EXPECT_EQ(played.no, 0);
     EXPECT_EQ(console.find("does not hold"), std::string::npos) << console;
     ASSERT_EQ(played.frames[0].size(), 1u);
