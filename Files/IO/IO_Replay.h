@@ -59,8 +59,9 @@ double Replay_Real(ReplayKind kind, double live);
 
 // Asynchronous results (kind REPLAY_ASYNC) and progress reports (REPLAY_PROGRESS). When playing back, one is
 // handed over in the frame it was handed over when recording: Replay_AsyncDue answers whether the recording
-// has this id due now (always true when not playing back), and Replay_AsyncPending lists the results still due
-// in this frame so that the caller can wait for them to arrive.
+// has this id due now (always true when not playing back; a result whose frame passed without it is due from
+// then on), and Replay_AsyncPending lists the results still due in this frame so that the caller can wait for
+// them to arrive.
 bool Replay_AsyncDue(ReplayKind kind, int64_t id);
 void Replay_AsyncDelivered(ReplayKind kind, int64_t id);
 int32_t Replay_AsyncPending(int64_t* ids, int32_t capacity);
