@@ -27,6 +27,7 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -63,6 +64,8 @@ void Run_InstallBaseHooks()
     g_ErrorReportHooks.Display_ApplyPendingReset = Display_ApplyPendingReset;
     g_ErrorReportHooks.IO_Clear = IO_Clear;
     g_ErrorReportHooks.Debugger_TakeReport = Debug_TakeErrorReport;
+    g_ErrorReportHooks.Replay_TakeChoice = Replay_TakeChoice;
+    g_ErrorReportHooks.Replay_RecordChoice = Replay_RecordChoice;
     g_ErrorReportHooks.BeforeFatalExit = Audio_StopThreads;
     g_FunctionTableHooks.Script_Find = Script_Find;
     g_FunctionTableHooks.Extension_FindFunction = Extension_FindFunction;

@@ -288,8 +288,14 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     g_pErrorDialog->ignoreAllowed = ignoreAllowed;
 
     bool abort = false;
-    if (g_ErrorReportHooks.Debugger_TakeReport == nullptr || !g_ErrorReportHooks.Debugger_TakeReport(text))
+    const ErrorReportHooks& hooks = g_ErrorReportHooks;
+    const bool taken = hooks.Debugger_TakeReport != nullptr && hooks.Debugger_TakeReport(text);
+    // Only a dialog that offers Ignore has a choice to keep.
+    if (!taken && (!ignoreAllowed || hooks.Replay_TakeChoice == nullptr || !hooks.Replay_TakeChoice(&abort)))
+    {
         abort = ErrorDialog_Show() == 1;
+        if (ignoreAllowed && hooks.Replay_RecordChoice != nullptr) hooks.Replay_RecordChoice(abort);
+    }
     g_pErrorDialog->pText = nullptr;
     MemoryManager::Free(converted);
     return abort;

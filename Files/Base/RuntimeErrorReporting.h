@@ -94,6 +94,10 @@ struct ErrorReportHooks
     void (*IO_Clear)();
     // True when a connected debugger took the report in place of the dialog.
     bool (*Debugger_TakeReport)(const char* text);
+    // The dialog's Abort or Ignore comes from outside: a played-back run takes the answer its recording kept
+    // (true, with *abort set) and shows no dialog; a recording keeps the answer given.
+    bool (*Replay_TakeChoice)(bool* abort);
+    void (*Replay_RecordChoice)(bool abort);
     // A fatal error that ends the process stops the modules' worker threads first.
     void (*BeforeFatalExit)();
 };

@@ -12,6 +12,8 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Record.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
@@ -31,8 +33,9 @@ int32_t WindowPosition(const Args& a, int32_t i)
     return Real_ClampInt32(a.Real(i), INT32_MIN / 2, INT32_MAX / 2);
 }
 
-GRAPHICS_BUILTIN(F_DisplayGetWidth) { ZVSetReal(result, Display_GetWidth()); }
-GRAPHICS_BUILTIN(F_DisplayGetHeight) { ZVSetReal(result, Display_GetHeight()); }
+// The display is the player's: a recording keeps what the game read of it (the game chooses its scale by it).
+GRAPHICS_BUILTIN(F_DisplayGetWidth) { ZVSetReal(result, double(Replay_Int(REPLAY_DISPLAY, Display_GetWidth()))); }
+GRAPHICS_BUILTIN(F_DisplayGetHeight) { ZVSetReal(result, double(Replay_Int(REPLAY_DISPLAY, Display_GetHeight()))); }
 GRAPHICS_BUILTIN(F_DisplayGetColourDepth) { ZVSetReal(result, Display_GetColourDepth()); }
 GRAPHICS_BUILTIN(F_DisplayGetFrequency) { ZVSetReal(result, Display_GetFrequency()); }
 // No display here rotates.
@@ -91,8 +94,16 @@ GRAPHICS_BUILTIN(F_DisplayReset)
     g_DisplayChangeCountdown = 1;
 }
 
-GRAPHICS_BUILTIN(F_DisplayMouseGetX) { ZVSetReal(result, Display_MouseGetX()); }
-GRAPHICS_BUILTIN(F_DisplayMouseGetY) { ZVSetReal(result, Display_MouseGetY()); }
+// A recorded or played-back run answers the pointer the frame's input holds, which its recording keeps, where the
+// live pointer of a played-back run is wherever the player's mouse lies.
+GRAPHICS_BUILTIN(F_DisplayMouseGetX)
+{
+    ZVSetReal(result, IO_RecordActive() || IO_PlaybackActive() ? IO_Current.cursorX : Display_MouseGetX());
+}
+GRAPHICS_BUILTIN(F_DisplayMouseGetY)
+{
+    ZVSetReal(result, IO_RecordActive() || IO_PlaybackActive() ? IO_Current.cursorY : Display_MouseGetY());
+}
 
 GRAPHICS_BUILTIN(F_DisplayMouseSet)
 {

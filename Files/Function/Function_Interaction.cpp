@@ -430,7 +430,9 @@ void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     const std::string folder = ArgText(count, arguments, 2), title = ArgText(count, arguments, 3);
     const char* path =
         Dialog(filter.c_str(), name.c_str(), count > 2 ? folder.c_str() : nullptr, count > 3 ? title.c_str() : nullptr);
-    if (path != nullptr) AllowList_Add(Save ? &SaveAllowList : &BundleAllowList, path, false);
+    // A name a played-back recording chose reaches only the files the game reaches without it.
+    if (path != nullptr && !FileDialog_AnsweredByRecording())
+        AllowList_Add(Save ? &SaveAllowList : &BundleAllowList, path, false);
     ZVSetText(result, path != nullptr ? path : "");
     ClearInput();
 }

@@ -101,12 +101,13 @@ int32_t LanguageIdOf(const char* code)
 
 void F_OsGetLanguage(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetString(result, OS_GetLanguageCode());
+    // The game takes its language from it: a played-back run reads what the recorded one did.
+    ZVSetString(result, Replay_Text(REPLAY_LANGUAGE, OS_GetLanguageCode()).c_str());
 }
 
 void F_OsGetRegion(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetString(result, OS_GetRegionCode().c_str());
+    ZVSetString(result, Replay_Text(REPLAY_REGION, OS_GetRegionCode()).c_str());
 }
 
 void F_OsGetInfo(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

@@ -4,12 +4,14 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/HostDialog.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -74,6 +76,22 @@ void WipeText(char* text)
 void Prepare()
 {
     Display_ApplyPendingReset();
+}
+
+// A modal dialog's answer: a played-back run takes the one its recording kept and shows nothing; otherwise the
+// player answers, and a recording keeps the answer.
+HostDialogAnswer Ask(const HostDialogRequest& request)
+{
+    HostDialogAnswer answer;
+    int64_t confirmed = 0;
+    if (Replay_TakeText(REPLAY_DIALOG, &confirmed, &answer.value))
+    {
+        answer.confirmed = confirmed != 0;
+        return answer;
+    }
+    answer = HostDialog_Run(request);
+    Replay_RecordText(REPLAY_DIALOG, answer.confirmed ? 1 : 0, answer.value);
+    return answer;
 }
 
 DIALOG_REQ_CONTEXT* FindDialog(int32_t id)
@@ -180,10 +198,45 @@ HostDialogRequest RequestOf(const DIALOG_REQ_CONTEXT* dialog)
 }
 
 // Runs on every frame for each dialog record: the one on screen is looked at, and its answer finishes it.
+// A played-back run answers an asynchronous dialog in the frame its recording handed the answer over, with the
+// answer it kept: its status and text (a login's user name, with an empty password).
+void PlayBackAnswer(DIALOG_REQ_CONTEXT* dialog)
+{
+    if (dialog->m_Status == ASYNC_STATUS_FINISHED || !Replay_AsyncDue(REPLAY_ASYNC, dialog->m_ID)) return;
+    int64_t status = 0;
+    std::string text;
+    if (!Replay_TakeText(REPLAY_DIALOG_ASYNC, &status, &text))
+    {
+        // The run has left its recording: the dialog is answered as cancelled rather than held for good.
+        status = 0;
+        text.clear();
+    }
+    if (dialog->m_Type == DIALOG_LOGIN)
+    {
+        const std::string user = Fit(text.substr(0, text.find('\0')));
+        const std::string data = user + '\0';
+        AsyncDialog_LoginComplete(dialog->m_ID, int32_t(user.size()), data.data(), int32_t(data.size()));
+        return;
+    }
+    const std::string fitted = Fit(text);
+    AsyncDialog_Complete(dialog->m_ID, int32_t(std::clamp<int64_t>(status, INT32_MIN, INT32_MAX)), fitted.c_str(),
+                         int32_t(fitted.size()));
+    if (dialog->m_Type == DIALOG_QUESTION)
+        RunnerConsole.Output(dialog->m_HttpStatus != 0 ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
+}
+
 void DialogRequest_Poll(HTTP_REQ_CONTEXT* request)
 {
     auto* dialog = static_cast<DIALOG_REQ_CONTEXT*>(request);
-    if (dialog->m_pSession == nullptr || dialog->m_Status == ASYNC_STATUS_FINISHED) return;
+    if (Replay_PlaysDialogs())
+    {
+        PlayBackAnswer(dialog);
+        return;
+    }
+    if (dialog->m_Status == ASYNC_STATUS_FINISHED) return;
+    // One that a played-back run started but did not show, as its recording ended, comes up in its turn.
+    if (dialog->m_pSession == nullptr && dialog == Oldest()) DialogQueue_ShowNext();
+    if (dialog->m_pSession == nullptr) return;
     HostDialogAnswer answer;
     if (!HostDialog_Poll(dialog->m_pSession, &answer)) return;
     switch (dialog->m_Type)
@@ -214,6 +267,9 @@ void DialogRequest_Poll(HTTP_REQ_CONTEXT* request)
     }
     }
     Wipe(answer.second);
+    // What the game is handed: the status and the result's text; a login's text ends with its user name, so its
+    // password is not written.
+    Replay_RecordText(REPLAY_DIALOG_ASYNC, dialog->m_HttpStatus, DataText(dialog));
 }
 
 void DialogRequest_Cleanup(HTTP_REQ_CONTEXT* request)
@@ -274,7 +330,7 @@ bool InputQuery_Show(const char* caption, const char* prompt, const char* defaul
     request.caption = Text(caption);
     request.text = Text(prompt);
     request.value = Fit(Text(defaultText));
-    const HostDialogAnswer answer = HostDialog_Run(request);
+    const HostDialogAnswer answer = Ask(request);
     if (!answer.confirmed) return false;
     if (out != nullptr)
     {
@@ -291,7 +347,7 @@ bool Question_Show(const char* caption, const char* text)
     request.kind = HOSTDIALOG_QUESTION;
     request.caption = Text(caption);
     request.text = Text(text);
-    const bool yes = HostDialog_Run(request).confirmed;
+    const bool yes = Ask(request).confirmed;
     RunnerConsole.Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
     return yes;
 }
@@ -309,7 +365,8 @@ int32_t AsyncDialog_Start(DialogType type, const char* first, const char* second
 void DialogQueue_ShowNext()
 {
     DIALOG_REQ_CONTEXT* dialog = Oldest();
-    if (dialog == nullptr || dialog->m_pSession != nullptr) return;
+    // A played-back run shows none: each is answered from the recording.
+    if (dialog == nullptr || dialog->m_pSession != nullptr || Replay_PlaysDialogs()) return;
     dialog->m_pSession = HostDialog_Start(RequestOf(dialog));
 }
 

@@ -2,6 +2,7 @@
 #include "Files/IO/FileDialogs.h"
 
 #include "Files/Graphics_API/Display.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Host/Win32/HostDialog.h"
 
@@ -15,6 +16,7 @@ namespace
 {
 // Longer than the original's 260 bytes: Linux paths often are.
 char s_Result[LOADSAVE_PATH_SIZE];
+bool s_FromRecording;
 // The default name keeps the original's limit.
 constexpr size_t kNameLimit = 259;
 
@@ -58,21 +60,10 @@ std::string DefaultExtension(const char* filter)
     return extension;
 }
 
-const char* Run(HostDialogKind kind, const char* filter, const char* defaultName, const char* folder,
-                const char* title)
+// Asks the player: the file-name dialog, and whether to replace a file that the extension added names.
+HostDialogAnswer Ask(HostDialogKind kind, const char* filter, const std::string& name, const char* folder,
+                     const char* title)
 {
-    s_Result[0] = 0;
-    // Modal, as the message boxes are: a full-screen window would hide it.
-    Display_ApplyPendingReset();
-    std::string name = defaultName != nullptr ? defaultName : "";
-    if (name.size() > kNameLimit)
-    {
-        // Cut before the character that crosses the limit, never inside it.
-        size_t cut = kNameLimit;
-        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
-            --cut;
-        name.resize(cut);
-    }
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
 
@@ -106,6 +97,34 @@ const char* Run(HostDialogKind kind, const char* filter, const char* defaultName
 
     // The dialog may have moved the process's current folder.
     if (!current.empty()) std::filesystem::current_path(current, error);
+    return answer;
+}
+
+const char* Run(HostDialogKind kind, const char* filter, const char* defaultName, const char* folder, const char* title)
+{
+    s_Result[0] = 0;
+    // Modal, as the message boxes are: a full-screen window would hide it.
+    Display_ApplyPendingReset();
+    std::string name = defaultName != nullptr ? defaultName : "";
+    if (name.size() > kNameLimit)
+    {
+        // Cut before the character that crosses the limit, never inside it.
+        size_t cut = kNameLimit;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    // A played-back run takes the name its recording kept and shows nothing.
+    HostDialogAnswer answer;
+    int64_t chosen = 0;
+    s_FromRecording = Replay_TakeText(REPLAY_DIALOG, &chosen, &answer.value);
+    if (!s_FromRecording)
+    {
+        answer = Ask(kind, filter, name, folder, title);
+        Replay_RecordText(REPLAY_DIALOG, answer.confirmed ? 1 : 0, answer.value);
+    }
+    else
+        answer.confirmed = chosen != 0;
     if (!answer.confirmed || answer.value.empty()) return nullptr;
     if (answer.value.size() >= sizeof s_Result) return nullptr;
     std::memcpy(s_Result, answer.value.c_str(), answer.value.size() + 1);
@@ -121,4 +140,9 @@ const char* FileDialog_Open(const char* filter, const char* defaultName, const c
 const char* FileDialog_Save(const char* filter, const char* defaultName, const char* folder, const char* title)
 {
     return Run(HOSTDIALOG_SAVE_FILE, filter, defaultName, folder, title);
+}
+
+bool FileDialog_AnsweredByRecording()
+{
+    return s_FromRecording;
 }

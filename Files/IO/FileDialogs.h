@@ -7,3 +7,6 @@
 const char* FileDialog_Open(const char* filter, const char* defaultName, const char* folder, const char* title);
 // A typed name without an extension gets the filter's first extension.
 const char* FileDialog_Save(const char* filter, const char* defaultName, const char* folder, const char* title);
+// Whether the last name came from a played-back recording rather than from the player: such a name is handed to
+// the game, but a recording someone else made must not open the player's files to it.
+bool FileDialog_AnsweredByRecording();

@@ -9,6 +9,7 @@
 #include "Files/Base/Utf8.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/IO/IO_Replay.h"
 #include "Host/WinMM/Joystick.h"
 #include "Host/Window/Window.h"
 
@@ -30,9 +31,11 @@ template <bool (*Check)(int32_t, int32_t)> bool CheckButton(int32_t button, int3
     return button >= 1 && button <= 3 && Check(button, device);
 }
 
+// The system's keyboard is read past the frame's tables: a recording keeps each answer, which a played-back run
+// takes in place of the keyboard it runs by.
 bool NumLockOn()
 {
-    return GetKeyState(VK_NUMLOCK) > 0;
+    return Replay_Int(REPLAY_KEYBOARD, GetKeyState(VK_NUMLOCK) > 0 ? 1 : 0) != 0;
 }
 
 void SyntheticKey(int32_t key, bool up)
@@ -91,7 +94,7 @@ void F_KeyboardKeyRelease(RValue* result, CInstance*, CInstance*, int32_t count,
 void F_KeyboardCheckDirect(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     int32_t key = KeyArgument(arguments, count);
-    ZVSetReal(result, key >= 0 && GetAsyncKeyState(key) < 0 ? 1 : 0);
+    ZVSetReal(result, key >= 0 && Replay_Int(REPLAY_KEYBOARD, GetAsyncKeyState(key) < 0 ? 1 : 0) != 0 ? 1 : 0);
 }
 
 template <bool (*Check)(int32_t, int32_t)>

@@ -205,9 +205,14 @@ void IO_RecordFrame()
 
 void IO_PlaybackFrame()
 {
-    if (s_pFile == nullptr || std::feof(s_pFile)) return;
     uint8_t frame[IO_RECORD_FRAME_SIZE];
-    size_t got = std::fread(frame, 1, sizeof frame, s_pFile);
-    if (got == 0) return;
-    IO_FrameFromBytes(frame, got);
+    const size_t got = s_pFile == nullptr || std::feof(s_pFile) ? 0 : std::fread(frame, 1, sizeof frame, s_pFile);
+    if (got > 0)
+    {
+        IO_FrameFromBytes(frame, got);
+        return;
+    }
+    // The recorded run ended with the frame before: what comes after it of the clock, the results and the
+    // dialogs is the run's own, as the input stays where the recording left it.
+    Replay_EndOfInput();
 }

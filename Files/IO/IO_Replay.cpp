@@ -12,15 +12,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
 {
-constexpr const char* kMagic = "skarnhold-sync 1";
+// Version 2 added the dialogs' answers; a file of version 1 is read as it was written.
+constexpr const char* kMagic = "skarnhold-sync 2";
+constexpr const char* kMagicWithoutDialogs = "skarnhold-sync 1";
 
-const char* const kKindNames[REPLAY_KIND_COUNT] = {"seed", "timer", "date",  "delta", "fps",
-                                                   "fpsreal", "sound", "focus", "async", "progress",
-                                                   "pause"};
+const char* const kKindNames[REPLAY_KIND_COUNT] = {
+    "seed",  "timer",  "date",        "delta",   "fps",      "fpsreal", "sound", "focus",
+    "async", "progress", "pause", "dialog", "dialogasync", "display", "language", "region", "keyboard"};
+
+bool IsText(int32_t kind)
+{
+    return kind == REPLAY_DIALOG || kind == REPLAY_DIALOG_ASYNC || kind == REPLAY_LANGUAGE || kind == REPLAY_REGION;
+}
+
+// Kinds that a file of version 1 never holds: its run reads them live, as it did when it was recorded.
+bool SinceVersion2(int32_t kind)
+{
+    return IsText(kind) || kind == REPLAY_DISPLAY || kind == REPLAY_KEYBOARD;
+}
 
 FILE* s_pFile;
 bool s_Recording;
@@ -29,9 +43,15 @@ int64_t s_Frame = -1;
 bool s_Diverged;
 bool s_AsyncNoted;  // the console has been told that recorded results do not come
 bool s_AsyncGaveUp; // a wait for recorded results ran out: the run no longer waits for any
+bool s_Dialogs;     // the file being played back is of version 2: it keeps the dialogs' answers and the display
 
 // Playback: the whole file, and per kind the index of the next entry not yet handed out.
 std::vector<ReplayEntry> s_Entries;
+// Used entries are marked with a value no id has.
+constexpr double kUsed = -1.0e300;
+// Results whose frame has passed without them (the wait for them ran out, or no request had their id then): each is
+// handed over when it comes, rather than held for a frame that is gone.
+std::unordered_set<int64_t> s_Late;
 size_t s_Next[REPLAY_KIND_COUNT];
 
 bool FitsInt64(double value)
@@ -48,6 +68,55 @@ void Write(ReplayKind kind, double value)
                      static_cast<long long>(value));
     else
         std::fprintf(s_pFile, "%lld %s %.17g\n", static_cast<long long>(s_Frame), kKindNames[kind], value);
+}
+
+// A text as one token: ":" and the bytes, those that would end or split the token, or be read differently on
+// another machine, written as "%XX".
+std::string Escape(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out = ":";
+    for (const char c : text)
+    {
+        const auto byte = uint8_t(c);
+        if (byte <= 0x20 || byte >= 0x7F || byte == '%')
+        {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+        else
+            out += c;
+    }
+    return out;
+}
+
+int32_t HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Unescape(const std::string& token, std::string* text)
+{
+    if (token.empty() || token[0] != ':') return false;
+    text->clear();
+    for (size_t i = 1; i < token.size(); ++i)
+    {
+        if (token[i] != '%')
+        {
+            *text += token[i];
+            continue;
+        }
+        if (i + 2 >= token.size()) return false;
+        const int32_t high = HexDigit(token[i + 1]), low = HexDigit(token[i + 2]);
+        if (high < 0 || low < 0) return false;
+        *text += char(high * 16 + low);
+        i += 2;
+    }
+    return true;
 }
 
 // The next entry of the kind at or before this frame: entries of earlier frames that the played-back run did
@@ -95,7 +164,23 @@ const char* Replay_KindName(ReplayKind kind)
 
 namespace
 {
-bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
+// The blank-separated tokens of a line, at most max + 1 of them (one more says the line has too many).
+std::vector<std::string> Tokens(const std::string& line, size_t max)
+{
+    std::vector<std::string> tokens;
+    size_t at = 0;
+    while (tokens.size() <= max)
+    {
+        at = line.find_first_not_of(" \t", at);
+        if (at == std::string::npos) break;
+        const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+        tokens.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return tokens;
+}
+
+bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, bool* dialogs, const char** reason)
 {
     std::vector<ReplayEntry>& parsed = *entries;
     parsed.clear();
@@ -111,28 +196,27 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, const 
         if (first)
         {
             first = false;
-            if (line != kMagic)
+            if (line != kMagic && line != kMagicWithoutDialogs)
             {
-                *reason = "the first line is not \"skarnhold-sync 1\"";
+                *reason = "the first line is not \"skarnhold-sync 1\" or \"skarnhold-sync 2\"";
                 return false;
             }
+            *dialogs = line == kMagic;
             continue;
         }
         if (line.empty()) continue;
-        char frameText[32];
-        char name[16];
-        char valueText[64];
-        int used = 0;
-        if (std::sscanf(line.c_str(), "%31s %15s %63s%n", frameText, name, valueText, &used) != 3 ||
-            line.find_first_not_of(" \t", size_t(used)) != std::string::npos)
+        const std::vector<std::string> tokens = Tokens(line, 4);
+        if (tokens.size() < 3 || tokens.size() > 4)
         {
             *reason = "a line is not \"<frame> <kind> <value>\"";
             return false;
         }
+        const std::string& frameText = tokens[0];
+        const std::string& valueText = tokens[2];
         errno = 0;
         char* frameEnd = nullptr;
-        const long long frame = std::strtoll(frameText, &frameEnd, 10);
-        if (frameEnd == frameText || *frameEnd != 0)
+        const long long frame = std::strtoll(frameText.c_str(), &frameEnd, 10);
+        if (frameEnd == frameText.c_str() || *frameEnd != 0)
         {
             *reason = "a line is not \"<frame> <kind> <value>\"";
             return false;
@@ -143,24 +227,37 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, const 
             return false;
         }
         int32_t kind = 0;
-        while (kind < REPLAY_KIND_COUNT && std::strcmp(kKindNames[kind], name) != 0)
+        while (kind < REPLAY_KIND_COUNT && kKindNames[kind] != tokens[1])
             ++kind;
-        if (kind == REPLAY_KIND_COUNT)
+        // The dialogs' answers and the display came with version 2: a file of version 1 naming them is not ours.
+        if (kind == REPLAY_KIND_COUNT || (SinceVersion2(kind) && !*dialogs))
         {
             *reason = "a line names an unknown kind";
             return false;
         }
+        if (tokens.size() != (IsText(kind) ? 4u : 3u))
+        {
+            *reason = IsText(kind) ? "a dialog's line is not \"<frame> <kind> <value> :<text>\""
+                                   : "a line is not \"<frame> <kind> <value>\"";
+            return false;
+        }
+        std::string text;
+        if (IsText(kind) && !Unescape(tokens[3], &text))
+        {
+            *reason = "a dialog's answer is not \":\" and its text";
+            return false;
+        }
         errno = 0;
         char* stop = nullptr;
-        const double value = std::strtod(valueText, &stop);
-        if (stop == valueText || *stop != 0)
+        const double value = std::strtod(valueText.c_str(), &stop);
+        if (stop == valueText.c_str() || *stop != 0)
         {
             *reason = "a line's value is not a number";
             return false;
         }
         // The mixer's answers and fps_real are reals the game may have set anywhere (an infinite gain, a track
         // position of 1e30): they come back as they were written. The other kinds are whole numbers, handed out
-        // as 64-bit integers (clock reads, seeds, the ids of results).
+        // as 64-bit integers (clock reads, seeds, the ids of results, the dialogs' answers).
         const bool real = kind == REPLAY_SOUND || kind == REPLAY_FPSREAL;
         if (!real && (errno == ERANGE || !std::isfinite(value)))
         {
@@ -177,7 +274,7 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, const 
             *reason = "the frames go backwards";
             return false;
         }
-        parsed.push_back({frame, static_cast<ReplayKind>(kind), value});
+        parsed.push_back({frame, static_cast<ReplayKind>(kind), value, std::move(text)});
     }
     if (first)
     {
@@ -188,15 +285,17 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, const 
 }
 } // namespace
 
-bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
+bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason, bool* dialogs)
 {
-    if (ParseText(all, entries, reason)) return true;
+    bool kept = false;
+    if (dialogs == nullptr) dialogs = &kept;
+    if (ParseText(all, entries, dialogs, reason)) return true;
     // A recording cut short (a full disk, a run that was killed) can end inside its last line: the lines before
     // it are whole and still used.
     const size_t last = all.rfind('\n');
     const char* ignored = nullptr;
     return !all.empty() && all.back() != '\n' && last != std::string::npos &&
-           ParseText(all.substr(0, last + 1), entries, &ignored);
+           ParseText(all.substr(0, last + 1), entries, dialogs, &ignored);
 }
 
 void Replay_Open(const char* recording, bool playback)
@@ -225,10 +324,11 @@ void Replay_Open(const char* recording, bool playback)
     const std::string text = ReadFile(path, &found);
     if (!found) return;
     const char* reason = "";
-    if (!Replay_Parse(text, &s_Entries, &reason))
+    if (!Replay_Parse(text, &s_Entries, &reason, &s_Dialogs))
     {
         RunnerConsole.Output("Playback: %s is not used: %s\n", path.c_str(), reason);
         s_Entries.clear();
+        s_Dialogs = false;
         return;
     }
     s_Playing = true;
@@ -238,9 +338,10 @@ void Replay_Close()
 {
     if (s_pFile != nullptr) std::fclose(s_pFile);
     s_pFile = nullptr;
-    s_Recording = s_Playing = s_Diverged = s_AsyncNoted = s_AsyncGaveUp = false;
+    s_Recording = s_Playing = s_Diverged = s_AsyncNoted = s_AsyncGaveUp = s_Dialogs = false;
     s_Frame = -1;
     s_Entries.clear();
+    s_Late.clear();
     for (size_t& next : s_Next)
         next = 0;
 }
@@ -252,8 +353,9 @@ void Replay_BeginFrame()
     if (s_pFile != nullptr) std::fflush(s_pFile);
     ++s_Frame;
     for (ReplayKind kind : {REPLAY_ASYNC, REPLAY_PROGRESS})
-        while (s_Next[kind] < s_Entries.size() && s_Entries[s_Next[kind]].frame < s_Frame)
-            ++s_Next[kind];
+        for (size_t& i = s_Next[kind]; i < s_Entries.size() && s_Entries[i].frame < s_Frame; ++i)
+            if (kind == REPLAY_ASYNC && s_Entries[i].kind == REPLAY_ASYNC && s_Entries[i].value != kUsed)
+                s_Late.insert(int64_t(s_Entries[i].value));
 }
 
 bool Replay_Recording()
@@ -278,7 +380,7 @@ double Replay_Real(ReplayKind kind, double live)
         Write(kind, live);
         return live;
     }
-    if (!s_Playing) return live;
+    if (!s_Playing || (SinceVersion2(kind) && !s_Dialogs)) return live;
     if (const ReplayEntry* entry = Take(kind)) return entry->value;
     NoteDivergence(kind);
     return live;
@@ -302,13 +404,12 @@ size_t FrameStart()
     return i;
 }
 
-// Used entries are marked with a value no id has.
-constexpr double kUsed = -1.0e300;
 } // namespace
 
 bool Replay_AsyncDue(ReplayKind kind, int64_t id)
 {
     if (!s_Playing) return true;
+    if (kind == REPLAY_ASYNC && s_Late.count(id) != 0) return true;
     for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame; ++i)
         if (s_Entries[i].kind == kind && s_Entries[i].value == double(id)) return true;
     return false;
@@ -322,6 +423,7 @@ void Replay_AsyncDelivered(ReplayKind kind, int64_t id)
         return;
     }
     if (!s_Playing) return;
+    if (kind == REPLAY_ASYNC && s_Late.erase(id) != 0) return;
     for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame; ++i)
         if (s_Entries[i].kind == kind && s_Entries[i].value == double(id))
         {
@@ -348,4 +450,67 @@ int32_t Replay_AsyncPending(int64_t* ids, int32_t capacity)
     for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame && n < capacity; ++i)
         if (s_Entries[i].kind == REPLAY_ASYNC && s_Entries[i].value != kUsed) ids[n++] = int64_t(s_Entries[i].value);
     return n;
+}
+
+bool Replay_PlaysDialogs()
+{
+    return s_Playing && s_Dialogs;
+}
+
+bool Replay_TakeText(ReplayKind kind, int64_t* value, std::string* text)
+{
+    if (!Replay_PlaysDialogs()) return false;
+    const ReplayEntry* entry = Take(kind);
+    if (entry == nullptr)
+    {
+        NoteDivergence(kind);
+        return false;
+    }
+    *value = int64_t(entry->value);
+    *text = entry->text;
+    return true;
+}
+
+void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text)
+{
+    if (!s_Recording || s_pFile == nullptr) return;
+    std::fprintf(s_pFile, "%lld %s %lld %s\n", static_cast<long long>(s_Frame), kKindNames[kind],
+                 static_cast<long long>(value), Escape(text).c_str());
+}
+
+std::string Replay_Text(ReplayKind kind, const std::string& live)
+{
+    if (s_Recording)
+    {
+        Replay_RecordText(kind, 0, live);
+        return live;
+    }
+    if (!Replay_PlaysDialogs()) return live;
+    if (const ReplayEntry* entry = Take(kind)) return entry->text;
+    NoteDivergence(kind);
+    return live;
+}
+
+bool Replay_TakeChoice(bool* abort)
+{
+    int64_t value = 0;
+    std::string text;
+    if (!Replay_TakeText(REPLAY_DIALOG, &value, &text)) return false;
+    *abort = value != 0;
+    return true;
+}
+
+void Replay_RecordChoice(bool abort)
+{
+    Replay_RecordText(REPLAY_DIALOG, abort ? 1 : 0, std::string());
+}
+
+void Replay_EndOfInput()
+{
+    if (!s_Playing) return;
+    s_Playing = s_Dialogs = false;
+    s_Entries.clear();
+    s_Late.clear();
+    for (size_t& next : s_Next)
+        next = 0;
 }

@@ -12,6 +12,7 @@
 #include "Files/Code/VariableList.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Shader.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -185,7 +186,7 @@ void JS_Date_Construct(RValue* result, CInstance* self, CInstance* other, int32_
 {
     double time = 0.0;
     if (argumentCount <= 0)
-        time = double(int64_t(std::time(nullptr))) * 1000.0;
+        time = double(Replay_Int(REPLAY_DATE, int64_t(std::time(nullptr)))) * 1000.0;
     else if (argumentCount == 1)
     {
         if (arguments[0].Kind() == VALUE_STRING)

@@ -3,6 +3,7 @@
 #include "Files/javascript/JS_Date.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <climits>
@@ -150,7 +151,7 @@ double Date_TimeClip(double time)
 
 void Date_Now(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
-    const int64_t seconds = static_cast<int64_t>(std::time(nullptr));
+    const int64_t seconds = Replay_Int(REPLAY_DATE, static_cast<int64_t>(std::time(nullptr)));
     ZVSetReal(result, static_cast<double>(seconds) * 1000.0);
 }
 

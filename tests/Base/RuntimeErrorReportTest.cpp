@@ -12,6 +12,7 @@
 #include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
@@ -31,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -316,6 +318,41 @@ TEST_F(RuntimeErrorReport, DialogAnswersDecideWhetherANonFatalErrorEndsTheGame)
         MemoryManager::Free(shown);
         EXPECT_EQ(g_pErrorDialog->pText, nullptr) << c.name << ": the text is only lent to the dialog";
     }
+}
+
+// The Abort or Ignore of a non-fatal error is kept by a recording, and a played-back run takes it without showing
+// the dialog, where it asked the player again and ended or went on as they pressed then.
+TEST_F(RuntimeErrorReport, APlayedBackRunTakesTheRecordedAbortOrIgnore)
+{
+    const std::string path = ::testing::TempDir() + "skarnhold_error_choice_" + std::to_string(getpid()) + ".rec";
+    for (const int recorded : {IDC_ERROR_ABORT, IDC_ERROR_IGNORE})
+    {
+        Reset();
+        DialogScript script;
+        script.presses = {recorded};
+        Answer(script);
+        Replay_Open(path.c_str(), false);
+        Replay_BeginFrame();
+        Error_ShowAction("it broke", false);
+        Replay_Close();
+        const bool aborted = g_ErrorAborting;
+        EXPECT_EQ(aborted, recorded == IDC_ERROR_ABORT);
+        QuitPosted();
+
+        Reset();
+        script = DialogScript();
+        script.presses = {recorded == IDC_ERROR_ABORT ? IDC_ERROR_IGNORE : IDC_ERROR_ABORT};
+        Answer(script);
+        Replay_Open(path.c_str(), true);
+        ASSERT_TRUE(Replay_Playing());
+        Replay_BeginFrame();
+        Error_ShowAction("it broke", false);
+        Replay_Close();
+        EXPECT_EQ(g_ErrorAborting, aborted) << recorded;
+        EXPECT_EQ(QuitPosted(), aborted) << recorded;
+        EXPECT_TRUE(script.texts.empty()) << recorded << ": no dialog is shown";
+    }
+    std::remove((path + ".sync").c_str());
 }
 
 TEST_F(RuntimeErrorReport, ClearEmptiesTheTextAndCopyAfterwardsHasNothingToCopy)

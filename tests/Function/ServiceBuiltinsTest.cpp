@@ -107,6 +107,29 @@ TEST(ServiceQueries, LocaleComesFromTheEnvironmentInItsOrder)
     EXPECT_EQ(Call("os_get_region", {}).Text(), "") << "no territory answers an empty text";
 }
 
+// The game takes its language from the system's: a played-back run reads the language and region its recording
+// kept, where it read those of the machine it ran on.
+TEST(ServiceQueries, APlayedBackRunReadsTheRecordedLanguageAndRegion)
+{
+    RegisterServices();
+    const std::string recording = testing::TempDir() + "skarnhold_locale_" + std::to_string(getpid()) + ".rec";
+    setenv("LC_ALL", "fr_CA.UTF-8", 1);
+    Replay_Open(recording.c_str(), false);
+    Replay_BeginFrame();
+    const std::string language = Call("os_get_language", {}).Text(), region = Call("os_get_region", {}).Text();
+    Replay_Close();
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    Replay_Open(recording.c_str(), true);
+    Replay_BeginFrame();
+    EXPECT_EQ(Call("os_get_language", {}).Text(), language);
+    EXPECT_EQ(Call("os_get_region", {}).Text(), region);
+    Replay_Close();
+    unsetenv("LC_ALL");
+    std::filesystem::remove(recording + ".sync");
+    EXPECT_EQ(language, "fr");
+    EXPECT_EQ(region, "CA");
+}
+
 TEST(ServiceQueries, KernelReleaseAsVersionNumber)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/HostDialog.h"
@@ -19,8 +20,11 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using Fixture::Arg;
@@ -66,18 +70,19 @@ struct Event
 };
 
 // One frame of the asynchronous stage for the dialog records: each is looked at, and a finished one
-// gives its event.
+// gives its event, in the frame a played-back recording handed it over.
 std::vector<Event> Frame()
 {
     std::vector<Event> events;
     for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr;)
     {
         if (r->m_pPoll != nullptr) r->m_pPoll(r);
-        if (r->m_Status != ASYNC_STATUS_FINISHED)
+        if (r->m_Status != ASYNC_STATUS_FINISHED || !Replay_AsyncDue(REPLAY_ASYNC, r->m_ID))
         {
             r = r->m_pNext;
             continue;
         }
+        Replay_AsyncDelivered(REPLAY_ASYNC, r->m_ID);
         Event event;
         int32_t map = -1;
         event.number = r->m_pResult(r, r->m_pContext, &map);
@@ -111,6 +116,7 @@ protected:
     }
     void TearDown() override
     {
+        Replay_Close();
         HostDialog_SetScript(nullptr);
         Async_ClearAll();
         EXPECT_EQ(DialogQueue, nullptr);
@@ -433,4 +439,131 @@ TEST_F(Dialogs, FileDialogsLeaveFullScreenFirst)
         EXPECT_FALSE(g_FullScreen) << builtin;
     }
     g_FullScreen = false;
+}
+
+// A recording keeps what each dialog answered, modal or not, and a played-back run is handed those answers in the
+// frames they came, without showing a dialog; a login's password is not kept. A recording of the first version,
+// which kept no answers, plays back with its dialogs shown.
+TEST_F(Dialogs, ARecordingKeepsTheDialogsAnswersAndItsPlaybackShowsNone)
+{
+    const std::string path = testing::TempDir() + "skarnhold_dialog_replay_" + std::to_string(getpid()) + ".rec";
+    const std::string typed = "Ann 100% \xC3\xA9\r\nx:y";
+    const std::string chosen = testing::TempDir() + "a saved game.sav";
+    std::filesystem::remove(path + ".sync");
+    struct Seen
+    {
+        std::string text, file;
+        double yes = -1, no = -1;
+        std::vector<Event> frames[3];
+    };
+    // Frame 0: three modal dialogs and a login; the question started then is answered in frame 2.
+    auto run = [&]
+    {
+        Seen seen;
+        Replay_BeginFrame();
+        seen.text = CallBuiltin("get_string", {Arg("Name?"), Arg("")}).text;
+        seen.yes = CallBuiltin("show_question", {Arg("Sure?")}).real;
+        seen.file = CallBuiltin("get_open_filename", {Arg("Saves|*.sav"), Arg("")}).text;
+        CallBuiltin("get_login_async", {Arg("jo"), Arg("")});
+        seen.frames[0] = Frame();
+        CallBuiltin("show_question_async", {Arg("Again?")});
+        seen.no = CallBuiltin("show_question", {Arg("Really?")}).real;
+        s_Player.hold = true;
+        for (int32_t frame = 1; frame < 3; ++frame)
+        {
+            Replay_BeginFrame();
+            s_Player.hold = frame < 2;
+            seen.frames[frame] = Frame();
+        }
+        return seen;
+    };
+
+    s_Player.answers = {Answer(true, typed),          Answer(true),  Answer(true, chosen),
+                        Answer(true, "jo", "s3cr3t"), Answer(false), Answer(true)};
+    // Both runs number their requests alike, as two runs of a process do.
+    const int32_t firstId = AsyncRequestNextId;
+    Replay_Open(path.c_str(), false);
+    ASSERT_TRUE(Replay_Recording());
+    const Seen recorded = run();
+    Replay_Close();
+    ASSERT_EQ(s_Player.shown.size(), 6u);
+    ASSERT_TRUE(s_Player.answers.empty());
+    ASSERT_EQ(recorded.frames[0].size(), 1u);
+    EXPECT_EQ(recorded.frames[0][0].texts.at("password"), "s3cr3t");
+    ASSERT_EQ(recorded.frames[2].size(), 1u);
+    EXPECT_TRUE(AllowList_Contains(BundleAllowList, chosen.c_str())) << "the player's choice opens to the game";
+    AllowList_Clear();
+    std::stringstream sync;
+    sync << std::ifstream(path + ".sync").rdbuf();
+    EXPECT_EQ(sync.str().find("s3cr3t"), std::string::npos) << "the password is not written:\n" << sync.str();
+
+    s_Player = Player();
+    AsyncRequestNextId = firstId;
+    Replay_Open(path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    testing::internal::CaptureStdout();
+    const Seen played = run();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(s_Player.shown.empty()) << s_Player.shown.size() << " dialog(s) shown, the first "
+                                        << (s_Player.shown.empty() ? "" : s_Player.shown[0].text);
+    EXPECT_EQ(played.text, typed);
+    EXPECT_EQ(played.yes, 1);
+    EXPECT_EQ(played.file, chosen);
+    EXPECT_FALSE(AllowList_Contains(BundleAllowList, chosen.c_str())) << "a recording's choice opens nothing";
+    EXPECT_EQ(played.no, 0);
+    EXPECT_EQ(console.find("does not hold"), std::string::npos) << console;
+    ASSERT_EQ(played.frames[0].size(), 1u);
+    EXPECT_EQ(played.frames[0][0].texts.at("username"), "jo");
+    EXPECT_EQ(played.frames[0][0].texts.at("password"), "");
+    EXPECT_EQ(played.frames[0][0].reals.at("status"), 3);
+    EXPECT_TRUE(played.frames[1].empty()) << "the question is answered in the frame it was answered when recorded";
+    ASSERT_EQ(played.frames[2].size(), 1u);
+    EXPECT_EQ(played.frames[2][0].reals, recorded.frames[2][0].reals);
+    EXPECT_EQ(played.frames[2][0].texts, recorded.frames[2][0].texts);
+    EXPECT_NE(console.find("Finished dialog - IDOK"), std::string::npos) << console;
+    // A message box holds no played-back run either: its text goes to the console alone.
+    Host_SetHeadless(true);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    CallBuiltin("show_message", {Arg("Saved.")});
+    const std::string shownMessage = testing::internal::GetCapturedStderr();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Saved.\n"), std::string::npos);
+    EXPECT_EQ(shownMessage, "");
+    Host_SetHeadless(false);
+    Replay_Close();
+
+    std::ofstream(path + ".sync", std::ios::trunc) << "skarnhold-sync 1\n0 timer 5\n";
+    s_Player = Player();
+    s_Player.answers = {Answer(true)};
+    Replay_Open(path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    Replay_BeginFrame();
+    EXPECT_EQ(CallBuiltin("show_question", {Arg("Sure?")}).real, 1);
+    EXPECT_EQ(s_Player.shown.size(), 1u) << "a recording without answers shows its dialogs";
+    Replay_Close();
+    std::filesystem::remove(path + ".sync");
+}
+
+// A dialog started while a recording played, and left unanswered as the recording ended, is shown to the player
+// then, where it was never shown and its answer never came.
+TEST_F(Dialogs, ADialogLeftOpenAtTheEndOfAPlaybackIsShown)
+{
+    const std::string path = testing::TempDir() + "skarnhold_dialog_end_" + std::to_string(getpid()) + ".rec";
+    std::ofstream(path + ".sync", std::ios::trunc) << "skarnhold-sync 2\n";
+    Replay_Open(path.c_str(), true);
+    ASSERT_TRUE(Replay_PlaysDialogs());
+    Replay_BeginFrame();
+    const double id = CallBuiltin("show_question_async", {Arg("Quit?")}).real;
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_TRUE(s_Player.shown.empty());
+    Replay_EndOfInput();
+    s_Player.answers = {Answer(true)};
+    const std::vector<Event> events = Frame();
+    Replay_Close();
+    std::filesystem::remove(path + ".sync");
+    ASSERT_EQ(s_Player.shown.size(), 1u);
+    EXPECT_EQ(s_Player.shown[0].text, "Quit?");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].reals.at("id"), id);
+    EXPECT_EQ(events[0].reals.at("status"), 1);
 }

@@ -3,12 +3,15 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Function/Function_Graphics_Args.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/IO/IO_Replay.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,7 @@ protected:
         IO_Shutdown();
         Options(false, false);
         std::filesystem::remove(m_Path);
+        std::filesystem::remove(m_Path + ".sync");
     }
     void Options(bool record, bool playback)
     {
@@ -82,6 +86,22 @@ protected:
                       IO_KeyPressed('A'), IO_KeyPressed('B'), IO_KeyReleased('B'), IO_GetLastKey(),
                       IO_GetKeyboardString(), IO_Current.mouseX, IO_Current.mouseY, IO_RawMouseX[0]);
         return line;
+    }
+    // The answer of a display built-in called without arguments.
+    static double CallDisplay(const char* name)
+    {
+        Function_Free();
+        GraphicsFunctions_AddDisplay();
+        int32_t id = -1;
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        RValue result{};
+        if (Code_Function_Find(name, &id)) Function_GetEntry(id, &n, &routine, &count, &flag);
+        if (routine != nullptr) routine(&result, nullptr, nullptr, 0, nullptr);
+        Function_Free();
+        EXPECT_NE(routine, nullptr) << name;
+        return result.val;
     }
     std::string m_Path;
 };
@@ -398,4 +418,110 @@ TEST_F(RecordPlayback, APlantedLinkOrPipeBesideARecordingIsNotWrittenThrough)
     }
     std::filesystem::remove(victim);
     std::filesystem::remove(sync);
+}
+
+// Past the recording's last frame the run has nothing more recorded: its clock reads and the results it is handed
+// are its own from then on, where every result that came was held for a frame the recording never reaches.
+TEST_F(RecordPlayback, AfterTheLastFrameTheClockAndTheResultsAreLive)
+{
+    Options(true, false);
+    IO_Init();
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        IO_Update();
+        Replay_Int(REPLAY_TIMER, 1000 + frame);
+    }
+    Replay_AsyncDelivered(REPLAY_ASYNC, 50);
+    IO_Shutdown();
+
+    Options(false, true);
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        IO_Update();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 1000 + frame) << "frame " << frame;
+        EXPECT_EQ(Replay_AsyncDue(REPLAY_ASYNC, 50), frame == 1) << "frame " << frame;
+        EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 51)) << "frame " << frame;
+    }
+    for (int32_t frame = 2; frame < 4; ++frame)
+    {
+        IO_Update();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 7) << "frame " << frame;
+        EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 51)) << "frame " << frame << ": a result comes as it arrives";
+        EXPECT_FALSE(Replay_PlaysDialogs()) << "frame " << frame << ": the player answers the dialogs";
+    }
+    EXPECT_TRUE(IO_PlaybackActive()) << "the input stays where the recording left it";
+}
+
+// display_mouse_get_x and _y of a played-back run answer the pointer its recording kept for the frame, where they
+// read wherever the live pointer was.
+TEST_F(RecordPlayback, ThePointerOnTheDisplayIsTheRecordedOne)
+{
+    IO_Current.cursorX = 1234;
+    IO_Current.cursorY = -56;
+    std::vector<uint8_t> frame(IO_RECORD_FRAME_SIZE);
+    IO_FrameToBytes(frame.data());
+    IO_Current.cursorX = IO_Current.cursorY = 0;
+    WriteFile(frame);
+    Options(false, true);
+    IO_Init();
+    IO_Update();
+    EXPECT_EQ(CallDisplay("display_mouse_get_x"), 1234);
+    EXPECT_EQ(CallDisplay("display_mouse_get_y"), -56);
+}
+
+// The display's size is the player's, and the game chooses its scale by it: a played-back run reads the size its
+// recording kept, where it read the display it ran on; one of version 1, which kept none, reads it without a word.
+TEST_F(RecordPlayback, TheDisplaySizeIsTheRecordedOne)
+{
+    WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
+    Options(false, true);
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 2\n0 display 3840\n0 display 2160\n";
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    EXPECT_EQ(CallDisplay("display_get_width"), 3840);
+    EXPECT_EQ(CallDisplay("display_get_height"), 2160);
+    IO_Shutdown();
+
+    std::ofstream(m_Path + ".sync", std::ios::trunc) << "skarnhold-sync 1\n0 timer 5\n";
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CallDisplay("display_get_height"), Display_GetHeight());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// keyboard_check_direct and keyboard_get_numlock read the system's keyboard past the frame's tables: a played-back
+// run takes what its recording kept, where it read the keyboard of the machine it ran on.
+TEST_F(RecordPlayback, TheDirectKeyboardReadsAreTheRecordedOnes)
+{
+    WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
+    Options(false, true);
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 2\n0 keyboard 1\n0 keyboard 1\n";
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    Function_Free();
+    IO_RegisterInputFunctions();
+    auto call = [](const char* name, std::vector<RValue> arguments)
+    {
+        int32_t id = -1;
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        RValue result{};
+        if (Code_Function_Find(name, &id)) Function_GetEntry(id, &n, &routine, &count, &flag);
+        if (routine != nullptr) routine(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        EXPECT_NE(routine, nullptr) << name;
+        return result.val;
+    };
+    RValue key{};
+    key.kind = VALUE_REAL;
+    key.val = 'Q';
+    EXPECT_EQ(call("keyboard_check_direct", {key}), 1);
+    EXPECT_EQ(call("keyboard_get_numlock", {}), 1);
+    Function_Free();
 }

@@ -69,7 +69,18 @@ TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
     const char* const files[] = {
         nullptr, // no file at all
         "",
-        "skarnhold-sync 2\n0 timer 5\n",
+        "skarnhold-sync 3\n0 timer 5\n",
+        // Dialog answers, the display and the keyboard: only from version 2 on, each answer with its text after a
+        // ":" and whole escapes.
+        "skarnhold-sync 1\n0 dialog 1 :yes\n",
+        "skarnhold-sync 1\n0 display 1080\n",
+        "skarnhold-sync 1\n0 keyboard 1\n",
+        "skarnhold-sync 2\n0 dialog 1\n",
+        "skarnhold-sync 2\n0 dialog 1 yes\n",
+        "skarnhold-sync 2\n0 dialog 1 :a%4\n",
+        "skarnhold-sync 2\n0 dialog 1 :a%zz\n",
+        "skarnhold-sync 2\n0 dialogasync 1 :a b\n",
+        "skarnhold-sync 2\n0 timer 5 :a\n",
         "skarnhold-sync 1\n0 weather 5\n",
         "skarnhold-sync 1\n0 timer nan\n",
         "skarnhold-sync 1\n0 timer 5 6\n0 timer\n",
@@ -182,4 +193,30 @@ TEST_F(Replay, AClockFileCutInsideItsLastLineKeepsTheLinesBeforeIt)
         EXPECT_EQ(Replay_Int(REPLAY_TIMER, 77), c.playing ? 5 : 77) << c.text;
         Replay_Close();
     }
+}
+
+// A result that did not come in its recorded frame (the wait for it ran out) is handed over when it comes, where it
+// was held for the frame that had passed and never reached the game.
+TEST_F(Replay, AResultLaterThanItsFrameIsHandedOverWhenItComes)
+{
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 2\n1 async 7\n1 async 8\n";
+    Replay_Open(m_Path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    Replay_BeginFrame();
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "not yet";
+    Replay_BeginFrame();
+    Replay_AsyncDelivered(REPLAY_ASYNC, 8);
+    testing::internal::CaptureStdout();
+    Replay_AsyncMissing(1, true);
+    testing::internal::GetCapturedStdout();
+    for (int32_t frame = 2; frame < 4; ++frame)
+    {
+        Replay_BeginFrame();
+        EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "frame " << frame;
+        EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 8)) << "frame " << frame << ": handed over once";
+        EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 9)) << "frame " << frame << ": never handed over when recorded";
+    }
+    Replay_AsyncDelivered(REPLAY_ASYNC, 7);
+    Replay_BeginFrame();
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "handed over once";
 }

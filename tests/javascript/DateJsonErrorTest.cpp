@@ -3,10 +3,14 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Json.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Support/DS_Map.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -106,6 +110,24 @@ TEST_F(DateJsonErrorBuiltins, ConstructedDatesHoldTheirTimeValue)
     const RValue* now = JS_OwnMapEntry(Make(JS_Date_Construct), "[[PrimitiveValue]]");
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(std::fmod(now->val, 1000.0), 0.0) << "whole seconds";
+}
+
+// Date.now and a date made without a time read the clock as the date built-ins do: a played-back run reads what
+// its recording kept.
+TEST_F(DateJsonErrorBuiltins, APlayedBackRunReadsTheRecordedDate)
+{
+    const std::string path = testing::TempDir() + "skarnhold_js_date_" + std::to_string(getpid()) + ".rec";
+    std::ofstream(path + ".sync") << "skarnhold-sync 2\n0 date 1000\n0 date 2000\n";
+    Replay_Open(path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    Replay_BeginFrame();
+    const RValue now = Call(Date_Now, nullptr);
+    const RValue* made = JS_OwnMapEntry(Make(JS_Date_Construct), "[[PrimitiveValue]]");
+    Replay_Close();
+    std::filesystem::remove(path + ".sync");
+    EXPECT_EQ(now.val, 1000000.0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->val, 2000000.0);
 }
 
 TEST_F(DateJsonErrorBuiltins, JsonParse)
