@@ -38,6 +38,24 @@ bool Debug_IsConnected();
 // Around a modal dialog while a debugger is connected: a worker services the link until the dialog closes.
 void Debug_StartDialogThread();
 void Debug_StopDialogThread();
+// Held around a modal dialog: starts the worker when a debugger is connected, and stops it at the scope's end.
+class DebugDialogScope
+{
+public:
+    DebugDialogScope() : m_Active(Debug_IsConnected())
+    {
+        if (m_Active) Debug_StartDialogThread();
+    }
+    ~DebugDialogScope()
+    {
+        if (m_Active) Debug_StopDialogThread();
+    }
+    DebugDialogScope(const DebugDialogScope&) = delete;
+    DebugDialogScope& operator=(const DebugDialogScope&) = delete;
+
+private:
+    const bool m_Active;
+};
 // Whether the calling thread is the dialog worker, which must leave the window and the graphics device alone.
 bool Debug_OnDialogWorker();
 void Debug_OnConnect(bool connected);

@@ -687,7 +687,7 @@ ACTION(F_ActionIfQuestion)
     char* text = ActionText(&args[0]);
     bool yes;
     {
-        const ActionDialogScope dialog;
+        const DebugDialogScope dialog;
         yes = Question_Show("", text);
     }
     MemoryManager::Free(text);
@@ -870,16 +870,6 @@ const Registration kFunctions[] = {
     {"action_highscore", F_ActionNothing, 0},
 };
 } // namespace
-
-ActionDialogScope::ActionDialogScope() : m_Active(Debug_IsConnected())
-{
-    if (m_Active) Debug_StartDialogThread();
-}
-
-ActionDialogScope::~ActionDialogScope()
-{
-    if (m_Active) Debug_StopDialogThread();
-}
 
 char* Action_ValueText(const RValue* value)
 {

@@ -11,20 +11,6 @@ void Function_ActionDraw_Register();
 // The value's text with "#" turned into line breaks, in engine memory that the caller frees.
 char* Action_ValueText(const RValue* value);
 
-// Held around an action's modal dialog: a connected debugger is answered meanwhile by a worker, as for the
-// dialog built-ins.
-class ActionDialogScope
-{
-public:
-    ActionDialogScope();
-    ~ActionDialogScope();
-    ActionDialogScope(const ActionDialogScope&) = delete;
-    ActionDialogScope& operator=(const ActionDialogScope&) = delete;
-
-private:
-    bool m_Active;
-};
-
 // Whether action_set_cursor showed the system cursor (action_show_video sets the splash settings).
 extern bool g_ActionShowSystemCursor;
 

@@ -4,6 +4,7 @@
 #include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
@@ -637,7 +638,7 @@ ACTION(F_ActionMessage)
     UNUSED_ACTION_ARGS, (void)self;
     HeldText text(Action_ValueText(&args[0]));
     {
-        const ActionDialogScope dialog;
+        const DebugDialogScope dialog;
         ShowMessageBox(text.text);
     }
     IO_Clear();

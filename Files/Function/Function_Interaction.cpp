@@ -332,26 +332,10 @@ std::string ShownText(int32_t count, RValue* arguments, int32_t i)
     return text;
 }
 
-// A modal dialog holds the main thread: a connected debugger is answered meanwhile by a worker.
-struct DebuggerDuringDialog
-{
-    DebuggerDuringDialog() : active(Debug_IsConnected())
-    {
-        if (active) Debug_StartDialogThread();
-    }
-    ~DebuggerDuringDialog()
-    {
-        if (active) Debug_StopDialogThread();
-    }
-    DebuggerDuringDialog(const DebuggerDuringDialog&) = delete;
-    DebuggerDuringDialog& operator=(const DebuggerDuringDialog&) = delete;
-    const bool active;
-};
-
 void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     {
-        DebuggerDuringDialog debugger;
+        const DebugDialogScope debugger;
         ShowMessageBox(ShownText(count, arguments, 0).c_str());
     }
     ZVSetReal(result, 0);
@@ -368,7 +352,7 @@ void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, R
 void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     {
-        DebuggerDuringDialog debugger;
+        const DebugDialogScope debugger;
         ZVSetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
     }
     ClearInput();
@@ -386,7 +370,7 @@ void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* 
     char* answer = nullptr;
     bool answered = false;
     {
-        DebuggerDuringDialog debugger;
+        const DebugDialogScope debugger;
         answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                                    ShownText(count, arguments, 1).c_str(), &answer);
     }
@@ -400,7 +384,7 @@ void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     char* answer = nullptr;
     bool answered = false;
     {
-        DebuggerDuringDialog debugger;
+        const DebugDialogScope debugger;
         answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                                    ShownText(count, arguments, 1).c_str(), &answer);
     }
