@@ -1977,7 +1977,7 @@ set:
         goto out;
     ++sp;
     values[sp].v64 = 0;
-    values[sp].v32 = VM_CompareDifference(kind, a - b);
+    values[sp].v32 = VM_CompareDifference(kind, VM_RealDifference(a, b));
     values[sp].flags = 0;
     values[sp].kind = VALUE_BOOL;
     types[sp] = VM_BOOL;

@@ -1045,7 +1045,7 @@ int32_t TypedCompare(int32_t kind, const SetVal& a, const SetVal& b)
     double x;
     bool numeric = true;
     if ((L == S_D && (R == S_D || R == S_I || R == S_L)) || ((L == S_I || L == S_L) && R == S_D))
-        x = real(a) - real(b);
+        x = VM_RealDifference(real(a), real(b));
     else if ((L == S_I || L == S_B) && (R == S_I || R == S_B))
         x = double(int32_t(uint32_t(a.i) - uint32_t(b.i)));
     else if ((L == S_I || L == S_L) && (R == S_I || R == S_L))
@@ -1144,7 +1144,7 @@ void VM_DoSet(uint32_t w, VMMachine& m)
         if (kind >= 1 && RealOperand(m, m.sp, rightType, &b, &full) && RealOperand(m, m.sp + 1, leftType, &a, &full))
         {
             m.sp += 2;
-            VMStack::PushInt(m, VM_BOOL, VM_CompareDifference(kind, a - b));
+            VMStack::PushInt(m, VM_BOOL, VM_CompareDifference(kind, VM_RealDifference(a, b)));
             return;
         }
     }

@@ -186,6 +186,11 @@ inline int32_t VM_CompareDifference(int32_t kind, double x)
     default: return 0;
     }
 }
+// The difference of two reals for the typed comparisons: equal reals (the same infinity included) differ by 0.
+inline double VM_RealDifference(double a, double b)
+{
+    return a == b ? 0.0 : a - b;
+}
 void VM_DoConv(uint32_t w, VMMachine& m);
 void VM_DoPopNull(uint32_t w, VMMachine& m);
 // The break instruction (opcode 0xFF): debugger break and the array index check.

@@ -173,6 +173,21 @@ TEST(BytecodeComparison, TypedKindsUseTheEpsilon)
     });
 }
 
+TEST(BytecodeComparison, AnInfinityEqualsItself)
+{
+    const std::string inf = "push.d 1e308|push.d 1e308|mul.d.d", minusInf = "push.d -1e308|push.d 1e308|mul.d.d";
+    Check({
+        {inf + "|" + inf + "|set.d.d eq", "bool 1"},
+        {inf + "|" + inf + "|set.d.d ne", "bool 0"},
+        {inf + "|" + inf + "|set.d.d ge", "bool 1"},
+        {inf + "|" + inf + "|set.d.d lt", "bool 0"},
+        {minusInf + "|" + minusInf + "|set.d.d le", "bool 1"},
+        {minusInf + "|" + inf + "|set.d.d lt", "bool 1"},
+        {inf + "|conv.d.v|" + inf + "|conv.d.v|set.v.v eq", "bool 1"},
+        {inf + "|push.i 5|set.i.d gt", "bool 1"},
+    });
+}
+
 TEST(BytecodeComparison, ZeroEpsilonComparesExactly)
 {
     const double saved = g_MathEpsilon;
