@@ -9,6 +9,7 @@
 #include "Files/Extension/Extension.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsFixture.h"
@@ -72,6 +73,8 @@ void Run_Shutdown()
     // A group the game left open is not open in the game of the next pass, nor are its items saved there.
     BufferGroup_Reset();
     TimeLine_Free();
+    // The shaders name texts of the container and hold programs of the device: both go with this pass.
+    Shader_FreeAll();
     RunnerUnloadGame();
     Sound_Shutdown();
     // The buffers go with the game that made them: the next game's first buffer is index 0 again.
