@@ -2,7 +2,7 @@
 // same text alone: the cost of building maps and lists on top of the parser.
 #include "RatioReporter.h"
 
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_Map.h"
 
 #include <json-c/json.h>

@@ -8,7 +8,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Extension/Extension_Class.h"
-#include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"

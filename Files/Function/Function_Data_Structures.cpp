@@ -1387,18 +1387,6 @@ void CallMapAdder(TRoutine routine, int32_t map, const char* key, const RValue& 
     RValueRelease(&result);
     RValueRelease(&args[1]);
 }
-
-bool AddUnchecked(int32_t map, const char* key, const RValue& value)
-{
-    CDS_Map* target = g_DsMaps.Find(map);
-    if (target == nullptr) return false;
-    RValue k;
-    RValue_SetUndefined(&k);
-    ZVSetString(&k, key);
-    const bool added = target->Add(&k, &value);
-    RValueRelease(&k);
-    return added;
-}
 } // namespace
 
 int32_t DsMap_Create()
@@ -1446,22 +1434,6 @@ void DsMap_AddList(int32_t map, const char* key, int32_t list)
 {
     RValue v = ZVReal(list);
     CallMapAdder(F_DsMapAddList, map, key, v);
-}
-
-bool DsMap_AddRealUnchecked(int32_t map, const char* key, double value)
-{
-    RValue v = ZVReal(value);
-    return AddUnchecked(map, key, v);
-}
-
-bool DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value)
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    ZVSetString(&v, value);
-    const bool added = AddUnchecked(map, key, v);
-    RValueRelease(&v);
-    return added;
 }
 
 int32_t DsList_Create()

@@ -26,9 +26,6 @@ void DsMap_AddInt64(int32_t map, const char* key, int64_t value);
 void DsMap_AddString(int32_t map, const char* key, const char* value);
 // The list is stored with the list mark: the map owns it from then on.
 void DsMap_AddList(int32_t map, const char* key, int32_t list);
-// For maps the caller has just made: no id check.
-bool DsMap_AddRealUnchecked(int32_t map, const char* key, double value);
-bool DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value);
 int32_t DsList_Create();
 void DsList_Clear(int32_t list);
 void DsList_AddInt64(int32_t list, int64_t value);

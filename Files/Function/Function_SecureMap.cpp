@@ -2,8 +2,8 @@
 // binds the file to this machine. The key only binds; it hides nothing, and the machine id is never logged.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Digest.h"
-#include "Files/Function/Json.h"
 #include "Files/Runtime/LoadSave.h"
+#include "Files/Support/DS_Json.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Base64.h"
 #include "Platform/Console.h"

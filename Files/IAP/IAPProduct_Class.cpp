@@ -4,8 +4,8 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Function/Json.h"
 #include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Store/LocalStore.h"

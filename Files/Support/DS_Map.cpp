@@ -499,3 +499,34 @@ int32_t CreateDsMapFromPairs(int32_t count, ...)
     g_DsMaps.Store(id, map);
     return id;
 }
+
+namespace
+{
+bool AddUnchecked(int32_t map, const char* key, const RValue& value)
+{
+    CDS_Map* target = g_DsMaps.Find(map);
+    if (target == nullptr) return false;
+    RValue k;
+    RValue_SetUndefined(&k);
+    ZVSetString(&k, key);
+    const bool added = target->Add(&k, &value);
+    RValueRelease(&k);
+    return added;
+}
+} // namespace
+
+bool DsMap_AddRealUnchecked(int32_t map, const char* key, double value)
+{
+    RValue v = ZVReal(value);
+    return AddUnchecked(map, key, v);
+}
+
+bool DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    ZVSetString(&v, value);
+    const bool added = AddUnchecked(map, key, v);
+    RValueRelease(&v);
+    return added;
+}

@@ -117,3 +117,7 @@ void DsMap_DestroyChild(int32_t id);
 // A new map from count triples (key text, real, string text or null): the string when given, else the
 // real, added in order. Answers the map's id.
 int32_t CreateDsMapFromPairs(int32_t count, ...);
+// Adds to a map the caller has just made, with no id check: false when the id names no map or the key is
+// there already.
+bool DsMap_AddRealUnchecked(int32_t map, const char* key, double value);
+bool DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value);

@@ -1,7 +1,7 @@
 // JSON.parse over json-c's tokener; the parsed tree becomes script values, objects and arrays.
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 
 #include <json-c/json.h>
 

@@ -4,7 +4,7 @@
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 
 #include <json-c/json.h>
 

@@ -4,6 +4,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Value.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "tests/Code/VariableErrorCapture.h"

@@ -3,7 +3,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"

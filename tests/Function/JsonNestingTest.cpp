@@ -1,7 +1,7 @@
 // Deeply nested maps, lists and arrays: what json_encode and the secure-save text write always reads back.
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"

@@ -1,7 +1,7 @@
 // Numbers at and beyond the 64-bit integer limits read as the nearest real, as every other JSON number does.
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"

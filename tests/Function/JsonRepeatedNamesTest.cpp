@@ -1,7 +1,7 @@
 // A name written twice in one object: the map keeps the first value that is not null.
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"

@@ -1,6 +1,6 @@
 // json_decode on outside text: every text gives a map (a text that is not an object or array is kept
 // under "default"), the map encodes, and the encoded text decodes again.
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_Map.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Function/Json.h"
 #include "Files/IO/IO_Replay.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_Map.h"
 
 #include <cmath>

@@ -1,10 +1,9 @@
 // JSON text for maps with nested maps and lists, and maps from JSON text. json-c parses and prints; the
 // wrapping of texts that are not objects builds json-c objects, so no game text is ever pasted into JSON.
-#include "Files/Base/Code_Function.h"
-#include "Files/Function/Json.h"
+#include "Files/Support/DS_Json.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
-#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
@@ -285,7 +284,8 @@ int32_t ObjectToNewMap(json_object* object, KeyCache& keys)
 
 int32_t ArrayToNewList(json_object* array, KeyCache& keys)
 {
-    const int32_t id = DsList_Create();
+    const int32_t id = DsList_AllocSlot();
+    g_DsLists.Store(id, new CDS_List());
     CDS_List* list = DsList_FromIndex(id);
     const size_t count = json_object_array_length(array);
     for (size_t i = 0; i < count && list != nullptr; ++i)
