@@ -1,10 +1,10 @@
-// The in-app purchase built-ins: the store's state, the gate that runs, defers or drops requests, the queue of
-// store events and their per-frame dispatch as "IAP" events.
+// The in-app purchase built-ins and the per-frame dispatch of the store's events as "IAP" events.
 #include "Files/Function/Function_IAP.h"
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/IAP/IAPProduct_Class.h"
+#include "Files/IAP/IAP_Store.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
@@ -12,183 +12,18 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
-#include "Platform/Mutex.h"
 
 #include <json-c/json.h>
 
 #include <cmath>
 #include <cstdio>
-#include <deque>
-#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
-
-int32_t g_IapData = -1;
 
 void (*g_IAPFireEvent)(int32_t number) = Event_FireOther;
 
 namespace
 {
-// A request waits as a map object outside the map table until it runs.
-struct StoreEvent
-{
-    CDS_Map* map;
-    json_object* json;
-};
-
-int32_t s_State = IAP_STATE_NOT_ACTIVATED;
-std::deque<std::unique_ptr<CDS_Map>> s_Deferred;
-// A vector, so that a frame with no store event allocates nothing when it swaps the queue out.
-std::vector<StoreEvent> s_Events;
-Mutex* s_EventLock = nullptr;
-
-Mutex& EventLock()
-{
-    if (s_EventLock == nullptr) s_EventLock = new Mutex("comsiapevents");
-    return *s_EventLock;
-}
-
-RValue Key(const char* text)
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    ZVSetString(&v, text);
-    return v;
-}
-
-std::unique_ptr<CDS_Map> NewRequest(int32_t type)
-{
-    auto map = std::make_unique<CDS_Map>(16);
-    map->AddCString("type", type, nullptr);
-    return map;
-}
-
-const RValue* Find(CDS_Map* map, const char* key)
-{
-    RValue k = Key(key);
-    DsMapEntry* entry = map->Find(&k);
-    RValueRelease(&k);
-    return entry != nullptr ? &entry->m_Value : nullptr;
-}
-
-const char* TextOf(CDS_Map* map, const char* key)
-{
-    const RValue* v = Find(map, key);
-    return v != nullptr ? RValueStringPtr(v) : nullptr;
-}
-
-int32_t IntegerOf(CDS_Map* map, const char* key, int32_t missing)
-{
-    const RValue* v = Find(map, key);
-    if (v == nullptr || v->Kind() != VALUE_REAL || !std::isfinite(v->val) || std::fabs(v->val) > 2147483647.0)
-        return missing;
-    return int32_t(std::lrint(v->val));
-}
-
-void ExecuteRequest(std::unique_ptr<CDS_Map> owned)
-{
-    CDS_Map* request = owned.get();
-    const int32_t type = IntegerOf(request, "type", -1);
-    switch (type)
-    {
-    case 0:
-        s_State = IAP_STATE_ACTIVATING;
-        IAPStore_Activate();
-        break;
-    case 1:
-        s_State = IAP_STATE_BUSY;
-        IAPStore_Purchase(TextOf(request, "product"), TextOf(request, "payload"), IntegerOf(request, "purchaseIndex", -1));
-        break;
-    case 2:
-        s_State = IAP_STATE_BUSY;
-        IAPStore_Consume(TextOf(request, "product"));
-        break;
-    case 3:
-        s_State = IAP_STATE_BUSY;
-        IAPStore_RequestProductDetails(TextOf(request, "product"));
-        break;
-    case 4:
-        s_State = IAP_STATE_RESTORING;
-        IAPStore_RestorePurchases();
-        break;
-    default:
-        s_State = IAP_STATE_READY;
-        break;
-    }
-}
-
-void SubmitRequest(bool activate, std::unique_ptr<CDS_Map> request)
-{
-    switch (s_State)
-    {
-    case IAP_STATE_NOT_ACTIVATED:
-    case IAP_STATE_UNAVAILABLE:
-        if (activate) return ExecuteRequest(std::move(request));
-        RunnerConsole.Output("BILLING: Request ignored; Store is not available\n");
-        break;
-    case IAP_STATE_ACTIVATING:
-    case IAP_STATE_BUSY:
-        RunnerConsole.Output("BILLING: Request deferred, store isn't available right now\n");
-        s_Deferred.push_back(std::move(request));
-        return;
-    case IAP_STATE_READY:
-        if (!activate) return ExecuteRequest(std::move(request));
-        RunnerConsole.Output("BILLING: Activate request ignored; Store has already loaded\n");
-        break;
-    default:
-        break;
-    }
-}
-
-void Ready()
-{
-    s_State = IAP_STATE_READY;
-    if (s_Deferred.empty()) return;
-    std::unique_ptr<CDS_Map> request = std::move(s_Deferred.front());
-    s_Deferred.pop_front();
-    RunnerConsole.Output("BILLING: Executing deferred request=%d\n", IntegerOf(request.get(), "type", -1));
-    ExecuteRequest(std::move(request));
-}
-
-void ProcessStoreEvent(int32_t map, json_object* json)
-{
-    CDS_Map* m = DsMap_FromIndex(map);
-    if (m == nullptr || Find(m, "type") == nullptr) return;
-    switch (IntegerOf(m, "type", -1))
-    {
-    case 0:
-        if (IntegerOf(m, "status", -1) == 0)
-        {
-            Ready();
-            break;
-        }
-        s_State = IAP_STATE_UNAVAILABLE;
-        // What waited for the store is refused now, as a request made while it is not available is: a later
-        // activation must not run a purchase the game saw go unanswered.
-        for (; !s_Deferred.empty(); s_Deferred.pop_front())
-            RunnerConsole.Output("BILLING: Request ignored; Store is not available\n");
-        break;
-    case 1:
-        IAP_HandleProductEvent(map, json);
-        if (s_State != IAP_STATE_ACTIVATING) Ready();
-        break;
-    case 2:
-        IAP_HandlePurchaseEvent(map, json);
-        if (s_State != IAP_STATE_ACTIVATING && s_State != IAP_STATE_RESTORING) Ready();
-        break;
-    case 3:
-        IAP_HandleConsumeEvent(map, json);
-        Ready();
-        break;
-    case 4:
-        Ready();
-        break;
-    default:
-        break;
-    }
-}
-
 // A product argument: a product index or an id.
 int32_t ProductArgument(int32_t count, RValue* arguments)
 {
@@ -202,12 +37,12 @@ void F_IapActivate(RValue*, CInstance*, CInstance*, int32_t count, RValue* argum
         IAP_AddProductsFromList(ZVGetIndex(arguments, 0));
     else if (const char* text = RValueStringPtr(&arguments[0]); text != nullptr)
         IAP_AddProductsFromJson(text);
-    SubmitRequest(true, NewRequest(0));
+    IAP_SubmitRequest(true, IAP_NewRequest(0));
 }
 
 void F_IapStatus(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetReal(result, s_State);
+    ZVSetReal(result, IAP_State());
 }
 
 void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -233,11 +68,11 @@ void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     const std::string id = g_IAPProducts[size_t(product)]->id.value_or("");
     const int32_t slot = IAP_NewPurchase();
     g_IAPPurchases[size_t(slot)]->productId = id;
-    std::unique_ptr<CDS_Map> request = NewRequest(1);
+    std::unique_ptr<CDS_Map> request = IAP_NewRequest(1);
     request->AddCString("product", 0.0, id.c_str());
     request->AddCString("payload", 0.0, payload != nullptr ? payload : "");
     request->AddCString("purchaseIndex", slot, nullptr);
-    SubmitRequest(false, std::move(request));
+    IAP_SubmitRequest(false, std::move(request));
     ZVSetReal(result, slot);
 }
 
@@ -249,9 +84,9 @@ void F_IapConsume(RValue*, CInstance*, CInstance*, int32_t count, RValue* argume
         RunnerConsole.Output("BILLING(R): Error, product %d does not exist\n", -1);
         return;
     }
-    std::unique_ptr<CDS_Map> request = NewRequest(2);
+    std::unique_ptr<CDS_Map> request = IAP_NewRequest(2);
     request->AddCString("product", 0.0, g_IAPProducts[size_t(product)]->id.value_or("").c_str());
-    SubmitRequest(false, std::move(request));
+    IAP_SubmitRequest(false, std::move(request));
 }
 
 void F_IapIsPurchased(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -271,7 +106,9 @@ void F_IapEnumerateProducts(RValue*, CInstance*, CInstance*, int32_t count, RVal
     }
     for (const IAPProduct* product : g_IAPProducts)
     {
-        RValue id = Key(product->id.value_or("").c_str());
+        RValue id;
+        RValue_SetUndefined(&id);
+        ZVSetString(&id, product->id.value_or("").c_str());
         list->Add(&id);
         RValueRelease(&id);
     }
@@ -279,7 +116,7 @@ void F_IapEnumerateProducts(RValue*, CInstance*, CInstance*, int32_t count, RVal
 
 void F_IapRestoreAll(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SubmitRequest(false, NewRequest(4));
+    IAP_SubmitRequest(false, IAP_NewRequest(4));
 }
 
 void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -290,9 +127,9 @@ void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, 
     IAPProduct* p = g_IAPProducts[size_t(product)];
     if (!p->verified)
     {
-        std::unique_ptr<CDS_Map> request = NewRequest(3);
+        std::unique_ptr<CDS_Map> request = IAP_NewRequest(3);
         request->AddCString("product", 0.0, p->id.value_or("").c_str());
-        SubmitRequest(false, std::move(request));
+        IAP_SubmitRequest(false, std::move(request));
     }
     p->ToMap(ZVGetIndex(arguments, 1));
     ZVSetReal(result, 1);
@@ -344,7 +181,6 @@ constexpr Registration kFunctions[] = {
 
 void IAP_RegisterFunctions()
 {
-    EventLock();
     // Each pass of the restart loop registers the built-ins: a game started by a game change begins with the
     // store as a new process has it, not with the state, products, purchases, waiting requests and unanswered
     // store events of the game before it.
@@ -353,40 +189,14 @@ void IAP_RegisterFunctions()
         Function_Add(r.name, r.function, r.arguments, false);
 }
 
-void IAP_PostStoreEvent(int32_t type, double status, json_object* json)
-{
-    CDS_Map* map = new CDS_Map(16);
-    map->AddCString("type", type, nullptr);
-    if (type == 0) map->AddCString("status", status, nullptr);
-    EventLock().Lock();
-    s_Events.push_back(StoreEvent{map, json});
-    EventLock().Unlock();
-}
-
-void IAP_PostStoreStatus(int32_t status)
-{
-    IAP_PostStoreEvent(0, status, nullptr);
-}
-
-void IAP_PostStoreMap(CDS_Map* map)
-{
-    EventLock().Lock();
-    s_Events.push_back(StoreEvent{map, nullptr});
-    EventLock().Unlock();
-}
-
 void IAP_DispatchEvents()
 {
-    std::vector<StoreEvent> events;
-    EventLock().Lock();
-    events.swap(s_Events);
-    EventLock().Unlock();
-    for (const StoreEvent& e : events)
+    for (const IAPStoreEvent& e : IAP_TakeStoreEvents())
     {
         const int32_t id = DsMap_AllocSlot();
         const uint64_t serial = e.map->m_Serial;
         g_DsMaps.Store(id, e.map);
-        ProcessStoreEvent(id, e.json);
+        IAP_ProcessStoreEvent(id, e.json);
         if (e.json != nullptr) json_object_put(e.json);
         const int32_t previous = g_AsyncLoad;
         g_AsyncLoad = id;
@@ -396,24 +206,4 @@ void IAP_DispatchEvents()
         const CDS_Map* left = DsMap_FromIndex(id);
         if (left != nullptr && left == e.map && left->m_Serial == serial) DsMap_Destroy(id);
     }
-}
-
-int32_t IAP_State()
-{
-    return s_State;
-}
-
-void IAP_Reset()
-{
-    EventLock().Lock();
-    for (const StoreEvent& e : s_Events)
-    {
-        delete e.map;
-        if (e.json != nullptr) json_object_put(e.json);
-    }
-    s_Events.clear();
-    EventLock().Unlock();
-    s_Deferred.clear();
-    s_State = IAP_STATE_NOT_ACTIVATED;
-    IAP_ClearTables();
 }

@@ -4,6 +4,7 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/IAP/IAP_Store.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_List.h"
@@ -39,14 +40,6 @@ CDS_Map* MapOrReport(int32_t map)
     CDS_Map* m = DsMap_FromIndex(map);
     if (m == nullptr) Error_ShowAction(kNoIndex, false);
     return m;
-}
-
-const RValue* Find(CDS_Map* map, const char* key)
-{
-    RValue k = StringKey(key);
-    DsMapEntry* entry = map->Find(&k);
-    RValueRelease(&k);
-    return entry != nullptr ? &entry->m_Value : nullptr;
 }
 
 // A string value with text.
@@ -118,10 +111,10 @@ void IAPProduct::FromMap(int32_t map)
     CDS_Map* m = MapOrReport(map);
     if (m == nullptr) return;
     std::string text;
-    if (TextOf(Find(m, "id"), &text)) id = text;
-    if (TextOf(Find(m, "title"), &text)) title = text;
-    if (TextOf(Find(m, "description"), &text)) description = text;
-    if (const RValue* p = Find(m, "price"); p != nullptr && ZVIsNumber(*p))
+    if (TextOf(m->FindCString("id"), &text)) id = text;
+    if (TextOf(m->FindCString("title"), &text)) title = text;
+    if (TextOf(m->FindCString("description"), &text)) description = text;
+    if (const RValue* p = m->FindCString("price"); p != nullptr && ZVIsNumber(*p))
     {
         // Room for the largest real's 309 digits, its sign and its two decimals: a longer price is not cut.
         char formatted[320];
@@ -130,9 +123,9 @@ void IAPProduct::FromMap(int32_t map)
     }
     else if (TextOf(p, &text))
         price = text;
-    if (TextOf(Find(m, "type"), &text))
+    if (TextOf(m->FindCString("type"), &text))
         type = text;
-    else if (TextOf(Find(m, "itemType"), &text))
+    else if (TextOf(m->FindCString("itemType"), &text))
         type = text;
 }
 

@@ -64,7 +64,3 @@ void IAPStore_Purchase(const char* productId, const char* payload, int32_t purch
 void IAPStore_Consume(const char* productId);
 void IAPStore_RequestProductDetails(const char* productId);
 void IAPStore_RestorePurchases();
-
-// Queues a store event; the JSON object (may be null) travels with it and is released after its handler.
-void IAP_PostStoreEvent(int32_t type, double status, json_object* json);
-void IAP_PostStoreStatus(int32_t status);

@@ -246,6 +246,16 @@ bool CDS_Map::Add(const RValue* key, const RValue* value)
     return true;
 }
 
+const RValue* CDS_Map::FindCString(const char* key) const
+{
+    RValue k;
+    RValue_SetUndefined(&k);
+    ZVSetString(&k, key);
+    const DsMapEntry* entry = Find(&k);
+    RValueRelease(&k);
+    return entry != nullptr ? &entry->m_Value : nullptr;
+}
+
 bool CDS_Map::AddCString(const char* key, double real, const char* string)
 {
     RValue k;

@@ -38,6 +38,8 @@ public:
     CDS_Map& operator=(const CDS_Map&) = delete;
 
     DsMapEntry* Find(const RValue* key) const;
+    // The value under the string key, or null.
+    const RValue* FindCString(const char* key) const;
     bool Exists(const RValue* key) const { return Find(key) != nullptr; }
     // False, with the old value kept, when the key is present.
     bool Add(const RValue* key, const RValue* value);

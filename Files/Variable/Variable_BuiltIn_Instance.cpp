@@ -1,7 +1,7 @@
 // The per-instance built-in variables: position and motion, image and sprite state, alarms, bounding box,
 // path and time-line state, and the five global values that take their ids from the same list.
-#include "Files/Function/Function_IAP.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/IAP/IAP_Store.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
