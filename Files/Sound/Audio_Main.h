@@ -47,6 +47,8 @@ struct CAudioSound
     char* m_pResolvedPath = nullptr;
     // The path lies in the save area, whose links are not followed when the file is opened.
     bool m_PathInSaveArea = false;
+    // A streamed sound whose file could not be read for its information: it is not looked for again.
+    bool m_InfoUnreadable = false;
     float m_Length = -1.0f;
     int32_t m_SampleRate = 0;
     int32_t m_Channels = 1;

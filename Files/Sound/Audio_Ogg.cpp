@@ -764,6 +764,7 @@ SOggChannel* COggAudio::FindChannel(int32_t source)
 void COggAudio::ReadSoundInfo(CAudioSound* sound)
 {
     ZV_ASSERT(sound != nullptr, "the information is read of a sound that was found");
+    if (sound->m_InfoUnreadable) return;
     if (sound->m_Streamed && sound->m_pResolvedPath == nullptr)
     {
         char tried[1024] = "";
@@ -771,6 +772,7 @@ void COggAudio::ReadSoundInfo(CAudioSound* sound)
         {
             RunnerConsole.Output("can't find file for %s at %s\n",
                                  sound->m_pFileName != nullptr ? sound->m_pFileName : "", tried);
+            sound->m_InfoUnreadable = true;
             return;
         }
     }
@@ -787,6 +789,9 @@ void COggAudio::ReadSoundInfo(CAudioSound* sound)
             sound->m_Length = channel.m_StreamRate > 0 ? float(double(channel.m_TotalSamples) / channel.m_StreamRate)
                                                        : 0.0f;
         }
+        else if (sound->m_Streamed)
+            // A compressed sound's data comes and goes with its group; a streamed one's file does not.
+            sound->m_InfoUnreadable = true;
     }
     logger.FlushLog(-1);
 }

@@ -176,3 +176,21 @@ TEST(AudioAssets, AWavImageOpenALCannotReadLeavesNoBufferAndNoMessage)
     EXPECT_EQ(Audio_GetSound(0)->m_ALBuffer, 0u);
     EXPECT_EQ(game.log.find("rror"), std::string::npos) << game.log;
 }
+
+// A streamed sound whose file cannot be read is looked for once: its length, asked for every frame by a game
+// or the audio overlay, neither opens the file again nor logs the failure again.
+TEST(AudioAssets, AStreamWhoseFileCannotBeReadIsLookedForOnce)
+{
+    CAudioGame game(MixedKinds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    ASSERT_TRUE(Audio_GetSound(4)->m_Streamed);
+    testing::internal::CaptureStdout();
+    const float first = Audio_GetLength(4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Audio_GetLength(4), first);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t reports = 0;
+    for (size_t at = out.find("can't find file"); at != std::string::npos; at = out.find("can't find file", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << out;
+}
