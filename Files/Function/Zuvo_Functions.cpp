@@ -218,9 +218,10 @@ double MouseToGui(int32_t raw, int32_t guiSize, int32_t backBuffer, int32_t offs
     return std::floor(float(difference));
 }
 
+// A device that no 32-bit integer holds (NaN, an infinity, a 64-bit integer past 32 bits) is no device.
 bool MouseDevice(int32_t argc, RValue* args, int32_t* device)
 {
-    *device = argc > 0 ? ZVGetInt32(args, 0) : 0;
+    *device = argc > 0 ? ZVGetIndex(args, 0) : 0;
     return *device >= 0 && *device < IO_MOUSE_DEVICES;
 }
 
@@ -254,12 +255,12 @@ void F_DeviceMouseCheck(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_DeviceMouseX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseX(ZVGetInt32(args, 0))));
+    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseX(ZVGetIndex(args, 0))));
 }
 
 void F_DeviceMouseY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseY(ZVGetInt32(args, 0))));
+    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseY(ZVGetIndex(args, 0))));
 }
 
 void F_DeviceMouseRawX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -320,6 +320,28 @@ TEST_F(ServiceBuiltins, NumbersBeyondTheIntegerRange)
     IO_Current.buttonHeld[0][0] = false;
 }
 
+// A device given as a number that no 32-bit integer holds (NaN, an infinity, one past the range, a 64-bit
+// integer past 32 bits) names no device, where it was read as device 0 or by its low bits.
+TEST_F(ServiceBuiltins, ADeviceNoIntegerHoldsNamesNone)
+{
+    IO_RawMouseX[0] = 321;
+    IO_RawMouseY[0] = 123;
+    const RValue devices[] = {R(NAN), R(INFINITY), R(-INFINITY), R(4294967296.0),
+                              Fixture::Kind(VALUE_INT64, int64_t(1) << 32)};
+    for (const RValue& device : devices)
+    {
+        EXPECT_EQ(Call("device_mouse_raw_x", {device}).Real(), 0) << device.val;
+        EXPECT_EQ(Call("device_mouse_raw_y", {device}).Real(), 0) << device.val;
+        EXPECT_TRUE(Call("device_mouse_x_to_gui", {device}).Undefined()) << device.val;
+        EXPECT_TRUE(Call("device_mouse_y_to_gui", {device}).Undefined()) << device.val;
+        EXPECT_EQ(Call("device_mouse_x", {device}).Real(), 0) << device.val;
+        EXPECT_EQ(Call("device_mouse_y", {device}).Real(), 0) << device.val;
+    }
+    EXPECT_EQ(Call("device_mouse_raw_x", {Fixture::Kind(VALUE_INT64, 0)}).Real(), 321);
+    EXPECT_EQ(Call("device_mouse_raw_y", {R(0)}).Real(), 123);
+    IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
+}
+
 TEST_F(ServiceBuiltins, DigestsOfText)
 {
     struct Case
