@@ -138,7 +138,8 @@ bool CheckCount(int32_t argc, int32_t wanted)
 bool CheckNameAndNumber(int32_t argc, RValue* args)
 {
     if (!CheckCount(argc, 2)) return false;
-    if (args[0].Kind() != VALUE_STRING || args[1].Kind() != VALUE_REAL)
+    // The number may be a 32- or 64-bit integer or a truth value, as bytecode passes a literal or a comparison.
+    if (args[0].Kind() != VALUE_STRING || !ZVIsNumber(args[1]))
     {
         Error_ShowAction("Illegal argument type", false);
         return false;

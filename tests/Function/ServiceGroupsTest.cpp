@@ -442,6 +442,45 @@ TEST(PlatformStubs, FixedAnswersLinesAndErrors)
     }
 }
 
+// A number given as a 32- or 64-bit integer or a truth value, as bytecode passes a whole-number literal or a
+// comparison, is a number to the checks, where each was refused as of the wrong kind.
+TEST(ServiceArguments, IntegersAndTruthValuesAreNumbers)
+{
+    Fixture::CSaveArea area;
+    const RValue i32 = [] {
+        RValue r = Fixture::Kind(VALUE_INT32);
+        r.v32 = 3;
+        return r;
+    }();
+    const RValue i64 = Fixture::Kind(VALUE_INT64, 50);
+    RValue truth = Fixture::Real(1);
+    truth.kind = VALUE_BOOL;
+    const std::string notSupported = "Windows Phone functionality not supported on this platform";
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* line;
+    };
+    std::vector<Case> cases;
+    for (const RValue& number : {i32, i64, truth})
+    {
+        cases.push_back({"achievement_post", {Fixture::Arg("a"), number}, ""});
+        cases.push_back({"achievement_increment", {Fixture::Arg("a"), number}, ""});
+        cases.push_back({"achievement_post_score", {Fixture::Arg("board"), number}, ""});
+        cases.push_back({"Zuvo_EnableAds", {number, number, number, number, number}, ""});
+        cases.push_back({"analytics_event_ext", {Fixture::Arg("start"), Fixture::Arg("level"), number}, ""});
+        cases.push_back({"winphone_tile_count", {number}, notSupported.c_str()});
+        cases.push_back({"winphone_tile_background_color", {number}, notSupported.c_str()});
+    }
+    for (Case& c : cases)
+    {
+        const Outcome outcome = Invoke(c.name, std::move(c.args));
+        EXPECT_EQ(outcome.error, "") << c.name;
+        EXPECT_THAT(outcome.console, HasSubstr(c.line)) << c.name;
+    }
+}
+
 TEST(PlayerLaunch, RestartedAndLaunchArgumentsOfTheFirstRun)
 {
     Fixture::CSaveArea area;
