@@ -449,12 +449,13 @@ void F_AchievementNoArguments(RValue* result, CInstance*, CInstance*, int32_t, R
 }
 
 // The argument readers below read only what was passed: achievement_show is registered with two
-// arguments but its back end takes three.
+// arguments but its back end takes three. Texts are read before numbers: the arguments are bare copies of
+// the game's variables, and a number's conversion (a script object's valueOf) may free a variable's text.
 void F_AchievementShow(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ZVSetReal(result, 0);
-    if (argc > 0) (void)ZVGetInt32(args, 0);
     if (argc > 1) (void)ZVGetString(args, 1);
+    if (argc > 0) (void)ZVGetInt32(args, 0);
     if (argc > 2) (void)ZVGetInt32(args, 2);
 }
 

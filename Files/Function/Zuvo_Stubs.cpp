@@ -11,16 +11,18 @@
 namespace
 {
 // Reads the arguments as the pattern names them ('i' a 32-bit integer, 's' a string, 'r' a real), only as
-// far as the caller passed them, so that a wrong kind is reported as the getters report it.
+// far as the caller passed them, so that a wrong kind is reported as the getters report it. The texts come
+// first: the arguments are bare copies of the game's variables, and a number's conversion (a script object's
+// valueOf) may free the text a variable held.
 void Read(int32_t argc, RValue* args, const char* pattern)
 {
+    for (int32_t i = 0; pattern[i] != '\0' && i < argc; ++i)
+        if (pattern[i] == 's') (void)ZVGetString(args, i);
     for (int32_t i = 0; pattern[i] != '\0' && i < argc; ++i)
     {
         if (pattern[i] == 'i')
             (void)ZVGetInt32(args, i);
-        else if (pattern[i] == 's')
-            (void)ZVGetString(args, i);
-        else
+        else if (pattern[i] != 's')
             (void)ZVGetReal(args, i);
     }
 }
@@ -75,8 +77,8 @@ void AdsMove(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void MapLeaderboard(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc == 3) (void)ZVGetInt32(args, 2);
     Read(argc, args, "ss");
+    if (argc == 3) (void)ZVGetInt32(args, 2);
 }
 
 void AnalyticsEventExt(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)

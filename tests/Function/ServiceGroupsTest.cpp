@@ -9,7 +9,9 @@
 #include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -479,6 +482,45 @@ TEST(ServiceArguments, IntegersAndTruthValuesAreNumbers)
         EXPECT_EQ(outcome.error, "") << c.name;
         EXPECT_THAT(outcome.console, HasSubstr(c.line)) << c.name;
     }
+}
+
+// The game's variables reach a built-in as bare copies: the stubs that convert a number before they read a
+// text read the text they were given, not one that the number's valueOf freed.
+TEST(PlatformStubs, ATextThatAConversionFreesIsNotReadFreed)
+{
+    Fixture::HeldText held, kept;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 1);
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<RValue>()> args;
+    };
+    const Case cases[] = {
+        {"playhaven_add_notification_badge",
+         [&] { return std::vector<RValue>{freeing, Fixture::Arg(0), Fixture::Arg(0), Fixture::Arg(0),
+                                          held.Hold("badge")}; }},
+        {"openfeint_send_result", [&] { return std::vector<RValue>{freeing, held.Hold("result")}; }},
+        {"Zuvo_OF_SendChallengeResult", [&] { return std::vector<RValue>{freeing, held.Hold("result")}; }},
+        {"achievement_map_leaderboard",
+         [&] { return std::vector<RValue>{held.Hold("board"), kept.Hold("b"), freeing}; }},
+        {"achievement_show", [&] { return std::vector<RValue>{freeing, held.Hold("name"), Fixture::Arg(0)}; }},
+    };
+    RegisterServicesOnce();
+    for (const Case& c : cases)
+    {
+        // Called with the bare copies as they are: the call owns none of them.
+        std::vector<RValue> args = c.args();
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(c.name, &id)) << c.name;
+        RValue result;
+        RValue_SetUndefined(&result);
+        Fixture::ClearLastError();
+        g_pCurrentFunction = &g_pFunctions[id];
+        g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        RValueRelease(&result);
+        EXPECT_EQ(Fixture::LastError(), "") << c.name;
+    }
+    EXPECT_GT(Fixture::ValueOfObject::Conversions(), 0);
 }
 
 TEST(PlayerLaunch, RestartedAndLaunchArgumentsOfTheFirstRun)
