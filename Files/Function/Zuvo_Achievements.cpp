@@ -138,7 +138,8 @@ bool CheckCount(int32_t argc, int32_t wanted)
 bool CheckNameAndNumber(int32_t argc, RValue* args)
 {
     if (!CheckCount(argc, 2)) return false;
-    if (args[0].Kind() != VALUE_STRING || args[1].Kind() != VALUE_REAL)
+    // The number may be a 32- or 64-bit integer or a truth value, as bytecode passes a literal or a comparison.
+    if (args[0].Kind() != VALUE_STRING || !ZVIsNumber(args[1]))
     {
         Error_ShowAction("Illegal argument type", false);
         return false;
@@ -448,12 +449,13 @@ void F_AchievementNoArguments(RValue* result, CInstance*, CInstance*, int32_t, R
 }
 
 // The argument readers below read only what was passed: achievement_show is registered with two
-// arguments but its back end takes three.
+// arguments but its back end takes three. Texts are read before numbers: the arguments are bare copies of
+// the game's variables, and a number's conversion (a script object's valueOf) may free a variable's text.
 void F_AchievementShow(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ZVSetReal(result, 0);
-    if (argc > 0) (void)ZVGetInt32(args, 0);
     if (argc > 1) (void)ZVGetString(args, 1);
+    if (argc > 0) (void)ZVGetInt32(args, 0);
     if (argc > 2) (void)ZVGetInt32(args, 2);
 }
 

@@ -51,9 +51,17 @@ Mutex* g_CallbackMutex = nullptr;
 bool g_PauseRequested = false;
 bool g_Paused = false;
 
+// A real, or a number of another width that stands for one: a 32- or 64-bit integer (as bytecode passes a
+// whole-number literal) or a truth value (as a comparison answers).
 bool IsReal(const RValue& value)
 {
-    return value.Kind() == VALUE_REAL;
+    return ZVIsNumber(value);
+}
+
+// The number such an argument holds; a real as it stands, NaN and the infinities included.
+double RealOf(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
 }
 
 // Language table: primary language id and code, searched in order; the first entry of an id answers.
@@ -218,9 +226,10 @@ double MouseToGui(int32_t raw, int32_t guiSize, int32_t backBuffer, int32_t offs
     return std::floor(float(difference));
 }
 
+// A device that no 32-bit integer holds (NaN, an infinity, a 64-bit integer past 32 bits) is no device.
 bool MouseDevice(int32_t argc, RValue* args, int32_t* device)
 {
-    *device = argc > 0 ? ZVGetInt32(args, 0) : 0;
+    *device = argc > 0 ? ZVGetIndex(args, 0) : 0;
     return *device >= 0 && *device < IO_MOUSE_DEVICES;
 }
 
@@ -254,12 +263,12 @@ void F_DeviceMouseCheck(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_DeviceMouseX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseX(ZVGetInt32(args, 0))));
+    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseX(ZVGetIndex(args, 0))));
 }
 
 void F_DeviceMouseY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseY(ZVGetInt32(args, 0))));
+    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseY(ZVGetIndex(args, 0))));
 }
 
 void F_DeviceMouseRawX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -396,11 +405,11 @@ void F_VirtualKeyAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     IOVirtualKey* key = IO_AddVirtualKey();
     if (key == nullptr) return;
     // The rectangle is held inside the 32-bit range, its far sides included.
-    key->left = Real_ClampInt32(args[0].val);
-    key->top = Real_ClampInt32(args[1].val);
-    key->width = Real_ClampInt32(args[2].val);
-    key->height = Real_ClampInt32(args[3].val);
-    key->key = Real_ToInt32(args[4].val);
+    key->left = Real_ClampInt32(RealOf(args, 0));
+    key->top = Real_ClampInt32(RealOf(args, 1));
+    key->width = Real_ClampInt32(RealOf(args, 2));
+    key->height = Real_ClampInt32(RealOf(args, 3));
+    key->key = Real_ToInt32(RealOf(args, 4));
     key->right = Int64_ClampInt32(int64_t(key->left) + key->width);
     key->bottom = Int64_ClampInt32(int64_t(key->top) + key->height);
     key->u = key->v = key->button = 0;
@@ -421,7 +430,7 @@ IOVirtualKey* VirtualKeyOf(int32_t argc, RValue* args, int32_t* index)
         Error_ShowAction("Illegal argument", false);
         return nullptr;
     }
-    const double handle = args[0].val;
+    const double handle = RealOf(args, 0);
     const int32_t count = IO_VirtualKeyCount();
     *index = handle >= 1 && handle < double(count) + 1 ? int32_t(handle) - 1 : -1;
     if (*index < 0)

@@ -11,16 +11,18 @@
 namespace
 {
 // Reads the arguments as the pattern names them ('i' a 32-bit integer, 's' a string, 'r' a real), only as
-// far as the caller passed them, so that a wrong kind is reported as the getters report it.
+// far as the caller passed them, so that a wrong kind is reported as the getters report it. The texts come
+// first: the arguments are bare copies of the game's variables, and a number's conversion (a script object's
+// valueOf) may free the text a variable held.
 void Read(int32_t argc, RValue* args, const char* pattern)
 {
+    for (int32_t i = 0; pattern[i] != '\0' && i < argc; ++i)
+        if (pattern[i] == 's') (void)ZVGetString(args, i);
     for (int32_t i = 0; pattern[i] != '\0' && i < argc; ++i)
     {
         if (pattern[i] == 'i')
             (void)ZVGetInt32(args, i);
-        else if (pattern[i] == 's')
-            (void)ZVGetString(args, i);
-        else
+        else if (pattern[i] != 's')
             (void)ZVGetReal(args, i);
     }
 }
@@ -54,7 +56,7 @@ void EnableAds(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* arg
         return;
     }
     for (int32_t i = 0; i < 5; ++i)
-        if (args[i].Kind() != VALUE_REAL)
+        if (!ZVIsNumber(args[i]))
         {
             Error_ShowAction("Illegal argument type", false);
             return;
@@ -75,8 +77,8 @@ void AdsMove(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void MapLeaderboard(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc == 3) (void)ZVGetInt32(args, 2);
     Read(argc, args, "ss");
+    if (argc == 3) (void)ZVGetInt32(args, 2);
 }
 
 void AnalyticsEventExt(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -87,7 +89,7 @@ void AnalyticsEventExt(RValue*, CInstance*, CInstance*, int32_t argc, RValue* ar
     {
         const RValue& key = args[1 + 2 * p];
         const RValue& value = args[2 + 2 * p];
-        if (key.Kind() != VALUE_STRING || value.Kind() != VALUE_REAL)
+        if (key.Kind() != VALUE_STRING || !ZVIsNumber(value))
         {
             Error_Show("malformed analytics parameter must be string, number pair", false);
             return;
@@ -98,10 +100,13 @@ void AnalyticsEventExt(RValue*, CInstance*, CInstance*, int32_t argc, RValue* ar
 
 constexpr const char* kTileNotSupported = "Windows Phone functionality not supported on this platform\n";
 
+// A tile's number may be a real, a 32- or 64-bit integer or a truth value (as bytecode passes a literal or a
+// comparison); its text is a string.
 void TileOne(RValue* result, int32_t argc, RValue* args, int32_t kind, const char* usage)
 {
     ZVSetReal(result, 0);
-    if (argc == 1 && int32_t(args[0].Kind()) == kind)
+    const bool fits = argc == 1 && (kind == VALUE_REAL ? ZVIsNumber(args[0]) : int32_t(args[0].Kind()) == kind);
+    if (fits)
         RunnerConsole.Output("%s", kTileNotSupported);
     else
         RunnerConsole.Output("incorrect arguments to winphone_tile_%s\n", usage);

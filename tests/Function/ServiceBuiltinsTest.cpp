@@ -280,6 +280,41 @@ TEST_F(ServiceBuiltins, VirtualKeys)
     }
 }
 
+// Coordinates, key and handle given as 32- or 64-bit integers or truth values, as bytecode passes whole-number
+// literals and comparisons, are taken as the numbers they hold, where each was refused as of the wrong kind.
+TEST_F(ServiceBuiltins, VirtualKeysTakeIntegersAndTruthValues)
+{
+    IO_Init();
+    auto i32 = [](int32_t v) {
+        RValue r = Fixture::Kind(VALUE_INT32);
+        r.v32 = v;
+        return r;
+    };
+    RValue truth = R(1);
+    truth.kind = VALUE_BOOL;
+    double handle = 0;
+    const std::string error = Quietly([&] {
+        handle = Call("virtual_key_add", {i32(10), Fixture::Kind(VALUE_INT64, 20), i32(30), truth, i32(65)}).Real();
+    });
+    EXPECT_EQ(error, "");
+    ASSERT_GE(handle, 1);
+    const IOVirtualKey& key = IO_VirtualKeys()[int(handle) - 1];
+    EXPECT_EQ(key.left, 10);
+    EXPECT_EQ(key.top, 20);
+    EXPECT_EQ(key.right, 40);
+    EXPECT_EQ(key.bottom, 21);
+    EXPECT_EQ(key.key, 65);
+    EXPECT_EQ(Quietly([&] { Call("virtual_key_show", {i32(int32_t(handle))}); }), "");
+    EXPECT_EQ(key.flags, 3);
+    EXPECT_EQ(Quietly([&] { Call("virtual_key_hide", {Fixture::Kind(VALUE_INT64, int64_t(handle))}); }), "");
+    EXPECT_EQ(key.flags, 1);
+    EXPECT_EQ(Quietly([&] { Call("virtual_key_delete", {i32(int32_t(handle))}); }), "");
+    EXPECT_EQ(key.flags, 0);
+    const RValue pastBits = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const std::string past = Quietly([&] { Call("virtual_key_show", {pastBits}); });
+    EXPECT_NE(past.find("Illegal virtual key handle"), std::string::npos) << past;
+}
+
 // A handle kept after its key was deleted names a free record: showing or hiding through it must neither draw
 // the deleted key nor keep its record from the next virtual_key_add.
 TEST_F(ServiceBuiltins, AHandleKeptAfterDeleteLeavesTheFreeRecordFree)
@@ -318,6 +353,28 @@ TEST_F(ServiceBuiltins, NumbersBeyondTheIntegerRange)
     EXPECT_EQ(Call("device_mouse_check_button", {R(4294967296.0), R(1)}).Real(), 0);
     EXPECT_EQ(Call("device_mouse_check_button", {R(NAN), R(1)}).Real(), 0);
     IO_Current.buttonHeld[0][0] = false;
+}
+
+// A device given as a number that no 32-bit integer holds (NaN, an infinity, one past the range, a 64-bit
+// integer past 32 bits) names no device, where it was read as device 0 or by its low bits.
+TEST_F(ServiceBuiltins, ADeviceNoIntegerHoldsNamesNone)
+{
+    IO_RawMouseX[0] = 321;
+    IO_RawMouseY[0] = 123;
+    const RValue devices[] = {R(NAN), R(INFINITY), R(-INFINITY), R(4294967296.0),
+                              Fixture::Kind(VALUE_INT64, int64_t(1) << 32)};
+    for (const RValue& device : devices)
+    {
+        EXPECT_EQ(Call("device_mouse_raw_x", {device}).Real(), 0) << device.val;
+        EXPECT_EQ(Call("device_mouse_raw_y", {device}).Real(), 0) << device.val;
+        EXPECT_TRUE(Call("device_mouse_x_to_gui", {device}).Undefined()) << device.val;
+        EXPECT_TRUE(Call("device_mouse_y_to_gui", {device}).Undefined()) << device.val;
+        EXPECT_EQ(Call("device_mouse_x", {device}).Real(), 0) << device.val;
+        EXPECT_EQ(Call("device_mouse_y", {device}).Real(), 0) << device.val;
+    }
+    EXPECT_EQ(Call("device_mouse_raw_x", {Fixture::Kind(VALUE_INT64, 0)}).Real(), 321);
+    EXPECT_EQ(Call("device_mouse_raw_y", {R(0)}).Real(), 123);
+    IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
 }
 
 TEST_F(ServiceBuiltins, DigestsOfText)

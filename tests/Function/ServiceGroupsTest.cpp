@@ -9,7 +9,9 @@
 #include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -440,6 +443,84 @@ TEST(PlatformStubs, FixedAnswersLinesAndErrors)
             EXPECT_EQ(outcome.result.text, c.text) << c.name;
         }
     }
+}
+
+// A number given as a 32- or 64-bit integer or a truth value, as bytecode passes a whole-number literal or a
+// comparison, is a number to the checks, where each was refused as of the wrong kind.
+TEST(ServiceArguments, IntegersAndTruthValuesAreNumbers)
+{
+    Fixture::CSaveArea area;
+    const RValue i32 = [] {
+        RValue r = Fixture::Kind(VALUE_INT32);
+        r.v32 = 3;
+        return r;
+    }();
+    const RValue i64 = Fixture::Kind(VALUE_INT64, 50);
+    RValue truth = Fixture::Real(1);
+    truth.kind = VALUE_BOOL;
+    const std::string notSupported = "Windows Phone functionality not supported on this platform";
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* line;
+    };
+    std::vector<Case> cases;
+    for (const RValue& number : {i32, i64, truth})
+    {
+        cases.push_back({"achievement_post", {Fixture::Arg("a"), number}, ""});
+        cases.push_back({"achievement_increment", {Fixture::Arg("a"), number}, ""});
+        cases.push_back({"achievement_post_score", {Fixture::Arg("board"), number}, ""});
+        cases.push_back({"Zuvo_EnableAds", {number, number, number, number, number}, ""});
+        cases.push_back({"analytics_event_ext", {Fixture::Arg("start"), Fixture::Arg("level"), number}, ""});
+        cases.push_back({"winphone_tile_count", {number}, notSupported.c_str()});
+        cases.push_back({"winphone_tile_background_color", {number}, notSupported.c_str()});
+    }
+    for (Case& c : cases)
+    {
+        const Outcome outcome = Invoke(c.name, std::move(c.args));
+        EXPECT_EQ(outcome.error, "") << c.name;
+        EXPECT_THAT(outcome.console, HasSubstr(c.line)) << c.name;
+    }
+}
+
+// The game's variables reach a built-in as bare copies: the stubs that convert a number before they read a
+// text read the text they were given, not one that the number's valueOf freed.
+TEST(PlatformStubs, ATextThatAConversionFreesIsNotReadFreed)
+{
+    Fixture::HeldText held, kept;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 1);
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<RValue>()> args;
+    };
+    const Case cases[] = {
+        {"playhaven_add_notification_badge",
+         [&] { return std::vector<RValue>{freeing, Fixture::Arg(0), Fixture::Arg(0), Fixture::Arg(0),
+                                          held.Hold("badge")}; }},
+        {"openfeint_send_result", [&] { return std::vector<RValue>{freeing, held.Hold("result")}; }},
+        {"Zuvo_OF_SendChallengeResult", [&] { return std::vector<RValue>{freeing, held.Hold("result")}; }},
+        {"achievement_map_leaderboard",
+         [&] { return std::vector<RValue>{held.Hold("board"), kept.Hold("b"), freeing}; }},
+        {"achievement_show", [&] { return std::vector<RValue>{freeing, held.Hold("name"), Fixture::Arg(0)}; }},
+    };
+    RegisterServicesOnce();
+    for (const Case& c : cases)
+    {
+        // Called with the bare copies as they are: the call owns none of them.
+        std::vector<RValue> args = c.args();
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(c.name, &id)) << c.name;
+        RValue result;
+        RValue_SetUndefined(&result);
+        Fixture::ClearLastError();
+        g_pCurrentFunction = &g_pFunctions[id];
+        g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        RValueRelease(&result);
+        EXPECT_EQ(Fixture::LastError(), "") << c.name;
+    }
+    EXPECT_GT(Fixture::ValueOfObject::Conversions(), 0);
 }
 
 TEST(PlayerLaunch, RestartedAndLaunchArgumentsOfTheFirstRun)
