@@ -69,7 +69,7 @@ private:
 GRAPHICS_BUILTIN(F_DrawSetFont)
 {
     Args a{argumentCount, arguments};
-    Draw_SetFont(a.Int(0));
+    Draw_SetFont(a.Index(0));
 }
 
 GRAPHICS_BUILTIN(F_DrawSetHAlign)
@@ -179,7 +179,7 @@ GRAPHICS_BUILTIN(F_DrawTextExtTransformedColour)
 
 CFontVT* TextureFont(const Args& a)
 {
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (Font_Exists(index)) return Font_Data(index);
     Error_ShowAction("trying to get texture from non-existing font", false);
     return nullptr;
