@@ -1,8 +1,11 @@
-// The font and text built-ins' arguments: a font named by a number that is no whole number of 32 bits.
+// The font and text built-ins' arguments: a font named by a number that is no whole number of 32 bits, and a
+// measured text whose variable a conversion of a later argument frees.
 #include "tests/GraphicsFunctions/GraphicsCall.h"
 
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
 
@@ -39,4 +42,26 @@ TEST_F(FontArguments, AFontNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
     EXPECT_EQ(Text_GetFont(), 1);
     Text_ResetState();
     Font_Init();
+}
+
+// The game's variables reach a built-in as bare copies: the text measured is the one the call was given, where a
+// valueOf of the separation or the width that freed its variable left the measure reading freed memory (or the
+// text of '#' marks that took its place, one line for each).
+TEST_F(FontArguments, AMeasuredTextThatAConversionFreesIsTheTextGiven)
+{
+    Font_Init();
+    Text_ResetState();
+    const char* const text = "ab cd#e";
+    const double width = Text_Width(text, -1, -1), height = Text_Height(text, -1, -1);
+    ASSERT_GT(width, 0);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, -1);
+    for (const char* measure : {"string_width_ext", "string_height_ext"})
+    {
+        const double expected = measure[7] == 'w' ? width : height;
+        EXPECT_EQ(Call(measure, {held.Hold(text), freeing, R(-1)}).Real(), expected) << measure << " separation";
+        EXPECT_EQ(Call(measure, {held.Hold(text), R(-1), freeing}).Real(), expected) << measure << " width";
+    }
+    EXPECT_EQ(Call("string_width_ext", {Fixture::Undefined(), freeing, R(-1)}).Real(), 0) << "no text";
+    Text_Shutdown();
 }
