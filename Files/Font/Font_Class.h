@@ -4,6 +4,7 @@
 // (glyphs rendered on demand into a cache texture).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 struct TexturePageEntry;
@@ -153,14 +154,16 @@ private:
     FontGlyph* AllocOwnGlyphs(int32_t count);
     bool TextureFor(DeviceTexture** texture, float* texelWidth, float* texelHeight) const;
     // The size a glyph is drawn at: a TrueType glyph reaching past its cell (a mark hanging below the line) is cut
-    // at the cell's edge, where the gap and the next cell begin.
+    // at the cell's edge, where the gap and the next cell begin; one whose image ends above the line's top (its
+    // height below 0) has nothing in its cell and is drawn with none, not from the rows above the cell.
     int32_t CellWidth(const FontGlyph* g) const
     {
         return m_ppCells != nullptr && g->width > m_Cache.cellWidth ? m_Cache.cellWidth : g->width;
     }
     int32_t CellHeight(const FontGlyph* g) const
     {
-        return m_ppCells != nullptr && g->height > m_Cache.cellHeight ? m_Cache.cellHeight : g->height;
+        if (m_ppCells == nullptr) return g->height;
+        return std::max<int32_t>(0, std::min<int32_t>(g->height, m_Cache.cellHeight));
     }
     void DrawSpriteLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                         uint32_t colour, float alpha);

@@ -211,7 +211,7 @@ ACTION(F_ActionColour)
 ACTION(F_ActionFont)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    Text_SetFont(ZVGetInt32(args, 0));
+    Text_SetFont(ZVGetIndex(args, 0));
     Text_SetHAlign(ZVGetInt32(args, 1));
 }
 

@@ -8,6 +8,7 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Function/TextArgument.h"
 #include "Platform/MemoryManager.h"
 
 using namespace GraphicsArgs;
@@ -69,7 +70,7 @@ private:
 GRAPHICS_BUILTIN(F_DrawSetFont)
 {
     Args a{argumentCount, arguments};
-    Draw_SetFont(a.Int(0));
+    Draw_SetFont(a.Index(0));
 }
 
 GRAPHICS_BUILTIN(F_DrawSetHAlign)
@@ -85,36 +86,49 @@ GRAPHICS_BUILTIN(F_DrawSetVAlign)
 }
 
 // The measured text must be a string; a variable never given a value measures as no text rather than ending
-// the game, while any other kind stays a type error of the getter.
-const char* MeasuredText(const Args& a)
+// the game, while any other kind stays a type error of the getter. It is taken before the separation and width
+// are converted, whose valueOf may free the text the variable held.
+class MeasuredText
 {
-    const uint32_t kind = a.Value(0)->Kind();
-    if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET) return nullptr;
-    return a.String(0);
-}
+public:
+    explicit MeasuredText(const Args& a) : m_Given(a.values, a.count, 0)
+    {
+        const uint32_t kind = a.Value(0)->Kind();
+        m_None = kind == VALUE_UNDEFINED || kind == VALUE_UNSET;
+    }
+    const char* Get() const { return m_None ? nullptr : m_Given.Get(); }
+
+private:
+    TextArgument m_Given;
+    bool m_None;
+};
 
 GRAPHICS_BUILTIN(F_StringWidth)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Text_Width(MeasuredText(a), -1, -1));
+    ZVSetReal(result, Text_Width(MeasuredText(a).Get(), -1, -1));
 }
 
 GRAPHICS_BUILTIN(F_StringHeight)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Text_Height(MeasuredText(a), -1, -1));
+    ZVSetReal(result, Text_Height(MeasuredText(a).Get(), -1, -1));
 }
 
 GRAPHICS_BUILTIN(F_StringWidthExt)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Text_Width(MeasuredText(a), a.Int(1), a.Int(2)));
+    const MeasuredText text(a);
+    const int32_t separation = a.Int(1), width = a.Int(2);
+    ZVSetReal(result, Text_Width(text.Get(), separation, width));
 }
 
 GRAPHICS_BUILTIN(F_StringHeightExt)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Text_Height(MeasuredText(a), a.Int(1), a.Int(2)));
+    const MeasuredText text(a);
+    const int32_t separation = a.Int(1), width = a.Int(2);
+    ZVSetReal(result, Text_Height(text.Get(), separation, width));
 }
 
 GRAPHICS_BUILTIN(F_DrawText)
@@ -179,7 +193,7 @@ GRAPHICS_BUILTIN(F_DrawTextExtTransformedColour)
 
 CFontVT* TextureFont(const Args& a)
 {
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (Font_Exists(index)) return Font_Data(index);
     Error_ShowAction("trying to get texture from non-existing font", false);
     return nullptr;

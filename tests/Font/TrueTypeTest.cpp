@@ -287,13 +287,14 @@ TEST_F(TrueTypeDraw, GreyBitmapGlyphsAtFullCoverageAreOpaque)
 namespace
 {
 // A one-bit bitmap face with lines 4 pixels high (3 above the base line, 1 below) and glyphs 4 wide: 'T' hangs
-// 13 pixels below the line, the characters from U+4E00 on are solid 4 x 4 blocks filling their line.
+// 13 pixels below the line, '^' floats wholly above it (2 rows from 8 pixels above the base line), the
+// characters from U+4E00 on are solid 4 x 4 blocks filling their line.
 std::string HangingBitmapFace(int32_t blocks)
 {
     std::string face = "STARTFONT 2.1\nFONT -test-hang-medium-r-normal--16-160-72-72-c-40-iso10646-1\nSIZE 16 72 72\n"
                        "FONTBOUNDINGBOX 4 16 0 -13\nSTARTPROPERTIES 5\nPIXEL_SIZE 16\nFONT_ASCENT 3\nFONT_DESCENT 1\n"
                        "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS " +
-                       std::to_string(blocks + 1) + "\n";
+                       std::to_string(blocks + 2) + "\n";
     auto glyph = [&](int32_t code, int32_t rows, int32_t below)
     {
         face += "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
@@ -304,6 +305,7 @@ std::string HangingBitmapFace(int32_t blocks)
         face += "ENDCHAR\n";
     };
     glyph('T', 16, 13);
+    glyph('^', 2, -8);
     for (int32_t i = 0; i < blocks; ++i)
         glyph(0x4E00 + i, 4, 1);
     return face + "ENDFONT\n";
@@ -343,5 +345,38 @@ TEST_F(TrueTypeDraw, AGlyphReachingPastItsCellShowsNothingOfTheCellBelow)
         EXPECT_NE(Pixel(p, 11, 11) & 0xFFFFFF, 0u) << "the glyph's own rows show";
         for (int32_t y = 10 + cache.cellHeight; y < 10 + t->height; ++y)
             EXPECT_EQ(Pixel(p, 11, y) & 0xFFFFFF, 0u) << "row " << y - 10 << (colours ? " in colours" : "");
+    }
+}
+
+TEST_F(TrueTypeDraw, AGlyphWhollyAboveItsCellShowsNothingOfTheCellAbove)
+{
+    Fixture::CSaveArea::Write(m_Area.save + "hang.bdf", HangingBitmapFace(400));
+    CFontVT* font = Font_Data(Font_Add("hang.bdf", 16, false, false, 32, 127));
+    ASSERT_TRUE(font->IsTrueType());
+    const GlyphCache& cache = font->GetCache();
+    const FontGlyph* caret = font->FindGlyph('^');
+    ASSERT_NE(caret, nullptr);
+    ASSERT_LT(caret->height, -cache.gapY) << "its image ends above the line, past the gap above its cell";
+    // Cells are filled from the last one back: the blocks that follow take the cells before it, the row above.
+    bool blockAbove = false;
+    for (int32_t i = 0; i < 400 && !blockAbove; ++i)
+    {
+        const FontGlyph* b = font->FindGlyph(uint16_t(0x4E00 + i));
+        blockAbove = b->x == caret->x && b->y == caret->y - cache.cellHeight - cache.gapY;
+    }
+    ASSERT_TRUE(blockAbove);
+
+    const uint16_t text[] = {'^', 0};
+    for (bool colours : {false, true})
+    {
+        Clear();
+        if (colours)
+            font->DrawLineColour(10, 20, text, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        else
+            font->DrawLine(10, 20, text, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 30; ++x)
+                ASSERT_EQ(Pixel(p, x, y) & 0xFFFFFF, 0u) << x << ", " << y << (colours ? " in colours" : "");
     }
 }

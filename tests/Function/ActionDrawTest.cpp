@@ -4,6 +4,8 @@
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
@@ -185,6 +187,24 @@ TEST_F(ActionDraw, ColourActionsSetTheDrawColour)
         Call("action_draw_rectangle", nullptr, {10, 10, 30, 30, 0});
         EXPECT_EQ(Tone(Pixel(Pixels(), 20, 20)), 'G');
     }
+}
+
+// A font named by NaN or an infinity is none: the action selects the built-in font, where it was read as font 0.
+TEST_F(ActionDraw, AFontActionNamingNoWholeNumberSelectsTheBuiltInFont)
+{
+    Font_Init();
+    Font_AddSpriteExt(-1, "ab", false, 0);
+    for (double font : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        Text_SetFont(0);
+        Call("action_font", nullptr, {font, 1});
+        EXPECT_EQ(Text_GetFont(), -1) << font;
+        EXPECT_EQ(Text_GetHAlign(), 1) << font;
+    }
+    Call("action_font", nullptr, {0, 2});
+    EXPECT_EQ(Text_GetFont(), 0);
+    Text_ResetState();
+    Font_Init();
 }
 
 TEST_F(ActionDraw, WindowActionsChangeTheWindowAndTheSettingsOfTheirBuiltins)
