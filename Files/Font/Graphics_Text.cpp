@@ -20,8 +20,6 @@ namespace
 {
 int32_t s_CurrentFont = -1;
 CFontVT* s_pDefaultFont = nullptr;
-// The texture slot of the default font's glyph sheet, -1 for none.
-int32_t s_DefaultSheet = -1;
 int32_t s_HAlign = TEXT_HALIGN_LEFT;
 int32_t s_VAlign = TEXT_VALIGN_TOP;
 
@@ -311,7 +309,6 @@ void Text_CreateDefaultFont()
     // The font keeps its own texture of the glyph sheet, so that neither it nor the overlay frees the other's.
     DeviceTexture* sheet = DeviceTexture_CreateBuiltin(BUILTIN_IMAGE_GLYPHS);
     const int32_t slot = sheet != nullptr ? Texture_AddDeviceTexture(sheet, BUILTIN_SHEET_WIDTH, BUILTIN_SHEET_HEIGHT) : -1;
-    s_DefaultSheet = slot;
     s_pDefaultFont = new CFontVT(g_BuiltinGlyphs, BUILTIN_GLYPH_FIRST, BUILTIN_GLYPH_FIRST + BUILTIN_GLYPH_COUNT - 1, slot);
 }
 
@@ -338,8 +335,7 @@ void Text_ResetState()
 
 void Text_FreeDefaultFont()
 {
-    if (s_DefaultSheet >= 0) Texture_Free(s_DefaultSheet);
-    s_DefaultSheet = -1;
+    // The font frees its own texture of the sheet.
     delete s_pDefaultFont;
     s_pDefaultFont = nullptr;
 }
