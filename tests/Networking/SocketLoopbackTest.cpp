@@ -2,6 +2,8 @@
 // UDP senders, non-blocking connects and sockets destroyed inside their own events.
 #include "tests/Networking/NetworkFixture.h"
 
+#include "Platform/MemoryManager.h"
+
 #include <arpa/inet.h>
 #include <sys/ioctl.h>
 
@@ -124,6 +126,52 @@ TEST_F(Loopback, AFrameThatAnnouncesTooMuchDropsTheConnection)
     EXPECT_TRUE(ReadN(fd, 1).empty()) << "the runner closed its end";
     EXPECT_NE(testing::internal::GetCapturedStdout().find("refused, connection dropped"), std::string::npos);
     testing::internal::CaptureStdout();
+}
+
+// A header alone takes no room for the length it announces: the room grows with the bytes that come, so that
+// peers sending headers of large frames and nothing more cannot make the game hold their lengths. The frame,
+// once its bytes have come, still arrives as one unit.
+TEST_F(Loopback, AFrameTakesRoomOnlyAsItsBytesCome)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(8)}));
+    std::vector<int> peers;
+    for (int i = 0; i < 4; ++i)
+        peers.push_back(PosixConnect(ServerPort(server)));
+    ASSERT_TRUE(PollForEvents(peers.size()));
+    const int32_t before = MemoryManager::BytesInUse();
+    const std::vector<uint8_t> big = Bytes(1 << 20, 5);
+    const std::vector<uint8_t> frame = Framed(big);
+    for (int fd : peers)
+    {
+        std::vector<uint8_t> header = Framed({});
+        const uint32_t announced = 48u << 20;
+        std::memcpy(header.data() + 8, &announced, 4);
+        header.resize(100, 7);
+        SendAll(fd, header);
+    }
+    SendAll(peers[0], std::vector<uint8_t>(frame.begin(), frame.begin() + 100));
+    for (int i = 0; i < 20; ++i)
+    {
+        Network_Tick();
+        usleep(500);
+    }
+    EXPECT_LT(MemoryManager::BytesInUse() - before, 1 << 20) << "the announced lengths were taken";
+
+    // A megabyte frame in three parts, polled between them.
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(peers.size() + 1));
+    const int32_t client = Events().back().socket;
+    const size_t cuts[] = {0, 5, 300000, frame.size()};
+    for (size_t i = 0; i + 1 < std::size(cuts); ++i)
+    {
+        SendAll(fd, std::vector<uint8_t>(frame.begin() + long(cuts[i]), frame.begin() + long(cuts[i + 1])));
+        for (int k = 0; k < 5; ++k)
+            Network_Tick();
+    }
+    ASSERT_TRUE(PollForEvents(peers.size() + 2));
+    EXPECT_EQ(Events().back().id, client);
+    EXPECT_EQ(Events().back().payload, big);
+    EXPECT_EQ(g_NetworkSlots[client].socket->m_ReceiveCapacity, int32_t(frame.size()));
 }
 
 // Bytes that start like a frame header wait for the rest of it; a peer that closes instead has sent them as they
