@@ -82,13 +82,14 @@ int32_t CountArgument(RValue* arguments, int32_t i)
     return Real_ClampInt32(ZVGetReal(arguments, i));
 }
 
-// The payload of a send: the buffer's bytes, never more than it holds.
+// The payload of a send: the buffer's bytes, never more than it holds. Its whole size counts, the bytes a
+// resize added and nothing has written yet (zeros) among them.
 bool Payload(int32_t bufferIndex, int32_t requested, const uint8_t** data, int32_t* size)
 {
     IBuffer* buffer = Buffer_GetFromIndex(bufferIndex);
     if (buffer == nullptr || buffer->m_pData == nullptr) return false;
     *data = buffer->m_pData;
-    *size = std::clamp(requested, 0, std::min(buffer->m_UsedSize, buffer->m_Size));
+    *size = std::clamp(requested, 0, std::max(buffer->m_Size, 0));
     return true;
 }
 

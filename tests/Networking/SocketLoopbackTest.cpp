@@ -68,6 +68,31 @@ TEST_F(Loopback, APacketGoesOutWithItsTwelveByteFrameAndCountsIt)
     EXPECT_EQ(ReadN(fd, 4), Bytes(4));
 }
 
+// A buffer made larger by a resize holds its new bytes (zeros until written), and a send of its size sends them.
+TEST_F(Loopback, ABufferGrownByAResizeSendsAllItHolds)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t client = Events()[0].socket;
+    const int32_t buffer = Buffer(Bytes(4));
+    Buffer_GetFromIndex(buffer)->Resize(8);
+    std::vector<uint8_t> grown = Bytes(4);
+    grown.resize(8, 0);
+    EXPECT_EQ(Call("network_send_raw", {R(client), R(buffer), R(8)}), 8);
+    EXPECT_EQ(ReadN(fd, 8), grown);
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(buffer), R(8)}), 20);
+    EXPECT_EQ(ReadN(fd, 20), Framed(grown));
+
+    // The same through the reliable-UDP layer.
+    const int32_t udp = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    Call("network_set_config", {R(2), R(udp)});
+    Str host("127.0.0.1");
+    EXPECT_EQ(Call("network_send_udp", {R(udp), host, R(SocketPort(udp)), R(buffer), R(8)}), 8);
+    ASSERT_TRUE(PollForEvents(2));
+    EXPECT_EQ(Events()[1].payload, grown);
+}
+
 TEST_F(Loopback, ReceivedUnitsFollowTheFramesWhateverTheReadsBring)
 {
     const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
