@@ -182,15 +182,16 @@ TEST_F(Loopback, AFrameTakesRoomOnlyAsItsBytesCome)
     }
     EXPECT_LT(MemoryManager::BytesInUse() - before, 1 << 20) << "the announced lengths were taken";
 
-    // A megabyte frame in three parts, polled between them.
+    // A megabyte frame cut inside its header and then every 64 KB, polled between the parts.
     const int fd = PosixConnect(ServerPort(server));
     ASSERT_TRUE(PollForEvents(peers.size() + 1));
     const int32_t client = Events().back().socket;
-    const size_t cuts[] = {0, 5, 300000, frame.size()};
-    for (size_t i = 0; i + 1 < std::size(cuts); ++i)
+    for (size_t at = 0; at < frame.size();)
     {
-        SendAll(fd, std::vector<uint8_t>(frame.begin() + long(cuts[i]), frame.begin() + long(cuts[i + 1])));
-        for (int k = 0; k < 5; ++k)
+        const size_t end = std::min(frame.size(), at == 0 ? 5 : at + 65536);
+        SendAll(fd, std::vector<uint8_t>(frame.begin() + long(at), frame.begin() + long(end)));
+        at = end;
+        for (int k = 0; k < 3; ++k)
             Network_Tick();
     }
     ASSERT_TRUE(PollForEvents(peers.size() + 2));
