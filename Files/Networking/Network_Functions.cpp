@@ -181,7 +181,8 @@ void F_CreateServer(RValue* result, int32_t count, RValue* arguments, bool raw)
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
-    const int32_t type = ZVGetInt32(arguments, 0), port = ZVGetIndex(arguments, 1),
+    // A type that is no whole number of 32 bits names no type, and the server is refused as for type 7.
+    const int32_t type = ZVGetIndex(arguments, 0), port = ZVGetIndex(arguments, 1),
                   maximum = CountArgument(arguments, 2);
     if (maximum > SERVER_MAX_CLIENTS)
     {

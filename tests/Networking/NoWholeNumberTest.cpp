@@ -1,5 +1,6 @@
-// Socket, buffer, port and option arguments that are no whole number of 32 bits name nothing: the socket in
-// slot 0 and buffer 0 are never reached through the 0 or the low bits the number getter would make of them.
+// Socket, buffer, port, option and server type arguments that are no whole number of 32 bits name nothing: the
+// socket in slot 0, buffer 0 and a TCP server are never reached through the 0 or the low bits the number getter
+// would make of them.
 #include "tests/Networking/NetworkFixture.h"
 
 #include <cmath>
@@ -40,6 +41,7 @@ TEST_F(Loopback, ANumberThatIsNoWholeNumberNamesNoSocketBufferPortOrOption)
         EXPECT_NE(LastError().find("Illegal socket index"), std::string::npos);
         EXPECT_EQ(Call("network_create_socket_ext", {R(1), v}), -1) << "bound to a port the system chose";
         EXPECT_EQ(Call("network_create_server_raw", {R(1), v, R(4)}), -1);
+        EXPECT_EQ(Call("network_create_server_raw", {v, R(0), R(4)}), -1) << "a server of type 0 or the low bits'";
     }
     for (int i = 0; i < 20; ++i)
         Network_Tick();
