@@ -74,13 +74,22 @@ zvSocket* SendingSocket(int32_t index)
     return slot->server != nullptr ? slot->server->m_pListener.get() : nullptr;
 }
 
-// The payload of a send: the buffer's bytes, never more than it holds.
+// A count (a send's size, a server's maximum) by its whole value, held inside the 32-bit range: one past the range
+// stays past every limit, where the integer getter read it as the lowest integer or a 64-bit integer by its low
+// bits. NaN and the infinities count 0.
+int32_t CountArgument(RValue* arguments, int32_t i)
+{
+    return Real_ClampInt32(ZVGetReal(arguments, i));
+}
+
+// The payload of a send: the buffer's bytes, never more than it holds. Its whole size counts, the bytes a
+// resize added and nothing has written yet (zeros) among them.
 bool Payload(int32_t bufferIndex, int32_t requested, const uint8_t** data, int32_t* size)
 {
     IBuffer* buffer = Buffer_GetFromIndex(bufferIndex);
     if (buffer == nullptr || buffer->m_pData == nullptr) return false;
     *data = buffer->m_pData;
-    *size = std::clamp(requested, 0, std::min(buffer->m_UsedSize, buffer->m_Size));
+    *size = std::clamp(requested, 0, std::max(buffer->m_Size, 0));
     return true;
 }
 
@@ -172,8 +181,9 @@ void F_CreateServer(RValue* result, int32_t count, RValue* arguments, bool raw)
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
-    const int32_t type = ZVGetInt32(arguments, 0), port = ZVGetIndex(arguments, 1),
-                  maximum = ZVGetInt32(arguments, 2);
+    // A type that is no whole number of 32 bits names no type, and the server is refused as for type 7.
+    const int32_t type = ZVGetIndex(arguments, 0), port = ZVGetIndex(arguments, 1),
+                  maximum = CountArgument(arguments, 2);
     if (maximum > SERVER_MAX_CLIENTS)
     {
         char text[128];
@@ -257,7 +267,7 @@ void F_NetworkSendPacket(RValue* result, CInstance*, CInstance*, int32_t count, 
     zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    if (socket == nullptr || !Payload(ZVGetIndex(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
+    if (socket == nullptr || !Payload(ZVGetIndex(arguments, 1), CountArgument(arguments, 2), &data, &size)) return;
     ZVSetReal(result, socket->SendPacket(data, size));
 }
 
@@ -269,7 +279,7 @@ void F_NetworkSendRaw(RValue* result, CInstance*, CInstance*, int32_t count, RVa
     zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    if (socket == nullptr || !Payload(ZVGetIndex(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
+    if (socket == nullptr || !Payload(ZVGetIndex(arguments, 1), CountArgument(arguments, 2), &data, &size)) return;
     ZVSetReal(result, socket->Write(data, size));
 }
 
@@ -282,7 +292,7 @@ void F_NetworkSendBroadcast(RValue* result, CInstance*, CInstance*, int32_t coun
     if (socket == nullptr) return;
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    if (!Payload(ZVGetIndex(arguments, 2), ZVGetInt32(arguments, 3), &data, &size))
+    if (!Payload(ZVGetIndex(arguments, 2), CountArgument(arguments, 3), &data, &size))
     {
         Error_ShowAction("Illegal Buffer ID", false);
         return;
@@ -298,7 +308,7 @@ void F_SendUdp(RValue* result, int32_t count, RValue* arguments, bool framed)
     if (!CheckArguments(count, arguments, "rsrrr")) return;
     ZVSetReal(result,
               Network_SendUdp(ZVGetIndex(arguments, 0), RValueStringPtr(&arguments[1]), ZVGetIndex(arguments, 2),
-                              ZVGetIndex(arguments, 3), ZVGetInt32(arguments, 4), framed));
+                              ZVGetIndex(arguments, 3), CountArgument(arguments, 4), framed));
 }
 
 void F_NetworkSendUdp(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

@@ -852,6 +852,8 @@ bool zvSocket::ReceiveStream(zvServer* server)
     for (int32_t pass = 0; pass < 65536 && !m_Dead && !m_StreamBroken && m_StreamStart == stream; ++pass)
     {
         bool read = false;
+        // The length of the frame whose rest is still coming, 0 when none (or its header is not whole yet).
+        int64_t awaited = 0;
         if (m_ReceivedLength < m_ReceiveCapacity)
         {
             const int32_t n = Socket_ReceiveNow(m_Handle, m_pReceiveBuffer + m_ReceivedLength,
@@ -871,9 +873,7 @@ bool zvSocket::ReceiveStream(zvServer* server)
             const int32_t frame = FrameAt(m_pReceiveBuffer + offset, m_ReceivedLength - offset, &total);
             if (frame == 0)
             {
-                // The frame's rest is still coming: room for all of it.
-                if (total > m_ReceiveCapacity - offset && !GrowReceiveBuffer(std::max<int64_t>(total, m_ReceiveCapacity)))
-                    m_StreamBroken = true;
+                awaited = total;
                 break;
             }
             const int32_t size = frame == 1 ? int32_t(total) : m_ReceivedLength - offset;
@@ -888,8 +888,11 @@ bool zvSocket::ReceiveStream(zvServer* server)
             std::memmove(m_pReceiveBuffer, m_pReceiveBuffer + offset, size_t(m_ReceivedLength - offset));
             m_ReceivedLength -= offset;
         }
-        if (m_ReceivedLength == m_ReceiveCapacity && !GrowReceiveBuffer(int64_t(m_ReceiveCapacity) * 2))
-            m_StreamBroken = true;
+        // A full buffer grows as the bytes come, twice over and never past the frame under way: a header alone
+        // takes no room for the length it announces, which the peer may never send.
+        int64_t room = int64_t(m_ReceiveCapacity) * 2;
+        if (awaited > m_ReceiveCapacity) room = std::min(room, awaited);
+        if (m_ReceivedLength == m_ReceiveCapacity && !GrowReceiveBuffer(room)) m_StreamBroken = true;
         if (!read) break;
     }
     if (m_StreamBroken && m_StreamStart == stream)

@@ -1,5 +1,6 @@
-// Socket, buffer, port and option arguments that are no whole number of 32 bits name nothing: the socket in
-// slot 0 and buffer 0 are never reached through the 0 or the low bits the number getter would make of them.
+// Socket, buffer, port, option and server type arguments that are no whole number of 32 bits name nothing: the
+// socket in slot 0, buffer 0 and a TCP server are never reached through the 0 or the low bits the number getter
+// would make of them.
 #include "tests/Networking/NetworkFixture.h"
 
 #include <cmath>
@@ -40,8 +41,48 @@ TEST_F(Loopback, ANumberThatIsNoWholeNumberNamesNoSocketBufferPortOrOption)
         EXPECT_NE(LastError().find("Illegal socket index"), std::string::npos);
         EXPECT_EQ(Call("network_create_socket_ext", {R(1), v}), -1) << "bound to a port the system chose";
         EXPECT_EQ(Call("network_create_server_raw", {R(1), v, R(4)}), -1);
+        EXPECT_EQ(Call("network_create_server_raw", {v, R(0), R(4)}), -1) << "a server of type 0 or the low bits'";
     }
     for (int i = 0; i < 20; ++i)
         Network_Tick();
     EXPECT_TRUE(Events().empty()) << "a datagram went out from socket 0 or with buffer 0";
+}
+
+// A send's size and a server's maximum past the 32-bit range are counts past every limit: the send takes all the
+// buffer holds and the server refuses the maximum as too large.
+TEST_F(Loopback, ACountPastThe32BitRangeIsACountPastEveryLimit)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t client = Events()[0].socket;
+    const int32_t udp = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const int32_t buffer = Buffer(Bytes(4));
+    Str host("127.0.0.1");
+    struct Case
+    {
+        RValue size;
+        double sent; // payload bytes
+    };
+    const Case cases[] = {
+        {R(3e9), 4},
+        {Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2), 4},
+        {R(-3e9), 0},
+        {R(std::nan("")), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.size.kind << " value " << c.size.val);
+        EXPECT_EQ(Call("network_send_raw", {R(client), R(buffer), c.size}), c.sent);
+        EXPECT_EQ(Call("network_send_packet", {R(client), R(buffer), c.size}), c.sent + 12);
+        EXPECT_EQ(ReadN(fd, size_t(c.sent) * 2 + 12).size(), size_t(c.sent) * 2 + 12);
+        EXPECT_EQ(Call("network_send_udp_raw", {R(udp), host, R(SocketPort(udp)), R(buffer), c.size}), c.sent);
+    }
+    const RValue maxima[] = {R(1e10), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1)};
+    for (const RValue& maximum : maxima)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << maximum.kind << " value " << maximum.val);
+        EXPECT_EQ(Call("network_create_server", {R(0), R(0), maximum}), -1);
+        EXPECT_NE(LastError().find("must be less than 1014"), std::string::npos) << LastError();
+    }
 }

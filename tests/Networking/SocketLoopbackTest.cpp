@@ -2,6 +2,8 @@
 // UDP senders, non-blocking connects and sockets destroyed inside their own events.
 #include "tests/Networking/NetworkFixture.h"
 
+#include "Platform/MemoryManager.h"
+
 #include <arpa/inet.h>
 #include <sys/ioctl.h>
 
@@ -66,6 +68,31 @@ TEST_F(Loopback, APacketGoesOutWithItsTwelveByteFrameAndCountsIt)
     EXPECT_EQ(ReadN(fd, 4), Bytes(4));
 }
 
+// A buffer made larger by a resize holds its new bytes (zeros until written), and a send of its size sends them.
+TEST_F(Loopback, ABufferGrownByAResizeSendsAllItHolds)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t client = Events()[0].socket;
+    const int32_t buffer = Buffer(Bytes(4));
+    Buffer_GetFromIndex(buffer)->Resize(8);
+    std::vector<uint8_t> grown = Bytes(4);
+    grown.resize(8, 0);
+    EXPECT_EQ(Call("network_send_raw", {R(client), R(buffer), R(8)}), 8);
+    EXPECT_EQ(ReadN(fd, 8), grown);
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(buffer), R(8)}), 20);
+    EXPECT_EQ(ReadN(fd, 20), Framed(grown));
+
+    // The same through the reliable-UDP layer.
+    const int32_t udp = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    Call("network_set_config", {R(2), R(udp)});
+    Str host("127.0.0.1");
+    EXPECT_EQ(Call("network_send_udp", {R(udp), host, R(SocketPort(udp)), R(buffer), R(8)}), 8);
+    ASSERT_TRUE(PollForEvents(2));
+    EXPECT_EQ(Events()[1].payload, grown);
+}
+
 TEST_F(Loopback, ReceivedUnitsFollowTheFramesWhateverTheReadsBring)
 {
     const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
@@ -124,6 +151,53 @@ TEST_F(Loopback, AFrameThatAnnouncesTooMuchDropsTheConnection)
     EXPECT_TRUE(ReadN(fd, 1).empty()) << "the runner closed its end";
     EXPECT_NE(testing::internal::GetCapturedStdout().find("refused, connection dropped"), std::string::npos);
     testing::internal::CaptureStdout();
+}
+
+// A header alone takes no room for the length it announces: the room grows with the bytes that come, so that
+// peers sending headers of large frames and nothing more cannot make the game hold their lengths. The frame,
+// once its bytes have come, still arrives as one unit.
+TEST_F(Loopback, AFrameTakesRoomOnlyAsItsBytesCome)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(8)}));
+    std::vector<int> peers;
+    for (int i = 0; i < 4; ++i)
+        peers.push_back(PosixConnect(ServerPort(server)));
+    ASSERT_TRUE(PollForEvents(peers.size()));
+    const int32_t before = MemoryManager::BytesInUse();
+    const std::vector<uint8_t> big = Bytes(1 << 20, 5);
+    const std::vector<uint8_t> frame = Framed(big);
+    for (int fd : peers)
+    {
+        std::vector<uint8_t> header = Framed({});
+        const uint32_t announced = 48u << 20;
+        std::memcpy(header.data() + 8, &announced, 4);
+        header.resize(100, 7);
+        SendAll(fd, header);
+    }
+    SendAll(peers[0], std::vector<uint8_t>(frame.begin(), frame.begin() + 100));
+    for (int i = 0; i < 20; ++i)
+    {
+        Network_Tick();
+        usleep(500);
+    }
+    EXPECT_LT(MemoryManager::BytesInUse() - before, 1 << 20) << "the announced lengths were taken";
+
+    // A megabyte frame cut inside its header and then every 64 KB, polled between the parts.
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(peers.size() + 1));
+    const int32_t client = Events().back().socket;
+    for (size_t at = 0; at < frame.size();)
+    {
+        const size_t end = std::min(frame.size(), at == 0 ? 5 : at + 65536);
+        SendAll(fd, std::vector<uint8_t>(frame.begin() + long(at), frame.begin() + long(end)));
+        at = end;
+        for (int k = 0; k < 3; ++k)
+            Network_Tick();
+    }
+    ASSERT_TRUE(PollForEvents(peers.size() + 2));
+    EXPECT_EQ(Events().back().id, client);
+    EXPECT_EQ(Events().back().payload, big);
+    EXPECT_EQ(g_NetworkSlots[client].socket->m_ReceiveCapacity, int32_t(frame.size()));
 }
 
 // Bytes that start like a frame header wait for the rest of it; a peer that closes instead has sent them as they
