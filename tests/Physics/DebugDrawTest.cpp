@@ -287,6 +287,30 @@ TEST_F(DebugDrawTest, ParticleSpritesAreDrawnAtEachChosenParticle)
     EXPECT_TRUE(Reported(""));
 }
 
+// A colour with alpha bits above its 24 colour bits (as draw_getpixel_ext answers) keeps its colour, where one of
+// 0x80000000 or more was held at the largest integer and its particles were white.
+TEST_F(DebugDrawTest, AParticleColourWithAlphaBitsKeepsItsColour)
+{
+    const int32_t sprite = WhiteSprite();
+    const double red = double(0xFF0000FFu);
+    Call("physics_particle_create", {0, 20, 20, 0, 0, red, 1, 0});
+    Call("physics_particle_draw", {1, 0, double(sprite), 0});
+    EXPECT_EQ(CountOf(ReadBack(), kRed, 18, 18, 21, 21), 16) << "physics_particle_create";
+
+    Clear();
+    Call("physics_particle_draw_ext", {1, 0, double(sprite), 0, 1, 1, 0, double(0x8000FF00u), 1});
+    EXPECT_EQ(CountOf(ReadBack(), kGreen, 18, 18, 21, 21), 16) << "physics_particle_draw_ext";
+
+    // One particle, at the group's place.
+    Call("physics_particle_group_begin", {0, 0, 50, 20, 0, 0, 0, 0, red, 1, 1, 0});
+    Call("physics_particle_group_circle", {2});
+    Call("physics_particle_group_end", {});
+    Clear();
+    Call("physics_particle_draw", {1, 0, double(sprite), 0});
+    EXPECT_EQ(CountOf(ReadBack(), kRed, 48, 18, 51, 21), 16) << "physics_particle_group_begin";
+    EXPECT_TRUE(Reported(""));
+}
+
 // More particles than one batch holds are drawn batch after batch, where none was drawn at all.
 TEST_F(DebugDrawTest, ParticleSpritesPastOneBatchAreAllDrawn)
 {
