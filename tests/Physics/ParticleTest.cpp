@@ -395,8 +395,7 @@ TEST_F(ParticleTest, APolygonGroupOfTooFewPointsIsReportedAndMadeABoxOfOneMetre)
             Call("physics_particle_group_add_point", {double(i) * 3, double(i)});
         const double group = Call("physics_particle_group_end", {});
         EXPECT_TRUE(Reported("3 <= count && count <= b2_maxPolygonVertices ")) << points;
-        EXPECT_EQ(Call("physics_particle_group_count", {group}), Call("physics_particle_group_count", {box}))
-            << points;
+        EXPECT_EQ(Call("physics_particle_group_count", {group}), Call("physics_particle_group_count", {box})) << points;
     }
 
     const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
