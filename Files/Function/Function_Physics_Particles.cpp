@@ -379,7 +379,9 @@ void F_DrawDebug(RValue*, CInstance* self, CInstance*, int32_t, RValue*)
         return;
     }
     if (self == nullptr || self->m_pPhysicsObject == nullptr) return;
-    PhysicsDebug_DrawObject(self->m_pPhysicsObject, 1.0f / world->m_PixelToMetre);
+    // A body waiting in a kept room's world is drawn where it is at that world's scale.
+    const CPhysicsWorld* own = self->m_pPhysicsObject->m_pWorld;
+    PhysicsDebug_DrawObject(self->m_pPhysicsObject, 1.0f / (own != nullptr ? own : world)->m_PixelToMetre);
 }
 
 struct Registration

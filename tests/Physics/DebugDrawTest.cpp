@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
+#include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "tests/Physics/PhysicsCallFixture.h"
@@ -217,6 +218,28 @@ TEST_F(DebugDrawTest, AnInstanceDrawsItsFixturesAndJointsInTheDrawColour)
     ClearError();
     Call("physics_world_draw_debug", {1});
     EXPECT_TRUE(Reported("The current room does not have a physics world representation"));
+}
+
+// A body waiting in a kept room's world, reached from another room (in a with block), is drawn where it is at that
+// world's scale, as its phy_ variables read it, where it was drawn at the scale of the room being played.
+TEST_F(DebugDrawTest, ABodyOfAnotherRoomsWorldIsDrawnAtThatWorldsScale)
+{
+    CPhysicsWorld kept(kScale / 2, kSpeed);
+    CInstance* crate = Spawn(40, 30, false);
+    CPhysicsFixture* fixture = PhysicsFixture_Create();
+    fixture->SetPolygonShape();
+    for (const auto& [x, y] : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+        fixture->AddPoint(x, y);
+    kept.CreateBody(fixture, crate, 0.0f, 0.0f);
+    PhysicsFixture_Delete(fixture->m_ID);
+    ASSERT_NE(crate->m_pPhysicsObject, nullptr);
+
+    Draw_SetColour(0x00FF00);
+    Call("physics_draw_debug", {}, crate);
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_GE(CountOf(p, kGreen, 30, 19, 50, 21), 8) << "the top edge of a box 20 pixels wide about the crate";
+    EXPECT_EQ(CountOf(p, kGreen, 0, 0, 26, kHeight - 1), 0) << "nothing at half the crate's place";
+    EXPECT_TRUE(Reported(""));
 }
 
 TEST_F(DebugDrawTest, EachJointKindDrawsItsOwnLinesFromTheInstance)
