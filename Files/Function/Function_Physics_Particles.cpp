@@ -46,6 +46,15 @@ int32_t Rounded(RValue* arguments, int32_t i)
     return int32_t(value);
 }
 
+// Colours are rounded and taken by their low 32 bits, as the drawing built-ins take them: one with alpha bits above
+// its 24 colour bits (as the pixel reads answer) keeps its colour. No number reads as black.
+int32_t Colour(RValue* arguments, int32_t i)
+{
+    const double value = std::nearbyint(ZVGetReal(arguments, i));
+    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+    return int32_t(uint32_t(uint64_t(int64_t(value))));
+}
+
 // Flag words are truncated toward zero and keep their bits.
 uint32_t Flags(RValue* arguments, int32_t i)
 {
@@ -82,7 +91,7 @@ void F_ParticleCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 {
     PARTICLES_OR_MINUS_ONE("physics_particle_create");
     ZVSetReal(result, particles->CreateParticle(Flags(a, 0), Float(a, 1), Float(a, 2), Float(a, 3), Float(a, 4),
-                                                Rounded(a, 5), Float(a, 6), Rounded(a, 7)));
+                                                Colour(a, 5), Float(a, 6), Rounded(a, 7)));
 }
 
 void F_ParticleDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* a)
@@ -145,7 +154,7 @@ void F_ParticleDrawExt(RValue*, CInstance*, CInstance*, int32_t, RValue* a)
 {
     PARTICLES("physics_particles_draw");
     particles->DrawParticleSpritesExt(Flags(a, 0), Rounded(a, 1), Rounded(a, 2), Rounded(a, 3), Float(a, 4),
-                                      Float(a, 5), Float(a, 6), Rounded(a, 7), Float(a, 8));
+                                      Float(a, 5), Float(a, 6), Colour(a, 7), Float(a, 8));
 }
 
 void F_ParticleCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -237,7 +246,7 @@ void F_GroupBegin(RValue*, CInstance*, CInstance*, int32_t, RValue* a)
 {
     PARTICLES("physics_particle_group_begin");
     particles->BeginParticleGroup(Flags(a, 0), Flags(a, 1), Float(a, 2), Float(a, 3), Float(a, 4), Float(a, 5),
-                                  Float(a, 6), Float(a, 7), Rounded(a, 8), Float(a, 9), Float(a, 10), Rounded(a, 11));
+                                  Float(a, 6), Float(a, 7), Colour(a, 8), Float(a, 9), Float(a, 10), Rounded(a, 11));
 }
 
 void F_GroupCircle(RValue*, CInstance*, CInstance*, int32_t, RValue* a)
@@ -370,7 +379,9 @@ void F_DrawDebug(RValue*, CInstance* self, CInstance*, int32_t, RValue*)
         return;
     }
     if (self == nullptr || self->m_pPhysicsObject == nullptr) return;
-    PhysicsDebug_DrawObject(self->m_pPhysicsObject, 1.0f / world->m_PixelToMetre);
+    // A body waiting in a kept room's world is drawn where it is at that world's scale.
+    const CPhysicsWorld* own = self->m_pPhysicsObject->m_pWorld;
+    PhysicsDebug_DrawObject(self->m_pPhysicsObject, 1.0f / (own != nullptr ? own : world)->m_PixelToMetre);
 }
 
 struct Registration

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -269,11 +270,15 @@ void CPhysicsParticleSystem::AddParticleGroupPoint(float x, float y)
 
 int32_t CPhysicsParticleSystem::EndParticleGroup()
 {
+    // The library reports a polygon of fewer than three points with its check; the report waits for the group,
+    // since whoever takes it may give the pending group another shape.
+    bool tooFewPoints = false;
     if (m_PendingIsPolygon)
     {
         // Too few points, or none with area, give the library's own stand-in box of 1 metre.
         auto* polygon = static_cast<b2PolygonShape*>(m_pPendingShape.get());
         const int32_t count = int32_t(m_PendingPoints.size());
+        tooFewPoints = count < 3;
         if (PolygonBuildable(m_PendingPoints.data(), count))
             polygon->Set(m_PendingPoints.data(), count);
         else
@@ -323,7 +328,9 @@ int32_t CPhysicsParticleSystem::EndParticleGroup()
     }
     group->m_Last = GetParticleCount();
     if (m_Pending.flags & kBondFlags) MakeBonds(group->m_First, group->m_Last, group->m_Strength);
-    return AllocParticleGroupSlot(group);
+    const int32_t slot = AllocParticleGroupSlot(group);
+    if (tooFewPoints) Physics_AssertHook(false, L"3 <= count && count <= b2_maxPolygonVertices");
+    return slot;
 }
 
 int32_t CPhysicsParticleSystem::AllocParticleGroupSlot(PhysicsParticleGroup* group)

@@ -638,16 +638,26 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     }
     }
 
-    const int32_t slot = GetCategoryForObject(instance->m_ObjectIndex);
-    const uint32_t category = slot >= 0 ? m_Categories[slot].m_Bit : 0u;
-    const uint32_t mask = slot >= 0 ? m_Categories[slot].m_Mask : 0u;
     fixtureDef.density = fixture->m_Density;
     fixtureDef.restitution = fixture->m_Restitution;
     fixtureDef.friction = fixture->m_Friction;
     fixtureDef.isSensor = fixture->m_IsSensor;
+    fixtureDef.filter.groupIndex = int16_t(fixture->m_CollisionGroup);
+    b2BodyDef bodyDef;
+    if (fixture->m_Density > 0.0f)
+        bodyDef.type = b2_dynamicBody;
+    else
+        bodyDef.type = fixture->m_Kinematic ? b2_kinematicBody : b2_staticBody;
+    bodyDef.awake = fixture->m_Awake;
+    bodyDef.linearDamping = fixture->m_LinearDamping;
+    bodyDef.angularDamping = fixture->m_AngularDamping;
+    // The definition is read whole before the category is asked for: a category that cannot be given is
+    // reported, and whoever takes the report (a debugger) may delete the definition.
+    const int32_t slot = GetCategoryForObject(instance->m_ObjectIndex);
+    const uint32_t category = slot >= 0 ? m_Categories[slot].m_Bit : 0u;
+    const uint32_t mask = slot >= 0 ? m_Categories[slot].m_Mask : 0u;
     fixtureDef.filter.categoryBits = uint16_t(category);
     fixtureDef.filter.maskBits = uint16_t(mask);
-    fixtureDef.filter.groupIndex = int16_t(fixture->m_CollisionGroup);
     fixtureDef.userData.pointer = Physics_PackFilter(category, mask);
 
     if (const wchar_t* check = FailedFixtureCheck(fixtureDef))
@@ -674,19 +684,11 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
         return object;
     }
 
-    b2BodyDef bodyDef;
-    if (fixture->m_Density > 0.0f)
-        bodyDef.type = b2_dynamicBody;
-    else
-        bodyDef.type = fixture->m_Kinematic ? b2_kinematicBody : b2_staticBody;
-    bodyDef.awake = fixture->m_Awake;
     bodyDef.allowSleep = true;
     bodyDef.enabled = true;
     bodyDef.bullet = false;
     bodyDef.fixedRotation = false;
     bodyDef.gravityScale = 1.0f;
-    bodyDef.linearDamping = fixture->m_LinearDamping;
-    bodyDef.angularDamping = fixture->m_AngularDamping;
     bodyDef.userData.pointer = reinterpret_cast<uintptr_t>(instance);
     bodyDef.angle = -instance->m_ImageAngle * kPi / 180.0f;
     float rx, ry;
@@ -1034,8 +1036,12 @@ int32_t PhysicsFixture_Bind(int32_t fixtureId, int32_t target, CInstance* self, 
     }
     int32_t result = -1;
     auto bind = [&](CInstance* instance) {
+        // Whoever takes a report of an earlier instance's binding (a debugger) may have deleted the definition:
+        // the instances after it go without.
+        const CPhysicsFixture* live = PhysicsFixture_Find(fixtureId);
+        if (live == nullptr) return;
         int32_t index = -1;
-        world->CreateBody(fixture, instance, offsetX, offsetY, &index);
+        world->CreateBody(live, instance, offsetX, offsetY, &index);
         result = index;
     };
     if (target == -1) target = self != nullptr ? self->m_ID : -1;

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
+#include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "tests/Physics/PhysicsCallFixture.h"
@@ -219,6 +220,28 @@ TEST_F(DebugDrawTest, AnInstanceDrawsItsFixturesAndJointsInTheDrawColour)
     EXPECT_TRUE(Reported("The current room does not have a physics world representation"));
 }
 
+// A body waiting in a kept room's world, reached from another room (in a with block), is drawn where it is at that
+// world's scale, as its phy_ variables read it, where it was drawn at the scale of the room being played.
+TEST_F(DebugDrawTest, ABodyOfAnotherRoomsWorldIsDrawnAtThatWorldsScale)
+{
+    CPhysicsWorld kept(kScale / 2, kSpeed);
+    CInstance* crate = Spawn(40, 30, false);
+    CPhysicsFixture* fixture = PhysicsFixture_Create();
+    fixture->SetPolygonShape();
+    for (const auto& [x, y] : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+        fixture->AddPoint(x, y);
+    kept.CreateBody(fixture, crate, 0.0f, 0.0f);
+    PhysicsFixture_Delete(fixture->m_ID);
+    ASSERT_NE(crate->m_pPhysicsObject, nullptr);
+
+    Draw_SetColour(0x00FF00);
+    Call("physics_draw_debug", {}, crate);
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_GE(CountOf(p, kGreen, 30, 19, 50, 21), 8) << "the top edge of a box 20 pixels wide about the crate";
+    EXPECT_EQ(CountOf(p, kGreen, 0, 0, 26, kHeight - 1), 0) << "nothing at half the crate's place";
+    EXPECT_TRUE(Reported(""));
+}
+
 TEST_F(DebugDrawTest, EachJointKindDrawsItsOwnLinesFromTheInstance)
 {
     CInstance* a = Spawn(20, 40);
@@ -284,6 +307,30 @@ TEST_F(DebugDrawTest, ParticleSpritesAreDrawnAtEachChosenParticle)
     Call("physics_particle_draw", {0xFF, 0, double(sprite), 3});
     Call("physics_particle_draw_ext", {0xFF, 0, double(sprite), -1, 1, 1, 0, 0, 1});
     EXPECT_EQ(Lit(ReadBack()), 0);
+    EXPECT_TRUE(Reported(""));
+}
+
+// A colour with alpha bits above its 24 colour bits (as draw_getpixel_ext answers) keeps its colour, where one of
+// 0x80000000 or more was held at the largest integer and its particles were white.
+TEST_F(DebugDrawTest, AParticleColourWithAlphaBitsKeepsItsColour)
+{
+    const int32_t sprite = WhiteSprite();
+    const double red = double(0xFF0000FFu);
+    Call("physics_particle_create", {0, 20, 20, 0, 0, red, 1, 0});
+    Call("physics_particle_draw", {1, 0, double(sprite), 0});
+    EXPECT_EQ(CountOf(ReadBack(), kRed, 18, 18, 21, 21), 16) << "physics_particle_create";
+
+    Clear();
+    Call("physics_particle_draw_ext", {1, 0, double(sprite), 0, 1, 1, 0, double(0x8000FF00u), 1});
+    EXPECT_EQ(CountOf(ReadBack(), kGreen, 18, 18, 21, 21), 16) << "physics_particle_draw_ext";
+
+    // One particle, at the group's place.
+    Call("physics_particle_group_begin", {0, 0, 50, 20, 0, 0, 0, 0, red, 1, 1, 0});
+    Call("physics_particle_group_circle", {2});
+    Call("physics_particle_group_end", {});
+    Clear();
+    Call("physics_particle_draw", {1, 0, double(sprite), 0});
+    EXPECT_EQ(CountOf(ReadBack(), kRed, 48, 18, 51, 21), 16) << "physics_particle_group_begin";
     EXPECT_TRUE(Reported(""));
 }
 

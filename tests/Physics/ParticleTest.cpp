@@ -377,6 +377,46 @@ TEST_F(ParticleTest, WithoutAWorldEachBuiltInNamesItself)
 
 namespace
 {
+// A polygon of fewer than three points is reported with the library's check, where it was made silently, and the
+// group takes the library's box of half extents 1 metre; what a report's taker does to the pending shape does
+// not reach the group being made.
+TEST_F(ParticleTest, APolygonGroupOfTooFewPointsIsReportedAndMadeABoxOfOneMetre)
+{
+    Call("physics_particle_set_radius", {0.5});
+    Call("physics_particle_group_begin", {0, 0, 50, 50, 0, 0, 0, 0, 0, 1, 1, 0});
+    Call("physics_particle_group_box", {10, 10});
+    const double box = Call("physics_particle_group_end", {});
+    ASSERT_EQ(LastError(), "");
+    for (const int32_t points : {0, 2})
+    {
+        ClearError();
+        Call("physics_particle_group_polygon", {});
+        for (int32_t i = 0; i < points; ++i)
+            Call("physics_particle_group_add_point", {double(i) * 3, double(i)});
+        const double group = Call("physics_particle_group_end", {});
+        EXPECT_TRUE(Reported("3 <= count && count <= b2_maxPolygonVertices ")) << points;
+        EXPECT_EQ(Call("physics_particle_group_count", {group}), Call("physics_particle_group_count", {box})) << points;
+    }
+
+    const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
+    const bool savedShow = g_ShowErrors, savedHeadless = g_HeadlessNoDialogs;
+    // A debugger that takes the report runs what the game asks: here it gives the pending group another shape.
+    g_ErrorReportHooks.Debugger_TakeReport = [](const char*)
+    {
+        Call("physics_particle_group_circle", {3});
+        return true;
+    };
+    g_ShowErrors = true;
+    g_HeadlessNoDialogs = false;
+    Call("physics_particle_group_polygon", {});
+    const double group = Call("physics_particle_group_end", {});
+    g_ErrorReportHooks.Debugger_TakeReport = saved;
+    g_ShowErrors = savedShow;
+    g_HeadlessNoDialogs = savedHeadless;
+    EXPECT_EQ(Call("physics_particle_group_count", {group}), Call("physics_particle_group_count", {box}));
+    ClearError();
+}
+
 TEST_F(ParticleTest, UnsoundSizesAndPlacesMakeNoParticlesAndNoHang)
 {
     Call("physics_particle_set_radius", {0});

@@ -3,8 +3,11 @@
 // of the pair are answered while its events run, and the stack keeps at most eight manifolds a pair.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsContactStack.h"
+#include "Files/Physics/PhysicsFixture.h"
 
 #include <box2d/box2d.h>
 
@@ -217,6 +220,50 @@ TEST_F(PhysicsContacts, TheThirtyThirdObjectGetsNoCategoryAndMeetsNothing)
         << LastError();
     EXPECT_EQ(Instance(100033)->m_pPhysicsObject->m_Category, -1);
     EXPECT_EQ(Instance(100032)->m_pPhysicsObject->m_Category, 31);
+}
+
+int32_t s_DefinitionToDelete = -1;
+
+// Whoever takes the report of a category that cannot be given (a debugger) may delete the definition being
+// bound: the body is still made from the definition as it was, and the instances after it bind nothing, where the
+// binding went on reading the freed definition.
+TEST_F(PhysicsContacts, ADefinitionDeletedWhileItsCategoryIsReportedIsNotReadAgain)
+{
+    std::vector<Pack::Object> objects{Object("obj_wall")};
+    std::vector<Pack::RoomInstance> placed{Place(0, 100001, 0, 50)};
+    for (int32_t i = 1; i <= 32; ++i)
+    {
+        objects.push_back(Object("obj_" + std::to_string(i), {{EVENT_COLLISION, 0, TEST_CODE_LOG}}));
+        placed.push_back(Place(i, 100001 + i, i * 20, 0));
+    }
+    placed.push_back(Place(32, 100034, 700, 0));
+    Start(objects, Room(placed));
+    const double box = BoxFixture(Instance(100001), 5, 5, 1);
+    for (int32_t i = 0; i < 32; ++i)
+        Call("physics_fixture_bind", Instance(100001 + i), {box, -1});
+    ASSERT_EQ(LastError(), "");
+
+    const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
+    const bool savedShow = g_ShowErrors, savedHeadless = g_HeadlessNoDialogs;
+    s_DefinitionToDelete = int32_t(box);
+    g_ErrorReportHooks.Debugger_TakeReport = [](const char*)
+    {
+        PhysicsFixture_Delete(s_DefinitionToDelete);
+        return true;
+    };
+    g_ShowErrors = true;
+    g_HeadlessNoDialogs = false;
+    Call("physics_fixture_bind", Instance(100001), {box, 32});
+    g_ErrorReportHooks.Debugger_TakeReport = saved;
+    g_ShowErrors = savedShow;
+    g_HeadlessNoDialogs = savedHeadless;
+
+    ASSERT_NE(Instance(100033)->m_pPhysicsObject, nullptr);
+    const b2Body* body = Instance(100033)->m_pPhysicsObject->m_pBody;
+    EXPECT_EQ(body->GetType(), b2_dynamicBody);
+    EXPECT_FLOAT_EQ(body->GetFixtureList()->GetDensity(), 1.0f);
+    EXPECT_EQ(Instance(100034)->m_pPhysicsObject, nullptr) << "its definition went before its turn";
+    ClearError();
 }
 
 TEST_F(PhysicsContacts, ContactPointsAndNormalsAreThoseOfThePairBeingProcessed)
