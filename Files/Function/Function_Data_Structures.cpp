@@ -64,15 +64,42 @@ void GiveText(RValue* result, char* text, const char* name)
     MemoryManager::Free(text);
 }
 
-// The text of a _read built-in; an undefined or missing text changes nothing (no type error). A string
-// without a text record (an empty string as the readers give back) is the empty text.
-bool ReadText(int32_t argc, RValue* args, int32_t i, const char** text)
+// The text of a _read built-in. A string is copied when the call begins, before any other argument is
+// converted: the game's variables reach a built-in as bare copies, and a script object's valueOf, run by the
+// conversion of the id or the legacy flag, may free the text a variable held.
+class ReadText
 {
-    if (argc <= i || args[i].Kind() == VALUE_UNDEFINED) return false;
-    *text = ZVGetString(args, i);
-    if (*text == nullptr && args[i].Kind() == VALUE_STRING) *text = "";
-    return *text != nullptr;
-}
+public:
+    ReadText(int32_t argc, RValue* args, int32_t i) : m_Args(args), m_Index(i), m_Given(argc > i)
+    {
+        if (!m_Given || args[i].Kind() != VALUE_STRING) return;
+        // A string without a text record (an empty string as the readers give back) is the empty text.
+        const char* text = RValueStringPtr(&args[i]);
+        m_Text = text != nullptr ? text : "";
+        m_Copied = true;
+    }
+
+    // The text, once the id is found; an undefined or missing text changes nothing (no type error), and any
+    // other kind gets the getter's answer.
+    bool Get(const char** text) const
+    {
+        if (m_Copied)
+        {
+            *text = m_Text.c_str();
+            return true;
+        }
+        if (!m_Given || m_Args[m_Index].Kind() == VALUE_UNDEFINED) return false;
+        *text = ZVGetString(m_Args, m_Index);
+        return *text != nullptr;
+    }
+
+private:
+    RValue* m_Args;
+    int32_t m_Index;
+    bool m_Given;
+    bool m_Copied = false;
+    std::string m_Text;
+};
 
 // The container a _read built-in reads into: a call without even an id reports the id error.
 template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* args, int32_t* id = nullptr)
@@ -280,10 +307,11 @@ void F_DsListWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_List* list = ReadTarget(g_DsLists, argc, args, &id);
     const char* text = nullptr;
-    if (list == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (list == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((list = StillLive(g_DsLists, id, list)) != nullptr) list->FromText(text, legacy);
 }
@@ -453,10 +481,11 @@ void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         NoIndex();
         return;
     }
+    const ReadText given(argc, args, 1);
     // The rounding reader runs the getter itself on an id that is not a real, so it converts once.
     CDS_Map* map = Checked(g_DsMaps, RoundedId(args, 0));
     const char* text = nullptr;
-    if (map != nullptr && ReadText(argc, args, 1, &text)) map->FromText(text);
+    if (map != nullptr && given.Get(&text)) map->FromText(text);
 }
 
 // Grids.
@@ -841,10 +870,11 @@ void F_DsGridWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsGridRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_Grid* grid = ReadTarget(g_DsGrids, argc, args, &id);
     const char* text = nullptr;
-    if (grid == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (grid == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->FromText(text, legacy);
 }
@@ -935,10 +965,11 @@ void F_DsStackWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsStackRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_Stack* stack = ReadTarget(g_DsStacks, argc, args, &id);
     const char* text = nullptr;
-    if (stack == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (stack == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((stack = StillLive(g_DsStacks, id, stack)) != nullptr) stack->FromText(text, legacy);
 }
@@ -1017,10 +1048,11 @@ void F_DsQueueWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsQueueRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_Queue* queue = ReadTarget(g_DsQueues, argc, args, &id);
     const char* text = nullptr;
-    if (queue == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (queue == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((queue = StillLive(g_DsQueues, id, queue)) != nullptr) queue->FromText(text, legacy);
 }
@@ -1118,9 +1150,10 @@ void F_DsPriorityWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_DsPriorityRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     CDS_Priority* queue = ReadTarget(g_DsPriorities, argc, args);
     const char* text = nullptr;
-    if (queue != nullptr && ReadText(argc, args, 1, &text)) queue->FromText(text, argc > 2 && ZVGetBool(args, 2));
+    if (queue != nullptr && given.Get(&text)) queue->FromText(text, argc > 2 && ZVGetBool(args, 2));
 }
 
 struct Registration

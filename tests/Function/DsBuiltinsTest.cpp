@@ -8,6 +8,7 @@
 #include "Files/javascript/JS_Runtime.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
@@ -525,6 +526,55 @@ TEST(DsBuiltins, AnArgumentThatDestroysTheContainerLeavesTheCallWithNothingToDo)
         Call((ds + "destroy").c_str(), {R(spare)});
     }
     g_ObjectModel = savedModel;
+}
+
+// The game's variables reach a built-in as bare copies: a _read's text whose variable a conversion of the id
+// or of the legacy flag frees is still the text the call was given.
+TEST(DsBuiltins, AReadTextThatAConversionFreesIsTheTextGiven)
+{
+    struct Kind
+    {
+        std::string name;
+        std::vector<double> made;
+        const char* fill;
+        std::vector<double> value;
+        const char* size;
+        bool legacyConverts;
+    };
+    const Kind kinds[] = {
+        {"list", {}, "ds_list_add", {4}, "ds_list_size", true},
+        {"map", {}, "ds_map_add", {1, 4}, "ds_map_size", false},
+        {"grid", {0, 0}, "ds_grid_resize", {1, 1}, "ds_grid_width", true},
+        {"stack", {}, "ds_stack_push", {4}, "ds_stack_size", true},
+        {"queue", {}, "ds_queue_enqueue", {4}, "ds_queue_size", true},
+        {"priority", {}, "ds_priority_add", {4, 1}, "ds_priority_size", false},
+    };
+    for (const Kind& k : kinds)
+    {
+        const std::string ds = "ds_" + k.name + "_";
+        const std::vector<RValue> made = Fixture::Reals(k.made);
+        const double full = Call((ds + "create").c_str(), made).Real();
+        std::vector<RValue> fill = Fixture::Reals(k.value);
+        fill.insert(fill.begin(), R(full));
+        Call(k.fill, fill);
+        const std::string text = Call((ds + "write").c_str(), {R(full)}).Text();
+        for (const bool byLegacy : {false, true})
+        {
+            if (byLegacy && !k.legacyConverts) continue;
+            SCOPED_TRACE(k.name + (byLegacy ? " legacy flag" : " id"));
+            const double empty = Call((ds + "create").c_str(), made).Real();
+            Fixture::HeldText held;
+            const RValue given = held.Hold(text.c_str());
+            Fixture::ValueOfObject doom([&] { held.Free(); }, byLegacy ? 0 : empty);
+            if (byLegacy)
+                Call((ds + "read").c_str(), {R(empty), given, doom});
+            else
+                Call((ds + "read").c_str(), {doom, given});
+            EXPECT_EQ(Call(k.size, {R(empty)}).Real(), 1.0);
+            Call((ds + "destroy").c_str(), {R(empty)});
+        }
+        Call((ds + "destroy").c_str(), {R(full)});
+    }
 }
 
 TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
