@@ -2,6 +2,7 @@
 // converts the result. Registration order fixes the built-ins' ids.
 #include "Files/Function/Function_Data_Structures.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
@@ -490,6 +491,21 @@ void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 // Grids.
 
+// A cell coordinate, region corner, place or column. One past the 32-bit range, a real or a 64-bit integer
+// (as bytecode passes a whole-number literal), is held at the end of the range on its own side, so that a
+// corner far beyond the grid clips to its edge and a cell there lies outside: the integer getter took such a
+// real for the lowest integer and a 64-bit integer by its low word. NaN and the infinities give 0 as there.
+int32_t GridCoordinate(RValue* args, int32_t i)
+{
+    switch (args[i].Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL: return std::isfinite(args[i].val) ? Real_ClampInt32(args[i].val) : 0;
+    case VALUE_INT64: return Int64_ClampInt32(args[i].v64);
+    default: return ZVGetInt32(args, i);
+    }
+}
+
 bool GridSizeArguments(RValue* args, int32_t first, int32_t* width, int32_t* height)
 {
     const int64_t w = ZVGetInt64(args, first);
@@ -572,8 +588,8 @@ void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 // converting the coordinates destroyed the grid).
 RValue* CheckedCell(int32_t id, CDS_Grid* grid, RValue* args)
 {
-    const int32_t x = ZVGetInt32(args, 1);
-    const int32_t y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1);
+    const int32_t y = GridCoordinate(args, 2);
     grid = StillLive(g_DsGrids, id, grid);
     if (grid == nullptr) return nullptr;
     RValue* cell = grid->GetCell(x, y);
@@ -629,7 +645,7 @@ void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args
 {
     const int32_t id = ZVGetIndex(args, 0);
     if (g_DsGrids.Find(id) == nullptr) return;
-    const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1), y = GridCoordinate(args, 2);
     CDS_Grid* grid = g_DsGrids.Find(id);
     if (grid == nullptr) return;
     if (RValue* cell = grid->GetCell(x, y)) RValueAssign(cell, &args[3]);
@@ -639,7 +655,7 @@ void F_DsGridGetUnchecked(RValue* result, CInstance*, CInstance*, int32_t, RValu
 {
     const int32_t id = ZVGetIndex(args, 0);
     if (g_DsGrids.Find(id) == nullptr) return;
-    const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1), y = GridCoordinate(args, 2);
     CDS_Grid* grid = g_DsGrids.Find(id);
     if (grid == nullptr) return;
     if (RValue* cell = grid->GetCell(x, y)) RValueAssign(result, cell);
@@ -650,8 +666,8 @@ void GridOperate(RValue* args, int32_t op)
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    const int32_t x = ZVGetInt32(args, 1);
-    const int32_t y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1);
+    const int32_t y = GridCoordinate(args, 2);
     if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->Operate(id, op, x, y, &args[3]);
 }
 
@@ -672,7 +688,7 @@ CDS_Grid* GridWithRegion(RValue* args, int32_t* r)
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return nullptr;
     for (int32_t i = 0; i < 4; ++i)
-        r[i] = ZVGetInt32(args, i + 1);
+        r[i] = GridCoordinate(args, i + 1);
     return StillLive(g_DsGrids, id, grid);
 }
 
@@ -738,7 +754,7 @@ void GridGridRegion(RValue* args, int32_t op)
     if (source == nullptr) return;
     int32_t n[6];
     for (int32_t i = 0; i < 6; ++i)
-        n[i] = ZVGetInt32(args, i + 2);
+        n[i] = GridCoordinate(args, i + 2);
     grid = StillLive(g_DsGrids, id, grid);
     source = StillLive(g_DsGrids, sourceId, source);
     if (grid != nullptr && source != nullptr) grid->OperateGridRegion(op, source, n[0], n[1], n[2], n[3], n[4], n[5]);
@@ -884,7 +900,7 @@ void F_DsGridSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    const int32_t column = ZVGetInt32(args, 1);
+    const int32_t column = GridCoordinate(args, 1);
     const bool ascending = ZVGetBool(args, 2);
     if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->Sort(column, ascending);
 }

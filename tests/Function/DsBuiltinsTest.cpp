@@ -448,6 +448,48 @@ TEST(DsBuiltins, MapReadConvertsAnObjectIdOnce)
         Call("ds_map_destroy", {R(m)});
 }
 
+// A corner or cell beyond the 32-bit range, as a real or as the 64-bit integer bytecode passes for a literal,
+// lies beyond the grid on its own side: a region reaching past the grid clips to its edge, and a cell there is
+// outside, whatever its low word names.
+TEST(DsBuiltins, GridCoordinatesPast32BitsLieBeyondTheGridOnTheirSide)
+{
+    const double grid = Call("ds_grid_create", {R(4), R(3)}).Real();
+    const RValue far = R(1e10), farInt = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const RValue farLeft = Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32) + 1);
+    for (const RValue& corner : {far, farInt})
+    {
+        Call("ds_grid_clear", {R(grid), R(0)});
+        Call("ds_grid_set_region", {R(grid), R(0), R(0), corner, corner, R(2)});
+        EXPECT_EQ(Call("ds_grid_get_sum", {R(grid), R(0), R(0), R(3), R(2)}).Real(), 24.0) << corner.kind;
+        EXPECT_EQ(Call("ds_grid_get_sum", {R(grid), R(1), R(1), corner, corner}).Real(), 12.0) << corner.kind;
+        Call("ds_grid_set", {R(grid), R(3), R(2), R(9)});
+        EXPECT_EQ(Call("ds_grid_value_x", {R(grid), R(1), R(1), corner, corner, R(9)}).Real(), 3.0) << corner.kind;
+    }
+    Call("ds_grid_clear", {R(grid), R(0)});
+    Call("ds_grid_set", {R(grid), R(1), R(1), R(7)});
+    for (const RValue& x : {farInt, farLeft})
+    {
+        EXPECT_TRUE(Call("ds_grid_get", {R(grid), x, R(1)}).Undefined()) << x.v64;
+        EXPECT_TRUE(Call("ds_grid_get", {R(grid), R(1), x}).Undefined()) << x.v64;
+        Call("ds_grid_set", {R(grid), x, R(1), R(5)});
+        Call("ds_grid_add", {R(grid), R(1), x, R(5)});
+        Call("ds_grid_set_post", {R(grid), x, R(1), R(5)});
+        EXPECT_EQ(Call("ds_grid_get", {R(grid), R(1), R(1)}).Real(), 7.0) << x.v64;
+        Call("ds_grid_set_grid_region", {R(grid), R(grid), R(0), R(0), R(3), R(2), x, R(0)});
+        EXPECT_EQ(Call("ds_grid_get_sum", {R(grid), R(0), R(0), R(3), R(2)}).Real(), 7.0) << x.v64;
+    }
+    DsGrid_RegisterAccessors(false);
+    Call("ds_grid_set", {R(grid), farInt, R(1), R(5)});
+    EXPECT_TRUE(Call("ds_grid_get", {R(grid), farInt, R(1)}).Undefined()) << "release mode";
+    DsGrid_RegisterAccessors(true);
+    EXPECT_EQ(Call("ds_grid_get", {R(grid), R(1), R(1)}).Real(), 7.0);
+    // A sort by a column past 32 bits sorts by no column.
+    Call("ds_grid_set", {R(grid), R(1), R(0), R(8)});
+    Call("ds_grid_sort", {R(grid), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1), R(1)});
+    EXPECT_EQ(Call("ds_grid_get", {R(grid), R(1), R(0)}).Real(), 8.0);
+    Call("ds_grid_destroy", {R(grid)});
+}
+
 namespace
 {
 // The container that a script object's valueOf destroys when an argument getter converts the object, and the
