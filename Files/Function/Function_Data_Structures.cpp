@@ -502,6 +502,13 @@ int32_t GridCoordinate(RValue* args, int32_t i)
     case VALUE_REAL:
     case VALUE_BOOL: return std::isfinite(args[i].val) ? Real_ClampInt32(args[i].val) : 0;
     case VALUE_INT64: return Int64_ClampInt32(args[i].v64);
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+    {
+        // Converted once, as the integer getter converts them.
+        const double number = ZVGetReal(args, i);
+        return std::isfinite(number) ? Real_ClampInt32(number) : 0;
+    }
     default: return ZVGetInt32(args, i);
     }
 }

@@ -456,7 +456,8 @@ TEST(DsBuiltins, GridCoordinatesPast32BitsLieBeyondTheGridOnTheirSide)
     const double grid = Call("ds_grid_create", {R(4), R(3)}).Real();
     const RValue far = R(1e10), farInt = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
     const RValue farLeft = Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32) + 1);
-    for (const RValue& corner : {far, farInt})
+    Str farText("1e10");
+    for (const RValue& corner : {far, farInt, farText.v})
     {
         Call("ds_grid_clear", {R(grid), R(0)});
         Call("ds_grid_set_region", {R(grid), R(0), R(0), corner, corner, R(2)});
