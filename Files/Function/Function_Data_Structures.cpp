@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 void DsMap_SecureSave(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void DsMap_SecureLoad(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
@@ -51,6 +52,45 @@ template <typename T> T* StillLive(DsIdTable<T>& table, int32_t id, T* container
 {
     return container != nullptr && table.Find(id) == container ? container : nullptr;
 }
+
+// The game's variables reach a built-in as bare copies, and a script object's valueOf, run as the id, a
+// coordinate or a position is converted, may free the string or array a variable held. While a call has a script
+// object among its arguments, each string and array argument holds a reference of its own to the end of the
+// call, so the value the call stores or compares is the one it was given.
+class HeldArguments
+{
+public:
+    HeldArguments(int32_t argc, RValue* args)
+    {
+        bool converts = false;
+        for (int32_t i = 0; i < argc && !converts; ++i)
+            converts = args[i].Kind() == VALUE_OBJECT;
+        if (!converts) return;
+        for (int32_t i = 0; i < argc; ++i)
+        {
+            const RValue& v = args[i];
+            if (v.Kind() == VALUE_STRING && v.pRefString != nullptr)
+                v.pRefString->m_refCount += 1;
+            else if (v.Kind() == VALUE_ARRAY && v.pRefArray != nullptr)
+                v.pRefArray->refCount += 1;
+            else
+                continue;
+            // A bare copy of its own, which no later store reaches: it owns no array and drops only this
+            // reference.
+            m_Held.push_back(v);
+        }
+    }
+    ~HeldArguments()
+    {
+        for (RValue& v : m_Held)
+            RValueRelease(&v);
+    }
+    HeldArguments(const HeldArguments&) = delete;
+    HeldArguments& operator=(const HeldArguments&) = delete;
+
+private:
+    std::vector<RValue> m_Held;
+};
 
 // A text form, or none when it would pass the longest string: the write then answers the empty string.
 void GiveText(RValue* result, char* text, const char* name)
@@ -586,8 +626,9 @@ void F_DsGridHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) ZVSetReal(result, grid->m_Height);
 }
 
-void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) grid->Clear(&args[1]);
 }
 
@@ -606,16 +647,18 @@ RValue* CheckedCell(int32_t id, CDS_Grid* grid, RValue* args)
     return cell;
 }
 
-void F_DsGridSetChecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetChecked(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     if (RValue* cell = CheckedCell(id, grid, args)) RValueAssign(cell, &args[3]);
 }
 
-void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
@@ -626,8 +669,9 @@ void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     }
 }
 
-void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
@@ -648,8 +692,9 @@ void F_DsGridGetChecked(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 // Release mode drops the messages but keeps one bounds test: a bad id or cell is a quiet no-op, never a
 // write outside the grid.
-void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     if (g_DsGrids.Find(id) == nullptr) return;
     const int32_t x = GridCoordinate(args, 1), y = GridCoordinate(args, 2);
@@ -678,13 +723,15 @@ void GridOperate(RValue* args, int32_t op)
     if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->Operate(id, op, x, y, &args[3]);
 }
 
-void F_DsGridAdd(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridOperate(args, GridOp_Add);
 }
 
-void F_DsGridMultiply(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridMultiply(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridOperate(args, GridOp_Multiply);
 }
 
@@ -715,18 +762,21 @@ void GridRegion(RValue* args, int32_t op)
     if (CDS_Grid* grid = GridWithRegion(args, r)) grid->OperateRegion(op, r[0], r[1], r[2], r[3], &args[5]);
 }
 
-void F_DsGridSetRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetRegion(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridRegion(args, GridOp_Set);
 }
 
-void F_DsGridAddRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridAddRegion(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridRegion(args, GridOp_Add);
 }
 
-void F_DsGridMultiplyRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridMultiplyRegion(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridRegion(args, GridOp_Multiply);
 }
 
@@ -736,18 +786,21 @@ void GridDisk(RValue* args, int32_t op)
     if (CDS_Grid* grid = GridWithDisk(args, d)) grid->OperateDisk(op, d[0], d[1], d[2], &args[4]);
 }
 
-void F_DsGridSetDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetDisk(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridDisk(args, GridOp_Set);
 }
 
-void F_DsGridAddDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridAddDisk(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridDisk(args, GridOp_Add);
 }
 
-void F_DsGridMultiplyDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridMultiplyDisk(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridDisk(args, GridOp_Multiply);
 }
 
@@ -851,33 +904,39 @@ void GridValueDisk(RValue* result, RValue* args, int32_t part)
     ZVSetReal(result, part == 0 ? (found ? 1.0 : 0.0) : double(part == 1 ? x : y));
 }
 
-void F_DsGridValueExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueExists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValue(result, args, 0);
 }
 
-void F_DsGridValueX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValue(result, args, 1);
 }
 
-void F_DsGridValueY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueY(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValue(result, args, 2);
 }
 
-void F_DsGridValueDiskExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueDiskExists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValueDisk(result, args, 0);
 }
 
-void F_DsGridValueDiskX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueDiskX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValueDisk(result, args, 1);
 }
 
-void F_DsGridValueDiskY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueDiskY(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValueDisk(result, args, 2);
 }
 
@@ -956,6 +1015,7 @@ void F_DsStackEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsStackPush(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc < 2)
     {
         NoIndex();
@@ -1036,6 +1096,7 @@ void F_DsQueueEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsQueueEnqueue(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc < 2) return;
     if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0)))
         for (int32_t i = 1; i < argc; ++i)
@@ -1118,26 +1179,30 @@ void F_DsPriorityEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
         ZVSetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
-void F_DsPriorityAdd(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->Add(&args[1], &args[2]);
 }
 
-void F_DsPriorityChangePriority(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityChangePriority(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0)))
         queue->ChangePriority(&args[1], &args[2]);
 }
 
-void F_DsPriorityFindPriority(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityFindPriority(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* p = queue->FindPriority(&args[1])) RValueAssign(result, p);
 }
 
-void F_DsPriorityDeleteValue(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityDeleteValue(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->DeleteValue(&args[1]);
 }
 

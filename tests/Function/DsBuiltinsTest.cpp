@@ -620,6 +620,74 @@ TEST(DsBuiltins, AReadTextThatAConversionFreesIsTheTextGiven)
     }
 }
 
+// The game's variables reach a built-in as bare copies: a text to be stored whose variable a conversion of the
+// id or of a coordinate frees is still the text the call was given.
+TEST(DsBuiltins, AStoredTextThatAConversionFreesIsTheTextGiven)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* call;
+        // The arguments after the id: -1 marks the freeing object, -2 the text.
+        std::vector<double> rest;
+        bool idFrees;
+        const char* read;
+        std::vector<double> readRest;
+    };
+    const std::vector<Case> cases = {
+        {"grid", "ds_grid_set", {-1, 1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set_pre", {1, -1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set_post", {-1, 1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_add", {1, -1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set_region", {0, 0, -1, 2, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_add_disk", {1, 1, -1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_clear", {-2}, true, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set", {1, 1, -2}, true, "ds_grid_get", {1, 1}},
+        {"stack", "ds_stack_push", {-2}, true, "ds_stack_top", {}},
+        {"queue", "ds_queue_enqueue", {-2}, true, "ds_queue_head", {}},
+        {"priority", "ds_priority_add", {-2, 3}, true, "ds_priority_find_min", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.call) + (c.idFrees ? " id" : " coordinate"));
+        const std::string ds = std::string("ds_") + c.kind + "_";
+        const std::vector<RValue> made = std::string(c.kind) == "grid" ? Fixture::Reals({3, 3}) : std::vector<RValue>{};
+        const double id = Call((ds + "create").c_str(), made).Real();
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.idFrees ? id : 1);
+        std::vector<RValue> args = {c.idFrees ? freeing.v : R(id)};
+        for (double a : c.rest)
+            args.push_back(a == -1 ? freeing.v : a == -2 ? given : R(a));
+        Call(c.call, args);
+        std::vector<RValue> readArgs = Fixture::Reals(c.readRest);
+        readArgs.insert(readArgs.begin(), R(id));
+        EXPECT_EQ(Call(c.read, readArgs).Text(), "given text");
+        Call((ds + "destroy").c_str(), {R(id)});
+    }
+
+    // The searches find the text they were given.
+    Str text("given text");
+    const double grid = Call("ds_grid_create", {R(3), R(3)}).Real();
+    Call("ds_grid_set", {R(grid), R(1), R(1), text.v});
+    const double queue = Call("ds_priority_create", {}).Real();
+    Call("ds_priority_add", {R(queue), text.v, R(3)});
+    {
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, 2);
+        EXPECT_EQ(Call("ds_grid_value_x", {R(grid), R(0), R(0), freeing.v, R(2), given}).Real(), 1.0);
+    }
+    {
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, queue);
+        EXPECT_EQ(Call("ds_priority_find_priority", {freeing.v, given}).Real(), 3.0);
+    }
+    Call("ds_grid_destroy", {R(grid)});
+    Call("ds_priority_destroy", {R(queue)});
+}
+
 TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
 {
     const int32_t map = DsMap_Create();
