@@ -2,6 +2,7 @@
 // converts the result. Registration order fixes the built-ins' ids.
 #include "Files/Function/Function_Data_Structures.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 void DsMap_SecureSave(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
 void DsMap_SecureLoad(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args);
@@ -51,6 +53,45 @@ template <typename T> T* StillLive(DsIdTable<T>& table, int32_t id, T* container
     return container != nullptr && table.Find(id) == container ? container : nullptr;
 }
 
+// The game's variables reach a built-in as bare copies, and a script object's valueOf, run as the id, a
+// coordinate or a position is converted, may free the string or array a variable held. While a call has a script
+// object among its arguments, each string and array argument holds a reference of its own to the end of the
+// call, so the value the call stores or compares is the one it was given.
+class HeldArguments
+{
+public:
+    HeldArguments(int32_t argc, RValue* args)
+    {
+        bool converts = false;
+        for (int32_t i = 0; i < argc && !converts; ++i)
+            converts = args[i].Kind() == VALUE_OBJECT;
+        if (!converts) return;
+        for (int32_t i = 0; i < argc; ++i)
+        {
+            const RValue& v = args[i];
+            if (v.Kind() == VALUE_STRING && v.pRefString != nullptr)
+                v.pRefString->m_refCount += 1;
+            else if (v.Kind() == VALUE_ARRAY && v.pRefArray != nullptr)
+                v.pRefArray->refCount += 1;
+            else
+                continue;
+            // A bare copy of its own, which no later store reaches: it owns no array and drops only this
+            // reference.
+            m_Held.push_back(v);
+        }
+    }
+    ~HeldArguments()
+    {
+        for (RValue& v : m_Held)
+            RValueRelease(&v);
+    }
+    HeldArguments(const HeldArguments&) = delete;
+    HeldArguments& operator=(const HeldArguments&) = delete;
+
+private:
+    std::vector<RValue> m_Held;
+};
+
 // A text form, or none when it would pass the longest string: the write then answers the empty string.
 void GiveText(RValue* result, char* text, const char* name)
 {
@@ -64,15 +105,42 @@ void GiveText(RValue* result, char* text, const char* name)
     MemoryManager::Free(text);
 }
 
-// The text of a _read built-in; an undefined or missing text changes nothing (no type error). A string
-// without a text record (an empty string as the readers give back) is the empty text.
-bool ReadText(int32_t argc, RValue* args, int32_t i, const char** text)
+// The text of a _read built-in. A string is copied when the call begins, before any other argument is
+// converted: the game's variables reach a built-in as bare copies, and a script object's valueOf, run by the
+// conversion of the id or the legacy flag, may free the text a variable held.
+class ReadText
 {
-    if (argc <= i || args[i].Kind() == VALUE_UNDEFINED) return false;
-    *text = ZVGetString(args, i);
-    if (*text == nullptr && args[i].Kind() == VALUE_STRING) *text = "";
-    return *text != nullptr;
-}
+public:
+    ReadText(int32_t argc, RValue* args, int32_t i) : m_Args(args), m_Index(i), m_Given(argc > i)
+    {
+        if (!m_Given || args[i].Kind() != VALUE_STRING) return;
+        // A string without a text record (an empty string as the readers give back) is the empty text.
+        const char* text = RValueStringPtr(&args[i]);
+        m_Text = text != nullptr ? text : "";
+        m_Copied = true;
+    }
+
+    // The text, once the id is found; an undefined or missing text changes nothing (no type error), and any
+    // other kind gets the getter's answer.
+    bool Get(const char** text) const
+    {
+        if (m_Copied)
+        {
+            *text = m_Text.c_str();
+            return true;
+        }
+        if (!m_Given || m_Args[m_Index].Kind() == VALUE_UNDEFINED) return false;
+        *text = ZVGetString(m_Args, m_Index);
+        return *text != nullptr;
+    }
+
+private:
+    RValue* m_Args;
+    int32_t m_Index;
+    bool m_Given;
+    bool m_Copied = false;
+    std::string m_Text;
+};
 
 // The container a _read built-in reads into: a call without even an id reports the id error.
 template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* args, int32_t* id = nullptr)
@@ -280,10 +348,11 @@ void F_DsListWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_List* list = ReadTarget(g_DsLists, argc, args, &id);
     const char* text = nullptr;
-    if (list == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (list == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((list = StillLive(g_DsLists, id, list)) != nullptr) list->FromText(text, legacy);
 }
@@ -453,13 +522,36 @@ void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         NoIndex();
         return;
     }
+    const ReadText given(argc, args, 1);
     // The rounding reader runs the getter itself on an id that is not a real, so it converts once.
     CDS_Map* map = Checked(g_DsMaps, RoundedId(args, 0));
     const char* text = nullptr;
-    if (map != nullptr && ReadText(argc, args, 1, &text)) map->FromText(text);
+    if (map != nullptr && given.Get(&text)) map->FromText(text);
 }
 
 // Grids.
+
+// A cell coordinate, region corner, place or column. One past the 32-bit range, a real or a 64-bit integer
+// (as bytecode passes a whole-number literal), is held at the end of the range on its own side, so that a
+// corner far beyond the grid clips to its edge and a cell there lies outside: the integer getter took such a
+// real for the lowest integer and a 64-bit integer by its low word. NaN and the infinities give 0 as there.
+int32_t GridCoordinate(RValue* args, int32_t i)
+{
+    switch (args[i].Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL: return std::isfinite(args[i].val) ? Real_ClampInt32(args[i].val) : 0;
+    case VALUE_INT64: return Int64_ClampInt32(args[i].v64);
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+    {
+        // Converted once, as the integer getter converts them.
+        const double number = ZVGetReal(args, i);
+        return std::isfinite(number) ? Real_ClampInt32(number) : 0;
+    }
+    default: return ZVGetInt32(args, i);
+    }
+}
 
 bool GridSizeArguments(RValue* args, int32_t first, int32_t* width, int32_t* height)
 {
@@ -534,8 +626,9 @@ void F_DsGridHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) ZVSetReal(result, grid->m_Height);
 }
 
-void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetIndex(args, 0))) grid->Clear(&args[1]);
 }
 
@@ -543,8 +636,8 @@ void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 // converting the coordinates destroyed the grid).
 RValue* CheckedCell(int32_t id, CDS_Grid* grid, RValue* args)
 {
-    const int32_t x = ZVGetInt32(args, 1);
-    const int32_t y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1);
+    const int32_t y = GridCoordinate(args, 2);
     grid = StillLive(g_DsGrids, id, grid);
     if (grid == nullptr) return nullptr;
     RValue* cell = grid->GetCell(x, y);
@@ -554,16 +647,18 @@ RValue* CheckedCell(int32_t id, CDS_Grid* grid, RValue* args)
     return cell;
 }
 
-void F_DsGridSetChecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetChecked(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
     if (RValue* cell = CheckedCell(id, grid, args)) RValueAssign(cell, &args[3]);
 }
 
-void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
@@ -574,8 +669,9 @@ void F_DsGridSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     }
 }
 
-void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
@@ -596,11 +692,12 @@ void F_DsGridGetChecked(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 // Release mode drops the messages but keeps one bounds test: a bad id or cell is a quiet no-op, never a
 // write outside the grid.
-void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetUnchecked(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     if (g_DsGrids.Find(id) == nullptr) return;
-    const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1), y = GridCoordinate(args, 2);
     CDS_Grid* grid = g_DsGrids.Find(id);
     if (grid == nullptr) return;
     if (RValue* cell = grid->GetCell(x, y)) RValueAssign(cell, &args[3]);
@@ -610,7 +707,7 @@ void F_DsGridGetUnchecked(RValue* result, CInstance*, CInstance*, int32_t, RValu
 {
     const int32_t id = ZVGetIndex(args, 0);
     if (g_DsGrids.Find(id) == nullptr) return;
-    const int32_t x = ZVGetInt32(args, 1), y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1), y = GridCoordinate(args, 2);
     CDS_Grid* grid = g_DsGrids.Find(id);
     if (grid == nullptr) return;
     if (RValue* cell = grid->GetCell(x, y)) RValueAssign(result, cell);
@@ -621,18 +718,20 @@ void GridOperate(RValue* args, int32_t op)
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    const int32_t x = ZVGetInt32(args, 1);
-    const int32_t y = ZVGetInt32(args, 2);
+    const int32_t x = GridCoordinate(args, 1);
+    const int32_t y = GridCoordinate(args, 2);
     if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->Operate(id, op, x, y, &args[3]);
 }
 
-void F_DsGridAdd(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridOperate(args, GridOp_Add);
 }
 
-void F_DsGridMultiply(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridMultiply(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridOperate(args, GridOp_Multiply);
 }
 
@@ -643,7 +742,7 @@ CDS_Grid* GridWithRegion(RValue* args, int32_t* r)
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return nullptr;
     for (int32_t i = 0; i < 4; ++i)
-        r[i] = ZVGetInt32(args, i + 1);
+        r[i] = GridCoordinate(args, i + 1);
     return StillLive(g_DsGrids, id, grid);
 }
 
@@ -663,18 +762,21 @@ void GridRegion(RValue* args, int32_t op)
     if (CDS_Grid* grid = GridWithRegion(args, r)) grid->OperateRegion(op, r[0], r[1], r[2], r[3], &args[5]);
 }
 
-void F_DsGridSetRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetRegion(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridRegion(args, GridOp_Set);
 }
 
-void F_DsGridAddRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridAddRegion(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridRegion(args, GridOp_Add);
 }
 
-void F_DsGridMultiplyRegion(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridMultiplyRegion(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridRegion(args, GridOp_Multiply);
 }
 
@@ -684,18 +786,21 @@ void GridDisk(RValue* args, int32_t op)
     if (CDS_Grid* grid = GridWithDisk(args, d)) grid->OperateDisk(op, d[0], d[1], d[2], &args[4]);
 }
 
-void F_DsGridSetDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridSetDisk(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridDisk(args, GridOp_Set);
 }
 
-void F_DsGridAddDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridAddDisk(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridDisk(args, GridOp_Add);
 }
 
-void F_DsGridMultiplyDisk(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridMultiplyDisk(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridDisk(args, GridOp_Multiply);
 }
 
@@ -709,7 +814,7 @@ void GridGridRegion(RValue* args, int32_t op)
     if (source == nullptr) return;
     int32_t n[6];
     for (int32_t i = 0; i < 6; ++i)
-        n[i] = ZVGetInt32(args, i + 2);
+        n[i] = GridCoordinate(args, i + 2);
     grid = StillLive(g_DsGrids, id, grid);
     source = StillLive(g_DsGrids, sourceId, source);
     if (grid != nullptr && source != nullptr) grid->OperateGridRegion(op, source, n[0], n[1], n[2], n[3], n[4], n[5]);
@@ -799,33 +904,39 @@ void GridValueDisk(RValue* result, RValue* args, int32_t part)
     ZVSetReal(result, part == 0 ? (found ? 1.0 : 0.0) : double(part == 1 ? x : y));
 }
 
-void F_DsGridValueExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueExists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValue(result, args, 0);
 }
 
-void F_DsGridValueX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValue(result, args, 1);
 }
 
-void F_DsGridValueY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueY(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValue(result, args, 2);
 }
 
-void F_DsGridValueDiskExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueDiskExists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValueDisk(result, args, 0);
 }
 
-void F_DsGridValueDiskX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueDiskX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValueDisk(result, args, 1);
 }
 
-void F_DsGridValueDiskY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsGridValueDiskY(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     GridValueDisk(result, args, 2);
 }
 
@@ -841,10 +952,11 @@ void F_DsGridWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsGridRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_Grid* grid = ReadTarget(g_DsGrids, argc, args, &id);
     const char* text = nullptr;
-    if (grid == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (grid == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->FromText(text, legacy);
 }
@@ -854,7 +966,7 @@ void F_DsGridSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    const int32_t column = ZVGetInt32(args, 1);
+    const int32_t column = GridCoordinate(args, 1);
     const bool ascending = ZVGetBool(args, 2);
     if ((grid = StillLive(g_DsGrids, id, grid)) != nullptr) grid->Sort(column, ascending);
 }
@@ -903,6 +1015,7 @@ void F_DsStackEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsStackPush(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc < 2)
     {
         NoIndex();
@@ -935,10 +1048,11 @@ void F_DsStackWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsStackRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_Stack* stack = ReadTarget(g_DsStacks, argc, args, &id);
     const char* text = nullptr;
-    if (stack == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (stack == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((stack = StillLive(g_DsStacks, id, stack)) != nullptr) stack->FromText(text, legacy);
 }
@@ -982,6 +1096,7 @@ void F_DsQueueEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsQueueEnqueue(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc < 2) return;
     if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetIndex(args, 0)))
         for (int32_t i = 1; i < argc; ++i)
@@ -1017,10 +1132,11 @@ void F_DsQueueWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_DsQueueRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     int32_t id = -1;
     CDS_Queue* queue = ReadTarget(g_DsQueues, argc, args, &id);
     const char* text = nullptr;
-    if (queue == nullptr || !ReadText(argc, args, 1, &text)) return;
+    if (queue == nullptr || !given.Get(&text)) return;
     const bool legacy = LegacyFlag(argc, args);
     if ((queue = StillLive(g_DsQueues, id, queue)) != nullptr) queue->FromText(text, legacy);
 }
@@ -1063,26 +1179,30 @@ void F_DsPriorityEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
         ZVSetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
-void F_DsPriorityAdd(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->Add(&args[1], &args[2]);
 }
 
-void F_DsPriorityChangePriority(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityChangePriority(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0)))
         queue->ChangePriority(&args[1], &args[2]);
 }
 
-void F_DsPriorityFindPriority(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityFindPriority(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0));
     if (queue == nullptr) return;
     if (const RValue* p = queue->FindPriority(&args[1])) RValueAssign(result, p);
 }
 
-void F_DsPriorityDeleteValue(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsPriorityDeleteValue(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetIndex(args, 0))) queue->DeleteValue(&args[1]);
 }
 
@@ -1118,9 +1238,10 @@ void F_DsPriorityWrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_DsPriorityRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const ReadText given(argc, args, 1);
     CDS_Priority* queue = ReadTarget(g_DsPriorities, argc, args);
     const char* text = nullptr;
-    if (queue != nullptr && ReadText(argc, args, 1, &text)) queue->FromText(text, argc > 2 && ZVGetBool(args, 2));
+    if (queue != nullptr && given.Get(&text)) queue->FromText(text, argc > 2 && ZVGetBool(args, 2));
 }
 
 struct Registration

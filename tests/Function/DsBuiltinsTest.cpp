@@ -9,6 +9,7 @@
 #include "Files/javascript/JS_Runtime.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
@@ -448,6 +449,49 @@ TEST(DsBuiltins, MapReadConvertsAnObjectIdOnce)
         Call("ds_map_destroy", {R(m)});
 }
 
+// A corner or cell beyond the 32-bit range, as a real or as the 64-bit integer bytecode passes for a literal,
+// lies beyond the grid on its own side: a region reaching past the grid clips to its edge, and a cell there is
+// outside, whatever its low word names.
+TEST(DsBuiltins, GridCoordinatesPast32BitsLieBeyondTheGridOnTheirSide)
+{
+    const double grid = Call("ds_grid_create", {R(4), R(3)}).Real();
+    const RValue far = R(1e10), farInt = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const RValue farLeft = Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32) + 1);
+    Str farText("1e10");
+    for (const RValue& corner : {far, farInt, farText.v})
+    {
+        Call("ds_grid_clear", {R(grid), R(0)});
+        Call("ds_grid_set_region", {R(grid), R(0), R(0), corner, corner, R(2)});
+        EXPECT_EQ(Call("ds_grid_get_sum", {R(grid), R(0), R(0), R(3), R(2)}).Real(), 24.0) << corner.kind;
+        EXPECT_EQ(Call("ds_grid_get_sum", {R(grid), R(1), R(1), corner, corner}).Real(), 12.0) << corner.kind;
+        Call("ds_grid_set", {R(grid), R(3), R(2), R(9)});
+        EXPECT_EQ(Call("ds_grid_value_x", {R(grid), R(1), R(1), corner, corner, R(9)}).Real(), 3.0) << corner.kind;
+    }
+    Call("ds_grid_clear", {R(grid), R(0)});
+    Call("ds_grid_set", {R(grid), R(1), R(1), R(7)});
+    for (const RValue& x : {farInt, farLeft})
+    {
+        EXPECT_TRUE(Call("ds_grid_get", {R(grid), x, R(1)}).Undefined()) << x.v64;
+        EXPECT_TRUE(Call("ds_grid_get", {R(grid), R(1), x}).Undefined()) << x.v64;
+        Call("ds_grid_set", {R(grid), x, R(1), R(5)});
+        Call("ds_grid_add", {R(grid), R(1), x, R(5)});
+        Call("ds_grid_set_post", {R(grid), x, R(1), R(5)});
+        EXPECT_EQ(Call("ds_grid_get", {R(grid), R(1), R(1)}).Real(), 7.0) << x.v64;
+        Call("ds_grid_set_grid_region", {R(grid), R(grid), R(0), R(0), R(3), R(2), x, R(0)});
+        EXPECT_EQ(Call("ds_grid_get_sum", {R(grid), R(0), R(0), R(3), R(2)}).Real(), 7.0) << x.v64;
+    }
+    DsGrid_RegisterAccessors(false);
+    Call("ds_grid_set", {R(grid), farInt, R(1), R(5)});
+    EXPECT_TRUE(Call("ds_grid_get", {R(grid), farInt, R(1)}).Undefined()) << "release mode";
+    DsGrid_RegisterAccessors(true);
+    EXPECT_EQ(Call("ds_grid_get", {R(grid), R(1), R(1)}).Real(), 7.0);
+    // A sort by a column past 32 bits sorts by no column.
+    Call("ds_grid_set", {R(grid), R(1), R(0), R(8)});
+    Call("ds_grid_sort", {R(grid), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1), R(1)});
+    EXPECT_EQ(Call("ds_grid_get", {R(grid), R(1), R(0)}).Real(), 8.0);
+    Call("ds_grid_destroy", {R(grid)});
+}
+
 namespace
 {
 // The container that a script object's valueOf destroys when an argument getter converts the object, and the
@@ -526,6 +570,123 @@ TEST(DsBuiltins, AnArgumentThatDestroysTheContainerLeavesTheCallWithNothingToDo)
         Call((ds + "destroy").c_str(), {R(spare)});
     }
     g_ObjectModel = savedModel;
+}
+
+// The game's variables reach a built-in as bare copies: a _read's text whose variable a conversion of the id
+// or of the legacy flag frees is still the text the call was given.
+TEST(DsBuiltins, AReadTextThatAConversionFreesIsTheTextGiven)
+{
+    struct Kind
+    {
+        std::string name;
+        std::vector<double> made;
+        const char* fill;
+        std::vector<double> value;
+        const char* size;
+        bool legacyConverts;
+    };
+    const Kind kinds[] = {
+        {"list", {}, "ds_list_add", {4}, "ds_list_size", true},
+        {"map", {}, "ds_map_add", {1, 4}, "ds_map_size", false},
+        {"grid", {0, 0}, "ds_grid_resize", {1, 1}, "ds_grid_width", true},
+        {"stack", {}, "ds_stack_push", {4}, "ds_stack_size", true},
+        {"queue", {}, "ds_queue_enqueue", {4}, "ds_queue_size", true},
+        {"priority", {}, "ds_priority_add", {4, 1}, "ds_priority_size", false},
+    };
+    for (const Kind& k : kinds)
+    {
+        const std::string ds = "ds_" + k.name + "_";
+        const std::vector<RValue> made = Fixture::Reals(k.made);
+        const double full = Call((ds + "create").c_str(), made).Real();
+        std::vector<RValue> fill = Fixture::Reals(k.value);
+        fill.insert(fill.begin(), R(full));
+        Call(k.fill, fill);
+        const std::string text = Call((ds + "write").c_str(), {R(full)}).Text();
+        for (const bool byLegacy : {false, true})
+        {
+            if (byLegacy && !k.legacyConverts) continue;
+            SCOPED_TRACE(k.name + (byLegacy ? " legacy flag" : " id"));
+            const double empty = Call((ds + "create").c_str(), made).Real();
+            Fixture::HeldText held;
+            const RValue given = held.Hold(text.c_str());
+            Fixture::ValueOfObject doom([&] { held.Free(); }, byLegacy ? 0 : empty);
+            if (byLegacy)
+                Call((ds + "read").c_str(), {R(empty), given, doom});
+            else
+                Call((ds + "read").c_str(), {doom, given});
+            EXPECT_EQ(Call(k.size, {R(empty)}).Real(), 1.0);
+            Call((ds + "destroy").c_str(), {R(empty)});
+        }
+        Call((ds + "destroy").c_str(), {R(full)});
+    }
+}
+
+// The game's variables reach a built-in as bare copies: a text to be stored whose variable a conversion of the
+// id or of a coordinate frees is still the text the call was given.
+TEST(DsBuiltins, AStoredTextThatAConversionFreesIsTheTextGiven)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* call;
+        // The arguments after the id: -1 marks the freeing object, -2 the text.
+        std::vector<double> rest;
+        bool idFrees;
+        const char* read;
+        std::vector<double> readRest;
+    };
+    const std::vector<Case> cases = {
+        {"grid", "ds_grid_set", {-1, 1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set_pre", {1, -1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set_post", {-1, 1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_add", {1, -1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set_region", {0, 0, -1, 2, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_add_disk", {1, 1, -1, -2}, false, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_clear", {-2}, true, "ds_grid_get", {1, 1}},
+        {"grid", "ds_grid_set", {1, 1, -2}, true, "ds_grid_get", {1, 1}},
+        {"stack", "ds_stack_push", {-2}, true, "ds_stack_top", {}},
+        {"queue", "ds_queue_enqueue", {-2}, true, "ds_queue_head", {}},
+        {"priority", "ds_priority_add", {-2, 3}, true, "ds_priority_find_min", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.call) + (c.idFrees ? " id" : " coordinate"));
+        const std::string ds = std::string("ds_") + c.kind + "_";
+        const std::vector<RValue> made = std::string(c.kind) == "grid" ? Fixture::Reals({3, 3}) : std::vector<RValue>{};
+        const double id = Call((ds + "create").c_str(), made).Real();
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.idFrees ? id : 1);
+        std::vector<RValue> args = {c.idFrees ? freeing.v : R(id)};
+        for (double a : c.rest)
+            args.push_back(a == -1 ? freeing.v : a == -2 ? given : R(a));
+        Call(c.call, args);
+        std::vector<RValue> readArgs = Fixture::Reals(c.readRest);
+        readArgs.insert(readArgs.begin(), R(id));
+        EXPECT_EQ(Call(c.read, readArgs).Text(), "given text");
+        Call((ds + "destroy").c_str(), {R(id)});
+    }
+
+    // The searches find the text they were given.
+    Str text("given text");
+    const double grid = Call("ds_grid_create", {R(3), R(3)}).Real();
+    Call("ds_grid_set", {R(grid), R(1), R(1), text.v});
+    const double queue = Call("ds_priority_create", {}).Real();
+    Call("ds_priority_add", {R(queue), text.v, R(3)});
+    {
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, 2);
+        EXPECT_EQ(Call("ds_grid_value_x", {R(grid), R(0), R(0), freeing.v, R(2), given}).Real(), 1.0);
+    }
+    {
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, queue);
+        EXPECT_EQ(Call("ds_priority_find_priority", {freeing.v, given}).Real(), 3.0);
+    }
+    Call("ds_grid_destroy", {R(grid)});
+    Call("ds_priority_destroy", {R(queue)});
 }
 
 TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
