@@ -224,6 +224,7 @@ void F_DsListEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsListAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc < 2)
     {
         NoIndex();
@@ -244,14 +245,16 @@ CDS_List* ListWithPosition(int32_t id, RValue* args, int32_t* pos)
     return StillLive(g_DsLists, id, list);
 }
 
-void F_DsListInsert(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsListInsert(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     int32_t pos = 0;
     if (CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos)) list->Insert(pos, &args[2]);
 }
 
-void F_DsListReplace(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsListReplace(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     int32_t pos = 0;
     if (CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos)) list->Replace(pos, &args[2]);
 }
@@ -269,20 +272,23 @@ void ListSet(int32_t id, CDS_List* list, RValue* args, RValue* previous)
     list->Set(pos, &args[2], previous);
 }
 
-void F_DsListSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsListSet(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, nullptr);
 }
 
-void F_DsListSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsListSetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = ZVGetIndex(args, 0);
     if (CDS_List* list = Checked(g_DsLists, id)) ListSet(id, list, args, result);
 }
 
-void F_DsListSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsListSetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     const int32_t id = RoundedId(args, 0);
     CDS_List* list = Checked(g_DsLists, id);
     if (list == nullptr) return;
@@ -296,8 +302,9 @@ void F_DsListDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     if (CDS_List* list = ListWithPosition(ZVGetIndex(args, 0), args, &pos)) list->Delete(pos);
 }
 
-void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_List* list = Checked(g_DsLists, ZVGetIndex(args, 0))) ZVSetReal(result, list->FindIndex(&args[1]));
 }
 
@@ -395,30 +402,35 @@ void F_DsMapEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) ZVSetReal(result, map->Empty() ? 1.0 : 0.0);
 }
 
-void F_DsMapAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     ZVSetReal(result, 0.0);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) ZVSetReal(result, map->Add(&args[1], &args[2]) ? 1 : 0);
 }
 
-void F_DsMapSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapSet(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Set(&args[1], &args[2], nullptr);
 }
 
-void F_DsMapSetPost(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapSetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Set(&args[1], &args[2], result);
 }
 
-void F_DsMapSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapSetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     RValueAssign(result, &args[2]);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Set(&args[1], &args[2], nullptr);
 }
 
-void F_DsMapReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapReplace(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     ZVSetReal(result, 0.0);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0)))
         ZVSetReal(result, map->Replace(&args[1], &args[2]) ? 1 : 0);
@@ -448,38 +460,45 @@ void MapAddMarked(RValue* result, RValue* args, bool list, bool replace)
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
 
-void F_DsMapAddList(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapAddList(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     MapAddMarked(result, args, true, false);
 }
 
-void F_DsMapAddMap(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapAddMap(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     MapAddMarked(result, args, false, false);
 }
 
-void F_DsMapReplaceList(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapReplaceList(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     MapAddMarked(result, args, true, true);
 }
 
-void F_DsMapReplaceMap(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapReplaceMap(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     MapAddMarked(result, args, false, true);
 }
 
-void F_DsMapDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapDelete(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) map->Delete(&args[1]);
 }
 
-void F_DsMapExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapExists(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) ZVSetReal(result, map->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
-void F_DsMapFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapFindValue(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     CDS_Map* map = Checked(g_DsMaps, RoundedId(args, 0));
     if (map == nullptr) return;
     if (const DsMapEntry* entry = map->Find(&args[1])) DS_CopyUnmarked(result, &entry->m_Value);
@@ -500,13 +519,15 @@ void F_DsMapFindLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveKey(result, map->FindLast());
 }
 
-void F_DsMapFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapFindNext(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveKey(result, map->FindNext(&args[1]));
 }
 
-void F_DsMapFindPrevious(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_DsMapFindPrevious(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0))) GiveKey(result, map->FindPrevious(&args[1]));
 }
 

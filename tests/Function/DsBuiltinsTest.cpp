@@ -689,6 +689,63 @@ TEST(DsBuiltins, AStoredTextThatAConversionFreesIsTheTextGiven)
     Call("ds_priority_destroy", {R(queue)});
 }
 
+// The same for lists and maps: the stored value, and the key a search or a store is given.
+TEST(DsBuiltins, AListOrMapTextThatAConversionFreesIsTheTextGiven)
+{
+    struct Case
+    {
+        const char* kind;
+        const char* call;
+        // The arguments after the id: -1 marks the freeing object (which reads as 0), -2 the text.
+        std::vector<double> rest;
+        bool idFrees;
+    };
+    const std::vector<Case> cases = {
+        {"list", "ds_list_add", {-2}, true},        {"list", "ds_list_insert", {0, -2}, true},
+        {"list", "ds_list_insert", {-1, -2}, false}, {"list", "ds_list_set", {-1, -2}, false},
+        {"list", "ds_list_set", {0, -2}, true},      {"map", "ds_map_add", {5, -2}, true},
+        {"map", "ds_map_set", {5, -2}, true},        {"map", "ds_map_replace", {5, -2}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.call) + (c.idFrees ? " id" : " position"));
+        const bool list = std::string(c.kind) == "list";
+        const double id = Call(list ? "ds_list_create" : "ds_map_create", {}).Real();
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.idFrees ? id : 0);
+        std::vector<RValue> args = {c.idFrees ? freeing.v : R(id)};
+        for (double a : c.rest)
+            args.push_back(a == -1 ? freeing.v : a == -2 ? given : R(a));
+        Call(c.call, args);
+        EXPECT_EQ(Call(list ? "ds_list_find_value" : "ds_map_find_value", {R(id), R(list ? 0 : 5)}).Text(),
+                  "given text");
+        Call(list ? "ds_list_destroy" : "ds_map_destroy", {R(id)});
+    }
+
+    // A key or a searched value whose variable the id's conversion frees is still the text given.
+    const double map = Call("ds_map_create", {}).Real();
+    Str key("given text"), value("found");
+    Call("ds_map_add", {R(map), key.v, value.v});
+    const double items = Call("ds_list_create", {}).Real();
+    Call("ds_list_add", {R(items), R(1), key.v});
+    for (const char* search : {"ds_map_find_value", "ds_map_exists", "ds_list_find_index"})
+    {
+        SCOPED_TRACE(search);
+        const bool inList = std::string(search) == "ds_list_find_index";
+        Fixture::HeldText held;
+        const RValue given = held.Hold("given text");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, inList ? items : map);
+        const auto found = Call(search, {freeing.v, given});
+        if (std::string(search) == "ds_map_find_value")
+            EXPECT_EQ(found.Text(), "found");
+        else
+            EXPECT_EQ(found.Real(), 1.0) << "the list holds it at 1, the map has it";
+    }
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_list_destroy", {R(items)});
+}
+
 TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
 {
     const int32_t map = DsMap_Create();
