@@ -475,7 +475,7 @@ BUILTIN(F_UGCGetItemUpdateProgress)
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    const int32_t map = ZVGetInt32(args, 1);
+    const int32_t map = ZVGetIndex(args, 1);
     uint64_t processed = 0;
     uint64_t total = 0;
     const int32_t status = ugc->GetItemUpdateProgress(handle, &processed, &total);
@@ -518,7 +518,7 @@ BUILTIN(F_UGCNumSubscribedItems)
 BUILTIN(F_UGCGetSubscribedItems)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const int32_t list = ZVGetInt32(args, 0);
+    const int32_t list = ZVGetIndex(args, 0);
     const uint32_t count = ugc->GetNumSubscribedItems();
     ZVSetReal(result, 0);
     if (list < 0) return;
@@ -535,7 +535,7 @@ BUILTIN(F_UGCGetItemInstallInfo)
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
-    const int32_t map = ZVGetInt32(args, 1);
+    const int32_t map = ZVGetIndex(args, 1);
     const uint32_t state = ugc->GetItemState(item);
     uint64_t size = 0;
     char folder[512] = "";
@@ -560,7 +560,7 @@ BUILTIN(F_UGCGetItemUpdateInfo)
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
-    const int32_t map = ZVGetInt32(args, 1);
+    const int32_t map = ZVGetIndex(args, 1);
     uint64_t downloaded = 0;
     uint64_t total = 0;
     const bool ok = ugc->GetItemDownloadInfo(item, &downloaded, &total);

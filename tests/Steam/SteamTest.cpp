@@ -6,11 +6,14 @@
 #include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Steam/steam_userstats.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Steam/SteamApi.h"
 #include "tests/fixtures/SaveArea.h"
@@ -1853,4 +1856,51 @@ TEST_F(SteamOn, ScreenshotSizesThatDoNotFitAreRefused)
     EXPECT_THAT(File("calls.log"), Not(HasSubstr("AddScreenshotToLibrary")));
     EXPECT_EQ(Real("steam_send_screenshot", {S("shot.png"), N(4), S("3")}), 1);
     EXPECT_EQ(File("calls.log"), "AddScreenshotToLibrary " + area.save + "shot.png 4x3\n");
+}
+
+// A map or list named by a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past
+// 32 bits) names none: it is filled as a map or list id below 0 is, not taken for map or list 0.
+TEST_F(SteamOn, WorkshopMapsAndListsNamedByNoWholeNumberAreNone)
+{
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 77)});
+    LocalEntry<void (*)(uint64_t)>("SteamLocal_InstallItem")(77);
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    const int32_t madeMap = DsMap_Create();
+    if (madeMap != 0) DsMap_Destroy(madeMap);
+    ASSERT_NE(DsMap_FromIndex(0), nullptr);
+    DsMap_AddString(0, "kept", "map zero");
+    const int32_t madeList = DsList_Create();
+    if (madeList != 0) delete g_DsLists.Take(madeList);
+    ASSERT_NE(g_DsLists.Find(0), nullptr);
+    DsList_AddInt64(0, 5);
+    const int32_t mapSize = DsMap_FromIndex(0)->Size();
+    const int32_t listSize = g_DsLists.Find(0)->Size();
+
+    const RValue item = Fixture::Kind(VALUE_INT64, 77);
+    for (const RValue& bad : {N(std::nan("")), N(INFINITY), N(-INFINITY), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        EXPECT_EQ(Real("steam_ugc_get_item_update_progress", {Fixture::Kind(VALUE_INT64, 1), bad}), 1);
+        EXPECT_EQ(Real("steam_ugc_get_item_install_info", {item, bad}), 1);
+        EXPECT_EQ(Real("steam_ugc_get_item_update_info", {item, bad}), 1);
+        EXPECT_EQ(Real("steam_ugc_get_subscribed_items", {bad}), 0);
+        EXPECT_EQ(MapValue(0, "kept"), "map zero");
+        EXPECT_EQ(DsMap_FromIndex(0)->Size(), mapSize);
+        EXPECT_EQ(g_DsLists.Find(0)->Size(), listSize);
+    }
+    AllowList_Clear();
+    if (madeMap == 0)
+    {
+        DsMap_Destroy(0);
+    }
+    else
+    {
+        RValue kept = Fixture::String("kept");
+        DsMap_FromIndex(0)->Delete(&kept);
+        RValueRelease(&kept);
+    }
+    if (madeList == 0)
+        delete g_DsLists.Take(0);
+    else
+        g_DsLists.Find(0)->Delete(listSize - 1);
 }
