@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
@@ -198,7 +199,9 @@ BUILTIN(F_SteamIsScreenshotRequested)
 BUILTIN(F_SteamSendScreenshot)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    // Taken before the sizes are converted: a script object's valueOf may free the text.
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     // The width and height are 32-bit integers on the platform: a size they cannot hold is refused rather than
     // handed on as the 0 or the lowest integer the getter reads it as.
     RValue size[] = {Converted(args, 1), Converted(args, 2)};
@@ -273,7 +276,8 @@ BUILTIN(F_SteamActivateOverlayBrowser)
 BUILTIN(F_SteamActivateOverlayUser)
 {
     UNLESS_STARTED(ZVSetReal(result, 0));
-    const char* dialog = ZVGetString(args, 0);
+    const TextArgument dialogText(args, argc, 0);
+    const char* dialog = dialogText.Get();
     const int64_t user = ZVGetInt64(args, 1);
     if (ISteamFriends* friends = Interfaces().friends)
         friends->ActivateGameOverlayToUser(dialog != nullptr ? dialog : "", uint64_t(user));

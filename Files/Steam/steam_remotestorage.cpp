@@ -2,6 +2,7 @@
 // Results of sharing and publishing reach only the runner's console.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
@@ -305,8 +306,11 @@ BUILTIN(F_SteamGetQuotaFree)
 BUILTIN(F_SteamFileWrite)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
-    const char* data = ZVGetString(args, 1);
+    // The texts are taken before the length is converted: a script object's valueOf may free them.
+    const TextArgument nameText(args, argc, 0);
+    const TextArgument dataText(args, argc, 1);
+    const char* name = nameText.Get();
+    const char* data = dataText.Get();
     // The length as the game gave it, converted once: one below 0 or that is no number is no length, and
     // writing nothing in its place would empty the file the cloud holds.
     const double length = args[2].Kind() == VALUE_REAL    ? args[2].val

@@ -16,6 +16,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Steam/SteamApi.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
@@ -119,9 +120,10 @@ struct Value
     }
 };
 
-// A built-in by name with its console output captured; string arguments are released after the call.
+// A built-in by name with its console output captured; string arguments are released after the call unless
+// they are bare copies of values held elsewhere.
 std::string g_Console;
-void Call(Value* out, const char* name, std::vector<RValue> args = {})
+void Call(Value* out, const char* name, std::vector<RValue> args = {}, bool release = true)
 {
     RegisterOnce();
     int32_t id = -1;
@@ -132,6 +134,7 @@ void Call(Value* out, const char* name, std::vector<RValue> args = {})
     testing::internal::CaptureStdout();
     g_pFunctions[id].m_pFunction(&out->v, nullptr, nullptr, int32_t(args.size()), args.data());
     g_Console += testing::internal::GetCapturedStdout();
+    if (!release) return;
     for (RValue& a : args)
         if (RValue_CanOwn(&a)) RValueRelease(&a);
 }
@@ -1903,4 +1906,32 @@ TEST_F(SteamOn, WorkshopMapsAndListsNamedByNoWholeNumberAreNone)
         delete g_DsLists.Take(0);
     else
         g_DsLists.Find(0)->Delete(listSize - 1);
+}
+
+// The game's variables reach a built-in as bare copies: a text whose variable a later argument's conversion
+// frees is the text the call was given.
+TEST_F(SteamOn, TextsThatALaterConversionFreesAreTheTextsGiven)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "shot.png", "png");
+    Fixture::HeldText name;
+    Fixture::HeldText data;
+    Fixture::ValueOfObject freeing([&] {
+        name.Free();
+        data.Free();
+    });
+    const auto call = [](const char* builtin, std::vector<RValue> args) {
+        Value out;
+        Call(&out, builtin, std::move(args), false);
+        return out.v.val;
+    };
+    Fixture::ValueOfObject::SetAnswer(5);
+    EXPECT_EQ(call("steam_file_write", {name.Hold("save.txt"), data.Hold("hello"), freeing}), 1);
+    EXPECT_EQ(File("cloud/save.txt"), "hello");
+    Fixture::ValueOfObject::SetAnswer(4);
+    EXPECT_EQ(call("steam_send_screenshot", {name.Hold("shot.png"), freeing, N(3)}), 1);
+    Fixture::ValueOfObject::SetAnswer(12);
+    EXPECT_EQ(call("steam_activate_overlay_user", {name.Hold("steamid"), freeing}), 1);
+    EXPECT_THAT(File("calls.log"), HasSubstr("AddScreenshotToLibrary " + area.save + "shot.png 4x3\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("ActivateGameOverlayToUser steamid 12\n"));
 }
