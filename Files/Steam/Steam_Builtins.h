@@ -6,10 +6,18 @@
 #include "Files/Function/ServiceEntry.h"
 
 #include <cstdint>
+#include <string>
 
 namespace SteamBuiltin
 {
 void SetInt64(RValue* result, int64_t value);
+// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
+// converts to, converted once; any other kind as it was given.
+RValue Converted(RValue* args, int32_t i);
+// An argument's number as the game gave it: the getter reads one that is not finite as 0.
+double GivenReal(RValue* args, int32_t i);
+// An argument's number as a refusal names it.
+std::string NumberText(RValue* args, int32_t i);
 } // namespace SteamBuiltin
 
 // steam_is_cloud_enabled_for_app to steam_publish_workshop_file, in registration order.

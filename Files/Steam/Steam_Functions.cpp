@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+using SteamBuiltin::Converted;
+using SteamBuiltin::GivenReal;
+using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
 
 namespace SteamBuiltin
@@ -32,6 +35,30 @@ void SetInt64(RValue* result, int64_t value)
     result->v64 = value;
 }
 
+// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
+// converts to, converted once: the range check, the refusal's text and the value used then read the same
+// number, and the game's code runs once.
+RValue Converted(RValue* args, int32_t i)
+{
+    RValue value = args[i];
+    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
+    return value;
+}
+
+// An argument's number as the game gave it: the getter reads one that is not finite as 0.
+double GivenReal(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
+}
+
+// An argument's number as a refusal names it.
+std::string NumberText(RValue* args, int32_t i)
+{
+    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
+    return text;
+}
 } // namespace SteamBuiltin
 
 namespace
@@ -114,31 +141,6 @@ double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
         answer;                                                                                                        \
         return;                                                                                                        \
     }
-
-// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
-// converts to, converted once: the range check, the refusal's text and the value used then read the same
-// number, and the game's code runs once.
-RValue Converted(RValue* args, int32_t i)
-{
-    RValue value = args[i];
-    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
-    return value;
-}
-
-// An argument's number as the game gave it: the getter reads one that is not finite as 0.
-double GivenReal(RValue* args, int32_t i)
-{
-    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
-}
-
-// An argument's number as a refusal names it.
-std::string NumberText(RValue* args, int32_t i)
-{
-    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
-    return text;
-}
 
 BUILTIN(F_SteamActivateOverlay)
 {

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using SteamBuiltin::Converted;
+using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
 
 namespace
@@ -384,7 +386,18 @@ BUILTIN(F_UGCSetItemVisibility)
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    ZVSetReal(result, ugc->SetItemVisibility(handle, ZVGetInt32(args, 1)) ? 1 : 0);
+    // The visibility is a 32-bit integer on the platform: one it cannot hold is refused rather than handed on as
+    // the 0 (public) or the low bits the getter reads it as.
+    RValue visibility = Converted(args, 1);
+    if (!ZVFitsInt32(&visibility, 0))
+    {
+        RunnerConsole.Output("steam_ugc_set_item_visibility: the visibility %s does not fit a 32-bit integer; it is "
+                             "not set\n",
+                             NumberText(&visibility, 0).c_str());
+        ZVSetReal(result, 0);
+        return;
+    }
+    ZVSetReal(result, ugc->SetItemVisibility(handle, ZVGetInt32(&visibility, 0)) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSetItemTags)

@@ -1935,3 +1935,40 @@ TEST_F(SteamOn, TextsThatALaterConversionFreesAreTheTextsGiven)
     EXPECT_THAT(File("calls.log"), HasSubstr("AddScreenshotToLibrary " + area.save + "shot.png 4x3\n"));
     EXPECT_THAT(File("calls.log"), HasSubstr("ActivateGameOverlayToUser steamid 12\n"));
 }
+
+// A visibility that is no whole number of 32 bits is refused with a line, where NaN and the infinities were
+// handed on as 0, which makes a private item public.
+TEST_F(SteamOn, VisibilitiesThatDoNotFitAreRefused)
+{
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    const struct
+    {
+        RValue visibility;
+        const char* told;
+    } cases[] = {
+        {N(std::nan("")), "steam_ugc_set_item_visibility: the visibility nan does not fit"},
+        {N(-HUGE_VAL), "steam_ugc_set_item_visibility: the visibility -inf does not fit"},
+        {Fixture::Kind(VALUE_INT64, int64_t(1) << 32), "steam_ugc_set_item_visibility: the visibility 4294967296"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_ugc_set_item_visibility", {update.v, c.visibility}), 0) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    Real("steam_ugc_submit_item_update", {update.v, S("note")});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_THAT(File("workshop/items.txt"), testing::MatchesRegex("1000\t[0-9]+\t2\t.*"));
+    // A text that is a number is that number.
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    EXPECT_EQ(Real("steam_ugc_set_item_visibility", {update.v, S("1")}), 1);
+    Real("steam_ugc_submit_item_update", {update.v, S("note")});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_THAT(File("workshop/items.txt"), testing::MatchesRegex("1000\t[0-9]+\t1\t.*"));
+}
