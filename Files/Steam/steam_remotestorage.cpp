@@ -196,8 +196,10 @@ double Steam_FileShare(const char* name)
         return 0;
     }
     RunnerConsole.Output("Uploading %s to cloud...\n", name);
-    Share(name, false);
-    return 1;
+    // A share the client does not start (no call handle) never answers: it is no share under way.
+    if (Share(name, false)) return 1;
+    RunnerConsole.Output("File share failed: \"%s\" could not be started\n", name);
+    return 0;
 }
 
 double Steam_PublishWorkshopFile(const char* file, const char* preview, const char* title, const char* description)

@@ -1972,3 +1972,17 @@ TEST_F(SteamOn, VisibilitiesThatDoNotFitAreRefused)
     DestroyMaps(TakePostedEvents());
     EXPECT_THAT(File("workshop/items.txt"), testing::MatchesRegex("1000\t[0-9]+\t1\t.*"));
 }
+
+// A share the client does not start (no call handle) is no share under way: it answers 0 with a line, as a
+// publish's share does, where it answered 1 and no answer ever came.
+TEST_F(SteamOn, AShareThatNeverStartsAnswersZero)
+{
+    Real("steam_file_write", {S("level.dat"), S("data"), N(4)});
+    LocalSet("zero_handles", 1);
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_share", {S("level.dat")}), 0);
+    EXPECT_EQ(g_Console, "Uploading level.dat to cloud...\nFile share failed: \"level.dat\" could not be started\n");
+    EXPECT_EQ(Real("steam_file_share", {S("level.dat")}), 1);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("File share success\n"));
+}
