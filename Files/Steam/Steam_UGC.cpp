@@ -10,6 +10,7 @@
 #include "Files/Runtime/Paths.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
@@ -302,6 +303,15 @@ template <class Handler> void BindNew(Handler* handler, SteamAPICall_t call)
     if (!handler->Bound()) delete handler;
 }
 
+// Clears the map the game named for a result; whether it is there to be filled. An id below 0 asks for no map;
+// one that names none is reported once, by the clearing, and not again by every key that would follow.
+bool ClearedMap(int32_t map)
+{
+    if (map < 0) return false;
+    DsMap_Clear(map);
+    return DsMap_FromIndex(map) != nullptr;
+}
+
 const char* const kUpdateStatus[] = {"Invalid", "PreparingConfig", "PreparingContent", "UploadingContent",
                                      "UploadingPreviewFile", "CommittingChanges"};
 
@@ -492,9 +502,8 @@ BUILTIN(F_UGCGetItemUpdateProgress)
     uint64_t processed = 0;
     uint64_t total = 0;
     const int32_t status = ugc->GetItemUpdateProgress(handle, &processed, &total);
-    if (map >= 0)
+    if (ClearedMap(map))
     {
-        DsMap_Clear(map);
         DsMap_AddReal(map, "status_code", status);
         DsMap_AddString(map, "status_string", status >= 0 && status <= 5 ? kUpdateStatus[status] : "unknown");
         DsMap_AddReal(map, "bytes_processed", double(processed));
@@ -536,7 +545,8 @@ BUILTIN(F_UGCGetSubscribedItems)
     ZVSetReal(result, 0);
     if (list < 0) return;
     DsList_Clear(list);
-    if (count == 0) return;
+    // A list that is not there has been reported by the clearing: the ids are kept nowhere.
+    if (count == 0 || DsList_FromIndex(list) == nullptr) return;
     std::vector<PublishedFileId_t> ids(count);
     const uint32_t n = std::min(ugc->GetSubscribedItems(ids.data(), count), count);
     for (uint32_t i = 0; i < n; ++i)
@@ -555,15 +565,11 @@ BUILTIN(F_UGCGetItemInstallInfo)
     uint32_t stamp = 0;
     const bool ok = ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &stamp);
     folder[sizeof folder - 1] = '\0';
-    if (map >= 0)
+    if (ClearedMap(map) && ok)
     {
-        DsMap_Clear(map);
-        if (ok)
-        {
-            DsMap_AddReal(map, "size_on_disk", double(size));
-            DsMap_AddReal(map, "legacy_item", (state & STEAM_ITEM_STATE_LEGACY) != 0 ? 1 : 0);
-            DsMap_AddString(map, "folder", folder);
-        }
+        DsMap_AddReal(map, "size_on_disk", double(size));
+        DsMap_AddReal(map, "legacy_item", (state & STEAM_ITEM_STATE_LEGACY) != 0 ? 1 : 0);
+        DsMap_AddString(map, "folder", folder);
     }
     if (ok && FolderFits(folder, sizeof folder)) Workshop_AllowItemFolder(folder, state);
     ZVSetReal(result, ok ? 1 : 0);
@@ -578,16 +584,12 @@ BUILTIN(F_UGCGetItemUpdateInfo)
     uint64_t total = 0;
     const bool ok = ugc->GetItemDownloadInfo(item, &downloaded, &total);
     const uint32_t state = ugc->GetItemState(item);
-    if (map >= 0)
+    if (ClearedMap(map) && ok)
     {
-        DsMap_Clear(map);
-        if (ok)
-        {
-            DsMap_AddReal(map, "needs_update", (state & STEAM_ITEM_STATE_NEEDS_UPDATE) != 0 ? 1 : 0);
-            DsMap_AddReal(map, "is_downloading", (state & STEAM_ITEM_STATE_DOWNLOADING) != 0 ? 1 : 0);
-            DsMap_AddReal(map, "bytes_downloaded", double(downloaded));
-            DsMap_AddReal(map, "bytes_total", double(total));
-        }
+        DsMap_AddReal(map, "needs_update", (state & STEAM_ITEM_STATE_NEEDS_UPDATE) != 0 ? 1 : 0);
+        DsMap_AddReal(map, "is_downloading", (state & STEAM_ITEM_STATE_DOWNLOADING) != 0 ? 1 : 0);
+        DsMap_AddReal(map, "bytes_downloaded", double(downloaded));
+        DsMap_AddReal(map, "bytes_total", double(total));
     }
     ZVSetReal(result, ok ? 1 : 0);
 }

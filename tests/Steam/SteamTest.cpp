@@ -1986,3 +1986,36 @@ TEST_F(SteamOn, AShareThatNeverStartsAnswersZero)
     Tick();
     EXPECT_THAT(g_Console, HasSubstr("File share success\n"));
 }
+
+// A map or list id that names none is reported once, by the clearing, where every key or id added after it
+// raised the report again: five error reports for one call.
+TEST_F(SteamOn, AMissingMapOrListIsReportedOnce)
+{
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 77)});
+    LocalEntry<void (*)(uint64_t)>("SteamLocal_InstallItem")(77);
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    const RValue item = Fixture::Kind(VALUE_INT64, 77);
+    const struct
+    {
+        const char* builtin;
+        std::vector<RValue> args;
+        double answer;
+    } cases[] = {
+        {"steam_ugc_get_item_update_progress", {Fixture::Kind(VALUE_INT64, 1), N(4321)}, 1},
+        {"steam_ugc_get_item_install_info", {item, N(4321)}, 1},
+        {"steam_ugc_get_item_update_info", {item, N(4321)}, 1},
+        {"steam_ugc_get_subscribed_items", {N(4321)}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real(c.builtin, c.args), c.answer) << c.builtin;
+        size_t reports = 0;
+        for (size_t at = g_Console.find(DS_ERROR_NO_INDEX); at != std::string::npos;
+             at = g_Console.find(DS_ERROR_NO_INDEX, at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << c.builtin;
+    }
+    AllowList_Clear();
+}
