@@ -18,6 +18,9 @@ RValue Converted(RValue* args, int32_t i);
 double GivenReal(RValue* args, int32_t i);
 // An argument's number as a refusal names it.
 std::string NumberText(RValue* args, int32_t i);
+// A Steam id, workshop id or handle: a text that is a whole decimal number is read digit for digit (the getter
+// reads a text through a double, which keeps 53 bits of the 64); anything else as the getter reads it.
+uint64_t Id64(RValue* args, int32_t i);
 } // namespace SteamBuiltin
 
 // steam_is_cloud_enabled_for_app to steam_publish_workshop_file, in registration order.

@@ -14,6 +14,7 @@
 #include "Platform/Console.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 
 using SteamBuiltin::Converted;
 using SteamBuiltin::GivenReal;
+using SteamBuiltin::Id64;
 using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
 
@@ -58,6 +60,24 @@ std::string NumberText(RValue* args, int32_t i)
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
     return text;
+}
+
+uint64_t Id64(RValue* args, int32_t i)
+{
+    const char* text = args[i].Kind() == VALUE_STRING ? RValueStringPtr(&args[i]) : nullptr;
+    if (text != nullptr && text[0] != '\0')
+    {
+        const bool negative = text[0] == '-';
+        const char* digits = negative ? text + 1 : text;
+        const char* end = digits + std::strlen(digits);
+        uint64_t magnitude = 0;
+        const auto [stop, error] = std::from_chars(digits, end, magnitude);
+        // A negative id is the unsigned id of its two's complement, as the 64-bit integer value would give it.
+        if (digits != end && stop == end && error == std::errc() &&
+            (!negative || magnitude <= uint64_t(INT64_MAX) + 1))
+            return negative ? 0 - magnitude : magnitude;
+    }
+    return uint64_t(ZVGetInt64(args, i));
 }
 } // namespace SteamBuiltin
 
@@ -280,9 +300,9 @@ BUILTIN(F_SteamActivateOverlayUser)
     UNLESS_STARTED(ZVSetReal(result, 0));
     const TextArgument dialogText(args, argc, 0);
     const char* dialog = dialogText.Get();
-    const int64_t user = ZVGetInt64(args, 1);
+    const uint64_t user = Id64(args, 1);
     if (ISteamFriends* friends = Interfaces().friends)
-        friends->ActivateGameOverlayToUser(dialog != nullptr ? dialog : "", uint64_t(user));
+        friends->ActivateGameOverlayToUser(dialog != nullptr ? dialog : "", user);
     ZVSetReal(result, 1);
 }
 
@@ -297,7 +317,7 @@ BUILTIN(F_SteamActivateOverlayStore)
 BUILTIN(F_SteamGetUserPersonaName)
 {
     UNLESS_STARTED(ZVSetReal(result, 0));
-    ZVSetReal(result, Steam_GetUserPersonaName(uint64_t(ZVGetInt64(args, 0))));
+    ZVSetReal(result, Steam_GetUserPersonaName(Id64(args, 0)));
 }
 
 // Statistics and achievements.

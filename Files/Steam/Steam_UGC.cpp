@@ -23,6 +23,7 @@
 #include <vector>
 
 using SteamBuiltin::Converted;
+using SteamBuiltin::Id64;
 using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
 
@@ -342,7 +343,7 @@ bool ClimbsUp(const std::string& name)
 BUILTIN(F_UGCDownload)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const UGCHandle_t handle = UGCHandle_t(ZVGetInt64(args, 0));
+    const UGCHandle_t handle = UGCHandle_t(Id64(args, 0));
     const char* name = ZVGetString(args, 1);
     // The destination goes through the save-area mapping: no absolute name, nothing that climbs out.
     char path[LOADSAVE_PATH_SIZE] = "";
@@ -381,13 +382,13 @@ BUILTIN(F_UGCStartItemUpdate)
 {
     UNLESS_READY((void)0);
     const int32_t app = ZVGetInt32(args, 0);
-    SetInt64(result, int64_t(ugc->StartItemUpdate(uint32_t(app), PublishedFileId_t(ZVGetInt64(args, 1)))));
+    SetInt64(result, int64_t(ugc->StartItemUpdate(uint32_t(app), PublishedFileId_t(Id64(args, 1)))));
 }
 
 template <bool (ISteamUGC::*Setter)(UGCUpdateHandle_t, const char*)> BUILTIN(F_UGCSetText)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t handle = Id64(args, 0);
     const char* text = ZVGetString(args, 1);
     ZVSetReal(result, (ugc->*Setter)(handle, text != nullptr ? text : "") ? 1 : 0);
 }
@@ -395,7 +396,7 @@ template <bool (ISteamUGC::*Setter)(UGCUpdateHandle_t, const char*)> BUILTIN(F_U
 BUILTIN(F_UGCSetItemVisibility)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t handle = Id64(args, 0);
     // The visibility is a 32-bit integer on the platform: one it cannot hold is refused rather than handed on as
     // the 0 (public) or the low bits the getter reads it as.
     RValue visibility = Converted(args, 1);
@@ -413,7 +414,7 @@ BUILTIN(F_UGCSetItemVisibility)
 BUILTIN(F_UGCSetItemTags)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t handle = Id64(args, 0);
     std::vector<const char*> tags;
     if (argc > 1 && args[1].Kind() == VALUE_ARRAY && args[1].pRefArray != nullptr &&
         args[1].pRefArray->rowCount > 0)
@@ -443,7 +444,7 @@ bool FolderStaysInSaveArea(const char* path)
 BUILTIN(F_UGCSetItemContent)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t handle = Id64(args, 0);
     const char* folder = ZVGetString(args, 1);
     char path[1024] = "";
     if (folder != nullptr) LoadSave_SaveFileName(path, sizeof path, folder);
@@ -465,7 +466,7 @@ BUILTIN(F_UGCSetItemContent)
 BUILTIN(F_UGCSetItemPreview)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t handle = Id64(args, 0);
     const char* file = ZVGetString(args, 1);
     char path[1024] = "";
     if (file != nullptr && LoadSave_SaveFileExists(file))
@@ -487,7 +488,7 @@ BUILTIN(F_UGCSetItemPreview)
 BUILTIN(F_UGCSubmitItemUpdate)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t handle = Id64(args, 0);
     const char* note = ZVGetString(args, 1);
     const int32_t id = NextRequestId();
     BindNew(new CSubmitItemUpdateResultHandler(id), ugc->SubmitItemUpdate(handle, note != nullptr ? note : ""));
@@ -497,7 +498,7 @@ BUILTIN(F_UGCSubmitItemUpdate)
 BUILTIN(F_UGCGetItemUpdateProgress)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t handle = Id64(args, 0);
     const int32_t map = ZVGetIndex(args, 1);
     uint64_t processed = 0;
     uint64_t total = 0;
@@ -517,7 +518,7 @@ BUILTIN(F_UGCSubscribeItem)
     UNLESS_READY(ZVSetReal(result, -1));
     const int32_t id = NextRequestId();
     BindNew(new CSubscriptionResultHandler<RemoteStorageSubscribePublishedFileResult_t>(id, "ugc_subscribe_item"),
-            ugc->SubscribeItem(PublishedFileId_t(ZVGetInt64(args, 0))));
+            ugc->SubscribeItem(PublishedFileId_t(Id64(args, 0))));
     ZVSetReal(result, id);
 }
 
@@ -526,7 +527,7 @@ BUILTIN(F_UGCUnsubscribeItem)
     UNLESS_READY(ZVSetReal(result, -1));
     const int32_t id = NextRequestId();
     BindNew(new CSubscriptionResultHandler<RemoteStorageUnsubscribePublishedFileResult_t>(id, "ugc_unsubscribe_item"),
-            ugc->UnsubscribeItem(PublishedFileId_t(ZVGetInt64(args, 0))));
+            ugc->UnsubscribeItem(PublishedFileId_t(Id64(args, 0))));
     ZVSetReal(result, id);
 }
 
@@ -557,7 +558,7 @@ BUILTIN(F_UGCGetSubscribedItems)
 BUILTIN(F_UGCGetItemInstallInfo)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
+    const PublishedFileId_t item = PublishedFileId_t(Id64(args, 0));
     const int32_t map = ZVGetIndex(args, 1);
     const uint32_t state = ugc->GetItemState(item);
     uint64_t size = 0;
@@ -578,7 +579,7 @@ BUILTIN(F_UGCGetItemInstallInfo)
 BUILTIN(F_UGCGetItemUpdateInfo)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
+    const PublishedFileId_t item = PublishedFileId_t(Id64(args, 0));
     const int32_t map = ZVGetIndex(args, 1);
     uint64_t downloaded = 0;
     uint64_t total = 0;
@@ -597,7 +598,7 @@ BUILTIN(F_UGCGetItemUpdateInfo)
 BUILTIN(F_UGCRequestItemDetails)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
+    const PublishedFileId_t item = PublishedFileId_t(Id64(args, 0));
     const int32_t maxAge = ZVGetInt32(args, 1);
     const int32_t id = NextRequestId();
     BindNew(new CRequestUGCDetailsResultHandler(id), ugc->RequestUGCDetails(item, uint32_t(maxAge)));
@@ -653,7 +654,7 @@ BUILTIN(F_UGCCreateQueryAllEx)
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, const char*)> BUILTIN(F_UGCQueryText)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t query = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t query = Id64(args, 0);
     const char* text = ZVGetString(args, 1);
     ZVSetReal(result, (ugc->*Setter)(query, text != nullptr ? text : "") ? 1 : 0);
 }
@@ -661,21 +662,21 @@ template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, const char*)> BUILTIN(F_UG
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, bool)> BUILTIN(F_UGCQueryFlag)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t query = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t query = Id64(args, 0);
     ZVSetReal(result, (ugc->*Setter)(query, ZVGetInt32(args, 1) != 0) ? 1 : 0);
 }
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, uint32_t)> BUILTIN(F_UGCQueryNumber)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t query = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t query = Id64(args, 0);
     ZVSetReal(result, (ugc->*Setter)(query, uint32_t(ZVGetInt32(args, 1))) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSendQuery)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const UGCQueryHandle_t query = UGCQueryHandle_t(ZVGetInt64(args, 0));
+    const UGCQueryHandle_t query = UGCQueryHandle_t(Id64(args, 0));
     const int32_t id = NextRequestId();
     BindNew(new CQueryUGCResultHandler(id, query), ugc->SendQueryUGCRequest(query));
     ZVSetReal(result, id);

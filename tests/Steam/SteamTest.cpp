@@ -2019,3 +2019,22 @@ TEST_F(SteamOn, AMissingMapOrListIsReportedOnce)
     }
     AllowList_Clear();
 }
+
+// A Steam id or workshop id given as the text of a whole number is read digit for digit: through a double it
+// kept only 53 bits and named another user or item.
+TEST_F(SteamOn, IdsGivenAsTextAreReadWhole)
+{
+    EXPECT_EQ(Real("steam_activate_overlay_user", {S("steamid"), S("76561198000000001")}), 1);
+    Real("steam_ugc_subscribe_item", {S("9007199254740993")});
+    Real("steam_ugc_subscribe_item", {S("18446744073709551615")});
+    Real("steam_ugc_subscribe_item", {S("-1")});
+    // Any other text is read as before, as the number it converts to.
+    Real("steam_ugc_subscribe_item", {S("1e3")});
+    EXPECT_EQ(File("calls.log"), "ActivateGameOverlayToUser steamid 76561198000000001\n"
+                                 "SubscribeItem 9007199254740993\n"
+                                 "SubscribeItem 18446744073709551615\n"
+                                 "SubscribeItem 18446744073709551615\n"
+                                 "SubscribeItem 1000\n");
+    Tick();
+    DestroyMaps(TakePostedEvents());
+}
