@@ -19,7 +19,8 @@ double GivenReal(RValue* args, int32_t i);
 // An argument's number as a refusal names it.
 std::string NumberText(RValue* args, int32_t i);
 // A Steam id, workshop id or handle: a text that is a whole decimal number is read digit for digit (the getter
-// reads a text through a double, which keeps 53 bits of the 64); anything else as the getter reads it.
+// reads a text through a double, which keeps 53 bits of the 64), and a real from 2^63 to 2^64 as the unsigned id
+// it is; anything else as the getter reads it.
 uint64_t Id64(RValue* args, int32_t i);
 } // namespace SteamBuiltin
 

@@ -77,6 +77,9 @@ uint64_t Id64(RValue* args, int32_t i)
             (!negative || magnitude <= uint64_t(INT64_MAX) + 1))
             return negative ? 0 - magnitude : magnitude;
     }
+    // An unsigned id past the signed range, given as a real, is that id: the getter holds it at the lowest integer.
+    if (args[i].Kind() == VALUE_REAL && args[i].val >= 9223372036854775808.0 && args[i].val < 18446744073709551616.0)
+        return uint64_t(args[i].val);
     return uint64_t(ZVGetInt64(args, i));
 }
 } // namespace SteamBuiltin

@@ -2030,11 +2030,14 @@ TEST_F(SteamOn, IdsGivenAsTextAreReadWhole)
     Real("steam_ugc_subscribe_item", {S("-1")});
     // Any other text is read as before, as the number it converts to.
     Real("steam_ugc_subscribe_item", {S("1e3")});
+    // A real past the signed range is the unsigned id it names, where it was held at 2^63.
+    Real("steam_ugc_subscribe_item", {N(1e19)});
     EXPECT_EQ(File("calls.log"), "ActivateGameOverlayToUser steamid 76561198000000001\n"
                                  "SubscribeItem 9007199254740993\n"
                                  "SubscribeItem 18446744073709551615\n"
                                  "SubscribeItem 18446744073709551615\n"
-                                 "SubscribeItem 1000\n");
+                                 "SubscribeItem 1000\n"
+                                 "SubscribeItem 10000000000000000000\n");
     Tick();
     DestroyMaps(TakePostedEvents());
 }
