@@ -313,6 +313,14 @@ BUILTIN(F_SteamFileWrite)
     const TextArgument dataText(args, argc, 1);
     const char* name = nameText.Get();
     const char* data = dataText.Get();
+    // Data that is no text is nothing to write: writing it as empty would empty the file the cloud holds.
+    if (args[1].Kind() != VALUE_STRING)
+    {
+        RunnerConsole.Output("steam_file_write: the data is no text; \"%s\" is not written\n",
+                             name != nullptr ? name : "");
+        ZVSetReal(result, 0);
+        return;
+    }
     // The length as the game gave it, converted once: one below 0 or that is no number is no length, and
     // writing nothing in its place would empty the file the cloud holds.
     const double length = args[2].Kind() == VALUE_REAL    ? args[2].val

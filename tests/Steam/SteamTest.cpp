@@ -2041,3 +2041,15 @@ TEST_F(SteamOn, IdsGivenAsTextAreReadWhole)
     Tick();
     DestroyMaps(TakePostedEvents());
 }
+
+// Data that is no text (a script object, or a kind the getter reports) writes nothing: the cloud file keeps
+// what it holds, where an empty file was written over it and the call answered 1.
+TEST_F(SteamOn, CloudWritesOfDataThatIsNoTextLeaveTheFile)
+{
+    ASSERT_EQ(Real("steam_file_write", {S("save.txt"), S("hello"), N(5)}), 1);
+    Fixture::ValueOfObject object([] {});
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_write", {S("save.txt"), object, N(5)}), 0);
+    EXPECT_THAT(g_Console, HasSubstr("steam_file_write: the data is no text; \"save.txt\" is not written\n"));
+    EXPECT_EQ(File("cloud/save.txt"), "hello");
+}
