@@ -348,7 +348,8 @@ bool StatValueRefused(const char* builtin, const char* name, RValue* args, int32
 BUILTIN(F_SteamSetStatInt)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue value = Converted(args, 1);
     if (StatValueRefused("steam_set_stat_int", name, &value, 0, ZVFitsInt32(&value, 0)))
     {
@@ -361,7 +362,8 @@ BUILTIN(F_SteamSetStatInt)
 BUILTIN(F_SteamSetStatFloat)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue given = Converted(args, 1);
     const double value = GivenReal(&given, 0);
     if (StatValueRefused("steam_set_stat_float", name, &given, 0, FitsFloat(value)))
@@ -375,7 +377,8 @@ BUILTIN(F_SteamSetStatFloat)
 BUILTIN(F_SteamSetStatAvgRate)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue given = Converted(args, 1);
     const double count = GivenReal(&given, 0);
     if (StatValueRefused("steam_set_stat_avg_rate", name, &given, 0, FitsFloat(count)))
@@ -425,7 +428,8 @@ BUILTIN(F_SteamStatsReady)
 BUILTIN(F_SteamCreateLeaderboard)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     // The sort method and display type are 32-bit integers on the platform: others are not passed on cut.
     RValue numbers[] = {Converted(args, 1), Converted(args, 2)};
     for (int32_t i = 0; i < 2; ++i)
@@ -454,7 +458,8 @@ bool ScoreRefused(const char* builtin, const char* name, RValue* score)
 BUILTIN(F_SteamUploadScore)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue score = Converted(args, 1);
     if (ScoreRefused("steam_upload_score", name, &score))
     {
@@ -467,7 +472,8 @@ BUILTIN(F_SteamUploadScore)
 BUILTIN(F_SteamUploadScoreBuffer)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue score = Converted(args, 1);
     if (ScoreRefused("steam_upload_score_buffer", name, &score))
     {
@@ -483,7 +489,8 @@ constexpr char kDownloadScoresAroundUser[] = "steam_download_scores_around_user"
 template <int32_t (*Download)(const char*, int32_t, int32_t), const char* Builtin> BUILTIN(F_SteamDownloadRange)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     // The range is two 32-bit integers on the platform: a bound they cannot hold is not sent as another.
     RValue range[] = {Converted(args, 1), Converted(args, 2)};
     for (int32_t i = 0; i < 2; ++i)

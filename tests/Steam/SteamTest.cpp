@@ -2053,3 +2053,41 @@ TEST_F(SteamOn, CloudWritesOfDataThatIsNoTextLeaveTheFile)
     EXPECT_THAT(g_Console, HasSubstr("steam_file_write: the data is no text; \"save.txt\" is not written\n"));
     EXPECT_EQ(File("cloud/save.txt"), "hello");
 }
+
+// The game's variables reach a built-in as bare copies: a statistic or leaderboard name whose variable the
+// conversion of a later argument frees is the name the call was given, where the scrawl left in its place was
+// set, created, uploaded to or downloaded.
+TEST_F(SteamBoards, NamesThatALaterConversionFreesAreTheNamesGiven)
+{
+    TickUntilStatsReady();
+    Fixture::HeldText name;
+    Fixture::ValueOfObject freeing([&] { name.Free(); }, 7);
+    const auto call = [](const char* builtin, std::vector<RValue> args) {
+        Value out;
+        Call(&out, builtin, std::move(args), false);
+    };
+    call("steam_set_stat_int", {name.Hold("kills"), freeing});
+    call("steam_set_stat_float", {name.Hold("ratio"), freeing});
+    call("steam_set_stat_avg_rate", {name.Hold("rate"), freeing, N(2)});
+    call("steam_set_stat_avg_rate", {name.Hold("pace"), N(2), freeing});
+    call("steam_create_leaderboard", {name.Hold("Made"), freeing, N(1)});
+    call("steam_upload_score", {name.Hold("Crowded"), freeing});
+    call("steam_upload_score_buffer", {name.Hold("Crowded"), freeing, N(-1)});
+    call("steam_download_scores", {name.Hold("Crowded"), freeing, N(9)});
+    call("steam_download_scores_around_user", {name.Hold("Crowded"), freeing, N(9)});
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    for (const Event& e : TakePostedEvents())
+    {
+        if (MapValue(e.map, "event_type") == "leaderboard_download")
+        {
+            EXPECT_EQ(MapValue(e.map, "lb_name"), "Crowded");
+        }
+        DsMap_Destroy(e.map);
+    }
+    const std::string calls = File("calls.log");
+    EXPECT_THAT(calls, Not(HasSubstr("#")));
+    for (const char* line : {"SetStat kills 7\n", "SetStat ratio 7\n", "UploadLeaderboardScore Crowded 7\n"})
+        EXPECT_THAT(calls, HasSubstr(line));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tMade\t7\t1\n"));
+}
