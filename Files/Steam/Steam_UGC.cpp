@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/FileSupport.h"
 #include "Files/Runtime/LoadSave.h"
@@ -343,8 +344,10 @@ bool ClimbsUp(const std::string& name)
 BUILTIN(F_UGCDownload)
 {
     UNLESS_READY(ZVSetReal(result, -1));
+    // The text is taken before the handle is converted: a script object's valueOf may free it.
+    const TextArgument nameText(args, argc, 1);
     const UGCHandle_t handle = UGCHandle_t(Id64(args, 0));
-    const char* name = ZVGetString(args, 1);
+    const char* name = nameText.Get();
     // The destination goes through the save-area mapping: no absolute name, nothing that climbs out.
     char path[LOADSAVE_PATH_SIZE] = "";
     const std::string given = name != nullptr ? name : "";
@@ -388,8 +391,9 @@ BUILTIN(F_UGCStartItemUpdate)
 template <bool (ISteamUGC::*Setter)(UGCUpdateHandle_t, const char*)> BUILTIN(F_UGCSetText)
 {
     UNLESS_READY(ZVSetReal(result, -1));
+    const TextArgument given(args, argc, 1);
     const uint64_t handle = Id64(args, 0);
-    const char* text = ZVGetString(args, 1);
+    const char* text = given.Get();
     ZVSetReal(result, (ugc->*Setter)(handle, text != nullptr ? text : "") ? 1 : 0);
 }
 
@@ -414,20 +418,24 @@ BUILTIN(F_UGCSetItemVisibility)
 BUILTIN(F_UGCSetItemTags)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = Id64(args, 0);
-    std::vector<const char*> tags;
+    // The texts are copied before the handle is converted: a script object's valueOf may free the array.
+    std::vector<std::string> texts;
     if (argc > 1 && args[1].Kind() == VALUE_ARRAY && args[1].pRefArray != nullptr &&
         args[1].pRefArray->rowCount > 0)
     {
         const RefArrayRow& row = args[1].pRefArray->pRows[0];
         for (int32_t i = 0; i < row.length; ++i)
-            if (const char* text = RValueStringPtr(&row.pData[i])) tags.push_back(text);
+            if (const char* text = RValueStringPtr(&row.pData[i])) texts.emplace_back(text);
     }
-    if (tags.empty())
+    const uint64_t handle = Id64(args, 0);
+    if (texts.empty())
     {
         ZVSetReal(result, 0);
         return;
     }
+    std::vector<const char*> tags;
+    for (const std::string& text : texts)
+        tags.push_back(text.c_str());
     const SteamParamStringArray_t array{tags.data(), int32_t(tags.size())};
     ZVSetReal(result, ugc->SetItemTags(handle, &array) ? 1 : 0);
 }
@@ -444,8 +452,9 @@ bool FolderStaysInSaveArea(const char* path)
 BUILTIN(F_UGCSetItemContent)
 {
     UNLESS_READY(ZVSetReal(result, -1));
+    const TextArgument given(args, argc, 1);
     const uint64_t handle = Id64(args, 0);
-    const char* folder = ZVGetString(args, 1);
+    const char* folder = given.Get();
     char path[1024] = "";
     if (folder != nullptr) LoadSave_SaveFileName(path, sizeof path, folder);
     if (!FolderStaysInSaveArea(path)) path[0] = '\0';
@@ -466,8 +475,9 @@ BUILTIN(F_UGCSetItemContent)
 BUILTIN(F_UGCSetItemPreview)
 {
     UNLESS_READY(ZVSetReal(result, -1));
+    const TextArgument given(args, argc, 1);
     const uint64_t handle = Id64(args, 0);
-    const char* file = ZVGetString(args, 1);
+    const char* file = given.Get();
     char path[1024] = "";
     if (file != nullptr && LoadSave_SaveFileExists(file))
         LoadSave_SaveFileName(path, sizeof path, file);
@@ -488,8 +498,9 @@ BUILTIN(F_UGCSetItemPreview)
 BUILTIN(F_UGCSubmitItemUpdate)
 {
     UNLESS_READY(ZVSetReal(result, -1));
+    const TextArgument given(args, argc, 1);
     const uint64_t handle = Id64(args, 0);
-    const char* note = ZVGetString(args, 1);
+    const char* note = given.Get();
     const int32_t id = NextRequestId();
     BindNew(new CSubmitItemUpdateResultHandler(id), ugc->SubmitItemUpdate(handle, note != nullptr ? note : ""));
     ZVSetReal(result, id);
@@ -654,8 +665,9 @@ BUILTIN(F_UGCCreateQueryAllEx)
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, const char*)> BUILTIN(F_UGCQueryText)
 {
     UNLESS_READY(ZVSetReal(result, -1));
+    const TextArgument given(args, argc, 1);
     const uint64_t query = Id64(args, 0);
-    const char* text = ZVGetString(args, 1);
+    const char* text = given.Get();
     ZVSetReal(result, (ugc->*Setter)(query, text != nullptr ? text : "") ? 1 : 0);
 }
 

@@ -2091,3 +2091,49 @@ TEST_F(SteamBoards, NamesThatALaterConversionFreesAreTheNamesGiven)
         EXPECT_THAT(calls, HasSubstr(line));
     EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tMade\t7\t1\n"));
 }
+
+// A workshop text or tag array whose variable the conversion of the handle before it frees is what the call
+// was given, where the workshop was handed a freed text or array.
+TEST_F(SteamOn, WorkshopTextsThatTheHandleConversionFreesAreTheTextsGiven)
+{
+    Fixture::CSaveArea area;
+    mkdir((area.save + "level").c_str(), 0700);
+    Fixture::CSaveArea::Write(area.save + "shot.png", "png");
+    mkdir((m_Folder + "/workshop").c_str(), 0700);
+    mkdir((m_Folder + "/workshop/files").c_str(), 0700);
+    WriteFile(m_Folder + "/workshop/files/5", "shared");
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    Fixture::HeldText text;
+    RValue tags = Fixture::Undefined();
+    Fixture::ValueOfObject freeing([&] {
+        text.Free();
+        RValueRelease(&tags);
+        RValue_SetUndefined(&tags);
+    });
+    const auto call = [](const char* builtin, std::vector<RValue> args) {
+        Value out;
+        Call(&out, builtin, std::move(args), false);
+        return out.v.val;
+    };
+    Fixture::ValueOfObject::SetAnswer(double(update.v.v64));
+    EXPECT_EQ(call("steam_ugc_set_item_title", {freeing, text.Hold("Castle")}), 1);
+    EXPECT_EQ(call("steam_ugc_set_item_content", {freeing, text.Hold("level")}), 1);
+    EXPECT_EQ(call("steam_ugc_set_item_preview", {freeing, text.Hold("shot.png")}), 1);
+    tags = TagArray({S("castle"), S("keep")});
+    EXPECT_EQ(call("steam_ugc_set_item_tags", {freeing, tags}), 1);
+    call("steam_ugc_submit_item_update", {freeing, text.Hold("first")});
+    Fixture::ValueOfObject::SetAnswer(5);
+    EXPECT_GE(call("steam_ugc_download", {freeing, text.Hold("got.txt")}), 0);
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(ReadFile(area.save + "got.txt"), "shared");
+    const std::string calls = File("calls.log");
+    EXPECT_THAT(calls, HasSubstr("SetItemContent " + area.save + "level\n"));
+    EXPECT_THAT(calls, HasSubstr("SetItemPreview " + area.save + "shot.png\n"));
+    EXPECT_THAT(calls, HasSubstr("SetItemTags castle,keep\n"));
+    EXPECT_THAT(File("workshop/items.txt"), HasSubstr("\tCastle\t"));
+}
