@@ -2137,3 +2137,21 @@ TEST_F(SteamOn, WorkshopTextsThatTheHandleConversionFreesAreTheTextsGiven)
     EXPECT_THAT(calls, HasSubstr("SetItemTags castle,keep\n"));
     EXPECT_THAT(File("workshop/items.txt"), HasSubstr("\tCastle\t"));
 }
+
+// The cloud's quota holds what its files take: a write that would pass it is refused and leaves the files as
+// they were, and the free space is what the files leave, where every write was taken and the whole quota was
+// always free.
+TEST_F(SteamOn, CloudWritesBeyondTheQuotaAreRefused)
+{
+    LocalSet("quota_total", 10);
+    EXPECT_EQ(Real("steam_file_write", {S("a.txt"), S("123456"), N(6)}), 1);
+    EXPECT_EQ(Real("steam_get_quota_free"), 4);
+    EXPECT_EQ(Real("steam_file_write", {S("b.txt"), S("12345"), N(5)}), 0);
+    EXPECT_EQ(Real("steam_file_exists", {S("b.txt")}), 0);
+    // A file written again gives back what it took.
+    EXPECT_EQ(Real("steam_file_write", {S("a.txt"), S("0123456789"), N(10)}), 1);
+    EXPECT_EQ(Real("steam_get_quota_free"), 0);
+    EXPECT_EQ(Real("steam_get_quota_total"), 10);
+    EXPECT_EQ(Real("steam_file_delete", {S("a.txt")}), 1);
+    EXPECT_EQ(Real("steam_get_quota_free"), 10);
+}
