@@ -1,5 +1,6 @@
-// Shared pieces of the Steam built-ins: the 64-bit result helper and the entries of the groups that live with
-// their services, which Steam_RegisterFunctions places in its one table.
+// Shared pieces of the Steam built-ins: the 64-bit result helper, the readers of numbers and ids that the groups
+// share, and the entries of the groups that live with their services, which Steam_RegisterFunctions places in
+// its one table.
 #pragma once
 
 #include "Files/Base/RValue.h"
