@@ -480,7 +480,8 @@ BUILTIN(F_SteamUploadScoreBuffer)
         ZVSetReal(result, -1);
         return;
     }
-    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(&score, 0), ZVGetInt32(args, 2)));
+    // A buffer named by a number that is no whole number of 32 bits names none, not buffer 0 or its low bits'.
+    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(&score, 0), ZVGetIndex(args, 2)));
 }
 
 constexpr char kDownloadScores[] = "steam_download_scores";

@@ -2155,3 +2155,36 @@ TEST_F(SteamOn, CloudWritesBeyondTheQuotaAreRefused)
     EXPECT_EQ(Real("steam_file_delete", {S("a.txt")}), 1);
     EXPECT_EQ(Real("steam_get_quota_free"), 10);
 }
+
+// A buffer named by a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32
+// bits) names none: the score goes up without details, where it was read as buffer 0 or by its low bits and that
+// buffer's bytes went up with it.
+TEST_F(SteamBoards, ScoreBuffersNamedByNoWholeNumberAreNone)
+{
+    const int32_t made = Buffer_Create(16, 1, 1);
+    if (made != 0) Buffer_Delete(made);
+    IBuffer* buffer = Buffer_GetFromIndex(0);
+    ASSERT_NE(buffer, nullptr);
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    std::memcpy(buffer->m_pData, bytes, 4);
+    const int32_t position = buffer->m_Position;
+    buffer->m_Position = 4;
+    Real("steam_create_leaderboard", {S("Skarnhold Leaderboard"), N(2), N(1)});
+    Tick();
+    double score = 10;
+    for (const RValue& bad : {N(std::nan("")), N(INFINITY), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        score += 1;
+        Real("steam_upload_score_buffer", {S("Skarnhold Leaderboard"), N(score), bad});
+        const std::string boards = File("leaderboards.txt");
+        EXPECT_THAT(boards, testing::ContainsRegex("E\tSkarnhold Leaderboard\t[0-9]+\t" +
+                                                   std::to_string(int(score)) + "\t\n"));
+        EXPECT_THAT(boards, Not(HasSubstr("67305985")));
+    }
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    if (made == 0)
+        Buffer_Delete(0);
+    else
+        buffer->m_Position = position;
+}
