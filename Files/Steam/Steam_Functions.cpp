@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
@@ -13,12 +14,17 @@
 #include "Platform/Console.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+using SteamBuiltin::Converted;
+using SteamBuiltin::GivenReal;
+using SteamBuiltin::Id64;
+using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
 
 namespace SteamBuiltin
@@ -31,6 +37,51 @@ void SetInt64(RValue* result, int64_t value)
     result->v64 = value;
 }
 
+// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
+// converts to, converted once: the range check, the refusal's text and the value used then read the same
+// number, and the game's code runs once.
+RValue Converted(RValue* args, int32_t i)
+{
+    RValue value = args[i];
+    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
+    return value;
+}
+
+// An argument's number as the game gave it: the getter reads one that is not finite as 0.
+double GivenReal(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
+}
+
+// An argument's number as a refusal names it.
+std::string NumberText(RValue* args, int32_t i)
+{
+    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
+    return text;
+}
+
+uint64_t Id64(RValue* args, int32_t i)
+{
+    const char* text = args[i].Kind() == VALUE_STRING ? RValueStringPtr(&args[i]) : nullptr;
+    if (text != nullptr && text[0] != '\0')
+    {
+        const bool negative = text[0] == '-';
+        const char* digits = negative ? text + 1 : text;
+        const char* end = digits + std::strlen(digits);
+        uint64_t magnitude = 0;
+        const auto [stop, error] = std::from_chars(digits, end, magnitude);
+        // A negative id is the unsigned id of its two's complement, as the 64-bit integer value would give it.
+        if (digits != end && stop == end && error == std::errc() &&
+            (!negative || magnitude <= uint64_t(INT64_MAX) + 1))
+            return negative ? 0 - magnitude : magnitude;
+    }
+    // An unsigned id past the signed range, given as a real, is that id: the getter holds it at the lowest integer.
+    if (args[i].Kind() == VALUE_REAL && args[i].val >= 9223372036854775808.0 && args[i].val < 18446744073709551616.0)
+        return uint64_t(args[i].val);
+    return uint64_t(ZVGetInt64(args, i));
+}
 } // namespace SteamBuiltin
 
 namespace
@@ -114,31 +165,6 @@ double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
         return;                                                                                                        \
     }
 
-// An argument the script runtime converts (a string, or an object whose valueOf is game code) as the number it
-// converts to, converted once: the range check, the refusal's text and the value used then read the same
-// number, and the game's code runs once.
-RValue Converted(RValue* args, int32_t i)
-{
-    RValue value = args[i];
-    if (value.Kind() == VALUE_STRING || value.Kind() == VALUE_OBJECT) value = ZVReal(ZVGetReal(args, i));
-    return value;
-}
-
-// An argument's number as the game gave it: the getter reads one that is not finite as 0.
-double GivenReal(RValue* args, int32_t i)
-{
-    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
-}
-
-// An argument's number as a refusal names it.
-std::string NumberText(RValue* args, int32_t i)
-{
-    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
-    return text;
-}
-
 BUILTIN(F_SteamActivateOverlay)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
@@ -198,7 +224,9 @@ BUILTIN(F_SteamIsScreenshotRequested)
 BUILTIN(F_SteamSendScreenshot)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    // Taken before the sizes are converted: a script object's valueOf may free the text.
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     // The width and height are 32-bit integers on the platform: a size they cannot hold is refused rather than
     // handed on as the 0 or the lowest integer the getter reads it as.
     RValue size[] = {Converted(args, 1), Converted(args, 2)};
@@ -273,10 +301,11 @@ BUILTIN(F_SteamActivateOverlayBrowser)
 BUILTIN(F_SteamActivateOverlayUser)
 {
     UNLESS_STARTED(ZVSetReal(result, 0));
-    const char* dialog = ZVGetString(args, 0);
-    const int64_t user = ZVGetInt64(args, 1);
+    const TextArgument dialogText(args, argc, 0);
+    const char* dialog = dialogText.Get();
+    const uint64_t user = Id64(args, 1);
     if (ISteamFriends* friends = Interfaces().friends)
-        friends->ActivateGameOverlayToUser(dialog != nullptr ? dialog : "", uint64_t(user));
+        friends->ActivateGameOverlayToUser(dialog != nullptr ? dialog : "", user);
     ZVSetReal(result, 1);
 }
 
@@ -291,7 +320,7 @@ BUILTIN(F_SteamActivateOverlayStore)
 BUILTIN(F_SteamGetUserPersonaName)
 {
     UNLESS_STARTED(ZVSetReal(result, 0));
-    ZVSetReal(result, Steam_GetUserPersonaName(uint64_t(ZVGetInt64(args, 0))));
+    ZVSetReal(result, Steam_GetUserPersonaName(Id64(args, 0)));
 }
 
 // Statistics and achievements.
@@ -319,7 +348,8 @@ bool StatValueRefused(const char* builtin, const char* name, RValue* args, int32
 BUILTIN(F_SteamSetStatInt)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue value = Converted(args, 1);
     if (StatValueRefused("steam_set_stat_int", name, &value, 0, ZVFitsInt32(&value, 0)))
     {
@@ -332,7 +362,8 @@ BUILTIN(F_SteamSetStatInt)
 BUILTIN(F_SteamSetStatFloat)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue given = Converted(args, 1);
     const double value = GivenReal(&given, 0);
     if (StatValueRefused("steam_set_stat_float", name, &given, 0, FitsFloat(value)))
@@ -346,7 +377,8 @@ BUILTIN(F_SteamSetStatFloat)
 BUILTIN(F_SteamSetStatAvgRate)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue given = Converted(args, 1);
     const double count = GivenReal(&given, 0);
     if (StatValueRefused("steam_set_stat_avg_rate", name, &given, 0, FitsFloat(count)))
@@ -396,7 +428,8 @@ BUILTIN(F_SteamStatsReady)
 BUILTIN(F_SteamCreateLeaderboard)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     // The sort method and display type are 32-bit integers on the platform: others are not passed on cut.
     RValue numbers[] = {Converted(args, 1), Converted(args, 2)};
     for (int32_t i = 0; i < 2; ++i)
@@ -425,7 +458,8 @@ bool ScoreRefused(const char* builtin, const char* name, RValue* score)
 BUILTIN(F_SteamUploadScore)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue score = Converted(args, 1);
     if (ScoreRefused("steam_upload_score", name, &score))
     {
@@ -438,14 +472,16 @@ BUILTIN(F_SteamUploadScore)
 BUILTIN(F_SteamUploadScoreBuffer)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     RValue score = Converted(args, 1);
     if (ScoreRefused("steam_upload_score_buffer", name, &score))
     {
         ZVSetReal(result, -1);
         return;
     }
-    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(&score, 0), ZVGetInt32(args, 2)));
+    // A buffer named by a number that is no whole number of 32 bits names none, not buffer 0 or its low bits'.
+    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(&score, 0), ZVGetIndex(args, 2)));
 }
 
 constexpr char kDownloadScores[] = "steam_download_scores";
@@ -454,7 +490,8 @@ constexpr char kDownloadScoresAroundUser[] = "steam_download_scores_around_user"
 template <int32_t (*Download)(const char*, int32_t, int32_t), const char* Builtin> BUILTIN(F_SteamDownloadRange)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
+    const TextArgument nameText(args, argc, 0);
+    const char* name = nameText.Get();
     // The range is two 32-bit integers on the platform: a bound they cannot hold is not sent as another.
     RValue range[] = {Converted(args, 1), Converted(args, 2)};
     for (int32_t i = 0; i < 2; ++i)

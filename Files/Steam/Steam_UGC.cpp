@@ -4,12 +4,14 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/FileSupport.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
@@ -21,6 +23,9 @@
 #include <string>
 #include <vector>
 
+using SteamBuiltin::Converted;
+using SteamBuiltin::Id64;
+using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
 
 namespace
@@ -300,6 +305,15 @@ template <class Handler> void BindNew(Handler* handler, SteamAPICall_t call)
     if (!handler->Bound()) delete handler;
 }
 
+// Clears the map the game named for a result; whether it is there to be filled. An id below 0 asks for no map;
+// one that names none is reported once, by the clearing, and not again by every key that would follow.
+bool ClearedMap(int32_t map)
+{
+    if (map < 0) return false;
+    DsMap_Clear(map);
+    return DsMap_FromIndex(map) != nullptr;
+}
+
 const char* const kUpdateStatus[] = {"Invalid", "PreparingConfig", "PreparingContent", "UploadingContent",
                                      "UploadingPreviewFile", "CommittingChanges"};
 
@@ -330,8 +344,10 @@ bool ClimbsUp(const std::string& name)
 BUILTIN(F_UGCDownload)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const UGCHandle_t handle = UGCHandle_t(ZVGetInt64(args, 0));
-    const char* name = ZVGetString(args, 1);
+    // The text is taken before the handle is converted: a script object's valueOf may free it.
+    const TextArgument nameText(args, argc, 1);
+    const UGCHandle_t handle = UGCHandle_t(Id64(args, 0));
+    const char* name = nameText.Get();
     // The destination goes through the save-area mapping: no absolute name, nothing that climbs out.
     char path[LOADSAVE_PATH_SIZE] = "";
     const std::string given = name != nullptr ? name : "";
@@ -369,41 +385,57 @@ BUILTIN(F_UGCStartItemUpdate)
 {
     UNLESS_READY((void)0);
     const int32_t app = ZVGetInt32(args, 0);
-    SetInt64(result, int64_t(ugc->StartItemUpdate(uint32_t(app), PublishedFileId_t(ZVGetInt64(args, 1)))));
+    SetInt64(result, int64_t(ugc->StartItemUpdate(uint32_t(app), PublishedFileId_t(Id64(args, 1)))));
 }
 
 template <bool (ISteamUGC::*Setter)(UGCUpdateHandle_t, const char*)> BUILTIN(F_UGCSetText)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    const char* text = ZVGetString(args, 1);
+    const TextArgument given(args, argc, 1);
+    const uint64_t handle = Id64(args, 0);
+    const char* text = given.Get();
     ZVSetReal(result, (ugc->*Setter)(handle, text != nullptr ? text : "") ? 1 : 0);
 }
 
 BUILTIN(F_UGCSetItemVisibility)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    ZVSetReal(result, ugc->SetItemVisibility(handle, ZVGetInt32(args, 1)) ? 1 : 0);
+    const uint64_t handle = Id64(args, 0);
+    // The visibility is a 32-bit integer on the platform: one it cannot hold is refused rather than handed on as
+    // the 0 (public) or the low bits the getter reads it as.
+    RValue visibility = Converted(args, 1);
+    if (!ZVFitsInt32(&visibility, 0))
+    {
+        RunnerConsole.Output("steam_ugc_set_item_visibility: the visibility %s does not fit a 32-bit integer; it is "
+                             "not set\n",
+                             NumberText(&visibility, 0).c_str());
+        ZVSetReal(result, 0);
+        return;
+    }
+    ZVSetReal(result, ugc->SetItemVisibility(handle, ZVGetInt32(&visibility, 0)) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSetItemTags)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    std::vector<const char*> tags;
+    // The texts are copied before the handle is converted: a script object's valueOf may free the array.
+    std::vector<std::string> texts;
     if (argc > 1 && args[1].Kind() == VALUE_ARRAY && args[1].pRefArray != nullptr &&
         args[1].pRefArray->rowCount > 0)
     {
         const RefArrayRow& row = args[1].pRefArray->pRows[0];
         for (int32_t i = 0; i < row.length; ++i)
-            if (const char* text = RValueStringPtr(&row.pData[i])) tags.push_back(text);
+            if (const char* text = RValueStringPtr(&row.pData[i])) texts.emplace_back(text);
     }
-    if (tags.empty())
+    const uint64_t handle = Id64(args, 0);
+    if (texts.empty())
     {
         ZVSetReal(result, 0);
         return;
     }
+    std::vector<const char*> tags;
+    for (const std::string& text : texts)
+        tags.push_back(text.c_str());
     const SteamParamStringArray_t array{tags.data(), int32_t(tags.size())};
     ZVSetReal(result, ugc->SetItemTags(handle, &array) ? 1 : 0);
 }
@@ -420,8 +452,9 @@ bool FolderStaysInSaveArea(const char* path)
 BUILTIN(F_UGCSetItemContent)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    const char* folder = ZVGetString(args, 1);
+    const TextArgument given(args, argc, 1);
+    const uint64_t handle = Id64(args, 0);
+    const char* folder = given.Get();
     char path[1024] = "";
     if (folder != nullptr) LoadSave_SaveFileName(path, sizeof path, folder);
     if (!FolderStaysInSaveArea(path)) path[0] = '\0';
@@ -442,8 +475,9 @@ BUILTIN(F_UGCSetItemContent)
 BUILTIN(F_UGCSetItemPreview)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    const char* file = ZVGetString(args, 1);
+    const TextArgument given(args, argc, 1);
+    const uint64_t handle = Id64(args, 0);
+    const char* file = given.Get();
     char path[1024] = "";
     if (file != nullptr && LoadSave_SaveFileExists(file))
         LoadSave_SaveFileName(path, sizeof path, file);
@@ -464,8 +498,9 @@ BUILTIN(F_UGCSetItemPreview)
 BUILTIN(F_UGCSubmitItemUpdate)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    const char* note = ZVGetString(args, 1);
+    const TextArgument given(args, argc, 1);
+    const uint64_t handle = Id64(args, 0);
+    const char* note = given.Get();
     const int32_t id = NextRequestId();
     BindNew(new CSubmitItemUpdateResultHandler(id), ugc->SubmitItemUpdate(handle, note != nullptr ? note : ""));
     ZVSetReal(result, id);
@@ -474,14 +509,13 @@ BUILTIN(F_UGCSubmitItemUpdate)
 BUILTIN(F_UGCGetItemUpdateProgress)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    const int32_t map = ZVGetInt32(args, 1);
+    const uint64_t handle = Id64(args, 0);
+    const int32_t map = ZVGetIndex(args, 1);
     uint64_t processed = 0;
     uint64_t total = 0;
     const int32_t status = ugc->GetItemUpdateProgress(handle, &processed, &total);
-    if (map >= 0)
+    if (ClearedMap(map))
     {
-        DsMap_Clear(map);
         DsMap_AddReal(map, "status_code", status);
         DsMap_AddString(map, "status_string", status >= 0 && status <= 5 ? kUpdateStatus[status] : "unknown");
         DsMap_AddReal(map, "bytes_processed", double(processed));
@@ -495,7 +529,7 @@ BUILTIN(F_UGCSubscribeItem)
     UNLESS_READY(ZVSetReal(result, -1));
     const int32_t id = NextRequestId();
     BindNew(new CSubscriptionResultHandler<RemoteStorageSubscribePublishedFileResult_t>(id, "ugc_subscribe_item"),
-            ugc->SubscribeItem(PublishedFileId_t(ZVGetInt64(args, 0))));
+            ugc->SubscribeItem(PublishedFileId_t(Id64(args, 0))));
     ZVSetReal(result, id);
 }
 
@@ -504,7 +538,7 @@ BUILTIN(F_UGCUnsubscribeItem)
     UNLESS_READY(ZVSetReal(result, -1));
     const int32_t id = NextRequestId();
     BindNew(new CSubscriptionResultHandler<RemoteStorageUnsubscribePublishedFileResult_t>(id, "ugc_unsubscribe_item"),
-            ugc->UnsubscribeItem(PublishedFileId_t(ZVGetInt64(args, 0))));
+            ugc->UnsubscribeItem(PublishedFileId_t(Id64(args, 0))));
     ZVSetReal(result, id);
 }
 
@@ -518,12 +552,13 @@ BUILTIN(F_UGCNumSubscribedItems)
 BUILTIN(F_UGCGetSubscribedItems)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const int32_t list = ZVGetInt32(args, 0);
+    const int32_t list = ZVGetIndex(args, 0);
     const uint32_t count = ugc->GetNumSubscribedItems();
     ZVSetReal(result, 0);
     if (list < 0) return;
     DsList_Clear(list);
-    if (count == 0) return;
+    // A list that is not there has been reported by the clearing: the ids are kept nowhere.
+    if (count == 0 || DsList_FromIndex(list) == nullptr) return;
     std::vector<PublishedFileId_t> ids(count);
     const uint32_t n = std::min(ugc->GetSubscribedItems(ids.data(), count), count);
     for (uint32_t i = 0; i < n; ++i)
@@ -534,23 +569,19 @@ BUILTIN(F_UGCGetSubscribedItems)
 BUILTIN(F_UGCGetItemInstallInfo)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
-    const int32_t map = ZVGetInt32(args, 1);
+    const PublishedFileId_t item = PublishedFileId_t(Id64(args, 0));
+    const int32_t map = ZVGetIndex(args, 1);
     const uint32_t state = ugc->GetItemState(item);
     uint64_t size = 0;
     char folder[512] = "";
     uint32_t stamp = 0;
     const bool ok = ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &stamp);
     folder[sizeof folder - 1] = '\0';
-    if (map >= 0)
+    if (ClearedMap(map) && ok)
     {
-        DsMap_Clear(map);
-        if (ok)
-        {
-            DsMap_AddReal(map, "size_on_disk", double(size));
-            DsMap_AddReal(map, "legacy_item", (state & STEAM_ITEM_STATE_LEGACY) != 0 ? 1 : 0);
-            DsMap_AddString(map, "folder", folder);
-        }
+        DsMap_AddReal(map, "size_on_disk", double(size));
+        DsMap_AddReal(map, "legacy_item", (state & STEAM_ITEM_STATE_LEGACY) != 0 ? 1 : 0);
+        DsMap_AddString(map, "folder", folder);
     }
     if (ok && FolderFits(folder, sizeof folder)) Workshop_AllowItemFolder(folder, state);
     ZVSetReal(result, ok ? 1 : 0);
@@ -559,22 +590,18 @@ BUILTIN(F_UGCGetItemInstallInfo)
 BUILTIN(F_UGCGetItemUpdateInfo)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
-    const int32_t map = ZVGetInt32(args, 1);
+    const PublishedFileId_t item = PublishedFileId_t(Id64(args, 0));
+    const int32_t map = ZVGetIndex(args, 1);
     uint64_t downloaded = 0;
     uint64_t total = 0;
     const bool ok = ugc->GetItemDownloadInfo(item, &downloaded, &total);
     const uint32_t state = ugc->GetItemState(item);
-    if (map >= 0)
+    if (ClearedMap(map) && ok)
     {
-        DsMap_Clear(map);
-        if (ok)
-        {
-            DsMap_AddReal(map, "needs_update", (state & STEAM_ITEM_STATE_NEEDS_UPDATE) != 0 ? 1 : 0);
-            DsMap_AddReal(map, "is_downloading", (state & STEAM_ITEM_STATE_DOWNLOADING) != 0 ? 1 : 0);
-            DsMap_AddReal(map, "bytes_downloaded", double(downloaded));
-            DsMap_AddReal(map, "bytes_total", double(total));
-        }
+        DsMap_AddReal(map, "needs_update", (state & STEAM_ITEM_STATE_NEEDS_UPDATE) != 0 ? 1 : 0);
+        DsMap_AddReal(map, "is_downloading", (state & STEAM_ITEM_STATE_DOWNLOADING) != 0 ? 1 : 0);
+        DsMap_AddReal(map, "bytes_downloaded", double(downloaded));
+        DsMap_AddReal(map, "bytes_total", double(total));
     }
     ZVSetReal(result, ok ? 1 : 0);
 }
@@ -582,7 +609,7 @@ BUILTIN(F_UGCGetItemUpdateInfo)
 BUILTIN(F_UGCRequestItemDetails)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
+    const PublishedFileId_t item = PublishedFileId_t(Id64(args, 0));
     const int32_t maxAge = ZVGetInt32(args, 1);
     const int32_t id = NextRequestId();
     BindNew(new CRequestUGCDetailsResultHandler(id), ugc->RequestUGCDetails(item, uint32_t(maxAge)));
@@ -638,29 +665,30 @@ BUILTIN(F_UGCCreateQueryAllEx)
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, const char*)> BUILTIN(F_UGCQueryText)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t query = uint64_t(ZVGetInt64(args, 0));
-    const char* text = ZVGetString(args, 1);
+    const TextArgument given(args, argc, 1);
+    const uint64_t query = Id64(args, 0);
+    const char* text = given.Get();
     ZVSetReal(result, (ugc->*Setter)(query, text != nullptr ? text : "") ? 1 : 0);
 }
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, bool)> BUILTIN(F_UGCQueryFlag)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t query = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t query = Id64(args, 0);
     ZVSetReal(result, (ugc->*Setter)(query, ZVGetInt32(args, 1) != 0) ? 1 : 0);
 }
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, uint32_t)> BUILTIN(F_UGCQueryNumber)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const uint64_t query = uint64_t(ZVGetInt64(args, 0));
+    const uint64_t query = Id64(args, 0);
     ZVSetReal(result, (ugc->*Setter)(query, uint32_t(ZVGetInt32(args, 1))) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSendQuery)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const UGCQueryHandle_t query = UGCQueryHandle_t(ZVGetInt64(args, 0));
+    const UGCQueryHandle_t query = UGCQueryHandle_t(Id64(args, 0));
     const int32_t id = NextRequestId();
     BindNew(new CQueryUGCResultHandler(id, query), ugc->SendQueryUGCRequest(query));
     ZVSetReal(result, id);

@@ -2,6 +2,7 @@
 // Results of sharing and publishing reach only the runner's console.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
@@ -195,8 +196,10 @@ double Steam_FileShare(const char* name)
         return 0;
     }
     RunnerConsole.Output("Uploading %s to cloud...\n", name);
-    Share(name, false);
-    return 1;
+    // A share the client does not start (no call handle) never answers: it is no share under way.
+    if (Share(name, false)) return 1;
+    RunnerConsole.Output("File share failed: \"%s\" could not be started\n", name);
+    return 0;
 }
 
 double Steam_PublishWorkshopFile(const char* file, const char* preview, const char* title, const char* description)
@@ -305,8 +308,19 @@ BUILTIN(F_SteamGetQuotaFree)
 BUILTIN(F_SteamFileWrite)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const char* name = ZVGetString(args, 0);
-    const char* data = ZVGetString(args, 1);
+    // The texts are taken before the length is converted: a script object's valueOf may free them.
+    const TextArgument nameText(args, argc, 0);
+    const TextArgument dataText(args, argc, 1);
+    const char* name = nameText.Get();
+    const char* data = dataText.Get();
+    // Data that is no text is nothing to write: writing it as empty would empty the file the cloud holds.
+    if (args[1].Kind() != VALUE_STRING)
+    {
+        RunnerConsole.Output("steam_file_write: the data is no text; \"%s\" is not written\n",
+                             name != nullptr ? name : "");
+        ZVSetReal(result, 0);
+        return;
+    }
     // The length as the game gave it, converted once: one below 0 or that is no number is no length, and
     // writing nothing in its place would empty the file the cloud holds.
     const double length = args[2].Kind() == VALUE_REAL    ? args[2].val

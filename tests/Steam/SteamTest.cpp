@@ -6,13 +6,17 @@
 #include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Steam/steam_userstats.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Steam/SteamApi.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
@@ -116,9 +120,10 @@ struct Value
     }
 };
 
-// A built-in by name with its console output captured; string arguments are released after the call.
+// A built-in by name with its console output captured; string arguments are released after the call unless
+// they are bare copies of values held elsewhere.
 std::string g_Console;
-void Call(Value* out, const char* name, std::vector<RValue> args = {})
+void Call(Value* out, const char* name, std::vector<RValue> args = {}, bool release = true)
 {
     RegisterOnce();
     int32_t id = -1;
@@ -129,6 +134,7 @@ void Call(Value* out, const char* name, std::vector<RValue> args = {})
     testing::internal::CaptureStdout();
     g_pFunctions[id].m_pFunction(&out->v, nullptr, nullptr, int32_t(args.size()), args.data());
     g_Console += testing::internal::GetCapturedStdout();
+    if (!release) return;
     for (RValue& a : args)
         if (RValue_CanOwn(&a)) RValueRelease(&a);
 }
@@ -1853,4 +1859,332 @@ TEST_F(SteamOn, ScreenshotSizesThatDoNotFitAreRefused)
     EXPECT_THAT(File("calls.log"), Not(HasSubstr("AddScreenshotToLibrary")));
     EXPECT_EQ(Real("steam_send_screenshot", {S("shot.png"), N(4), S("3")}), 1);
     EXPECT_EQ(File("calls.log"), "AddScreenshotToLibrary " + area.save + "shot.png 4x3\n");
+}
+
+// A map or list named by a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past
+// 32 bits) names none: it is filled as a map or list id below 0 is, not taken for map or list 0.
+TEST_F(SteamOn, WorkshopMapsAndListsNamedByNoWholeNumberAreNone)
+{
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 77)});
+    LocalEntry<void (*)(uint64_t)>("SteamLocal_InstallItem")(77);
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    const int32_t madeMap = DsMap_Create();
+    if (madeMap != 0) DsMap_Destroy(madeMap);
+    ASSERT_NE(DsMap_FromIndex(0), nullptr);
+    DsMap_AddString(0, "kept", "map zero");
+    const int32_t madeList = DsList_Create();
+    if (madeList != 0) delete g_DsLists.Take(madeList);
+    ASSERT_NE(g_DsLists.Find(0), nullptr);
+    DsList_AddInt64(0, 5);
+    const int32_t mapSize = DsMap_FromIndex(0)->Size();
+    const int32_t listSize = g_DsLists.Find(0)->Size();
+
+    const RValue item = Fixture::Kind(VALUE_INT64, 77);
+    for (const RValue& bad : {N(std::nan("")), N(INFINITY), N(-INFINITY), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        EXPECT_EQ(Real("steam_ugc_get_item_update_progress", {Fixture::Kind(VALUE_INT64, 1), bad}), 1);
+        EXPECT_EQ(Real("steam_ugc_get_item_install_info", {item, bad}), 1);
+        EXPECT_EQ(Real("steam_ugc_get_item_update_info", {item, bad}), 1);
+        EXPECT_EQ(Real("steam_ugc_get_subscribed_items", {bad}), 0);
+        EXPECT_EQ(MapValue(0, "kept"), "map zero");
+        EXPECT_EQ(DsMap_FromIndex(0)->Size(), mapSize);
+        EXPECT_EQ(g_DsLists.Find(0)->Size(), listSize);
+    }
+    AllowList_Clear();
+    if (madeMap == 0)
+    {
+        DsMap_Destroy(0);
+    }
+    else
+    {
+        RValue kept = Fixture::String("kept");
+        DsMap_FromIndex(0)->Delete(&kept);
+        RValueRelease(&kept);
+    }
+    if (madeList == 0)
+        delete g_DsLists.Take(0);
+    else
+        g_DsLists.Find(0)->Delete(listSize - 1);
+}
+
+// The game's variables reach a built-in as bare copies: a text whose variable a later argument's conversion
+// frees is the text the call was given.
+TEST_F(SteamOn, TextsThatALaterConversionFreesAreTheTextsGiven)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "shot.png", "png");
+    Fixture::HeldText name;
+    Fixture::HeldText data;
+    Fixture::ValueOfObject freeing([&] {
+        name.Free();
+        data.Free();
+    });
+    const auto call = [](const char* builtin, std::vector<RValue> args) {
+        Value out;
+        Call(&out, builtin, std::move(args), false);
+        return out.v.val;
+    };
+    Fixture::ValueOfObject::SetAnswer(5);
+    EXPECT_EQ(call("steam_file_write", {name.Hold("save.txt"), data.Hold("hello"), freeing}), 1);
+    EXPECT_EQ(File("cloud/save.txt"), "hello");
+    Fixture::ValueOfObject::SetAnswer(4);
+    EXPECT_EQ(call("steam_send_screenshot", {name.Hold("shot.png"), freeing, N(3)}), 1);
+    Fixture::ValueOfObject::SetAnswer(12);
+    EXPECT_EQ(call("steam_activate_overlay_user", {name.Hold("steamid"), freeing}), 1);
+    EXPECT_THAT(File("calls.log"), HasSubstr("AddScreenshotToLibrary " + area.save + "shot.png 4x3\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("ActivateGameOverlayToUser steamid 12\n"));
+}
+
+// A visibility that is no whole number of 32 bits is refused with a line, where NaN and the infinities were
+// handed on as 0, which makes a private item public.
+TEST_F(SteamOn, VisibilitiesThatDoNotFitAreRefused)
+{
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    const struct
+    {
+        RValue visibility;
+        const char* told;
+    } cases[] = {
+        {N(std::nan("")), "steam_ugc_set_item_visibility: the visibility nan does not fit"},
+        {N(-HUGE_VAL), "steam_ugc_set_item_visibility: the visibility -inf does not fit"},
+        {Fixture::Kind(VALUE_INT64, int64_t(1) << 32), "steam_ugc_set_item_visibility: the visibility 4294967296"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_ugc_set_item_visibility", {update.v, c.visibility}), 0) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    Real("steam_ugc_submit_item_update", {update.v, S("note")});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_THAT(File("workshop/items.txt"), testing::MatchesRegex("1000\t[0-9]+\t2\t.*"));
+    // A text that is a number is that number.
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    EXPECT_EQ(Real("steam_ugc_set_item_visibility", {update.v, S("1")}), 1);
+    Real("steam_ugc_submit_item_update", {update.v, S("note")});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_THAT(File("workshop/items.txt"), testing::MatchesRegex("1000\t[0-9]+\t1\t.*"));
+}
+
+// A share the client does not start (no call handle) is no share under way: it answers 0 with a line, as a
+// publish's share does, where it answered 1 and no answer ever came.
+TEST_F(SteamOn, AShareThatNeverStartsAnswersZero)
+{
+    Real("steam_file_write", {S("level.dat"), S("data"), N(4)});
+    LocalSet("zero_handles", 1);
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_share", {S("level.dat")}), 0);
+    EXPECT_EQ(g_Console, "Uploading level.dat to cloud...\nFile share failed: \"level.dat\" could not be started\n");
+    EXPECT_EQ(Real("steam_file_share", {S("level.dat")}), 1);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("File share success\n"));
+}
+
+// A map or list id that names none is reported once, by the clearing, where every key or id added after it
+// raised the report again: five error reports for one call.
+TEST_F(SteamOn, AMissingMapOrListIsReportedOnce)
+{
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 77)});
+    LocalEntry<void (*)(uint64_t)>("SteamLocal_InstallItem")(77);
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    const RValue item = Fixture::Kind(VALUE_INT64, 77);
+    const struct
+    {
+        const char* builtin;
+        std::vector<RValue> args;
+        double answer;
+    } cases[] = {
+        {"steam_ugc_get_item_update_progress", {Fixture::Kind(VALUE_INT64, 1), N(4321)}, 1},
+        {"steam_ugc_get_item_install_info", {item, N(4321)}, 1},
+        {"steam_ugc_get_item_update_info", {item, N(4321)}, 1},
+        {"steam_ugc_get_subscribed_items", {N(4321)}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real(c.builtin, c.args), c.answer) << c.builtin;
+        size_t reports = 0;
+        for (size_t at = g_Console.find(DS_ERROR_NO_INDEX); at != std::string::npos;
+             at = g_Console.find(DS_ERROR_NO_INDEX, at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << c.builtin;
+    }
+    AllowList_Clear();
+}
+
+// A Steam id or workshop id given as the text of a whole number is read digit for digit: through a double it
+// kept only 53 bits and named another user or item.
+TEST_F(SteamOn, IdsGivenAsTextAreReadWhole)
+{
+    EXPECT_EQ(Real("steam_activate_overlay_user", {S("steamid"), S("76561198000000001")}), 1);
+    Real("steam_ugc_subscribe_item", {S("9007199254740993")});
+    Real("steam_ugc_subscribe_item", {S("18446744073709551615")});
+    Real("steam_ugc_subscribe_item", {S("-1")});
+    // Any other text is read as before, as the number it converts to.
+    Real("steam_ugc_subscribe_item", {S("1e3")});
+    // A real past the signed range is the unsigned id it names, where it was held at 2^63.
+    Real("steam_ugc_subscribe_item", {N(1e19)});
+    EXPECT_EQ(File("calls.log"), "ActivateGameOverlayToUser steamid 76561198000000001\n"
+                                 "SubscribeItem 9007199254740993\n"
+                                 "SubscribeItem 18446744073709551615\n"
+                                 "SubscribeItem 18446744073709551615\n"
+                                 "SubscribeItem 1000\n"
+                                 "SubscribeItem 10000000000000000000\n");
+    Tick();
+    DestroyMaps(TakePostedEvents());
+}
+
+// Data that is no text (a script object, or a kind the getter reports) writes nothing: the cloud file keeps
+// what it holds, where an empty file was written over it and the call answered 1.
+TEST_F(SteamOn, CloudWritesOfDataThatIsNoTextLeaveTheFile)
+{
+    ASSERT_EQ(Real("steam_file_write", {S("save.txt"), S("hello"), N(5)}), 1);
+    Fixture::ValueOfObject object([] {});
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_write", {S("save.txt"), object, N(5)}), 0);
+    EXPECT_THAT(g_Console, HasSubstr("steam_file_write: the data is no text; \"save.txt\" is not written\n"));
+    EXPECT_EQ(File("cloud/save.txt"), "hello");
+}
+
+// The game's variables reach a built-in as bare copies: a statistic or leaderboard name whose variable the
+// conversion of a later argument frees is the name the call was given, where the scrawl left in its place was
+// set, created, uploaded to or downloaded.
+TEST_F(SteamBoards, NamesThatALaterConversionFreesAreTheNamesGiven)
+{
+    TickUntilStatsReady();
+    Fixture::HeldText name;
+    Fixture::ValueOfObject freeing([&] { name.Free(); }, 7);
+    const auto call = [](const char* builtin, std::vector<RValue> args) {
+        Value out;
+        Call(&out, builtin, std::move(args), false);
+    };
+    call("steam_set_stat_int", {name.Hold("kills"), freeing});
+    call("steam_set_stat_float", {name.Hold("ratio"), freeing});
+    call("steam_set_stat_avg_rate", {name.Hold("rate"), freeing, N(2)});
+    call("steam_set_stat_avg_rate", {name.Hold("pace"), N(2), freeing});
+    call("steam_create_leaderboard", {name.Hold("Made"), freeing, N(1)});
+    call("steam_upload_score", {name.Hold("Crowded"), freeing});
+    call("steam_upload_score_buffer", {name.Hold("Crowded"), freeing, N(-1)});
+    call("steam_download_scores", {name.Hold("Crowded"), freeing, N(9)});
+    call("steam_download_scores_around_user", {name.Hold("Crowded"), freeing, N(9)});
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    for (const Event& e : TakePostedEvents())
+    {
+        if (MapValue(e.map, "event_type") == "leaderboard_download")
+        {
+            EXPECT_EQ(MapValue(e.map, "lb_name"), "Crowded");
+        }
+        DsMap_Destroy(e.map);
+    }
+    const std::string calls = File("calls.log");
+    EXPECT_THAT(calls, Not(HasSubstr("#")));
+    for (const char* line : {"SetStat kills 7\n", "SetStat ratio 7\n", "UploadLeaderboardScore Crowded 7\n"})
+        EXPECT_THAT(calls, HasSubstr(line));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tMade\t7\t1\n"));
+}
+
+// A workshop text or tag array whose variable the conversion of the handle before it frees is what the call
+// was given, where the workshop was handed a freed text or array.
+TEST_F(SteamOn, WorkshopTextsThatTheHandleConversionFreesAreTheTextsGiven)
+{
+    Fixture::CSaveArea area;
+    mkdir((area.save + "level").c_str(), 0700);
+    Fixture::CSaveArea::Write(area.save + "shot.png", "png");
+    mkdir((m_Folder + "/workshop").c_str(), 0700);
+    mkdir((m_Folder + "/workshop/files").c_str(), 0700);
+    WriteFile(m_Folder + "/workshop/files/5", "shared");
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    Fixture::HeldText text;
+    RValue tags = Fixture::Undefined();
+    Fixture::ValueOfObject freeing([&] {
+        text.Free();
+        RValueRelease(&tags);
+        RValue_SetUndefined(&tags);
+    });
+    const auto call = [](const char* builtin, std::vector<RValue> args) {
+        Value out;
+        Call(&out, builtin, std::move(args), false);
+        return out.v.val;
+    };
+    Fixture::ValueOfObject::SetAnswer(double(update.v.v64));
+    EXPECT_EQ(call("steam_ugc_set_item_title", {freeing, text.Hold("Castle")}), 1);
+    EXPECT_EQ(call("steam_ugc_set_item_content", {freeing, text.Hold("level")}), 1);
+    EXPECT_EQ(call("steam_ugc_set_item_preview", {freeing, text.Hold("shot.png")}), 1);
+    tags = TagArray({S("castle"), S("keep")});
+    EXPECT_EQ(call("steam_ugc_set_item_tags", {freeing, tags}), 1);
+    call("steam_ugc_submit_item_update", {freeing, text.Hold("first")});
+    Fixture::ValueOfObject::SetAnswer(5);
+    EXPECT_GE(call("steam_ugc_download", {freeing, text.Hold("got.txt")}), 0);
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(ReadFile(area.save + "got.txt"), "shared");
+    const std::string calls = File("calls.log");
+    EXPECT_THAT(calls, HasSubstr("SetItemContent " + area.save + "level\n"));
+    EXPECT_THAT(calls, HasSubstr("SetItemPreview " + area.save + "shot.png\n"));
+    EXPECT_THAT(calls, HasSubstr("SetItemTags castle,keep\n"));
+    EXPECT_THAT(File("workshop/items.txt"), HasSubstr("\tCastle\t"));
+}
+
+// The cloud's quota holds what its files take: a write that would pass it is refused and leaves the files as
+// they were, and the free space is what the files leave, where every write was taken and the whole quota was
+// always free.
+TEST_F(SteamOn, CloudWritesBeyondTheQuotaAreRefused)
+{
+    LocalSet("quota_total", 10);
+    EXPECT_EQ(Real("steam_file_write", {S("a.txt"), S("123456"), N(6)}), 1);
+    EXPECT_EQ(Real("steam_get_quota_free"), 4);
+    EXPECT_EQ(Real("steam_file_write", {S("b.txt"), S("12345"), N(5)}), 0);
+    EXPECT_EQ(Real("steam_file_exists", {S("b.txt")}), 0);
+    // A file written again gives back what it took.
+    EXPECT_EQ(Real("steam_file_write", {S("a.txt"), S("0123456789"), N(10)}), 1);
+    EXPECT_EQ(Real("steam_get_quota_free"), 0);
+    EXPECT_EQ(Real("steam_get_quota_total"), 10);
+    EXPECT_EQ(Real("steam_file_delete", {S("a.txt")}), 1);
+    EXPECT_EQ(Real("steam_get_quota_free"), 10);
+}
+
+// A buffer named by a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32
+// bits) names none: the score goes up without details, where it was read as buffer 0 or by its low bits and that
+// buffer's bytes went up with it.
+TEST_F(SteamBoards, ScoreBuffersNamedByNoWholeNumberAreNone)
+{
+    const int32_t made = Buffer_Create(16, 1, 1);
+    if (made != 0) Buffer_Delete(made);
+    IBuffer* buffer = Buffer_GetFromIndex(0);
+    ASSERT_NE(buffer, nullptr);
+    const uint8_t bytes[] = {1, 2, 3, 4};
+    std::memcpy(buffer->m_pData, bytes, 4);
+    const int32_t position = buffer->m_Position;
+    buffer->m_Position = 4;
+    Real("steam_create_leaderboard", {S("Skarnhold Leaderboard"), N(2), N(1)});
+    Tick();
+    double score = 10;
+    for (const RValue& bad : {N(std::nan("")), N(INFINITY), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        score += 1;
+        Real("steam_upload_score_buffer", {S("Skarnhold Leaderboard"), N(score), bad});
+        const std::string boards = File("leaderboards.txt");
+        EXPECT_THAT(boards, testing::ContainsRegex("E\tSkarnhold Leaderboard\t[0-9]+\t" +
+                                                   std::to_string(int(score)) + "\t\n"));
+        EXPECT_THAT(boards, Not(HasSubstr("67305985")));
+    }
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    if (made == 0)
+        Buffer_Delete(0);
+    else
+        buffer->m_Position = position;
 }

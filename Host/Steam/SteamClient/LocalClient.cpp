@@ -31,6 +31,7 @@
 #include "Host/Steam/SteamApi.h"
 #include "Host/Win32/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -679,7 +680,10 @@ public:
     bool FileWrite(const char* name, const void* data, int32_t size) override
     {
         if (!SafeName(name) || size < 0 || (data == nullptr && size > 0)) return false;
-        const bool ok = WriteAll(CloudPath(name), std::string(static_cast<const char*>(data), size_t(size)));
+        // The file's old contents give their room back; the others keep theirs.
+        const bool fits = int64_t(size) <= int64_t(QuotaTotal()) - CloudUsed(name);
+        const bool ok =
+            fits && WriteAll(CloudPath(name), std::string(static_cast<const char*>(data), size_t(size)));
         Log(std::string("FileWrite ") + name + " " + std::to_string(size));
         return ok;
     }
@@ -724,8 +728,8 @@ public:
     }
     bool GetQuota(int32_t* total, int32_t* available) override
     {
-        *total = Number<int32_t>("quota_total", 100 * 1024 * 1024);
-        *available = *total;
+        *total = QuotaTotal();
+        *available = int32_t(std::max<int64_t>(0, int64_t(*total) - CloudUsed(nullptr)));
         return true;
     }
     bool IsCloudEnabledForAccount() override { return Number<int64_t>("cloud_account", 1) != 0; }
@@ -1174,6 +1178,25 @@ private:
         return text;
     }
     static std::string CloudPath(const char* name) { return PathOf("cloud") + "/" + name; }
+    int32_t QuotaTotal() const { return Number<int32_t>("quota_total", 100 * 1024 * 1024); }
+    // The bytes the cloud's files take, but for the file named (null: every file).
+    static int64_t CloudUsed(const char* except)
+    {
+        const std::string folder = PathOf("cloud");
+        struct stat info{};
+        if (!OwnStat(folder, &info) || !S_ISDIR(info.st_mode)) return 0;
+        DIR* listing = opendir(folder.c_str());
+        if (listing == nullptr) return 0;
+        int64_t used = 0;
+        while (const dirent* entry = readdir(listing))
+        {
+            if (!SafeName(entry->d_name) || (except != nullptr && std::strcmp(entry->d_name, except) == 0)) continue;
+            if (lstat((folder + "/" + entry->d_name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                used += int64_t(info.st_size);
+        }
+        closedir(listing);
+        return used;
+    }
 
     static uint32_t AppIdBesideProgram()
     {
