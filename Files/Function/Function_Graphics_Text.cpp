@@ -179,7 +179,7 @@ GRAPHICS_BUILTIN(F_DrawTextExtTransformedColour)
 
 CFontVT* TextureFont(const Args& a)
 {
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (Font_Exists(index)) return Font_Data(index);
     Error_ShowAction("trying to get texture from non-existing font", false);
     return nullptr;
