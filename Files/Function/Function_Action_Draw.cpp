@@ -9,6 +9,7 @@
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -721,9 +722,11 @@ ACTION(F_ActionReplaceSprite)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t index = ZVGetIndex(args, 0);
-    const char* file = ZVGetString(args, 1);
-    // The count is converted before the sprite is looked up: a script object's valueOf may delete it.
+    // The name is taken before the count is converted, and the count before the sprite is looked up: a script
+    // object's valueOf may free the name's text or delete the sprite.
+    const TextArgument name(args, argc, 1);
     const int32_t images = ZVGetInt32(args, 2);
+    const char* file = name.Get();
     if (!ReplaceChecks(Sprite_Exists(index), file)) return;
     const CSprite* s = Sprite_Data(index);
     Sprite_Replace(index, file, images, s->m_Precise != 0, s->m_Transparent != 0, s->m_Smooth != 0, s->m_Preload != 0,

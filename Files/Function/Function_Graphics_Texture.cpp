@@ -30,7 +30,8 @@ CSprite* TextureSprite(const Args& a, CInstance* self, int32_t* frame)
 {
     *frame = a.Int(1);
     if (*frame < 0) *frame = InstanceFrame(self);
-    CSprite* sprite = Sprite_Data(a.Int(0));
+    // An index that is no whole number of 32 bits names no sprite.
+    CSprite* sprite = Sprite_Data(a.Index(0));
     if (sprite == nullptr) Error_ShowAction("Trying to get texture from non-existing sprite.", false);
     return sprite;
 }
@@ -71,7 +72,7 @@ GRAPHICS_BUILTIN(F_SpriteGetUvs)
 GRAPHICS_BUILTIN(F_BackgroundGetTexture)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to get texture from non-existing background.", false);
@@ -83,7 +84,7 @@ GRAPHICS_BUILTIN(F_BackgroundGetTexture)
 GRAPHICS_BUILTIN(F_BackgroundGetUvs)
 {
     Args a{argumentCount, arguments};
-    const int32_t index = a.Int(0);
+    const int32_t index = a.Index(0);
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to get texture from non-existing background.", false);

@@ -24,6 +24,7 @@ const char* Name(int32_t argc, RValue* args, int32_t i)
     return ZVGetString(args, i);
 }
 
+// A sprite argument is read by the index getter: a number that is no whole number of 32 bits names no sprite.
 CSkeletonSprite* SkeletonOf(int32_t sprite)
 {
     CSprite* data = Sprite_Data(sprite);
@@ -121,7 +122,7 @@ void F_SkeletonAttachmentSet(RValue* result, CInstance* self, CInstance*, int32_
     const char* slot = Name(argc, args, 0);
     const char* attachment;
     if (args[1].Kind() == VALUE_REAL)
-        attachment = Sprite_Exists(ZVGetInt32(args, 1)) ? Sprite_GetName(ZVGetInt32(args, 1)) : nullptr;
+        attachment = Sprite_Exists(ZVGetIndex(args, 1)) ? Sprite_GetName(ZVGetIndex(args, 1)) : nullptr;
     else
         attachment = Name(argc, args, 1);
     state->SetAttachment(slot, attachment);
@@ -141,7 +142,7 @@ void F_SkeletonAttachmentCreate(RValue* result, CInstance* self, CInstance*, int
     // Registered with one argument but taking eight: only the arguments passed are read; a call without a
     // sprite or sub-image names no sprite, and missing placement values leave the attachment unmoved.
     if (state == nullptr || argc < 3) return;
-    const int32_t spriteIndex = ZVGetInt32(args, 1), subImage = ZVGetInt32(args, 2);
+    const int32_t spriteIndex = ZVGetIndex(args, 1), subImage = ZVGetInt32(args, 2);
     if (!StillState(self, state)) return;
     const CSprite* sprite = Sprite_Data(spriteIndex);
     if (sprite == nullptr || subImage < 0) return;
@@ -206,7 +207,7 @@ void F_DrawSkeleton(RValue* result, CInstance* self, CInstance*, int32_t argc, R
 {
     ZVSetReal(result, -1);
     if (argc < 11) return;
-    const int32_t sprite = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 0);
     CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr) return;
     const int32_t frame = ZVGetInt32(args, 3);
@@ -221,7 +222,7 @@ void F_DrawSkeletonTime(RValue* result, CInstance*, CInstance*, int32_t argc, RV
 {
     ZVSetReal(result, -1);
     if (argc < 11) return;
-    const int32_t sprite = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 0);
     CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr) return;
     const uint32_t colour = uint32_t(ZVGetInt32(args, 9));
@@ -235,7 +236,7 @@ void F_DrawSkeletonCollision(RValue* result, CInstance*, CInstance*, int32_t arg
 {
     ZVSetReal(result, -1);
     if (argc < 9) return;
-    const int32_t sprite = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 0);
     CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr) return;
     ZVGetInt32(args, 8); // the colour is read; the outlines take the draw colour
@@ -250,7 +251,7 @@ void ListBuiltin(const char* error, RValue* result, int32_t argc, RValue* args)
 {
     ZVSetReal(result, -1);
     if (argc < 2) return;
-    const int32_t sprite = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetIndex(args, 0);
     CSkeletonSprite* skeleton = SkeletonOf(sprite);
     if (skeleton == nullptr)
     {

@@ -684,6 +684,37 @@ bool MapHas(int32_t map, const char* key)
 }
 } // namespace
 
+// A sprite named by NaN or an infinity is none: the skeleton built-ins that take a sprite draw, list and attach
+// nothing of it, where the getter read it as 0 and reached the game's first sprite (here the trio).
+TEST_F(SkeletonSprite, ASpriteNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    CInstance* skeleton = Spawn(40, 60);
+    DrawSelf(skeleton);
+    ASSERT_NE(skeleton->m_pSkeleton, nullptr);
+    const int32_t list = g_DsLists.Allocate();
+    g_DsLists.Store(list, new CDS_List());
+    LastError();
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        SCOPED_TRACE(bad);
+        FlushVertexBatch();
+        const int32_t before = Batch_GetTriangles();
+        Call("draw_skeleton", skeleton, {bad, "walk", "default", 0.0, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0});
+        Call("draw_skeleton_time", skeleton, {bad, "walk", "default", 0.0, 40.0, 60.0, 1.0, 1.0, 0.0, 16777215.0, 1.0});
+        FlushVertexBatch();
+        EXPECT_EQ(Batch_GetTriangles(), before) << "nothing drawn";
+        Call("skeleton_animation_list", nullptr, {bad, double(list)});
+        EXPECT_NE(LastError().find("skeleton_animation_list: Sprite is not a Skeleton"), std::string::npos);
+        EXPECT_EQ(g_DsLists.Find(list)->Size(), 0);
+        EXPECT_EQ(Real(Call("skeleton_attachment_create", skeleton, {"p", bad, 0.0})), -1);
+        Call("skeleton_attachment_set", skeleton, {"body", "body"});
+        ASSERT_EQ(Text(Call("skeleton_attachment_get", skeleton, {"body"})), "body");
+        Call("skeleton_attachment_set", skeleton, {"body", bad});
+        EXPECT_EQ(Text(Call("skeleton_attachment_get", skeleton, {"body"})), "") << "no sprite: the slot is cleared";
+    }
+    EXPECT_EQ(LastError(), "");
+}
+
 TEST_F(SkeletonSprite, BuiltinsAnswerAsTheirTableSays)
 {
     CInstance* skeleton = Spawn(40, 60);

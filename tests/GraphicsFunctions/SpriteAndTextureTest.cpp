@@ -3,6 +3,7 @@
 #include "tests/GraphicsFunctions/GraphicsCall.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Path/Path_Class.h"
@@ -157,6 +158,38 @@ TEST_F(GraphicsSprites, ADrawOfAnAssetNamedByANumberThatIsNoWholeNumberOf32BitsI
         }
     }
     Path_Free();
+}
+
+// The texture and coordinate queries of a sprite, background or font named by NaN, an infinity or a 64-bit
+// integer past 32 bits report the missing asset, where the getter read it as 0 and answered the first one's.
+TEST_F(GraphicsSprites, ATextureOfAnAssetNamedByANumberThatIsNoWholeNumberOf32BitsIsReported)
+{
+    ASSERT_EQ(index, 0);
+    ASSERT_EQ(Background_AddEmpty(), 0);
+    Font_Shutdown();
+    ASSERT_EQ(Font_AddSprite(index, 65, false, 1), 0);
+    const char* const sprite = "Trying to get texture from non-existing sprite.";
+    const char* const background = "Trying to get texture from non-existing background.";
+    const char* const font = "trying to get texture from non-existing font";
+    for (const RValue& bad : {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, int64_t{1} << 32)})
+    {
+        const std::tuple<const char*, std::vector<RValue>, const char*> queries[] = {
+            {"sprite_get_texture", {bad, R(0)}, sprite},
+            {"sprite_get_uvs", {bad, R(0)}, sprite},
+            {"background_get_texture", {bad}, background},
+            {"background_get_uvs", {bad}, background},
+            {"font_get_texture", {bad}, font},
+            {"font_get_uvs", {bad, R(0)}, font},
+        };
+        for (const auto& [name, args, message] : queries)
+        {
+            Clear();
+            GraphicsCall::Result r = Call(name, args);
+            EXPECT_TRUE(Reported(message)) << name;
+            EXPECT_TRUE(r.Undefined()) << name;
+        }
+    }
+    Font_Shutdown();
 }
 
 TEST_F(GraphicsSprites, DrawSelfOfAnInstanceWithoutASpriteIsReported)

@@ -15,7 +15,9 @@
 #include "tests/Function/BuiltinCall.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
 
 #include <cmath>
@@ -580,4 +582,20 @@ TEST_F(SpriteBuiltins, AnIndexThatIsNoWholeNumberNamesNoSprite)
         EXPECT_EQ(Sprite_Data(other)->m_Width, 4) << "assigned from the first sprite";
     }
     EXPECT_EQ(Sprite_Count(), 2);
+}
+
+// The game's variables reach a built-in as bare copies: action_replace_sprite converts its image count after it
+// is given the file name, and a conversion that frees the name's variable leaves it the name it was given.
+TEST_F(SpriteBuiltins, ActionReplaceSpriteKeepsAFileNameThatItsCountConversionFrees)
+{
+    Str strip("strip.png");
+    const double sprite = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(sprite, 0.0);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 3);
+    ErrorCapture errors;
+    Call("action_replace_sprite", {R(sprite), held.Hold("strip.png"), freeing});
+    EXPECT_EQ(errors.Report(), "");
+    EXPECT_EQ(Call("sprite_get_number", {R(sprite)}).Real(), 3.0);
+    EXPECT_EQ(Call("sprite_get_width", {R(sprite)}).Real(), 10.0);
 }
