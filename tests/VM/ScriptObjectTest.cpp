@@ -55,6 +55,13 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_catch_returns", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
                               "push.s \"y\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
                               "catch:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 6|conv.d.v|ret.v"},
+        // Answers its arguments[0] (the argument scope -13, element 0), first without and then after reading a
+        // getter (scr_get) made in its own scope; the local "arguments" gives the locals their slot 0.
+        {"scr_arguments", "push.v local.arguments|popz.v|00000000 : f3ff05c0000000a0 push.v $unknown$|ret.v"},
+        {"scr_arguments_after_getter", "push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|"
+                                       "call.i @@NewProperty@@ 2|push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|"
+                                       "push.v -9.p|popz.v|push.v local.arguments|popz.v|"
+                                       "00000000 : f3ff05c0000000a0 push.v $unknown$|ret.v"},
     };
     return scripts;
 }
@@ -212,6 +219,14 @@ const std::vector<Row>& Rows()
          "push.v local.F|call.i @@instanceof@@ 2",
          "bool 1"},
         {"push.i 100000|conv.i.v|call.i @@script_ref@@ 1|call.i @@typeof@@ 1", "string function"},
+        // A getter runs in its scope object, but its arguments object is its own only while it runs: the function
+        // that made it still reads its own arguments afterwards.
+        {"push.s \"arg\"|conv.s.v|call.i @@GlobalScope@@ 0|push.i 100009|conv.i.v|call.i @@script_ref@@ 1|"
+         "call.v f 1",
+         "string arg"},
+        {"push.s \"arg\"|conv.s.v|call.i @@GlobalScope@@ 0|push.i 100010|conv.i.v|call.i @@script_ref@@ 1|"
+         "call.v f 1",
+         "string arg"},
         // delete of an array element (the delete form of -10, a listing line): the element goes, the rest stays.
         {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey + "|popz.b|push.d 0|conv.d.v|push.v global.a|"
                   "push.v -10.x|call.i @@typeof@@ 1",
