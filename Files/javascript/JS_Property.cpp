@@ -88,10 +88,22 @@ double NumberOf(const RValue* v)
     }
 }
 
+// The element of an arguments object that an index name below its element count names; null otherwise.
+RValue* ArgumentsElement(ZVObjectBase* object, const char* name)
+{
+    int32_t index = 0;
+    if (!JS_IsIndexName(name, &index) || !JS_HasClass(object, "Arguments")) return nullptr;
+    ZVObjectBase* store = JS_ElementStore(object);
+    return store != nullptr && index < store->m_SlotCount ? &store->m_pSlots[index] : nullptr;
+}
+
 void StoreProperty(ZVObjectBase* object, const char* name, const RValue* property)
 {
     bool inSlot = false;
-    RValue* cell = OwnCell(object, name, &inSlot);
+    // An arguments object's elements are where its own-property handler reads an index: a definition goes
+    // there, not into a property of that name that no read of the element reaches.
+    RValue* cell = ArgumentsElement(object, name);
+    if (cell == nullptr) cell = OwnCell(object, name, &inSlot);
     if (cell == nullptr)
     {
         RVariable* node = VariableMap_NewNameNode(name);

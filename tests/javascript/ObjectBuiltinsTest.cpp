@@ -993,3 +993,23 @@ TEST_F(ObjectBuiltins, NativesCallingThemselvesWithoutEndStopWithAStackOverflow)
     EXPECT_EQ(Thrown(), "");
     g_JSMachineHooks = saved;
 }
+
+// Object.defineProperty of an arguments object's index defines the element that its reads find, a parameter not
+// passed included, where it made a property of that name that every read passed over and Object.keys reported
+// beside the element.
+TEST_F(ObjectBuiltins, DefiningAnArgumentsElementChangesTheElement)
+{
+    RValue passed[2] = {Real(3), Real(4)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, JS_NewNativeFunction(Getter, 3, false), 2, passed, true);
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("0"), Object(Descriptor(Real(9), false, true, false))});
+    EXPECT_FALSE(g_JSException.pending) << Thrown();
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 9);
+    EXPECT_EQ(Own(arguments.pObj, "0").flags, FLAG_ENUMERABLE);
+    Set(arguments.pObj, "0", Real(1));
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 9) << "the element defined read-only stays";
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("2"), Object(Descriptor(Real(7), true, true, true))});
+    EXPECT_EQ(Get(arguments.pObj, "2").val, 7);
+    const RValue keys = Call(JS_Object_keys, nullptr, {arguments});
+    EXPECT_EQ(Elements(keys.pObj), (std::vector<std::string>{"0", "1", "2"}));
+}
