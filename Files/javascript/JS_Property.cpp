@@ -413,9 +413,8 @@ int32_t JS_DefaultDefineOwnProperty(ZVObjectBase* object, const char* name, RVal
     // The property as it is stored: an accessor is compared as its pair, and defining runs no getter.
     RValue current;
     JS_GetOwnPropertyRaw(object, &current, name);
-    RValue extensibleValue;
-    JS_GetProperty(object, &extensibleValue, "[[Extensible]]");
-    const bool extensible = extensibleValue.Kind() == VALUE_UNSET || NumberOf(&extensibleValue) > 0.5;
+    // The object's own extensibility, as the property adders read it: a closed prototype closes no object on it.
+    const bool extensible = object->IsExtensible();
 
     if (Present(current))
     {

@@ -1013,3 +1013,36 @@ TEST_F(ObjectBuiltins, DefiningAnArgumentsElementChangesTheElement)
     const RValue keys = Call(JS_Object_keys, nullptr, {arguments});
     EXPECT_EQ(Elements(keys.pObj), (std::vector<std::string>{"0", "1", "2"}));
 }
+
+// A frozen prototype closes itself alone: objects made on it afterwards are open and get their internal entries,
+// where the makers' adders took the prototype's closed state for the new object's and made objects without
+// class, handlers or elements that refused every property, and errors without a message.
+TEST_F(ObjectBuiltins, ObjectsMadeOnAFrozenPrototypeAreWhole)
+{
+    for (ZVObjectBase* prototype : {g_JSPrototypes.object, g_JSPrototypes.typeError})
+        Call(JS_Object_freeze, nullptr, {Object(prototype)});
+    ASSERT_FALSE(g_JSException.pending) << Thrown();
+    Set(g_JSPrototypes.object, "added", Real(1));
+    EXPECT_FALSE(JS_HasOwnProperty(g_JSPrototypes.object, "added", nullptr)) << "the frozen prototype stays closed";
+
+    ZVObjectBase* o = Plain();
+    EXPECT_TRUE(JS_HasClass(o, "Object"));
+    EXPECT_EQ(Call(JS_Object_isExtensible, nullptr, {Object(o)}).val, 1.0);
+    Set(o, "a", Real(1));
+    EXPECT_EQ(Get(o, "a").val, 1);
+    Call(JS_Object_defineProperty, nullptr, {Object(o), Str("b"), Object(Descriptor(Real(2), true, true, true))});
+    EXPECT_EQ(Get(o, "b").val, 2);
+
+    RValue items[1] = {Real(5)}, array;
+    RValue_SetUndefined(&array);
+    JS_NewArray(&array, nullptr, nullptr, 1, items);
+    EXPECT_EQ(Get(array.pObj, "0").val, 5);
+    RValue passed[1] = {Real(3)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, JS_NewNativeFunction(Getter, 1, false), 1, passed, false);
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 3);
+    EXPECT_EQ(Get(arguments.pObj, "length").val, 1);
+
+    JS_ThrowTypeError("still told");
+    EXPECT_EQ(Thrown(), "TypeError: still told");
+}
