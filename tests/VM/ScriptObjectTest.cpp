@@ -151,6 +151,17 @@ const std::vector<Row>& Rows()
          "push.v -9.defineProperty|call.v f 3|popz.v|push.v local.proto|" + kCreate + "pop.v.v local.o|"
          "push.d 2|conv.d.v|push.v local.o|pop.v.v -9.r|push.v local.o|push.v -9.r",
          "real 1"},
+        // A key whose toString throws passes its exception on to the catch, read, written or deleted by, where the
+        // read and the write replaced it with the TypeError of a key without a text.
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "call.i @@NewObject@@ 0|push.v -10.x|b end|" + kCatch + "end:",
+         "string inner"},
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "call.i @@NewObject@@ 0|push.d 4|pop.i.d -10.x|push.s \"missed\"|conv.s.v|b end|" + kCatch + "end:",
+         "string inner"},
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "call.i @@NewObject@@ 0|" + kDeleteKey + "|popz.b|push.s \"missed\"|conv.s.v|b end|" + kCatch + "end:",
+         "string inner"},
         // A toString that converts its own object calls itself back without end: the stack overflow error, which
         // a catch takes, where the native stack would have run out.
         {kTry + "push.i 100005|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
