@@ -322,6 +322,8 @@ uint8_t JS_ToBoolean(const RValue* value)
         return value->v64 != 0;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    // A value never set is absent, as typeof tells it: false like undefined, not a kind no script value has.
+    case VALUE_UNSET:
         return 0;
     case VALUE_OBJECT:
         return 1;

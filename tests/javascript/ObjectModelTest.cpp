@@ -339,6 +339,21 @@ TEST_F(ObjectModel, ConversionsToBooleanFollowTheKinds)
         ReleaseText(entry.first);
 }
 
+// A value never set (a name that resolves to nothing, handed to Boolean or answered by a callback) is false, as
+// undefined is, where it was a fatal error of an unhandled kind.
+TEST_F(ObjectModel, AValueNeverSetIsFalse)
+{
+    RValue unset;
+    RValue_SetUndefined(&unset);
+    unset.kind = VALUE_UNSET;
+    EXPECT_EQ(JS_ToBoolean(&unset), 0);
+    RValue result;
+    RValue_SetUndefined(&result);
+    JS_Boolean_Call(&result, nullptr, nullptr, 1, &unset);
+    EXPECT_EQ(Show(result), "bool 0");
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+}
+
 TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
 {
     RValue int64;
