@@ -412,6 +412,8 @@ int32_t F_JS_ToObject(RValue* result, const RValue* value)
         return JS_OK;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    // A value never set has no object, as undefined has none: the caller's TypeError, not a fatal error.
+    case VALUE_UNSET:
         return JS_NOT_CONVERTIBLE;
     default:
         ZVError("unhandled type (%d) for F_JS_ToObject", static_cast<int>(value->kind));
@@ -439,6 +441,7 @@ int32_t JS_ToObjectCall(RValue* result, CInstance* self, CInstance* other, int32
         return JS_OK;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    case VALUE_UNSET:
         return JS_NOT_CONVERTIBLE;
     default:
         ZVError("Calling ToObject on an unhandled type %d", static_cast<int>(value->kind));
@@ -468,6 +471,7 @@ int32_t JS_ToObjectSimple(RValue* result, const RValue* value)
         return JS_NOT_CONVERTIBLE;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    case VALUE_UNSET:
         return JS_NOT_CONVERTIBLE;
     default:
         ZVError("unhandled type for F_JS_ToObject");

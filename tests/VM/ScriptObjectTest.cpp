@@ -151,6 +151,18 @@ const std::vector<Row>& Rows()
          "push.v -9.defineProperty|call.v f 3|popz.v|push.v local.proto|" + kCreate + "pop.v.v local.o|"
          "push.d 2|conv.d.v|push.v local.o|pop.v.v -9.r|push.v local.o|push.v -9.r",
          "real 1"},
+        // A value never set (a name that resolves to nothing) has no object, as undefined has none: Object of it,
+        // a for-in over it and the properties of Object.defineProperties are TypeErrors that a catch takes, where
+        // each was first the fatal error of an unhandled kind.
+        {kTry + "push.v -14.a|call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.Object|call.v f 1|b end|" +
+             kCatch + "push.v -9.message|end:",
+         "string NoMessage"},
+        {kTry + "push.v -14.a|call.i @@ForInIterator@@ 1|b end|" + kCatch + "push.v -9.message|end:",
+         "string Cannot convert argument of for-in loop to an object"},
+        {kTry + "push.v -14.a|call.i @@NewObject@@ 0|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+                "call.i @@GlobalScope@@ 0|push.v -9.Object|push.v -9.defineProperties|call.v f 2|b end|" +
+             kCatch + "push.v -9.message|end:",
+         "string NoMessage"},
         // A key whose toString throws passes its exception on to the catch, read, written or deleted by, where the
         // read and the write replaced it with the TypeError of a key without a text.
         {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"

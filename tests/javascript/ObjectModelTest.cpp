@@ -391,7 +391,8 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         {boolean, "boolean", "Boolean", "Boolean"},
         {undefined, "undefined", "untouched 1", "untouched 1"},
         {null, "object", "untouched 1", "untouched 1"},
-        {unset, "undefined", "untouched 1", "untouched 0"},
+        // A value never set has no object, as undefined has none, and is no fatal error of an unhandled kind.
+        {unset, "undefined", "untouched 1", "untouched 1"},
         {pointer, "[[unknown]]", "untouched 1", "untouched 0"},
         {Object(object), "object", "Object", "Object"},
     };
@@ -414,6 +415,14 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         EXPECT_EQ(describe(JS_ToObjectCall(&call, nullptr, nullptr, 1, &c.value), call), c.toObjectCall)
             << Show(c.value);
         EXPECT_EQ(m_errors.Reported("Calling ToObject on an unhandled type 10"), c.value.Kind() == VALUE_INT64);
+        if (c.value.Kind() == VALUE_UNSET)
+        {
+            m_errors.Reset();
+            F_JS_ToObject(&out, &c.value);
+            JS_ToObjectCall(&call, nullptr, nullptr, 1, &c.value);
+            JS_ToObjectSimple(&call, &c.value);
+            EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+        }
     }
     RValue simple = Real(-1);
     EXPECT_EQ(JS_ToObjectSimple(&simple, &cases[0].value), JS_NOT_CONVERTIBLE) << "numbers have no object here";
