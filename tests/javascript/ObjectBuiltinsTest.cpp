@@ -1046,3 +1046,25 @@ TEST_F(ObjectBuiltins, ObjectsMadeOnAFrozenPrototypeAreWhole)
     JS_ThrowTypeError("still told");
     EXPECT_EQ(Thrown(), "TypeError: still told");
 }
+
+// The prototype object that a script function, an array, a Boolean or an error holds in its slot 0 has an
+// ordinary object's class and extensibility, where it had only its constructor and prototype link:
+// Object.isExtensible of it ended the game with "Object is missing [[Extensible]]" and Object.prototype.toString
+// wrote "[object ]".
+TEST_F(ObjectBuiltins, APrototypeInSlotZeroIsAnOrdinaryObject)
+{
+    ZVObjectBase* owner = Plain();
+    JS_SetPrototypeSlot(owner, JS_ATTR_HIDDEN);
+    ZVObjectBase* holder = JS_ObjectOf(&owner->m_pSlots[0]);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(Call(JS_Object_isExtensible, nullptr, {Object(holder)}).val, 1.0);
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_Object_ToString(&text, holder);
+    EXPECT_STREQ(RValueStringPtr(&text), "[object Object]");
+    JS_Release(&text);
+    EXPECT_EQ(Get(holder, "constructor").pObj, owner);
+    EXPECT_EQ(Own(holder, "constructor").flags, JS_ATTR_HIDDEN);
+    EXPECT_EQ(Call(JS_Object_getPrototypeOf, nullptr, {Object(holder)}).pObj, g_JSPrototypes.object);
+}
