@@ -868,3 +868,25 @@ TEST_F(ObjectModel, ValuesThatNameADeletedInstanceNoLongerReachIt)
     EXPECT_EQ(inner->m_pAux, holder) << "the scope chain passes over both to what lay beyond them";
     EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
 }
+
+// Objects the engine makes without an "[[Extensible]]" entry (an instance, an activation of a script call) are
+// extensible, as a missing entry counts, and Object.isExtensible says so, where it ended the game with "Object is
+// missing [[Extensible]] this should not happen"; Object.preventExtensions then closes them.
+TEST_F(ObjectModel, ObjectsWithoutAnExtensibleEntryAreExtensible)
+{
+    auto* instance = new CInstance(0.0f, 0.0f, 100001, -1, false);
+    ZVObjectBase* activation = ZVObject_NewEmpty(2);
+    for (ZVObjectBase* object : {static_cast<ZVObjectBase*>(instance), activation})
+    {
+        RValue argument = Object(object);
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_Object_isExtensible(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(Show(result), "bool 1");
+        EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+        JS_Object_preventExtensions(&result, nullptr, nullptr, 1, &argument);
+        JS_Object_isExtensible(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(Show(result), "bool 0");
+    }
+    delete instance;
+}
