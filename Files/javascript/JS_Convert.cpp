@@ -533,44 +533,9 @@ int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint)
     return JS_NOT_CONVERTIBLE;
 }
 
-namespace
-{
-bool IsNumberType(uint32_t kind)
-{
-    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64;
-}
-
-// The integer that a number value of any kind holds exactly, when it holds one in the 64-bit range.
-bool ExactInteger(const RValue* value, int64_t* integer)
-{
-    switch (value->Kind())
-    {
-    case VALUE_INT32:
-        *integer = value->v32;
-        return true;
-    case VALUE_INT64:
-        *integer = value->v64;
-        return true;
-    default:
-        if (!(value->val >= -9223372036854775808.0 && value->val < 9223372036854775808.0) ||
-            std::trunc(value->val) != value->val)
-            return false;
-        *integer = static_cast<int64_t>(value->val);
-        return true;
-    }
-}
-} // namespace
-
 bool JS_StrictEquals(const RValue* x, const RValue* y)
 {
     const uint32_t kind = x->Kind();
-    // Reals, 32- and 64-bit integers are all of the type Number: equal when they hold the same number, compared
-    // exactly (a 64-bit integer past 2^53 is not the real it rounds to).
-    if (kind != y->Kind() && IsNumberType(kind) && IsNumberType(y->Kind()))
-    {
-        int64_t a = 0, b = 0;
-        return ExactInteger(x, &a) && ExactInteger(y, &b) && a == b;
-    }
     if (kind != y->Kind()) return false;
     switch (kind)
     {

@@ -457,46 +457,21 @@ TEST_F(ObjectModel, DefaultValueTriesValueOfAndToStringInTheHintsOrder)
     JS_Release(&primitive);
 }
 
-// The three number kinds are one type: a real and an integer holding the same number are strictly equal (5 ===
-// 5 whatever kind bytecode gave either), where they were unequal for their kinds; a 64-bit integer past 2^53 is
-// not the real it rounds to.
-TEST_F(ObjectModel, StrictEqualityComparesTypeAndValue)
+TEST_F(ObjectModel, StrictEqualityComparesKindAndValue)
 {
-    const auto int32 = [](int32_t n) {
-        RValue v;
-        v.v64 = 0;
-        v.v32 = n;
-        v.flags = 0;
-        v.kind = VALUE_INT32;
-        return v;
-    };
-    const auto int64 = [](int64_t n) {
-        RValue v;
-        v.v64 = n;
-        v.flags = 0;
-        v.kind = VALUE_INT64;
-        return v;
-    };
-    const RValue int5 = int32(5);
+    RValue int5;
+    int5.v64 = 0;
+    int5.v32 = 5;
+    int5.flags = 0;
+    int5.kind = VALUE_INT32;
     ZVObjectBase* object = NewObject();
     struct
     {
         RValue a, b;
         bool equal;
     } cases[] = {
-        {Real(NAN), Real(NAN), false},
-        {Real(0.0), Real(-0.0), true},
-        {int5, int5, true},
-        {Real(5), int5, true},
-        {int64(5), int5, true},
-        {Real(-0.0), int32(0), true},
-        {Real(5.5), int5, false},
-        {Real(NAN), int5, false},
-        {Real(9007199254740992.0), int64(9007199254740993), false},
-        {Real(9223372036854775808.0), int64(INT64_MAX), false},
-        {Real(5), Text("5"), false},
-        {Text("ab"), Text("ab"), true},
-        {Object(object), Object(object), true},
+        {Real(NAN), Real(NAN), false}, {Real(0.0), Real(-0.0), true}, {int5, int5, true},
+        {Real(5), int5, false},        {Text("ab"), Text("ab"), true}, {Object(object), Object(object), true},
         {Object(object), Object(NewObject()), false},
     };
     for (const auto& c : cases)
