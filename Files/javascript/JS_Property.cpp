@@ -100,9 +100,10 @@ RValue* ArgumentsElement(ZVObjectBase* object, const char* name)
 void StoreProperty(ZVObjectBase* object, const char* name, const RValue* property)
 {
     bool inSlot = false;
-    // An arguments object's elements are where its own-property handler reads an index: a definition goes
-    // there, not into a property of that name that no read of the element reaches.
-    RValue* cell = ArgumentsElement(object, name);
+    // An arguments object's elements are where its own-property handler reads an index: a definition of a value
+    // goes there, not into a property of that name that no read of the element reaches. An accessor stays out
+    // of the elements, which the code of the call also reads as its parameters, plain values only.
+    RValue* cell = JS_IsAccessorValue(property) ? nullptr : ArgumentsElement(object, name);
     if (cell == nullptr) cell = OwnCell(object, name, &inSlot);
     if (cell == nullptr)
     {
