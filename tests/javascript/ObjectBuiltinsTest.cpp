@@ -1012,6 +1012,14 @@ TEST_F(ObjectBuiltins, DefiningAnArgumentsElementChangesTheElement)
     EXPECT_EQ(Get(arguments.pObj, "2").val, 7);
     const RValue keys = Call(JS_Object_keys, nullptr, {arguments});
     EXPECT_EQ(Elements(keys.pObj), (std::vector<std::string>{"0", "1", "2"}));
+    // The elements are the call's parameters too, plain values: an accessor defined there leaves them so.
+    ZVObjectBase* accessor = Plain();
+    Set(accessor, "get", Object(Function(Getter)));
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("1"), Object(accessor)});
+    ZVObjectBase* store = JS_ElementStore(arguments.pObj);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(JS_IsAccessorValue(&store->m_pSlots[1]));
+    EXPECT_EQ(store->m_pSlots[1].val, 4);
 }
 
 // A frozen prototype closes itself alone: objects made on it afterwards are open and get their internal entries,
