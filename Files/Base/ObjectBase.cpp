@@ -125,9 +125,11 @@ RValue ZVObject_LookupProperty(ZVObjectBase* object, const char* name)
 
 bool ZVObjectBase::IsExtensible()
 {
-    RValue value = LookupProperty(this, "[[Extensible]]");
-    if (value.Kind() == VALUE_UNSET) return true;
-    return value.val != 0.0;
+    // The object's own entry alone: a prototype closed to new properties (Object.freeze of Object.prototype)
+    // leaves the objects made on it open, and their makers can still give them their internal entries.
+    const RValue* value = FindOwnProperty(this, "[[Extensible]]");
+    if (value == nullptr || value->Kind() == VALUE_UNSET) return true;
+    return value->val != 0.0;
 }
 
 RValue* ZVObjectBase::FindOrAddProperty(const char* name)

@@ -831,7 +831,9 @@ bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, con
         std::string name;
         if (scope == -10 && !KeyName(operand.key, &name))
         {
-            ObjectScopeError(m, false, "could not convert array-style access key to a string");
+            // A key whose toString threw passes that exception on; only a key without a text is this error.
+            if (!JS_ExceptionUnwinding())
+                ObjectScopeError(m, false, "could not convert array-style access key to a string");
             return false;
         }
         cell = scope == -10 ? FindProperty(object, name.c_str(), -1)
@@ -882,7 +884,8 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
     std::string name;
     if (scope == -10 && !KeyName(operand.key, &name))
     {
-        ObjectScopeError(m, false, "could not convert array-style access key to a string");
+        if (!JS_ExceptionUnwinding())
+            ObjectScopeError(m, false, "could not convert array-style access key to a string");
         return -1;
     }
     if (scope == -10 && g_ObjectModel && index == ARRAY_INDEX_NONE)

@@ -207,11 +207,19 @@ void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
     if (!nesting.entered) return;
     if (CScript* script = ScriptOf(getter))
     {
-        // A getter runs in its scope object itself: its locals live there.
+        // A getter runs in its scope object itself: its locals live there. Its arguments object holds the
+        // scope's slot 0 only while it runs: the code of that scope reads its own arguments there afterwards.
+        ZVObjectBase* scope = ScopeOf(getter);
+        const bool keepArguments = scope != nullptr && scope != GlobalInstance && scope->m_SlotCount > 0;
+        RValue kept;
+        RValue_SetUndefined(&kept);
+        if (keepArguments) JS_CopyValue(&kept, &scope->m_pSlots[0]);
         RValue argumentsObject;
         RValue_SetUndefined(&argumentsObject);
         JS_CreateArgumentsObject(&argumentsObject, getter, 0, nullptr, false);
-        RunScript(script, self, result, ScopeOf(getter), 0, nullptr, argumentsObject.pObj);
+        RunScript(script, self, result, scope, 0, nullptr, argumentsObject.pObj);
+        if (keepArguments && scope->m_SlotCount > 0) JS_CopyValue(&scope->m_pSlots[0], &kept);
+        JS_Release(&kept);
     }
     else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(getter, "[[Call_Cpp]]")))
     {

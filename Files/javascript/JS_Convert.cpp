@@ -322,6 +322,8 @@ uint8_t JS_ToBoolean(const RValue* value)
         return value->v64 != 0;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    // A value never set is absent, as typeof tells it: false like undefined, not a kind no script value has.
+    case VALUE_UNSET:
         return 0;
     case VALUE_OBJECT:
         return 1;
@@ -410,6 +412,8 @@ int32_t F_JS_ToObject(RValue* result, const RValue* value)
         return JS_OK;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    // A value never set has no object, as undefined has none: the caller's TypeError, not a fatal error.
+    case VALUE_UNSET:
         return JS_NOT_CONVERTIBLE;
     default:
         ZVError("unhandled type (%d) for F_JS_ToObject", static_cast<int>(value->kind));
@@ -437,6 +441,7 @@ int32_t JS_ToObjectCall(RValue* result, CInstance* self, CInstance* other, int32
         return JS_OK;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    case VALUE_UNSET:
         return JS_NOT_CONVERTIBLE;
     default:
         ZVError("Calling ToObject on an unhandled type %d", static_cast<int>(value->kind));
@@ -466,6 +471,7 @@ int32_t JS_ToObjectSimple(RValue* result, const RValue* value)
         return JS_NOT_CONVERTIBLE;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
+    case VALUE_UNSET:
         return JS_NOT_CONVERTIBLE;
     default:
         ZVError("unhandled type for F_JS_ToObject");

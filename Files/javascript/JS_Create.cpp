@@ -79,6 +79,10 @@ void JS_SetPrototypeSlot(ZVObjectBase* owner, uint32_t attributes)
     ZVObjectBase* holder = ZVObjectPool_Take(g_VariableInstanceCount, VALUE_UNSET);
     holder->AddObjectProperty("constructor", owner, JS_ATTR_HIDDEN);
     SetPrototype(holder, g_JSPrototypes.object, 0);
+    // An ordinary object's class and extensibility, which the Object functions ask for (Object.isExtensible of a
+    // function's prototype); its handlers are Object.prototype's.
+    holder->AddStringProperty("[[Class]]", "Object", 0);
+    holder->AddRealProperty("[[Extensible]]", 1.0, 0);
     JS_SetObject(&owner->m_pSlots[0], holder);
     owner->m_pSlots[0].flags = attributes;
 }

@@ -550,7 +550,14 @@ void JS_Object_isExtensible(RValue* result, CInstance*, CInstance*, int32_t argu
     ZVObjectBase* object = ObjectArgument(argumentCount, arguments);
     if (object == nullptr) return;
     const RValue* extensible = JS_OwnMapEntry(object, "[[Extensible]]");
-    if (extensible == nullptr || extensible->Kind() == VALUE_UNSET)
+    // Objects that the engine makes without the entry (instances, activations) are extensible, as a missing entry
+    // counts; an entry that lost its value is a broken object.
+    if (extensible == nullptr)
+    {
+        JS_SetBoolean(result, object->IsExtensible());
+        return;
+    }
+    if (extensible->Kind() == VALUE_UNSET)
     {
         ZVError("Object is missing [[Extensible]] this should not happen");
         return;

@@ -88,10 +88,23 @@ double NumberOf(const RValue* v)
     }
 }
 
+// The element of an arguments object that an index name below its element count names; null otherwise.
+RValue* ArgumentsElement(ZVObjectBase* object, const char* name)
+{
+    int32_t index = 0;
+    if (!JS_IsIndexName(name, &index) || !JS_HasClass(object, "Arguments")) return nullptr;
+    ZVObjectBase* store = JS_ElementStore(object);
+    return store != nullptr && index < store->m_SlotCount ? &store->m_pSlots[index] : nullptr;
+}
+
 void StoreProperty(ZVObjectBase* object, const char* name, const RValue* property)
 {
     bool inSlot = false;
-    RValue* cell = OwnCell(object, name, &inSlot);
+    // An arguments object's elements are where its own-property handler reads an index: a definition of a value
+    // goes there, not into a property of that name that no read of the element reaches. An accessor stays out
+    // of the elements, which the code of the call also reads as its parameters, plain values only.
+    RValue* cell = JS_IsAccessorValue(property) ? nullptr : ArgumentsElement(object, name);
+    if (cell == nullptr) cell = OwnCell(object, name, &inSlot);
     if (cell == nullptr)
     {
         RVariable* node = VariableMap_NewNameNode(name);
@@ -401,9 +414,8 @@ int32_t JS_DefaultDefineOwnProperty(ZVObjectBase* object, const char* name, RVal
     // The property as it is stored: an accessor is compared as its pair, and defining runs no getter.
     RValue current;
     JS_GetOwnPropertyRaw(object, &current, name);
-    RValue extensibleValue;
-    JS_GetProperty(object, &extensibleValue, "[[Extensible]]");
-    const bool extensible = extensibleValue.Kind() == VALUE_UNSET || NumberOf(&extensibleValue) > 0.5;
+    // The object's own extensibility, as the property adders read it: a closed prototype closes no object on it.
+    const bool extensible = object->IsExtensible();
 
     if (Present(current))
     {

@@ -55,6 +55,13 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_catch_returns", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
                               "push.s \"y\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
                               "catch:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 6|conv.d.v|ret.v"},
+        // Answers its arguments[0] (the argument scope -13, element 0), first without and then after reading a
+        // getter (scr_get) made in its own scope; the local "arguments" gives the locals their slot 0.
+        {"scr_arguments", "push.v local.arguments|popz.v|00000000 : f3ff05c0000000a0 push.v $unknown$|ret.v"},
+        {"scr_arguments_after_getter", "push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|"
+                                       "call.i @@NewProperty@@ 2|push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|"
+                                       "push.v -9.p|popz.v|push.v local.arguments|popz.v|"
+                                       "00000000 : f3ff05c0000000a0 push.v $unknown$|ret.v"},
     };
     return scripts;
 }
@@ -144,6 +151,29 @@ const std::vector<Row>& Rows()
          "push.v -9.defineProperty|call.v f 3|popz.v|push.v local.proto|" + kCreate + "pop.v.v local.o|"
          "push.d 2|conv.d.v|push.v local.o|pop.v.v -9.r|push.v local.o|push.v -9.r",
          "real 1"},
+        // A value never set (a name that resolves to nothing) has no object, as undefined has none: Object of it,
+        // a for-in over it and the properties of Object.defineProperties are TypeErrors that a catch takes, where
+        // each was first the fatal error of an unhandled kind.
+        {kTry + "push.v -14.a|call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.Object|call.v f 1|b end|" +
+             kCatch + "push.v -9.message|end:",
+         "string NoMessage"},
+        {kTry + "push.v -14.a|call.i @@ForInIterator@@ 1|b end|" + kCatch + "push.v -9.message|end:",
+         "string Cannot convert argument of for-in loop to an object"},
+        {kTry + "push.v -14.a|call.i @@NewObject@@ 0|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+                "call.i @@GlobalScope@@ 0|push.v -9.Object|push.v -9.defineProperties|call.v f 2|b end|" +
+             kCatch + "push.v -9.message|end:",
+         "string NoMessage"},
+        // A key whose toString throws passes its exception on to the catch, read, written or deleted by, where the
+        // read and the write replaced it with the TypeError of a key without a text.
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "call.i @@NewObject@@ 0|push.v -10.x|b end|" + kCatch + "end:",
+         "string inner"},
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "call.i @@NewObject@@ 0|push.d 4|pop.i.d -10.x|push.s \"missed\"|conv.s.v|b end|" + kCatch + "end:",
+         "string inner"},
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "call.i @@NewObject@@ 0|" + kDeleteKey + "|popz.b|push.s \"missed\"|conv.s.v|b end|" + kCatch + "end:",
+         "string inner"},
         // A toString that converts its own object calls itself back without end: the stack overflow error, which
         // a catch takes, where the native stack would have run out.
         {kTry + "push.i 100005|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
@@ -212,6 +242,14 @@ const std::vector<Row>& Rows()
          "push.v local.F|call.i @@instanceof@@ 2",
          "bool 1"},
         {"push.i 100000|conv.i.v|call.i @@script_ref@@ 1|call.i @@typeof@@ 1", "string function"},
+        // A getter runs in its scope object, but its arguments object is its own only while it runs: the function
+        // that made it still reads its own arguments afterwards.
+        {"push.s \"arg\"|conv.s.v|call.i @@GlobalScope@@ 0|push.i 100009|conv.i.v|call.i @@script_ref@@ 1|"
+         "call.v f 1",
+         "string arg"},
+        {"push.s \"arg\"|conv.s.v|call.i @@GlobalScope@@ 0|push.i 100010|conv.i.v|call.i @@script_ref@@ 1|"
+         "call.v f 1",
+         "string arg"},
         // delete of an array element (the delete form of -10, a listing line): the element goes, the rest stays.
         {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey + "|popz.b|push.d 0|conv.d.v|push.v global.a|"
                   "push.v -10.x|call.i @@typeof@@ 1",

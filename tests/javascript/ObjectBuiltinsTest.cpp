@@ -993,3 +993,86 @@ TEST_F(ObjectBuiltins, NativesCallingThemselvesWithoutEndStopWithAStackOverflow)
     EXPECT_EQ(Thrown(), "");
     g_JSMachineHooks = saved;
 }
+
+// Object.defineProperty of an arguments object's index defines the element that its reads find, a parameter not
+// passed included, where it made a property of that name that every read passed over and Object.keys reported
+// beside the element.
+TEST_F(ObjectBuiltins, DefiningAnArgumentsElementChangesTheElement)
+{
+    RValue passed[2] = {Real(3), Real(4)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, JS_NewNativeFunction(Getter, 3, false), 2, passed, true);
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("0"), Object(Descriptor(Real(9), false, true, false))});
+    EXPECT_FALSE(g_JSException.pending) << Thrown();
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 9);
+    EXPECT_EQ(Own(arguments.pObj, "0").flags, FLAG_ENUMERABLE);
+    Set(arguments.pObj, "0", Real(1));
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 9) << "the element defined read-only stays";
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("2"), Object(Descriptor(Real(7), true, true, true))});
+    EXPECT_EQ(Get(arguments.pObj, "2").val, 7);
+    const RValue keys = Call(JS_Object_keys, nullptr, {arguments});
+    EXPECT_EQ(Elements(keys.pObj), (std::vector<std::string>{"0", "1", "2"}));
+    // The elements are the call's parameters too, plain values: an accessor defined there leaves them so.
+    ZVObjectBase* accessor = Plain();
+    Set(accessor, "get", Object(Function(Getter)));
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("1"), Object(accessor)});
+    ZVObjectBase* store = JS_ElementStore(arguments.pObj);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(JS_IsAccessorValue(&store->m_pSlots[1]));
+    EXPECT_EQ(store->m_pSlots[1].val, 4);
+}
+
+// A frozen prototype closes itself alone: objects made on it afterwards are open and get their internal entries,
+// where the makers' adders took the prototype's closed state for the new object's and made objects without
+// class, handlers or elements that refused every property, and errors without a message.
+TEST_F(ObjectBuiltins, ObjectsMadeOnAFrozenPrototypeAreWhole)
+{
+    for (ZVObjectBase* prototype : {g_JSPrototypes.object, g_JSPrototypes.typeError})
+        Call(JS_Object_freeze, nullptr, {Object(prototype)});
+    ASSERT_FALSE(g_JSException.pending) << Thrown();
+    Set(g_JSPrototypes.object, "added", Real(1));
+    EXPECT_FALSE(JS_HasOwnProperty(g_JSPrototypes.object, "added", nullptr)) << "the frozen prototype stays closed";
+
+    ZVObjectBase* o = Plain();
+    EXPECT_TRUE(JS_HasClass(o, "Object"));
+    EXPECT_EQ(Call(JS_Object_isExtensible, nullptr, {Object(o)}).val, 1.0);
+    Set(o, "a", Real(1));
+    EXPECT_EQ(Get(o, "a").val, 1);
+    Call(JS_Object_defineProperty, nullptr, {Object(o), Str("b"), Object(Descriptor(Real(2), true, true, true))});
+    EXPECT_EQ(Get(o, "b").val, 2);
+
+    RValue items[1] = {Real(5)}, array;
+    RValue_SetUndefined(&array);
+    JS_NewArray(&array, nullptr, nullptr, 1, items);
+    EXPECT_EQ(Get(array.pObj, "0").val, 5);
+    RValue passed[1] = {Real(3)}, arguments;
+    RValue_SetUndefined(&arguments);
+    JS_CreateArgumentsObject(&arguments, JS_NewNativeFunction(Getter, 1, false), 1, passed, false);
+    EXPECT_EQ(Get(arguments.pObj, "0").val, 3);
+    EXPECT_EQ(Get(arguments.pObj, "length").val, 1);
+
+    JS_ThrowTypeError("still told");
+    EXPECT_EQ(Thrown(), "TypeError: still told");
+}
+
+// The prototype object that a script function, an array, a Boolean or an error holds in its slot 0 has an
+// ordinary object's class and extensibility, where it had only its constructor and prototype link:
+// Object.isExtensible of it ended the game with "Object is missing [[Extensible]]" and Object.prototype.toString
+// wrote "[object ]".
+TEST_F(ObjectBuiltins, APrototypeInSlotZeroIsAnOrdinaryObject)
+{
+    ZVObjectBase* owner = Plain();
+    JS_SetPrototypeSlot(owner, JS_ATTR_HIDDEN);
+    ZVObjectBase* holder = JS_ObjectOf(&owner->m_pSlots[0]);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(Call(JS_Object_isExtensible, nullptr, {Object(holder)}).val, 1.0);
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_Object_ToString(&text, holder);
+    EXPECT_STREQ(RValueStringPtr(&text), "[object Object]");
+    JS_Release(&text);
+    EXPECT_EQ(Get(holder, "constructor").pObj, owner);
+    EXPECT_EQ(Own(holder, "constructor").flags, JS_ATTR_HIDDEN);
+    EXPECT_EQ(Call(JS_Object_getPrototypeOf, nullptr, {Object(holder)}).pObj, g_JSPrototypes.object);
+}

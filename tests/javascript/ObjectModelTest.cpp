@@ -339,6 +339,21 @@ TEST_F(ObjectModel, ConversionsToBooleanFollowTheKinds)
         ReleaseText(entry.first);
 }
 
+// A value never set (a name that resolves to nothing, handed to Boolean or answered by a callback) is false, as
+// undefined is, where it was a fatal error of an unhandled kind.
+TEST_F(ObjectModel, AValueNeverSetIsFalse)
+{
+    RValue unset;
+    RValue_SetUndefined(&unset);
+    unset.kind = VALUE_UNSET;
+    EXPECT_EQ(JS_ToBoolean(&unset), 0);
+    RValue result;
+    RValue_SetUndefined(&result);
+    JS_Boolean_Call(&result, nullptr, nullptr, 1, &unset);
+    EXPECT_EQ(Show(result), "bool 0");
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+}
+
 TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
 {
     RValue int64;
@@ -376,7 +391,8 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         {boolean, "boolean", "Boolean", "Boolean"},
         {undefined, "undefined", "untouched 1", "untouched 1"},
         {null, "object", "untouched 1", "untouched 1"},
-        {unset, "undefined", "untouched 1", "untouched 0"},
+        // A value never set has no object, as undefined has none, and is no fatal error of an unhandled kind.
+        {unset, "undefined", "untouched 1", "untouched 1"},
         {pointer, "[[unknown]]", "untouched 1", "untouched 0"},
         {Object(object), "object", "Object", "Object"},
     };
@@ -399,6 +415,14 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         EXPECT_EQ(describe(JS_ToObjectCall(&call, nullptr, nullptr, 1, &c.value), call), c.toObjectCall)
             << Show(c.value);
         EXPECT_EQ(m_errors.Reported("Calling ToObject on an unhandled type 10"), c.value.Kind() == VALUE_INT64);
+        if (c.value.Kind() == VALUE_UNSET)
+        {
+            m_errors.Reset();
+            F_JS_ToObject(&out, &c.value);
+            JS_ToObjectCall(&call, nullptr, nullptr, 1, &c.value);
+            JS_ToObjectSimple(&call, &c.value);
+            EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+        }
     }
     RValue simple = Real(-1);
     EXPECT_EQ(JS_ToObjectSimple(&simple, &cases[0].value), JS_NOT_CONVERTIBLE) << "numbers have no object here";
@@ -818,4 +842,26 @@ TEST_F(ObjectModel, ValuesThatNameADeletedInstanceNoLongerReachIt)
     EXPECT_EQ(Get(holder, "outer"), "null");
     EXPECT_EQ(inner->m_pAux, holder) << "the scope chain passes over both to what lay beyond them";
     EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+}
+
+// Objects the engine makes without an "[[Extensible]]" entry (an instance, an activation of a script call) are
+// extensible, as a missing entry counts, and Object.isExtensible says so, where it ended the game with "Object is
+// missing [[Extensible]] this should not happen"; Object.preventExtensions then closes them.
+TEST_F(ObjectModel, ObjectsWithoutAnExtensibleEntryAreExtensible)
+{
+    auto* instance = new CInstance(0.0f, 0.0f, 100001, -1, false);
+    ZVObjectBase* activation = ZVObject_NewEmpty(2);
+    for (ZVObjectBase* object : {static_cast<ZVObjectBase*>(instance), activation})
+    {
+        RValue argument = Object(object);
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_Object_isExtensible(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(Show(result), "bool 1");
+        EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+        JS_Object_preventExtensions(&result, nullptr, nullptr, 1, &argument);
+        JS_Object_isExtensible(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(Show(result), "bool 0");
+    }
+    delete instance;
 }
