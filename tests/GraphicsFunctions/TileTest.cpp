@@ -258,3 +258,13 @@ TEST_F(GraphicsTiles, ATileOfABackgroundThatIsNoNumberIsNotAdded)
         EXPECT_EQ(room.m_TileCount, 0);
     }
 }
+
+// A background that a script object's valueOf deletes while the region's numbers are converted is missing by the
+// time the tile would be added: tile_add reports it and adds nothing.
+TEST_F(GraphicsTiles, ATileOfABackgroundDeletedByAConversionIsNotAdded)
+{
+    Fixture::ValueOfObject deleting([&] { Background_Delete(background); }, 8);
+    EXPECT_EQ(Call("tile_add", {R(background), R(0), R(0), deleting, R(8), R(0), R(0), R(0)}).Real(), -1);
+    EXPECT_TRUE(Reported("Background does not exist."));
+    EXPECT_EQ(room.m_TileCount, 0);
+}
