@@ -171,7 +171,9 @@ GRAPHICS_BUILTIN(F_TileSetBackground)
     Args a{argumentCount, arguments};
     int32_t id;
     if (TileArgument(a, &id) == nullptr) return;
-    const int32_t background = a.Int(1);
+    // The index is stored untested, but one that is no whole number of 32 bits names no background, as tile_add
+    // takes it, rather than the 0 or the low bits that the integer getter makes of it.
+    const int32_t background = a.Index(1);
     if (RTile* t = FindTile(id)) t->background = background;
 }
 
