@@ -65,7 +65,6 @@ GRAPHICS_BUILTIN(F_TileAdd)
         Error_ShowAction("Background does not exist.", false);
         return;
     }
-    if (Run_Room == nullptr) return;
     RTile tile{};
     tile.background = background;
     tile.left = a.Int(1);
@@ -75,6 +74,13 @@ GRAPHICS_BUILTIN(F_TileAdd)
     tile.x = a.Float(5);
     tile.y = a.Float(6);
     tile.depth = a.Float(7);
+    // A script object's valueOf among the region's numbers may have deleted the background.
+    if (!Background_Exists(background))
+    {
+        Error_ShowAction("Background does not exist.", false);
+        return;
+    }
+    if (Run_Room == nullptr) return;
     tile.xscale = 1.0f;
     tile.yscale = 1.0f;
     tile.blend = 0xFFFFFF;
@@ -165,7 +171,9 @@ GRAPHICS_BUILTIN(F_TileSetBackground)
     Args a{argumentCount, arguments};
     int32_t id;
     if (TileArgument(a, &id) == nullptr) return;
-    const int32_t background = a.Int(1);
+    // The index is stored untested, but one that is no whole number of 32 bits names no background, as tile_add
+    // takes it, rather than the 0 or the low bits that the integer getter makes of it.
+    const int32_t background = a.Index(1);
     if (RTile* t = FindTile(id)) t->background = background;
 }
 

@@ -258,3 +258,31 @@ TEST_F(GraphicsTiles, ATileOfABackgroundThatIsNoNumberIsNotAdded)
         EXPECT_EQ(room.m_TileCount, 0);
     }
 }
+
+// A background that a script object's valueOf deletes while the region's numbers are converted is missing by the
+// time the tile would be added: tile_add reports it and adds nothing.
+TEST_F(GraphicsTiles, ATileOfABackgroundDeletedByAConversionIsNotAdded)
+{
+    Fixture::ValueOfObject deleting([&] { Background_Delete(background); }, 8);
+    EXPECT_EQ(Call("tile_add", {R(background), R(0), R(0), deleting, R(8), R(0), R(0), R(0)}).Real(), -1);
+    EXPECT_TRUE(Reported("Background does not exist."));
+    EXPECT_EQ(room.m_TileCount, 0);
+}
+
+// tile_set_background stores the index it is given without testing it, but one that is no whole number of 32
+// bits (NaN, an infinity, a 64-bit integer past 32 bits) names no background, where it was stored as background 0
+// or the background of its low bits and the tile drew that background.
+TEST_F(GraphicsTiles, ABackgroundSetThatIsNoNumberNamesNone)
+{
+    ASSERT_EQ(background, 0);
+    const double a = Add(0);
+    for (const RValue bad : {R(NAN), R(INFINITY), R(-INFINITY), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        Call("tile_set_background", {R(a), bad});
+        EXPECT_EQ(Call("tile_get_background", {R(a)}).Real(), -1);
+        Call("tile_set_background", {R(a), R(background)});
+    }
+    Call("tile_set_background", {R(a), R(7.9)});
+    EXPECT_EQ(Call("tile_get_background", {R(a)}).Real(), 7) << "an index not tested against the backgrounds";
+    EXPECT_TRUE(Reported(""));
+}
