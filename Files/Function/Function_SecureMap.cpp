@@ -104,8 +104,9 @@ void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     std::vector<char> base64(4 * (text.size() + 1) / 3 + 8);
     Base64_Encode(text.c_str(), int32_t(text.size() + 1), base64.data());
     const std::string file = key + base64.data();
+    // A name the save area refuses has been reported by the mapping; nothing is written.
     char path[1024];
-    LoadSave_SaveFileName(path, sizeof path, name);
+    if (LoadSave_SaveFileName(path, sizeof path, name)[0] == 0) return;
     LoadSave_WriteFile(path, file.data(), int32_t(file.size()));
 }
 

@@ -360,3 +360,14 @@ TEST_F(SecureMapFiles, TheFileNameThatTheMapsConversionFreesIsTheNameGiven)
     Call("ds_map_destroy", {R(map)});
     Call("ds_map_destroy", {R(loaded)});
 }
+
+// A name the save area refuses is reported once, by its own text, and nothing is written.
+TEST_F(SecureMapFiles, ARefusedNameIsReportedOnce)
+{
+    Str name("C:/outside.dat");
+    testing::internal::CaptureStdout();
+    Call("ds_map_secure_save", {R(-1), name.v});
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("Error! not allowing save with filename ''"), std::string::npos) << console;
+    EXPECT_NE(console.find("outside.dat"), std::string::npos) << console;
+}
