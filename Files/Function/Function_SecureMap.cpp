@@ -2,6 +2,7 @@
 // binds the file to this machine. The key only binds; it hides nothing, and the machine id is never logged.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Digest.h"
+#include "Files/Function/TextArgument.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Json.h"
 #include "Host/Win32/SafeFile.h"
@@ -75,11 +76,13 @@ bool DsMap_SecureKeyMatches(const char* text)
     return std::strncmp(text, key.c_str(), kKeyLength) == 0;
 }
 
-void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ZVSetReal(result, 0.0);
+    // The name is taken before the id is converted: a script object's valueOf may free the text.
+    const TextArgument nameText(args, argc, 1);
     const int32_t map = ZVGetIndex(args, 0);
-    const char* name = ZVGetString(args, 1);
+    const char* name = nameText.Get();
     if (name == nullptr) return;
     const std::string key = DsMap_SecureKey();
     char* json = nullptr;
@@ -101,8 +104,9 @@ void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     std::vector<char> base64(4 * (text.size() + 1) / 3 + 8);
     Base64_Encode(text.c_str(), int32_t(text.size() + 1), base64.data());
     const std::string file = key + base64.data();
+    // A name the save area refuses has been reported by the mapping; nothing is written.
     char path[1024];
-    LoadSave_SaveFileName(path, sizeof path, name);
+    if (LoadSave_SaveFileName(path, sizeof path, name)[0] == 0) return;
     LoadSave_WriteFile(path, file.data(), int32_t(file.size()));
 }
 

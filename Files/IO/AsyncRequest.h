@@ -63,6 +63,9 @@ struct AsyncMapEventData
     int32_t map;
     int32_t event;
     uint64_t buffer; // a buffer handle; BUFFER_NO_HANDLE for none
+    // The map as it was posted: until the event the game may destroy it and make another that takes the id.
+    const void* mapObject = nullptr;
+    uint64_t mapSerial = 0;
 };
 
 extern HTTP_REQ_CONTEXT* g_pHttpRequests;

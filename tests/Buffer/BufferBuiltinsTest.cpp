@@ -173,8 +173,9 @@ TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
 {
     const int32_t buffer = Buffer_Create(4, BUFFER_FIXED, 1);
     const int32_t first = AsyncRequestNextId;
-    Async_PostMapEvent(11, 74);
-    Async_PostMapBufferEvent(12, buffer, 73);
+    const int32_t posted = CreateDsMapFromPairs(0);
+    Async_PostMapEvent(-1, 74);
+    Async_PostMapBufferEvent(posted, buffer, 73);
     ASSERT_NE(g_pHttpRequests, nullptr);
     EXPECT_EQ(g_pHttpRequests->m_ID, first);
     ASSERT_NE(g_pHttpRequests->m_pNext, nullptr);
@@ -182,7 +183,8 @@ TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
     int32_t map = -1;
     HTTP_REQ_CONTEXT* second = g_pHttpRequests->m_pNext;
     EXPECT_EQ(second->m_pResult(second, second->m_pContext, &map), 73);
-    EXPECT_EQ(map, 12);
+    EXPECT_EQ(map, posted);
+    DsMap_Destroy(map);
     // As the dispatch does: a request's cleanup runs before it goes.
     HTTP_REQ_CONTEXT* head = g_pHttpRequests;
     HttpRequest_Remove(head);

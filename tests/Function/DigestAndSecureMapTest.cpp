@@ -5,6 +5,8 @@
 #include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
 #include <cstdio>
@@ -338,4 +340,34 @@ TEST_F(SecureMapFiles, AMapNamedByANumberThatIsNoWholeNumberOf32BitsSavesNoMap)
         Call("ds_map_destroy", {R(0)});
     else
         Call("ds_map_delete", {R(0), key.v});
+}
+
+// The file name is the one the save was called with, when a script object's valueOf, run as the map id is
+// converted, frees the variable that held it.
+TEST_F(SecureMapFiles, TheFileNameThatTheMapsConversionFreesIsTheNameGiven)
+{
+    const double map = Call("ds_map_create", {}).Real();
+    Str key("gold");
+    Call("ds_map_add", {R(map), key.v, R(250)});
+    Fixture::HeldText held;
+    const RValue name = held.Hold("save.dat");
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, map);
+    Call("ds_map_secure_save", {freeing.v, name});
+    Str saved("save.dat");
+    const double loaded = Call("ds_map_secure_load", {saved.v}).Real();
+    ASSERT_GE(loaded, 0.0) << "the map was saved under the name given";
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key.v}).Real(), 250.0);
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
+// A name the save area refuses is reported once, by its own text, and nothing is written.
+TEST_F(SecureMapFiles, ARefusedNameIsReportedOnce)
+{
+    Str name("C:/outside.dat");
+    testing::internal::CaptureStdout();
+    Call("ds_map_secure_save", {R(-1), name.v});
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("Error! not allowing save with filename ''"), std::string::npos) << console;
+    EXPECT_NE(console.find("outside.dat"), std::string::npos) << console;
 }

@@ -140,3 +140,31 @@ TEST_F(AsyncDispatch, PlaybackDoesNotWaitForRecordedResultsThatCannotCome)
     EXPECT_EQ(console, "Playback: frame 0 hands over 1 asynchronous result(s) that this run never asked for: the "
                        "run goes on without them and waits for no result that does not come\n");
 }
+
+// A posted result waits for the frame's pass with its map in the table. A game that destroys that map (a stale
+// id destroyed twice) and makes another, which takes the id, keeps its own map: the event gets no map and the
+// game's map is not destroyed after it.
+TEST_F(AsyncDispatch, APostedMapTheGameDestroyedLeavesTheMapThatTookItsId)
+{
+    const int32_t posted = CreateDsMapFromPairs(1, "event_type", 0.0, "posted");
+    Async_PostMapEvent(posted, 75);
+    DsMap_Destroy(posted);
+    const int32_t own = CreateDsMapFromPairs(1, "score", 12.0, nullptr);
+    ASSERT_EQ(own, posted) << "the game's map takes the freed id";
+    HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+    ASSERT_NE(request, nullptr);
+    int32_t handed = -1;
+    EXPECT_EQ(request->m_pResult(request, request->m_pContext, &handed), 75);
+    EXPECT_EQ(handed, -1) << "the map that was posted is gone";
+
+    Async_ClearAll();
+    Async_PostMapEvent(own, 75);
+    DsMap_Destroy(own);
+    const int32_t again = CreateDsMapFromPairs(1, "score", 12.0, nullptr);
+    Event_DispatchAsync();
+    CDS_Map* left = DsMap_FromIndex(again);
+    ASSERT_NE(left, nullptr) << "the game's map outlives the event";
+    ASSERT_NE(left->FindCString("score"), nullptr);
+    EXPECT_EQ(left->FindCString("score")->val, 12.0);
+    DsMap_Destroy(again);
+}
