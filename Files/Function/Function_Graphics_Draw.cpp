@@ -3,6 +3,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -302,10 +303,12 @@ GRAPHICS_BUILTIN(F_DrawPath)
         Path_Data(index)->Draw(a.Float(1), a.Float(2), false);
 }
 
+// A count past the integer range, as a real or a 64-bit integer, is held at its end of it, and so at the finest or
+// the coarsest precision.
 GRAPHICS_BUILTIN(F_DrawSetCirclePrecision)
 {
     Args a{argumentCount, arguments};
-    Draw_SetCirclePrecision(a.Int(0));
+    Draw_SetCirclePrecision(Real_ClampInt32(a.Real(0)));
 }
 
 GRAPHICS_BUILTIN(F_DrawPrimitiveBegin)
