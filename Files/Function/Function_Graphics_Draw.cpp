@@ -3,6 +3,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -12,6 +13,8 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+
+#include <cmath>
 
 using namespace GraphicsArgs;
 
@@ -302,10 +305,12 @@ GRAPHICS_BUILTIN(F_DrawPath)
         Path_Data(index)->Draw(a.Float(1), a.Float(2), false);
 }
 
+// A count past the integer range, as a real or a 64-bit integer, is held at its end of it, and so at the finest or
+// the coarsest precision.
 GRAPHICS_BUILTIN(F_DrawSetCirclePrecision)
 {
     Args a{argumentCount, arguments};
-    Draw_SetCirclePrecision(a.Int(0));
+    Draw_SetCirclePrecision(Real_ClampInt32(a.Real(0)));
 }
 
 GRAPHICS_BUILTIN(F_DrawPrimitiveBegin)
@@ -314,11 +319,19 @@ GRAPHICS_BUILTIN(F_DrawPrimitiveBegin)
     Draw_PrimitiveBegin(a.Int(0), -1);
 }
 
-// The texture is a value the texture built-ins handed out; the primitive layer refuses anything else.
+// The texture is a value the texture built-ins handed out; the primitive layer refuses anything else. A number is
+// taken by its whole value: NaN and the infinities name no texture, and a 64-bit integer keeps all its bits, where
+// the pointer-or-integer getter reads NaN as the first texture and such an integer by its low 32 bits.
 GRAPHICS_BUILTIN(F_DrawPrimitiveBeginTexture)
 {
     Args a{argumentCount, arguments};
-    Draw_PrimitiveBegin(a.Int(0), int64_t(a.PtrOrInt(1)));
+    int64_t texture = a.PtrOrInt(1);
+    if (const RValue* value = a.Has(1) ? a.Value(1) : nullptr; value != nullptr)
+    {
+        if (value->Kind() == VALUE_INT64) texture = value->v64;
+        if (value->Kind() == VALUE_REAL) texture = std::isfinite(value->val) ? Real_ToInt64(value->val) : -1;
+    }
+    Draw_PrimitiveBegin(a.Int(0), texture);
 }
 
 GRAPHICS_BUILTIN(F_DrawPrimitiveEnd) { Draw_PrimitiveEnd(); }

@@ -41,6 +41,8 @@ bool FartherThan4(const PathComputedPoint& a, const PathComputedPoint& b)
 // The user primitive keeps at most this many vertices; more would be dropped by the graphics layer.
 constexpr int32_t PRIMITIVE_VERTEX_LIMIT = 1001;
 constexpr int32_t PRIMITIVE_LINE_STRIP = 3;
+// The most steps a path is drawn in: 64 strips, a path of 256,000 units at the pitch of 4.
+constexpr int32_t PATH_DRAW_MOST_STEPS = 64 * (PRIMITIVE_VERTEX_LIMIT - 1);
 } // namespace
 
 CPath::CPath()
@@ -398,18 +400,23 @@ void CPath::Draw(float x, float y, bool absolute) const
     const PathPoint start = GetPosition(0.0f);
     const float offsetX = absolute ? x : x - start.x;
     const float offsetY = absolute ? y : y - start.y;
-    const double steps = std::nearbyint(double(m_Length) * 0.25);
+    // A step every 4 units, up to the most steps a path is drawn in: a longer path takes longer steps.
+    const double steps = std::min(std::nearbyint(double(m_Length) * 0.25), double(PATH_DRAW_MOST_STEPS));
     if (!(steps >= 1.0)) return;
-    // Vertices past the primitive's limit would be dropped, so a very long path stops computing there.
-    const int32_t last = static_cast<int32_t>(std::min(steps, double(PRIMITIVE_VERTEX_LIMIT - 1)));
-    // The strip is built apart from a primitive the game may be building around this call.
+    const int32_t count = static_cast<int32_t>(steps);
+    // The strips are built apart from a primitive the game may be building around this call. A strip holds
+    // the primitive's vertices at most: a longer path goes in several, each starting where the last one ended.
     Draw_PrimitiveSetAside();
-    Draw_PrimitiveBegin(PRIMITIVE_LINE_STRIP, -1);
-    for (int32_t i = 0; i <= last; ++i)
+    for (int32_t first = 0; first < count; first += PRIMITIVE_VERTEX_LIMIT - 1)
     {
-        const PathPoint p = GetPosition(static_cast<float>(i / steps));
-        Draw_Vertex(p.x + offsetX, p.y + offsetY);
+        const int32_t last = std::min(count, first + PRIMITIVE_VERTEX_LIMIT - 1);
+        Draw_PrimitiveBegin(PRIMITIVE_LINE_STRIP, -1);
+        for (int32_t i = first; i <= last; ++i)
+        {
+            const PathPoint p = GetPosition(static_cast<float>(i / steps));
+            Draw_Vertex(p.x + offsetX, p.y + offsetY);
+        }
+        Draw_PrimitiveEnd();
     }
-    Draw_PrimitiveEnd();
     Draw_PrimitiveTakeBack();
 }

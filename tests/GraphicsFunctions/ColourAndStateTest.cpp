@@ -4,6 +4,7 @@
 
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Sprite/Sprite_Vector.h"
 
 #include <cmath>
@@ -187,4 +188,28 @@ TEST(GraphicsColour, AColourWithAlphaBitsKeepsItsLowBytes)
     Call("window_set_colour", {R(4279383126.0)});
     EXPECT_EQ(Call("window_get_colour", {}).Real(), double(0x123456));
     Call("window_set_colour", {R(before)});
+}
+
+// A segment count past the integer range, as a real or as a 64-bit integer, is held at the finest precision, as
+// every count above 64 is, where it was read as the lowest integer or by its low bits.
+TEST(GraphicsState, ACirclePrecisionPastTheIntegerRangeIsTheFinest)
+{
+    struct Case
+    {
+        RValue segments;
+        int32_t expected;
+    } cases[] = {
+        {R(1e10), 64},
+        {R(-1e10), 4},
+        {R(100), 64},
+        {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 8), 64},
+        {Fixture::Kind(VALUE_INT64, -(int64_t{1} << 32) + 64), 4},
+        {R(30), 28},
+    };
+    for (const Case& c : cases)
+    {
+        Call("draw_set_circle_precision", {c.segments});
+        EXPECT_EQ(Draw_GetCirclePrecision(), c.expected) << c.segments.val << " / " << c.segments.v64;
+    }
+    Call("draw_set_circle_precision", {R(24)});
 }

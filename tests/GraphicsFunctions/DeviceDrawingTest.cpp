@@ -873,3 +873,54 @@ TEST_F(GraphicsDevice, APrimitiveWhoseTextureIsFreedBeforeItsEndDrawsNothing)
     }
     Call("surface_free", {R(blue)});
 }
+
+// A user primitive's texture is taken by its whole value: NaN and the infinities name none, and a 64-bit integer
+// past 32 bits is refused as no texture the game was given, where both were read as the first texture or the one
+// its low 32 bits named.
+TEST_F(GraphicsDevice, APrimitiveTextureThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    const double green = Call("surface_create", {R(8), R(8)}).Real();
+    Call("surface_set_target", {R(green)});
+    Call("draw_clear", {R(0x00FF00)});
+    Call("surface_reset_target", {});
+    GraphicsCall::Result texture = Call("surface_get_texture", {R(green)});
+    const int64_t slot = texture.v.v64;
+    struct Case
+    {
+        const char* what;
+        RValue texture;
+        uint32_t pixel; // white without a texture, green with the surface's
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the texture as a 64-bit integer", Fixture::Kind(VALUE_INT64, slot), 0xFF00FF00u, false},
+        {"not a number", R(std::nan("")), 0xFFFFFFFFu, false},
+        {"an infinity", R(-HUGE_VAL), 0xFFFFFFFFu, false},
+        {"a 64-bit integer past 32 bits", Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + slot), 0xFF000000u, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClearTo(0xFF000000u);
+        g_ErrorAborting = false;
+        ClearError();
+        Call("draw_primitive_begin_texture", {R(4), c.texture});
+        Call("draw_vertex_texture", {R(0), R(0), R(0), R(0)});
+        Call("draw_vertex_texture", {R(40), R(0), R(1), R(0)});
+        Call("draw_vertex_texture", {R(0), R(40), R(0), R(1)});
+        Call("draw_primitive_end", {});
+        FlushVertexBatch();
+        EXPECT_EQ(bool(Reported("Illegal texture supplied.")), c.refused);
+        IDirect3DBaseTexture9* bound = nullptr;
+        g_pD3DDevice->GetTexture(DWORD(g_BaseTextureStage), &bound);
+        if (bound != nullptr) bound->Release();
+        if (!c.refused)
+        {
+            EXPECT_EQ(bound != nullptr, c.pixel == 0xFF00FF00u) << "a texture is bound";
+        }
+        EXPECT_EQ(Pixel(Pixels(), 5, 5), c.pixel);
+        g_ErrorAborting = false;
+        RoomRequest = -1;
+    }
+    Call("surface_free", {R(green)});
+}

@@ -65,6 +65,31 @@ TEST_F(PathDrawTest, PathsDrawWhereTheyLieOrFromAGivenStartAndShortOnesNotAtAll)
     }
 }
 
+// A path longer than one strip holds (1001 points, 4000 units) is drawn whole, strip after strip, where it was
+// drawn only as far as its first 4000 units: the way back of a path out to x 4010 and back crossed the view
+// undrawn.
+// One of ten million units goes in the most steps a path is drawn in, and is drawn whole too.
+TEST_F(PathDrawTest, APathLongerThanOneStripIsDrawnWhole)
+{
+    for (const float far : {4010.0f, 1e7f})
+    {
+        SCOPED_TRACE(far);
+        ClearTo(0xFF000000u);
+        Draw_SetColour(kEngineRed);
+        CPath path;
+        path.SetClosed(false);
+        path.AddPoint(10, 10.5f, 100);
+        path.AddPoint(far, 10.5f, 100);
+        path.AddPoint(10, 30.5f, 100);
+        path.Draw(0, 0, true);
+        const std::vector<uint32_t> p = ReadBack();
+        EXPECT_NE(At(p, 20, 10) & 0xFFFFFFu, 0u) << "the way out";
+        EXPECT_NE(At(p, 20, 30) & 0xFFFFFFu, 0u) << "the way back";
+        EXPECT_NE(At(p, 60, 30) & 0xFFFFFFu, 0u) << "the way back";
+        EXPECT_EQ(At(p, 20, 20) & 0xFFFFFFu, 0u) << "nothing between them";
+    }
+}
+
 // A path drawn between the game's own draw_primitive_begin and draw_primitive_end leaves the game's primitive as it
 // was: the game's vertices before and after it make the game's triangle, and the path's points join none of them.
 TEST_F(PathDrawTest, APathDrawnInsideTheGamesPrimitiveLeavesIt)
