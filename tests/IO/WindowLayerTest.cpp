@@ -8,10 +8,14 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Function/Function_Graphics_Args.h"
 #include "Host/Win32/Priority.h"
+#include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -194,6 +198,26 @@ TEST_F(WindowLayer, RoomToWindowIsTheInverseOfTheMapping)
     Window_RoomToWindow(5, 2.5f, 3.5f, &x, &y);
     EXPECT_EQ(x, 2) << "no view: the position rounded, halves to even";
     EXPECT_EQ(y, 4);
+}
+
+// The built-ins read the view by its whole number: one that is no whole number of 32 bits is no view, where view 0
+// would answer for it.
+TEST_F(WindowLayer, AViewThatIsNoWholeNumberOfThirtyTwoBitsMapsNoMouse)
+{
+    static const bool registered = (GraphicsFunctions_AddWindow(), true);
+    (void)registered;
+    Window(640, 480, false, 640, 480);
+    ViewMouse_Set(0, 0, 0, 640, 480, 100, 50, 640, 480, 0, -1);
+    IO_RawMouseX[0] = 10;
+    IO_RawMouseY[0] = 20;
+    EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_x", {Fixture::Real(0)}).real, 110);
+    EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_y", {Fixture::Real(0)}).real, 70);
+    for (const RValue& view : {Fixture::Real(NAN), Fixture::Real(INFINITY), Fixture::Real(-INFINITY),
+                               Fixture::Real(4294967296.0), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_x", {view}).real, 0) << view.val;
+        EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_y", {view}).real, 0) << view.val;
+    }
 }
 
 TEST_F(WindowLayer, FullscreenKeepsTheWindowedSizeOnceAndSetSizeIgnoresEmptySizes)
