@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -198,6 +199,30 @@ TEST_F(WindowLayer, RoomToWindowIsTheInverseOfTheMapping)
     Window_RoomToWindow(5, 2.5f, 3.5f, &x, &y);
     EXPECT_EQ(x, 2) << "no view: the position rounded, halves to even";
     EXPECT_EQ(y, 4);
+}
+
+// A rotated view drawn into a port of another aspect is turned in room units and then stretched onto the port, as the
+// mouse mapping undoes it: a room point goes back to the window pixel the mouse maps to it.
+TEST_F(WindowLayer, RoomToWindowOfARotatedViewOfAnotherAspectFindsThePixelTheMouseMaps)
+{
+    Window(640, 480, false, 640, 480);
+    ViewMouse_Set(0, 0, 0, 200, 100, 0, 0, 100, 100, 90, -1);
+    int32_t x = 0, y = 0;
+    Window_RoomToWindow(0, 60.0f, 50.0f, &x, &y); // 10 right of the view's centre
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 40) << "turned a quarter up, and 10 room units are 10 pixels upright";
+    for (const float angle : {90.0f, 30.0f, -135.0f})
+    {
+        ViewMouse_Set(0, 40, 20, 200, 100, 0, 0, 100, 100, angle, -1);
+        for (const auto& [wx, wy] : {std::pair{140, 70}, std::pair{100, 50}, std::pair{200, 90}, std::pair{60, 30}})
+        {
+            int32_t roomX = 0, roomY = 0;
+            ViewMouse_WindowToRoom(0, wx, wy, &roomX, &roomY);
+            Window_RoomToWindow(0, float(roomX), float(roomY), &x, &y);
+            EXPECT_NEAR(x, wx, 2) << angle << ": " << wx << ", " << wy;
+            EXPECT_NEAR(y, wy, 2) << angle << ": " << wx << ", " << wy;
+        }
+    }
 }
 
 // The built-ins read the view by its whole number: one that is no whole number of 32 bits is no view, where view 0
