@@ -476,6 +476,29 @@ TEST(GamepadThreshold, APadThatIsNotConnectedHoldsNoButtonAtAThresholdOfZero)
     Function_Free();
 }
 
+// A device that leaves as another arrives between two looks (a pad that comes back in another mode) leaves as many
+// devices as before: the pad that arrived is found all the same.
+TEST(GamepadArrival, APadThatTakesThePlaceOfAJoystickIsFound)
+{
+    Gamepad_Init();
+    if (!Gamepad_Available()) GTEST_SKIP() << "SDL's game controller subsystem did not start";
+    const int stick = Inject_AttachJoystick(2, 4, 0);
+    if (stick < 0) GTEST_SKIP() << "no virtual joystick could be attached";
+    Inject_Update();
+    Gamepad_Scan();
+    EXPECT_FALSE(g_pGamepads[0]->m_Connected) << "a joystick is no pad";
+    Inject_Detach(stick);
+    const int pad = Inject_AttachPad();
+    ASSERT_GE(pad, 0);
+    Inject_Update();
+    Gamepad_Scan();
+    EXPECT_TRUE(g_pGamepads[0]->m_Connected);
+    EXPECT_EQ(TakePadEvents(), std::vector<std::string>{"75 gamepad discovered 0"});
+    Inject_Detach(pad);
+    Gamepad_Shutdown();
+    Async_ClearAll();
+}
+
 TEST(GamepadCodes, GameCodesMapToPadButtonsAndAxes)
 {
     const struct
