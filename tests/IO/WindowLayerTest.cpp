@@ -1,5 +1,7 @@
 // The window layer: mapping the mouse through letterboxed and rotated views, window state and the
 // hash-to-newline text helper.
+#include "Files/Base/Code_Function.h"
+#include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -8,7 +10,6 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Function/Function_Graphics_Args.h"
 #include "Host/Win32/Priority.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/Values.h"
@@ -229,8 +230,9 @@ TEST_F(WindowLayer, RoomToWindowOfARotatedViewOfAnotherAspectFindsThePixelTheMou
 // would answer for it.
 TEST_F(WindowLayer, AViewThatIsNoWholeNumberOfThirtyTwoBitsMapsNoMouse)
 {
-    static const bool registered = (GraphicsFunctions_AddWindow(), true);
-    (void)registered;
+    // Other tests here empty the table of built-ins: the window group is added whenever it is missing.
+    int32_t id = -1;
+    if (!Code_Function_Find("window_view_mouse_get_x", &id)) GraphicsFunctions_AddWindow();
     Window(640, 480, false, 640, 480);
     ViewMouse_Set(0, 0, 0, 640, 480, 100, 50, 640, 480, 0, -1);
     IO_RawMouseX[0] = 10;
