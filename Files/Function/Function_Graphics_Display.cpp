@@ -276,16 +276,17 @@ GRAPHICS_BUILTIN(F_WindowMouseSet)
     Window_MouseSet(WindowPosition(a, 0), WindowPosition(a, 1));
 }
 
+// A view that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) is none, not view 0.
 GRAPHICS_BUILTIN(F_WindowViewMouseGetX)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Window_ViewMouseGetX(a.Int(0)));
+    ZVSetReal(result, Window_ViewMouseGetX(a.Index(0)));
 }
 
 GRAPHICS_BUILTIN(F_WindowViewMouseGetY)
 {
     Args a{argumentCount, arguments};
-    ZVSetReal(result, Window_ViewMouseGetY(a.Int(0)));
+    ZVSetReal(result, Window_ViewMouseGetY(a.Index(0)));
 }
 
 GRAPHICS_BUILTIN(F_WindowViewsMouseGetX) { ZVSetReal(result, Window_GetViewsMouseX(0)); }

@@ -282,15 +282,24 @@ void F_KeyboardUnsetMap(RValue*, CInstance*, CInstance*, int32_t, RValue*)
     IO_ResetKeyMap();
 }
 
+// A code that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) clears nothing, where
+// reading it as 0 or by its low bits would clear key 0 or another key, or with -1 every button.
+bool ClearsNothing(int32_t count, RValue* arguments)
+{
+    return count > 0 && !ZVFitsInt32(arguments, 0);
+}
+
 void F_KeyboardClear(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Run_ProcessMessages();
+    if (ClearsNothing(count, arguments)) return;
     IO_ClearKey(ArgInt(count, arguments, 0));
 }
 
 void F_MouseClear(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Run_ProcessMessages();
+    if (ClearsNothing(count, arguments)) return;
     const int32_t button = ArgInt(count, arguments, 0);
     if (button == -1)
         for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)

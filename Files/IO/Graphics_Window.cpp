@@ -326,17 +326,18 @@ void Window_RoomToWindow(int32_t view, float x, float y, int32_t* outX, int32_t*
     if (view < 0 || view >= VIEW_MOUSE_ENTRIES) return;
     const ViewMouseEntry& e = g_ViewMouse[view];
     if (!e.inUse || e.viewW == 0 || e.viewH == 0) return;
-    double dx = (double(x) - e.viewX) * e.portW / e.viewW, dy = (double(y) - e.viewY) * e.portH / e.viewH;
     if (std::fabs(e.angle) < 0.01f)
     {
-        *outX = RoundEven(e.portX + dx);
-        *outY = RoundEven(e.portY + dy);
+        *outX = RoundEven(e.portX + (double(x) - e.viewX) * e.portW / e.viewW);
+        *outY = RoundEven(e.portY + (double(y) - e.viewY) * e.portH / e.viewH);
         return;
     }
+    // The view is turned about its centre in room units and then stretched onto its port, as the screen draw and the
+    // mouse mapping take it: turning after the stretch would put a view of another aspect than its port elsewhere.
     double a = double(e.angle) * M_PI / 180.0;
-    double ex = dx - e.portW / 2.0, ey = dy - e.portH / 2.0;
-    *outX = RoundEven(e.portX + e.portW / 2.0 + std::cos(a) * ex + std::sin(a) * ey);
-    *outY = RoundEven(e.portY + e.portH / 2.0 - std::sin(a) * ex + std::cos(a) * ey);
+    double ex = double(x) - e.viewX - e.viewW / 2.0, ey = double(y) - e.viewY - e.viewH / 2.0;
+    *outX = RoundEven(e.portX + e.portW / 2.0 + (std::cos(a) * ex + std::sin(a) * ey) * e.portW / e.viewW);
+    *outY = RoundEven(e.portY + e.portH / 2.0 + (-std::sin(a) * ex + std::cos(a) * ey) * e.portH / e.viewH);
 }
 
 bool Window_HasFocus()

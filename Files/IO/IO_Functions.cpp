@@ -17,10 +17,16 @@
 
 namespace
 {
-// The game passes 1 or 2; 2 is the second system joystick, anything else the first.
+// The game passes 1 or 2; 2 is the second system joystick, anything else the first. A 64-bit integer past 32 bits is
+// another value, not the 2 or the button its low bits spell.
+bool SecondJoystick(RValue* arguments, int32_t count)
+{
+    return count > 0 && ZVGetIndex(arguments, 0) == 2;
+}
+
 UINT SystemJoystick(RValue* arguments, int32_t count)
 {
-    return count > 0 && ZVGetInt32(arguments, 0) == 2 ? JOYSTICKID2 : JOYSTICKID1;
+    return SecondJoystick(arguments, count) ? JOYSTICKID2 : JOYSTICKID1;
 }
 
 template <bool (*Check)(int32_t, int32_t)> bool CheckButton(int32_t button, int32_t device)
@@ -154,7 +160,7 @@ bool ReadEx(RValue* arguments, int32_t count, DWORD flags, JOYINFOEX* info)
 void F_JoystickCheckButton(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYINFOEX info;
-    int32_t button = count > 1 ? ZVGetInt32(arguments, 1) : 0;
+    int32_t button = count > 1 ? ZVGetIndex(arguments, 1) : 0;
     bool down = button >= 1 && button <= 32 && ReadEx(arguments, count, JOY_RETURNBUTTONS, &info) &&
                 ((info.dwButtons >> (button - 1)) & 1);
     ZVSetReal(result, down ? 1 : 0);
@@ -182,7 +188,7 @@ void F_JoystickPov(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 
 void F_JoystickDirection(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, Joystick_Direction(count > 0 && ZVGetInt32(arguments, 0) == 2 ? 2 : 1));
+    ZVSetReal(result, Joystick_Direction(SecondJoystick(arguments, count) ? 2 : 1));
 }
 
 void F_KeyboardWait(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

@@ -114,31 +114,33 @@ void EncodeUtf8(char** out, uint32_t c)
     *out = reinterpret_cast<char*>(p);
 }
 
-// One character; a cut sequence at the end of the text stops at its zero. A character beyond the 16-bit range
-// (four bytes) comes back whole, for the caller to store as a surrogate pair.
+// One character. A byte that begins no character, a sequence cut short (by the end zero or by a byte that does not
+// continue it), a character written in more bytes than it needs and one past U+10FFFF each read as U+FFFD, and
+// what follows is read on from the first byte not taken, so no valid character after them is lost. A character
+// beyond the 16-bit range (four bytes) comes back whole, for the caller to store as a surrogate pair.
 uint32_t DecodeUtf8(const uint8_t** text)
 {
     const uint8_t* p = *text;
-    uint32_t c = p[0];
-    int32_t extra = 0;
-    if (c >= 0xF0 && p[1] != 0 && p[2] != 0 && p[3] != 0)
+    const uint32_t lead = *p++;
+    const int32_t extra = lead < 0x80 ? 0 : lead < 0xC0 || lead >= 0xF5 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    if (extra < 0)
     {
-        c = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-        if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
-        extra = 3;
+        *text = p;
+        return 0xFFFD;
     }
-    else if (c >= 0xE0 && p[1] != 0 && p[2] != 0)
+    static constexpr uint32_t kLeadBits[4] = {0x7F, 0x1F, 0x0F, 0x07};
+    static constexpr uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+    uint32_t c = lead & kLeadBits[extra];
+    int32_t taken = 0;
+    for (; taken < extra && (p[taken] & 0xC0) == 0x80; ++taken)
+        c = (c << 6) | (p[taken] & 0x3Fu);
+    if (taken < extra)
     {
-        c = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-        extra = 2;
+        *text = p;
+        return 0xFFFD;
     }
-    else if (c >= 0xC0 && p[1] != 0)
-    {
-        c = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-        extra = 1;
-    }
-    *text = p + 1 + extra;
-    return c;
+    *text = p + taken;
+    return c < kLeast[extra] || c > 0x10FFFF ? 0xFFFD : c;
 }
 
 void WritePointerZero(int32_t state, int32_t x, int32_t y)
@@ -818,9 +820,8 @@ void IO_SetKeyboardString(const char* text)
         const auto* p = reinterpret_cast<const uint8_t*>(text);
         while (*p != 0 && length < IO_KEYBOARD_STRING_MAX)
         {
-            uint32_t c = DecodeUtf8(&p);
-            // A zero spelled in more bytes than one is no end of the text: stored, it would hide the rest.
-            if (c == 0) c = 0xFFFD;
+            // A zero spelled in more bytes than one is no end of the text: it reads as U+FFFD, as every long form does.
+            const uint32_t c = DecodeUtf8(&p);
             if (c < 0x10000)
                 IO_Current.typed[length++] = uint16_t(c);
             else if (length + 2 <= IO_KEYBOARD_STRING_MAX)

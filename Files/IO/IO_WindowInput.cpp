@@ -41,11 +41,21 @@ void ReportKeyUp(WPARAM key, LPARAM lParam)
         IO_OnKeyUp(static_cast<int32_t>((lParam >> 16) & 0xFF) == g_RightShiftScanCode ? VK_RSHIFT : VK_LSHIFT);
 }
 
+// A position in client pixels: both words are signed, as the window reports a held mouse left of or above it.
+int32_t ClientX(LPARAM lParam)
+{
+    return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+}
+
+int32_t ClientY(LPARAM lParam)
+{
+    return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
+}
+
 void MouseDown(HWND window, int32_t button, LPARAM lParam)
 {
     if (++g_MouseCaptureCount == 1) SetCapture(window);
-    IO_OnMouseDown(button, static_cast<int32_t>(LOWORD(static_cast<uintptr_t>(lParam))),
-                   static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
+    IO_OnMouseDown(button, ClientX(lParam), ClientY(lParam));
 }
 
 void MouseUp(int32_t button, LPARAM lParam)
@@ -55,8 +65,7 @@ void MouseUp(int32_t button, LPARAM lParam)
         g_MouseCaptureCount = 0;
         ReleaseCapture();
     }
-    IO_OnMouseUp(button, static_cast<int32_t>(LOWORD(static_cast<uintptr_t>(lParam))),
-                 static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
+    IO_OnMouseUp(button, ClientX(lParam), ClientY(lParam));
 }
 } // namespace
 
@@ -79,8 +88,7 @@ bool IO_WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
         *answer = 0;
         return true;
     case WM_MOUSEMOVE:
-        IO_SetPendingMousePosition(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam))),
-                                   static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
+        IO_SetPendingMousePosition(ClientX(lParam), ClientY(lParam));
         return false;
     case WM_LBUTTONDOWN:
         MouseDown(window, 1, lParam);

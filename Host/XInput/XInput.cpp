@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -15,7 +16,8 @@ SDL_GameController* s_Slots[XUSER_MAX_COUNT];
 SDL_JoystickID s_Ids[XUSER_MAX_COUNT];
 DWORD s_Packets[XUSER_MAX_COUNT];
 XINPUT_VIBRATION s_Sent[XUSER_MAX_COUNT];
-int s_JoystickCount = -1;
+// The devices SDL listed at the last walk, in its order: a list of the same length can still hold another device.
+std::vector<SDL_JoystickID> s_Listed;
 
 bool Known(SDL_JoystickID id)
 {
@@ -24,7 +26,8 @@ bool Known(SDL_JoystickID id)
     return false;
 }
 
-// Cheap when nothing changed: the slots are only walked again when a controller came or went.
+// Cheap when nothing changed: the slots are only walked again when a controller came or went. A device that leaves
+// while another arrives (a pad that comes back in another mode) leaves the count as it was: the list is compared.
 void Refresh()
 {
     bool lost = false;
@@ -35,9 +38,14 @@ void Refresh()
             s_Slots[i] = nullptr;
             lost = true;
         }
-    int count = SDL_NumJoysticks();
-    if (!lost && count == s_JoystickCount) return;
-    s_JoystickCount = count;
+    const int count = SDL_NumJoysticks();
+    bool same = !lost && count == static_cast<int>(s_Listed.size());
+    for (int j = 0; same && j < count; ++j)
+        same = SDL_JoystickGetDeviceInstanceID(j) == s_Listed[static_cast<size_t>(j)];
+    if (same) return;
+    s_Listed.clear();
+    for (int j = 0; j < count; ++j)
+        s_Listed.push_back(SDL_JoystickGetDeviceInstanceID(j));
     for (int j = 0; j < count; ++j)
     {
         if (!SDL_IsGameController(j) || Known(SDL_JoystickGetDeviceInstanceID(j))) continue;
@@ -84,7 +92,7 @@ bool XInput_Load()
     if (const char* mappings = SDL_getenv("SDL_GAMECONTROLLERCONFIG"))
         SDL_GameControllerAddMapping(mappings);
     s_Loaded = true;
-    s_JoystickCount = -1;
+    s_Listed.clear();
     return true;
 }
 

@@ -108,6 +108,34 @@ TEST_F(Interaction, MouseClearOfMinusOneClearsTheThreeButtons)
     EXPECT_FALSE(IO_ButtonDown(1, 0) || IO_ButtonDown(3, 0));
 }
 
+// A code that is no whole number of 32 bits is no key and no button to clear: not key 0, nor the key or the -1 (every
+// button) that its low bits spell.
+TEST_F(Interaction, AClearOfACodeThatIsNoWholeNumberOfThirtyTwoBitsClearsNothing)
+{
+    Real("keyboard_set_map", {Arg(66), Arg(0)});
+    IO_OnKeyDown(66, 0); // held as key 0
+    IO_OnKeyDown(65, 0);
+    IO_OnMouseDown(1, 5, 5);
+    IO_Update();
+    ASSERT_TRUE(IO_KeyDown(0) && IO_KeyDown(65) && IO_ButtonDown(1, 0));
+    const RValue codes[] = {Arg(double(NAN)), Arg(double(INFINITY)), Arg(4294967361.0),
+                            Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 65),
+                            Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) - 1)};
+    for (const RValue& code : codes)
+    {
+        Real("keyboard_clear", {code});
+        Real("mouse_clear", {code});
+        EXPECT_TRUE(IO_KeyDown(0)) << code.val;
+        EXPECT_TRUE(IO_KeyDown(65)) << code.val;
+        EXPECT_TRUE(IO_ButtonDown(1, 0)) << code.val;
+    }
+    Real("keyboard_clear", {Fixture::Kind(VALUE_INT64, 65)});
+    Real("mouse_clear", {Fixture::Kind(VALUE_INT64, -1)});
+    EXPECT_FALSE(IO_KeyDown(65) || IO_ButtonDown(1, 0)) << "a 64-bit integer inside 32 bits is the code it holds";
+    IO_OnKeyUp(66);
+    Real("keyboard_unset_map");
+}
+
 TEST_F(Interaction, HighScoreBuiltinsKeepTheTable)
 {
     Real("highscore_add", {Arg("ANN"), Arg(500)});

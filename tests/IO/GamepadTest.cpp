@@ -392,6 +392,49 @@ TEST_F(Joysticks, BuiltinsReadTheFirstOrSecondSystemJoystick)
     Function_Free();
 }
 
+// Bytecode passes a whole-number literal as a 64-bit integer: one past 32 bits is neither the second joystick nor the
+// button that its low bits spell.
+TEST_F(Joysticks, AJoystickOrButtonPastThirtyTwoBitsIsNotTheOneItsLowBitsSpell)
+{
+    Function_Free();
+    IO_RegisterInputFunctions();
+    const int second = Inject_AttachJoystick(3, 6, 0);
+    ASSERT_GE(second, 0);
+    Inject_SetButton(m_Stick, 0, true);
+    Inject_SetAxis(second, 0, -32768);
+    Inject_Update();
+    auto call = [](const char* name, std::initializer_list<RValue> args)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        std::vector<RValue> a(args);
+        RValue result{};
+        const char* fn = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &fn, &routine, &count, &flag);
+        routine(&result, nullptr, nullptr, int32_t(a.size()), a.data());
+        return result.val;
+    };
+    auto integer = [](int64_t v)
+    {
+        RValue r{};
+        r.v64 = v;
+        r.kind = VALUE_INT64;
+        return r;
+    };
+    const int64_t past = int64_t(1) << 32;
+    EXPECT_EQ(call("joystick_axes", {integer(2)}), 3) << "the second joystick";
+    EXPECT_EQ(call("joystick_axes", {integer(past + 2)}), 2) << "the first joystick";
+    EXPECT_EQ(call("joystick_buttons", {integer(past + 2)}), 4);
+    EXPECT_EQ(call("joystick_direction", {integer(past + 2)}), 101) << "the first joystick, at rest";
+    EXPECT_EQ(call("joystick_direction", {integer(2)}), 100);
+    EXPECT_EQ(call("joystick_check_button", {integer(1), integer(1)}), 1);
+    EXPECT_EQ(call("joystick_check_button", {integer(1), integer(past + 1)}), 0) << "no button 1";
+    Inject_Detach(second);
+    Function_Free();
+}
+
 // The name of the capabilities has room for 31 bytes; a longer name is cut there, between two characters.
 TEST_F(Joysticks, ALongNameIsCutBetweenCharacters)
 {
@@ -431,6 +474,29 @@ TEST(GamepadThreshold, APadThatIsNotConnectedHoldsNoButtonAtAThresholdOfZero)
     Gamepad_Shutdown();
     Async_ClearAll();
     Function_Free();
+}
+
+// A device that leaves as another arrives between two looks (a pad that comes back in another mode) leaves as many
+// devices as before: the pad that arrived is found all the same.
+TEST(GamepadArrival, APadThatTakesThePlaceOfAJoystickIsFound)
+{
+    Gamepad_Init();
+    if (!Gamepad_Available()) GTEST_SKIP() << "SDL's game controller subsystem did not start";
+    const int stick = Inject_AttachJoystick(2, 4, 0);
+    if (stick < 0) GTEST_SKIP() << "no virtual joystick could be attached";
+    Inject_Update();
+    Gamepad_Scan();
+    EXPECT_FALSE(g_pGamepads[0]->m_Connected) << "a joystick is no pad";
+    Inject_Detach(stick);
+    const int pad = Inject_AttachPad();
+    ASSERT_GE(pad, 0);
+    Inject_Update();
+    Gamepad_Scan();
+    EXPECT_TRUE(g_pGamepads[0]->m_Connected);
+    EXPECT_EQ(TakePadEvents(), std::vector<std::string>{"75 gamepad discovered 0"});
+    Inject_Detach(pad);
+    Gamepad_Shutdown();
+    Async_ClearAll();
 }
 
 TEST(GamepadCodes, GameCodesMapToPadButtonsAndAxes)

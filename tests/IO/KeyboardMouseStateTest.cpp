@@ -581,3 +581,30 @@ TEST_F(InputState, AZeroSpelledInALongFormDoesNotHideTheRestOfTheText)
         EXPECT_STREQ(IO_GetKeyboardString(), "a\xEF\xBF\xBD" "bc");
     }
 }
+
+// A text from the game that is not UTF-8 (Latin-1 bytes, a sequence cut short, a stray continuation byte) keeps every
+// character around the bytes that do not decode, each of which reads as U+FFFD.
+TEST_F(InputState, BytesOfAKeyboardStringThatAreNoUtf8BecomeReplacementsAndTheRestIsKept)
+{
+    const char* const bad = "\xEF\xBF\xBD";
+    const struct
+    {
+        const char* name;
+        const char* text;
+        std::string expected;
+    } cases[] = {
+        {"a Latin-1 letter before a character", "caf\xE9!", std::string("caf") + bad + "!"},
+        {"a four-byte lead before plain letters", "\xF0" "ABC", std::string(bad) + "ABC"},
+        {"a stray continuation byte", "\x80x", std::string(bad) + "x"},
+        {"a three-byte sequence cut by a letter", "\xE2\x82" "A", std::string(bad) + bad + "A"},
+        {"a long form of a letter", "\xC1\x81" "b", std::string(bad) + "b"},
+        {"a sequence cut by the end", "ok\xE2\x82", std::string("ok") + bad + bad},
+        {"past U+10FFFF", "\xF4\x90\x80\x80" "z", std::string(bad) + "z"},
+        {"valid text", "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases)
+    {
+        IO_SetKeyboardString(c.text);
+        EXPECT_EQ(std::string(IO_GetKeyboardString()), c.expected) << c.name;
+    }
+}

@@ -136,6 +136,21 @@ TEST_F(WindowInput, TextBackspaceMouseAndWheel)
     EXPECT_EQ(g_MouseCaptureCount, 0);
 }
 
+// A button pressed or let go with the pointer left of or above the window (the window holds the mouse while a button
+// is down) is at negative x and y, as a move there is: the low word of its position is signed, not read past 65535.
+TEST_F(WindowInput, AButtonOutsideTheTopLeftOfTheWindowKeepsItsNegativePosition)
+{
+    Inject_MouseButton(g_hMainWindow, 1, true, -5, -7);
+    Run_ProcessMessages();
+    EXPECT_EQ(IO_PointersPending[0].x, -5);
+    EXPECT_EQ(IO_PointersPending[0].y, -7);
+    Inject_MouseButton(g_hMainWindow, 1, false, -9, -3);
+    Run_ProcessMessages();
+    EXPECT_EQ(IO_PointersPending[0].x, -9);
+    EXPECT_EQ(IO_PointersPending[0].y, -3);
+    Frame();
+}
+
 // Many keyboards type some of their characters with AltGr, the right Alt: "@" and "\xE2\x82\xAC" on German ones,
 // "\xC4\x85" on Polish ones. Those are typed text; only a character typed with the left Alt held (and no
 // Control) is a system character, which the typed text leaves out.

@@ -1,5 +1,7 @@
 // The window layer: mapping the mouse through letterboxed and rotated views, window state and the
 // hash-to-newline text helper.
+#include "Files/Base/Code_Function.h"
+#include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -9,10 +11,14 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Host/Win32/Priority.h"
+#include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -194,6 +200,51 @@ TEST_F(WindowLayer, RoomToWindowIsTheInverseOfTheMapping)
     Window_RoomToWindow(5, 2.5f, 3.5f, &x, &y);
     EXPECT_EQ(x, 2) << "no view: the position rounded, halves to even";
     EXPECT_EQ(y, 4);
+}
+
+// A rotated view drawn into a port of another aspect is turned in room units and then stretched onto the port, as the
+// mouse mapping undoes it: a room point goes back to the window pixel the mouse maps to it.
+TEST_F(WindowLayer, RoomToWindowOfARotatedViewOfAnotherAspectFindsThePixelTheMouseMaps)
+{
+    Window(640, 480, false, 640, 480);
+    ViewMouse_Set(0, 0, 0, 200, 100, 0, 0, 100, 100, 90, -1);
+    int32_t x = 0, y = 0;
+    Window_RoomToWindow(0, 60.0f, 50.0f, &x, &y); // 10 right of the view's centre
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 40) << "turned a quarter up, and 10 room units are 10 pixels upright";
+    for (const float angle : {90.0f, 30.0f, -135.0f})
+    {
+        ViewMouse_Set(0, 40, 20, 200, 100, 0, 0, 100, 100, angle, -1);
+        for (const auto& [wx, wy] : {std::pair{140, 70}, std::pair{100, 50}, std::pair{200, 90}, std::pair{60, 30}})
+        {
+            int32_t roomX = 0, roomY = 0;
+            ViewMouse_WindowToRoom(0, wx, wy, &roomX, &roomY);
+            Window_RoomToWindow(0, float(roomX), float(roomY), &x, &y);
+            EXPECT_NEAR(x, wx, 2) << angle << ": " << wx << ", " << wy;
+            EXPECT_NEAR(y, wy, 2) << angle << ": " << wx << ", " << wy;
+        }
+    }
+}
+
+// The built-ins read the view by its whole number: one that is no whole number of 32 bits is no view, where view 0
+// would answer for it.
+TEST_F(WindowLayer, AViewThatIsNoWholeNumberOfThirtyTwoBitsMapsNoMouse)
+{
+    // Other tests here empty the table of built-ins: the window group is added whenever it is missing.
+    int32_t id = -1;
+    if (!Code_Function_Find("window_view_mouse_get_x", &id)) GraphicsFunctions_AddWindow();
+    Window(640, 480, false, 640, 480);
+    ViewMouse_Set(0, 0, 0, 640, 480, 100, 50, 640, 480, 0, -1);
+    IO_RawMouseX[0] = 10;
+    IO_RawMouseY[0] = 20;
+    EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_x", {Fixture::Real(0)}).real, 110);
+    EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_y", {Fixture::Real(0)}).real, 70);
+    for (const RValue& view : {Fixture::Real(NAN), Fixture::Real(INFINITY), Fixture::Real(-INFINITY),
+                               Fixture::Real(4294967296.0), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_x", {view}).real, 0) << view.val;
+        EXPECT_EQ(Fixture::CallBuiltin("window_view_mouse_get_y", {view}).real, 0) << view.val;
+    }
 }
 
 TEST_F(WindowLayer, FullscreenKeepsTheWindowedSizeOnceAndSetSizeIgnoresEmptySizes)
