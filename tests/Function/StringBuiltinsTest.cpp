@@ -4,7 +4,9 @@
 #include "Files/Base/Utf8.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/LongText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cstring>
 
@@ -328,4 +330,45 @@ TEST(StringBuiltins, AReplacementTakesWholeCharacters)
     EXPECT_EQ(Call("string_replace", {e.v, lead.v, a.v}).Text(), "a");
     EXPECT_EQ(Call("string_replace_all", {exe.v, lead.v, dash.v}).Text(), "-x-");
     EXPECT_EQ(Call("string_replace_all", {exe.v, e.v, dash.v}).Text(), "-x-");
+}
+
+// The game's variables reach a built-in as bare copies: the text read is the one the call was given, where a
+// valueOf of a later position or count that freed its variable left the built-in walking freed memory (or the
+// '#' marks that took its place) and the game crashed.
+TEST(StringBuiltins, ATextThatAConversionFreesIsTheTextGiven)
+{
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 2);
+    Str x("X");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args; // the held text is placed at `heldAt`
+        size_t heldAt;
+        const char* text; // null: a number
+        double number;
+    };
+    const Case cases[] = {
+        {"string_copy", {RValue{}, freeing, R(2)}, 0, "el", 0},
+        {"string_copy", {RValue{}, R(2), freeing}, 0, "el", 0},
+        {"string_char_at", {RValue{}, freeing}, 0, "e", 0},
+        {"string_ord_at", {RValue{}, freeing}, 0, nullptr, 'e'},
+        {"string_byte_at", {RValue{}, freeing}, 0, nullptr, 'e'},
+        {"string_delete", {RValue{}, freeing, R(1)}, 0, "hllo", 0},
+        {"string_delete", {RValue{}, R(1), freeing}, 0, "llo", 0},
+        {"string_insert", {x.v, RValue{}, freeing}, 1, "hXello", 0},
+        {"string_insert", {RValue{}, x.v, freeing}, 0, "Xhello", 0},
+        {"string_set_byte_at", {RValue{}, freeing, R('a')}, 0, "hallo", 0},
+        {"string_repeat", {RValue{}, freeing}, 0, "hellohello", 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args = c.args;
+        args[c.heldAt] = held.Hold("hello");
+        const auto result = Call(c.name, args);
+        if (c.text != nullptr)
+            EXPECT_EQ(result.Text(), c.text) << c.name << " " << &c - cases;
+        else
+            EXPECT_EQ(result.Real(), c.number) << c.name << " " << &c - cases;
+    }
 }
