@@ -225,9 +225,7 @@ void F_StringCharAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         ZVSetText(result, "");
         return;
     }
-    const char* start = p;
-    Utf8_DecodeChar(&p);
-    ZVSetText(result, std::string(start, size_t(p - start)));
+    ZVSetText(result, std::string(p, size_t(Utf8_Next(p) - p)));
 }
 
 void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -459,8 +457,7 @@ void F_StringCount(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         const char* found = Utf8_FindFrom(position, needle);
         if (found == nullptr) break;
         ++count;
-        position = found;
-        Utf8_DecodeChar(&position);
+        position = Utf8_Next(found);
     }
     ZVSetReal(result, count);
 }
