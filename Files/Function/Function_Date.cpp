@@ -133,18 +133,21 @@ void F_DateCreateTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     ZVSetReal(result, (double(seconds) + 0.5) / 86400.0);
 }
 
+// The parts of a validity test are read as whole numbers of 32 bits: one that is none (NaN, an infinity, beyond
+// the range) reads as -1, which no part may be, where the 32-bit getter read NaN and the infinities as 0 and
+// passed them as midnight.
 bool ValidDate(RValue* args, int32_t first)
 {
-    const int32_t year = ZVGetInt32(args, first);
-    const int32_t month = ZVGetInt32(args, first + 1);
-    const int32_t day = ZVGetInt32(args, first + 2);
+    const int32_t year = ZVGetIndex(args, first);
+    const int32_t month = ZVGetIndex(args, first + 1);
+    const int32_t day = ZVGetIndex(args, first + 2);
     return year >= 1970 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month - 1, year);
 }
 
 bool ValidTime(RValue* args, int32_t first)
 {
-    return uint32_t(ZVGetInt32(args, first)) <= 23 && uint32_t(ZVGetInt32(args, first + 1)) <= 59 &&
-           uint32_t(ZVGetInt32(args, first + 2)) <= 59;
+    return uint32_t(ZVGetIndex(args, first)) <= 23 && uint32_t(ZVGetIndex(args, first + 1)) <= 59 &&
+           uint32_t(ZVGetIndex(args, first + 2)) <= 59;
 }
 
 void F_DateValidDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

@@ -253,3 +253,21 @@ TEST_F(DateBuiltins, AStepBeyondThe32BitRangeKeepsItsSide)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(Call(c.name, {R(from), c.amount}).Real(), c.to) << c.name << " " << &c - cases;
 }
+
+// A part that is no whole number of 32 bits (NaN, an infinity, one beyond the range, a 64-bit integer past 32
+// bits) makes no valid date or time, where the getter read NaN and the infinities as 0, so that
+// date_valid_time(NaN, NaN, NaN) passed as midnight, and a 64-bit integer by its low word.
+TEST_F(DateBuiltins, APartThatIsNoWholeNumberIsInvalid)
+{
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    for (const RValue& bad : {R(NAN), R(INFINITY), R(-INFINITY), R(3e9), wide})
+    {
+        EXPECT_EQ(Call("date_valid_time", {bad, R(0), R(0)}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_time", {R(0), R(0), bad}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_date", {R(2016), R(1), bad}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_date", {R(2016), bad, R(1)}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_datetime", {R(2016), R(1), R(1), R(0), bad, R(0)}).Real(), 0.0) << bad.val;
+    }
+    EXPECT_EQ(Call("date_valid_time", {R(0), R(0), R(0)}).Real(), 1.0);
+    EXPECT_EQ(Call("date_valid_time", {R(23.9), R(59), R(59)}).Real(), 1.0) << "a fraction is cut off";
+}
