@@ -42,13 +42,23 @@ void Utf8_EncodeChar(char** cursor, uint16_t character)
     *cursor = reinterpret_cast<char*>(p);
 }
 
+const char* Utf8_Next(const char* text)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    // The end zero is no continuation byte, so the test stops there.
+    if ((p[0] & 0xF8) == 0xF0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 && (p[3] & 0xC0) == 0x80)
+        return text + 4;
+    Utf8_DecodeChar(&text);
+    return text;
+}
+
 int32_t Utf8_Length(const char* text)
 {
     if (text == nullptr) return 0;
     int32_t n = 0;
     while (*text != 0)
     {
-        Utf8_DecodeChar(&text);
+        text = Utf8_Next(text);
         ++n;
     }
     return n;
@@ -58,7 +68,7 @@ const char* Utf8_Skip(const char* text, int64_t count)
 {
     while (count > 0 && *text != 0)
     {
-        Utf8_DecodeChar(&text);
+        text = Utf8_Next(text);
         --count;
     }
     return text;
@@ -94,7 +104,7 @@ const char* Utf8_FindFrom(const char* text, const char* needle)
     while (*text != 0)
     {
         if (std::strncmp(text, needle, length) == 0) return text;
-        Utf8_DecodeChar(&text);
+        text = Utf8_Next(text);
     }
     return nullptr;
 }
@@ -107,7 +117,7 @@ int32_t Utf8_Find(const char* needle, const char* text)
     int32_t index = 0;
     while (text < found)
     {
-        Utf8_DecodeChar(&text);
+        text = Utf8_Next(text);
         ++index;
     }
     return index;

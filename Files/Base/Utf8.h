@@ -1,5 +1,6 @@
 // The engine's UTF-8: characters of at most 16 bits in one to three bytes, texts ending in a zero byte.
-// Decoding never steps over the end zero, even after a lead byte that promises more.
+// Decoding never steps over the end zero, even after a lead byte that promises more. A character beyond 16 bits
+// (an emoji a player typed) is one position of four bytes, its value read from the first three as before.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,9 @@
 uint16_t Utf8_DecodeChar(const char** cursor);
 // Writes one to three bytes and advances the cursor; 0 writes one zero byte.
 void Utf8_EncodeChar(char** cursor, uint16_t character);
+// The position after the character at text: a four-byte form whole, else as far as decoding steps. Lengths,
+// positions and searches step by it, so that no cut, copy or replacement splits a four-byte form.
+const char* Utf8_Next(const char* text);
 // Characters before the end zero; 0 for a null text.
 int32_t Utf8_Length(const char* text);
 // 0 when the first n characters agree (a text's end counts as character 0), else the first difference.

@@ -133,18 +133,21 @@ void F_DateCreateTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     ZVSetReal(result, (double(seconds) + 0.5) / 86400.0);
 }
 
+// The parts of a validity test are read as whole numbers of 32 bits: one that is none (NaN, an infinity, beyond
+// the range) reads as -1, which no part may be, where the 32-bit getter read NaN and the infinities as 0 and
+// passed them as midnight.
 bool ValidDate(RValue* args, int32_t first)
 {
-    const int32_t year = ZVGetInt32(args, first);
-    const int32_t month = ZVGetInt32(args, first + 1);
-    const int32_t day = ZVGetInt32(args, first + 2);
+    const int32_t year = ZVGetIndex(args, first);
+    const int32_t month = ZVGetIndex(args, first + 1);
+    const int32_t day = ZVGetIndex(args, first + 2);
     return year >= 1970 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month - 1, year);
 }
 
 bool ValidTime(RValue* args, int32_t first)
 {
-    return uint32_t(ZVGetInt32(args, first)) <= 23 && uint32_t(ZVGetInt32(args, first + 1)) <= 59 &&
-           uint32_t(ZVGetInt32(args, first + 2)) <= 59;
+    return uint32_t(ZVGetIndex(args, first)) <= 23 && uint32_t(ZVGetIndex(args, first + 1)) <= 59 &&
+           uint32_t(ZVGetIndex(args, first + 2)) <= 59;
 }
 
 void F_DateValidDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -162,17 +165,55 @@ void F_DateValidTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     ZVSetReal(result, ValidTime(args, 0) ? 1.0 : 0.0);
 }
 
-// Stepping always works in UTC. field: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second.
+// A stepping amount by its whole value, where the 32-bit getter read one beyond its range as the lowest integer
+// (a step forward of 3e9 seconds went back 68 years) and a 64-bit integer by its low word. NaN and the
+// infinities are 0, as for that getter; anything past 2^40 steps beyond the year 3000 whichever the unit, and is
+// held there so that no product can overflow.
+int64_t Amount(RValue* args, int32_t i)
+{
+    constexpr int64_t kLimit = int64_t(1) << 40;
+    double number = 0;
+    switch (args[i].Kind())
+    {
+    case VALUE_INT64:
+        return args[i].v64 < -kLimit ? -kLimit : args[i].v64 > kLimit ? kLimit : args[i].v64;
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = args[i].val;
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        number = ZVGetReal(args, i);
+        break;
+    default:
+        return ZVGetInt32(args, i);
+    }
+    if (!std::isfinite(number)) return 0;
+    number = std::trunc(number);
+    return number <= -double(kLimit) ? -kLimit : number >= double(kLimit) ? kLimit : int64_t(number);
+}
+
+// Stepping always works in UTC. field: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second. A day, hour, minute
+// or second is a fixed count of seconds in UTC, so those steps add seconds, which a count past the 32 bits of a
+// time record's field can still reach within the years that can be held.
 void Step(RValue* result, RValue* args, int32_t field, int32_t factor)
 {
     std::tm parts{};
-    if (!BreakDown(SecondsOfValue(ZVGetReal(args, 0)), true, &parts))
+    const int64_t from = SecondsOfValue(ZVGetReal(args, 0));
+    if (!BreakDown(from, true, &parts))
     {
         ZVSetReal(result, -1.0);
         return;
     }
-    const int64_t amount = int64_t(ZVGetInt32(args, 1)) * factor;
-    int* fields[6] = {&parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec};
+    const int64_t amount = Amount(args, 1) * factor;
+    if (field >= 2)
+    {
+        static const int64_t kSeconds[4] = {86400, 3600, 60, 1};
+        const int64_t t = from + amount * kSeconds[field - 2];
+        ZVSetReal(result, ValueOfSeconds(t >= 0 && t < kEndSeconds ? t : -1));
+        return;
+    }
+    int* fields[2] = {&parts.tm_year, &parts.tm_mon};
     const int64_t stepped = int64_t(*fields[field]) + amount;
     *fields[field] = stepped > INT32_MAX ? INT32_MAX : (stepped < INT32_MIN ? INT32_MIN : int(stepped));
     ZVSetReal(result, ValueOfSeconds(Build(&parts, true)));

@@ -29,6 +29,29 @@ const char* Text(RValue* args, int32_t i)
     return text != nullptr ? text : "";
 }
 
+// A text argument held for the whole call: the game's variables reach a built-in as bare copies, and a script
+// object's valueOf, run by the conversion of a later number, may free the text the variable held. The string
+// gains a reference rather than being copied, so a long text costs nothing more; a missing text is empty.
+class HeldText
+{
+public:
+    HeldText(RValue* args, int32_t i)
+    {
+        RValue_SetUndefined(&m_Held);
+        if (args[i].Kind() == VALUE_STRING) RValueAssign(&m_Held, &args[i]);
+        m_Text = m_Held.Kind() == VALUE_STRING ? Text(&m_Held, 0) : Text(args, i);
+    }
+    ~HeldText() { RValueRelease(&m_Held); }
+    HeldText(const HeldText&) = delete;
+    HeldText& operator=(const HeldText&) = delete;
+
+    const char* Get() const { return m_Text; }
+
+private:
+    RValue m_Held;
+    const char* m_Text;
+};
+
 // A position, count or byte by its whole value: beyond the 32-bit range it stays beyond every end of a text,
 // where the 32-bit getter reads it as the lowest integer, or a 64-bit integer by its low word. NaN and the
 // infinities are 0, as for that getter; the value is held within 2^62 so that a step past it cannot overflow.
@@ -176,7 +199,8 @@ void F_StringPos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_StringCopy(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* text = Text(args, 0);
+    const HeldText held(args, 0);
+    const char* text = held.Get();
     const int64_t index = Whole(args, 1);
     const int64_t count = Whole(args, 2);
     const char* start = Utf8_Skip(text, (index > 1 ? index : 1) - 1);
@@ -194,26 +218,27 @@ const char* CharAt(const char* text, int64_t index)
 
 void F_StringCharAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* p = CharAt(Text(args, 0), Whole(args, 1));
+    const HeldText text(args, 0);
+    const char* p = CharAt(text.Get(), Whole(args, 1));
     if (p == nullptr)
     {
         ZVSetText(result, "");
         return;
     }
-    const char* start = p;
-    Utf8_DecodeChar(&p);
-    ZVSetText(result, std::string(start, size_t(p - start)));
+    ZVSetText(result, std::string(p, size_t(Utf8_Next(p) - p)));
 }
 
 void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* p = CharAt(Text(args, 0), Whole(args, 1));
+    const HeldText text(args, 0);
+    const char* p = CharAt(text.Get(), Whole(args, 1));
     ZVSetReal(result, p != nullptr ? double(Utf8_DecodeChar(&p)) : -1.0);
 }
 
 void F_StringByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* text = Text(args, 0);
+    const HeldText held(args, 0);
+    const char* text = held.Get();
     const int64_t length = int64_t(std::strlen(text));
     if (length == 0)
     {
@@ -240,7 +265,8 @@ void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_StringDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* text = Text(args, 0);
+    const HeldText held(args, 0);
+    const char* text = held.Get();
     const int64_t index = Whole(args, 1);
     const int64_t count = Whole(args, 2);
     const int64_t length = Utf8_Length(text);
@@ -264,8 +290,9 @@ bool Fits(uint64_t bytes, const char* name)
 
 void F_StringInsert(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const char* piece = Text(args, 0);
-    const char* text = Text(args, 1);
+    const HeldText heldPiece(args, 0), heldText(args, 1);
+    const char* piece = heldPiece.Get();
+    const char* text = heldText.Get();
     const int64_t index = Whole(args, 2);
     if (!Fits(uint64_t(std::strlen(text)) + std::strlen(piece), "string_insert"))
     {
@@ -430,8 +457,7 @@ void F_StringCount(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         const char* found = Utf8_FindFrom(position, needle);
         if (found == nullptr) break;
         ++count;
-        position = found;
-        Utf8_DecodeChar(&position);
+        position = Utf8_Next(found);
     }
     ZVSetReal(result, count);
 }

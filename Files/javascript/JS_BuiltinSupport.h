@@ -2,7 +2,11 @@
 // object value of a native's self, and a conversion to text that raises the usual TypeError.
 #pragma once
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/javascript/JS_Runtime.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace JSBuiltin
 {
@@ -54,6 +58,15 @@ inline bool ThisText(CInstance* self, RValue* text)
     const bool converted = ToText(&object, text);
     --s_ThisTextDepth;
     return converted;
+}
+
+// Whether a text of this many bytes may be made; false, with the RangeError, when it would pass the longest a
+// string may be, whose length is counted in 32 bits and would wrap.
+inline bool TextFits(size_t bytes)
+{
+    if (static_cast<int64_t>(bytes) <= Text_LengthLimit()) return true;
+    JS_ThrowRangeError("Invalid string length");
+    return false;
 }
 
 // Argument i as text; an argument not given is undefined.

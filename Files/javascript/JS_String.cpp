@@ -18,6 +18,7 @@
 namespace
 {
 using JSBuiltin::ArgumentText;
+using JSBuiltin::TextFits;
 using JSBuiltin::TextOf;
 using JSBuiltin::ThisText;
 
@@ -233,8 +234,12 @@ void JS_String_concat(RValue* result, CInstance* self, CInstance*, int32_t argum
     {
         RValue part;
         if (!ArgumentText(argumentCount, arguments, i, &part)) return;
-        joined += TextOf(&part);
+        const char* piece = TextOf(&part);
+        const size_t bytes = std::strlen(piece);
+        const bool fits = TextFits(joined.size() + bytes);
+        if (fits) joined.append(piece, bytes);
         JS_Release(&part);
+        if (!fits) return;
     }
     ZVSetText(result, joined.c_str());
 }

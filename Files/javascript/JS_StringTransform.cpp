@@ -14,6 +14,7 @@
 
 namespace
 {
+using JSBuiltin::TextFits;
 using JSBuiltin::TextOf;
 using JSBuiltin::ThisText;
 using JSBuiltin::ToText;
@@ -71,6 +72,8 @@ void MapCase(RValue* result, CInstance* self, bool upper)
         p += n;
     }
     JS_Release(&text);
+    // A mapping may take more bytes than the character it replaces.
+    if (!TextFits(mapped.size())) return;
     ZVSetText(result, mapped.c_str());
 }
 
@@ -286,5 +289,6 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
         JS_Release(&r);
     }
     out.Append(after.c_str());
+    if (!TextFits(out.m_Length)) return;
     ZVSetText(result, out.Text());
 }

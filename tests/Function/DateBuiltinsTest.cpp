@@ -223,3 +223,51 @@ TEST_F(LocalDates, TheZonesEdgesAndTheStepsThatIgnoreIt)
     EXPECT_EQ(Call("date_is_today", {R(now)}).Real(), 1.0);
     EXPECT_EQ(Call("date_is_today", {R(now + 1)}).Real(), 0.0);
 }
+
+// A step beyond the 32-bit range is taken by its whole value, where the getter read it as the lowest integer and
+// stepped the other way (3e9 seconds forward went 68 years back), and a 64-bit integer by its low word; a step
+// past what can be held still fails as before.
+TEST_F(DateBuiltins, AStepBeyondThe32BitRangeKeepsItsSide)
+{
+    const double from = Date(2000, 1, 1);
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const double failed = (-1 + 0.5) / 86400.0 + 25569.0;
+    struct Case
+    {
+        const char* name;
+        RValue amount;
+        double to;
+    };
+    const Case cases[] = {
+        {"date_inc_second", R(3e9), Date(2095, 1, 24, 5, 20)},
+        {"date_inc_second", R(-3e9), failed},
+        {"date_inc_minute", R(3e9), failed},
+        {"date_inc_second", wide, Date(2136, 2, 7, 6, 28, 17)},
+        {"date_inc_day", wide, failed},
+        {"date_inc_month", R(3e9), failed},
+        {"date_inc_year", wide, failed},
+        {"date_inc_second", R(1e300), failed},
+        {"date_inc_second", R(NAN), from},
+        {"date_inc_week", R(52), Date(2000, 12, 30)},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Call(c.name, {R(from), c.amount}).Real(), c.to) << c.name << " " << &c - cases;
+}
+
+// A part that is no whole number of 32 bits (NaN, an infinity, one beyond the range, a 64-bit integer past 32
+// bits) makes no valid date or time, where the getter read NaN and the infinities as 0, so that
+// date_valid_time(NaN, NaN, NaN) passed as midnight, and a 64-bit integer by its low word.
+TEST_F(DateBuiltins, APartThatIsNoWholeNumberIsInvalid)
+{
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    for (const RValue& bad : {R(NAN), R(INFINITY), R(-INFINITY), R(3e9), wide})
+    {
+        EXPECT_EQ(Call("date_valid_time", {bad, R(0), R(0)}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_time", {R(0), R(0), bad}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_date", {R(2016), R(1), bad}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_date", {R(2016), bad, R(1)}).Real(), 0.0) << bad.val;
+        EXPECT_EQ(Call("date_valid_datetime", {R(2016), R(1), R(1), R(0), bad, R(0)}).Real(), 0.0) << bad.val;
+    }
+    EXPECT_EQ(Call("date_valid_time", {R(0), R(0), R(0)}).Real(), 1.0);
+    EXPECT_EQ(Call("date_valid_time", {R(23.9), R(59), R(59)}).Real(), 1.0) << "a fraction is cut off";
+}

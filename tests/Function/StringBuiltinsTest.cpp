@@ -4,7 +4,9 @@
 #include "Files/Base/Utf8.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/LongText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cstring>
 
@@ -328,4 +330,94 @@ TEST(StringBuiltins, AReplacementTakesWholeCharacters)
     EXPECT_EQ(Call("string_replace", {e.v, lead.v, a.v}).Text(), "a");
     EXPECT_EQ(Call("string_replace_all", {exe.v, lead.v, dash.v}).Text(), "-x-");
     EXPECT_EQ(Call("string_replace_all", {exe.v, e.v, dash.v}).Text(), "-x-");
+}
+
+// The game's variables reach a built-in as bare copies: the text read is the one the call was given, where a
+// valueOf of a later position or count that freed its variable left the built-in walking freed memory (or the
+// '#' marks that took its place) and the game crashed.
+TEST(StringBuiltins, ATextThatAConversionFreesIsTheTextGiven)
+{
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 2);
+    Str x("X");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args; // the held text is placed at `heldAt`
+        size_t heldAt;
+        const char* text; // null: a number
+        double number;
+    };
+    const Case cases[] = {
+        {"string_copy", {RValue{}, freeing, R(2)}, 0, "el", 0},
+        {"string_copy", {RValue{}, R(2), freeing}, 0, "el", 0},
+        {"string_char_at", {RValue{}, freeing}, 0, "e", 0},
+        {"string_ord_at", {RValue{}, freeing}, 0, nullptr, 'e'},
+        {"string_byte_at", {RValue{}, freeing}, 0, nullptr, 'e'},
+        {"string_delete", {RValue{}, freeing, R(1)}, 0, "hllo", 0},
+        {"string_delete", {RValue{}, R(1), freeing}, 0, "llo", 0},
+        {"string_insert", {x.v, RValue{}, freeing}, 1, "hXello", 0},
+        {"string_insert", {RValue{}, x.v, freeing}, 0, "Xhello", 0},
+        {"string_set_byte_at", {RValue{}, freeing, R('a')}, 0, "hallo", 0},
+        {"string_repeat", {RValue{}, freeing}, 0, "hellohello", 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args = c.args;
+        args[c.heldAt] = held.Hold("hello");
+        const auto result = Call(c.name, args);
+        if (c.text != nullptr)
+            EXPECT_EQ(result.Text(), c.text) << c.name << " " << &c - cases;
+        else
+            EXPECT_EQ(result.Real(), c.number) << c.name << " " << &c - cases;
+    }
+}
+
+// A character beyond 16 bits (an emoji in a typed or platform name) is one position of its four bytes, where its
+// fourth byte was read as the lead of another character that took the next one along: copies, deletions and cuts
+// left three or one of its bytes behind, a replacement swallowed the letter after it and mangled a second one,
+// and counts and searches missed every occurrence after the first.
+TEST(StringBuiltins, AFourByteCharacterIsOnePosition)
+{
+    const char* const smile = "\xF0\x9F\x98\x80";
+    const std::string axb = std::string("a") + smile + "b";
+    const std::string two = std::string(smile) + smile;
+    Str text(axb.c_str()), pair(two.c_str()), emoji(smile), dash("-"), b("b"), x("X");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        std::string text; // empty with a number
+        double number;
+    };
+    const Case cases[] = {
+        {"string_length", {text.v}, "", 3},
+        {"string_pos", {b.v, text.v}, "", 3},
+        {"string_pos", {emoji.v, pair.v}, "", 1},
+        {"string_count", {emoji.v, pair.v}, "", 2},
+        {"string_ord_at", {text.v, R(3)}, "", 'b'},
+        {"string_char_at", {text.v, R(2)}, smile, 0},
+        {"string_char_at", {text.v, R(3)}, "b", 0},
+        {"string_copy", {text.v, R(1), R(2)}, std::string("a") + smile, 0},
+        {"string_copy", {text.v, R(3), R(1)}, "b", 0},
+        {"string_delete", {text.v, R(2), R(1)}, "ab", 0},
+        {"string_delete", {text.v, R(3), R(1)}, std::string("a") + smile, 0},
+        {"string_insert", {x.v, text.v, R(3)}, std::string("a") + smile + "Xb", 0},
+        {"string_replace", {text.v, emoji.v, dash.v}, "a-b", 0},
+        {"string_replace_all", {pair.v, emoji.v, dash.v}, "--", 0},
+        {"string_replace_all", {text.v, b.v, dash.v}, std::string("a") + smile + "-", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const auto result = Call(c.name, c.args);
+        if (!c.text.empty())
+            EXPECT_EQ(result.Text(), c.text) << c.name << " " << &c - cases;
+        else
+            EXPECT_EQ(result.Real(), c.number) << c.name << " " << &c - cases;
+    }
+    // Its value is still read from its first three bytes, as the 16-bit characters of the engine's digests are.
+    EXPECT_EQ(Call("ord", {emoji.v}).Real(), 0x07D8);
+    // A lead byte of four without its three continuation bytes is read as before.
+    Str cut("\xF0\x9F\x98x");
+    EXPECT_EQ(Call("string_length", {cut.v}).Real(), 2);
 }

@@ -1,6 +1,9 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Files/Base/RValue_Convert.h"
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -308,5 +311,39 @@ TEST_F(StringBuiltins, AMethodThatIsItsObjectsToStringEndsInTheStackOverflowErro
         object->AddObjectProperty("toString", JS_NewNativeFunction(method, 0, false), JS_ATTR_ALL);
         EXPECT_EQ(Show(Call(method, object)), "undefined");
         EXPECT_EQ(Thrown(), "RangeError: Stack overflow...");
+    }
+}
+
+// A text that concat, replace or a case mapping would build past the longest a string may be (a limit set low
+// here) throws the RangeError "Invalid string length" and answers no text, where the text was made whole and its
+// 32-bit length wrapped; a text up to the limit is whole.
+TEST_F(StringBuiltins, ABuiltTextTooLongIsARangeError)
+{
+    struct Limit
+    {
+        explicit Limit(int64_t bytes) { Text_SetLengthLimit(bytes); }
+        ~Limit() { Text_SetLengthLimit(TEXT_LENGTH_LIMIT); }
+    };
+    const struct
+    {
+        JS_Native method;
+        const char* text;
+        std::vector<RValue> arguments;
+        const char* whole;
+    } cases[] = {
+        {JS_String_concat, "ab", {Str("cd"), Str("ef")}, "abcdef"},
+        {JS_String_replace, "a-b", {Str("-"), Str("$`$'$&")}, "aab-b"},
+        {JS_String_toUpperCase, "\xC9\x90\xC9\x90", {}, "\xE2\xB1\xAF\xE2\xB1\xAF"}, // two bytes become three
+    };
+    for (const auto& c : cases)
+    {
+        const int64_t bytes = int64_t(std::strlen(c.whole));
+        {
+            const Limit limit(bytes);
+            EXPECT_EQ(Method(c.method, c.text, c.arguments), c.whole);
+        }
+        const Limit limit(bytes - 1);
+        EXPECT_EQ(Call(c.method, StringObject(c.text), c.arguments).Kind(), VALUE_UNDEFINED) << c.whole;
+        EXPECT_EQ(Thrown(), "RangeError: Invalid string length") << c.whole;
     }
 }
