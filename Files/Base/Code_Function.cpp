@@ -6,6 +6,7 @@
 #include "Files/Base/ZVError.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -387,6 +388,31 @@ int32_t ZVGetIndex(RValue* arguments, int32_t i)
 int32_t ZVGetTarget(RValue* arguments, int32_t i)
 {
     return WholeOrNone(arguments, i, TARGET_NOONE);
+}
+
+int64_t ZVGetWholeHeld(RValue* arguments, int32_t i, int64_t lowest, int64_t highest)
+{
+    double number = 0;
+    switch (arguments[i].Kind())
+    {
+    case VALUE_INT64:
+        return std::clamp(arguments[i].v64, lowest, highest);
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = arguments[i].val;
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        number = ZVGetReal(arguments, i);
+        break;
+    default:
+        return std::clamp(int64_t(ZVGetInt32(arguments, i)), lowest, highest);
+    }
+    if (!std::isfinite(number)) return 0;
+    number = std::trunc(number);
+    if (number <= double(lowest)) return lowest;
+    if (number >= double(highest)) return highest;
+    return int64_t(number);
 }
 
 uint32_t ZVGetUint32(RValue* arguments, int32_t i)

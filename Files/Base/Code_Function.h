@@ -121,6 +121,12 @@ int32_t ZVGetIndex(RValue* arguments, int32_t i);
 // An argument that names instances (self -1, other -2, all -3, an object or an instance id): the number as
 // ZVGetIndex reads it, or noone (-4), which names no instance, where ZVGetIndex answers -1, which is self.
 int32_t ZVGetTarget(RValue* arguments, int32_t i);
+// An argument that counts or places by a whole number, by its whole value: truncated and held within
+// [lowest, highest], so that one beyond the 32-bit range stays beyond every end on its own side, where
+// ZVGetInt32 reads it as the lowest integer (or a 64-bit integer by its low word). NaN and the infinities are
+// 0, as for ZVGetInt32. A string or script object is converted once; a kind that is no number is reported as
+// ZVGetInt32 reports it.
+int64_t ZVGetWholeHeld(RValue* arguments, int32_t i, int64_t lowest, int64_t highest);
 uint32_t ZVGetUint32(RValue* arguments, int32_t i);
 int64_t ZVGetInt64(RValue* arguments, int32_t i);
 bool ZVGetBool(RValue* arguments, int32_t i);

@@ -558,20 +558,7 @@ void F_DsMapRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 // real for the lowest integer and a 64-bit integer by its low word. NaN and the infinities give 0 as there.
 int32_t GridCoordinate(RValue* args, int32_t i)
 {
-    switch (args[i].Kind())
-    {
-    case VALUE_REAL:
-    case VALUE_BOOL: return std::isfinite(args[i].val) ? Real_ClampInt32(args[i].val) : 0;
-    case VALUE_INT64: return Int64_ClampInt32(args[i].v64);
-    case VALUE_STRING:
-    case VALUE_OBJECT:
-    {
-        // Converted once, as the integer getter converts them.
-        const double number = ZVGetReal(args, i);
-        return std::isfinite(number) ? Real_ClampInt32(number) : 0;
-    }
-    default: return ZVGetInt32(args, i);
-    }
+    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
 }
 
 bool GridSizeArguments(RValue* args, int32_t first, int32_t* width, int32_t* height)

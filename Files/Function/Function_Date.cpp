@@ -165,32 +165,12 @@ void F_DateValidTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     ZVSetReal(result, ValidTime(args, 0) ? 1.0 : 0.0);
 }
 
-// A stepping amount by its whole value, where the 32-bit getter read one beyond its range as the lowest integer
-// (a step forward of 3e9 seconds went back 68 years) and a 64-bit integer by its low word. NaN and the
-// infinities are 0, as for that getter; anything past 2^40 steps beyond the year 3000 whichever the unit, and is
-// held there so that no product can overflow.
+// A stepping amount by its whole value (a step forward of 3e9 seconds goes forward); anything past 2^40 steps
+// beyond the year 3000 whichever the unit, and is held there so that no product can overflow.
 int64_t Amount(RValue* args, int32_t i)
 {
     constexpr int64_t kLimit = int64_t(1) << 40;
-    double number = 0;
-    switch (args[i].Kind())
-    {
-    case VALUE_INT64:
-        return args[i].v64 < -kLimit ? -kLimit : args[i].v64 > kLimit ? kLimit : args[i].v64;
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        number = args[i].val;
-        break;
-    case VALUE_STRING:
-    case VALUE_OBJECT:
-        number = ZVGetReal(args, i);
-        break;
-    default:
-        return ZVGetInt32(args, i);
-    }
-    if (!std::isfinite(number)) return 0;
-    number = std::trunc(number);
-    return number <= -double(kLimit) ? -kLimit : number >= double(kLimit) ? kLimit : int64_t(number);
+    return ZVGetWholeHeld(args, i, -kLimit, kLimit);
 }
 
 // Stepping always works in UTC. field: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second. A day, hour, minute

@@ -52,33 +52,12 @@ private:
     const char* m_Text;
 };
 
-// A position, count or byte by its whole value: beyond the 32-bit range it stays beyond every end of a text,
-// where the 32-bit getter reads it as the lowest integer, or a 64-bit integer by its low word. NaN and the
-// infinities are 0, as for that getter; the value is held within 2^62 so that a step past it cannot overflow.
+// A position, count or byte by its whole value: beyond the 32-bit range it stays beyond every end of a text.
+// The value is held within 2^62 so that a step past it cannot overflow.
 int64_t Whole(RValue* args, int32_t i)
 {
     constexpr int64_t kLimit = int64_t(1) << 62;
-    double number = 0;
-    switch (args[i].Kind())
-    {
-    case VALUE_INT64:
-        return args[i].v64 < -kLimit ? -kLimit : args[i].v64 > kLimit ? kLimit : args[i].v64;
-    case VALUE_REAL:
-    case VALUE_BOOL:
-        number = args[i].val;
-        break;
-    case VALUE_STRING:
-    case VALUE_OBJECT:
-        number = ZVGetReal(args, i);
-        break;
-    default:
-        return ZVGetInt32(args, i);
-    }
-    if (!std::isfinite(number)) return 0;
-    number = std::trunc(number);
-    if (number <= -double(kLimit)) return -kLimit;
-    if (number >= double(kLimit)) return kLimit;
-    return int64_t(number);
+    return ZVGetWholeHeld(args, i, -kLimit, kLimit);
 }
 
 std::string Encode(uint16_t c)
