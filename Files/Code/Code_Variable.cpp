@@ -499,6 +499,14 @@ const char* Variable_GetUserName(const char* codeName, int32_t scope, int32_t id
 
 void Code_Variable_Shutdown() {}
 
+void Variable_ResetSlotNames()
+{
+    FreeSlotNames(s_pGlobalNames, s_GlobalNameCount, s_GlobalNamed);
+    FreeSlotNames(s_pInstanceNames, s_InstanceNameCount, s_InstanceNamed);
+    Variable_LoadLocalNames(nullptr, 0);
+    g_VariableNameTables = false;
+}
+
 void Variable_FreeNames()
 {
     int32_t count = s_UserNames.m_Count;

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "VariableErrorCapture.h"
 #include "VariableTestSupport.h"
+#include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,37 @@ TEST_F(VariableTest, UserNamesGetStableIdsAndBuiltinsComeFirst)
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 0), "x");
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 100050), "<unknown variable>");
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 5), "<unknown built-in variable>");
+}
+
+// A game that names its slots in its variable chunk, followed in the same process by a game without one (a
+// game change): the second game's names are those of its own list, not the first game's slot names.
+TEST_F(VariableTest, AGameWithoutAVariableChunkKeepsNoSlotNamesOfTheGameBefore)
+{
+    {
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddRaw("DAFL", {});
+        w.AddCode({});
+        w.AddVariables({Pack::Variable{"alpha", TARGET_GLOBAL, 0, 0, {}}, Pack::Variable{"facing", TARGET_SELF, 0, 0, {}}}, 2, 2);
+        w.AddFunctions({}, {Pack::LocalNames{"vtl_Script_a", {"i"}}});
+        w.AddStrings({});
+        Fixture::CLoadedContainer first(w.Finish());
+        ASSERT_TRUE(first.fullPass) << first.log;
+        ASSERT_TRUE(g_VariableNameTables);
+        ASSERT_EQ(Variable_FindGlobalName("alpha"), 0);
+    }
+    Fixture::CLoadedContainer second(Fixture::MinimalContainer());
+    ASSERT_TRUE(second.fullPass) << second.log;
+    EXPECT_FALSE(g_VariableNameTables);
+    EXPECT_EQ(Variable_FindGlobalName("alpha"), -1);
+    EXPECT_EQ(Variable_FindInstanceName("facing"), -1);
+    const int32_t hp = UserVariable_FindOrAdd("hp");
+    EXPECT_STREQ(Variable_GetName(nullptr, TARGET_GLOBAL, hp), "hp");
+    EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, hp), "hp");
+    g_VariableNameTables = true;
+    EXPECT_STREQ(Variable_GetName("vtl_Script_a", TARGET_LOCAL, VARIABLE_USER_BASE), "<unknown variable>");
+    g_VariableNameTables = false;
 }
 
 TEST_F(VariableTest, NameTablesOfTheNewFormAnswerByScope)
