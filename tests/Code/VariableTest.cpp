@@ -509,6 +509,28 @@ TEST_F(GlobalsSaveTest, TheSavedFlagTableReplacesTheRunningOne)
     }
 }
 
+// A game loaded in a run that never set a global (a fresh start, then the load) gives it the attributes of a
+// first write: it can be written and deleted again as it could before the save.
+TEST_F(GlobalsSaveTest, ALoadedGlobalThatWasUnsetTakesTheFlagsOfAFirstWrite)
+{
+    Fill();
+    IBuffer buffer(256, 1, 1);
+    Globals_Save(&buffer);
+    GlobalInstance_Free();
+    GlobalInstance_Create(kSlots, kSlots);
+    ASSERT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->flags, 0u);
+
+    buffer.Seek(0, 0);
+    EXPECT_TRUE(Globals_Load(&buffer));
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->val, 12.5);
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->flags, 7u);
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE + 3)->flags, 7u);
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE + 1)->Kind(), uint32_t(VALUE_UNSET)) << "saved unset";
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE + 1)->flags, 0u) << "an unset global keeps its flags";
+    EXPECT_TRUE(ScopeChain_DeleteVariable(VARIABLE_USER_BASE, ARRAY_INDEX_NONE));
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->Kind(), uint32_t(VALUE_UNSET)) << "deleted";
+}
+
 TEST_F(GlobalsSaveTest, DifferentGlobalCountIsReported)
 {
     Fill();
