@@ -131,8 +131,13 @@ bool VariableMap_Deserialise(CVariableList* map, IBuffer* buffer)
             RVariable* node = VariableMap_NewIdNode(id);
             node->m_Hash = uint32_t(id);
             ok = RValue_Deserialise(&node->m_Value, buffer);
+            // A name saved twice (a property set by name beside the id node of that name) is one variable:
+            // the later entry replaces the earlier, as the read of the map would have found it.
             if (ok)
+            {
+                if (RVariable* earlier = VariableMap_FindById(map, id)) VariableMap_Remove(map, earlier);
                 VariableMap_Insert(map, node);
+            }
             else
                 VariableMap_FreeNode(node);
         }
