@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -314,6 +315,26 @@ TEST_F(VariableListSaveTest, ANameSavedTwiceLoadsAsOneVariable)
     VariableMap_Remove(&loaded, VariableMap_FindById(&loaded, m_Health));
     EXPECT_EQ(VariableMap_FindById(&loaded, m_Health), nullptr);
     EXPECT_EQ(loaded.m_Count, 0);
+}
+
+// A property keyed by a number (an element the object runtime stored in the map) has no variable name: it is
+// not saved under the name of whichever variable id the low word of its key spells.
+TEST_F(VariableListSaveTest, APropertyKeyedByANumberIsNotSavedAsAVariable)
+{
+    RValue key = Real(std::bit_cast<double>(0x3FF0000000000000ull | uint32_t(m_Health)));
+    RVariable* node = VariableMap_NewValueNode(&key);
+    node->m_Value = Real(9.0);
+    VariableMap_Insert(&m_List, node);
+    RValue name = Real(1.0);
+    VariableMap_SetById(&m_List, m_Name, ARRAY_INDEX_NONE, &name);
+    IBuffer buffer(64, 1, 1);
+    VariableMap_Serialise(&m_List, &buffer);
+    buffer.Seek(0, 0);
+    CVariableList loaded;
+    ASSERT_TRUE(VariableMap_Deserialise(&loaded, &buffer));
+    EXPECT_EQ(loaded.m_Count, 1);
+    EXPECT_EQ(VariableMap_FindById(&loaded, m_Health), nullptr);
+    EXPECT_NE(VariableMap_FindById(&loaded, m_Name), nullptr);
 }
 
 TEST_F(VariableListSaveTest, ShortOrCorruptStreamsStopWithAnError)
