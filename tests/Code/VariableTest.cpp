@@ -53,7 +53,8 @@ TEST_F(VariableTest, AGameWithoutAVariableChunkKeepsNoSlotNamesOfTheGameBefore)
         w.Add(Pack::Options{});
         w.AddRaw("DAFL", {});
         w.AddCode({});
-        w.AddVariables({Pack::Variable{"alpha", TARGET_GLOBAL, 0, 0, {}}, Pack::Variable{"facing", TARGET_SELF, 0, 0, {}}}, 2, 2);
+        w.AddVariables(
+            {Pack::Variable{"alpha", TARGET_GLOBAL, 0, 0, {}}, Pack::Variable{"facing", TARGET_SELF, 0, 0, {}}}, 2, 2);
         w.AddFunctions({}, {Pack::LocalNames{"vtl_Script_a", {"i"}}});
         w.AddStrings({});
         Fixture::CLoadedContainer first(w.Finish());
