@@ -499,6 +499,14 @@ const char* Variable_GetUserName(const char* codeName, int32_t scope, int32_t id
 
 void Code_Variable_Shutdown() {}
 
+void Variable_ResetSlotNames()
+{
+    FreeSlotNames(s_pGlobalNames, s_GlobalNameCount, s_GlobalNamed);
+    FreeSlotNames(s_pInstanceNames, s_InstanceNameCount, s_InstanceNamed);
+    Variable_LoadLocalNames(nullptr, 0);
+    g_VariableNameTables = false;
+}
+
 void Variable_FreeNames()
 {
     int32_t count = s_UserNames.m_Count;
@@ -982,7 +990,10 @@ void Globals_Apply(GlobalsStaging* staged)
             continue;
         }
         RValue* cell = &GlobalInstance->m_pSlots[i];
-        uint32_t keptFlags = cell->flags;
+        // A value loaded into a global that this run never set is its first write, as Global_SetValue makes
+        // it: the unset slot's flags would leave it read-only and undeletable.
+        const bool firstWrite = cell->Kind() == VALUE_UNSET && staged->values[i].Kind() != VALUE_UNSET;
+        uint32_t keptFlags = firstWrite ? kUnsetSlotFlags : cell->flags;
         RValue_Free(cell);
         MoveInto(cell, &staged->values[i]);
         cell->flags = keptFlags;

@@ -63,6 +63,9 @@ const char* Variable_GetUserName(const char* codeName, int32_t scope, int32_t id
 void Code_Variable_Shutdown();
 // Empties every name table (end of a pass of the restart loop).
 void Variable_FreeNames();
+// Drops the slot and local name tables of the game loaded before and goes back to the one list of names, as a
+// container without a variable chunk asks; the list itself lives on.
+void Variable_ResetSlotNames();
 
 // Reads and writes by id on one object; true on success. The compiled game makes these calls at every
 // variable access, so the plain case (a number in a slot, no index, nothing to count or release) is inline.

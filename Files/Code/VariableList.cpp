@@ -67,22 +67,25 @@ void VariableMap_SetById(CVariableList* map, int32_t id, int32_t arrayIndex, con
 void VariableMap_Serialise(const CVariableList* map, IBuffer* buffer)
 {
     // An accessor property is the script object runtime's own (an instance's built-in variable), made again
-    // where it is needed; no saved value could stand for it.
-    const auto accessor = [](const RVariable* node) {
+    // where it is needed; no saved value could stand for it. A property keyed by any other value than an id or
+    // a name (a number) has no name to be saved under: its key's low word would name some other variable.
+    const auto unsaved = [](const RVariable* node) {
+        const uint32_t key = node->m_Key.Kind();
+        if (key != VALUE_INT32 && key != VALUE_STRING) return true;
         return node->m_Value.Kind() == VALUE_OBJECT && node->m_Value.pObj != nullptr &&
                node->m_Value.pObj->m_ObjectKind == OBJECT_KIND_ACCESSOR;
     };
     int32_t saved = 0;
     for (RVariable* head : map->m_pBuckets)
         for (RVariable* node = head; node != nullptr; node = node->m_pNext)
-            saved += accessor(node) ? 0 : 1;
+            saved += unsaved(node) ? 0 : 1;
     RValue count = MakeReal(saved);
     buffer->Write(6, &count);
     for (RVariable* head : map->m_pBuckets)
     {
         for (RVariable* node = head; node != nullptr; node = node->m_pNext)
         {
-            if (accessor(node)) continue;
+            if (unsaved(node)) continue;
             // A node keyed by name saves its own name: its payload is a string record, not an id.
             const char* name = node->m_Key.Kind() == VALUE_STRING
                                    ? RValueStringPtr(&node->m_Key)
@@ -131,8 +134,13 @@ bool VariableMap_Deserialise(CVariableList* map, IBuffer* buffer)
             RVariable* node = VariableMap_NewIdNode(id);
             node->m_Hash = uint32_t(id);
             ok = RValue_Deserialise(&node->m_Value, buffer);
+            // A name saved twice (a property set by name beside the id node of that name) is one variable:
+            // the later entry replaces the earlier, as the read of the map would have found it.
             if (ok)
+            {
+                if (RVariable* earlier = VariableMap_FindById(map, id)) VariableMap_Remove(map, earlier);
                 VariableMap_Insert(map, node);
+            }
             else
                 VariableMap_FreeNode(node);
         }

@@ -27,7 +27,8 @@ namespace
 // name that is no string (after the getter's report of a wrong kind): it must not stand for the variable of
 // the empty name. A game whose variable chunk names the slots numbers globals and instance variables apart:
 // there a name is the slot the chunk gave it in that table, and a name it gave none names no variable, since
-// an id of the one list of looked-up names would be the number of some other slot.
+// an id of the one list of looked-up names would be the number of some other slot. Self may hold the global
+// variables (room creation code on the global instance): its slots are the globals, named by the global table.
 int32_t VariableId(RValue* args, bool global, const CInstance* holder)
 {
     const char* name = ZVGetString(args, 0);
@@ -37,7 +38,7 @@ int32_t VariableId(RValue* args, bool global, const CInstance* holder)
     const int32_t builtin = BuiltinVariable_Find(name);
     if (builtin >= 0) return builtin;
     const int32_t slot = global ? Variable_FindGlobalName(name)
-                        : holder != nullptr ? Variable_FindNameForInstance(holder, name)
+                        : holder != nullptr ? Variable_FindSlotForObject(holder, name)
                                             : Variable_FindInstanceName(name);
     return slot >= 0 ? VARIABLE_USER_BASE + slot : -1;
 }

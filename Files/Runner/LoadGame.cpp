@@ -6,6 +6,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/Textures.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Platform/Console.h"
@@ -197,6 +198,8 @@ bool LoadGameHeaders(uint8_t* container, uint32_t size)
     g_LoadGame.pVariData = nullptr;
     g_LoadGame.variWords = 0;
     VM_ResetLoad();
+    // The game of an earlier pass may have named its slots; this one does so only through its own chunk.
+    Variable_ResetSlotNames();
 
     auto visit = [](const uint8_t* head, uint8_t* data, uint32_t size)
     {

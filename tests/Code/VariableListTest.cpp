@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -290,6 +291,50 @@ TEST_F(VariableListSaveTest, NameKeyedNodeSavesItsOwnName)
     RValue result = Real(0.0);
     EXPECT_TRUE(VariableMap_GetById(&loaded, m_Health, ARRAY_INDEX_NONE, &result));
     EXPECT_EQ(result.val, 3.0);
+}
+
+// A map can hold one variable twice, as a property set by its name and as an id node of the same name: both
+// are saved under that name. Loaded, they are one variable, so that removing it leaves no older value behind.
+TEST_F(VariableListSaveTest, ANameSavedTwiceLoadsAsOneVariable)
+{
+    RVariable* node = VariableMap_NewNameNode("health");
+    node->m_Value = Real(3.0);
+    VariableMap_Insert(&m_List, node);
+    RValue four = Real(4.0);
+    VariableMap_SetById(&m_List, m_Health, ARRAY_INDEX_NONE, &four);
+    IBuffer buffer(64, 1, 1);
+    VariableMap_Serialise(&m_List, &buffer);
+    buffer.Seek(0, 0);
+    CVariableList loaded;
+    ASSERT_TRUE(VariableMap_Deserialise(&loaded, &buffer));
+    EXPECT_EQ(loaded.m_Count, 1);
+    RValue result = Real(0.0);
+    EXPECT_TRUE(VariableMap_GetById(&loaded, m_Health, ARRAY_INDEX_NONE, &result));
+    const double kept = result.val;
+    EXPECT_TRUE(kept == 3.0 || kept == 4.0) << kept;
+    VariableMap_Remove(&loaded, VariableMap_FindById(&loaded, m_Health));
+    EXPECT_EQ(VariableMap_FindById(&loaded, m_Health), nullptr);
+    EXPECT_EQ(loaded.m_Count, 0);
+}
+
+// A property keyed by a number (an element the object runtime stored in the map) has no variable name: it is
+// not saved under the name of whichever variable id the low word of its key spells.
+TEST_F(VariableListSaveTest, APropertyKeyedByANumberIsNotSavedAsAVariable)
+{
+    RValue key = Real(std::bit_cast<double>(0x3FF0000000000000ull | uint32_t(m_Health)));
+    RVariable* node = VariableMap_NewValueNode(&key);
+    node->m_Value = Real(9.0);
+    VariableMap_Insert(&m_List, node);
+    RValue name = Real(1.0);
+    VariableMap_SetById(&m_List, m_Name, ARRAY_INDEX_NONE, &name);
+    IBuffer buffer(64, 1, 1);
+    VariableMap_Serialise(&m_List, &buffer);
+    buffer.Seek(0, 0);
+    CVariableList loaded;
+    ASSERT_TRUE(VariableMap_Deserialise(&loaded, &buffer));
+    EXPECT_EQ(loaded.m_Count, 1);
+    EXPECT_EQ(VariableMap_FindById(&loaded, m_Health), nullptr);
+    EXPECT_NE(VariableMap_FindById(&loaded, m_Name), nullptr);
 }
 
 TEST_F(VariableListSaveTest, ShortOrCorruptStreamsStopWithAnError)

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "VariableErrorCapture.h"
 #include "VariableTestSupport.h"
+#include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,38 @@ TEST_F(VariableTest, UserNamesGetStableIdsAndBuiltinsComeFirst)
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 0), "x");
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 100050), "<unknown variable>");
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 5), "<unknown built-in variable>");
+}
+
+// A game that names its slots in its variable chunk, followed in the same process by a game without one (a
+// game change): the second game's names are those of its own list, not the first game's slot names.
+TEST_F(VariableTest, AGameWithoutAVariableChunkKeepsNoSlotNamesOfTheGameBefore)
+{
+    {
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddRaw("DAFL", {});
+        w.AddCode({});
+        w.AddVariables(
+            {Pack::Variable{"alpha", TARGET_GLOBAL, 0, 0, {}}, Pack::Variable{"facing", TARGET_SELF, 0, 0, {}}}, 2, 2);
+        w.AddFunctions({}, {Pack::LocalNames{"vtl_Script_a", {"i"}}});
+        w.AddStrings({});
+        Fixture::CLoadedContainer first(w.Finish());
+        ASSERT_TRUE(first.fullPass) << first.log;
+        ASSERT_TRUE(g_VariableNameTables);
+        ASSERT_EQ(Variable_FindGlobalName("alpha"), 0);
+    }
+    Fixture::CLoadedContainer second(Fixture::MinimalContainer());
+    ASSERT_TRUE(second.fullPass) << second.log;
+    EXPECT_FALSE(g_VariableNameTables);
+    EXPECT_EQ(Variable_FindGlobalName("alpha"), -1);
+    EXPECT_EQ(Variable_FindInstanceName("facing"), -1);
+    const int32_t hp = UserVariable_FindOrAdd("hp");
+    EXPECT_STREQ(Variable_GetName(nullptr, TARGET_GLOBAL, hp), "hp");
+    EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, hp), "hp");
+    g_VariableNameTables = true;
+    EXPECT_STREQ(Variable_GetName("vtl_Script_a", TARGET_LOCAL, VARIABLE_USER_BASE), "<unknown variable>");
+    g_VariableNameTables = false;
 }
 
 TEST_F(VariableTest, NameTablesOfTheNewFormAnswerByScope)
@@ -475,6 +508,28 @@ TEST_F(GlobalsSaveTest, TheSavedFlagTableReplacesTheRunningOne)
             EXPECT_EQ(VariableFlags_Get(VARIABLE_USER_BASE + int32_t(i)), c.loaded[i]) << "entry " << i;
         EXPECT_EQ(VariableFlags_Get(VARIABLE_USER_BASE + int32_t(c.loaded.size())), 0) << "beyond the table";
     }
+}
+
+// A game loaded in a run that never set a global (a fresh start, then the load) gives it the attributes of a
+// first write: it can be written and deleted again as it could before the save.
+TEST_F(GlobalsSaveTest, ALoadedGlobalThatWasUnsetTakesTheFlagsOfAFirstWrite)
+{
+    Fill();
+    IBuffer buffer(256, 1, 1);
+    Globals_Save(&buffer);
+    GlobalInstance_Free();
+    GlobalInstance_Create(kSlots, kSlots);
+    ASSERT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->flags, 0u);
+
+    buffer.Seek(0, 0);
+    EXPECT_TRUE(Globals_Load(&buffer));
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->val, 12.5);
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->flags, 7u);
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE + 3)->flags, 7u);
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE + 1)->Kind(), uint32_t(VALUE_UNSET)) << "saved unset";
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE + 1)->flags, 0u) << "an unset global keeps its flags";
+    EXPECT_TRUE(ScopeChain_DeleteVariable(VARIABLE_USER_BASE, ARRAY_INDEX_NONE));
+    EXPECT_EQ(Slot(GlobalInstance, VARIABLE_USER_BASE)->Kind(), uint32_t(VALUE_UNSET)) << "deleted";
 }
 
 TEST_F(GlobalsSaveTest, DifferentGlobalCountIsReported)

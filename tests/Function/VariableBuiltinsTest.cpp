@@ -199,3 +199,56 @@ TEST_F(VariableBuiltins, NamesOfAGameWithNamedSlotsAreTheSlotsOfThoseNames)
     Variable_AllocNameTables(0, 0);
     g_VariableNameTables = false;
 }
+
+// Room creation code on the global instance runs, with the object model on, on an instance that holds the
+// global variables: the local forms there name the global slots, where an instance slot's number would read and
+// write whichever global had it.
+TEST_F(VariableBuiltins, LocalFormsOnAnInstanceHoldingTheGlobalsNameTheGlobalSlots)
+{
+    ErrorCapture errors;
+    g_VariableNameTables = true;
+    const bool savedModel = g_ObjectModel;
+    g_ObjectModel = true;
+    Variable_AllocNameTables(3, 3);
+    ZVObjectPool_Release(GlobalInstance);
+    GlobalInstance = nullptr;
+    GlobalInstance_Create(3, 3);
+    // "gold" is global slot 2 and instance slot 0; "hp" is only an instance name, at slot 1.
+    Variable_SetName("lives_left", TARGET_GLOBAL, 0);
+    Variable_SetName("other", TARGET_GLOBAL, 1);
+    Variable_SetName("gold", TARGET_GLOBAL, 2);
+    Variable_SetName("gold", TARGET_SELF, 0);
+    Variable_SetName("hp", TARGET_SELF, 1);
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        const RValue value = R(10.0 * (k + 1));
+        Global_SetValue(VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &value);
+    }
+    CInstance holder(0, 0, 100001, -1, false);
+    RValue* const own = holder.m_pSlots;
+    const int32_t ownCount = holder.m_SlotCount;
+    CVariableList* const ownList = holder.m_pVariables;
+    holder.m_pSlots = GlobalInstance->m_pSlots;
+    holder.m_SlotCount = GlobalInstance->m_SlotCount;
+    holder.m_pVariables = GlobalInstance->m_pVariables;
+
+    Str gold("gold"), hp("hp");
+    EXPECT_EQ(Call("variable_local_get", {gold.v}, &holder).Real(), 30.0);
+    Call("variable_local_set", {gold.v, R(31)}, &holder);
+    Call("variable_local_set", {hp.v, R(99)}, &holder);
+    EXPECT_EQ(Call("variable_local_exists", {hp.v}, &holder).Real(), 0.0) << "no global of that name";
+    RValue read{};
+    const double expected[] = {10.0, 20.0, 31.0};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        Global_GetValue(VARIABLE_USER_BASE + k, ARRAY_INDEX_NONE, &read);
+        EXPECT_EQ(read.val, expected[k]) << "global slot " << k;
+    }
+    holder.m_pSlots = own;
+    holder.m_SlotCount = ownCount;
+    holder.m_pVariables = ownList;
+    EXPECT_FALSE(errors.Raised());
+    Variable_AllocNameTables(0, 0);
+    g_VariableNameTables = false;
+    g_ObjectModel = savedModel;
+}
