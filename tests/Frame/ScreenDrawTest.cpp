@@ -156,6 +156,40 @@ TEST(GuiTransform, ScalesFollowTheGuiSizeAndUnsetSidesKeepScaleOne)
     g_AppRectWidth = g_AppRectHeight = 0;
 }
 
+// Maximised, the GUI layer takes the game's offsets and scales; one that is no finite number counts as not
+// set (a scale as 1), where a NaN or infinite offset made the transform and the mouse's inverse no number and
+// the GUI layer drew nowhere.
+TEST(GuiTransform, MaximiseOffsetsAndScalesThatAreNoFiniteNumberCountAsNotSet)
+{
+    g_BackBufferWidth = 640;
+    g_BackBufferHeight = 480;
+    g_GUIMaximise = true;
+    struct Case
+    {
+        const char* name;
+        float offset, scale;
+        float xoffset, xscale;
+    } cases[] = {{"set", 20, 2, -300, 2},
+                 {"NaN", std::nanf(""), std::nanf(""), -320, 1},
+                 {"infinite", INFINITY, INFINITY, -320, 1},
+                 {"negative infinity", -INFINITY, 0, -320, 1}};
+    for (const Case& c : cases)
+    {
+        g_GUIMaximiseXOffset = g_GUIMaximiseYOffset = c.offset;
+        g_GUIMaximiseXScale = g_GUIMaximiseYScale = c.scale;
+        D3DMATRIX view, inverse;
+        float xs, ys, xo, yo;
+        GUI_ComputeTransform(&view, &inverse, &xs, &ys, &xo, &yo);
+        EXPECT_FLOAT_EQ(xo, c.xoffset) << c.name;
+        EXPECT_FLOAT_EQ(xs, c.xscale) << c.name;
+        EXPECT_FLOAT_EQ(view._41, c.xoffset) << c.name;
+        EXPECT_TRUE(std::isfinite(inverse._41) && std::isfinite(inverse._42)) << c.name;
+    }
+    g_GUIMaximise = false;
+    g_GUIMaximiseXOffset = g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseXScale = g_GUIMaximiseYScale = 1.0f;
+}
+
 namespace
 {
 // A frame world on the runner's own window and device: frames draw into the application surface and copy
