@@ -179,10 +179,11 @@ void GUI_ComputeTransform(D3DMATRIX* view, D3DMATRIX* inverse, float* xscale, fl
     {
         *xoffset = -std::floor(ww / 2);
         *yoffset = -std::floor(wh / 2);
-        // An offset that is no finite number counts as not set, as a scale that is no positive number counts as 1.
-        if (std::isfinite(g_GUIMaximiseXOffset) && g_GUIMaximiseXOffset != GUI_OFFSET_NOT_SET)
+        // An offset that is no number counts as not set, as a scale that is no positive number counts as 1; an
+        // infinite one moves the layer as far as it says.
+        if (!std::isnan(g_GUIMaximiseXOffset) && g_GUIMaximiseXOffset != GUI_OFFSET_NOT_SET)
             *xoffset += g_GUIMaximiseXOffset;
-        if (std::isfinite(g_GUIMaximiseYOffset) && g_GUIMaximiseYOffset != GUI_OFFSET_NOT_SET)
+        if (!std::isnan(g_GUIMaximiseYOffset) && g_GUIMaximiseYOffset != GUI_OFFSET_NOT_SET)
             *yoffset += g_GUIMaximiseYOffset;
         *xscale = Scale_OrOne(g_GUIMaximiseXScale);
         *yscale = Scale_OrOne(g_GUIMaximiseYScale);

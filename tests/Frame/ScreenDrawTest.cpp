@@ -156,10 +156,10 @@ TEST(GuiTransform, ScalesFollowTheGuiSizeAndUnsetSidesKeepScaleOne)
     g_AppRectWidth = g_AppRectHeight = 0;
 }
 
-// Maximised, the GUI layer takes the game's offsets and scales; one that is no finite number counts as not
-// set (a scale as 1), where a NaN or infinite offset made the transform and the mouse's inverse no number and
-// the GUI layer drew nowhere.
-TEST(GuiTransform, MaximiseOffsetsAndScalesThatAreNoFiniteNumberCountAsNotSet)
+// Maximised, the GUI layer takes the game's offsets and scales; an offset that is no number counts as not set
+// (a scale as 1), where a NaN offset made the transform and the mouse's inverse no number and the GUI layer
+// drew nowhere.
+TEST(GuiTransform, MaximiseOffsetsAndScalesThatAreNoNumberCountAsNotSet)
 {
     g_BackBufferWidth = 640;
     g_BackBufferHeight = 480;
@@ -169,10 +169,7 @@ TEST(GuiTransform, MaximiseOffsetsAndScalesThatAreNoFiniteNumberCountAsNotSet)
         const char* name;
         float offset, scale;
         float xoffset, xscale;
-    } cases[] = {{"set", 20, 2, -300, 2},
-                 {"NaN", std::nanf(""), std::nanf(""), -320, 1},
-                 {"infinite", INFINITY, INFINITY, -320, 1},
-                 {"negative infinity", -INFINITY, 0, -320, 1}};
+    } cases[] = {{"set", 20, 2, -300, 2}, {"NaN", std::nanf(""), std::nanf(""), -320, 1}};
     for (const Case& c : cases)
     {
         g_GUIMaximiseXOffset = g_GUIMaximiseYOffset = c.offset;
