@@ -110,7 +110,12 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32
 {
     FlushVertexBatch();
     const SurfaceEntry* entry = Surface_Find(surface);
-    if (entry == nullptr || Texture_GetDeviceTexture(entry->texture) == nullptr) return;
+    DeviceTexture* texture = entry != nullptr ? Texture_GetDeviceTexture(entry->texture) : nullptr;
+    if (texture == nullptr) return;
+    // Made on demand, the surface's device objects come at its first use: a target the device could not make
+    // holds no picture, and copied it would cover the window as an untextured white rectangle.
+    DeviceTexture_EnsureCreated(texture);
+    if (texture->texture == nullptr) return;
     if (resetStates)
     {
         RenderStateCache::Save();

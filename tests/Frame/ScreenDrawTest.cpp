@@ -21,6 +21,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_ScreenDraw.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Host/D3D9/GLDevice.h"
 
 #include <cmath>
 
@@ -301,6 +302,31 @@ TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)
         << LastError();
     EXPECT_EQ(lines.back(), "event Draw77 obj_all 100001") << "no GUI event after the message";
     Surface_ResetTarget();
+}
+
+// An application surface made on demand whose render target the device cannot make at its first use (a side
+// it refuses) takes no drawing, and the room drawn on the back buffer instead is what the window shows, where
+// the copy drew the untextured surface over it as a white rectangle.
+TEST_F(DrawnWorld, AnApplicationSurfaceThatCannotBeMadeAtItsFirstUseCoversNothing)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0x0000FF;
+    Start({Object("obj", {})}, {room});
+    Surface_FreeAll();
+    g_ApplicationSurfaceWidth = kW;
+    g_ApplicationSurfaceHeight = kH;
+    const int32_t kept = GLHost_Limits().maxTextureSize;
+    g_CreateTexturesOnDemand = true;
+    GLHost_Limits().maxTextureSize = 32;
+    Frames(1);
+    g_CreateTexturesOnDemand = false;
+    GLHost_Limits().maxTextureSize = kept;
+    const std::vector<uint32_t> p = Screen();
+    ASSERT_EQ(p.size(), size_t(kW) * kH);
+    EXPECT_EQ(At(p, 10, 10), 0xFFFF0000u) << "the room's colour";
+    EXPECT_EQ(At(p, kW - 1, kH - 1), 0xFFFF0000u);
 }
 
 TEST_F(DrawnWorld, TheApplicationSurfaceIsLetterboxedWhenTheAspectIsKept)
