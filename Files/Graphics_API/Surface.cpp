@@ -289,6 +289,11 @@ void Surface_Shutdown()
 {
     Surface_FreeAll();
     s_NextId = 0;
+    // The application surface's size, and a resize asked for it, go with the game: the next one sizes its own
+    // from its window.
+    g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 0;
+    int32_t width = 0, height = 0;
+    AppSurface_TakeResize(&width, &height);
 }
 
 int32_t Surface_GetTarget()

@@ -329,6 +329,31 @@ TEST_F(DrawnWorld, AnApplicationSurfaceThatCannotBeMadeAtItsFirstUseCoversNothin
     EXPECT_EQ(At(p, kW - 1, kH - 1), 0xFFFF0000u);
 }
 
+// The application surface's size is the game's own: the game of the next pass of the restart loop makes its
+// application surface at its own window's size, as a game started alone does, where it took the size the game
+// before had resized its application surface to, or had last asked for.
+TEST_F(DrawnWorld, TheNextGameMakesItsApplicationSurfaceAtItsOwnWindowsSize)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = kW;
+    room.height = kH;
+    Start({Object("obj", {})}, {room});
+    for (const bool made : {true, false})
+    {
+        SCOPED_TRACE(made ? "resized" : "asked for");
+        Frames(1);
+        AppSurface_RequestResize(32, 24);
+        if (made) Frames(1);
+        Graphics_EndFrame(false);
+        Graphics_Shutdown();
+        ASSERT_TRUE(Graphics_Init(g_hMainWindow, kW, kH, 0));
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Frames(1);
+        EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), kW);
+        EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), kH);
+    }
+}
+
 TEST_F(DrawnWorld, TheApplicationSurfaceIsLetterboxedWhenTheAspectIsKept)
 {
     Pack::Room room = Room("rm", {});
