@@ -481,8 +481,8 @@ void Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
 {
     const FrameStatsItem item("(surfaces)");
     if (const SurfaceEntry* e = Surface_Find(id))
-        Texture_DrawGeneral(DrawnSlot(e), left, top, width, height, x, y, xscale, yscale, angle * 0.017453292f, c1,
-                            c2, c3, c4, alpha);
+        Texture_DrawGeneral(DrawnSlot(e), left, top, width, height, x, y, xscale, yscale, angle * 0.017453292f, c1, c2,
+                            c3, c4, alpha);
 }
 
 void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool tileH, bool tileV, float left,
