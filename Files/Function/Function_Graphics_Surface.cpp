@@ -13,6 +13,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <string>
 
 using namespace GraphicsArgs;
 
@@ -249,20 +250,48 @@ void SaveSurface(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, 
     MemoryManager::Free(pixels);
 }
 
+// The file name: a text is taken before any other argument is converted, since the game's variables reach a
+// built-in as bare copies and a script object's valueOf, run by a conversion, may free the text a variable held.
+// An argument of any other kind goes to the getter where it always has, after the surface is found.
+class FileName
+{
+public:
+    FileName(const Args& a, int32_t i) : m_Args(a), m_Index(i)
+    {
+        m_Taken = a.Has(i) && a.values[i].Kind() == VALUE_STRING;
+        const char* text = m_Taken ? a.String(i) : nullptr;
+        m_HasText = text != nullptr;
+        if (m_HasText) m_Text = text;
+    }
+    const char* Get() const
+    {
+        if (!m_Taken) return m_Args.String(m_Index);
+        return m_HasText ? m_Text.c_str() : nullptr;
+    }
+
+private:
+    const Args& m_Args;
+    int32_t m_Index;
+    bool m_Taken, m_HasText;
+    std::string m_Text;
+};
+
 GRAPHICS_BUILTIN(F_SurfaceSave)
 {
     Args a{argumentCount, arguments};
+    const FileName name(a, 1);
     int32_t id;
-    if (ExistingSurface(a, 0, &id)) SaveSurface(id, a.String(1), 0, 0, Surface_GetWidth(id), Surface_GetHeight(id));
+    if (ExistingSurface(a, 0, &id)) SaveSurface(id, name.Get(), 0, 0, Surface_GetWidth(id), Surface_GetHeight(id));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSavePart)
 {
     Args a{argumentCount, arguments};
+    const FileName name(a, 1);
     int32_t id;
     if (!ExistingSurface(a, 0, &id)) return;
     const int32_t x = Integer(a, 2), y = Integer(a, 3), w = Integer(a, 4), h = Integer(a, 5);
-    SaveSurface(id, a.String(1), x, y, w, h);
+    SaveSurface(id, name.Get(), x, y, w, h);
 }
 
 // Red in the low byte and alpha in the top byte; 0 when nothing could be read. The surface's texture is taken

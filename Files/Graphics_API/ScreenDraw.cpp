@@ -110,7 +110,12 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32
 {
     FlushVertexBatch();
     const SurfaceEntry* entry = Surface_Find(surface);
-    if (entry == nullptr || Texture_GetDeviceTexture(entry->texture) == nullptr) return;
+    DeviceTexture* texture = entry != nullptr ? Texture_GetDeviceTexture(entry->texture) : nullptr;
+    if (texture == nullptr) return;
+    // Made on demand, the surface's device objects come at its first use: a target the device could not make
+    // holds no picture, and copied it would cover the window as an untextured white rectangle.
+    DeviceTexture_EnsureCreated(texture);
+    if (texture->texture == nullptr) return;
     if (resetStates)
     {
         RenderStateCache::Save();
@@ -179,8 +184,12 @@ void GUI_ComputeTransform(D3DMATRIX* view, D3DMATRIX* inverse, float* xscale, fl
     {
         *xoffset = -std::floor(ww / 2);
         *yoffset = -std::floor(wh / 2);
-        if (g_GUIMaximiseXOffset != GUI_OFFSET_NOT_SET) *xoffset += g_GUIMaximiseXOffset;
-        if (g_GUIMaximiseYOffset != GUI_OFFSET_NOT_SET) *yoffset += g_GUIMaximiseYOffset;
+        // An offset that is no number counts as not set, as a scale that is no positive number counts as 1; an
+        // infinite one moves the layer as far as it says.
+        if (!std::isnan(g_GUIMaximiseXOffset) && g_GUIMaximiseXOffset != GUI_OFFSET_NOT_SET)
+            *xoffset += g_GUIMaximiseXOffset;
+        if (!std::isnan(g_GUIMaximiseYOffset) && g_GUIMaximiseYOffset != GUI_OFFSET_NOT_SET)
+            *yoffset += g_GUIMaximiseYOffset;
         *xscale = Scale_OrOne(g_GUIMaximiseXScale);
         *yscale = Scale_OrOne(g_GUIMaximiseYScale);
     }

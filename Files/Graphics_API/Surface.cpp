@@ -53,6 +53,16 @@ DeviceTexture* TextureOf(const SurfaceEntry* entry)
 {
     return entry != nullptr ? Texture_GetDeviceTexture(entry->texture) : nullptr;
 }
+
+// The texture slot a surface is drawn from: none for one made on demand whose render target the device could
+// not make at its first use, which holds no picture and would draw as an untextured white rectangle.
+int32_t DrawnSlot(const SurfaceEntry* entry)
+{
+    DeviceTexture* texture = TextureOf(entry);
+    if (texture == nullptr) return -1;
+    DeviceTexture_EnsureCreated(texture);
+    return texture->texture != nullptr ? entry->texture : -1;
+}
 } // namespace
 
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
@@ -289,6 +299,11 @@ void Surface_Shutdown()
 {
     Surface_FreeAll();
     s_NextId = 0;
+    // The application surface's size, and a resize asked for it, go with the game: the next one sizes its own
+    // from its window.
+    g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 0;
+    int32_t width = 0, height = 0;
+    AppSurface_TakeResize(&width, &height);
 }
 
 int32_t Surface_GetTarget()
@@ -426,7 +441,7 @@ bool Surface_ResetTarget()
 void Surface_Draw(int32_t id, float x, float y)
 {
     const FrameStatsItem item("(surfaces)");
-    if (const SurfaceEntry* e = Surface_Find(id)) Texture_Draw(e->texture, x, y);
+    if (const SurfaceEntry* e = Surface_Find(id)) Texture_Draw(DrawnSlot(e), x, y);
 }
 
 void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
@@ -434,7 +449,7 @@ void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, f
 {
     const FrameStatsItem item("(surfaces)");
     if (const SurfaceEntry* e = Surface_Find(id))
-        Texture_DrawExt(e->texture, 0, 0, x, y, xscale, yscale, angle * 0.017453292f, colour, alpha);
+        Texture_DrawExt(DrawnSlot(e), 0, 0, x, y, xscale, yscale, angle * 0.017453292f, colour, alpha);
 }
 
 void Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha)
@@ -442,7 +457,7 @@ void Surface_DrawStretched(int32_t id, float x, float y, float width, float heig
     const FrameStatsItem item("(surfaces)");
     const SurfaceEntry* e = Surface_Find(id);
     if (e == nullptr || width <= 0 || height <= 0 || e->width <= 0 || e->height <= 0) return;
-    Texture_DrawExt(e->texture, 0, 0, x, y, width / float(e->width), height / float(e->height), 0, colour, alpha);
+    Texture_DrawExt(DrawnSlot(e), 0, 0, x, y, width / float(e->width), height / float(e->height), 0, colour, alpha);
 }
 
 bool Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
@@ -455,7 +470,9 @@ bool Surface_DrawPart(int32_t id, float left, float top, float width, float heig
         Error_ShowAction("Trying to use non-existing surface.", false);
         return false;
     }
-    return Texture_DrawPart(e->texture, left, top, width, height, x, y, xscale, yscale, 0, colour, alpha);
+    // A surface that holds no picture draws nothing, and is no missing surface.
+    const int32_t slot = DrawnSlot(e);
+    return slot < 0 || Texture_DrawPart(slot, left, top, width, height, x, y, xscale, yscale, 0, colour, alpha);
 }
 
 void Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y,
@@ -464,7 +481,7 @@ void Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
 {
     const FrameStatsItem item("(surfaces)");
     if (const SurfaceEntry* e = Surface_Find(id))
-        Texture_DrawGeneral(e->texture, left, top, width, height, x, y, xscale, yscale, angle * 0.017453292f, c1, c2,
+        Texture_DrawGeneral(DrawnSlot(e), left, top, width, height, x, y, xscale, yscale, angle * 0.017453292f, c1, c2,
                             c3, c4, alpha);
 }
 
@@ -473,8 +490,9 @@ void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale,
 {
     const FrameStatsItem item("(surfaces)");
     const SurfaceEntry* e = Surface_Find(id);
-    if (e == nullptr || !Texture_ClipTiledArea(e->texture, 0, 0, xscale, yscale, &left, &top, &width, &height)) return;
-    Texture_DrawTiled(e->texture, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, width, height, colour, alpha);
+    const int32_t slot = DrawnSlot(e);
+    if (slot < 0 || !Texture_ClipTiledArea(slot, 0, 0, xscale, yscale, &left, &top, &width, &height)) return;
+    Texture_DrawTiled(slot, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, width, height, colour, alpha);
 }
 
 TBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)

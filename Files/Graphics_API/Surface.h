@@ -38,7 +38,8 @@ bool Surface_Free(int32_t id, bool force);
 SurfaceEntry* Surface_FreeTexture(int32_t id);
 bool Surface_Resize(int32_t id, int32_t width, int32_t height);
 void Surface_FreeAll();
-// Shut-down of a game: every surface goes and the ids start again, so that the next game's first surface is 0.
+// Shut-down of a game: every surface goes and the ids start again, so that the next game's first surface is 0;
+// the application surface's size and a resize asked for it go too.
 void Surface_Shutdown();
 // The ids of every surface, in table order.
 std::vector<int32_t> Surface_Ids();

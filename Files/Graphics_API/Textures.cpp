@@ -437,17 +437,12 @@ DeviceTexture* DeviceTexture_InitFromTexture(IDirect3DTexture9* d3dTexture, int3
     return texture;
 }
 
-DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flags, int32_t kind)
+namespace
 {
-    const bool target = (flags & DEVTEX_CREATE_RENDER_TARGET) != 0;
-    if (width <= 0 || height <= 0) return nullptr;
-    // A side above the device's largest is capped to it, so that an oversized image still shows its part.
-    if (!target && !g_CreateTexturesOnDemand)
-    {
-        const int32_t cap = DeviceTexture_GetMaxSize();
-        width = Texture_PowerOfTwo(width, cap);
-        height = Texture_PowerOfTwo(height, cap);
-    }
+// A texture of exactly the size given (a render target when asked), with its device objects unless they are
+// made on demand.
+DeviceTexture* Texture_CreateSized(int32_t width, int32_t height, bool target, int32_t kind)
+{
     if (!Texture_SizeFits(width, height)) return nullptr;
     const D3DPOOL pool = target ? D3DPOOL_DEFAULT : Texture_Pool();
     DeviceTexture* texture = Texture_NewRecord(width, height, 1, kind);
@@ -476,6 +471,21 @@ DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flag
     }
     texture->flags |= Texture_PoolFlags(pool);
     return texture;
+}
+} // namespace
+
+DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flags, int32_t kind)
+{
+    const bool target = (flags & DEVTEX_CREATE_RENDER_TARGET) != 0;
+    if (width <= 0 || height <= 0) return nullptr;
+    // A side above the device's largest is capped to it, so that an oversized image still shows its part.
+    if (!target && !g_CreateTexturesOnDemand)
+    {
+        const int32_t cap = DeviceTexture_GetMaxSize();
+        width = Texture_PowerOfTwo(width, cap);
+        height = Texture_PowerOfTwo(height, cap);
+    }
+    return Texture_CreateSized(width, height, target, kind);
 }
 
 DeviceTexture* DeviceTexture_CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height,
@@ -520,8 +530,11 @@ DeviceTexture* DeviceTexture_CreateFromImage(const void* data, int32_t size, Dev
             return texture;
         }
         // A texture made at once keeps the converted pixels in its system copy and does not read the block
-        // again, so the block is given back as soon as they are written (its caller may free it then).
-        DeviceTexture* texture = DeviceTexture_Create(w, h, 0, rawKind);
+        // again, so the block is given back as soon as they are written (its caller may free it then). It keeps
+        // the block's own size (held to the device's largest), as an image made at once keeps the image's, so
+        // that the texels of the size reported are the texture's.
+        const int32_t cap = DeviceTexture_GetMaxSize();
+        DeviceTexture* texture = Texture_CreateSized(w < cap ? w : cap, h < cap ? h : cap, false, rawKind);
         if (texture != nullptr)
             DeviceTexture_WritePixels(texture, 0, w, h, reinterpret_cast<const uint32_t*>(bytes + kRawHeaderSize));
         if (!convertedBefore) Texture_ConvertRaw(bytes + kRawHeaderSize, w, h, pixelKind);

@@ -21,6 +21,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_ScreenDraw.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Host/D3D9/GLDevice.h"
 
 #include <cmath>
 
@@ -156,6 +157,37 @@ TEST(GuiTransform, ScalesFollowTheGuiSizeAndUnsetSidesKeepScaleOne)
     g_AppRectWidth = g_AppRectHeight = 0;
 }
 
+// Maximised, the GUI layer takes the game's offsets and scales; an offset that is no number counts as not set
+// (a scale as 1), where a NaN offset made the transform and the mouse's inverse no number and the GUI layer
+// drew nowhere.
+TEST(GuiTransform, MaximiseOffsetsAndScalesThatAreNoNumberCountAsNotSet)
+{
+    g_BackBufferWidth = 640;
+    g_BackBufferHeight = 480;
+    g_GUIMaximise = true;
+    struct Case
+    {
+        const char* name;
+        float offset, scale;
+        float xoffset, xscale;
+    } cases[] = {{"set", 20, 2, -300, 2}, {"NaN", std::nanf(""), std::nanf(""), -320, 1}};
+    for (const Case& c : cases)
+    {
+        g_GUIMaximiseXOffset = g_GUIMaximiseYOffset = c.offset;
+        g_GUIMaximiseXScale = g_GUIMaximiseYScale = c.scale;
+        D3DMATRIX view, inverse;
+        float xs, ys, xo, yo;
+        GUI_ComputeTransform(&view, &inverse, &xs, &ys, &xo, &yo);
+        EXPECT_FLOAT_EQ(xo, c.xoffset) << c.name;
+        EXPECT_FLOAT_EQ(xs, c.xscale) << c.name;
+        EXPECT_FLOAT_EQ(view._41, c.xoffset) << c.name;
+        EXPECT_TRUE(std::isfinite(inverse._41) && std::isfinite(inverse._42)) << c.name;
+    }
+    g_GUIMaximise = false;
+    g_GUIMaximiseXOffset = g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseXScale = g_GUIMaximiseYScale = 1.0f;
+}
+
 namespace
 {
 // A frame world on the runner's own window and device: frames draw into the application surface and copy
@@ -270,6 +302,56 @@ TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)
         << LastError();
     EXPECT_EQ(lines.back(), "event Draw77 obj_all 100001") << "no GUI event after the message";
     Surface_ResetTarget();
+}
+
+// An application surface made on demand whose render target the device cannot make at its first use (a side
+// it refuses) takes no drawing, and the room drawn on the back buffer instead is what the window shows, where
+// the copy drew the untextured surface over it as a white rectangle.
+TEST_F(DrawnWorld, AnApplicationSurfaceThatCannotBeMadeAtItsFirstUseCoversNothing)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0x0000FF;
+    Start({Object("obj", {})}, {room});
+    Surface_FreeAll();
+    g_ApplicationSurfaceWidth = kW;
+    g_ApplicationSurfaceHeight = kH;
+    const int32_t kept = GLHost_Limits().maxTextureSize;
+    g_CreateTexturesOnDemand = true;
+    GLHost_Limits().maxTextureSize = 32;
+    Frames(1);
+    g_CreateTexturesOnDemand = false;
+    GLHost_Limits().maxTextureSize = kept;
+    const std::vector<uint32_t> p = Screen();
+    ASSERT_EQ(p.size(), size_t(kW) * kH);
+    EXPECT_EQ(At(p, 10, 10), 0xFFFF0000u) << "the room's colour";
+    EXPECT_EQ(At(p, kW - 1, kH - 1), 0xFFFF0000u);
+}
+
+// The application surface's size is the game's own: the game of the next pass of the restart loop makes its
+// application surface at its own window's size, as a game started alone does, where it took the size the game
+// before had resized its application surface to, or had last asked for.
+TEST_F(DrawnWorld, TheNextGameMakesItsApplicationSurfaceAtItsOwnWindowsSize)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = kW;
+    room.height = kH;
+    Start({Object("obj", {})}, {room});
+    for (const bool made : {true, false})
+    {
+        SCOPED_TRACE(made ? "resized" : "asked for");
+        Frames(1);
+        AppSurface_RequestResize(32, 24);
+        if (made) Frames(1);
+        Graphics_EndFrame(false);
+        Graphics_Shutdown();
+        ASSERT_TRUE(Graphics_Init(g_hMainWindow, kW, kH, 0));
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Frames(1);
+        EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), kW);
+        EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), kH);
+    }
 }
 
 TEST_F(DrawnWorld, TheApplicationSurfaceIsLetterboxedWhenTheAspectIsKept)

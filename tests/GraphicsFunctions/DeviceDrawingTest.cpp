@@ -20,6 +20,7 @@
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/ErrorReport.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <sys/resource.h>
@@ -824,6 +825,20 @@ TEST_F(GraphicsDevice, AnArgumentThatDeletesWhatIsDrawnOrReadLeavesTheCallWithNo
         Call("surface_free", {R(fresh)});
         Call("surface_free", {R(other)});
     }
+}
+
+// The game's variables reach a built-in as bare copies: a file name whose variable the conversion of the
+// surface or of the rectangle frees is the name the call was given.
+TEST_F(GraphicsDevice, ASurfaceSavedUnderANameThatAConversionFreesIsSavedUnderTheNameGiven)
+{
+    const double id = Call("surface_create", {R(4), R(2)}).Real();
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, id);
+    Call("surface_save", {freeing, held.Hold("whole.png")});
+    EXPECT_EQ(Load("whole.png").width, 4);
+    Fixture::ValueOfObject::SetAnswer(2);
+    Call("surface_save_part", {R(id), held.Hold("part.png"), R(0), R(0), freeing, R(1)});
+    EXPECT_EQ(Load("part.png").width, 2);
 }
 
 // A user primitive draws with the texture it was begun with or not at all: a surface freed before the end, with

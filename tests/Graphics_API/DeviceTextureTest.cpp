@@ -237,3 +237,32 @@ TEST_P(DeviceTextureTest, SlotsOfEverySizeUseWhatTheirTextureHolds)
         Texture_Free(slot);
     }
 }
+
+// A "RAW " block whose sides are no powers of two, made at once or on demand, is drawn whole at its own size:
+// its slot's texels are those of the texture it was made into, where the texture made at once was padded to
+// 4 x 1 while the slot took its texels from the block's 3 x 1, and a draw of the whole image stretched the
+// padding's transparent column over the last third of it.
+TEST_P(DeviceTextureTest, ARawBlockOfSidesThatAreNoPowersOfTwoDrawsWholeAtItsOwnSize)
+{
+    if (Null()) GTEST_SKIP() << "the null device draws nothing";
+    // Red, green and blue, stored R, G, B, A.
+    std::vector<uint8_t> block = {'R', 'A', 'W', ' ', 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                                  255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    Graphics_SetTextureInterpolation(false);
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "at once");
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        const int32_t slot = Texture_CreateFromImage(block.data(), int32_t(block.size()), 0);
+        ASSERT_TRUE(Texture_Exists(slot));
+        Texture_DrawExt(slot, 0, 0, 0, 0, 4, 4, 0, 0xFFFFFF, 1);
+        FlushVertexBatch();
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 1, 1), 0xFFFF0000u);
+        EXPECT_EQ(Pixel(p, 5, 1), 0xFF00FF00u);
+        EXPECT_EQ(Pixel(p, 10, 1), 0xFF0000FFu);
+        EXPECT_EQ(Pixel(p, 13, 1), 0xFF000000u) << "nothing past the image";
+        Texture_Free(slot);
+    }
+}

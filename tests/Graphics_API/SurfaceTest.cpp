@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/SurfacePixels.h"
 #include "Files/IO/IO_Main.h"
 #include "Host/D3D9/D3D9.h"
@@ -158,6 +159,32 @@ TEST_F(SurfaceTest, ASetWhoseTargetCannotBeMadeLeavesBothStacksAsTheyWere)
     EXPECT_EQ(Surface_StackDepth(), 0);
     EXPECT_EQ(RenderTarget_StackDepth(), 0);
     EXPECT_EQ(Surface_GetTarget(), -1);
+}
+
+// A surface made on demand whose render target the device cannot make holds no picture: each way of drawing it
+// draws nothing, where it drew an untextured white rectangle, and a part of it drawn is no missing surface.
+TEST_F(SurfaceTest, ASurfaceWhoseTargetCannotBeMadeDrawsNothing)
+{
+    ClearTo(0xFF00FF00u);
+    {
+        const OnDemandTexturesUpTo onDemand(16);
+        const int32_t id = Surface_Create(32, 32, -1);
+        ASSERT_GE(id, 0);
+        testing::internal::CaptureStdout();
+        Surface_Draw(id, 0, 0);
+        Surface_DrawExt(id, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+        Surface_DrawStretched(id, 0, 0, 8, 8, 0xFFFFFF, 1);
+        Surface_DrawGeneral(id, 0, 0, 8, 8, 0, 0, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        Surface_DrawTiled(id, 0, 0, 1, 1, true, true, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+        Fixture::ForgetLastError();
+        EXPECT_TRUE(Surface_DrawPart(id, 0, 0, 8, 8, 0, 0, 1, 1, 0xFFFFFF, 1));
+        EXPECT_EQ(LastError(), "");
+        FlushVertexBatch();
+        testing::internal::GetCapturedStdout();
+    }
+    const std::vector<uint32_t> p = ReadBack();
+    ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, kWidth - 1, kHeight - 1, 0xFF00FF00u));
 }
 
 // A frame that ends with targets still set: the end of the frame pops the device's targets, and the surface
