@@ -833,7 +833,8 @@ void CPhysicsWorld::DispatchCollisions()
         const int32_t objectA = a->m_ObjectIndex, objectB = b->m_ObjectIndex;
         m_pCurrentPair = entry;
         PerformInstanceEvent(a, b, EVENT_COLLISION, objectB);
-        PerformInstanceEvent(b, a, EVENT_COLLISION, objectA);
+        // Deactivated by a's event, b is out of the game at once and runs nothing; destroyed, it still meets a.
+        if (!b->m_Deactivated) PerformInstanceEvent(b, a, EVENT_COLLISION, objectA);
         m_pCurrentPair = nullptr;
     }
 }
