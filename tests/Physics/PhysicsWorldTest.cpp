@@ -235,6 +235,55 @@ TEST_F(PhysicsWorldFrames, PushesAndPlacesBeyondTheFloatRangeLeaveABodyWhereItWa
         }
 }
 
+// A push within the float range can still give a light body a speed beyond it (a tenth of a metre across
+// weighs 0.01 kg), or add up with the forces before it to one beyond it; the library's cap on a step's travel
+// turned such a speed into no number. Each such push changes nothing.
+TEST_F(PhysicsWorldFrames, PushesThatWouldSpeedABodyBeyondTheFloatRangeChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double halfSize;
+        const char* builtIn;
+        std::vector<double> arguments;
+        int32_t times;
+    } cases[] = {
+        {"impulse", 0.5, "physics_apply_impulse", {100, 50, 3e38, 0}, 1},
+        {"local impulse", 0.5, "physics_apply_local_impulse", {0, 0, 3e38, -3e38}, 1},
+        {"force", 0.5, "physics_apply_force", {100, 50, 0, 3e38}, 1},
+        {"torque", 0.5, "physics_apply_torque", {3e38}, 1},
+        {"angular impulse", 0.5, "physics_apply_angular_impulse", {3e38}, 1},
+        {"impulse far off the centre", 0.5, "physics_apply_impulse", {1e37, 50, 0, 1000}, 1},
+        {"forces that add up", 8, "physics_apply_force", {100, 50, 2e38, 0}, 2},
+        {"torques that add up", 8, "physics_apply_torque", {2e38}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}));
+        CInstance* crate = Instance(kCrate);
+        Call("physics_fixture_bind", crate, {BoxFixture(crate, c.halfSize, c.halfSize, 1), -1});
+        for (int32_t i = 0; i < c.times; ++i)
+            Call(c.builtIn, crate, c.arguments);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y) && std::isfinite(crate->m_ImageAngle))
+            << crate->m_X << ", " << crate->m_Y << ", " << crate->m_ImageAngle;
+        EXPECT_NEAR(crate->m_X, 100.0, 1e-3);
+        TearDown();
+        SetUp();
+    }
+    // The forces of a frame go with it: the next frame's adds up from none. A body of 1e36 kg takes 2e38 N as
+    // 200 m/s^2, 2/3 m/s more each frame.
+    CInstance* crate = StartWithCrate(30, 0.0f);
+    Call("physics_mass_properties", crate, {1e36, 0, 0, 1e36});
+    for (int32_t frame = 1; frame <= 2; ++frame)
+    {
+        Call("physics_apply_force", crate, {100, 50, 2e38, 0});
+        Frames(1);
+        EXPECT_NEAR(Get(crate, "phy_linear_velocity_x"), frame * 200.0 / 3.0, 0.01) << "frame " << frame;
+    }
+}
+
 TEST_F(PhysicsWorldFrames, ADampingThatIsNoNumberOrBelowZeroIsRefusedAndTheBodyKeepsItsOwn)
 {
     for (const char* variable : {"phy_linear_damping", "phy_angular_damping"})
