@@ -607,6 +607,9 @@ CPhysicsWorld::~CPhysicsWorld()
 
 void CPhysicsWorld::SetGravity(float x, float y)
 {
+    // A pull that is no number (a game's text or script object that names none) takes every falling body to no
+    // place: the world keeps the gravity it has.
+    if (std::isnan(x) || std::isnan(y)) return;
     // The library weighs gravity by each body's mass before its cap on a step's travel: a pull near the float
     // limit came out infinite and put every falling body at no place.
     x = std::clamp(x, -PHYSICS_MAX_GRAVITY, PHYSICS_MAX_GRAVITY);

@@ -134,7 +134,8 @@ public:
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
-    // Any non-zero gravity wakes every sleeping dynamic body. Each axis is held to +-PHYSICS_MAX_GRAVITY.
+    // Any non-zero gravity wakes every sleeping dynamic body. Each axis is held to +-PHYSICS_MAX_GRAVITY; an
+    // axis that is no number changes nothing.
     void SetGravity(float x, float y);
     // A new world with the source's scale, update speed, iterations and gravity, and no bodies.
     static std::unique_ptr<CPhysicsWorld> CopyConstruct(const CPhysicsWorld* source);

@@ -3,10 +3,12 @@
 // sleeping bodies, and the world built-ins change what they name.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "tests/fixtures/Values.h"
 
 #include <box2d/box2d.h>
 
@@ -182,6 +184,30 @@ TEST_F(PhysicsWorldFrames, HugeGravityIsHeldAtTheStrongestAndBodiesStayInTheRoom
         EXPECT_TRUE(std::isfinite(Get(crate, "phy_linear_velocity_x")));
     }
     EXPECT_EQ(LastError(), "");
+}
+
+// A text that names no number reaches the built-in as no number: the world keeps its gravity, where every
+// falling body was taken to no place.
+TEST_F(PhysicsWorldFrames, GravityThatIsNoNumberLeavesTheWorldsOwn)
+{
+    CInstance* crate = StartWithCrate();
+    Call("physics_world_gravity", crate, {1, 5});
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_world_gravity", &id));
+    for (int32_t axis = 0; axis < 2; ++axis)
+    {
+        std::vector<RValue> arguments = {Fixture::Real(3), Fixture::Real(3)};
+        arguments[size_t(axis)] = Fixture::String("north");
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pCurrentFunction = &g_pFunctions[id];
+        g_pFunctions[id].m_pFunction(&result, crate, nullptr, 2, arguments.data());
+        for (RValue& argument : arguments)
+            RValueRelease(&argument);
+        EXPECT_EQ(World()->GetWorld()->GetGravity(), b2Vec2(1.0f, 5.0f)) << "axis " << axis;
+    }
+    Frames(3);
+    EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
 }
 
 TEST_F(PhysicsWorldFrames, HugeIterationsAndUpdateSpeedsAreHeldSoThatAFrameEnds)
