@@ -23,10 +23,18 @@ void ReportShape(const char* format, const CObject* object)
     Error_ShowAction(text, false);
 }
 
-// Fills the fixture's shape; false (reported) when the points cannot describe it.
+// Whether the definition is still the one of that id: whoever takes a report (a debugger) may have deleted it.
+bool StillThere(int32_t id, const CPhysicsFixture* fixture)
+{
+    return PhysicsFixture_Find(id) == fixture;
+}
+
+// Fills the fixture's shape; false (reported) when the points cannot describe it, or when the definition went
+// while a report about it was taken.
 bool DescribeShape(CPhysicsFixture* fixture, const CInstance* instance, const CObject* object, float scale,
                    float* offsetX, float* offsetY)
 {
+    const int32_t id = fixture->m_ID;
     const float* p = object->m_pShapePoints;
     const int32_t count = p != nullptr ? object->m_PointCount : 0;
     *offsetX = 0.0f;
@@ -44,6 +52,7 @@ bool DescribeShape(CPhysicsFixture* fixture, const CInstance* instance, const CO
         {
             ReportShape("Image scale for physics object using circle collision should not vary across axes: %s\n",
                         object);
+            if (!StillThere(id, fixture)) return false;
             k = 1.0f;
         }
         *offsetX = -p[0] * k;
@@ -62,6 +71,7 @@ bool DescribeShape(CPhysicsFixture* fixture, const CInstance* instance, const CO
     {
         const int32_t n = mirrored ? count - 1 - i : i;
         fixture->AddPoint(p[n * 2] * sx, p[n * 2 + 1] * sy);
+        if (!StillThere(id, fixture)) return false;
     }
     // The library would stop the process on a polygon without area.
     if (!fixture->IsBuildable())
@@ -79,6 +89,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
     if (room == nullptr || room->m_pPhysicsWorld == nullptr) return;
     CPhysicsWorld* world = room->m_pPhysicsWorld.get();
     CPhysicsFixture* fixture = PhysicsFixture_Create();
+    const int32_t id = fixture->m_ID;
     float offsetX = 0.0f, offsetY = 0.0f;
     if (DescribeShape(fixture, this, m_pObject, world->m_PixelToMetre, &offsetX, &offsetY))
     {
@@ -93,7 +104,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
         if (m_pObject->m_Kinematic) fixture->m_Kinematic = true;
         world->CreateBody(fixture, this, offsetX, offsetY);
     }
-    PhysicsFixture_Delete(fixture->m_ID);
+    PhysicsFixture_Delete(id);
 }
 
 void CInstance::DestroyPhysicsBody()

@@ -386,39 +386,98 @@ bool CPhysicsObject::SetFixedRotation(bool fixed)
     return true;
 }
 
+namespace
+{
+// The inverses of the body's mass and of its rotational inertia about its centre of mass, as the library
+// divides by them.
+void InverseMass(const b2Body* body, float* inverseMass, float* inverseInertia)
+{
+    const float mass = body->GetMass();
+    *inverseMass = mass > 0.0f ? 1.0f / mass : 0.0f;
+    const b2Vec2 centre = body->GetLocalCenter();
+    const float inertia = body->GetInertia() - mass * b2Dot(centre, centre);
+    *inverseInertia = !body->IsFixedRotation() && inertia > 0.0f ? 1.0f / inertia : 0.0f;
+}
+
+// Whether the body's speeds are still numbers once changed by these: the library caps a step's travel by
+// scaling the speed down, and a speed beyond the float range scaled so becomes no number, which puts the body
+// at no place.
+bool SpeedsStayNumbers(const b2Body* body, b2Vec2 linear, float angular)
+{
+    const b2Vec2 speed = body->GetLinearVelocity() + linear;
+    return linear.IsValid() && b2IsValid(angular) && speed.IsValid() && b2IsValid(body->GetAngularVelocity() + angular);
+}
+} // namespace
+
+void CPhysicsObject::TakeForce(b2Vec2 force, b2Vec2 point)
+{
+    // Forces add up until the world clears them after its frame's sub-steps, each of at most a second, and
+    // each sub-step adds the sum, over the mass, to the body's speed.
+    const b2Vec2 total(m_ForceX + force.x, m_ForceY + force.y);
+    const float torque = m_Torque + b2Cross(point - m_pBody->GetWorldCenter(), force);
+    float inverseMass, inverseInertia;
+    InverseMass(m_pBody, &inverseMass, &inverseInertia);
+    if (!total.IsValid() || !b2IsValid(torque) ||
+        !SpeedsStayNumbers(m_pBody, inverseMass * total, inverseInertia * torque))
+        return;
+    m_ForceX = total.x;
+    m_ForceY = total.y;
+    m_Torque = torque;
+    m_pBody->ApplyForce(force, point, true);
+}
+
+void CPhysicsObject::TakeImpulse(b2Vec2 impulse, b2Vec2 point)
+{
+    float inverseMass, inverseInertia;
+    InverseMass(m_pBody, &inverseMass, &inverseInertia);
+    if (!SpeedsStayNumbers(m_pBody, inverseMass * impulse,
+                           inverseInertia * b2Cross(point - m_pBody->GetWorldCenter(), impulse)))
+        return;
+    m_pBody->ApplyLinearImpulse(impulse, point, true);
+}
+
+void CPhysicsObject::ForgetForces()
+{
+    m_ForceX = m_ForceY = m_Torque = 0.0f;
+}
+
 void CPhysicsObject::ApplyForce(float x, float y, float forceX, float forceY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, forceX, forceY})) return;
-    m_pBody->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(x, y), true);
+    TakeForce(b2Vec2(forceX, forceY), b2Vec2(x, y));
 }
 
 void CPhysicsObject::ApplyImpulse(float x, float y, float impulseX, float impulseY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, impulseX, impulseY})) return;
-    m_pBody->ApplyLinearImpulse(b2Vec2(impulseX, impulseY), b2Vec2(x, y), true);
+    TakeImpulse(b2Vec2(impulseX, impulseY), b2Vec2(x, y));
 }
 
 void CPhysicsObject::ApplyLocalForce(float x, float y, float forceX, float forceY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, forceX, forceY})) return;
-    m_pBody->ApplyForce(m_pBody->GetWorldVector(b2Vec2(forceX, forceY)), m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
+    TakeForce(m_pBody->GetWorldVector(b2Vec2(forceX, forceY)), m_pBody->GetWorldPoint(b2Vec2(x, y)));
 }
 
 void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float impulseY)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({x, y, impulseX, impulseY})) return;
-    m_pBody->ApplyLinearImpulse(m_pBody->GetWorldVector(b2Vec2(impulseX, impulseY)),
-                                m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
+    TakeImpulse(m_pBody->GetWorldVector(b2Vec2(impulseX, impulseY)), m_pBody->GetWorldPoint(b2Vec2(x, y)));
 }
 
 void CPhysicsObject::ApplyTorque(float torque)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({torque})) return;
+    const float total = m_Torque + torque;
+    float inverseMass, inverseInertia;
+    InverseMass(m_pBody, &inverseMass, &inverseInertia);
+    if (!b2IsValid(total) || !SpeedsStayNumbers(m_pBody, b2Vec2_zero, inverseInertia * total)) return;
+    m_Torque = total;
     m_pBody->ApplyTorque(torque, true);
 }
 
@@ -426,6 +485,9 @@ void CPhysicsObject::ApplyAngularImpulse(float impulse)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({impulse})) return;
+    float inverseMass, inverseInertia;
+    InverseMass(m_pBody, &inverseMass, &inverseInertia);
+    if (!SpeedsStayNumbers(m_pBody, b2Vec2_zero, inverseInertia * impulse)) return;
     m_pBody->ApplyAngularImpulse(impulse, true);
 }
 
@@ -545,6 +607,9 @@ CPhysicsWorld::~CPhysicsWorld()
 
 void CPhysicsWorld::SetGravity(float x, float y)
 {
+    // A pull that is no number (a game's text or script object that names none) takes every falling body to no
+    // place: the world keeps the gravity it has.
+    if (std::isnan(x) || std::isnan(y)) return;
     // The library weighs gravity by each body's mass before its cap on a step's travel: a pull near the float
     // limit came out infinite and put every falling body at no place.
     x = std::clamp(x, -PHYSICS_MAX_GRAVITY, PHYSICS_MAX_GRAVITY);
@@ -756,6 +821,12 @@ void CPhysicsWorld::Step(int32_t roomSpeed, bool pathInstancesPresent)
                 if (m_pParticleSystem != nullptr) m_pParticleSystem->Step(timeStep);
             }
             m_pWorld->ClearForces();
+            for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
+            {
+                CInstance* instance = InstanceOf(body);
+                if (instance != nullptr && instance->m_pPhysicsObject != nullptr)
+                    instance->m_pPhysicsObject->ForgetForces();
+            }
             UpdateInstances();
             DispatchCollisions();
         }
@@ -833,7 +904,8 @@ void CPhysicsWorld::DispatchCollisions()
         const int32_t objectA = a->m_ObjectIndex, objectB = b->m_ObjectIndex;
         m_pCurrentPair = entry;
         PerformInstanceEvent(a, b, EVENT_COLLISION, objectB);
-        PerformInstanceEvent(b, a, EVENT_COLLISION, objectA);
+        // Deactivated by a's event, b is out of the game at once and runs nothing; destroyed, it still meets a.
+        if (!b->m_Deactivated) PerformInstanceEvent(b, a, EVENT_COLLISION, objectA);
         m_pCurrentPair = nullptr;
     }
 }

@@ -12,6 +12,7 @@ class b2Contact;
 class b2Fixture;
 class b2Shape;
 class b2World;
+struct b2Vec2;
 class CInstance;
 class CPhysicsDebugRender;
 class CPhysicsFixture;
@@ -63,6 +64,11 @@ public:
     // Pixels from the body's origin to the instance's origin, in the body's unrotated frame.
     float m_OffsetX = 0.0f;
     float m_OffsetY = 0.0f;
+    // The force and torque pushed on the body since its world last cleared them, which the library keeps to
+    // itself.
+    float m_ForceX = 0.0f;
+    float m_ForceY = 0.0f;
+    float m_Torque = 0.0f;
 
     // The next fixture index; the fixture index of a fixture on another body is given out but not kept.
     int32_t AddFixture(b2Fixture* fixture);
@@ -75,7 +81,8 @@ public:
     bool SetFixedRotation(bool fixed);
     b2Fixture* FindFixture(int32_t index) const { return static_cast<b2Fixture*>(m_Fixtures.Find(index)); }
 
-    // Points in metres; only dynamic bodies are pushed, and each push wakes the body.
+    // Points in metres; only dynamic bodies are pushed, and each push wakes the body. A push that would take
+    // the body's speed, or its turning, beyond the float range changes nothing.
     void ApplyForce(float x, float y, float forceX, float forceY);
     void ApplyImpulse(float x, float y, float impulseX, float impulseY);
     void ApplyLocalForce(float x, float y, float forceX, float forceY);
@@ -100,6 +107,14 @@ public:
     int32_t m_NextFixtureIndex = 0;
     // Index to the library's fixture (void: the map is declared where the fixture type is not known).
     HashMap<void> m_Fixtures{16};
+
+    // The world has cleared the body's forces.
+    void ForgetForces();
+
+private:
+    // World terms; a push the body's speeds could not take changes nothing.
+    void TakeForce(b2Vec2 force, b2Vec2 point);
+    void TakeImpulse(b2Vec2 impulse, b2Vec2 point);
 };
 
 // One collision category: the object that owns it, its bit and the bits of the categories it meets.
@@ -119,7 +134,8 @@ public:
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
-    // Any non-zero gravity wakes every sleeping dynamic body. Each axis is held to +-PHYSICS_MAX_GRAVITY.
+    // Any non-zero gravity wakes every sleeping dynamic body. Each axis is held to +-PHYSICS_MAX_GRAVITY; an
+    // axis that is no number changes nothing.
     void SetGravity(float x, float y);
     // A new world with the source's scale, update speed, iterations and gravity, and no bodies.
     static std::unique_ptr<CPhysicsWorld> CopyConstruct(const CPhysicsWorld* source);

@@ -2,6 +2,7 @@
 // destroyed or deactivated before the dispatch, or by an earlier pair's event, takes part in no later pair.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Base/Code_Targets.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsContactStack.h"
 #include "Files/Run/Run_Command.h"
@@ -28,9 +29,9 @@ std::vector<Pack::Object> CrateObjects()
 class PhysicsInactivePairs : public PhysicsRoom
 {
 protected:
-    void StartTwoCrates()
+    void StartTwoCrates(const std::vector<Pack::Object>& objects = CrateObjects())
     {
-        Start(CrateObjects(), Room({Place(kCrateObject, kLeftCrate, 60, 40), Place(kCrateObject, kRightCrate, 140, 40),
+        Start(objects, Room({Place(kCrateObject, kLeftCrate, 60, 40), Place(kCrateObject, kRightCrate, 140, 40),
                                     Place(kGroundObject, kGroundInstance, 100, 50)},
                                    30));
         Call("physics_fixture_bind", Instance(kGroundInstance), {BoxFixture(Instance(kGroundInstance), 100, 5, 0), kGroundInstance});
@@ -70,4 +71,31 @@ TEST_F(PhysicsInactivePairs, AnInstanceDeactivatedBeforeTheDispatchMeetsNothing)
     ASSERT_EQ(World()->GetContactStack()->Count(), 2);
     Command_DeactivateObject(Instance(kGroundInstance), Instance(kGroundInstance), kLeftCrate);
     EXPECT_EQ(Dispatch(), kRightCratePairOnly);
+}
+
+// Within one pair: the first instance's event that deactivates the other leaves it out of the game at once, so
+// the other runs no event of its own for the meeting; destroyed, it still meets the first, as in the ordinary
+// collision stage.
+TEST_F(PhysicsInactivePairs, AnInstanceDeactivatedByItsPartnersEventRunsNoEventOfItsOwn)
+{
+    for (bool deactivate : {true, false})
+    {
+        SCOPED_TRACE(deactivate ? "deactivated" : "destroyed");
+        StartTwoCrates({Object("obj_crate", {{EVENT_COLLISION, kGroundObject, TEST_CODE_HOOK}}),
+                        Object("obj_ground", {{EVENT_COLLISION, kCrateObject, TEST_CODE_HOOK}})});
+        Command_DestroyInstance(Instance(kLeftCrate));
+        ASSERT_EQ(World()->GetContactStack()->Count(), 2);
+        g_TestLinkHook = [&](CInstance* self, CInstance* other)
+        {
+            if (deactivate)
+                Command_DeactivateObject(self, other, TARGET_OTHER);
+            else
+                Command_DestroyInstance(other);
+        };
+        const std::vector<std::string> lines = Dispatch();
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(lines, deactivate ? std::vector<std::string>{kRightCratePairOnly[0]} : kRightCratePairOnly);
+        TearDown();
+        SetUp();
+    }
 }

@@ -1,5 +1,7 @@
 // Physics bodies of instances: circle, box and polygon shapes from the object's points and settings, the
 // reports for unsound shapes (and no body for them), and bodies that follow the instance and its world.
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Physics/PhysicsFixture.h"
@@ -233,6 +235,56 @@ TEST_F(InstanceBody, PolygonPointsOutOfOrderAreReportedAndStillMakeTheBody)
         ASSERT_NE(Body(instance), nullptr) << c.what;
         EXPECT_EQ(Vertices(instance).size(), 3u) << c.what;
     }
+}
+
+int32_t s_TemporaryDefinition = -1;
+
+// Whoever takes a report about the object's shape (a debugger) may delete the definition the body is being
+// described in: it is not read again and the instance gets no body, where the points after the report and the
+// settings were written into the freed definition and the body was made from it.
+TEST_F(InstanceBody, ATemporaryDefinitionDeletedWhileItsShapeIsReportedMakesNoBody)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        std::vector<std::pair<float, float>> points;
+        float yscale;
+    } cases[] = {
+        {"polygon out of order", SHAPE_POLYGON, {{0, 0}, {0, 8}, {16, 8}, {16, 0}}, 1.0f},
+        {"circle of uneven scale", SHAPE_CIRCLE, {{0, 0}, {8, 0}}, 2.0f},
+    };
+    const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
+    const bool savedShow = g_ShowErrors, savedHeadless = g_HeadlessNoDialogs;
+    g_ErrorReportHooks.Debugger_TakeReport = [](const char*)
+    {
+        PhysicsFixture_Delete(s_TemporaryDefinition);
+        return true;
+    };
+    g_ShowErrors = true;
+    g_HeadlessNoDialogs = false;
+    for (const Case& c : cases)
+    {
+        SetShape(c.kind, c.points);
+        // The body's definition takes the next id.
+        CPhysicsFixture* before = PhysicsFixture_Create();
+        s_TemporaryDefinition = before->m_ID + 1;
+        PhysicsFixture_Delete(before->m_ID);
+        CInstance* instance = nullptr;
+        bool reported = false;
+        {
+            ErrorCapture errors;
+            instance = Spawn(0, 0, 1.0f, c.yscale);
+            reported = errors.Raised();
+        }
+        EXPECT_TRUE(reported) << c.what;
+        EXPECT_EQ(instance->m_pPhysicsObject, nullptr) << c.what;
+        EXPECT_EQ(PhysicsFixture_Find(s_TemporaryDefinition), nullptr) << c.what;
+    }
+    g_ErrorReportHooks.Debugger_TakeReport = saved;
+    g_ShowErrors = savedShow;
+    g_HeadlessNoDialogs = savedHeadless;
+    EXPECT_EQ(BodyCount(), 0);
 }
 
 TEST_F(InstanceBody, NoBodyWithoutPhysicsASpriteOrAWorld)

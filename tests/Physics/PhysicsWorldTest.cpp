@@ -3,10 +3,12 @@
 // sleeping bodies, and the world built-ins change what they name.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "tests/fixtures/Values.h"
 
 #include <box2d/box2d.h>
 
@@ -184,6 +186,30 @@ TEST_F(PhysicsWorldFrames, HugeGravityIsHeldAtTheStrongestAndBodiesStayInTheRoom
     EXPECT_EQ(LastError(), "");
 }
 
+// A text that names no number reaches the built-in as no number: the world keeps its gravity, where every
+// falling body was taken to no place.
+TEST_F(PhysicsWorldFrames, GravityThatIsNoNumberLeavesTheWorldsOwn)
+{
+    CInstance* crate = StartWithCrate();
+    Call("physics_world_gravity", crate, {1, 5});
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_world_gravity", &id));
+    for (int32_t axis = 0; axis < 2; ++axis)
+    {
+        std::vector<RValue> arguments = {Fixture::Real(3), Fixture::Real(3)};
+        arguments[size_t(axis)] = Fixture::String("north");
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pCurrentFunction = &g_pFunctions[id];
+        g_pFunctions[id].m_pFunction(&result, crate, nullptr, 2, arguments.data());
+        for (RValue& argument : arguments)
+            RValueRelease(&argument);
+        EXPECT_EQ(World()->GetWorld()->GetGravity(), b2Vec2(1.0f, 5.0f)) << "axis " << axis;
+    }
+    Frames(3);
+    EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+}
+
 TEST_F(PhysicsWorldFrames, HugeIterationsAndUpdateSpeedsAreHeldSoThatAFrameEnds)
 {
     // The crate rests on a floor, so that the solver has a contact to iterate over.
@@ -233,6 +259,55 @@ TEST_F(PhysicsWorldFrames, PushesAndPlacesBeyondTheFloatRangeLeaveABodyWhereItWa
             TearDown();
             SetUp();
         }
+}
+
+// A push within the float range can still give a light body a speed beyond it (a tenth of a metre across
+// weighs 0.01 kg), or add up with the forces before it to one beyond it; the library's cap on a step's travel
+// turned such a speed into no number. Each such push changes nothing.
+TEST_F(PhysicsWorldFrames, PushesThatWouldSpeedABodyBeyondTheFloatRangeChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double halfSize;
+        const char* builtIn;
+        std::vector<double> arguments;
+        int32_t times;
+    } cases[] = {
+        {"impulse", 0.5, "physics_apply_impulse", {100, 50, 3e38, 0}, 1},
+        {"local impulse", 0.5, "physics_apply_local_impulse", {0, 0, 3e38, -3e38}, 1},
+        {"force", 0.5, "physics_apply_force", {100, 50, 0, 3e38}, 1},
+        {"torque", 0.5, "physics_apply_torque", {3e38}, 1},
+        {"angular impulse", 0.5, "physics_apply_angular_impulse", {3e38}, 1},
+        {"impulse far off the centre", 0.5, "physics_apply_impulse", {1e37, 50, 0, 1000}, 1},
+        {"forces that add up", 8, "physics_apply_force", {100, 50, 2e38, 0}, 2},
+        {"torques that add up", 8, "physics_apply_torque", {2e38}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}));
+        CInstance* crate = Instance(kCrate);
+        Call("physics_fixture_bind", crate, {BoxFixture(crate, c.halfSize, c.halfSize, 1), -1});
+        for (int32_t i = 0; i < c.times; ++i)
+            Call(c.builtIn, crate, c.arguments);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y) && std::isfinite(crate->m_ImageAngle))
+            << crate->m_X << ", " << crate->m_Y << ", " << crate->m_ImageAngle;
+        EXPECT_NEAR(crate->m_X, 100.0, 1e-3);
+        TearDown();
+        SetUp();
+    }
+    // The forces of a frame go with it: the next frame's adds up from none. A body of 1e36 kg takes 2e38 N as
+    // 200 m/s^2, 2/3 m/s more each frame.
+    CInstance* crate = StartWithCrate(30, 0.0f);
+    Call("physics_mass_properties", crate, {1e36, 0, 0, 1e36});
+    for (int32_t frame = 1; frame <= 2; ++frame)
+    {
+        Call("physics_apply_force", crate, {100, 50, 2e38, 0});
+        Frames(1);
+        EXPECT_NEAR(Get(crate, "phy_linear_velocity_x"), frame * 200.0 / 3.0, 0.01) << "frame " << frame;
+    }
 }
 
 TEST_F(PhysicsWorldFrames, ADampingThatIsNoNumberOrBelowZeroIsRefusedAndTheBodyKeepsItsOwn)
