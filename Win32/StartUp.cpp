@@ -23,6 +23,7 @@
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
@@ -100,6 +101,7 @@ bool Run_InitSubsystems()
     IO_ClearKeyState();
     TempFolder_Init();
     Draw_InitCirclePrecision();
+    ViewMouse_Clear();
     Constant_RegisterBuiltins();
     Graphics_ResetCounters();
     Particle_FreeAll();

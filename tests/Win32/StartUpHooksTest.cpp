@@ -3,6 +3,8 @@
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Zuvo_Functions.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Steam/Steam_Main.h"
@@ -57,5 +59,18 @@ TEST(StartUpHooks, TheScriptObjectRuntimeReachesTheRunningMachine)
     VM_CurrentMachine = savedMachine;
     g_VMMaxLocals = savedLocals;
     EXPECT_EQ(JS_RunningMachine(), savedMachine);
+}
+
+// Each pass of the restart loop starts its subsystems anew: the view mapping the previous game's last frame
+// left is not the mouse's mapping in the first frame of the next.
+TEST(StartUpHooks, TheSubsystemsStartWithNoViewMapping)
+{
+    ViewMouse_Set(2, 0, 0, 320, 240, 100, 100, 320, 240, 0, -1);
+    ASSERT_EQ(g_ViewMouseCount, 1);
+    ASSERT_TRUE(Run_InitSubsystems());
+    EXPECT_EQ(g_ViewMouseCount, 0);
+    int32_t x = -1, y = -1;
+    ViewMouse_WindowToRoom(2, 10, 10, &x, &y);
+    EXPECT_EQ(x, -1) << "an entry not in use converts nothing";
 }
 } // namespace
