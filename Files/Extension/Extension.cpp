@@ -29,6 +29,7 @@
 
 #include <dlfcn.h>
 #include <ffi.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -442,6 +443,15 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
         if (f->path == path) module = f->module;
     if (module == nullptr)
     {
+        // Only a plain file is opened: the loader's open of a FIFO planted under the name would wait for a
+        // writer for good, and a device could be anything.
+        struct stat status;
+        if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        {
+            RunnerConsole.Output("LoadLibraryA failed with error code %d\n", 193);
+            RunnerConsole.Output("%s is not a library file\n", path.c_str());
+            return -1;
+        }
         module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr)
         {

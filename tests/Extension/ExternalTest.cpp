@@ -3,14 +3,19 @@
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Extension/Extension.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -205,5 +210,42 @@ TEST_F(External, AnIntegerGivenForARealPassesItsValue)
     RValue r = Real(0);
     External_Call(add, 2, args, &r);
     EXPECT_EQ(r.val, 2.0 + double(int64_t{1} << 40));
+}
+} // namespace
+
+namespace
+{
+// A name in the program's folder that is no library file (a text file, a folder, a FIFO planted there) is
+// refused as a library that does not load; a FIFO without a writer left the loader waiting for good.
+TEST_F(External, ANameThatIsNoLibraryFileIsRefusedAtOnce)
+{
+    const std::string folder = Fixture::BuildFolder() + "/tests/";
+    const std::string stem = "libnot_a_library_" + std::to_string(getpid());
+    const std::string text = stem + "_text.so", directory = stem + "_folder.so", fifo = stem + "_fifo.so";
+    {
+        std::FILE* f = std::fopen((folder + text).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not ELF\n", f);
+        std::fclose(f);
+    }
+    std::filesystem::create_directory(folder + directory);
+    ASSERT_EQ(mkfifo((folder + fifo).c_str(), 0600), 0);
+    for (const std::string& name : {text, directory, fifo})
+    {
+        SCOPED_TRACE(name);
+        const Fixture::ChildResult child = Fixture::RunChild(
+            [&]
+            {
+                alarm(5);
+                const int32_t none[1] = {0};
+                std::printf("\nresult %d\n", External_Define(name.c_str(), "fixture_calls", 0, 0, none, 0));
+                std::fflush(stdout);
+            });
+        EXPECT_FALSE(child.signalled) << "the definition did not come back";
+        EXPECT_NE(child.out.find("result -1"), std::string::npos) << child.out;
+        EXPECT_NE(child.out.find("LoadLibraryA failed with error code"), std::string::npos) << child.out;
+    }
+    for (const std::string& name : {text, directory, fifo})
+        std::filesystem::remove(folder + name);
 }
 } // namespace
