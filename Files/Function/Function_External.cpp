@@ -1,5 +1,6 @@
 // The 21 built-ins that declare, call and free functions in shared objects beside the game; the
 // definitions, library loading and typed calls are the extension module's.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RunConfig.h"
@@ -18,6 +19,20 @@ namespace
 {
 constexpr int32_t kMaxArguments = EXTERNAL_MAX_ARGUMENTS;
 
+// A count or kind given as a number that is no whole number of 32 bits (NaN, an infinity, one beyond the range, a
+// 64-bit integer past 32 bits) is -1: no count the arguments can match, and a kind that is neither 0 nor 1.
+int32_t WholeNumber(RValue* args, int32_t i)
+{
+    return ZVGetIndex(args, i);
+}
+
+// The same for a number rounded to the nearest integer.
+int32_t NearestWholeNumber(RValue* args, int32_t i)
+{
+    const double rounded = std::nearbyint(ZVGetReal(args, i));
+    return Real_FitsInt32(rounded) ? int32_t(rounded) : -1;
+}
+
 void Define(RValue* result, const char* dll, const char* name, int32_t count, const int32_t* kinds, int32_t resultKind)
 {
     const int32_t id = External_Define(dll, name, 0, count, kinds, resultKind == 1 ? 1 : 0);
@@ -28,7 +43,7 @@ void Define(RValue* result, const char* dll, const char* name, int32_t count, co
 void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     // The count is converted once: the number checked against the arguments given is the one whose kinds are read.
-    const int32_t count = argc < 5 ? 0 : ZVGetInt32(args, 4);
+    const int32_t count = argc < 5 ? 0 : WholeNumber(args, 4);
     if (argc < 5 || int64_t(argc) != int64_t(count) + 5)
     {
         Error_ShowAction("Wrong number of arguments to external_define()", false);
@@ -37,7 +52,7 @@ void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     const char* dll = ZVGetString(args, 0);
     const char* name = ZVGetString(args, 1);
     const int32_t callType = ZVGetInt32(args, 2);
-    const int32_t resultKind = ZVGetInt32(args, 3);
+    const int32_t resultKind = WholeNumber(args, 3);
     if (count > kMaxArguments)
     {
         Error_ShowAction("DLL functions can have at most 16 arguments", false);
@@ -47,7 +62,7 @@ void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     for (int32_t i = 0; i < count; ++i)
     {
         // A long declaration takes kind 0 alone; only after that check does any kind but 1 count as real.
-        const int32_t kind = ZVGetInt32(args, 5 + i);
+        const int32_t kind = WholeNumber(args, 5 + i);
         kinds[i] = kind == 1 ? 1 : 0;
         if (count > 4 && kind != 0)
         {
@@ -74,10 +89,7 @@ template <int32_t N> void F_ExternalDefineN(RValue* result, CInstance*, CInstanc
 {
     if (!DefineArgumentsGiven(argc, N + 3)) return;
     int32_t kinds[4] = {};
-    auto integer = [&](int32_t i) {
-        if (N == 4) return int32_t(std::nearbyint(ZVGetReal(args, i)));
-        return ZVGetInt32(args, i);
-    };
+    auto integer = [&](int32_t i) { return N == 4 ? NearestWholeNumber(args, i) : WholeNumber(args, i); };
     for (int32_t i = 0; i < N; ++i)
         kinds[i] = integer(2 + i);
     Define(result, ZVGetString(args, 0), ZVGetString(args, 1), N, kinds, integer(2 + N));
@@ -88,7 +100,7 @@ template <int32_t N> void F_ExternalDefineReals(RValue* result, CInstance*, CIns
 {
     if (!DefineArgumentsGiven(argc, 3)) return;
     const int32_t kinds[8] = {};
-    Define(result, ZVGetString(args, 0), ZVGetString(args, 1), N, kinds, ZVGetInt32(args, 2));
+    Define(result, ZVGetString(args, 0), ZVGetString(args, 1), N, kinds, WholeNumber(args, 2));
 }
 
 void F_ExternalCall(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -161,3 +161,42 @@ TEST_F(ExternalBuiltins, AFunctionNamedByANumberThatIsNoWholeNumberOf32BitsIsNon
     }
     EXPECT_EQ(Call("external_call1", {R(0), R(2.75)}).Real(), 2.0);
 }
+
+// A count or kind given as NaN, an infinity, a real beyond the 32-bit range or a 64-bit integer past 32 bits is
+// no count and no kind 0 or 1, where NaN was read as 0 and a 64-bit integer by its low bits: a count of
+// 2^32 + 1 declared one argument, and a long declaration took a kind of 2^32 for a real.
+TEST_F(ExternalBuiltins, CountsAndKindsThatAreNoWholeNumberOf32BitsAreNone)
+{
+    ErrorCapture errors;
+    Str lib("mathlib.so"), name("floor");
+    auto wide = [](int64_t v)
+    {
+        RValue r{};
+        r.kind = VALUE_INT64;
+        r.v64 = v;
+        return r;
+    };
+    const int32_t defined = External_Count();
+    for (const RValue& count : {R(std::nan("")), R(INFINITY), wide((int64_t{1} << 32) + 1)})
+    {
+        for (const auto& args : {std::vector<RValue>{lib, name, R(0), R(0), count},
+                                 std::vector<RValue>{lib, name, R(0), R(0), count, R(0)}})
+        {
+            errors.Reset();
+            EXPECT_TRUE(Call("external_define", args).Undefined()) << args.size();
+            EXPECT_TRUE(errors.Reported("Wrong number of arguments to external_define()")) << args.size();
+        }
+    }
+    errors.Reset();
+    Call("external_define", {lib, name, R(0), R(0), R(5), R(0), R(0), wide(int64_t{1} << 32), R(0), R(0)});
+    EXPECT_TRUE(errors.Reported("DLL functions with more than 4 arguments cannot have string arguments"));
+    EXPECT_EQ(External_Count(), defined) << "nothing was declared";
+
+    // external_define4 rounds its kinds: one that rounds to no 32-bit integer is a real, as is the result.
+    for (const RValue& kind : {R(std::nan("")), R(-INFINITY), R(1e10), wide((int64_t{1} << 32) + 1)})
+    {
+        const double id = Call("external_define4", {lib, Str("fmax"), kind, kind, R(0), R(0), kind}).Real();
+        ASSERT_GE(id, 0.0);
+        EXPECT_EQ(Call("external_call4", {R(id), R(2), R(5), R(0), R(0)}).Real(), 5.0);
+    }
+}
