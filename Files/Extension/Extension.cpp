@@ -67,7 +67,8 @@ bool ReadFunction(CExtensionFunction* f, uint32_t offset)
     f->SetExternalName(TextAt(Container_ReadU32(r + 16)));
     const int32_t count = Container_ReadI32(r + 20);
     f->SetArgumentCount(count);
-    if (count < 0 || !Container_Holds(r + 24, uint64_t(count) * 4)) return false;
+    // A negative count has no types after it: the function is kept, and its definition refuses the count.
+    if (count > 0 && !Container_Holds(r + 24, uint64_t(count) * 4)) return false;
     for (int32_t l = 0; l < count && l < CExtensionFunction::MAX_ARGUMENT_TYPES; ++l)
         f->SetArgumentType(l, Container_ReadI32(r + 24 + 4 * l));
     return true;
