@@ -5,6 +5,7 @@
 #include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
@@ -198,5 +199,43 @@ TEST_F(ExternalBuiltins, CountsAndKindsThatAreNoWholeNumberOf32BitsAreNone)
         const double id = Call("external_define4", {lib, Str("fmax"), kind, kind, R(0), R(0), kind}).Real();
         ASSERT_GE(id, 0.0);
         EXPECT_EQ(Call("external_call4", {R(id), R(2), R(5), R(0), R(0)}).Real(), 5.0);
+    }
+}
+
+// The game's variables reach the built-ins as bare copies: a number's conversion (a script object's valueOf)
+// that frees the variable holding a library name, a function name or a text passed on leaves the built-in the
+// text it was given, where it read the freed text (the library was then refused, or the function handed
+// whatever had taken the text's place).
+TEST_F(ExternalBuiltins, TextsFreedByANumbersConversionAreTheTextsGiven)
+{
+    setenv("EXTERNAL_TEST_VALUE", "hello", 1);
+    Str textLib("textlib.so"), getenvName("getenv");
+    {
+        // external_define: the count, the result kind or a kind frees the library's name.
+        for (int32_t freeing = 3; freeing <= 5; ++freeing)
+        {
+            Fixture::HeldText held;
+            Fixture::ValueOfObject freer([&] { held.Free(); }, 1);
+            std::vector<RValue> args = {held.Hold("textlib.so"), getenvName, R(0), R(1), R(1), R(1)};
+            args[size_t(freeing)] = freer;
+            const double id = Call("external_define", args).Real();
+            ASSERT_GE(id, 0.0) << freeing;
+            EXPECT_EQ(Call("external_call1", {R(id), Str("EXTERNAL_TEST_VALUE")}).Text(), "hello") << freeing;
+        }
+    }
+    double id = -1;
+    {
+        // A fixed form: a kind frees the function's name.
+        Fixture::HeldText held;
+        Fixture::ValueOfObject freer([&] { held.Free(); }, 1);
+        id = Call("external_define1", {textLib, held.Hold("getenv"), freer, R(1)}).Real();
+        ASSERT_GE(id, 0.0);
+    }
+    for (const char* form : {"external_call", "external_call1"})
+    {
+        // The id frees the text passed on.
+        Fixture::HeldText held;
+        Fixture::ValueOfObject freer([&] { held.Free(); }, id);
+        EXPECT_EQ(Call(form, {freer, held.Hold("EXTERNAL_TEST_VALUE")}).Text(), "hello") << form;
     }
 }
