@@ -435,6 +435,8 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
     std::string path;
     if (!ResolveLibrary(library, path))
     {
+        // A library that does not load, as one that cannot be found: Windows' code for a missing module.
+        RunnerConsole.Output("LoadLibraryA failed with error code %d\n", 126);
         RunnerConsole.Output("External library %s refused: libraries load only from the program's folder\n",
                              library != nullptr ? library : "");
         return -1;

@@ -170,7 +170,8 @@ TEST_F(External, RegisterCallbacksRunsWhenDefined)
 }
 
 // Libraries load only from the program's own folder: never by a bare system name, from another folder, or
-// through a path that climbs out of the folder.
+// through a path that climbs out of the folder. Each such library, and one that is in no folder, is a library
+// that does not load, with the console line of one.
 TEST_F(External, LibrariesOutsideTheProgramFolderAreRefused)
 {
     const std::string outside = testing::TempDir() + "libexternal_copy.so";
@@ -178,11 +179,14 @@ TEST_F(External, LibrariesOutsideTheProgramFolderAreRefused)
                                std::filesystem::copy_options::overwrite_existing);
     const int32_t none[1] = {0};
     const std::string climbing = "../tests/" + std::string(kLibrary);
-    for (const std::string& library : {outside, std::string("libm.so.6"), std::string("/lib/x86_64-linux-gnu/libm.so.6")})
+    for (const std::string& library : {outside, std::string("libm.so.6"),
+                                       std::string("/lib/x86_64-linux-gnu/libm.so.6"), std::string("libnowhere.so")})
     {
         testing::internal::CaptureStdout();
         EXPECT_EQ(External_Define(library.c_str(), "fixture_calls", 0, 0, none, 0), -1) << library;
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("LoadLibraryA failed with error code 126\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("refused"), std::string::npos) << out;
     }
     // Inside the folder, by absolute path or by a path that only seems to climb, it loads.
     const std::string inside = std::filesystem::canonical(Fixture::BuildFolder() + "/tests/" + kLibrary).string();
