@@ -41,6 +41,11 @@ std::unordered_map<int32_t, int32_t> s_CallKind;      // per id: 2 a script-disp
 
 constexpr const char* kToolPackage = "ZuvoWorks";
 
+bool IsToolPackage(const CExtensionPackage* package)
+{
+    return package->GetInternalName() != nullptr && std::strcmp(package->GetInternalName(), kToolPackage) == 0;
+}
+
 const char* TextAt(uint32_t offset)
 {
     return offset == 0 ? nullptr : Container_Text(offset);
@@ -273,9 +278,10 @@ int32_t Extension_FindFunction(const char* name)
 {
     ZV_ASSERT(name != nullptr, "the function lookup has already refused a missing name");
     // A function of that name with a negative id, or one too large to become a function id, is no answer:
-    // the later packages are asked in turn.
+    // the later packages are asked in turn. The tool's own package is passed over also before preparation
+    // drops it: the function chunk resolves its names while the container is read.
     for (CExtensionPackage* package : s_Packages)
-        if (package != nullptr)
+        if (package != nullptr && !IsToolPackage(package))
             if (CExtensionFunction* f = package->FindFunction(name);
                 f != nullptr && f->GetId() >= 0 && f->GetId() <= INT32_MAX - FUNCTION_ID_EXTENSION_BASE)
                 return f->GetId();
@@ -312,7 +318,7 @@ bool Extension_Prepare()
     for (CExtensionPackage*& package : s_Packages)
     {
         if (package == nullptr) continue;
-        if (package->GetInternalName() != nullptr && std::strcmp(package->GetInternalName(), kToolPackage) == 0)
+        if (IsToolPackage(package))
         {
             delete package;
             package = nullptr;
