@@ -29,6 +29,7 @@
 
 #include <dlfcn.h>
 #include <ffi.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -39,6 +40,11 @@ std::unordered_map<int32_t, int32_t> s_ExternalIndex; // per id: the external de
 std::unordered_map<int32_t, int32_t> s_CallKind;      // per id: 2 a script-dispatch function; none for 0
 
 constexpr const char* kToolPackage = "ZuvoWorks";
+
+bool IsToolPackage(const CExtensionPackage* package)
+{
+    return package->GetInternalName() != nullptr && std::strcmp(package->GetInternalName(), kToolPackage) == 0;
+}
 
 const char* TextAt(uint32_t offset)
 {
@@ -66,7 +72,8 @@ bool ReadFunction(CExtensionFunction* f, uint32_t offset)
     f->SetExternalName(TextAt(Container_ReadU32(r + 16)));
     const int32_t count = Container_ReadI32(r + 20);
     f->SetArgumentCount(count);
-    if (count < 0 || !Container_Holds(r + 24, uint64_t(count) * 4)) return false;
+    // A negative count has no types after it: the function is kept, and its definition refuses the count.
+    if (count > 0 && !Container_Holds(r + 24, uint64_t(count) * 4)) return false;
     for (int32_t l = 0; l < count && l < CExtensionFunction::MAX_ARGUMENT_TYPES; ++l)
         f->SetArgumentType(l, Container_ReadI32(r + 24 + 4 * l));
     return true;
@@ -271,9 +278,10 @@ int32_t Extension_FindFunction(const char* name)
 {
     ZV_ASSERT(name != nullptr, "the function lookup has already refused a missing name");
     // A function of that name with a negative id, or one too large to become a function id, is no answer:
-    // the later packages are asked in turn.
+    // the later packages are asked in turn. The tool's own package is passed over also before preparation
+    // drops it: the function chunk resolves its names while the container is read.
     for (CExtensionPackage* package : s_Packages)
-        if (package != nullptr)
+        if (package != nullptr && !IsToolPackage(package))
             if (CExtensionFunction* f = package->FindFunction(name);
                 f != nullptr && f->GetId() >= 0 && f->GetId() <= INT32_MAX - FUNCTION_ID_EXTENSION_BASE)
                 return f->GetId();
@@ -310,7 +318,7 @@ bool Extension_Prepare()
     for (CExtensionPackage*& package : s_Packages)
     {
         if (package == nullptr) continue;
-        if (package->GetInternalName() != nullptr && std::strcmp(package->GetInternalName(), kToolPackage) == 0)
+        if (IsToolPackage(package))
         {
             delete package;
             package = nullptr;
@@ -433,6 +441,8 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
     std::string path;
     if (!ResolveLibrary(library, path))
     {
+        // A library that does not load, as one that cannot be found: Windows' code for a missing module.
+        RunnerConsole.Output("LoadLibraryA failed with error code %d\n", 126);
         RunnerConsole.Output("External library %s refused: libraries load only from the program's folder\n",
                              library != nullptr ? library : "");
         return -1;
@@ -442,6 +452,15 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
         if (f->path == path) module = f->module;
     if (module == nullptr)
     {
+        // Only a plain file is opened: the loader's open of a FIFO planted under the name would wait for a
+        // writer for good, and a device could be anything.
+        struct stat status;
+        if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        {
+            RunnerConsole.Output("LoadLibraryA failed with error code %d\n", 193);
+            RunnerConsole.Output("%s is not a library file\n", path.c_str());
+            return -1;
+        }
         module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr)
         {

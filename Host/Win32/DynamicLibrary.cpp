@@ -11,6 +11,8 @@ thread_local uint32_t t_LastError = 0;
 // Windows' code for a module that could not be found or loaded.
 constexpr uint32_t kModNotFound = 126;
 constexpr uint32_t kProcNotFound = 127;
+// Windows' code for a file that is no loadable module.
+constexpr uint32_t kBadFormat = 193;
 
 bool Exists(const std::string& path)
 {
@@ -30,6 +32,14 @@ HMODULE LoadLibraryA(const char* path)
     std::string name = path;
     if (!Exists(name) && name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
         name.replace(name.size() - 4, 4, ".so");
+    // A path names a file that is opened as it stands: only a plain file, where the open of a FIFO would wait
+    // for a writer for good. A bare name is left to the loader's search.
+    struct stat info;
+    if (name.find('/') != std::string::npos && stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    {
+        t_LastError = kBadFormat;
+        return nullptr;
+    }
     void* module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) t_LastError = kModNotFound;
     return module;

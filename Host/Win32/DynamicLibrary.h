@@ -6,8 +6,9 @@
 
 using HMODULE = void*;
 
-// A name ending in ".dll" that does not exist is tried again as the ".so" of the same name. Null on failure;
-// GetLastError then gives a nonzero code.
+// A name ending in ".dll" that does not exist is tried again as the ".so" of the same name; a path that names
+// no plain file (a FIFO, a folder) is refused without being opened. Null on failure; GetLastError then gives a
+// nonzero code.
 HMODULE LoadLibraryA(const char* path);
 void* GetProcAddress(HMODULE module, const char* name);
 bool FreeLibrary(HMODULE module);

@@ -238,3 +238,54 @@ TEST(ExtensionChunk, DamagedRecordsAreReportedNotFollowed)
     Extension_Free();
 }
 } // namespace
+
+namespace
+{
+// A function record whose argument count is negative has no argument types: the game loads and the function
+// stays unbound, where the whole container was refused as a package lying outside it.
+TEST(ExtensionChunk, ANegativeArgumentCountLeavesTheFunctionUnbound)
+{
+    constexpr int32_t kMarkedId = 0x2EED;
+    Pack::ExtensionFile library;
+    library.fileName = "libexternal_fixture.so";
+    library.kind = 1;
+    library.functions = {Function("ext_negative", kMarkedId, "fixture_calls", {}),
+                         Function("ext_add", 1, "fixture_add", {2, 2})};
+    Pack::ExtensionPackage package;
+    package.name = "pkg";
+    package.files = {library};
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddExtensions({package});
+    w.AddRaw("DAFL", {});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    std::vector<uint8_t> bytes = w.Finish();
+    // The record: name, id, convention (12), return type (2), external name, argument count.
+    const uint32_t pattern[] = {uint32_t(kMarkedId), 12, 2};
+    bool patched = false;
+    for (size_t at = 0; at + sizeof pattern + 8 <= bytes.size() && !patched; ++at)
+        if (std::memcmp(&bytes[at], pattern, sizeof pattern) == 0)
+        {
+            const int32_t negative = -1;
+            std::memcpy(&bytes[at + sizeof pattern + 4], &negative, 4);
+            patched = true;
+        }
+    ASSERT_TRUE(patched);
+    Fixture::CLoadedContainer loaded(bytes);
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(Extension_GetPackage(0)->GetFile(0)->GetFunction(0)->GetArgumentCount(), -1);
+    EXPECT_EQ(Extension_FindFunction("ext_negative"), kMarkedId);
+    RValue r = Real(5);
+    EXPECT_TRUE(Extension_CallFunction(kMarkedId, 0, nullptr, &r));
+    EXPECT_EQ(r.val, 0) << "unbound";
+    RValue args[] = {Real(20), Real(22)};
+    EXPECT_TRUE(Extension_CallFunction(1, 2, args, &r));
+    EXPECT_EQ(r.val, 42) << "the rest of the package is read";
+    Extension_Free();
+}
+} // namespace

@@ -3,14 +3,19 @@
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Extension/Extension.h"
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -165,7 +170,8 @@ TEST_F(External, RegisterCallbacksRunsWhenDefined)
 }
 
 // Libraries load only from the program's own folder: never by a bare system name, from another folder, or
-// through a path that climbs out of the folder.
+// through a path that climbs out of the folder. Each such library, and one that is in no folder, is a library
+// that does not load, with the console line of one.
 TEST_F(External, LibrariesOutsideTheProgramFolderAreRefused)
 {
     const std::string outside = testing::TempDir() + "libexternal_copy.so";
@@ -173,11 +179,14 @@ TEST_F(External, LibrariesOutsideTheProgramFolderAreRefused)
                                std::filesystem::copy_options::overwrite_existing);
     const int32_t none[1] = {0};
     const std::string climbing = "../tests/" + std::string(kLibrary);
-    for (const std::string& library : {outside, std::string("libm.so.6"), std::string("/lib/x86_64-linux-gnu/libm.so.6")})
+    for (const std::string& library : {outside, std::string("libm.so.6"),
+                                       std::string("/lib/x86_64-linux-gnu/libm.so.6"), std::string("libnowhere.so")})
     {
         testing::internal::CaptureStdout();
         EXPECT_EQ(External_Define(library.c_str(), "fixture_calls", 0, 0, none, 0), -1) << library;
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("LoadLibraryA failed with error code 126\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("refused"), std::string::npos) << out;
     }
     // Inside the folder, by absolute path or by a path that only seems to climb, it loads.
     const std::string inside = std::filesystem::canonical(Fixture::BuildFolder() + "/tests/" + kLibrary).string();
@@ -205,5 +214,42 @@ TEST_F(External, AnIntegerGivenForARealPassesItsValue)
     RValue r = Real(0);
     External_Call(add, 2, args, &r);
     EXPECT_EQ(r.val, 2.0 + double(int64_t{1} << 40));
+}
+} // namespace
+
+namespace
+{
+// A name in the program's folder that is no library file (a text file, a folder, a FIFO planted there) is
+// refused as a library that does not load; a FIFO without a writer left the loader waiting for good.
+TEST_F(External, ANameThatIsNoLibraryFileIsRefusedAtOnce)
+{
+    const std::string folder = Fixture::BuildFolder() + "/tests/";
+    const std::string stem = "libnot_a_library_" + std::to_string(getpid());
+    const std::string text = stem + "_text.so", directory = stem + "_folder.so", fifo = stem + "_fifo.so";
+    {
+        std::FILE* f = std::fopen((folder + text).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not ELF\n", f);
+        std::fclose(f);
+    }
+    std::filesystem::create_directory(folder + directory);
+    ASSERT_EQ(mkfifo((folder + fifo).c_str(), 0600), 0);
+    for (const std::string& name : {text, directory, fifo})
+    {
+        SCOPED_TRACE(name);
+        const Fixture::ChildResult child = Fixture::RunChild(
+            [&]
+            {
+                alarm(5);
+                const int32_t none[1] = {0};
+                std::printf("\nresult %d\n", External_Define(name.c_str(), "fixture_calls", 0, 0, none, 0));
+                std::fflush(stdout);
+            });
+        EXPECT_FALSE(child.signalled) << "the definition did not come back";
+        EXPECT_NE(child.out.find("result -1"), std::string::npos) << child.out;
+        EXPECT_NE(child.out.find("LoadLibraryA failed with error code"), std::string::npos) << child.out;
+    }
+    for (const std::string& name : {text, directory, fifo})
+        std::filesystem::remove(folder + name);
 }
 } // namespace

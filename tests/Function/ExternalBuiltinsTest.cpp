@@ -5,6 +5,7 @@
 #include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
@@ -160,4 +161,81 @@ TEST_F(ExternalBuiltins, AFunctionNamedByANumberThatIsNoWholeNumberOf32BitsIsNon
         EXPECT_EQ(Call("external_call", {bad, R(2.75)}).Real(), 0.0);
     }
     EXPECT_EQ(Call("external_call1", {R(0), R(2.75)}).Real(), 2.0);
+}
+
+// A count or kind given as NaN, an infinity, a real beyond the 32-bit range or a 64-bit integer past 32 bits is
+// no count and no kind 0 or 1, where NaN was read as 0 and a 64-bit integer by its low bits: a count of
+// 2^32 + 1 declared one argument, and a long declaration took a kind of 2^32 for a real.
+TEST_F(ExternalBuiltins, CountsAndKindsThatAreNoWholeNumberOf32BitsAreNone)
+{
+    ErrorCapture errors;
+    Str lib("mathlib.so"), name("floor");
+    auto wide = [](int64_t v)
+    {
+        RValue r{};
+        r.kind = VALUE_INT64;
+        r.v64 = v;
+        return r;
+    };
+    const int32_t defined = External_Count();
+    for (const RValue& count : {R(std::nan("")), R(INFINITY), wide((int64_t{1} << 32) + 1)})
+    {
+        for (const auto& args : {std::vector<RValue>{lib, name, R(0), R(0), count},
+                                 std::vector<RValue>{lib, name, R(0), R(0), count, R(0)}})
+        {
+            errors.Reset();
+            EXPECT_TRUE(Call("external_define", args).Undefined()) << args.size();
+            EXPECT_TRUE(errors.Reported("Wrong number of arguments to external_define()")) << args.size();
+        }
+    }
+    errors.Reset();
+    Call("external_define", {lib, name, R(0), R(0), R(5), R(0), R(0), wide(int64_t{1} << 32), R(0), R(0)});
+    EXPECT_TRUE(errors.Reported("DLL functions with more than 4 arguments cannot have string arguments"));
+    EXPECT_EQ(External_Count(), defined) << "nothing was declared";
+
+    // external_define4 rounds its kinds: one that rounds to no 32-bit integer is a real, as is the result.
+    for (const RValue& kind : {R(std::nan("")), R(-INFINITY), R(1e10), wide((int64_t{1} << 32) + 1)})
+    {
+        const double id = Call("external_define4", {lib, Str("fmax"), kind, kind, R(0), R(0), kind}).Real();
+        ASSERT_GE(id, 0.0);
+        EXPECT_EQ(Call("external_call4", {R(id), R(2), R(5), R(0), R(0)}).Real(), 5.0);
+    }
+}
+
+// The game's variables reach the built-ins as bare copies: a number's conversion (a script object's valueOf)
+// that frees the variable holding a library name, a function name or a text passed on leaves the built-in the
+// text it was given, where it read the freed text (the library was then refused, or the function handed
+// whatever had taken the text's place).
+TEST_F(ExternalBuiltins, TextsFreedByANumbersConversionAreTheTextsGiven)
+{
+    setenv("EXTERNAL_TEST_VALUE", "hello", 1);
+    Str textLib("textlib.so"), getenvName("getenv");
+    {
+        // external_define: the count, the result kind or a kind frees the library's name.
+        for (int32_t freeing = 3; freeing <= 5; ++freeing)
+        {
+            Fixture::HeldText held;
+            Fixture::ValueOfObject freer([&] { held.Free(); }, 1);
+            std::vector<RValue> args = {held.Hold("textlib.so"), getenvName, R(0), R(1), R(1), R(1)};
+            args[size_t(freeing)] = freer;
+            const double id = Call("external_define", args).Real();
+            ASSERT_GE(id, 0.0) << freeing;
+            EXPECT_EQ(Call("external_call1", {R(id), Str("EXTERNAL_TEST_VALUE")}).Text(), "hello") << freeing;
+        }
+    }
+    double id = -1;
+    {
+        // A fixed form: a kind frees the function's name.
+        Fixture::HeldText held;
+        Fixture::ValueOfObject freer([&] { held.Free(); }, 1);
+        id = Call("external_define1", {textLib, held.Hold("getenv"), freer, R(1)}).Real();
+        ASSERT_GE(id, 0.0);
+    }
+    for (const char* form : {"external_call", "external_call1"})
+    {
+        // The id frees the text passed on.
+        Fixture::HeldText held;
+        Fixture::ValueOfObject freer([&] { held.Free(); }, id);
+        EXPECT_EQ(Call(form, {freer, held.Hold("EXTERNAL_TEST_VALUE")}).Text(), "hello") << form;
+    }
 }

@@ -346,6 +346,38 @@ TEST_F(BytecodeWorld, ExtensionFunctionsRunFromBytecode)
     External_FreeAll();
 }
 
+// The tool's own package is passed over by every lookup, also by the names the function chunk resolves before
+// the packages are prepared: its function named as a built-in leaves the name to the built-in, where the call
+// went to the dropped package and answered 0.
+TEST_F(BytecodeWorld, TheToolsOwnPackageLeavesItsNamesToTheBuiltins)
+{
+    StartWorld();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w)
+    {
+        Pack::ExtensionFunction shadow;
+        shadow.name = "test_sum";
+        shadow.id = 7;
+        shadow.externalName = "fixture_calls";
+        Pack::ExtensionFile file;
+        file.fileName = "libexternal_fixture.so";
+        file.kind = 1;
+        file.functions = {shadow};
+        Pack::ExtensionPackage tool;
+        tool.internalName = "ZuvoWorks";
+        tool.name = "tool";
+        tool.files = {file};
+        w.AddExtensions({tool});
+    };
+    CBytecodeGame game({{"main", Lines("push.d 2|conv.d.v|push.d 3|conv.d.v|call.i test_sum 2")}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(Run(game, 0), "real 32") << errors.Report();
+    Extension_Free();
+    External_FreeAll();
+}
+
 // A profiled run of an entry marks the entry itself, the scripts it calls (twice into one node) and its
 // built-in calls, nested under the entry.
 TEST_F(BytecodeWorld, AProfiledRunMarksTheEntryAndWhatItCalls)
