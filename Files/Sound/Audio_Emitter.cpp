@@ -14,6 +14,19 @@ std::unique_ptr<CAudioListener> g_pAudioListener;
 int32_t g_AudioDefaultListenerMask = 1;
 std::vector<CAudioEmitter*> g_AudioEmitters;
 
+namespace
+{
+// The device refuses a position or velocity that holds no number and keeps what the source or listener had,
+// which for a source may be the place of the sound played on it before: such a component is 0, as the place of
+// a sound played at one is.
+void StoreVector(float* to, float x, float y, float z)
+{
+    const float values[3] = {x, y, z};
+    for (int32_t i = 0; i < 3; ++i)
+        to[i] = std::isnan(values[i]) ? 0.0f : values[i];
+}
+} // namespace
+
 void CAudioListener::SetGain(float gain)
 {
     m_Gain = gain;
@@ -112,17 +125,13 @@ void Audio_TickEmitters()
 void Audio_SetListenerPosition(int32_t index, float x, float y, float z)
 {
     if (index != 0 || g_pAudioListener == nullptr) return;
-    g_pAudioListener->m_Position[0] = x;
-    g_pAudioListener->m_Position[1] = y;
-    g_pAudioListener->m_Position[2] = z;
+    StoreVector(g_pAudioListener->m_Position, x, y, z);
 }
 
 void Audio_SetListenerVelocity(int32_t index, float x, float y, float z)
 {
     if (index != 0 || g_pAudioListener == nullptr) return;
-    g_pAudioListener->m_Velocity[0] = x;
-    g_pAudioListener->m_Velocity[1] = y;
-    g_pAudioListener->m_Velocity[2] = z;
+    StoreVector(g_pAudioListener->m_Velocity, x, y, z);
 }
 
 void Audio_SetListenerOrientation(int32_t index, float ax, float ay, float az, float ux, float uy, float uz)
@@ -259,23 +268,13 @@ bool Audio_EmitterExists(int32_t index)
 void Audio_SetEmitterPosition(int32_t index, float x, float y, float z)
 {
     if (!g_Options.audioEngine) return;
-    if (CAudioEmitter* emitter = Audio_GetEmitter(index))
-    {
-        emitter->m_Position[0] = x;
-        emitter->m_Position[1] = y;
-        emitter->m_Position[2] = z;
-    }
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index)) StoreVector(emitter->m_Position, x, y, z);
 }
 
 void Audio_SetEmitterVelocity(int32_t index, float x, float y, float z)
 {
     if (!g_Options.audioEngine) return;
-    if (CAudioEmitter* emitter = Audio_GetEmitter(index))
-    {
-        emitter->m_Velocity[0] = x;
-        emitter->m_Velocity[1] = y;
-        emitter->m_Velocity[2] = z;
-    }
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index)) StoreVector(emitter->m_Velocity, x, y, z);
 }
 
 void Audio_GetEmitterPosition(int32_t index, float* x, float* y, float* z)
