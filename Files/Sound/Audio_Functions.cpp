@@ -180,9 +180,9 @@ BUILTIN(sound_3d_set_sound_cone)
 // names none (-1), where the getter would read 0 and reach sound, emitter or group 0.
 #define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
-// A rate, offset, length, format, channel code or time: a number beyond the 32-bit range, as a real or a 64-bit
-// integer, stands at the end of the range on its own side, where the getter read the lowest integer or the low
-// 32 bits; NaN, the infinities and any other kind are the getter's.
+// A rate, offset, length, format, channel code, source count, falloff model or time: a number beyond the 32-bit
+// range, as a real or a 64-bit integer, stands at the end of the range on its own side, where the getter read the
+// lowest integer or the low 32 bits; NaN, the infinities and any other kind are the getter's.
 inline int32_t HeldInt32(RValue* args, int32_t i)
 {
     const RValue& value = args[i];
@@ -210,7 +210,7 @@ BUILTIN(audio_system)
 BUILTIN(audio_channel_num)
 {
     ENGINE_GATE;
-    Audio_SetChannelCount(I(0));
+    Audio_SetChannelCount(H(0));
 }
 BUILTIN(audio_play_sound)
 {
@@ -437,7 +437,7 @@ BUILTIN(audio_emitter_get_vz)
 BUILTIN(audio_falloff_set_model)
 {
     ENGINE_GATE;
-    Audio_SetFalloffModel(I(0));
+    Audio_SetFalloffModel(H(0));
 }
 BUILTIN(audio_listener_position)
 {

@@ -9,6 +9,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"
+#include "Host/OpenAL/OpenAL.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
@@ -392,4 +393,41 @@ TEST_F(AudioBuiltins, NumbersBeyondThirtyTwoBitsStandAtTheEndOfTheRange)
     }
     Audio_FreeRuntimeSounds();
     Buffer_Delete(buffer);
+}
+
+// A source count or falloff model beyond the 32-bit range stands at the end of the range too: a count past any
+// device makes the pool of as many sources as the device gives, as a count of 100,000 does, and a model past 6
+// is an unknown one; before, 3e9 made a pool of 2, 2^32 + 8 one of 8, and 2^32 + 3 set the linear model.
+TEST_F(AudioBuiltins, ACountOrModelBeyondThirtyTwoBitsIsNotReadByItsLowBits)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    RValue past{};
+    past.kind = VALUE_INT64;
+    auto call = [](const char* name, const RValue& value)
+    {
+        testing::internal::CaptureStdout();
+        Call(name, {value});
+        return testing::internal::GetCapturedStdout();
+    };
+    call("audio_channel_num", Real(100000));
+    const int32_t most = g_Audio.sourceCount;
+    past.v64 = (int64_t{1} << 32) + 8;
+    for (const RValue& count : {Real(3e9), past})
+    {
+        call("audio_channel_num", Real(16));
+        call("audio_channel_num", count);
+        EXPECT_EQ(g_Audio.sourceCount, most) << count.Kind();
+    }
+    call("audio_falloff_set_model", Real(5));
+    past.v64 = (int64_t{1} << 32) + 3;
+    for (const RValue& model : {Real(3e9), past})
+    {
+        const std::string log = call("audio_falloff_set_model", model);
+        EXPECT_NE(log.find("Attempting to set audio falloff to unknown model"), std::string::npos) << model.Kind();
+        EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_EXPONENT_DISTANCE) << model.Kind();
+    }
 }
