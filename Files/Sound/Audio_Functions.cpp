@@ -176,8 +176,8 @@ BUILTIN(sound_3d_set_sound_cone)
         return;                                                                                                      \
     }
 #define I(n) ZVGetInt32(args, n)
-// A sound, voice, emitter, group, buffer sound, queue or sync group: a number that is no whole number of 32 bits
-// names none (-1), where the getter would read 0 and reach sound, emitter or group 0.
+// A sound, voice, emitter, listener, group, buffer sound, queue or sync group: a number that is no whole number of
+// 32 bits names none (-1), where the getter would read 0 and reach sound, emitter, listener or group 0.
 #define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
 // A rate, offset, length, format, channel code, source count, falloff model or time: a number beyond the 32-bit
@@ -332,12 +332,12 @@ BUILTIN(audio_master_gain)
 BUILTIN(audio_set_master_gain)
 {
     ENGINE_GATE;
-    Audio_SetMasterGain(I(0), V(1));
+    Audio_SetMasterGain(X(0), V(1));
 }
 BUILTIN(audio_get_master_gain)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetMasterGain(I(0)));
+    ZVSetReal(result, Audio_GetMasterGain(X(0)));
 }
 
 BUILTIN(audio_emitter_create)
@@ -457,23 +457,22 @@ BUILTIN(audio_listener_orientation)
 BUILTIN(audio_listener_set_position)
 {
     ENGINE_GATE;
-    Audio_SetListenerPosition(I(0), V(1), V(2), V(3));
+    Audio_SetListenerPosition(X(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_listener_set_velocity)
 {
     ENGINE_GATE;
-    Audio_SetListenerVelocity(I(0), V(1), V(2), V(3));
+    Audio_SetListenerVelocity(X(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_listener_set_orientation)
 {
     ENGINE_GATE;
-    Audio_SetListenerOrientation(I(0), V(1), V(2), V(3), V(4), V(5),
-                                 V(6));
+    Audio_SetListenerOrientation(X(0), V(1), V(2), V(3), V(4), V(5), V(6));
 }
 BUILTIN(audio_listener_get_data)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetListenerData(I(0)));
+    ZVSetReal(result, Audio_GetListenerData(X(0)));
 }
 BUILTIN(audio_get_listener_count)
 {
@@ -483,7 +482,7 @@ BUILTIN(audio_get_listener_count)
 BUILTIN(audio_get_listener_info)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetListenerInfo(I(0)));
+    ZVSetReal(result, Audio_GetListenerInfo(X(0)));
 }
 BUILTIN(audio_get_listener_mask)
 {

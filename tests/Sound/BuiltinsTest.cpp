@@ -6,9 +6,11 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "tests/fixtures/ValueOfObject.h"
 
@@ -429,5 +431,37 @@ TEST_F(AudioBuiltins, ACountOrModelBeyondThirtyTwoBitsIsNotReadByItsLowBits)
         const std::string log = call("audio_falloff_set_model", model);
         EXPECT_NE(log.find("Attempting to set audio falloff to unknown model"), std::string::npos) << model.Kind();
         EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_EXPONENT_DISTANCE) << model.Kind();
+    }
+}
+
+// A listener given as NaN, an infinity or a 64-bit integer past 32 bits is none, as a sound or emitter is: the
+// listener built-ins leave listener 0 alone and its getters answer as for another listener; before, such an
+// index was read as 0, so audio_set_master_gain(NaN, 0) silenced the game and the position setters moved it.
+TEST_F(AudioBuiltins, AListenerThatIsNoWholeNumberOf32BitsIsNone)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t{1} << 32;
+    for (const RValue& bad : {Real(std::nan("")), Real(INFINITY), wide})
+    {
+        Call("audio_set_master_gain", {bad, Real(0)});
+        Call("audio_listener_set_position", {bad, Real(5), Real(6), Real(7)});
+        Call("audio_listener_set_velocity", {bad, Real(5), Real(6), Real(7)});
+        Call("audio_listener_set_orientation", {bad, Real(1), Real(0), Real(0), Real(0), Real(0), Real(1)});
+        EXPECT_EQ(Audio_GetMasterGain(0), 1.0f) << bad.Kind();
+        const int32_t data = Audio_GetListenerData(0);
+        const std::map<std::string, std::string> values = MapValues(data);
+        DsMap_Destroy(data);
+        EXPECT_EQ(values.at("x"), "0") << bad.Kind();
+        EXPECT_EQ(values.at("vy"), "0") << bad.Kind();
+        EXPECT_EQ(values.at("lookat_z"), "1") << bad.Kind();
+        EXPECT_EQ(Call("audio_get_master_gain", {bad}).val, 0) << bad.Kind();
+        EXPECT_EQ(Call("audio_listener_get_data", {bad}).val, -1) << bad.Kind();
+        EXPECT_EQ(Call("audio_get_listener_info", {bad}).val, -1) << bad.Kind();
     }
 }
