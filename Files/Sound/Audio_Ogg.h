@@ -127,6 +127,8 @@ public:
     bool m_IsSync = false;
     int32_t m_SoundsInGroup = 0; // under the lock
     int32_t m_ListIndex = -1;
+    // The frames played before the head of the group source's queue (where it stood, once stopped): the track
+    // position adds the source's sample offset. Moved with the queue's head under the lock.
     std::atomic<int64_t> m_SyncPosition{0};
     std::atomic<int64_t> m_FramesWritten{0};
     std::atomic<int32_t> m_Fails{0};

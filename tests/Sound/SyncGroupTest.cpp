@@ -202,3 +202,50 @@ TEST(AudioSyncGroups, APauseWhileTheSourceRanDryPausesTheRestartedSource)
     EXPECT_EQ(thread->m_Fails, fails + 1) << "the dry source was restarted";
     Audio_DestroySyncGroup(group);
 }
+
+// The track position is where the group is heard: from about 0 as it starts, no further on than the time it has
+// played, held where it stopped, and from about 0 again at a new start. Before, it counted the two buffers queued
+// ahead of what plays: a group of a 48 kHz mono member read 1.37 s the moment it started.
+TEST(AudioSyncGroups, TheTrackPositionIsWhereTheGroupIsHeard)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    COggThread* thread = COggAudio::GetSyncGroup(group);
+    auto state = [thread]()
+    {
+        ALint s = AL_INITIAL;
+        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
+        return s;
+    };
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    for (int round = 0; round < 2; ++round)
+    {
+        const Clock::time_point start = Clock::now();
+        Audio_StartSyncGroup(group);
+        for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(state(), AL_PLAYING) << round;
+        const float begun = Audio_GetSyncGroupTrackPos(group);
+        EXPECT_GE(begun, 0.0f) << round;
+        EXPECT_LE(begun, seconds(start) + 0.1) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const float playing = Audio_GetSyncGroupTrackPos(group);
+        EXPECT_GE(playing, begun) << round;
+        EXPECT_LE(playing, seconds(start) + 0.1) << round;
+        const Clock::time_point stop = Clock::now();
+        Audio_StopSyncGroup(group);
+        for (int i = 0; i < 6000 && state() == AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double stopped = seconds(start) - seconds(stop);
+        const float held = Audio_GetSyncGroupTrackPos(group);
+        EXPECT_GE(held, playing) << round;
+        EXPECT_LE(held, stopped + 0.1) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(Audio_GetSyncGroupTrackPos(group), held) << round << ": a stopped group stays where it stopped";
+    }
+    Audio_DestroySyncGroup(group);
+}
