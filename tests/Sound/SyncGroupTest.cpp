@@ -2,6 +2,7 @@
 // ramp and clamp.
 #include "AudioFixture.h"
 
+#include "Files/Run/Run_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -248,4 +249,35 @@ TEST(AudioSyncGroups, TheTrackPositionIsWhereTheGroupIsHeard)
         EXPECT_EQ(Audio_GetSyncGroupTrackPos(group), held) << round << ": a stopped group stays where it stopped";
     }
     Audio_DestroySyncGroup(group);
+}
+
+// The end of a game (a restart) ends its sync groups, as it stops its voices: the group's source falls silent and
+// the game after it makes its groups from the first id again; before, a playing group went on into the restarted
+// game with its thread, and every restart added another.
+TEST(AudioSyncGroups, TheEndOfAGameEndsItsSyncGroups)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    const uint32_t source = COggAudio::GetSyncGroup(group)->m_GroupSource;
+    auto state = [source]()
+    {
+        ALint s = AL_INITIAL;
+        alGetSourcei(source, AL_SOURCE_STATE, &s);
+        return s;
+    };
+    Audio_StartSyncGroup(group);
+    for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(state(), AL_PLAYING);
+    testing::internal::CaptureStdout();
+    Run_EndGame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(COggAudio::GetSyncGroup(group), nullptr);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
+    EXPECT_FALSE(alIsSource(source)) << "the group's source is gone with it";
+    EXPECT_EQ(Audio_CreateSyncGroup(false), 0);
+    Audio_DestroySyncGroup(0);
 }
