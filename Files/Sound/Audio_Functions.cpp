@@ -200,6 +200,10 @@ inline float SpatialFloat(double value)
     return float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
 }
 #define V(n) SpatialFloat(R(n))
+// A listener mask: a number from 2^31 to 2^32, as the mask getters answer a mask with its top bit set, names the
+// 32-bit word it reads as, so a mask read back and given again is the same mask; a 64-bit integer gives its low
+// 32 bits.
+#define M(n) int32_t(ZVGetUint32(args, n))
 #define FL(n) ZVGetFloat(args, n)
 
 BUILTIN(audio_system)
@@ -492,7 +496,7 @@ BUILTIN(audio_get_listener_mask)
 BUILTIN(audio_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetListenerMask(I(0));
+    Audio_SetListenerMask(M(0));
 }
 BUILTIN(audio_sound_get_listener_mask)
 {
@@ -502,7 +506,7 @@ BUILTIN(audio_sound_get_listener_mask)
 BUILTIN(audio_sound_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetVoiceListenerMask(X(0), I(1));
+    Audio_SetVoiceListenerMask(X(0), M(1));
 }
 BUILTIN(audio_emitter_get_listener_mask)
 {
@@ -512,7 +516,7 @@ BUILTIN(audio_emitter_get_listener_mask)
 BUILTIN(audio_emitter_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetEmitterListenerMask(X(0), I(1));
+    Audio_SetEmitterListenerMask(X(0), M(1));
 }
 
 BUILTIN(audio_group_load)

@@ -465,3 +465,39 @@ TEST_F(AudioBuiltins, AListenerThatIsNoWholeNumberOf32BitsIsNone)
         EXPECT_EQ(Call("audio_get_listener_info", {bad}).val, -1) << bad.Kind();
     }
 }
+
+// A listener mask read back (unsigned, 2^31 and up with its top bit set) and given again is the same mask, for
+// the default mask, a voice's and an emitter's; before, a mask from 2^31 up was read as the lowest integer, so
+// giving back the 4294967295 that a mask of -1 reads as set the mask 2147483648.
+TEST_F(AudioBuiltins, AListenerMaskReadBackAndGivenAgainIsTheSame)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double voice = Call("audio_play_sound", {Real(0), Real(0), Real(1)}).val;
+    const double emitter = Call("audio_emitter_create", {}).val;
+    ASSERT_GT(voice, 400000);
+    struct Row
+    {
+        const char* setter;
+        const char* getter;
+        std::vector<RValue> target;
+    } rows[] = {{"audio_set_listener_mask", "audio_get_listener_mask", {}},
+                {"audio_sound_set_listener_mask", "audio_sound_get_listener_mask", {Real(voice)}},
+                {"audio_emitter_set_listener_mask", "audio_emitter_get_listener_mask", {Real(emitter)}}};
+    for (const Row& r : rows)
+        for (const double mask : {-1.0, 3000000000.0, 4294967295.0, 5.0})
+        {
+            std::vector<RValue> args = r.target;
+            args.push_back(Real(mask));
+            Call(r.setter, args);
+            const double read = Call(r.getter, r.target).val;
+            EXPECT_EQ(read, mask < 0 ? mask + 4294967296.0 : mask) << r.setter << " " << mask;
+            args.back() = Real(read);
+            Call(r.setter, args);
+            EXPECT_EQ(Call(r.getter, r.target).val, read) << r.setter << " " << mask << ": given back";
+        }
+    Call("audio_set_listener_mask", {Real(1)});
+}
