@@ -180,9 +180,10 @@ BUILTIN(sound_3d_set_sound_cone)
 // 32 bits names none (-1), where the getter would read 0 and reach sound, emitter, listener or group 0.
 #define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
-// A rate, offset, length, format, channel code, source count, falloff model or time: a number beyond the 32-bit
-// range, as a real or a 64-bit integer, stands at the end of the range on its own side, where the getter read the
-// lowest integer or the low 32 bits; NaN, the infinities and any other kind are the getter's.
+// A rate, offset, length, format, channel code, source count, falloff model, time or a flag tested above 0: a
+// number beyond the 32-bit range, as a real or a 64-bit integer, stands at the end of the range on its own side,
+// where the getter read the lowest integer or the low 32 bits; NaN, the infinities and any other kind are the
+// getter's.
 inline int32_t HeldInt32(RValue* args, int32_t i)
 {
     const RValue& value = args[i];
@@ -219,18 +220,18 @@ BUILTIN(audio_channel_num)
 BUILTIN(audio_play_sound)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySimpleSound(X(0), float(R(1)), I(2) > 0));
+    ZVSetReal(result, Audio_PlaySimpleSound(X(0), float(R(1)), H(2) > 0));
 }
 BUILTIN(audio_play_sound_on)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySound(X(0), X(1), I(2) > 0, float(R(3))));
+    ZVSetReal(result, Audio_PlaySound(X(0), X(1), H(2) > 0, float(R(3))));
 }
 BUILTIN(audio_play_sound_at)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
     ZVSetReal(result, Audio_PlaySoundAt(X(0), V(1), V(2), V(3), float(R(4)), float(R(5)),
-                                      float(R(6)), I(7) > 0, float(R(8))));
+                                      float(R(6)), H(7) > 0, float(R(8))));
 }
 BUILTIN(audio_stop_sound)
 {
@@ -290,7 +291,7 @@ BUILTIN(audio_get_name)
 BUILTIN(audio_debug)
 {
     ENGINE_GATE;
-    Audio_SetDebug(I(0) > 0);
+    Audio_SetDebug(H(0) > 0);
 }
 
 BUILTIN(audio_sound_gain)
@@ -613,7 +614,7 @@ BUILTIN(audio_destroy_stream)
 BUILTIN(audio_create_sync_group)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_CreateSyncGroup(I(0) > 0));
+    ZVSetReal(result, Audio_CreateSyncGroup(H(0) > 0));
 }
 BUILTIN(audio_destroy_sync_group)
 {

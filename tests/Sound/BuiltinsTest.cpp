@@ -501,3 +501,44 @@ TEST_F(AudioBuiltins, AListenerMaskReadBackAndGivenAgainIsTheSame)
         }
     Call("audio_set_listener_mask", {Real(1)});
 }
+
+// A loop or on flag beyond the 32-bit range is above 0 when the number is: 3e9 and 2^32 as a 64-bit integer loop
+// the sound (played plainly, on an emitter or at a place) and the sync group, where they were read as the lowest
+// integer or by their low bits and played once; -3e9 does not loop.
+TEST_F(AudioBuiltins, ALoopFlagBeyondThirtyTwoBitsLoopsWhenAboveZero)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double emitter = Call("audio_emitter_create", {}).val;
+    RValue past{};
+    past.kind = VALUE_INT64;
+    past.v64 = int64_t{1} << 32;
+    auto loops = [](double voice)
+    {
+        ALint looping = AL_FALSE;
+        alGetSourcei(Voice_Source(Audio_FindVoice(int32_t(voice))), AL_LOOPING, &looping);
+        return looping == AL_TRUE;
+    };
+    for (const RValue& flag : {Real(3e9), past, Real(-3e9)})
+    {
+        const bool expected = flag.Kind() == VALUE_INT64 || flag.val > 0;
+        const double plain = Call("audio_play_sound", {Real(0), Real(0), flag}).val;
+        const double on = Call("audio_play_sound_on", {Real(emitter), Real(0), flag, Real(0)}).val;
+        const double at = Call("audio_play_sound_at",
+                               {Real(0), Real(0), Real(0), Real(0), Real(100), Real(300), Real(1), flag, Real(0)})
+                              .val;
+        for (const double voice : {plain, on, at})
+        {
+            ASSERT_NE(Audio_FindVoice(int32_t(voice)), nullptr) << flag.Kind();
+            EXPECT_EQ(loops(voice), expected) << flag.Kind() << " " << voice;
+        }
+        const double group = Call("audio_create_sync_group", {flag}).val;
+        ASSERT_NE(COggAudio::GetSyncGroup(int32_t(group)), nullptr);
+        EXPECT_EQ(COggAudio::GetSyncGroup(int32_t(group))->m_Loop, expected) << flag.Kind();
+        Audio_DestroySyncGroup(int32_t(group));
+        Audio_StopAll(true);
+    }
+}
