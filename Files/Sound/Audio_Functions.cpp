@@ -533,12 +533,14 @@ BUILTIN(audio_group_unload)
 BUILTIN(audio_group_is_loaded)
 {
     ENGINE_GATE;
-    ZVSetBool(result, CAudioGroupTable::IsLoaded(X(0)));
+    // A group is loaded once its loader thread has prepared it, whose pace is the machine's: a played-back run
+    // takes the answers its recording kept.
+    ZVSetBool(result, Replay_Int(REPLAY_AUDIOGROUP, CAudioGroupTable::IsLoaded(X(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_group_load_progress)
 {
     ENGINE_GATE;
-    ZVSetReal(result, CAudioGroupTable::LoadProgress(X(0)));
+    ZVSetReal(result, double(Replay_Int(REPLAY_AUDIOGROUP, CAudioGroupTable::LoadProgress(X(0)))));
 }
 BUILTIN(audio_group_name)
 {
