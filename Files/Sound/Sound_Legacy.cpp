@@ -478,8 +478,11 @@ void CSoundHardware::Quit()
     SoundLibrary_Quit();
     // freealut closes nothing while an error is pending (a decoder thread's, the game's last call's): the device
     // would stay open, and the next game of the process would find freealut still set up and report no device.
-    SoundHardware_CheckErrors();
-    if (ALCcontext* context = alcGetCurrentContext()) alcGetError(alcGetContextsDevice(context));
+    if (ALCcontext* context = alcGetCurrentContext())
+    {
+        SoundHardware_CheckErrors();
+        alcGetError(alcGetContextsDevice(context));
+    }
     alutExit();
     s_DeviceInitialised = false;
 }
