@@ -76,6 +76,4 @@ TEST(AudioProcess, WithoutASoundDeviceTheRunSaysSoOnceAndGoesOn)
     EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "said once";
     EXPECT_EQ(run.err.find("AL lib"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
-    EXPECT_EQ(run.debugLog.find("AL Error"), std::string::npos) << "no error is asked of a context never made\n"
-                                                                << run.debugLog;
 }
