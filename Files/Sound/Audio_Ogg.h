@@ -132,7 +132,8 @@ public:
     std::atomic<int64_t> m_SyncPosition{0};
     std::atomic<int64_t> m_FramesWritten{0};
     std::atomic<int32_t> m_Fails{0};
-    // Under the lock. A start and a stop cancel each other's request, so the later of the two is the one taken.
+    // Under the lock. A start and a stop cancel each other's request, as a pause and a resume do, and a start
+    // overtakes a pause or resume asked before it: the later request is the one taken.
     bool m_StopRequest = false, m_PlayRequest = false, m_PauseRequest = false, m_ResumeRequest = false;
     // Under the lock: the thread took a start and no stop since, so it reads its members' sounds.
     bool m_Decoding = false;

@@ -482,6 +482,8 @@ void Audio_StartSyncGroup(int32_t id)
                   if (g->m_SoundsInGroup < 1) return;
                   g->m_PlayRequest = true;
                   g->m_StopRequest = false;
+                  // A pause or resume asked before the start is overtaken by it: the group starts playing.
+                  g->m_PauseRequest = g->m_ResumeRequest = false;
                   g->m_Playing = true;
                   // A new start reopens every member from its beginning.
                   for (int32_t i = 0; i < g->m_SoundsInGroup; ++i)
@@ -502,12 +504,23 @@ void Audio_StopSyncGroup(int32_t id)
 
 void Audio_PauseSyncGroup(int32_t id)
 {
-    WithGroup(id, [](COggThread* g) { g->m_PauseRequest = true; });
+    // The later of a pause and a resume asked in one pass of the thread is the one taken.
+    WithGroup(id,
+              [](COggThread* g)
+              {
+                  g->m_PauseRequest = true;
+                  g->m_ResumeRequest = false;
+              });
 }
 
 void Audio_ResumeSyncGroup(int32_t id)
 {
-    WithGroup(id, [](COggThread* g) { g->m_ResumeRequest = true; });
+    WithGroup(id,
+              [](COggThread* g)
+              {
+                  g->m_ResumeRequest = true;
+                  g->m_PauseRequest = false;
+              });
 }
 
 float Audio_GetSyncGroupTrackPos(int32_t id)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace AudioFixture;
@@ -280,4 +281,56 @@ TEST(AudioSyncGroups, TheEndOfAGameEndsItsSyncGroups)
     EXPECT_FALSE(alIsSource(source)) << "the group's source is gone with it";
     EXPECT_EQ(Audio_CreateSyncGroup(false), 0);
     Audio_DestroySyncGroup(0);
+}
+
+// Requests asked within one pass of the group's thread are taken in the order the game asked them: a pause before
+// a start leaves the group playing, and a resume before a pause leaves it paused; before, the thread took every
+// start before the pause and every pause before the resume, whatever came last. The test holds the thread's lock
+// while it asks.
+TEST(AudioSyncGroups, RequestsWithinOnePassAreTakenInTheOrderAsked)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    COggThread* thread = COggAudio::GetSyncGroup(group);
+    auto state = [thread]()
+    {
+        ALint s = AL_INITIAL;
+        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
+        return s;
+    };
+    auto ask = [thread](const std::function<void()>& requests)
+    {
+        thread->m_pLock->Lock();
+        requests();
+        thread->m_pLock->Unlock();
+        bool taken = false;
+        for (int i = 0; i < 6000 && !taken; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            thread->m_pLock->Lock();
+            taken = !thread->m_PlayRequest && !thread->m_PauseRequest && !thread->m_ResumeRequest;
+            thread->m_pLock->Unlock();
+        }
+        ASSERT_TRUE(taken);
+        // The pass that took them acts on them at once, long before this.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    ask([group] {
+        Audio_PauseSyncGroup(group);
+        Audio_StartSyncGroup(group);
+    });
+    EXPECT_EQ(state(), AL_PLAYING) << "paused, then started";
+    Audio_PauseSyncGroup(group);
+    for (int i = 0; i < 6000 && state() != AL_PAUSED; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(state(), AL_PAUSED);
+    ask([group] {
+        Audio_ResumeSyncGroup(group);
+        Audio_PauseSyncGroup(group);
+    });
+    EXPECT_EQ(state(), AL_PAUSED) << "resumed, then paused";
+    Audio_DestroySyncGroup(group);
 }
