@@ -23,7 +23,8 @@ constexpr const char* kMagicWithoutDialogs = "skarnhold-sync 1";
 
 const char* const kKindNames[REPLAY_KIND_COUNT] = {
     "seed",  "timer",  "date",        "delta",   "fps",      "fpsreal", "sound", "focus",
-    "async", "progress", "pause", "dialog", "dialogasync", "display", "language", "region", "keyboard"};
+    "async", "progress", "pause", "dialog", "dialogasync", "display", "language", "region", "keyboard",
+    "audiogroup"};
 
 bool IsText(int32_t kind)
 {
@@ -33,7 +34,7 @@ bool IsText(int32_t kind)
 // Kinds that a file of version 1 never holds: its run reads them live, as it did when it was recorded.
 bool SinceVersion2(int32_t kind)
 {
-    return IsText(kind) || kind == REPLAY_DISPLAY || kind == REPLAY_KEYBOARD;
+    return IsText(kind) || kind == REPLAY_DISPLAY || kind == REPLAY_KEYBOARD || kind == REPLAY_AUDIOGROUP;
 }
 
 FILE* s_pFile;

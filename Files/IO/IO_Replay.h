@@ -38,6 +38,8 @@ enum ReplayKind : int32_t
     REPLAY_LANGUAGE,     // the system's language code, os_get_language (a text, with the value 0)
     REPLAY_REGION,       // the system's region code, os_get_region (a text, with the value 0)
     REPLAY_KEYBOARD,     // the keyboard as the system holds it: keyboard_check_direct, keyboard_get_numlock
+    REPLAY_AUDIOGROUP,   // an audio group's load as its loader thread has got on: audio_group_is_loaded and
+                         // audio_group_load_progress
     REPLAY_KIND_COUNT
 };
 

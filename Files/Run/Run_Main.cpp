@@ -361,7 +361,7 @@ void Run_EndGame()
     Run_ClearQueues();
     if (!Extension_Finalise()) return;
     Window_SetCursor(0);
-    Audio_StopAll();
+    Audio_EndGame();
     // The older sound layer's effects and music end with the game as the engine's voices do: a restarted
     // game would otherwise start over a looping sound of the one before.
     Sound_StopAll();

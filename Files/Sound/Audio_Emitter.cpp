@@ -14,6 +14,44 @@ std::unique_ptr<CAudioListener> g_pAudioListener;
 int32_t g_AudioDefaultListenerMask = 1;
 std::vector<CAudioEmitter*> g_AudioEmitters;
 
+namespace
+{
+// The device refuses a position or velocity that holds no number and keeps what the source or listener had,
+// which for a source may be the place of the sound played on it before: such a component is 0, as the place of
+// a sound played at one is.
+void StoreVector(float* to, float x, float y, float z)
+{
+    const float values[3] = {x, y, z};
+    for (int32_t i = 0; i < 3; ++i)
+        to[i] = std::isnan(values[i]) ? 0.0f : values[i];
+}
+
+double Length(const double* v)
+{
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// The at and up vectors of an orientation as unit vectors, worked out in double; false when they name no
+// direction: either is zero or no number, or the two are parallel. The device makes its listener's axes from
+// them in single precision, where such an orientation (or a component past 1e19 or below 1e-7) leaves no axis
+// and every sound is heard as if it stood at the listener, whatever its distance.
+bool UnitOrientation(const float* orientation, double* unit)
+{
+    for (int32_t i = 0; i < 6; ++i)
+        unit[i] = double(orientation[i]);
+    const double at = Length(unit), up = Length(unit + 3);
+    if (!(at > 0.0 && up > 0.0 && std::isfinite(at) && std::isfinite(up))) return false;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        unit[i] /= at;
+        unit[i + 3] /= up;
+    }
+    const double cross[3] = {unit[1] * unit[5] - unit[2] * unit[4], unit[2] * unit[3] - unit[0] * unit[5],
+                             unit[0] * unit[4] - unit[1] * unit[3]};
+    return Length(cross) > 1e-6;
+}
+} // namespace
+
 void CAudioListener::SetGain(float gain)
 {
     m_Gain = gain;
@@ -30,7 +68,12 @@ void CAudioListener::Apply()
     alListenerfv(AL_VELOCITY, m_Velocity);
     error = alGetError();
     if (error != AL_NO_ERROR) RunnerConsole.Output("Error setting listener velocity %d\n", error);
-    alListenerfv(AL_ORIENTATION, m_Orientation);
+    double unit[6];
+    float orientation[6];
+    const bool usable = UnitOrientation(m_Orientation, unit);
+    for (int32_t i = 0; i < 6; ++i)
+        orientation[i] = usable ? float(unit[i]) : m_Orientation[i];
+    alListenerfv(AL_ORIENTATION, orientation);
     error = alGetError();
     if (error != AL_NO_ERROR) RunnerConsole.Output("Error setting listener orientation %d\n", error);
 }
@@ -112,23 +155,23 @@ void Audio_TickEmitters()
 void Audio_SetListenerPosition(int32_t index, float x, float y, float z)
 {
     if (index != 0 || g_pAudioListener == nullptr) return;
-    g_pAudioListener->m_Position[0] = x;
-    g_pAudioListener->m_Position[1] = y;
-    g_pAudioListener->m_Position[2] = z;
+    StoreVector(g_pAudioListener->m_Position, x, y, z);
 }
 
 void Audio_SetListenerVelocity(int32_t index, float x, float y, float z)
 {
     if (index != 0 || g_pAudioListener == nullptr) return;
-    g_pAudioListener->m_Velocity[0] = x;
-    g_pAudioListener->m_Velocity[1] = y;
-    g_pAudioListener->m_Velocity[2] = z;
+    StoreVector(g_pAudioListener->m_Velocity, x, y, z);
 }
 
 void Audio_SetListenerOrientation(int32_t index, float ax, float ay, float az, float ux, float uy, float uz)
 {
     if (index != 0 || g_pAudioListener == nullptr) return;
+    // An orientation that names no direction is refused, as the falloffs the device cannot use are: the
+    // listener keeps the one it had.
     const float values[6] = {ax, ay, az, ux, uy, uz};
+    double unit[6];
+    if (!UnitOrientation(values, unit)) return;
     for (int32_t i = 0; i < 6; ++i)
         g_pAudioListener->m_Orientation[i] = values[i];
 }
@@ -259,23 +302,13 @@ bool Audio_EmitterExists(int32_t index)
 void Audio_SetEmitterPosition(int32_t index, float x, float y, float z)
 {
     if (!g_Options.audioEngine) return;
-    if (CAudioEmitter* emitter = Audio_GetEmitter(index))
-    {
-        emitter->m_Position[0] = x;
-        emitter->m_Position[1] = y;
-        emitter->m_Position[2] = z;
-    }
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index)) StoreVector(emitter->m_Position, x, y, z);
 }
 
 void Audio_SetEmitterVelocity(int32_t index, float x, float y, float z)
 {
     if (!g_Options.audioEngine) return;
-    if (CAudioEmitter* emitter = Audio_GetEmitter(index))
-    {
-        emitter->m_Velocity[0] = x;
-        emitter->m_Velocity[1] = y;
-        emitter->m_Velocity[2] = z;
-    }
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index)) StoreVector(emitter->m_Velocity, x, y, z);
 }
 
 void Audio_GetEmitterPosition(int32_t index, float* x, float* y, float* z)

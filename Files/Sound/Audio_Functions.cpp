@@ -176,13 +176,14 @@ BUILTIN(sound_3d_set_sound_cone)
         return;                                                                                                      \
     }
 #define I(n) ZVGetInt32(args, n)
-// A sound, voice, emitter, group, buffer sound, queue or sync group: a number that is no whole number of 32 bits
-// names none (-1), where the getter would read 0 and reach sound, emitter or group 0.
+// A sound, voice, emitter, listener, group, buffer sound, queue or sync group: a number that is no whole number of
+// 32 bits names none (-1), where the getter would read 0 and reach sound, emitter, listener or group 0.
 #define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
-// A rate, offset, length, format, channel code or time: a number beyond the 32-bit range, as a real or a 64-bit
-// integer, stands at the end of the range on its own side, where the getter read the lowest integer or the low
-// 32 bits; NaN, the infinities and any other kind are the getter's.
+// A rate, offset, length, format, channel code, source count, falloff model, time or a flag tested above 0: a
+// number beyond the 32-bit range, as a real or a 64-bit integer, stands at the end of the range on its own side,
+// where the getter read the lowest integer or the low 32 bits; NaN, the infinities and any other kind are the
+// getter's.
 inline int32_t HeldInt32(RValue* args, int32_t i)
 {
     const RValue& value = args[i];
@@ -200,6 +201,10 @@ inline float SpatialFloat(double value)
     return float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
 }
 #define V(n) SpatialFloat(R(n))
+// A listener mask: a number from 2^31 to 2^32, as the mask getters answer a mask with its top bit set, names the
+// 32-bit word it reads as, so a mask read back and given again is the same mask; a 64-bit integer gives its low
+// 32 bits.
+#define M(n) int32_t(ZVGetUint32(args, n))
 #define FL(n) ZVGetFloat(args, n)
 
 BUILTIN(audio_system)
@@ -210,23 +215,23 @@ BUILTIN(audio_system)
 BUILTIN(audio_channel_num)
 {
     ENGINE_GATE;
-    Audio_SetChannelCount(I(0));
+    Audio_SetChannelCount(H(0));
 }
 BUILTIN(audio_play_sound)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySimpleSound(X(0), float(R(1)), I(2) > 0));
+    ZVSetReal(result, Audio_PlaySimpleSound(X(0), float(R(1)), H(2) > 0));
 }
 BUILTIN(audio_play_sound_on)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySound(X(0), X(1), I(2) > 0, float(R(3))));
+    ZVSetReal(result, Audio_PlaySound(X(0), X(1), H(2) > 0, float(R(3))));
 }
 BUILTIN(audio_play_sound_at)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
     ZVSetReal(result, Audio_PlaySoundAt(X(0), V(1), V(2), V(3), float(R(4)), float(R(5)),
-                                      float(R(6)), I(7) > 0, float(R(8))));
+                                      float(R(6)), H(7) > 0, float(R(8))));
 }
 BUILTIN(audio_stop_sound)
 {
@@ -286,7 +291,7 @@ BUILTIN(audio_get_name)
 BUILTIN(audio_debug)
 {
     ENGINE_GATE;
-    Audio_SetDebug(I(0) > 0);
+    Audio_SetDebug(H(0) > 0);
 }
 
 BUILTIN(audio_sound_gain)
@@ -332,12 +337,12 @@ BUILTIN(audio_master_gain)
 BUILTIN(audio_set_master_gain)
 {
     ENGINE_GATE;
-    Audio_SetMasterGain(I(0), V(1));
+    Audio_SetMasterGain(X(0), V(1));
 }
 BUILTIN(audio_get_master_gain)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetMasterGain(I(0)));
+    ZVSetReal(result, Audio_GetMasterGain(X(0)));
 }
 
 BUILTIN(audio_emitter_create)
@@ -437,7 +442,7 @@ BUILTIN(audio_emitter_get_vz)
 BUILTIN(audio_falloff_set_model)
 {
     ENGINE_GATE;
-    Audio_SetFalloffModel(I(0));
+    Audio_SetFalloffModel(H(0));
 }
 BUILTIN(audio_listener_position)
 {
@@ -457,23 +462,22 @@ BUILTIN(audio_listener_orientation)
 BUILTIN(audio_listener_set_position)
 {
     ENGINE_GATE;
-    Audio_SetListenerPosition(I(0), V(1), V(2), V(3));
+    Audio_SetListenerPosition(X(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_listener_set_velocity)
 {
     ENGINE_GATE;
-    Audio_SetListenerVelocity(I(0), V(1), V(2), V(3));
+    Audio_SetListenerVelocity(X(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_listener_set_orientation)
 {
     ENGINE_GATE;
-    Audio_SetListenerOrientation(I(0), V(1), V(2), V(3), V(4), V(5),
-                                 V(6));
+    Audio_SetListenerOrientation(X(0), V(1), V(2), V(3), V(4), V(5), V(6));
 }
 BUILTIN(audio_listener_get_data)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetListenerData(I(0)));
+    ZVSetReal(result, Audio_GetListenerData(X(0)));
 }
 BUILTIN(audio_get_listener_count)
 {
@@ -483,7 +487,7 @@ BUILTIN(audio_get_listener_count)
 BUILTIN(audio_get_listener_info)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetListenerInfo(I(0)));
+    ZVSetReal(result, Audio_GetListenerInfo(X(0)));
 }
 BUILTIN(audio_get_listener_mask)
 {
@@ -493,7 +497,7 @@ BUILTIN(audio_get_listener_mask)
 BUILTIN(audio_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetListenerMask(I(0));
+    Audio_SetListenerMask(M(0));
 }
 BUILTIN(audio_sound_get_listener_mask)
 {
@@ -503,7 +507,7 @@ BUILTIN(audio_sound_get_listener_mask)
 BUILTIN(audio_sound_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetVoiceListenerMask(X(0), I(1));
+    Audio_SetVoiceListenerMask(X(0), M(1));
 }
 BUILTIN(audio_emitter_get_listener_mask)
 {
@@ -513,7 +517,7 @@ BUILTIN(audio_emitter_get_listener_mask)
 BUILTIN(audio_emitter_set_listener_mask)
 {
     ENGINE_GATE;
-    Audio_SetEmitterListenerMask(X(0), I(1));
+    Audio_SetEmitterListenerMask(X(0), M(1));
 }
 
 BUILTIN(audio_group_load)
@@ -529,12 +533,14 @@ BUILTIN(audio_group_unload)
 BUILTIN(audio_group_is_loaded)
 {
     ENGINE_GATE;
-    ZVSetBool(result, CAudioGroupTable::IsLoaded(X(0)));
+    // A group is loaded once its loader thread has prepared it, whose pace is the machine's: a played-back run
+    // takes the answers its recording kept.
+    ZVSetBool(result, Replay_Int(REPLAY_AUDIOGROUP, CAudioGroupTable::IsLoaded(X(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_group_load_progress)
 {
     ENGINE_GATE;
-    ZVSetReal(result, CAudioGroupTable::LoadProgress(X(0)));
+    ZVSetReal(result, double(Replay_Int(REPLAY_AUDIOGROUP, CAudioGroupTable::LoadProgress(X(0)))));
 }
 BUILTIN(audio_group_name)
 {
@@ -610,7 +616,7 @@ BUILTIN(audio_destroy_stream)
 BUILTIN(audio_create_sync_group)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_CreateSyncGroup(I(0) > 0));
+    ZVSetReal(result, Audio_CreateSyncGroup(H(0) > 0));
 }
 BUILTIN(audio_destroy_sync_group)
 {

@@ -159,6 +159,8 @@ int32_t Audio_PlaySound(int32_t emitter, int32_t soundId, bool loop, float prior
 void Audio_StopSound(int32_t id);
 void Audio_StopAll(bool immediate);
 void Audio_StopAll();
+// The end of a game (a restart, the last frame): every voice stops at once and every sync group goes.
+void Audio_EndGame();
 void Audio_PauseSound(int32_t id);
 void Audio_ResumeSound(int32_t id);
 void Audio_PauseAll();

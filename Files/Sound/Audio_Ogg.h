@@ -127,10 +127,13 @@ public:
     bool m_IsSync = false;
     int32_t m_SoundsInGroup = 0; // under the lock
     int32_t m_ListIndex = -1;
+    // The frames played before the head of the group source's queue (where it stood, once stopped): the track
+    // position adds the source's sample offset. Moved with the queue's head under the lock.
     std::atomic<int64_t> m_SyncPosition{0};
     std::atomic<int64_t> m_FramesWritten{0};
     std::atomic<int32_t> m_Fails{0};
-    // Under the lock. A start and a stop cancel each other's request, so the later of the two is the one taken.
+    // Under the lock. A start and a stop cancel each other's request, as a pause and a resume do, and a start
+    // overtakes a pause or resume asked before it: the later request is the one taken.
     bool m_StopRequest = false, m_PlayRequest = false, m_PauseRequest = false, m_ResumeRequest = false;
     // Under the lock: the thread took a start and no stop since, so it reads its members' sounds.
     bool m_Decoding = false;

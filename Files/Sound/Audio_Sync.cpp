@@ -123,13 +123,14 @@ uint32_t SyncThreadMain(Thread* thread)
             alBufferData(self->m_GroupBuffers[0], playFormat, halves[0], OGG_HALF_BYTES, self->m_GroupRate);
             self->m_FramesPerBuffer = OGG_HALF_BYTES / (2 * self->m_GroupChannels);
             self->m_FramesWritten = self->m_FramesPerBuffer;
-            self->m_SyncPosition = self->m_FramesPerBuffer;
             self->m_MixHalf = 1;
             self->MixChannels();
             alBufferData(self->m_GroupBuffers[1], playFormat, halves[1], OGG_HALF_BYTES, self->m_GroupRate);
             self->m_FramesWritten = 2 * int64_t(self->m_FramesPerBuffer);
+            self->m_pLock->Lock();
             alSourceQueueBuffers(self->m_GroupSource, 2, self->m_GroupBuffers);
-            self->m_SyncPosition = self->m_FramesWritten.load();
+            self->m_SyncPosition = 0;
+            self->m_pLock->Unlock();
             alSourcef(self->m_GroupSource, AL_GAIN, 1.0f);
             alSourcePlay(self->m_GroupSource);
             self->m_MixHalf = 0;
@@ -137,8 +138,14 @@ uint32_t SyncThreadMain(Thread* thread)
         }
         else if (stop)
         {
+            // The group stands where it was heard: the frames before the queue's head and the head's own.
+            self->m_pLock->Lock();
+            ALint offset = 0;
+            alGetSourcei(self->m_GroupSource, AL_SAMPLE_OFFSET, &offset);
+            self->m_SyncPosition = self->m_SyncPosition.load() + offset;
             alSourceStop(self->m_GroupSource);
             alSourcei(self->m_GroupSource, AL_BUFFER, 0);
+            self->m_pLock->Unlock();
             self->m_MixCount = 0;
             state = AL_STOPPED;
         }
@@ -149,13 +156,16 @@ uint32_t SyncThreadMain(Thread* thread)
             while (processed-- > 0)
             {
                 ALuint buffer = 0;
+                // The buffer leaves the queue's head and its frames join those before it, at once for a reader.
+                self->m_pLock->Lock();
                 alSourceUnqueueBuffers(self->m_GroupSource, 1, &buffer);
-                self->m_SyncPosition = self->m_FramesWritten.load() + self->m_FramesPerBuffer;
+                self->m_SyncPosition = self->m_SyncPosition.load() + self->m_FramesPerBuffer;
+                self->m_pLock->Unlock();
                 std::memset(halves[self->m_MixHalf], 0, OGG_HALF_BYTES);
                 self->MixChannels();
                 alBufferData(buffer, format, halves[self->m_MixHalf], OGG_HALF_BYTES, self->m_GroupRate);
                 self->m_MixHalf ^= 1;
-                self->m_FramesWritten = self->m_SyncPosition.load();
+                self->m_FramesWritten = self->m_FramesWritten.load() + self->m_FramesPerBuffer;
                 alSourceQueueBuffers(self->m_GroupSource, 1, &buffer);
             }
         };
@@ -472,6 +482,8 @@ void Audio_StartSyncGroup(int32_t id)
                   if (g->m_SoundsInGroup < 1) return;
                   g->m_PlayRequest = true;
                   g->m_StopRequest = false;
+                  // A pause or resume asked before the start is overtaken by it: the group starts playing.
+                  g->m_PauseRequest = g->m_ResumeRequest = false;
                   g->m_Playing = true;
                   // A new start reopens every member from its beginning.
                   for (int32_t i = 0; i < g->m_SoundsInGroup; ++i)
@@ -492,12 +504,23 @@ void Audio_StopSyncGroup(int32_t id)
 
 void Audio_PauseSyncGroup(int32_t id)
 {
-    WithGroup(id, [](COggThread* g) { g->m_PauseRequest = true; });
+    // The later of a pause and a resume asked in one pass of the thread is the one taken.
+    WithGroup(id,
+              [](COggThread* g)
+              {
+                  g->m_PauseRequest = true;
+                  g->m_ResumeRequest = false;
+              });
 }
 
 void Audio_ResumeSyncGroup(int32_t id)
 {
-    WithGroup(id, [](COggThread* g) { g->m_ResumeRequest = true; });
+    WithGroup(id,
+              [](COggThread* g)
+              {
+                  g->m_ResumeRequest = true;
+                  g->m_PauseRequest = false;
+              });
 }
 
 float Audio_GetSyncGroupTrackPos(int32_t id)
@@ -513,9 +536,14 @@ float Audio_GetSyncGroupTrackPos(int32_t id)
         if (first->m_SampleRate == 0) COggAudio::ReadSoundInfo(first);
         if (first->m_SampleRate > 0) rate = first->m_SampleRate;
     }
+    // The sample offset counts from the head of the source's queue, and the sync position holds the frames
+    // played before it: read together, as the thread moves a buffer off the head.
+    group->m_pLock->Lock();
     ALint offset = 0;
     alGetSourcei(group->m_GroupSource, AL_SAMPLE_OFFSET, &offset);
-    return float(double(group->m_SyncPosition.load() + offset) / rate);
+    const int64_t before = group->m_SyncPosition.load();
+    group->m_pLock->Unlock();
+    return float(double(before + offset) / rate);
 }
 
 bool Audio_SyncGroupIsPlaying(int32_t id)

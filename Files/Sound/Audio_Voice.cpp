@@ -549,6 +549,14 @@ void Audio_StopAll()
     Audio_StopAll(true);
 }
 
+void Audio_EndGame()
+{
+    Audio_StopAll(true);
+    // A sync group plays on its own source and thread, not on a voice: the game that made it has ended, and the
+    // one after it would hear it go on and make groups of its own beside it.
+    SyncGroups_DestroyAll();
+}
+
 namespace
 {
 void Voice_Pause(CAudioVoice* voice)

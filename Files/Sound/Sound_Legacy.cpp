@@ -476,6 +476,13 @@ void CSoundHardware::Quit()
     }
     // The media player's sources live in the context too: it closes its files before the context goes.
     SoundLibrary_Quit();
+    // freealut closes nothing while an error is pending (a decoder thread's, the game's last call's): the device
+    // would stay open, and the next game of the process would find freealut still set up and report no device.
+    if (ALCcontext* context = alcGetCurrentContext())
+    {
+        SoundHardware_CheckErrors();
+        alcGetError(alcGetContextsDevice(context));
+    }
     alutExit();
     s_DeviceInitialised = false;
 }

@@ -12,6 +12,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Replay.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -523,5 +524,38 @@ TEST_F(RecordPlayback, TheDirectKeyboardReadsAreTheRecordedOnes)
     key.val = 'Q';
     EXPECT_EQ(call("keyboard_check_direct", {key}), 1);
     EXPECT_EQ(call("keyboard_get_numlock", {}), 1);
+    Function_Free();
+}
+
+// audio_group_is_loaded and audio_group_load_progress answer how far a group's loader thread has got, which is the
+// machine's pace: a played-back run takes what its recording kept, where it read its own loader and a game that
+// waits for its group went on in another frame than the recorded run.
+TEST_F(RecordPlayback, TheAudioGroupsLoadAsRecorded)
+{
+    WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
+    Options(false, true);
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 2\n0 audiogroup 73\n0 audiogroup 1\n";
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    Function_Free();
+    Audio_InitFunctions();
+    auto call = [](const char* name)
+    {
+        int32_t id = -1;
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        RValue result{};
+        RValue group{};
+        group.kind = VALUE_REAL;
+        group.val = 1;
+        if (Code_Function_Find(name, &id)) Function_GetEntry(id, &n, &routine, &count, &flag);
+        if (routine != nullptr) routine(&result, nullptr, nullptr, 1, &group);
+        EXPECT_NE(routine, nullptr) << name;
+        return result.val;
+    };
+    EXPECT_EQ(call("audio_group_load_progress"), 73);
+    EXPECT_EQ(call("audio_group_is_loaded"), 1) << "the game has no group 1 of its own to load";
     Function_Free();
 }

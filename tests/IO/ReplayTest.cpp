@@ -70,11 +70,12 @@ TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
         nullptr, // no file at all
         "",
         "skarnhold-sync 3\n0 timer 5\n",
-        // Dialog answers, the display and the keyboard: only from version 2 on, each answer with its text after a
-        // ":" and whole escapes.
+        // Dialog answers, the display, the keyboard and the audio groups: only from version 2 on, each answer with
+        // its text after a ":" and whole escapes.
         "skarnhold-sync 1\n0 dialog 1 :yes\n",
         "skarnhold-sync 1\n0 display 1080\n",
         "skarnhold-sync 1\n0 keyboard 1\n",
+        "skarnhold-sync 1\n0 audiogroup 1\n",
         "skarnhold-sync 2\n0 dialog 1\n",
         "skarnhold-sync 2\n0 dialog 1 yes\n",
         "skarnhold-sync 2\n0 dialog 1 :a%4\n",

@@ -6,9 +6,12 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"
+#include "Files/Support/DS_Map.h"
+#include "Host/OpenAL/OpenAL.h"
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
@@ -392,4 +395,150 @@ TEST_F(AudioBuiltins, NumbersBeyondThirtyTwoBitsStandAtTheEndOfTheRange)
     }
     Audio_FreeRuntimeSounds();
     Buffer_Delete(buffer);
+}
+
+// A source count or falloff model beyond the 32-bit range stands at the end of the range too: a count past any
+// device makes the pool of as many sources as the device gives, as a count of 100,000 does, and a model past 6
+// is an unknown one; before, 3e9 made a pool of 2, 2^32 + 8 one of 8, and 2^32 + 3 set the linear model.
+TEST_F(AudioBuiltins, ACountOrModelBeyondThirtyTwoBitsIsNotReadByItsLowBits)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    RValue past{};
+    past.kind = VALUE_INT64;
+    auto call = [](const char* name, const RValue& value)
+    {
+        testing::internal::CaptureStdout();
+        Call(name, {value});
+        return testing::internal::GetCapturedStdout();
+    };
+    call("audio_channel_num", Real(100000));
+    const int32_t most = g_Audio.sourceCount;
+    past.v64 = (int64_t{1} << 32) + 8;
+    for (const RValue& count : {Real(3e9), past})
+    {
+        call("audio_channel_num", Real(16));
+        call("audio_channel_num", count);
+        EXPECT_EQ(g_Audio.sourceCount, most) << count.Kind();
+    }
+    call("audio_falloff_set_model", Real(5));
+    past.v64 = (int64_t{1} << 32) + 3;
+    for (const RValue& model : {Real(3e9), past})
+    {
+        const std::string log = call("audio_falloff_set_model", model);
+        EXPECT_NE(log.find("Attempting to set audio falloff to unknown model"), std::string::npos) << model.Kind();
+        EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_EXPONENT_DISTANCE) << model.Kind();
+    }
+}
+
+// A listener given as NaN, an infinity or a 64-bit integer past 32 bits is none, as a sound or emitter is: the
+// listener built-ins leave listener 0 alone and its getters answer as for another listener; before, such an
+// index was read as 0, so audio_set_master_gain(NaN, 0) silenced the game and the position setters moved it.
+TEST_F(AudioBuiltins, AListenerThatIsNoWholeNumberOf32BitsIsNone)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t{1} << 32;
+    for (const RValue& bad : {Real(std::nan("")), Real(INFINITY), wide})
+    {
+        Call("audio_set_master_gain", {bad, Real(0)});
+        Call("audio_listener_set_position", {bad, Real(5), Real(6), Real(7)});
+        Call("audio_listener_set_velocity", {bad, Real(5), Real(6), Real(7)});
+        Call("audio_listener_set_orientation", {bad, Real(1), Real(0), Real(0), Real(0), Real(0), Real(1)});
+        EXPECT_EQ(Audio_GetMasterGain(0), 1.0f) << bad.Kind();
+        const int32_t data = Audio_GetListenerData(0);
+        const std::map<std::string, std::string> values = MapValues(data);
+        DsMap_Destroy(data);
+        EXPECT_EQ(values.at("x"), "0") << bad.Kind();
+        EXPECT_EQ(values.at("vy"), "0") << bad.Kind();
+        EXPECT_EQ(values.at("lookat_z"), "1") << bad.Kind();
+        EXPECT_EQ(Call("audio_get_master_gain", {bad}).val, 0) << bad.Kind();
+        EXPECT_EQ(Call("audio_listener_get_data", {bad}).val, -1) << bad.Kind();
+        EXPECT_EQ(Call("audio_get_listener_info", {bad}).val, -1) << bad.Kind();
+    }
+}
+
+// A listener mask read back (unsigned, 2^31 and up with its top bit set) and given again is the same mask, for
+// the default mask, a voice's and an emitter's; before, a mask from 2^31 up was read as the lowest integer, so
+// giving back the 4294967295 that a mask of -1 reads as set the mask 2147483648.
+TEST_F(AudioBuiltins, AListenerMaskReadBackAndGivenAgainIsTheSame)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double voice = Call("audio_play_sound", {Real(0), Real(0), Real(1)}).val;
+    const double emitter = Call("audio_emitter_create", {}).val;
+    ASSERT_GT(voice, 400000);
+    struct Row
+    {
+        const char* setter;
+        const char* getter;
+        std::vector<RValue> target;
+    } rows[] = {{"audio_set_listener_mask", "audio_get_listener_mask", {}},
+                {"audio_sound_set_listener_mask", "audio_sound_get_listener_mask", {Real(voice)}},
+                {"audio_emitter_set_listener_mask", "audio_emitter_get_listener_mask", {Real(emitter)}}};
+    for (const Row& r : rows)
+        for (const double mask : {-1.0, 3000000000.0, 4294967295.0, 5.0})
+        {
+            std::vector<RValue> args = r.target;
+            args.push_back(Real(mask));
+            Call(r.setter, args);
+            const double read = Call(r.getter, r.target).val;
+            EXPECT_EQ(read, mask < 0 ? mask + 4294967296.0 : mask) << r.setter << " " << mask;
+            args.back() = Real(read);
+            Call(r.setter, args);
+            EXPECT_EQ(Call(r.getter, r.target).val, read) << r.setter << " " << mask << ": given back";
+        }
+    Call("audio_set_listener_mask", {Real(1)});
+}
+
+// A loop or on flag beyond the 32-bit range is above 0 when the number is: 3e9 and 2^32 as a 64-bit integer loop
+// the sound (played plainly, on an emitter or at a place) and the sync group, where they were read as the lowest
+// integer or by their low bits and played once; -3e9 does not loop.
+TEST_F(AudioBuiltins, ALoopFlagBeyondThirtyTwoBitsLoopsWhenAboveZero)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double emitter = Call("audio_emitter_create", {}).val;
+    RValue past{};
+    past.kind = VALUE_INT64;
+    past.v64 = int64_t{1} << 32;
+    auto loops = [](double voice)
+    {
+        ALint looping = AL_FALSE;
+        alGetSourcei(Voice_Source(Audio_FindVoice(int32_t(voice))), AL_LOOPING, &looping);
+        return looping == AL_TRUE;
+    };
+    for (const RValue& flag : {Real(3e9), past, Real(-3e9)})
+    {
+        const bool expected = flag.Kind() == VALUE_INT64 || flag.val > 0;
+        const double plain = Call("audio_play_sound", {Real(0), Real(0), flag}).val;
+        const double on = Call("audio_play_sound_on", {Real(emitter), Real(0), flag, Real(0)}).val;
+        const double at = Call("audio_play_sound_at",
+                               {Real(0), Real(0), Real(0), Real(0), Real(100), Real(300), Real(1), flag, Real(0)})
+                              .val;
+        for (const double voice : {plain, on, at})
+        {
+            ASSERT_NE(Audio_FindVoice(int32_t(voice)), nullptr) << flag.Kind();
+            EXPECT_EQ(loops(voice), expected) << flag.Kind() << " " << voice;
+        }
+        const double group = Call("audio_create_sync_group", {flag}).val;
+        ASSERT_NE(COggAudio::GetSyncGroup(int32_t(group)), nullptr);
+        EXPECT_EQ(COggAudio::GetSyncGroup(int32_t(group))->m_Loop, expected) << flag.Kind();
+        Audio_DestroySyncGroup(int32_t(group));
+        Audio_StopAll(true);
+    }
 }

@@ -380,3 +380,25 @@ TEST(AudioLegacy, AFileNameThatAConversionFreesIsTheNameGiven)
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(Sound_GetName(1), "no_such_sound.wav") << "the slot a failed load leaves is named after the file";
 }
+
+// An OpenAL error left pending when the game ends (by its last call, or a decoder thread's) does not keep the
+// device open: the context goes, and the next game of the process opens a device of its own without reporting
+// that none could be opened, where freealut refused to close anything and stayed set up.
+TEST(AudioLegacy, AnErrorLeftPendingAtTheEndStillClosesTheDevice)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    {
+        CAudioGame game(spec);
+        ASSERT_TRUE(game.loaded) << game.log;
+        ASSERT_NE(alcGetCurrentContext(), nullptr);
+        alSourcei(0, AL_BUFFER, 0);
+    }
+    EXPECT_EQ(alcGetCurrentContext(), nullptr) << "the device is closed with its context";
+    testing::internal::CaptureStderr();
+    CAudioGame next(spec);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(next.loaded) << next.log;
+    EXPECT_EQ(err.find("No sound device could be opened"), std::string::npos) << err;
+}

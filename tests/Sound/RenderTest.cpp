@@ -2,9 +2,14 @@
 // silent from the next tick, pitch 2 doubles the zero crossings.
 #include "AudioFixture.h"
 
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
 
 using namespace AudioFixture;
 
@@ -88,5 +93,54 @@ TEST(AudioRender, ASoundWithoutAPositionIsNotRaisedByTheFalloffBeforeIt)
         ASSERT_EQ(g_Audio.voices.size(), 1u) << "the same source plays it";
         Render(4096);
         EXPECT_NEAR(double(Peak(Render(4410))) / alone, 1.0, 0.05) << "after a falloff factor of " << factor;
+    }
+}
+
+// A far sound stays far whatever orientation the listener is given: one that names no direction (a zero or
+// no-number vector, at along up) is refused and the listener keeps its own, and one of vectors too long or too
+// short for single precision is taken by its direction; before, each left the device without axes, and the
+// sound 10000 units away was heard as loud as one at the listener.
+TEST(AudioRender, AListenerOrientationKeepsDistantSoundsDistant)
+{
+    CAudioGame game(Square(), false, true);
+    if (!game.loopback) GTEST_SKIP() << "the OpenAL loopback extension is missing";
+    ASSERT_TRUE(game.loaded) << game.log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The peak of a sound 10000 units to the side once the frame has handed the orientation to the device.
+    auto peakAt = [](float x)
+    {
+        Ticks(1);
+        Audio_PlaySoundAt(0, x, 0, 0, 100, 100000, 1, true, 0);
+        Render(4096);
+        const int32_t peak = Peak(Render(4410));
+        Audio_StopAll(true);
+        Ticks(1);
+        return peak;
+    };
+    const int32_t far = peakAt(10000), near = peakAt(100);
+    ASSERT_LT(far * 10, near);
+    struct Row
+    {
+        float at[3], up[3];
+        bool taken;
+    } rows[] = {
+        {{0, 0, 0}, {0, 0, 0}, false},   {{0, 0, 0}, {0, 1, 0}, false},       {{0, 0, 1}, {0, 0, 0}, false},
+        {{0, 1, 0}, {0, 1, 0}, false},   {{0, 0, 1}, {0, 0, -3}, false},      {{nan, 0, 1}, {0, 1, 0}, false},
+        {{0, 0, 1e30f}, {0, 1, 0}, true}, {{0, 0, 1e-8f}, {0, 1e-8f, 0}, true}, {{0, 0, 1}, {0, 1e25f, 0}, true},
+    };
+    for (const Row& r : rows)
+    {
+        const std::string row = ::testing::PrintToString(std::vector<float>{r.at[0], r.at[1], r.at[2], r.up[0],
+                                                                            r.up[1], r.up[2]});
+        Audio_SetListenerOrientation(0, 0, 0, 1, 0, 1, 0);
+        Audio_SetListenerOrientation(0, r.at[0], r.at[1], r.at[2], r.up[0], r.up[1], r.up[2]);
+        const float* held = g_pAudioListener->m_Orientation;
+        EXPECT_EQ(held[2], r.taken ? r.at[2] : 1.0f) << row;
+        EXPECT_EQ(held[4], r.taken ? r.up[1] : 1.0f) << row;
+        testing::internal::CaptureStdout();
+        const int32_t peak = peakAt(10000);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_LE(peak, far + 2) << row;
+        EXPECT_EQ(log.find("Error"), std::string::npos) << row << "\n" << log;
     }
 }

@@ -203,3 +203,62 @@ TEST(AudioSpatialRange, ASoundPlayedAtAPlaceTakesNothingOfTheSoundBeforeIt)
         Audio_StopAll(true);
     }
 }
+
+// A position or velocity component that is no number is 0, for an emitter as for the listener: a sound played on
+// such an emitter does not stand, or move, where the sound before it on its source did, and the frame's update
+// does not report a refusal at every tick.
+TEST(AudioSpatialRange, APlaceOrVelocityThatIsNoNumberIsZero)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_mono", 101, 0)};
+    spec.audio = {Wav(1, 44100, 44100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Audio_SetChannelCount(2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t component = 0; component < 3; ++component)
+    {
+        const int32_t before = Audio_CreateEmitter();
+        Audio_SetEmitterPosition(before, 500, 600, 700);
+        Audio_SetEmitterVelocity(before, 30, 40, 50);
+        Audio_PlaySound(before, 0, true, 0);
+        Ticks(1);
+        Audio_StopAll(true);
+        Audio_FreeEmitter(before);
+        float v[3] = {1, 2, 3};
+        v[component] = nan;
+        const int32_t emitter = Audio_CreateEmitter();
+        Audio_SetEmitterPosition(emitter, v[0], v[1], v[2]);
+        Audio_SetEmitterVelocity(emitter, v[0], v[1], v[2]);
+        Audio_SetListenerPosition(0, v[0], v[1], v[2]);
+        Audio_SetListenerVelocity(0, v[0], v[1], v[2]);
+        testing::internal::CaptureStdout();
+        const int32_t id = Audio_PlaySound(emitter, 0, true, 0);
+        Ticks(2);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_NE(Audio_FindVoice(id), nullptr) << component;
+        const ALuint source = Voice_Source(Audio_FindVoice(id));
+        float expected[3] = {1, 2, 3};
+        expected[component] = 0;
+        ALfloat position[3] = {}, velocity[3] = {}, listener[3] = {}, listenerVelocity[3] = {};
+        alGetSourcefv(source, AL_POSITION, position);
+        alGetSourcefv(source, AL_VELOCITY, velocity);
+        alGetListenerfv(AL_POSITION, listener);
+        alGetListenerfv(AL_VELOCITY, listenerVelocity);
+        float x = 0, y = 0, z = 0;
+        Audio_GetEmitterPosition(emitter, &x, &y, &z);
+        const float read[3] = {x, y, z};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(position[i], expected[i]) << component << " " << i;
+            EXPECT_EQ(velocity[i], expected[i]) << component << " " << i;
+            EXPECT_EQ(listener[i], expected[i]) << component << " " << i;
+            EXPECT_EQ(listenerVelocity[i], expected[i]) << component << " " << i;
+            EXPECT_EQ(read[i], expected[i]) << component << " " << i;
+        }
+        EXPECT_EQ(log.find("Error"), std::string::npos) << component << "\n" << log;
+        Audio_FreeEmitter(emitter);
+        Audio_StopAll(true);
+        Ticks(1);
+    }
+}

@@ -2,6 +2,7 @@
 // ramp and clamp.
 #include "AudioFixture.h"
 
+#include "Files/Run/Run_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace AudioFixture;
@@ -200,5 +202,135 @@ TEST(AudioSyncGroups, APauseWhileTheSourceRanDryPausesTheRestartedSource)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(state(), AL_PAUSED);
     EXPECT_EQ(thread->m_Fails, fails + 1) << "the dry source was restarted";
+    Audio_DestroySyncGroup(group);
+}
+
+// The track position is where the group is heard: from about 0 as it starts, no further on than the time it has
+// played, held where it stopped, and from about 0 again at a new start. Before, it counted the two buffers queued
+// ahead of what plays: a group of a 48 kHz mono member read 1.37 s the moment it started.
+TEST(AudioSyncGroups, TheTrackPositionIsWhereTheGroupIsHeard)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    COggThread* thread = COggAudio::GetSyncGroup(group);
+    auto state = [thread]()
+    {
+        ALint s = AL_INITIAL;
+        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
+        return s;
+    };
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+    for (int round = 0; round < 2; ++round)
+    {
+        const Clock::time_point start = Clock::now();
+        Audio_StartSyncGroup(group);
+        for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(state(), AL_PLAYING) << round;
+        const float begun = Audio_GetSyncGroupTrackPos(group);
+        EXPECT_GE(begun, 0.0f) << round;
+        EXPECT_LE(begun, seconds(start) + 0.1) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const float playing = Audio_GetSyncGroupTrackPos(group);
+        EXPECT_GE(playing, begun) << round;
+        EXPECT_LE(playing, seconds(start) + 0.1) << round;
+        const Clock::time_point stop = Clock::now();
+        Audio_StopSyncGroup(group);
+        for (int i = 0; i < 6000 && state() == AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double stopped = seconds(start) - seconds(stop);
+        const float held = Audio_GetSyncGroupTrackPos(group);
+        EXPECT_GE(held, playing) << round;
+        EXPECT_LE(held, stopped + 0.1) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(Audio_GetSyncGroupTrackPos(group), held) << round << ": a stopped group stays where it stopped";
+    }
+    Audio_DestroySyncGroup(group);
+}
+
+// The end of a game (a restart) ends its sync groups, as it stops its voices: the group's source falls silent and
+// the game after it makes its groups from the first id again; before, a playing group went on into the restarted
+// game with its thread, and every restart added another.
+TEST(AudioSyncGroups, TheEndOfAGameEndsItsSyncGroups)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    const uint32_t source = COggAudio::GetSyncGroup(group)->m_GroupSource;
+    auto state = [source]()
+    {
+        ALint s = AL_INITIAL;
+        alGetSourcei(source, AL_SOURCE_STATE, &s);
+        return s;
+    };
+    Audio_StartSyncGroup(group);
+    for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(state(), AL_PLAYING);
+    testing::internal::CaptureStdout();
+    Run_EndGame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(COggAudio::GetSyncGroup(group), nullptr);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
+    EXPECT_FALSE(alIsSource(source)) << "the group's source is gone with it";
+    EXPECT_EQ(Audio_CreateSyncGroup(false), 0);
+    Audio_DestroySyncGroup(0);
+}
+
+// Requests asked within one pass of the group's thread are taken in the order the game asked them: a pause before
+// a start leaves the group playing, and a resume before a pause leaves it paused; before, the thread took every
+// start before the pause and every pause before the resume, whatever came last. The test holds the thread's lock
+// while it asks.
+TEST(AudioSyncGroups, RequestsWithinOnePassAreTakenInTheOrderAsked)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    COggThread* thread = COggAudio::GetSyncGroup(group);
+    auto state = [thread]()
+    {
+        ALint s = AL_INITIAL;
+        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
+        return s;
+    };
+    auto ask = [thread](const std::function<void()>& requests)
+    {
+        thread->m_pLock->Lock();
+        requests();
+        thread->m_pLock->Unlock();
+        bool taken = false;
+        for (int i = 0; i < 6000 && !taken; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            thread->m_pLock->Lock();
+            taken = !thread->m_PlayRequest && !thread->m_PauseRequest && !thread->m_ResumeRequest;
+            thread->m_pLock->Unlock();
+        }
+        ASSERT_TRUE(taken);
+        // The pass that took them acts on them at once, long before this.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    ask([group] {
+        Audio_PauseSyncGroup(group);
+        Audio_StartSyncGroup(group);
+    });
+    EXPECT_EQ(state(), AL_PLAYING) << "paused, then started";
+    Audio_PauseSyncGroup(group);
+    for (int i = 0; i < 6000 && state() != AL_PAUSED; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(state(), AL_PAUSED);
+    ask([group] {
+        Audio_ResumeSyncGroup(group);
+        Audio_PauseSyncGroup(group);
+    });
+    EXPECT_EQ(state(), AL_PAUSED) << "resumed, then paused";
     Audio_DestroySyncGroup(group);
 }
