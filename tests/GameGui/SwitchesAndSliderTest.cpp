@@ -353,3 +353,34 @@ TEST_F(Switches, ASliderDrawsItsTrackScaleKnobAndValue)
         Call(BUILTIN(instance_destroy), m_Screen, m_Screen);
     }
 }
+
+TEST_F(Switches, ASliderDraggedUntilAnotherTookTheFocusTellsItsValueOnTheRelease)
+{
+    CInstance* window = Window();
+    CInstance* effects = Slider(window, 0, 10, 0, 10);
+    const Value below = Run(window, Script::scr_gui_create_slider,
+                            {0, 1, 2, 0, 0, 0, 0, 400, 5, "slider_sound_effects", Script::scr_callback_menu_main,
+                             "DEFAULT", 0, 10, 0, 10});
+    CInstance* music = FindInstance(ToIndex(below.Real()));
+    const std::initializer_list<int32_t> all = {window->m_ID, effects->m_ID, music->m_ID};
+    Frame(all, 640, 360);
+    g_Mouse.held = true;
+    Frame(all, 641, 360);
+    ASSERT_EQ(Real(effects, VAR(is_selected)), 1);
+    // The pointer, still held, comes down onto the slider below, which takes the focus and the drag.
+    Frame(all, 740, 425);
+    ASSERT_EQ(Real(window, VAR(active_button)), 2);
+    g_Mouse.held = false;
+    s_Callbacks.clear();
+    Frame(all, 740, 425, true);
+    ASSERT_EQ(s_Callbacks.size(), 2u);
+    EXPECT_EQ(Real(effects, VAR(is_active)), 0);
+    EXPECT_EQ(s_Callbacks[0].self, effects->m_ID);
+    EXPECT_EQ(s_Callbacks[0].value, Real(effects, VAR(my_value))) << "the value shown is the value told";
+    EXPECT_NE(Real(effects, VAR(my_value)), 0);
+    EXPECT_EQ(s_Callbacks[1].self, music->m_ID);
+    s_Callbacks.clear();
+    Frame(all, 740, 425, true);
+    ASSERT_EQ(s_Callbacks.size(), 1u) << "the drag ended with its report: the next release tells the focused one";
+    EXPECT_EQ(s_Callbacks[0].self, music->m_ID);
+}

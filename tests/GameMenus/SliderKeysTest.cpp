@@ -66,3 +66,49 @@ TEST_F(SliderKeys, TheKeysThatMoveAVolumeAlsoSetIt)
             Frame(2);
         }
 }
+
+TEST_F(SliderKeys, AVolumeMovedByAHeldKeyIsSetWhenTheFocusLeftBeforeTheRelease)
+{
+    SetGlobal(VAR(DEVICE_OS), "WINDOWS");
+    SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
+    SetGlobal(VAR(OPTION_AUDIO_MUSIC_VOLUME), 5);
+    CInstance* menus = Menus("MENU AUDIO [INI]");
+    for (int32_t i = 0; i < 20; ++i)
+        GameFrame();
+    CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
+    ASSERT_NE(screen, nullptr);
+    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    CInstance* effects = Widget(window, "slider_sound_effects");
+    CInstance* music = Widget(window, "slider_music");
+    ASSERT_NE(effects, nullptr);
+    ASSERT_NE(music, nullptr);
+    // The pad rolls from right to down: right held on the effects, down pressed while it is still held, so
+    // the music slider has the focus when right comes up.
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        ClearInput();
+        g_Fake.buttons[1].insert(32784);
+        GameFrame();
+    }
+    ClearInput();
+    g_Fake.buttons[1].insert(32784);
+    g_Fake.buttons[0].insert(32782);
+    g_Fake.buttons[1].insert(32782);
+    GameFrame();
+    ASSERT_EQ(Real(window, VAR(active_button)), Real(music, VAR(my_button_id)));
+    ClearInput();
+    g_Fake.buttons[2].insert(32784);
+    GameFrame();
+    ClearInput();
+    GameFrame();
+    EXPECT_NE(Real(effects, VAR(my_value)), 5) << "the effects slider moved";
+    EXPECT_EQ(Global(VAR(OPTION_AUDIO_SFX_VOLUME)), Real(effects, VAR(my_value)));
+    EXPECT_EQ(Global(VAR(OPTION_AUDIO_MUSIC_VOLUME)), Real(music, VAR(my_value)));
+    // The value once told, a later release of the key tells nothing again.
+    SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 3);
+    g_Fake.buttons[2].insert(32784);
+    GameFrame();
+    ClearInput();
+    EXPECT_EQ(Global(VAR(OPTION_AUDIO_SFX_VOLUME)), 3);
+}

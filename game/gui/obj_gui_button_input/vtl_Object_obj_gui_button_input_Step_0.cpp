@@ -77,6 +77,8 @@ struct ButtonInputNavigation
                      Call(BUILTIN(round), s, o, {(hi - lo) / GetReal(s, VAR(my_value_increment))}).Real();
                  const double value = GetReal(s, VAR(my_value)) + sign * step;
                  Set(s, VAR(my_value), value);
+                 // The key's release tells the callback, even once the focus has moved on.
+                 Set(s, VAR(is_key_stepped), 1);
                  if (sign < 0 && value <= lo) Set(s, VAR(my_value), lo);
                  if (sign > 0 && value >= hi) Set(s, VAR(my_value), hi);
              });

@@ -10,6 +10,7 @@ GAME_EVENT(vtl_Object_obj_gui_slider_Create_0)
     Set(self, VAR(is_hover), 0);
     Set(self, VAR(is_active), 0);
     Set(self, VAR(is_selected), 0);
+    Set(self, VAR(is_key_stepped), 0);
     trace.Line(2);
     Set(self, VAR(my_value_min), 0);
     Set(self, VAR(my_value_max), 100);

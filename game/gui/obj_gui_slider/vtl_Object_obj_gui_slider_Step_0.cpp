@@ -1,6 +1,7 @@
 // The slider follows its window and takes the focus when the mouse moves over its track; held down, the value
 // follows the mouse on a whole-number grid within the range, and a release (of the mouse, a move action, an
-// arrow key or the pad's left or right) while focused tells the callback.
+// arrow key or the pad's left or right) while focused tells the callback, as the release of a drag or of a key
+// that moved the value does once the focus has gone elsewhere.
 #include "game/gui/GuiWidget.h"
 
 using namespace Game;
@@ -64,12 +65,18 @@ GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
             if (Call(BUILTIN(gamepad_button_check_released), self, other, {0, button}).Truth()) return true;
         return false;
     };
-    if (GetReal(self, VAR(is_active)) > 0.5 &&
-        (Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth() ||
-         ToIndex(GetGlobalReal(VAR(INPUT_LEFT_RELEASED))) > 0 ||
-         ToIndex(GetGlobalReal(VAR(INPUT_RIGHT_RELEASED))) > 0 || arrowReleased()))
+    // A value that a drag or the held keys moved is told on their release also when the focus left the slider
+    // meanwhile (the pointer passing over another widget during the drag, a roll of the pad from right to down).
+    const bool focused = GetReal(self, VAR(is_active)) > 0.5;
+    const bool dragged = GetReal(self, VAR(is_selected)) > 0.5;
+    const bool stepped = GetReal(self, VAR(is_key_stepped)) > 0.5;
+    auto mouseReleased = [&] { return Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth(); };
+    if ((focused && (mouseReleased() || ToIndex(GetGlobalReal(VAR(INPUT_LEFT_RELEASED))) > 0 ||
+                     ToIndex(GetGlobalReal(VAR(INPUT_RIGHT_RELEASED))) > 0 || arrowReleased())) ||
+        (!focused && ((dragged && mouseReleased()) || (stepped && arrowReleased()))))
     {
         Set(self, VAR(is_selected), 0);
+        Set(self, VAR(is_key_stepped), 0);
         Call(BUILTIN(script_execute), self, other, {Get(self, VAR(my_callback)), Get(self, VAR(my_id))});
     }
 }
