@@ -183,7 +183,9 @@ void TweenLib::Step(CInstance*& self, CInstance*& other, bool optimised)
             deltaTime = maxDelta;
         else
         {
-            deltaTime = GetReal(self, VAR(prevDeltaTime));
+            // The previous frame's time stands in only as far as the floor allows: a tweener made in a long
+            // frame (a load) took that frame's time unfiltered, and a floor raised since lowers the limit.
+            deltaTime = std::min(GetReal(self, VAR(prevDeltaTime)), maxDelta);
             Set(self, VAR(deltaRestored), 1);
         }
     }
