@@ -180,6 +180,16 @@ Value TweenLib::ListGet(double list, int32_t position)
     return v;
 }
 
+std::vector<Value> TweenLib::Records(double list)
+{
+    std::vector<Value> records;
+    const int32_t n = ListSize(list);
+    records.reserve(n);
+    for (int32_t i = 0; i < n; ++i)
+        records.push_back(ListGet(list, i));
+    return records;
+}
+
 void TweenLib::ListAdd(double list, const Value& value)
 {
     if (CDS_List* l = List(list)) l->Add(value.Raw());
