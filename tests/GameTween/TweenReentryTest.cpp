@@ -562,4 +562,15 @@ TEST_F(TweenReentry, AFlushFromAnEventLeavesNoLaterTweenOut)
     Run(Script::TweenStepNextTarget, {Id(doomed)});
     s_Action = nullptr;
     EXPECT_TRUE(Fixture::Reported(""));
+
+    // A tween flushed while its delayed start waits stays among the delayed starts until the next step drops it;
+    // the delay forms by target pass over it.
+    CInstance* waiting = NewInstance();
+    const double delayed = Created(waiting, 10);
+    Run(Script::TweenPlayOnceDelay, {delayed, 5});
+    Call(BUILTIN(instance_destroy), waiting, waiting);
+    Run(Script::TweenSystemFlushDestroyed);
+    Run(Script::TweenDelayCancelTarget, {Id(waiting)});
+    Run(Script::TweenDelayFinishTarget, {Id(waiting)});
+    EXPECT_TRUE(Fixture::Reported(""));
 }
