@@ -180,6 +180,16 @@ Value TweenLib::ListGet(double list, int32_t position)
     return v;
 }
 
+std::vector<Value> TweenLib::Records(double list)
+{
+    std::vector<Value> records;
+    const int32_t n = ListSize(list);
+    records.reserve(n);
+    for (int32_t i = 0; i < n; ++i)
+        records.push_back(ListGet(list, i));
+    return records;
+}
+
 void TweenLib::ListAdd(double list, const Value& value)
 {
     if (CDS_List* l = List(list)) l->Add(value.Raw());
@@ -466,8 +476,9 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
     };
     // A run of no length has nothing between its start and its destination: a turn or wrap leaves its time on 0,
     // which is both ends, and its target on the end value the turn or wrap stands for, where the ease, dividing
-    // by the duration, gave an infinite or undefined value.
-    const bool empty = duration == 0;
+    // by the duration, gave an infinite or undefined value. A duration that is no number has no length to run
+    // either: its ease gives no number at any time.
+    const bool empty = duration == 0 || std::isnan(duration);
     const auto applyEased = [&](bool atDestination)
     {
         const Value value = empty ? Value(Real(t, Start) + (atDestination ? Real(t, Change) : 0.0))

@@ -6,6 +6,7 @@
 #include "game/Game.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDS_List;
 
@@ -209,23 +210,33 @@ struct TweenLib
         Game::With(index, self, other, body);
     }
 
-    // The walk of the bulk forms over a list of tween records (the tweener's tweens or delayedTweens): its
-    // size read once, positions 0 upwards; the records that the selection takes are handed to op with their
-    // id, once when they exist (include-deactivated) or once per active instance of their target, or, for
-    // the Target forms, once each.
+    // The entries of a list of tween records, in order, as they are now.
+    static std::vector<Value> Records(double list);
+
+    // The walk of the bulk forms over a list of tween records (the tweener's tweens or delayedTweens): the
+    // records it holds when the walk starts, in order; the records that the selection takes are handed to op
+    // with their id, once when they exist (include-deactivated) or once per active instance of their target,
+    // or, for the Target forms, once each.
     template <typename Op>
     static void ForEachSelected(CInstance*& self, CInstance*& other, double list, TweenSelect select,
                                 const Value& match, bool includeDeactivated, Op op)
     {
         const ListWalk walk(list);
-        const int32_t n = ListSize(list);
-        for (int32_t i = 0; i < n && !walk.Ended(); ++i)
+        // A callback that flushes the tweens whose targets are gone takes records out of the list and moves the
+        // later ones down, past a walk by position: the walk keeps to the records it started with.
+        const std::vector<Value> records = Records(list);
+        for (size_t i = 0; i < records.size() && !walk.Ended(); ++i)
         {
-            const Value t = ListGet(list, i);
-            // A callback may have shortened the list under the walk: what lies past its end is no record.
+            const Value& t = records[i];
             if (!IsArray(t)) continue;
             if (select == TweenSelect::Group && !Same(Cell(t, TweenCell::Group), match)) continue;
             const double id = Real(t, TweenCell::Id);
+            // One that such a flush took out of the library is passed over, as it is no longer in the list.
+            if (Game::Greater(id, 0.5))
+            {
+                const Value registered = FindTween(id);
+                if (!IsArray(registered) || registered.Raw()->pRefArray != t.Raw()->pRefArray) continue;
+            }
             if (select == TweenSelect::Target)
             {
                 if (Same(Cell(t, TweenCell::Target), match)) op(t, id);

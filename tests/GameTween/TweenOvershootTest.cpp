@@ -3,6 +3,7 @@
 #include "tests/GameTween/TweenWorld.h"
 #include "tests/fixtures/ErrorReport.h"
 
+#include <cmath>
 #include <string>
 
 using namespace Game;
@@ -171,7 +172,7 @@ TEST_F(TweenOvershoot, AnEndMetWithinTheToleranceTurnsOrWrapsOntoTheRun)
 
 // A run of no length is at its start and its destination at once: each end it meets puts the target on the
 // end value the turn or wrap leaves it at, one turn or wrap a step, and the ease, which divides by the
-// duration, gives no infinite or undefined value on the way.
+// duration, gives no infinite or undefined value on the way. So does a run whose duration is no number.
 TEST_F(TweenOvershoot, ARunOfNoLengthTurnsOrWrapsOntoItsEndValues)
 {
     const double bounce = Script::TweenOnBounceAdd, loop = Script::TweenOnLoopAdd, repeat = Script::TweenOnRepeatAdd,
@@ -192,30 +193,37 @@ TEST_F(TweenOvershoot, ARunOfNoLengthTurnsOrWrapsOntoItsEndValues)
         {4, 1, {100, 200, 300}, {100, 200, 300}, {repeat, repeat, repeat}},
         {4, -1, {0, -100, -200}, {-100, -200, -300}, {repeat, repeat, repeat}},
     };
-    for (const auto& c : cases)
-    {
-        CInstance* target = NewInstance();
-        const double id = Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseInQuad, 0, 100, 0}).Real();
-        for (int32_t adder :
-             {Script::TweenOnFinishAdd, Script::TweenOnBounceAdd, Script::TweenOnLoopAdd, Script::TweenOnRepeatAdd})
-            Run(adder, {id, Id(m_Watcher), kRecorder, adder});
-        Run(Script::TweenPlayOnce, {id, Script::EaseInQuad, 0, 100, 0, c.mode});
-        const Value t = Record(id);
-        TweenLib::SetCell(t, TweenCell::Rate, c.rate);
-        TweenLib::SetCell(t, TweenCell::Direction, c.rate);
-        s_Recorded.clear();
-        std::vector<double> xs, starts;
-        for (int32_t k = 0; k < 3; ++k)
+    for (const double duration : {0.0, std::nan("")})
+        for (const auto& c : cases)
         {
-            Step();
-            xs.push_back(X(target));
-            starts.push_back(TweenLib::Real(t, TweenCell::Start));
-            EXPECT_EQ(TweenLib::Real(t, TweenCell::Time), 0) << "mode " << c.mode << " step " << k;
+            CInstance* target = NewInstance();
+            const double id =
+                Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseInQuad, 0, 100, 0}).Real();
+            for (int32_t adder :
+                 {Script::TweenOnFinishAdd, Script::TweenOnBounceAdd, Script::TweenOnLoopAdd, Script::TweenOnRepeatAdd})
+                Run(adder, {id, Id(m_Watcher), kRecorder, adder});
+            Run(Script::TweenPlayOnce, {id, Script::EaseInQuad, 0, 100, duration, c.mode});
+            const Value t = Record(id);
+            TweenLib::SetCell(t, TweenCell::Rate, c.rate);
+            TweenLib::SetCell(t, TweenCell::Direction, c.rate);
+            s_Recorded.clear();
+            std::vector<double> xs, starts;
+            for (int32_t k = 0; k < 3; ++k)
+            {
+                Step();
+                xs.push_back(X(target));
+                starts.push_back(TweenLib::Real(t, TweenCell::Start));
+                // Once finished, the time is the duration.
+                if (c.mode != 0 || duration == 0)
+                {
+                    EXPECT_EQ(TweenLib::Real(t, TweenCell::Time), 0) << "mode " << c.mode << " step " << k;
+                }
+            }
+            const std::string label = "mode " + std::to_string(c.mode) + " rate " + std::to_string(c.rate) +
+                                      " duration " + std::to_string(duration);
+            EXPECT_EQ(xs, c.xs) << label;
+            EXPECT_EQ(starts, c.starts) << label;
+            EXPECT_EQ(Events(), c.events) << label;
+            Run(Script::TweenDestroy, {id});
         }
-        const std::string label = "mode " + std::to_string(c.mode) + " rate " + std::to_string(c.rate);
-        EXPECT_EQ(xs, c.xs) << label;
-        EXPECT_EQ(starts, c.starts) << label;
-        EXPECT_EQ(Events(), c.events) << label;
-        Run(Script::TweenDestroy, {id});
-    }
 }

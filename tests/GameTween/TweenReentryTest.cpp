@@ -514,3 +514,63 @@ TEST_F(TweenReentry, ADelayWalkWhoseListTheTweenerFreedLeavesTheNewTweensDelays)
     for (const double d : delays)
         EXPECT_EQ(Run(Script::TweenDelayExists, {d}).Real(), 1) << d;
 }
+
+// A finish event that flushes the tweens whose targets are gone takes records out of the list the step walks:
+// the tweens after them still advance in that step, as do those a bulk form walks on to.
+TEST_F(TweenReentry, AFlushFromAnEventLeavesNoLaterTweenOut)
+{
+    CInstance* gone = NewInstance();
+    CInstance* mover = NewInstance();
+    Fired(gone, 10);
+    const double finishing = Fired(m_Target, 1);
+    const double later = Fired(mover, 10);
+    Call(BUILTIN(instance_destroy), gone, gone);
+    Run(Script::TweenOnFinishAdd, {finishing, Id(m_Target), kAction});
+    s_Action = [&](CInstance* self, CInstance* other)
+    { CallScriptWith(Script::TweenSystemFlushDestroyed, self, other, {}); };
+    Step();
+    EXPECT_EQ(Cell(later, TweenCell::Time), 1) << "the tween after the flushed one advanced";
+    EXPECT_EQ(X(mover), 10);
+
+    // A bulk stop whose first stop event flushes: the tweens after the flushed one are stopped too.
+    CInstance* goneToo = NewInstance();
+    Fired(goneToo, 10);
+    const double first = Created(m_Target, 10);
+    const double second = Created(mover, 10);
+    Call(BUILTIN(instance_destroy), goneToo, goneToo);
+    for (const double id : {first, second})
+        Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenOnStopAdd, {first, Id(m_Target), kAction});
+    CaughtErrors errors;
+    Run(Script::TweenStopAll, {1});
+    s_Action = nullptr;
+    EXPECT_EQ(Run(Script::TweenIsStopped, {second}).Real(), 1);
+    EXPECT_FALSE(Exists(later)) << "a fired tween after it is stopped, and so destroyed";
+    EXPECT_TRUE(Fixture::Reported(""));
+
+    // A step by target whose finish event destroys that target and flushes: the target's later tween, flushed
+    // with it, is passed over rather than stepped by the id it no longer has a record for.
+    CInstance* doomed = NewInstance();
+    const double ending = Fired(doomed, 1);
+    Fired(doomed, 10);
+    Run(Script::TweenOnFinishAdd, {ending, Id(doomed), kAction});
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        Call(BUILTIN(instance_destroy), self, other);
+        CallScriptWith(Script::TweenSystemFlushDestroyed, self, other, {});
+    };
+    Run(Script::TweenStepNextTarget, {Id(doomed)});
+    s_Action = nullptr;
+    EXPECT_TRUE(Fixture::Reported(""));
+
+    // A tween flushed while its delayed start waits stays among the delayed starts until the next step drops it;
+    // the delay forms by target pass over it.
+    CInstance* waiting = NewInstance();
+    const double delayed = Created(waiting, 10);
+    Run(Script::TweenPlayOnceDelay, {delayed, 5});
+    Call(BUILTIN(instance_destroy), waiting, waiting);
+    Run(Script::TweenSystemFlushDestroyed);
+    Run(Script::TweenDelayCancelTarget, {Id(waiting)});
+    Run(Script::TweenDelayFinishTarget, {Id(waiting)});
+    EXPECT_TRUE(Fixture::Reported(""));
+}

@@ -82,6 +82,28 @@ TEST_F(TweenerStep, ALongFrameTakesThePreviousFrameTimeOnceThenTheFloor)
     EXPECT_NEAR(GetReal(tweener, VAR(deltaTime)), 0.25, 1e-12) << "a lower floor lets longer frames through";
 }
 
+// The frame time that stands in for a long frame is held to the floor too: the one a tweener took when it was
+// made in a long frame (a load), and one taken before the floor was raised.
+TEST_F(TweenerStep, AStandInFrameTimeIsHeldToTheFloor)
+{
+    CInstance* target = NewInstance();
+    g_DeltaTime = 5000000;
+    CInstance* tweener = Tweener();
+    const double id = Run(Script::TweenFire, {Id(target), Script::x__, 1, Script::EaseLinear, 0, 100, 10}).Real();
+    Step();
+    EXPECT_NEAR(GetReal(tweener, VAR(deltaTime)), 0.1, 1e-12);
+    EXPECT_NEAR(Cell(id, TweenCell::Time), 0.1, 1e-12) << "not the 5 s of the frame the tweener was made in";
+    EXPECT_NEAR(X(target), 1, 1e-9);
+
+    g_DeltaTime = 50000;
+    Step();
+    Run(Script::TweenSystemSetMinDeltaFPS, {50});
+    g_DeltaTime = 400000;
+    Step();
+    EXPECT_NEAR(GetReal(tweener, VAR(deltaTime)), 0.02, 1e-12) << "the 0.05 s before is past the raised floor";
+    EXPECT_EQ(GetReal(tweener, VAR(deltaRestored)), 1);
+}
+
 TEST_F(TweenerStep, ADeltaTimedTweenAdvancesBySecondsWhateverTheFrameRate)
 {
     CInstance* target = NewInstance();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Game;
 using TL = TweenLib;
@@ -87,10 +88,13 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
 static void TweenPhase(CInstance*& self, CInstance*& other, double tweens, const Value& scales, bool optimised)
 {
     CInstance* const tweener = self;
-    const int32_t n = TL::ListSize(tweens);
-    for (int32_t i = 0; i < n && StillShared(tweener); ++i)
+    // The records as the pass finds them: a callback that flushes the tweens whose targets are gone takes records
+    // out of the list and moves the later ones down, past a walk by position. A record taken out has no target
+    // left to drive.
+    const std::vector<Value> records = TL::Records(tweens);
+    for (size_t i = 0; i < records.size() && StillShared(tweener); ++i)
     {
-        const Value t = TL::ListGet(tweens, i);
+        const Value& t = records[i];
         if (!TL::IsArray(t)) continue;
         TL::ForTarget(TL::Real(t, TC::State), self, other,
                       [&]
@@ -183,7 +187,9 @@ void TweenLib::Step(CInstance*& self, CInstance*& other, bool optimised)
             deltaTime = maxDelta;
         else
         {
-            deltaTime = GetReal(self, VAR(prevDeltaTime));
+            // The previous frame's time stands in only as far as the floor allows: a tweener made in a long
+            // frame (a load) took that frame's time unfiltered, and a floor raised since lowers the limit.
+            deltaTime = std::min(GetReal(self, VAR(prevDeltaTime)), maxDelta);
             Set(self, VAR(deltaRestored), 1);
         }
     }
