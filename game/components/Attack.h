@@ -150,7 +150,8 @@ inline void Attack(CInstance*& self, CInstance*& other, int32_t argumentCount, R
     StoreAttack(self, argumentCount, arguments);
     trace.Line(3);
     const Value which = Get(self, VAR(which_object));
-    const int32_t target = which.IsNumber() ? ToIndex(which.Real()) : TARGET_NOONE;
+    // A target that is no integer (NaN, an infinity, one beyond the range) names no instance, not the attacker.
+    const int32_t target = which.IsNumber() ? WithTarget(which.Real()) : TARGET_NOONE;
     CInstance* attacker = self;
     With(target, self, other, [&] {
         CInstance* candidate = self;

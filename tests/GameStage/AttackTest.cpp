@@ -324,3 +324,23 @@ TEST_F(Attacks, ATargetDestroyedEarlierInTheStepIsNotHit)
     EXPECT_EQ(GetReal(m_Player, VAR(num_can_eat)), 4) << "only the one standing is swallowed";
     EXPECT_EQ(g_Fake.stats.size(), 2u) << "the one standing lands the stage's first hit";
 }
+
+TEST_F(Attacks, ATargetThatIsNoIntegerNamesNoInstanceNotTheAttackerItself)
+{
+    // A knight that can be hit, attacking with its own box as the rectangle.
+    CInstance* knight = Target(Object::obj_knight_001, 0, 1);
+    On(knight, Script::scr_attack_init, {1, 10, GetGlobal(VAR(ID_PLAYER))});
+    CInstance* peasant = Target(Object::obj_peasant_001, 0, 1);
+    for (double object : {std::nan(""), HUGE_VAL, -HUGE_VAL, 3e9})
+    {
+        On(knight, Script::scr_attack_exe, {-20, -20, 20, 20, object, 5, "BEING HIT", "PHYSICAL"});
+        EXPECT_EQ(GetReal(knight, VAR(num_health)), 10) << object;
+        EXPECT_EQ(Text(Get(knight, VAR(fsm_state))), "IDLE [EXE]") << object;
+        EXPECT_EQ(GetReal(knight, VAR(is_hitting)), 0) << object;
+        EXPECT_EQ(GetReal(peasant, VAR(num_health)), 10) << object;
+    }
+    // An object index still reaches every instance under the rectangle.
+    On(knight, Script::scr_attack_exe, {-20, -20, 20, 20, Object::obj_peasant_001, 5, "BEING HIT", "PHYSICAL"});
+    EXPECT_EQ(Text(Get(peasant, VAR(fsm_state))), "BEING HIT [INI]");
+    EXPECT_EQ(GetReal(knight, VAR(is_hitting)), 1);
+}
