@@ -5,9 +5,12 @@
 #include "Platform/Assert.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
+constexpr int64_t kBlockBytes = 64 * 1024;
+
 // Feeds the range to the digest: a wrap buffer continues at 0 after its end (as often as the size asks),
 // any other buffer stops there.
 template <typename Feed> void ForRange(const IBuffer* buffer, int32_t offset, int32_t size, Feed feed)
@@ -17,6 +20,21 @@ template <typename Feed> void ForRange(const IBuffer* buffer, int32_t offset, in
     if (buffer->m_Type == BUFFER_WRAP)
     {
         int64_t at = ((int64_t(offset) % total) + total) % total;
+        // A small buffer gone round many times is fed in blocks of whole turns from where the range starts,
+        // not a turn at a time: each block ends where it began, and the range's last bytes are a block's first.
+        if (total < kBlockBytes && left > total)
+        {
+            std::vector<uint8_t> block(size_t(kBlockBytes / total * total));
+            for (size_t i = 0; i < block.size(); ++i)
+                block[i] = buffer->m_pData[(at + int64_t(i)) % total];
+            while (left > 0)
+            {
+                const int64_t n = std::min<int64_t>(left, int64_t(block.size()));
+                feed(block.data(), size_t(n));
+                left -= n;
+            }
+            return;
+        }
         while (left > 0)
         {
             const int64_t n = std::min(left, total - at);

@@ -54,6 +54,14 @@ bool CheckArguments(const char* prefix, int32_t count, RValue* arguments, const 
     return true;
 }
 
+// A place, size, count, type or base by its whole value, held at the end of the 32-bit range on its own side: one
+// beyond it lies past every buffer's end and names no type, where the getter read a real as the lowest integer
+// and a 64-bit integer by its low word. NaN and the infinities are 0, as for the getter.
+int32_t WholeArgument(RValue* arguments, int32_t i)
+{
+    return int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX));
+}
+
 // A number that is no whole number of 32 bits names no buffer (not buffer 0, as the getter would read NaN).
 IBuffer* BufferArgument(const char* prefix, RValue* arguments, int32_t i)
 {
@@ -190,8 +198,8 @@ void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     ZVSetReal(result, -1.0);
     const char* prefix = "buffer_create: ";
     if (!CheckArguments(prefix, count, arguments, "rrr")) return;
-    const int32_t size = ZVGetInt32(arguments, 0);
-    const int32_t alignment = ZVGetInt32(arguments, 2);
+    const int32_t size = WholeArgument(arguments, 0);
+    const int32_t alignment = WholeArgument(arguments, 2);
     if (size < 1)
     {
         Report(prefix, "Illegal size");
@@ -209,7 +217,7 @@ void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValu
         Report(prefix, "Illegal size");
         return;
     }
-    ZVSetReal(result, Buffer_Create(size, ZVGetInt32(arguments, 1), alignment));
+    ZVSetReal(result, Buffer_Create(size, WholeArgument(arguments, 1), alignment));
 }
 
 void F_BufferDelete(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -242,7 +250,7 @@ void F_BufferWrite(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     }
     IBuffer* buffer = BufferArgument("", arguments, 0);
     if (buffer == nullptr) return;
-    const int32_t type = ZVGetInt32(arguments, 1);
+    const int32_t type = WholeArgument(arguments, 1);
     const uint32_t kind = arguments[2].Kind();
     if ((type == BUFFER_STRING && kind != VALUE_STRING) ||
         (type != BUFFER_STRING && type != BUFFER_TEXT && kind != VALUE_REAL && kind != VALUE_BOOL &&
@@ -260,7 +268,7 @@ void F_BufferRead(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     if (!CheckArguments("", count, arguments, "rr")) return;
     IBuffer* buffer = BufferArgument("", arguments, 0);
     if (buffer == nullptr) return;
-    if (buffer->Read(ZVGetInt32(arguments, 1), result) != 0 && result->Kind() == VALUE_REAL && result->val == -3.0)
+    if (buffer->Read(WholeArgument(arguments, 1), result) != 0 && result->Kind() == VALUE_REAL && result->val == -3.0)
     {
         Report("", "Attempting to read from outside the buffer, returning 0");
         ZVSetReal(result, 0.0);
@@ -272,7 +280,7 @@ void F_BufferPeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Peek(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), result);
+        buffer->Peek(WholeArgument(arguments, 1), WholeArgument(arguments, 2), result);
 }
 
 void F_BufferPoke(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -284,11 +292,11 @@ void F_BufferPoke(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
         return;
     }
     // A string poke (types 11 and 13) takes a string value.
-    const int32_t type = ZVIsNumber(arguments[2]) ? ZVGetInt32(arguments, 2) : 0;
+    const int32_t type = ZVIsNumber(arguments[2]) ? WholeArgument(arguments, 2) : 0;
     const bool textType = type == BUFFER_STRING || type == BUFFER_TEXT;
     if (!CheckArguments("", count, arguments, textType ? "rrr*" : "rrrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Poke(ZVGetInt32(arguments, 1), type, &arguments[3]);
+        buffer->Poke(WholeArgument(arguments, 1), type, &arguments[3]);
 }
 
 void F_BufferSeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -296,7 +304,7 @@ void F_BufferSeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        ZVSetReal(result, buffer->Seek(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2)));
+        ZVSetReal(result, buffer->Seek(WholeArgument(arguments, 1), WholeArgument(arguments, 2)));
 }
 
 void F_BufferTell(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -319,8 +327,9 @@ void F_BufferResize(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     if (!CheckArguments("", count, arguments, "rr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
     {
-        const int32_t size = ZVGetInt32(arguments, 1);
-        if (size < 0)
+        // A size beyond what the buffer's block can hold with its alignment is as illegal as a negative one.
+        const int32_t size = WholeArgument(arguments, 1);
+        if (size < 0 || size > std::numeric_limits<int32_t>::max() - 1024)
         {
             Report("", "Illegal size");
             return;
@@ -347,7 +356,7 @@ void F_BufferCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
         Report("", "Source and Destination buffers can't be the same");
         return;
     }
-    source->Copy(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), destination, ZVGetInt32(arguments, 4));
+    source->Copy(WholeArgument(arguments, 1), WholeArgument(arguments, 2), destination, WholeArgument(arguments, 4));
 }
 
 void F_BufferFill(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -359,12 +368,12 @@ void F_BufferFill(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
         return;
     }
     // The value is taken as a poke takes it: a number type needs a number, else its bits would be stored.
-    const int32_t type = ZVIsNumber(arguments[2]) ? ZVGetInt32(arguments, 2) : 0;
+    const int32_t type = ZVIsNumber(arguments[2]) ? WholeArgument(arguments, 2) : 0;
     const bool textType = type == BUFFER_STRING || type == BUFFER_TEXT;
     if (!CheckArguments("", count, arguments, textType ? "rrr*r" : "rrrrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Fill(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 2), &arguments[3], -1,
-                     true);
+        buffer->Fill(WholeArgument(arguments, 1), WholeArgument(arguments, 4), WholeArgument(arguments, 2),
+                     &arguments[3], -1, true);
 }
 
 void Digest(RValue* result, int32_t count, RValue* arguments, bool sha1)
@@ -374,9 +383,9 @@ void Digest(RValue* result, int32_t count, RValue* arguments, bool sha1)
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
     {
         if (sha1)
-            buffer->SHA1(result, ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+            buffer->SHA1(result, WholeArgument(arguments, 1), WholeArgument(arguments, 2));
         else
-            buffer->MD5(result, ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+            buffer->MD5(result, WholeArgument(arguments, 1), WholeArgument(arguments, 2));
     }
 }
 
@@ -395,7 +404,7 @@ void F_BufferBase64Encode(RValue* result, CInstance*, CInstance*, int32_t count,
     ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Base64Encode(result, ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+        buffer->Base64Encode(result, WholeArgument(arguments, 1), WholeArgument(arguments, 2));
 }
 
 void F_BufferBase64Decode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -416,14 +425,14 @@ void F_BufferBase64DecodeExt(RValue* result, CInstance*, CInstance*, int32_t cou
     ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Base64Decode(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), -1);
+        buffer->Base64Decode(ZVGetString(arguments, 1), WholeArgument(arguments, 2), -1);
 }
 
 void F_BufferSizeof(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "r")) return;
-    ZVSetReal(result, Buffer_TypeSize(ZVGetInt32(arguments, 0)));
+    ZVSetReal(result, Buffer_TypeSize(WholeArgument(arguments, 0)));
 }
 
 void F_BufferGetAddress(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -450,7 +459,7 @@ void F_BufferSaveExt(RValue* result, CInstance*, CInstance*, int32_t count, RVal
     ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Save(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3));
+        buffer->Save(ZVGetString(arguments, 1), WholeArgument(arguments, 2), WholeArgument(arguments, 3));
 }
 
 void F_BufferLoad(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -471,7 +480,7 @@ void F_BufferLoadExt(RValue* result, CInstance*, CInstance*, int32_t count, RVal
     ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Load(ZVGetString(arguments, 1), 0, -1, ZVGetInt32(arguments, 2));
+        buffer->Load(ZVGetString(arguments, 1), 0, -1, WholeArgument(arguments, 2));
 }
 
 void F_BufferLoadPartial(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -479,8 +488,8 @@ void F_BufferLoadPartial(RValue* result, CInstance*, CInstance*, int32_t count, 
     ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsrrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Load(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3),
-                     ZVGetInt32(arguments, 4));
+        buffer->Load(ZVGetString(arguments, 1), WholeArgument(arguments, 2), WholeArgument(arguments, 3),
+                     WholeArgument(arguments, 4));
 }
 
 // The surface crossings: the surface must exist; the buffer checks its own ranges.
@@ -498,9 +507,10 @@ void SurfaceCrossing(RValue* result, int32_t count, RValue* arguments, bool get)
         return;
     }
     if (get)
-        buffer->GetSurface(surface, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4));
+        buffer->GetSurface(surface, WholeArgument(arguments, 2), WholeArgument(arguments, 3),
+                           WholeArgument(arguments, 4));
     else
-        buffer->SetSurface(surface, ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4));
+        buffer->SetSurface(surface, WholeArgument(arguments, 3), WholeArgument(arguments, 4));
 }
 
 void F_BufferGetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -576,7 +586,7 @@ void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bo
     int32_t vertexSize = 0;
     const CVertexBuffer* vertices = SourceVertexBuffer(prefix, ZVGetIndex(arguments, 0), false, &vertexSize);
     if (vertices == nullptr) return;
-    const int32_t alignment = ZVGetInt32(arguments, 2);
+    const int32_t alignment = WholeArgument(arguments, 2);
     if (alignment < 1 || alignment > 1024)
     {
         Report(prefix, "Illegal alignment size");
@@ -586,13 +596,13 @@ void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bo
     int32_t vertexCount = vertices->m_VertexCount;
     if (ext)
     {
-        start = ZVGetInt32(arguments, 3);
-        vertexCount = ZVGetInt32(arguments, 4);
+        start = WholeArgument(arguments, 3);
+        vertexCount = WholeArgument(arguments, 4);
         if (!VertexRange(prefix, vertices, start, &vertexCount)) return;
     }
     const int64_t bytes = int64_t(vertexCount) * vertexSize;
     const int32_t index = bytes <= INT32_MAX - std::max(alignment, Buffer_Alignment(alignment))
-                              ? Buffer_Create(int32_t(bytes), ZVGetInt32(arguments, 1), alignment)
+                              ? Buffer_Create(int32_t(bytes), WholeArgument(arguments, 1), alignment)
                               : -1;
     IBuffer* buffer = Buffer_GetFromIndex(index);
     if (buffer == nullptr)
@@ -623,7 +633,7 @@ void F_BufferCopyFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_
     // destination are named by index: a number that is no whole number of 32 bits names neither.
     int32_t values[5] = {};
     for (int32_t i = 0; i < 5 && i < count; ++i)
-        values[i] = i == 0 || i == 3 ? ZVGetIndex(arguments, i) : ZVGetInt32(arguments, i);
+        values[i] = i == 0 || i == 3 ? ZVGetIndex(arguments, i) : WholeArgument(arguments, i);
     int32_t vertexSize = 0;
     const CVertexBuffer* vertices = SourceVertexBuffer(prefix, values[0], true, &vertexSize);
     if (vertices == nullptr) return;
@@ -652,7 +662,7 @@ void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
     if (s_Group.pLoads != nullptr) Report("", "mixing async save and loads in the same group");
     auto* item = new SaveLoadItem{s_Group.pSaves, BUFFER_NO_HANDLE, ZVStrDup(ZVGetString(arguments, 1)), nullptr, 0, 0};
     // The range is clipped to the buffer: bytes beyond it do not exist.
-    buffer->ExtractRange(&item->pData, &item->size, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3), false);
+    buffer->ExtractRange(&item->pData, &item->size, WholeArgument(arguments, 2), WholeArgument(arguments, 3), false);
     s_Group.pSaves = item;
     if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(true, "default", false));
 }
@@ -672,8 +682,8 @@ void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
         Report("", "mixing async save and loads in the same group");
         return;
     }
-    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads, Buffer_Handle(index),     ZVStrDup(ZVGetString(arguments, 1)),
-                                      nullptr,        ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 2)};
+    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads, Buffer_Handle(index),        ZVStrDup(ZVGetString(arguments, 1)),
+                                      nullptr,        WholeArgument(arguments, 3), WholeArgument(arguments, 2)};
     if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(false, "default", false));
 }
 
@@ -721,9 +731,9 @@ void F_BufferAsyncGroupOption(RValue* result, CInstance*, CInstance*, int32_t co
             AllowList_Add(&SaveAllowList, full, true);
     }
     else if (std::strcmp(option, "savepadindex") == 0)
-        s_Group.savePadIndex = ZVIsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
+        s_Group.savePadIndex = ZVIsNumber(arguments[1]) ? WholeArgument(arguments, 1) : 0;
     else if (std::strcmp(option, "saveslotsize") == 0)
-        s_Group.saveSlotSize = ZVIsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
+        s_Group.saveSlotSize = ZVIsNumber(arguments[1]) ? WholeArgument(arguments, 1) : 0;
     else
         RunnerConsole.Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -440,4 +441,68 @@ TEST_F(BufferBuiltins, ABufferNamedByANumberThatIsNoWholeNumberOf32BitsIsMissing
     EXPECT_NE(LastError().find("Illegal Source Buffer Index"), std::string::npos) << LastError();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Buffer_GetFromIndex(0)->m_pData), 8), before);
     EXPECT_EQ(CSaveArea::Read(area.save + "nan.bin"), std::string(8, '\x09')) << "no save reached the file";
+}
+
+// A place, size or type given beyond the 32-bit range, as a real or a 64-bit integer, is held at the end of the
+// range on its own side: far past every buffer's end, or no type there is, where the getter read a real as the
+// lowest integer and a 64-bit integer by its low word.
+TEST_F(BufferBuiltins, APlaceSizeOrTypeBeyondThe32BitRangeIsHeldAtItsEnd)
+{
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t{1} << 32) + 1;
+    const RValue far = Arg(1e10);
+    const double source = CallBuiltin("buffer_create", {Arg(4), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_fill", {Arg(source), Arg(0), Arg(BUFFER_U8), Arg(7), Arg(4)});
+    const double b = CallBuiltin("buffer_create", {Arg(8), Arg(BUFFER_FIXED), Arg(1)}).real;
+    const double grow = CallBuiltin("buffer_create", {Arg(8), Arg(BUFFER_GROW), Arg(1)}).real;
+    auto bytes = [](double buffer)
+    {
+        IBuffer* it = Buffer_GetFromIndex(int32_t(buffer));
+        return std::string(reinterpret_cast<const char*>(it->m_pData), size_t(it->m_Size));
+    };
+    const std::string clear(8, '\x11');
+    for (const RValue& beyond : {far, wide})
+    {
+        for (double target : {b, grow})
+        {
+            CallBuiltin("buffer_seek", {Arg(target), Arg(0), Arg(0)});
+            struct Case
+            {
+                const char* name;
+                std::vector<RValue> args;
+                double result;
+            };
+            std::vector<Case> cases;
+            cases.push_back({"buffer_seek", {Arg(target), Arg(0), beyond}, 2147483647});
+            cases.push_back({"buffer_write", {Arg(target), Arg(BUFFER_U8), Arg(9)}, -2});
+            cases.push_back({"buffer_seek", {Arg(target), Arg(0), Arg(0)}, 0});
+            cases.push_back({"buffer_write", {Arg(target), beyond, Arg(9)}, -1});
+            cases.push_back({"buffer_poke", {Arg(target), beyond, Arg(BUFFER_U8), Arg(9)}, 0});
+            cases.push_back({"buffer_peek", {Arg(target), beyond, Arg(BUFFER_U8)}, 0});
+            cases.push_back({"buffer_fill", {Arg(target), beyond, Arg(BUFFER_U8), Arg(9), Arg(8)}, 0});
+            cases.push_back({"buffer_copy", {Arg(source), Arg(0), Arg(4), Arg(target), beyond}, 0});
+            for (Case& c : cases)
+            {
+                const std::string name = c.name;
+                IBuffer* it = Buffer_GetFromIndex(int32_t(target));
+                std::memset(it->m_pData, 0x11, 8);
+                EXPECT_EQ(CallBuiltin(c.name, std::move(c.args)).real, c.result) << name << " of " << target;
+                EXPECT_EQ(bytes(target), clear) << name << " of " << target;
+            }
+            Fixture::ClearLastError();
+            CallBuiltin("buffer_resize", {Arg(target), beyond});
+            EXPECT_NE(LastError().find("Illegal size"), std::string::npos) << LastError();
+            EXPECT_EQ(CallBuiltin("buffer_get_size", {Arg(target)}).real, 8);
+        }
+        Fixture::ClearLastError();
+        EXPECT_EQ(CallBuiltin("buffer_create", {beyond, Arg(BUFFER_GROW), Arg(1)}).real, -1);
+        EXPECT_NE(LastError().find("buffer_create: Illegal size"), std::string::npos) << LastError();
+        // A copy from past the source's end takes its last byte, not its first.
+        CallBuiltin("buffer_poke", {Arg(source), Arg(3), Arg(BUFFER_U8), Arg(5)});
+        CallBuiltin("buffer_copy", {Arg(source), beyond, Arg(4), Arg(b), Arg(0)});
+        EXPECT_EQ(bytes(b), "\x05" + clear.substr(1));
+        CallBuiltin("buffer_poke", {Arg(source), Arg(3), Arg(BUFFER_U8), Arg(7)});
+    }
+    RValueRelease(&wide);
 }

@@ -224,6 +224,14 @@ TEST(Buffer, DigestsOfARangeWrapOrClipByKind)
     };
     for (const Case& c : cases)
         EXPECT_EQ(digest(*c.buffer, c.offset, c.size, c.sha1), c.expected) << c.what;
+
+    // A range round a small wrap buffer many times, ending inside a turn, digests the bytes it goes over.
+    const int32_t longRange = 3 * 100000 + 2;
+    IBuffer flat(longRange, BUFFER_FIXED, 1);
+    for (int32_t i = 0; i < longRange; ++i)
+        flat.m_pData[i] = "abc"[i % 3];
+    for (bool sha1 : {false, true})
+        EXPECT_EQ(digest(wrap, 1, longRange, sha1), digest(flat, 0, -1, sha1)) << "sha1 " << sha1;
 }
 
 TEST(Buffer, ItemsInPlaceMatchTheGeneralPath)
