@@ -396,4 +396,14 @@ TEST_F(UnitFrame, AStartUpCountingIntoATextReportsItAndLeavesTheText)
         SetCell(c.row, 3, 0);
         Destroy(unit);
     }
+
+    // The count down of a faded death keeps the text too.
+    CInstance* v = Spawned(Object::obj_peasant_001, 3600);
+    SetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3, "many");
+    Set(v, VAR(fsm_state), "DIE [EXE]");
+    Set(v, VAR(image_alpha), 0);
+    Step(v);
+    EXPECT_FALSE(Alive(v));
+    const Value kept = GetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3);
+    EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
 }
