@@ -43,7 +43,7 @@ double UnitRandomWhole(CInstance* self, CInstance* other, double low, double hig
 // -1 or 1 with equal chance.
 double UnitRandomFacing(CInstance* self, CInstance* other);
 
-// The live count of a spawn-table row.
+// The live count of a spawn-table row; a text there is kept, and counting it up reports the language's error.
 void UnitCount(int32_t row, double change);
 double UnitCell(int32_t row, int32_t column);
 

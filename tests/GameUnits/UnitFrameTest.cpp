@@ -373,3 +373,37 @@ TEST_F(UnitFrame, AUnitFirstSteppedInThePauseDrawsNoDebugMarksInDebugMode)
     SetGlobal(VAR(DEBUG_MODE), 0);
     SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
 }
+
+// A live count that holds a text cannot be counted on: a unit's start-up reports the language's operator error
+// and leaves the text in the spawn table, where the text was read as 0 and overwritten with a count of 1.
+TEST_F(UnitFrame, AStartUpCountingIntoATextReportsItAndLeavesTheText)
+{
+    const struct
+    {
+        int32_t object, row;
+    } cases[] = {{Object::obj_peasant_001, 1},  {Object::obj_peasant_001_NEWER, 1}, {Object::obj_knight_001, 2},
+                 {Object::obj_archer_001, 3},   {Object::obj_lancer_001, 9},         {Object::obj_catapult_001, 5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        CaughtErrors caught;
+        SetGlobalAt(VAR(ENTITIES_ARRAY), c.row, 3, "many");
+        CInstance* unit = Spawned(c.object, 3600);
+        EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+        const Value kept = GetGlobalAt(VAR(ENTITIES_ARRAY), c.row, 3);
+        EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
+        EXPECT_EQ(Real(unit, VAR(has_spawned)), 1);
+        SetCell(c.row, 3, 0);
+        Destroy(unit);
+    }
+
+    // The count down of a faded death keeps the text too.
+    CInstance* v = Spawned(Object::obj_peasant_001, 3600);
+    SetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3, "many");
+    Set(v, VAR(fsm_state), "DIE [EXE]");
+    Set(v, VAR(image_alpha), 0);
+    Step(v);
+    EXPECT_FALSE(Alive(v));
+    const Value kept = GetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3);
+    EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
+}

@@ -1,6 +1,6 @@
 // A reduced villager: spawns as the full one, idles, then stands in a walk that never moves; it only falls
 // and shakes. The V key clears the stage of full villagers.
-#include "game/Game.h"
+#include "game/units/Units.h"
 
 using namespace Game;
 
@@ -53,7 +53,7 @@ GAME_EVENT(vtl_Object_obj_peasant_001_NEWER_Step_0)
                 Set(self, VAR(is_invincible), 1);
                 Set(self, VAR(fsm_state), "SCARED [INI]");
             }
-            SetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3, GetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3).Real() + 1);
+            UnitCount(1, 1);
         }
         else if (StateIs(entry, "IDLE [INI]") || StateIs(entry, "WALK [INI]"))
         {
