@@ -694,7 +694,7 @@ void Event_DispatchAsync()
     {
         const int32_t first = AsyncRequestNextId;
         Event_FireAsync(number);
-        for (int32_t id = first; id != AsyncRequestNextId; ++id)
+        for (int32_t id = first; id < AsyncRequestNextId; ++id)
             examined.insert(id);
     };
     HTTP_REQ_CONTEXT* previous = nullptr;
