@@ -52,15 +52,19 @@ AnimationNotes AdvanceAnimations()
     AnimationNotes notes{false, false};
     // Every path index ANDed: the result has its sign bit clear when any instance has a path.
     int32_t pathIndexes = -1;
+    // An instance made by an Animation End event takes its first animation step in the next frame, as one made
+    // in any stage does: met by this walk, one that makes another of its kind would do so without end.
+    const uint64_t stamp = Event_TakeStageStamp();
     // Only an Animation End event can change a list: the walk checks them after one.
-    Walk_Active<1>(&Run_Room->m_Active, [&notes, &pathIndexes](CInstance* instance) {
+    Walk_Active<1>(&Run_Room->m_Active, [&notes, &pathIndexes, stamp](CInstance* instance) {
         // Deactivated since the queues were last applied (in its room's start), it only waits to leave the list.
         if (instance->m_Deactivated) return false;
+        if (instance->m_TimelineRunning && instance->m_TimelineIndex >= 0) notes.anyTimeLine = true;
+        pathIndexes &= instance->m_PathIndex;
+        if (instance->m_CreationStamp > stamp) return false;
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
         instance->m_PathPositionPrevious = ClampToUnit(instance->m_PathPosition);
-        if (instance->m_TimelineRunning && instance->m_TimelineIndex >= 0) notes.anyTimeLine = true;
-        pathIndexes &= instance->m_PathIndex;
         instance->m_ImageIndex += instance->m_ImageSpeed;
         // Without frames there is no animation to end.
         if (instance->m_SpriteIndex < 0) return false;

@@ -679,13 +679,24 @@ void Event_DispatchAsync()
 
     // Work started by the events of this pass is polled from the next pass on: a save made in the event of
     // a save would otherwise finish at once, and a game that saves whenever a save completes would never leave
-    // the pass. What is already finished when made (a posted result) is still handed over now.
+    // the pass.
     const int32_t firstStartedInPass = AsyncRequestNextId;
     // The walk goes back to the head after each finished request, to meet the requests its event started; the
     // records it has already examined stay passed over, so that each is polled and reported once a frame. They
     // are looked up by id in a set: a list of thousands of waiting requests is walked again after every one that
     // finishes.
     std::unordered_set<int32_t> examined;
+    // Fires an event; what the game's code in it made (a result it posted finished, an answer known at once)
+    // counts as examined and waits for the next pass, so that an event that asks again whenever such an
+    // answer comes is answered once a frame rather than without end. What a result handler makes (the next
+    // dialog) is met now.
+    const auto fire = [&examined](int32_t number)
+    {
+        const int32_t first = AsyncRequestNextId;
+        Event_FireAsync(number);
+        for (int32_t id = first; id < AsyncRequestNextId; ++id)
+            examined.insert(id);
+    };
     HTTP_REQ_CONTEXT* previous = nullptr;
     HTTP_REQ_CONTEXT* request = g_pHttpRequests;
     while (request != nullptr)
@@ -708,7 +719,7 @@ void Event_DispatchAsync()
                                                    "contentLength", double(request->m_TotalSize), nullptr,
                                                    "sizeDownloaded", double(request->m_ReceivedSize), nullptr);
                 const AsyncMapOwned owned = AsyncMapOwned::Of(g_AsyncLoad);
-                Event_FireAsync(EVENT_OTHER_ASYNC_HTTP);
+                fire(EVENT_OTHER_ASYNC_HTTP);
                 owned.Destroy();
                 g_AsyncLoad = -1;
             }
@@ -733,7 +744,7 @@ void Event_DispatchAsync()
             {
                 const int32_t number = request->m_pResult(request, request->m_pContext, &g_AsyncLoad);
                 const AsyncMapOwned owned = AsyncMapOwned::Of(g_AsyncLoad);
-                if (number >= 60) Event_FireAsync(number);
+                if (number >= 60) fire(number);
                 owned.Destroy();
             }
             g_AsyncLoad = -1;

@@ -149,6 +149,31 @@ TEST_F(FrameWorld, AnimationWrapsAroundTheImageCountAndFiresAnimationEnd)
     }
 }
 
+// An instance made by an Animation End event waits for the next frame's animation step: a spark whose
+// animation end makes another spark makes one a frame, where the walk met each new spark and went on without end.
+TEST_F(FrameWorld, AnInstanceMadeAtAnAnimationEndIsAnimatedFromTheNextFrame)
+{
+    Start({Object("obj_spark", {{EVENT_OTHER, EVENT_OTHER_ANIMATION_END, TEST_CODE_HOOK}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)})});
+    const int32_t sprite = SolidSprite(8, 1);
+    Instance(100001)->SetSpriteIndex(sprite);
+    Instance(100002)->SetSpriteIndex(sprite);
+    std::vector<CInstance*> made;
+    g_TestLinkHook = [&](CInstance*, CInstance*)
+    {
+        // Bounded, so that a walk that meets what it makes still ends.
+        if (made.size() >= 20) return;
+        made.push_back(Command_CreateInstance(0, 0.0f, 0.0f));
+        made.back()->SetSpriteIndex(sprite);
+    };
+    Frames(1);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->m_ImageIndex, 0.0f) << "not animated in the frame it was made in";
+    Frames(1);
+    g_TestLinkHook = nullptr;
+    EXPECT_EQ(made.size(), 6u) << "each of the four sparks ends its animation once";
+}
+
 // A frame starts by keeping where each instance was: its position, and its path position held to [0, 1].
 TEST_F(FrameWorld, AFrameKeepsThePreviousPositionAndTheClampedPathPosition)
 {

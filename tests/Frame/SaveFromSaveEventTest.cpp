@@ -39,3 +39,25 @@ TEST_F(FrameWorld, ASaveStartedInTheSaveEventFinishesInTheNextFrame)
     Async_ClearAll();
     Buffer_Delete(int32_t(buffer));
 }
+
+// A result posted by an asynchronous event (a platform answer known at once) is handed over in the next frame's
+// stage, as work started there is: a game that asks again whenever such an answer comes gets one a frame,
+// where the stage handed each new answer over at once and never ended.
+TEST_F(FrameWorld, AResultPostedInAnAsynchronousEventIsHandedOverInTheNextFrame)
+{
+    Start({Object("obj_asker", {{EVENT_OTHER, EVENT_OTHER_ASYNC_SYSTEM, TEST_CODE_HOOK}})},
+          {Room("rm", {Place(0, 100001)})});
+    int32_t events = 0;
+    g_TestLinkHook = [&](CInstance*, CInstance*)
+    {
+        // Bounded, so that a frame that never ends shows as a count rather than a hang.
+        if (++events < 50) Async_PostMapEvent(-1, EVENT_OTHER_ASYNC_SYSTEM);
+    };
+    Async_PostMapEvent(-1, EVENT_OTHER_ASYNC_SYSTEM);
+    Run_DoFrame();
+    EXPECT_EQ(events, 1) << "the answer posted in the event waits for the next frame";
+    Run_DoFrame();
+    EXPECT_EQ(events, 2);
+    g_TestLinkHook = nullptr;
+    Async_ClearAll();
+}
