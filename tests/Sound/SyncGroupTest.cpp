@@ -19,6 +19,21 @@ using namespace AudioFixture;
 
 namespace
 {
+// The state of a sync group's source, and a wait of up to 30 s until it is (or, with reached false, is no
+// longer) the wanted one.
+ALint SourceState(uint32_t source)
+{
+    ALint s = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &s);
+    return s;
+}
+
+void WaitForState(uint32_t source, ALint wanted, bool reached = true)
+{
+    for (int i = 0; i < 6000 && (SourceState(source) == wanted) != reached; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 GameSpec Members()
 {
     GameSpec spec;
@@ -179,27 +194,19 @@ TEST(AudioSyncGroups, APauseWhileTheSourceRanDryPausesTheRestartedSource)
     const int32_t group = Audio_CreateSyncGroup(true);
     ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
     COggThread* thread = COggAudio::GetSyncGroup(group);
-    auto state = [thread]()
-    {
-        ALint s = AL_INITIAL;
-        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
-        return s;
-    };
+    auto state = [thread] { return SourceState(thread->m_GroupSource); };
     Audio_StartSyncGroup(group);
-    for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForState(thread->m_GroupSource, AL_PLAYING);
     ASSERT_EQ(state(), AL_PLAYING);
     thread->m_pLock->Lock();
-    for (int i = 0; i < 6000 && state() != AL_STOPPED; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForState(thread->m_GroupSource, AL_STOPPED);
     const int32_t fails = thread->m_Fails;
     // Read while the thread is still held: once let go it restarts the source at once.
     const ALint dry = state();
     Audio_PauseSyncGroup(group);
     thread->m_pLock->Unlock();
     ASSERT_EQ(dry, AL_STOPPED) << "the source ran dry";
-    for (int i = 0; i < 6000 && state() != AL_PAUSED; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForState(thread->m_GroupSource, AL_PAUSED);
     EXPECT_EQ(state(), AL_PAUSED);
     EXPECT_EQ(thread->m_Fails, fails + 1) << "the dry source was restarted";
     Audio_DestroySyncGroup(group);
@@ -216,20 +223,14 @@ TEST(AudioSyncGroups, TheTrackPositionIsWhereTheGroupIsHeard)
     const int32_t group = Audio_CreateSyncGroup(true);
     ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
     COggThread* thread = COggAudio::GetSyncGroup(group);
-    auto state = [thread]()
-    {
-        ALint s = AL_INITIAL;
-        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
-        return s;
-    };
+    auto state = [thread] { return SourceState(thread->m_GroupSource); };
     using Clock = std::chrono::steady_clock;
     auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
     for (int round = 0; round < 2; ++round)
     {
         const Clock::time_point start = Clock::now();
         Audio_StartSyncGroup(group);
-        for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitForState(thread->m_GroupSource, AL_PLAYING);
         ASSERT_EQ(state(), AL_PLAYING) << round;
         const float begun = Audio_GetSyncGroupTrackPos(group);
         EXPECT_GE(begun, 0.0f) << round;
@@ -240,8 +241,7 @@ TEST(AudioSyncGroups, TheTrackPositionIsWhereTheGroupIsHeard)
         EXPECT_LE(playing, seconds(start) + 0.1) << round;
         const Clock::time_point stop = Clock::now();
         Audio_StopSyncGroup(group);
-        for (int i = 0; i < 6000 && state() == AL_PLAYING; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitForState(thread->m_GroupSource, AL_PLAYING, false);
         const double stopped = seconds(start) - seconds(stop);
         const float held = Audio_GetSyncGroupTrackPos(group);
         EXPECT_GE(held, playing) << round;
@@ -263,15 +263,9 @@ TEST(AudioSyncGroups, TheEndOfAGameEndsItsSyncGroups)
     const int32_t group = Audio_CreateSyncGroup(true);
     ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
     const uint32_t source = COggAudio::GetSyncGroup(group)->m_GroupSource;
-    auto state = [source]()
-    {
-        ALint s = AL_INITIAL;
-        alGetSourcei(source, AL_SOURCE_STATE, &s);
-        return s;
-    };
+    auto state = [source] { return SourceState(source); };
     Audio_StartSyncGroup(group);
-    for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForState(source, AL_PLAYING);
     ASSERT_EQ(state(), AL_PLAYING);
     testing::internal::CaptureStdout();
     Run_EndGame();
@@ -295,12 +289,7 @@ TEST(AudioSyncGroups, RequestsWithinOnePassAreTakenInTheOrderAsked)
     const int32_t group = Audio_CreateSyncGroup(true);
     ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
     COggThread* thread = COggAudio::GetSyncGroup(group);
-    auto state = [thread]()
-    {
-        ALint s = AL_INITIAL;
-        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
-        return s;
-    };
+    auto state = [thread] { return SourceState(thread->m_GroupSource); };
     auto ask = [thread](const std::function<void()>& requests)
     {
         thread->m_pLock->Lock();
@@ -324,8 +313,7 @@ TEST(AudioSyncGroups, RequestsWithinOnePassAreTakenInTheOrderAsked)
     });
     EXPECT_EQ(state(), AL_PLAYING) << "paused, then started";
     Audio_PauseSyncGroup(group);
-    for (int i = 0; i < 6000 && state() != AL_PAUSED; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForState(thread->m_GroupSource, AL_PAUSED);
     ASSERT_EQ(state(), AL_PAUSED);
     ask([group] {
         Audio_ResumeSyncGroup(group);
