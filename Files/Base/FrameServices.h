@@ -10,6 +10,8 @@
 //   Run_DoFrame, after Begin Step and its queues, before the queues are settled again:
 //     FRAME_SERVICE_NETWORK        sockets polled, networking events fired (Networking)
 //     FRAME_SERVICE_STEAM          the Steam layer's callbacks (Steam)
+//   Event_DispatchAsync, before the asynchronous requests are polled:
+//     FRAME_SERVICE_ASYNC          the store's events, then the queued script callbacks (Function)
 //   The display device, each at its own point:
 //     DISPLAY_SERVICE_START        Graphics_Start, first: the overlay starts (Debug)
 //     DISPLAY_SERVICE_TEXTURES_MADE Graphics_Start, then: the particle shapes' textures are made again when they
@@ -31,6 +33,7 @@ enum FrameService : int32_t
     FRAME_SERVICE_PLATFORM,
     FRAME_SERVICE_NETWORK,
     FRAME_SERVICE_STEAM,
+    FRAME_SERVICE_ASYNC,
     DISPLAY_SERVICE_START,
     DISPLAY_SERVICE_TEXTURES_MADE,
     DISPLAY_SERVICE_BEGIN_SCENE,

@@ -1,13 +1,11 @@
 // The date built-ins. Calendar work goes through the C library's 64-bit conversions; the locale changes
 // only for the calling thread while a date is printed, since audio and HTTP threads run meanwhile.
-#include "Files/Function/Function_Date.h"
-
 #include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
-#include "Files/IO/IO_Replay.h"
+#include "Files/IO/DateClock.h"
 
 #include <clocale>
 #include <cmath>
@@ -23,8 +21,6 @@ constexpr double kEpochDays = 25569.0;
 // 1 January 3001 00:00 UTC: nothing at or after it is broken down or built.
 constexpr int64_t kEndSeconds = 32535216000LL;
 constexpr const char* kInvalidDate = "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
-
-bool g_DateUtc = false;
 
 double ValueOfSeconds(int64_t t)
 {
@@ -47,7 +43,7 @@ bool BreakDown(int64_t t, bool utc, std::tm* parts)
 
 bool BreakDownValue(double x, std::tm* parts)
 {
-    return BreakDown(SecondsOfValue(x), g_DateUtc, parts);
+    return BreakDown(SecondsOfValue(x), DateClock_IsUtc(), parts);
 }
 
 // -1 when the normalised date lies outside 1970 to 3000.
@@ -78,14 +74,9 @@ int64_t SecondsOfYear(const std::tm& parts)
     return parts.tm_sec + 60 * parts.tm_min + 3600 * int64_t(parts.tm_hour) + 86400 * days;
 }
 
-int64_t Now()
-{
-    return Replay_Int(REPLAY_DATE, int64_t(std::time(nullptr)));
-}
-
 void F_DateCurrent(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetReal(result, ValueOfSeconds(Now()));
+    ZVSetReal(result, ValueOfSeconds(DateClock_Now()));
 }
 
 // A part less an offset, held at the lowest integer rather than wrapped to the highest.
@@ -98,7 +89,7 @@ int32_t Less(int32_t part, int32_t offset)
 void Create(RValue* result, std::tm* parts)
 {
     parts->tm_isdst = -1;
-    const int64_t t = Build(parts, g_DateUtc);
+    const int64_t t = Build(parts, DateClock_IsUtc());
     if (t < 0) ZVError("%s", kInvalidDate);
     ZVSetReal(result, ValueOfSeconds(t));
 }
@@ -363,20 +354,21 @@ void F_DateLeapYear(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_DateIsToday(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::tm parts{}, now{};
-    const bool same = BreakDownValue(ZVGetReal(args, 0), &parts) && BreakDown(Now(), g_DateUtc, &now) &&
-                      parts.tm_year == now.tm_year && parts.tm_mon == now.tm_mon && parts.tm_yday == now.tm_yday;
+    const bool same = BreakDownValue(ZVGetReal(args, 0), &parts) &&
+                      BreakDown(DateClock_Now(), DateClock_IsUtc(), &now) && parts.tm_year == now.tm_year &&
+                      parts.tm_mon == now.tm_mon && parts.tm_yday == now.tm_yday;
     ZVSetReal(result, same ? 1.0 : 0.0);
 }
 
 void F_DateSetTimezone(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    g_DateUtc = ZVGetInt32(args, 0) != 0;
+    DateClock_SetUtc(ZVGetInt32(args, 0) != 0);
     ZVSetReal(result, 0.0);
 }
 
 void F_DateGetTimezone(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetReal(result, g_DateUtc ? 1.0 : 0.0);
+    ZVSetReal(result, DateClock_IsUtc() ? 1.0 : 0.0);
 }
 
 struct Registration
@@ -440,22 +432,11 @@ const Registration kFunctions[] = {
 static_assert(sizeof(kFunctions) / sizeof(kFunctions[0]) == 49, "the date group has 49 built-ins");
 } // namespace
 
-std::tm Date_CurrentTm()
-{
-    std::tm parts{};
-    const auto now = std::time_t(Now());
-    if (g_DateUtc)
-        gmtime_r(&now, &parts);
-    else
-        localtime_r(&now, &parts);
-    return parts;
-}
-
 void Function_Date_Register()
 {
     // Each game starts in local time: a game change runs the next game's start-up in the same process, and
     // the zone the game before it chose is not the new game's.
-    g_DateUtc = false;
+    DateClock_SetUtc(false);
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
 }

@@ -1,15 +1,16 @@
 // The service built-ins: machine and display queries, the pause event, digests, Base64 and URL opening,
-// with their registrar, constants, per-frame work and shut-down.
+// with their registrar, per-frame work and shut-down.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 void Services_RegisterFunctions();
-void Services_RegisterConstants();
 void Services_Tick();
 // Registers the per-frame work as a per-frame service (Files/Base/FrameServices.h).
 void Services_RegisterFrameService();
+// The asynchronous stage's first work: the store's events, then the queued script callbacks.
+void Services_DispatchAsync();
 void Services_RunScriptCallbacks();
 void Services_Shutdown();
 

@@ -2,13 +2,12 @@
 // remove itself, and skips instances made after the stage began.
 #include "Files/Run/Run_Stages.h"
 
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Function/Function_IAP.h"
-#include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/Http.h"
 #include "Files/IO/IO_Functions.h"
@@ -672,8 +671,7 @@ struct AsyncMapOwned
 
 void Event_DispatchAsync()
 {
-    IAP_DispatchEvents();
-    Services_RunScriptCallbacks();
+    FrameService_Run(FRAME_SERVICE_ASYNC);
     LoadSave_PollHttpThreads();
     AwaitRecordedResults();
 

@@ -8,9 +8,9 @@
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Function/Function_Date.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/IO/DateClock.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -375,7 +375,7 @@ bool GV_CurrentTime(CInstance*, int32_t, RValue* result)
 
 template <int std::tm::*Field, int Offset> bool GetDate(CInstance*, int32_t, RValue* result)
 {
-    std::tm now = Date_CurrentTm();
+    std::tm now = DateClock_CurrentTm();
     BuiltinVariable_SetReal(result, now.*Field + Offset);
     return true;
 }

@@ -30,6 +30,7 @@ TEST(StartUpHooks, EveryPerFrameServiceHoldsItsModulesRoutine)
         {FRAME_SERVICE_PLATFORM, Services_Tick},
         {FRAME_SERVICE_NETWORK, Network_Tick},
         {FRAME_SERVICE_STEAM, Steam_Tick},
+        {FRAME_SERVICE_ASYNC, Services_DispatchAsync},
         {DISPLAY_SERVICE_START, DebugOverlay_Init},
         {DISPLAY_SERVICE_TEXTURES_MADE, Particle_RestoreTextures},
         {DISPLAY_SERVICE_BEGIN_SCENE, DebugOverlay_BeginFrame},
