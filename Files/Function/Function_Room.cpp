@@ -102,12 +102,13 @@ void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
     if (RoomAt(index) == nullptr) return;
-    const int32_t slot = ZVGetInt32(args, 1);
+    // A slot or background that is no whole number of 32 bits names none.
+    const int32_t slot = ZVGetIndex(args, 1);
     if (slot < 0 || slot >= ROOM_BACKGROUND_COUNT) return;
     RoomBackground given{};
     given.visible = ZVGetBool(args, 2) ? 1 : 0;
     given.foreground = ZVGetBool(args, 3) ? 1 : 0;
-    given.index = ZVGetInt32(args, 4);
+    given.index = ZVGetIndex(args, 4);
     given.x = ZVGetFloat(args, 5);
     given.y = ZVGetFloat(args, 6);
     given.tileH = ZVGetBool(args, 7) ? 1 : 0;
@@ -136,7 +137,7 @@ void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
     if (RoomAt(index) == nullptr) return;
-    const int32_t slot = ZVGetInt32(args, 1);
+    const int32_t slot = ZVGetIndex(args, 1);
     if (slot < 0 || slot >= ROOM_VIEW_COUNT) return;
     RoomView given{};
     given.enabled = ZVGetBool(args, 2) ? 1 : 0;

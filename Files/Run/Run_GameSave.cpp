@@ -137,11 +137,15 @@ void SettleActivation(CRoom* room)
     }
 }
 
-// The saved form of a room holds no layers: a loaded room takes those of its asset, as it did when it was
-// entered, and each instance the layer that the asset puts it on (the first layer for one it does not place).
-void TakeLayersOfTheAsset(CRoom* room, const CRoom* asset)
+// The saved form of a room holds neither its layers nor how its views clear the screen: a loaded room takes
+// them from its asset, as it did when it was entered, and each instance the layer that the asset puts it on (the
+// first layer for one it does not place).
+void TakeWhatTheSavedFormLeavesOut(CRoom* room, const CRoom* asset)
 {
-    if (asset == nullptr || asset->m_LayerDefinitions.m_pFirst == nullptr) return;
+    if (asset == nullptr) return;
+    room->m_ClearDisplay = asset->m_ClearDisplay;
+    room->m_ClearViewBackground = asset->m_ClearViewBackground;
+    if (asset->m_LayerDefinitions.m_pFirst == nullptr) return;
     room->CopyLayerDefinitions(asset);
     for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
         for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
@@ -439,7 +443,7 @@ bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
             RunnerConsole.Output("Load game failed: room %d is truncated or corrupt\n", i);
             return false;
         }
-        TakeLayersOfTheAsset(saved->rooms[i], Room_Data(i));
+        TakeWhatTheSavedFormLeavesOut(saved->rooms[i], Room_Data(i));
     }
     return true;
 }

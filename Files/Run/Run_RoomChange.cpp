@@ -43,15 +43,33 @@ void CarryList_Append(CInstance* instance)
     Run_CarryList[Run_CarryCount++] = instance;
 }
 
-// The events of room start and end run unrestricted, whatever request is pending; a fatal error in them stops
-// the game, whatever was pending before.
-void PerformUnrestricted(int32_t kind, int32_t number)
+// The events of a room's end (Room End, Game End) go to every instance unrestricted, whatever request is
+// pending: a request that one instance's event makes neither holds back the event of the instances after it nor
+// outlives the walk. A fatal error in them stops the game there, whatever was pending before: no instance gets
+// the event after it. False when an error stopped the walk.
+bool PerformUnrestricted(int32_t kind, int32_t number)
 {
     const int32_t saved = RoomRequest;
-    RoomRequest = ROOM_REQUEST_NONE;
-    PerformEventAll(kind, number);
+    bool stopped = false;
+    if (Run_Room != nullptr)
+    {
+        RoomRequest = ROOM_REQUEST_NONE;
+        // As PerformEventAll: to the instances there when the walk began.
+        const uint64_t stamp = Event_TakeStageStamp();
+        CInstance* next = nullptr;
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
+        {
+            next = instance->m_pNext;
+            if (!instance->IsActive() || instance->m_CreationStamp > stamp) continue;
+            PerformInstanceEvent(instance, instance, kind, number);
+            stopped = RoomRequest == ROOM_REQUEST_ABORT;
+            if (stopped) break;
+            RoomRequest = ROOM_REQUEST_NONE;
+        }
+    }
     Run_DeleteMarkedInstances(Run_Room);
-    if (RoomRequest != ROOM_REQUEST_ABORT) RoomRequest = saved;
+    if (!stopped) RoomRequest = saved;
+    return !stopped;
 }
 
 // The room's instance of the id that is to take a carried state: one the room held before the carrying began,
@@ -253,8 +271,8 @@ void Run_EndRoom(bool gameEnding)
     Layer_ClearRoom();
     if (Run_Room == nullptr) return;
     Run_DeleteMarkedInstances(Run_Room);
-    PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_ROOM_END);
-    if (gameEnding) PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_GAME_END);
+    if (PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_ROOM_END) && gameEnding)
+        PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_GAME_END);
     // Changes queued by those events belong to this room's lists, which are about to go.
     Run_ProcessQueues();
     IO_ClearVirtualKeys();

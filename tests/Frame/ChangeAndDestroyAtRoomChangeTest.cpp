@@ -108,3 +108,78 @@ TEST_F(FrameWorld, AFatalErrorInRoomEndStopsTheGameBeforeTheNextRoomStarts)
         SetUp();
     }
 }
+
+// The ending events of a room go to every instance, whatever an earlier instance's event asks for: a room_goto
+// in one Room End, or a game_end in one Game End, held back the event of every instance after it that was not
+// persistent, while the request itself was dropped at the end of the walk.
+TEST_F(FrameWorld, ARequestMadeInAnEndingEventHoldsBackNoOtherInstancesEvent)
+{
+    for (const bool gameEnding : {false, true})
+    {
+        SCOPED_TRACE(gameEnding ? "the game ends" : "a room change");
+        Start({Object("obj_a", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_HOOK}}),
+               Object("obj_n", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_LOG},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001), Place(1, 100002)}), Room("rm2", {}), Room("rm3", {})});
+        g_TestLinkHook = [](CInstance*, CInstance*)
+        {
+            if (g_EventNumber == EVENT_OTHER_ROOM_END) Command_RoomGoto(2);
+            if (g_EventNumber == EVENT_OTHER_GAME_END) Command_GameEnd();
+        };
+        RoomRequest = 1;
+        testing::internal::CaptureStdout();
+        if (gameEnding)
+            Run_EndGame();
+        else
+            Run_GotoRoom(1);
+        const std::vector<std::string> lines = TestLines(testing::internal::GetCapturedStdout());
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(Joined(Only(lines, {"event RoomEnd obj_n", "event GameEnd obj_n"})),
+                  gameEnding ? "event RoomEnd obj_n 100002\nevent GameEnd obj_n 100002\n"
+                             : "event RoomEnd obj_n 100002\n");
+        if (!gameEnding)
+        {
+            EXPECT_EQ(g_RunRoomIndex, 1) << "the request made in Room End is dropped";
+        }
+        RoomRequest = ROOM_REQUEST_NONE;
+        TearDown();
+        SetUp();
+    }
+}
+
+// A fatal error in a Room End event stops the game there, in a room change and at the game's end alike: no
+// instance gets a Room End or Game End after it, where the persistent instances after it still took their Room
+// End and, at the game's end, every instance took its Game End after the error.
+TEST_F(FrameWorld, AFatalErrorInRoomEndGivesNoInstanceAnEndingEventAfterIt)
+{
+    for (const bool gameEnding : {false, true})
+    {
+        SCOPED_TRACE(gameEnding ? "the game ends" : "a room change");
+        const std::initializer_list<Ev> logged = {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_LOG},
+                                                  {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}};
+        Start({Object("obj_a", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}}),
+               Object("obj_p", logged, true), Object("obj_n", logged)},
+              {Room("rm", {Place(0, 100001), Place(1, 100002), Place(2, 100003)}), Room("rm2", {})});
+        g_TestLinkHook = [](CInstance*, CInstance*) { Command_RoomGoto(99); };
+        RoomRequest = 1;
+        testing::internal::CaptureStdout();
+        if (gameEnding)
+            Run_EndGame();
+        else
+            Run_GotoRoom(1);
+        const std::vector<std::string> lines = TestLines(testing::internal::GetCapturedStdout());
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(Joined(Only(lines, {"event"})), "event RoomEnd obj_a 100001\n");
+        EXPECT_EQ(int32_t(RoomRequest), ROOM_REQUEST_ABORT);
+        // The stop's quit message and the error state go with this game.
+        Run_ProcessMessages();
+        g_Running = 1;
+        g_ErrorAborting = false;
+        g_ErrorOccurred = false;
+        RoomRequest = ROOM_REQUEST_NONE;
+        TearDown();
+        SetUp();
+    }
+}

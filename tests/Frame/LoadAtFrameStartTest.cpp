@@ -224,3 +224,34 @@ TEST_F(FrameWorld, ATileAddedAfterALoadNeverTakesTheIdOfOneAddedToARoomSinceTheS
     const int32_t index = Run_Room->AddRuntimeTile(tile);
     EXPECT_NE(Run_Room->m_pTiles[index].id, added);
 }
+
+// The saved form of a room leaves out how its views clear the screen: a loaded room, the one played and a kept
+// one entered again, takes that from its room as entering it did, where both were off after every load, so a
+// room with views drew each frame over what the frame before had left outside and under its views.
+TEST_F(FrameWorld, ALoadedRoomClearsTheScreenAroundItsViewsAsItsRoomDoes)
+{
+    Pack::Room played = Room("rm", {});
+    Pack::Room kept = Room("rm_kept", {}, true);
+    for (Pack::Room* room : {&played, &kept})
+    {
+        room->flags = 1 | 2; // views enabled, clear display; clear view background is on while bit 2 is clear
+        room->views = {Pack::RoomView{}};
+        room->views[0].enabled = 1;
+    }
+    Start({Object("obj_a", {})}, {played, kept, Room("rm3", {})});
+    Run_GotoRoom(1);
+    Run_GotoRoom(0);
+    ASSERT_EQ(Run_Room->m_ClearDisplay, 1);
+    ASSERT_EQ(Run_Room->m_ClearViewBackground, 1);
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    ASSERT_TRUE(LoadGame_Apply());
+    Buffer_Delete(buffer);
+    EXPECT_EQ(Run_Room->m_ClearDisplay, 1);
+    EXPECT_EQ(Run_Room->m_ClearViewBackground, 1);
+    Run_GotoRoom(1);
+    EXPECT_EQ(Run_Room->m_ClearDisplay, 1) << "the kept room the load brought back";
+    EXPECT_EQ(Run_Room->m_ClearViewBackground, 1) << "the kept room the load brought back";
+}

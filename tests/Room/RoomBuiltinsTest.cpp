@@ -312,3 +312,31 @@ TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
     EXPECT_EQ(Room_Data(0)->m_InstanceDefinitions.count, 0);
     EXPECT_EQ(Room_Data(0)->m_TileDefinitions.count, 0);
 }
+
+// A background or view slot, or a background, that is no whole number of 32 bits (NaN, an infinity, a 64-bit
+// integer past 32 bits) names none: the room's slots are left as they were and the background set is none,
+// where the slot was read as 0 or by its low bits and room_set_background(r, NaN, ...) overwrote slot 0.
+TEST_F(RoomBuiltins, ASlotOrBackgroundThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    CRoom* r = Room_Data(int32_t(room));
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 1;
+    for (const RValue& none : {R(std::nan("")), R(HUGE_VAL), R(-HUGE_VAL), wide})
+    {
+        Call("room_set_background",
+             {R(room), none, R(1), R(1), R(42), R(10.5), R(-4), R(1), R(0), R(2), R(3), R(0.25)});
+        Call("room_set_view", {R(room), none, R(1), R(64), R(32), R(320), R(240), R(1), R(2), R(640), R(480), R(16),
+                               R(8), R(4), R(-1), R(7)});
+        for (int32_t slot = 0; slot < ROOM_BACKGROUND_COUNT; ++slot)
+        {
+            EXPECT_EQ(r->m_pBackgrounds[slot]->visible, 0) << slot;
+            EXPECT_EQ(r->m_pViews[slot]->enabled, 0) << slot;
+            EXPECT_EQ(r->m_pViews[slot]->follow, -1) << slot;
+        }
+        Call("room_set_background", {R(room), R(2), R(1), R(1), none, R(0), R(0), R(1), R(1), R(0), R(0), R(1)});
+        EXPECT_EQ(r->m_pBackgrounds[2]->visible, 1);
+        EXPECT_EQ(r->m_pBackgrounds[2]->index, -1) << "no background, where background 0 or 1 was shown";
+        r->m_pBackgrounds[2]->visible = 0;
+    }
+}
