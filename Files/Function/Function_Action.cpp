@@ -760,15 +760,21 @@ ACTION(F_ActionIf)
 
 ACTION(F_ActionExecuteScript)
 {
-    const int32_t script = ZVGetInt32(args, 0);
-    if (!Script_Exists(script)) return;
-    // Always five arguments: those not passed are undefined.
+    // Always five arguments: those not passed are undefined. They are taken before the script is converted: the
+    // game's variables arrive as bare copies, and a script object's valueOf may free the text one of them holds.
     constexpr int32_t kPassed = 5;
     RValue copies[kPassed];
     for (int32_t i = 0; i < kPassed; ++i)
     {
         RValue_SetUndefined(&copies[i]);
         if (i + 1 < argc) RValueAssign(&copies[i], &args[i + 1]);
+    }
+    const int32_t script = ZVGetInt32(args, 0);
+    if (!Script_Exists(script))
+    {
+        for (RValue& copy : copies)
+            RValueRelease(&copy);
+        return;
     }
     ScriptArguments arguments{kPassed, copies};
     RValue value;

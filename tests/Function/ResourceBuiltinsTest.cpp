@@ -244,6 +244,14 @@ TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments)
             arguments.push_back(R(i));
         EXPECT_EQ(Call("action_execute_script", arguments).Real(), 5.0) << "the action always passes five";
     }
+    // The game's variables reach the action as bare copies: the script's conversion (a script object's valueOf)
+    // that frees the variable holding an argument's text leaves the script the text it was given.
+    {
+        Fixture::HeldText held;
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, counter);
+        Call("action_execute_script", {freeing, held.Hold("given"), R(0), R(0), R(0), R(0)});
+        EXPECT_EQ(g_TestLinkRecord.firstText, "given");
+    }
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
