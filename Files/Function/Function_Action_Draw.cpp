@@ -701,7 +701,8 @@ ACTION(F_ActionEffect)
                   Colour(args, 4));
 }
 
-// The replace actions: the resource first, then a file in the save area or the program's folder.
+// The replace actions: the resource first, then a file in the save area or the program's folder. Each takes its
+// file name before it converts the index, whose conversion (a script object's valueOf) may free the name's text.
 bool ReplaceChecks(bool exists, const char* file)
 {
     if (!exists)
@@ -721,10 +722,10 @@ bool ReplaceChecks(bool exists, const char* file)
 ACTION(F_ActionReplaceSprite)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetIndex(args, 0);
-    // The name is taken before the count is converted, and the count before the sprite is looked up: a script
-    // object's valueOf may free the name's text or delete the sprite.
+    // The name is taken before the index and the count are converted, and the count before the sprite is looked
+    // up: a script object's valueOf may free the name's text or delete the sprite.
     const TextArgument name(args, argc, 1);
+    const int32_t index = ZVGetIndex(args, 0);
     const int32_t images = ZVGetInt32(args, 2);
     const char* file = name.Get();
     if (!ReplaceChecks(Sprite_Exists(index), file)) return;
@@ -737,8 +738,9 @@ ACTION(F_ActionReplaceSprite)
 ACTION(F_ActionReplaceSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
+    const TextArgument name(args, argc, 1);
     const int32_t index = ZVGetIndex(args, 0);
-    const char* file = ZVGetString(args, 1);
+    const char* file = name.Get();
     if (!ReplaceChecks(Sound_Exists(index), file)) return;
     const CSound* s = Sound_Data(index);
     Sound_Replace(index, file, s->m_Kind, s->m_Preload != 0);
@@ -747,8 +749,9 @@ ACTION(F_ActionReplaceSound)
 ACTION(F_ActionReplaceBackground)
 {
     UNUSED_ACTION_ARGS, (void)self;
+    const TextArgument name(args, argc, 1);
     const int32_t index = ZVGetIndex(args, 0);
-    const char* file = ZVGetString(args, 1);
+    const char* file = name.Get();
     if (!ReplaceChecks(Background_Exists(index), file)) return;
     const CBackground* b = Background_Data(index);
     Background_Replace(index, file, b->GetTransparent(), b->GetSmooth(), b->GetPreload());
