@@ -534,8 +534,7 @@ ACTION(F_ActionSleep)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const double milliseconds = ZVGetReal(args, 0);
-    // The redraw flag is the argument's real: a truth value holds one too.
-    const double redraw = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL ? args[1].val : 0.0;
+    const double redraw = Action_RawNumber(args[1]);
     // Asked for by a draw event, a redraw would draw the screen again inside the draw under way (and again from
     // that draw's own events) and end its frame half drawn: that frame is shown when it is done. So too while the
     // game draws into a surface of its own: the screen drawn then would find the game's target still set, and the
@@ -718,7 +717,10 @@ ACTION(F_ActionIfVariable)
     UNUSED_ACTION_ARGS, (void)self;
     const RValue* a = &args[0];
     const RValue* b = &args[1];
-    if (a->Kind() != b->Kind())
+    // Numbers of every width are of one kind: bytecode passes a whole-number literal as an integer and a
+    // comparison's answer as a truth value.
+    const bool numbers = ZVIsNumber(*a) && ZVIsNumber(*b);
+    if (a->Kind() != b->Kind() && !numbers)
     {
         Error_ShowAction("Cannot compare arguments.", false);
         ZVSetBool(result, false);
@@ -732,10 +734,21 @@ ACTION(F_ActionIfVariable)
         const int order = std::strcmp(x != nullptr ? x : "", y != nullptr ? y : "");
         difference = order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0;
     }
-    else if (a->Kind() == VALUE_BOOL)
+    else if (numbers)
     {
-        // Truth values (the interpreter's comparisons answer them) compare by the real each holds.
-        difference = a->val - b->val;
+        // Two integers compare exactly, past the 53 bits a real keeps.
+        const bool whole = (a->Kind() == VALUE_INT32 || a->Kind() == VALUE_INT64) &&
+                           (b->Kind() == VALUE_INT32 || b->Kind() == VALUE_INT64);
+        if (whole)
+        {
+            const int64_t x = a->Kind() == VALUE_INT32 ? a->v32 : a->v64;
+            const int64_t y = b->Kind() == VALUE_INT32 ? b->v32 : b->v64;
+            difference = x < y ? -1.0 : x > y ? 1.0 : 0.0;
+        }
+        else
+        {
+            difference = Action_RawNumber(*a) - Action_RawNumber(*b);
+        }
     }
     else
     {
@@ -880,6 +893,18 @@ const Registration kFunctions[] = {
 char* Action_ValueText(const RValue* value)
 {
     return ActionText(value);
+}
+
+double Action_RawNumber(const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL: return value.val;
+    case VALUE_INT32: return double(value.v32);
+    case VALUE_INT64: return double(value.v64);
+    default: return 0.0;
+    }
 }
 
 void Function_Action_Init()

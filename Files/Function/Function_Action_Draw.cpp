@@ -245,9 +245,8 @@ ACTION(F_ActionSetScore)
 ACTION(F_ActionIfScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    // The operation is the argument's real rounded: a truth value holds one too.
-    const bool real = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL;
-    const double operation = real ? std::nearbyint(args[1].val) : 0.0;
+    // The operation is the argument's number rounded.
+    const double operation = std::nearbyint(Action_RawNumber(args[1]));
     ZVSetBool(result, Compare(g_Score, ZVGetReal(args, 0), operation == 1.0 ? 1 : operation == 2.0 ? 2 : 0));
 }
 

@@ -143,6 +143,13 @@ TEST_F(Actions, VariableComparisons)
         {Fixture::Real(2), Fixture::Real(3), 3, 1},
         {Fixture::Real(3), Fixture::Real(3), 4, 1},
         {Fixture::Real(4), Fixture::Real(3), 1, 0},
+        // Numbers of any width are of one kind: bytecode passes whole-number literals as integers and
+        // comparisons as truth values.
+        {Fixture::Real(3), Fixture::Kind(VALUE_INT32, 3), 0, 1},
+        {Fixture::Kind(VALUE_INT64, 2), Fixture::Real(3), 1, 1},
+        {Fixture::Kind(VALUE_INT32, 5), Fixture::Kind(VALUE_INT64, 4), 2, 1},
+        {boolean(true), Fixture::Kind(VALUE_INT32, 1), 0, 1},
+        {Fixture::Kind(VALUE_INT64, INT64_MAX), Fixture::Kind(VALUE_INT64, INT64_MAX - 1), 2, 1},
     };
     for (const Case& c : cases)
     {
@@ -470,10 +477,14 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
     EXPECT_EQ(g_Score, 5);
     EXPECT_EQ(Real("action_if_score", nullptr, {5, 1.6}), 0.0) << "operation rounds to 2: greater";
     EXPECT_EQ(Real("action_if_score", nullptr, {6, 0.6}), 1.0) << "operation rounds to 1: less";
+    // A truth value (as a comparison answers) or a 32- or 64-bit integer (as bytecode passes a literal) is the
+    // operation its number names.
     RValue less = Fixture::Real(1);
     less.kind = VALUE_BOOL;
-    EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(6), less}).val, 1.0)
-        << "a truth value's real is the operation";
+    for (const RValue& operation : {less, Fixture::Kind(VALUE_INT32, 1), Fixture::Kind(VALUE_INT64, 1)})
+        EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(6), operation}).val, 1.0)
+            << "kind " << operation.kind;
+    EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(4), Fixture::Kind(VALUE_INT32, 2)}).val, 1.0);
 }
 
 TEST_F(Actions, TheActionParticleSystemFillsItsSlotsOnFirstUse)
