@@ -247,7 +247,7 @@ ACTION(F_ActionPath)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    self->StartPath(ZVGetInt32(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
+    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
 }
 
 ACTION(F_ActionPathEnd)
@@ -286,19 +286,20 @@ ACTION(F_ActionPotentialStep)
     Motion_PotentialStep(self, p.x, p.y, ZVGetFloat(args, 2), kAllInstances, ZVGetInt32(args, 3) > 0);
 }
 
-// Instances.
+// Instances. An object named by a number that is no whole number of 32 bits (NaN) is none, as instance_create
+// and instance_change take it; so are a path, room, alarm or script so named, as their built-ins take them.
 
 ACTION(F_ActionCreateObject)
 {
     UNUSED_ACTION_ARGS;
     const Point p = PointArgument(self, args, 1);
-    Command_CreateInstance(ZVGetInt32(args, 0), p.x, p.y);
+    Command_CreateInstance(ZVGetTarget(args, 0), p.x, p.y);
 }
 
 ACTION(F_ActionCreateObjectMotion)
 {
     UNUSED_ACTION_ARGS;
-    const int32_t object = ZVGetInt32(args, 0);
+    const int32_t object = ZVGetTarget(args, 0);
     const Point p = PointArgument(self, args, 1);
     if (!Object_Exists(object))
     {
@@ -321,7 +322,7 @@ ACTION(F_ActionCreateObjectRandom)
     bool any = false;
     for (int32_t i = 0; i < 4; ++i)
     {
-        objects[i] = ZVGetInt32(args, i);
+        objects[i] = ZVGetTarget(args, i);
         any = any || Object_Exists(objects[i]);
     }
     if (!any) return;
@@ -336,7 +337,7 @@ ACTION(F_ActionCreateObjectRandom)
 ACTION(F_ActionChangeObject)
 {
     UNUSED_ACTION_ARGS;
-    Command_ChangeInstance(self, ZVGetInt32(args, 0), ZVGetBool(args, 1));
+    Command_ChangeInstance(self, ZVGetTarget(args, 0), ZVGetBool(args, 1));
 }
 
 ACTION(F_ActionKillObject)
@@ -475,7 +476,7 @@ ACTION(F_ActionCurrentRoom)
 ACTION(F_ActionAnotherRoom)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    Command_RoomGoto(ZVGetInt32(args, 0));
+    Command_RoomGoto(ZVGetIndex(args, 0));
 }
 
 ACTION(F_ActionIfPreviousRoom)
@@ -522,7 +523,7 @@ ACTION(F_ActionSetAlarm)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     int32_t steps = ZVGetInt32(args, 0);
-    const int32_t alarm = ZVGetInt32(args, 1);
+    const int32_t alarm = ZVGetIndex(args, 1);
     if (alarm < 0 || alarm >= INSTANCE_ALARM_COUNT) return;
     const int32_t current = self->GetAlarm(alarm);
     // The sum is held at the largest count rather than wrapped to a negative one, which would switch it off.
@@ -633,7 +634,7 @@ ACTION(F_ActionIfObject)
 {
     (void)argc;
     if (self == nullptr) return;
-    const int32_t target = SelfOrOther(ZVGetInt32(args, 0), self, other);
+    const int32_t target = SelfOrOther(ZVGetTarget(args, 0), self, other);
     const Point p = PointArgument(self, args, 1);
     ZVSetBool(result, Command_PlaceMeeting(self, target, p.x, p.y));
 }
@@ -647,7 +648,7 @@ bool Compare(double difference, int32_t operation)
 ACTION(F_ActionIfNumber)
 {
     (void)argc;
-    const double count = Instance_Number(self, other, ZVGetInt32(args, 0));
+    const double count = Instance_Number(self, other, ZVGetTarget(args, 0));
     ZVSetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32(args, 2)));
 }
 
@@ -782,7 +783,7 @@ ACTION(F_ActionExecuteScript)
         RValue_SetUndefined(&copies[i]);
         if (i + 1 < argc) RValueAssign(&copies[i], &args[i + 1]);
     }
-    const int32_t script = ZVGetInt32(args, 0);
+    const int32_t script = ZVGetIndex(args, 0);
     if (!Script_Exists(script))
     {
         for (RValue& copy : copies)

@@ -213,6 +213,53 @@ TEST_F(Actions, ObjectAndCountTestsTakeSelfAndOther)
     EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, nullptr), 0.0) << "no other: none";
 }
 
+// An object, alarm or room named by a number that is no whole number of 32 bits (NaN, a 64-bit integer past 32
+// bits) names none, as instance_create, instance_change, place_meeting, instance_number, alarm_set and room_goto
+// take it, where it was read as 0 or by its low bits.
+TEST_F(Actions, AnObjectAlarmOrRoomThatIsNoWholeNumberNamesNone)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    Spawn(OBJ_WALL, 100, 100);
+    const RValue beyond = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + OBJ_WALL);
+    for (const RValue& none : {Fixture::Real(NAN), beyond})
+    {
+        SCOPED_TRACE(none.kind);
+        const int32_t count = m_Room.m_Active.m_Count;
+        ForgetErrors();
+        CallValues("action_create_object", self, {none, Fixture::Real(0), Fixture::Real(0)});
+        EXPECT_NE(LastError().find("Creating instance for non-existing object: "), std::string::npos);
+        ForgetErrors();
+        CallValues("action_create_object_motion", self,
+                   {none, Fixture::Real(0), Fixture::Real(0), Fixture::Real(1), Fixture::Real(0)});
+        EXPECT_NE(LastError().find("Creating instance for non-existing object: "), std::string::npos);
+        ForgetErrors();
+        CallValues("action_create_object_random", self, {none, none, none, none, Fixture::Real(0), Fixture::Real(0)});
+        EXPECT_EQ(LastError(), "") << "four missing objects: nothing, no report";
+        EXPECT_EQ(m_Room.m_Active.m_Count, count) << "nothing is created";
+        EXPECT_EQ(EventLog(), "");
+
+        CallValues("action_change_object", self, {none, Fixture::Real(0)});
+        EXPECT_NE(LastError().find("Asking to change into non-existing object: "), std::string::npos);
+        ApplyQueues();
+        EXPECT_EQ(self->m_ObjectIndex, OBJ_PLAIN);
+
+        EXPECT_EQ(CallValues("action_if_object", self, {none, Fixture::Real(100), Fixture::Real(100)}).val, 0.0)
+            << "the wall there is met by no object";
+        EXPECT_EQ(CallValues("action_if_number", self, {none, Fixture::Real(0), Fixture::Real(0)}).val, 1.0)
+            << "no instances of no object";
+
+        self->SetAlarm(0, -1);
+        CallValues("action_set_alarm", self, {Fixture::Real(5), none});
+        EXPECT_EQ(self->GetAlarm(0), -1);
+
+        ForgetErrors();
+        CallValues("action_another_room", nullptr, {none});
+        EXPECT_NE(LastError().find("Unexisting room number: "), std::string::npos) << LastError();
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+        ForgetErrors();
+    }
+}
+
 TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 50, 60);

@@ -252,6 +252,12 @@ TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments)
         Call("action_execute_script", {freeing, held.Hold("given"), R(0), R(0), R(0), R(0)});
         EXPECT_EQ(g_TestLinkRecord.firstText, "given");
     }
+    // A script named by a number that is no whole number of 32 bits is none, as script_execute takes it.
+    g_TestLinkRecord.argumentCount = -1;
+    Call("action_execute_script", {R(NAN), R(0), R(0), R(0), R(0), R(0)});
+    Call("action_execute_script", {Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + int64_t(counter)), R(0), R(0),
+                                   R(0), R(0), R(0)});
+    EXPECT_EQ(g_TestLinkRecord.argumentCount, -1) << "no script ran";
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
