@@ -10,6 +10,8 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -220,6 +222,10 @@ TEST_F(Actions, AnObjectAlarmOrRoomThatIsNoWholeNumberNamesNone)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
     Spawn(OBJ_WALL, 100, 100);
+    const int32_t path = Path_Add();
+    ASSERT_EQ(path, 0);
+    Path_Data(path)->AddPoint(0, 0, 100);
+    Path_Data(path)->AddPoint(100, 0, 100);
     const RValue beyond = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + OBJ_WALL);
     for (const RValue& none : {Fixture::Real(NAN), beyond})
     {
@@ -248,6 +254,9 @@ TEST_F(Actions, AnObjectAlarmOrRoomThatIsNoWholeNumberNamesNone)
         EXPECT_EQ(CallValues("action_if_number", self, {none, Fixture::Real(0), Fixture::Real(0)}).val, 1.0)
             << "no instances of no object";
 
+        CallValues("action_path", self, {none, Fixture::Real(2), Fixture::Real(0), Fixture::Real(1)});
+        EXPECT_EQ(self->m_PathIndex, -1) << "path " << path << " is not started";
+
         self->SetAlarm(0, -1);
         CallValues("action_set_alarm", self, {Fixture::Real(5), none});
         EXPECT_EQ(self->GetAlarm(0), -1);
@@ -258,6 +267,7 @@ TEST_F(Actions, AnObjectAlarmOrRoomThatIsNoWholeNumberNamesNone)
         EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
         ForgetErrors();
     }
+    Path_Reset();
 }
 
 TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
