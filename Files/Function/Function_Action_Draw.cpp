@@ -33,6 +33,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -235,11 +236,18 @@ void DrawCaptionAndNumber(CInstance* self, RValue* args, int32_t number)
     Text_Draw(X(self, args, 0), Y(self, args, 1), text.c_str(), -1, -1);
 }
 
+// A count given, or reached by adding, past the integer range holds at the end of the range on its own side, so
+// that a count added to never wraps round to the other side (adding lives never leaves none).
+int32_t HeldCount(RValue* args, int32_t current)
+{
+    const int64_t value = ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
+    return int32_t(std::clamp<int64_t>(g_ArgumentRelative ? current + value : value, INT32_MIN, INT32_MAX));
+}
+
 ACTION(F_ActionSetScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t value = ZVGetInt32(args, 0);
-    g_Score = g_ArgumentRelative ? int32_t(int64_t(g_Score) + value) : value;
+    g_Score = HeldCount(args, g_Score);
 }
 
 ACTION(F_ActionIfScore)
@@ -292,16 +300,17 @@ ACTION(F_ActionHighscoreClear)
 ACTION(F_ActionSetLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t value = ZVGetInt32(args, 0);
     const int32_t before = g_Lives;
-    g_Lives = g_ArgumentRelative ? int32_t(int64_t(g_Lives) + value) : value;
+    g_Lives = HeldCount(args, g_Lives);
     if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
 }
 
 ACTION(F_ActionIfLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    ZVSetBool(result, Compare(g_Lives, ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
+    // A value past the integer range stays past every count on its own side.
+    const double value = double(ZVGetWholeHeld(args, 0, INT32_MIN - int64_t(1), INT32_MAX + int64_t(1)));
+    ZVSetBool(result, Compare(g_Lives, value, ZVGetInt32(args, 1)));
 }
 
 ACTION(F_ActionDrawLife)

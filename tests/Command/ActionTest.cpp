@@ -544,6 +544,44 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
     EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(4), Fixture::Kind(VALUE_INT32, 2)}).val, 1.0);
 }
 
+// A score or lives count past the integer range, given or reached by adding, holds at the end of the range on its
+// own side, where it wrapped or was read as the lowest integer: adding lives fired the no-more-lives event and a
+// score past the top went negative.
+TEST_F(Actions, ScoreAndLivesPastTheIntegerRangeHoldAtItsEnd)
+{
+    Spawn(OBJ_EVENTS, 0, 0);
+    struct Case
+    {
+        const char* name;
+        bool relative;
+        int32_t before;
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {"action_set_life", false, 3, 1e10, INT32_MAX},
+        {"action_set_life", true, 3, 2147483647.0, INT32_MAX},
+        {"action_set_life", true, -5, -2147483647.0, INT32_MIN},
+        {"action_set_score", false, 3, 1e10, INT32_MAX},
+        {"action_set_score", true, INT32_MAX, 1, INT32_MAX},
+        {"action_set_score", false, 3, -1e10, INT32_MIN},
+        {"action_set_score", true, -10, -2147483647.0, INT32_MIN},
+    };
+    for (const Case& c : cases)
+    {
+        const bool lives = std::string(c.name) == "action_set_life";
+        (lives ? g_Lives : g_Score) = c.before;
+        EventLog().clear();
+        g_ArgumentRelative = c.relative;
+        Call(c.name, nullptr, {c.value});
+        EXPECT_EQ(lives ? g_Lives : g_Score, c.expected) << c.name << " from " << c.before << " by " << c.value;
+        EXPECT_EQ(EventLog(), "") << c.name << " from " << c.before << " by " << c.value;
+    }
+    g_ArgumentRelative = false;
+    g_Lives = 3;
+    EXPECT_EQ(Real("action_if_life", nullptr, {1e10, 1}), 1.0) << "3 lives are fewer than 1e10";
+    EXPECT_EQ(Real("action_if_life", nullptr, {-1e10, 2}), 1.0) << "and more than -1e10";
+}
+
 TEST_F(Actions, TheActionParticleSystemFillsItsSlotsOnFirstUse)
 {
     EXPECT_EQ(Action_ParticleSystem(), -1);
