@@ -247,7 +247,7 @@ ACTION(F_ActionPath)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    self->StartPath(ZVGetInt32(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
+    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
 }
 
 ACTION(F_ActionPathEnd)
@@ -286,19 +286,20 @@ ACTION(F_ActionPotentialStep)
     Motion_PotentialStep(self, p.x, p.y, ZVGetFloat(args, 2), kAllInstances, ZVGetInt32(args, 3) > 0);
 }
 
-// Instances.
+// Instances. An object named by a number that is no whole number of 32 bits (NaN) is none, as instance_create
+// and instance_change take it; so are a path, room, alarm or script so named, as their built-ins take them.
 
 ACTION(F_ActionCreateObject)
 {
     UNUSED_ACTION_ARGS;
     const Point p = PointArgument(self, args, 1);
-    Command_CreateInstance(ZVGetInt32(args, 0), p.x, p.y);
+    Command_CreateInstance(ZVGetTarget(args, 0), p.x, p.y);
 }
 
 ACTION(F_ActionCreateObjectMotion)
 {
     UNUSED_ACTION_ARGS;
-    const int32_t object = ZVGetInt32(args, 0);
+    const int32_t object = ZVGetTarget(args, 0);
     const Point p = PointArgument(self, args, 1);
     if (!Object_Exists(object))
     {
@@ -321,7 +322,7 @@ ACTION(F_ActionCreateObjectRandom)
     bool any = false;
     for (int32_t i = 0; i < 4; ++i)
     {
-        objects[i] = ZVGetInt32(args, i);
+        objects[i] = ZVGetTarget(args, i);
         any = any || Object_Exists(objects[i]);
     }
     if (!any) return;
@@ -336,7 +337,7 @@ ACTION(F_ActionCreateObjectRandom)
 ACTION(F_ActionChangeObject)
 {
     UNUSED_ACTION_ARGS;
-    Command_ChangeInstance(self, ZVGetInt32(args, 0), ZVGetBool(args, 1));
+    Command_ChangeInstance(self, ZVGetTarget(args, 0), ZVGetBool(args, 1));
 }
 
 ACTION(F_ActionKillObject)
@@ -475,7 +476,7 @@ ACTION(F_ActionCurrentRoom)
 ACTION(F_ActionAnotherRoom)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    Command_RoomGoto(ZVGetInt32(args, 0));
+    Command_RoomGoto(ZVGetIndex(args, 0));
 }
 
 ACTION(F_ActionIfPreviousRoom)
@@ -522,7 +523,7 @@ ACTION(F_ActionSetAlarm)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     int32_t steps = ZVGetInt32(args, 0);
-    const int32_t alarm = ZVGetInt32(args, 1);
+    const int32_t alarm = ZVGetIndex(args, 1);
     if (alarm < 0 || alarm >= INSTANCE_ALARM_COUNT) return;
     const int32_t current = self->GetAlarm(alarm);
     // The sum is held at the largest count rather than wrapped to a negative one, which would switch it off.
@@ -534,8 +535,7 @@ ACTION(F_ActionSleep)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const double milliseconds = ZVGetReal(args, 0);
-    // The redraw flag is the argument's real: a truth value holds one too.
-    const double redraw = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL ? args[1].val : 0.0;
+    const double redraw = Action_RawNumber(args[1]);
     // Asked for by a draw event, a redraw would draw the screen again inside the draw under way (and again from
     // that draw's own events) and end its frame half drawn: that frame is shown when it is done. So too while the
     // game draws into a surface of its own: the screen drawn then would find the game's target still set, and the
@@ -634,7 +634,7 @@ ACTION(F_ActionIfObject)
 {
     (void)argc;
     if (self == nullptr) return;
-    const int32_t target = SelfOrOther(ZVGetInt32(args, 0), self, other);
+    const int32_t target = SelfOrOther(ZVGetTarget(args, 0), self, other);
     const Point p = PointArgument(self, args, 1);
     ZVSetBool(result, Command_PlaceMeeting(self, target, p.x, p.y));
 }
@@ -648,7 +648,7 @@ bool Compare(double difference, int32_t operation)
 ACTION(F_ActionIfNumber)
 {
     (void)argc;
-    const double count = Instance_Number(self, other, ZVGetInt32(args, 0));
+    const double count = Instance_Number(self, other, ZVGetTarget(args, 0));
     ZVSetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32(args, 2)));
 }
 
@@ -718,7 +718,10 @@ ACTION(F_ActionIfVariable)
     UNUSED_ACTION_ARGS, (void)self;
     const RValue* a = &args[0];
     const RValue* b = &args[1];
-    if (a->Kind() != b->Kind())
+    // Numbers of every width are of one kind: bytecode passes a whole-number literal as an integer and a
+    // comparison's answer as a truth value.
+    const bool numbers = ZVIsNumber(*a) && ZVIsNumber(*b);
+    if (a->Kind() != b->Kind() && !numbers)
     {
         Error_ShowAction("Cannot compare arguments.", false);
         ZVSetBool(result, false);
@@ -732,10 +735,21 @@ ACTION(F_ActionIfVariable)
         const int order = std::strcmp(x != nullptr ? x : "", y != nullptr ? y : "");
         difference = order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0;
     }
-    else if (a->Kind() == VALUE_BOOL)
+    else if (numbers)
     {
-        // Truth values (the interpreter's comparisons answer them) compare by the real each holds.
-        difference = a->val - b->val;
+        // Two integers compare exactly, past the 53 bits a real keeps.
+        const bool whole = (a->Kind() == VALUE_INT32 || a->Kind() == VALUE_INT64) &&
+                           (b->Kind() == VALUE_INT32 || b->Kind() == VALUE_INT64);
+        if (whole)
+        {
+            const int64_t x = a->Kind() == VALUE_INT32 ? a->v32 : a->v64;
+            const int64_t y = b->Kind() == VALUE_INT32 ? b->v32 : b->v64;
+            difference = x < y ? -1.0 : x > y ? 1.0 : 0.0;
+        }
+        else
+        {
+            difference = Action_RawNumber(*a) - Action_RawNumber(*b);
+        }
     }
     else
     {
@@ -760,15 +774,21 @@ ACTION(F_ActionIf)
 
 ACTION(F_ActionExecuteScript)
 {
-    const int32_t script = ZVGetInt32(args, 0);
-    if (!Script_Exists(script)) return;
-    // Always five arguments: those not passed are undefined.
+    // Always five arguments: those not passed are undefined. They are taken before the script is converted: the
+    // game's variables arrive as bare copies, and a script object's valueOf may free the text one of them holds.
     constexpr int32_t kPassed = 5;
     RValue copies[kPassed];
     for (int32_t i = 0; i < kPassed; ++i)
     {
         RValue_SetUndefined(&copies[i]);
         if (i + 1 < argc) RValueAssign(&copies[i], &args[i + 1]);
+    }
+    const int32_t script = ZVGetIndex(args, 0);
+    if (!Script_Exists(script))
+    {
+        for (RValue& copy : copies)
+            RValueRelease(&copy);
+        return;
     }
     ScriptArguments arguments{kPassed, copies};
     RValue value;
@@ -874,6 +894,18 @@ const Registration kFunctions[] = {
 char* Action_ValueText(const RValue* value)
 {
     return ActionText(value);
+}
+
+double Action_RawNumber(const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL: return value.val;
+    case VALUE_INT32: return double(value.v32);
+    case VALUE_INT64: return double(value.v64);
+    default: return 0.0;
+    }
 }
 
 void Function_Action_Init()

@@ -11,6 +11,11 @@ void Function_ActionDraw_Register();
 // The value's text with "#" turned into line breaks, in engine memory that the caller frees.
 char* Action_ValueText(const RValue* value);
 
+// The number an argument holds as it stands, for the actions that read an argument's raw real: a truth value
+// (as a comparison answers) and a 32- or 64-bit integer (as bytecode passes a whole-number literal) hold one
+// too. Any other kind holds 0.
+double Action_RawNumber(const RValue& value);
+
 // Whether action_set_cursor showed the system cursor (action_show_video sets the splash settings).
 extern bool g_ActionShowSystemCursor;
 

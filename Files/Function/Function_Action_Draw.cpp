@@ -33,6 +33,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -235,19 +236,25 @@ void DrawCaptionAndNumber(CInstance* self, RValue* args, int32_t number)
     Text_Draw(X(self, args, 0), Y(self, args, 1), text.c_str(), -1, -1);
 }
 
+// A count given, or reached by adding, past the integer range holds at the end of the range on its own side, so
+// that a count added to never wraps round to the other side (adding lives never leaves none).
+int32_t HeldCount(RValue* args, int32_t current)
+{
+    const int64_t value = ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
+    return int32_t(std::clamp<int64_t>(g_ArgumentRelative ? current + value : value, INT32_MIN, INT32_MAX));
+}
+
 ACTION(F_ActionSetScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t value = ZVGetInt32(args, 0);
-    g_Score = g_ArgumentRelative ? int32_t(int64_t(g_Score) + value) : value;
+    g_Score = HeldCount(args, g_Score);
 }
 
 ACTION(F_ActionIfScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    // The operation is the argument's real rounded: a truth value holds one too.
-    const bool real = args[1].Kind() == VALUE_REAL || args[1].Kind() == VALUE_BOOL;
-    const double operation = real ? std::nearbyint(args[1].val) : 0.0;
+    // The operation is the argument's number rounded.
+    const double operation = std::nearbyint(Action_RawNumber(args[1]));
     ZVSetBool(result, Compare(g_Score, ZVGetReal(args, 0), operation == 1.0 ? 1 : operation == 2.0 ? 2 : 0));
 }
 
@@ -293,16 +300,17 @@ ACTION(F_ActionHighscoreClear)
 ACTION(F_ActionSetLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t value = ZVGetInt32(args, 0);
     const int32_t before = g_Lives;
-    g_Lives = g_ArgumentRelative ? int32_t(int64_t(g_Lives) + value) : value;
+    g_Lives = HeldCount(args, g_Lives);
     if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
 }
 
 ACTION(F_ActionIfLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    ZVSetBool(result, Compare(g_Lives, ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
+    // A value past the integer range stays past every count on its own side.
+    const double value = double(ZVGetWholeHeld(args, 0, INT32_MIN - int64_t(1), INT32_MAX + int64_t(1)));
+    ZVSetBool(result, Compare(g_Lives, value, ZVGetInt32(args, 1)));
 }
 
 ACTION(F_ActionDrawLife)
@@ -701,7 +709,8 @@ ACTION(F_ActionEffect)
                   Colour(args, 4));
 }
 
-// The replace actions: the resource first, then a file in the save area or the program's folder.
+// The replace actions: the resource first, then a file in the save area or the program's folder. Each takes its
+// file name before it converts the index, whose conversion (a script object's valueOf) may free the name's text.
 bool ReplaceChecks(bool exists, const char* file)
 {
     if (!exists)
@@ -721,10 +730,10 @@ bool ReplaceChecks(bool exists, const char* file)
 ACTION(F_ActionReplaceSprite)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t index = ZVGetIndex(args, 0);
-    // The name is taken before the count is converted, and the count before the sprite is looked up: a script
-    // object's valueOf may free the name's text or delete the sprite.
+    // The name is taken before the index and the count are converted, and the count before the sprite is looked
+    // up: a script object's valueOf may free the name's text or delete the sprite.
     const TextArgument name(args, argc, 1);
+    const int32_t index = ZVGetIndex(args, 0);
     const int32_t images = ZVGetInt32(args, 2);
     const char* file = name.Get();
     if (!ReplaceChecks(Sprite_Exists(index), file)) return;
@@ -737,8 +746,9 @@ ACTION(F_ActionReplaceSprite)
 ACTION(F_ActionReplaceSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
+    const TextArgument name(args, argc, 1);
     const int32_t index = ZVGetIndex(args, 0);
-    const char* file = ZVGetString(args, 1);
+    const char* file = name.Get();
     if (!ReplaceChecks(Sound_Exists(index), file)) return;
     const CSound* s = Sound_Data(index);
     Sound_Replace(index, file, s->m_Kind, s->m_Preload != 0);
@@ -747,8 +757,9 @@ ACTION(F_ActionReplaceSound)
 ACTION(F_ActionReplaceBackground)
 {
     UNUSED_ACTION_ARGS, (void)self;
+    const TextArgument name(args, argc, 1);
     const int32_t index = ZVGetIndex(args, 0);
-    const char* file = ZVGetString(args, 1);
+    const char* file = name.Get();
     if (!ReplaceChecks(Background_Exists(index), file)) return;
     const CBackground* b = Background_Data(index);
     Background_Replace(index, file, b->GetTransparent(), b->GetSmooth(), b->GetPreload());

@@ -37,6 +37,17 @@ namespace
 {
 int32_t s_CarryCapacity = 0;
 
+// Creation code, like an event's code, starts with the drag-and-drop actions' relative flag clear and leaves it
+// as it found it: a flag that one instance's code set makes no action of the next one's code relative.
+struct RelativeFlagCleared
+{
+    bool saved = g_ArgumentRelative;
+    RelativeFlagCleared() { g_ArgumentRelative = false; }
+    ~RelativeFlagCleared() { g_ArgumentRelative = saved; }
+    RelativeFlagCleared(const RelativeFlagCleared&) = delete;
+    RelativeFlagCleared& operator=(const RelativeFlagCleared&) = delete;
+};
+
 void CarryList_Append(CInstance* instance)
 {
     if (Run_CarryCount == s_CarryCapacity) CarryList_SetLength(s_CarryCapacity == 0 ? 10 : s_CarryCapacity * 2);
@@ -143,6 +154,7 @@ void CreatePlacedInstances()
         PerformObjectEvent(instance, instance, instance->m_ObjectIndex, EVENT_CREATE, 0);
         if (instance->m_pCreationCode != nullptr)
         {
+            const RelativeFlagCleared relative;
             RValue result{};
             Code_ExecuteChecked(instance, instance, instance->m_pCreationCode, &result, 0);
             RValueRelease(&result);
@@ -189,6 +201,7 @@ private:
 
 void RunRoomCreationCode(CCode* code)
 {
+    const RelativeFlagCleared relative;
     RValue result{};
     const auto temporary = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
     if (g_GameHeader.objectModel && GlobalInstance != nullptr)

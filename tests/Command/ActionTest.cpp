@@ -10,6 +10,8 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -143,6 +145,13 @@ TEST_F(Actions, VariableComparisons)
         {Fixture::Real(2), Fixture::Real(3), 3, 1},
         {Fixture::Real(3), Fixture::Real(3), 4, 1},
         {Fixture::Real(4), Fixture::Real(3), 1, 0},
+        // Numbers of any width are of one kind: bytecode passes whole-number literals as integers and
+        // comparisons as truth values.
+        {Fixture::Real(3), Fixture::Kind(VALUE_INT32, 3), 0, 1},
+        {Fixture::Kind(VALUE_INT64, 2), Fixture::Real(3), 1, 1},
+        {Fixture::Kind(VALUE_INT32, 5), Fixture::Kind(VALUE_INT64, 4), 2, 1},
+        {boolean(true), Fixture::Kind(VALUE_INT32, 1), 0, 1},
+        {Fixture::Kind(VALUE_INT64, INT64_MAX), Fixture::Kind(VALUE_INT64, INT64_MAX - 1), 2, 1},
     };
     for (const Case& c : cases)
     {
@@ -204,6 +213,61 @@ TEST_F(Actions, ObjectAndCountTestsTakeSelfAndOther)
     EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, other), 1.0) << "other is one instance";
     EXPECT_EQ(Real("action_if_number", self, {-1, 1, 0}, other), 1.0) << "and so is self";
     EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, nullptr), 0.0) << "no other: none";
+}
+
+// An object, alarm or room named by a number that is no whole number of 32 bits (NaN, a 64-bit integer past 32
+// bits) names none, as instance_create, instance_change, place_meeting, instance_number, alarm_set and room_goto
+// take it, where it was read as 0 or by its low bits.
+TEST_F(Actions, AnObjectAlarmOrRoomThatIsNoWholeNumberNamesNone)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    Spawn(OBJ_WALL, 100, 100);
+    const int32_t path = Path_Add();
+    ASSERT_EQ(path, 0);
+    Path_Data(path)->AddPoint(0, 0, 100);
+    Path_Data(path)->AddPoint(100, 0, 100);
+    const RValue beyond = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + OBJ_WALL);
+    for (const RValue& none : {Fixture::Real(NAN), beyond})
+    {
+        SCOPED_TRACE(none.kind);
+        const int32_t count = m_Room.m_Active.m_Count;
+        ForgetErrors();
+        CallValues("action_create_object", self, {none, Fixture::Real(0), Fixture::Real(0)});
+        EXPECT_NE(LastError().find("Creating instance for non-existing object: "), std::string::npos);
+        ForgetErrors();
+        CallValues("action_create_object_motion", self,
+                   {none, Fixture::Real(0), Fixture::Real(0), Fixture::Real(1), Fixture::Real(0)});
+        EXPECT_NE(LastError().find("Creating instance for non-existing object: "), std::string::npos);
+        ForgetErrors();
+        CallValues("action_create_object_random", self, {none, none, none, none, Fixture::Real(0), Fixture::Real(0)});
+        EXPECT_EQ(LastError(), "") << "four missing objects: nothing, no report";
+        EXPECT_EQ(m_Room.m_Active.m_Count, count) << "nothing is created";
+        EXPECT_EQ(EventLog(), "");
+
+        CallValues("action_change_object", self, {none, Fixture::Real(0)});
+        EXPECT_NE(LastError().find("Asking to change into non-existing object: "), std::string::npos);
+        ApplyQueues();
+        EXPECT_EQ(self->m_ObjectIndex, OBJ_PLAIN);
+
+        EXPECT_EQ(CallValues("action_if_object", self, {none, Fixture::Real(100), Fixture::Real(100)}).val, 0.0)
+            << "the wall there is met by no object";
+        EXPECT_EQ(CallValues("action_if_number", self, {none, Fixture::Real(0), Fixture::Real(0)}).val, 1.0)
+            << "no instances of no object";
+
+        CallValues("action_path", self, {none, Fixture::Real(2), Fixture::Real(0), Fixture::Real(1)});
+        EXPECT_EQ(self->m_PathIndex, -1) << "path " << path << " is not started";
+
+        self->SetAlarm(0, -1);
+        CallValues("action_set_alarm", self, {Fixture::Real(5), none});
+        EXPECT_EQ(self->GetAlarm(0), -1);
+
+        ForgetErrors();
+        CallValues("action_another_room", nullptr, {none});
+        EXPECT_NE(LastError().find("Unexisting room number: "), std::string::npos) << LastError();
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+        ForgetErrors();
+    }
+    Path_Reset();
 }
 
 TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
@@ -470,10 +534,52 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
     EXPECT_EQ(g_Score, 5);
     EXPECT_EQ(Real("action_if_score", nullptr, {5, 1.6}), 0.0) << "operation rounds to 2: greater";
     EXPECT_EQ(Real("action_if_score", nullptr, {6, 0.6}), 1.0) << "operation rounds to 1: less";
+    // A truth value (as a comparison answers) or a 32- or 64-bit integer (as bytecode passes a literal) is the
+    // operation its number names.
     RValue less = Fixture::Real(1);
     less.kind = VALUE_BOOL;
-    EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(6), less}).val, 1.0)
-        << "a truth value's real is the operation";
+    for (const RValue& operation : {less, Fixture::Kind(VALUE_INT32, 1), Fixture::Kind(VALUE_INT64, 1)})
+        EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(6), operation}).val, 1.0)
+            << "kind " << operation.kind;
+    EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(4), Fixture::Kind(VALUE_INT32, 2)}).val, 1.0);
+}
+
+// A score or lives count past the integer range, given or reached by adding, holds at the end of the range on its
+// own side, where it wrapped or was read as the lowest integer: adding lives fired the no-more-lives event and a
+// score past the top went negative.
+TEST_F(Actions, ScoreAndLivesPastTheIntegerRangeHoldAtItsEnd)
+{
+    Spawn(OBJ_EVENTS, 0, 0);
+    struct Case
+    {
+        const char* name;
+        bool relative;
+        int32_t before;
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {"action_set_life", false, 3, 1e10, INT32_MAX},
+        {"action_set_life", true, 3, 2147483647.0, INT32_MAX},
+        {"action_set_life", true, -5, -2147483647.0, INT32_MIN},
+        {"action_set_score", false, 3, 1e10, INT32_MAX},
+        {"action_set_score", true, INT32_MAX, 1, INT32_MAX},
+        {"action_set_score", false, 3, -1e10, INT32_MIN},
+        {"action_set_score", true, -10, -2147483647.0, INT32_MIN},
+    };
+    for (const Case& c : cases)
+    {
+        const bool lives = std::string(c.name) == "action_set_life";
+        (lives ? g_Lives : g_Score) = c.before;
+        EventLog().clear();
+        g_ArgumentRelative = c.relative;
+        Call(c.name, nullptr, {c.value});
+        EXPECT_EQ(lives ? g_Lives : g_Score, c.expected) << c.name << " from " << c.before << " by " << c.value;
+        EXPECT_EQ(EventLog(), "") << c.name << " from " << c.before << " by " << c.value;
+    }
+    g_ArgumentRelative = false;
+    g_Lives = 3;
+    EXPECT_EQ(Real("action_if_life", nullptr, {1e10, 1}), 1.0) << "3 lives are fewer than 1e10";
+    EXPECT_EQ(Real("action_if_life", nullptr, {-1e10, 2}), 1.0) << "and more than -1e10";
 }
 
 TEST_F(Actions, TheActionParticleSystemFillsItsSlotsOnFirstUse)

@@ -38,9 +38,10 @@ TEST_F(DeviceFrameWorld, ASleepWithRedrawInADrawEventLeavesTheFrameBeingDrawnWho
     EXPECT_EQ(LastError(), "");
 }
 
-// The redraw flag is the second argument's real, a truth value's (as the interpreter's comparisons answer)
-// among them: asked for in a step, the screen is drawn (and the draw event runs) before the sleep.
-TEST_F(DeviceFrameWorld, ASleepAskedForInAStepRedrawsForATruthValueAsForAReal)
+// The redraw flag is the second argument's number, a truth value's (as the interpreter's comparisons answer) and
+// a 32- or 64-bit integer's (as bytecode passes a literal) among them: asked for in a step, the screen is drawn
+// (and the draw event runs) before the sleep.
+TEST_F(DeviceFrameWorld, ASleepAskedForInAStepRedrawsForATruthValueOrAnIntegerAsForAReal)
 {
     Start({Object("obj",
                   {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK}, {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})},
@@ -49,7 +50,8 @@ TEST_F(DeviceFrameWorld, ASleepAskedForInAStepRedrawsForATruthValueAsForAReal)
     int32_t id = -1;
     if (!Code_Function_Find("action_sleep", &id)) Function_Action_Init();
     ASSERT_TRUE(Code_Function_Find("action_sleep", &id));
-    for (const uint32_t kind : {uint32_t(VALUE_REAL), uint32_t(VALUE_BOOL)})
+    for (const uint32_t kind :
+         {uint32_t(VALUE_REAL), uint32_t(VALUE_BOOL), uint32_t(VALUE_INT32), uint32_t(VALUE_INT64)})
     {
         int32_t draws = 0;
         g_TestLinkHook = [&](CInstance* self, CInstance*)
@@ -61,6 +63,8 @@ TEST_F(DeviceFrameWorld, ASleepAskedForInAStepRedrawsForATruthValueAsForAReal)
             }
             RValue args[2] = {ZVReal(0), ZVReal(1)};
             args[1].kind = kind;
+            if (kind == VALUE_INT32) args[1].v32 = 1;
+            if (kind == VALUE_INT64) args[1].v64 = 1;
             RValue* pointers[2] = {&args[0], &args[1]};
             RValue result;
             RValue_SetUndefined(&result);

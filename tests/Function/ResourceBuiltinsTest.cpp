@@ -244,6 +244,20 @@ TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments)
             arguments.push_back(R(i));
         EXPECT_EQ(Call("action_execute_script", arguments).Real(), 5.0) << "the action always passes five";
     }
+    // The game's variables reach the action as bare copies: the script's conversion (a script object's valueOf)
+    // that frees the variable holding an argument's text leaves the script the text it was given.
+    {
+        Fixture::HeldText held;
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, counter);
+        Call("action_execute_script", {freeing, held.Hold("given"), R(0), R(0), R(0), R(0)});
+        EXPECT_EQ(g_TestLinkRecord.firstText, "given");
+    }
+    // A script named by a number that is no whole number of 32 bits is none, as script_execute takes it.
+    g_TestLinkRecord.argumentCount = -1;
+    Call("action_execute_script", {R(NAN), R(0), R(0), R(0), R(0), R(0)});
+    Call("action_execute_script", {Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + int64_t(counter)), R(0), R(0),
+                                   R(0), R(0), R(0)});
+    EXPECT_EQ(g_TestLinkRecord.argumentCount, -1) << "no script ran";
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }

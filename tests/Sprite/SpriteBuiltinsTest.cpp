@@ -599,3 +599,30 @@ TEST_F(SpriteBuiltins, ActionReplaceSpriteKeepsAFileNameThatItsCountConversionFr
     EXPECT_EQ(Call("sprite_get_number", {R(sprite)}).Real(), 3.0);
     EXPECT_EQ(Call("sprite_get_width", {R(sprite)}).Real(), 10.0);
 }
+
+// The replace actions convert the resource before anything else: a conversion that frees the variable holding
+// the file name (a script object's valueOf given as the index) leaves them the name they were given.
+TEST_F(SpriteBuiltins, ReplaceActionsKeepAFileNameThatTheIndexConversionFrees)
+{
+    Str strip("strip.png");
+    const double sprite = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(sprite, 0.0);
+    const int32_t background = Background_AddEmpty();
+    struct Case
+    {
+        const char* action;
+        double index;
+    } cases[] = {{"action_replace_sprite", sprite}, {"action_replace_background", double(background)}};
+    for (const Case& c : cases)
+    {
+        Fixture::HeldText held;
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.index);
+        ErrorCapture errors;
+        std::vector<RValue> arguments{freeing, held.Hold("strip.png")};
+        if (std::string(c.action) == "action_replace_sprite") arguments.push_back(R(3));
+        Call(c.action, arguments);
+        EXPECT_EQ(errors.Report(), "") << c.action;
+    }
+    EXPECT_EQ(Call("sprite_get_number", {R(sprite)}).Real(), 3.0);
+    EXPECT_EQ(Background_Data(background)->GetWidth(), 30);
+}
