@@ -638,12 +638,16 @@ TEST(GifTest, AFirstImageFarWiderThanItsScreenIsRefused)
     {
         const char* what;
         int screenWidth, screenHeight, imageWidth, imageHeight;
-        bool decodes;
+        bool interlace, decodes;
     };
     const Case cases[] = {
-        {"an image 2049 pixels wide on a screen one pixel wide", 1, 2048, 2049, 2048, false},
-        {"an image 1000 pixels wide on a screen one pixel wide, within the free size", 1, 1000, 1000, 1000, true},
-        {"an image a column wider than a screen past the free size", 2100, 2000, 2101, 2000, true},
+        {"an image 2049 pixels wide on a screen one pixel wide", 1, 2048, 2049, 2048, false, false},
+        {"an image 1000 pixels wide on a screen one pixel wide, within the free size", 1, 1000, 1000, 1000, false,
+         true},
+        {"an image a column wider than a screen past the free size", 2100, 2000, 2101, 2000, false, true},
+        // The rows of the first three passes come before the screen's odd rows, however far below it they lie.
+        {"an interlaced image 4096 rows tall on a screen 8 rows tall", 2048, 8, 2048, 4096, true, false},
+        {"the same image not interlaced", 2048, 8, 2048, 4096, false, true},
     };
     for (const Case& c : cases)
     {
@@ -654,6 +658,7 @@ TEST(GifTest, AFirstImageFarWiderThanItsScreenIsRefused)
         spec.globalMap = Palette4();
         spec.images.push_back(
             Image(c.imageWidth, c.imageHeight, std::vector<uint8_t>(size_t(c.imageWidth) * c.imageHeight, 2)));
+        spec.images[0].interlace = c.interlace;
         const std::vector<uint8_t> file = EncodeGif(spec);
         testing::internal::CaptureStdout();
         DecodedImage decoded;
