@@ -189,6 +189,49 @@ bool Gif_ScreenBackedByData(const GifFileType* gif, size_t size)
     return false;
 }
 
+// Interlaced rows arrive in four passes: pass p holds the rows from kGifPassStart[p] on, kGifPassStep[p] apart.
+constexpr int kGifPassStart[4] = {0, 4, 2, 1};
+constexpr int kGifPassStep[4] = {8, 8, 4, 2};
+
+// The rows of the first image that land on the logical screen: none for an image right of it.
+int64_t Gif_RowsOnScreen(const GifFileType* gif)
+{
+    const GifImageDesc& desc = gif->Image;
+    return desc.Left < gif->SWidth ? std::clamp<int64_t>(int64_t{gif->SHeight} - desc.Top, 0, desc.Height) : 0;
+}
+
+// The rows read until the last one that lands is in, in the order they arrive. The rows that land are the first
+// of each pass, so the rows of an interlaced image's first passes are all read before the screen's odd rows,
+// however far below the screen they reach.
+int64_t Gif_RowsRead(const GifFileType* gif)
+{
+    const GifImageDesc& desc = gif->Image;
+    const int64_t landing = Gif_RowsOnScreen(gif);
+    int64_t left = landing, read = 0;
+    for (int pass = 0; pass < (desc.Interlace ? 4 : 1) && left > 0; ++pass)
+    {
+        const int64_t start = desc.Interlace ? kGifPassStart[pass] : 0;
+        const int64_t step = desc.Interlace ? kGifPassStep[pass] : 1;
+        const auto rowsAbove = [&](int64_t end) { return end > start ? (end - start + step - 1) / step : 0; };
+        const int64_t landingInPass = rowsAbove(landing);
+        read += landingInPass >= left ? landingInPass : rowsAbove(desc.Height);
+        left -= landingInPass;
+    }
+    return read;
+}
+
+// Each row read is decoded whole, its columns past the screen's right edge too: the codes run on from one row
+// into the next, so none can be passed over. An image as wide as its screen decodes no more than the screen
+// holds; beyond a size every game image may have, a first image that would take more than twice that is refused.
+bool Gif_FirstImageFitsItsScreen(const GifFileType* gif)
+{
+    const int64_t decoded = Gif_RowsRead(gif) * gif->Image.Width;
+    if (decoded <= kGifFreePixels || decoded <= 2 * int64_t{gif->SWidth} * gif->SHeight) return true;
+    RunnerConsole.Output("GIF: a first image of %d x %d pixels on a screen of %d x %d: refused\n", gif->Image.Width,
+                         gif->Image.Height, gif->SWidth, gif->SHeight);
+    return false;
+}
+
 struct GifMemoryReader
 {
     const uint8_t* data;
@@ -240,15 +283,12 @@ bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uin
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     if (map == nullptr || map->Colors == nullptr) return false;
-    static const int kPassStart[4] = {0, 4, 2, 1};
-    static const int kPassStep[4] = {8, 8, 4, 2};
     const int passes = desc.Interlace ? 4 : 1;
-    int64_t rowsLeft =
-        desc.Left < gif->SWidth ? std::clamp<int64_t>(int64_t{gif->SHeight} - desc.Top, 0, desc.Height) : 0;
+    int64_t rowsLeft = Gif_RowsOnScreen(gif);
     for (int pass = 0; pass < passes && rowsLeft > 0; ++pass)
     {
-        const int start = desc.Interlace ? kPassStart[pass] : 0;
-        const int step = desc.Interlace ? kPassStep[pass] : 1;
+        const int start = desc.Interlace ? kGifPassStart[pass] : 0;
+        const int step = desc.Interlace ? kGifPassStep[pass] : 1;
         for (int row = start; row < desc.Height && rowsLeft > 0; row += step)
         {
             if (DGifGetLine(gif, line, desc.Width) == GIF_ERROR) return false;
@@ -319,7 +359,8 @@ uint32_t* GIF_Decode(const void* data, int32_t size, int32_t* width, int32_t* he
     int transparent = -1;
     bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_ScreenBackedByData(gif, reader.size) &&
               Gif_FindFirstImage(gif, &transparent) && gif->Image.Width > 0 && gif->Image.Height > 0 &&
-              gif->Image.Width <= kImageMaxSide && gif->Image.Height <= kImageMaxSide;
+              gif->Image.Width <= kImageMaxSide && gif->Image.Height <= kImageMaxSide &&
+              Gif_FirstImageFitsItsScreen(gif);
     if (ok)
     {
         pixels = static_cast<uint32_t*>(

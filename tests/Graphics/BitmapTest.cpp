@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,16 @@ protected:
         Run_SetSaveDirectory("");
         std::filesystem::remove_all(folder);
     }
+    std::vector<uint8_t> Written(const std::filesystem::path& name) const
+    {
+        const std::filesystem::path path = folder / name;
+        std::vector<uint8_t> bytes(std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0);
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr) return {};
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+        return bytes;
+    }
     std::filesystem::path folder;
 };
 
@@ -563,12 +574,8 @@ TEST_F(PngWrite, AWrittenFileDecodesBackUnchanged)
     for (int i = 0; i < 6 * 4; ++i)
         rgba.insert(rgba.end(), {uint8_t(i * 10), uint8_t(255 - i), uint8_t(i * 3), uint8_t(i * 11)});
     ASSERT_TRUE(write_png_file("shots\\frame.png", rgba.data(), 6, 4));
-    const std::filesystem::path written = folder / "shots" / "frame.png";
-    ASSERT_TRUE(std::filesystem::exists(written));
-    FILE* f = std::fopen(written.c_str(), "rb");
-    std::vector<uint8_t> bytes(std::filesystem::file_size(written));
-    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
-    std::fclose(f);
+    const std::vector<uint8_t> bytes = Written(std::filesystem::path("shots") / "frame.png");
+    ASSERT_FALSE(bytes.empty());
     int32_t w = 0, h = 0;
     const uint32_t* pixels = PNG_Decode(bytes.data(), int32_t(bytes.size()), &w, &h, false);
     ASSERT_NE(pixels, nullptr);
@@ -580,6 +587,38 @@ TEST_F(PngWrite, AWrittenFileDecodesBackUnchanged)
         EXPECT_EQ(pixels[i], uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) << i;
     }
     PNG_Release();
+}
+
+// A strip of many frames (sprite_save_strip of 100 frames 400 pixels wide) is read back whole and cut into its
+// frames, as sprite_add reads it.
+TEST_F(PngWrite, AWideStripReadsBackAndCutsIntoItsFrames)
+{
+    const int32_t frames = 100, frameWidth = 400, width = frames * frameWidth, height = 2;
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+            p[0] = uint8_t(x / frameWidth), p[1] = uint8_t(x % frameWidth), p[2] = uint8_t(y), p[3] = 255;
+        }
+    ASSERT_TRUE(write_png_file("strip.png", rgba.data(), width, height));
+    const std::vector<uint8_t> bytes = Written("strip.png");
+    int32_t w = 0, h = 0;
+    const uint32_t* pixels = PNG_Decode(bytes.data(), int32_t(bytes.size()), &w, &h, false);
+    ASSERT_NE(pixels, nullptr) << "a " << width << " x " << height << " strip";
+    ASSERT_EQ(w, width);
+    ASSERT_EQ(h, height);
+    std::unique_ptr<BitmapLoader> loader(BitmapLoader_FromPixels(pixels, w, h));
+    PNG_Release();
+    ASSERT_NE(loader, nullptr);
+    std::unique_ptr<TBitmap> image(loader->CreateFrame(0));
+    ASSERT_NE(image, nullptr);
+    std::unique_ptr<CBitmap32> whole(CBitmap32::FromTBitmapMode(image.get(), false, false, true));
+    ASSERT_TRUE(whole->IsValid());
+    std::unique_ptr<CBitmap32> last(CBitmap32::FromPart(whole.get(), (frames - 1) * frameWidth, 0, frameWidth, height));
+    ASSERT_TRUE(last->IsValid());
+    EXPECT_EQ(last->At(0, 0), 0xFF630000u) << "red names the frame";
+    EXPECT_EQ(last->At(frameWidth - 1, 1), 0xFF638F01u);
 }
 
 TEST_F(PngWrite, NamesOutsideTheSaveAreaAreRefused)

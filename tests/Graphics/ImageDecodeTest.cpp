@@ -629,6 +629,58 @@ TEST(GifTest, AScreenLargerThanTheDataCouldCoverIsRefused)
     }
 }
 
+// Every row of the first image that lands on the screen is decoded whole, however little of it shows: past a size
+// every game image may have, a first image far wider than its screen is refused before anything is decoded (a
+// 364 KB file of a 65535-pixel-wide image on a screen one pixel wide held the decode for seconds).
+TEST(GifTest, AFirstImageFarWiderThanItsScreenIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int screenWidth, screenHeight, imageWidth, imageHeight;
+        bool interlace, decodes;
+    };
+    const Case cases[] = {
+        {"an image 2049 pixels wide on a screen one pixel wide", 1, 2048, 2049, 2048, false, false},
+        {"an image 1000 pixels wide on a screen one pixel wide, within the free size", 1, 1000, 1000, 1000, false,
+         true},
+        {"an image a column wider than a screen past the free size", 2100, 2000, 2101, 2000, false, true},
+        // The rows of the first three passes come before the screen's odd rows, however far below it they lie.
+        {"an interlaced image 4096 rows tall on a screen 8 rows tall", 2048, 8, 2048, 4096, true, false},
+        {"the same image not interlaced", 2048, 8, 2048, 4096, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GifSpec spec;
+        spec.screenWidth = c.screenWidth;
+        spec.screenHeight = c.screenHeight;
+        spec.globalMap = Palette4();
+        spec.images.push_back(
+            Image(c.imageWidth, c.imageHeight, std::vector<uint8_t>(size_t(c.imageWidth) * c.imageHeight, 2)));
+        spec.images[0].interlace = c.interlace;
+        const std::vector<uint8_t> file = EncodeGif(spec);
+        testing::internal::CaptureStdout();
+        DecodedImage decoded;
+        decoded.pixels = GIF_Decode(file.data(), Size(file), &decoded.width, &decoded.height);
+        const std::string console = testing::internal::GetCapturedStdout();
+        if (!c.decodes)
+        {
+            EXPECT_EQ(decoded.pixels, nullptr);
+            EXPECT_EQ(console, "GIF: a first image of " + std::to_string(c.imageWidth) + " x " +
+                                   std::to_string(c.imageHeight) + " pixels on a screen of " +
+                                   std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight) +
+                                   ": refused\n");
+            continue;
+        }
+        ASSERT_NE(decoded.pixels, nullptr);
+        EXPECT_EQ(decoded.width, c.screenWidth);
+        EXPECT_EQ(decoded.height, c.screenHeight);
+        EXPECT_EQ(decoded.pixels[size_t(c.screenWidth) * c.screenHeight - 1], Argb(255, 0, 0, 255));
+        EXPECT_EQ(console, "");
+    }
+}
+
 TEST(GifTest, MissingMapsTruncationAndHugeScreensGiveNull)
 {
     GifSpec noMap;
