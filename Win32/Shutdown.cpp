@@ -14,6 +14,7 @@
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_IdTable.h"
@@ -72,6 +73,9 @@ void Run_Shutdown()
     File_CloseAll();
     // A group the game left open is not open in the game of the next pass, nor are its items saved there.
     BufferGroup_Reset();
+    // Only now: the files saved above are mapped into the save area through it, as during the game, when the
+    // game was started from another folder.
+    WorkingDirectory_Free();
     TimeLine_Free();
     // The shaders name texts of the container and hold programs of the device: both go with this pass.
     Shader_FreeAll();

@@ -153,10 +153,14 @@ void CloseBinary(int32_t h, bool toGame = true)
 void F_FileBinOpen(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ZVSetReal(result, -1.0);
-    const char* name = StringArg(count, arguments, 0);
-    const int32_t h = FreeHandle(s_BinaryOpen, nullptr);
-    if (h < 0 || name == nullptr) return;
+    // The name is copied and the mode converted before a handle is taken: the mode's valueOf may free the
+    // variable holding the name, or open and close files itself.
+    const char* given = StringArg(count, arguments, 0);
+    const std::string nameText = given != nullptr ? given : "";
     const int32_t mode = ZVGetInt32(arguments, 1);
+    const int32_t h = FreeHandle(s_BinaryOpen, nullptr);
+    if (h < 0 || given == nullptr) return;
+    const char* name = nameText.c_str();
     const std::string path = MapExisting(name, true);
     if (mode == 1 || mode == 2) File_CreateDirectoryOf(path.c_str());
     LoadSaveFile* file = LoadSave_fopen(path.c_str(), mode == 0 ? "rb" : (mode == 1 ? "wb" : "rw"));
@@ -198,8 +202,10 @@ void F_FileBinSeek(RValue* result, CInstance*, CInstance*, int32_t, RValue* argu
 {
     // A position beyond the integer range is past the end, as far as the file can reach: read as an integer
     // it would be the lowest one and move to the start, where the next write would overwrite the first byte.
-    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened."))
-        LoadSave_fseek(entry->file, Real_ClampInt32(ZVGetReal(arguments, 1), 0, INT32_MAX), 0);
+    // It is converted before the file is looked up, as every value given beside a handle is: its valueOf may
+    // close the file.
+    const int32_t position = Real_ClampInt32(ZVGetReal(arguments, 1), 0, INT32_MAX);
+    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened.")) LoadSave_fseek(entry->file, position, 0);
 }
 
 void F_FileBinReadByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -217,11 +223,11 @@ void F_FileBinReadByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_FileBinWriteByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    BinaryEntry* entry = OpenBinary(arguments, "File is not opened.");
-    if (entry == nullptr || entry->mode == 0) return;
     // The low 8 bits of the whole value: one beyond the 32-bit range keeps its own, not those of the lowest
     // integer that a 32-bit reading gives it.
     const uint8_t byte = uint8_t(uint64_t(ZVGetInt64(arguments, 1)) & 0xFF);
+    BinaryEntry* entry = OpenBinary(arguments, "File is not opened.");
+    if (entry == nullptr || entry->mode == 0) return;
     LoadSave_fwrite(&byte, 1, 1, entry->file);
 }
 
@@ -402,17 +408,20 @@ void F_FileTextReadln(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_FileTextWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // The text's toString may close the file: the file is looked up once the text is made.
+    const bool given = count >= 2 && arguments[1].Kind() != VALUE_UNDEFINED;
+    const std::string text = given ? TextForm(&arguments[1]) : std::string();
     LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
-    if (file == nullptr || count < 2 || arguments[1].Kind() == VALUE_UNDEFINED) return;
-    LoadSave_fputs(file, TextForm(&arguments[1]).c_str());
+    if (file == nullptr || !given) return;
+    LoadSave_fputs(file, text.c_str());
 }
 
 void F_FileTextWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
-    if (file == nullptr) return;
     char text[64];
     std::snprintf(text, sizeof text, "%g ", RealAsGiven(arguments, 1));
+    LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
+    if (file == nullptr) return;
     LoadSave_fputs(file, text);
 }
 
@@ -540,20 +549,21 @@ void F_FileReadln(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_FileWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // The file is looked up once the text is made, which may run a toString that closes it.
+    const std::string text = count >= 1 ? TextForm(&arguments[0]) : std::string();
     LoadSaveFile* file = Older(2, "File not opened for writing.");
     if (file == nullptr || count < 1) return;
-    const std::string text = TextForm(&arguments[0]);
     LoadSave_fwrite(text.data(), 1, int32_t(text.size()), file);
 }
 
 void F_FileWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    LoadSaveFile* file = Older(2, "File not opened for writing.");
-    if (file == nullptr) return;
     // Room for the widest real in this form (the largest double has 309 digits before the point), so that
     // no number is written cut short.
     char text[400];
     const int n = std::snprintf(text, sizeof text, "%10.4f", RealAsGiven(arguments, 0));
+    LoadSaveFile* file = Older(2, "File not opened for writing.");
+    if (file == nullptr) return;
     LoadSave_fwrite(text, 1, n > 0 ? std::min(n, int(sizeof text) - 1) : 0, file);
 }
 
@@ -830,15 +840,25 @@ void CloseIni()
     s_pCurrentIni = nullptr;
 }
 
+// The texts of the first n arguments (empty for one not given), all made before the current file is taken:
+// a script object's toString among them may close or replace that file. The arguments given as texts are
+// copied first, so that such a toString, which may free the variable holding one of them, runs after.
+std::vector<std::string> IniTexts(int32_t count, RValue* arguments, int32_t n)
+{
+    std::vector<std::string> texts(static_cast<size_t>(n));
+    for (bool strings : {true, false})
+        for (int32_t i = 0; i < n && i < count; ++i)
+            if ((arguments[i].Kind() == VALUE_STRING) == strings) texts[size_t(i)] = TextForm(&arguments[i]);
+    return texts;
+}
+
 void F_IniOpenFromString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // The text first: its toString may open a file, which is then the current one that this closes.
+    const std::string text =
+        count > 0 && arguments[0].Kind() != VALUE_UNDEFINED ? TextForm(&arguments[0]) : std::string();
     CloseIni();
-    s_pCurrentIni = IniFile::OpenFromString(count > 0 ? TextForm(&arguments[0]).c_str() : "");
-    if (count > 0 && arguments[0].Kind() == VALUE_UNDEFINED)
-    {
-        delete s_pCurrentIni;
-        s_pCurrentIni = IniFile::OpenFromString("");
-    }
+    s_pCurrentIni = IniFile::OpenFromString(text.c_str());
 }
 
 void F_IniOpen(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -863,102 +883,102 @@ void F_IniClose(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     s_pCurrentIni = nullptr;
 }
 
-std::string IniText(int32_t count, RValue* arguments, int32_t i)
-{
-    return i < count ? TextForm(&arguments[i]) : std::string();
-}
-
 void F_IniReadString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const std::string fallback = count > 2 ? TextForm(&arguments[2]) : std::string();
+    const std::vector<std::string> texts = IniTexts(count, arguments, 3);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
-        ZVSetText(result, fallback);
+        ZVSetText(result, texts[2]);
         return;
     }
-    IniEntry* entry = s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
-    ZVSetText(result, entry != nullptr ? entry->pValue : fallback);
+    IniEntry* entry = s_pCurrentIni->FindKey(texts[0].c_str(), texts[1].c_str());
+    ZVSetText(result, entry != nullptr ? entry->pValue : texts[2]);
 }
 
 void F_IniReadReal(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::vector<std::string> texts = IniTexts(count, arguments, 2);
     ZVSetReal(result, count > 2 ? RealAsGiven(arguments, 2) : 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
-    IniEntry* entry = s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
+    IniEntry* entry = s_pCurrentIni->FindKey(texts[0].c_str(), texts[1].c_str());
     if (entry != nullptr) ZVSetReal(result, Text_ToReal(entry->pValue));
 }
 
 void F_IniWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // An undefined value is written as the empty text.
+    const std::vector<std::string> texts =
+        IniTexts(count > 2 && arguments[2].Kind() == VALUE_UNDEFINED ? 2 : count, arguments, 3);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
-    const std::string value = count > 2 && arguments[2].Kind() != VALUE_UNDEFINED ? TextForm(&arguments[2]) : "";
-    s_pCurrentIni->WriteString(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str(),
-                               value.c_str());
+    s_pCurrentIni->WriteString(texts[0].c_str(), texts[1].c_str(), texts[2].c_str());
 }
 
 void F_IniWriteReal(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::vector<std::string> texts = IniTexts(count, arguments, 2);
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", RealAsGiven(arguments, 2));
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
-    char text[400];
-    std::snprintf(text, sizeof text, "%f", RealAsGiven(arguments, 2));
-    s_pCurrentIni->WriteString(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str(), text);
+    s_pCurrentIni->WriteString(texts[0].c_str(), texts[1].c_str(), text);
 }
 
 void F_IniKeyExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::vector<std::string> texts = IniTexts(count, arguments, 2);
     ZVSetReal(result, 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
-    ZVSetReal(result, s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str())
-                        ? 1
-                        : 0);
+    ZVSetReal(result, s_pCurrentIni->FindKey(texts[0].c_str(), texts[1].c_str()) ? 1 : 0);
 }
 
 void F_IniSectionExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::vector<std::string> texts = IniTexts(count, arguments, 1);
     ZVSetReal(result, 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
-    ZVSetReal(result, s_pCurrentIni->FindSection(IniText(count, arguments, 0).c_str()) ? 1 : 0);
+    ZVSetReal(result, s_pCurrentIni->FindSection(texts[0].c_str()) ? 1 : 0);
 }
 
 void F_IniKeyDelete(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::vector<std::string> texts = IniTexts(count, arguments, 2);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to change undefined INI file");
         return;
     }
-    s_pCurrentIni->DeleteKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
+    s_pCurrentIni->DeleteKey(texts[0].c_str(), texts[1].c_str());
 }
 
 void F_IniSectionDelete(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::vector<std::string> texts = IniTexts(count, arguments, 1);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to change undefined INI file");
         return;
     }
-    s_pCurrentIni->DeleteSection(IniText(count, arguments, 0).c_str());
+    s_pCurrentIni->DeleteSection(texts[0].c_str());
 }
 
 // HTTP.

@@ -3,7 +3,6 @@
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/MessageBox.h"
-#include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
@@ -60,7 +59,6 @@ void BuiltinVariables_Clear()
     std::memset(g_BuiltinVariables, 0, sizeof(g_BuiltinVariables));
     g_BuiltinVariableCount = 0;
     VariableFlags_Free();
-    WorkingDirectory_Free();
 }
 
 bool BuiltinVariable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* result)

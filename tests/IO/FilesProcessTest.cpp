@@ -121,3 +121,28 @@ TEST(FilesProcess, ASecondRunReadsBackTheTextIniAndBufferFilesOfTheFirst)
         unsetenv("XDG_DATA_HOME");
     fs::remove_all(home);
 }
+
+// A binary file of the game's folder left open for writing when the game ends is saved into the save area
+// under its own name, as a close during the game saves it, also when the game was started from another folder.
+TEST(FilesProcess, ABinaryFileOfTheGameFolderLeftOpenAtTheEndIsSavedWhereACloseSavesIt)
+{
+    if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
+    Fixture::CRunnerSaveArea area;
+    const fs::path game = area.folder / "game";
+    fs::create_directories(game);
+    const std::string code = Call("file_bin_open", {"\"keep.bin\"", "2"}, "local.f") +
+                             Call("file_bin_seek", {"local.f", "3"}) + Call("file_bin_write_byte", {"local.f", "33"}) +
+                             "call.i game_end 0\npopz.v\n";
+    ASSERT_TRUE(Fixture::WriteFile((game / "game.win").string(), RoomGame(code)));
+    ASSERT_TRUE(Fixture::WriteFile((game / "keep.bin").string(), {'o', 'l', 'd'}));
+    Fixture::RunOptions options;
+    options.executable = "skarnhold-runner";
+    // Not headless, which ends the run at the room's start before any shut-down: game_end ends this one.
+    options.headless = false;
+    // The last -game names the game: the runner starts in a folder of its own, away from the game's.
+    options.arguments = "-game '" + (game / "game.win").string() + "'";
+    const Fixture::RunResult run = Fixture::RunProcessOn(RoomGame(code), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.debugLog;
+    EXPECT_EQ(area.Read("keep.bin"), "old!") << run.debugLog;
+    EXPECT_EQ(Read(game / "keep.bin"), "old") << "the game's folder is left as it was";
+}
