@@ -804,9 +804,17 @@ void Debug_WriteInstanceVariables(IBuffer* buffer, CInstance* instance, bool inc
     for (it.Begin(instance->m_pVariables); it.m_pNode != nullptr; it.Next())
     {
         const RVariable* node = it.m_pNode;
-        const char* name = node->m_Key.Kind() == VALUE_STRING
-                               ? RValueStringPtr(&node->m_Key)
-                               : Variable_GetName(nullptr, TARGET_SELF, int32_t(RValue_ToReal(&node->m_Key)));
+        // Named as the property iteration names them: by the text, by the variable of the id, or, for an entry
+        // that the object runtime keyed by a number, by the number's text.
+        const uint32_t kind = node->m_Key.Kind();
+        char number[64] = "";
+        if (kind == VALUE_REAL || kind == VALUE_INT64)
+            JS_NumberToText(kind == VALUE_REAL ? node->m_Key.val : double(node->m_Key.v64), number);
+        const char* name = kind == VALUE_STRING  ? RValueStringPtr(&node->m_Key)
+                           : kind == VALUE_INT32 ? Variable_GetName(nullptr, TARGET_SELF, node->m_Key.v32)
+                           : kind == VALUE_BOOL  ? (node->m_Key.val != 0.0 ? "true" : "false")
+                           : number[0] != '\0'   ? number
+                                                 : nullptr;
         Debug_WriteString(buffer, name);
         Debug_WriteValue(buffer, &node->m_Value);
         ++list.count;

@@ -3,6 +3,7 @@
 // lines, and the instance picked with the mouse. Packets go straight to the dispatcher; its replies are read
 // from the reply buffer.
 #include "Files/Base/RValue.h"
+#include "Files/Base/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Variable.h"
@@ -20,6 +21,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
@@ -32,7 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -551,5 +555,61 @@ TEST(DebuggerInstances, BuiltinStateAndNamedVariablesOfALiveInstance)
     EXPECT_EQ(variables.U32(), uint32_t(VALUE_REAL));
     EXPECT_EQ(variables.F64(), 2.5);
     EXPECT_EQ(variables.at, variables.bytes.size());
+    g_InstanceIdMap.Remove(instance->m_ID);
+}
+
+// The named variables of an instance are named as the property iteration names them: an entry kept by variable
+// id by that variable's name, one that the object runtime keyed by a number by the number's text, never by the
+// name of whatever variable id the number would truncate to.
+TEST(DebuggerInstances, EntriesKeyedByNumbersAreNamedByTheirText)
+{
+    if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
+    const int32_t hp = UserVariable_FindOrAdd("debugger_hp");
+    DebuggerPackets link;
+    auto instance = std::make_unique<CInstance>(0.0f, 0.0f, 123457, 5000, false);
+    g_InstanceIdMap.Insert(instance->m_ID, instance.get());
+    instance->AddRealProperty("named", 1.0, 7);
+    // Keyed by the variable's id, then by numbers: the first near that id, the others no id at all.
+    const struct
+    {
+        bool byId;
+        double key;
+        const char* name;
+    } entries[] = {
+        {true, double(hp), "debugger_hp"},
+        {false, double(hp) + 0.5, nullptr},
+        {false, std::nan(""), "NaN"},
+        {false, 1e20, nullptr},
+    };
+    std::map<std::string, double> expected = {{"named", 1.0}};
+    double value = 2.0;
+    for (const auto& entry : entries)
+    {
+        const RValue key = Fixture::Real(entry.key);
+        RVariable* node = entry.byId ? VariableMap_NewIdNode(hp) : VariableMap_NewValueNode(&key);
+        node->m_Value = Fixture::Real(value);
+        VariableMap_Insert(instance->m_pVariables, node);
+        char text[64];
+        JS_NumberToText(entry.key, text);
+        expected[entry.name != nullptr ? entry.name : text] = value;
+        value += 1.0;
+    }
+
+    Bytes named;
+    Put(named, 1);
+    Put64(named, 123457);
+    Reader variables = link.Send(8, named);
+    ASSERT_EQ(variables.U32(), 1u);
+    EXPECT_EQ(variables.U64(), 123457u);
+    ASSERT_EQ(variables.U32(), 1u) << "it exists";
+    const uint32_t count = variables.U32();
+    std::map<std::string, double> seen;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const std::string name = variables.Text();
+        EXPECT_EQ(variables.U32(), uint32_t(VALUE_REAL)) << name;
+        seen[name] = variables.F64();
+    }
+    EXPECT_EQ(seen, expected);
     g_InstanceIdMap.Remove(instance->m_ID);
 }
