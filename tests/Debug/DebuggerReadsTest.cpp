@@ -2,6 +2,7 @@
 // were shown with, images of textures and surfaces, the game structure's code of objects, rooms and time
 // lines, and the instance picked with the mouse. Packets go straight to the dispatcher; its replies are read
 // from the reply buffer.
+#include "Files/Base/Container.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
@@ -408,6 +409,73 @@ TEST(DebuggerStructure, ObjectsListTheirEventsWithTheirCode)
     Room_Shutdown();
 }
 
+// The game structure names the slots of a game that names its slots, global slot j as j and instance slot j as
+// 100000 + j, and carries the game's strings by index, so that the debugger can name what the state reads send
+// by slot and the strings its code pushes.
+TEST(DebuggerStructure, SlotNamesAndStringsFollowTheBuiltins)
+{
+    Object_Init();
+    ObjectLists_Free();
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    w.AddCode({});
+    w.AddVariables({Pack::Variable{"debugger_gold", TARGET_GLOBAL, 0, 0, {}},
+                    Pack::Variable{"debugger_facing", TARGET_SELF, 1, 0, {}}},
+                   2, 2);
+    w.AddFunctions({});
+    w.AddStrings({"hello", "world"});
+    Fixture::CLoadedContainer loaded(w.Finish());
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    DebuggerPackets link;
+    testing::internal::CaptureStdout();
+    Reader reply = link.Send(2, {});
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(reply.bytes.empty());
+    reply.Skip(12);
+    ASSERT_EQ(reply.U32(), 0x434F4445u);
+    for (uint32_t i = 0, codes = reply.U32(); i < codes; ++i)
+    {
+        reply.U32();
+        reply.Text();
+        reply.Skip((reply.U32() + 3) & ~3u);
+    }
+    ASSERT_EQ(reply.U32(), 0x4F424A5Fu);
+    ASSERT_EQ(reply.U32(), 0u) << "no objects";
+    ASSERT_EQ(reply.U32(), 0x53435254u);
+    ASSERT_EQ(reply.U32(), 0u) << "no scripts";
+    ASSERT_EQ(reply.U32(), 0x46554E43u);
+    for (int list = 0; list < 2; ++list)
+        for (uint32_t i = 0, names = reply.U32(); i < names; ++i)
+            reply.Text();
+    std::vector<std::string> tables;
+    for (int table = 0; table < 3; ++table)
+        for (uint32_t i = 0, names = reply.U32(); i < names; ++i)
+        {
+            const int32_t id = int32_t(reply.U32());
+            tables.push_back(std::to_string(table) + ":" + std::to_string(id) + " " + reply.Text());
+        }
+    const std::vector<std::string> expected = {"0:0 debugger_gold", "0:1 <null>", "1:100000 <null>",
+                                               "1:100001 debugger_facing"};
+    EXPECT_EQ(tables, expected);
+    EXPECT_EQ(reply.U64(), 0u) << "the strings are named by no address";
+    std::vector<std::string> strings;
+    for (uint32_t i = 0, count = reply.U32(); i < count; ++i)
+        strings.push_back(reply.Text());
+    // The writer adds the names it keeps to the game's own two.
+    ASSERT_EQ(strings.size(), size_t(g_LoadGame.stringCount));
+    ASSERT_GE(strings.size(), 2u);
+    EXPECT_EQ(strings[0], "hello");
+    EXPECT_EQ(strings[1], "world");
+    EXPECT_EQ(reply.U32(), 0x43434F44u) << "the rooms follow";
+    // The next game of the process may keep one list of names.
+    Variable_ResetSlotNames();
+    Object_ClearAll();
+    ObjectLists_Free();
+    Room_Shutdown();
+}
+
 // Running, the machine-state read answers the globals (flag bit 3), the structure counts and the instance list
 // (bit 0); paused, the memory figure and the whole machine state, which names no machine outside code.
 TEST(DebuggerMachineState, TheReplyFollowsThePauseAndTheFlags)
@@ -564,6 +632,9 @@ TEST(DebuggerInstances, BuiltinStateAndNamedVariablesOfALiveInstance)
 TEST(DebuggerInstances, EntriesKeyedByNumbersAreNamedByTheirText)
 {
     if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
+    // Ids named by the one list of names.
+    const bool slotNames = g_VariableNameTables;
+    g_VariableNameTables = false;
     const int32_t hp = UserVariable_FindOrAdd("debugger_hp");
     DebuggerPackets link;
     auto instance = std::make_unique<CInstance>(0.0f, 0.0f, 123457, 5000, false);
@@ -612,4 +683,5 @@ TEST(DebuggerInstances, EntriesKeyedByNumbersAreNamedByTheirText)
     }
     EXPECT_EQ(seen, expected);
     g_InstanceIdMap.Remove(instance->m_ID);
+    g_VariableNameTables = slotNames;
 }
