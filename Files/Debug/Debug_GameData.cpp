@@ -586,7 +586,9 @@ void SendGameStructure(zvSocket* socket, Reply& out)
         out.U32(uint32_t(code->m_CodeIndex));
         out.Text(code->m_pName);
         const VMBuffer* vm = code->m_pVM;
-        out.BytesPadded(vm != nullptr ? vm->m_pBuffer : nullptr, vm != nullptr && vm->m_pBuffer != nullptr ? vm->m_Size : 0);
+        const std::vector<uint8_t> bytes =
+            vm != nullptr ? VMBreakpoint_CoveredBytes(vm->m_pBuffer, vm->m_Size) : std::vector<uint8_t>{};
+        out.BytesPadded(bytes.data(), int32_t(bytes.size()));
     }
     out.U32(0x4F424A5Fu);
     std::vector<int32_t> objects;

@@ -279,6 +279,17 @@ int32_t VMBreakpoint_Count()
     return n;
 }
 
+std::vector<uint8_t> VMBreakpoint_CoveredBytes(const uint8_t* code, int32_t length)
+{
+    if (code == nullptr || length <= 0) return {};
+    std::vector<uint8_t> bytes(code, code + length);
+    for (const Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0 && b.address >= code && b.address - code <= int64_t(length) - 4 &&
+            ReadWord(b.address) == VM_BREAK_WORD)
+            std::memcpy(bytes.data() + (b.address - code), &b.savedWord, 4);
+    return bytes;
+}
+
 void VM_ForgetStepLines()
 {
     s_StepLines.clear();
