@@ -390,6 +390,17 @@ void Variable_AllocNameTables(int32_t globalCount, int32_t instanceCount)
     }
 }
 
+int32_t Variable_NameTableSize(int32_t scope)
+{
+    return scope == TARGET_GLOBAL ? s_GlobalNameCount : scope == TARGET_SELF ? s_InstanceNameCount : 0;
+}
+
+const char* Variable_NameTableEntry(int32_t scope, int32_t index)
+{
+    if (index < 0 || index >= Variable_NameTableSize(scope)) return nullptr;
+    return scope == TARGET_GLOBAL ? s_pGlobalNames[index] : s_pInstanceNames[index];
+}
+
 int32_t Variable_SetName(const char* name, int32_t scope, int32_t index)
 {
     if (scope == TARGET_BUILTIN) return BuiltinVariable_Find(name);

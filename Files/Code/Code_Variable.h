@@ -47,6 +47,10 @@ int32_t UserVariable_Count();
 int32_t Variable_FindOrAddBuiltinOrUser(const char* name);
 void Variable_AllocNameTables(int32_t globalCount, int32_t instanceCount);
 int32_t Variable_SetName(const char* name, int32_t scope, int32_t index);
+// The size of the global-name or instance-name table (scope TARGET_GLOBAL or TARGET_SELF), 0 for a game that
+// keeps one list of names; entry k of it, null when the slot has no name.
+int32_t Variable_NameTableSize(int32_t scope);
+const char* Variable_NameTableEntry(int32_t scope, int32_t index);
 int32_t Variable_FindInstanceName(const char* name);
 int32_t Variable_FindGlobalName(const char* name);
 int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name);

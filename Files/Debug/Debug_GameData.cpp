@@ -2,6 +2,7 @@
 // code by code index and offset, structures and buffers by their table ids; every count and length is held to
 // what the packet really carries, so a damaged or hostile packet gets no reply rather than a crash.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Container.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
@@ -585,7 +586,9 @@ void SendGameStructure(zvSocket* socket, Reply& out)
         out.U32(uint32_t(code->m_CodeIndex));
         out.Text(code->m_pName);
         const VMBuffer* vm = code->m_pVM;
-        out.BytesPadded(vm != nullptr ? vm->m_pBuffer : nullptr, vm != nullptr && vm->m_pBuffer != nullptr ? vm->m_Size : 0);
+        const std::vector<uint8_t> bytes =
+            vm != nullptr ? VMBreakpoint_CoveredBytes(vm->m_pBuffer, vm->m_Size) : std::vector<uint8_t>{};
+        out.BytesPadded(bytes.data(), int32_t(bytes.size()));
     }
     out.U32(0x4F424A5Fu);
     std::vector<int32_t> objects;
@@ -639,10 +642,29 @@ void SendGameStructure(zvSocket* socket, Reply& out)
     out.U32(uint32_t(named));
     for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
         if (g_BuiltinVariables[i].m_pName != nullptr) out.Text(g_BuiltinVariables[i].m_pName);
-    for (int32_t table = 0; table < 3; ++table)
-        out.U32(0);
-    out.U64(0);
+    // The names of the global and instance slots, by slot; the locals are named code by code, and a game that
+    // keeps one list of names has no slot tables, so those tables are empty.
+    const int32_t scopes[2] = {TARGET_GLOBAL, TARGET_SELF};
+    for (int32_t table = 0; table < 2; ++table)
+    {
+        const int32_t names = Variable_NameTableSize(scopes[table]);
+        out.U32(uint32_t(names));
+        for (int32_t j = 0; j < names; ++j)
+        {
+            out.S32(table * VARIABLE_USER_BASE + j);
+            out.Text(Variable_NameTableEntry(scopes[table], j));
+        }
+    }
     out.U32(0);
+    // The game's strings, by index; their table is named by no address.
+    out.U64(0);
+    const int32_t strings = g_LoadGame.stringCount > 0 ? g_LoadGame.stringCount : 0;
+    out.U32(uint32_t(strings));
+    for (int32_t i = 0; i < strings; ++i)
+    {
+        int32_t length = 0;
+        out.Text(LoadGame_String(i, &length));
+    }
     out.U32(0x43434F44u);
     out.U32(uint32_t(Room_Count()));
     for (int32_t i = 0; i < Room_Count(); ++i)

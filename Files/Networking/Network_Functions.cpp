@@ -527,7 +527,7 @@ void Network_Shutdown()
     NetworkBusy busy;
     for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i)
         Network_Destroy(i);
-    Rely_Reset();
+    Rely_EndPass();
     // What network_set_config chose belongs to the game ending here, not to one started after it.
     const NetworkSettings defaults;
     g_NetworkSettings.connectTimeout = defaults.connectTimeout;

@@ -40,6 +40,10 @@ const uint8_t* Rely_Receive(int32_t socketIndex, const uint8_t* datagram, int32_
 void Rely_Service();
 // Peers and pending datagrams of a socket that is going.
 void Rely_ForgetSocket(int32_t socketIndex);
+// The end of a pass: the peers and unacknowledged datagrams go with its sockets, while the numbering goes on
+// through the process, so that a peer outliving the pass never takes the next pass's datagrams for copies.
+void Rely_EndPass();
+// All of it, the numbering from 1 again.
 void Rely_Reset();
 int32_t Rely_PendingCount();
 int32_t Rely_PeerCount();

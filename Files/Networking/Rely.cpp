@@ -307,10 +307,15 @@ void Rely_ForgetSocket(int32_t socketIndex)
     s_Pending.remove_if([&](const RelyPending& p) { return p.socket == socketIndex; });
 }
 
-void Rely_Reset()
+void Rely_EndPass()
 {
     s_Peers.clear();
     s_Pending.clear();
+}
+
+void Rely_Reset()
+{
+    Rely_EndPass();
     s_Sequence = 1;
 }
 

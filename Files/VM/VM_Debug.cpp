@@ -279,6 +279,17 @@ int32_t VMBreakpoint_Count()
     return n;
 }
 
+std::vector<uint8_t> VMBreakpoint_CoveredBytes(const uint8_t* code, int32_t length)
+{
+    if (code == nullptr || length <= 0) return {};
+    std::vector<uint8_t> bytes(code, code + length);
+    for (const Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0 && b.address >= code && b.address - code <= int64_t(length) - 4 &&
+            ReadWord(b.address) == VM_BREAK_WORD)
+            std::memcpy(bytes.data() + (b.address - code), &b.savedWord, 4);
+    return bytes;
+}
+
 void VM_ForgetStepLines()
 {
     s_StepLines.clear();
@@ -804,9 +815,17 @@ void Debug_WriteInstanceVariables(IBuffer* buffer, CInstance* instance, bool inc
     for (it.Begin(instance->m_pVariables); it.m_pNode != nullptr; it.Next())
     {
         const RVariable* node = it.m_pNode;
-        const char* name = node->m_Key.Kind() == VALUE_STRING
-                               ? RValueStringPtr(&node->m_Key)
-                               : Variable_GetName(nullptr, TARGET_SELF, int32_t(RValue_ToReal(&node->m_Key)));
+        // Named as the property iteration names them: by the text, by the variable of the id, or, for an entry
+        // that the object runtime keyed by a number, by the number's text.
+        const uint32_t kind = node->m_Key.Kind();
+        char number[64] = "";
+        if (kind == VALUE_REAL || kind == VALUE_INT64)
+            JS_NumberToText(kind == VALUE_REAL ? node->m_Key.val : double(node->m_Key.v64), number);
+        const char* name = kind == VALUE_STRING  ? RValueStringPtr(&node->m_Key)
+                           : kind == VALUE_INT32 ? Variable_GetName(nullptr, TARGET_SELF, node->m_Key.v32)
+                           : kind == VALUE_BOOL  ? (node->m_Key.val != 0.0 ? "true" : "false")
+                           : number[0] != '\0'   ? number
+                                                 : nullptr;
         Debug_WriteString(buffer, name);
         Debug_WriteValue(buffer, &node->m_Value);
         ++list.count;

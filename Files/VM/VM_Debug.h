@@ -45,6 +45,9 @@ void VMBreakpoint_ClearAll();
 void VMBreakpoint_InsertAll();
 void VMBreakpoint_RestoreAll();
 int32_t VMBreakpoint_Count();
+// The bytes of a block of code as the game holds them: where a breakpoint's break word stands in them (the dialog
+// worker services the link with the words in place), the word it covers.
+std::vector<uint8_t> VMBreakpoint_CoveredBytes(const uint8_t* code, int32_t length);
 
 // Records a step request at the current machine's position.
 void VM_RequestStep(int32_t kind);

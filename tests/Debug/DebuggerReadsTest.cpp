@@ -2,7 +2,9 @@
 // were shown with, images of textures and surfaces, the game structure's code of objects, rooms and time
 // lines, and the instance picked with the mouse. Packets go straight to the dispatcher; its replies are read
 // from the reply buffer.
+#include "Files/Base/Container.h"
 #include "Files/Base/RValue.h"
+#include "Files/Base/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Variable.h"
@@ -20,6 +22,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
@@ -32,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -404,6 +409,73 @@ TEST(DebuggerStructure, ObjectsListTheirEventsWithTheirCode)
     Room_Shutdown();
 }
 
+// The game structure names the slots of a game that names its slots, global slot j as j and instance slot j as
+// 100000 + j, and carries the game's strings by index, so that the debugger can name what the state reads send
+// by slot and the strings its code pushes.
+TEST(DebuggerStructure, SlotNamesAndStringsFollowTheBuiltins)
+{
+    Object_Init();
+    ObjectLists_Free();
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    w.AddCode({});
+    w.AddVariables({Pack::Variable{"debugger_gold", TARGET_GLOBAL, 0, 0, {}},
+                    Pack::Variable{"debugger_facing", TARGET_SELF, 1, 0, {}}},
+                   2, 2);
+    w.AddFunctions({});
+    w.AddStrings({"hello", "world"});
+    Fixture::CLoadedContainer loaded(w.Finish());
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    DebuggerPackets link;
+    testing::internal::CaptureStdout();
+    Reader reply = link.Send(2, {});
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(reply.bytes.empty());
+    reply.Skip(12);
+    ASSERT_EQ(reply.U32(), 0x434F4445u);
+    for (uint32_t i = 0, codes = reply.U32(); i < codes; ++i)
+    {
+        reply.U32();
+        reply.Text();
+        reply.Skip((reply.U32() + 3) & ~3u);
+    }
+    ASSERT_EQ(reply.U32(), 0x4F424A5Fu);
+    ASSERT_EQ(reply.U32(), 0u) << "no objects";
+    ASSERT_EQ(reply.U32(), 0x53435254u);
+    ASSERT_EQ(reply.U32(), 0u) << "no scripts";
+    ASSERT_EQ(reply.U32(), 0x46554E43u);
+    for (int list = 0; list < 2; ++list)
+        for (uint32_t i = 0, names = reply.U32(); i < names; ++i)
+            reply.Text();
+    std::vector<std::string> tables;
+    for (int table = 0; table < 3; ++table)
+        for (uint32_t i = 0, names = reply.U32(); i < names; ++i)
+        {
+            const int32_t id = int32_t(reply.U32());
+            tables.push_back(std::to_string(table) + ":" + std::to_string(id) + " " + reply.Text());
+        }
+    const std::vector<std::string> expected = {"0:0 debugger_gold", "0:1 <null>", "1:100000 <null>",
+                                               "1:100001 debugger_facing"};
+    EXPECT_EQ(tables, expected);
+    EXPECT_EQ(reply.U64(), 0u) << "the strings are named by no address";
+    std::vector<std::string> strings;
+    for (uint32_t i = 0, count = reply.U32(); i < count; ++i)
+        strings.push_back(reply.Text());
+    // The writer adds the names it keeps to the game's own two.
+    ASSERT_EQ(strings.size(), size_t(g_LoadGame.stringCount));
+    ASSERT_GE(strings.size(), 2u);
+    EXPECT_EQ(strings[0], "hello");
+    EXPECT_EQ(strings[1], "world");
+    EXPECT_EQ(reply.U32(), 0x43434F44u) << "the rooms follow";
+    // The next game of the process may keep one list of names.
+    Variable_ResetSlotNames();
+    Object_ClearAll();
+    ObjectLists_Free();
+    Room_Shutdown();
+}
+
 // Running, the machine-state read answers the globals (flag bit 3), the structure counts and the instance list
 // (bit 0); paused, the memory figure and the whole machine state, which names no machine outside code.
 TEST(DebuggerMachineState, TheReplyFollowsThePauseAndTheFlags)
@@ -552,4 +624,64 @@ TEST(DebuggerInstances, BuiltinStateAndNamedVariablesOfALiveInstance)
     EXPECT_EQ(variables.F64(), 2.5);
     EXPECT_EQ(variables.at, variables.bytes.size());
     g_InstanceIdMap.Remove(instance->m_ID);
+}
+
+// The named variables of an instance are named as the property iteration names them: an entry kept by variable
+// id by that variable's name, one that the object runtime keyed by a number by the number's text, never by the
+// name of whatever variable id the number would truncate to.
+TEST(DebuggerInstances, EntriesKeyedByNumbersAreNamedByTheirText)
+{
+    if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
+    // Ids named by the one list of names.
+    const bool slotNames = g_VariableNameTables;
+    g_VariableNameTables = false;
+    const int32_t hp = UserVariable_FindOrAdd("debugger_hp");
+    DebuggerPackets link;
+    auto instance = std::make_unique<CInstance>(0.0f, 0.0f, 123457, 5000, false);
+    g_InstanceIdMap.Insert(instance->m_ID, instance.get());
+    instance->AddRealProperty("named", 1.0, 7);
+    // Keyed by the variable's id, then by numbers: the first near that id, the others no id at all.
+    const struct
+    {
+        bool byId;
+        double key;
+        const char* name;
+    } entries[] = {
+        {true, double(hp), "debugger_hp"},
+        {false, double(hp) + 0.5, nullptr},
+        {false, std::nan(""), "NaN"},
+        {false, 1e20, nullptr},
+    };
+    std::map<std::string, double> expected = {{"named", 1.0}};
+    double value = 2.0;
+    for (const auto& entry : entries)
+    {
+        const RValue key = Fixture::Real(entry.key);
+        RVariable* node = entry.byId ? VariableMap_NewIdNode(hp) : VariableMap_NewValueNode(&key);
+        node->m_Value = Fixture::Real(value);
+        VariableMap_Insert(instance->m_pVariables, node);
+        char text[64];
+        JS_NumberToText(entry.key, text);
+        expected[entry.name != nullptr ? entry.name : text] = value;
+        value += 1.0;
+    }
+
+    Bytes named;
+    Put(named, 1);
+    Put64(named, 123457);
+    Reader variables = link.Send(8, named);
+    ASSERT_EQ(variables.U32(), 1u);
+    EXPECT_EQ(variables.U64(), 123457u);
+    ASSERT_EQ(variables.U32(), 1u) << "it exists";
+    const uint32_t count = variables.U32();
+    std::map<std::string, double> seen;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const std::string name = variables.Text();
+        EXPECT_EQ(variables.U32(), uint32_t(VALUE_REAL)) << name;
+        seen[name] = variables.F64();
+    }
+    EXPECT_EQ(seen, expected);
+    g_InstanceIdMap.Remove(instance->m_ID);
+    g_VariableNameTables = slotNames;
 }

@@ -200,3 +200,29 @@ TEST_F(ReliableUdpNumbers, ADuplicateIsAcknowledgedAgainSinceItsAcknowledgementW
         delivered += e.id == receiver ? 1 : 0;
     EXPECT_EQ(delivered, 1);
 }
+
+// A peer may outlive the pass that sent to it (a game change in this process while the other game runs on): the
+// next pass numbers its datagrams on from where this one stopped, so that none of them is taken for a copy of an
+// earlier one and dropped, as a numbering that started at 1 again would have them.
+TEST_F(ReliableUdpNumbers, TheNextPassNumbersOnFromTheOneBefore)
+{
+    // The number of the datagram that the reliable socket sends to the plain one, as the plain one gets it.
+    const auto numberSent = [&]
+    {
+        Events().clear();
+        Str host("127.0.0.1");
+        Call("network_send_udp", {R(receiver), host, R(SocketPort(sender)), R(Buffer(Bytes(4))), R(4)});
+        uint32_t number = 0;
+        if (PollForEvents(1) && Events()[0].payload.size() >= 12) std::memcpy(&number, Events()[0].payload.data() + 8, 4);
+        return number;
+    };
+    const uint32_t first = numberSent();
+    ASSERT_NE(first, 0u);
+    Network_Shutdown();
+    EXPECT_EQ(Rely_PendingCount(), 0);
+    EXPECT_EQ(Rely_PeerCount(), 0);
+    receiver = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    sender = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    Call("network_set_config", {R(2), R(receiver)});
+    EXPECT_GT(numberSent(), first);
+}

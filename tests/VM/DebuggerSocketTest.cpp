@@ -269,6 +269,42 @@ TEST_F(DebuggerBreakpointSocket, BreakpointsSetDuringAModalDialogFindTheirInstru
     ExpectSeven();
 }
 
+// The game structure sends each code's bytecode as the game holds it: during a dialog, when the break words stay
+// in the code, a breakpoint's instruction goes out as the instruction it is, not as the break word over it.
+TEST_F(DebuggerBreakpointSocket, TheStructureSentDuringAModalDialogHoldsTheCodeWithoutBreakWords)
+{
+    const VMBuffer* vm = m_Game.Code(0)->m_pVM;
+    const Bytes original(vm->m_pBuffer, vm->m_pBuffer + vm->m_Size);
+    {
+        SocketDebugger debugger;
+        ASSERT_TRUE(debugger.Ready());
+        SetBreakpoint(debugger);
+        Debug_StartDialogThread();
+        debugger.Send(DebuggerRequest(2, {}));
+        const Bytes head = debugger.Read(12);
+        ASSERT_EQ(head.size(), 12u);
+        uint32_t length = 0;
+        std::memcpy(&length, head.data() + 4, 4);
+        const Bytes body = debugger.Read(length - 12);
+        Debug_StopDialogThread();
+        ASSERT_EQ(body.size(), size_t(length - 12));
+        // The version section, the code tag and count, then the first code: index, name, bytes.
+        const auto word = [&body](size_t where)
+        {
+            uint32_t v = 0;
+            if (where + 4 <= body.size()) std::memcpy(&v, body.data() + where, 4);
+            return v;
+        };
+        size_t at = 12 + 8 + 4;
+        at += 4 + word(at);
+        ASSERT_EQ(word(at), uint32_t(original.size()));
+        ASSERT_LE(at + 4 + original.size(), body.size());
+        EXPECT_EQ(Bytes(body.begin() + long(at + 4), body.begin() + long(at + 4 + original.size())), original);
+        debugger.Leave();
+    }
+    ExpectSeven();
+}
+
 // A pause that reaches the link while the game's code runs stops that code where it is, in the paused loop: a
 // long loop (or one that never ends) is not left running until the frame ends.
 TEST(DebuggerPauseSocket, APauseWhileCodeRunsStopsTheCodeUntilTheDebuggerResumes)
