@@ -1,5 +1,6 @@
 // Collision masks: building them from frames, shapes and tolerance, and the per-pixel tests of a placed
 // sprite against a point, a rectangle, an ellipse, a line and another placed sprite.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/ImageLimits.h"
@@ -60,6 +61,39 @@ struct FrameMap
 bool Unrotated(float angle)
 {
     return std::fabs(angle) < 0.0001f;
+}
+
+// The room pixels that can map into the image of a placed sprite: its corners, scaled and turned into the
+// room, with a margin for the rounding of the mapping. A manual box may reach far beyond the image and no
+// pixel out there can be solid, so the walks keep within this. Columns and rows from -1 are taken in, as the
+// pair test truncates (-0.5 is column 0); a mapping that is not finite leaves the walk as it was.
+CollisionRect ImageReach(const FrameMap& m)
+{
+    const CSprite* sprite = m.sprite;
+    const double s = m.s, c = m.c;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL, extent = 0.0;
+    for (double u : {-1.0, double(sprite->m_Width)})
+        for (double v : {-1.0, double(sprite->m_Height)})
+        {
+            const double du = (u - sprite->m_XOrigin) * m.xscale, dv = (v - sprite->m_YOrigin) * m.yscale;
+            const double dx = du * c - dv * s, dy = du * s + dv * c;
+            left = std::min(left, dx);
+            right = std::max(right, dx);
+            top = std::min(top, dy);
+            bottom = std::max(bottom, dy);
+            extent = std::max({extent, std::fabs(dx), std::fabs(dy)});
+        }
+    if (!std::isfinite(extent)) return {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    const double margin = 2.0 + 1e-5 * (extent + std::fabs(double(m.x)) + std::fabs(double(m.y)));
+    return {Real_ClampInt32(std::floor(m.x + left - margin)), Real_ClampInt32(std::floor(m.y + top - margin)),
+            Real_ClampInt32(std::ceil(m.x + right + margin)), Real_ClampInt32(std::ceil(m.y + bottom + margin))};
+}
+
+// The region a walk covers: the placement's box and the rectangle, within the reach of the image.
+CollisionRect WalkRegion(const CollisionRect& box, const CollisionRect& rect, const CollisionRect& reach)
+{
+    return {std::max({box.left, rect.left, reach.left}), std::max({box.top, rect.top, reach.top}),
+            std::min({box.right, rect.right, reach.right}), std::min({box.bottom, rect.bottom, reach.bottom})};
 }
 } // namespace
 
@@ -203,8 +237,8 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
     if (!m_MasksPresent) return true;
     if (m_NumFrames <= 0) return false;
     FrameMap map(this, p);
-    const int32_t l = std::max(p.box.left, rect.left), r = std::min(p.box.right, rect.right);
-    const int32_t t = std::max(p.box.top, rect.top), b = std::min(p.box.bottom, rect.bottom);
+    const CollisionRect region = WalkRegion(p.box, rect, ImageReach(map));
+    const int32_t l = region.left, r = region.right, t = region.top, b = region.bottom;
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
@@ -218,8 +252,8 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
     if (!m_MasksPresent) return true;
     if (m_NumFrames <= 0) return false;
     FrameMap map(this, p);
-    const int32_t l = std::max(p.box.left, rect.left), r = std::min(p.box.right, rect.right);
-    const int32_t t = std::max(p.box.top, rect.top), b = std::min(p.box.bottom, rect.bottom);
+    const CollisionRect region = WalkRegion(p.box, rect, ImageReach(map));
+    const int32_t l = region.left, r = region.right, t = region.top, b = region.bottom;
     const float ex = float((int64_t(rect.left) + rect.right) / 2), ew = float((int64_t(rect.right) - rect.left) / 2);
     const float ey = float((int64_t(rect.top) + rect.bottom) / 2), eh = float((int64_t(rect.bottom) - rect.top) / 2);
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
@@ -243,6 +277,7 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
     if (x1 == x2 || y1 == y2)
         return CollideRectangle(p, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
     FrameMap map(this, p);
+    const CollisionRect reach = ImageReach(map);
     if (std::abs(int64_t(x2) - x1) >= std::abs(int64_t(y2) - y1))
     {
         if (x1 > x2)
@@ -251,7 +286,7 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
             std::swap(y1, y2);
         }
         const float slope = float(int64_t(y2) - y1) / float(int64_t(x2) - x1);
-        for (int64_t px = std::max(x1, p.box.left); px <= std::min(x2, p.box.right); ++px)
+        for (int64_t px = std::max({x1, p.box.left, reach.left}); px <= std::min({x2, p.box.right, reach.right}); ++px)
             if (map.Rotated(px, double(float(px - x1) * slope + float(y1)))) return true;
         return false;
     }
@@ -260,7 +295,7 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    for (int64_t py = std::max(y1, p.box.top); py <= std::min(y2, p.box.bottom); ++py)
+    for (int64_t py = std::max({y1, p.box.top, reach.top}); py <= std::min({y2, p.box.bottom, reach.bottom}); ++py)
     {
         const double px = x1 + double(py - y1) * double(int64_t(x2) - x1) / double(int64_t(y2) - y1);
         if (map.Rotated(px, py)) return true;
@@ -273,10 +308,13 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
     const ProfilerScope marker(PROFILER_KIND_STAGE, 3);
     ZV_ASSERT(other != nullptr, "the instance collision test passes the other instance's sprite");
     if (m_NumFrames <= 0 || other->m_NumFrames <= 0) return false;
-    const int32_t l = std::max(p.box.left, q.box.left), r = std::min(p.box.right, q.box.right);
-    const int32_t t = std::max(p.box.top, q.box.top), b = std::min(p.box.bottom, q.box.bottom);
-    if (l > r || t > b) return false;
     FrameMap a(this, p), c(other, q);
+    const CollisionRect reachA = ImageReach(a), reachB = ImageReach(c);
+    const int32_t l = std::max({p.box.left, q.box.left, reachA.left, reachB.left});
+    const int32_t r = std::min({p.box.right, q.box.right, reachA.right, reachB.right});
+    const int32_t t = std::max({p.box.top, q.box.top, reachA.top, reachB.top});
+    const int32_t b = std::min({p.box.bottom, q.box.bottom, reachA.bottom, reachB.bottom});
+    if (l > r || t > b) return false;
     const float ixa = 1.0f / p.xscale, iya = 1.0f / p.yscale, ixb = 1.0f / q.xscale, iyb = 1.0f / q.yscale;
     const bool plain = ixa == 1.0f && iya == 1.0f && ixb == 1.0f && iyb == 1.0f && p.angle == 0.0f && q.angle == 0.0f;
     const bool unturned = p.angle == 0.0f && q.angle == 0.0f;

@@ -311,3 +311,63 @@ TEST_F(MaskTest, AnEllipseTwoPixelsAcrossMeetsWhatItCovers)
     }
     EXPECT_FALSE(instance->CollidesWithEllipse(10, 4, 11, 5, true)) << "beside the sprite";
 }
+
+// A manual box may reach far beyond the image. The walks keep to the pixels that can map into the image, so a
+// box as wide as the range an instance box is held in still finds the image's edge pixels and ends at once.
+TEST_F(MaskTest, AManualBoxFarBeyondTheImageWalksOnlyThePixelsOfTheImage)
+{
+    constexpr int32_t kFar = 1 << 30;
+    const CollisionRect huge{-kFar, -kFar, kFar, kFar};
+    // 4 × 4, origin (1, 1): solid in its top-left and bottom-right corners only.
+    CSprite* s = Fixture_NewSprite(4, 4, 1, 1, 1);
+    s->m_Precise = 1;
+    Fixture_SetMasks(s, 1, [](int32_t, int32_t x, int32_t y) { return (x == 0 && y == 0) || (x == 3 && y == 3); });
+    CSprite* empty = Fixture_NewSprite(4, 4, 1, 1, 1);
+    empty->m_Precise = 1;
+    Fixture_SetMasks(empty, 1, [](int32_t, int32_t, int32_t) { return false; });
+    struct Case
+    {
+        float xscale, yscale, angle;
+    } cases[] = {{1, 1, 0}, {-1, 1, 0}, {2.5f, 0.75f, 0}, {1, 1, 30}, {-2, 3, 200}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << c.xscale << " × " << c.yscale << ", angle " << c.angle);
+        const SpritePlacement p{0, huge, 100, -50, c.xscale, c.yscale, c.angle};
+        EXPECT_TRUE(s->CollideRectangle(p, huge));
+        EXPECT_TRUE(s->CollideEllipse(p, huge));
+        EXPECT_TRUE(s->CollideSprite(p, s, p));
+        EXPECT_FALSE(empty->CollideRectangle(p, huge));
+        EXPECT_FALSE(empty->CollideEllipse(p, huge));
+        EXPECT_FALSE(empty->CollideSprite(p, s, p));
+        EXPECT_FALSE(s->CollideSprite(p, empty, p));
+        EXPECT_FALSE(empty->CollideLine(p, -kFar, -kFar + 7, kFar, kFar - 3));
+        EXPECT_FALSE(empty->CollideLine(p, -kFar + 7, -kFar, kFar - 3, kFar));
+    }
+    // The line through the corner pixels of the unturned image at (100, -50) meets them, steep or level.
+    const SpritePlacement plain{0, huge, 100, -50, 1, 1, 0};
+    EXPECT_TRUE(s->CollideLine(plain, -kFar, -51, kFar, -51)) << "level, through the top-left pixel";
+    EXPECT_TRUE(s->CollideLine(plain, 102, -kFar, 102, kFar)) << "upright, through the bottom-right pixel";
+    EXPECT_TRUE(s->CollideLine(plain, 99 - 1000, -51 - 1000, 99 + 1000, -51 + 1000)) << "diagonal";
+
+    // Near the image the walks find every pixel that the point test finds, scaled, mirrored and turned.
+    struct Turn
+    {
+        float xscale, yscale, angle;
+    } turns[] = {{1, 1, 0}, {2, 0.5f, 0.5f}, {-1, 1, 45}, {3, -2, 90}, {-0.75f, 1.5f, 333}, {4, 4, 180}};
+    for (const Turn& t : turns)
+    {
+        const SpritePlacement p{0, huge, 7, 3, t.xscale, t.yscale, t.angle};
+        for (int32_t py = -20; py <= 26; ++py)
+            for (int32_t px = -20; px <= 34; ++px)
+            {
+                auto point = [&](int32_t dx, int32_t dy) { return s->CollidePoint(p, px + dx, py + dy); };
+                SCOPED_TRACE(testing::Message() << "scale " << t.xscale << " × " << t.yscale << ", angle " << t.angle
+                                                << ", pixel " << px << ", " << py);
+                EXPECT_EQ(s->CollideRectangle(p, {px, py, px, py}), point(0, 0));
+                EXPECT_EQ(s->CollideEllipse(p, {px - 1, py - 1, px + 1, py + 1}),
+                          point(0, 0) || point(-1, 0) || point(1, 0) || point(0, -1) || point(0, 1));
+                EXPECT_EQ(s->CollideLine(p, px - 1, py - 1, px + 1, py + 1),
+                          point(-1, -1) || point(0, 0) || point(1, 1));
+            }
+    }
+}
