@@ -109,9 +109,16 @@ std::string TemporarySuffix()
 // write left behind is told from the files of the folder by it.
 int CreateTemporary(const char* path, std::string& temp, int* slot)
 {
+    // The temporary's name is the file's and seven characters more: of a name too long for that, only as much
+    // as the folder takes is kept, so that a file named as long as a name may be is still written.
+    std::string base = path;
+    const size_t name = base.rfind('/') + 1;
+    const std::string folder = name > 0 ? base.substr(0, name) : std::string(".");
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest > 7 && base.size() - name > size_t(longest) - 7) base.resize(name + size_t(longest) - 7);
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        temp = std::string(path) + "." + TemporarySuffix();
+        temp = base + "." + TemporarySuffix();
         *slot = NameSlot(temp);
         if (s_Ending.load())
         {
