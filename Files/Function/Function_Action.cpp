@@ -665,8 +665,8 @@ ACTION(F_ActionIfDice)
     ZVSetBool(result, Random_Int(n < 2147483647.0 ? int32_t(n) : 2147483647) <= 1000);
 }
 
-// The value's text with "#" as line breaks, in engine memory that the caller frees.
-char* ActionText(const RValue* value)
+// The value's text, with "#" as line breaks when asked, in engine memory that the caller frees.
+char* ActionText(const RValue* value, bool hashes)
 {
     char* buffer = nullptr;
     char* cursor = nullptr;
@@ -677,14 +677,14 @@ char* ActionText(const RValue* value)
         buffer = static_cast<char*>(MemoryManager::Alloc(1, __FILE__, __LINE__, true));
         return buffer;
     }
-    Text_HashToNewline(buffer);
+    if (hashes) Text_HashToNewline(buffer);
     return buffer;
 }
 
 ACTION(F_ActionIfQuestion)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    char* text = ActionText(&args[0]);
+    char* text = ActionText(&args[0], true);
     bool yes;
     {
         const DebugDialogScope dialog;
@@ -893,7 +893,12 @@ const Registration kFunctions[] = {
 
 char* Action_ValueText(const RValue* value)
 {
-    return ActionText(value);
+    return ActionText(value, true);
+}
+
+char* Action_ValueDrawText(const RValue* value)
+{
+    return ActionText(value, false);
 }
 
 double Action_RawNumber(const RValue& value)

@@ -10,6 +10,10 @@ void Function_ActionDraw_Register();
 
 // The value's text with "#" turned into line breaks, in engine memory that the caller frees.
 char* Action_ValueText(const RValue* value);
+// The value's text as the drawing takes it, its "#" marks left for the drawing to turn into line breaks (and a
+// "\#" into a "#"), in engine memory that the caller frees: turned once before, a "\#" would come to the drawing
+// as a "#" and break the line.
+char* Action_ValueDrawText(const RValue* value);
 
 // The number an argument holds as it stands, for the actions that read an argument's raw real: a truth value
 // (as a comparison answers) and a 32- or 64-bit integer (as bytecode passes a whole-number literal) hold one

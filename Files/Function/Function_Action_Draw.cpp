@@ -122,14 +122,14 @@ ACTION(F_ActionDrawBackground)
 ACTION(F_ActionDrawText)
 {
     UNUSED_ACTION_ARGS;
-    HeldText text(Action_ValueText(&args[0]));
+    HeldText text(Action_ValueDrawText(&args[0]));
     Text_Draw(X(self, args, 1), Y(self, args, 2), text.text, -1, -1);
 }
 
 ACTION(F_ActionDrawTextTransformed)
 {
     UNUSED_ACTION_ARGS;
-    HeldText text(Action_ValueText(&args[0]));
+    HeldText text(Action_ValueDrawText(&args[0]));
     Text_DrawTransformed(X(self, args, 1), Y(self, args, 2), text.text, -1, -1, ZVGetFloat(args, 3),
                          ZVGetFloat(args, 4), ZVGetFloat(args, 5));
 }
@@ -225,10 +225,10 @@ bool Compare(double value, double against, int32_t operation)
     return operation == 1 ? value < against : operation == 2 ? value > against : value == against;
 }
 
-// The caption's text with "#" as line breaks, then the number in decimal, drawn as draw_text draws.
+// The caption's text, then the number in decimal, drawn as draw_text draws (its "#" marks are line breaks).
 void DrawCaptionAndNumber(CInstance* self, RValue* args, int32_t number)
 {
-    HeldText caption(Action_ValueText(&args[2]));
+    HeldText caption(Action_ValueDrawText(&args[2]));
     std::string text = caption.text;
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", number);

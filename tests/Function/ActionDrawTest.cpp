@@ -4,6 +4,8 @@
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Textures.h"
+#include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/FunctionServices.h"
@@ -22,9 +24,11 @@
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/ValueOfObject.h"
+#include "tests/fixtures/Values.h"
 
 #include <cmath>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,4 +343,69 @@ TEST_F(ActionDraw, LifeImagesOfASpritePast32BitsDrawNothing)
     g_Lives = lives;
     FlushVertexBatch();
     Sprite_Delete(sprite);
+}
+
+// The text actions draw their text as draw_text draws it, once: a "#" is a line break and a "\#" a "#", where the
+// actions turned "\#" into a "#" that the drawing then broke the line at.
+TEST_F(ActionDraw, TextActionsDrawAnEscapedHashAsDrawTextDoes)
+{
+    // The built-in font with solid glyphs of 5 x 4 pixels on a white texture.
+    Font_Init();
+    Text_Shutdown();
+    Graphics_SetTextureInterpolation(false);
+    const std::vector<uint32_t> white(256 * 128, 0xFFFFFFFFu);
+    const int32_t slot = Texture_CreateFromPixels(256, 128, white.data(), int32_t(white.size() * 4));
+    CFontVT* font = Text_GetDefaultFont();
+    font->m_Pad = 0.0f;
+    font->GetTexturePageEntry()->texture = int16_t(slot);
+    for (int32_t i = 0; i < font->GetGlyphCount(); ++i)
+    {
+        FontGlyph* g = font->GetGlyph(i);
+        g->x = g->y = 8;
+        g->width = g->advance = 5;
+        g->height = 4;
+    }
+    Draw_SetColour(0xFFFFFF);
+    const auto drawn = [&](const std::function<void()>& draw)
+    {
+        Clear();
+        draw();
+        FlushVertexBatch();
+        return Pixels();
+    };
+    const auto action = [&](const char* name, std::vector<RValue> args)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (RValue& v : args)
+            pointers.push_back(&v);
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, int32_t(pointers.size()), id, pointers.data());
+        RValueRelease(&result);
+        for (RValue& v : args)
+            RValueRelease(&v);
+    };
+    g_Score = 7;
+    for (const char* text : {"a\\#b", "a#b"})
+    {
+        SCOPED_TRACE(text);
+        const std::vector<uint32_t> expected = drawn([&] { Text_Draw(10, 10, text, -1, -1); });
+        ASSERT_FALSE(expected == drawn([] {})) << "the text is drawn";
+        EXPECT_TRUE(drawn([&] { action("action_draw_text", {Fixture::String(text), ZVReal(10), ZVReal(10)}); }) ==
+                    expected);
+        EXPECT_TRUE(drawn([&] {
+                        action("action_draw_text_transformed",
+                               {Fixture::String(text), ZVReal(10), ZVReal(10), ZVReal(1), ZVReal(1), ZVReal(0)});
+                    }) == expected);
+        const std::string withScore = text + std::string("7");
+        const std::vector<uint32_t> scored = drawn([&] { Text_Draw(10, 10, withScore.c_str(), -1, -1); });
+        EXPECT_TRUE(drawn([&] { action("action_draw_score", {ZVReal(10), ZVReal(10), Fixture::String(text)}); }) ==
+                    scored);
+    }
+    g_Score = 0;
+    Text_Shutdown();
+    Texture_Free(slot);
+    Font_Init();
 }
