@@ -318,10 +318,14 @@ bool InRegion(CInstance* q)
     return !(r.left > q->m_X || q->m_X > r.right || r.top > q->m_Y || q->m_Y > r.bottom);
 }
 
+// The instance whose change is running its Destroy event: destroyed from inside it, it is destroyed without that
+// event again.
+CInstance* s_ChangeDestroying = nullptr;
+
 void FireDestroy(CInstance* instance)
 {
     instance->m_DestroyDone = 1;
-    PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
+    if (instance != s_ChangeDestroying) PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
     instance->m_Marked = 1;
     g_InstanceMarkPending = true;
 }
@@ -388,7 +392,15 @@ void Command_ChangeInstance(CInstance* instance, int32_t objectIndex, bool perfo
         return;
     }
     if (instance == nullptr || objectIndex == instance->m_ObjectIndex) return;
-    if (performEvents && !instance->m_DestroyDone) PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
+    if (performEvents && !instance->m_DestroyDone)
+    {
+        CInstance* const outer = s_ChangeDestroying;
+        s_ChangeDestroying = instance;
+        PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
+        s_ChangeDestroying = outer;
+        // Destroyed by its own Destroy event: it leaves as what it was.
+        if (instance->m_DestroyDone) return;
+    }
     instance->ChangeObject(objectIndex);
     if (performEvents) PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
 }

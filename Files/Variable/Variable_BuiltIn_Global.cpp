@@ -165,6 +165,21 @@ template <int32_t* Field> bool SetIntRounded(CInstance*, int32_t, const RValue* 
     return true;
 }
 
+// A count written past the integer range holds at the end of the range on its own side (as the score and life
+// actions hold it), so that a count added to never wraps round; NaN stays the lowest integer.
+int32_t HeldCount(double value)
+{
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return BuiltinVariable_Round(value);
+}
+
+template <int32_t* Field> bool SetCountHeld(CInstance*, int32_t, const RValue* value)
+{
+    *Field = HeldCount(Real(value));
+    return true;
+}
+
 template <int32_t EventState::*Field> bool GetEventField(CInstance*, int32_t, RValue* result)
 {
     BuiltinVariable_SetReal(result, g_EventState.*Field);
@@ -207,7 +222,7 @@ bool SV_TransitionSteps(CInstance*, int32_t, const RValue*)
 bool SV_Lives(CInstance*, int32_t, const RValue* value)
 {
     int32_t old = g_Lives;
-    g_Lives = BuiltinVariable_Round(Real(value));
+    g_Lives = HeldCount(Real(value));
     if (old > 0 && g_Lives <= 0) PerformEventAll(kEventOther, kEventNoMoreLives);
     return true;
 }
@@ -438,7 +453,7 @@ void BuiltinVariables_AddGlobal()
     BuiltinVariable_Add("room_last", GV_RoomLast, nullptr);
     BuiltinVariable_Add("transition_kind", GetInt<&g_TransitionKind>, SV_TransitionKind);
     BuiltinVariable_Add("transition_steps", GV_Zero, SV_TransitionSteps);
-    BuiltinVariable_Add("score", GetInt<&g_Score>, SetIntRounded<&g_Score>);
+    BuiltinVariable_Add("score", GetInt<&g_Score>, SetCountHeld<&g_Score>);
     BuiltinVariable_Add("lives", GetInt<&g_Lives>, SV_Lives);
     BuiltinVariable_Add("health", GV_Health, SV_Health);
     BuiltinVariable_Add("game_id", GV_GameId, nullptr);

@@ -67,6 +67,25 @@ TEST_F(InstanceLife, ChangeFiresDestroyThenCreateOnlyIntoAnotherObject)
     EXPECT_EQ(self->m_ObjectIndex, OBJ_WALL);
 }
 
+// An instance that destroys itself in the Destroy event of its change is destroyed: that event was its Destroy
+// event, so it does not run again, and the instance, on its way out, is not changed nor given a Create event.
+TEST_F(InstanceLife, AnInstanceThatDestroysItselfInTheDestroyEventOfItsChangeIsDestroyedUnchanged)
+{
+    CInstance* self = Spawn(OBJ_EVENTS, 0, 0);
+    int32_t hooks = 0;
+    DestroyHook() = [&](CInstance* instance)
+    {
+        if (++hooks == 1) Call("instance_destroy", instance, {});
+    };
+    Call("instance_change", self, {OBJ_EVENTS_B, 1});
+    EXPECT_EQ(EventLog(), Tag('D', self));
+    EXPECT_EQ(self->m_Marked, 1);
+    EXPECT_EQ(self->m_ObjectIndex, OBJ_EVENTS);
+    Call("instance_destroy", self, {});
+    EXPECT_EQ(EventLog(), Tag('D', self)) << "destroyed once";
+    EXPECT_EQ(Real("instance_number", nullptr, {OBJ_EVENTS_B}), 0);
+}
+
 TEST_F(InstanceLife, CopyTakesEveryPropertyButKeepsItsOwnId)
 {
     CInstance* self = Spawn(OBJ_EVENTS, 24, 36);

@@ -114,6 +114,26 @@ TEST_F(GlobalVariables, LivesFireNoMoreLivesOnlyWhenTheyRunOut)
     EXPECT_EQ(s_Fired, "LLLL");
 }
 
+// A count written past the integer range holds at the end of the range on its own side, as the score and
+// life actions hold it: a score added to past the top stays at the top, and lives set high never run out.
+TEST_F(GlobalVariables, ScoreAndLivesWrittenPastTheIntegerRangeHoldAtItsEnd)
+{
+    LoadWatchers();
+    g_Lives = 3;
+    Write("lives", 1e10);
+    EXPECT_EQ(Real("lives"), 2147483647.0);
+    EXPECT_EQ(s_Fired, "") << "lives set high have not run out";
+    Write("lives", -1e10);
+    EXPECT_EQ(Real("lives"), -2147483648.0);
+    EXPECT_EQ(s_Fired, "LL");
+    Write("score", 2147483647.0 + 100.0);
+    EXPECT_EQ(Real("score"), 2147483647.0);
+    Write("score", -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Real("score"), -2147483648.0);
+    Write("score", 2147483646.6);
+    EXPECT_EQ(Real("score"), 2147483647.0) << "rounded as before within the range";
+}
+
 TEST_F(GlobalVariables, HealthFiresNoMoreHealthOnlyWhenItRunsOut)
 {
     LoadWatchers();

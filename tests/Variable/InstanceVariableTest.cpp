@@ -253,7 +253,7 @@ TEST_F(InstanceVariables, NonRealValuesAreTakenAsNumbers)
     v.v64 = int64_t(1) << 40;
     v.kind = VALUE_INT64;
     EXPECT_TRUE(Variable_SetValue(self, Id("score"), ARRAY_INDEX_NONE, &v));
-    EXPECT_EQ(g_Score, INT32_MIN) << "outside the int32 range";
+    EXPECT_EQ(g_Score, INT32_MAX) << "past the int32 range: held at its top";
     g_Score = 0;
 }
 } // namespace
