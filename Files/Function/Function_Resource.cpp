@@ -381,6 +381,12 @@ template <int32_t CObject::*Field> void F_ObjectSetInt(RValue*, CInstance*, CIns
     if (CObject* object = FindObject(ZVGetIndex(args, 0))) object->*Field = ZVGetInt32(args, 1);
 }
 
+// A sprite or mask that is no whole number of 32 bits is none (-1), as an instance's sprite_index takes it.
+template <int32_t CObject::*Field> void F_ObjectSetSprite(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (CObject* object = FindObject(ZVGetIndex(args, 0))) object->*Field = ZVGetIndex(args, 1);
+}
+
 template <uint32_t Bit> void F_ObjectSetFlag(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     CObject* object = FindObject(ZVGetIndex(args, 0));
@@ -586,12 +592,12 @@ const Registration kFunctions[] = {
     {"object_get_parent", F_ObjectGetInt<&CObject::m_ParentIndex>, 1},
     {"object_get_physics", F_ObjectGetPhysics, 1},
     {"object_is_ancestor", F_ObjectIsAncestor, 2},
-    {"object_set_sprite", F_ObjectSetInt<&CObject::m_SpriteIndex>, 2},
+    {"object_set_sprite", F_ObjectSetSprite<&CObject::m_SpriteIndex>, 2},
     {"object_set_solid", F_ObjectSetFlag<kSolid>, 2},
     {"object_set_visible", F_ObjectSetFlag<kVisible>, 2},
     {"object_set_depth", F_ObjectSetInt<&CObject::m_Depth>, 2},
     {"object_set_persistent", F_ObjectSetFlag<kPersistent>, 2},
-    {"object_set_mask", F_ObjectSetInt<&CObject::m_MaskIndex>, 2},
+    {"object_set_mask", F_ObjectSetSprite<&CObject::m_MaskIndex>, 2},
     {"object_set_parent", F_ObjectSetParent, 2},
     {"object_add", F_ObjectAdd, 0},
     {"object_delete", F_ObjectDelete, 1},

@@ -107,7 +107,8 @@ void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     RoomBackground given{};
     given.visible = ZVGetBool(args, 2) ? 1 : 0;
     given.foreground = ZVGetBool(args, 3) ? 1 : 0;
-    given.index = ZVGetInt32(args, 4);
+    // Stored without a check, but one that is no whole number of 32 bits names no background.
+    given.index = ZVGetIndex(args, 4);
     given.x = ZVGetFloat(args, 5);
     given.y = ZVGetFloat(args, 6);
     given.tileH = ZVGetBool(args, 7) ? 1 : 0;

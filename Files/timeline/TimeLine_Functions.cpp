@@ -69,7 +69,8 @@ void F_TimeLineMomentAddScript(RValue*, CInstance*, CInstance*, int32_t, RValue*
 {
     const int32_t index = ZVGetIndex(arguments, 0);
     const int32_t time = ZVGetInt32(arguments, 1);
-    const int32_t script = ZVGetInt32(arguments, 2);
+    // A script that is no whole number of 32 bits is none: the moment runs nothing.
+    const int32_t script = ZVGetIndex(arguments, 2);
     if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->AddScriptMoment(time, script);
 }
 } // namespace

@@ -288,7 +288,7 @@ TEST_F(RoomBuiltins, ARoomReplacedByAConversionTakesTheChange)
 }
 
 // A room or background index that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32
-// bits) names none, where it was read as 0 or by its low bits.
+// bits) names none, where it was read as 0 or by its low bits (a background slot then showed background 0).
 TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
 {
     ASSERT_EQ(room, 0.0);
@@ -307,6 +307,12 @@ TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
         EXPECT_EQ(Call("room_duplicate", {none}).Real(), -1.0);
         EXPECT_EQ(Call("room_tile_add", {R(room), none, R(0), R(0), R(8), R(8), R(0), R(0), R(0)}).Real(), -1.0);
         EXPECT_TRUE(errors.Reported("Background does not exist."));
+        // A background slot given such a background shows none, as a tile given one does.
+        std::vector<RValue> slot{R(room), R(2), R(1), R(0), R(background), R(0), R(0), R(0), R(0), R(0), R(0), R(1)};
+        Call("room_set_background", slot);
+        slot[4] = none;
+        Call("room_set_background", slot);
+        EXPECT_EQ(Room_Data(0)->m_pBackgrounds[2]->index, -1);
     }
     EXPECT_EQ(Room_Data(0)->m_Width, width);
     EXPECT_EQ(Room_Data(0)->m_InstanceDefinitions.count, 0);

@@ -267,3 +267,29 @@ TEST_F(TimeLineTable, ATimeLineGivenAsNaNOrAnInfinityIsNone)
     }
     EXPECT_EQ(Call("timeline_delete", {t}).real, 1.0);
 }
+
+// A moment's script given as NaN, an infinity or a 64-bit integer past 32 bits is none, as script_execute takes
+// such an index, where it was read as script 0 or by its low bits and the moment ran that script.
+TEST_F(TimeLineTable, AMomentsScriptThatIsNoWholeNumberOf32BitsIsNone)
+{
+    const double t = Call("timeline_add").real;
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("timeline_moment_add_script", &id));
+    RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const RValue given[] = {Fixture::Real(std::nan("")), Fixture::Real(INFINITY), Fixture::Real(-INFINITY), wide};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        RValue args[3] = {Fixture::Real(t), Fixture::Real(10 * (i + 1)), given[i]};
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, 3, args);
+        const CTimeLine* line = TimeLine_Data(int32_t(t));
+        ASSERT_EQ(line->GetCount(), i + 1);
+        const TimeLineCode code = line->GetCode(i);
+        ASSERT_TRUE(TimeLineCode_IsScript(code));
+        EXPECT_EQ(TimeLineCode_Script(code), -1);
+    }
+    Call("timeline_moment_add_script", {t, 10, 2.9});
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(0)), 2) << "a real is truncated";
+}
