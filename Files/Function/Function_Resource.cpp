@@ -482,8 +482,9 @@ void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     CObject* object = FindObject(ZVGetIndex(args, 0));
     if (object == nullptr) return;
-    const int32_t type = ZVGetInt32(args, 1);
-    const int32_t number = ZVGetInt32(args, 2);
+    // A type or number that is no whole number of 32 bits names no event: it is the invalid argument below.
+    const int32_t type = ZVGetIndex(args, 1);
+    const int32_t number = ZVGetIndex(args, 2);
     if (number < 0 || type > 11 || type < 0)
     {
         Error_ShowAction("Invalid event argument", true);
