@@ -102,7 +102,8 @@ void F_RoomSetBackground(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
     if (RoomAt(index) == nullptr) return;
-    const int32_t slot = ZVGetInt32(args, 1);
+    // A slot that is no whole number of 32 bits is none of the eight.
+    const int32_t slot = ZVGetIndex(args, 1);
     if (slot < 0 || slot >= ROOM_BACKGROUND_COUNT) return;
     RoomBackground given{};
     given.visible = ZVGetBool(args, 2) ? 1 : 0;
@@ -137,7 +138,7 @@ void F_RoomSetView(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
     if (RoomAt(index) == nullptr) return;
-    const int32_t slot = ZVGetInt32(args, 1);
+    const int32_t slot = ZVGetIndex(args, 1);
     if (slot < 0 || slot >= ROOM_VIEW_COUNT) return;
     RoomView given{};
     given.enabled = ZVGetBool(args, 2) ? 1 : 0;

@@ -47,9 +47,15 @@ TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
 {
     CRoom* r = Room_Data(int32_t(room));
     ASSERT_NE(r, nullptr);
-    for (const double slot : {-1.0, 8.0, 3.0})
+    // A slot that is no whole number of 32 bits (NaN, a 64-bit integer past 32 bits) is none of the eight either,
+    // where it was read as slot 0 or by its low bits.
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    const int32_t unset = r->m_pBackgrounds[0]->index;
+    for (const RValue& slot : {R(-1.0), R(8.0), R(std::nan("")), wide, R(3.0)})
     {
-        std::vector<RValue> args{R(room), R(slot), R(1), R(1), R(42), R(10.5), R(-4), R(1), R(0), R(2), R(3), R(0.25)};
+        std::vector<RValue> args{R(room), slot, R(1), R(1), R(42), R(10.5), R(-4), R(1), R(0), R(2), R(3), R(0.25)};
         Call("room_set_background", args);
     }
     for (int32_t slot = 0; slot < ROOM_BACKGROUND_COUNT; ++slot)
@@ -57,7 +63,7 @@ TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
         const RoomBackground& b = *r->m_pBackgrounds[slot];
         if (slot != 3)
         {
-            EXPECT_EQ(b.index, r->m_pBackgrounds[0]->index) << slot;
+            EXPECT_EQ(b.index, unset) << slot;
             continue;
         }
         EXPECT_EQ(b.visible, 1);
@@ -75,12 +81,15 @@ TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
     }
 
     r->m_pViews[2]->angle = 30.0f;
-    for (const double slot : {-1.0, 8.0, 2.0})
+    const int32_t unfollowed = r->m_pViews[0]->follow;
+    for (const RValue& slot : {R(-1.0), R(8.0), R(std::nan("")), wide, R(2.0)})
     {
-        std::vector<RValue> args{R(room), R(slot), R(1), R(64), R(32), R(320), R(240), R(1),  R(2),
-                                 R(640),  R(480), R(16), R(8), R(4),  R(-1),  R(7)};
+        std::vector<RValue> args{R(room), slot,   R(1),   R(64), R(32), R(320), R(240), R(1),
+                                 R(2),    R(640), R(480), R(16), R(8),  R(4),   R(-1),  R(7)};
         Call("room_set_view", args);
     }
+    EXPECT_EQ(r->m_pViews[0]->follow, unfollowed) << "NaN is not slot 0";
+    EXPECT_EQ(r->m_pViews[5]->follow, unfollowed) << "2^32 + 5 is not slot 5";
     const RoomView& v = *r->m_pViews[2];
     EXPECT_EQ(v.enabled, 1);
     EXPECT_FLOAT_EQ(v.viewX, 64.0f);
