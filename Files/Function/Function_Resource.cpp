@@ -376,9 +376,11 @@ void F_ObjectGetPhysics(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     ZVSetReal(result, object != nullptr && object->m_UsesPhysics != 0 ? 1.0 : 0.0);
 }
 
-template <int32_t CObject::*Field> void F_ObjectSetInt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+// A depth beyond the 32-bit range is held at the end it lies past, so that one far behind stays behind.
+void F_ObjectSetDepth(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CObject* object = FindObject(ZVGetIndex(args, 0))) object->*Field = ZVGetInt32(args, 1);
+    if (CObject* object = FindObject(ZVGetIndex(args, 0)))
+        object->m_Depth = int32_t(ZVGetWholeHeld(args, 1, INT32_MIN, INT32_MAX));
 }
 
 // A sprite or mask that is no whole number of 32 bits is none (-1), as an instance's sprite_index takes it.
@@ -596,7 +598,7 @@ const Registration kFunctions[] = {
     {"object_set_sprite", F_ObjectSetSprite<&CObject::m_SpriteIndex>, 2},
     {"object_set_solid", F_ObjectSetFlag<kSolid>, 2},
     {"object_set_visible", F_ObjectSetFlag<kVisible>, 2},
-    {"object_set_depth", F_ObjectSetInt<&CObject::m_Depth>, 2},
+    {"object_set_depth", F_ObjectSetDepth, 2},
     {"object_set_persistent", F_ObjectSetFlag<kPersistent>, 2},
     {"object_set_mask", F_ObjectSetSprite<&CObject::m_MaskIndex>, 2},
     {"object_set_parent", F_ObjectSetParent, 2},

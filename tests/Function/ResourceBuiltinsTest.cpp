@@ -330,6 +330,27 @@ TEST_F(ResourceBuiltins, AnObjectsSpriteOrMaskThatIsNoWholeNumberOf32BitsIsNone)
     }
 }
 
+// An object's depth beyond the 32-bit range, as a real or a 64-bit integer, is held at the end of the range on its
+// own side, where a real was read as the lowest integer and a 64-bit integer by its low word: a depth of 1e10,
+// far behind everything, put the object's instances in front of everything.
+TEST_F(ResourceBuiltins, AnObjectsDepthBeyond32BitsIsHeldAtTheEndOfTheRange)
+{
+    const double object = Call("object_add", {}).Real();
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    const struct
+    {
+        RValue given;
+        double depth;
+    } cases[] = {{R(1e10), 2147483647.0}, {R(-1e10), -2147483648.0}, {wide, 2147483647.0}, {R(-7.9), -7.0}};
+    for (const auto& c : cases)
+    {
+        Call("object_set_depth", {R(object), c.given});
+        EXPECT_EQ(Call("object_get_depth", {R(object)}).Real(), c.depth) << c.given.Kind() << ", " << c.given.val;
+    }
+}
+
 // A font made or rebuilt from a sprite that a script object's valueOf deletes while the further arguments are
 // converted is not made: the call answers as for a missing sprite, and the font rebuilt keeps what it was.
 TEST_F(ResourceBuiltins, AFontFromASpriteDeletedByAnArgumentIsNotMade)
