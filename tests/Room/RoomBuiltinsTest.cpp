@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -326,4 +327,32 @@ TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
     EXPECT_EQ(Room_Data(0)->m_Width, width);
     EXPECT_EQ(Room_Data(0)->m_InstanceDefinitions.count, 0);
     EXPECT_EQ(Room_Data(0)->m_TileDefinitions.count, 0);
+}
+
+// A tile's depth beyond the 32-bit range, as a real or a 64-bit integer, is held at the end of the range on its own
+// side, as a live tile's depth keeps its value, where a real was read as the lowest integer and a 64-bit integer
+// by its low word: a tile given a depth of 1e10, far behind everything, was drawn in front of everything.
+TEST_F(RoomBuiltins, ATileDepthBeyond32BitsIsHeldAtTheEndOfTheRange)
+{
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    const struct
+    {
+        RValue given;
+        int32_t depth;
+    } cases[] = {{R(1e10), INT32_MAX}, {R(-1e10), INT32_MIN}, {wide, INT32_MAX}, {R(-7.9), -7}};
+    for (const auto& c : cases)
+    {
+        for (const char* name : {"room_tile_add", "room_tile_add_ext"})
+        {
+            std::vector<RValue> args{R(room), R(background), R(0), R(0), R(8), R(8), R(0), R(0), c.given};
+            if (std::string(name) == "room_tile_add_ext") args.insert(args.end(), {R(1), R(1), R(1)});
+            Call(name, args);
+            const CRoom* r = Room_Data(int32_t(room));
+            ASSERT_GT(r->m_TileDefinitions.count, 0);
+            EXPECT_EQ(r->TileDefinition(r->m_TileDefinitions.count - 1).depth, c.depth)
+                << name << " " << c.given.Kind() << ", " << c.given.val;
+        }
+    }
 }
