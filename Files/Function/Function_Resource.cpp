@@ -376,9 +376,17 @@ void F_ObjectGetPhysics(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     ZVSetReal(result, object != nullptr && object->m_UsesPhysics != 0 ? 1.0 : 0.0);
 }
 
-template <int32_t CObject::*Field> void F_ObjectSetInt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+// A depth beyond the 32-bit range is held at the end it lies past, so that one far behind stays behind.
+void F_ObjectSetDepth(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CObject* object = FindObject(ZVGetIndex(args, 0))) object->*Field = ZVGetInt32(args, 1);
+    if (CObject* object = FindObject(ZVGetIndex(args, 0)))
+        object->m_Depth = int32_t(ZVGetWholeHeld(args, 1, INT32_MIN, INT32_MAX));
+}
+
+// A sprite or mask that is no whole number of 32 bits is none (-1), as an instance's sprite_index takes it.
+template <int32_t CObject::*Field> void F_ObjectSetSprite(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (CObject* object = FindObject(ZVGetIndex(args, 0))) object->*Field = ZVGetIndex(args, 1);
 }
 
 template <uint32_t Bit> void F_ObjectSetFlag(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -476,8 +484,9 @@ void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
     CObject* object = FindObject(ZVGetIndex(args, 0));
     if (object == nullptr) return;
-    const int32_t type = ZVGetInt32(args, 1);
-    const int32_t number = ZVGetInt32(args, 2);
+    // A type or number that is no whole number of 32 bits names no event: it is the invalid argument below.
+    const int32_t type = ZVGetIndex(args, 1);
+    const int32_t number = ZVGetIndex(args, 2);
     if (number < 0 || type > 11 || type < 0)
     {
         Error_ShowAction("Invalid event argument", true);
@@ -586,12 +595,12 @@ const Registration kFunctions[] = {
     {"object_get_parent", F_ObjectGetInt<&CObject::m_ParentIndex>, 1},
     {"object_get_physics", F_ObjectGetPhysics, 1},
     {"object_is_ancestor", F_ObjectIsAncestor, 2},
-    {"object_set_sprite", F_ObjectSetInt<&CObject::m_SpriteIndex>, 2},
+    {"object_set_sprite", F_ObjectSetSprite<&CObject::m_SpriteIndex>, 2},
     {"object_set_solid", F_ObjectSetFlag<kSolid>, 2},
     {"object_set_visible", F_ObjectSetFlag<kVisible>, 2},
-    {"object_set_depth", F_ObjectSetInt<&CObject::m_Depth>, 2},
+    {"object_set_depth", F_ObjectSetDepth, 2},
     {"object_set_persistent", F_ObjectSetFlag<kPersistent>, 2},
-    {"object_set_mask", F_ObjectSetInt<&CObject::m_MaskIndex>, 2},
+    {"object_set_mask", F_ObjectSetSprite<&CObject::m_MaskIndex>, 2},
     {"object_set_parent", F_ObjectSetParent, 2},
     {"object_add", F_ObjectAdd, 0},
     {"object_delete", F_ObjectDelete, 1},

@@ -448,7 +448,8 @@ GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
     const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
-    const int32_t mode = a.Int(1);
+    // A mode that is no whole number of 32 bits is none of the three: ignored, as any other.
+    const int32_t mode = a.Index(1);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     sprite->SetBoundingBoxMode(mode);
     Run_MarkInstancesOfSprite(index);

@@ -8,6 +8,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
+#include <cstdint>
 
 void Function_Room_Register();
 
@@ -221,9 +222,12 @@ void TileAdd(RValue* result, RValue* args, bool extended)
         ZVSetReal(result, -1.0);
         return;
     }
+    // Left, top, width, height, x, y and depth; a depth beyond the 32-bit range is held at the end it lies past,
+    // so that a tile far behind stays behind.
     int32_t field[7];
-    for (int32_t i = 0; i < 7; ++i)
+    for (int32_t i = 0; i < 6; ++i)
         field[i] = ZVGetInt32(args, 2 + i);
+    field[6] = int32_t(ZVGetWholeHeld(args, 8, INT32_MIN, INT32_MAX));
     float scaleX = 1.0f, scaleY = 1.0f;
     uint32_t blend = 0xFFFFFFFFu;
     if (extended)

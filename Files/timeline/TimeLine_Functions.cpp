@@ -5,8 +5,17 @@
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 
+#include <cstdint>
+
 namespace
 {
+// A moment's step by its whole value: one beyond the 32-bit range is held at the end it lies past, where the
+// integer getter reads a real as the lowest integer and a 64-bit integer by its low word.
+int32_t StepArgument(RValue* arguments, int32_t i)
+{
+    return int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX));
+}
+
 void F_TimeLineExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     ZVSetReal(result, TimeLine_Exists(ZVGetIndex(arguments, 0)) ? 1.0 : 0.0);
@@ -39,7 +48,7 @@ void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 void F_TimeLineMomentClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const int32_t index = ZVGetIndex(arguments, 0);
-    const int32_t time = ZVGetInt32(arguments, 1);
+    const int32_t time = StepArgument(arguments, 1);
     if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->ClearMoment(time);
 }
 
@@ -68,8 +77,9 @@ void F_TimeLineMomentAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 void F_TimeLineMomentAddScript(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const int32_t index = ZVGetIndex(arguments, 0);
-    const int32_t time = ZVGetInt32(arguments, 1);
-    const int32_t script = ZVGetInt32(arguments, 2);
+    const int32_t time = StepArgument(arguments, 1);
+    // A script that is no whole number of 32 bits is none: the moment runs nothing.
+    const int32_t script = ZVGetIndex(arguments, 2);
     if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->AddScriptMoment(time, script);
 }
 } // namespace

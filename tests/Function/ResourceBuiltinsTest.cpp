@@ -320,6 +320,51 @@ TEST_F(ResourceBuiltins, AnObjectThatIsNoWholeNumberOf32BitsIsNone)
     EXPECT_EQ(Call("object_get_parent", {R(child)}).Real(), first);
 }
 
+// A sprite or mask given to an object as NaN, an infinity or a 64-bit integer past 32 bits is none, as the
+// instance's sprite_index takes such a number, where it was read as sprite 0 or by its low bits and every
+// instance made of the object afterwards showed that sprite.
+TEST_F(ResourceBuiltins, AnObjectsSpriteOrMaskThatIsNoWholeNumberOf32BitsIsNone)
+{
+    const double object = Call("object_add", {}).Real();
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 1;
+    for (const char* field : {"sprite", "mask"})
+    {
+        const std::string setter = std::string("object_set_") + field, getter = std::string("object_get_") + field;
+        for (const RValue& none : {R(std::nan("")), R(INFINITY), R(-INFINITY), wide})
+        {
+            SCOPED_TRACE(testing::Message() << setter << " kind " << none.Kind() << ", " << none.val);
+            Call(setter.c_str(), {R(object), R(3)});
+            Call(setter.c_str(), {R(object), none});
+            EXPECT_EQ(Call(getter.c_str(), {R(object)}).Real(), -1.0);
+        }
+        Call(setter.c_str(), {R(object), R(2.7)});
+        EXPECT_EQ(Call(getter.c_str(), {R(object)}).Real(), 2.0) << setter << " truncates a real";
+    }
+}
+
+// An object's depth beyond the 32-bit range, as a real or a 64-bit integer, is held at the end of the range on its
+// own side, where a real was read as the lowest integer and a 64-bit integer by its low word: a depth of 1e10,
+// far behind everything, put the object's instances in front of everything.
+TEST_F(ResourceBuiltins, AnObjectsDepthBeyond32BitsIsHeldAtTheEndOfTheRange)
+{
+    const double object = Call("object_add", {}).Real();
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    const struct
+    {
+        RValue given;
+        double depth;
+    } cases[] = {{R(1e10), 2147483647.0}, {R(-1e10), -2147483648.0}, {wide, 2147483647.0}, {R(-7.9), -7.0}};
+    for (const auto& c : cases)
+    {
+        Call("object_set_depth", {R(object), c.given});
+        EXPECT_EQ(Call("object_get_depth", {R(object)}).Real(), c.depth) << c.given.Kind() << ", " << c.given.val;
+    }
+}
+
 // A font made or rebuilt from a sprite that a script object's valueOf deletes while the further arguments are
 // converted is not made: the call answers as for a missing sprite, and the font rebuilt keeps what it was.
 TEST_F(ResourceBuiltins, AFontFromASpriteDeletedByAnArgumentIsNotMade)

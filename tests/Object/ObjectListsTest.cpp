@@ -7,6 +7,7 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -179,13 +180,25 @@ TEST_F(ObjectBuiltins, EventClearTakesTheEventAwayFromEveryHeirAndTheLists)
     EXPECT_TRUE(PerformInstanceEvent(child, child, EVENT_ALARM, 3));
     EXPECT_EQ(Tags(), "B");
 
-    // A negative number or a type past the last is the fatal event-argument error and clears nothing.
-    for (const std::initializer_list<double> args : {std::initializer_list<double>{0, EVENT_ALARM, -1},
-                                                     std::initializer_list<double>{0, 12, 3}})
+    // A negative number, a type past the last, or either given as no whole number of 32 bits (NaN, a 64-bit
+    // integer past 32 bits, which would read as 0 or by its low bits) is the fatal event-argument error and
+    // clears nothing.
+    using BuiltinCall::R;
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 3;
+    const std::vector<std::vector<RValue>> misuses = {{R(0), R(EVENT_ALARM), R(-1)},
+                                                      {R(0), R(12), R(3)},
+                                                      {R(0), R(EVENT_ALARM), wide},
+                                                      {R(0), R(std::nan("")), R(3)},
+                                                      {R(0), R(EVENT_ALARM), R(std::nan(""))}};
+    for (size_t i = 0; i < misuses.size(); ++i)
     {
+        const std::vector<RValue>& args = misuses[i];
+        SCOPED_TRACE(i);
         ForgetErrors();
         RoomRequest = ROOM_REQUEST_NONE;
-        Call("object_event_clear", args);
+        BuiltinCall::Call("object_event_clear", args);
         EXPECT_NE(LastError().find("Invalid event argument"), std::string::npos) << LastError();
         EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << "the error is fatal";
         EXPECT_EQ(List(EVENT_ALARM, 3), V({0, 1}));

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -47,9 +48,15 @@ TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
 {
     CRoom* r = Room_Data(int32_t(room));
     ASSERT_NE(r, nullptr);
-    for (const double slot : {-1.0, 8.0, 3.0})
+    // A slot that is no whole number of 32 bits (NaN, a 64-bit integer past 32 bits) is none of the eight either,
+    // where it was read as slot 0 or by its low bits.
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    const int32_t unset = r->m_pBackgrounds[0]->index;
+    for (const RValue& slot : {R(-1.0), R(8.0), R(std::nan("")), wide, R(3.0)})
     {
-        std::vector<RValue> args{R(room), R(slot), R(1), R(1), R(42), R(10.5), R(-4), R(1), R(0), R(2), R(3), R(0.25)};
+        std::vector<RValue> args{R(room), slot, R(1), R(1), R(42), R(10.5), R(-4), R(1), R(0), R(2), R(3), R(0.25)};
         Call("room_set_background", args);
     }
     for (int32_t slot = 0; slot < ROOM_BACKGROUND_COUNT; ++slot)
@@ -57,7 +64,7 @@ TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
         const RoomBackground& b = *r->m_pBackgrounds[slot];
         if (slot != 3)
         {
-            EXPECT_EQ(b.index, r->m_pBackgrounds[0]->index) << slot;
+            EXPECT_EQ(b.index, unset) << slot;
             continue;
         }
         EXPECT_EQ(b.visible, 1);
@@ -75,12 +82,15 @@ TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
     }
 
     r->m_pViews[2]->angle = 30.0f;
-    for (const double slot : {-1.0, 8.0, 2.0})
+    const int32_t unfollowed = r->m_pViews[0]->follow;
+    for (const RValue& slot : {R(-1.0), R(8.0), R(std::nan("")), wide, R(2.0)})
     {
-        std::vector<RValue> args{R(room), R(slot), R(1), R(64), R(32), R(320), R(240), R(1),  R(2),
-                                 R(640),  R(480), R(16), R(8), R(4),  R(-1),  R(7)};
+        std::vector<RValue> args{R(room), slot,   R(1),   R(64), R(32), R(320), R(240), R(1),
+                                 R(2),    R(640), R(480), R(16), R(8),  R(4),   R(-1),  R(7)};
         Call("room_set_view", args);
     }
+    EXPECT_EQ(r->m_pViews[0]->follow, unfollowed) << "NaN is not slot 0";
+    EXPECT_EQ(r->m_pViews[5]->follow, unfollowed) << "2^32 + 5 is not slot 5";
     const RoomView& v = *r->m_pViews[2];
     EXPECT_EQ(v.enabled, 1);
     EXPECT_FLOAT_EQ(v.viewX, 64.0f);
@@ -288,7 +298,7 @@ TEST_F(RoomBuiltins, ARoomReplacedByAConversionTakesTheChange)
 }
 
 // A room or background index that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32
-// bits) names none, where it was read as 0 or by its low bits.
+// bits) names none, where it was read as 0 or by its low bits (a background slot then showed background 0).
 TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
 {
     ASSERT_EQ(room, 0.0);
@@ -307,6 +317,12 @@ TEST_F(RoomBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
         EXPECT_EQ(Call("room_duplicate", {none}).Real(), -1.0);
         EXPECT_EQ(Call("room_tile_add", {R(room), none, R(0), R(0), R(8), R(8), R(0), R(0), R(0)}).Real(), -1.0);
         EXPECT_TRUE(errors.Reported("Background does not exist."));
+        // A background slot given such a background shows none, as a tile given one does.
+        std::vector<RValue> slot{R(room), R(2), R(1), R(0), R(background), R(0), R(0), R(0), R(0), R(0), R(0), R(1)};
+        Call("room_set_background", slot);
+        slot[4] = none;
+        Call("room_set_background", slot);
+        EXPECT_EQ(Room_Data(0)->m_pBackgrounds[2]->index, -1);
     }
     EXPECT_EQ(Room_Data(0)->m_Width, width);
     EXPECT_EQ(Room_Data(0)->m_InstanceDefinitions.count, 0);
@@ -338,5 +354,33 @@ TEST_F(RoomBuiltins, ASlotOrBackgroundThatIsNoWholeNumberOf32BitsNamesNone)
         EXPECT_EQ(r->m_pBackgrounds[2]->visible, 1);
         EXPECT_EQ(r->m_pBackgrounds[2]->index, -1) << "no background, where background 0 or 1 was shown";
         r->m_pBackgrounds[2]->visible = 0;
+    }
+}
+
+// A tile's depth beyond the 32-bit range, as a real or a 64-bit integer, is held at the end of the range on its own
+// side, as a live tile's depth keeps its value, where a real was read as the lowest integer and a 64-bit integer
+// by its low word: a tile given a depth of 1e10, far behind everything, was drawn in front of everything.
+TEST_F(RoomBuiltins, ATileDepthBeyond32BitsIsHeldAtTheEndOfTheRange)
+{
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    const struct
+    {
+        RValue given;
+        int32_t depth;
+    } cases[] = {{R(1e10), INT32_MAX}, {R(-1e10), INT32_MIN}, {wide, INT32_MAX}, {R(-7.9), -7}};
+    for (const auto& c : cases)
+    {
+        for (const char* name : {"room_tile_add", "room_tile_add_ext"})
+        {
+            std::vector<RValue> args{R(room), R(background), R(0), R(0), R(8), R(8), R(0), R(0), c.given};
+            if (std::string(name) == "room_tile_add_ext") args.insert(args.end(), {R(1), R(1), R(1)});
+            Call(name, args);
+            const CRoom* r = Room_Data(int32_t(room));
+            ASSERT_GT(r->m_TileDefinitions.count, 0);
+            EXPECT_EQ(r->TileDefinition(r->m_TileDefinitions.count - 1).depth, c.depth)
+                << name << " " << c.given.Kind() << ", " << c.given.val;
+        }
     }
 }

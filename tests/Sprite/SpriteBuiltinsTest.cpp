@@ -166,6 +166,17 @@ TEST_F(SpriteBuiltins, BoxModeAndBoxKeepToTheirRules)
     EXPECT_EQ(Call("sprite_get_bbox_bottom", {R(s)}).Real(), 5.0);
     Call("sprite_set_offset", {R(s), R(5), R(6)});
     EXPECT_EQ(Call("sprite_get_yoffset", {R(s)}).Real(), 6.0);
+    // A mode that is no whole number of 32 bits is no mode either, where NaN was read as automatic and a 64-bit
+    // integer by its low bits.
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 1;
+    for (const RValue& mode : {R(std::nan("")), R(INFINITY), wide})
+    {
+        Call("sprite_set_bbox_mode", {R(s), mode});
+        EXPECT_EQ(sprite->m_BBoxMode, 2) << "kind " << mode.Kind() << ", " << mode.val;
+        EXPECT_EQ(Call("sprite_get_bbox_left", {R(s)}).Real(), 2.0) << "the manual box stays";
+    }
 }
 
 TEST_F(SpriteBuiltins, CopiesBetweenKindsAreRefusedInOrder)

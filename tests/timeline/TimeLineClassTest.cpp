@@ -267,3 +267,60 @@ TEST_F(TimeLineTable, ATimeLineGivenAsNaNOrAnInfinityIsNone)
     }
     EXPECT_EQ(Call("timeline_delete", {t}).real, 1.0);
 }
+
+// A moment's script given as NaN, an infinity or a 64-bit integer past 32 bits is none, as script_execute takes
+// such an index, where it was read as script 0 or by its low bits and the moment ran that script.
+TEST_F(TimeLineTable, AMomentsScriptThatIsNoWholeNumberOf32BitsIsNone)
+{
+    const double t = Call("timeline_add").real;
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("timeline_moment_add_script", &id));
+    RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const RValue given[] = {Fixture::Real(std::nan("")), Fixture::Real(INFINITY), Fixture::Real(-INFINITY), wide};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        RValue args[3] = {Fixture::Real(t), Fixture::Real(10 * (i + 1)), given[i]};
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, 3, args);
+        const CTimeLine* line = TimeLine_Data(int32_t(t));
+        ASSERT_EQ(line->GetCount(), i + 1);
+        const TimeLineCode code = line->GetCode(i);
+        ASSERT_TRUE(TimeLineCode_IsScript(code));
+        EXPECT_EQ(TimeLineCode_Script(code), -1);
+    }
+    Call("timeline_moment_add_script", {t, 10, 2.9});
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(0)), 2) << "a real is truncated";
+}
+
+// A step beyond the 32-bit range, as a real or a 64-bit integer, is held at the end of the range on its own side,
+// where a real was read as the lowest integer and a 64-bit integer by its low word: a moment added at 2^32 + 5
+// landed at step 5 and clearing 2^32 + 5 cleared it.
+TEST_F(TimeLineTable, AStepBeyond32BitsIsHeldAtTheEndOfTheRange)
+{
+    const double t = Call("timeline_add").real;
+    int32_t add = -1, clear = -1;
+    ASSERT_TRUE(Code_Function_Find("timeline_moment_add_script", &add));
+    ASSERT_TRUE(Code_Function_Find("timeline_moment_clear", &clear));
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 5);
+    auto run = [](int32_t id, std::vector<RValue> args)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+    };
+    Call("timeline_moment_add_script", {t, 5, 1});
+    run(clear, {Fixture::Real(t), wide});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({5})) << "step 5 stays";
+    run(add, {Fixture::Real(t), wide, Fixture::Real(2)});
+    run(add, {Fixture::Real(t), Fixture::Real(-1e10), Fixture::Real(2)});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({INT32_MIN, 5, INT32_MAX}));
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(1)), 1) << "step 5 keeps its script";
+    run(add, {Fixture::Real(t), Fixture::Real(1e10), Fixture::Real(3)});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({INT32_MIN, 5, INT32_MAX}));
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(2)), 3) << "1e10 is the same last step";
+    EXPECT_EQ(Call("timeline_max_moment", {t}).real, double(INT32_MAX));
+    run(clear, {Fixture::Real(t), Fixture::Real(-1e10)});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({5, INT32_MAX}));
+}
