@@ -49,6 +49,8 @@ struct Request
     int32_t length;
     int32_t at = 0;
     bool failed = false;
+    // The instructions that all the request's watches may run together, ten watches' worth.
+    int64_t watchSteps = 10 * VM_WATCH_STEPS;
 
     bool Take(void* out, int32_t n)
     {
@@ -288,7 +290,8 @@ void ReadWatches(Request& in, Reply& out)
         std::string reason;
         VMMachine* machine = VM_CurrentMachine;
         const bool ran = patched && VM_EvaluateWatch(code, strings, machine != nullptr ? machine->pSelf : nullptr,
-                                                     machine != nullptr ? machine->pOther : nullptr, &value, &reason);
+                                                     machine != nullptr ? machine->pOther : nullptr, &value, &reason,
+                                                     &in.watchSteps);
         VM_CurrentMachine = machine;
         if (!ran)
         {
