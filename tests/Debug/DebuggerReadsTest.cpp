@@ -411,6 +411,52 @@ TEST(DebuggerStructure, ObjectsListTheirEventsWithTheirCode)
     Room_Shutdown();
 }
 
+// A read request whose reply grows past the reply limit takes no more of its entries and is not answered, alone
+// or in a batch: a request of many entries of large things (pages, images, arrays) holds neither the memory nor
+// the time of all of them. Below the limit it is answered whole.
+TEST(DebuggerReplies, ARequestWhoseReplyPassesTheLimitIsNotAnswered)
+{
+    const int32_t savedLimit = g_DebugReplyLimit;
+    g_DebugReplyLimit = 64 * 1024;
+    const int32_t buffer = Buffer_Create(1024, BUFFER_FIXED, 1);
+    const auto pages = [buffer](uint32_t count)
+    {
+        Bytes fields;
+        Put(fields, count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Put(fields, uint32_t(buffer));
+            Put(fields, 0);
+        }
+        return fields;
+    };
+    Bytes batch;
+    Put(batch, 2);
+    for (int part = 0; part < 2; ++part)
+    {
+        Put(batch, 16);
+        const Bytes request = pages(40);
+        batch.insert(batch.end(), request.begin(), request.end());
+    }
+    DebuggerPackets link;
+    testing::internal::CaptureStdout();
+    const size_t small = link.Send(16, pages(10)).bytes.size();
+    const size_t large = link.Send(16, pages(100)).bytes.size();
+    const size_t batched = link.Send(19, batch).bytes.size();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_GT(small, 10u * 1024);
+    EXPECT_EQ(large, 0u);
+    EXPECT_EQ(batched, 0u);
+    EXPECT_NE(log.find("ProcessDebugPacket: the reply to command 16 passes 65536 bytes and is not sent"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ProcessDebugPacket: the reply to command 19 passes 65536 bytes and is not sent"),
+              std::string::npos)
+        << log;
+    Buffer_Delete(buffer);
+    g_DebugReplyLimit = savedLimit;
+}
+
 namespace
 {
 int32_t s_WatchRuns = 0;
