@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+int32_t g_DebugReplyLimit = 256 << 20;
+
 namespace
 {
 // Reads the request; any read past the packet marks it failed and answers zeros from then on.
@@ -49,6 +51,8 @@ struct Request
     int32_t length;
     int32_t at = 0;
     bool failed = false;
+    // The instructions that all the request's watches may run together, ten watches' worth.
+    int64_t watchSteps = 10 * VM_WATCH_STEPS;
 
     bool Take(void* out, int32_t n)
     {
@@ -108,6 +112,8 @@ struct Request
 struct Reply
 {
     IBuffer* buffer;
+    // Past the reply limit the entries of a request are no longer read: the reply is not sent.
+    bool Full() const { return buffer->m_Position > g_DebugReplyLimit; }
     // A byte write grows the buffer to just what it holds; a reply of many fields grows it by doubling
     // instead, as the typed writes of the value writers do, so that its size is not copied at every field.
     void Room(int64_t n)
@@ -210,7 +216,7 @@ void ReadInstanceBuiltins(Request& in, Reply& out)
 {
     const uint32_t n = in.Count(4);
     out.U32(n);
-    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    for (uint32_t i = 0; i < n && !in.failed && !out.Full(); ++i)
     {
         const int32_t id = in.S32();
         out.U32(uint32_t(id));
@@ -225,7 +231,7 @@ void ReadInstanceVariables(Request& in, Reply& out)
 {
     const uint32_t n = in.Count(8);
     out.U32(n);
-    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    for (uint32_t i = 0; i < n && !in.failed && !out.Full(); ++i)
     {
         const uint64_t id = in.U64();
         out.U64(id);
@@ -250,7 +256,7 @@ void ReadWatches(Request& in, Reply& out)
 {
     const uint32_t n = in.Count(4);
     out.U32(n);
-    for (uint32_t w = 0; w < n && !in.failed; ++w)
+    for (uint32_t w = 0; w < n && !in.failed && !out.Full(); ++w)
     {
         const uint32_t id = in.U32();
         in.Text();
@@ -288,7 +294,8 @@ void ReadWatches(Request& in, Reply& out)
         std::string reason;
         VMMachine* machine = VM_CurrentMachine;
         const bool ran = patched && VM_EvaluateWatch(code, strings, machine != nullptr ? machine->pSelf : nullptr,
-                                                     machine != nullptr ? machine->pOther : nullptr, &value, &reason);
+                                                     machine != nullptr ? machine->pOther : nullptr, &value, &reason,
+                                                     &in.watchSteps);
         VM_CurrentMachine = machine;
         if (!ran)
         {
@@ -324,7 +331,7 @@ void ReadArrays(Request& in, Reply& out)
     constexpr int32_t kRowsPerReply = 10;
     const uint32_t n = in.Count(12);
     out.U32(n);
-    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    for (uint32_t i = 0; i < n && !in.failed && !out.Full(); ++i)
     {
         const uint64_t handle = in.U64();
         const int32_t first = in.S32();
@@ -357,7 +364,7 @@ void ReadDataStructures(Request& in, Reply& out)
 {
     const uint32_t n = in.Count(12);
     out.U32(n);
-    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    for (uint32_t i = 0; i < n && !in.failed && !out.Full(); ++i)
     {
         const uint32_t kind = in.U32(), id = in.U32();
         const int32_t start = in.S32();
@@ -382,7 +389,7 @@ void ReadBuffers(Request& in, Reply& out, const IBuffer* own)
 {
     const uint32_t n = in.Count(8);
     out.U32(n);
-    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    for (uint32_t i = 0; i < n && !in.failed && !out.Full(); ++i)
     {
         const int32_t id = in.S32();
         const uint32_t page = in.U32();
@@ -450,7 +457,7 @@ void ReadImages(Request& in, Reply& out)
     constexpr int64_t kMaxPixels = int64_t(4096) * 4096;
     const uint32_t n = in.Count(8);
     out.U32(n);
-    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    for (uint32_t i = 0; i < n && !in.failed && !out.Full(); ++i)
     {
         const int32_t id = in.S32();
         const bool isTexture = in.U32() != 0;
@@ -529,7 +536,7 @@ void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
     {
         const uint32_t n = in.Count(4);
         out.U32(n);
-        for (uint32_t i = 0; i < n && !in.failed; ++i)
+        for (uint32_t i = 0; i < n && !in.failed && !out.Full(); ++i)
         {
             const uint32_t sub = in.U32();
             if (sub == 19)
@@ -546,6 +553,12 @@ void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
     if (in.failed)
     {
         RunnerConsole.Output("ProcessDebugPacket: malformed request for command %d ignored\n", int32_t(command));
+        return;
+    }
+    if (out.Full())
+    {
+        RunnerConsole.Output("ProcessDebugPacket: the reply to command %d passes %d bytes and is not sent\n",
+                             int32_t(command), g_DebugReplyLimit);
         return;
     }
     Send(socket, out);

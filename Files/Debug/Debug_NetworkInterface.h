@@ -81,3 +81,7 @@ int32_t Debug_TakeMeanFrameRate();
 
 // One debugger packet (Debug_GameData): the reply, when the command has one, goes to the socket.
 void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length);
+// The bytes past which a read request takes no more of its entries and its reply is not sent (256 MB; tests
+// set their own): a request of many entries of large things (images, arrays) holds neither memory nor time
+// beyond it.
+extern int32_t g_DebugReplyLimit;

@@ -212,16 +212,35 @@ bool LayerOn(int32_t socketIndex)
 
 // Only an acknowledgement from the port the datagram went to, on the socket that sent it, counts. The address is
 // not compared: a host answers from the address its routing picks, which need not be the one it was sent to (an
-// alias such as 127.0.0.2, a second address of its network card).
-bool Acknowledge(int32_t socketIndex, int32_t port, uint32_t sequence)
+// alias such as 127.0.0.2, a second address of its network card). Each listed number drops the first waiting
+// datagram of its number: the list is sorted once and the waiting datagrams are walked once, so that a long list
+// costs no search of every waiting datagram for each of its numbers.
+void AcknowledgeListed(int32_t socketIndex, int32_t port, const uint8_t* list, int32_t count)
 {
+    struct Waiting
+    {
+        uint32_t sequence;
+        std::list<RelyPending>::iterator entry;
+        bool dropped;
+    };
+    std::vector<Waiting> waiting;
     for (auto it = s_Pending.begin(); it != s_Pending.end(); ++it)
-        if (it->sequence == sequence && it->socket == socketIndex && it->port == port)
-        {
-            s_Pending.erase(it);
-            return true;
-        }
-    return false;
+        if (it->socket == socketIndex && it->port == port) waiting.push_back({it->sequence, it, false});
+    if (waiting.empty()) return;
+    // Oldest first among datagrams of one number.
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const Waiting& a, const Waiting& b) { return a.sequence < b.sequence; });
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t number = Word(list + size_t(i) * 4);
+        auto found = std::lower_bound(waiting.begin(), waiting.end(), number,
+                                      [](const Waiting& w, uint32_t n) { return w.sequence < n; });
+        while (found != waiting.end() && found->sequence == number && found->dropped)
+            ++found;
+        if (found == waiting.end() || found->sequence != number) continue;
+        found->dropped = true;
+        s_Pending.erase(found->entry);
+    }
 }
 } // namespace
 
@@ -278,8 +297,7 @@ const uint8_t* Rely_Receive(int32_t socketIndex, const uint8_t* datagram, int32_
         return datagram + RELY_HEADER_SIZE;
     case RELY_ACK:
         if (NoteReceived(socketIndex, address, port, sequence))
-            for (int32_t at = RELY_HEADER_SIZE; at + 4 <= length; at += 4)
-                Acknowledge(socketIndex, port, Word(datagram + at));
+            AcknowledgeListed(socketIndex, port, datagram + RELY_HEADER_SIZE, (length - RELY_HEADER_SIZE) / 4);
         return nullptr;
     default:
         RunnerConsole.Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address, port);

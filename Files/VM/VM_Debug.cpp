@@ -28,6 +28,7 @@
 #include "Files/Support/DS_Sequences.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -431,9 +432,15 @@ bool VM_CheckWatchCode(const uint8_t* code, int32_t length, int32_t stringCount,
 }
 
 bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::string>& strings, CInstance* self,
-                      CInstance* other, RValue* result, std::string* reason)
+                      CInstance* other, RValue* result, std::string* reason, int64_t* stepsLeft)
 {
     if (!VM_CheckWatchCode(code.data(), int32_t(code.size()), int32_t(strings.size()), reason)) return false;
+    const int64_t steps = stepsLeft != nullptr ? std::min(*stepsLeft, VM_WATCH_STEPS) : VM_WATCH_STEPS;
+    if (steps <= 0)
+    {
+        *reason = "the request's watches have used up their instructions";
+        return false;
+    }
     std::vector<uint8_t> copy = code;
     VMBuffer buffer;
     buffer.m_pBuffer = copy.data();
@@ -457,7 +464,7 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     g_WatchError = false;
     // A watch runs inside the debugger's request: a loop in it must not hold the game.
     const int64_t savedBudget = g_VMStepBudget;
-    g_VMStepBudget = 1000000;
+    g_VMStepBudget = steps;
     // Nor may an exception it throws reach the paused code's handlers or end that code, or one that the paused
     // code is carrying be lost: the watch runs as outermost code with an exception state of its own.
     VMMachine* const paused = VM_CurrentMachine;
@@ -472,6 +479,8 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     VM_CurrentMachine = paused;
     JS_Release(&g_JSException.value);
     g_JSException = savedException;
+    // A run that used them all has left the budget below zero.
+    if (stepsLeft != nullptr) *stepsLeft -= steps - std::max<int64_t>(g_VMStepBudget, 0);
     g_VMStepBudget = savedBudget;
     g_WatchEvaluation = savedEvaluation;
     g_ErrorOccurred = savedErrorOccurred;

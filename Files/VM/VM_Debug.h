@@ -55,10 +55,13 @@ void VM_RequestStep(int32_t kind);
 void VM_ForgetStepLines();
 
 // Watch code: bytecode with its own string table, checked before it runs and run with errors silenced.
-// False with the reason when the code is refused; a run that fails sets g_WatchError.
+// False with the reason when the code is refused; a run that fails sets g_WatchError. A watch runs at most
+// VM_WATCH_STEPS instructions; with stepsLeft, at most that many as well, which it then takes from them (a
+// request's share for all its watches), and none when none are left.
+constexpr int64_t VM_WATCH_STEPS = 1000000;
 bool VM_CheckWatchCode(const uint8_t* code, int32_t length, int32_t stringCount, std::string* reason);
 bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::string>& strings, CInstance* self,
-                      CInstance* other, RValue* result, std::string* reason);
+                      CInstance* other, RValue* result, std::string* reason, int64_t* stepsLeft = nullptr);
 
 // Arrays have no id of their own: the debugger gets a handle for each array a packet shows it, and names the
 // array by that handle. A handle of a freed array names nothing; handles are never reused.

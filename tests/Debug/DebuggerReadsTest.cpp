@@ -2,6 +2,7 @@
 // were shown with, images of textures and surfaces, the game structure's code of objects, rooms and time
 // lines, and the instance picked with the mouse. Packets go straight to the dispatcher; its replies are read
 // from the reply buffer.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/VariableList.h"
@@ -40,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -407,6 +409,123 @@ TEST(DebuggerStructure, ObjectsListTheirEventsWithTheirCode)
     ObjectLists_Free();
     TestLink_Uninstall();
     Room_Shutdown();
+}
+
+// A read request whose reply grows past the reply limit takes no more of its entries and is not answered, alone
+// or in a batch: a request of many entries of large things (pages, images, arrays) holds neither the memory nor
+// the time of all of them. Below the limit it is answered whole.
+TEST(DebuggerReplies, ARequestWhoseReplyPassesTheLimitIsNotAnswered)
+{
+    const int32_t savedLimit = g_DebugReplyLimit;
+    g_DebugReplyLimit = 64 * 1024;
+    const int32_t buffer = Buffer_Create(1024, BUFFER_FIXED, 1);
+    const auto pages = [buffer](uint32_t count)
+    {
+        Bytes fields;
+        Put(fields, count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Put(fields, uint32_t(buffer));
+            Put(fields, 0);
+        }
+        return fields;
+    };
+    Bytes batch;
+    Put(batch, 2);
+    for (int part = 0; part < 2; ++part)
+    {
+        Put(batch, 16);
+        const Bytes request = pages(40);
+        batch.insert(batch.end(), request.begin(), request.end());
+    }
+    DebuggerPackets link;
+    testing::internal::CaptureStdout();
+    const size_t small = link.Send(16, pages(10)).bytes.size();
+    const size_t large = link.Send(16, pages(100)).bytes.size();
+    const size_t batched = link.Send(19, batch).bytes.size();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_GT(small, 10u * 1024);
+    EXPECT_EQ(large, 0u);
+    EXPECT_EQ(batched, 0u);
+    EXPECT_NE(log.find("ProcessDebugPacket: the reply to command 16 passes 65536 bytes and is not sent"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("ProcessDebugPacket: the reply to command 19 passes 65536 bytes and is not sent"),
+              std::string::npos)
+        << log;
+    Buffer_Delete(buffer);
+    g_DebugReplyLimit = savedLimit;
+}
+
+namespace
+{
+int32_t s_WatchRuns = 0;
+void CountWatchRun(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_WatchRuns;
+    ZVSetReal(result, 0);
+}
+} // namespace
+
+// Each watch may run a million instructions; one request holds all its watches, in a batch or not, to ten
+// million, so that a request of thousands of endless watches holds the game for no longer than ten of them. The
+// watches past the request's share answer that they cannot be evaluated, without running.
+TEST(DebuggerWatches, ARequestOfEndlessWatchesIsHeldToOneShareOfInstructions)
+{
+    int32_t count = -1;
+    if (!Code_Function_Find("debugger_count_run", &count)) Function_Add("debugger_count_run", CountWatchRun, 0, false);
+    ASSERT_TRUE(Code_Function_Find("debugger_count_run", &count));
+    // call.i debugger_count_run 0, then a branch to itself.
+    const uint32_t code[] = {0xD9020000u, uint32_t(count), 0xB6000000u};
+    constexpr uint32_t kWatches = 30;
+    Bytes watches;
+    Put(watches, kWatches);
+    for (uint32_t w = 0; w < kWatches; ++w)
+    {
+        Put(watches, w);
+        Put(watches, 2);
+        watches.push_back('w');
+        watches.push_back(0);
+        Put(watches, sizeof code);
+        for (uint32_t word : code)
+            Put(watches, word);
+        for (int table = 0; table < 4; ++table)
+            Put(watches, 0);
+    }
+    // Alone, and as two requests of a batch.
+    Bytes batch;
+    Put(batch, 2);
+    for (int part = 0; part < 2; ++part)
+    {
+        Put(batch, 10);
+        batch.insert(batch.end(), watches.begin(), watches.end());
+    }
+    DebuggerPackets link;
+    for (const auto& [command, fields, answers] :
+         {std::tuple{10u, watches, kWatches}, std::tuple{19u, batch, 2 * kWatches}})
+    {
+        s_WatchRuns = 0;
+        testing::internal::CaptureStdout();
+        Reader reply = link.Send(command, fields);
+        testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(reply.bytes.empty()) << command;
+        EXPECT_GE(s_WatchRuns, 1) << command;
+        EXPECT_LE(s_WatchRuns, 10) << command;
+        // Every watch is answered, and none could be evaluated.
+        if (command == 19) reply.Skip(8);
+        uint32_t unable = 0;
+        for (uint32_t part = 0; part < (command == 19 ? 2u : 1u); ++part)
+        {
+            if (part > 0) reply.Skip(4);
+            const uint32_t n = reply.U32();
+            for (uint32_t w = 0; w < n; ++w)
+            {
+                reply.U32();
+                if (reply.U32() == uint32_t(VALUE_STRING) && reply.Text() == "Unable to evaluate") ++unable;
+            }
+        }
+        EXPECT_EQ(unable, answers) << command;
+    }
 }
 
 // The game structure names the slots of a game that names its slots, global slot j as j and instance slot j as

@@ -226,3 +226,51 @@ TEST_F(ReliableUdpNumbers, TheNextPassNumbersOnFromTheOneBefore)
     Call("network_set_config", {R(2), R(receiver)});
     EXPECT_GT(numberSent(), first);
 }
+
+// An acknowledgement drops the waiting datagrams whose numbers it lists, in whatever order it lists them and
+// whatever else it lists, and no other: a long list is matched in one walk of the waiting datagrams.
+TEST_F(ReliableUdpNumbers, AnAcknowledgementDropsJustTheDatagramsItLists)
+{
+    Str host("127.0.0.1");
+    std::vector<uint32_t> sent;
+    for (int i = 0; i < 3; ++i)
+    {
+        Call("network_send_udp", {R(receiver), host, R(SocketPort(sender)), R(Buffer(Bytes(4))), R(4)});
+        ASSERT_TRUE(PollForEvents(size_t(i) + 1));
+        uint32_t number = 0;
+        std::memcpy(&number, Events().back().payload.data() + 8, 4);
+        sent.push_back(number);
+    }
+    ASSERT_EQ(Rely_PendingCount(), 3);
+    std::vector<uint8_t> list;
+    for (uint32_t number : {sent[2], 7777777u, sent[0], sent[2]})
+    {
+        list.resize(list.size() + 4);
+        std::memcpy(list.data() + list.size() - 4, &number, 4);
+    }
+    std::vector<uint8_t> ack = Numbered(9000, list);
+    ack[4] = 2;
+    const uint32_t crc = Crc32_Bytes(ack.data() + 4, ack.size() - 4);
+    std::memcpy(ack.data(), &crc, 4);
+    Call("network_send_udp_raw", {R(sender), host, R(SocketPort(receiver)), R(Buffer(ack)), R(double(ack.size()))});
+    ASSERT_TRUE(PollUntil([] { return Rely_PendingCount() == 1; }));
+    // What is left is the one it did not list: it is the one resent once its three seconds are up (beside the
+    // acknowledgement of the acknowledgement, which goes out as well).
+    Events().clear();
+    s_NumbersNow += 3100000;
+    std::vector<uint32_t> resent;
+    ASSERT_TRUE(PollUntil(
+        [&]
+        {
+            resent.clear();
+            for (const Event& e : Events())
+                if (e.payload.size() >= 12 && e.payload[4] == 1)
+                {
+                    uint32_t number = 0;
+                    std::memcpy(&number, e.payload.data() + 8, 4);
+                    resent.push_back(number);
+                }
+            return !resent.empty();
+        }));
+    EXPECT_EQ(resent, std::vector<uint32_t>{sent[1]});
+}
