@@ -2,6 +2,7 @@
 #include "tests/Frame/FrameWorld.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Main.h"
@@ -39,6 +40,9 @@ void FrameWorld::TearDown()
     m_Loaded.reset();
     TestLink_Uninstall();
     RoomRequest = ROOM_REQUEST_NONE;
+    // A test that sized the application surface by hand leaves the next one the size its own window gives.
+    g_ApplicationSurfaceWidth = 0;
+    g_ApplicationSurfaceHeight = 0;
 }
 
 void FrameWorld::Start(const std::vector<Pack::Object>& objects, const std::vector<Pack::Room>& rooms)
