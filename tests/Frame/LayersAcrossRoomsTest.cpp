@@ -316,8 +316,12 @@ TEST_F(LayersAcrossLoad, EveryInstanceStaysOnTheLayerOfItsIdThroughAMixOfRoomAnd
         const uint32_t op = step % 100 == 99 ? 9 : next(9);
         switch (op)
         {
-        case 0: Run_GotoRoom(int32_t(next(3))); break;
-        case 1: Command_CreateInstance(int32_t(next(2)), 0, 0); break;
+        case 0:
+            Run_GotoRoom(int32_t(next(3)));
+            break;
+        case 1:
+            Command_CreateInstance(int32_t(next(2)), 0, 0);
+            break;
         case 2:
             if (pick != nullptr) Command_DestroyInstance(pick);
             Run_DeleteMarkedInstances(Run_Room);
