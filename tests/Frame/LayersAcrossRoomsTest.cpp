@@ -286,3 +286,81 @@ TEST_F(LayersAcrossLoad, ALoadDestroysAKeptRoomsSleepingInstanceOnceWhenAnAssign
     EXPECT_EQ(LayerHolding(sleeping), 10);
     EXPECT_EQ(LayerFaults(), "");
 }
+
+// Room changes, kept and assigned rooms, persistent instances, creation, copies, destruction, deactivation and
+// loaded games meet in one long walk in a fixed pseudo-random order: after every step each instance of the room
+// being played is held by the layer its id names, when the room has that layer, and by no other.
+TEST_F(LayersAcrossLoad, EveryInstanceStaysOnTheLayerOfItsIdThroughAMixOfRoomAndInstanceChanges)
+{
+    Pack::Room kept = Room("rm_kept", {Place(0, 100001), Place(1, 100002), Place(0, 100003)}, true);
+    kept.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100001}), InstanceLayer(20, 1, {100002}),
+                                               InstanceLayer(30, 2, {100003})};
+    Pack::Room plain = Room("rm_plain", {Place(0, 100004), Place(1, 100005)});
+    plain.layers = std::vector<Pack::RoomLayer>{InstanceLayer(20, 0, {100004}), InstanceLayer(5, 1, {100005})};
+    Pack::Room other = Room("rm_other", {Place(0, 100006)}, true);
+    other.layers = std::vector<Pack::RoomLayer>{InstanceLayer(30, 0, {100006})};
+    Start({Object("obj_a", {}), Object("obj_kept", {}, true)}, {kept, plain, other});
+    uint32_t random = 12345;
+    const auto next = [&random](uint32_t n)
+    {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % n;
+    };
+    bool saved = false;
+    for (int32_t step = 0; step < 1500; ++step)
+    {
+        std::vector<CInstance*> active;
+        for (CInstance* i = Run_Room->m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+            active.push_back(i);
+        CInstance* pick = active.empty() ? nullptr : active[next(uint32_t(active.size()))];
+        const uint32_t op = step % 100 == 99 ? 9 : next(9);
+        switch (op)
+        {
+        case 0:
+            Run_GotoRoom(int32_t(next(3)));
+            break;
+        case 1:
+            Command_CreateInstance(int32_t(next(2)), 0, 0);
+            break;
+        case 2:
+            if (pick != nullptr) Command_DestroyInstance(pick);
+            Run_DeleteMarkedInstances(Run_Room);
+            break;
+        case 3:
+            if (pick != nullptr) Command_DeactivateObject(nullptr, nullptr, pick->m_ID);
+            Run_ProcessQueues();
+            break;
+        case 4:
+            Command_ActivateAll();
+            Run_ProcessQueues();
+            break;
+        case 5:
+            if (pick != nullptr) Command_CopyInstance(pick, true);
+            Run_ProcessQueues();
+            break;
+        case 6:
+            if (pick != nullptr) pick->m_Persistent = !pick->m_Persistent;
+            break;
+        case 7:
+            Save();
+            saved = true;
+            break;
+        case 8:
+            if (saved) Load();
+            break;
+        default:
+        {
+            const int32_t copy = Room_Add();
+            ASSERT_TRUE(Room_Assign(copy, int32_t(next(3))));
+            Run_GotoRoom(copy);
+            break;
+        }
+        }
+        ASSERT_NE(Run_Room, nullptr) << "step " << step;
+        ASSERT_EQ(LayerFaults(), "") << "step " << step << ", operation " << op;
+        for (const InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+            for (const CInstance* i = list->m_pFirst; i != nullptr; i = i->m_pNext)
+                ASSERT_EQ(LayerHolding(i), Layer_Find(i->m_LayerID) != nullptr ? i->m_LayerID : -1)
+                    << "step " << step << ", operation " << op << ": #" << i->m_ID << " of layer id " << i->m_LayerID;
+    }
+}
