@@ -76,6 +76,8 @@ protected:
         }
         Surface_FreeAll();
         Text_Shutdown();
+        // The backgrounds a test made go with it, as the table of a new process starts empty.
+        Background_FreeAll();
         Run_SetSaveDirectory("");
         if (!folder.empty()) std::filesystem::remove_all(folder);
         DeviceRunnerFixture::TearDown();
