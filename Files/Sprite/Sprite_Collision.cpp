@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -56,7 +58,75 @@ struct FrameMap
         const float v = float((double(dy) * c - double(dx) * s) / yscale + sprite->m_YOrigin);
         return SolidAt(u, v);
     }
+
+    // Unturned (a sine of exactly 0), the mapping's u depends on the column alone and v on the row alone: the
+    // terms of the other coordinate are zeros, so these give what Rotated does.
+    bool Unturned() const { return s == 0.0f; }
+    float Column(int64_t px) const
+    {
+        return float((double(0.0f) * s + double(float(px - x)) * c) / xscale + sprite->m_XOrigin);
+    }
+    float Row(int64_t py) const
+    {
+        return float((double(float(py - y)) * c - double(0.0f) * s) / yscale + sprite->m_YOrigin);
+    }
+    bool SolidPixel(int32_t u, int32_t v) const
+    {
+        const int64_t at = int64_t(v) * sprite->m_Width + u;
+        return mask != nullptr && at < mask->size && mask->bytes[at] == 1;
+    }
 };
+
+// An image column or row from a mapped coordinate, rounded down (the single-sprite tests) or toward zero (the
+// pair test); -1 and size stand for every place before and beyond the image, so the key never turns back
+// while the coordinate does not.
+int32_t LineKey(double value, int32_t size, bool truncate)
+{
+    if (std::isnan(value)) return -1;
+    const double line = truncate ? std::trunc(value) : std::floor(value);
+    return line < 0 ? -1 : line >= size ? size : int32_t(line);
+}
+
+// The runs of room pixels from..to over which a key that never turns back stays the same: one entry a run,
+// its first and last pixel and its key. A run is passed over in doubling steps, so a sprite scaled up a
+// million times costs what its image does, not what its box does.
+struct PixelRun
+{
+    int64_t first, last;
+    std::pair<int32_t, int32_t> key;
+};
+
+template <typename Key> std::vector<PixelRun> RunsOf(int64_t from, int64_t to, Key key)
+{
+    std::vector<PixelRun> runs;
+    for (int64_t p = from; p <= to;)
+    {
+        const std::pair<int32_t, int32_t> k = key(p);
+        int64_t last = p;
+        for (int64_t step = 1; step > 0;)
+            if (step <= to - last && key(last + step) == k)
+            {
+                last += step;
+                step *= 2;
+            }
+            else
+                step /= 2;
+        runs.push_back({p, last, k});
+        p = last + 1;
+    }
+    return runs;
+}
+
+// The columns (x) or rows of a single-sprite walk by runs; the key's second half is unused.
+std::vector<PixelRun> ImageRuns(const FrameMap& m, int64_t from, int64_t to, bool columns)
+{
+    return RunsOf(from, to,
+                  [&](int64_t p)
+                  {
+                      return columns ? std::pair(LineKey(m.Column(p), m.sprite->m_Width, false), 0)
+                                     : std::pair(LineKey(m.Row(p), m.sprite->m_Height, false), 0);
+                  });
+}
 
 bool Unrotated(float angle)
 {
@@ -240,6 +310,16 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
     const CollisionRect region = WalkRegion(p.box, rect, ImageReach(map));
     const int32_t l = region.left, r = region.right, t = region.top, b = region.bottom;
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
+    if (!plain && map.Unturned() && l <= r && t <= b)
+    {
+        const std::vector<PixelRun> columns = ImageRuns(map, l, r, true), rows = ImageRuns(map, t, b, false);
+        for (const PixelRun& column : columns)
+            for (const PixelRun& row : rows)
+                if (column.key.first >= 0 && column.key.first < m_Width && row.key.first >= 0 &&
+                    row.key.first < m_Height && map.SolidPixel(column.key.first, row.key.first))
+                    return true;
+        return false;
+    }
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
             if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
@@ -257,6 +337,24 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
     const float ex = float((int64_t(rect.left) + rect.right) / 2), ew = float((int64_t(rect.right) - rect.left) / 2);
     const float ey = float((int64_t(rect.top) + rect.bottom) / 2), eh = float((int64_t(rect.bottom) - rect.top) / 2);
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
+    auto inside = [&](int64_t px, int64_t py)
+    {
+        const float dx = ew != 0 ? (float(px) - ex) / ew : 0.0f, dy = eh != 0 ? (float(py) - ey) / eh : 0.0f;
+        return dx * dx + dy * dy <= 1.0f;
+    };
+    if (!plain && map.Unturned() && l <= r && t <= b)
+    {
+        // A run of columns and a run of rows meet the ellipse when their pixel nearest its centre does.
+        const std::vector<PixelRun> columns = ImageRuns(map, l, r, true), rows = ImageRuns(map, t, b, false);
+        for (const PixelRun& column : columns)
+            for (const PixelRun& row : rows)
+                if (column.key.first >= 0 && column.key.first < m_Width && row.key.first >= 0 &&
+                    row.key.first < m_Height && map.SolidPixel(column.key.first, row.key.first) &&
+                    inside(std::clamp(int64_t(ex), column.first, column.last),
+                           std::clamp(int64_t(ey), row.first, row.last)))
+                    return true;
+        return false;
+    }
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
         {
@@ -328,6 +426,30 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         const int64_t at = int64_t(tv) * m.sprite->m_Width + int64_t(tu);
         return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
     };
+    if (unturned && !plain)
+    {
+        // Each sprite's column depends on the room column alone and its row on the room row alone: the walk goes
+        // by runs over which both sprites' columns (and rows) stay the same.
+        auto column = [](const CSprite* sprite, const SpritePlacement& at, float ix, int64_t px)
+        { return LineKey(float(float(px - at.x) * ix + float(sprite->m_XOrigin)), sprite->m_Width, true); };
+        auto row = [](const CSprite* sprite, const SpritePlacement& at, float iy, int64_t py)
+        { return LineKey(float(float(py - at.y) * iy + float(sprite->m_YOrigin)), sprite->m_Height, true); };
+        const std::vector<PixelRun> columns = RunsOf(
+            l, r, [&](int64_t px) { return std::pair(column(this, p, ixa, px), column(other, q, ixb, px)); });
+        const std::vector<PixelRun> rows =
+            RunsOf(t, b, [&](int64_t py) { return std::pair(row(this, p, iya, py), row(other, q, iyb, py)); });
+        auto solidPixel = [](const FrameMap& m, int32_t u, int32_t v)
+        {
+            if (u < 0 || v < 0 || u >= m.sprite->m_Width || v >= m.sprite->m_Height) return false;
+            if (!m.sprite->m_MasksPresent) return true;
+            const int64_t at = int64_t(v) * m.sprite->m_Width + u;
+            return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
+        };
+        for (const PixelRun& x : columns)
+            for (const PixelRun& y : rows)
+                if (solidPixel(a, x.key.first, y.key.first) && solidPixel(c, x.key.second, y.key.second)) return true;
+        return false;
+    }
     auto local = [](const FrameMap& m, float ix, float iy, int64_t px, int64_t py, double* u, double* v)
     {
         const float dx = float(px - m.x), dy = float(py - m.y);
