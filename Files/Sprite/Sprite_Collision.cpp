@@ -62,16 +62,19 @@ struct FrameMap
     // Unturned (a sine of exactly 0), the mapping's u depends on the column alone and v on the row alone: the
     // terms of the other coordinate are zeros, so these give what Rotated does.
     bool Unturned() const { return s == 0.0f; }
-    float Column(int64_t px) const
+    float Column(double px) const
     {
         return float((double(0.0f) * s + double(float(px - x)) * c) / xscale + sprite->m_XOrigin);
     }
-    float Row(int64_t py) const
+    float Row(double py) const
     {
         return float((double(float(py - y)) * c - double(0.0f) * s) / yscale + sprite->m_YOrigin);
     }
+    // The keys of the image pixel a room place maps to (LineKey, rounded down).
+    std::pair<int32_t, int32_t> Keys(double px, double py) const;
     bool SolidPixel(int32_t u, int32_t v) const
     {
+        if (u < 0 || v < 0 || u >= sprite->m_Width || v >= sprite->m_Height) return false;
         const int64_t at = int64_t(v) * sprite->m_Width + u;
         return mask != nullptr && at < mask->size && mask->bytes[at] == 1;
     }
@@ -85,6 +88,11 @@ int32_t LineKey(double value, int32_t size, bool truncate)
     if (std::isnan(value)) return -1;
     const double line = truncate ? std::trunc(value) : std::floor(value);
     return line < 0 ? -1 : line >= size ? size : int32_t(line);
+}
+
+std::pair<int32_t, int32_t> FrameMap::Keys(double px, double py) const
+{
+    return {LineKey(Column(px), sprite->m_Width, false), LineKey(Row(py), sprite->m_Height, false)};
 }
 
 // The runs of room pixels from..to over which a key that never turns back stays the same: one entry a run,
@@ -121,11 +129,7 @@ template <typename Key> std::vector<PixelRun> RunsOf(int64_t from, int64_t to, K
 std::vector<PixelRun> ImageRuns(const FrameMap& m, int64_t from, int64_t to, bool columns)
 {
     return RunsOf(from, to,
-                  [&](int64_t p)
-                  {
-                      return columns ? std::pair(LineKey(m.Column(p), m.sprite->m_Width, false), 0)
-                                     : std::pair(LineKey(m.Row(p), m.sprite->m_Height, false), 0);
-                  });
+                  [&](int64_t p) { return std::pair(columns ? m.Keys(p, 0).first : m.Keys(0, p).second, 0); });
 }
 
 bool Unrotated(float angle)
@@ -315,9 +319,7 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
         const std::vector<PixelRun> columns = ImageRuns(map, l, r, true), rows = ImageRuns(map, t, b, false);
         for (const PixelRun& column : columns)
             for (const PixelRun& row : rows)
-                if (column.key.first >= 0 && column.key.first < m_Width && row.key.first >= 0 &&
-                    row.key.first < m_Height && map.SolidPixel(column.key.first, row.key.first))
-                    return true;
+                if (map.SolidPixel(column.key.first, row.key.first)) return true;
         return false;
     }
     for (int64_t px = l; px <= r; ++px)
@@ -348,8 +350,7 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
         const std::vector<PixelRun> columns = ImageRuns(map, l, r, true), rows = ImageRuns(map, t, b, false);
         for (const PixelRun& column : columns)
             for (const PixelRun& row : rows)
-                if (column.key.first >= 0 && column.key.first < m_Width && row.key.first >= 0 &&
-                    row.key.first < m_Height && map.SolidPixel(column.key.first, row.key.first) &&
+                if (map.SolidPixel(column.key.first, row.key.first) &&
                     inside(std::clamp(int64_t(ex), column.first, column.last),
                            std::clamp(int64_t(ey), row.first, row.last)))
                     return true;
@@ -384,8 +385,17 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
             std::swap(y1, y2);
         }
         const float slope = float(int64_t(y2) - y1) / float(int64_t(x2) - x1);
-        for (int64_t px = std::max({x1, p.box.left, reach.left}); px <= std::min({x2, p.box.right, reach.right}); ++px)
-            if (map.Rotated(px, double(float(px - x1) * slope + float(y1)))) return true;
+        const int64_t from = std::max({x1, p.box.left, reach.left}), to = std::min({x2, p.box.right, reach.right});
+        auto height = [&](int64_t px) { return double(float(px - x1) * slope + float(y1)); };
+        // Unturned, neither half of the mapped place turns back along the segment: it goes by their runs.
+        if (map.Unturned())
+        {
+            for (const PixelRun& run : RunsOf(from, to, [&](int64_t px) { return map.Keys(px, height(px)); }))
+                if (map.SolidPixel(run.key.first, run.key.second)) return true;
+            return false;
+        }
+        for (int64_t px = from; px <= to; ++px)
+            if (map.Rotated(px, height(px))) return true;
         return false;
     }
     if (y1 > y2)
@@ -393,11 +403,17 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    for (int64_t py = std::max({y1, p.box.top, reach.top}); py <= std::min({y2, p.box.bottom, reach.bottom}); ++py)
+    const int64_t from = std::max({y1, p.box.top, reach.top}), to = std::min({y2, p.box.bottom, reach.bottom});
+    auto across = [&](int64_t py)
+    { return x1 + double(py - y1) * double(int64_t(x2) - x1) / double(int64_t(y2) - y1); };
+    if (map.Unturned())
     {
-        const double px = x1 + double(py - y1) * double(int64_t(x2) - x1) / double(int64_t(y2) - y1);
-        if (map.Rotated(px, py)) return true;
+        for (const PixelRun& run : RunsOf(from, to, [&](int64_t py) { return map.Keys(across(py), py); }))
+            if (map.SolidPixel(run.key.first, run.key.second)) return true;
+        return false;
     }
+    for (int64_t py = from; py <= to; ++py)
+        if (map.Rotated(across(py), py)) return true;
     return false;
 }
 
@@ -434,8 +450,8 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         { return LineKey(float(float(px - at.x) * ix + float(sprite->m_XOrigin)), sprite->m_Width, true); };
         auto row = [](const CSprite* sprite, const SpritePlacement& at, float iy, int64_t py)
         { return LineKey(float(float(py - at.y) * iy + float(sprite->m_YOrigin)), sprite->m_Height, true); };
-        const std::vector<PixelRun> columns = RunsOf(
-            l, r, [&](int64_t px) { return std::pair(column(this, p, ixa, px), column(other, q, ixb, px)); });
+        const std::vector<PixelRun> columns =
+            RunsOf(l, r, [&](int64_t px) { return std::pair(column(this, p, ixa, px), column(other, q, ixb, px)); });
         const std::vector<PixelRun> rows =
             RunsOf(t, b, [&](int64_t py) { return std::pair(row(this, p, iya, py), row(other, q, iyb, py)); });
         auto solidPixel = [](const FrameMap& m, int32_t u, int32_t v)

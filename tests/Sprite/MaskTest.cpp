@@ -416,6 +416,26 @@ TEST_F(MaskTest, UnturnedScaledSpritesAreWalkedByTheRunsOfTheirPixels)
                 EXPECT_EQ(s->CollideSprite(p, dot, at), truncated(px, py));
                 EXPECT_EQ(dot->CollideSprite(at, s, p), truncated(px, py));
             }
+        // Segments steep and shallow, each way: the single-sprite walk's heights, rounded down in the image.
+        auto floored = [&](double px, double py)
+        {
+            const double u = std::floor((px - p.x) / double(p.xscale) + 2);
+            const double v = std::floor((py - p.y) / double(p.yscale) + 1);
+            return u >= 0 && v >= 0 && u < 5 && v < 4 && shape(int32_t(u), int32_t(v));
+        };
+        for (int32_t from = -21; from <= 30; from += 3)
+        {
+            const int32_t x1 = from, y1 = -30, x2 = 25 - from / 2, y2 = 28;
+            bool steep = false, shallow = false;
+            for (int32_t py = y1; py <= y2; ++py)
+                steep = steep || floored(x1 + double(py - y1) * (x2 - x1) / (y2 - y1), py);
+            const float slope = float(x2 - x1) / float(y2 - y1);
+            for (int32_t px = y1; px <= y2; ++px)
+                shallow = shallow || floored(px, double(float(px - y1) * slope + float(x1)));
+            EXPECT_EQ(s->CollideLine(p, x1, y1, x2, y2), steep) << "steep from " << x1 << ", " << y1;
+            EXPECT_EQ(s->CollideLine(p, x2, y2, x1, y1), steep) << "steep to " << x1 << ", " << y1;
+            EXPECT_EQ(s->CollideLine(p, y1, x1, y2, x2), shallow) << "shallow from " << y1 << ", " << x1;
+        }
         // Against another L, placed and scaled otherwise, over runs where either one's column changes.
         const SpritePlacement others[] = {{0, all, 5, 1, 1, 1, 0},
                                           {0, all, -4, 3, -2, 2, 0},
@@ -443,6 +463,9 @@ TEST_F(MaskTest, UnturnedScaledSpritesAreWalkedByTheRunsOfTheirPixels)
     EXPECT_TRUE(s->CollideEllipse(huge, {-2000000, -1000000, -1000000, 3000000}));
     const SpritePlacement far{0, {-kFar, -kFar, kFar, kFar}, 0, 0, -1e6f, 1e6f, 0};
     EXPECT_TRUE(s->CollideSprite(huge, s, far)) << "the mirrored L's foot crosses the L's";
+    EXPECT_FALSE(s->CollideLine(huge, -900000, -900000, 1900000, 1800000)) << "across the empty middle";
+    EXPECT_TRUE(s->CollideLine(huge, -900000, -900000, 1900000, 2100000)) << "into the foot";
+    EXPECT_TRUE(s->CollideLine(huge, -1500000, -kFar + 1, -1400000, kFar - 1)) << "down the arm";
     const SpritePlacement middle{0, {-900000, -900000, 1900000, 1900000}, -900000, -900000, 2.8e6f, 2.8e6f, 0};
     CSprite* block = Fixture_NewSprite(1, 1, 1);
     EXPECT_FALSE(s->CollideSprite(huge, block, middle)) << "a block over the L's empty middle";
