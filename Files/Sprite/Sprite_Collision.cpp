@@ -95,18 +95,17 @@ std::pair<int32_t, int32_t> FrameMap::Keys(double px, double py) const
     return {LineKey(Column(px), sprite->m_Width, false), LineKey(Row(py), sprite->m_Height, false)};
 }
 
-// The runs of room pixels from..to over which a key that never turns back stays the same: one entry a run,
-// its first and last pixel and its key. A run is passed over in doubling steps, so a sprite scaled up a
-// million times costs what its image does, not what its box does.
+// The runs of room pixels from..to over which a key that never turns back stays the same, each with its first
+// and last pixel and its key, visited in order until the visit answers true. A run is passed over in doubling
+// steps, so a sprite scaled up a million times costs what its image does, not what its box does.
 struct PixelRun
 {
     int64_t first, last;
     std::pair<int32_t, int32_t> key;
 };
 
-template <typename Key> std::vector<PixelRun> RunsOf(int64_t from, int64_t to, Key key)
+template <typename Key, typename Visit> bool AnyRun(int64_t from, int64_t to, Key key, Visit visit)
 {
-    std::vector<PixelRun> runs;
     for (int64_t p = from; p <= to;)
     {
         const std::pair<int32_t, int32_t> k = key(p);
@@ -119,17 +118,46 @@ template <typename Key> std::vector<PixelRun> RunsOf(int64_t from, int64_t to, K
             }
             else
                 step /= 2;
-        runs.push_back({p, last, k});
+        if (visit(PixelRun{p, last, k})) return true;
         p = last + 1;
     }
+    return false;
+}
+
+template <typename Key> std::vector<PixelRun> RunsOf(int64_t from, int64_t to, Key key)
+{
+    std::vector<PixelRun> runs;
+    AnyRun(from, to, key,
+           [&](const PixelRun& run)
+           {
+               runs.push_back(run);
+               return false;
+           });
     return runs;
 }
 
-// The columns (x) or rows of a single-sprite walk by runs; the key's second half is unused.
-std::vector<PixelRun> ImageRuns(const FrameMap& m, int64_t from, int64_t to, bool columns)
+// The columns of a single-sprite walk by runs, each visited over the rows' runs until the visit answers true;
+// the keys' second halves are unused.
+template <typename Visit> bool AnyImageRun(const FrameMap& m, const CollisionRect& region, Visit visit)
 {
-    return RunsOf(from, to,
-                  [&](int64_t p) { return std::pair(columns ? m.Keys(p, 0).first : m.Keys(0, p).second, 0); });
+    const std::vector<PixelRun> rows =
+        RunsOf(region.top, region.bottom, [&](int64_t py) { return std::pair(m.Keys(0, py).second, 0); });
+    return AnyRun(
+        region.left, region.right, [&](int64_t px) { return std::pair(m.Keys(px, 0).first, 0); },
+        [&](const PixelRun& column)
+        {
+            for (const PixelRun& row : rows)
+                if (m.SolidPixel(column.key.first, row.key.first) && visit(column, row)) return true;
+            return false;
+        });
+}
+
+// Whether a walk of the span from..to over an image of the given size is better done by runs: when the span
+// is more than twice the image, so that runs of two pixels or more are likely; a plain walk stops at the
+// first solid pixel without working out the runs beyond it.
+bool ByRuns(int64_t from, int64_t to, int64_t size)
+{
+    return to - from + 1 > 2 * size;
 }
 
 bool Unrotated(float angle)
@@ -314,14 +342,8 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
     const CollisionRect region = WalkRegion(p.box, rect, ImageReach(map));
     const int32_t l = region.left, r = region.right, t = region.top, b = region.bottom;
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
-    if (!plain && map.Unturned() && l <= r && t <= b)
-    {
-        const std::vector<PixelRun> columns = ImageRuns(map, l, r, true), rows = ImageRuns(map, t, b, false);
-        for (const PixelRun& column : columns)
-            for (const PixelRun& row : rows)
-                if (map.SolidPixel(column.key.first, row.key.first)) return true;
-        return false;
-    }
+    if (!plain && map.Unturned() && (ByRuns(l, r, m_Width) || ByRuns(t, b, m_Height)))
+        return AnyImageRun(map, region, [](const PixelRun&, const PixelRun&) { return true; });
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
             if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
@@ -344,18 +366,14 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
         const float dx = ew != 0 ? (float(px) - ex) / ew : 0.0f, dy = eh != 0 ? (float(py) - ey) / eh : 0.0f;
         return dx * dx + dy * dy <= 1.0f;
     };
-    if (!plain && map.Unturned() && l <= r && t <= b)
-    {
-        // A run of columns and a run of rows meet the ellipse when their pixel nearest its centre does.
-        const std::vector<PixelRun> columns = ImageRuns(map, l, r, true), rows = ImageRuns(map, t, b, false);
-        for (const PixelRun& column : columns)
-            for (const PixelRun& row : rows)
-                if (map.SolidPixel(column.key.first, row.key.first) &&
-                    inside(std::clamp(int64_t(ex), column.first, column.last),
-                           std::clamp(int64_t(ey), row.first, row.last)))
-                    return true;
-        return false;
-    }
+    // A run of columns and a run of rows meet the ellipse when their pixel nearest its centre does.
+    if (!plain && map.Unturned() && (ByRuns(l, r, m_Width) || ByRuns(t, b, m_Height)))
+        return AnyImageRun(map, region,
+                           [&](const PixelRun& column, const PixelRun& row)
+                           {
+                               return inside(std::clamp(int64_t(ex), column.first, column.last),
+                                             std::clamp(int64_t(ey), row.first, row.last));
+                           });
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
         {
@@ -388,11 +406,11 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
         const int64_t from = std::max({x1, p.box.left, reach.left}), to = std::min({x2, p.box.right, reach.right});
         auto height = [&](int64_t px) { return double(float(px - x1) * slope + float(y1)); };
         // Unturned, neither half of the mapped place turns back along the segment: it goes by their runs.
-        if (map.Unturned())
+        if (map.Unturned() && ByRuns(from, to, int64_t(m_Width) + m_Height))
         {
-            for (const PixelRun& run : RunsOf(from, to, [&](int64_t px) { return map.Keys(px, height(px)); }))
-                if (map.SolidPixel(run.key.first, run.key.second)) return true;
-            return false;
+            return AnyRun(
+                from, to, [&](int64_t px) { return map.Keys(px, height(px)); },
+                [&](const PixelRun& run) { return map.SolidPixel(run.key.first, run.key.second); });
         }
         for (int64_t px = from; px <= to; ++px)
             if (map.Rotated(px, height(px))) return true;
@@ -406,11 +424,11 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
     const int64_t from = std::max({y1, p.box.top, reach.top}), to = std::min({y2, p.box.bottom, reach.bottom});
     auto across = [&](int64_t py)
     { return x1 + double(py - y1) * double(int64_t(x2) - x1) / double(int64_t(y2) - y1); };
-    if (map.Unturned())
+    if (map.Unturned() && ByRuns(from, to, int64_t(m_Width) + m_Height))
     {
-        for (const PixelRun& run : RunsOf(from, to, [&](int64_t py) { return map.Keys(across(py), py); }))
-            if (map.SolidPixel(run.key.first, run.key.second)) return true;
-        return false;
+        return AnyRun(
+            from, to, [&](int64_t py) { return map.Keys(across(py), py); },
+            [&](const PixelRun& run) { return map.SolidPixel(run.key.first, run.key.second); });
     }
     for (int64_t py = from; py <= to; ++py)
         if (map.Rotated(across(py), py)) return true;
@@ -442,7 +460,8 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         const int64_t at = int64_t(tv) * m.sprite->m_Width + int64_t(tu);
         return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
     };
-    if (unturned && !plain)
+    if (unturned && !plain &&
+        (ByRuns(l, r, std::max(m_Width, other->m_Width)) || ByRuns(t, b, std::max(m_Height, other->m_Height))))
     {
         // Each sprite's column depends on the room column alone and its row on the room row alone: the walk goes
         // by runs over which both sprites' columns (and rows) stay the same.
@@ -450,8 +469,6 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         { return LineKey(float(float(px - at.x) * ix + float(sprite->m_XOrigin)), sprite->m_Width, true); };
         auto row = [](const CSprite* sprite, const SpritePlacement& at, float iy, int64_t py)
         { return LineKey(float(float(py - at.y) * iy + float(sprite->m_YOrigin)), sprite->m_Height, true); };
-        const std::vector<PixelRun> columns =
-            RunsOf(l, r, [&](int64_t px) { return std::pair(column(this, p, ixa, px), column(other, q, ixb, px)); });
         const std::vector<PixelRun> rows =
             RunsOf(t, b, [&](int64_t py) { return std::pair(row(this, p, iya, py), row(other, q, iyb, py)); });
         auto solidPixel = [](const FrameMap& m, int32_t u, int32_t v)
@@ -461,10 +478,15 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
             const int64_t at = int64_t(v) * m.sprite->m_Width + u;
             return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
         };
-        for (const PixelRun& x : columns)
-            for (const PixelRun& y : rows)
-                if (solidPixel(a, x.key.first, y.key.first) && solidPixel(c, x.key.second, y.key.second)) return true;
-        return false;
+        return AnyRun(
+            l, r, [&](int64_t px) { return std::pair(column(this, p, ixa, px), column(other, q, ixb, px)); },
+            [&](const PixelRun& x)
+            {
+                for (const PixelRun& y : rows)
+                    if (solidPixel(a, x.key.first, y.key.first) && solidPixel(c, x.key.second, y.key.second))
+                        return true;
+                return false;
+            });
     }
     auto local = [](const FrameMap& m, float ix, float iy, int64_t px, int64_t py, double* u, double* v)
     {

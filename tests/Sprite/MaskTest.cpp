@@ -397,11 +397,32 @@ TEST_F(MaskTest, UnturnedScaledSpritesAreWalkedByTheRunsOfTheirPixels)
     struct Scale
     {
         float x, y;
-    } scales[] = {{2, 3}, {-2, 0.5f}, {0.5f, -4}, {2.5f, 1}, {-0.75f, -1.5f}, {1, 2}};
+    } scales[] = {{2, 3}, {-2, 0.5f}, {0.5f, -4}, {2.5f, 1}, {-0.75f, -1.5f}, {1, 2}, {6, 5}, {-7, 3}};
     for (const Scale& k : scales)
     {
         const SpritePlacement p{0, all, 3, -2, k.x, k.y, 0};
         auto truncated = [&](int32_t px, int32_t py) { return Truncated(p, px, py); };
+        // Rectangles and ellipses many times the image's size, whose walks go by runs.
+        for (int32_t top = -40; top <= 30; top += 7)
+            for (int32_t left = -50; left <= 45; left += 9)
+            {
+                const CollisionRect box{left, top, left + 23, top + 17};
+                // The ellipse's centre and half sizes in whole pixels, halved toward zero.
+                const float ex = float((2 * left + 23) / 2), ey = float((2 * top + 17) / 2);
+                bool inRectangle = false, inEllipse = false;
+                for (int32_t py = box.top; py <= box.bottom; ++py)
+                    for (int32_t px = box.left; px <= box.right; ++px)
+                    {
+                        const float dx = (float(px) - ex) / 11.0f, dy = (float(py) - ey) / 8.0f;
+                        const bool solid = s->CollidePoint(p, px, py);
+                        inRectangle = inRectangle || solid;
+                        inEllipse = inEllipse || (solid && dx * dx + dy * dy <= 1.0f);
+                    }
+                SCOPED_TRACE(testing::Message()
+                             << "scale " << k.x << " × " << k.y << ", box at " << left << ", " << top);
+                EXPECT_EQ(s->CollideRectangle(p, box), inRectangle);
+                EXPECT_EQ(s->CollideEllipse(p, box), inEllipse);
+            }
         for (int32_t py = -16; py <= 14; ++py)
             for (int32_t px = -12; px <= 18; ++px)
             {
