@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -56,7 +58,107 @@ struct FrameMap
         const float v = float((double(dy) * c - double(dx) * s) / yscale + sprite->m_YOrigin);
         return SolidAt(u, v);
     }
+
+    // Unturned (a sine of exactly 0), the mapping's u depends on the column alone and v on the row alone: the
+    // terms of the other coordinate are zeros, so these give what Rotated does.
+    bool Unturned() const { return s == 0.0f; }
+    float Column(double px) const
+    {
+        return float((double(0.0f) * s + double(float(px - x)) * c) / xscale + sprite->m_XOrigin);
+    }
+    float Row(double py) const
+    {
+        return float((double(float(py - y)) * c - double(0.0f) * s) / yscale + sprite->m_YOrigin);
+    }
+    // The keys of the image pixel a room place maps to (LineKey, rounded down).
+    std::pair<int32_t, int32_t> Keys(double px, double py) const;
+    bool SolidPixel(int32_t u, int32_t v) const
+    {
+        if (u < 0 || v < 0 || u >= sprite->m_Width || v >= sprite->m_Height) return false;
+        const int64_t at = int64_t(v) * sprite->m_Width + u;
+        return mask != nullptr && at < mask->size && mask->bytes[at] == 1;
+    }
 };
+
+// An image column or row from a mapped coordinate, rounded down (the single-sprite tests) or toward zero (the
+// pair test); -1 and size stand for every place before and beyond the image, so the key never turns back
+// while the coordinate does not.
+int32_t LineKey(double value, int32_t size, bool truncate)
+{
+    if (std::isnan(value)) return -1;
+    const double line = truncate ? std::trunc(value) : std::floor(value);
+    return line < 0 ? -1 : line >= size ? size : int32_t(line);
+}
+
+std::pair<int32_t, int32_t> FrameMap::Keys(double px, double py) const
+{
+    return {LineKey(Column(px), sprite->m_Width, false), LineKey(Row(py), sprite->m_Height, false)};
+}
+
+// The runs of room pixels from..to over which a key that never turns back stays the same, each with its first
+// and last pixel and its key, visited in order until the visit answers true. A run is passed over in doubling
+// steps, so a sprite scaled up a million times costs what its image does, not what its box does.
+struct PixelRun
+{
+    int64_t first, last;
+    std::pair<int32_t, int32_t> key;
+};
+
+template <typename Key, typename Visit> bool AnyRun(int64_t from, int64_t to, Key key, Visit visit)
+{
+    for (int64_t p = from; p <= to;)
+    {
+        const std::pair<int32_t, int32_t> k = key(p);
+        int64_t last = p;
+        for (int64_t step = 1; step > 0;)
+            if (step <= to - last && key(last + step) == k)
+            {
+                last += step;
+                step *= 2;
+            }
+            else
+                step /= 2;
+        if (visit(PixelRun{p, last, k})) return true;
+        p = last + 1;
+    }
+    return false;
+}
+
+template <typename Key> std::vector<PixelRun> RunsOf(int64_t from, int64_t to, Key key)
+{
+    std::vector<PixelRun> runs;
+    AnyRun(from, to, key,
+           [&](const PixelRun& run)
+           {
+               runs.push_back(run);
+               return false;
+           });
+    return runs;
+}
+
+// The columns of a single-sprite walk by runs, each visited over the rows' runs until the visit answers true;
+// the keys' second halves are unused.
+template <typename Visit> bool AnyImageRun(const FrameMap& m, const CollisionRect& region, Visit visit)
+{
+    const std::vector<PixelRun> rows =
+        RunsOf(region.top, region.bottom, [&](int64_t py) { return std::pair(m.Keys(0, py).second, 0); });
+    return AnyRun(
+        region.left, region.right, [&](int64_t px) { return std::pair(m.Keys(px, 0).first, 0); },
+        [&](const PixelRun& column)
+        {
+            for (const PixelRun& row : rows)
+                if (m.SolidPixel(column.key.first, row.key.first) && visit(column, row)) return true;
+            return false;
+        });
+}
+
+// Whether a walk of the span from..to over an image of the given size is better done by runs: when the span
+// is more than twice the image, so that runs of two pixels or more are likely; a plain walk stops at the
+// first solid pixel without working out the runs beyond it.
+bool ByRuns(int64_t from, int64_t to, int64_t size)
+{
+    return to - from + 1 > 2 * size;
+}
 
 bool Unrotated(float angle)
 {
@@ -240,6 +342,8 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
     const CollisionRect region = WalkRegion(p.box, rect, ImageReach(map));
     const int32_t l = region.left, r = region.right, t = region.top, b = region.bottom;
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
+    if (!plain && map.Unturned() && (ByRuns(l, r, m_Width) || ByRuns(t, b, m_Height)))
+        return AnyImageRun(map, region, [](const PixelRun&, const PixelRun&) { return true; });
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
             if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
@@ -257,6 +361,19 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
     const float ex = float((int64_t(rect.left) + rect.right) / 2), ew = float((int64_t(rect.right) - rect.left) / 2);
     const float ey = float((int64_t(rect.top) + rect.bottom) / 2), eh = float((int64_t(rect.bottom) - rect.top) / 2);
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
+    auto inside = [&](int64_t px, int64_t py)
+    {
+        const float dx = ew != 0 ? (float(px) - ex) / ew : 0.0f, dy = eh != 0 ? (float(py) - ey) / eh : 0.0f;
+        return dx * dx + dy * dy <= 1.0f;
+    };
+    // A run of columns and a run of rows meet the ellipse when their pixel nearest its centre does.
+    if (!plain && map.Unturned() && (ByRuns(l, r, m_Width) || ByRuns(t, b, m_Height)))
+        return AnyImageRun(map, region,
+                           [&](const PixelRun& column, const PixelRun& row)
+                           {
+                               return inside(std::clamp(int64_t(ex), column.first, column.last),
+                                             std::clamp(int64_t(ey), row.first, row.last));
+                           });
     for (int64_t px = l; px <= r; ++px)
         for (int64_t py = t; py <= b; ++py)
         {
@@ -286,8 +403,17 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
             std::swap(y1, y2);
         }
         const float slope = float(int64_t(y2) - y1) / float(int64_t(x2) - x1);
-        for (int64_t px = std::max({x1, p.box.left, reach.left}); px <= std::min({x2, p.box.right, reach.right}); ++px)
-            if (map.Rotated(px, double(float(px - x1) * slope + float(y1)))) return true;
+        const int64_t from = std::max({x1, p.box.left, reach.left}), to = std::min({x2, p.box.right, reach.right});
+        auto height = [&](int64_t px) { return double(float(px - x1) * slope + float(y1)); };
+        // Unturned, neither half of the mapped place turns back along the segment: it goes by their runs.
+        if (map.Unturned() && ByRuns(from, to, int64_t(m_Width) + m_Height))
+        {
+            return AnyRun(
+                from, to, [&](int64_t px) { return map.Keys(px, height(px)); },
+                [&](const PixelRun& run) { return map.SolidPixel(run.key.first, run.key.second); });
+        }
+        for (int64_t px = from; px <= to; ++px)
+            if (map.Rotated(px, height(px))) return true;
         return false;
     }
     if (y1 > y2)
@@ -295,11 +421,17 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    for (int64_t py = std::max({y1, p.box.top, reach.top}); py <= std::min({y2, p.box.bottom, reach.bottom}); ++py)
+    const int64_t from = std::max({y1, p.box.top, reach.top}), to = std::min({y2, p.box.bottom, reach.bottom});
+    auto across = [&](int64_t py)
+    { return x1 + double(py - y1) * double(int64_t(x2) - x1) / double(int64_t(y2) - y1); };
+    if (map.Unturned() && ByRuns(from, to, int64_t(m_Width) + m_Height))
     {
-        const double px = x1 + double(py - y1) * double(int64_t(x2) - x1) / double(int64_t(y2) - y1);
-        if (map.Rotated(px, py)) return true;
+        return AnyRun(
+            from, to, [&](int64_t py) { return map.Keys(across(py), py); },
+            [&](const PixelRun& run) { return map.SolidPixel(run.key.first, run.key.second); });
     }
+    for (int64_t py = from; py <= to; ++py)
+        if (map.Rotated(across(py), py)) return true;
     return false;
 }
 
@@ -328,6 +460,34 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         const int64_t at = int64_t(tv) * m.sprite->m_Width + int64_t(tu);
         return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
     };
+    if (unturned && !plain &&
+        (ByRuns(l, r, std::max(m_Width, other->m_Width)) || ByRuns(t, b, std::max(m_Height, other->m_Height))))
+    {
+        // Each sprite's column depends on the room column alone and its row on the room row alone: the walk goes
+        // by runs over which both sprites' columns (and rows) stay the same.
+        auto column = [](const CSprite* sprite, const SpritePlacement& at, float ix, int64_t px)
+        { return LineKey(float(float(px - at.x) * ix + float(sprite->m_XOrigin)), sprite->m_Width, true); };
+        auto row = [](const CSprite* sprite, const SpritePlacement& at, float iy, int64_t py)
+        { return LineKey(float(float(py - at.y) * iy + float(sprite->m_YOrigin)), sprite->m_Height, true); };
+        const std::vector<PixelRun> rows =
+            RunsOf(t, b, [&](int64_t py) { return std::pair(row(this, p, iya, py), row(other, q, iyb, py)); });
+        auto solidPixel = [](const FrameMap& m, int32_t u, int32_t v)
+        {
+            if (u < 0 || v < 0 || u >= m.sprite->m_Width || v >= m.sprite->m_Height) return false;
+            if (!m.sprite->m_MasksPresent) return true;
+            const int64_t at = int64_t(v) * m.sprite->m_Width + u;
+            return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
+        };
+        return AnyRun(
+            l, r, [&](int64_t px) { return std::pair(column(this, p, ixa, px), column(other, q, ixb, px)); },
+            [&](const PixelRun& x)
+            {
+                for (const PixelRun& y : rows)
+                    if (solidPixel(a, x.key.first, y.key.first) && solidPixel(c, x.key.second, y.key.second))
+                        return true;
+                return false;
+            });
+    }
     auto local = [](const FrameMap& m, float ix, float iy, int64_t px, int64_t py, double* u, double* v)
     {
         const float dx = float(px - m.x), dy = float(py - m.y);

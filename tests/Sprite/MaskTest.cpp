@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -370,4 +371,123 @@ TEST_F(MaskTest, AManualBoxFarBeyondTheImageWalksOnlyThePixelsOfTheImage)
                           point(-1, -1) || point(0, 0) || point(1, 1));
             }
     }
+}
+
+// Unturned, a sprite maps room columns to image columns and rows to rows apart, so the walks go by runs of
+// pixels that map to one image pixel: the answers are those of the walk pixel by pixel, and a sprite scaled up
+// a million times is tested at once.
+TEST_F(MaskTest, UnturnedScaledSpritesAreWalkedByTheRunsOfTheirPixels)
+{
+    // 5 × 4, origin (2, 1): an L of pixels (0, 0) to (0, 3) and (1, 3) to (4, 3).
+    auto shape = [](int32_t x, int32_t y) { return x == 0 || y == 3; };
+    CSprite* s = Fixture_NewSprite(5, 4, 1, 2, 1);
+    s->m_Precise = 1;
+    Fixture_SetMasks(s, 1, [&](int32_t, int32_t x, int32_t y) { return shape(x, y); });
+    CSprite* dot = Fixture_NewSprite(1, 1, 1);
+    dot->m_Precise = 1;
+    Fixture_SetMasks(dot, 1, [](int32_t, int32_t, int32_t) { return true; });
+    const CollisionRect all{-1000, -1000, 1000, 1000};
+    // The pair test truncates the mapped place toward zero; the single-sprite tests round it down.
+    auto Truncated = [&](const SpritePlacement& at, int32_t px, int32_t py)
+    {
+        const double u = std::trunc((px - at.x) / double(at.xscale) + 2);
+        const double v = std::trunc((py - at.y) / double(at.yscale) + 1);
+        return u >= 0 && v >= 0 && u < 5 && v < 4 && shape(int32_t(u), int32_t(v));
+    };
+    struct Scale
+    {
+        float x, y;
+    } scales[] = {{2, 3}, {-2, 0.5f}, {0.5f, -4}, {2.5f, 1}, {-0.75f, -1.5f}, {1, 2}, {6, 5}, {-7, 3}};
+    for (const Scale& k : scales)
+    {
+        const SpritePlacement p{0, all, 3, -2, k.x, k.y, 0};
+        auto truncated = [&](int32_t px, int32_t py) { return Truncated(p, px, py); };
+        // Rectangles and ellipses many times the image's size, whose walks go by runs.
+        for (int32_t top = -40; top <= 30; top += 7)
+            for (int32_t left = -50; left <= 45; left += 9)
+            {
+                const CollisionRect box{left, top, left + 23, top + 17};
+                // The ellipse's centre and half sizes in whole pixels, halved toward zero.
+                const float ex = float((2 * left + 23) / 2), ey = float((2 * top + 17) / 2);
+                bool inRectangle = false, inEllipse = false;
+                for (int32_t py = box.top; py <= box.bottom; ++py)
+                    for (int32_t px = box.left; px <= box.right; ++px)
+                    {
+                        const float dx = (float(px) - ex) / 11.0f, dy = (float(py) - ey) / 8.0f;
+                        const bool solid = s->CollidePoint(p, px, py);
+                        inRectangle = inRectangle || solid;
+                        inEllipse = inEllipse || (solid && dx * dx + dy * dy <= 1.0f);
+                    }
+                SCOPED_TRACE(testing::Message()
+                             << "scale " << k.x << " × " << k.y << ", box at " << left << ", " << top);
+                EXPECT_EQ(s->CollideRectangle(p, box), inRectangle);
+                EXPECT_EQ(s->CollideEllipse(p, box), inEllipse);
+            }
+        for (int32_t py = -16; py <= 14; ++py)
+            for (int32_t px = -12; px <= 18; ++px)
+            {
+                SCOPED_TRACE(testing::Message() << "scale " << k.x << " × " << k.y << ", pixel " << px << ", " << py);
+                auto point = [&](int32_t dx, int32_t dy) { return s->CollidePoint(p, px + dx, py + dy); };
+                EXPECT_EQ(s->CollideRectangle(p, {px, py, px, py}), point(0, 0));
+                EXPECT_EQ(s->CollideRectangle(p, {px, py, px + 1, py + 1}),
+                          point(0, 0) || point(1, 0) || point(0, 1) || point(1, 1));
+                EXPECT_EQ(s->CollideEllipse(p, {px - 1, py - 1, px + 1, py + 1}),
+                          point(0, 0) || point(-1, 0) || point(1, 0) || point(0, -1) || point(0, 1));
+                const SpritePlacement at{0, {px, py, px, py}, px, py, 1, 1, 0};
+                EXPECT_EQ(s->CollideSprite(p, dot, at), truncated(px, py));
+                EXPECT_EQ(dot->CollideSprite(at, s, p), truncated(px, py));
+            }
+        // Segments steep and shallow, each way: the single-sprite walk's heights, rounded down in the image.
+        auto floored = [&](double px, double py)
+        {
+            const double u = std::floor((px - p.x) / double(p.xscale) + 2);
+            const double v = std::floor((py - p.y) / double(p.yscale) + 1);
+            return u >= 0 && v >= 0 && u < 5 && v < 4 && shape(int32_t(u), int32_t(v));
+        };
+        for (int32_t from = -21; from <= 30; from += 3)
+        {
+            const int32_t x1 = from, y1 = -30, x2 = 25 - from / 2, y2 = 28;
+            bool steep = false, shallow = false;
+            for (int32_t py = y1; py <= y2; ++py)
+                steep = steep || floored(x1 + double(py - y1) * (x2 - x1) / (y2 - y1), py);
+            const float slope = float(x2 - x1) / float(y2 - y1);
+            for (int32_t px = y1; px <= y2; ++px)
+                shallow = shallow || floored(px, double(float(px - y1) * slope + float(x1)));
+            EXPECT_EQ(s->CollideLine(p, x1, y1, x2, y2), steep) << "steep from " << x1 << ", " << y1;
+            EXPECT_EQ(s->CollideLine(p, x2, y2, x1, y1), steep) << "steep to " << x1 << ", " << y1;
+            EXPECT_EQ(s->CollideLine(p, y1, x1, y2, x2), shallow) << "shallow from " << y1 << ", " << x1;
+        }
+        // Against another L, placed and scaled otherwise, over runs where either one's column changes.
+        const SpritePlacement others[] = {{0, all, 5, 1, 1, 1, 0},
+                                          {0, all, -4, 3, -2, 2, 0},
+                                          {0, all, 0, 0, 0.5f, 3, 0},
+                                          {0, all, 7, -6, 2.5f, -1, 0},
+                                          {0, all, 1, -1, 4, 0.25f, 0}};
+        for (const SpritePlacement& q : others)
+        {
+            bool meet = false;
+            for (int32_t py = -40; py <= 40 && !meet; ++py)
+                for (int32_t px = -40; px <= 40 && !meet; ++px)
+                    meet = Truncated(p, px, py) && Truncated(q, px, py);
+            EXPECT_EQ(s->CollideSprite(p, s, q), meet) << "scale " << k.x << " × " << k.y << " against " << q.x
+                                                        << ", " << q.y << " scale " << q.xscale << " × " << q.yscale;
+        }
+    }
+
+    // Scaled a million times about its origin the L spans the range boxes are held in; its empty middle is
+    // met nowhere, its arms everywhere they reach.
+    constexpr int32_t kFar = 1 << 30;
+    const SpritePlacement huge{0, {-kFar, -kFar, kFar, kFar}, 0, 0, 1e6f, 1e6f, 0};
+    EXPECT_FALSE(s->CollideRectangle(huge, {-900000, -900000, 1900000, 1900000}));
+    EXPECT_TRUE(s->CollideRectangle(huge, {-900000, -900000, 1900000, 2100000}));
+    EXPECT_FALSE(s->CollideEllipse(huge, {-900000, -900000, 1900000, 1900000}));
+    EXPECT_TRUE(s->CollideEllipse(huge, {-2000000, -1000000, -1000000, 3000000}));
+    const SpritePlacement far{0, {-kFar, -kFar, kFar, kFar}, 0, 0, -1e6f, 1e6f, 0};
+    EXPECT_TRUE(s->CollideSprite(huge, s, far)) << "the mirrored L's foot crosses the L's";
+    EXPECT_FALSE(s->CollideLine(huge, -900000, -900000, 1900000, 1800000)) << "across the empty middle";
+    EXPECT_TRUE(s->CollideLine(huge, -900000, -900000, 1900000, 2100000)) << "into the foot";
+    EXPECT_TRUE(s->CollideLine(huge, -1500000, -kFar + 1, -1400000, kFar - 1)) << "down the arm";
+    const SpritePlacement middle{0, {-900000, -900000, 1900000, 1900000}, -900000, -900000, 2.8e6f, 2.8e6f, 0};
+    CSprite* block = Fixture_NewSprite(1, 1, 1);
+    EXPECT_FALSE(s->CollideSprite(huge, block, middle)) << "a block over the L's empty middle";
 }
