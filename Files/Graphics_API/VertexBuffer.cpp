@@ -204,7 +204,7 @@ uint8_t* VertexBuffer_AppendElement(int32_t index, int32_t size)
     CVertexBuffer* buffer = g_Buffers[index];
     if (buffer == nullptr || buffer->m_pWritingFormat == nullptr) return nullptr;
     const int32_t stride = buffer->m_pWritingFormat->stride;
-    if (buffer->m_WritePosition + std::max(stride, size) > buffer->m_Capacity &&
+    if (int64_t{buffer->m_WritePosition} + std::max(stride, size) > buffer->m_Capacity &&
         !Grow(buffer, std::max(stride, size))) [[unlikely]]
         return nullptr;
     uint8_t* at = buffer->m_pData + buffer->m_WritePosition;

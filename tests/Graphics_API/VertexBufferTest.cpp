@@ -393,6 +393,26 @@ TEST_F(VertexBufferTest, UncheckedWritersNeverWriteOutsideTheBlock)
     EXPECT_EQ(Bytes(idle, 0, 8), std::vector<uint8_t>(8, 0));
 }
 
+// An unchecked element that would end past the 32-bit range of a buffer's block is refused: the sum of the write
+// position and the element's size is taken in 64 bits, where near 2 GB it wrapped below the block's size and
+// handed out a place past the block's end.
+TEST_F(VertexBufferTest, AnUncheckedElementEndingPastTheThirtyTwoBitRangeIsRefused)
+{
+    const int32_t format = MakeFormat({{5, 2}});
+    const int32_t index = int32_t(Call("vertex_create_buffer"));
+    Call("vertex_begin", {R(index), R(format)});
+    CVertexBuffer* buffer = VertexBuffer_Find(index);
+    ASSERT_NE(buffer, nullptr);
+    const int32_t position = buffer->m_WritePosition, capacity = buffer->m_Capacity;
+    // Only the bookkeeping is moved: nothing is written through the place the call answers.
+    buffer->m_WritePosition = INT32_MAX - 8;
+    buffer->m_Capacity = INT32_MAX - 4;
+    EXPECT_EQ(VertexBuffer_AppendElement(index, 16), nullptr);
+    buffer->m_WritePosition = position;
+    buffer->m_Capacity = capacity;
+    Call("vertex_end", {R(index)});
+}
+
 namespace
 {
 // What the valueOf of a script object given to an unchecked writer does to the buffer being written.
