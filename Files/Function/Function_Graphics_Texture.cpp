@@ -118,10 +118,11 @@ GRAPHICS_BUILTIN(F_TextureSetInterpolation)
     Graphics_SetTextureInterpolation(a.Bool(0));
 }
 
+// A stage that is no whole number of 32 bits names none, where it would be read as stage 0 or by its low bits.
 GRAPHICS_BUILTIN(F_TextureSetInterpolationExt)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetTextureInterpolationExt(a.Int(0), a.Bool(1));
+    Graphics_SetTextureInterpolationExt(a.Index(0), a.Bool(1));
 }
 
 GRAPHICS_BUILTIN(F_TextureSetBlending)
@@ -139,7 +140,7 @@ GRAPHICS_BUILTIN(F_TextureSetRepeat)
 GRAPHICS_BUILTIN(F_TextureSetRepeatExt)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetTextureRepeatExt(a.Int(0), a.Bool(1));
+    Graphics_SetTextureRepeatExt(a.Index(0), a.Bool(1));
 }
 
 GRAPHICS_BUILTIN(F_TexturePreload)
