@@ -939,3 +939,25 @@ TEST_F(GraphicsDevice, APrimitiveTextureThatIsNoWholeNumberOf32BitsNamesNone)
     }
     Call("surface_free", {R(green)});
 }
+
+// The texture queries take a texture by its whole value, as the primitives do: NaN and the infinities name none and
+// a 64-bit integer past 32 bits is no slot, where they were read as the first texture or the one the low 32 bits
+// named.
+TEST_F(GraphicsDevice, ATextureQueryOfANumberThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    const double surface = Call("surface_create", {R(6), R(6)}).Real();
+    GraphicsCall::Result texture = Call("surface_get_texture", {R(surface)});
+    const int64_t slot = texture.v.v64;
+    ASSERT_TRUE(Texture_Exists(0)) << "the first texture, which NaN was read as";
+    EXPECT_EQ(Call("texture_exists", {Fixture::Kind(VALUE_INT64, slot)}).Real(), 1);
+    for (const RValue& bad : {R(std::nan("")), R(-HUGE_VAL), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + slot)})
+    {
+        SCOPED_TRACE(bad.Kind() == VALUE_INT64 ? "a 64-bit integer past 32 bits" : "no finite number");
+        EXPECT_EQ(Call("texture_exists", {bad}).Real(), 0);
+        EXPECT_EQ(Call("texture_get_width", {bad}).Real(), 1);
+        EXPECT_EQ(Call("texture_get_height", {bad}).Real(), 1);
+        Call("texture_preload", {bad});
+        Call("texture_set_priority", {bad, R(1)});
+    }
+    Call("surface_free", {R(surface)});
+}
