@@ -961,3 +961,24 @@ TEST_F(GraphicsDevice, ATextureQueryOfANumberThatIsNoWholeNumberOf32BitsNamesNon
     }
     Call("surface_free", {R(surface)});
 }
+
+// A pixel read while a surface is the target is read from the whole surface, also where it reaches past the
+// window's size, and past the surface's own edge there is none.
+TEST_F(GraphicsDevice, APixelReadFromASurfaceLargerThanTheWindowReachesItsEdge)
+{
+    const double id = Call("surface_create", {R(kWidth * 3), R(kHeight * 3)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear", {R(0x0000FF)});
+    Draw_SetColour(0x00FF00);
+    const double x = kWidth * 3 - 1, y = kHeight * 3 - 1;
+    Call("draw_rectangle", {R(x - 1), R(y - 1), R(x - 1), R(y - 1), R(0)});
+    EXPECT_EQ(Call("draw_getpixel", {R(x - 1), R(y - 1)}).Real(), double(0x00FF00)) << "the corner drawn";
+    EXPECT_EQ(Call("draw_getpixel_ext", {R(x), R(y)}).Real(), double(0xFF0000FFu)) << "the surface's last pixel";
+    EXPECT_EQ(Call("draw_getpixel", {R(kWidth + 5), R(5)}).Real(), double(0x0000FF)) << "right of the window's size";
+    EXPECT_EQ(Call("draw_getpixel_ext", {R(x + 1), R(5)}).Real(), 0) << "past the surface";
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    ClearTo(0xFF0000FFu);
+    EXPECT_EQ(Call("draw_getpixel", {R(kWidth - 1), R(kHeight - 1)}).Real(), double(0xFF0000)) << "the screen's";
+    EXPECT_EQ(Call("draw_getpixel_ext", {R(kWidth), R(0)}).Real(), 0) << "past the screen";
+    Call("surface_free", {R(id)});
+}
