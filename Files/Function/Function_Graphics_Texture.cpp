@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Sprite/Sprite_Main.h"
 
+#include <cmath>
 #include <cstdint>
 
 using namespace GraphicsArgs;
@@ -19,10 +20,17 @@ using namespace GraphicsArgs;
 namespace
 {
 
-// A texture argument as a slot index; what no slot can be named by becomes -1.
+// A texture argument as a slot index; what no slot can be named by becomes -1. A number is taken by its whole
+// value: NaN and the infinities name no texture, and a 64-bit integer keeps all its bits, where the
+// pointer-or-integer getter reads NaN as the first texture and such an integer by its low 32 bits.
 int32_t SlotArgument(const Args& a, int32_t i)
 {
-    const intptr_t value = a.PtrOrInt(i);
+    int64_t value = a.PtrOrInt(i);
+    if (const RValue* argument = a.Has(i) ? a.Value(i) : nullptr; argument != nullptr)
+    {
+        if (argument->Kind() == VALUE_INT64) value = argument->v64;
+        if (argument->Kind() == VALUE_REAL && !std::isfinite(argument->val)) value = -1;
+    }
     return value >= INT32_MIN && value <= INT32_MAX ? int32_t(value) : -1;
 }
 
@@ -118,10 +126,11 @@ GRAPHICS_BUILTIN(F_TextureSetInterpolation)
     Graphics_SetTextureInterpolation(a.Bool(0));
 }
 
+// A stage that is no whole number of 32 bits names none, where it would be read as stage 0 or by its low bits.
 GRAPHICS_BUILTIN(F_TextureSetInterpolationExt)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetTextureInterpolationExt(a.Int(0), a.Bool(1));
+    Graphics_SetTextureInterpolationExt(a.Index(0), a.Bool(1));
 }
 
 GRAPHICS_BUILTIN(F_TextureSetBlending)
@@ -139,7 +148,7 @@ GRAPHICS_BUILTIN(F_TextureSetRepeat)
 GRAPHICS_BUILTIN(F_TextureSetRepeatExt)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetTextureRepeatExt(a.Int(0), a.Bool(1));
+    Graphics_SetTextureRepeatExt(a.Index(0), a.Bool(1));
 }
 
 GRAPHICS_BUILTIN(F_TexturePreload)

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Platform/MemoryManager.h"
@@ -713,7 +714,11 @@ void Graphics_SetProjectionPerspective(float x, float y, float width, float heig
 uint32_t Graphics_GetPixel(int32_t x, int32_t y)
 {
     int32_t w = 1, h = 1;
-    auto* pixels = static_cast<uint32_t*>(Graphics_ReadBackBuffer(g_GraphicsWidth, g_GraphicsHeight, x, y, &w, &h));
+    // A surface that is the target is read over its whole size, which may reach past the window's.
+    const int32_t target = Surface_GetTarget();
+    const int32_t limitWidth = target >= 0 ? Surface_GetWidth(target) : g_GraphicsWidth;
+    const int32_t limitHeight = target >= 0 ? Surface_GetHeight(target) : g_GraphicsHeight;
+    auto* pixels = static_cast<uint32_t*>(Graphics_ReadBackBuffer(limitWidth, limitHeight, x, y, &w, &h));
     if (!pixels) return 0;
     uint32_t p = pixels[0];
     MemoryManager::Free(pixels);

@@ -4,10 +4,13 @@
 
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Sprite/Sprite_Vector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using GraphicsCall::Call;
 using GraphicsCall::R;
@@ -212,4 +215,34 @@ TEST(GraphicsState, ACirclePrecisionPastTheIntegerRangeIsTheFinest)
         EXPECT_EQ(Draw_GetCirclePrecision(), c.expected) << c.segments.val << " / " << c.segments.v64;
     }
     Call("draw_set_circle_precision", {R(24)});
+}
+
+// A sampler stage given as NaN, an infinity or a 64-bit integer past 32 bits names no stage, as one beyond 7 does,
+// where it was read as stage 0 or by its low bits.
+TEST(GraphicsState, ASamplerStageThatIsNoWholeNumberOf32BitsIsNoStage)
+{
+    bool repeat[8], interpolate[8];
+    std::copy(std::begin(g_StageRepeat), std::end(g_StageRepeat), repeat);
+    std::copy(std::begin(g_StageInterpolate), std::end(g_StageInterpolate), interpolate);
+    const RValue stages[] = {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1)};
+    for (const RValue& stage : stages)
+    {
+        Graphics_SetTextureRepeat(false);
+        Graphics_SetTextureInterpolation(false);
+        Call("texture_set_repeat_ext", {stage, R(1)});
+        Call("texture_set_interpolation_ext", {stage, R(1)});
+        for (int32_t i = 0; i < 8; ++i)
+        {
+            EXPECT_FALSE(g_StageRepeat[i]) << "stage " << i << " of " << stage.val << " / " << stage.v64;
+            EXPECT_FALSE(g_StageInterpolate[i]) << "stage " << i << " of " << stage.val << " / " << stage.v64;
+        }
+    }
+    // A stage as a 64-bit integer within 32 bits is that stage.
+    Call("texture_set_repeat_ext", {Fixture::Kind(VALUE_INT64, 3), R(1)});
+    EXPECT_TRUE(g_StageRepeat[3]);
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        Graphics_SetTextureRepeatExt(i, repeat[i]);
+        Graphics_SetTextureInterpolationExt(i, interpolate[i]);
+    }
 }

@@ -941,3 +941,46 @@ TEST_F(GraphicsDevice, APrimitiveTextureThatIsNoWholeNumberOf32BitsNamesNone)
     }
     Call("surface_free", {R(green)});
 }
+
+// The texture queries take a texture by its whole value, as the primitives do: NaN and the infinities name none and
+// a 64-bit integer past 32 bits is no slot, where they were read as the first texture or the one the low 32 bits
+// named.
+TEST_F(GraphicsDevice, ATextureQueryOfANumberThatIsNoWholeNumberOf32BitsNamesNone)
+{
+    const double surface = Call("surface_create", {R(6), R(6)}).Real();
+    GraphicsCall::Result texture = Call("surface_get_texture", {R(surface)});
+    const int64_t slot = texture.v.v64;
+    ASSERT_TRUE(Texture_Exists(0)) << "the first texture, which NaN was read as";
+    EXPECT_EQ(Call("texture_exists", {Fixture::Kind(VALUE_INT64, slot)}).Real(), 1);
+    for (const RValue& bad : {R(std::nan("")), R(-HUGE_VAL), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + slot)})
+    {
+        SCOPED_TRACE(bad.Kind() == VALUE_INT64 ? "a 64-bit integer past 32 bits" : "no finite number");
+        EXPECT_EQ(Call("texture_exists", {bad}).Real(), 0);
+        EXPECT_EQ(Call("texture_get_width", {bad}).Real(), 1);
+        EXPECT_EQ(Call("texture_get_height", {bad}).Real(), 1);
+        Call("texture_preload", {bad});
+        Call("texture_set_priority", {bad, R(1)});
+    }
+    Call("surface_free", {R(surface)});
+}
+
+// A pixel read while a surface is the target is read from the whole surface, also where it reaches past the
+// window's size, and past the surface's own edge there is none.
+TEST_F(GraphicsDevice, APixelReadFromASurfaceLargerThanTheWindowReachesItsEdge)
+{
+    const double id = Call("surface_create", {R(kWidth * 3), R(kHeight * 3)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear", {R(0x0000FF)});
+    Draw_SetColour(0x00FF00);
+    const double x = kWidth * 3 - 1, y = kHeight * 3 - 1;
+    Call("draw_rectangle", {R(x - 1), R(y - 1), R(x - 1), R(y - 1), R(0)});
+    EXPECT_EQ(Call("draw_getpixel", {R(x - 1), R(y - 1)}).Real(), double(0x00FF00)) << "the corner drawn";
+    EXPECT_EQ(Call("draw_getpixel_ext", {R(x), R(y)}).Real(), double(0xFF0000FFu)) << "the surface's last pixel";
+    EXPECT_EQ(Call("draw_getpixel", {R(kWidth + 5), R(5)}).Real(), double(0x0000FF)) << "right of the window's size";
+    EXPECT_EQ(Call("draw_getpixel_ext", {R(x + 1), R(5)}).Real(), 0) << "past the surface";
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    ClearTo(0xFF0000FFu);
+    EXPECT_EQ(Call("draw_getpixel", {R(kWidth - 1), R(kHeight - 1)}).Real(), double(0xFF0000)) << "the screen's";
+    EXPECT_EQ(Call("draw_getpixel_ext", {R(kWidth), R(0)}).Real(), 0) << "past the screen";
+    Call("surface_free", {R(id)});
+}
