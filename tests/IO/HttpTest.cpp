@@ -567,3 +567,28 @@ TEST_F(Http, TextsThatAToStringFreesAreTakenAsTheyWereCalled)
 
     DsMap_Destroy(headers);
 }
+
+// The transfer states the length of the body it sends. A length header of the game's written in another case
+// ("content-length") is the same header to a server, and one that disagreed with the body cut the body short,
+// the rest read as the start of another request on the connection: it is left out as the exact name is.
+TEST_F(Http, ALengthHeaderInAnyCaseLeavesTheBodyWhole)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    const int32_t buffer = Buffer_Create(16, BUFFER_GROW, 1);
+    Buffer_GetFromIndex(buffer)->WriteBytes("payload", 1, 7);
+    for (const char* name : {"content-length", "CONTENT-LENGTH", "Content-length"})
+    {
+        const int32_t headers = CreateDsMapFromPairs(2, name, 0.0, "3", "X-Game", 0.0, "yes");
+        for (const RValue& body : {Fixture::Arg("payload"), Fixture::Arg(buffer)})
+        {
+            const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()),
+                                                                     Fixture::Arg("POST"), Fixture::Arg(headers), body})
+                                  .real;
+            ASSERT_GE(id, 0) << name;
+            EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||yes|payload") << name;
+        }
+        DsMap_Destroy(headers);
+    }
+    Buffer_Delete(buffer);
+}
