@@ -13,6 +13,7 @@
 #include "Files/IO/Dialog.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Motion/Motion_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -446,7 +447,9 @@ ACTION(F_ActionIfSound)
     const int32_t sound = ZVGetIndex(args, 0);
     if (Audio_IsEnabled())
     {
-        ZVSetBool(result, Audio_IsPlaying(sound));
+        // A voice ends on the mixer's thread: the answer is one a played-back run takes from its recording, as
+        // audio_is_playing's is.
+        ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(sound) ? 1 : 0) != 0);
         return;
     }
     CSound* data = Sound_Data(sound);
