@@ -447,13 +447,14 @@ ACTION(F_ActionIfSound)
     const int32_t sound = ZVGetIndex(args, 0);
     if (Audio_IsEnabled())
     {
-        // A voice ends on the mixer's thread: the answer is one a played-back run takes from its recording, as
-        // audio_is_playing's is.
+        // A voice ends on the mixer's thread, and an older sound as the device plays it out: the answer is one a
+        // played-back run takes from its recording, as audio_is_playing's is.
         ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(sound) ? 1 : 0) != 0);
         return;
     }
     CSound* data = Sound_Data(sound);
-    ZVSetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->GetSoundId()));
+    const bool playing = data != nullptr && Sound_IsPlaying(data->m_pFileName, data->GetSoundId());
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, playing ? 1 : 0) != 0);
 }
 
 // Rooms and the game.
