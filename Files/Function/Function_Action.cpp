@@ -445,10 +445,10 @@ ACTION(F_ActionIfSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t sound = ZVGetIndex(args, 0);
+    // A voice ends on the mixer's thread, and an older sound as the device plays it out: the answer is one a
+    // played-back run takes from its recording, as audio_is_playing's is.
     if (Audio_IsEnabled())
     {
-        // A voice ends on the mixer's thread, and an older sound as the device plays it out: the answer is one a
-        // played-back run takes from its recording, as audio_is_playing's is.
         ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(sound) ? 1 : 0) != 0);
         return;
     }
