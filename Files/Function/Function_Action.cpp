@@ -13,6 +13,7 @@
 #include "Files/IO/Dialog.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Motion/Motion_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -444,13 +445,16 @@ ACTION(F_ActionIfSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t sound = ZVGetIndex(args, 0);
+    // A voice ends on the mixer's thread, and an older sound as the device plays it out: the answer is one a
+    // played-back run takes from its recording, as audio_is_playing's is.
     if (Audio_IsEnabled())
     {
-        ZVSetBool(result, Audio_IsPlaying(sound));
+        ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(sound) ? 1 : 0) != 0);
         return;
     }
     CSound* data = Sound_Data(sound);
-    ZVSetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->GetSoundId()));
+    const bool playing = data != nullptr && Sound_IsPlaying(data->m_pFileName, data->GetSoundId());
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, playing ? 1 : 0) != 0);
 }
 
 // Rooms and the game.

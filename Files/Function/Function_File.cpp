@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -1041,9 +1042,19 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
             RunnerConsole.Output("http_request: a header holds a line break; the request is refused\n");
             refused = true;
         }
-        // The length goes with the body that is sent, which the transfer counts itself.
-        else if (name == "Content-Length")
-            contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
+        // A name that is no token (a colon, a blank, a mark) writes a header other than the one named.
+        else if (!Http_IsToken(name.c_str()))
+        {
+            RunnerConsole.Output("http_request: \"%s\" is no header name; the request is refused\n", name.c_str());
+            refused = true;
+        }
+        // The length goes with the body that is sent, which the transfer counts itself; a server reads the
+        // header's name in any case, so none of them is sent. Only the exact name caps a buffer's body.
+        else if (strcasecmp(name.c_str(), "Content-Length") == 0)
+        {
+            if (name == "Content-Length")
+                contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
+        }
         else
             headers += name + ": " + value + "\r\n";
     }

@@ -175,19 +175,6 @@ int32_t HeadersMap(const std::string& raw)
     return Http_HeadersMap(raw.data(), raw.size());
 }
 
-// A method name is one token of the letters, digits and marks that HTTP allows in one.
-bool IsMethodName(const char* method)
-{
-    if (method[0] == 0) return false;
-    for (const char* p = method; *p != 0; ++p)
-    {
-        const char c = *p;
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!alnum && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr) return false;
-    }
-    return true;
-}
-
 HTTP_REQ_CONTEXT_WIN32* AsHttp(HTTP_REQ_CONTEXT* request)
 {
     return static_cast<HTTP_REQ_CONTEXT_WIN32*>(request);
@@ -380,7 +367,7 @@ int32_t Http_RequestBuiltin(const char* url, const char* method, const char* hea
     if (!IsWebAddress(url) || method == nullptr) return -1;
     // The method opens the request line as it stands: a blank or a line break in it would write the rest of
     // that line, or headers of the game's making, so only a method name is sent.
-    if (!IsMethodName(method))
+    if (!Http_IsToken(method))
     {
         RunnerConsole.Output("http_request: \"%s\" is no method name; the request is refused\n", method);
         return -1;
@@ -393,6 +380,18 @@ int32_t Http_RequestBuiltin(const char* url, const char* method, const char* hea
     else
         queued = LoadSave_HttpRequest(url, method, headers, body, Http_StringResult, nullptr, nullptr, bodyLength);
     return queued ? id : -1;
+}
+
+bool Http_IsToken(const char* text)
+{
+    if (text == nullptr || text[0] == 0) return false;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        const char c = *p;
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr) return false;
+    }
+    return true;
 }
 
 int32_t Http_HeadersMap(const char* raw, size_t length)

@@ -21,6 +21,8 @@ void Http_Shutdown();
 void Http_SetHeld(bool held);
 // How many workers run now.
 int32_t Http_RunningCount();
+// Whether the text is one HTTP token (a method or a header name): letters, digits and the marks HTTP allows.
+bool Http_IsToken(const char* text);
 // Response header lines (CR LF or LF ended, "Name: value") as a new map, the first of a repeated name kept;
 // -1 for no text.
 int32_t Http_HeadersMap(const char* raw, size_t length);

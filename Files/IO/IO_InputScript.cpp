@@ -131,7 +131,9 @@ int32_t IO_InputScriptKey(const std::string& name)
     if (auto it = kNames.find(name); it != kNames.end()) return it->second;
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
         return std::toupper(static_cast<unsigned char>(name[0]));
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1])))
+    const auto digits = [](const std::string& text)
+    { return text.find_first_not_of("0123456789") == std::string::npos; };
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && digits(name.substr(1)))
     {
         const int n = std::atoi(name.c_str() + 1);
         if (n >= 1 && n <= 24) return VK_F1 + n - 1;

@@ -64,7 +64,8 @@ bool FitsInt64(double value)
 void Write(ReplayKind kind, double value)
 {
     if (s_pFile == nullptr) return;
-    if (value == std::floor(value) && std::fabs(value) < 9.0e15)
+    // A zero of either sign is a whole number, but only the real form keeps the sign of -0.
+    if (value == std::floor(value) && std::fabs(value) < 9.0e15 && !(value == 0.0 && std::signbit(value)))
         std::fprintf(s_pFile, "%lld %s %lld\n", static_cast<long long>(s_Frame), kKindNames[kind],
                      static_cast<long long>(value));
     else

@@ -3,6 +3,8 @@
 
 #include "Host/Window/HostWindow.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace
@@ -86,12 +88,31 @@ bool Inject_Text(HWND window, const char* utf8)
 {
     Uint32 id = WindowId(window);
     if (id == 0 || !utf8) return false;
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.timestamp = SDL_GetTicks();
-    e.text.windowID = id;
-    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
-    return Push(e);
+    // One event holds a few bytes of text: a longer text goes as several, each cut between two characters.
+    constexpr size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
+    const auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    const size_t length = std::strlen(utf8);
+    bool pushed = true;
+    for (size_t at = 0; at < length && pushed;)
+    {
+        size_t count = std::min(kRoom, length - at);
+        if (at + count < length)
+        {
+            size_t cut = count;
+            while (cut > 0 && isContinuation(utf8[at + cut]))
+                --cut;
+            if (cut > 0) count = cut;
+        }
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.timestamp = SDL_GetTicks();
+        e.text.windowID = id;
+        std::memcpy(e.text.text, utf8 + at, count);
+        e.text.text[count] = 0;
+        pushed = Push(e);
+        at += count;
+    }
+    return pushed;
 }
 
 bool Inject_MouseMove(HWND window, int x, int y)

@@ -567,3 +567,57 @@ TEST_F(Http, TextsThatAToStringFreesAreTakenAsTheyWereCalled)
 
     DsMap_Destroy(headers);
 }
+
+// The transfer states the length of the body it sends. A length header of the game's written in another case
+// ("content-length") is the same header to a server, and one that disagreed with the body cut the body short,
+// the rest read as the start of another request on the connection: it is left out as the exact name is.
+TEST_F(Http, ALengthHeaderInAnyCaseLeavesTheBodyWhole)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    const int32_t buffer = Buffer_Create(16, BUFFER_GROW, 1);
+    Buffer_GetFromIndex(buffer)->WriteBytes("payload", 1, 7);
+    for (const char* name : {"content-length", "CONTENT-LENGTH", "Content-length"})
+    {
+        const int32_t headers = CreateDsMapFromPairs(2, name, 0.0, "3", "X-Game", 0.0, "yes");
+        for (const RValue& body : {Fixture::Arg("payload"), Fixture::Arg(buffer)})
+        {
+            const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()),
+                                                                     Fixture::Arg("POST"), Fixture::Arg(headers), body})
+                                  .real;
+            ASSERT_GE(id, 0) << name;
+            EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||yes|payload") << name;
+        }
+        DsMap_Destroy(headers);
+    }
+    Buffer_Delete(buffer);
+}
+
+// A header's name is one token: a name holding a colon, a blank or another mark that no name holds (a "Content-Length "
+// with a blank before its colon, one that carries a value of its own) would write a header other than the one named,
+// which a server can read as the body's length; the request is refused, as one whose header holds a line break is.
+TEST_F(Http, AHeaderNameThatIsNoTokenIsRefused)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    for (const char* name : {"Content-Length ", "Content-Length: 3\tX", "X Game", "", "X-G\xC3\xA9me", "X-Game:"})
+    {
+        const int32_t headers = CreateDsMapFromPairs(1, name, 0.0, "3");
+        testing::internal::CaptureStdout();
+        const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                                 Fixture::Arg(headers), Fixture::Arg("payload")})
+                              .real;
+        const std::string console = testing::internal::GetCapturedStdout();
+        if (id >= 0) Finish(int32_t(id));
+        EXPECT_EQ(id, -1) << "[" << name << "]";
+        EXPECT_NE(console.find("is no header name"), std::string::npos) << console;
+        DsMap_Destroy(headers);
+    }
+    const int32_t fine = CreateDsMapFromPairs(1, "X-Game", 0.0, "a: b; c=\"d\"");
+    const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                             Fixture::Arg(fine), Fixture::Arg("payload")})
+                          .real;
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||a: b; c=\"d\"|payload") << "a value may hold any of them";
+    DsMap_Destroy(fine);
+}

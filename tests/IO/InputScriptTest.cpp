@@ -1,5 +1,6 @@
 // The scripted player's file: lines it cannot take are named on the console, and only a regular file is read.
 #include "Files/IO/IO_InputScript.h"
+#include "Host/Window/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,20 @@ TEST(InputScript, ANamedPipeIsRefusedWithoutWaitingForAWriter)
     const std::string console = OpenScript(path);
     std::filesystem::remove(path);
     EXPECT_EQ(console, "Input script: cannot read " + path + " (not a regular file)\n");
+}
+
+// A key is named whole: a name that only begins as one does ("F1x", a function key with letters after it) names
+// no key, where it was taken for that key.
+TEST(InputScript, AKeyNameIsReadWhole)
+{
+    const struct
+    {
+        const char* name;
+        int32_t key;
+    } cases[] = {
+        {"F1", VK_F1}, {"F12", VK_F1 + 11}, {"F24", VK_F1 + 23}, {"F1x", -1}, {"F2-", -1},
+        {"F25", -1},   {"F0", -1},      {"65", 'A'},         {"65x", -1}, {"a", 'A'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IO_InputScriptKey(c.name), c.key) << c.name;
 }

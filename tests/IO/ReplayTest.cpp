@@ -144,8 +144,9 @@ TEST_F(Replay, AClockFileThatCannotBeReadIsToldAndLeftOut)
 }
 
 // The mixer answers reals the game set, however far out (a gain of 1e30 or an infinite one, a track position
-// beyond any sound's length): a recording that read one plays back with every value, that one included. A
-// whole-number read of a value no 64-bit integer holds gets the live value.
+// beyond any sound's length, a position of -0 that a product of 0 and a negative number makes): a recording that read
+// one plays back with every value, that one included, down to the sign of a zero. A whole-number read of a value no
+// 64-bit integer holds gets the live value.
 TEST_F(Replay, RealsOfAnySizeTheMixerAnsweredPlayBack)
 {
     const double reals[] = {1e30, HUGE_VAL, -HUGE_VAL, 4.9406564584124654e-324, 0.25};
@@ -157,6 +158,7 @@ TEST_F(Replay, RealsOfAnySizeTheMixerAnsweredPlayBack)
     Replay_Real(REPLAY_SOUND, std::nan(""));
     Replay_Real(REPLAY_SOUND, 1e30);
     Replay_Int(REPLAY_TIMER, 1000);
+    Replay_Real(REPLAY_SOUND, -0.0);
     Replay_Close();
 
     Replay_Open(m_Path.c_str(), true);
@@ -168,6 +170,7 @@ TEST_F(Replay, RealsOfAnySizeTheMixerAnsweredPlayBack)
     EXPECT_TRUE(std::isnan(Replay_Real(REPLAY_SOUND, 9)));
     EXPECT_EQ(Replay_Int(REPLAY_SOUND, 1), 1) << "1e30 is no whole-number answer";
     EXPECT_EQ(Replay_Int(REPLAY_TIMER, 5), 1000);
+    EXPECT_TRUE(std::signbit(Replay_Real(REPLAY_SOUND, 9))) << "-0 comes back as -0, not as 0";
 }
 
 // A clock file cut inside its last line (a full disk, a run killed while writing) keeps the whole lines before it;

@@ -310,3 +310,14 @@ TEST_F(WindowInput, ExtremePositionsAreHeldInsteadOfWrapping)
     EXPECT_EQ(Window_GetY(), 50);
     Window_MouseSet(INT32_MAX, INT32_MIN); // nothing to see without focus; it must not overflow either
 }
+
+// A text longer than one window text event holds (a scripted player's line) is typed whole, every character kept
+// as it was, where it was cut at 31 bytes, inside a character when one stood there.
+TEST_F(WindowInput, AnInjectedTextLongerThanOneTextEventIsTypedWhole)
+{
+    IO_SetKeyboardString("");
+    const std::string text = "Name: Ren\xC3\xA9 the \xE2\x82\xAC" "collector of \xF0\x9F\x8E\xB2 dice, level 42!";
+    Inject_Text(g_hMainWindow, text.c_str());
+    Frame();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), text);
+}

@@ -6,6 +6,8 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -17,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using namespace AudioFixture;
 
@@ -541,4 +545,32 @@ TEST_F(AudioBuiltins, ALoopFlagBeyondThirtyTwoBitsLoopsWhenAboveZero)
         Audio_DestroySyncGroup(int32_t(group));
         Audio_StopAll(true);
     }
+}
+
+// Whether a voice plays moves with the mixer's thread: action_if_sound reads it as audio_is_playing does, through
+// the recording, so a played-back run takes the recorded answer, where it read the voice of the machine it ran on.
+TEST_F(AudioBuiltins, TheSoundActionTakesTheRecordedAnswerWhenPlayedBack)
+{
+    Function_Action_Init();
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100000)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double voice = Call("audio_play_sound", {Real(0), Real(0), Real(1)}).val;
+    ASSERT_GE(voice, double(AUDIO_VOICE_BASE));
+    const std::string recording = testing::TempDir() + "skarnhold_ifsound_" + std::to_string(getpid()) + ".rec";
+    Replay_Open(recording.c_str(), false);
+    Replay_BeginFrame();
+    EXPECT_EQ(Call("action_if_sound", {Real(voice)}).val, 1.0);
+    EXPECT_EQ(Call("audio_is_playing", {Real(voice)}).val, 1.0);
+    Replay_Close();
+
+    Call("audio_stop_sound", {Real(voice)});
+    Replay_Open(recording.c_str(), true);
+    Replay_BeginFrame();
+    EXPECT_EQ(Call("action_if_sound", {Real(voice)}).val, 1.0) << "the recorded answer";
+    EXPECT_EQ(Call("audio_is_playing", {Real(voice)}).val, 1.0) << "and the next recorded answer is the next read's";
+    Replay_Close();
+    std::filesystem::remove(recording + ".sync");
 }

@@ -6,7 +6,9 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RValue.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace AudioFixture;
 
@@ -401,4 +404,45 @@ TEST(AudioLegacy, AnErrorLeftPendingAtTheEndStillClosesTheDevice)
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(next.loaded) << next.log;
     EXPECT_EQ(err.find("No sound device could be opened"), std::string::npos) << err;
+}
+
+// Whether an older sound plays moves with the device: sound_isplaying and action_if_sound read it through the
+// recording, as audio_is_playing does, so a played-back run takes the recorded answers, where it read the sound of
+// the machine it ran on.
+TEST(AudioLegacy, WhetherASoundPlaysIsTheRecordedAnswerWhenPlayedBack)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    int32_t id = -1;
+    if (!Code_Function_Find("action_sound", &id)) Function_Action_Init();
+    if (!Code_Function_Find("sound_isplaying", &id)) Audio_InitFunctions();
+    auto call = [](const char* name, std::vector<RValue> args)
+    {
+        int32_t index = -1;
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        if (index >= 0) g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return result.val;
+    };
+    RValue sound;
+    sound.kind = VALUE_REAL;
+    sound.flags = 0;
+    sound.val = 0;
+    call("action_sound", {sound, sound});
+    const std::string recording = testing::TempDir() + "skarnhold_isplaying_" + std::to_string(getpid()) + ".rec";
+    Replay_Open(recording.c_str(), false);
+    Replay_BeginFrame();
+    EXPECT_EQ(call("sound_isplaying", {sound}), 1.0);
+    EXPECT_EQ(call("action_if_sound", {sound}), 1.0);
+    Replay_Close();
+
+    call("action_end_sound", {sound});
+    Replay_Open(recording.c_str(), true);
+    Replay_BeginFrame();
+    EXPECT_EQ(call("sound_isplaying", {sound}), 1.0) << "the recorded answer";
+    EXPECT_EQ(call("action_if_sound", {sound}), 1.0) << "the recorded answer";
+    Replay_Close();
+    std::filesystem::remove(recording + ".sync");
+    EXPECT_EQ(call("sound_isplaying", {sound}), 0.0) << "a run without a recording reads the device";
 }
