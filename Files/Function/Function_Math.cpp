@@ -6,6 +6,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/HeldArguments.h"
 #include "Files/IO/IO_Replay.h"
 #include "Host/Win32/Timer.h"
 #include "Platform/Random.h"
@@ -99,8 +100,9 @@ void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     ZVSetReal(result, a != nullptr && a->pRows != nullptr && a->rowCount > 0 ? a->pRows[0].length : 0);
 }
 
-void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     RefArray* a = ArrayOf(&args[0]);
     const int64_t row = IndexOf(args, 1);
     ZVSetReal(result, a != nullptr && a->pRows != nullptr && row >= 0 && row < a->rowCount ? a->pRows[row].length : 0);
@@ -112,18 +114,21 @@ void F_ArrayHeight2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     ZVSetReal(result, a != nullptr ? a->rowCount : 0);
 }
 
-void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (RefArray* a = ArrayOf(&args[0])) ReadElement(result, a, IndexOf(args, 1));
 }
 
 void F_ArraySet(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc == 3 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[2], IndexOf(args, 1));
 }
 
 void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
     StoreElement(&args[0], &args[2], IndexOf(args, 1));
     RValueAssign(result, &args[2]);
@@ -131,6 +136,7 @@ void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
 
 void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
     const int64_t index = IndexOf(args, 1);
     ReadElement(result, ArrayOf(&args[0]), index);
@@ -139,16 +145,19 @@ void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
 
 void F_ArrayGet2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc == 3 && ArrayOf(&args[0]) != nullptr) ReadElement(result, ArrayOf(&args[0]), Index2D(args));
 }
 
 void F_ArraySet2D(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc == 4 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[3], Index2D(args));
 }
 
 void F_ArraySet2DPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 4 || ArrayOf(&args[0]) == nullptr) return;
     StoreElement(&args[0], &args[3], Index2D(args));
     RValueAssign(result, &args[3]);
@@ -156,6 +165,7 @@ void F_ArraySet2DPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
 
 void F_ArraySet2DPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 4 || ArrayOf(&args[0]) == nullptr) return;
     const int64_t index = Index2D(args);
     ReadElement(result, ArrayOf(&args[0]), index);
@@ -532,6 +542,7 @@ void Extreme(RValue* result, int32_t count, RValue* const* values, bool max, RVa
 
 void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         pointers[size_t(i)] = &args[i];
@@ -540,6 +551,7 @@ void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_Max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         pointers[size_t(i)] = &args[i];

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/HeldArguments.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Object_Function.h"
@@ -72,8 +73,10 @@ bool GlobalRead(int32_t id, int32_t index, RValue* result)
     return Global_GetValue(id, index, result);
 }
 
+// The name, and the value a setter stores, are held while the indexes are converted.
 void GlobalGet(RValue* result, RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 1, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     GlobalRead(VariableId(args, true, nullptr), index, result);
@@ -81,6 +84,7 @@ void GlobalGet(RValue* result, RValue* args, int32_t parts)
 
 void GlobalSet(RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 2, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     const int32_t id = VariableId(args, true, nullptr);
@@ -92,6 +96,7 @@ void GlobalSet(RValue* args, int32_t parts)
 
 void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 1, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     Variable_GetValue(self, VariableId(args, false, self), index, result);
@@ -99,6 +104,7 @@ void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
 
 void LocalSet(CInstance* self, RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 2, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     Variable_SetValue(self, VariableId(args, false, self), index, &args[parts + 1]);
