@@ -227,9 +227,9 @@ struct Registration
 };
 
 const Registration kFunctions[] = {
-    {"event_perform", F_EventPerform, 2},
+    {"event_perform", WithHeldArguments<F_EventPerform>, 2},
     {"event_user", F_EventUser, 1},
-    {"event_perform_object", F_EventPerformObject, 3},
+    {"event_perform_object", WithHeldArguments<F_EventPerformObject>, 3},
     {"event_inherited", F_EventInherited, 0},
     {"variable_global_get", F_VariableGlobalGet, 1},
     {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
@@ -245,7 +245,7 @@ const Registration kFunctions[] = {
     {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
     {"variable_global_exists", F_VariableGlobalExists, 1},
     {"variable_local_exists", F_VariableLocalExists, 1},
-    {"alarm_set", F_AlarmSet, 2},
+    {"alarm_set", WithHeldArguments<F_AlarmSet>, 2},
     {"alarm_get", F_AlarmGet, 1},
     {"show_debug_message", F_ShowDebugMessage, 1},
     {"show_debug_overlay", F_ShowDebugOverlay, 1},

@@ -3,6 +3,7 @@
 // variable held.
 #pragma once
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 
 #include <cstdint>
@@ -44,3 +45,12 @@ public:
 private:
     std::vector<RValue> m_Held;
 };
+
+// A built-in that reads several numbers, any of which may be a text, run with its arguments held: a script
+// object's valueOf, run by an earlier conversion, may free the text a later argument's variable held.
+template <TRoutine Routine>
+void WithHeldArguments(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    const HeldArguments held(argc, args);
+    Routine(result, self, other, argc, args);
+}

@@ -3,11 +3,14 @@
 #include "Platform/Console.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -43,6 +46,24 @@ TEST(AlarmBuiltins, OnlyTheTwelveWholeIndexesNameAnAlarm)
         EXPECT_EQ(Call("alarm_get", {indexes[k]}, &self).Real(), -1.0);
     }
     EXPECT_EQ(Call("alarm_get", {R(0)}, nullptr).Real(), -1.0) << "no instance, no alarm";
+}
+
+// A text given as a number is read as its number also when a script object's valueOf, converted before it,
+// freed the variable holding it.
+TEST(AlarmBuiltins, ATextThatAConversionFreesIsReadAsGiven)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    for (const char* name : {"alarm_set", "event_perform", "event_perform_object"})
+    {
+        SCOPED_TRACE(name);
+        Fixture::HeldText held;
+        const RValue text = held.Hold("8");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
+        std::vector<RValue> args = {freeing.v, text};
+        if (std::string(name) == "event_perform_object") args.push_back(text);
+        Call(name, args, &self);
+    }
+    EXPECT_EQ(self.GetAlarm(0), 8);
 }
 
 namespace

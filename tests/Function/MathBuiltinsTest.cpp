@@ -571,3 +571,39 @@ TEST(MathBuiltins, MinAndMaxGiveTheTextAConversionFreed)
         EXPECT_EQ(Call(name, args).Text(), "7");
     }
 }
+
+// A text among the numbers is read as its number also when a script object's valueOf, converted before it,
+// freed the variable holding it.
+TEST(MathBuiltins, ATextThatAConversionFreesIsReadAsGiven)
+{
+    struct Case
+    {
+        const char* name;
+        // -1 marks the freeing object, -2 the text "8"
+        std::vector<double> args;
+        double objectAnswer, expected;
+    };
+    const Case cases[] = {
+        {"mean", {-1, -2}, 2, 5},
+        {"median", {-1, -2, 9}, 2, 8},
+        {"clamp", {-1, -2, 10}, 2, 8},
+        {"lerp", {-1, -2, 0.5}, 2, 5},
+        {"power", {-1, -2}, 2, 256},
+        {"logn", {-1, -2}, 2, 3},
+        {"dot_product", {-1, -2, 1, 1}, 2, 10},
+        {"dot_product_3d", {-1, -2, 0, 1, 1, 0}, 2, 10},
+        {"random_range", {-1, -2}, 8, 8},
+        {"irandom_range", {-1, -2}, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture::HeldText held;
+        const RValue text = held.Hold("8");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.objectAnswer);
+        std::vector<RValue> args;
+        for (const double a : c.args)
+            args.push_back(a == -1 ? freeing.v : a == -2 ? text : R(a));
+        EXPECT_EQ(Call(c.name, args).Real(), c.expected);
+    }
+}
