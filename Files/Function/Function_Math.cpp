@@ -60,18 +60,23 @@ void ReadElement(RValue* result, RefArray* record, int64_t index)
     ZVSetReal(result, 0.0);
 }
 
-// An index or row by its whole value: a 64-bit integer past 32 bits lies outside every array.
+// An index or row by its whole value: a 64-bit integer past 32 bits lies outside every array, and so does a
+// number that is no whole number of 32 bits (NaN, an infinity), read as -1 where the plain integer getter would
+// read 0 and name the first element.
 int64_t IndexOf(RValue* args, int32_t i)
 {
-    return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetInt32(args, i));
+    return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetIndex(args, i));
 }
 
-// A first or second index past 32 bits makes an index outside every array.
+// A first or second index past 32 bits makes an index outside every array. So does a column below 0, which
+// would otherwise name a column of the row before, and a row below 0 whatever the column.
 int64_t Index2D(RValue* args)
 {
     const int64_t i = IndexOf(args, 1);
     const int64_t j = IndexOf(args, 2);
     if (i < INT32_MIN || i > INT32_MAX || j < INT32_MIN || j > INT32_MAX) return i < 0 ? INT64_MIN : INT64_MAX;
+    if (i < 0) return std::min<int64_t>(i * ARRAY_ROW_STRIDE + j, -1);
+    if (j < 0) return -1;
     return i * ARRAY_ROW_STRIDE + j;
 }
 

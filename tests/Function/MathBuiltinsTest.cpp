@@ -455,6 +455,47 @@ TEST(ArrayBuiltins, AnIndexPast32BitsNamesNoElement)
     RValueRelease(&a);
 }
 
+// An index or row that is no whole number of 32 bits (NaN, an infinity), or a column below 0, names no element:
+// reads give the array error and 0, writes store nothing, where NaN and the infinities were read as 0 and a
+// column below 0 named the end of the row before.
+TEST(ArrayBuiltins, AnIndexThatIsNoWholeNumberOrAColumnBelowZeroNamesNoElement)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const RValue element = R(10 + i);
+        RefArray_SetElement(&a, &element, i);
+    }
+    for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)})
+    {
+        SCOPED_TRACE(bad);
+        g_ArrayIndexError.set = false;
+        EXPECT_EQ(Call("array_get", {a, R(bad)}).Real(), 0.0);
+        EXPECT_TRUE(g_ArrayIndexError.set);
+        EXPECT_EQ(Call("array_get_2D", {a, R(bad), R(0)}).Real(), 0.0);
+        EXPECT_EQ(Call("array_get_2D", {a, R(0), R(bad)}).Real(), 0.0);
+        EXPECT_EQ(Call("array_length_2d", {a, R(bad)}).Real(), 0.0);
+        Call("array_set", {a, R(bad), R(99)});
+        Call("array_set_pre", {a, R(bad), R(98)});
+        EXPECT_EQ(Call("array_set_post", {a, R(bad), R(97)}).Real(), 0.0);
+        Call("array_set_2D", {a, R(0), R(bad), R(96)});
+        Call("array_set_2D", {a, R(bad), R(1), R(95)});
+        EXPECT_EQ(Call("array_get", {a, R(0)}).Real(), 10.0);
+        EXPECT_EQ(Call("array_get", {a, R(1)}).Real(), 11.0);
+    }
+    g_ArrayIndexError.set = false;
+    EXPECT_EQ(Call("array_get_2D", {a, R(1), R(-31998)}).Real(), 0.0) << "row 1, column -31998 is not a[1]";
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    Call("array_set_2D", {a, R(1), R(-1), R(94)});
+    EXPECT_EQ(Call("array_set_2D_post", {a, R(1), R(-31999), R(93)}).Real(), 0.0);
+    EXPECT_EQ(Call("array_get", {a, R(0)}).Real(), 10.0);
+    EXPECT_EQ(Call("array_length_1d", {a}).Real(), 3.0) << "row 0 is not grown to its last column";
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 1.0);
+    RValueRelease(&a);
+}
+
 // A negative index stores nothing: an array without rows gets none.
 TEST(ArrayBuiltins, ANegativeIndexAddsNoRow)
 {
