@@ -94,3 +94,17 @@ TEST(DebugBuiltins, EachMessageIsOneLineOfItsValuesText)
     g_DebugConsoleCapture = saved;
     EXPECT_EQ(g_DebugLines, "1.50\nhi\nundefined\n%s %d %n\n1099511627776\n1\n");
 }
+
+// A script object given as the user event's number is converted once, as every number that names something
+// is, whatever it answers.
+TEST(EventBuiltins, AUserNumberIsConvertedOnce)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    for (const double answer : {double(NAN), -1.0, 3.0, 1e10})
+    {
+        SCOPED_TRACE(answer);
+        Fixture::ValueOfObject number([] {}, answer);
+        Call("event_user", {number.v}, &self);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+    }
+}
