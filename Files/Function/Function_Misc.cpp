@@ -190,11 +190,13 @@ void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t,
 
 // Alarms.
 
-// An index that is no whole number of 32 bits names no alarm, where the plain integer getter reads it as 0.
+// An index that is no whole number of 32 bits names no alarm, where the plain integer getter reads it as 0. A
+// count past the 32-bit range is held at the end on its own side: an alarm set far ahead stays far ahead, where
+// the plain getter would read the lowest integer (which switches it off) or a 64-bit integer's low word.
 void F_AlarmSet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
-    const int32_t value = ZVGetInt32(args, 1);
+    const auto value = int32_t(ZVGetWholeHeld(args, 1, INT32_MIN, INT32_MAX));
     if (self != nullptr && index >= 0 && index < 12) self->SetAlarm(index, value);
 }
 

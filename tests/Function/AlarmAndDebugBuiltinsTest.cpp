@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -46,6 +47,28 @@ TEST(AlarmBuiltins, OnlyTheTwelveWholeIndexesNameAnAlarm)
         EXPECT_EQ(Call("alarm_get", {indexes[k]}, &self).Real(), -1.0);
     }
     EXPECT_EQ(Call("alarm_get", {R(0)}, nullptr).Real(), -1.0) << "no instance, no alarm";
+}
+
+// A count past the 32-bit range, as a real or a 64-bit integer, is held at the end of the range on its own side:
+// an alarm set far ahead stays far ahead, where the real was read as the lowest integer (the alarm switched off)
+// and the 64-bit integer by its low word.
+TEST(AlarmBuiltins, ACountPastTheIntegerRangeIsHeldAtItsEnd)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    RValue low = wide;
+    low.v64 = -wide.v64;
+    const std::pair<RValue, int32_t> cases[] = {
+        {R(3e9), INT32_MAX}, {R(1e300), INT32_MAX}, {R(-3e9), INT32_MIN},
+        {wide, INT32_MAX},   {low, INT32_MIN},      {R(30.9), 30},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        Call("alarm_set", {R(3), cases[k].first}, &self);
+        EXPECT_EQ(self.GetAlarm(3), cases[k].second) << "case " << k;
+    }
 }
 
 // A text given as a number is read as its number also when a script object's valueOf, converted before it,
