@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/HeldArguments.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -52,45 +53,6 @@ template <typename T> T* StillLive(DsIdTable<T>& table, int32_t id, T* container
 {
     return container != nullptr && table.Find(id) == container ? container : nullptr;
 }
-
-// The game's variables reach a built-in as bare copies, and a script object's valueOf, run as the id, a
-// coordinate or a position is converted, may free the string or array a variable held. While a call has a script
-// object among its arguments, each string and array argument holds a reference of its own to the end of the
-// call, so the value the call stores or compares is the one it was given.
-class HeldArguments
-{
-public:
-    HeldArguments(int32_t argc, RValue* args)
-    {
-        bool converts = false;
-        for (int32_t i = 0; i < argc && !converts; ++i)
-            converts = args[i].Kind() == VALUE_OBJECT;
-        if (!converts) return;
-        for (int32_t i = 0; i < argc; ++i)
-        {
-            const RValue& v = args[i];
-            if (v.Kind() == VALUE_STRING && v.pRefString != nullptr)
-                v.pRefString->m_refCount += 1;
-            else if (v.Kind() == VALUE_ARRAY && v.pRefArray != nullptr)
-                v.pRefArray->refCount += 1;
-            else
-                continue;
-            // A bare copy of its own, which no later store reaches: it owns no array and drops only this
-            // reference.
-            m_Held.push_back(v);
-        }
-    }
-    ~HeldArguments()
-    {
-        for (RValue& v : m_Held)
-            RValueRelease(&v);
-    }
-    HeldArguments(const HeldArguments&) = delete;
-    HeldArguments& operator=(const HeldArguments&) = delete;
-
-private:
-    std::vector<RValue> m_Held;
-};
 
 // A text form, or none when it would pass the longest string: the write then answers the empty string.
 void GiveText(RValue* result, char* text, const char* name)

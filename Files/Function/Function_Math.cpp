@@ -6,6 +6,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/HeldArguments.h"
 #include "Files/IO/IO_Replay.h"
 #include "Host/Win32/Timer.h"
 #include "Platform/Random.h"
@@ -59,18 +60,23 @@ void ReadElement(RValue* result, RefArray* record, int64_t index)
     ZVSetReal(result, 0.0);
 }
 
-// An index or row by its whole value: a 64-bit integer past 32 bits lies outside every array.
+// An index or row by its whole value: a 64-bit integer past 32 bits lies outside every array, and so does a
+// number that is no whole number of 32 bits (NaN, an infinity), read as -1 where the plain integer getter would
+// read 0 and name the first element.
 int64_t IndexOf(RValue* args, int32_t i)
 {
-    return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetInt32(args, i));
+    return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetIndex(args, i));
 }
 
-// A first or second index past 32 bits makes an index outside every array.
+// A first or second index past 32 bits makes an index outside every array. So does a column below 0, which
+// would otherwise name a column of the row before, and a row below 0 whatever the column.
 int64_t Index2D(RValue* args)
 {
     const int64_t i = IndexOf(args, 1);
     const int64_t j = IndexOf(args, 2);
     if (i < INT32_MIN || i > INT32_MAX || j < INT32_MIN || j > INT32_MAX) return i < 0 ? INT64_MIN : INT64_MAX;
+    if (i < 0) return std::min<int64_t>(i * ARRAY_ROW_STRIDE + j, -1);
+    if (j < 0) return -1;
     return i * ARRAY_ROW_STRIDE + j;
 }
 
@@ -99,8 +105,9 @@ void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     ZVSetReal(result, a != nullptr && a->pRows != nullptr && a->rowCount > 0 ? a->pRows[0].length : 0);
 }
 
-void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     RefArray* a = ArrayOf(&args[0]);
     const int64_t row = IndexOf(args, 1);
     ZVSetReal(result, a != nullptr && a->pRows != nullptr && row >= 0 && row < a->rowCount ? a->pRows[row].length : 0);
@@ -112,18 +119,21 @@ void F_ArrayHeight2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     ZVSetReal(result, a != nullptr ? a->rowCount : 0);
 }
 
-void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (RefArray* a = ArrayOf(&args[0])) ReadElement(result, a, IndexOf(args, 1));
 }
 
 void F_ArraySet(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc == 3 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[2], IndexOf(args, 1));
 }
 
 void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
     StoreElement(&args[0], &args[2], IndexOf(args, 1));
     RValueAssign(result, &args[2]);
@@ -131,6 +141,7 @@ void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*
 
 void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
     const int64_t index = IndexOf(args, 1);
     ReadElement(result, ArrayOf(&args[0]), index);
@@ -139,16 +150,19 @@ void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
 
 void F_ArrayGet2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc == 3 && ArrayOf(&args[0]) != nullptr) ReadElement(result, ArrayOf(&args[0]), Index2D(args));
 }
 
 void F_ArraySet2D(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc == 4 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[3], Index2D(args));
 }
 
 void F_ArraySet2DPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 4 || ArrayOf(&args[0]) == nullptr) return;
     StoreElement(&args[0], &args[3], Index2D(args));
     RValueAssign(result, &args[3]);
@@ -156,6 +170,7 @@ void F_ArraySet2DPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
 
 void F_ArraySet2DPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     if (argc != 4 || ArrayOf(&args[0]) == nullptr) return;
     const int64_t index = Index2D(args);
     ReadElement(result, ArrayOf(&args[0]), index);
@@ -532,6 +547,7 @@ void Extreme(RValue* result, int32_t count, RValue* const* values, bool max, RVa
 
 void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         pointers[size_t(i)] = &args[i];
@@ -540,6 +556,7 @@ void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_Max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    const HeldArguments held(argc, args);
     std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i)
         pointers[size_t(i)] = &args[i];
@@ -689,9 +706,9 @@ const Registration kFunctions[] = {
     {"array_set_2D_pre", F_ArraySet2DPre, 4},
     {"array_set_2D_post", F_ArraySet2DPost, 4},
     {"random", F_Random, 1},
-    {"random_range", F_RandomRange, 2},
+    {"random_range", WithHeldArguments<F_RandomRange>, 2},
     {"irandom", F_IRandom, 1},
-    {"irandom_range", F_IRandomRange, 2},
+    {"irandom_range", WithHeldArguments<F_IRandomRange>, 2},
     {"random_set_seed", F_RandomSetSeed, 1},
     {"random_get_seed", F_RandomGetSeed, 0},
     {"random_use_old_version", F_RandomUseOldVersion, 1},
@@ -709,8 +726,8 @@ const Registration kFunctions[] = {
     {"ln", F_Ln, 1},
     {"log2", F_Log2, 1},
     {"log10", F_Log10, 1},
-    {"power", F_Power, 2},
-    {"logn", F_Logn, 2},
+    {"power", WithHeldArguments<F_Power>, 2},
+    {"logn", WithHeldArguments<F_Logn>, 2},
     {"sin", F_Trig<Sin>, 1},
     {"cos", F_Trig<Cos>, 1},
     {"tan", F_Trig<Tan>, 1},
@@ -727,10 +744,10 @@ const Registration kFunctions[] = {
     {"darctan2", F_DArcTan2, 2},
     {"degtorad", F_DegToRad, 1},
     {"radtodeg", F_RadToDeg, 1},
-    {"mean", F_Mean, -1},
-    {"median", F_Median, -1},
-    {"clamp", F_Clamp, 3},
-    {"lerp", F_Lerp, 3},
+    {"mean", WithHeldArguments<F_Mean>, -1},
+    {"median", WithHeldArguments<F_Median>, -1},
+    {"clamp", WithHeldArguments<F_Clamp>, 3},
+    {"lerp", WithHeldArguments<F_Lerp>, 3},
     {"min", F_Min, -1},
     {"max", F_Max, -1},
     {"min3", F_Min, 3},
@@ -740,8 +757,8 @@ const Registration kFunctions[] = {
     {"point_direction", F_PointDirection, 4},
     {"lengthdir_x", F_LengthDirX, 2},
     {"lengthdir_y", F_LengthDirY, 2},
-    {"dot_product", F_DotProduct, 4},
-    {"dot_product_3d", F_DotProduct3D, 6},
+    {"dot_product", WithHeldArguments<F_DotProduct>, 4},
+    {"dot_product_3d", WithHeldArguments<F_DotProduct3D>, 6},
     {"dot_product_normalised", F_DotProductNormalised, 4},
     {"dot_product_3d_normalised", F_DotProduct3DNormalised, 6},
     {"angle_difference", F_AngleDifference, 2},

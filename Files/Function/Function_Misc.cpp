@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/HeldArguments.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Object_Function.h"
@@ -72,8 +73,10 @@ bool GlobalRead(int32_t id, int32_t index, RValue* result)
     return Global_GetValue(id, index, result);
 }
 
+// The name, and the value a setter stores, are held while the indexes are converted.
 void GlobalGet(RValue* result, RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 1, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     GlobalRead(VariableId(args, true, nullptr), index, result);
@@ -81,6 +84,7 @@ void GlobalGet(RValue* result, RValue* args, int32_t parts)
 
 void GlobalSet(RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 2, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     const int32_t id = VariableId(args, true, nullptr);
@@ -92,6 +96,7 @@ void GlobalSet(RValue* args, int32_t parts)
 
 void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 1, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     Variable_GetValue(self, VariableId(args, false, self), index, result);
@@ -99,6 +104,7 @@ void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
 
 void LocalSet(CInstance* self, RValue* args, int32_t parts)
 {
+    const HeldArguments held(parts + 2, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     Variable_SetValue(self, VariableId(args, false, self), index, &args[parts + 1]);
@@ -184,11 +190,13 @@ void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t,
 
 // Alarms.
 
-// An index that is no whole number of 32 bits names no alarm, where the plain integer getter reads it as 0.
+// An index that is no whole number of 32 bits names no alarm, where the plain integer getter reads it as 0. A
+// count past the 32-bit range is held at the end on its own side: an alarm set far ahead stays far ahead, where
+// the plain getter would read the lowest integer (which switches it off) or a 64-bit integer's low word.
 void F_AlarmSet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetIndex(args, 0);
-    const int32_t value = ZVGetInt32(args, 1);
+    const auto value = int32_t(ZVGetWholeHeld(args, 1, INT32_MIN, INT32_MAX));
     if (self != nullptr && index >= 0 && index < 12) self->SetAlarm(index, value);
 }
 
@@ -221,9 +229,9 @@ struct Registration
 };
 
 const Registration kFunctions[] = {
-    {"event_perform", F_EventPerform, 2},
+    {"event_perform", WithHeldArguments<F_EventPerform>, 2},
     {"event_user", F_EventUser, 1},
-    {"event_perform_object", F_EventPerformObject, 3},
+    {"event_perform_object", WithHeldArguments<F_EventPerformObject>, 3},
     {"event_inherited", F_EventInherited, 0},
     {"variable_global_get", F_VariableGlobalGet, 1},
     {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
@@ -239,7 +247,7 @@ const Registration kFunctions[] = {
     {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
     {"variable_global_exists", F_VariableGlobalExists, 1},
     {"variable_local_exists", F_VariableLocalExists, 1},
-    {"alarm_set", F_AlarmSet, 2},
+    {"alarm_set", WithHeldArguments<F_AlarmSet>, 2},
     {"alarm_get", F_AlarmGet, 1},
     {"show_debug_message", F_ShowDebugMessage, 1},
     {"show_debug_overlay", F_ShowDebugOverlay, 1},

@@ -7,6 +7,8 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 
+#include <cmath>
+
 // An event kind or number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits)
 // names no event: it is read as -1, which the lookup reports as an invalid event argument, where the plain
 // integer getter would read 0 and name the Create event or the first number.
@@ -19,9 +21,22 @@ void F_EventPerform(RValue* result, CInstance* self, CInstance* other, int32_t a
 
 void F_EventUser(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
-    // -1 is a user number too (Other 9): only a number that is no whole number names no event.
-    const int32_t n = ZVGetIndex(arguments, 0);
-    const bool none = n == -1 && !ZVFitsInt32(arguments, 0);
+    // -1 is a user number too (Other 9): only a number that is no whole number names no event. A string or
+    // script object is converted once, its number then tested as a real's is.
+    int32_t n = -1;
+    bool none = false;
+    const uint32_t kind = arguments[0].Kind();
+    if (kind == VALUE_STRING || kind == VALUE_OBJECT)
+    {
+        const double whole = std::trunc(ZVGetReal(arguments, 0));
+        none = !(whole >= -2147483648.0 && whole < 2147483648.0);
+        if (!none) n = int32_t(whole);
+    }
+    else
+    {
+        n = ZVGetIndex(arguments, 0);
+        none = n == -1 && !ZVFitsInt32(arguments, 0);
+    }
     // A number near the limit names no event; it is held there rather than wrapped onto one.
     const int32_t number = none ? -1 : Int64_ClampInt32(int64_t(n) + EVENT_OTHER_USER0);
     PerformInstanceEvent(self, other, EVENT_OTHER, number);

@@ -3,11 +3,15 @@
 #include "Platform/Console.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -45,6 +49,46 @@ TEST(AlarmBuiltins, OnlyTheTwelveWholeIndexesNameAnAlarm)
     EXPECT_EQ(Call("alarm_get", {R(0)}, nullptr).Real(), -1.0) << "no instance, no alarm";
 }
 
+// A count past the 32-bit range, as a real or a 64-bit integer, is held at the end of the range on its own side:
+// an alarm set far ahead stays far ahead, where the real was read as the lowest integer (the alarm switched off)
+// and the 64-bit integer by its low word.
+TEST(AlarmBuiltins, ACountPastTheIntegerRangeIsHeldAtItsEnd)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    RValue low = wide;
+    low.v64 = -wide.v64;
+    const std::pair<RValue, int32_t> cases[] = {
+        {R(3e9), INT32_MAX}, {R(1e300), INT32_MAX}, {R(-3e9), INT32_MIN},
+        {wide, INT32_MAX},   {low, INT32_MIN},      {R(30.9), 30},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        Call("alarm_set", {R(3), cases[k].first}, &self);
+        EXPECT_EQ(self.GetAlarm(3), cases[k].second) << "case " << k;
+    }
+}
+
+// A text given as a number is read as its number also when a script object's valueOf, converted before it,
+// freed the variable holding it.
+TEST(AlarmBuiltins, ATextThatAConversionFreesIsReadAsGiven)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    for (const char* name : {"alarm_set", "event_perform", "event_perform_object"})
+    {
+        SCOPED_TRACE(name);
+        Fixture::HeldText held;
+        const RValue text = held.Hold("8");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
+        std::vector<RValue> args = {freeing.v, text};
+        if (std::string(name) == "event_perform_object") args.push_back(text);
+        Call(name, args, &self);
+    }
+    EXPECT_EQ(self.GetAlarm(0), 8);
+}
+
 namespace
 {
 std::string g_DebugLines;
@@ -72,4 +116,18 @@ TEST(DebugBuiltins, EachMessageIsOneLineOfItsValuesText)
     testing::internal::GetCapturedStdout();
     g_DebugConsoleCapture = saved;
     EXPECT_EQ(g_DebugLines, "1.50\nhi\nundefined\n%s %d %n\n1099511627776\n1\n");
+}
+
+// A script object given as the user event's number is converted once, as every number that names something
+// is, whatever it answers.
+TEST(EventBuiltins, AUserNumberIsConvertedOnce)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    for (const double answer : {double(NAN), -1.0, 3.0, 1e10})
+    {
+        SCOPED_TRACE(answer);
+        Fixture::ValueOfObject number([] {}, answer);
+        Call("event_user", {number.v}, &self);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1);
+    }
 }

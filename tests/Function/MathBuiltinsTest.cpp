@@ -7,8 +7,11 @@
 #include "Platform/Random.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -452,6 +455,47 @@ TEST(ArrayBuiltins, AnIndexPast32BitsNamesNoElement)
     RValueRelease(&a);
 }
 
+// An index or row that is no whole number of 32 bits (NaN, an infinity), or a column below 0, names no element:
+// reads give the array error and 0, writes store nothing, where NaN and the infinities were read as 0 and a
+// column below 0 named the end of the row before.
+TEST(ArrayBuiltins, AnIndexThatIsNoWholeNumberOrAColumnBelowZeroNamesNoElement)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const RValue element = R(10 + i);
+        RefArray_SetElement(&a, &element, i);
+    }
+    for (const double bad : {double(NAN), double(INFINITY), -double(INFINITY)})
+    {
+        SCOPED_TRACE(bad);
+        g_ArrayIndexError.set = false;
+        EXPECT_EQ(Call("array_get", {a, R(bad)}).Real(), 0.0);
+        EXPECT_TRUE(g_ArrayIndexError.set);
+        EXPECT_EQ(Call("array_get_2D", {a, R(bad), R(0)}).Real(), 0.0);
+        EXPECT_EQ(Call("array_get_2D", {a, R(0), R(bad)}).Real(), 0.0);
+        EXPECT_EQ(Call("array_length_2d", {a, R(bad)}).Real(), 0.0);
+        Call("array_set", {a, R(bad), R(99)});
+        Call("array_set_pre", {a, R(bad), R(98)});
+        EXPECT_EQ(Call("array_set_post", {a, R(bad), R(97)}).Real(), 0.0);
+        Call("array_set_2D", {a, R(0), R(bad), R(96)});
+        Call("array_set_2D", {a, R(bad), R(1), R(95)});
+        EXPECT_EQ(Call("array_get", {a, R(0)}).Real(), 10.0);
+        EXPECT_EQ(Call("array_get", {a, R(1)}).Real(), 11.0);
+    }
+    g_ArrayIndexError.set = false;
+    EXPECT_EQ(Call("array_get_2D", {a, R(1), R(-31998)}).Real(), 0.0) << "row 1, column -31998 is not a[1]";
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    Call("array_set_2D", {a, R(1), R(-1), R(94)});
+    EXPECT_EQ(Call("array_set_2D_post", {a, R(1), R(-31999), R(93)}).Real(), 0.0);
+    EXPECT_EQ(Call("array_get", {a, R(0)}).Real(), 10.0);
+    EXPECT_EQ(Call("array_length_1d", {a}).Real(), 3.0) << "row 0 is not grown to its last column";
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 1.0);
+    RValueRelease(&a);
+}
+
 // A negative index stores nothing: an array without rows gets none.
 TEST(ArrayBuiltins, ANegativeIndexAddsNoRow)
 {
@@ -468,4 +512,139 @@ TEST(ArrayBuiltins, ANegativeIndexAddsNoRow)
     Call("array_set_2D", {a, R(0), R(-1), R(1)});
     EXPECT_EQ(Call("array_height_2d", {a}).Real(), 0.0);
     RValueRelease(&a);
+}
+
+namespace
+{
+// An array of 10, 11 and 12 held by one variable alone, as an array made at run time is: Free, run from a
+// conversion's valueOf, frees it as a new value for the variable would.
+struct HeldArray
+{
+    RValue v = Fixture::Undefined();
+    HeldArray()
+    {
+        v.kind = VALUE_ARRAY;
+        v.pRefArray = RefArray_Create(&v);
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const RValue element = R(10 + i);
+            RefArray_SetElement(&v, &element, i);
+        }
+    }
+    ~HeldArray() { Free(); }
+    HeldArray(const HeldArray&) = delete;
+    HeldArray& operator=(const HeldArray&) = delete;
+    void Free()
+    {
+        RValueRelease(&v);
+        RValue_SetUndefined(&v);
+    }
+};
+} // namespace
+
+// The game's variables reach a built-in as bare copies: a script object's valueOf, run as an index is
+// converted, that frees the variable holding the array or the value to store leaves the built-in working on
+// the array and the value it was given.
+TEST(ArrayBuiltins, AnArrayOrValueThatAConversionFreesIsTheOneGiven)
+{
+    struct Case
+    {
+        const char* name;
+        // 0 the array, 1 the freeing object (which reads as 0), 2 the real 0, 3 the text
+        std::vector<int32_t> args;
+        double answer; // the result of a read, or -1 for a write, whose stored text is checked
+    };
+    const Case cases[] = {
+        {"array_length_2d", {0, 1}, 3},     {"array_get", {0, 1}, 10},
+        {"array_get_2D", {0, 2, 1}, 10},    {"array_get_2D", {0, 1, 2}, 10},
+        {"array_set_post", {0, 1, 3}, 10},  {"array_set_2D_post", {0, 2, 1, 3}, 10},
+        {"array_set", {0, 1, 3}, -1},       {"array_set_pre", {0, 1, 3}, -1},
+        {"array_set_2D", {0, 1, 2, 3}, -1}, {"array_set_2D_pre", {0, 2, 1, 3}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeldArray array;
+        // A write is looked at through a second holder, which keeps the array.
+        RValue keeper = Fixture::Undefined();
+        if (c.answer < 0) RValueAssign(&keeper, &array.v);
+        Fixture::HeldText held;
+        const RValue text = held.Hold("given text");
+        const RValue bare = array.v;
+        Fixture::ValueOfObject freeing(
+            [&]
+            {
+                array.Free();
+                held.Free();
+            });
+        std::vector<RValue> args;
+        for (const int32_t a : c.args)
+            args.push_back(a == 0 ? bare : a == 1 ? freeing.v : a == 2 ? R(0) : text);
+        const auto result = Call(c.name, args);
+        if (c.answer >= 0)
+        {
+            EXPECT_EQ(result.Real(), c.answer);
+        }
+        else
+        {
+            EXPECT_EQ(Call("array_get", {keeper, R(0)}).Text(), "given text");
+            if (c.name[std::strlen(c.name) - 1] == 'e')
+            {
+                EXPECT_EQ(result.Text(), "given text") << "the stored value is the result";
+            }
+        }
+        RValueRelease(&keeper);
+    }
+}
+
+// min and max hand back the argument they chose as it was given, a text a conversion freed included.
+TEST(MathBuiltins, MinAndMaxGiveTheTextAConversionFreed)
+{
+    for (const char* name : {"max", "min", "max3", "min3"})
+    {
+        SCOPED_TRACE(name);
+        const bool max = name[1] == 'a';
+        Fixture::HeldText held;
+        const RValue text = held.Hold("7");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, max ? 1 : 9);
+        std::vector<RValue> args = {freeing.v, text};
+        if (name[3] == '3') args.push_back(R(max ? 2 : 8));
+        EXPECT_EQ(Call(name, args).Text(), "7");
+    }
+}
+
+// A text among the numbers is read as its number also when a script object's valueOf, converted before it,
+// freed the variable holding it.
+TEST(MathBuiltins, ATextThatAConversionFreesIsReadAsGiven)
+{
+    struct Case
+    {
+        const char* name;
+        // -1 marks the freeing object, -2 the text "8"
+        std::vector<double> args;
+        double objectAnswer, expected;
+    };
+    const Case cases[] = {
+        {"mean", {-1, -2}, 2, 5},
+        {"median", {-1, -2, 9}, 2, 8},
+        {"clamp", {-1, -2, 10}, 2, 8},
+        {"lerp", {-1, -2, 0.5}, 2, 5},
+        {"power", {-1, -2}, 2, 256},
+        {"logn", {-1, -2}, 2, 3},
+        {"dot_product", {-1, -2, 1, 1}, 2, 10},
+        {"dot_product_3d", {-1, -2, 0, 1, 1, 0}, 2, 10},
+        {"random_range", {-1, -2}, 8, 8},
+        {"irandom_range", {-1, -2}, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fixture::HeldText held;
+        const RValue text = held.Hold("8");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.objectAnswer);
+        std::vector<RValue> args;
+        for (const double a : c.args)
+            args.push_back(a == -1 ? freeing.v : a == -2 ? text : R(a));
+        EXPECT_EQ(Call(c.name, args).Real(), c.expected);
+    }
 }

@@ -5,9 +5,12 @@
 #include "Files/Variable/BuiltinVariable.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -251,4 +254,47 @@ TEST_F(VariableBuiltins, LocalFormsOnAnInstanceHoldingTheGlobalsNameTheGlobalSlo
     Variable_AllocNameTables(0, 0);
     g_VariableNameTables = false;
     g_ObjectModel = savedModel;
+}
+
+// The game's variables reach a built-in as bare copies: a script object's valueOf, run as an index is
+// converted, that frees the variable holding the name or the value to store leaves the built-in naming the
+// variable and storing the value it was given.
+TEST_F(VariableBuiltins, ANameOrValueThatAConversionFreesIsTheOneGiven)
+{
+    ErrorCapture errors;
+    CInstance self(0, 0, 100001, -1, false);
+    for (const char* scope : {"global", "local"})
+    {
+        SCOPED_TRACE(scope);
+        const std::string prefix = std::string("variable_") + scope;
+        for (const bool twoIndexes : {false, true})
+        {
+            Fixture::HeldText name, value;
+            const RValue n = name.Hold("freed_list");
+            const RValue v = value.Hold("stored text");
+            Fixture::ValueOfObject freeing(
+                [&]
+                {
+                    name.Free();
+                    value.Free();
+                },
+                2);
+            if (twoIndexes)
+                Call((prefix + "_array2_set").c_str(), {n, R(1), freeing.v, v}, &self);
+            else
+                Call((prefix + "_array_set").c_str(), {n, freeing.v, v}, &self);
+        }
+        Str name("freed_list");
+        EXPECT_EQ(Call((prefix + "_array_get").c_str(), {name, R(2)}, &self).Text(), "stored text");
+        EXPECT_EQ(Call((prefix + "_array2_get").c_str(), {name, R(1), R(2)}, &self).Text(), "stored text");
+        for (const bool twoIndexes : {false, true})
+        {
+            Fixture::HeldText held;
+            const RValue n = held.Hold("freed_list");
+            Fixture::ValueOfObject freeing([&] { held.Free(); }, 2);
+            const auto read = twoIndexes ? Call((prefix + "_array2_get").c_str(), {n, R(1), freeing.v}, &self)
+                                         : Call((prefix + "_array_get").c_str(), {n, freeing.v}, &self);
+            EXPECT_EQ(read.Text(), "stored text") << twoIndexes;
+        }
+    }
 }
