@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Main.h"
 #include "VariableErrorCapture.h"
 #include "VariableTestSupport.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/TestLink.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,53 @@ int32_t CountedNumber(RValue* result, const RValue*)
 } // namespace
 
 // The script runtime's conversion may run game code (a valueOf): the index getter runs it once.
+namespace
+{
+// A script object's conversion that frees the text the game's variable held, as a valueOf that sets the
+// variable to another value does.
+Fixture::HeldText* s_pFreedByConversion = nullptr;
+int32_t FreesTheHeldText(RValue* result, const RValue*)
+{
+    if (s_pFreedByConversion != nullptr) s_pFreedByConversion->Free();
+    result->kind = VALUE_REAL;
+    result->val = 2;
+    return 0;
+}
+
+// Reads its text, converts its number, and answers the text as it reads then.
+std::string s_TextSeen;
+void ReadsTextAfterTheNumber(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const char* text = ZVGetString(arguments, 0);
+    ZVGetReal(arguments, 1);
+    s_TextSeen = text != nullptr ? text : "(none)";
+    result->kind = VALUE_REAL;
+    result->val = 0;
+}
+} // namespace
+
+// The game's variables reach a built-in as bare copies: while a script object is among the arguments, whose
+// conversion may free what another argument's variable held, the call holds its texts and arrays to its end,
+// so that every built-in reads the text it was given.
+TEST_F(FunctionTest, ATextThatAScriptObjectsConversionFreesStaysTheTextGivenToTheEndOfTheCall)
+{
+    const auto saved = g_FunctionTableHooks.F_JS_ToNumber;
+    g_FunctionTableHooks.F_JS_ToNumber = FreesTheHeldText;
+    Fixture::HeldText held;
+    s_pFreedByConversion = &held;
+    Function_Add("reads_text_after_the_number", ReadsTextAfterTheNumber, 2, false);
+    RValue text = held.Hold("hello");
+    RValue object{};
+    object.kind = VALUE_OBJECT;
+    RValue* arguments[2] = {&text, &object};
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(nullptr, nullptr, &result, 2, 0, arguments);
+    EXPECT_EQ(s_TextSeen, "hello");
+    s_pFreedByConversion = nullptr;
+    g_FunctionTableHooks.F_JS_ToNumber = saved;
+}
+
 TEST_F(FunctionTest, TheIndexGetterConvertsAScriptObjectOnceAndReportsAKindThatIsNoNumber)
 {
     const auto saved = g_FunctionTableHooks.F_JS_ToNumber;
