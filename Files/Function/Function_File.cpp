@@ -661,8 +661,11 @@ void F_DirectoryDestroy(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
 
 void F_FileFindFirst(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const char* mask = StringArg(count, arguments, 0);
-    ZVSetText(result, mask != nullptr ? FileFind_First(mask, ZVGetInt32(arguments, 1)) : "");
+    // The mask is copied before the attributes are converted: their valueOf may free the variable holding it.
+    const char* given = StringArg(count, arguments, 0);
+    const std::string mask = given != nullptr ? given : "";
+    const int32_t attributes = ZVGetInt32(arguments, 1);
+    ZVSetText(result, given != nullptr ? FileFind_First(mask.c_str(), attributes) : "");
 }
 
 void F_FileFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
