@@ -8,6 +8,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
@@ -28,6 +29,11 @@
 
 SplashSettings g_SplashSettings;
 bool g_MouseDoubleClickEnabled = false;
+
+ModalDialogScope::WindowReady::WindowReady()
+{
+    Display_ApplyPendingReset();
+}
 
 namespace
 {
@@ -343,9 +349,10 @@ std::string ShownText(int32_t count, RValue* arguments, int32_t i)
 
 void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::string text = ShownText(count, arguments, 0);
     {
-        const DebugDialogScope debugger;
-        ShowMessageBox(ShownText(count, arguments, 0).c_str());
+        const ModalDialogScope dialog;
+        ShowMessageBox(text.c_str());
     }
     ZVSetReal(result, 0);
     ClearInput();
@@ -360,9 +367,10 @@ void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, R
 
 void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::string text = ShownText(count, arguments, 0);
     {
-        const DebugDialogScope debugger;
-        ZVSetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
+        const ModalDialogScope dialog;
+        ZVSetReal(result, Question_Show(Window_GetCaption(), text.c_str()) ? 1 : 0);
     }
     ClearInput();
 }
@@ -376,12 +384,12 @@ void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, 
 
 void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::string prompt = ArgText(count, arguments, 0), shown = ShownText(count, arguments, 1);
     char* answer = nullptr;
     bool answered = false;
     {
-        const DebugDialogScope debugger;
-        answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                                   ShownText(count, arguments, 1).c_str(), &answer);
+        const ModalDialogScope dialog;
+        answered = InputQuery_Show(Window_GetCaption(), prompt.c_str(), shown.c_str(), &answer);
     }
     ZVSetText(result, answered ? answer : "");
     MemoryManager::Free(answer);
@@ -390,12 +398,12 @@ void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* 
 
 void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::string prompt = ArgText(count, arguments, 0), shown = ShownText(count, arguments, 1);
     char* answer = nullptr;
     bool answered = false;
     {
-        const DebugDialogScope debugger;
-        answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                                   ShownText(count, arguments, 1).c_str(), &answer);
+        const ModalDialogScope dialog;
+        answered = InputQuery_Show(Window_GetCaption(), prompt.c_str(), shown.c_str(), &answer);
     }
     if (answered) ZVSetReal(result, Text_ToReal(answer));
     MemoryManager::Free(answer);
