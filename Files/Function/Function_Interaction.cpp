@@ -317,6 +317,13 @@ void F_KeyboardSetMap(RValue*, CInstance*, CInstance*, int32_t count, RValue* ar
 
 void F_KeyboardGetMap(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // A code that is no whole number of 32 bits (NaN, a 64-bit integer past 32 bits) names no key and maps to
+    // itself, as a code outside the keys does, where it was read as key 0 or the key its low bits name.
+    if (count > 0 && !ZVFitsInt32(arguments, 0))
+    {
+        ZVSetReal(result, arguments[0].Kind() == VALUE_REAL ? arguments[0].val : ZVGetReal(arguments, 0));
+        return;
+    }
     const int32_t key = ArgInt(count, arguments, 0);
     ZVSetReal(result, key >= 0 && key < IO_KEY_COUNT ? IO_GetKeyMap(key) : key);
 }

@@ -97,6 +97,15 @@ TEST_F(Interaction, ACodeThatIsNoNumberIsNoKeyAndNoButton)
     Real("keyboard_set_map", {Arg(double(INFINITY)), Arg(66)});
     EXPECT_EQ(Real("keyboard_get_map", {Arg(66)}), 66) << "B is not sent as key 0";
     EXPECT_EQ(Real("keyboard_get_map", {Arg(0)}), 0);
+
+    // Nor is one the key 0 or the key its low bits spell whose map is read: it maps to itself.
+    Real("keyboard_set_map", {Arg(65), Arg(66)});
+    Real("keyboard_set_map", {Arg(0), Arg(66)});
+    EXPECT_EQ(Real("keyboard_get_map", {Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 65)}), 4294967361.0);
+    EXPECT_TRUE(std::isnan(Real("keyboard_get_map", {Arg(double(NAN))})));
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(double(INFINITY))}), double(INFINITY));
+    EXPECT_EQ(Real("keyboard_get_map", {Fixture::Kind(VALUE_INT64, 65)}), 66) << "a 64-bit 65 is A";
+    Real("keyboard_unset_map");
 }
 
 TEST_F(Interaction, MouseClearOfMinusOneClearsTheThreeButtons)
