@@ -255,7 +255,7 @@ TEST_F(Interaction, HighScoreTextsAreTheOnesGivenThoughAnotherArgumentFreesThem)
         Fixture::ValueOfObject object([] {}, 0);
         const RValue given = name.Hold("-empty-");
         s_OnInteractionText = [&] { name.Free(); };
-        CallInteractionBorrowed("highscore_set_strings", {object.v, given, Arg("bye")});
+        CallInteractionBorrowed("highscore_set_strings", {object.v, given, font.Hold("bye")});
         s_OnInteractionText = nullptr;
         g_pObjectToString = saved;
     }
