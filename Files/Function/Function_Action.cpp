@@ -8,6 +8,7 @@
 #include "Files/Base/Timing.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/Function_Action.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/IO/Dialog.h"
@@ -691,7 +692,7 @@ ACTION(F_ActionIfQuestion)
     char* text = ActionText(&args[0], true);
     bool yes;
     {
-        const DebugDialogScope dialog;
+        const ModalDialogScope dialog;
         yes = Question_Show("", text);
     }
     MemoryManager::Free(text);

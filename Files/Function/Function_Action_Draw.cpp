@@ -647,7 +647,7 @@ ACTION(F_ActionMessage)
     UNUSED_ACTION_ARGS, (void)self;
     HeldText text(Action_ValueText(&args[0]));
     {
-        const DebugDialogScope dialog;
+        const ModalDialogScope dialog;
         ShowMessageBox(text.text);
     }
     IO_Clear();

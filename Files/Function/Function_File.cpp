@@ -158,7 +158,9 @@ void F_FileBinOpen(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     // variable holding the name, or open and close files itself.
     const char* given = StringArg(count, arguments, 0);
     const std::string nameText = given != nullptr ? given : "";
-    const int32_t mode = ZVGetInt32(arguments, 1);
+    // A mode read whole: one that is no whole number of 32 bits (NaN, a 64-bit integer past 32 bits) names no
+    // mode, where its low bits could name writing and empty the file at its close.
+    const int32_t mode = ZVGetIndex(arguments, 1);
     const int32_t h = FreeHandle(s_BinaryOpen, nullptr);
     if (h < 0 || given == nullptr) return;
     const char* name = nameText.c_str();
@@ -662,8 +664,11 @@ void F_DirectoryDestroy(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
 
 void F_FileFindFirst(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const char* mask = StringArg(count, arguments, 0);
-    ZVSetText(result, mask != nullptr ? FileFind_First(mask, ZVGetInt32(arguments, 1)) : "");
+    // The mask is copied before the attributes are converted: their valueOf may free the variable holding it.
+    const char* given = StringArg(count, arguments, 0);
+    const std::string mask = given != nullptr ? given : "";
+    const int32_t attributes = ZVGetInt32(arguments, 1);
+    ZVSetText(result, given != nullptr ? FileFind_First(mask.c_str(), attributes) : "");
 }
 
 void F_FileFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

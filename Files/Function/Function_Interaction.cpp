@@ -8,6 +8,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
@@ -25,9 +26,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 SplashSettings g_SplashSettings;
 bool g_MouseDoubleClickEnabled = false;
+
+ModalDialogScope::WindowReady::WindowReady()
+{
+    Display_ApplyPendingReset();
+}
 
 namespace
 {
@@ -52,6 +59,39 @@ bool ArgBool(int32_t count, RValue* arguments, int32_t i)
 {
     return i < count && ZVGetBool(arguments, i);
 }
+
+// The game's variables reach a built-in as bare copies, and a script object's valueOf or toString (game code), run
+// as one argument is converted, may free the string a variable held. While a call has a script object among its
+// arguments, each string argument holds a reference of its own to the end of the call, so the text the call keeps
+// or shows is the one it was given.
+class HeldTexts
+{
+public:
+    HeldTexts(int32_t count, RValue* arguments)
+    {
+        bool converts = false;
+        for (int32_t i = 0; i < count && !converts; ++i)
+            converts = arguments[i].Kind() == VALUE_OBJECT;
+        if (!converts) return;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const RValue& v = arguments[i];
+            if (v.Kind() != VALUE_STRING || v.pRefString == nullptr) continue;
+            v.pRefString->m_refCount += 1;
+            m_Held.push_back(v);
+        }
+    }
+    ~HeldTexts()
+    {
+        for (RValue& v : m_Held)
+            RValueRelease(&v);
+    }
+    HeldTexts(const HeldTexts&) = delete;
+    HeldTexts& operator=(const HeldTexts&) = delete;
+
+private:
+    std::vector<RValue> m_Held;
+};
 
 void ClearInput()
 {
@@ -159,12 +199,14 @@ void F_HighscoreSetBorder(RValue*, CInstance*, CInstance*, int32_t count, RValue
 
 void F_HighscoreSetFont(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
     HighScore_SetText(&g_HighScoreDisplay.fontName, ArgText(count, arguments, 0).c_str());
     g_HighScoreDisplay.fontSize = ArgInt(count, arguments, 1);
 }
 
 void F_HighscoreSetStrings(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
     HighScore_SetText(&g_HighScoreDisplay.caption, ArgText(count, arguments, 0).c_str());
     HighScore_SetText(&g_HighScoreDisplay.emptyName, ArgText(count, arguments, 1).c_str());
     HighScore_SetText(&g_HighScoreDisplay.hint, ArgText(count, arguments, 2).c_str());
@@ -178,6 +220,7 @@ void F_HighscoreSetColors(RValue*, CInstance*, CInstance*, int32_t count, RValue
 
 void F_HighscoreShowExt(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
     // (number to show, background, border, colour 1, colour 2, font name, size)
     g_HighScoreDisplay.background = ArgInt(count, arguments, 1);
     g_HighScoreDisplay.border = ArgBool(count, arguments, 2);
@@ -195,6 +238,7 @@ void F_HighscoreClear(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_HighscoreAdd(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
     // A score the script runtime converts (a string, or an object whose valueOf is game code) is converted
     // once, so that the test below and the score kept read the same number and the game's code runs once.
     RValue score = count > 1 ? arguments[1] : ZVReal(0);
@@ -273,6 +317,13 @@ void F_KeyboardSetMap(RValue*, CInstance*, CInstance*, int32_t count, RValue* ar
 
 void F_KeyboardGetMap(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // A code that is no whole number of 32 bits (NaN, a 64-bit integer past 32 bits) names no key and maps to
+    // itself, as a code outside the keys does, where it was read as key 0 or the key its low bits name.
+    if (count > 0 && !ZVFitsInt32(arguments, 0))
+    {
+        ZVSetReal(result, arguments[0].Kind() == VALUE_REAL ? arguments[0].val : ZVGetReal(arguments, 0));
+        return;
+    }
     const int32_t key = ArgInt(count, arguments, 0);
     ZVSetReal(result, key >= 0 && key < IO_KEY_COUNT ? IO_GetKeyMap(key) : key);
 }
@@ -343,9 +394,10 @@ std::string ShownText(int32_t count, RValue* arguments, int32_t i)
 
 void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::string text = ShownText(count, arguments, 0);
     {
-        const DebugDialogScope debugger;
-        ShowMessageBox(ShownText(count, arguments, 0).c_str());
+        const ModalDialogScope dialog;
+        ShowMessageBox(text.c_str());
     }
     ZVSetReal(result, 0);
     ClearInput();
@@ -360,9 +412,10 @@ void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, R
 
 void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const std::string text = ShownText(count, arguments, 0);
     {
-        const DebugDialogScope debugger;
-        ZVSetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
+        const ModalDialogScope dialog;
+        ZVSetReal(result, Question_Show(Window_GetCaption(), text.c_str()) ? 1 : 0);
     }
     ClearInput();
 }
@@ -376,12 +429,13 @@ void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, 
 
 void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
+    const std::string prompt = ArgText(count, arguments, 0), shown = ShownText(count, arguments, 1);
     char* answer = nullptr;
     bool answered = false;
     {
-        const DebugDialogScope debugger;
-        answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                                   ShownText(count, arguments, 1).c_str(), &answer);
+        const ModalDialogScope dialog;
+        answered = InputQuery_Show(Window_GetCaption(), prompt.c_str(), shown.c_str(), &answer);
     }
     ZVSetText(result, answered ? answer : "");
     MemoryManager::Free(answer);
@@ -390,12 +444,13 @@ void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* 
 
 void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
+    const std::string prompt = ArgText(count, arguments, 0), shown = ShownText(count, arguments, 1);
     char* answer = nullptr;
     bool answered = false;
     {
-        const DebugDialogScope debugger;
-        answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                                   ShownText(count, arguments, 1).c_str(), &answer);
+        const ModalDialogScope dialog;
+        answered = InputQuery_Show(Window_GetCaption(), prompt.c_str(), shown.c_str(), &answer);
     }
     if (answered) ZVSetReal(result, Text_ToReal(answer));
     MemoryManager::Free(answer);
@@ -404,12 +459,14 @@ void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 
 void F_GetStringAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
     ZVSetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                                         ShownText(count, arguments, 1).c_str()));
 }
 
 void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
     std::string password = ArgText(count, arguments, 1);
     ZVSetReal(result, AsyncDialog_Start(DIALOG_LOGIN, ArgText(count, arguments, 0).c_str(), password.c_str(), nullptr));
     std::fill(password.begin(), password.end(), '\0');
@@ -419,6 +476,7 @@ void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RVal
 template <const char* (*Dialog)(const char*, const char*, const char*, const char*), bool Save>
 void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const HeldTexts held(count, arguments);
     const std::string filter = ArgText(count, arguments, 0), name = ArgText(count, arguments, 1);
     const std::string folder = ArgText(count, arguments, 2), title = ArgText(count, arguments, 3);
     const char* path =

@@ -2,9 +2,28 @@
 // picture settings kept for compatibility, keyboard maps and checks, and input clearing.
 #pragma once
 
+#include "Files/Debug/Debug_NetworkInterface.h"
+
 #include <cstdint>
 
 void Function_Interaction_Init();
+
+// Held around a modal dialog: the window leaves full screen first (a pending display reset is applied), and only
+// then, while a debugger is connected, a worker answers it until the scope ends, so that the worker never runs
+// beside the device's reset. The texts the dialog shows are converted before the scope: that may run game code.
+class ModalDialogScope
+{
+public:
+    ModalDialogScope() = default;
+
+private:
+    struct WindowReady
+    {
+        WindowReady();
+    };
+    const WindowReady m_Window;
+    const DebugDialogScope m_Debugger;
+};
 
 // Settings stored by the splash and picture built-ins; nothing in this build reads them.
 struct SplashSettings

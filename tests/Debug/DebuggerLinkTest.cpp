@@ -8,6 +8,8 @@
 #include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Interaction.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Host/Win32/HostDialog.h"
 #include "tests/Debug/DebugPacketBytes.h"
 #include "Files/Networking/Network_Functions.h"
@@ -24,6 +26,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "tests/Host/DevicePixels.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
 
@@ -622,6 +625,86 @@ TEST_F(DebuggerLink, TheQuestionActionLeavesTheDebuggerAnswered)
     s_Asked = nullptr;
     EXPECT_EQ(result.val, 1.0);
     EXPECT_EQ(s_ReplyWhileAsked, 0xBE11C0DEu) << "a reply came while the question was up";
+}
+
+// A modal dialog built-in converts its texts (a script object's toString is game code) and leaves full screen
+// before the worker that answers the debugger starts, so that neither the game's code nor the device's reset
+// runs beside the worker's reads.
+namespace
+{
+std::atomic<bool> s_TextBesideWorker{false}, s_WorkerServiced{false}, s_WorkerInFullScreen{false};
+
+bool ConfirmWithOne(const HostDialogRequest&, HostDialogAnswer* answer)
+{
+    answer->confirmed = true;
+    answer->value = "1";
+    return true;
+}
+
+void NoteWorkerPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length)
+{
+    if (Debug_OnDialogWorker())
+    {
+        if (g_FullScreen) s_WorkerInFullScreen = true;
+        s_WorkerServiced = true;
+    }
+    ProcessDebugPacket(socket, reply, packet, length);
+}
+
+// The text's conversion: a worker already up is given the time to read, as it may at any moment.
+void TextWhileNoting(ZVObjectBase*, RValue* result)
+{
+    if (!Profiler_Enabled())
+    {
+        s_TextBesideWorker = true;
+        for (int i = 0; i < 2000 && !s_WorkerServiced; ++i)
+            usleep(1000);
+    }
+    ZVCreateString(result, "text");
+}
+} // namespace
+
+TEST_F(DebuggerLink, AModalDialogTakesItsTextsAndLeavesFullScreenBeforeTheWorkerStarts)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("show_message", &id)) Function_Interaction_Init();
+    const auto handler = g_DebuggerHooks.onPacket;
+    const auto toString = g_pObjectToString;
+    g_DebuggerHooks.onPacket = NoteWorkerPacket;
+    g_pObjectToString = TextWhileNoting;
+    HostDialog_SetScript(ConfirmWithOne);
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    for (const char* builtin : {"show_message", "show_question", "get_string", "get_integer"})
+    {
+        s_TextBesideWorker = s_WorkerServiced = s_WorkerInFullScreen = false;
+        Write(Request(15, {}));
+        g_FullScreen = true;
+        {
+            Fixture::ValueOfObject text([] {}, 0);
+            RValue given = text.v;
+            RValue* args[2] = {&given, &given};
+            RValue result;
+            RValue_SetUndefined(&result);
+            ASSERT_TRUE(Code_Function_Find(builtin, &id)) << builtin;
+            ZVCallBuiltin(nullptr, nullptr, &result, 2, id, args);
+            if (RValue_CanOwn(&result)) RValueRelease(&result);
+        }
+        EXPECT_FALSE(s_TextBesideWorker) << builtin;
+        EXPECT_FALSE(s_WorkerInFullScreen) << builtin;
+        EXPECT_FALSE(g_FullScreen) << builtin;
+        ServiceUntil([this] {
+            int n = 0;
+            ioctl(m_Fd, FIONREAD, &n);
+            return n >= 16;
+        });
+        EXPECT_EQ(Read(16).size(), 16u) << builtin;
+    }
+    g_FullScreen = false;
+    Profiler::Free();
+    HostDialog_SetScript(nullptr);
+    g_pObjectToString = toString;
+    g_DebuggerHooks.onPacket = handler;
 }
 
 // A pause the debugger asks for while a modal dialog holds the game outlasts the dialog: the profiler stays

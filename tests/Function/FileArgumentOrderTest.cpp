@@ -195,6 +195,21 @@ TEST_F(FileArgumentOrder, ABinaryFileOpensUnderItsOwnNameAndHandle)
     EXPECT_EQ(Fixture::CSaveArea::Read(area.save + "outer.bin"), "o");
 }
 
+// file_find_first searches with the mask it was called with, though the conversion of its attributes frees the
+// variable holding it.
+TEST_F(FileArgumentOrder, ASearchTakesTheMaskItWasCalledWith)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "slot1.sav", "x");
+    Fixture::HeldText mask;
+    {
+        const RValue given = mask.Hold("slot1.sav");
+        Fixture::ValueOfObject freeing([&] { mask.Free(); }, 0);
+        EXPECT_EQ(TextOf("file_find_first", {given, freeing.v}), "slot1.sav");
+    }
+    TextOf("file_find_close", {});
+}
+
 // The INI built-ins take their section and key as they were called, and work on the file that is current once
 // every argument is converted.
 TEST_F(FileArgumentOrder, IniBuiltinsConvertTheirArgumentsBeforeTheyTakeTheCurrentFile)

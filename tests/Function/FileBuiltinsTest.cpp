@@ -171,6 +171,21 @@ TEST_F(FileBuiltins, ThirtyOneHandlesOfEachKindAndNoMore)
     EXPECT_EQ(Real("file_text_open_from_string", {Arg("x")}), 7) << "the lowest free handle";
 }
 
+// A mode that is no whole number of 32 bits names no mode: a 64-bit integer whose low bits say 1 does not open
+// the file for writing, which would empty it at the close.
+TEST_F(FileBuiltins, ABinaryModePast32BitsLeavesTheFileAsItWas)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "kept.bin", "abc");
+    for (const RValue mode :
+         {Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1), Fixture::Kind(VALUE_INT64, int64_t(1) << 33 | 1)})
+    {
+        const double h = Real("file_bin_open", {Arg("kept.bin"), mode});
+        if (h >= 1) Real("file_bin_close", {Arg(h)});
+        EXPECT_EQ(CSaveArea::Read(area.save + "kept.bin"), "abc");
+    }
+}
+
 TEST_F(FileBuiltins, BinaryFilesByMode)
 {
     CSaveArea area;

@@ -6,6 +6,9 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
+#include "Host/Win32/HostDialog.h"
+#include "Files/Base/RValue_Convert.h"
+#include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/ValueOfObject.h"
 #include "tests/fixtures/Values.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 using Fixture::Arg;
@@ -93,6 +97,15 @@ TEST_F(Interaction, ACodeThatIsNoNumberIsNoKeyAndNoButton)
     Real("keyboard_set_map", {Arg(double(INFINITY)), Arg(66)});
     EXPECT_EQ(Real("keyboard_get_map", {Arg(66)}), 66) << "B is not sent as key 0";
     EXPECT_EQ(Real("keyboard_get_map", {Arg(0)}), 0);
+
+    // Nor is one the key 0 or the key its low bits spell whose map is read: it maps to itself.
+    Real("keyboard_set_map", {Arg(65), Arg(66)});
+    Real("keyboard_set_map", {Arg(0), Arg(66)});
+    EXPECT_EQ(Real("keyboard_get_map", {Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 65)}), 4294967361.0);
+    EXPECT_TRUE(std::isnan(Real("keyboard_get_map", {Arg(double(NAN))})));
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(double(INFINITY))}), double(INFINITY));
+    EXPECT_EQ(Real("keyboard_get_map", {Fixture::Kind(VALUE_INT64, 65)}), 66) << "a 64-bit 65 is A";
+    Real("keyboard_unset_map");
 }
 
 TEST_F(Interaction, MouseClearOfMinusOneClearsTheThreeButtons)
@@ -193,6 +206,93 @@ TEST_F(Interaction, AScoreObjectIsConvertedOnceAndKeptAsChecked)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Text("highscore_name", {Arg(1)}), "OBJ");
     EXPECT_EQ(Real("highscore_value", {Arg(1)}), 600);
+}
+
+namespace
+{
+// A call with borrowed arguments, as compiled code passes bare copies of its variables.
+void CallInteractionBorrowed(const char* name, std::vector<RValue> args)
+{
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+    RValue result;
+    RValue_SetUndefined(&result);
+    g_pCurrentFunction = &g_pFunctions[id];
+    g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
+}
+
+std::function<void()> s_OnInteractionText;
+void InteractionTextRunning(ZVObjectBase*, RValue* result)
+{
+    if (s_OnInteractionText) s_OnInteractionText();
+    ZVCreateString(result, "object");
+}
+} // namespace
+
+// The high-score built-ins keep the texts they were called with, though a script object's valueOf or toString,
+// run by the conversion of another argument, frees the variable holding one of them.
+TEST_F(Interaction, HighScoreTextsAreTheOnesGivenThoughAnotherArgumentFreesThem)
+{
+    Fixture::HeldText name, font;
+    {
+        const RValue given = name.Hold("ANN");
+        Fixture::ValueOfObject freeing([&] { name.Free(); }, 600);
+        CallInteractionBorrowed("highscore_add", {given, freeing.v});
+    }
+    EXPECT_EQ(Text("highscore_name", {Arg(1)}), "ANN");
+    EXPECT_EQ(Real("highscore_value", {Arg(1)}), 600);
+    {
+        const RValue given = font.Hold("Serif");
+        Fixture::ValueOfObject freeing([&] { font.Free(); }, 3);
+        CallInteractionBorrowed("highscore_show_ext", {Arg(10), freeing.v, Arg(1), Arg(2), Arg(3), given, Arg(12)});
+    }
+    ASSERT_NE(g_HighScoreDisplay.fontName, nullptr);
+    EXPECT_STREQ(g_HighScoreDisplay.fontName, "Serif");
+    {
+        const auto saved = g_pObjectToString;
+        g_pObjectToString = InteractionTextRunning;
+        Fixture::ValueOfObject object([] {}, 0);
+        const RValue given = name.Hold("-empty-");
+        s_OnInteractionText = [&] { name.Free(); };
+        CallInteractionBorrowed("highscore_set_strings", {object.v, given, font.Hold("bye")});
+        s_OnInteractionText = nullptr;
+        g_pObjectToString = saved;
+    }
+    EXPECT_STREQ(HighScore_EmptyName(), "-empty-");
+    Real("highscore_set_strings", {Arg("Top Ten Players"), Arg("<nobody>"), Arg("press <Escape> to close")});
+}
+
+namespace
+{
+HostDialogRequest s_AskedWith;
+bool CancelNoting(const HostDialogRequest& request, HostDialogAnswer* answer)
+{
+    s_AskedWith = request;
+    answer->confirmed = false;
+    return true;
+}
+} // namespace
+
+// A dialog shows the default it was given, though the conversion of its prompt frees the variable holding it.
+TEST_F(Interaction, ADialogShowsTheDefaultGivenThoughThePromptsConversionFreesIt)
+{
+    Fixture::HeldText text;
+    const auto saved = g_pObjectToString;
+    g_pObjectToString = InteractionTextRunning;
+    HostDialog_SetScript(CancelNoting);
+    for (const char* builtin : {"get_string", "get_integer", "get_open_filename"})
+    {
+        Fixture::ValueOfObject object([] {}, 0);
+        const RValue given = text.Hold("Ann");
+        s_OnInteractionText = [&] { text.Free(); };
+        s_AskedWith = HostDialogRequest{};
+        CallInteractionBorrowed(builtin, {object.v, given});
+        s_OnInteractionText = nullptr;
+        EXPECT_EQ(s_AskedWith.value, "Ann") << builtin;
+    }
+    HostDialog_SetScript(nullptr);
+    g_pObjectToString = saved;
 }
 
 TEST_F(Interaction, StubsLogTheirLinesAndAnswerTheirNeutralValues)
