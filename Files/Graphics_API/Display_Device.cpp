@@ -52,7 +52,6 @@ bool g_KeepAspect;
 
 namespace
 {
-bool s_ShowWindowFirst = true;
 int32_t s_WhiteTexture = -1;
 DeviceTexture* s_pWhiteTexture;
 
@@ -347,8 +346,8 @@ bool Graphics_EndFrame(bool present)
 
 void Display_ShowWindowFirst()
 {
-    if (!s_ShowWindowFirst || !g_hMainWindow) return;
-    s_ShowWindowFirst = false;
+    if (!g_WindowShowPending || !g_hMainWindow) return;
+    g_WindowShowPending = false;
     int32_t passes = (g_CreationFlags & CREATE_BORDERLESS) ? 1 : 10;
     for (int32_t i = 0; i < passes; ++i)
     {

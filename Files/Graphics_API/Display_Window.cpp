@@ -27,6 +27,7 @@ int32_t g_RequestedWidth = -1, g_RequestedHeight = -1;
 int32_t g_PendingWidth = -1, g_PendingHeight = -1;
 bool g_UserResize;
 bool g_FirstSize = true;
+bool g_WindowShowPending = true;
 bool g_Sizing;
 int32_t g_MouseCaptureCount;
 int32_t g_RightShiftScanCode;
@@ -102,6 +103,8 @@ void Display_CreateWindow(int32_t width, int32_t height)
     uint32_t flags = g_GameHeader.infoFlags;
     g_CreationFlags = flags;
     g_FirstSize = true;
+    // Each pass of the restart loop makes its window anew, hidden until its first present.
+    g_WindowShowPending = true;
     s_CloseHeld = false;
     int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int32_t caption =

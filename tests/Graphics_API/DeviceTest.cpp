@@ -348,3 +348,21 @@ TEST_F(DeviceStartTest, DisplaySettingsAnswerForTheCurrentMode)
     EXPECT_GT(g_pAdapters[0].modeCount, 0);
     EXPECT_EQ(g_pAdapters[0].width, Display_GetWidth());
 }
+
+// Every pass of the restart loop makes its window anew, hidden: the first present of each pass shows it, as
+// the first pass's is shown.
+TEST_F(DeviceStartTest, EachPassShowsItsOwnWindowAtItsFirstPresent)
+{
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        ASSERT_TRUE(Graphics_BeginFrame());
+        ASSERT_TRUE(Graphics_EndFrame(true));
+        EXPECT_NE(GetWindowLongW(g_hMainWindow, GWL_STYLE) & WS_VISIBLE, 0) << "pass " << pass;
+        Graphics_Shutdown();
+        Display_DestroyWindow(g_hMainWindow);
+        Display_CreateWindow(kWidth, kHeight);
+        ASSERT_NE(g_hMainWindow, nullptr);
+        EXPECT_EQ(GetWindowLongW(g_hMainWindow, GWL_STYLE) & WS_VISIBLE, 0) << "made hidden";
+        ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    }
+}
