@@ -552,6 +552,15 @@ bool Display_ResetDevice()
                          OuterSide(rect.top, rect.bottom), 0);
             Graphics_SetWindowSize(g_ClientWidth, g_ClientHeight);
         }
+        else if (requested)
+        {
+            // A window the game placed keeps its corner; a reset that came before the countdown's resize frames
+            // (a display_reset in the same frame) still gives it the size asked for, which a window the user
+            // sized already has.
+            RECT client{};
+            if (GetClientRect(g_hMainWindow, &client) && (client.right != width || client.bottom != height))
+                Display_ApplyWindowRect();
+        }
     }
     else if (requested)
     {

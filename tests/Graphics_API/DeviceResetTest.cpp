@@ -260,3 +260,17 @@ TEST_P(DeviceResetTest, TheNextGameDoesNotReturnToTheWindowSizeTheGameBeforeLeft
     EXPECT_EQ(g_BackBufferWidth, kWidth);
     EXPECT_EQ(g_BackBufferHeight, kHeight);
 }
+
+// A window the game placed and sized (window_set_rectangle) whose reset comes before the resize frames ran (a
+// display_reset in the same frame): the reset gives the window the size asked for, where the game put it.
+TEST_P(DeviceResetTest, APlacedWindowResetBeforeItsResizeTakesTheSizeAskedFor)
+{
+    Window_SetRectangle(10, 20, 100, 80);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(g_BackBufferWidth, 100);
+    EXPECT_EQ(Window_GetWidth(), 100);
+    EXPECT_EQ(Window_GetHeight(), 80);
+    EXPECT_EQ(Window_GetX(), 10);
+    EXPECT_EQ(Window_GetY(), 20);
+}
