@@ -274,3 +274,34 @@ TEST_P(DeviceResetTest, APlacedWindowResetBeforeItsResizeTakesTheSizeAskedFor)
     EXPECT_EQ(Window_GetX(), 10);
     EXPECT_EQ(Window_GetY(), 20);
 }
+
+namespace
+{
+// A display whose full screen is 320 x 240; a window keeps its own size.
+bool FullScreenIsQuarterVga(SDL_Window* window, int* width, int* height)
+{
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+    *width = 320;
+    *height = 240;
+    return true;
+}
+} // namespace
+
+// In full screen, a leave and a return asked for in one frame (window_set_fullscreen(false) then (true)) keep the
+// window size to go back to: leaving full screen later gives the window the size it had, not the screen's.
+TEST_P(DeviceResetTest, LeavingAndReturningToFullScreenInOneFrameKeepsTheSizeToGoBackTo)
+{
+    HostWindow_SetRealSizeOverride(FullScreenIsQuarterVga);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    ASSERT_EQ(g_BackBufferWidth, 320);
+    Window_SetFullscreen(false);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    HostWindow_SetRealSizeOverride(nullptr);
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+}
