@@ -119,10 +119,12 @@ GRAPHICS_BUILTIN(F_DrawEnableDrawEvent)
 
 GRAPHICS_BUILTIN(F_DisplayGetVertexBufferMethod) { ZVSetReal(result, Run_GetVertexBufferMethod()); }
 
+// A method that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) is no method, as
+// any number other than 0, 1 or 2 is: the batch is flushed and nothing else changes.
 GRAPHICS_BUILTIN(F_DisplaySetVertexBufferMethod)
 {
     Args a{argumentCount, arguments};
-    Batch_SetMethod(a.Int(0));
+    Batch_SetMethod(a.Index(0));
 }
 
 GRAPHICS_BUILTIN(F_DisplayGetAlternateSync) { ZVSetBool(result, g_AlternateSync); }
