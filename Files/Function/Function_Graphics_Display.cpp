@@ -119,10 +119,12 @@ GRAPHICS_BUILTIN(F_DrawEnableDrawEvent)
 
 GRAPHICS_BUILTIN(F_DisplayGetVertexBufferMethod) { ZVSetReal(result, Run_GetVertexBufferMethod()); }
 
+// A method that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) is no method, as
+// any number other than 0, 1 or 2 is: the batch is flushed and nothing else changes.
 GRAPHICS_BUILTIN(F_DisplaySetVertexBufferMethod)
 {
     Args a{argumentCount, arguments};
-    Batch_SetMethod(a.Int(0));
+    Batch_SetMethod(a.Index(0));
 }
 
 GRAPHICS_BUILTIN(F_DisplayGetAlternateSync) { ZVSetBool(result, g_AlternateSync); }
@@ -337,10 +339,17 @@ GRAPHICS_BUILTIN(F_ScreenSave)
     SaveScreen(a.String(0), 0, 0, g_ClientWidth, g_ClientHeight);
 }
 
+// The rectangle is clipped in 64 bits: a side beyond the integer range, as a real or a 64-bit integer, reaches
+// the edge, where an integer read would give the lowest integer or the low word.
+int64_t CaptureSide(const Args& a, int32_t i)
+{
+    return a.Has(i) ? int64_t(Real_ClampInt32(a.Real(i))) : 0;
+}
+
 GRAPHICS_BUILTIN(F_ScreenSavePart)
 {
     Args a{argumentCount, arguments};
-    SaveScreen(a.String(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    SaveScreen(a.String(0), CaptureSide(a, 1), CaptureSide(a, 2), CaptureSide(a, 3), CaptureSide(a, 4));
 }
 
 } // namespace

@@ -41,6 +41,8 @@ extern int32_t g_RequestedWidth, g_RequestedHeight;
 extern int32_t g_PendingWidth, g_PendingHeight;
 extern bool g_UserResize;
 extern bool g_FirstSize;
+// The window is made hidden: its first present shows it (Display_ShowWindowFirst).
+extern bool g_WindowShowPending;
 extern bool g_Sizing;
 extern int32_t g_MouseCaptureCount;
 extern int32_t g_RightShiftScanCode;

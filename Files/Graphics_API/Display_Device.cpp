@@ -52,7 +52,6 @@ bool g_KeepAspect;
 
 namespace
 {
-bool s_ShowWindowFirst = true;
 int32_t s_WhiteTexture = -1;
 DeviceTexture* s_pWhiteTexture;
 
@@ -347,8 +346,8 @@ bool Graphics_EndFrame(bool present)
 
 void Display_ShowWindowFirst()
 {
-    if (!s_ShowWindowFirst || !g_hMainWindow) return;
-    s_ShowWindowFirst = false;
+    if (!g_WindowShowPending || !g_hMainWindow) return;
+    g_WindowShowPending = false;
     int32_t passes = (g_CreationFlags & CREATE_BORDERLESS) ? 1 : 10;
     for (int32_t i = 0; i < passes; ++i)
     {
@@ -552,6 +551,15 @@ bool Display_ResetDevice()
                          Int64_ClampInt32(int64_t{y} + rect.top), OuterSide(rect.left, rect.right),
                          OuterSide(rect.top, rect.bottom), 0);
             Graphics_SetWindowSize(g_ClientWidth, g_ClientHeight);
+        }
+        else if (requested)
+        {
+            // A window the game placed keeps its corner; a reset that came before the countdown's resize frames
+            // (a display_reset in the same frame) still gives it the size asked for, which a window the user
+            // sized already has.
+            RECT client{};
+            if (GetClientRect(g_hMainWindow, &client) && (client.right != width || client.bottom != height))
+                Display_ApplyWindowRect();
         }
     }
     else if (requested)

@@ -27,6 +27,7 @@ int32_t g_RequestedWidth = -1, g_RequestedHeight = -1;
 int32_t g_PendingWidth = -1, g_PendingHeight = -1;
 bool g_UserResize;
 bool g_FirstSize = true;
+bool g_WindowShowPending = true;
 bool g_Sizing;
 int32_t g_MouseCaptureCount;
 int32_t g_RightShiftScanCode;
@@ -102,7 +103,15 @@ void Display_CreateWindow(int32_t width, int32_t height)
     uint32_t flags = g_GameHeader.infoFlags;
     g_CreationFlags = flags;
     g_FirstSize = true;
+    // Each pass of the restart loop makes its window anew, hidden until its first present.
+    g_WindowShowPending = true;
     s_CloseHeld = false;
+    // Nor does a display change the game before asked for and a game change overtook reach this window: no
+    // reset is pending, no place the game chose is kept, and no drag or held button is in progress.
+    g_DisplayChangeCountdown = 0;
+    g_UserResize = false;
+    g_Sizing = false;
+    g_MouseCaptureCount = 0;
     int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int32_t caption =
         (flags & CREATE_BORDERLESS) ? 0 : GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);

@@ -24,7 +24,10 @@ int32_t Trunc(double v)
 void Window_SetFullscreen(bool on)
 {
     if (g_FullScreen == on) return;
-    if (on)
+    // A return to full screen asked for before the device left it (a leave and a return in one frame) keeps the
+    // size the window goes back to: the back buffer still has the screen's.
+    const bool deviceInFullScreen = g_pD3DDevice != nullptr && !g_PresentParams.Windowed;
+    if (on && !deviceInFullScreen)
     {
         // The windowed size to return to: one the game asked for that no reset has carried out yet, else the
         // size the back buffer has.

@@ -182,12 +182,15 @@ bool Matrix_Inverse(D3DMATRIX* out, const D3DMATRIX* matrix)
 
 void Vec3_Normalize(D3DVECTOR* v)
 {
-    float length = std::sqrt(Dot(*v, *v));
-    if (length > 0.0f)
+    // Measured in double precision: the square of a long or a short vector's length lies beyond a float's range,
+    // where it would read as infinite or as 0 and the vector would lose its direction.
+    const double x = v->x, y = v->y, z = v->z;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length > 0.0 && std::isfinite(length))
     {
-        v->x /= length;
-        v->y /= length;
-        v->z /= length;
+        v->x = float(x / length);
+        v->y = float(y / length);
+        v->z = float(z / length);
     }
 }
 

@@ -120,6 +120,12 @@ TEST(GraphicsState, AnUnknownVertexBufferMethodChangesNothing)
     EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 1);
     Call("display_set_windows_vertex_buffer_method", {R(5)});
     EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 1);
+    // A method that is no whole number of 32 bits is no method either, not method 0 or the one its low bits name.
+    for (const RValue& other : {R(std::nan("")), R(INFINITY), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 2)})
+    {
+        Call("display_set_windows_vertex_buffer_method", {other});
+        EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 1);
+    }
     Call("display_set_windows_vertex_buffer_method", {R(0)});
     EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 0);
 }

@@ -143,6 +143,14 @@ TEST_F(GraphicsDevice, ACapturedPartIsClippedToTheClientArea)
     Call("screen_save_part", {empty, R(0), R(0), R(0), R(10)});
     EXPECT_FALSE(std::filesystem::exists(folder / "outside.png"));
     EXPECT_FALSE(std::filesystem::exists(folder / "empty.png"));
+    // A size beyond the integer range, as a real or a 64-bit integer, reaches the window's edge.
+    Str rest("rest.png"), wide("wide.png");
+    Call("screen_save_part", {rest, R(2), R(3), R(3e9), R(1e12)});
+    const Image restImage = Load("rest.png");
+    EXPECT_EQ(restImage.width, kWidth - 2);
+    EXPECT_EQ(restImage.height, kHeight - 3);
+    Call("screen_save_part", {wide, R(0), R(0), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 5), R(4)});
+    EXPECT_EQ(Load("wide.png").width, kWidth) << "not the 5 of its low word";
 }
 
 TEST_F(GraphicsDevice, SurfaceSizesAreCheckedAndTheApplicationSurfaceResizesLater)

@@ -260,3 +260,48 @@ TEST_P(DeviceResetTest, TheNextGameDoesNotReturnToTheWindowSizeTheGameBeforeLeft
     EXPECT_EQ(g_BackBufferWidth, kWidth);
     EXPECT_EQ(g_BackBufferHeight, kHeight);
 }
+
+// A window the game placed and sized (window_set_rectangle) whose reset comes before the resize frames ran (a
+// display_reset in the same frame): the reset gives the window the size asked for, where the game put it.
+TEST_P(DeviceResetTest, APlacedWindowResetBeforeItsResizeTakesTheSizeAskedFor)
+{
+    Window_SetRectangle(10, 20, 100, 80);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(g_BackBufferWidth, 100);
+    EXPECT_EQ(Window_GetWidth(), 100);
+    EXPECT_EQ(Window_GetHeight(), 80);
+    EXPECT_EQ(Window_GetX(), 10);
+    EXPECT_EQ(Window_GetY(), 20);
+}
+
+namespace
+{
+// A display whose full screen is 320 x 240; a window keeps its own size.
+bool FullScreenIsQuarterVga(SDL_Window* window, int* width, int* height)
+{
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+    *width = 320;
+    *height = 240;
+    return true;
+}
+} // namespace
+
+// In full screen, a leave and a return asked for in one frame (window_set_fullscreen(false) then (true)) keep the
+// window size to go back to: leaving full screen later gives the window the size it had, not the screen's.
+TEST_P(DeviceResetTest, LeavingAndReturningToFullScreenInOneFrameKeepsTheSizeToGoBackTo)
+{
+    HostWindow_SetRealSizeOverride(FullScreenIsQuarterVga);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    ASSERT_EQ(g_BackBufferWidth, 320);
+    Window_SetFullscreen(false);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    HostWindow_SetRealSizeOverride(nullptr);
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+}

@@ -348,3 +348,41 @@ TEST_F(DeviceStartTest, DisplaySettingsAnswerForTheCurrentMode)
     EXPECT_GT(g_pAdapters[0].modeCount, 0);
     EXPECT_EQ(g_pAdapters[0].width, Display_GetWidth());
 }
+
+// Every pass of the restart loop makes its window anew, hidden: the first present of each pass shows it, as
+// the first pass's is shown.
+TEST_F(DeviceStartTest, EachPassShowsItsOwnWindowAtItsFirstPresent)
+{
+    for (int32_t pass = 0; pass < 2; ++pass)
+    {
+        ASSERT_TRUE(Graphics_BeginFrame());
+        ASSERT_TRUE(Graphics_EndFrame(true));
+        EXPECT_NE(GetWindowLongW(g_hMainWindow, GWL_STYLE) & WS_VISIBLE, 0) << "pass " << pass;
+        Graphics_Shutdown();
+        Display_DestroyWindow(g_hMainWindow);
+        Display_CreateWindow(kWidth, kHeight);
+        ASSERT_NE(g_hMainWindow, nullptr);
+        EXPECT_EQ(GetWindowLongW(g_hMainWindow, GWL_STYLE) & WS_VISIBLE, 0) << "made hidden";
+        ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    }
+}
+
+// A game that asks for a display change and hands over to another game before the change is made: the next
+// game's window starts with nothing pending, so its first frames do not reset the device (taking the surfaces
+// its Create events made), and its resets centre the window rather than keep the place the game before chose.
+TEST_F(DeviceStartTest, TheNextGameStartsWithNoDisplayChangePending)
+{
+    Window_SetRectangle(3, 4, 100, 80);
+    Window_SetFullscreen(true);
+    ASSERT_EQ(g_DisplayChangeCountdown, 1);
+    Graphics_Shutdown();
+    Display_DestroyWindow(g_hMainWindow);
+    Display_CreateWindow(kWidth, kHeight);
+    ASSERT_NE(g_hMainWindow, nullptr);
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    EXPECT_EQ(g_DisplayChangeCountdown, 0);
+    Window_SetPosition(3, 4);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(Window_GetX(), (Display_GetWidth() - kWidth) / 2) << "centred by the reset";
+    EXPECT_EQ(Window_GetY(), (Display_GetHeight() - kHeight) / 2);
+}

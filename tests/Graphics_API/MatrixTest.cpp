@@ -37,6 +37,28 @@ TEST(MatrixTest, AxisRotationNormalisesTheCallersAxisAndTurnsTheOtherWay)
             EXPECT_NEAR(axisRotation.m[r][c], zRotation.m[r][c], 1e-6f) << r << "," << c;
 }
 
+// An axis whose length squared lies beyond single precision (a very long or a very short one) is normalised
+// as any other: it names its direction, not no axis at all.
+TEST(MatrixTest, AnAxisOfAnyLengthIsNormalised)
+{
+    D3DMATRIX zRotation;
+    Matrix_BuildRotationZ(&zRotation, -90.0f);
+    for (float length : {2.0f, 1e30f, 1e-30f, 3e38f})
+    {
+        D3DVECTOR axis{0, 0, length};
+        D3DMATRIX axisRotation;
+        Matrix_BuildRotationAxis(&axisRotation, &axis, 90.0f);
+        EXPECT_FLOAT_EQ(axis.z, 1.0f) << length;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(axisRotation.m[r][c], zRotation.m[r][c], 1e-6f) << length << ": " << r << "," << c;
+    }
+    D3DVECTOR slanted{1e-30f, 1e-30f, 0}, out{};
+    Vec3_Normalized(&slanted, &out);
+    EXPECT_NEAR(out.x, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(out.y, 0.70710678f, 1e-6f);
+}
+
 TEST(MatrixTest, LookAtMovesTheEyeToTheOriginLookingAlongZ)
 {
     D3DVECTOR eye{10, 20, -100}, target{10, 20, 0}, up{0, 1, 0};
