@@ -86,6 +86,9 @@ void MonsterSnarl(CInstance* self, CInstance* other);
 Game::Value MonsterPlay(CInstance* self, CInstance* other, int32_t sound, double low, double high);
 // The attack component reset with the monster's own settings.
 void MonsterAttackReset(CInstance*& self, CInstance*& other);
+// The camera's zoom eased towards the goal by the fraction of the gap, in the language's arithmetic: a zoom that is
+// no number is its runtime error.
+void MonsterEaseZoom(CInstance* camera, double goal, double fraction);
 
 // The instance an id global names (ID_CAMERA ...); a global that holds no number, or a number that is no
 // integer (NaN, an infinity, one beyond the range), names none rather than the monster itself.

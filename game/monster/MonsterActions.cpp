@@ -2,12 +2,25 @@
 // rage run as its other states.
 #include "game/monster/Monster.h"
 
+#include "Files/Code/Code_Operators.h"
+
 using namespace Game;
 
 void MonsterAttackReset(CInstance*& self, CInstance*& other)
 {
     CallScript(Script::scr_attack_init, self, other,
                {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
+}
+
+void MonsterEaseZoom(CInstance* camera, double goal, double fraction)
+{
+    Value zoom = Get(camera, VAR(zoom_target));
+    Value gap;
+    RealSubRValue(gap.Raw(), goal, zoom.Raw());
+    Value step;
+    RValueMulReal(step.Raw(), gap.Raw(), fraction);
+    RValue_AddAssign(zoom.Raw(), step.Raw());
+    Set(camera, VAR(zoom_target), zoom);
 }
 
 Value MonsterPlay(CInstance* self, CInstance* other, int32_t sound, double low, double high)

@@ -60,10 +60,7 @@ static void EndDash(CInstance* self)
 
 void MonsterDash(CInstance*& self, CInstance*& other)
 {
-    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] {
-        const double zoom = GetReal(self, VAR(zoom_target));
-        Set(self, VAR(zoom_target), zoom + (1.5 - zoom) * 0.1);
-    });
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] { MonsterEaseZoom(self, 1.5, 0.1); });
     const double target = MonsterReal(self, VAR(num_hspeed_target));
     if ((Less(target, 0) && MonsterGlobalOn(VAR(INPUT_LEFT_HELD))) ||
         (Greater(target, 0) && MonsterGlobalOn(VAR(INPUT_RIGHT_HELD))))

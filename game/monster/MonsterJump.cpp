@@ -64,8 +64,7 @@ static void OnGround(CInstance*& self, CInstance*& other)
     // The zoom is the spawned camera's: before its spawn step it has none.
     With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] {
         if (!Get(self, VAR(has_spawned)).Truth()) return;
-        const double zoom = GetReal(self, VAR(zoom_target));
-        if (!Equal(zoom, 1)) Set(self, VAR(zoom_target), zoom + (1 - zoom) * 0.025);
+        if (!Equal(GetReal(self, VAR(zoom_target)), 1)) MonsterEaseZoom(self, 1, 0.025);
     });
     if (!MonsterHolds(self, VAR(fsm_attack), "RAGE") && MonsterOn(self, VAR(can_jump)) &&
         MonsterGlobalOn(VAR(INPUT_ACTION1_PRESSED)) && MonsterOn(self, VAR(is_touching_ground)))

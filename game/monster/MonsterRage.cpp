@@ -57,8 +57,7 @@ static void Wave(CInstance*& self, CInstance*& other)
     }
     if (Less(left, 100))
         With(camera, self, other, [&] {
-            const double zoom = GetReal(self, VAR(zoom_target));
-            if (!Equal(zoom, 0.75)) Set(self, VAR(zoom_target), zoom + (0.75 - zoom) * 0.5);
+            if (!Equal(GetReal(self, VAR(zoom_target)), 0.75)) MonsterEaseZoom(self, 0.75, 0.5);
         });
 }
 

@@ -51,7 +51,9 @@ void MonsterDrainBabies(CInstance*& self, CInstance*& other)
         if (!Greater(health, 0))
         {
             Set(self, VAR(num_health), 0);
-            Set(self, VAR(fsm_state), "DIE [INI]");
+            // A baby already dying fades out once: sent into its death again, it would start its fade over
+            // every step and never be gone.
+            if (!StateHolds(self, VAR(fsm_state), "DIE")) Set(self, VAR(fsm_state), "DIE [INI]");
         }
     });
 }

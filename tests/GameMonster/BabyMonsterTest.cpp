@@ -3,6 +3,8 @@
 #include "tests/GameMonster/MonsterWorld.h"
 #include "tests/fixtures/ErrorReport.h"
 
+#include "Files/Instance/InstanceQueue.h"
+
 #include "game/entities/EntityKinds.h"
 #include "game/monster/Baby.h"
 
@@ -905,4 +907,33 @@ TEST_F(BabyMonster, ABreathGoesOnThroughALandingOrAHitInItsWindUp)
         EXPECT_EQ(playing(baby), "idle_001");
         Call(BUILTIN(instance_destroy), baby, baby);
     }
+}
+
+// The monster's game over weakens each baby to its death; a baby dying already (of that or of a hit) fades out
+// once, in the fade's fifteen steps, and is gone.
+TEST_F(BabyMonster, AtGameOverADyingBabyFadesOutOnceAndIsGone)
+{
+    CInstance* tweener = FindInstance(ToIndex(CallScript(Script::SharedTweener, m_Monster, m_Monster).Real()));
+    ASSERT_NE(tweener, nullptr);
+    CInstance* weak = Hatch(kStartX + 10);
+    Set(weak, VAR(num_health), 1);
+    CInstance* hit = Hatch(kStartX + 20);
+    Set(hit, VAR(num_health), 0);
+    BabyStep(hit);
+    ASSERT_EQ(Text(hit, VAR(fsm_state)), "DIE [INI]");
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    const int32_t weakId = weak->m_ID, hitId = hit->m_ID;
+    const auto alive = [&](int32_t id) { return Call(BUILTIN(instance_exists), m_Monster, m_Monster, {id}).Truth(); };
+    int steps = 0;
+    for (; steps < 40 && (alive(weakId) || alive(hitId)); ++steps)
+    {
+        Step();
+        for (int32_t id : {weakId, hitId})
+            if (alive(id)) BabyStep(FindInstance(id));
+        CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+        Run_ClearQueues();
+    }
+    EXPECT_FALSE(alive(weakId));
+    EXPECT_FALSE(alive(hitId));
+    EXPECT_LE(steps, 18);
 }

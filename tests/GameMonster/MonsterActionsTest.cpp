@@ -4,10 +4,14 @@
 #include "tests/GameMonster/MonsterWorld.h"
 
 #include "game/entities/EntityKinds.h"
+#include "tests/Game/GameWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 using namespace Game;
 
@@ -556,6 +560,43 @@ TEST_F(MonsterActions, ACriticalMonsterRagesWider)
         Step();
         EXPECT_EQ(Real(m_Monster, VAR(attack_width_target)), target) << critical;
         EXPECT_EQ(Real(m_Monster, VAR(num_critical)), 4);
+        Set(m_Monster, VAR(fsm_attack), "IDLE [INI]");
+        Step();
+    }
+}
+
+// The zoom eases standing, dashing and raging are the language's arithmetic on the camera's zoom: a text there is
+// its runtime error, and the zoom is left as it was.
+TEST_F(MonsterActions, ACameraZoomThatHoldsATextStopsTheZoomEasesWithTheLanguagesError)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    const auto standing = [&] {};
+    const auto dashing = [&]
+    {
+        Hold("RIGHT");
+        Set(m_Monster, VAR(num_hspeed_target), 10);
+        Set(m_Monster, VAR(fsm_attack), "DASH [EXE]");
+    };
+    const auto raging = [&] { Set(m_Monster, VAR(fsm_attack), "RAGE [INI]"); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> start;
+    } cases[] = {{"standing", standing}, {"dashing", dashing}, {"raging", raging}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaughtErrors caught;
+        Set(m_Camera, VAR(zoom_target), "wide");
+        Set(m_Camera, VAR(has_spawned), 1);
+        c.start();
+        Step();
+        EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+        EXPECT_EQ(Text(m_Camera, VAR(zoom_target)), "wide") << "the zoom is left as it was";
+        ReleaseAll();
+        Set(m_Camera, VAR(zoom_target), 1);
+        Set(m_Monster, VAR(fsm_state), "WALK [EXE]");
+        Set(m_Monster, VAR(fsm_action), "IDLE [INI]");
         Set(m_Monster, VAR(fsm_attack), "IDLE [INI]");
         Step();
     }
