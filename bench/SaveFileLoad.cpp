@@ -61,9 +61,10 @@ static std::string Base64(const std::string& text)
 
 static void Load(benchmark::State& state, char tail)
 {
-    const std::string first = "HEY QUIT SNOOPING!! ;) SERIOUSLY THOUGH, DON'T EDIT THIS FILE OR YOU MIGHT BLOW SOMETHING "
-                              "UP...OR UNLOCK THE SECRETS OF THE UNIVERSE.  ONE OF THE TWO.|1|3|0|0|" +
-                              std::string(size_t(1) << 20, tail);
+    const std::string first =
+        "HEY QUIT SNOOPING!! ;) SERIOUSLY THOUGH, DON'T EDIT THIS FILE OR YOU MIGHT BLOW SOMETHING "
+        "UP...OR UNLOCK THE SECRETS OF THE UNIVERSE.  ONE OF THE TWO.|1|3|0|0|" +
+        std::string(size_t(1) << 20, tail);
     std::ofstream(s_SaveArea + "DATA.QLM", std::ios::binary) << Base64(first) << "\r\n";
     for (auto _ : state)
         Game::CallScript(Script::scr_data_load, s_Controller, s_Controller);
@@ -92,10 +93,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the game did not start\n");
         return 1;
     }
-    s_SaveArea = (std::filesystem::temp_directory_path() / ("skarnhold_bench_save_" + std::to_string(getpid()))).string() + "/";
+    s_SaveArea =
+        (std::filesystem::temp_directory_path() / ("skarnhold_bench_save_" + std::to_string(getpid()))).string() + "/";
     std::filesystem::create_directories(s_SaveArea);
     Run_SetSaveDirectory(s_SaveArea.c_str());
-    RatioReporter reporter("Bars/", "Letters/", "The save file with a first line of bars as a ratio to one of letters:");
+    RatioReporter reporter("Bars/", "Letters/",
+                           "The save file with a first line of bars as a ratio to one of letters:");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code error;
