@@ -13,7 +13,7 @@ namespace Game
 
 // At most `limit` fields are split off: a reader asks only for the fields it stores, so that a damaged line of
 // millions of bars does not become millions of fields.
-inline std::vector<std::string> SplitFields(const std::string& line, size_t limit = SIZE_MAX)
+inline std::vector<std::string> SplitFields(const std::string& line, size_t limit)
 {
     // Character count of the UTF-8 text, stepped as the scan below steps: a character is a byte with the bytes
     // that continue it, and a byte that continues nothing (text that is not UTF-8) is a character of its own,

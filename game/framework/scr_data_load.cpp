@@ -60,7 +60,8 @@ GAME_SCRIPT(scr_data_load)
     std::string text;
     if (readLine(text))
     {
-        const std::vector<std::string> fields = SplitFields(text);
+        // Field 0 is the header, fields 1 to 4 the values; whatever follows them is not split off.
+        const std::vector<std::string> fields = SplitFields(text, 5);
         const VariableSlotRecord* values[4] = {&VAR(GAME_VERSION_NUMBER_CHECK), &VAR(GAMEPLAY_LIVES),
                                                &VAR(GAMEPLAY_SCORE), &VAR(GAMEPLAY_MONSTER_001_LEVEL)};
         for (size_t i = 1; i < fields.size() && i <= 4; ++i)
