@@ -13,6 +13,7 @@
 #include "Files/IO/Dialog.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Motion/Motion_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -444,13 +445,13 @@ ACTION(F_ActionIfSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t sound = ZVGetIndex(args, 0);
+    bool playing = false;
     if (Audio_IsEnabled())
-    {
-        ZVSetBool(result, Audio_IsPlaying(sound));
-        return;
-    }
-    CSound* data = Sound_Data(sound);
-    ZVSetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->GetSoundId()));
+        playing = Audio_IsPlaying(sound);
+    else if (CSound* data = Sound_Data(sound))
+        playing = Sound_IsPlaying(data->m_pFileName, data->GetSoundId());
+    // An answer of the mixer, as audio_is_playing's: a played-back run reads the recorded one.
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, playing ? 1 : 0) != 0);
 }
 
 // Rooms and the game.

@@ -81,7 +81,9 @@ BUILTIN(sound_isplaying)
 {
     if (g_NoAudio || g_Options.audioEngine) return;
     CSound* s = OldSound(args, false, true);
-    ZVSetBool(result, s != nullptr && Sound_IsPlaying(s->m_pFileName, s->m_PlaybackId));
+    // An answer of the mixer, as audio_is_playing's: a played-back run reads the recorded one.
+    const bool playing = s != nullptr && Sound_IsPlaying(s->m_pFileName, s->m_PlaybackId);
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, playing ? 1 : 0) != 0);
 }
 BUILTIN(sound_volume)
 {

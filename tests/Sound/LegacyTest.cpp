@@ -6,7 +6,9 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RValue.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace AudioFixture;
 
@@ -401,4 +404,65 @@ TEST(AudioLegacy, AnErrorLeftPendingAtTheEndStillClosesTheDevice)
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(next.loaded) << next.log;
     EXPECT_EQ(err.find("No sound device could be opened"), std::string::npos) << err;
+}
+
+// Whether an older sound plays is an answer of the mixer, as audio_is_playing is: a recorded run keeps it, and
+// its playback reads the recorded answer of sound_isplaying and action_if_sound, in either layer, where it asked
+// the device again and a sound that ended sooner or later than in the recorded run changed what the game did.
+TEST(AudioLegacy, APlayedBackRunReadsWhetherASoundPlaysFromTheRecording)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("sound_isplaying", &id)) Audio_InitFunctions();
+    if (!Code_Function_Find("action_if_sound", &id)) Function_Action_Init();
+    auto call = [](const char* name)
+    {
+        int32_t index = -1;
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        RValue sound;
+        sound.kind = VALUE_REAL;
+        sound.flags = 0;
+        sound.val = 0;
+        if (index >= 0) g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, 1, &sound);
+        return result.val;
+    };
+    const std::string recording = testing::TempDir() + "skarnhold_legacy_" + std::to_string(getpid()) + ".rec";
+    GameSpec engine;
+    engine.sounds = {Sound("snd_a", 101, 0)};
+    engine.audio = {Wav(1, 22050, 22050)};
+    for (const GameSpec& spec : {OlderGame(), engine})
+    {
+        CAudioGame game(spec);
+        ASSERT_TRUE(game.loaded) << game.log;
+        const bool older = !spec.engine;
+        CSound* sound = Sound_Data(0);
+        int32_t voice = -1;
+        if (older)
+            Sound_Play(sound->m_pFileName, sound->GetSoundId(), true);
+        else
+            voice = Audio_PlaySimpleSound(0, 1.0f, true);
+        Replay_Open(recording.c_str(), false);
+        Replay_BeginFrame();
+        const double recorded[] = {older ? call("sound_isplaying") : 1.0, call("action_if_sound")};
+        Replay_Close();
+        if (older)
+            Sound_Stop(sound->m_pFileName, sound->GetSoundId());
+        else
+            Voice_Stop(Audio_FindVoice(voice), true);
+        Replay_Open(recording.c_str(), true);
+        Replay_BeginFrame();
+        const double played[] = {older ? call("sound_isplaying") : 1.0, call("action_if_sound")};
+        Replay_Close();
+        std::filesystem::remove(recording + ".sync");
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(recorded[i], 1.0) << (older ? "older layer " : "engine ") << i;
+            EXPECT_EQ(played[i], 1.0) << (older ? "older layer " : "engine ") << i << ": the recorded answer";
+        }
+        if (older)
+        {
+            EXPECT_EQ(call("sound_isplaying"), 0.0) << "a run that is not played back asks the device";
+        }
+    }
 }
