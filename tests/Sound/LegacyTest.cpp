@@ -466,3 +466,36 @@ TEST(AudioLegacy, APlayedBackRunReadsWhetherASoundPlaysFromTheRecording)
         }
     }
 }
+
+// Music that played to its end and was then stopped (its file closed, the numbering kept) is asked about, faded
+// and stopped again without a word on the console, as a file that stays open when it ends answers "stopped",
+// where each of these sent a command for the closed alias and wrote the player's error line: every tick of a
+// music fade wrote "error setting mp3 volume" and every stop "error getting mp3 status".
+TEST(AudioMci, MusicThatEndedAndWasStoppedIsQuiet)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::string mp3 = MakeMp3("ended", 2205);
+    if (mp3.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    Sound_Play(mp3.c_str(), -1, false);
+    ASSERT_EQ(MP3_AliasNumber(), 1);
+    for (int i = 0; i < 6000 && MP3_IsActive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(MP3_IsActive());
+    Sound_StopAll();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(MP3_IsPlaying());
+    EXPECT_FALSE(MP3_IsActive());
+    g_pSoundHardware->SetVolume(nullptr, 0.5f, 100);
+    Ticks(4);
+    Sound_StopAll();
+    Run_EndGame();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    Sound_Play(mp3.c_str(), -1, false);
+    EXPECT_EQ(MP3_AliasNumber(), 2) << "the next file takes the next alias";
+    EXPECT_TRUE(MP3_IsActive());
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
