@@ -21,8 +21,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -498,4 +500,68 @@ TEST(AudioMci, MusicThatEndedAndWasStoppedIsQuiet)
     testing::internal::CaptureStdout();
     SoundLibrary_Quit();
     testing::internal::GetCapturedStdout();
+}
+
+// A sound file whose chunks claim more bytes than it holds (a file cut short, a planted one) is refused with the
+// loader's line and read no further than its end, where the library copied the claimed bytes from past the end of
+// the file's image: the image lies against a page that cannot be read, so a read past it ends the test.
+TEST(AudioLegacy, ASoundFileThatClaimsMoreThanItHoldsIsRefusedUnread)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    auto le32 = [](std::vector<uint8_t>& v, size_t at, uint32_t x)
+    {
+        for (int i = 0; i < 4; ++i)
+            v[at + size_t(i)] = uint8_t(x >> (8 * i));
+    };
+    auto au = [](uint32_t offset, uint32_t length, size_t size)
+    {
+        std::vector<uint8_t> v(size, 0);
+        const uint32_t words[] = {0x2E736E64u, offset, length, 3, 8000, 1};
+        for (size_t w = 0; w < 6; ++w)
+            for (int i = 0; i < 4; ++i)
+                v[w * 4 + size_t(i)] = uint8_t(words[w] >> (8 * (3 - i)));
+        return v;
+    };
+    const std::vector<uint8_t> wav = Wav(1, 22050, 100); // RIFF, WAVE, "fmt " of 16 bytes, then "data" at 36
+    std::vector<uint8_t> longData = wav, longChunk = wav, noData(wav.begin(), wav.begin() + 36);
+    le32(longData, 40, 200 + 10);
+    longChunk.insert(longChunk.begin() + 36, {'L', 'I', 'S', 'T', 0, 0, 0, 0});
+    le32(longChunk, 40, 1000);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> image;
+        bool loads;
+    } cases[] = {
+        {"whole", wav, true},
+        {"data longer than the file", longData, false},
+        {"a chunk before the data longer than the file", longChunk, false},
+        {"no data chunk", noData, false},
+        {"cut inside the header", std::vector<uint8_t>(wav.begin(), wav.begin() + 6), false},
+        {"AU whole", au(24, 76, 100), true},
+        {"AU data longer than the file", au(24, 100, 100), false},
+        {"AU of unknown length shorter than its header says", au(24, 0xFFFFFFFFu, 30), false},
+    };
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const auto& c : cases)
+    {
+        ASSERT_LE(c.image.size(), size_t(page)) << c.what;
+        auto* pages = static_cast<uint8_t*>(
+            mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(pages, MAP_FAILED);
+        ASSERT_EQ(mprotect(pages + page, size_t(page), PROT_NONE), 0);
+        uint8_t* image = pages + page - c.image.size();
+        std::memcpy(image, c.image.data(), c.image.size());
+        testing::internal::CaptureStdout();
+        HardwareSound* sound = g_pSoundHardware->Load(image, uint32_t(c.image.size()));
+        const std::string out = testing::internal::GetCapturedStdout();
+        munmap(pages, size_t(2 * page));
+        EXPECT_EQ(sound != nullptr, c.loads) << c.what << "\n" << out;
+        if (!c.loads)
+        {
+            EXPECT_NE(out.find("ALUT error on load"), std::string::npos) << c.what << "\n" << out;
+        }
+        CSoundHardware::Release(sound);
+    }
 }
