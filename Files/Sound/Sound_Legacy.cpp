@@ -93,11 +93,10 @@ void Slot_ReleaseHardware(int32_t id)
     CSoundHardware::Release(slot->hardware);
     slot->hardware = nullptr;
 }
+} // namespace
 
-// freealut reads a file image by the lengths its chunks claim and copies a chunk that claims more bytes than
-// follow it from past the image's end: an image whose chunks do not lie inside it is refused before it is read.
-// The rest of a RIFF image is read only up to its data chunk, an AU image up to the data its header places.
-bool ImageChunksFit(const uint8_t* bytes, uint32_t count)
+// freealut reads a RIFF image only up to its data chunk, an AU image up to the data its header places.
+bool Sound_FileImageFits(const uint8_t* bytes, uint32_t count)
 {
     auto le32 = [bytes](uint64_t at)
     {
@@ -136,7 +135,6 @@ bool ImageChunksFit(const uint8_t* bytes, uint32_t count)
     }
     return true;
 }
-} // namespace
 
 // --- CSound -----------------------------------------------------------------------------------------------
 
@@ -547,7 +545,7 @@ void CSoundHardware::Release(HardwareSound* sound)
 HardwareSound* CSoundHardware::Load(const uint8_t* bytes, uint32_t count)
 {
     if (g_NoAudio || bytes == nullptr) return nullptr;
-    if (!ImageChunksFit(bytes, count))
+    if (!Sound_FileImageFits(bytes, count))
     {
         const ALenum alut = ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA;
         RunnerConsole.Output("ALUT error on load %08x(%d) : %s\n", unsigned(alut), int(alut), alutGetErrorString(alut));

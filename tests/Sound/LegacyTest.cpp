@@ -502,9 +502,10 @@ TEST(AudioMci, MusicThatEndedAndWasStoppedIsQuiet)
     testing::internal::GetCapturedStdout();
 }
 
-// A sound file whose chunks claim more bytes than it holds (a file cut short, a planted one) is refused with the
-// loader's line and read no further than its end, where the library copied the claimed bytes from past the end of
-// the file's image: the image lies against a page that cannot be read, so a read past it ends the test.
+// A sound file whose chunks claim more bytes than it holds (a file cut short, a planted one) is refused, by the
+// older layer with the loader's line, and read no further than its end by either layer, where the library copied
+// the claimed bytes from past the end of the file's image: the image lies against a page that cannot be read, so a
+// read past it ends the test.
 TEST(AudioLegacy, ASoundFileThatClaimsMoreThanItHoldsIsRefusedUnread)
 {
     CAudioGame game(OlderGame());
@@ -556,6 +557,12 @@ TEST(AudioLegacy, ASoundFileThatClaimsMoreThanItHoldsIsRefusedUnread)
         testing::internal::CaptureStdout();
         HardwareSound* sound = g_pSoundHardware->Load(image, uint32_t(c.image.size()));
         const std::string out = testing::internal::GetCapturedStdout();
+        CAudioSound asset;
+        asset.m_pData = image;
+        asset.m_DataLength = uint32_t(c.image.size());
+        Audio_PrepareSound(&asset, 0);
+        EXPECT_EQ(asset.m_ALBuffer != 0 && asset.m_ALBuffer != AUDIO_NO_BUFFER, c.loads) << c.what;
+        asset.DeleteBuffer();
         munmap(pages, size_t(2 * page));
         EXPECT_EQ(sound != nullptr, c.loads) << c.what << "\n" << out;
         if (!c.loads)
