@@ -446,15 +446,12 @@ ACTION(F_ActionIfSound)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t sound = ZVGetIndex(args, 0);
-    // A voice ends on the mixer's thread, and an older sound as the device plays it out: the answer is one a
-    // played-back run takes from its recording, as audio_is_playing's is.
+    bool playing = false;
     if (Audio_IsEnabled())
-    {
-        ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(sound) ? 1 : 0) != 0);
-        return;
-    }
-    CSound* data = Sound_Data(sound);
-    const bool playing = data != nullptr && Sound_IsPlaying(data->m_pFileName, data->GetSoundId());
+        playing = Audio_IsPlaying(sound);
+    else if (CSound* data = Sound_Data(sound))
+        playing = Sound_IsPlaying(data->m_pFileName, data->GetSoundId());
+    // An answer of the mixer, as audio_is_playing's: a played-back run reads the recorded one.
     ZVSetBool(result, Replay_Int(REPLAY_SOUND, playing ? 1 : 0) != 0);
 }
 

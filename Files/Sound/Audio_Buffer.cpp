@@ -544,7 +544,7 @@ void Audio_TickRecorders()
     }
 }
 
-void Audio_FreeRecorders()
+void Audio_StopRecorders()
 {
     for (CAudioRecorder* recorder : s_Recorders)
     {
@@ -555,5 +555,10 @@ void Audio_FreeRecorders()
         delete recorder;
     }
     s_Recorders.clear();
+}
+
+void Audio_FreeRecorders()
+{
+    Audio_StopRecorders();
     s_DeviceNames.clear();
 }

@@ -26,6 +26,8 @@ int32_t Audio_GetRecorderInfo(int32_t index);
 int32_t Audio_StartRecording(int32_t index);
 int32_t Audio_StopRecording(int32_t recorder);
 void Audio_TickRecorders();
+// Stops and closes every recorder; the device names of the last enumeration stay (the end of a game).
+void Audio_StopRecorders();
 void Audio_FreeRecorders();
 // Frees every buffer sound, play queue and stream.
 void Audio_FreeRuntimeSounds();

@@ -240,6 +240,12 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group)
         sound->m_CompressedLength = sound->m_DataLength;
         return;
     }
+    // An image whose chunks claim more than it holds would be read past its end: it makes no buffer.
+    if (!Sound_FileImageFits(sound->m_pData, sound->m_DataLength))
+    {
+        sound->m_ALBuffer = 0;
+        return;
+    }
     // freealut keeps one error for the whole process: loaders of two groups that read their images at once
     // would each see the other's failure, so one image is read at a time.
     static std::mutex imageLock;

@@ -555,6 +555,9 @@ void Audio_EndGame()
     // A sync group plays on its own source and thread, not on a voice: the game that made it has ended, and the
     // one after it would hear it go on and make groups of its own beside it.
     SyncGroups_DestroyAll();
+    // A recording is the game's too: the next game would be handed audio it never asked for, and could not
+    // record from that device itself.
+    Audio_StopRecorders();
 }
 
 namespace

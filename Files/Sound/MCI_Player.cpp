@@ -18,6 +18,9 @@
 namespace
 {
 int32_t s_Alias = 0;
+// The current alias's file played to its end and was closed by a stop; its number stays for the next file's. Such
+// a file stays stopped: it is not asked about, turned up or stopped again, as its alias names nothing now.
+bool s_Closed = false;
 char s_ErrorText[1024];
 char s_CdAnswer[20];
 
@@ -49,6 +52,7 @@ void Send(const char* command, const char* errorFormat, const char* path)
 
 bool ModeIs(bool acceptPaused)
 {
+    if (s_Closed) return false;
     char command[64];
     char answer[1024] = {};
     std::snprintf(command, sizeof command, "status MediaFile%d mode", s_Alias);
@@ -93,6 +97,7 @@ void MP3_Play(const char* name, bool loop)
         return;
     }
     const int32_t n = ++s_Alias;
+    s_Closed = false;
     // The open command holds the whole path, however long: a command cut short would name another file and
     // lose the alias.
     const std::string open = "open \"" + path + "\" type mpegvideo alias MediaFile" + std::to_string(n);
@@ -109,7 +114,7 @@ void MP3_Play(const char* name, bool loop)
 
 void MP3_Stop()
 {
-    if (s_Alias == 0) return;
+    if (s_Alias == 0 || s_Closed) return;
     char command[64];
     if (!MP3_IsActive())
     {
@@ -117,6 +122,7 @@ void MP3_Stop()
         // takes the next alias as before.
         std::snprintf(command, sizeof command, "close MediaFile%d", s_Alias);
         mciSendStringA(command, nullptr, 0, nullptr);
+        s_Closed = true;
         return;
     }
     std::snprintf(command, sizeof command, "seek MediaFile%d to start", s_Alias);
@@ -130,7 +136,7 @@ void MP3_Stop()
 
 void MP3_SetVolume(float volume)
 {
-    if (s_Alias == 0) return;
+    if (s_Alias == 0 || s_Closed) return;
     const int32_t level = Real_ClampInt32(double(volume) * 1000.0);
     char command[96];
     std::snprintf(command, sizeof command, "setaudio MediaFile%d volume to %d", s_Alias, level);
@@ -161,6 +167,7 @@ void SoundLibrary_Quit()
     MP3_Stop();
     Mci_CloseAll();
     s_Alias = 0;
+    s_Closed = false;
 }
 
 void CDAudio_Init()

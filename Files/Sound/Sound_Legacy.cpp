@@ -95,6 +95,47 @@ void Slot_ReleaseHardware(int32_t id)
 }
 } // namespace
 
+// freealut reads a RIFF image only up to its data chunk, an AU image up to the data its header places.
+bool Sound_FileImageFits(const uint8_t* bytes, uint32_t count)
+{
+    auto le32 = [bytes](uint64_t at)
+    {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    auto be32 = [bytes](uint64_t at)
+    {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+               uint32_t(bytes[at + 3]);
+    };
+    if (count < 4) return false;
+    if (std::memcmp(bytes, "RIFF", 4) == 0)
+    {
+        uint64_t at = 12;
+        for (;;)
+        {
+            if (at + 8 > count) return false;
+            const bool data = std::memcmp(bytes + at, "data", 4) == 0;
+            const uint64_t length = le32(at + 4);
+            at += 8;
+            if (at + length > count) return false;
+            if (data) return true;
+            at += length + (length & 1);
+        }
+    }
+    if (std::memcmp(bytes, ".snd", 4) == 0)
+    {
+        constexpr uint64_t header = 24;
+        if (count < header) return false;
+        const uint64_t offset = be32(4), length = be32(8);
+        // An unknown length is the rest of the image, which the library counts as what follows the header less
+        // the header and the offset once more.
+        if (length == 0xFFFFFFFFu) return count - header >= header + offset;
+        return offset + length <= count;
+    }
+    return true;
+}
+
 // --- CSound -----------------------------------------------------------------------------------------------
 
 void CSound::Clear()
@@ -504,6 +545,12 @@ void CSoundHardware::Release(HardwareSound* sound)
 HardwareSound* CSoundHardware::Load(const uint8_t* bytes, uint32_t count)
 {
     if (g_NoAudio || bytes == nullptr) return nullptr;
+    if (!Sound_FileImageFits(bytes, count))
+    {
+        const ALenum alut = ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA;
+        RunnerConsole.Output("ALUT error on load %08x(%d) : %s\n", unsigned(alut), int(alut), alutGetErrorString(alut));
+        return nullptr;
+    }
     alutGetError();
     const ALuint buffer = alutCreateBufferFromFileImage(bytes, ALsizei(count));
     const ALenum alut = alutGetError();

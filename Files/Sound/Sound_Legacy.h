@@ -106,3 +106,6 @@ void Sound_Quit();
 // The music volume the media player applies.
 float SoundLegacy_MusicVolume();
 void SoundHardware_CheckErrors();
+// Whether every chunk of a WAV or AU file image that freealut reads lies inside the image; freealut copies a chunk
+// that claims more bytes than follow it from past the image's end.
+bool Sound_FileImageFits(const uint8_t* bytes, uint32_t count);

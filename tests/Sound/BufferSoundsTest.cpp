@@ -3,6 +3,7 @@
 #include "AudioFixture.h"
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
@@ -646,5 +647,33 @@ TEST(AudioRecording, NothingUntilATenthOfASecondThenAnEventWithItsBuffer)
     testing::internal::CaptureStdout();
     EXPECT_EQ(Audio_StopRecording(recorder), -1);
     testing::internal::GetCapturedStdout();
+    HostCapture_SetTestDevice(false);
+}
+
+// The end of a game (a restart) stops its recordings, as it stops its voices: the restarted game is handed no
+// audio it did not ask for and can record from the device again, where the recording went on into it with its
+// events and the restarted game's audio_start_recording of that device was refused as already recording.
+TEST(AudioRecording, TheEndOfAGameStopsItsRecordings)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    HostCapture_SetTestDevice(true);
+    const int32_t device = Audio_GetRecorderCount() - 1;
+    ASSERT_GE(device, 0);
+    ASSERT_EQ(Audio_StartRecording(device), 0);
+    testing::internal::CaptureStdout();
+    Run_EndGame();
+    testing::internal::GetCapturedStdout();
+    std::vector<int16_t> samples(2000, 99);
+    HostCapture_TestFeed(samples.data(), int32_t(samples.size()));
+    Ticks(1);
+    EXPECT_TRUE(Events().empty()) << "no recording goes on into the next game";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Audio_StopRecording(0), -1);
+    const int32_t again = Audio_StartRecording(device);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(again, 0) << out;
+    EXPECT_EQ(Audio_StopRecording(again), 0);
     HostCapture_SetTestDevice(false);
 }

@@ -21,8 +21,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -445,4 +447,169 @@ TEST(AudioLegacy, WhetherASoundPlaysIsTheRecordedAnswerWhenPlayedBack)
     Replay_Close();
     std::filesystem::remove(recording + ".sync");
     EXPECT_EQ(call("sound_isplaying", {sound}), 0.0) << "a run without a recording reads the device";
+}
+
+// Whether an older sound plays is an answer of the mixer, as audio_is_playing is: a recorded run keeps it, and
+// its playback reads the recorded answer of sound_isplaying and action_if_sound, in either layer, where it asked
+// the device again and a sound that ended sooner or later than in the recorded run changed what the game did.
+TEST(AudioLegacy, APlayedBackRunReadsWhetherASoundPlaysFromTheRecording)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("sound_isplaying", &id)) Audio_InitFunctions();
+    if (!Code_Function_Find("action_if_sound", &id)) Function_Action_Init();
+    auto call = [](const char* name)
+    {
+        int32_t index = -1;
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        RValue sound;
+        sound.kind = VALUE_REAL;
+        sound.flags = 0;
+        sound.val = 0;
+        if (index >= 0) g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, 1, &sound);
+        return result.val;
+    };
+    const std::string recording = testing::TempDir() + "skarnhold_legacy_" + std::to_string(getpid()) + ".rec";
+    GameSpec engine;
+    engine.sounds = {Sound("snd_a", 101, 0)};
+    engine.audio = {Wav(1, 22050, 22050)};
+    for (const GameSpec& spec : {OlderGame(), engine})
+    {
+        CAudioGame game(spec);
+        ASSERT_TRUE(game.loaded) << game.log;
+        const bool older = !spec.engine;
+        CSound* sound = Sound_Data(0);
+        int32_t voice = -1;
+        if (older)
+            Sound_Play(sound->m_pFileName, sound->GetSoundId(), true);
+        else
+            voice = Audio_PlaySimpleSound(0, 1.0f, true);
+        Replay_Open(recording.c_str(), false);
+        Replay_BeginFrame();
+        const double recorded[] = {older ? call("sound_isplaying") : 1.0, call("action_if_sound")};
+        Replay_Close();
+        if (older)
+            Sound_Stop(sound->m_pFileName, sound->GetSoundId());
+        else
+            Voice_Stop(Audio_FindVoice(voice), true);
+        Replay_Open(recording.c_str(), true);
+        Replay_BeginFrame();
+        const double played[] = {older ? call("sound_isplaying") : 1.0, call("action_if_sound")};
+        Replay_Close();
+        std::filesystem::remove(recording + ".sync");
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(recorded[i], 1.0) << (older ? "older layer " : "engine ") << i;
+            EXPECT_EQ(played[i], 1.0) << (older ? "older layer " : "engine ") << i << ": the recorded answer";
+        }
+        if (older)
+        {
+            EXPECT_EQ(call("sound_isplaying"), 0.0) << "a run that is not played back asks the device";
+        }
+    }
+}
+
+// Music that played to its end and was then stopped (its file closed, the numbering kept) is asked about, faded
+// and stopped again without a word on the console, as a file that stays open when it ends answers "stopped",
+// where each of these sent a command for the closed alias and wrote the player's error line: every tick of a
+// music fade wrote "error setting mp3 volume" and every stop "error getting mp3 status".
+TEST(AudioMci, MusicThatEndedAndWasStoppedIsQuiet)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::string mp3 = MakeMp3("ended", 2205);
+    if (mp3.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    Sound_Play(mp3.c_str(), -1, false);
+    ASSERT_EQ(MP3_AliasNumber(), 1);
+    for (int i = 0; i < 6000 && MP3_IsActive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(MP3_IsActive());
+    Sound_StopAll();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(MP3_IsPlaying());
+    EXPECT_FALSE(MP3_IsActive());
+    g_pSoundHardware->SetVolume(nullptr, 0.5f, 100);
+    Ticks(4);
+    Sound_StopAll();
+    Run_EndGame();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "");
+    Sound_Play(mp3.c_str(), -1, false);
+    EXPECT_EQ(MP3_AliasNumber(), 2) << "the next file takes the next alias";
+    EXPECT_TRUE(MP3_IsActive());
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
+
+// A sound file whose chunks claim more bytes than it holds (a file cut short, a planted one) is refused, by the
+// older layer with the loader's line, and read no further than its end by either layer, where the library copied
+// the claimed bytes from past the end of the file's image: the image lies against a page that cannot be read, so a
+// read past it ends the test.
+TEST(AudioLegacy, ASoundFileThatClaimsMoreThanItHoldsIsRefusedUnread)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    auto le32 = [](std::vector<uint8_t>& v, size_t at, uint32_t x)
+    {
+        for (int i = 0; i < 4; ++i)
+            v[at + size_t(i)] = uint8_t(x >> (8 * i));
+    };
+    auto au = [](uint32_t offset, uint32_t length, size_t size)
+    {
+        std::vector<uint8_t> v(size, 0);
+        const uint32_t words[] = {0x2E736E64u, offset, length, 3, 8000, 1};
+        for (size_t w = 0; w < 6; ++w)
+            for (int i = 0; i < 4; ++i)
+                v[w * 4 + size_t(i)] = uint8_t(words[w] >> (8 * (3 - i)));
+        return v;
+    };
+    const std::vector<uint8_t> wav = Wav(1, 22050, 100); // RIFF, WAVE, "fmt " of 16 bytes, then "data" at 36
+    std::vector<uint8_t> longData = wav, longChunk = wav, noData(wav.begin(), wav.begin() + 36);
+    le32(longData, 40, 200 + 10);
+    longChunk.insert(longChunk.begin() + 36, {'L', 'I', 'S', 'T', 0, 0, 0, 0});
+    le32(longChunk, 40, 1000);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> image;
+        bool loads;
+    } cases[] = {
+        {"whole", wav, true},
+        {"data longer than the file", longData, false},
+        {"a chunk before the data longer than the file", longChunk, false},
+        {"no data chunk", noData, false},
+        {"cut inside the header", std::vector<uint8_t>(wav.begin(), wav.begin() + 6), false},
+        {"AU whole", au(24, 76, 100), true},
+        {"AU data longer than the file", au(24, 100, 100), false},
+        {"AU of unknown length shorter than its header says", au(24, 0xFFFFFFFFu, 30), false},
+    };
+    const long page = sysconf(_SC_PAGESIZE);
+    for (const auto& c : cases)
+    {
+        ASSERT_LE(c.image.size(), size_t(page)) << c.what;
+        auto* pages = static_cast<uint8_t*>(
+            mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(pages, MAP_FAILED);
+        ASSERT_EQ(mprotect(pages + page, size_t(page), PROT_NONE), 0);
+        uint8_t* image = pages + page - c.image.size();
+        std::memcpy(image, c.image.data(), c.image.size());
+        testing::internal::CaptureStdout();
+        HardwareSound* sound = g_pSoundHardware->Load(image, uint32_t(c.image.size()));
+        const std::string out = testing::internal::GetCapturedStdout();
+        CAudioSound asset;
+        asset.m_pData = image;
+        asset.m_DataLength = uint32_t(c.image.size());
+        Audio_PrepareSound(&asset, 0);
+        EXPECT_EQ(asset.m_ALBuffer != 0 && asset.m_ALBuffer != AUDIO_NO_BUFFER, c.loads) << c.what;
+        asset.DeleteBuffer();
+        munmap(pages, size_t(2 * page));
+        EXPECT_EQ(sound != nullptr, c.loads) << c.what << "\n" << out;
+        if (!c.loads)
+        {
+            EXPECT_NE(out.find("ALUT error on load"), std::string::npos) << c.what << "\n" << out;
+        }
+        CSoundHardware::Release(sound);
+    }
 }
