@@ -509,6 +509,26 @@ void SoundExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* 
     result->flags = 0;
     result->val = count > 0 && std::find(s_Voices.begin(), s_Voices.end(), arguments[0].val) != s_Voices.end();
 }
+// Stops a voice by its id, or every voice of a sound asset.
+void StopSound(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = 0;
+    if (count < 1) return;
+    const double what = arguments[0].val;
+    for (size_t i = 0; i < s_Played.size(); ++i)
+        if (s_Played[i] == what || 200000 + double(i + 1) == what)
+            s_Voices.erase(std::remove(s_Voices.begin(), s_Voices.end(), 200000 + double(i + 1)), s_Voices.end());
+}
+bool Sounding(int32_t sound)
+{
+    for (size_t i = 0; i < s_Played.size(); ++i)
+        if (s_Played[i] == sound &&
+            std::find(s_Voices.begin(), s_Voices.end(), 200000 + double(i + 1)) != s_Voices.end())
+            return true;
+    return false;
+}
 } // namespace
 
 class GameStageStates : public GameRun
@@ -682,6 +702,27 @@ TEST_F(GameStageStates, MusicWaitsForTheFirstHitAndTheCountDownsStopWithTheGame)
     s_Platform.overlayActive = true;
     Step("STAGE GAMEPLAY [EXE]");
     EXPECT_EQ(State(), "PAUSE OVERLAY [INI]");
+}
+
+// A stage given up from the pause leaves its music playing under the closing line and the game-over screen;
+// the retry's clearing of the stage takes it away, so the new stage is as quiet as any until its first hit.
+TEST_F(GameStageStates, ARetryAfterAQuitStartsTheNewStageWithoutTheOldMusic)
+{
+    InstallBuiltin("audio_stop_sound", StopSound);
+    Step("STAGE CREATE [INI]");
+    Game::SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    Game::SetGlobal(VAR(INPUT_PAUSE_PRESSED), 0);
+    CInstance* monster = FindInstance(static_cast<int32_t>(Global(VAR(ID_PLAYER))));
+    ASSERT_NE(monster, nullptr);
+    Game::Set(monster, VAR(first_attack), 1);
+    Step("STAGE GAMEPLAY [EXE]");
+    ASSERT_TRUE(Sounding(Sound::bgm_default)) << "the first hit starts the music";
+
+    Step("STAGE DESTROY [INI]");
+    Step();
+    ASSERT_EQ(State(), "STAGE GAMEPLAY [EXE]");
+    EXPECT_FALSE(Sounding(Sound::bgm_default)) << "no hit yet in the new stage";
+    EXPECT_TRUE(Sounding(Sound::bgm_ambient_001));
 }
 
 TEST_F(GameStageStates, DisplayedScoreClosesAFifthOfItsGapAndSnapsWithinOnePoint)

@@ -202,6 +202,9 @@ static void StageDestroy(CInstance*& self, CInstance*& other)
     SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), GetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO_INIT)));
     SetGlobal(VAR(TIMER_MOO), GetGlobal(VAR(TIMER_MOO_MAX)));
     SetGlobal(VAR(TIMER_CHICKEN), GetGlobal(VAR(TIMER_CHICKEN_MAX)));
+    // A stage given up from the pause leaves its music playing through the game-over screen; it goes with the
+    // stage, so that the next stage's music waits for that stage's first hit.
+    CallScript(Script::scr_audio_stop, self, other, {Sound::bgm_default});
     CallScript(Script::TweenSystemFlushDestroyed, self, other);
     PurgeRoom(self, other);
     SetGlobal(VAR(FSM_GAME), "STAGE CREATE [INI]");
