@@ -574,3 +574,38 @@ TEST_F(TweenReentry, AFlushFromAnEventLeavesNoLaterTweenOut)
     Run(Script::TweenDelayFinishTarget, {Id(waiting)});
     EXPECT_TRUE(Fixture::Reported(""));
 }
+
+// A stop callback that plays its tween again and stops it runs a second stop inside the first, which drops a
+// callback whose target has gone and moves the later ones down: the first run still visits each callback it
+// found, and drops only its own callback when that one's target goes, never the live one that moved into its
+// place.
+TEST_F(TweenReentry, AStopRunInsideAStopRunLeavesTheOuterRunOnItsOwnCallbacks)
+{
+    CInstance* gone = NewInstance();
+    CInstance* own = NewInstance();
+    CInstance* watcher = NewInstance();
+    const double id = Created(m_Target, 10);
+    Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenOnStopAdd, {id, Id(gone), kRecorder, 1});
+    Run(Script::TweenOnStopAdd, {id, Id(own), kAction});
+    const double kept = Run(Script::TweenOnStopAdd, {id, Id(watcher), kRecorder, 3}).Real();
+    int runs = 0;
+    s_Action = [&](CInstance* self, CInstance*)
+    {
+        if (runs++ > 0) return;
+        Call(BUILTIN(instance_destroy), gone, gone);
+        Run(Script::TweenPlayOnce, {id});
+        Run(Script::TweenStop, {id});
+        Call(BUILTIN(instance_destroy), self, self);
+    };
+    Run(Script::TweenStop, {id});
+    std::vector<double> ran;
+    for (const Recorded& r : s_Recorded)
+        ran.push_back(r.arguments.at(0));
+    EXPECT_EQ(ran, (std::vector<double>{1, 3, 3})) << "the outer run reaches the watcher's callback too";
+    const double list = TweenLib::MapGet(Cell(id, TweenCell::Events), TweenEvent::Stop).Real();
+    ASSERT_EQ(TweenLib::ListSize(list), 2);
+    EXPECT_TRUE(TweenLib::Same(TweenLib::ListGet(list, 1), TweenLib::FindCallback(kept)))
+        << "the watcher's callback stays in the list";
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {kept}).Real(), 1);
+}

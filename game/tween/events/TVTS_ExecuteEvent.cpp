@@ -2,8 +2,23 @@
 // its stored arguments, and drops the callbacks whose target is gone.
 #include "game/tween/TweenLib.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace Game;
 using TL = TweenLib;
+
+namespace
+{
+// Where a callback record stands in its list now, or -1.
+int32_t IndexOf(double list, const Value& record)
+{
+    const int32_t n = TL::ListSize(list);
+    for (int32_t k = 1; k < n; ++k)
+        if (TL::Same(TL::ListGet(list, k), record)) return k;
+    return -1;
+}
+} // namespace
 
 GAME_SCRIPT(TVTS_ExecuteEvent)
 {
@@ -14,12 +29,29 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
     const double list = TL::MapGet(events, event).Real();
     const int32_t count = ToIndex(TL::ListGet(list, 0).Real() * (TL::ListSize(list) - 1));
     const TL::ListWalk run(list);
+    // The callbacks as the run finds them: a callback that fires this event again runs it inside this one, and
+    // the callbacks that inner run drops move the later ones down under this run's position.
+    std::vector<Value> records;
+    records.reserve(size_t(std::max(count, 0)));
+    for (int32_t k = 1; k <= count; ++k)
+        records.push_back(TL::ListGet(list, k));
     int32_t position = 0;
     for (int32_t pass = 0; pass < count && !run.Ended(); ++pass)
     {
         ++position;
-        const Value record = TL::ListGet(list, position);
+        const Value& record = records[size_t(pass)];
         if (!TL::IsArray(record)) continue;
+        if (!TL::Same(TL::ListGet(list, position), record))
+        {
+            // Moved by an inner run, or dropped by it already: it is found where it stands now, or passed over.
+            const int32_t found = IndexOf(list, record);
+            if (found < 0)
+            {
+                --position;
+                continue;
+            }
+            position = found;
+        }
         const double target = TL::Real(record, CallbackCell::Target);
         TL::ForTarget(target, self, other,
                       [&]
@@ -39,8 +71,14 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
                       });
         if (run.Ended()) break;
         if (TL::ExistsAnyway(self, other, target)) continue;
-        TL::ListDelete(list, position);
-        --position;
+        // The callback may have fired this event again: its record is dropped where it stands now, and not at
+        // all when that inner run dropped it first.
+        const int32_t at = TL::Same(TL::ListGet(list, position), record) ? position : IndexOf(list, record);
+        if (at >= 0)
+        {
+            TL::ListDelete(list, at);
+            position = at - 1;
+        }
         TL::MapDelete(TL::CallbackRegistry(), TL::Real(record, CallbackCell::Id));
     }
     return result;
