@@ -2,8 +2,6 @@
 // rage run as its other states.
 #include "game/monster/Monster.h"
 
-#include "Files/Code/Code_Operators.h"
-
 using namespace Game;
 
 void MonsterAttackReset(CInstance*& self, CInstance*& other)

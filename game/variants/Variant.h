@@ -22,9 +22,5 @@ void VariantAttackMachine(CInstance*& self, CInstance*& other, const MonsterVari
 void VariantDashContact(CInstance*& self, CInstance*& other);
 void VariantTutorial(CInstance*& self, CInstance*& other, const MonsterVariant& variant);
 
-// zoom_target += (goal - zoom_target) * fraction on the camera, by the language's operators: a zoom that holds
-// a text is its runtime error and is left as it was.
-void VariantEaseZoom(CInstance* camera, double goal, double fraction);
-
 // The ground test these copies make before eating and contact attacks, through the old collision helper.
 bool VariantColliding(CInstance* self, CInstance* other, double dx, double dy);

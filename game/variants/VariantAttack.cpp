@@ -63,7 +63,7 @@ static void EndDash(CInstance* self)
 
 static void Dash(CInstance*& self, CInstance*& other, const MonsterVariant& variant)
 {
-    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] { VariantEaseZoom(self, 1.5, 0.1); });
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] { MonsterEaseZoom(self, 1.5, 0.1); });
     const double target = MonsterReal(self, VAR(num_hspeed_target));
     if ((Less(target, 0) && IntegerPartOn(GetGlobal(VAR(INPUT_LEFT_HELD)))) ||
         (Greater(target, 0) && IntegerPartOn(GetGlobal(VAR(INPUT_RIGHT_HELD)))))
@@ -320,7 +320,7 @@ static void Smash(CInstance*& self, CInstance*& other)
         With(camera, self, other,
              [&]
              {
-                 if (!Equal(GetReal(self, VAR(zoom_target)), 0.75)) VariantEaseZoom(self, 0.75, 0.5);
+                 if (!Equal(GetReal(self, VAR(zoom_target)), 0.75)) MonsterEaseZoom(self, 0.75, 0.5);
              });
 }
 

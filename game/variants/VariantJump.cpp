@@ -18,17 +18,6 @@ static int32_t Camera()
     return MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA)));
 }
 
-void VariantEaseZoom(CInstance* camera, double goal, double fraction)
-{
-    Value zoom = Get(camera, VAR(zoom_target));
-    Value gap;
-    RealSubRValue(gap.Raw(), goal, zoom.Raw());
-    Value step;
-    RValueMulReal(step.Raw(), gap.Raw(), fraction);
-    RValue_AddAssign(zoom.Raw(), step.Raw());
-    Set(camera, VAR(zoom_target), zoom);
-}
-
 static void StandIdle(CInstance*& self, CInstance*& other)
 {
     MonsterAttackReset(self, other);
@@ -46,7 +35,7 @@ static void Standing(CInstance*& self, CInstance*& other)
          [&]
          {
              if (Get(self, VAR(has_spawned)).Truth() && !Equal(GetReal(self, VAR(zoom_target)), 1))
-                 VariantEaseZoom(self, 1, 0.025);
+                 MonsterEaseZoom(self, 1, 0.025);
          });
     if (!MonsterHolds(self, VAR(fsm_attack), "RAGE") && MonsterOn(self, VAR(can_jump)) &&
         MonsterGlobalOn(VAR(INPUT_ACTION1_PRESSED)) && MonsterOn(self, VAR(is_touching_ground)))
