@@ -9,6 +9,7 @@
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"
 #include "bench/RatioReporter.h"
+#include "bench/StartedGame.h"
 #include "game/Game.h"
 #include "game/GameLink.h"
 
@@ -22,21 +23,8 @@ static std::vector<CInstance*> s_Entities;
 // A started game with `count` entities standing on the ground line, set up as their spawn states do.
 static bool StartStage(int32_t count)
 {
-    Run_InitSubsystems();
-    RunnerLoadGame();
-    if (!LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize()) || !LoadGameData()) return false;
-    if (!PrepareGameSteps()) return false;
-    StartGame();
-    g_AutomaticDraw = 0;
-    for (int32_t i = 0; i < 40; ++i)
-    {
-        Run_DoFrame();
-        if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
-    }
-    CInstance holder(0, 0, 0, 0, false);
-    CInstance* self = &holder;
-    CInstance* other = &holder;
-    Game::With(Object::obj_main_engine, self, other, [&] { s_Controller = self; });
+    if (!StartedGame_Start(40)) return false;
+    s_Controller = StartedGame_Controller();
     if (s_Controller == nullptr) return false;
     Game::SetGlobal(VAR(ROOM_LEFT), -4000);
     Game::SetGlobal(VAR(ROOM_RIGHT), 4000);

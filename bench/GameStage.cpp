@@ -10,6 +10,7 @@
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"
 #include "bench/RatioReporter.h"
+#include "bench/StartedGame.h"
 #include "game/Game.h"
 #include "game/GameLink.h"
 
@@ -20,21 +21,8 @@ static CInstance* s_Knight = nullptr;
 
 static bool StartStage(int32_t count)
 {
-    Run_InitSubsystems();
-    RunnerLoadGame();
-    if (!LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize()) || !LoadGameData()) return false;
-    if (!PrepareGameSteps()) return false;
-    StartGame();
-    g_AutomaticDraw = 0;
-    for (int32_t i = 0; i < 40; ++i)
-    {
-        Run_DoFrame();
-        if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
-    }
-    CInstance holder(0, 0, 0, 0, false);
-    CInstance* self = &holder;
-    CInstance* other = &holder;
-    Game::With(Object::obj_main_engine, self, other, [&] { s_Controller = self; });
+    if (!StartedGame_Start(40)) return false;
+    s_Controller = StartedGame_Controller();
     if (s_Controller == nullptr) return false;
     Game::CallScript(Script::scr_gameplay_spawn_init, s_Controller, s_Controller);
     const int32_t kinds[] = {Object::obj_peasant_001, Object::obj_knight_001, Object::obj_house_001};

@@ -8,6 +8,7 @@
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"
 #include "bench/RatioReporter.h"
+#include "bench/StartedGame.h"
 #include "game/Game.h"
 #include "game/GameLink.h"
 
@@ -24,22 +25,8 @@ static std::string s_SaveArea;
 
 static bool StartGameOnce()
 {
-    Run_InitSubsystems();
-    RunnerLoadGame();
-    if (!LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize()) || !LoadGameData()) return false;
-    if (!PrepareGameSteps()) return false;
-    StartGame();
-    g_AutomaticDraw = 0;
-    // The master controller is made in the first rooms.
-    for (int32_t i = 0; i < 40; ++i)
-    {
-        Run_DoFrame();
-        if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
-    }
-    CInstance holder(0, 0, 0, 0, false);
-    CInstance* self = &holder;
-    CInstance* other = &holder;
-    Game::With(Object::obj_main_engine, self, other, [&] { s_Controller = self; });
+    if (!StartedGame_Start(40)) return false;
+    s_Controller = StartedGame_Controller();
     return s_Controller != nullptr;
 }
 

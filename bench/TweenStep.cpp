@@ -9,6 +9,7 @@
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"
 #include "bench/RatioReporter.h"
+#include "bench/StartedGame.h"
 #include "game/Game.h"
 #include "game/GameLink.h"
 
@@ -20,17 +21,7 @@ static CInstance* s_Tweener = nullptr;
 // The game is started and left in its first rooms; the tweens loop for ever, so every step eases them all.
 static bool StartTweens(int32_t count)
 {
-    Run_InitSubsystems();
-    RunnerLoadGame();
-    if (!LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize()) || !LoadGameData()) return false;
-    if (!PrepareGameSteps()) return false;
-    StartGame();
-    g_AutomaticDraw = 0;
-    for (int32_t i = 0; i < 5; ++i)
-    {
-        Run_DoFrame();
-        if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
-    }
+    if (!StartedGame_Start(5)) return false;
     const Game::Value caller =
         Game::Call(BUILTIN(instance_create), nullptr, nullptr, {0, 0, Object::obj_graphics_scale});
     s_Caller = FindInstance(Game::ToIndex(caller.Real()));

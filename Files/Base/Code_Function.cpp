@@ -3,6 +3,7 @@
 
 #include "Files/Base/Checked.h"
 #include "Files/Base/Code_Targets.h"
+#include "Files/Base/HeldArguments.h"
 #include "Files/Base/ZVError.h"
 #include "Platform/MemoryManager.h"
 
@@ -198,34 +199,15 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
     if (argumentCount > kInlineArguments)
         copies = static_cast<RValue*>(
             MemoryManager::Alloc(sizeof(RValue) * size_t(argumentCount), "Files/Base/Code_Function", __LINE__, false));
-    bool converts = false;
     for (int32_t i = 0; i < argumentCount; ++i)
-    {
         std::memcpy(&copies[i], arguments[i], sizeof(RValue));
-        converts = converts || copies[i].Kind() == VALUE_OBJECT;
-    }
-    // The copies are bare: a script object's valueOf, run by a conversion, may free the text or array another
-    // argument's variable held. While an object is among them, each text and array holds a reference of its
-    // own to the end of the call, in a copy of its own that no store reaches.
-    std::vector<RValue> held;
-    if (converts) [[unlikely]]
-        for (int32_t i = 0; i < argumentCount; ++i)
-        {
-            const RValue& v = copies[i];
-            if (v.Kind() == VALUE_STRING && v.pRefString != nullptr)
-                v.pRefString->m_refCount += 1;
-            else if (v.Kind() == VALUE_ARRAY && v.pRefArray != nullptr)
-                v.pRefArray->refCount += 1;
-            else
-                continue;
-            held.push_back(v);
-        }
+    // The copies are bare: while a script object is among them, its valueOf may free what another argument's
+    // variable held, so each text and array holds a reference of its own to the end of the call.
+    const HeldArguments held(argumentCount, copies);
     ++g_BuiltinCallDepth;
     Function_RunRoutine(g_pFunctions[index].m_pFunction, result, self, other, argumentCount, copies,
                         g_pFunctions[index].m_ArgumentCount);
     if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
-    for (RValue& v : held)
-        RValueRelease(&v);
     if (copies != inlineCopies) MemoryManager::Free(copies);
     return result;
 }

@@ -4,9 +4,9 @@
 
 #include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/HeldArguments.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
-#include "Files/Function/HeldArguments.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"

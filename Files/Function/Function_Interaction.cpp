@@ -3,6 +3,7 @@
 #include "Files/Function/Function_Interaction.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/HeldArguments.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -59,39 +60,6 @@ bool ArgBool(int32_t count, RValue* arguments, int32_t i)
 {
     return i < count && ZVGetBool(arguments, i);
 }
-
-// The game's variables reach a built-in as bare copies, and a script object's valueOf or toString (game code), run
-// as one argument is converted, may free the string a variable held. While a call has a script object among its
-// arguments, each string argument holds a reference of its own to the end of the call, so the text the call keeps
-// or shows is the one it was given.
-class HeldTexts
-{
-public:
-    HeldTexts(int32_t count, RValue* arguments)
-    {
-        bool converts = false;
-        for (int32_t i = 0; i < count && !converts; ++i)
-            converts = arguments[i].Kind() == VALUE_OBJECT;
-        if (!converts) return;
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const RValue& v = arguments[i];
-            if (v.Kind() != VALUE_STRING || v.pRefString == nullptr) continue;
-            v.pRefString->m_refCount += 1;
-            m_Held.push_back(v);
-        }
-    }
-    ~HeldTexts()
-    {
-        for (RValue& v : m_Held)
-            RValueRelease(&v);
-    }
-    HeldTexts(const HeldTexts&) = delete;
-    HeldTexts& operator=(const HeldTexts&) = delete;
-
-private:
-    std::vector<RValue> m_Held;
-};
 
 void ClearInput()
 {
@@ -199,14 +167,14 @@ void F_HighscoreSetBorder(RValue*, CInstance*, CInstance*, int32_t count, RValue
 
 void F_HighscoreSetFont(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     HighScore_SetText(&g_HighScoreDisplay.fontName, ArgText(count, arguments, 0).c_str());
     g_HighScoreDisplay.fontSize = ArgInt(count, arguments, 1);
 }
 
 void F_HighscoreSetStrings(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     HighScore_SetText(&g_HighScoreDisplay.caption, ArgText(count, arguments, 0).c_str());
     HighScore_SetText(&g_HighScoreDisplay.emptyName, ArgText(count, arguments, 1).c_str());
     HighScore_SetText(&g_HighScoreDisplay.hint, ArgText(count, arguments, 2).c_str());
@@ -220,7 +188,7 @@ void F_HighscoreSetColors(RValue*, CInstance*, CInstance*, int32_t count, RValue
 
 void F_HighscoreShowExt(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     // (number to show, background, border, colour 1, colour 2, font name, size)
     g_HighScoreDisplay.background = ArgInt(count, arguments, 1);
     g_HighScoreDisplay.border = ArgBool(count, arguments, 2);
@@ -238,7 +206,7 @@ void F_HighscoreClear(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_HighscoreAdd(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     // A score the script runtime converts (a string, or an object whose valueOf is game code) is converted
     // once, so that the test below and the score kept read the same number and the game's code runs once.
     RValue score = count > 1 ? arguments[1] : ZVReal(0);
@@ -429,7 +397,7 @@ void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, 
 
 void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     const std::string prompt = ArgText(count, arguments, 0), shown = ShownText(count, arguments, 1);
     char* answer = nullptr;
     bool answered = false;
@@ -444,7 +412,7 @@ void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* 
 
 void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     const std::string prompt = ArgText(count, arguments, 0), shown = ShownText(count, arguments, 1);
     char* answer = nullptr;
     bool answered = false;
@@ -459,14 +427,14 @@ void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 
 void F_GetStringAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     ZVSetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                                         ShownText(count, arguments, 1).c_str()));
 }
 
 void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     std::string password = ArgText(count, arguments, 1);
     ZVSetReal(result, AsyncDialog_Start(DIALOG_LOGIN, ArgText(count, arguments, 0).c_str(), password.c_str(), nullptr));
     std::fill(password.begin(), password.end(), '\0');
@@ -476,7 +444,7 @@ void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RVal
 template <const char* (*Dialog)(const char*, const char*, const char*, const char*), bool Save>
 void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const HeldTexts held(count, arguments);
+    const HeldArguments held(count, arguments);
     const std::string filter = ArgText(count, arguments, 0), name = ArgText(count, arguments, 1);
     const std::string folder = ArgText(count, arguments, 2), title = ArgText(count, arguments, 3);
     const char* path =

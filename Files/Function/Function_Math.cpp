@@ -3,10 +3,10 @@
 #include "Files/Function/Function_Math.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/HeldArguments.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
-#include "Files/Function/HeldArguments.h"
 #include "Files/IO/IO_Replay.h"
 #include "Host/Win32/Timer.h"
 #include "Platform/Random.h"

@@ -1,6 +1,7 @@
 // The string and array arguments of a built-in that converts a script object: the game's variables reach a
 // built-in as bare copies, and the object's valueOf, run by a conversion, may free the string or array a
-// variable held.
+// variable held. ZVCallBuiltin holds every call's arguments so; a built-in that another routine calls directly
+// holds its own.
 #pragma once
 
 #include "Files/Base/Code_Function.h"
