@@ -524,13 +524,14 @@ ACTION(F_ActionSetAlarm)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    int32_t steps = ZVGetInt32(args, 0);
+    // A count past the 32-bit range holds at its end on its own side, as alarm_set's does.
+    int64_t steps = ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
     const int32_t alarm = ZVGetIndex(args, 1);
     if (alarm < 0 || alarm >= INSTANCE_ALARM_COUNT) return;
     const int32_t current = self->GetAlarm(alarm);
     // The sum is held at the largest count rather than wrapped to a negative one, which would switch it off.
-    if (g_ArgumentRelative && current >= 0) steps = int32_t(std::min<int64_t>(int64_t(steps) + current, INT32_MAX));
-    self->SetAlarm(alarm, steps);
+    if (g_ArgumentRelative && current >= 0) steps = std::min<int64_t>(steps + current, INT32_MAX);
+    self->SetAlarm(alarm, int32_t(steps));
 }
 
 ACTION(F_ActionSleep)

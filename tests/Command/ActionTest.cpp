@@ -547,6 +547,34 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
 // A score or lives count past the integer range, given or reached by adding, holds at the end of the range on its
 // own side, where it wrapped or was read as the lowest integer: adding lives fired the no-more-lives event and a
 // score past the top went negative.
+// An alarm count past the 32-bit range, set or added, holds at the end of the range on its own side, as
+// alarm_set's does, where it was read as the lowest integer (switching the alarm off) or by the low word of a
+// 64-bit integer (2^32 + 5 rang in 5 steps).
+TEST_F(Actions, AnAlarmCountPastTheIntegerRangeHoldsAtItsEnd)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    RValue wide = Fixture::Real(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = (int64_t(1) << 32) + 5;
+    struct Case
+    {
+        bool relative;
+        RValue steps;
+        int32_t expected;
+    } cases[] = {{false, Fixture::Real(3e9), INT32_MAX},
+                 {false, wide, INT32_MAX},
+                 {true, Fixture::Real(3e9), INT32_MAX},
+                 {false, Fixture::Real(-3e9), INT32_MIN}};
+    for (const Case& c : cases)
+    {
+        g_ArgumentRelative = c.relative;
+        self->SetAlarm(0, 10);
+        CallValues("action_set_alarm", self, {c.steps, Fixture::Real(0)});
+        EXPECT_EQ(self->GetAlarm(0), c.expected) << c.relative << " " << c.steps.val;
+    }
+    g_ArgumentRelative = false;
+}
+
 TEST_F(Actions, ScoreAndLivesPastTheIntegerRangeHoldAtItsEnd)
 {
     Spawn(OBJ_EVENTS, 0, 0);
