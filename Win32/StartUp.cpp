@@ -90,6 +90,8 @@ void Run_InstallBaseHooks()
     Particle_RegisterDisplayServices();
     Text_RegisterDisplayService();
     FrameInspect_RegisterDisplayService();
+    Sound_RegisterFrameServices();
+    Debug_RegisterFrameService();
 }
 
 bool Run_InitSubsystems()

@@ -12,6 +12,13 @@
 //     FRAME_SERVICE_STEAM          the Steam layer's callbacks (Steam)
 //   Event_DispatchAsync, before the asynchronous requests are polled:
 //     FRAME_SERVICE_ASYNC          the store's events, then the queued script callbacks (Function)
+//   Run_Tick, each at its own point:
+//     TICK_SERVICE_SOUND           before the frame: the older sound layer's tick (Sound)
+//     TICK_SERVICE_FRAME_DRAWN     after the frame's drawing, before it is presented: the frame inspector is
+//                                  armed for the capture (Debug)
+//     TICK_SERVICE_DEBUGGER        last of all: the debugger link is serviced (Debug)
+//   Run_EndGame, once the extensions have finished:
+//     GAME_END_SERVICE_SOUND       the engine's voices and the older sound layer's effects and music end (Sound)
 //   The display device, each at its own point:
 //     DISPLAY_SERVICE_START        Graphics_Start, first: the overlay starts (Debug)
 //     DISPLAY_SERVICE_TEXTURES_MADE Graphics_Start, then: the particle shapes' textures are made again when they
@@ -34,6 +41,10 @@ enum FrameService : int32_t
     FRAME_SERVICE_NETWORK,
     FRAME_SERVICE_STEAM,
     FRAME_SERVICE_ASYNC,
+    TICK_SERVICE_SOUND,
+    TICK_SERVICE_FRAME_DRAWN,
+    TICK_SERVICE_DEBUGGER,
+    GAME_END_SERVICE_SOUND,
     DISPLAY_SERVICE_START,
     DISPLAY_SERVICE_TEXTURES_MADE,
     DISPLAY_SERVICE_BEGIN_SCENE,

@@ -2,6 +2,7 @@
 // holds the game while the debugger has it paused.
 #include "Files/Debug/Debug_NetworkInterface.h"
 
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
@@ -276,6 +277,11 @@ bool Debug_IsWaitingForDebugger()
 int32_t Debug_ServerPort()
 {
     return s_Link.server != nullptr && s_Link.server->m_pListener != nullptr ? s_Link.server->m_pListener->m_Port : -1;
+}
+
+void Debug_RegisterFrameService()
+{
+    FrameService_Register(TICK_SERVICE_DEBUGGER, Debug_ServiceLink);
 }
 
 void Debug_ServiceLink()

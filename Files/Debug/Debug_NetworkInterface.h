@@ -32,6 +32,8 @@ bool Debug_IsWaitingForDebugger();
 extern uint64_t (*g_DebugLinkClock)();
 
 void Debug_ServiceLink();
+// Registers Debug_ServiceLink as the tick's debugger service (Files/Base/FrameServices.h).
+void Debug_RegisterFrameService();
 // The paused loop of a runtime error while a debugger is connected.
 void Debug_BreakLoop();
 bool Debug_IsConnected();

@@ -221,4 +221,5 @@ void FrameInspect_FrameFinished()
 void FrameInspect_RegisterDisplayService()
 {
     FrameService_Register(DISPLAY_SERVICE_FRAME_DONE, FrameInspect_FrameFinished);
+    FrameService_Register(TICK_SERVICE_FRAME_DRAWN, FrameInspect_Arm);
 }

@@ -25,7 +25,8 @@ bool FrameInspect_Active();
 // FrameInspect_FrameFinished with the frame in the back buffer, before showing it.
 void FrameInspect_Arm();
 void FrameInspect_FrameFinished();
-// Registers FrameInspect_FrameFinished as the display service of a finished frame (Files/Base/FrameServices.h).
+// Registers FrameInspect_FrameFinished as the display service of a finished frame and FrameInspect_Arm as the
+// tick's service of a drawn frame (Files/Base/FrameServices.h).
 void FrameInspect_RegisterDisplayService();
 
 // FNV-1a over bytes, 64 bits.

@@ -12,7 +12,6 @@
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
-#include "Files/Debug/FrameInspect.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/Display.h"
@@ -32,8 +31,6 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/GameChange.h"
-#include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/Sound_Legacy.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -299,7 +296,7 @@ int32_t Run_Tick()
     }
     Run_CountFrame(t.now + t.wait);
 
-    Sound_Tick();
+    FrameService_Run(TICK_SERVICE_SOUND);
     if (!g_DebuggerHold)
     {
         Display_FollowWindowSize();
@@ -318,7 +315,7 @@ int32_t Run_Tick()
         Run_DoFrame();
         Profiler::EndStep();
         IO_DrawVirtualButtons();
-        FrameInspect_Arm();
+        FrameService_Run(TICK_SERVICE_FRAME_DRAWN);
         Graphics_EndFrame(RoomRequest < 0 && g_AutomaticDraw != 0);
         if (Run_GameChangePending()) RoomRequest = ROOM_REQUEST_ABORT;
 
@@ -348,7 +345,7 @@ int32_t Run_Tick()
         }
     }
     Profiler_EndFrame();
-    Debug_ServiceLink();
+    FrameService_Run(TICK_SERVICE_DEBUGGER);
     return Run_RoomSpeed();
 }
 
@@ -361,10 +358,7 @@ void Run_EndGame()
     Run_ClearQueues();
     if (!Extension_Finalise()) return;
     Window_SetCursor(0);
-    Audio_EndGame();
-    // The older sound layer's effects and music end with the game as the engine's voices do: a restarted
-    // game would otherwise start over a looping sound of the one before.
-    Sound_StopAll();
+    FrameService_Run(GAME_END_SERVICE_SOUND);
     Text_ResetState();
     RenderStateCache::Reset();
     // The device still samples and blends as this game left it: the next game starts as start-up left it, and

@@ -2,6 +2,7 @@
 #include "Files/Sound/Sound_Legacy.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Room/Room_Class.h"
@@ -428,6 +429,20 @@ bool Sound_IsPlaying(const char* fileName, int32_t id)
         return g_pSoundHardware->PlayingMP3();
     SoundSlot* slot = SlotAt(id);
     return slot != nullptr && g_pSoundHardware->Playing(slot->hardware);
+}
+
+void Sound_EndGame()
+{
+    Audio_EndGame();
+    // The older sound layer's effects and music end with the game as the engine's voices do: a restarted
+    // game would otherwise start over a looping sound of the one before.
+    Sound_StopAll();
+}
+
+void Sound_RegisterFrameServices()
+{
+    FrameService_Register(TICK_SERVICE_SOUND, Sound_Tick);
+    FrameService_Register(GAME_END_SERVICE_SOUND, Sound_EndGame);
 }
 
 void Sound_StopAll()

@@ -98,6 +98,11 @@ void Sound_Play(const char* fileName, int32_t id, bool loop);
 void Sound_Stop(const char* fileName, int32_t id);
 bool Sound_IsPlaying(const char* fileName, int32_t id);
 void Sound_StopAll();
+// The end of a game for every voice: the engine's (Audio_EndGame), then the older layer's effects and music.
+void Sound_EndGame();
+// Registers Sound_Tick and Sound_EndGame as the tick's and the game end's sound services
+// (Files/Base/FrameServices.h).
+void Sound_RegisterFrameServices();
 void Sound_SetVolume(int32_t id, float volume, int32_t milliseconds);
 void Sound_SetMasterVolume(float volume);
 void Sound_CreateHardware();

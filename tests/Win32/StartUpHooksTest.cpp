@@ -1,5 +1,6 @@
 #include "Files/Base/FrameServices.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Zuvo_Functions.h"
@@ -7,6 +8,7 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
@@ -31,6 +33,10 @@ TEST(StartUpHooks, EveryPerFrameServiceHoldsItsModulesRoutine)
         {FRAME_SERVICE_NETWORK, Network_Tick},
         {FRAME_SERVICE_STEAM, Steam_Tick},
         {FRAME_SERVICE_ASYNC, Services_DispatchAsync},
+        {TICK_SERVICE_SOUND, Sound_Tick},
+        {TICK_SERVICE_FRAME_DRAWN, FrameInspect_Arm},
+        {TICK_SERVICE_DEBUGGER, Debug_ServiceLink},
+        {GAME_END_SERVICE_SOUND, Sound_EndGame},
         {DISPLAY_SERVICE_START, DebugOverlay_Init},
         {DISPLAY_SERVICE_TEXTURES_MADE, Particle_RestoreTextures},
         {DISPLAY_SERVICE_BEGIN_SCENE, DebugOverlay_BeginFrame},
