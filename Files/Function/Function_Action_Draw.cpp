@@ -421,6 +421,20 @@ int32_t Colour(RValue* args, int32_t i)
     return int32_t(ZVGetUint32(args, i));
 }
 
+// A slot or a shape: a number that is no whole number of 32 bits names none, where its low word or the lowest
+// integer named one.
+int32_t Slot(RValue* args, int32_t i)
+{
+    return ZVGetIndex(args, i);
+}
+
+// A count, a life or an effect size past the 32-bit range holds at its end on its own side, as the particle and
+// effect built-ins take it.
+int32_t Count(RValue* args, int32_t i)
+{
+    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
+}
+
 bool SlotFits(int32_t slot)
 {
     return slot >= 0 && slot < kSlots;
@@ -490,9 +504,9 @@ ACTION(F_ActionPartsystClear)
 ACTION(F_ActionParttypeCreateOld)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
-    ParticleType_SetShape(type, ZVGetInt32(args, 1));
+    ParticleType_SetShape(type, Slot(args, 1));
     ParticleType_SetSize(type, ZVGetFloat(args, 2), ZVGetFloat(args, 3), 0.0f, 0.0f);
     ParticleType_SetColour2(type, Colour(args, 4), Colour(args, 5));
 }
@@ -500,9 +514,9 @@ ACTION(F_ActionParttypeCreateOld)
 ACTION(F_ActionParttypeCreate)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
-    ParticleType_SetShape(type, ZVGetInt32(args, 1));
+    ParticleType_SetShape(type, Slot(args, 1));
     // A sprite that is no whole number of 32 bits (NaN) is none, as part_type_sprite takes it.
     ParticleType_SetSprite(type, ZVGetIndex(args, 2), true, false, false);
     ParticleType_SetSize(type, ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5), 0.0f);
@@ -511,7 +525,7 @@ ACTION(F_ActionParttypeCreate)
 ACTION(F_ActionParttypeColour)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
     if (ZVGetInt32(args, 1) == 0)
         ParticleType_SetColourMix(type, Colour(args, 2), Colour(args, 3));
@@ -523,14 +537,14 @@ ACTION(F_ActionParttypeColour)
 ACTION(F_ActionParttypeLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
-    if (type >= 0) ParticleType_SetLife(type, ZVGetInt32(args, 1), ZVGetInt32(args, 2));
+    const int32_t type = TypeSlot(Slot(args, 0));
+    if (type >= 0) ParticleType_SetLife(type, Count(args, 1), Count(args, 2));
 }
 
 ACTION(F_ActionParttypeSpeed)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
     ParticleType_SetSpeed(type, ZVGetFloat(args, 1), ZVGetFloat(args, 2), -ZVGetFloat(args, 5), 0.0f);
     ParticleType_SetDirection(type, ZVGetFloat(args, 3), ZVGetFloat(args, 4), 0.0f, 0.0f);
@@ -539,28 +553,28 @@ ACTION(F_ActionParttypeSpeed)
 ACTION(F_ActionParttypeGravity)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    const int32_t type = TypeSlot(Slot(args, 0));
     if (type >= 0) ParticleType_SetGravity(type, ZVGetFloat(args, 1), ZVGetFloat(args, 2));
 }
 
 ACTION(F_ActionParttypeSecondary)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
-    ParticleType_SetStep(type, ZVGetInt32(args, 2), HeldType(ZVGetInt32(args, 1)));
-    ParticleType_SetDeath(type, ZVGetInt32(args, 4), HeldType(ZVGetInt32(args, 3)));
+    ParticleType_SetStep(type, Count(args, 2), HeldType(Slot(args, 1)));
+    ParticleType_SetDeath(type, Count(args, 4), HeldType(Slot(args, 3)));
 }
 
 ACTION(F_ActionPartemitCreate)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t system = ActionSystem();
-    const int32_t slot = ZVGetInt32(args, 0);
+    const int32_t slot = Slot(args, 0);
     if (!SlotFits(slot)) return;
     if (s_Emitters[slot] < 0 || !Emitter_Exists(system, s_Emitters[slot])) s_Emitters[slot] = Emitter_Create(system);
     Emitter_Region(system, s_Emitters[slot], ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
-                   ZVGetFloat(args, 5), ZVGetInt32(args, 1), 0);
+                   ZVGetFloat(args, 5), Slot(args, 1), 0);
 }
 
 // The slot is emptied with its emitter, so that a later create makes a new one.
@@ -568,7 +582,7 @@ ACTION(F_ActionPartemitDestroy)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t system = ActionSystem();
-    const int32_t slot = ZVGetInt32(args, 0);
+    const int32_t slot = Slot(args, 0);
     if (!SlotFits(slot) || s_Emitters[slot] < 0) return;
     Emitter_Destroy(system, s_Emitters[slot]);
     s_Emitters[slot] = -1;
@@ -590,16 +604,16 @@ ACTION(F_ActionPartemitBurst)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t system = ActionSystem();
-    const int32_t emitter = EmitterFor(system, ZVGetInt32(args, 0));
-    if (emitter >= 0) Emitter_Burst(system, emitter, HeldType(ZVGetInt32(args, 1)), ZVGetInt32(args, 2));
+    const int32_t emitter = EmitterFor(system, Slot(args, 0));
+    if (emitter >= 0) Emitter_Burst(system, emitter, HeldType(Slot(args, 1)), Count(args, 2));
 }
 
 ACTION(F_ActionPartemitStream)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t system = ActionSystem();
-    const int32_t emitter = EmitterFor(system, ZVGetInt32(args, 0));
-    if (emitter >= 0) Emitter_Stream(system, emitter, HeldType(ZVGetInt32(args, 1)), ZVGetInt32(args, 2));
+    const int32_t emitter = EmitterFor(system, Slot(args, 0));
+    if (emitter >= 0) Emitter_Stream(system, emitter, HeldType(Slot(args, 1)), Count(args, 2));
 }
 
 // CD audio.
@@ -705,7 +719,7 @@ ACTION(F_ActionEffect)
 {
     UNUSED_ACTION_ARGS;
     // A kind that is no whole number of 32 bits (NaN) is none, as the effect built-ins take it.
-    Effect_Create(ZVGetBool(args, 5), ZVGetIndex(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32(args, 3),
+    Effect_Create(ZVGetBool(args, 5), ZVGetIndex(args, 0), X(self, args, 1), Y(self, args, 2), Count(args, 3),
                   Colour(args, 4));
 }
 

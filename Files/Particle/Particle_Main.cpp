@@ -1085,7 +1085,9 @@ void Emitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_t number
         {
             v = u;
         }
-        CreateParticles(sys, float(e.xMin + (e.xMax - e.xMin) * u), float(e.yMin + (e.yMax - e.yMin) * v), type, 1, 0);
+        // In double precision: the width of a region whose ends are reals of a particle's place may be past them.
+        const double x = e.xMin + (double(e.xMax) - e.xMin) * u, y = e.yMin + (double(e.yMax) - e.yMin) * v;
+        CreateParticles(sys, float(x), float(y), type, 1, 0);
         ++made;
     }
 }

@@ -736,6 +736,55 @@ TEST_F(Actions, ParticleAndEffectActionsTakeColoursAndKindsAsTheirBuiltinsDo)
     EXPECT_EQ(ParticleSystem_Data(Effect_AboveSystem())->count, count);
 }
 
+// Counts, lives, slots and shapes past the 32-bit range, as a real or as a 64-bit integer (as bytecode passes a
+// large literal), hold at the end of the range on their own side, as the particle built-ins take them, where a
+// real was read as the lowest integer and a 64-bit integer by its low word: a life of 1e10 ended at the first
+// step, 2^32 + 5 particles burst 5, and slot 2^32 + 3 was slot 3.
+TEST_F(Actions, ParticleCountsAndSlotsPastTheIntegerRangeHoldAtItsEnd)
+{
+    const auto real = [](double v) { return Fixture::Real(v); };
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 5);
+    const RValue wideSlot = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 3);
+    for (const RValue& life : {real(1e10), wide})
+    {
+        CallValues("action_parttype_life", nullptr, {real(0), life, life});
+        const CParticleType* type = ParticleType_Data(Action_ParticleType(0));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->lifeMin, INT32_MAX) << life.kind;
+        EXPECT_EQ(type->lifeMax, INT32_MAX) << life.kind;
+    }
+    CallValues("action_parttype_secondary", nullptr, {real(0), real(1), wide, real(1), real(-1e10)});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(0))->stepNumber, INT32_MAX);
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(0))->deathNumber, INT32_MIN);
+
+    Call("action_partemit_create", nullptr, {2, 0, 0, 10, 0, 10});
+    const int32_t system = Action_ParticleSystem();
+    CallValues("action_partemit_burst", nullptr, {real(2), real(0), wide});
+    EXPECT_EQ(Particles_Count(system), 0) << "more than a system holds: none";
+    CallValues("action_partemit_stream", nullptr, {real(2), real(0), wide});
+    EXPECT_EQ(ParticleSystem_Data(system)->emitters[Action_Emitter(2)]->number, INT32_MAX);
+
+    // A slot or a shape past the range is none.
+    CallValues("action_parttype_life", nullptr, {wideSlot, real(7), real(8)});
+    EXPECT_EQ(Action_ParticleType(3), -1) << "no type is made for slot 3";
+    CallValues("action_partemit_create", nullptr, {wideSlot, real(0), real(0), real(1), real(0), real(1)});
+    EXPECT_EQ(Action_Emitter(3), -1) << "no emitter is made for slot 3";
+    CallValues("action_partemit_create", nullptr,
+               {real(2), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + PS_SHAPE_ELLIPSE), real(0), real(1), real(0),
+                real(1)});
+    EXPECT_EQ(ParticleSystem_Data(system)->emitters[Action_Emitter(2)]->shape, -1);
+    CallValues("action_parttype_create", nullptr,
+               {real(4), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2), real(-1), real(1), real(1), real(0)});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(4))->shape, -1);
+
+    // The effect size, as effect_create_above takes it: medium, not large by its low word.
+    CallValues("action_effect", nullptr,
+               {real(1), real(0), real(0), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2), real(0), real(0)});
+    ASSERT_GE(Effect_AboveSystem(), 0);
+    EXPECT_EQ(Particles_Count(Effect_AboveSystem()), 1);
+    EXPECT_EQ(ParticleSystem_Data(Effect_AboveSystem())->particles[0].type, Effect_Type(7)) << "the medium ring";
+}
+
 TEST_F(Actions, MissingResourcesAndRefusedAddresses)
 {
     struct Case

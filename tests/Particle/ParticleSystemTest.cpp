@@ -275,22 +275,29 @@ TEST_F(Particles, EmitterShapesKeepTheirParticlesInsideTheirArea)
         {"line: on the diagonal", PS_SHAPE_LINE, PS_DISTR_INVGAUSSIAN,
          [](double u, double v) { return std::fabs(u - v) < 1e-4; }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Particle_FreeAll();
-        const int32_t type = ParticleType_Create();
-        const int32_t system = ParticleSystem_Create();
-        const int32_t emitter = Emitter_Create(system);
-        Emitter_Region(system, emitter, 100, 300, 50, 150, c.shape, c.distribution);
-        Emitter_Burst(system, emitter, type, 2000);
-        ASSERT_EQ(Particles_Count(system), 2000);
-        for (int32_t i = 0; i < 2000; ++i)
+    // A region whose ends are single-precision reals and whose width is past their range, where every particle
+    // was placed at an infinity.
+    const float regions[][4] = {{100, 300, 50, 150}, {-3e38f, 3e38f, -3e38f, 3e38f}};
+    for (const auto& r : regions)
+        for (const Case& c : cases)
         {
-            const double u = (At(system, i).x - 100.0) / 200.0, v = (At(system, i).y - 50.0) / 100.0;
-            ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1 && c.inside(u, v)) << "particle at " << u << ", " << v;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(r[1]);
+            Particle_FreeAll();
+            const int32_t type = ParticleType_Create();
+            const int32_t system = ParticleSystem_Create();
+            const int32_t emitter = Emitter_Create(system);
+            Emitter_Region(system, emitter, r[0], r[1], r[2], r[3], c.shape, c.distribution);
+            Emitter_Burst(system, emitter, type, 2000);
+            ASSERT_EQ(Particles_Count(system), 2000);
+            for (int32_t i = 0; i < 2000; ++i)
+            {
+                const double u = (At(system, i).x - double(r[0])) / (double(r[1]) - r[0]);
+                const double v = (At(system, i).y - double(r[2])) / (double(r[3]) - r[2]);
+                ASSERT_TRUE(u >= 0 && u <= 1 && v >= 0 && v <= 1 && c.inside(u, v))
+                    << "particle at " << At(system, i).x << ", " << At(system, i).y;
+            }
         }
-    }
 }
 
 TEST_F(Particles, DistributionsCrowdWhereTheyShould)
