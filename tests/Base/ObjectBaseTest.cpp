@@ -360,8 +360,8 @@ TEST_F(ObjectBaseTest, MarkReachesObjectsBehindSharedAndDeeplyNestedArrays)
         int32_t levels;
         int32_t copiesPerLevel;
     };
-    for (const Case& c : {Case{"each level holds the one below twice", 24, 2},
-                          Case{"a chain of single arrays", 150000, 1}})
+    for (const Case& c :
+         {Case{"each level holds the one below twice", 24, 2}, Case{"a chain of single arrays", 150000, 1}})
     {
         ZVObjectBase* root = ZVObjectPool_Take(1, VALUE_UNDEFINED);
         ZVObjectBase* bottom = ZVObjectPool_Take(0, VALUE_UNDEFINED);
