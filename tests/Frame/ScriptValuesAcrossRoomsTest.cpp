@@ -2,6 +2,7 @@
 // and the values go on naming it.
 #include "Files/Code/Code_Variable.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "tests/Frame/FrameWorld.h"
 
@@ -47,5 +48,11 @@ TEST_F(FrameWorld, ScriptValuesNamingAPersistentInstanceFollowItAcrossRooms)
     EXPECT_EQ(inner->m_pAux, FindInstance(100001)) << "the scope link follows the instance too";
     GlobalInstance->FindOrAddProperty("inner")->kind = VALUE_UNDEFINED;
     ZVObjectPool_Release(inner);
+
+    // A restart ends the instance with its game: the value names nothing, not the new game's instance of the id.
+    Run_EndGame();
+    StartGame();
+    ASSERT_NE(FindInstance(100001), nullptr);
+    EXPECT_EQ(Named("traveller"), "null") << "after a restart";
     g_ObjectModel = savedModel;
 }
