@@ -5,6 +5,7 @@
 #include "Files/Base/VariableList.h"
 #include "Platform/MemoryManager.h"
 
+#include <unordered_set>
 #include <vector>
 
 ZVObjectTable g_ZVObjectTable = {};
@@ -55,14 +56,17 @@ RValue LookupProperty(ZVObjectBase* object, const char* name)
     }
     return unset;
 }
-// Objects held in the elements of an engine array, nested arrays included.
-void MarkArray(const RefArray* array, std::vector<ZVObjectBase*>& work)
+// Objects held in the elements of an engine array, nested arrays included, with no bound on the depth. Each
+// array is walked once however many ways lead to it (seen): a walk of an array held twice at every level of a
+// nest would double with each level.
+void MarkArray(const RefArray* array, std::vector<ZVObjectBase*>& work, std::unordered_set<const RefArray*>& seen)
 {
     std::vector<const RefArray*> arrays;
-    if (array != nullptr) arrays.push_back(array);
-    for (size_t n = 0; n < arrays.size() && n < 100000; ++n)
+    if (array != nullptr && seen.insert(array).second) arrays.push_back(array);
+    while (!arrays.empty())
     {
-        const RefArray* a = arrays[n];
+        const RefArray* a = arrays.back();
+        arrays.pop_back();
         for (int32_t r = 0; r < a->rowCount; ++r)
             for (int32_t c = 0; c < a->pRows[r].length; ++c)
             {
@@ -70,7 +74,7 @@ void MarkArray(const RefArray* array, std::vector<ZVObjectBase*>& work)
                 const uint32_t kind = element.Kind();
                 if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && element.pObj != nullptr)
                     work.push_back(element.pObj);
-                else if (kind == VALUE_ARRAY && element.pRefArray != nullptr && element.pRefArray != a)
+                else if (kind == VALUE_ARRAY && element.pRefArray != nullptr && seen.insert(element.pRefArray).second)
                     arrays.push_back(element.pRefArray);
             }
     }
@@ -85,7 +89,8 @@ void ZVObject_MarkValue(const RValue& value, uint8_t* marks, int32_t length)
     else if (kind == VALUE_ARRAY && value.pRefArray != nullptr)
     {
         std::vector<ZVObjectBase*> work;
-        MarkArray(value.pRefArray, work);
+        std::unordered_set<const RefArray*> seen;
+        MarkArray(value.pRefArray, work, seen);
         for (ZVObjectBase* object : work)
             object->Mark(marks, length);
     }
@@ -246,6 +251,7 @@ void ZVObjectBase::Mark(uint8_t* marks, int32_t length)
 {
     // An explicit work list instead of recursion: a long chain of objects must not exhaust the stack.
     std::vector<ZVObjectBase*> work;
+    std::unordered_set<const RefArray*> seen;
     work.push_back(this);
     while (!work.empty())
     {
@@ -260,7 +266,7 @@ void ZVObjectBase::Mark(uint8_t* marks, int32_t length)
             uint32_t kind = slot.Kind();
             if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && slot.pObj != nullptr) work.push_back(slot.pObj);
             else if (kind == VALUE_ARRAY)
-                MarkArray(slot.pRefArray, work);
+                MarkArray(slot.pRefArray, work, seen);
         }
         for (RVariable* node = object->m_pVariables->m_pOrder; node != nullptr; node = node->m_pOrderNext)
         {
@@ -268,7 +274,7 @@ void ZVObjectBase::Mark(uint8_t* marks, int32_t length)
             if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && node->m_Value.pObj != nullptr)
                 work.push_back(node->m_Value.pObj);
             else if (kind == VALUE_ARRAY)
-                MarkArray(node->m_Value.pRefArray, work);
+                MarkArray(node->m_Value.pRefArray, work, seen);
         }
         // An activation's outer scope lives as long as the scopes inside it.
         if (object->m_pAux != nullptr) work.push_back(object->m_pAux);

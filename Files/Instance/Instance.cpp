@@ -82,6 +82,11 @@ CInstance::~CInstance()
     ZVObjectTable_Remove(this);
 }
 
+void CInstance::TakeOverScriptReferences(CInstance* other)
+{
+    ZVObject_Retarget(other, this);
+}
+
 void CInstance::DeleteSkeleton()
 {
     if (m_pSkeleton == nullptr) return;

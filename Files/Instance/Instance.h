@@ -79,6 +79,9 @@ public:
     void DestroyPhysicsBody();
 
     void CopyFrom(const CInstance* source, bool addToObjectList);
+    // The script values that name the other instance name this one from now on: this one goes on as it (a
+    // persistent instance carried to the next room as a copy of itself).
+    void TakeOverScriptReferences(CInstance* other);
     // With the script object runtime on: the accessor properties through which script code reads and writes the
     // built-in variables. They are the runtime's, not saved: an instance read back gets them again.
     void AddScriptAccessors();

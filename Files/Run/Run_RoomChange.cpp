@@ -108,6 +108,7 @@ void ReceiveCarried()
         if (receiver != nullptr && !receiver->m_Deactivated)
         {
             receiver->CopyFrom(carried, true);
+            receiver->TakeOverScriptReferences(carried);
             // The list is kept in depth order: a carried depth of its own moves the instance to its place, one
             // equal to the placed depth leaves it among the instances placed with it.
             if (!(receiver->m_Depth == receiver->m_ListDepth))
@@ -121,6 +122,7 @@ void ReceiveCarried()
         {
             receiver = new CInstance(carried->m_X, carried->m_Y, carried->m_ID, carried->m_ObjectIndex, false);
             receiver->CopyFrom(carried, true);
+            receiver->TakeOverScriptReferences(carried);
             receiver->m_LayerID = carried->m_LayerID;
             receiver->RecreatePhysicsBody(Run_Room);
             Run_Room->m_Active.InsertByDepth(receiver);
@@ -297,6 +299,7 @@ void Run_EndRoom(bool gameEnding)
         if (!instance->m_Persistent || !instance->IsActive()) continue;
         CInstance* copy = new CInstance(instance->m_X, instance->m_Y, instance->m_ID, instance->m_ObjectIndex, false);
         copy->CopyFrom(instance, false);
+        copy->TakeOverScriptReferences(instance);
         // A copy takes no layer: the id goes along so that the next room puts the instance on its layer.
         copy->m_LayerID = instance->m_LayerID;
         CarryList_Append(copy);

@@ -497,6 +497,9 @@ void ZVObject_RegisterFrameService();
 // Takes every mention of an object that is being deleted while values may still hold it (an instance) out of
 // the values the collector walks: object values of it become null. Nothing with the object model off.
 void ZVObject_Forget(ZVObjectBase* gone);
+// Makes the values the collector walks that name one object name another in its place (a persistent instance
+// and the copy of it that goes on to the next room). Nothing with the object model off.
+void ZVObject_Retarget(ZVObjectBase* from, ZVObjectBase* to);
 // While one is open, the objects deleted are taken out of the values in one walk when the outermost closes:
 // for loops that delete many instances and run no script code before the end.
 struct ZVObjectForgetBatch

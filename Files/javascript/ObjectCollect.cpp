@@ -98,21 +98,32 @@ void MarkRoots(uint8_t* marks, int32_t length)
     }
 }
 // Takes every mention of the objects that went out of the values that hold them: an object value becomes
-// null, an accessor link leads nowhere, a scope link passes to the outer scope the object had. Engine arrays
-// are walked once each, nested ones included. The objects themselves are freed: only their addresses are
-// compared.
+// null, an accessor link leads nowhere, a scope link passes to the outer scope the object had. An object that
+// went into another (an instance carried to the next room as a copy of itself) is named by that one instead.
+// Engine arrays are walked once each, nested ones included. The objects themselves may be freed: only their
+// addresses are compared.
+struct Fate
+{
+    ZVObjectBase* outer; // the scope it linked to
+    ZVObjectBase* into;  // what takes its place, or null
+};
+using Fates = std::unordered_map<const ZVObjectBase*, Fate>;
+
 class Forgetter
 {
 public:
-    // Each object that went, with the outer scope it linked to.
-    explicit Forgetter(const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& gone) : m_Gone(gone) {}
+    explicit Forgetter(const Fates& gone) : m_Gone(gone) {}
 
     void Value(RValue& value)
     {
         const uint32_t kind = value.Kind();
-        if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && m_Gone.count(value.pObj) != 0)
+        if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR)
         {
-            if (kind == VALUE_ACCESSOR)
+            const auto found = m_Gone.find(value.pObj);
+            if (found == m_Gone.end()) return;
+            if (found->second.into != nullptr)
+                value.pObj = found->second.into;
+            else if (kind == VALUE_ACCESSOR)
                 value.pObj = nullptr;
             else
             {
@@ -142,14 +153,15 @@ public:
             Value(node->m_Value);
         object->m_pAux = Outer(object->m_pAux);
     }
-    // The scope itself when it stays, else the first outer scope of it that stays.
+    // The scope itself when it stays, what took its place, else the first outer scope of it that stays.
     ZVObjectBase* Outer(ZVObjectBase* scope) const
     {
         for (size_t steps = 0; scope != nullptr && steps <= m_Gone.size(); ++steps)
         {
             const auto found = m_Gone.find(scope);
             if (found == m_Gone.end()) return scope;
-            scope = found->second;
+            if (found->second.into != nullptr) return found->second.into;
+            scope = found->second.outer;
         }
         return nullptr;
     }
@@ -175,11 +187,11 @@ private:
         }
     }
 
-    const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& m_Gone;
+    const Fates& m_Gone;
     std::unordered_set<const RefArray*> m_Arrays;
 };
 
-void ForgetAll(const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& gone)
+void ForgetAll(const Fates& gone)
 {
     Forgetter forget(gone);
     const ZVObjectTable& table = g_ZVObjectTable;
@@ -220,7 +232,7 @@ void ForgetAll(const std::unordered_map<const ZVObjectBase*, ZVObjectBase*>& gon
 
 // The objects deleted while a batch is open, with their outer scopes, taken out of the values at its end.
 int32_t s_ForgetBatchDepth = 0;
-std::unordered_map<const ZVObjectBase*, ZVObjectBase*> s_ForgetBatch;
+Fates s_ForgetBatch;
 } // namespace
 
 bool ZVObject_CollectCheck(ZVObjectBase* candidate)
@@ -258,10 +270,16 @@ void ZVObject_Forget(ZVObjectBase* gone)
     if (!g_ObjectModel || gone == nullptr) return;
     if (s_ForgetBatchDepth > 0)
     {
-        s_ForgetBatch.emplace(gone, gone->m_pAux);
+        s_ForgetBatch.emplace(gone, Fate{gone->m_pAux, nullptr});
         return;
     }
-    ForgetAll({{gone, gone->m_pAux}});
+    ForgetAll({{gone, Fate{gone->m_pAux, nullptr}}});
+}
+
+void ZVObject_Retarget(ZVObjectBase* from, ZVObjectBase* to)
+{
+    if (!g_ObjectModel || from == nullptr || to == nullptr || from == to) return;
+    ForgetAll({{from, Fate{from->m_pAux, to}}});
 }
 
 ZVObjectForgetBatch::ZVObjectForgetBatch()
@@ -272,7 +290,7 @@ ZVObjectForgetBatch::ZVObjectForgetBatch()
 ZVObjectForgetBatch::~ZVObjectForgetBatch()
 {
     if (--s_ForgetBatchDepth > 0 || s_ForgetBatch.empty()) return;
-    std::unordered_map<const ZVObjectBase*, ZVObjectBase*> gone;
+    Fates gone;
     gone.swap(s_ForgetBatch);
     ForgetAll(gone);
 }

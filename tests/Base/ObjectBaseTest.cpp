@@ -343,6 +343,58 @@ TEST_F(ObjectBaseTest, LongChainsMarkWithoutDeepRecursion)
     ZVObjectPool_Free();
 }
 
+// Arrays nest in arrays and one array may be held in many places: the mark reaches an object behind arrays
+// however many ways lead to them, and however deep they nest.
+TEST_F(ObjectBaseTest, MarkReachesObjectsBehindSharedAndDeeplyNestedArrays)
+{
+    const auto newArray = []()
+    {
+        RValue array{};
+        array.kind = VALUE_ARRAY;
+        array.pRefArray = RefArray_Create(&array);
+        return array;
+    };
+    struct Case
+    {
+        const char* shape;
+        int32_t levels;
+        int32_t copiesPerLevel;
+    };
+    for (const Case& c :
+         {Case{"each level holds the one below twice", 24, 2}, Case{"a chain of single arrays", 150000, 1}})
+    {
+        ZVObjectBase* root = ZVObjectPool_Take(1, VALUE_UNDEFINED);
+        ZVObjectBase* bottom = ZVObjectPool_Take(0, VALUE_UNDEFINED);
+        RValue held = newArray();
+        RValue element{};
+        element.pObj = bottom;
+        element.kind = VALUE_OBJECT;
+        RefArray_SetElement(&held, &element, 0);
+        for (int32_t level = 0; level < c.levels; ++level)
+        {
+            RValue above = newArray();
+            for (int32_t copy = 0; copy < c.copiesPerLevel; ++copy)
+                RefArray_SetElement(&above, &held, copy);
+            RValue_Free(&held);
+            held = above;
+        }
+        root->m_pSlots[0] = held;
+
+        g_ZVObjectMarkStamp += 1;
+        std::vector<uint8_t> marks(size_t(g_ZVObjectTable.m_Capacity), 0);
+        root->Mark(marks.data(), int32_t(marks.size()));
+        EXPECT_EQ(marks[size_t(bottom->m_TableIndex)], 1) << c.shape;
+
+        std::fill(marks.begin(), marks.end(), 0);
+        g_ZVObjectMarkStamp += 1;
+        ZVObject_MarkValue(held, marks.data(), int32_t(marks.size()));
+        EXPECT_EQ(marks[size_t(bottom->m_TableIndex)], 1) << c.shape << ", held outside any object";
+
+        ZVObjectPool_Release(root);
+        ZVObjectPool_Release(bottom);
+    }
+}
+
 TEST_F(ObjectBaseTest, CreatedObjectValueHasOneUnsetSlotPerInstanceVariable)
 {
     RValue value = Real(3.0);
