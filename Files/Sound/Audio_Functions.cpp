@@ -663,7 +663,7 @@ BUILTIN(audio_sync_group_is_playing)
 BUILTIN(audio_sync_group_debug)
 {
     ENGINE_GATE;
-    Audio_SetSyncGroupDebug(I(0));
+    Audio_SetSyncGroupDebug(X(0));
 }
 
 BUILTIN(audio_play_music)

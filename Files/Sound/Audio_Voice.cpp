@@ -373,6 +373,10 @@ void Voice_Stop(CAudioVoice* voice, bool immediate)
 bool Voice_IsPlaying(CAudioVoice* voice)
 {
     if (voice == nullptr || !voice->m_Active) return false;
+    // A streamed voice plays until its channel reports the end, also once its stream was destroyed and its sound
+    // is gone: its source may stand stopped meanwhile, still the decoder thread's, whose stop would cut a sound
+    // given that source.
+    if (voice->m_Ogg) return true;
     CAudioSound* sound = Audio_GetSound(voice->m_SoundId);
     if (sound != nullptr && sound->IsStreamedOrCompressed()) return true;
     const ALint state = SourceState(Voice_Source(voice));

@@ -305,6 +305,8 @@ TEST_F(AudioBuiltins, AnIdThatIsNoWholeNumberOf32BitsNamesNoSoundEmitterOrGroup)
         Call("audio_emitter_free", {bad});
         Call("audio_destroy_sync_group", {bad});
         Call("audio_group_stop_all", {bad});
+        Call("audio_sync_group_debug", {bad});
+        EXPECT_EQ(g_AudioDebugSyncGroup, -1) << "the overlay shows no sync group";
         EXPECT_TRUE(Call("audio_is_playing", {Real(voice)}).val) << "sound 0 plays on";
         EXPECT_TRUE(Call("audio_emitter_exists", {Real(0)}).val);
         EXPECT_NE(COggAudio::GetSyncGroup(0), nullptr);

@@ -8,14 +8,18 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Mutex.h"
 #include "Platform/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace AudioFixture;
 
@@ -116,4 +120,69 @@ TEST(AudioEmitterEnd, APlayQueueTakesTheVoiceOfASoundThatEndedOnAnEmitter)
     Audio_StopAll(true);
     Audio_FreePlayQueue(queue);
     Buffer_Delete(buffer);
+}
+
+// A stream destroyed while its voice plays on an emitter leaves that voice waiting for its decoder thread to take
+// the stop. Its sound is gone, and its source may stand stopped meanwhile (its last buffer played, or it ran dry):
+// the emitter keeps the voice all the same, so that its source is not handed to another sound that the thread's
+// stop would then cut. Before, the emitter let the voice go, a looping sound took the source and fell silent as
+// soon as the thread went on. The test holds the thread's lock so that it takes nothing meanwhile.
+TEST(AudioEmitterEnd, AVoiceOfADestroyedStreamKeepsItsSourceUntilItsThreadLetsGo)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("skarnhold-emitter-stream-" +
+                                          std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    {
+        const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+        std::ofstream("stream.ogg", std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()),
+                                                            std::streamsize(ogg.size()));
+        GameSpec spec;
+        spec.sounds = {Sound("snd_loop", 101, 0)};
+        spec.audio = {Wav(1, 22050, 22050)};
+        CAudioGame game(spec);
+        ASSERT_TRUE(game.loaded) << game.log;
+        testing::internal::CaptureStdout();
+        const int32_t stream = Audio_CreateStream("stream.ogg");
+        const int32_t emitter = Audio_CreateEmitter();
+        CAudioVoice* voice = Audio_FindVoice(Audio_PlaySound(emitter, stream, false, 0));
+        ASSERT_NE(voice, nullptr);
+        const uint32_t source = Voice_Source(voice);
+        auto state = [](uint32_t s)
+        {
+            ALint value = AL_INITIAL;
+            alGetSourcei(s, AL_SOURCE_STATE, &value);
+            return value;
+        };
+        for (int i = 0; i < 6000 && state(source) != AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(state(source), AL_PLAYING) << "the thread started the stream";
+        COggThread* thread = COggAudio::GetStreamThread(voice->m_SourceIndex);
+        thread->m_pLock->Lock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the thread ends its pass and waits
+        alSourceStop(source); // as the mixer does when the last queued buffer has played
+        EXPECT_EQ(Audio_DestroyStream(stream), 1);
+        Ticks(1);
+        const bool kept = voice->m_Active;
+        CAudioVoice* looping = Audio_FindVoice(Audio_PlaySimpleSound(0, 0, true));
+        thread->m_pLock->Unlock();
+        for (int i = 0; i < 6000 && voice->m_Active && voice->m_Ogg; ++i)
+        {
+            Ticks(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(looping, nullptr);
+        EXPECT_TRUE(kept) << "the voice waits for its thread";
+        EXPECT_NE(Voice_Source(looping), source) << "the stream's source is not given to another sound";
+        EXPECT_FALSE(voice->m_Active && voice->m_Ogg) << "the thread let go and the voice was released";
+        EXPECT_EQ(state(Voice_Source(looping)), AL_PLAYING) << "the looping sound plays on";
+        Audio_StopAll(true);
+        Audio_FreeEmitter(emitter);
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
 }
