@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -229,6 +230,35 @@ TEST(DsTextForms, DamagedTextsChangeNothing)
         EXPECT_FALSE(map.FromText(text)) << text;
         EXPECT_EQ(map.Size(), 1) << text;
     }
+}
+
+// A damaged text that names one key again and again (each naming is an entry of its own) reads, copies and
+// answers at once, where placing each entry behind all those of its key made a text of 600 KB take minutes.
+TEST(DsTextForms, ATextNamingOneKeyAgainAndAgainReadsAtOnce)
+{
+    constexpr int32_t kNamings = 150000;
+    std::string text;
+    for (int32_t i = 0; i < kNamings; ++i)
+        text += i == 0 ? "0::3FF0," : "0::,";
+    const auto start = std::chrono::steady_clock::now();
+    CDS_Map map;
+    ASSERT_TRUE(map.FromText(text.c_str()));
+    ASSERT_EQ(map.Size(), kNamings);
+    CDS_Map copy;
+    copy.Copy(&map);
+    ASSERT_EQ(copy.Size(), kNamings);
+    const RValue zero = Real(0);
+    for (CDS_Map* m : {&map, &copy})
+    {
+        ASSERT_NE(m->Find(&zero), nullptr);
+        EXPECT_EQ(m->Find(&zero)->m_Value.val, 1.0) << "the first naming answers";
+        EXPECT_TRUE(m->Delete(&zero));
+        ASSERT_NE(m->Find(&zero), nullptr);
+        EXPECT_EQ(m->Find(&zero)->m_Value.val, 0.0) << "then the next";
+        EXPECT_EQ(m->Size(), kNamings - 1);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
 }
 
 // An array that holds itself is written once, and where it recurs as an empty array; arrays nested deeper than
