@@ -197,7 +197,7 @@ void CDS_Map::IndexRemove(uint32_t hash, const HashNode<DsMapEntry>* node)
 {
     const uint32_t mask = m_IndexMask;
     uint32_t hole = hash & mask;
-    while (m_pIndex[hole].hash != hash || m_pIndex[hole].node == nullptr)
+    while (m_pIndex[hole].node != nullptr && m_pIndex[hole].hash != hash)
         hole = (hole + 1) & mask;
     // A later node of the hash is not in the index; the first one's place goes to the next of its hash.
     if (m_pIndex[hole].node != node) return;
