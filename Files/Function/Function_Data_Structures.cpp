@@ -117,9 +117,11 @@ template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* a
     return Checked(table, target);
 }
 
+// The flag as an integer above 0; one past the 32-bit range is held at the end of the range on its own side,
+// where the integer getter read a real there as the lowest integer and 2^32 as a 64-bit integer as 0.
 bool LegacyFlag(int32_t argc, RValue* args)
 {
-    return argc > 2 && ZVGetInt32(args, 2) > 0;
+    return argc > 2 && ZVGetWholeHeld(args, 2, INT32_MIN, INT32_MAX) > 0;
 }
 
 template <typename T> int32_t Create(DsIdTable<T>& table, T* container)

@@ -520,6 +520,28 @@ TEST(DsBuiltins, ListPositionsPast32BitsNameNoItem)
     Call("ds_list_destroy", {R(list)});
 }
 
+// ds_list_read reads the older form when its third argument, as an integer, is above 0: a number past the
+// 32-bit range is above 0 too, where a real read as the lowest integer and 2^32 as a 64-bit integer read as 0.
+TEST(DsBuiltins, ListReadTakesAFlagPast32BitsAsAboveZero)
+{
+    const double list = Id("ds_list_create");
+    // One value in the older form: kind 0, real 0, then the text "ab".
+    Str older("2D01000001000000" "00000000" "0000000000000000" "02000000" "6162");
+    for (const RValue& flag : {R(3e9), R(1), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        Call("ds_list_clear", {R(list)});
+        Call("ds_list_read", {R(list), older.v, flag});
+        EXPECT_EQ(Call("ds_list_find_value", {R(list), R(0)}).Text(), "ab") << flag.kind << " " << flag.v64;
+    }
+    for (const RValue& flag : {R(0), R(-3e9), Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32))})
+    {
+        Call("ds_list_clear", {R(list)});
+        Call("ds_list_read", {R(list), older.v, flag});
+        EXPECT_EQ(Call("ds_list_find_value", {R(list), R(0)}).v.kind, uint32_t(VALUE_REAL)) << flag.kind << " " << flag.v64;
+    }
+    Call("ds_list_destroy", {R(list)});
+}
+
 namespace
 {
 // The container that a script object's valueOf destroys when an argument getter converts the object, and the
