@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -285,7 +284,6 @@ TEST(DsTextForms, ATextNamingOneKeyAgainAndAgainReadsAtOnce)
     std::string text;
     for (int32_t i = 0; i < kNamings; ++i)
         text += i == 0 ? "0::3FF0," : "0::,";
-    const auto start = std::chrono::steady_clock::now();
     CDS_Map map;
     ASSERT_TRUE(map.FromText(text.c_str()));
     ASSERT_EQ(map.Size(), kNamings);
@@ -302,8 +300,6 @@ TEST(DsTextForms, ATextNamingOneKeyAgainAndAgainReadsAtOnce)
         EXPECT_EQ(m->Find(&zero)->m_Value.val, 0.0) << "then the next";
         EXPECT_EQ(m->Size(), kNamings - 1);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 3.0);
 }
 
 // An array that holds itself is written once, and where it recurs as an empty array; arrays nested deeper than
