@@ -1,5 +1,6 @@
 // The data-structure containers against the standard library on the same work: map add and find with
-// string and real keys, list add, find and set, and grid region set, add and sum against a plain loop.
+// string and real keys, list add, find and set, grid region set, add and sum against a plain loop, and the
+// reading of a map text that names one key again and again against a multimap taking the same entries.
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
@@ -336,6 +337,30 @@ void StdGridSum(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A damaged or hostile text may name one key many times: each naming is kept, as the text form says.
+void DsMapReadRepeatedKey(benchmark::State& state)
+{
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "0::,";
+    for (auto _ : state)
+    {
+        CDS_Map map;
+        benchmark::DoNotOptimize(map.FromText(text.c_str()));
+    }
+}
+
+void StdMapReadRepeatedKey(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::unordered_multimap<double, double> map;
+        for (int64_t i = 0; i < state.range(0); ++i)
+            map.emplace(0.0, 0.0);
+        benchmark::DoNotOptimize(map.size());
+    }
+}
+
 BENCHMARK(DsMapAddString)->Apply(Sizes);
 BENCHMARK(StdMapAddString)->Apply(Sizes);
 BENCHMARK(DsMapFindString)->Apply(Sizes);
@@ -356,6 +381,8 @@ BENCHMARK(DsGridAddRegion)->Apply(Sizes);
 BENCHMARK(StdGridAddRegion)->Apply(Sizes);
 BENCHMARK(DsGridSum)->Apply(Sizes);
 BENCHMARK(StdGridSum)->Apply(Sizes);
+BENCHMARK(DsMapReadRepeatedKey)->Apply(Sizes);
+BENCHMARK(StdMapReadRepeatedKey)->Apply(Sizes);
 
 } // namespace
 

@@ -117,9 +117,11 @@ template <typename T> T* ReadTarget(DsIdTable<T>& table, int32_t argc, RValue* a
     return Checked(table, target);
 }
 
+// The flag as an integer above 0; one past the 32-bit range is held at the end of the range on its own side,
+// where the integer getter read a real there as the lowest integer and 2^32 as a 64-bit integer as 0.
 bool LegacyFlag(int32_t argc, RValue* args)
 {
-    return argc > 2 && ZVGetInt32(args, 2) > 0;
+    return argc > 2 && ZVGetWholeHeld(args, 2, INT32_MIN, INT32_MAX) > 0;
 }
 
 template <typename T> int32_t Create(DsIdTable<T>& table, T* container)
@@ -198,12 +200,14 @@ void F_DsListAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 }
 
 // The list of id with the position after it: null when there is none, or when converting the position
-// destroyed it.
+// destroyed it. A position past the 32-bit range, a real or a 64-bit integer, is held at the end of the range
+// on its own side, beyond every item: the integer getter read a 64-bit integer by its low word, so 2^32 + 1
+// named item 1.
 CDS_List* ListWithPosition(int32_t id, RValue* args, int32_t* pos)
 {
     CDS_List* list = Checked(g_DsLists, id);
     if (list == nullptr) return nullptr;
-    *pos = ZVGetInt32(args, 1);
+    *pos = int32_t(ZVGetWholeHeld(args, 1, INT32_MIN, INT32_MAX));
     return StillLive(g_DsLists, id, list);
 }
 

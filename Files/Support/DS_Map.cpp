@@ -59,12 +59,13 @@ bool SameKey(const RValue* stored, const RValue* key)
     return RValue_Equal(stored, key);
 }
 
-// Puts a node into the first free slot from its hash's home slot on.
+// Puts a node into the first free slot from its hash's home slot on, unless a node of its hash is there
+// already: that one came first in their chain, and lookups start from it.
 void Place(DsMapIndexSlot* index, uint32_t mask, uint32_t hash, HashNode<DsMapEntry>* node)
 {
     uint32_t i = hash & mask;
-    while (index[i].node != nullptr)
-        i = (i + 1) & mask;
+    for (; index[i].node != nullptr; i = (i + 1) & mask)
+        if (index[i].hash == hash) return;
     index[i].hash = hash;
     index[i].node = node;
 }
@@ -128,20 +129,13 @@ CDS_Map::~CDS_Map()
 
 HashNode<DsMapEntry>* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
 {
-    if (m_pIndex != nullptr)
-    {
-        for (uint32_t i = hash & m_IndexMask;; i = (i + 1) & m_IndexMask)
-        {
-            const DsMapIndexSlot& slot = m_pIndex[i];
-            if (slot.node == nullptr) return nullptr;
-            if (slot.hash == hash && SameKey(&EntryOf(slot.node)->m_Key, key)) return slot.node;
-        }
-    }
+    // The index gives the first node of the hash; the later ones follow it in its chain.
+    HashNode<DsMapEntry>* node = m_pIndex != nullptr ? IndexFirst(hash)
+                                                     : m_pTable->m_pBuckets[hash & uint32_t(m_pTable->m_Mask)].m_pFirst;
     const auto hashKey = int32_t(hash);
-    for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[hash & uint32_t(m_pTable->m_Mask)].m_pFirst;
-         node != nullptr; node = node->m_pNext)
+    for (; node != nullptr; node = node->m_pNext)
     {
-        if (node->m_Key == hashKey && SameKey(&node->m_pValue->m_Key, key)) return node;
+        if (node->m_Key == hashKey && SameKey(&EntryOf(node)->m_Key, key)) return node;
     }
     return nullptr;
 }
@@ -163,29 +157,33 @@ void CDS_Map::BuildIndex()
         slots <<= 1;
     m_pIndex = NewIndex(slots);
     m_IndexMask = slots - 1;
-    // In iteration order, so that nodes of one hash keep their chain order.
+    // In chain order, so that the first node of each hash is the one placed.
     for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
         for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
             Place(m_pIndex, m_IndexMask, uint32_t(node->m_Key), node);
 }
 
+HashNode<DsMapEntry>* CDS_Map::IndexFirst(uint32_t hash) const
+{
+    for (uint32_t i = hash & m_IndexMask;; i = (i + 1) & m_IndexMask)
+    {
+        const DsMapIndexSlot& slot = m_pIndex[i];
+        if (slot.node == nullptr || slot.hash == hash) return slot.node;
+    }
+}
+
 void CDS_Map::IndexInsert(uint32_t hash, HashNode<DsMapEntry>* node)
 {
-    // The count already includes the node.
+    // The count already includes the node, and bounds the hashes the index holds.
     const uint32_t slots = m_IndexMask + 1;
     if (uint64_t(m_pTable->m_Count) * 4 > uint64_t(slots) * 3)
     {
         // Fourfold, so that a map filled one key at a time moves each node about once.
         DsMapIndexSlot* grown = NewIndex(slots * 4);
         const uint32_t mask = slots * 4 - 1;
-        // From a free slot on, so that no run of slots is split at the wrap: nodes of one hash are placed
-        // again in the order they had.
-        uint32_t start = 0;
-        while (m_pIndex[start].node != nullptr)
-            ++start;
         for (uint32_t k = 0; k < slots; ++k)
         {
-            const DsMapIndexSlot& slot = m_pIndex[(start + k) & m_IndexMask];
+            const DsMapIndexSlot& slot = m_pIndex[k];
             if (slot.node != nullptr) Place(grown, mask, slot.hash, slot.node);
         }
         MemoryManager::Free(m_pIndex);
@@ -199,10 +197,17 @@ void CDS_Map::IndexRemove(uint32_t hash, const HashNode<DsMapEntry>* node)
 {
     const uint32_t mask = m_IndexMask;
     uint32_t hole = hash & mask;
-    while (m_pIndex[hole].node != node)
+    while (m_pIndex[hole].node != nullptr && m_pIndex[hole].hash != hash)
         hole = (hole + 1) & mask;
-    // Later slots of the run move back into the hole unless that would put them before their home slot;
-    // each keeps its place relative to the others, so the order of nodes of one hash holds.
+    // A later node of the hash is not in the index; the first one's place goes to the next of its hash.
+    if (m_pIndex[hole].node != node) return;
+    for (HashNode<DsMapEntry>* next = node->m_pNext; next != nullptr; next = next->m_pNext)
+        if (uint32_t(next->m_Key) == hash)
+        {
+            m_pIndex[hole].node = next;
+            return;
+        }
+    // Later slots of the run move back into the hole unless that would put them before their home slot.
     for (uint32_t j = (hole + 1) & mask; m_pIndex[j].node != nullptr; j = (j + 1) & mask)
     {
         const uint32_t home = m_pIndex[j].hash & mask;

@@ -83,9 +83,10 @@ public:
     bool m_Clearing = false;
 
     // Once a map holds half as many entries as it has buckets, its chains grow long: lookups then go through
-    // an open-addressed index of the nodes by hash (linear probing, at most three quarters full), and the
-    // chains keep only the iteration order. Nodes of one hash sit in the index in their chain order, so the
-    // first match is the one the chain would give. Null while the map is small.
+    // an open-addressed index by hash (linear probing, at most three quarters full) of the first node of each
+    // hash in its chain, and walk the chain from there, so the first match is the one the chain would give.
+    // Nodes of a hash after the first (a key that a read text names twice) take no slot, so placing them
+    // costs no walk past the others. Null while the map is small.
     DsMapIndexSlot* m_pIndex = nullptr;
     uint32_t m_IndexMask = 0;
 
@@ -101,6 +102,7 @@ private:
     // Appends a node of the hash to its chain (and the index), answering its blank entry.
     DsMapEntry* Link(uint32_t hash);
     void BuildIndex();
+    HashNode<DsMapEntry>* IndexFirst(uint32_t hash) const;
     void IndexInsert(uint32_t hash, HashNode<DsMapEntry>* node);
     void IndexRemove(uint32_t hash, const HashNode<DsMapEntry>* node);
     void DropIndex();

@@ -81,6 +81,17 @@ const char* StringText(const RValue* v)
 {
     return v->pRefString != nullptr && v->pRefString->m_pText != nullptr ? v->pRefString->m_pText : "";
 }
+
+// The number of a whole-number or truth value, which the text forms write as a real.
+double NumberWorth(const RValue* v)
+{
+    switch (v->Kind())
+    {
+    case VALUE_INT32: return double(v->v32);
+    case VALUE_INT64: return double(v->v64);
+    default: return v->val;
+    }
+}
 } // namespace
 
 void DsTextWriter::Integer(int32_t value)
@@ -104,6 +115,18 @@ void DsTextWriter::Value(const RValue* value)
     {
         Integer(int32_t(VALUE_UNDEFINED));
         return;
+    }
+    // A whole number or a truth value goes as the real it is worth: the form gives these kinds no payload, so
+    // written as their kind word alone they would read back as 0, and true as false.
+    switch (value->kind)
+    {
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        Integer(int32_t(VALUE_REAL));
+        Real(NumberWorth(value));
+        return;
+    default: break;
     }
     Integer(int32_t(value->kind));
     switch (value->kind)
@@ -524,7 +547,9 @@ void AppendField(std::string* text, const RValue* v)
         }
         return;
     }
-    uint64_t bits = uint64_t(v->v64);
+    // A whole number is written as its real, which is how the field reads back; other kinds by their payload.
+    const bool whole = v->Kind() == VALUE_INT32 || v->Kind() == VALUE_INT64;
+    uint64_t bits = whole ? std::bit_cast<uint64_t>(NumberWorth(v)) : uint64_t(v->v64);
     // Most significant byte first, stopping once the rest is zero.
     for (int byte = 7; byte >= 0 && bits != 0; --byte)
     {

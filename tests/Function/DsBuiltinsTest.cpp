@@ -492,6 +492,56 @@ TEST(DsBuiltins, GridCoordinatesPast32BitsLieBeyondTheGridOnTheirSide)
     Call("ds_grid_destroy", {R(grid)});
 }
 
+// A list position past the 32-bit range, as a 64-bit integer (as bytecode passes a whole-number literal) or a
+// real, lies beyond the list on its own side: no item is read, replaced, deleted, marked or inserted before.
+TEST(DsBuiltins, ListPositionsPast32BitsNameNoItem)
+{
+    const double list = Id("ds_list_create");
+    const RValue farInt = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const RValue farLeft = Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32) + 1);
+    for (const RValue& pos : {farInt, farLeft, R(4294967297.0), R(-4294967295.0)})
+    {
+        Call("ds_list_clear", {R(list)});
+        Call("ds_list_add", {R(list), R(10), R(20), R(30)});
+        EXPECT_TRUE(Call("ds_list_find_value", {R(list), pos}).Undefined()) << pos.kind << " " << pos.v64;
+        EXPECT_TRUE(Call("ds_list_mark_as_map", {R(list), pos}).Undefined()) << pos.kind << " " << pos.v64;
+        EXPECT_TRUE(Call("ds_list_mark_as_list", {R(list), pos}).Undefined()) << pos.kind << " " << pos.v64;
+        Call("ds_list_replace", {R(list), pos, R(99)});
+        Call("ds_list_delete", {R(list), pos});
+        Call("ds_list_insert", {R(list), pos, R(77)});
+        const CDS_List* items = DsList_FromIndex(int32_t(list));
+        ASSERT_EQ(items->Size(), 3) << pos.kind << " " << pos.v64;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(items->GetItem(i)->kind, uint32_t(VALUE_REAL)) << i << ": " << pos.kind << " " << pos.v64;
+            EXPECT_EQ(items->GetItem(i)->val, 10.0 * (i + 1)) << i << ": " << pos.kind << " " << pos.v64;
+        }
+    }
+    Call("ds_list_destroy", {R(list)});
+}
+
+// ds_list_read reads the older form when its third argument, as an integer, is above 0: a number past the
+// 32-bit range is above 0 too, where a real read as the lowest integer and 2^32 as a 64-bit integer read as 0.
+TEST(DsBuiltins, ListReadTakesAFlagPast32BitsAsAboveZero)
+{
+    const double list = Id("ds_list_create");
+    // One value in the older form: kind 0, real 0, then the text "ab".
+    Str older("2D01000001000000" "00000000" "0000000000000000" "02000000" "6162");
+    for (const RValue& flag : {R(3e9), R(1), Fixture::Kind(VALUE_INT64, int64_t(1) << 32)})
+    {
+        Call("ds_list_clear", {R(list)});
+        Call("ds_list_read", {R(list), older.v, flag});
+        EXPECT_EQ(Call("ds_list_find_value", {R(list), R(0)}).Text(), "ab") << flag.kind << " " << flag.v64;
+    }
+    for (const RValue& flag : {R(0), R(-3e9), Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32))})
+    {
+        Call("ds_list_clear", {R(list)});
+        Call("ds_list_read", {R(list), older.v, flag});
+        EXPECT_EQ(Call("ds_list_find_value", {R(list), R(0)}).v.kind, uint32_t(VALUE_REAL)) << flag.kind << " " << flag.v64;
+    }
+    Call("ds_list_destroy", {R(list)});
+}
+
 namespace
 {
 // The container that a script object's valueOf destroys when an argument getter converts the object, and the

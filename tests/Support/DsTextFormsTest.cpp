@@ -121,7 +121,7 @@ TEST(DsTextForms, RoundTripsOfEveryKind)
     ASSERT_EQ(back.GetItem(1)->Kind(), uint32_t(VALUE_ARRAY));
     EXPECT_EQ(back.GetItem(1)->pRefArray->rowCount, 2);
     EXPECT_EQ(back.GetItem(1)->pRefArray->pRows[1].pData[1].val, 7.0);
-    EXPECT_EQ(back.GetItem(2)->kind, uint32_t(VALUE_INT32)) << "kinds without payload keep their kind";
+    EXPECT_EQ(back.GetItem(2)->val, 9.0) << "an int32 comes back as its number";
 
     CDS_Queue queue, queueBack;
     for (int32_t i = 0; i < 20; ++i)
@@ -146,6 +146,51 @@ TEST(DsTextForms, RoundTripsOfEveryKind)
     EXPECT_EQ(gridBack.m_Width, 2);
     EXPECT_EQ(gridBack.m_Height, 3);
     EXPECT_STREQ(RValueStringPtr(gridBack.GetCell(1, 2)), "héllo");
+}
+
+// A whole number (int32, int64) or a truth value is written as the real it is worth, in both forms, so that it
+// reads back as that number: written as its kind word alone it read back as 0, and true as false, and in the
+// map's form its raw payload read back as a tiny real.
+TEST(DsTextForms, WholeNumbersAndTruthValuesKeepTheirWorth)
+{
+    RValue truth = Real(1);
+    truth.kind = VALUE_BOOL;
+    const RValue values[] = {truth, Kind(VALUE_INT32, 9), Kind(VALUE_INT64, (int64_t(1) << 40) + 3),
+                             Kind(VALUE_INT64, -5)};
+    const double worth[] = {1, 9, double((int64_t(1) << 40) + 3), -5};
+    CDS_List list, listBack;
+    CDS_Stack stack, stackBack;
+    CDS_Grid grid(4, 1), gridBack(1, 1);
+    CDS_Map map, mapBack;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        list.Add(&values[i]);
+        stack.Push(&values[i]);
+        grid.SetCell(i, 0, &values[i]);
+        const RValue key = Real(i);
+        map.Add(&key, &values[i]);
+    }
+    const RValue wholeKey = Kind(VALUE_INT32, 7), one = Real(1);
+    map.Add(&wholeKey, &one);
+    ASSERT_TRUE(listBack.FromText(Take(list.ToText()).c_str(), false));
+    ASSERT_TRUE(stackBack.FromText(Take(stack.ToText()).c_str(), false));
+    ASSERT_TRUE(gridBack.FromText(Take(grid.ToText()).c_str(), false));
+    ASSERT_TRUE(mapBack.FromText(Take(map.ToText()).c_str()));
+    ASSERT_EQ(listBack.Size(), 4);
+    ASSERT_EQ(stackBack.Size(), 4);
+    ASSERT_EQ(mapBack.Size(), 5);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(listBack.GetItem(i)->kind, uint32_t(VALUE_REAL)) << i;
+        EXPECT_EQ(listBack.GetItem(i)->val, worth[i]) << i;
+        EXPECT_EQ(stackBack.m_pItems[i].val, worth[i]) << i;
+        EXPECT_EQ(gridBack.GetCell(i, 0)->val, worth[i]) << i;
+        const RValue key = Real(i);
+        ASSERT_NE(mapBack.Find(&key), nullptr) << i;
+        EXPECT_EQ(mapBack.Find(&key)->m_Value.val, worth[i]) << i;
+    }
+    const RValue seven = Real(7);
+    EXPECT_NE(mapBack.Find(&seven), nullptr) << "a whole-number key reads back as its real";
 }
 
 TEST(DsTextForms, MarksNeverComeBack)
@@ -228,6 +273,32 @@ TEST(DsTextForms, DamagedTextsChangeNothing)
     {
         EXPECT_FALSE(map.FromText(text)) << text;
         EXPECT_EQ(map.Size(), 1) << text;
+    }
+}
+
+// A damaged text that names one key again and again (each naming is an entry of its own) reads, copies and
+// answers at once, where placing each entry behind all those of its key made a text of 600 KB take minutes.
+TEST(DsTextForms, ATextNamingOneKeyAgainAndAgainReadsAtOnce)
+{
+    constexpr int32_t kNamings = 150000;
+    std::string text;
+    for (int32_t i = 0; i < kNamings; ++i)
+        text += i == 0 ? "0::3FF0," : "0::,";
+    CDS_Map map;
+    ASSERT_TRUE(map.FromText(text.c_str()));
+    ASSERT_EQ(map.Size(), kNamings);
+    CDS_Map copy;
+    copy.Copy(&map);
+    ASSERT_EQ(copy.Size(), kNamings);
+    const RValue zero = Real(0);
+    for (CDS_Map* m : {&map, &copy})
+    {
+        ASSERT_NE(m->Find(&zero), nullptr);
+        EXPECT_EQ(m->Find(&zero)->m_Value.val, 1.0) << "the first naming answers";
+        EXPECT_TRUE(m->Delete(&zero));
+        ASSERT_NE(m->Find(&zero), nullptr);
+        EXPECT_EQ(m->Find(&zero)->m_Value.val, 0.0) << "then the next";
+        EXPECT_EQ(m->Size(), kNamings - 1);
     }
 }
 
