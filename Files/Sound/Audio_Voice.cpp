@@ -89,7 +89,22 @@ void Audio_CreateSources(int32_t count)
     alGetError();
     alGenSources(count, g_Audio.sources.data());
     const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) RunnerConsole.Output("Error creating audio sources %d\n", error);
+    if (error != AL_NO_ERROR)
+    {
+        RunnerConsole.Output("Error creating audio sources %d\n", error);
+        // The device refuses the whole request when it has fewer sources left (it was set up with fewer, or
+        // others hold them): the pool is made of as many as it gives, each a real source.
+        g_Audio.sources.clear();
+        while (int32_t(g_Audio.sources.size()) < count)
+        {
+            ALuint source = 0;
+            alGenSources(1, &source);
+            if (alGetError() != AL_NO_ERROR) break;
+            g_Audio.sources.push_back(source);
+        }
+        count = int32_t(g_Audio.sources.size());
+        g_Audio.sourceCount = count;
+    }
     COggAudio::CreateStreamThreads(OGG_STREAM_THREADS, count);
     g_Audio.voiceLimit = count;
     Audio_CheckError("Audio_CreateSources");

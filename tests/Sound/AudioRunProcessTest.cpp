@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace AudioFixture;
 
 namespace
@@ -78,4 +81,27 @@ TEST(AudioRunProcess, NoAudioPlaysNothingAndFailsNothing)
     EXPECT_EQ(calls.size(), kCalls.size()) << run.output;
     EXPECT_EQ(run.output.find("call 0 audio_is_playing = 1"), std::string::npos) << "nothing plays";
     EXPECT_EQ((run.debugLog + run.output).find("OpenAL error"), std::string::npos);
+}
+
+// A device set up with fewer sources than the engine's pool of 128 still plays the game's sounds, on as many
+// sources as it has; before, the device refused the pool whole and the game ran without a sound.
+TEST(AudioRunProcess, ADeviceWithFewerSourcesThanThePoolPlays)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    Fixture::RunOptions options;
+    const std::string conf = "[general]\nsources = 64\n";
+    options.files = {{"calls.txt", Fixture::CallsFile({"Create 0 audio_play_sound 0 1 1 > voice",
+                                                       "Create 0 audio_is_playing $voice", "Step 2 game_end"})},
+                     {"alsoft.conf", std::vector<uint8_t>(conf.begin(), conf.end())}};
+    const char* before = std::getenv("ALSOFT_CONF");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("ALSOFT_CONF", "alsoft.conf", 1);
+    const Fixture::RunResult run = Fixture::RunProcessOn(SoundGame(), options);
+    if (before != nullptr)
+        setenv("ALSOFT_CONF", kept.c_str(), 1);
+    else
+        unsetenv("ALSOFT_CONF");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.output.find("call 0 audio_is_playing = 1\n"), std::string::npos) << run.output << run.debugLog;
 }

@@ -136,6 +136,50 @@ TEST(AudioVoices, ChannelCountIsHeldAtTheSourcesTheDeviceGives)
     Audio_SetChannelCount(128);
 }
 
+// A device that has fewer sources left than the pool asks for (a device set up with fewer, or one whose sources
+// others hold) gives a pool of as many as it has, each of them a real source, and the sounds play on them; before,
+// the whole request was refused and every voice of the pool had no source, so nothing played, while each play
+// still answered a voice id.
+TEST(AudioVoices, APoolTheDeviceCannotGiveWholeIsMadeOfTheSourcesItHas)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    struct Row
+    {
+        const char* what;
+        void (*build)();
+    } rows[] = {
+        {"start", [] { Audio_Init(nullptr); }},
+        {"channel count", [] { Audio_SetChannelCount(128); }},
+    };
+    for (const Row& r : rows)
+    {
+        // All the device has but 40 sources and the 2 of the pool are held elsewhere.
+        Audio_SetChannelCount(2);
+        std::vector<ALuint> held;
+        for (ALuint source = 0; alGenSources(1, &source), alGetError() == AL_NO_ERROR;)
+            held.push_back(source);
+        ASSERT_GT(held.size(), 40u) << r.what;
+        alDeleteSources(40, held.data() + held.size() - 40);
+        held.resize(held.size() - 40);
+        testing::internal::CaptureStdout();
+        r.build();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(g_Audio.sourceCount, 42) << r.what;
+        for (const uint32_t source : g_Audio.sources)
+            EXPECT_TRUE(alIsSource(source)) << r.what << ", source " << source;
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < 42; ++i)
+            ids.push_back(Audio_PlaySimpleSound(0, 0.0f, true));
+        for (const int32_t id : ids)
+            EXPECT_TRUE(Audio_IsPlaying(id)) << r.what << ", voice " << id;
+        EXPECT_EQ(Audio_PlaySimpleSound(0, 0.0f, true), -1) << r.what << ": every source plays";
+        Audio_StopAll(true);
+        alDeleteSources(ALsizei(held.size()), held.data());
+    }
+    Audio_SetChannelCount(128);
+}
+
 // Starting the engine again without a shut-down frees the first start's sources: none is left alive but the
 // ones of the new pool (the library may hand a freed name out again).
 TEST(AudioVoices, StartingAgainFreesTheFirstSources)
