@@ -292,10 +292,12 @@ double Compare(double a, double b)
     return a > b ? 1.0 : (a < b ? -1.0 : 0.0);
 }
 
-int32_t WholeDays(double x)
+// Whole days, truncated toward zero: a value beyond the 32-bit range keeps its side rather than reading as day 0,
+// and a fraction of a day before the epoch's day is day 0, not -0.
+double WholeDays(double x)
 {
-    if (!(x > -2147483648.0 && x < 2147483648.0)) return 0;
-    return int32_t(x);
+    const double whole = std::trunc(x);
+    return whole != 0.0 ? whole : 0.0;
 }
 
 double Fraction(double x)

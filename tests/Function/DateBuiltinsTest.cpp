@@ -319,3 +319,19 @@ TEST_F(DateBuiltins, AFieldBeyondThe32BitRangeCarriesByItsWholeValue)
     EXPECT_TRUE(raised) << "day 2^32 + 1 is no first day";
     EXPECT_DOUBLE_EQ(Call("date_create_time", {R(3e9), R(0), R(0)}).Real(), (3e9 * 3600 + 0.5) / 86400.0);
 }
+
+// The whole days of a value beyond the 32-bit range keep their side, where they were read as day 0: 3e9 compared
+// as earlier than day 1 and its date part was 0.
+TEST_F(DateBuiltins, WholeDaysBeyondThe32BitRangeKeepTheirSide)
+{
+    struct Case
+    {
+        double a, b, compared;
+    };
+    for (const Case& c : {Case{3e9, 1, 1}, Case{-3e9, 1, -1}, Case{3e9 + 0.2, 3e9 + 0.9, 0}, Case{4e9, 3e9, 1},
+                          Case{10.9, 10.1, 0}, Case{-0.5, 0.5, 0}})
+        EXPECT_EQ(Call("date_compare_date", {R(c.a), R(c.b)}).Real(), c.compared) << c.a << " " << c.b;
+    EXPECT_EQ(Get("date_date_of", 3e9 + 0.75), 3e9);
+    EXPECT_EQ(Get("date_date_of", -3e9 - 0.75), -3e9);
+    EXPECT_EQ(Get("date_date_of", -1.5), -1.0);
+}
