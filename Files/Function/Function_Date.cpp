@@ -1,6 +1,5 @@
 // The date built-ins. Calendar work goes through the C library's 64-bit conversions; the locale changes
 // only for the calling thread while a date is printed, since audio and HTTP threads run meanwhile.
-#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -79,48 +78,80 @@ void F_DateCurrent(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     ZVSetReal(result, ValueOfSeconds(DateClock_Now()));
 }
 
-// A part less an offset, held at the lowest integer rather than wrapped to the highest.
-int32_t Less(int32_t part, int32_t offset)
+// A field by its whole value: past 2^40 every unit carries beyond the year 3000, and it is held there so that
+// no carry can overflow.
+int64_t Field(RValue* args, int32_t i)
 {
-    return Int64_ClampInt32(int64_t(part) - offset);
+    constexpr int64_t kLimit = int64_t(1) << 40;
+    return ZVGetWholeHeld(args, i, -kLimit, kLimit);
+}
+
+// The quotient rounded down, with the remainder it leaves in [0, divisor).
+int64_t Carry(int64_t* value, int64_t divisor)
+{
+    int64_t quotient = *value / divisor;
+    if (*value % divisor < 0) quotient -= 1;
+    *value -= quotient * divisor;
+    return quotient;
+}
+
+// Fills a time record from whole fields (year and month counted from 1900 and from 0). A field beyond the 32
+// bits of the record is carried into the larger fields first, as the calendar's normalisation carries it: seconds
+// into minutes, minutes into hours, hours into days, months into years. False when a year or day is left that no
+// record holds, which lies far beyond the year 3000.
+bool Fill(std::tm* parts, int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second)
+{
+    minute += Carry(&second, 60);
+    hour += Carry(&minute, 60);
+    day += Carry(&hour, 24);
+    year += Carry(&month, 12);
+    if (year < INT32_MIN || year > INT32_MAX || day < INT32_MIN || day > INT32_MAX) return false;
+    parts->tm_year = int(year);
+    parts->tm_mon = int(month);
+    parts->tm_mday = int(day);
+    parts->tm_hour = int(hour);
+    parts->tm_min = int(minute);
+    parts->tm_sec = int(second);
+    return true;
 }
 
 // Years before 1970 and after 3000 cannot be held: a fatal error; where that returns, the value of -1 seconds.
-void Create(RValue* result, std::tm* parts)
+void Create(RValue* result, std::tm* parts, bool filled)
 {
     parts->tm_isdst = -1;
-    const int64_t t = Build(parts, DateClock_IsUtc());
+    const int64_t t = filled ? Build(parts, DateClock_IsUtc()) : -1;
     if (t < 0) ZVError("%s", kInvalidDate);
     ZVSetReal(result, ValueOfSeconds(t));
 }
 
 void F_DateCreateDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    // Read in order: a script object's valueOf runs as its field is read.
+    int64_t fields[6];
+    for (int32_t i = 0; i < 6; ++i)
+        fields[i] = Field(args, i);
     std::tm parts{};
-    const int32_t year = Less(ZVGetInt32(args, 0), 1900);
-    parts.tm_year = year < 0 ? 0 : year;
-    parts.tm_mon = Less(ZVGetInt32(args, 1), 1);
-    parts.tm_mday = ZVGetInt32(args, 2);
-    parts.tm_hour = ZVGetInt32(args, 3);
-    parts.tm_min = ZVGetInt32(args, 4);
-    parts.tm_sec = ZVGetInt32(args, 5);
-    Create(result, &parts);
+    const int64_t year = fields[0] - 1900;
+    const bool filled =
+        Fill(&parts, year < 0 ? 0 : year, fields[1] - 1, fields[2], fields[3], fields[4], fields[5]);
+    Create(result, &parts, filled);
 }
 
 void F_DateCreateDate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    int64_t fields[3];
+    for (int32_t i = 0; i < 3; ++i)
+        fields[i] = Field(args, i);
     std::tm parts{};
-    parts.tm_year = Less(ZVGetInt32(args, 0), 1900);
-    parts.tm_mon = Less(ZVGetInt32(args, 1), 1);
-    parts.tm_mday = ZVGetInt32(args, 2);
-    Create(result, &parts);
+    Create(result, &parts, Fill(&parts, fields[0] - 1900, fields[1] - 1, fields[2], 0, 0, 0));
 }
 
 // A time alone has no date to stand on: it is the fraction of a day, as date_time_of gives it back.
 void F_DateCreateTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int64_t seconds =
-        int64_t(ZVGetInt32(args, 0)) * 3600 + int64_t(ZVGetInt32(args, 1)) * 60 + ZVGetInt32(args, 2);
+    const int64_t hour = Field(args, 0);
+    const int64_t minute = Field(args, 1);
+    const int64_t seconds = hour * 3600 + minute * 60 + Field(args, 2);
     ZVSetReal(result, (double(seconds) + 0.5) / 86400.0);
 }
 
@@ -261,10 +292,12 @@ double Compare(double a, double b)
     return a > b ? 1.0 : (a < b ? -1.0 : 0.0);
 }
 
-int32_t WholeDays(double x)
+// Whole days, truncated toward zero: a value beyond the 32-bit range keeps its side rather than reading as day 0,
+// and a fraction of a day before the epoch's day is day 0, not -0.
+double WholeDays(double x)
 {
-    if (!(x > -2147483648.0 && x < 2147483648.0)) return 0;
-    return int32_t(x);
+    const double whole = std::trunc(x);
+    return whole != 0.0 ? whole : 0.0;
 }
 
 double Fraction(double x)

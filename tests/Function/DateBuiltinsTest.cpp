@@ -271,3 +271,67 @@ TEST_F(DateBuiltins, APartThatIsNoWholeNumberIsInvalid)
     EXPECT_EQ(Call("date_valid_time", {R(0), R(0), R(0)}).Real(), 1.0);
     EXPECT_EQ(Call("date_valid_time", {R(23.9), R(59), R(59)}).Real(), 1.0) << "a fraction is cut off";
 }
+
+// A field beyond the 32-bit range is taken by its whole value and carried into the larger fields as the
+// calendar's normalisation carries any other, where the getter read a real past the range as the lowest
+// integer (3e9 seconds after 2000 went 68 years back, into the error for dates before 1970) and a 64-bit integer
+// by its low word (day 2^32 + 1 of a month was its first day); a field that carries past the year 3000 fails as
+// before.
+TEST_F(DateBuiltins, AFieldBeyondThe32BitRangeCarriesByItsWholeValue)
+{
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const double failed = (-1 + 0.5) / 86400.0 + 25569.0;
+    struct Case
+    {
+        std::vector<RValue> fields;
+        double to;
+    };
+    const Case cases[] = {
+        {{R(2000), R(1), R(1), R(0), R(0), R(3e9)}, Date(2095, 1, 24, 5, 20)},
+        {{R(2000), R(1), R(1), R(0), R(0), Fixture::Kind(VALUE_INT64, int64_t(3000000000))}, Date(2095, 1, 24, 5, 20)},
+        {{R(2095), R(1), R(24), R(0), R(0), R(-3e9)}, Date(1999, 12, 31, 18, 40)},
+        {{R(2000), R(1), R(1), R(0), R(1e8), R(0)}, Date(2190, 2, 17, 10, 40)},
+        {{R(2000), R(1), R(1), R(0), R(0), R(-61)}, Date(1999, 12, 31, 23, 58, 59)},
+        {{R(2016), R(1), wide, R(0), R(0), R(0)}, failed},
+        {{R(2016), R(1), R(1), R(0), R(0), R(1e300)}, failed},
+        {{R(2016), wide, R(1), R(0), R(0), R(0)}, failed},
+    };
+    for (const Case& c : cases)
+    {
+        double made = 0;
+        bool raised = false;
+        {
+            ErrorCapture errors;
+            made = Call("date_create_datetime", c.fields).Real();
+            raised = errors.Raised();
+        }
+        EXPECT_DOUBLE_EQ(made, c.to) << &c - cases;
+        EXPECT_EQ(raised, c.to == failed) << &c - cases;
+    }
+    double date = 0;
+    bool raised = false;
+    {
+        ErrorCapture errors;
+        date = Call("date_create_date", {R(2016), R(1), wide}).Real();
+        raised = errors.Raised();
+    }
+    EXPECT_DOUBLE_EQ(date, failed);
+    EXPECT_TRUE(raised) << "day 2^32 + 1 is no first day";
+    EXPECT_DOUBLE_EQ(Call("date_create_time", {R(3e9), R(0), R(0)}).Real(), (3e9 * 3600 + 0.5) / 86400.0);
+}
+
+// The whole days of a value beyond the 32-bit range keep their side, where they were read as day 0: 3e9 compared
+// as earlier than day 1 and its date part was 0.
+TEST_F(DateBuiltins, WholeDaysBeyondThe32BitRangeKeepTheirSide)
+{
+    struct Case
+    {
+        double a, b, compared;
+    };
+    for (const Case& c : {Case{3e9, 1, 1}, Case{-3e9, 1, -1}, Case{3e9 + 0.2, 3e9 + 0.9, 0}, Case{4e9, 3e9, 1},
+                          Case{10.9, 10.1, 0}, Case{-0.5, 0.5, 0}})
+        EXPECT_EQ(Call("date_compare_date", {R(c.a), R(c.b)}).Real(), c.compared) << c.a << " " << c.b;
+    EXPECT_EQ(Get("date_date_of", 3e9 + 0.75), 3e9);
+    EXPECT_EQ(Get("date_date_of", -3e9 - 0.75), -3e9);
+    EXPECT_EQ(Get("date_date_of", -1.5), -1.0);
+}
