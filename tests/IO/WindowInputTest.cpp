@@ -226,6 +226,25 @@ TEST_F(WindowInput, APhysicalReleaseAfterASyntheticPressLeavesTheKeyUp)
     Frame();
 }
 
+TEST_F(WindowInput, ASyntheticPressOfAHeldKeyWhoseMapChangedIsReleasedWithIt)
+{
+    Inject_Key(g_hMainWindow, 'K', true);
+    Frame();
+    ASSERT_TRUE(IO_KeyDown('K'));
+    IO_SetKeyMap('K', ' ');
+    Call("keyboard_key_press", 'K');
+    Frame();
+    EXPECT_TRUE(IO_KeyDown('K')) << "the held key goes on as the key it went down as";
+    EXPECT_FALSE(IO_KeyDown(' '));
+    EXPECT_FALSE(IO_KeyPressed(' '));
+    Inject_Key(g_hMainWindow, 'K', false);
+    Frame();
+    EXPECT_FALSE(IO_KeyDown('K')) << "released, not left held";
+    EXPECT_TRUE(IO_KeyReleased('K'));
+    EXPECT_FALSE(IO_KeyReleased(' '));
+    IO_ResetKeyMap();
+}
+
 TEST_F(WindowInput, NumLockFollowsTheBuiltins)
 {
     const bool on = Call("keyboard_get_numlock", 0) != 0;
