@@ -409,7 +409,8 @@ void PumpSDL()
             {
                 int x = 0, y = 0;
                 SDL_GetGlobalMouseState(&x, &y);
-                int delta = e.wheel.y * WHEEL_DELTA;
+                // The message holds the turn in 16 signed bits: a turn too large for them keeps its direction.
+                int64_t delta = std::clamp(int64_t(e.wheel.y) * WHEEL_DELTA, int64_t(-32767), int64_t(32767));
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
                 Post(w, WM_MOUSEWHEEL, (MouseKeyState() & 0xFFFF) | (static_cast<WPARAM>(delta & 0xFFFF) << 16),
                      MAKELPARAM(x, y));

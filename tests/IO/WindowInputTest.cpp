@@ -136,6 +136,18 @@ TEST_F(WindowInput, TextBackspaceMouseAndWheel)
     EXPECT_EQ(g_MouseCaptureCount, 0);
 }
 
+TEST_F(WindowInput, AWheelTurnTooLargeForTheMessageKeepsItsDirection)
+{
+    for (int steps : {300, 600, -300})
+    {
+        Inject_Wheel(g_hMainWindow, steps);
+        Frame();
+        EXPECT_EQ(IO_WheelUp(0), steps > 0) << steps;
+        EXPECT_EQ(IO_WheelDown(0), steps < 0) << steps;
+    }
+    Frame();
+}
+
 // A button pressed or let go with the pointer left of or above the window (the window holds the mouse while a button
 // is down) is at negative x and y, as a move there is: the low word of its position is signed, not read past 65535.
 TEST_F(WindowInput, AButtonOutsideTheTopLeftOfTheWindowKeepsItsNegativePosition)
