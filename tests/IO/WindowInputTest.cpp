@@ -106,6 +106,36 @@ TEST_F(WindowInput, ASidedKeyTappedWithinOneFrameGoesDownAndUpOnItsOwnSide)
     }
 }
 
+// The window names a letter or digit key of a layout whose characters are not Latin (Cyrillic, Greek) by its place,
+// as it names the keys of a US keyboard; keys whose character is Latin keep the layout's name.
+TEST_F(WindowInput, LetterKeysOfALayoutWithoutLatinLettersAreNamedByTheirPlace)
+{
+    const struct
+    {
+        int place;
+        int32_t character;
+        int key;
+    } cases[] = {
+        {'X', 0x0447, 'X'}, // Cyrillic: the game's jump key
+        {'C', 0x0441, 'C'},
+        {'A', 0x03B1, 'A'}, // Greek
+        {'I', 0x0131, 'I'}, // Turkish dotless i
+        {'7', 0x0105, '7'}, // a digit key that types a letter
+        {'Q', 'a', 'A'},    // AZERTY: the A key lies where QWERTY has Q
+    };
+    for (const auto& c : cases)
+    {
+        Inject_LayoutKey(g_hMainWindow, c.place, c.character, true);
+        Frame();
+        EXPECT_TRUE(IO_KeyPressed(c.key)) << std::hex << c.character;
+        EXPECT_EQ(IO_GetLastKey(), c.key) << std::hex << c.character;
+        Inject_LayoutKey(g_hMainWindow, c.place, c.character, false);
+        Frame();
+        EXPECT_TRUE(IO_KeyReleased(c.key)) << std::hex << c.character;
+        EXPECT_FALSE(IO_KeyDown(c.key)) << std::hex << c.character;
+    }
+}
+
 TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
 {
     Inject_Key(g_hMainWindow, 'A', true);
