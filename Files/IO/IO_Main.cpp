@@ -58,8 +58,9 @@ bool s_Synchronise = true;
 // not copy the whole table again.
 bool s_TypedCopied = false;
 int32_t s_KeyMap[IO_KEY_COUNT];
-// The code each key of the window went down as through the map of that moment, plus 1; 0 while it is up. Its
-// repeats and its release keep that code, so a map changed while the key is held leaves no key held for good.
+// The code each key of the window went down as through the map of that moment, plus 1; 0 while it is up. Every
+// further down before its release (a repeat, or keyboard_key_press of the held key, which comes without the repeat
+// bit) and its release keep that code, so a map changed while the key is held leaves no key held for good.
 int16_t s_DownAs[IO_KEY_COUNT];
 IOVirtualKey* s_pVirtualKeys;
 // Set when "options.ini" filled the table while the game loaded: the start of input keeps those buttons.
@@ -181,7 +182,7 @@ void IO_OnKeyDown(int32_t code, int32_t repeat)
 {
     const int32_t key = code;
     const bool known = key >= 0 && key < IO_KEY_COUNT;
-    code = known && repeat != 0 && s_DownAs[key] != 0 ? s_DownAs[key] - 1 : IO_GetKeyMap(code);
+    code = known && s_DownAs[key] != 0 ? s_DownAs[key] - 1 : IO_GetKeyMap(code);
     if (code < 0 || code >= IO_KEY_COUNT) return;
     if (known) s_DownAs[key] = int16_t(code + 1);
     // The key that was current before this one; a repeat of the current key is no new key and keeps it.

@@ -66,9 +66,8 @@ SDL_Joystick* Device(int handle)
     auto it = s_Devices.find(handle);
     return it == s_Devices.end() ? nullptr : it->second;
 }
-} // namespace
 
-bool Inject_Key(HWND window, int virtualKey, bool down, bool repeat)
+bool PushKey(HWND window, int virtualKey, bool down, bool repeat, const SDL_Keycode* symbol)
 {
     SDL_Scancode code = HostWindow_ScancodeOfVirtualKey(virtualKey);
     Uint32 id = WindowId(window);
@@ -80,8 +79,20 @@ bool Inject_Key(HWND window, int virtualKey, bool down, bool repeat)
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.scancode = code;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.sym = symbol != nullptr ? *symbol : SDL_GetKeyFromScancode(code);
     return Push(e);
+}
+} // namespace
+
+bool Inject_Key(HWND window, int virtualKey, bool down, bool repeat)
+{
+    return PushKey(window, virtualKey, down, repeat, nullptr);
+}
+
+bool Inject_LayoutKey(HWND window, int virtualKey, int32_t layoutCharacter, bool down)
+{
+    const SDL_Keycode symbol = layoutCharacter;
+    return PushKey(window, virtualKey, down, false, &symbol);
 }
 
 bool Inject_Text(HWND window, const char* utf8)

@@ -8,6 +8,9 @@
 
 // Each answers false when the event could not be queued (no video, no such window, no such key).
 bool Inject_Key(HWND window, int virtualKey, bool down, bool repeat = false);
+// The key at the place of virtualKey on a US keyboard, as a layout that gives it the character layoutCharacter reports
+// it (a Cyrillic layout gives the X key U+0447).
+bool Inject_LayoutKey(HWND window, int virtualKey, int32_t layoutCharacter, bool down);
 bool Inject_Text(HWND window, const char* utf8);
 bool Inject_MouseMove(HWND window, int x, int y);
 // Buttons 1 left, 2 right, 3 middle.

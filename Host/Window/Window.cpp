@@ -211,10 +211,17 @@ constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0
 bool TranslateKey(const SDL_Keysym& key, int* vk, uint8_t* scan, bool* extended)
 {
     *extended = false;
+    // A letter or digit key is named by the Latin letter or digit its layout gives it; one whose layout gives it
+    // a character of another script (Cyrillic, Greek) is named by its place, as Windows names it.
+    const bool latin = key.sym > 0 && key.sym < 0x80;
     if (key.sym >= SDLK_a && key.sym <= SDLK_z)
         *vk = 'A' + (key.sym - SDLK_a);
     else if (key.sym >= SDLK_0 && key.sym <= SDLK_9)
         *vk = '0' + (key.sym - SDLK_0);
+    else if (!latin && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+        *vk = 'A' + (key.scancode - SDL_SCANCODE_A);
+    else if (!latin && key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0)
+        *vk = key.scancode == SDL_SCANCODE_0 ? '0' : '1' + (key.scancode - SDL_SCANCODE_1);
     else
         *vk = 0;
     *scan = 0;
@@ -409,7 +416,8 @@ void PumpSDL()
             {
                 int x = 0, y = 0;
                 SDL_GetGlobalMouseState(&x, &y);
-                int delta = e.wheel.y * WHEEL_DELTA;
+                // The message holds the turn in 16 signed bits: a turn too large for them keeps its direction.
+                int64_t delta = std::clamp(int64_t(e.wheel.y) * WHEEL_DELTA, int64_t(-32767), int64_t(32767));
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
                 Post(w, WM_MOUSEWHEEL, (MouseKeyState() & 0xFFFF) | (static_cast<WPARAM>(delta & 0xFFFF) << 16),
                      MAKELPARAM(x, y));

@@ -106,6 +106,36 @@ TEST_F(WindowInput, ASidedKeyTappedWithinOneFrameGoesDownAndUpOnItsOwnSide)
     }
 }
 
+// The window names a letter or digit key of a layout whose characters are not Latin (Cyrillic, Greek) by its place,
+// as it names the keys of a US keyboard; keys whose character is Latin keep the layout's name.
+TEST_F(WindowInput, LetterKeysOfALayoutWithoutLatinLettersAreNamedByTheirPlace)
+{
+    const struct
+    {
+        int place;
+        int32_t character;
+        int key;
+    } cases[] = {
+        {'X', 0x0447, 'X'}, // Cyrillic: the game's jump key
+        {'C', 0x0441, 'C'},
+        {'A', 0x03B1, 'A'}, // Greek
+        {'I', 0x0131, 'I'}, // Turkish dotless i
+        {'7', 0x0105, '7'}, // a digit key that types a letter
+        {'Q', 'a', 'A'},    // AZERTY: the A key lies where QWERTY has Q
+    };
+    for (const auto& c : cases)
+    {
+        Inject_LayoutKey(g_hMainWindow, c.place, c.character, true);
+        Frame();
+        EXPECT_TRUE(IO_KeyPressed(c.key)) << std::hex << c.character;
+        EXPECT_EQ(IO_GetLastKey(), c.key) << std::hex << c.character;
+        Inject_LayoutKey(g_hMainWindow, c.place, c.character, false);
+        Frame();
+        EXPECT_TRUE(IO_KeyReleased(c.key)) << std::hex << c.character;
+        EXPECT_FALSE(IO_KeyDown(c.key)) << std::hex << c.character;
+    }
+}
+
 TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
 {
     Inject_Key(g_hMainWindow, 'A', true);
@@ -134,6 +164,18 @@ TEST_F(WindowInput, TextBackspaceMouseAndWheel)
     EXPECT_TRUE(IO_ButtonReleased(2, 0));
     EXPECT_FALSE(IO_WheelDown(0));
     EXPECT_EQ(g_MouseCaptureCount, 0);
+}
+
+TEST_F(WindowInput, AWheelTurnTooLargeForTheMessageKeepsItsDirection)
+{
+    for (int steps : {300, 600, -300})
+    {
+        Inject_Wheel(g_hMainWindow, steps);
+        Frame();
+        EXPECT_EQ(IO_WheelUp(0), steps > 0) << steps;
+        EXPECT_EQ(IO_WheelDown(0), steps < 0) << steps;
+    }
+    Frame();
 }
 
 // A button pressed or let go with the pointer left of or above the window (the window holds the mouse while a button
@@ -224,6 +266,25 @@ TEST_F(WindowInput, APhysicalReleaseAfterASyntheticPressLeavesTheKeyUp)
     EXPECT_EQ(Call("keyboard_check_direct", 'J'), 1) << "down at once, before the message is taken";
     Call("keyboard_key_release", 'J');
     Frame();
+}
+
+TEST_F(WindowInput, ASyntheticPressOfAHeldKeyWhoseMapChangedIsReleasedWithIt)
+{
+    Inject_Key(g_hMainWindow, 'K', true);
+    Frame();
+    ASSERT_TRUE(IO_KeyDown('K'));
+    IO_SetKeyMap('K', ' ');
+    Call("keyboard_key_press", 'K');
+    Frame();
+    EXPECT_TRUE(IO_KeyDown('K')) << "the held key goes on as the key it went down as";
+    EXPECT_FALSE(IO_KeyDown(' '));
+    EXPECT_FALSE(IO_KeyPressed(' '));
+    Inject_Key(g_hMainWindow, 'K', false);
+    Frame();
+    EXPECT_FALSE(IO_KeyDown('K')) << "released, not left held";
+    EXPECT_TRUE(IO_KeyReleased('K'));
+    EXPECT_FALSE(IO_KeyReleased(' '));
+    IO_ResetKeyMap();
 }
 
 TEST_F(WindowInput, NumLockFollowsTheBuiltins)
