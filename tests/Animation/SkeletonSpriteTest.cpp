@@ -1202,3 +1202,59 @@ TEST_F(SkeletonSprite, BoneMapsTakeNumbersOfEveryKindAndPassOverOtherValues)
     EXPECT_FLOAT_EQ(arm->data->rotation, 30);
     delete g_DsMaps.Take(map);
 }
+
+// A map, list or track named by a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer
+// past 32 bits) names none, as for the data-structure built-ins: it must not reach map or list 0, or track 0 by
+// the low bits of 2^32.
+TEST_F(SkeletonSprite, AMapListOrTrackNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    ASSERT_NE(state, nullptr);
+    if (g_DsMaps.Find(0) == nullptr)
+    {
+        ASSERT_EQ(CreateDsMapFromPairs(0), 0);
+    }
+    if (g_DsLists.Find(0) == nullptr)
+    {
+        ASSERT_EQ(g_DsLists.Allocate(), 0);
+        g_DsLists.Store(0, new CDS_List());
+    }
+    g_DsMaps.Find(0)->Clear();
+    g_DsLists.Find(0)->Clear();
+    const auto call = [&](const char* name, std::vector<RValue> args)
+    {
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        Builtin(name)(&result, instance, instance, int32_t(args.size()), args.data());
+        for (RValue& v : args)
+            RValueRelease(&v);
+        return result;
+    };
+    LastError();
+    const RValue bads[] = {Fixture::Real(std::nan("")), Fixture::Real(HUGE_VAL), Fixture::Kind(VALUE_INT64, 1LL << 32)};
+    for (const RValue& bad : bads)
+    {
+        SCOPED_TRACE(bad.Kind() == VALUE_INT64 ? "2^32 as a 64-bit integer" : std::to_string(bad.val));
+        for (const char* bone : {"skeleton_bone_data_get", "skeleton_bone_state_get"})
+        {
+            const RValue answer = call(bone, {Fixture::String("arm"), bad});
+            EXPECT_EQ(Real(answer), 0) << bone;
+            EXPECT_FALSE(MapHas(0, "x")) << bone << " wrote into map 0";
+        }
+        for (const char* list : {"skeleton_animation_list", "skeleton_skin_list", "skeleton_slot_data"})
+        {
+            call(list, {Fixture::Real(0), bad});
+            EXPECT_EQ(g_DsLists.Find(0)->Size(), 0) << list << " appended to list 0";
+            EXPECT_NE(LastError().find("Data structure with index does not exist."), std::string::npos) << list;
+        }
+        RValue got = call("skeleton_animation_set_ext", {Fixture::String("wave"), bad});
+        RValueRelease(&got);
+        EXPECT_STREQ(state->GetAnimationName(0), "walk") << "track 0 replaced";
+        EXPECT_EQ(Text(call("skeleton_animation_get_ext", {bad})), "") << "track 0 read";
+        got = call("skeleton_animation_clear", {bad});
+        RValueRelease(&got);
+        EXPECT_STREQ(state->GetAnimationName(0), "walk") << "track 0 cleared";
+    }
+}
