@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -76,8 +77,9 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
     default:
         return false;
     }
-    // A pose takes no infinite or undefined numbers: they would spread through every child bone.
-    if (!std::isfinite(v)) return false;
+    // A pose takes no infinite or undefined numbers: they would spread through every child bone. A number past
+    // the single-precision range is infinite once stored.
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
     *out = float(v);
     return true;
 }

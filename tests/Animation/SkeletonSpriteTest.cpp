@@ -1258,3 +1258,22 @@ TEST_F(SkeletonSprite, AMapListOrTrackNamedByANumberThatIsNoWholeNumberOf32BitsI
         EXPECT_STREQ(state->GetAnimationName(0), "walk") << "track 0 cleared";
     }
 }
+
+// A bone value beyond the single-precision range is as infinite in the pose as an infinity is, and is passed
+// over as one.
+TEST_F(SkeletonSprite, ABoneValueBeyondTheSinglePrecisionRangeLeavesTheBoneAsItWas)
+{
+    CInstance* instance = Spawn(40, 60);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const int32_t map = CreateDsMapFromPairs(2, "x", 1e300, static_cast<const char*>(nullptr), "angle", -1e39,
+                                             static_cast<const char*>(nullptr));
+    const SkBone* arm = state->m_pSkeleton->FindBone("arm");
+    const float x = arm->x, angle = arm->rotation, setupX = arm->data->x, setupAngle = arm->data->rotation;
+    EXPECT_EQ(Real(Call("skeleton_bone_state_set", instance, {"arm", double(map)})), 1);
+    EXPECT_EQ(Real(Call("skeleton_bone_data_set", instance, {"arm", double(map)})), 1);
+    EXPECT_EQ(arm->x, x);
+    EXPECT_EQ(arm->rotation, angle);
+    EXPECT_EQ(arm->data->x, setupX);
+    EXPECT_EQ(arm->data->rotation, setupAngle);
+    delete g_DsMaps.Take(map);
+}
