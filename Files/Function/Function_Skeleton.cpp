@@ -122,7 +122,8 @@ void F_SkeletonAttachmentSet(RValue* result, CInstance* self, CInstance*, int32_
     if (state == nullptr || argc < 2) return;
     const char* slot = Name(argc, args, 0);
     const char* attachment;
-    if (args[1].Kind() == VALUE_REAL)
+    // A sprite index comes as a real, or as an integer from bytecode, which passes its literals so.
+    if (ZVIsNumber(args[1]))
         attachment = Sprite_Exists(ZVGetIndex(args, 1)) ? Sprite_GetName(ZVGetIndex(args, 1)) : nullptr;
     else
         attachment = Name(argc, args, 1);

@@ -1277,3 +1277,38 @@ TEST_F(SkeletonSprite, ABoneValueBeyondTheSinglePrecisionRangeLeavesTheBoneAsItW
     EXPECT_EQ(arm->data->rotation, setupAngle);
     delete g_DsMaps.Take(map);
 }
+
+// Bytecode passes number literals as integers: a sprite given to skeleton_attachment_set as a 32- or 64-bit
+// integer names the attachment after that sprite as a real does, and -1 clears the slot, where the integer was
+// taken for a name and stopped the game with a fatal "incorrect type" error.
+TEST_F(SkeletonSprite, AttachmentSetTakesASpriteGivenAsAnIntegerAsItTakesAReal)
+{
+    CInstance* instance = Spawn(40, 60);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const std::vector<uint32_t> pixels(8 * 8, 0xFF00FF00u);
+    const int32_t patch = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(patch)->LoadFromImage(pixels.data(), 8, 8, 1, false, false, false, 4, 4, 1));
+    const std::string name = Sprite_GetName(patch);
+    state->CreateAttachmentFromSprite(name.c_str(), Sprite_Data(patch), 0, 0, 0, 1, 1, 0);
+    LastError();
+    for (const uint32_t kind : {uint32_t(VALUE_INT32), uint32_t(VALUE_INT64)})
+    {
+        SCOPED_TRACE(kind == VALUE_INT32 ? "32-bit" : "64-bit");
+        std::vector<RValue> args = {Fixture::String("body"), Fixture::Kind(kind, patch)};
+        if (kind == VALUE_INT32) args[1].v32 = patch;
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        Builtin("skeleton_attachment_set")(&result, instance, instance, 2, args.data());
+        EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(Real(result), 1);
+        EXPECT_STREQ(state->GetAttachmentName("body"), name.c_str());
+        args[1] = Fixture::Kind(kind, -1);
+        if (kind == VALUE_INT32) args[1].v32 = -1;
+        Builtin("skeleton_attachment_set")(&result, instance, instance, 2, args.data());
+        EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(state->GetAttachmentName("body"), nullptr) << "-1 names no sprite and clears the slot";
+        state->SetAttachment("body", "body");
+        RValueRelease(&args[0]);
+    }
+    Sprite_Delete(patch);
+}
