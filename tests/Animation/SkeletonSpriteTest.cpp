@@ -1312,3 +1312,36 @@ TEST_F(SkeletonSprite, AttachmentSetTakesASpriteGivenAsAnIntegerAsItTakesAReal)
     }
     Sprite_Delete(patch);
 }
+
+// The area tests of a skeleton (an ellipse, a sprite) go by the runs of each row that lie inside its polygons,
+// so a skeleton scaled up far, turned so that its box holds wide corners outside its polygon, answers at once
+// where the walk of every point of the overlap took hours.
+TEST_F(SkeletonSprite, AreaTestsOfASkeletonScaledUpFarEndAtOnce)
+{
+    constexpr float kScale = 20000;
+    // The 20 × 20 square turned by 45°: a diamond reaching h from its centre at the origin.
+    const float h = 14.142f * kScale;
+    CInstance* skeleton = Spawn(0, 0);
+    skeleton->m_ImageXScale = skeleton->m_ImageYScale = kScale;
+    skeleton->m_ImageAngle = 45;
+    skeleton->m_BBoxDirty = 1;
+    DrawSelf(skeleton);
+    EXPECT_FALSE(skeleton->CollidesWithEllipse(-h, -h, -0.5f * h, -0.5f * h, true)) << "in the box's corner";
+    EXPECT_TRUE(skeleton->CollidesWithEllipse(-0.6f * h, -0.6f * h, -0.2f * h, -0.2f * h, true));
+
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const int32_t blockIndex = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(blockIndex)->LoadFromImage(white.data(), 4, 4, 1, true, false, false, 0, 0, 1));
+    auto* block = new CInstance(-h, -h, 300001, 0, false);
+    m_Instances.push_back(block);
+    block->SetSpriteIndex(blockIndex);
+    block->m_ImageXScale = block->m_ImageYScale = 0.1f * h;
+    block->m_BBoxDirty = 1;
+    EXPECT_FALSE(skeleton->CollidesWithInstance(block, true)) << "a solid block filling the box's corner";
+    block->SetPosition(-0.6f * h, -0.6f * h);
+    EXPECT_TRUE(skeleton->CollidesWithInstance(block, true)) << "the block over the diamond's edge";
+    block->SetPosition(-h, -h);
+    block->m_ImageAngle = 30;
+    block->m_BBoxDirty = 1;
+    EXPECT_FALSE(skeleton->CollidesWithInstance(block, true)) << "turned, still in the corner";
+}
