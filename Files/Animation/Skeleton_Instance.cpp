@@ -83,9 +83,11 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
     *out = float(v);
     return true;
 }
+
+uint64_t s_LastStateSerial = 0;
 } // namespace
 
-CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite)
+CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_Serial(++s_LastStateSerial), m_pSprite(sprite)
 {
     if (sprite == nullptr) return;
     m_SpriteSerial = sprite->m_Serial;
@@ -95,7 +97,8 @@ CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite
     Init(m_KeptData.get());
 }
 
-CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source) : m_pSprite(source->m_pSprite)
+CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source)
+    : m_Serial(++s_LastStateSerial), m_pSprite(source->m_pSprite)
 {
     CopyFrom(source);
 }
@@ -453,9 +456,11 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     if (fire)
     {
         m_InAnimationUpdate = true;
+        const uint64_t serial = m_Serial;
         PerformInstanceEvent(instance, instance, kEventOther, kOtherAnimationUpdate);
-        // The event may have changed the sprite, which frees this state; the new state is posed next time.
-        if (instance->m_pSkeleton != this) return;
+        // The event may have changed the sprite, which frees this state, and the new state may lie where this one
+        // did; it is posed next time.
+        if (instance->m_pSkeleton != this || instance->m_pSkeleton->m_Serial != serial) return;
         m_InAnimationUpdate = false;
     }
     m_pSkeleton->UpdateWorldTransform();

@@ -1345,3 +1345,34 @@ TEST_F(SkeletonSprite, AreaTestsOfASkeletonScaledUpFarEndAtOnce)
     block->m_BBoxDirty = 1;
     EXPECT_FALSE(skeleton->CollidesWithInstance(block, true)) << "turned, still in the corner";
 }
+
+// An Animation Update event that gives the instance another sprite and then its own again frees the state
+// being posed and makes a new one, which the allocator may put at the freed one's address: the draw sees that
+// the state was replaced all the same and leaves the new one to the next draw, where it drew the new, unposed
+// state at the room's origin.
+TEST_F(SkeletonSprite, AStateReplacedAtTheSameAddressInItsAnimationUpdateIsNotDrawnUnposed)
+{
+    static int32_t s_Plain = -1;
+    Fixture_NewSprite(8, 8, 1, 0, 0, &s_Plain);
+    static CInstance* s_Instance = nullptr;
+    s_Instance = Spawn(40, 60);
+    DrawSelf(s_Instance);
+    const CSkeletonInstance* before = s_Instance->m_pSkeleton;
+    g_OnAnimationUpdate = []
+    {
+        s_Instance->SetSpriteIndex(s_Plain);
+        s_Instance->SetSpriteIndex(0);
+    };
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    DrawSelf(s_Instance);
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    const std::vector<uint32_t> p = Pixels();
+    SCOPED_TRACE(s_Instance->m_pSkeleton == before ? "the new state took the old one's address" : "a new address");
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(Pixel(p, x, y), kBlack) << "drawn at the origin, at " << x << ", " << y;
+    DrawSelf(s_Instance);
+    FlushVertexBatch();
+    EXPECT_NE(Pixel(Pixels(), 40, 60), kBlack) << "the new state is drawn posed at the next draw";
+}
