@@ -164,6 +164,8 @@ public:
     std::shared_ptr<const SkSkeletonData> m_KeptData;
     std::shared_ptr<const SkAtlas> m_KeptAtlas;
     uint64_t m_SpriteSerial = 0;
+    // Tells this state from a later one made at the same address, as the Animation Update event may make one.
+    const uint64_t m_Serial;
     int32_t m_LastFrame = 0;
     int32_t m_DrawCollision = 0;
     bool m_InAnimationUpdate = false;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -76,14 +77,17 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
     default:
         return false;
     }
-    // A pose takes no infinite or undefined numbers: they would spread through every child bone.
-    if (!std::isfinite(v)) return false;
+    // A pose takes no infinite or undefined numbers: they would spread through every child bone. A number past
+    // the single-precision range is infinite once stored.
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
     *out = float(v);
     return true;
 }
+
+uint64_t s_LastStateSerial = 0;
 } // namespace
 
-CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite)
+CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_Serial(++s_LastStateSerial), m_pSprite(sprite)
 {
     if (sprite == nullptr) return;
     m_SpriteSerial = sprite->m_Serial;
@@ -93,7 +97,8 @@ CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite
     Init(m_KeptData.get());
 }
 
-CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source) : m_pSprite(source->m_pSprite)
+CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source)
+    : m_Serial(++s_LastStateSerial), m_pSprite(source->m_pSprite)
 {
     CopyFrom(source);
 }
@@ -451,9 +456,11 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     if (fire)
     {
         m_InAnimationUpdate = true;
+        const uint64_t serial = m_Serial;
         PerformInstanceEvent(instance, instance, kEventOther, kOtherAnimationUpdate);
-        // The event may have changed the sprite, which frees this state; the new state is posed next time.
-        if (instance->m_pSkeleton != this) return;
+        // The event may have changed the sprite, which frees this state, and the new state may lie where this one
+        // did; it is posed next time.
+        if (instance->m_pSkeleton != this || instance->m_pSkeleton->m_Serial != serial) return;
         m_InAnimationUpdate = false;
     }
     m_pSkeleton->UpdateWorldTransform();
@@ -518,6 +525,65 @@ bool CSkeletonInstance::CollidesWithSkeleton(const SkeletonPose& pose, CSkeleton
     return false;
 }
 
+namespace
+{
+// A run of whole columns first..last of one row.
+struct ColumnRun
+{
+    int64_t first, last;
+};
+
+// The first column of left..right whose x, in single precision, lies above lo; right + 1 when none does.
+int64_t FirstColumnAbove(float lo, int64_t left, int64_t right)
+{
+    if (float(left) > lo) return left;
+    if (!(float(right) > lo)) return right + 1;
+    // Beyond 2^24 several columns share one single-precision x: the floor's next column may still be at lo.
+    int64_t i = std::max<int64_t>(left, int64_t(std::floor(double(lo))) + 1);
+    while (!(float(i) > lo))
+        ++i;
+    return i;
+}
+
+// The last column of left..right whose x, in single precision, is at most hi; left - 1 when none is.
+int64_t LastColumnAtMost(float hi, int64_t left, int64_t right)
+{
+    if (float(right) <= hi) return right;
+    if (!(float(left) <= hi)) return left - 1;
+    // Beyond 2^24 the left column itself may round down to hi while its floor lies further left.
+    int64_t i = std::clamp<int64_t>(int64_t(std::floor(double(hi))), left, right);
+    while (i < right && float(i + 1) <= hi)
+        ++i;
+    return i;
+}
+
+// The columns of left..right whose points (i, j) the bounds' point test finds inside a polygon: a point is
+// inside one when an odd number of the row's crossings of its edges lie below it, that is between the first
+// and second crossing in order, the third and fourth, and so on. The walks of the area tests go by these runs
+// instead of asking the point test at every column, which takes an age for a skeleton scaled up far.
+void InsideRuns(const SkSkeletonBounds* bounds, double j, int64_t left, int64_t right, std::vector<ColumnRun>* runs)
+{
+    static std::vector<float> crossings;
+    runs->clear();
+    for (const auto& polygon : bounds->polygons)
+    {
+        crossings.clear();
+        SkSkeletonBounds::PolygonRowCrossings(polygon, float(j), &crossings);
+        // A crossing that is no number lies below no point.
+        crossings.erase(std::remove_if(crossings.begin(), crossings.end(), [](float x) { return std::isnan(x); }),
+                        crossings.end());
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t k = 0; k < crossings.size(); k += 2)
+        {
+            const int64_t first = FirstColumnAbove(crossings[k], left, right);
+            const int64_t last =
+                k + 1 < crossings.size() ? LastColumnAtMost(crossings[k + 1], left, right) : right;
+            if (first <= last) runs->push_back({first, last});
+        }
+    }
+}
+} // namespace
+
 bool CSkeletonInstance::CollidesWithSprite(const SkeletonPose& pose, const CSprite* sprite,
                                            const CollisionRect& otherBox, int32_t otherFrame, float otherX,
                                            float otherY, float otherXScale, float otherYScale, float otherAngle)
@@ -536,23 +602,63 @@ bool CSkeletonInstance::CollidesWithSprite(const SkeletonPose& pose, const CSpri
     const double right = std::min(std::ceil(double(m_pBounds->maxX)), double(otherBox.right));
     const double top = std::max(std::floor(double(m_pBounds->minY)), double(otherBox.top));
     const double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(otherBox.bottom));
-    if (left > right || top > bottom) return false;
+    if (!(left <= right && top <= bottom)) return false;
     const float a = float(-double(otherAngle) * 3.141592653589793 / 180.0);
     const double s = std::sin(a), c = std::cos(a);
+    // A scale of 0 or no number, a turn or a place that is no number, takes every point out of the frame.
+    if (!std::isfinite(s) || !std::isfinite(c) || !std::isfinite(otherX) || !std::isfinite(otherY) ||
+        !(otherXScale != 0) || !(otherYScale != 0))
+        return false;
+    // The frame's column and row of a point: along a row each only grows or only shrinks with the column, so the
+    // columns that share a pixel lie side by side.
+    auto place = [&](double i, double j, double* u, double* v)
+    {
+        const double dx = i - otherX, dy = j - otherY;
+        *u = std::trunc((dy * s + dx * c) / otherXScale + sprite->m_XOrigin);
+        *v = std::trunc((dy * c - dx * s) / otherYScale + sprite->m_YOrigin);
+    };
+    auto solid = [&](double u, double v)
+    {
+        if (!(u >= 0 && v >= 0 && u < sprite->m_Width && v < sprite->m_Height)) return false;
+        if (!precise) return true;
+        const int64_t at = int64_t(v) * sprite->m_Width + int64_t(u);
+        return at < mask->size && mask->bytes[at] != 0;
+    };
+    std::vector<ColumnRun> runs;
     for (double j = top; j <= bottom; ++j)
-        for (double i = left; i <= right; ++i)
-        {
-            const double dx = i - otherX, dy = j - otherY;
-            const double u = std::trunc((dy * s + dx * c) / otherXScale + sprite->m_XOrigin);
-            const double v = std::trunc((dy * c - dx * s) / otherYScale + sprite->m_YOrigin);
-            if (!(u >= 0 && v >= 0 && u < sprite->m_Width && v < sprite->m_Height)) continue;
-            if (precise)
+    {
+        InsideRuns(m_pBounds.get(), j, int64_t(left), int64_t(right), &runs);
+        for (const ColumnRun& run : runs)
+            for (int64_t i = run.first; i <= run.last;)
             {
-                const int64_t at = int64_t(v) * sprite->m_Width + int64_t(u);
-                if (at >= mask->size || mask->bytes[at] == 0) continue;
+                double u, v;
+                place(double(i), j, &u, &v);
+                if (solid(u, v)) return true;
+                // Past the last column of the run on the same pixel: in growing steps, then halving the last one, so
+                // that a pixel one column wide costs one look more.
+                int64_t same = i, beyond = run.last + 1;
+                for (int64_t step = 1; same + step < beyond; step *= 2)
+                {
+                    double mu, mv;
+                    place(double(same + step), j, &mu, &mv);
+                    if (!(mu == u && mv == v))
+                    {
+                        beyond = same + step;
+                        break;
+                    }
+                    same += step;
+                }
+                while (beyond - same > 1)
+                {
+                    const int64_t mid = same + (beyond - same) / 2;
+                    double mu, mv;
+                    place(double(mid), j, &mu, &mv);
+                    if (mu == u && mv == v) same = mid;
+                    else beyond = mid;
+                }
+                i = beyond;
             }
-            if (m_pBounds->ContainsPoint(float(i), float(j)) != nullptr) return true;
-        }
+    }
     return false;
 }
 
@@ -564,16 +670,41 @@ bool CSkeletonInstance::CollidesWithEllipse(const SkeletonPose& pose, const Coll
     const double right = std::min(std::ceil(double(m_pBounds->maxX)), double(e.right));
     const double top = std::max(std::floor(double(m_pBounds->minY)), double(e.top));
     const double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(e.bottom));
-    if (left > right || top > bottom) return false;
-    const double cx = (e.left + e.right) / 2.0, hx = (e.right - e.left) / 2.0;
-    const double cy = (e.top + e.bottom) / 2.0, hy = (e.bottom - e.top) / 2.0;
+    if (!(left <= right && top <= bottom)) return false;
+    const double cx = (double(e.left) + e.right) / 2.0, hx = (double(e.right) - e.left) / 2.0;
+    const double cy = (double(e.top) + e.bottom) / 2.0, hy = (double(e.bottom) - e.top) / 2.0;
+    auto inEllipse = [&](double i, double j)
+    {
+        const double dx = hx > 0 ? (i - cx) / hx : 0, dy = hy > 0 ? (j - cy) / hy : 0;
+        return !(dx * dx + dy * dy > 1.0);
+    };
+    const int64_t l = int64_t(left), r = int64_t(right);
+    std::vector<ColumnRun> runs;
     for (double j = top; j <= bottom; ++j)
-        for (double i = left; i <= right; ++i)
+    {
+        // The row's points in the ellipse lie side by side about its centre: from the column nearest the centre
+        // they leave it once, on either side.
+        const int64_t centre = std::clamp(int64_t(std::floor(cx + 0.5)), l, r);
+        if (!inEllipse(double(centre), j)) continue;
+        int64_t from = l, to = centre;
+        while (from < to)
         {
-            const double dx = hx > 0 ? (i - cx) / hx : 0, dy = hy > 0 ? (j - cy) / hy : 0;
-            if (dx * dx + dy * dy > 1.0) continue;
-            // The enclosing box already bounds the polygons in room space, rotated or not.
-            if (m_pBounds->ContainsPoint(float(i), float(j)) != nullptr) return true;
+            const int64_t mid = from + (to - from) / 2;
+            if (inEllipse(double(mid), j)) to = mid;
+            else from = mid + 1;
         }
+        const int64_t first = from;
+        from = centre, to = r;
+        while (from < to)
+        {
+            const int64_t mid = from + (to - from + 1) / 2;
+            if (inEllipse(double(mid), j)) from = mid;
+            else to = mid - 1;
+        }
+        const int64_t last = from;
+        // The enclosing box already bounds the polygons in room space, rotated or not.
+        InsideRuns(m_pBounds.get(), j, first, last, &runs);
+        if (!runs.empty()) return true;
+    }
     return false;
 }

@@ -423,9 +423,11 @@ void CSkeletonSprite::Draw(int32_t frame, float x, float y, float xscale, float 
     if (state != nullptr && state->MadeFrom(this) && state->m_pSkeleton != nullptr)
     {
         SkBone_SetYDown(true);
+        const uint64_t serial = state->m_Serial;
         state->Pose(frame, x, y, xscale, yscale, angle, instance);
-        // The Animation Update event may have changed the instance's sprite, and with it the state.
-        if (instance->m_pSkeleton != state || state->m_pSkeleton == nullptr) return;
+        // The Animation Update event may have changed the instance's sprite, and with it the state: a new state
+        // may even lie where the freed one did.
+        if (instance->m_pSkeleton != state || state->m_Serial != serial || state->m_pSkeleton == nullptr) return;
         DrawSlots(state->m_pSkeleton.get(), colour, alpha);
         if (state->m_DrawCollision) DrawBounds(state->m_pBounds.get());
         return;

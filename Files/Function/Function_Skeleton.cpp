@@ -24,7 +24,8 @@ const char* Name(int32_t argc, RValue* args, int32_t i)
     return ZVGetString(args, i);
 }
 
-// A sprite argument is read by the index getter: a number that is no whole number of 32 bits names no sprite.
+// Sprites, tracks, maps and lists are named through the index getter: a number that is no whole number of 32 bits
+// (NaN, an infinity, a 64-bit integer past 32 bits) names none, where it would be read as 0 or by its low bits.
 CSkeletonSprite* SkeletonOf(int32_t sprite)
 {
     CSprite* data = Sprite_Data(sprite);
@@ -60,7 +61,7 @@ void F_SkeletonAnimationSetExt(RValue* result, CInstance* self, CInstance*, int3
     ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr) return;
-    const int32_t track = argc > 1 ? ZVGetInt32(args, 1) : 0;
+    const int32_t track = argc > 1 ? ZVGetIndex(args, 1) : 0;
     if (!StillState(self, state)) return;
     state->SetAnimationOnTrack(Name(argc, args, 0), track);
     ZVSetReal(result, 1);
@@ -69,7 +70,7 @@ void F_SkeletonAnimationSetExt(RValue* result, CInstance* self, CInstance*, int3
 void F_SkeletonAnimationGet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     CSkeletonInstance* state = StateOf(self);
-    const int32_t track = argc == 1 ? ZVGetInt32(args, 0) : 0;
+    const int32_t track = argc == 1 ? ZVGetIndex(args, 0) : 0;
     if (state != nullptr && !StillState(self, state)) state = nullptr;
     ZVSetSharedString(result, state != nullptr ? state->GetAnimationName(track) : nullptr);
 }
@@ -85,7 +86,7 @@ void F_SkeletonAnimationClear(RValue* result, CInstance* self, CInstance*, int32
     ZVSetReal(result, 0);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 1) return;
-    const int32_t track = ZVGetInt32(args, 0);
+    const int32_t track = ZVGetIndex(args, 0);
     if (!StillState(self, state)) return;
     if (track >= 0 && track < state->TrackCount()) state->ClearTrack(track);
 }
@@ -121,7 +122,8 @@ void F_SkeletonAttachmentSet(RValue* result, CInstance* self, CInstance*, int32_
     if (state == nullptr || argc < 2) return;
     const char* slot = Name(argc, args, 0);
     const char* attachment;
-    if (args[1].Kind() == VALUE_REAL)
+    // A sprite index comes as a real, or as an integer from bytecode, which passes its literals so.
+    if (ZVIsNumber(args[1]))
         attachment = Sprite_Exists(ZVGetIndex(args, 1)) ? Sprite_GetName(ZVGetIndex(args, 1)) : nullptr;
     else
         attachment = Name(argc, args, 1);
@@ -167,7 +169,7 @@ void BoneBuiltin(RValue* result, CInstance* self, int32_t argc, RValue* args)
     ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 2) return;
-    const int32_t map = ZVGetInt32(args, 1);
+    const int32_t map = ZVGetIndex(args, 1);
     if (!StillState(self, state)) return;
     ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), map) ? 1 : 0);
 }
@@ -178,7 +180,7 @@ void BoneReadBuiltin(RValue* result, CInstance* self, int32_t argc, RValue* args
     ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 2) return;
-    const int32_t map = ZVGetInt32(args, 1);
+    const int32_t map = ZVGetIndex(args, 1);
     if (!StillState(self, state)) return;
     ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), map) ? 1 : 0);
 }
@@ -258,7 +260,7 @@ void ListBuiltin(const char* error, RValue* result, int32_t argc, RValue* args)
         Error_ShowAction(error, false);
         return;
     }
-    CDS_List* list = g_DsLists.Find(ZVGetInt32(args, 1));
+    CDS_List* list = g_DsLists.Find(ZVGetIndex(args, 1));
     if (list == nullptr)
     {
         Error_ShowAction(DS_ERROR_NO_INDEX, false);

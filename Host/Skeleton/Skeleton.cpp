@@ -431,19 +431,38 @@ void SkSkeletonBounds::Update(const SkSkeleton* skeleton, bool updateBox)
         }
 }
 
+namespace
+{
+// Whether the row at y crosses the polygon's edge from vertex j to vertex i, and where. The point test and the
+// row crossings both take it from here, so that they agree to the last bit.
+inline bool RowCrossesEdge(const std::vector<float>& polygon, size_t i, size_t j, float y, float* x)
+{
+    const float xi = polygon[2 * i], yi = polygon[2 * i + 1];
+    const float xj = polygon[2 * j], yj = polygon[2 * j + 1];
+    if (!((yi < y && yj >= y) || (yj < y && yi >= y))) return false;
+    *x = xi + (y - yi) / (yj - yi) * (xj - xi);
+    return true;
+}
+} // namespace
+
 bool SkSkeletonBounds::PolygonContainsPoint(const std::vector<float>& polygon, float x, float y)
 {
     const size_t n = polygon.size() / 2;
     if (n < 3) return false;
     bool inside = false;
+    float cross = 0;
     for (size_t i = 0, j = n - 1; i < n; j = i++)
-    {
-        const float xi = polygon[2 * i], yi = polygon[2 * i + 1];
-        const float xj = polygon[2 * j], yj = polygon[2 * j + 1];
-        if ((yi < y && yj >= y) || (yj < y && yi >= y))
-            if (xi + (y - yi) / (yj - yi) * (xj - xi) < x) inside = !inside;
-    }
+        if (RowCrossesEdge(polygon, i, j, y, &cross) && cross < x) inside = !inside;
     return inside;
+}
+
+void SkSkeletonBounds::PolygonRowCrossings(const std::vector<float>& polygon, float y, std::vector<float>* out)
+{
+    const size_t n = polygon.size() / 2;
+    if (n < 3) return;
+    float cross = 0;
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+        if (RowCrossesEdge(polygon, i, j, y, &cross)) out->push_back(cross);
 }
 
 namespace

@@ -411,6 +411,9 @@ public:
     // The bounding box whose polygon edge the segment crosses or touches, or null.
     const SkBoundingBoxAttachment* IntersectsSegment(float x1, float y1, float x2, float y2) const;
     static bool PolygonContainsPoint(const std::vector<float>& polygon, float x, float y);
+    // Where the row at y crosses the polygon's edges, as PolygonContainsPoint counts them: a point (x, y) is
+    // inside when an odd number of the crossings lie below x. Appended to out, in edge order.
+    static void PolygonRowCrossings(const std::vector<float>& polygon, float y, std::vector<float>* out);
     static bool PolygonIntersectsSegment(const std::vector<float>& polygon, float x1, float y1, float x2, float y2);
 
     std::vector<const SkBoundingBoxAttachment*> boundingBoxes;

@@ -1202,3 +1202,177 @@ TEST_F(SkeletonSprite, BoneMapsTakeNumbersOfEveryKindAndPassOverOtherValues)
     EXPECT_FLOAT_EQ(arm->data->rotation, 30);
     delete g_DsMaps.Take(map);
 }
+
+// A map, list or track named by a number that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer
+// past 32 bits) names none, as for the data-structure built-ins: it must not reach map or list 0, or track 0 by
+// the low bits of 2^32.
+TEST_F(SkeletonSprite, AMapListOrTrackNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    ASSERT_NE(state, nullptr);
+    if (g_DsMaps.Find(0) == nullptr)
+    {
+        ASSERT_EQ(CreateDsMapFromPairs(0), 0);
+    }
+    if (g_DsLists.Find(0) == nullptr)
+    {
+        ASSERT_EQ(g_DsLists.Allocate(), 0);
+        g_DsLists.Store(0, new CDS_List());
+    }
+    g_DsMaps.Find(0)->Clear();
+    g_DsLists.Find(0)->Clear();
+    const auto call = [&](const char* name, std::vector<RValue> args)
+    {
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        Builtin(name)(&result, instance, instance, int32_t(args.size()), args.data());
+        for (RValue& v : args)
+            RValueRelease(&v);
+        return result;
+    };
+    LastError();
+    const RValue bads[] = {Fixture::Real(std::nan("")), Fixture::Real(HUGE_VAL), Fixture::Kind(VALUE_INT64, 1LL << 32)};
+    for (const RValue& bad : bads)
+    {
+        SCOPED_TRACE(bad.Kind() == VALUE_INT64 ? "2^32 as a 64-bit integer" : std::to_string(bad.val));
+        for (const char* bone : {"skeleton_bone_data_get", "skeleton_bone_state_get"})
+        {
+            const RValue answer = call(bone, {Fixture::String("arm"), bad});
+            EXPECT_EQ(Real(answer), 0) << bone;
+            EXPECT_FALSE(MapHas(0, "x")) << bone << " wrote into map 0";
+        }
+        for (const char* list : {"skeleton_animation_list", "skeleton_skin_list", "skeleton_slot_data"})
+        {
+            call(list, {Fixture::Real(0), bad});
+            EXPECT_EQ(g_DsLists.Find(0)->Size(), 0) << list << " appended to list 0";
+            EXPECT_NE(LastError().find("Data structure with index does not exist."), std::string::npos) << list;
+        }
+        RValue got = call("skeleton_animation_set_ext", {Fixture::String("wave"), bad});
+        RValueRelease(&got);
+        EXPECT_STREQ(state->GetAnimationName(0), "walk") << "track 0 replaced";
+        EXPECT_EQ(Text(call("skeleton_animation_get_ext", {bad})), "") << "track 0 read";
+        got = call("skeleton_animation_clear", {bad});
+        RValueRelease(&got);
+        EXPECT_STREQ(state->GetAnimationName(0), "walk") << "track 0 cleared";
+    }
+}
+
+// A bone value beyond the single-precision range is as infinite in the pose as an infinity is, and is passed
+// over as one.
+TEST_F(SkeletonSprite, ABoneValueBeyondTheSinglePrecisionRangeLeavesTheBoneAsItWas)
+{
+    CInstance* instance = Spawn(40, 60);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const int32_t map = CreateDsMapFromPairs(2, "x", 1e300, static_cast<const char*>(nullptr), "angle", -1e39,
+                                             static_cast<const char*>(nullptr));
+    const SkBone* arm = state->m_pSkeleton->FindBone("arm");
+    const float x = arm->x, angle = arm->rotation, setupX = arm->data->x, setupAngle = arm->data->rotation;
+    EXPECT_EQ(Real(Call("skeleton_bone_state_set", instance, {"arm", double(map)})), 1);
+    EXPECT_EQ(Real(Call("skeleton_bone_data_set", instance, {"arm", double(map)})), 1);
+    EXPECT_EQ(arm->x, x);
+    EXPECT_EQ(arm->rotation, angle);
+    EXPECT_EQ(arm->data->x, setupX);
+    EXPECT_EQ(arm->data->rotation, setupAngle);
+    delete g_DsMaps.Take(map);
+}
+
+// Bytecode passes number literals as integers: a sprite given to skeleton_attachment_set as a 32- or 64-bit
+// integer names the attachment after that sprite as a real does, and -1 clears the slot, where the integer was
+// taken for a name and stopped the game with a fatal "incorrect type" error.
+TEST_F(SkeletonSprite, AttachmentSetTakesASpriteGivenAsAnIntegerAsItTakesAReal)
+{
+    CInstance* instance = Spawn(40, 60);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const std::vector<uint32_t> pixels(8 * 8, 0xFF00FF00u);
+    const int32_t patch = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(patch)->LoadFromImage(pixels.data(), 8, 8, 1, false, false, false, 4, 4, 1));
+    const std::string name = Sprite_GetName(patch);
+    state->CreateAttachmentFromSprite(name.c_str(), Sprite_Data(patch), 0, 0, 0, 1, 1, 0);
+    LastError();
+    for (const uint32_t kind : {uint32_t(VALUE_INT32), uint32_t(VALUE_INT64)})
+    {
+        SCOPED_TRACE(kind == VALUE_INT32 ? "32-bit" : "64-bit");
+        std::vector<RValue> args = {Fixture::String("body"), Fixture::Kind(kind, patch)};
+        if (kind == VALUE_INT32) args[1].v32 = patch;
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        Builtin("skeleton_attachment_set")(&result, instance, instance, 2, args.data());
+        EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(Real(result), 1);
+        EXPECT_STREQ(state->GetAttachmentName("body"), name.c_str());
+        args[1] = Fixture::Kind(kind, -1);
+        if (kind == VALUE_INT32) args[1].v32 = -1;
+        Builtin("skeleton_attachment_set")(&result, instance, instance, 2, args.data());
+        EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(state->GetAttachmentName("body"), nullptr) << "-1 names no sprite and clears the slot";
+        state->SetAttachment("body", "body");
+        RValueRelease(&args[0]);
+    }
+    Sprite_Delete(patch);
+}
+
+// The area tests of a skeleton (an ellipse, a sprite) go by the runs of each row that lie inside its polygons,
+// so a skeleton scaled up far, turned so that its box holds wide corners outside its polygon, answers at once
+// where the walk of every point of the overlap took hours.
+TEST_F(SkeletonSprite, AreaTestsOfASkeletonScaledUpFarEndAtOnce)
+{
+    constexpr float kScale = 20000;
+    // The 20 × 20 square turned by 45°: a diamond reaching h from its centre at the origin.
+    const float h = 14.142f * kScale;
+    CInstance* skeleton = Spawn(0, 0);
+    skeleton->m_ImageXScale = skeleton->m_ImageYScale = kScale;
+    skeleton->m_ImageAngle = 45;
+    skeleton->m_BBoxDirty = 1;
+    DrawSelf(skeleton);
+    EXPECT_FALSE(skeleton->CollidesWithEllipse(-h, -h, -0.5f * h, -0.5f * h, true)) << "in the box's corner";
+    EXPECT_TRUE(skeleton->CollidesWithEllipse(-0.6f * h, -0.6f * h, -0.2f * h, -0.2f * h, true));
+
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const int32_t blockIndex = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(blockIndex)->LoadFromImage(white.data(), 4, 4, 1, true, false, false, 0, 0, 1));
+    auto* block = new CInstance(-h, -h, 300001, 0, false);
+    m_Instances.push_back(block);
+    block->SetSpriteIndex(blockIndex);
+    block->m_ImageXScale = block->m_ImageYScale = 0.1f * h;
+    block->m_BBoxDirty = 1;
+    EXPECT_FALSE(skeleton->CollidesWithInstance(block, true)) << "a solid block filling the box's corner";
+    block->SetPosition(-0.6f * h, -0.6f * h);
+    EXPECT_TRUE(skeleton->CollidesWithInstance(block, true)) << "the block over the diamond's edge";
+    block->SetPosition(-h, -h);
+    block->m_ImageAngle = 30;
+    block->m_BBoxDirty = 1;
+    EXPECT_FALSE(skeleton->CollidesWithInstance(block, true)) << "turned, still in the corner";
+}
+
+// An Animation Update event that gives the instance another sprite and then its own again frees the state
+// being posed and makes a new one, which the allocator may put at the freed one's address: the draw sees that
+// the state was replaced all the same and leaves the new one to the next draw, where it drew the new, unposed
+// state at the room's origin.
+TEST_F(SkeletonSprite, AStateReplacedAtTheSameAddressInItsAnimationUpdateIsNotDrawnUnposed)
+{
+    static int32_t s_Plain = -1;
+    Fixture_NewSprite(8, 8, 1, 0, 0, &s_Plain);
+    static CInstance* s_Instance = nullptr;
+    s_Instance = Spawn(40, 60);
+    DrawSelf(s_Instance);
+    const CSkeletonInstance* before = s_Instance->m_pSkeleton;
+    g_OnAnimationUpdate = []
+    {
+        s_Instance->SetSpriteIndex(s_Plain);
+        s_Instance->SetSpriteIndex(0);
+    };
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    DrawSelf(s_Instance);
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    const std::vector<uint32_t> p = Pixels();
+    SCOPED_TRACE(s_Instance->m_pSkeleton == before ? "the new state took the old one's address" : "a new address");
+    for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(Pixel(p, x, y), kBlack) << "drawn at the origin, at " << x << ", " << y;
+    DrawSelf(s_Instance);
+    FlushVertexBatch();
+    EXPECT_NE(Pixel(Pixels(), 40, 60), kBlack) << "the new state is drawn posed at the next draw";
+}
