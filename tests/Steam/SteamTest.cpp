@@ -2188,3 +2188,24 @@ TEST_F(SteamBoards, ScoreBuffersNamedByNoWholeNumberAreNone)
     else
         buffer->m_Position = position;
 }
+
+// A create retried after an IO failure that the client could not start (no call handle) leaves the board to be
+// looked up again, as a plain lookup's retry does: the requests asked for it afterwards are not kept waiting for
+// an answer that never comes.
+TEST_F(SteamOn, ACreateRetryThatNeverStartedIsTriedAgain)
+{
+    LocalSet("io_failures", 1);
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Made Later"), N(2), N(1)}), 1);
+    LocalSet("zero_handles", 1);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("IO Error finding leaderboard \"Made Later\" - retrying\n"));
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Made Later"), N(2), N(1)}), 1);
+    EXPECT_EQ(Real("steam_upload_score", {S("Made Later"), N(77)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Made Later 77\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "post_id"), "1");
+    DestroyMaps(events);
+}
