@@ -23,6 +23,10 @@ std::string NumberText(RValue* args, int32_t i);
 // reads a text through a double, which keeps 53 bits of the 64), and a real from 2^63 to 2^64 as the unsigned id
 // it is; anything else as the getter reads it.
 uint64_t Id64(RValue* args, int32_t i);
+// An unsigned 32-bit number (an app or account id, a page, an age in seconds or days): a whole real from 2^31 up to
+// 2^32 is that number (the getter holds it at the lowest integer); anything else as the getter reads it, taken as
+// unsigned.
+uint32_t Unsigned32(RValue* args, int32_t i);
 } // namespace SteamBuiltin
 
 // steam_is_cloud_enabled_for_app to steam_publish_workshop_file, in registration order.

@@ -26,6 +26,7 @@ using SteamBuiltin::GivenReal;
 using SteamBuiltin::Id64;
 using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
+using SteamBuiltin::Unsigned32;
 
 namespace SteamBuiltin
 {
@@ -81,6 +82,14 @@ uint64_t Id64(RValue* args, int32_t i)
     if (args[i].Kind() == VALUE_REAL && args[i].val >= 9223372036854775808.0 && args[i].val < 18446744073709551616.0)
         return uint64_t(args[i].val);
     return uint64_t(ZVGetInt64(args, i));
+}
+
+uint32_t Unsigned32(RValue* args, int32_t i)
+{
+    RValue value = Converted(args, i);
+    if (value.Kind() == VALUE_REAL && value.val >= 2147483648.0 && value.val < 4294967296.0) return uint32_t(value.val);
+    // A kind the conversion left as it was is read where it was given, so that a wrong kind is reported as itself.
+    return uint32_t(value.Kind() == args[i].Kind() ? ZVGetInt32(args, i) : ZVGetInt32(&value, 0));
 }
 } // namespace SteamBuiltin
 
@@ -312,8 +321,8 @@ BUILTIN(F_SteamActivateOverlayUser)
 BUILTIN(F_SteamActivateOverlayStore)
 {
     UNLESS_STARTED(ZVSetReal(result, 0));
-    const int32_t app = ZVGetInt32(args, 0);
-    if (ISteamFriends* friends = Interfaces().friends) friends->ActivateGameOverlayToStore(uint32_t(app), 0);
+    const uint32_t app = Unsigned32(args, 0);
+    if (ISteamFriends* friends = Interfaces().friends) friends->ActivateGameOverlayToStore(app, 0);
     ZVSetReal(result, 1);
 }
 

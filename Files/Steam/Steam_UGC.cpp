@@ -27,6 +27,7 @@ using SteamBuiltin::Converted;
 using SteamBuiltin::Id64;
 using SteamBuiltin::NumberText;
 using SteamBuiltin::SetInt64;
+using SteamBuiltin::Unsigned32;
 
 namespace
 {
@@ -374,18 +375,18 @@ BUILTIN(F_UGCDownload)
 BUILTIN(F_UGCCreateItem)
 {
     UNLESS_READY(ZVSetReal(result, -1));
-    const int32_t app = ZVGetInt32(args, 0);
+    const uint32_t app = Unsigned32(args, 0);
     const int32_t type = ZVGetInt32(args, 1);
     const int32_t id = NextRequestId();
-    BindNew(new CCreateItemResultHandler(id), ugc->CreateItem(uint32_t(app), type));
+    BindNew(new CCreateItemResultHandler(id), ugc->CreateItem(app, type));
     ZVSetReal(result, id);
 }
 
 BUILTIN(F_UGCStartItemUpdate)
 {
     UNLESS_READY((void)0);
-    const int32_t app = ZVGetInt32(args, 0);
-    SetInt64(result, int64_t(ugc->StartItemUpdate(uint32_t(app), PublishedFileId_t(Id64(args, 1)))));
+    const uint32_t app = Unsigned32(args, 0);
+    SetInt64(result, int64_t(ugc->StartItemUpdate(app, PublishedFileId_t(Id64(args, 1)))));
 }
 
 template <bool (ISteamUGC::*Setter)(UGCUpdateHandle_t, const char*)> BUILTIN(F_UGCSetText)
@@ -610,9 +611,9 @@ BUILTIN(F_UGCRequestItemDetails)
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const PublishedFileId_t item = PublishedFileId_t(Id64(args, 0));
-    const int32_t maxAge = ZVGetInt32(args, 1);
+    const uint32_t maxAge = Unsigned32(args, 1);
     const int32_t id = NextRequestId();
-    BindNew(new CRequestUGCDetailsResultHandler(id), ugc->RequestUGCDetails(item, uint32_t(maxAge)));
+    BindNew(new CRequestUGCDetailsResultHandler(id), ugc->RequestUGCDetails(item, maxAge));
     ZVSetReal(result, id);
 }
 
@@ -628,19 +629,20 @@ BUILTIN(F_UGCCreateQueryUser)
     const int32_t list = ZVGetInt32(args, 0);
     const int32_t matching = ZVGetInt32(args, 1);
     const int32_t sort = ZVGetInt32(args, 2);
-    const int32_t page = ZVGetInt32(args, 3);
-    SetInt64(result, int64_t(ugc->CreateQueryUserUGCRequest(AccountId(), list, matching, sort, 0, Steam_AppId(),
-                                                            uint32_t(page))));
+    const uint32_t page = Unsigned32(args, 3);
+    SetInt64(result,
+             int64_t(ugc->CreateQueryUserUGCRequest(AccountId(), list, matching, sort, 0, Steam_AppId(), page)));
 }
 
 BUILTIN(F_UGCCreateQueryUserEx)
 {
     UNLESS_READY(SetInt64(result, -1));
-    int32_t v[7];
+    // The list type, matching type and sort order, then the page, account id and app ids, which are unsigned.
+    uint32_t v[7];
     for (int32_t i = 0; i < 7; ++i)
-        v[i] = ZVGetInt32(args, i);
-    SetInt64(result, int64_t(ugc->CreateQueryUserUGCRequest(uint32_t(v[4]), v[0], v[1], v[2], uint32_t(v[5]),
-                                                            uint32_t(v[6]), uint32_t(v[3]))));
+        v[i] = i < 3 ? uint32_t(ZVGetInt32(args, i)) : Unsigned32(args, i);
+    SetInt64(result, int64_t(ugc->CreateQueryUserUGCRequest(v[4], int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), v[5],
+                                                            v[6], v[3])));
 }
 
 BUILTIN(F_UGCCreateQueryAll)
@@ -648,18 +650,18 @@ BUILTIN(F_UGCCreateQueryAll)
     UNLESS_READY(SetInt64(result, -1));
     const int32_t type = ZVGetInt32(args, 0);
     const int32_t matching = ZVGetInt32(args, 1);
-    const int32_t page = ZVGetInt32(args, 2);
-    SetInt64(result, int64_t(ugc->CreateQueryAllUGCRequest(type, matching, 0, Steam_AppId(), uint32_t(page))));
+    const uint32_t page = Unsigned32(args, 2);
+    SetInt64(result, int64_t(ugc->CreateQueryAllUGCRequest(type, matching, 0, Steam_AppId(), page)));
 }
 
 BUILTIN(F_UGCCreateQueryAllEx)
 {
     UNLESS_READY(SetInt64(result, -1));
-    int32_t v[5];
+    // The query type and matching type, then the page and app ids, which are unsigned.
+    uint32_t v[5];
     for (int32_t i = 0; i < 5; ++i)
-        v[i] = ZVGetInt32(args, i);
-    SetInt64(result,
-             int64_t(ugc->CreateQueryAllUGCRequest(v[0], v[1], uint32_t(v[3]), uint32_t(v[4]), uint32_t(v[2]))));
+        v[i] = i < 2 ? uint32_t(ZVGetInt32(args, i)) : Unsigned32(args, i);
+    SetInt64(result, int64_t(ugc->CreateQueryAllUGCRequest(int32_t(v[0]), int32_t(v[1]), v[3], v[4], v[2])));
 }
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, const char*)> BUILTIN(F_UGCQueryText)
@@ -682,7 +684,7 @@ template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, uint32_t)> BUILTIN(F_UGCQu
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t query = Id64(args, 0);
-    ZVSetReal(result, (ugc->*Setter)(query, uint32_t(ZVGetInt32(args, 1))) ? 1 : 0);
+    ZVSetReal(result, (ugc->*Setter)(query, Unsigned32(args, 1)) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSendQuery)

@@ -48,6 +48,8 @@ struct KnownLeaderboard
     std::string name;
     bool found = false;
     bool createRequested = false;
+    // The plain lookup that made the entry has not answered yet.
+    bool plainRunning = false;
 };
 
 struct PendingLeaderboardRequest
@@ -217,7 +219,7 @@ bool Leaderboard_Lookup(const std::string& name, bool create, int32_t sort, int3
     // A lookup the client could not start will never answer: no entry is kept for it, so the next request
     // for the name looks it up again instead of waiting behind it for good.
     if (handler->Bound())
-        g_pLeaderboards->push_back({0, name, false, create});
+        g_pLeaderboards->push_back({0, name, false, create, !create});
     else
         delete handler;
     return false;
@@ -278,13 +280,21 @@ void CLeaderboardFindHandler::OnResult(LeaderboardFindResult_t* result, bool ioF
         RunnerConsole.Output("ERROR: failed to find entry for leaderboard: %s\n", m_Name.c_str());
         return;
     }
+    if (!m_Create) board->plainRunning = false;
     if (ioFailure)
     {
         RunnerConsole.Output("IO Error finding leaderboard \"%s\" - retrying\n", m_Name.c_str());
         Start();
-        // A plain lookup's retry that the client could not start leaves the board to be looked up again by
-        // the next request, as a first lookup that could not start does.
-        if (!Bound() && !m_Create && !board->found && !board->createRequested)
+        if (Bound())
+        {
+            if (!m_Create) board->plainRunning = true;
+            return;
+        }
+        // A retry that the client could not start never answers: a create no longer waits for it, and a board
+        // that no lookup runs for is left to be looked up again by the next request, as a first lookup that
+        // could not start is.
+        if (m_Create) board->createRequested = false;
+        if (!board->found && !board->createRequested && !board->plainRunning)
         {
             *board = g_pLeaderboards->back();
             g_pLeaderboards->pop_back();

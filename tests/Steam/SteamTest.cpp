@@ -2188,3 +2188,57 @@ TEST_F(SteamBoards, ScoreBuffersNamedByNoWholeNumberAreNone)
     else
         buffer->m_Position = position;
 }
+
+// A create retried after an IO failure that the client could not start (no call handle) leaves the board to be
+// looked up again, as a plain lookup's retry does: the requests asked for it afterwards are not kept waiting for
+// an answer that never comes.
+TEST_F(SteamOn, ACreateRetryThatNeverStartedIsTriedAgain)
+{
+    LocalSet("io_failures", 1);
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Made Later"), N(2), N(1)}), 1);
+    LocalSet("zero_handles", 1);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("IO Error finding leaderboard \"Made Later\" - retrying\n"));
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Made Later"), N(2), N(1)}), 1);
+    EXPECT_EQ(Real("steam_upload_score", {S("Made Later"), N(77)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Made Later 77\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "post_id"), "1");
+    DestroyMaps(events);
+}
+
+// App and account ids are unsigned 32-bit numbers, and the built-ins hand them to the game as such: one from 2^31
+// on, given back as the real, the 64-bit integer or the text it is, names the same app or account.
+class SteamHighAccount : public SteamOn
+{
+    void Prepare() override
+    {
+        mkdir((m_Folder + "/workshop").c_str(), 0700);
+        // The owner's account id, its low 32 bits, is 3000000000.
+        WriteFile(m_Folder + "/workshop/items.txt", "1000\t" + std::to_string(76561197960265728ULL + 3000000000ULL) +
+                                                         "\t0\t0\tHigh\t\t\n");
+    }
+};
+
+TEST_F(SteamHighAccount, UnsignedIdsFromTwoToTheThirtyFirstAreThemselves)
+{
+    const std::vector<RValue> accounts = {N(3000000000.0), Fixture::Kind(VALUE_INT64, 3000000000LL), S("3000000000")};
+    for (size_t i = 0; i < accounts.size(); ++i)
+    {
+        Value query;
+        Call(&query, "steam_ugc_create_query_user_ex", {N(0), N(0), N(0), N(1), accounts[i], N(0), N(kAppId)});
+        Real("steam_ugc_send_query", {query.v});
+        Tick();
+        const std::vector<Event> events = TakePostedEvents();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(MapValue(events[0].map, "num_results"), "1") << "account " << i;
+        DestroyMaps(events);
+    }
+    EXPECT_EQ(Real("steam_activate_overlay_store", {N(3000000000.0)}), 1);
+    EXPECT_EQ(Real("steam_activate_overlay_store", {S("4294967295")}), 1);
+    EXPECT_THAT(File("calls.log"), HasSubstr("ActivateGameOverlayToStore 3000000000 0\n"
+                                             "ActivateGameOverlayToStore 4294967295 0\n"));
+}
