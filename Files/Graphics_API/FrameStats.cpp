@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <unordered_set>
 
 bool g_FrameStatsOn = false;
 bool g_FrameStatsItemsOn = false;
@@ -92,6 +94,10 @@ void FrameStats_EnableItems(bool on)
 
 const char* FrameStats_ItemSlow(const char* name)
 {
+    // The name is kept as a copy: the thing that gave it may be freed while it draws (a sprite that an event
+    // of its drawing deletes), and the copies stay, one per name, as long as the process.
+    static std::unordered_set<std::string> names;
+    if (name != nullptr) name = names.emplace(name).first->c_str();
     const char* previous = s_Item;
     if (g_pD3DDevice == nullptr || name == s_Item) return previous;
     D3D9HostStats before{}, after{};

@@ -2,6 +2,7 @@
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -10,7 +11,10 @@
 
 #include "Host/D3D9/D3D9.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -226,3 +230,31 @@ INSTANTIATE_TEST_SUITE_P(VertexMethods, BatchFlushTest, ::testing::Values(0, 1, 
                                         : (info.param == 1 ? std::string("BufferPool") : std::string("FromMemory"));
                          });
 } // namespace
+
+// What each drawn thing costs is counted under the name it had when its drawing began: the thing may be freed,
+// its name with it, before that drawing ends (a sprite that an event of its own drawing deletes).
+TEST_F(TextureDrawFixture, FrameStatsCountADrawnThingUnderTheNameItBeganWith)
+{
+    if (IsSkipped()) return;
+    FrameStats_Enable(true);
+    FrameStats_EnableItems(true);
+    {
+        auto name = std::make_unique<std::string>("spr_boulder_with_a_long_name");
+        const FrameStatsItem item(name->c_str());
+        auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, nullptr, BATCH_FORMAT_POS_COLOUR, 4));
+        ASSERT_NE(v, nullptr);
+        v[0] = {0, 10, 0, 0xFFFFFFFFu};
+        v[1] = {0, 0, 0, 0xFFFFFFFFu};
+        v[2] = {10, 10, 0, 0xFFFFFFFFu};
+        v[3] = {10, 0, 0, 0xFFFFFFFFu};
+        // The text is overwritten, then freed, while its drawing is still open.
+        std::fill(name->begin(), name->end(), 'X');
+        name.reset();
+    }
+    const auto items = FrameStats_TakeItems();
+    FrameStats_EnableItems(false);
+    FrameStats_Enable(false);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].first, "spr_boulder_with_a_long_name");
+    EXPECT_GT(items[0].second, 0u);
+}
