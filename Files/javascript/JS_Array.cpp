@@ -803,12 +803,23 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
     if (store != nullptr && store->m_SlotCount > 1 && !readOnly(store))
     {
         // The comparison may run script code that changes the array: the elements are sorted as copies
-        // and written back.
+        // and written back. An element defined with a getter takes part with what the getter answers, as a
+        // read of it gives: the accessor itself is no value to compare or to hand to the comparison.
         std::vector<RValue> values(static_cast<size_t>(store->m_SlotCount));
+        for (RValue& v : values)
+            RValue_SetUndefined(&v);
         for (size_t i = 0; i < values.size(); ++i)
         {
-            RValue_SetUndefined(&values[i]);
-            JS_CopyValue(&values[i], &store->m_pSlots[i]);
+            // A getter may change the array: each element is looked up afresh, one taken away is a hole.
+            const RValue* found = Element(array, static_cast<int32_t>(i));
+            if (found == nullptr)
+                JS_SetUnset(&values[i]);
+            else if (!ElementValue(array, found, &values[i]))
+            {
+                for (RValue& v : values)
+                    JS_Release(&v);
+                return;
+            }
         }
         const int32_t status = custom ? JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
                                                      &arguments[0], JS_SortCompareCall)
@@ -819,9 +830,19 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
         store = StoreOf(array);
         if (!aborted && store != nullptr && !readOnly(store))
         {
-            const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
-            for (size_t i = 0; i < count; ++i)
+            for (size_t i = 0; i < values.size(); ++i)
             {
+                // A setter may change the array as well.
+                store = StoreOf(array);
+                if (store == nullptr || i >= static_cast<size_t>(store->m_SlotCount)) break;
+                if (JS_IsAccessorValue(&store->m_pSlots[i]))
+                {
+                    // As an assignment to the element: its setter takes the value; without one nothing changes.
+                    RValue accessor = store->m_pSlots[i];
+                    JS_CallSetter(array, &values[i], &accessor);
+                    if (JS_ExceptionUnwinding()) break;
+                    continue;
+                }
                 // An element keeps the attributes of its place; a hole has none, and a value sorted into it
                 // takes those of a written element, not the hole's empty flags, which are read-only.
                 const uint32_t flags =
