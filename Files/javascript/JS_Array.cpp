@@ -3,6 +3,7 @@
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 
@@ -113,14 +114,32 @@ void DefineElement(ZVObjectBase* array, uint32_t index, const RValue* value)
 
 // A position of slice or splice. A whole number beyond 32 bits keeps its side and stands beyond every length,
 // where the 32-bit conversion gave the lowest integer: splice(1e10, 1) took the first element away and
-// slice(0, 1e10) answered nothing.
+// slice(0, 1e10) answered nothing. So does a 64-bit integer, which that conversion took modulo 2^32, and a
+// text or an object, whose number is read once (its valueOf may be code).
 int64_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
 {
     if (i >= argumentCount) return 0;
     const RValue& argument = arguments[i];
-    if ((argument.Kind() == VALUE_REAL || argument.Kind() == VALUE_BOOL) && std::isfinite(argument.val) &&
-        std::fabs(argument.val) >= 2147483648.0)
-        return argument.val > 0 ? kBeyondEveryLength : -kBeyondEveryLength;
+    double number = 0;
+    switch (argument.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = argument.val;
+        break;
+    case VALUE_INT64:
+        number = static_cast<double>(argument.v64);
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        number = ZVGetReal(arguments, i);
+        if (!(std::isfinite(number) && std::fabs(number) >= 2147483648.0)) return Real_ToInt32(number);
+        break;
+    default:
+        return ZVGetInt32(arguments, i);
+    }
+    if (std::isfinite(number) && std::fabs(number) >= 2147483648.0)
+        return number > 0 ? kBeyondEveryLength : -kBeyondEveryLength;
     return ZVGetInt32(arguments, i);
 }
 

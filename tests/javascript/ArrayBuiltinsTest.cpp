@@ -90,6 +90,14 @@ protected:
         s_Answer = 0;
     }
     RValue Function(JS_Native native) { return Object(JS_NewNativeFunction(native, 1, false)); }
+    static RValue Int64(int64_t n)
+    {
+        RValue v;
+        RValue_SetUndefined(&v);
+        v.v64 = n;
+        v.kind = VALUE_INT64;
+        return v;
+    }
     double Length(ZVObjectBase* array)
     {
         RValue length;
@@ -236,12 +244,21 @@ TEST_F(ArrayBuiltins, SliceAndSplicePositionsBeyond32BitsStandBeyondTheEnds)
         {JS_Array_splice, {Real(1e10), Real(1)}, {}, {"1", "2", "3"}},
         {JS_Array_splice, {Real(1), Real(1e10)}, {"2", "3"}, {"1"}},
         {JS_Array_splice, {Real(-1e10), Real(1)}, {"1"}, {"2", "3"}},
+        // Code passes a whole-number literal past 32 bits as a 64-bit integer, and a text is a number too:
+        // neither is taken modulo 2^32, where 2^32 + 1 was 1 and a text past the range the lowest integer.
+        {JS_Array_splice, {Int64(int64_t(1) << 32), Int64(1)}, {}, {"1", "2", "3"}},
+        {JS_Array_slice, {Int64(0), Int64((int64_t(1) << 32) + 1)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_slice, {Int64(-(int64_t(1) << 32) - 1)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_splice, {Str("1e10"), Real(1)}, {}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(1), Str("1e10")}, {"2", "3"}, {"1"}},
+        {JS_Array_slice, {Int64(1), Int64(2)}, {"2"}, {"1", "2", "3"}},
     };
+    int32_t row = 0;
     for (const auto& c : cases)
     {
         ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
-        const std::string label = std::string(c.method == JS_Array_slice ? "slice" : "splice") + " of " +
-                                  std::to_string(c.arguments[0].val);
+        const std::string label =
+            std::string(c.method == JS_Array_slice ? "slice" : "splice") + ", case " + std::to_string(row++);
         EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
         EXPECT_EQ(Elements(a), c.left) << label;
     }
