@@ -877,7 +877,8 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
             JS_ThrowTypeError("Could not convert array entry to string in call to Array.prototype.sort.");
             return;
         }
-        if (aborted) return;
+        // A setter that threw ends the method without a result, as a comparison that threw does.
+        if (aborted || JS_ExceptionUnwinding()) return;
     }
     JS_Release(result);
     JS_SetObject(result, array);
