@@ -3,6 +3,7 @@
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 
@@ -113,14 +114,32 @@ void DefineElement(ZVObjectBase* array, uint32_t index, const RValue* value)
 
 // A position of slice or splice. A whole number beyond 32 bits keeps its side and stands beyond every length,
 // where the 32-bit conversion gave the lowest integer: splice(1e10, 1) took the first element away and
-// slice(0, 1e10) answered nothing.
+// slice(0, 1e10) answered nothing. So does a 64-bit integer, which that conversion took modulo 2^32, and a
+// text or an object, whose number is read once (its valueOf may be code).
 int64_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
 {
     if (i >= argumentCount) return 0;
     const RValue& argument = arguments[i];
-    if ((argument.Kind() == VALUE_REAL || argument.Kind() == VALUE_BOOL) && std::isfinite(argument.val) &&
-        std::fabs(argument.val) >= 2147483648.0)
-        return argument.val > 0 ? kBeyondEveryLength : -kBeyondEveryLength;
+    double number = 0;
+    switch (argument.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = argument.val;
+        break;
+    case VALUE_INT64:
+        number = static_cast<double>(argument.v64);
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        number = ZVGetReal(arguments, i);
+        if (!(std::isfinite(number) && std::fabs(number) >= 2147483648.0)) return Real_ToInt32(number);
+        break;
+    default:
+        return ZVGetInt32(arguments, i);
+    }
+    if (std::isfinite(number) && std::fabs(number) >= 2147483648.0)
+        return number > 0 ? kBeyondEveryLength : -kBeyondEveryLength;
     return ZVGetInt32(arguments, i);
 }
 
@@ -803,12 +822,23 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
     if (store != nullptr && store->m_SlotCount > 1 && !readOnly(store))
     {
         // The comparison may run script code that changes the array: the elements are sorted as copies
-        // and written back.
+        // and written back. An element defined with a getter takes part with what the getter answers, as a
+        // read of it gives: the accessor itself is no value to compare or to hand to the comparison.
         std::vector<RValue> values(static_cast<size_t>(store->m_SlotCount));
+        for (RValue& v : values)
+            RValue_SetUndefined(&v);
         for (size_t i = 0; i < values.size(); ++i)
         {
-            RValue_SetUndefined(&values[i]);
-            JS_CopyValue(&values[i], &store->m_pSlots[i]);
+            // A getter may change the array: each element is looked up afresh, one taken away is a hole.
+            const RValue* found = Element(array, static_cast<int32_t>(i));
+            if (found == nullptr)
+                JS_SetUnset(&values[i]);
+            else if (!ElementValue(array, found, &values[i]))
+            {
+                for (RValue& v : values)
+                    JS_Release(&v);
+                return;
+            }
         }
         const int32_t status = custom ? JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
                                                      &arguments[0], JS_SortCompareCall)
@@ -819,9 +849,19 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
         store = StoreOf(array);
         if (!aborted && store != nullptr && !readOnly(store))
         {
-            const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
-            for (size_t i = 0; i < count; ++i)
+            for (size_t i = 0; i < values.size(); ++i)
             {
+                // A setter may change the array as well.
+                store = StoreOf(array);
+                if (store == nullptr || i >= static_cast<size_t>(store->m_SlotCount)) break;
+                if (JS_IsAccessorValue(&store->m_pSlots[i]))
+                {
+                    // As an assignment to the element: its setter takes the value; without one nothing changes.
+                    RValue accessor = store->m_pSlots[i];
+                    JS_CallSetter(array, &values[i], &accessor);
+                    if (JS_ExceptionUnwinding()) break;
+                    continue;
+                }
                 // An element keeps the attributes of its place; a hole has none, and a value sorted into it
                 // takes those of a written element, not the hole's empty flags, which are read-only.
                 const uint32_t flags =
@@ -837,7 +877,8 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
             JS_ThrowTypeError("Could not convert array entry to string in call to Array.prototype.sort.");
             return;
         }
-        if (aborted) return;
+        // A setter that threw ends the method without a result, as a comparison that threw does.
+        if (aborted || JS_ExceptionUnwinding()) return;
     }
     JS_Release(result);
     JS_SetObject(result, array);

@@ -90,6 +90,14 @@ protected:
         s_Answer = 0;
     }
     RValue Function(JS_Native native) { return Object(JS_NewNativeFunction(native, 1, false)); }
+    static RValue Int64(int64_t n)
+    {
+        RValue v;
+        RValue_SetUndefined(&v);
+        v.v64 = n;
+        v.kind = VALUE_INT64;
+        return v;
+    }
     double Length(ZVObjectBase* array)
     {
         RValue length;
@@ -236,12 +244,21 @@ TEST_F(ArrayBuiltins, SliceAndSplicePositionsBeyond32BitsStandBeyondTheEnds)
         {JS_Array_splice, {Real(1e10), Real(1)}, {}, {"1", "2", "3"}},
         {JS_Array_splice, {Real(1), Real(1e10)}, {"2", "3"}, {"1"}},
         {JS_Array_splice, {Real(-1e10), Real(1)}, {"1"}, {"2", "3"}},
+        // Code passes a whole-number literal past 32 bits as a 64-bit integer, and a text is a number too:
+        // neither is taken modulo 2^32, where 2^32 + 1 was 1 and a text past the range the lowest integer.
+        {JS_Array_splice, {Int64(int64_t(1) << 32), Int64(1)}, {}, {"1", "2", "3"}},
+        {JS_Array_slice, {Int64(0), Int64((int64_t(1) << 32) + 1)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_slice, {Int64(-(int64_t(1) << 32) - 1)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_splice, {Str("1e10"), Real(1)}, {}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(1), Str("1e10")}, {"2", "3"}, {"1"}},
+        {JS_Array_slice, {Int64(1), Int64(2)}, {"2"}, {"1", "2", "3"}},
     };
+    int32_t row = 0;
     for (const auto& c : cases)
     {
         ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
-        const std::string label = std::string(c.method == JS_Array_slice ? "slice" : "splice") + " of " +
-                                  std::to_string(c.arguments[0].val);
+        const std::string label =
+            std::string(c.method == JS_Array_slice ? "slice" : "splice") + ", case " + std::to_string(row++);
         EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
         EXPECT_EQ(Elements(a), c.left) << label;
     }
@@ -845,6 +862,64 @@ TEST_F(ArrayBuiltins, AGetterElementIsTakenAsItsValue)
     ASSERT_EQ(joined.Kind(), VALUE_OBJECT);
     EXPECT_FALSE(JS_IsAccessorValue(&JS_ElementStore(joined.pObj)->m_pSlots[0]));
     EXPECT_EQ(Elements(joined.pObj), (Strings{"11", "2"}));
+}
+
+namespace
+{
+std::vector<std::string> s_SetterGot;
+
+void RecordSetter(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    if (argumentCount > 0) F_JS_ToString(&text, &arguments[0]);
+    s_SetterGot.emplace_back(RValueStringPtr(&text) != nullptr ? RValueStringPtr(&text) : "<none>");
+    JS_Release(&text);
+}
+
+// Orders by number, and notes each argument that is no number.
+void AscendingNumbers(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    for (int32_t i = 0; i < 2; ++i)
+        if (arguments[i].Kind() != VALUE_REAL) s_Calls.push_back({"kind " + std::to_string(arguments[i].Kind())});
+    JS_SetReal(result, arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// sort compares what a getter element answers and gives the sorted value to its setter, as an assignment to
+// the element would: the default order stopped with "Could not convert array entry to string", and a
+// comparison was handed the accessor itself.
+TEST_F(ArrayBuiltins, SortTakesAGetterElementsValueAndGivesItsSetterTheSortedOne)
+{
+    const struct
+    {
+        bool custom;
+        const char* toSetter;
+        Strings rest;
+    } cases[] = {{false, "100", {"11", "5"}}, {true, "5", {"11", "100"}}};
+    for (const auto& c : cases)
+    {
+        s_SetterGot.clear();
+        s_Calls.clear();
+        ZVObjectBase* a = ArrayOf({Real(0), Real(5), Real(100)});
+        RValue descriptor;
+        RValue_SetUndefined(&descriptor);
+        JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+        RValue getter = Function(AnswerEleven), setter = Function(RecordSetter);
+        JS_Put(descriptor.pObj, &getter, "get", false);
+        JS_Put(descriptor.pObj, &setter, "set", false);
+        Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+        ASSERT_EQ(Thrown(), "");
+        std::vector<RValue> arguments;
+        if (c.custom) arguments.push_back(Function(AscendingNumbers));
+        const RValue sorted = Call(JS_Array_sort, a, arguments);
+        EXPECT_EQ(Thrown(), "") << "custom " << c.custom;
+        EXPECT_EQ(sorted.Kind(), VALUE_OBJECT);
+        EXPECT_TRUE(s_Calls.empty()) << "the comparison was given " << (s_Calls.empty() ? "" : s_Calls[0][0]);
+        EXPECT_EQ(s_SetterGot, Strings{c.toSetter}) << "custom " << c.custom;
+        EXPECT_TRUE(JS_IsAccessorValue(&JS_ElementStore(a)->m_pSlots[0])) << "the element stays an accessor";
+        EXPECT_EQ((Strings{Get(a, "1"), Get(a, "2")}), (Strings{"real " + c.rest[0], "real " + c.rest[1]}));
+    }
 }
 
 namespace
