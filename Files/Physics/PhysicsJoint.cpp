@@ -281,6 +281,10 @@ int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
 int32_t PhysicsJoint_CreateFriction(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
                                     float maxForce, float maxTorque, bool collide)
 {
+    // Bounds below 0 drive the bodies instead of holding them back; the library's setters refuse them.
+    if (Refused(maxForce >= 0.0f, L"b2IsValid(force) && force >= 0.0f") ||
+        Refused(maxTorque >= 0.0f, L"b2IsValid(torque) && torque >= 0.0f"))
+        return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2FrictionJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));

@@ -638,6 +638,36 @@ TEST_F(JointTest, ASpringThatDampsBelowZeroMakesNoJointAndChangesNone)
     EXPECT_TRUE(sound());
 }
 
+// A friction joint's bounds below 0 drive its bodies instead of holding them back: the library's step of one
+// spun the body up to the fastest turn a step allows. The creator refuses them with the check its setters make.
+TEST_F(JointTest, AFrictionJointBoundedBelowZeroIsRefused)
+{
+    const struct
+    {
+        double force, torque;
+        const char* check;
+    } cases[] = {
+        {5, -5, "b2IsValid(torque) && torque >= 0.0f "},
+        {-5, 5, "b2IsValid(force) && force >= 0.0f "},
+    };
+    for (const auto& c : cases)
+    {
+        Body(m_B)->SetTransform(b2Vec2(15.0f, 10.0f), 0.0f);
+        Body(m_B)->SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+        Body(m_B)->SetAngularVelocity(1.0f);
+        ClearError();
+        const double id = Call("physics_joint_friction_create", {A(), B(), 150, 100, c.force, c.torque, 0});
+        EXPECT_EQ(id, -1) << c.check;
+        EXPECT_TRUE(Reported(c.check));
+        for (int32_t i = 0; i < 60; ++i)
+            m_pWorld->Step(kSpeed, false);
+        EXPECT_LT(std::fabs(Body(m_B)->GetAngularVelocity()), 2.0f) << c.check;
+        EXPECT_LT(Body(m_B)->GetLinearVelocity().Length(), 2.0f) << c.check;
+        Call("physics_joint_delete", {id});
+    }
+    EXPECT_GT(Call("physics_joint_friction_create", {A(), B(), 150, 100, 0, 0, 0}), 0) << "bounds of 0 hold nothing";
+}
+
 // A gear or pulley weighs one side by its ratio squared and holds the other side plus the ratio times the
 // first: a ratio within the float range that takes either past it makes no joint.
 TEST_F(JointTest, ARatioThatWeighsPastTheFloatRangeMakesNoGearOrPulley)
