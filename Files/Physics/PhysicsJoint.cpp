@@ -55,14 +55,23 @@ int32_t Finish(CPhysicsWorld* world, b2JointDef* definition, bool collide, int32
     return joint->m_ID;
 }
 
+// A spring's damping ratio below 0 drives it on instead of holding it back: the library's step of it put the
+// bodies at a place that is none within a few frames, or spun a weld up to the fastest turn a step allows.
+// False, after the report, for such a spring.
+bool DampsBelowZero(float dampingRatio)
+{
+    return Refused(!(dampingRatio < 0.0f), L"dampingRatio >= 0.0f");
+}
+
 // The spring the library keeps for a frequency and damping ratio, weighed by the joint's bodies (a distance or
 // wheel joint pulls along a line, a weld turns). A frequency whose stiffness passes the float range (1e20 Hz on
 // bodies of a kilogram) is no spring the library can take: the joint's next step put both bodies at a place
-// that is none. False, after the report, for such a spring.
+// that is none; nor is one damped below 0. False, after the report, for such a spring.
 bool SpringOf(const CPhysicsJoint* handle, float frequency, float dampingRatio, float* stiffness, float* damping)
 {
     *stiffness = *damping = 0.0f;
     if (!(frequency > 0.0f)) return true;
+    if (DampsBelowZero(dampingRatio)) return false;
     b2Joint* joint = handle->m_pJoint;
     if (handle->m_Kind == PHYSICS_JOINT_WELD)
         b2AngularStiffness(*stiffness, *damping, frequency, dampingRatio, joint->GetBodyA(), joint->GetBodyB());
@@ -246,6 +255,7 @@ int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysi
     definition.enableMotor = motor;
     definition.maxMotorTorque = maxMotorTorque;
     definition.motorSpeed = motorSpeed;
+    if (frequency > 0.0f && DampsBelowZero(dampingRatio)) return -1;
     if (frequency > 0.0f)
         b2LinearStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
     if (Refused(b2IsValid(definition.stiffness), L"b2IsValid(def->stiffness)")) return -1;
@@ -261,6 +271,7 @@ int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     definition.referenceAngle = -referenceDegrees * kPi / 180.0f;
     // Degrees near the float limit have no angle in radians: the weld would hold its bodies at none.
     if (Refused(b2IsValid(definition.referenceAngle), L"b2IsValid(def->referenceAngle)")) return -1;
+    if (frequency > 0.0f && DampsBelowZero(dampingRatio)) return -1;
     if (frequency > 0.0f)
         b2AngularStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
     if (Refused(b2IsValid(definition.stiffness), L"b2IsValid(def->stiffness)")) return -1;
@@ -270,6 +281,10 @@ int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
 int32_t PhysicsJoint_CreateFriction(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
                                     float maxForce, float maxTorque, bool collide)
 {
+    // Bounds below 0 drive the bodies instead of holding them back; the library's setters refuse them.
+    if (Refused(maxForce >= 0.0f, L"b2IsValid(force) && force >= 0.0f") ||
+        Refused(maxTorque >= 0.0f, L"b2IsValid(torque) && torque >= 0.0f"))
+        return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2FrictionJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));

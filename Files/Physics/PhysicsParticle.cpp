@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
@@ -1238,10 +1239,13 @@ void CPhysicsParticleSystem::SolveBodies(float timeStep)
         const float into = b2Dot(m_Velocities[i] - surface, cast.m_Normal);
         if (into >= 0.0f) continue;
         m_Velocities[i] -= into * cast.m_Normal;
-        // A particle mass that is no number or beyond the float range would send the body to no place.
+        // A particle mass that is no number or beyond the float range would send the body to no place, and so
+        // would a push that speeds the body past the float range: its instance's body takes only what it can.
         const b2Vec2 impulse = particleMass * into * cast.m_Normal;
-        if (cast.m_pBody->GetType() == b2_dynamicBody && impulse.IsValid())
-            cast.m_pBody->ApplyLinearImpulse(impulse, cast.m_Point, true);
+        const CInstance* instance = reinterpret_cast<const CInstance*>(cast.m_pBody->GetUserData().pointer);
+        CPhysicsObject* object = instance != nullptr ? instance->m_pPhysicsObject : nullptr;
+        if (object != nullptr && object->m_pBody == cast.m_pBody && impulse.IsValid())
+            object->ApplyImpulse(cast.m_Point.x, cast.m_Point.y, impulse.x, impulse.y);
     }
 }
 

@@ -561,6 +561,113 @@ TEST_F(JointTest, ASpringTooStiffForTheFloatRangeMakesNoJointAndChangesNone)
     EXPECT_TRUE(sound());
 }
 
+// A damping ratio below 0 drives a spring on instead of holding it back: the library's spring of one put the
+// body at a place that is none within a few frames, or spun a weld up to the fastest turn a step allows. Such a
+// spring makes no joint, and setting one keeps the joint's own; a ratio without a spring waits unused, and a
+// frequency that would make a spring of it is refused.
+TEST_F(JointTest, ASpringThatDampsBelowZeroMakesNoJointAndChangesNone)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    const char* check = "dampingRatio >= 0.0f ";
+    // The body is let go where it was made, turning a little; it stays sound when 60 frames leave it at a
+    // place, turning slowly.
+    auto release = [this]
+    {
+        Body(m_B)->SetTransform(b2Vec2(15.0f, 10.0f), 0.0f);
+        Body(m_B)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        Body(m_B)->SetAngularVelocity(1.0f);
+    };
+    auto sound = [this]
+    {
+        for (int32_t i = 0; i < 60; ++i)
+            m_pWorld->Step(kSpeed, false);
+        return Body(m_B)->GetPosition().IsValid() && std::fabs(Body(m_B)->GetAngularVelocity()) < 10.0f;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+    } creators[] = {
+        {"physics_joint_wheel_create", {A(), B(), 150, 100, 0, 1, 0, 0, 0, 5, -5, 0}},
+        {"physics_joint_weld_create", {A(), B(), 150, 100, 0, 2, -1, 0}},
+    };
+    for (const auto& c : creators)
+    {
+        release();
+        ClearError();
+        const double id = Call(c.name, c.args);
+        EXPECT_EQ(id, -1) << c.name;
+        EXPECT_TRUE(Reported(check)) << c.name;
+        EXPECT_TRUE(sound()) << c.name;
+        Call("physics_joint_delete", {id});
+    }
+
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+        double ratio;
+    } springs[] = {
+        {"physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0}, -1},
+        {"physics_joint_wheel_create", {A(), B(), 150, 100, 0, 1, 0, 0, 0, 5, 0.7, 0}, -5},
+        {"physics_joint_weld_create", {A(), B(), 150, 100, 0, 2, 0.5, 0}, -1},
+    };
+    for (const auto& s : springs)
+    {
+        release();
+        const double joint = Call(s.name, s.args);
+        if (Get(joint, 18) == 0) Call("physics_joint_set_value", {joint, 18, 5});
+        const double before = Get(joint, 17);
+        ClearError();
+        Call("physics_joint_set_value", {joint, 17, s.ratio});
+        EXPECT_TRUE(Reported(check)) << s.name;
+        EXPECT_EQ(Get(joint, 17), before) << s.name;
+        EXPECT_TRUE(sound()) << s.name;
+        Call("physics_joint_delete", {joint});
+    }
+
+    release();
+    ClearError();
+    const double slack = Call("physics_joint_wheel_create", {A(), B(), 150, 100, 0, 1, 0, 0, 0, 0, -5, 0});
+    EXPECT_GT(slack, 0);
+    EXPECT_TRUE(Reported(""));
+    EXPECT_EQ(Get(slack, 17), -5);
+    Call("physics_joint_set_value", {slack, 18, 5});
+    EXPECT_TRUE(Reported(check));
+    EXPECT_EQ(Get(slack, 18), 0);
+    EXPECT_TRUE(sound());
+}
+
+// A friction joint's bounds below 0 drive its bodies instead of holding them back: the library's step of one
+// spun the body up to the fastest turn a step allows. The creator refuses them with the check its setters make.
+TEST_F(JointTest, AFrictionJointBoundedBelowZeroIsRefused)
+{
+    const struct
+    {
+        double force, torque;
+        const char* check;
+    } cases[] = {
+        {5, -5, "b2IsValid(torque) && torque >= 0.0f "},
+        {-5, 5, "b2IsValid(force) && force >= 0.0f "},
+    };
+    for (const auto& c : cases)
+    {
+        Body(m_B)->SetTransform(b2Vec2(15.0f, 10.0f), 0.0f);
+        Body(m_B)->SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+        Body(m_B)->SetAngularVelocity(1.0f);
+        ClearError();
+        const double id = Call("physics_joint_friction_create", {A(), B(), 150, 100, c.force, c.torque, 0});
+        EXPECT_EQ(id, -1) << c.check;
+        EXPECT_TRUE(Reported(c.check));
+        for (int32_t i = 0; i < 60; ++i)
+            m_pWorld->Step(kSpeed, false);
+        EXPECT_LT(std::fabs(Body(m_B)->GetAngularVelocity()), 2.0f) << c.check;
+        EXPECT_LT(Body(m_B)->GetLinearVelocity().Length(), 2.0f) << c.check;
+        Call("physics_joint_delete", {id});
+    }
+    EXPECT_GT(Call("physics_joint_friction_create", {A(), B(), 150, 100, 0, 0, 0}), 0) << "bounds of 0 hold nothing";
+}
+
 // A gear or pulley weighs one side by its ratio squared and holds the other side plus the ratio times the
 // first: a ratio within the float range that takes either past it makes no joint.
 TEST_F(JointTest, ARatioThatWeighsPastTheFloatRangeMakesNoGearOrPulley)

@@ -563,3 +563,33 @@ TEST_F(ParticleTest, AParticleOfUnsoundMassLeavesTheBodyItMeetsSound)
     }
 }
 } // namespace
+
+namespace
+{
+// A particle fast enough (within the float range) to speed a light body past it pushes nothing: the library's
+// cap on a step's travel turned the body's speed into no number and put its instance at a place that is none.
+TEST_F(ParticleTest, AParticleTooFastForTheBodyItMeetsLeavesItSound)
+{
+    const struct
+    {
+        const char* what;
+        double dy;
+    } cases[] = {{"through its centre", 0}, {"off its centre", 3}};
+    float y = 100.0f;
+    for (const auto& c : cases)
+    {
+        CInstance* crate = Spawn(200, y, true, 1e-6f);
+        Call("physics_particle_create", {0, 100, y + c.dy, 3e38, 0, 0, 1, 0});
+        for (int32_t i = 0; i < 3; ++i)
+            Particles()->Step(1.0f / kSpeed);
+        m_pWorld->Step(kSpeed, false);
+        const b2Body* body = Body(crate);
+        EXPECT_TRUE(body->GetLinearVelocity().IsValid() && std::isfinite(body->GetAngularVelocity())) << c.what;
+        EXPECT_TRUE(body->GetPosition().IsValid() && std::isfinite(body->GetAngle())) << c.what;
+        EXPECT_LT(Particles()->m_Positions[0].x, 19.5f) << c.what << ": the particle still stops at the crate";
+        Call("physics_particle_delete", {0});
+        Particles()->Step(1.0f / kSpeed);
+        y += 100.0f;
+    }
+}
+} // namespace
