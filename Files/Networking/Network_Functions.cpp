@@ -82,6 +82,13 @@ int32_t CountArgument(RValue* arguments, int32_t i)
     return Real_ClampInt32(ZVGetReal(arguments, i));
 }
 
+// A socket time-out in milliseconds by its whole value: one past the 32-bit range is the longest a socket keeps,
+// where the unsigned getter took its low bits (2^32 + 1 made 1 ms). One below zero reads as it did.
+uint32_t TimeoutArgument(RValue* arguments, int32_t i)
+{
+    return uint32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, UINT32_MAX));
+}
+
 // The payload of a send: the buffer's bytes, never more than it holds. Its whole size counts, the bytes a
 // resize added and nothing has written yet (zeros) among them.
 bool Payload(int32_t bufferIndex, int32_t requested, const uint8_t** data, int32_t* size)
@@ -352,7 +359,7 @@ void F_NetworkSetTimeout(RValue* result, CInstance*, CInstance*, int32_t count, 
     if (!CheckArguments(count, arguments, "rrr")) return;
     zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     if (socket == nullptr) return;
-    ZVSetReal(result, socket->SetTimeouts(ZVGetUint32(arguments, 1), ZVGetUint32(arguments, 2)));
+    ZVSetReal(result, socket->SetTimeouts(TimeoutArgument(arguments, 1), TimeoutArgument(arguments, 2)));
 }
 
 void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

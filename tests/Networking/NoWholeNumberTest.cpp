@@ -48,8 +48,8 @@ TEST_F(Loopback, ANumberThatIsNoWholeNumberNamesNoSocketBufferPortOrOption)
     EXPECT_TRUE(Events().empty()) << "a datagram went out from socket 0 or with buffer 0";
 }
 
-// A send's size and a server's maximum past the 32-bit range are counts past every limit: the send takes all the
-// buffer holds and the server refuses the maximum as too large.
+// A send's size, a socket's time-out and a server's maximum past the 32-bit range are counts past every limit: the
+// send takes all the buffer holds, the time-out is the longest and the server refuses the maximum as too large.
 TEST_F(Loopback, ACountPastThe32BitRangeIsACountPastEveryLimit)
 {
     const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
@@ -77,6 +77,15 @@ TEST_F(Loopback, ACountPastThe32BitRangeIsACountPastEveryLimit)
         EXPECT_EQ(Call("network_send_packet", {R(client), R(buffer), c.size}), c.sent + 12);
         EXPECT_EQ(ReadN(fd, size_t(c.sent) * 2 + 12).size(), size_t(c.sent) * 2 + 12);
         EXPECT_EQ(Call("network_send_udp_raw", {R(udp), host, R(SocketPort(udp)), R(buffer), c.size}), c.sent);
+    }
+    // A time-out past the range is the longest a socket keeps, where its low bits made it 1 ms.
+    const RValue waits[] = {R(4294967297.0), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1), R(1e12)};
+    for (const RValue& wait : waits)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << wait.kind << " value " << wait.val);
+        EXPECT_EQ(Call("network_set_timeout", {R(client), wait, wait}), 0);
+        EXPECT_EQ(g_NetworkSlots[client].socket->m_ReceiveTimeout, UINT32_MAX);
+        EXPECT_EQ(g_NetworkSlots[client].socket->m_SendTimeout, UINT32_MAX);
     }
     const RValue maxima[] = {R(1e10), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1)};
     for (const RValue& maximum : maxima)
