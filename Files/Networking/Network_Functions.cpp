@@ -146,7 +146,9 @@ void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, ext ? "rr" : "r")) return;
-    const int32_t type = ZVGetInt32(arguments, 0);
+    // A type that is no whole number of 32 bits names no type: the socket is a TCP one, as for type 7, where a
+    // 64-bit integer's low bits made it UDP.
+    const int32_t type = ZVGetIndex(arguments, 0);
     if (type == 2) Error_ShowAction("Error: Bluetooth not yet implemented", false);
     const int32_t index = NetworkSlot_Alloc();
     if (index < 0)

@@ -1,4 +1,4 @@
-// Socket, buffer, port, option and server type arguments that are no whole number of 32 bits name nothing: the
+// Socket, buffer, port, option, socket type and server type arguments that are no whole number of 32 bits name nothing: the
 // socket in slot 0, buffer 0 and a TCP server are never reached through the 0 or the low bits the number getter
 // would make of them.
 #include "tests/Networking/NetworkFixture.h"
@@ -42,6 +42,17 @@ TEST_F(Loopback, ANumberThatIsNoWholeNumberNamesNoSocketBufferPortOrOption)
         EXPECT_EQ(Call("network_create_socket_ext", {R(1), v}), -1) << "bound to a port the system chose";
         EXPECT_EQ(Call("network_create_server_raw", {R(1), v, R(4)}), -1);
         EXPECT_EQ(Call("network_create_server_raw", {v, R(0), R(4)}), -1) << "a server of type 0 or the low bits'";
+    }
+    // A socket type past 32 bits names no type, so the socket is a TCP one as for type 7, not UDP by its low bits.
+    const RValue types[] = {R(4294967297.0), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1)};
+    for (const RValue& t : types)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << t.kind << " value " << t.val);
+        const int32_t made = int32_t(Call("network_create_socket", {t}));
+        ASSERT_GE(made, 0);
+        EXPECT_NE(g_NetworkSlots[made].socket->m_Type, 1);
+        EXPECT_EQ(g_NetworkSlots[made].socket->m_Handle, INVALID_SOCKET) << "a UDP handle was opened";
+        Call("network_destroy", {R(made)});
     }
     for (int i = 0; i < 20; ++i)
         Network_Tick();
