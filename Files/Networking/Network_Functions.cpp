@@ -82,6 +82,13 @@ int32_t CountArgument(RValue* arguments, int32_t i)
     return Real_ClampInt32(ZVGetReal(arguments, i));
 }
 
+// A socket time-out in milliseconds by its whole value: one past the 32-bit range is the longest a socket keeps,
+// where the unsigned getter took its low bits (2^32 + 1 made 1 ms). One below zero reads as it did.
+uint32_t TimeoutArgument(RValue* arguments, int32_t i)
+{
+    return uint32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, UINT32_MAX));
+}
+
 // The payload of a send: the buffer's bytes, never more than it holds. Its whole size counts, the bytes a
 // resize added and nothing has written yet (zeros) among them.
 bool Payload(int32_t bufferIndex, int32_t requested, const uint8_t** data, int32_t* size)
@@ -139,7 +146,9 @@ void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, ext ? "rr" : "r")) return;
-    const int32_t type = ZVGetInt32(arguments, 0);
+    // A type that is no whole number of 32 bits names no type: the socket is a TCP one, as for type 7, where a
+    // 64-bit integer's low bits made it UDP.
+    const int32_t type = ZVGetIndex(arguments, 0);
     if (type == 2) Error_ShowAction("Error: Bluetooth not yet implemented", false);
     const int32_t index = NetworkSlot_Alloc();
     if (index < 0)
@@ -352,7 +361,7 @@ void F_NetworkSetTimeout(RValue* result, CInstance*, CInstance*, int32_t count, 
     if (!CheckArguments(count, arguments, "rrr")) return;
     zvSocket* socket = SendingSocket(ZVGetIndex(arguments, 0));
     if (socket == nullptr) return;
-    ZVSetReal(result, socket->SetTimeouts(ZVGetUint32(arguments, 1), ZVGetUint32(arguments, 2)));
+    ZVSetReal(result, socket->SetTimeouts(TimeoutArgument(arguments, 1), TimeoutArgument(arguments, 2)));
 }
 
 void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

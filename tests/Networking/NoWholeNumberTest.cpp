@@ -1,4 +1,4 @@
-// Socket, buffer, port, option and server type arguments that are no whole number of 32 bits name nothing: the
+// Socket, buffer, port, option, socket type and server type arguments that are no whole number of 32 bits name nothing: the
 // socket in slot 0, buffer 0 and a TCP server are never reached through the 0 or the low bits the number getter
 // would make of them.
 #include "tests/Networking/NetworkFixture.h"
@@ -43,13 +43,24 @@ TEST_F(Loopback, ANumberThatIsNoWholeNumberNamesNoSocketBufferPortOrOption)
         EXPECT_EQ(Call("network_create_server_raw", {R(1), v, R(4)}), -1);
         EXPECT_EQ(Call("network_create_server_raw", {v, R(0), R(4)}), -1) << "a server of type 0 or the low bits'";
     }
+    // A socket type past 32 bits names no type, so the socket is a TCP one as for type 7, not UDP by its low bits.
+    const RValue types[] = {R(4294967297.0), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1)};
+    for (const RValue& t : types)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << t.kind << " value " << t.val);
+        const int32_t made = int32_t(Call("network_create_socket", {t}));
+        ASSERT_GE(made, 0);
+        EXPECT_NE(g_NetworkSlots[made].socket->m_Type, 1);
+        EXPECT_EQ(g_NetworkSlots[made].socket->m_Handle, INVALID_SOCKET) << "a UDP handle was opened";
+        Call("network_destroy", {R(made)});
+    }
     for (int i = 0; i < 20; ++i)
         Network_Tick();
     EXPECT_TRUE(Events().empty()) << "a datagram went out from socket 0 or with buffer 0";
 }
 
-// A send's size and a server's maximum past the 32-bit range are counts past every limit: the send takes all the
-// buffer holds and the server refuses the maximum as too large.
+// A send's size, a socket's time-out and a server's maximum past the 32-bit range are counts past every limit: the
+// send takes all the buffer holds, the time-out is the longest and the server refuses the maximum as too large.
 TEST_F(Loopback, ACountPastThe32BitRangeIsACountPastEveryLimit)
 {
     const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
@@ -77,6 +88,15 @@ TEST_F(Loopback, ACountPastThe32BitRangeIsACountPastEveryLimit)
         EXPECT_EQ(Call("network_send_packet", {R(client), R(buffer), c.size}), c.sent + 12);
         EXPECT_EQ(ReadN(fd, size_t(c.sent) * 2 + 12).size(), size_t(c.sent) * 2 + 12);
         EXPECT_EQ(Call("network_send_udp_raw", {R(udp), host, R(SocketPort(udp)), R(buffer), c.size}), c.sent);
+    }
+    // A time-out past the range is the longest a socket keeps, where its low bits made it 1 ms.
+    const RValue waits[] = {R(4294967297.0), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1), R(1e12)};
+    for (const RValue& wait : waits)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << wait.kind << " value " << wait.val);
+        EXPECT_EQ(Call("network_set_timeout", {R(client), wait, wait}), 0);
+        EXPECT_EQ(g_NetworkSlots[client].socket->m_ReceiveTimeout, UINT32_MAX);
+        EXPECT_EQ(g_NetworkSlots[client].socket->m_SendTimeout, UINT32_MAX);
     }
     const RValue maxima[] = {R(1e10), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1)};
     for (const RValue& maximum : maxima)
