@@ -5,6 +5,7 @@
 #include "Files/Code/VariableList.h"
 #include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -675,6 +676,26 @@ TEST_F(ArrayBuiltins, ALengthNoStoreCanHoldIsARangeError)
         JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
         EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << wanted;
         EXPECT_EQ(Elements(a), (Strings{"1", "2"})) << wanted;
+    }
+}
+
+// A length is the whole number it is, not its low 32 bits: 2^32 is no length of one element, nor 0, and code
+// passes lengths as 64-bit integers too. A length that is no number at all empties no array either.
+TEST_F(ArrayBuiltins, ALengthPast32BitsOrNoNumberIsARangeError)
+{
+    RValue wide;
+    RValue_SetUndefined(&wide);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& wanted : {Real(4294967296.0), Real(4294967297.0), Real(-4294967295.0), Real(HUGE_VAL),
+                                 Real(std::nan("")), wide})
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+        RValue length = wanted, ignored;
+        RValue_SetUndefined(&ignored);
+        JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << Show(wanted);
+        EXPECT_EQ(Elements(a), (Strings{"1", "2", "3"})) << Show(wanted);
     }
 }
 
