@@ -865,3 +865,59 @@ TEST_F(ObjectModel, ObjectsWithoutAnExtensibleEntryAreExtensible)
     }
     delete instance;
 }
+
+// A property whose name is an instance variable's lives in that variable's slot. A slot that was never assigned,
+// or that a delete emptied, holds nothing to delete: the delete succeeds (and strict code raises nothing), where
+// the empty slot's flags read as a non-configurable property.
+TEST_F(ObjectModel, DeletingAnEmptySlotPropertySucceeds)
+{
+    const int32_t slot = UserVariable_FindOrAdd("slotted_property") - VARIABLE_USER_BASE;
+    ZVObjectBase* object = ZVObjectPool_Take(slot + 1, VALUE_UNSET);
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    JS_DefaultDelete(object, &answer, "slotted_property", true);
+    EXPECT_EQ(Show(answer), "bool 1") << "never assigned";
+    EXPECT_FALSE(g_JSException.pending);
+
+    RValue value = Data(4, JS_ATTR_ALL);
+    JS_DefaultDefineOwnProperty(object, "slotted_property", &value, false);
+    EXPECT_EQ(Show(object->m_pSlots[slot]), "real 4");
+    for (const char* when : {"assigned", "deleted already"})
+    {
+        JS_DefaultDelete(object, &answer, "slotted_property", true);
+        EXPECT_EQ(Show(answer), "bool 1") << when;
+        EXPECT_FALSE(g_JSException.pending) << when;
+        EXPECT_EQ(Show(object->m_pSlots[slot]), "unset") << when;
+    }
+}
+
+// Slot 1 holds the elements of an array or arguments object only: in any other object it is a variable's slot,
+// and an object kept there has no elements of the object that holds it, for a for-in walk or the JSON text.
+TEST_F(ObjectModel, AWalkReportsNoElementsOfAnObjectHeldInSlotOne)
+{
+    ZVObjectBase* object = NewObject();
+    ASSERT_GE(object->m_SlotCount, 2);
+    ZVObjectBase* held = ZVObjectPool_Take(3, VALUE_UNSET);
+    held->m_pSlots[0] = Data(5, JS_ATTR_ALL);
+    JS_SetObject(&object->m_pSlots[1], held);
+    object->AddRealProperty("own", 1, JS_ATTR_ALL);
+    JS_PropertyIterator it;
+    it.Init(object, FLAG_ENUMERABLE);
+    std::vector<std::string> names;
+    RValue name;
+    RValue_SetUndefined(&name);
+    while (it.Next(&name))
+    {
+        names.push_back(RValueStringPtr(&name));
+        JS_Release(&name);
+        RValue_SetUndefined(&name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"own"}));
+
+    RValue argument = Object(object);
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_JSON_Stringify(&text, nullptr, nullptr, 1, &argument);
+    EXPECT_EQ(Show(text), "string { \"own\": 1 }");
+    JS_Release(&text);
+}
