@@ -386,7 +386,8 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         const char* toObjectCall;
     } cases[] = {
         {Real(2), "number", "Number", "Number"},
-        {int64, "number", "Number", "untouched 0"},
+        // A whole number beyond 32 bits, as code passes one, is a number for the Object function too.
+        {int64, "number", "Number", "Number"},
         {Text("x"), "string", "String", "String"},
         {boolean, "boolean", "Boolean", "Boolean"},
         {undefined, "undefined", "untouched 1", "untouched 1"},
@@ -414,7 +415,7 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         m_errors.Reset();
         EXPECT_EQ(describe(JS_ToObjectCall(&call, nullptr, nullptr, 1, &c.value), call), c.toObjectCall)
             << Show(c.value);
-        EXPECT_EQ(m_errors.Reported("Calling ToObject on an unhandled type 10"), c.value.Kind() == VALUE_INT64);
+        EXPECT_EQ(m_errors.Raised(), c.value.Kind() == VALUE_PTR) << Show(c.value) << m_errors.Report();
         if (c.value.Kind() == VALUE_UNSET)
         {
             m_errors.Reset();
