@@ -393,7 +393,8 @@ void JS_ArrayCreate(RValue* result, CInstance*, CInstance*, int32_t length, RVal
     array->AddPtrProperty("[[GetOwnProperty]]", JS_FunctionPointer(JS_Array_GetOwnProperty), 0);
     array->AddPtrProperty("[[DefineOwnProperty]]", JS_FunctionPointer(JS_Array_DefineOwnProperty), 0);
     array->AddObjectProperty("length", JS_MakeAccessorPair(JS_Array_GetLength, JS_Array_SetLength), JS_ATTR_HIDDEN);
-    if (array->m_SlotCount < 2) return;
+    // Slot 1 holds the element store, also in a game with fewer instance variables.
+    JS_EnsureSlots(array, 2);
     JS_SetPrototypeSlot(array, 0);
     const int32_t count = std::clamp<int32_t>(length, 0, static_cast<int32_t>(kMaxArrayLength));
     JS_SetObject(&array->m_pSlots[1], ZVObjectPool_Take(count, VALUE_UNSET));

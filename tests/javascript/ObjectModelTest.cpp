@@ -922,3 +922,34 @@ TEST_F(ObjectModel, AWalkReportsNoElementsOfAnObjectHeldInSlotOne)
     EXPECT_EQ(Show(text), "string { \"own\": 1 }");
     JS_Release(&text);
 }
+
+// Script objects have as many slots as the game has instance variables, which may be none or one. An array
+// still keeps its elements in slot 1, an arguments object its arguments, and a function its prototype in
+// slot 0, where an array literal lost its elements and the arguments read as nothing.
+TEST_F(ObjectModel, ElementsAndPrototypesNeedNoInstanceVariables)
+{
+    const int32_t saved = g_VariableInstanceCount;
+    for (int32_t count : {0, 1})
+    {
+        g_VariableInstanceCount = count;
+        RValue items[3] = {Real(1), Real(2), Real(3)};
+        RValue array;
+        RValue_SetUndefined(&array);
+        JS_NewArray(&array, nullptr, nullptr, 3, items);
+        EXPECT_EQ(Get(array.pObj, "length"), "real 3") << count;
+        EXPECT_EQ(Get(array.pObj, "1"), "real 2") << count;
+        RValue arguments;
+        RValue_SetUndefined(&arguments);
+        JS_CreateArgumentsObject(&arguments, nullptr, 3, items, true);
+        EXPECT_EQ(Get(arguments.pObj, "2"), "real 3") << count;
+
+        ZVObjectBase* function = ZVObject_NewEmpty(count);
+        JS_SetPrototypeSlot(function, JS_ATTR_HIDDEN);
+        ASSERT_GE(function->m_SlotCount, 1) << count;
+        ZVObjectBase* made = NewObject();
+        made->AddObjectProperty("[[Prototype]]", JS_ObjectOf(&function->m_pSlots[0]), 0);
+        RValue value = Object(made);
+        EXPECT_EQ(JS_HasInstance(function, &value), 1) << count;
+    }
+    g_VariableInstanceCount = saved;
+}
