@@ -804,31 +804,54 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
     if (store != nullptr && store->m_SlotCount > 1 && !readOnly(store))
     {
         // The comparison may run script code that changes the array: the elements are sorted as copies
-        // and written back.
-        std::vector<RValue> values(static_cast<size_t>(store->m_SlotCount));
-        for (size_t i = 0; i < values.size(); ++i)
+        // and written back. Only values are compared: the undefined elements follow them and the holes come
+        // last, none of them given to the comparison, where a hole was compared as a text and sorted first.
+        const size_t total = static_cast<size_t>(store->m_SlotCount);
+        // The room is taken at once: a copy may become the owner of a runner array, and must not move.
+        std::vector<RValue> values;
+        values.reserve(total);
+        size_t undefinedCount = 0;
+        for (size_t i = 0; i < total; ++i)
         {
-            RValue_SetUndefined(&values[i]);
-            JS_CopyValue(&values[i], &store->m_pSlots[i]);
+            const RValue& element = store->m_pSlots[i];
+            if (element.Kind() == VALUE_UNSET) continue;
+            if (element.Kind() == VALUE_UNDEFINED)
+            {
+                ++undefinedCount;
+                continue;
+            }
+            values.emplace_back();
+            RValue_SetUndefined(&values.back());
+            JS_CopyValue(&values.back(), &element);
         }
-        const int32_t status = custom ? JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
-                                                     &arguments[0], JS_SortCompareCall)
-                                      : JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
-                                                     nullptr, JS_SortCompareDefault);
+        const int32_t last = static_cast<int32_t>(values.size()) - 1;
+        const int32_t status = custom ? JS_QuickSort(values.data(), 0, last, &arguments[0], JS_SortCompareCall)
+                                      : JS_QuickSort(values.data(), 0, last, nullptr, JS_SortCompareDefault);
         const bool aborted = status == -4 || status == -5;
         // A comparison that froze the array left its elements read-only: they stay where they were.
         store = StoreOf(array);
         if (!aborted && store != nullptr && !readOnly(store))
         {
-            const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
+            const size_t count = std::min(total, static_cast<size_t>(store->m_SlotCount));
             for (size_t i = 0; i < count; ++i)
             {
+                RValue* slot = &store->m_pSlots[i];
+                if (i >= values.size() + undefinedCount)
+                {
+                    JS_SetUnset(slot);
+                    continue;
+                }
                 // An element keeps the attributes of its place; a hole has none, and a value sorted into it
                 // takes those of a written element, not the hole's empty flags, which are read-only.
-                const uint32_t flags =
-                    store->m_pSlots[i].Kind() != VALUE_UNSET ? store->m_pSlots[i].flags : uint32_t(JS_ATTR_HIDDEN);
-                JS_CopyValue(&store->m_pSlots[i], &values[i]);
-                store->m_pSlots[i].flags = flags;
+                const uint32_t flags = slot->Kind() != VALUE_UNSET ? slot->flags : uint32_t(JS_ATTR_HIDDEN);
+                if (i < values.size())
+                    JS_CopyValue(slot, &values[i]);
+                else
+                {
+                    JS_Release(slot);
+                    RValue_SetUndefined(slot);
+                }
+                slot->flags = flags;
             }
         }
         for (RValue& v : values)
