@@ -836,6 +836,14 @@ bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, con
                 ObjectScopeError(m, false, "could not convert array-style access key to a string");
             return false;
         }
+        if (scope == -10 && g_ObjectModel && index == ARRAY_INDEX_NONE)
+        {
+            // The property as the object's own-property handlers give it, as an assignment by key stores it: a
+            // String object's characters and an arguments object's elements are no entries of their maps.
+            JS_Release(result);
+            if (!JS_GetOwned(object, result, name.c_str())) RValue_SetUndefined(result);
+            return true;
+        }
         cell = scope == -10 ? FindProperty(object, name.c_str(), -1)
                             : FindProperty(object, Variable_GetName(m.pName, TARGET_SELF, id), id);
         if (cell != nullptr && JS_IsAccessorValue(cell))

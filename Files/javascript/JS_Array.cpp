@@ -412,7 +412,8 @@ void JS_ArrayCreate(RValue* result, CInstance*, CInstance*, int32_t length, RVal
     array->AddPtrProperty("[[GetOwnProperty]]", JS_FunctionPointer(JS_Array_GetOwnProperty), 0);
     array->AddPtrProperty("[[DefineOwnProperty]]", JS_FunctionPointer(JS_Array_DefineOwnProperty), 0);
     array->AddObjectProperty("length", JS_MakeAccessorPair(JS_Array_GetLength, JS_Array_SetLength), JS_ATTR_HIDDEN);
-    if (array->m_SlotCount < 2) return;
+    // Slot 1 holds the element store, also in a game with fewer instance variables.
+    JS_EnsureSlots(array, 2);
     JS_SetPrototypeSlot(array, 0);
     const int32_t count = std::clamp<int32_t>(length, 0, static_cast<int32_t>(kMaxArrayLength));
     JS_SetObject(&array->m_pSlots[1], ZVObjectPool_Take(count, VALUE_UNSET));
@@ -823,51 +824,77 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
     {
         // The comparison may run script code that changes the array: the elements are sorted as copies
         // and written back. An element defined with a getter takes part with what the getter answers, as a
-        // read of it gives: the accessor itself is no value to compare or to hand to the comparison.
-        std::vector<RValue> values(static_cast<size_t>(store->m_SlotCount));
-        for (RValue& v : values)
-            RValue_SetUndefined(&v);
-        for (size_t i = 0; i < values.size(); ++i)
+        // read of it gives: the accessor itself is no value to compare or to hand to the comparison. Only values
+        // are compared: the undefined elements follow them and the holes come last, none of them given to the
+        // comparison, where a hole was compared as a text and sorted first.
+        const size_t total = static_cast<size_t>(store->m_SlotCount);
+        // The room is taken at once: a copy may become the owner of a runner array, and must not move.
+        std::vector<RValue> values;
+        values.reserve(total);
+        size_t undefinedCount = 0;
+        for (size_t i = 0; i < total; ++i)
         {
             // A getter may change the array: each element is looked up afresh, one taken away is a hole.
             const RValue* found = Element(array, static_cast<int32_t>(i));
-            if (found == nullptr)
-                JS_SetUnset(&values[i]);
-            else if (!ElementValue(array, found, &values[i]))
+            if (found == nullptr || found->Kind() == VALUE_UNSET) continue;
+            values.emplace_back();
+            RValue_SetUndefined(&values.back());
+            if (!ElementValue(array, found, &values.back()))
             {
                 for (RValue& v : values)
                     JS_Release(&v);
                 return;
             }
+            if (values.back().Kind() == VALUE_UNDEFINED)
+            {
+                JS_Release(&values.back());
+                values.pop_back();
+                ++undefinedCount;
+            }
         }
-        const int32_t status = custom ? JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
-                                                     &arguments[0], JS_SortCompareCall)
-                                      : JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
-                                                     nullptr, JS_SortCompareDefault);
+        const int32_t last = static_cast<int32_t>(values.size()) - 1;
+        const int32_t status = custom ? JS_QuickSort(values.data(), 0, last, &arguments[0], JS_SortCompareCall)
+                                      : JS_QuickSort(values.data(), 0, last, nullptr, JS_SortCompareDefault);
         const bool aborted = status == -4 || status == -5;
         // A comparison that froze the array left its elements read-only: they stay where they were.
         store = StoreOf(array);
         if (!aborted && store != nullptr && !readOnly(store))
         {
-            for (size_t i = 0; i < values.size(); ++i)
+            for (size_t i = 0; i < total; ++i)
             {
                 // A setter may change the array as well.
                 store = StoreOf(array);
                 if (store == nullptr || i >= static_cast<size_t>(store->m_SlotCount)) break;
-                if (JS_IsAccessorValue(&store->m_pSlots[i]))
+                RValue* slot = &store->m_pSlots[i];
+                const bool hole = i >= values.size() + undefinedCount;
+                RValue undefined;
+                RValue_SetUndefined(&undefined);
+                RValue* value = i < values.size() ? &values[i] : &undefined;
+                if (JS_IsAccessorValue(slot))
                 {
                     // As an assignment to the element: its setter takes the value; without one nothing changes.
-                    RValue accessor = store->m_pSlots[i];
-                    JS_CallSetter(array, &values[i], &accessor);
+                    if (hole) continue;
+                    RValue accessor = *slot;
+                    JS_CallSetter(array, value, &accessor);
                     if (JS_ExceptionUnwinding()) break;
+                    continue;
+                }
+                if (hole)
+                {
+                    JS_SetUnset(slot);
                     continue;
                 }
                 // An element keeps the attributes of its place; a hole has none, and a value sorted into it
                 // takes those of a written element, not the hole's empty flags, which are read-only.
-                const uint32_t flags =
-                    store->m_pSlots[i].Kind() != VALUE_UNSET ? store->m_pSlots[i].flags : uint32_t(JS_ATTR_HIDDEN);
-                JS_CopyValue(&store->m_pSlots[i], &values[i]);
-                store->m_pSlots[i].flags = flags;
+                const uint32_t flags = slot->Kind() != VALUE_UNSET ? slot->flags : uint32_t(JS_ATTR_HIDDEN);
+                if (i < values.size())
+                    JS_CopyValue(slot, &values[i]);
+                else
+                {
+                    JS_Release(slot);
+                    RValue_SetUndefined(slot);
+                }
+                slot->flags = flags;
             }
         }
         for (RValue& v : values)

@@ -285,12 +285,8 @@ void JS_CreateArgumentsObject(RValue* result, ZVObjectBase* function, int32_t ar
         JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
         store->m_pSlots[i].flags = JS_ATTR_ALL;
     }
-    // Slot 1 of the arguments object holds its element store.
-    if (object->m_SlotCount < 2)
-    {
-        ZVObjectPool_Release(store);
-        return;
-    }
+    // Slot 1 of the arguments object holds its element store, also in a game with fewer instance variables.
+    JS_EnsureSlots(object, 2);
     JS_SetObject(&object->m_pSlots[1], store);
     if (!noCallee && function != nullptr)
     {

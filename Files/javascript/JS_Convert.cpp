@@ -428,6 +428,9 @@ int32_t JS_ToObjectCall(RValue* result, CInstance* self, CInstance* other, int32
     {
     case VALUE_REAL:
     case VALUE_INT32:
+    // Code passes a whole number beyond 32 bits as a 64-bit integer: it is a number like any other, where it
+    // ended the game with the unhandled-type error.
+    case VALUE_INT64:
         construct = JS_Number_Construct;
         break;
     case VALUE_STRING:

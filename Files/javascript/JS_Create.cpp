@@ -75,7 +75,8 @@ const char* ShaderName(int32_t index)
 
 void JS_SetPrototypeSlot(ZVObjectBase* owner, uint32_t attributes)
 {
-    if (owner->m_SlotCount < 1) return;
+    // Slot 0 holds the prototype, also in a game without instance variables.
+    JS_EnsureSlots(owner, 1);
     ZVObjectBase* holder = ZVObjectPool_Take(g_VariableInstanceCount, VALUE_UNSET);
     holder->AddObjectProperty("constructor", owner, JS_ATTR_HIDDEN);
     SetPrototype(holder, g_JSPrototypes.object, 0);

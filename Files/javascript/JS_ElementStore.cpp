@@ -276,10 +276,33 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     const RValue* own = JS_OwnMapEntry(object, "length");
     if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0 && !object->IsExtensible())
         return;
-    const uint32_t wanted = ZVGetUint32(arguments, 0);
+    // The length asked for as the whole number it is: read in 32 bits, 2^32 or -4294967295 wrapped onto a short
+    // length and dropped the elements, and a length that is no number at all emptied the array.
+    double wanted = 0.0;
+    switch (arguments[0].Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        wanted = std::trunc(arguments[0].val);
+        break;
+    case VALUE_INT32:
+        wanted = arguments[0].v32;
+        break;
+    case VALUE_INT64:
+        wanted = double(arguments[0].v64);
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        wanted = std::trunc(ZVGetReal(arguments, 0));
+        if (JS_ExceptionUnwinding()) return;
+        break;
+    default:
+        wanted = ZVGetUint32(arguments, 0);
+        break;
+    }
     // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
     // left as it was without a word.
-    if (wanted > uint32_t(kMaxElements))
+    if (!(wanted >= 0.0 && wanted <= double(kMaxElements)))
     {
         JS_ThrowRangeError("Invalid array length");
         return;

@@ -4,9 +4,15 @@
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
+#include "Platform/MemoryManager.h"
 
 #include <bit>
 #include <cstring>
+
+namespace
+{
+const char* const kSource = "Files/javascript/JS_Object";
+} // namespace
 
 bool JS_IsPrimitive(const RValue* value)
 {
@@ -86,6 +92,31 @@ ZVObjectBase* JS_ElementStore(ZVObjectBase* object)
 {
     if (object == nullptr || object->m_SlotCount < 2 || object->m_pSlots == nullptr) return nullptr;
     return object->m_pSlots[1].kind == VALUE_OBJECT ? object->m_pSlots[1].pObj : nullptr;
+}
+
+void JS_EnsureSlots(ZVObjectBase* object, int32_t count)
+{
+    if (object == nullptr || object->m_SlotCount >= count) return;
+    if (object->m_SlotCapacity < count)
+    {
+        if (object->m_pSlots == nullptr)
+            object->m_pSlots =
+                static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(count), kSource, __LINE__, true));
+        else
+        {
+            const RValue* before = object->m_pSlots;
+            MemoryManager::SetLength(&object->m_pSlots, sizeof(RValue) * size_t(count), kSource, __LINE__);
+            RValue_MoveOwners(before, object->m_pSlots, object->m_SlotCount);
+        }
+        object->m_SlotCapacity = count;
+    }
+    for (int32_t i = object->m_SlotCount; i < count; ++i)
+    {
+        object->m_pSlots[i].v64 = 0;
+        object->m_pSlots[i].flags = 0;
+        object->m_pSlots[i].kind = VALUE_UNSET;
+    }
+    object->m_SlotCount = count;
 }
 
 bool JS_IsIndexName(const char* name, int32_t* index)

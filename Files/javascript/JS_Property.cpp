@@ -479,7 +479,8 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
     }
     bool inSlot = false;
     RValue* cell = OwnCell(object, name, &inSlot);
-    if (cell == nullptr)
+    // A slot never assigned (or emptied by an earlier delete) holds no property, however its flags read.
+    if (cell == nullptr || cell->Kind() == VALUE_UNSET)
     {
         JS_SetBoolean(out, true);
         return;
@@ -629,7 +630,11 @@ bool JS_PropertyIterator::Step(RValue* name, RValue* property)
             break;
         case 1:
         {
-            ZVObjectBase* store = JS_ElementStore(m_pObject);
+            // Only an array or arguments object has its elements there: any other object's slot 1 is one of its
+            // variables, and an object held in it has no elements of this one.
+            ZVObjectBase* store = JS_HasClass(m_pObject, "Array") || JS_HasClass(m_pObject, "Arguments")
+                                      ? JS_ElementStore(m_pObject)
+                                      : nullptr;
             if (store == nullptr || store->m_SlotCount < 1 || m_Index >= store->m_SlotCount)
             {
                 m_Phase = 2;

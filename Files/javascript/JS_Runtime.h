@@ -77,6 +77,9 @@ template <typename T> inline void* JS_FunctionPointer(T function)
 }
 // The element store in slot 1 of an array or arguments object, or null.
 ZVObjectBase* JS_ElementStore(ZVObjectBase* object);
+// Gives the object at least count slots, the new ones unset: the runtime's own slots (a function's prototype in
+// slot 0, an element store in slot 1) are there however few instance variables the game has.
+void JS_EnsureSlots(ZVObjectBase* object, int32_t count);
 // A name made only of decimal digits (the empty name counts, as index 0); its value in *index.
 bool JS_IsIndexName(const char* name, int32_t* index);
 

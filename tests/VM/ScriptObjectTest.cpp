@@ -62,6 +62,10 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
                                        "call.i @@NewProperty@@ 2|push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|"
                                        "push.v -9.p|popz.v|push.v local.arguments|popz.v|"
                                        "00000000 : f3ff05c0000000a0 push.v $unknown$|ret.v"},
+        // Answers arguments["length"] + typeof arguments + arguments[0], each read by key.
+        {"scr_arguments_by_key", "push.s \"length\"|conv.s.v|push.v local.arguments|push.v -10.x|"
+                                 "push.v local.arguments|call.i @@typeof@@ 1|add.v.v #0x100|"
+                                 "push.d 0|conv.d.v|push.v local.arguments|push.v -10.x|add.v.v #0x100|ret.v"},
     };
     return scripts;
 }
@@ -1027,4 +1031,35 @@ TEST(BytecodeScriptObjects, ACallOfAFunctionObjectRefusesArgumentsThatAreNoValue
             EXPECT_EQ(VMTest::Describe(value), "string 1.5") << c.program << "\n" << errors.Report();
         if (RValue_CanOwn(&value)) RValueRelease(&value);
     }
+}
+
+// A read by key goes through the object's own-property handler, as a write by key does: a String object's
+// characters and an arguments object's elements are no entries of their property maps, and read as undefined.
+TEST(BytecodeScriptObjects, AReadByKeyFindsWhatTheObjectsOwnPropertyHandlerGives)
+{
+    const std::vector<Row> rows = {
+        {"push.s \"ab\"|conv.s.v|call.i @@GlobalScope@@ 0|push.v -9.String|call.i @@new@@ 2|pop.v.v global.s|"
+         "push.d 1|conv.d.v|push.v global.s|push.v -10.x",
+         "string b"},
+        {"push.s \"q\"|conv.s.v|call.i @@GlobalScope@@ 0|push.i 100011|conv.i.v|call.i @@script_ref@@ 1|call.v f 1",
+         "string 1objectq"},
+        // An integer key, as code passes a literal, reads an array's element.
+        {kArray + "push.i 1|conv.i.v|push.v global.a|push.v -10.x", "real 8"},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(row.program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
+        RValue value = game.Run(1, &instance, &instance);
+        EXPECT_EQ(VMTest::Describe(value), row.expected) << row.program << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << row.program << "\n" << errors.Report();
+        EXPECT_FALSE(g_JSException.pending) << row.program;
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+    Object_ClearAll();
 }

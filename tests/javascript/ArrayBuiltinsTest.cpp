@@ -5,6 +5,7 @@
 #include "Files/Code/VariableList.h"
 #include "tests/fixtures/Values.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -695,6 +696,26 @@ TEST_F(ArrayBuiltins, ALengthNoStoreCanHoldIsARangeError)
     }
 }
 
+// A length is the whole number it is, not its low 32 bits: 2^32 is no length of one element, nor 0, and code
+// passes lengths as 64-bit integers too. A length that is no number at all empties no array either.
+TEST_F(ArrayBuiltins, ALengthPast32BitsOrNoNumberIsARangeError)
+{
+    RValue wide;
+    RValue_SetUndefined(&wide);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    for (const RValue& wanted : {Real(4294967296.0), Real(4294967297.0), Real(-4294967295.0), Real(HUGE_VAL),
+                                 Real(std::nan("")), wide})
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+        RValue length = wanted, ignored;
+        RValue_SetUndefined(&ignored);
+        JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << Show(wanted);
+        EXPECT_EQ(Elements(a), (Strings{"1", "2", "3"})) << Show(wanted);
+    }
+}
+
 // The elements unshift puts first are written and moved as any other: an assignment to one replaces it, and a
 // shift after the unshift moves the old elements back down over it.
 TEST_F(ArrayBuiltins, ElementsPutFirstByUnshiftTakeLaterWrites)
@@ -709,16 +730,6 @@ TEST_F(ArrayBuiltins, ElementsPutFirstByUnshiftTakeLaterWrites)
     EXPECT_EQ(Elements(a), (Strings{"7", "1", "2"}));
 }
 
-namespace
-{
-// Orders holes before every value, values by their number.
-void HolesFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
-{
-    const bool aHole = arguments[0].Kind() == VALUE_UNSET, bHole = arguments[1].Kind() == VALUE_UNSET;
-    JS_SetReal(result, aHole != bHole ? (aHole ? -1 : 1) : aHole ? 0 : arguments[0].val - arguments[1].val);
-}
-} // namespace
-
 // Whatever place a sort moves a value to, the element there takes a later write: the undefined elements made
 // before a written index, and holes, lent their empty flags to what was sorted into them and left it read-only.
 TEST_F(ArrayBuiltins, ElementsSortedIntoFillersAndHolesTakeLaterWrites)
@@ -727,8 +738,8 @@ TEST_F(ArrayBuiltins, ElementsSortedIntoFillersAndHolesTakeLaterWrites)
     ZVObjectBase* filled = ArrayOf({});
     JS_Put(filled, &one, "3", false);
     Call(JS_Array_sort, filled);
-    ZVObjectBase* holed = ArrayOf({Real(3), Hole(), Hole()});
-    Call(JS_Array_sort, holed, {Function(HolesFirst)});
+    ZVObjectBase* holed = ArrayOf({Hole(), Hole(), Real(3)});
+    Call(JS_Array_sort, holed, {Function(Descending)});
     const struct
     {
         const char* label;
@@ -738,7 +749,7 @@ TEST_F(ArrayBuiltins, ElementsSortedIntoFillersAndHolesTakeLaterWrites)
     } cases[] = {
         {"undefined elements before a write", filled, "0", {"1", "undefined", "undefined", "undefined"},
          {"9", "undefined", "undefined", "undefined"}},
-        {"holes", holed, "2", {"<hole>", "<hole>", "3"}, {"<hole>", "<hole>", "9"}},
+        {"holes", holed, "0", {"3", "<hole>", "<hole>"}, {"9", "<hole>", "<hole>"}},
     };
     for (const auto& c : cases)
     {
@@ -747,6 +758,35 @@ TEST_F(ArrayBuiltins, ElementsSortedIntoFillersAndHolesTakeLaterWrites)
         JS_Put(c.array, &nine, c.index, false);
         EXPECT_EQ(Elements(c.array), c.written) << c.label;
     }
+}
+
+namespace
+{
+// Counts the calls that were given a hole or an undefined value.
+int s_EmptyCompared = 0;
+void Ascending(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    for (int32_t i = 0; i < 2; ++i)
+        if (arguments[i].Kind() == VALUE_UNSET || arguments[i].Kind() == VALUE_UNDEFINED) ++s_EmptyCompared;
+    JS_SetReal(result, arguments[0].val - arguments[1].val);
+}
+} // namespace
+
+// A sort compares values only: the undefined elements follow them and the holes come last, and a comparison
+// function is never given either, where a hole was compared as a text (sorted before the letters) and handed
+// to the function as a value that code cannot read.
+TEST_F(ArrayBuiltins, SortPutsUndefinedAndThenHolesLastWithoutComparingThem)
+{
+    ZVObjectBase* texts = ArrayOf({Str("b"), Hole(), Undef(), Str("a"), Hole(), Str("Z")});
+    Call(JS_Array_sort, texts);
+    EXPECT_EQ(Elements(texts), (Strings{"Z", "a", "b", "undefined", "<hole>", "<hole>"}));
+
+    s_EmptyCompared = 0;
+    ZVObjectBase* numbers = ArrayOf({Real(3), Hole(), Real(1), Undef(), Real(2)});
+    Call(JS_Array_sort, numbers, {Function(Ascending)});
+    EXPECT_EQ(Elements(numbers), (Strings{"1", "2", "3", "undefined", "<hole>"}));
+    EXPECT_EQ(s_EmptyCompared, 0);
+    EXPECT_EQ(Length(numbers), 5);
 }
 
 // A sealed or frozen array keeps its elements through a shorter length, an unshift and (frozen) a sort: its

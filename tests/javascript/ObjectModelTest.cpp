@@ -386,7 +386,8 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         const char* toObjectCall;
     } cases[] = {
         {Real(2), "number", "Number", "Number"},
-        {int64, "number", "Number", "untouched 0"},
+        // A whole number beyond 32 bits, as code passes one, is a number for the Object function too.
+        {int64, "number", "Number", "Number"},
         {Text("x"), "string", "String", "String"},
         {boolean, "boolean", "Boolean", "Boolean"},
         {undefined, "undefined", "untouched 1", "untouched 1"},
@@ -414,7 +415,7 @@ TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
         m_errors.Reset();
         EXPECT_EQ(describe(JS_ToObjectCall(&call, nullptr, nullptr, 1, &c.value), call), c.toObjectCall)
             << Show(c.value);
-        EXPECT_EQ(m_errors.Reported("Calling ToObject on an unhandled type 10"), c.value.Kind() == VALUE_INT64);
+        EXPECT_EQ(m_errors.Raised(), c.value.Kind() == VALUE_PTR) << Show(c.value) << m_errors.Report();
         if (c.value.Kind() == VALUE_UNSET)
         {
             m_errors.Reset();
@@ -864,4 +865,91 @@ TEST_F(ObjectModel, ObjectsWithoutAnExtensibleEntryAreExtensible)
         EXPECT_EQ(Show(result), "bool 0");
     }
     delete instance;
+}
+
+// A property whose name is an instance variable's lives in that variable's slot. A slot that was never assigned,
+// or that a delete emptied, holds nothing to delete: the delete succeeds (and strict code raises nothing), where
+// the empty slot's flags read as a non-configurable property.
+TEST_F(ObjectModel, DeletingAnEmptySlotPropertySucceeds)
+{
+    const int32_t slot = UserVariable_FindOrAdd("slotted_property") - VARIABLE_USER_BASE;
+    ZVObjectBase* object = ZVObjectPool_Take(slot + 1, VALUE_UNSET);
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    JS_DefaultDelete(object, &answer, "slotted_property", true);
+    EXPECT_EQ(Show(answer), "bool 1") << "never assigned";
+    EXPECT_FALSE(g_JSException.pending);
+
+    RValue value = Data(4, JS_ATTR_ALL);
+    JS_DefaultDefineOwnProperty(object, "slotted_property", &value, false);
+    EXPECT_EQ(Show(object->m_pSlots[slot]), "real 4");
+    for (const char* when : {"assigned", "deleted already"})
+    {
+        JS_DefaultDelete(object, &answer, "slotted_property", true);
+        EXPECT_EQ(Show(answer), "bool 1") << when;
+        EXPECT_FALSE(g_JSException.pending) << when;
+        EXPECT_EQ(Show(object->m_pSlots[slot]), "unset") << when;
+    }
+}
+
+// Slot 1 holds the elements of an array or arguments object only: in any other object it is a variable's slot,
+// and an object kept there has no elements of the object that holds it, for a for-in walk or the JSON text.
+TEST_F(ObjectModel, AWalkReportsNoElementsOfAnObjectHeldInSlotOne)
+{
+    ZVObjectBase* object = NewObject();
+    ASSERT_GE(object->m_SlotCount, 2);
+    ZVObjectBase* held = ZVObjectPool_Take(3, VALUE_UNSET);
+    held->m_pSlots[0] = Data(5, JS_ATTR_ALL);
+    JS_SetObject(&object->m_pSlots[1], held);
+    object->AddRealProperty("own", 1, JS_ATTR_ALL);
+    JS_PropertyIterator it;
+    it.Init(object, FLAG_ENUMERABLE);
+    std::vector<std::string> names;
+    RValue name;
+    RValue_SetUndefined(&name);
+    while (it.Next(&name))
+    {
+        names.push_back(RValueStringPtr(&name));
+        JS_Release(&name);
+        RValue_SetUndefined(&name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"own"}));
+
+    RValue argument = Object(object);
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_JSON_Stringify(&text, nullptr, nullptr, 1, &argument);
+    EXPECT_EQ(Show(text), "string { \"own\": 1 }");
+    JS_Release(&text);
+}
+
+// Script objects have as many slots as the game has instance variables, which may be none or one. An array
+// still keeps its elements in slot 1, an arguments object its arguments, and a function its prototype in
+// slot 0, where an array literal lost its elements and the arguments read as nothing.
+TEST_F(ObjectModel, ElementsAndPrototypesNeedNoInstanceVariables)
+{
+    const int32_t saved = g_VariableInstanceCount;
+    for (int32_t count : {0, 1})
+    {
+        g_VariableInstanceCount = count;
+        RValue items[3] = {Real(1), Real(2), Real(3)};
+        RValue array;
+        RValue_SetUndefined(&array);
+        JS_NewArray(&array, nullptr, nullptr, 3, items);
+        EXPECT_EQ(Get(array.pObj, "length"), "real 3") << count;
+        EXPECT_EQ(Get(array.pObj, "1"), "real 2") << count;
+        RValue arguments;
+        RValue_SetUndefined(&arguments);
+        JS_CreateArgumentsObject(&arguments, nullptr, 3, items, true);
+        EXPECT_EQ(Get(arguments.pObj, "2"), "real 3") << count;
+
+        ZVObjectBase* function = ZVObject_NewEmpty(count);
+        JS_SetPrototypeSlot(function, JS_ATTR_HIDDEN);
+        ASSERT_GE(function->m_SlotCount, 1) << count;
+        ZVObjectBase* made = NewObject();
+        made->AddObjectProperty("[[Prototype]]", JS_ObjectOf(&function->m_pSlots[0]), 0);
+        RValue value = Object(made);
+        EXPECT_EQ(JS_HasInstance(function, &value), 1) << count;
+    }
+    g_VariableInstanceCount = saved;
 }
