@@ -18,7 +18,9 @@ GAME_SCRIPT(scr_attack_magic_shield_exe)
                                     GetGlobalReal(VAR(RULER_MEDIUM)) * GetReal(self, VAR(image_xscale)),
                                     Get(other, VAR(id)), 0, 0});
         if (!touched.IsNumber() || ToIndex(touched.Real()) < 0) return;
-        if (Get(self, VAR(has_spawned)).Truth())
+        // A spent bubble fading out still stops what reaches it, but is not hit back out of its fade: hit on
+        // every step of a stream of flames, it would stand at full strength and keep its priestess safe.
+        if (Get(self, VAR(has_spawned)).Truth() && !TextHas(Get(self, VAR(fsm_state)), "DIE"))
         {
             Set(self, VAR(fsm_state), "BEING HIT [INI]");
             Set(self, VAR(num_health),

@@ -180,6 +180,36 @@ TEST_F(ShieldTest, ABubbleOutOfHealthFlashesFadesAndLiftsEveryProtection)
     EXPECT_EQ(Real(m_Priestess, VAR(is_in_magic_shield)), 0);
 }
 
+// The monster's breath keeps coming while a spent bubble fades: each flame still stops on it, but the bubble
+// is not hit back out of its fade, so it goes on fading, goes once, and frees its priestess.
+TEST_F(ShieldTest, ABubbleFadingOutTakesNoMoreHitsAndStillGoes)
+{
+    CInstance* bubble = Cast();
+    Frame(bubble, 30);
+    Hit(bubble, 0);
+    Frame(bubble, 2);
+    ASSERT_EQ(Text(bubble, VAR(fsm_state)), "DIE [EXE]");
+    ClearLog();
+    CInstance* flame = Create(Object::obj_fx_fire_001, kX, kGround);
+    flame->SetSpriteIndex(Sprite::spr_debris_wood_25);
+    CallScript(Script::scr_attack_init, flame, flame, {1, 1, Object::obj_playerCanHit});
+    int frames = 0;
+    while (Alive(bubble) && frames < 40)
+    {
+        Set(flame, VAR(fsm_state), "FALL [EXE]");
+        CallScript(Script::scr_attack_magic_shield_exe, flame, flame,
+                   {0, 0, 0, 0, Object::obj_magic_shield_001, 5, "BEING HIT", "FIRE"});
+        EXPECT_EQ(Text(flame, VAR(fsm_state)), "HIT GROUND [EXE]") << "frame " << frames;
+        Frame(bubble);
+        ++frames;
+    }
+    EXPECT_FALSE(Alive(bubble)) << "still at alpha " << Real(bubble, VAR(image_alpha)) << " in "
+                                << Text(bubble, VAR(fsm_state));
+    EXPECT_LT(frames, 35);
+    EXPECT_TRUE(Calls("scr_audio_play").empty()) << "no hit and no second vanishing sound";
+    EXPECT_EQ(Real(m_Priestess, VAR(is_invincible)), 0);
+}
+
 TEST_F(ShieldTest, TheBubbleEndsWithItsPriestessOrWithTheStageEvenWhilePaused)
 {
     CInstance* bubble = Cast();
