@@ -166,6 +166,34 @@ TEST_F(GameCamera, PanLandsOnItsGoalAndFollowsWhenTheTargetGoes)
     EXPECT_EQ(m_Point->m_X, 1000);
 }
 
+// A pan makes the monster untouchable while it is out of the view and touchable again inside it; once the
+// stage's end has made it untouchable for the closing, a pan still under way (a royal's arrival, given up
+// from the pause) leaves it so, where the monster could be hit again while the closing line showed.
+TEST_F(GameCamera, PanDuringTheStagesEndLeavesTheMonsterUntouchable)
+{
+    CInstance* monster = Create(Object::obj_monster_001, 100, 0);
+    Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+    CInstance* royal = Create(Object::obj_king_001, 3000, 0);
+    Game::SetAt(m_Point, VAR(view_xview), 0, -380);
+    Game::SetAt(m_Point, VAR(view_wview), 0, 960);
+    Game::Set(m_Point, VAR(x_offset), 0);
+    Game::Set(m_Point, VAR(y_offset), 0);
+    for (const bool ending : {false, true})
+    {
+        SCOPED_TRACE(ending ? "during the stage's end" : "in play");
+        if (ending)
+        {
+            ASSERT_NE(Create(Object::obj_ENDGAME), nullptr);
+        }
+        Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Game::Set(monster, VAR(is_invincible), 1);
+        Game::Set(m_Point, VAR(my_target), royal->m_ID);
+        Game::Set(m_Point, VAR(fsm_state), "MOVE TO TARGET [INI]");
+        vtl_Object_obj_camera_target_001_Step_0(m_Point, m_Point);
+        EXPECT_EQ(Game::GetReal(monster, VAR(is_invincible)), ending ? 1 : 0) << "the monster is in the view";
+    }
+}
+
 TEST_F(GameCamera, SpawnStepMakesItsPointOverThePlayerAndWaitsWhilePaused)
 {
     extern void vtl_Object_obj_camera_Step_0(CInstance*, CInstance*);

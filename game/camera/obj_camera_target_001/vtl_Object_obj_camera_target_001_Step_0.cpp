@@ -38,15 +38,17 @@ GAME_EVENT(vtl_Object_obj_camera_target_001_Step_0)
     const Value target = Get(self, VAR(my_target));
     if (StateIs(state, "MOVE TO TARGET [EXE]"))
     {
-        // A player outside the visible width cannot be hurt while the view pans away.
+        // A player outside the visible width cannot be hurt while the view pans away. Once the stage's end has
+        // made the monster untouchable for its closing, a pan still under way leaves it so.
         const double left = GetAt(self, VAR(view_xview), 0).Real();
         const double right = left + GetAt(self, VAR(view_wview), 0).Real();
-        With(WithTarget(GetGlobalReal(VAR(ID_PLAYER))), self, other,
-             [&]
-             {
-                 const double px = GetReal(self, VAR(x));
-                 Set(self, VAR(is_invincible), (px - left > 1e-10 && px - right < -1e-10) ? 0 : 1);
-             });
+        if (!Exists(self, other, Object::obj_ENDGAME))
+            With(WithTarget(GetGlobalReal(VAR(ID_PLAYER))), self, other,
+                 [&]
+                 {
+                     const double px = GetReal(self, VAR(x));
+                     Set(self, VAR(is_invincible), (px - left > 1e-10 && px - right < -1e-10) ? 0 : 1);
+                 });
         if (!Exists(self, other, target))
         {
             Set(self, VAR(fsm_state), "FOLLOW TARGET [EXE]");
