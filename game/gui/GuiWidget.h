@@ -80,6 +80,14 @@ inline bool GuiActionKey(CInstance* self, CInstance* other, bool released)
            Game::Call(pad, self, other, {0, Game::GetGlobal(VAR(INPUT_ACTION3_BIND_GP))}).Truth();
 }
 
+// Whether the widget holds its window's focus as its Step begins. Only then does an action key reach it: a key
+// pressed in the frame the mouse moves onto another widget is the focused widget's alone, not both widgets'.
+inline bool GuiHeldFocus(CInstance* self)
+{
+    return Game::Equal(Game::GetOn(Game::Get(self, VAR(my_parent)), VAR(active_button)).Real(),
+                       Game::GetReal(self, VAR(my_button_id)));
+}
+
 // A flag truncated to an integer, as some of the widgets test is_active and is_hover.
 inline bool GuiFlag(CInstance* self, const VariableSlotRecord& variable)
 {

@@ -145,3 +145,63 @@ TEST_F(Navigation, HeldKeysStepAFocusedSlider)
         EXPECT_EQ(values.back(), c.end);
     }
 }
+
+// An action key goes to the widget that held the focus when the frame began, even when the mouse moves onto
+// another widget of the window in that frame: one press runs one callback (the navigator steps first).
+TEST_F(Navigation, AnActionKeyPressedAsTheMouseMovesOnActivatesOneWidget)
+{
+    RecordCallbacks();
+    Record(BUILTIN(string_width), "width", 40);
+    Record(BUILTIN(string_height), "height", 12);
+    SetGlobal(VAR(ASSET_TYPE), 50);
+    SetGlobal(VAR(ASSET_SCALE), 0.5);
+    auto make = [&](int32_t kind, CInstance* window, double row, double buttonId)
+    {
+        const Value callback = Script::scr_callback_menu_main;
+        Value id;
+        if (kind == 0)
+            id = Run(
+                window, Script::scr_gui_create_button,
+                {0, row, buttonId, 0, 0, 0, 0, "OK", "FONT_DEFAULT_MEDIUM", 200, 50, "button", callback, "DEFAULT"});
+        else if (kind == 1)
+            id = Run(
+                window, Script::scr_gui_create_toggle,
+                {0, row, buttonId, 0, 0, 0, 0, "ON", "FONT_DEFAULT_MEDIUM", -1, -1, "toggle", callback, "DEFAULT", 0});
+        else if (kind == 2)
+            id = Run(window, Script::scr_gui_create_radio,
+                     {0, row, buttonId, 0, 0, 0, 0, "LOW", "FONT_DEFAULT_MEDIUM", -1, -1, "radio", callback, "DEFAULT",
+                      buttonId, 0});
+        else
+            id = Run(window, Script::scr_gui_create_icon,
+                     {0, row, buttonId, 0, 0, 0, 0, 80, 60, "icon", callback, Sprite::spr_logo_qlm_001_100,
+                      Sprite::spr_logo_qlm_001_50, Sprite::spr_logo_qlm_001_25, Sprite::spr_logo_qlm_001_15});
+        return FindInstance(ToIndex(id.Real()));
+    };
+    for (int32_t kind = 0; kind < 4; ++kind)
+        for (const bool ontoOther : {true, false})
+        {
+            SCOPED_TRACE(std::string("kind ") + std::to_string(kind) +
+                         (ontoOther ? ", the mouse onto the other widget" : ", the mouse within the focused one"));
+            Build(0, 1);
+            CInstance* first = make(kind, m_Window, -2, 1);
+            CInstance* second = make(kind, m_Window, 2, 2);
+            SetAt(m_Window, VAR(my_array), 1, first->m_ID);
+            SetAt(m_Window, VAR(my_array), 2, second->m_ID);
+            const std::initializer_list<int32_t> frame = {m_Window->m_ID, m_Input->m_ID, first->m_ID, second->m_ID};
+            g_Mouse = FakeMouse();
+            StepAll(frame);
+            CInstance* target = ontoOther ? second : first;
+            g_Mouse.x = Real(target, VAR(x)) - 2;
+            g_Mouse.y = Real(target, VAR(y));
+            s_Callbacks.clear();
+            PressKey(13);
+            StepAll(frame);
+            ClearInput();
+            std::vector<int32_t> callers;
+            for (const Callback& c : s_Callbacks)
+                callers.push_back(c.self);
+            EXPECT_EQ(callers, std::vector<int32_t>{first->m_ID}) << "the widget focused before the frame answers";
+            Call(BUILTIN(instance_destroy), m_Screen, m_Screen);
+            StepAll(frame);
+        }
+}

@@ -29,6 +29,7 @@ GAME_EVENT(vtl_Object_obj_gui_button_Step_0)
             Set(self, VAR(is_active), 0);
         }
     };
+    const bool heldFocus = GuiHeldFocus(self);
     trace.Line(6);
     loseFocusIfElsewhere();
     trace.Line(7);
@@ -63,11 +64,15 @@ GAME_EVENT(vtl_Object_obj_gui_button_Step_0)
     trace.Line(11);
     if (active)
     {
-        const bool activated = (hovering && Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth()) ||
-                               Call(BUILTIN(keyboard_check_pressed), self, other, {13}).Truth() ||
-                               Call(BUILTIN(keyboard_check_pressed), self, other, {32}).Truth() ||
-                               Call(BUILTIN(gamepad_button_check_pressed), self, other, {0, 32769}).Truth() ||
-                               Call(BUILTIN(gamepad_button_check_pressed), self, other, {0, 32771}).Truth();
+        auto key = [&]
+        {
+            return Call(BUILTIN(keyboard_check_pressed), self, other, {13}).Truth() ||
+                   Call(BUILTIN(keyboard_check_pressed), self, other, {32}).Truth() ||
+                   Call(BUILTIN(gamepad_button_check_pressed), self, other, {0, 32769}).Truth() ||
+                   Call(BUILTIN(gamepad_button_check_pressed), self, other, {0, 32771}).Truth();
+        };
+        const bool activated =
+            (hovering && Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth()) || (heldFocus && key());
         if (activated)
         {
             Set(self, VAR(is_selected), 1);

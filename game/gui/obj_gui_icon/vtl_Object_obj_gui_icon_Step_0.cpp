@@ -40,6 +40,7 @@ GAME_EVENT(vtl_Object_obj_gui_icon_Step_0)
     {
         Set(self, VAR(visible), 1);
         const double buttonId = GetReal(self, VAR(my_button_id));
+        const bool heldFocus = GuiHeldFocus(self);
         auto loseFocusIfElsewhere = [&]
         {
             if (!Equal(GetOn(parent, VAR(active_button)).Real(), buttonId))
@@ -80,7 +81,7 @@ GAME_EVENT(vtl_Object_obj_gui_icon_Step_0)
             Set(self, VAR(is_selected), 1);
         trace.Line(9);
         if (active && ((hovering && Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth()) ||
-                       GuiActionKey(self, other, false)))
+                       (heldFocus && GuiActionKey(self, other, false))))
         {
             TweenScale(self, other, Script::EaseOutElastic, 1.5);
             Set(self, VAR(is_selected), 1);

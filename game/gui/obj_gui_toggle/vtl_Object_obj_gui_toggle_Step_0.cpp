@@ -17,11 +17,12 @@ GAME_EVENT(vtl_Object_obj_gui_toggle_Step_0)
         return GuiMouseIn(self, other, x - width - ruler * 0.35 + offset, x + ruler * 0.35 + offset, y - halfHeight,
                           y + halfHeight);
     };
+    const bool heldFocus = GuiHeldFocus(self);
     GuiTrackFocus(self, other, hot, [] {});
     trace.Line(8);
     if (GuiFlag(self, VAR(is_active)) &&
         ((GuiFlag(self, VAR(is_hover)) && Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth()) ||
-         GuiActionKey(self, other, false)))
+         (heldFocus && GuiActionKey(self, other, false))))
     {
         Set(self, VAR(my_status), GetReal(self, VAR(my_status)) > 0.5 ? 0 : 1);
         Call(BUILTIN(script_execute), self, other, {Get(self, VAR(my_callback)), Get(self, VAR(my_id))});
