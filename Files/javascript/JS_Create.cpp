@@ -125,7 +125,9 @@ void JS_ScriptFunction_Construct(RValue* result, CInstance* self, CInstance*, in
 void JS_MakeScriptFunction(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     if (argumentCount < 1) return;
-    CScript* script = Script_GetData(ZVGetInt32(arguments, 0) - FUNCTION_ID_SCRIPT_BASE);
+    // An id below the scripts' range names none; taking the base from it could leave the 32-bit range.
+    const int32_t id = ZVGetInt32(arguments, 0);
+    CScript* script = id >= FUNCTION_ID_SCRIPT_BASE ? Script_GetData(id - FUNCTION_ID_SCRIPT_BASE) : nullptr;
     if (script == nullptr) return;
     RValue made;
     RValue_SetUndefined(&made);
