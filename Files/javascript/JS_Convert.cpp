@@ -26,7 +26,9 @@ double ConversionNaN()
     return std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFFull});
 }
 
-// One character of one to three bytes: a lead byte with bit 0x20 set is read as the three-byte form.
+// One character of one to four bytes: a lead byte with bit 0x20 set is read as the three-byte form, or as the
+// four-byte form when it begins one. Read as three bytes, a character beyond U+FFFF would stand for another
+// whose category may be white space, and leave its last byte to be read as a character of its own.
 uint32_t DecodeChar(const unsigned char** cursor)
 {
     const unsigned char* p = *cursor;
@@ -35,6 +37,11 @@ uint32_t DecodeChar(const unsigned char** cursor)
     {
         *cursor = p + 1;
         return c;
+    }
+    if ((c & 0xF8) == 0xF0 && p[2] != 0 && p[3] != 0)
+    {
+        *cursor = p + 4;
+        return ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
     }
     if ((c & 0x20) != 0 && p[2] != 0)
     {

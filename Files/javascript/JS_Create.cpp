@@ -30,6 +30,8 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -126,7 +128,9 @@ void JS_ScriptFunction_Construct(RValue* result, CInstance* self, CInstance*, in
 void JS_MakeScriptFunction(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     if (argumentCount < 1) return;
-    CScript* script = Script_GetData(ZVGetInt32(arguments, 0) - FUNCTION_ID_SCRIPT_BASE);
+    // An id below the scripts' range names none; taking the base from it could leave the 32-bit range.
+    const int32_t id = ZVGetInt32(arguments, 0);
+    CScript* script = id >= FUNCTION_ID_SCRIPT_BASE ? Script_GetData(id - FUNCTION_ID_SCRIPT_BASE) : nullptr;
     if (script == nullptr) return;
     RValue made;
     RValue_SetUndefined(&made);
@@ -237,6 +241,10 @@ void JS_NewObject(RValue* result, CInstance*, CInstance*, int32_t argumentCount,
     JS_StandardObjectInit(&made, nullptr, nullptr, 0, nullptr);
     ZVObjectBase* object = made.pObj;
     const int32_t pairs = argumentCount > 0 ? (argumentCount + 1) / 2 : 0;
+    // The names the literal has given so far: a name given again takes the later value in its first entry, so
+    // that the object has one property of the name (for-in and Object.keys list it once, delete removes it).
+    // Only a repeated name is looked up, so a large literal costs no search of the map for each of its names.
+    std::unordered_set<std::string_view> given;
     for (int32_t k = 0; k < pairs; ++k)
     {
         const char* name = RValueStringPtr(&arguments[2 * k]);
@@ -251,10 +259,14 @@ void JS_NewObject(RValue* result, CInstance*, CInstance*, int32_t argumentCount,
             cell = &object->m_pSlots[slot];
         else
         {
-            RVariable* node = VariableMap_NewNameNode(name);
-            VariableMap_Insert(object->m_pVariables, node);
+            RVariable* node = given.insert(name).second ? nullptr : VariableMap_FindByName(object->m_pVariables, name);
+            if (node == nullptr)
+            {
+                node = VariableMap_NewNameNode(name);
+                VariableMap_Insert(object->m_pVariables, node);
+                RValue_SetUndefined(&node->m_Value);
+            }
             cell = &node->m_Value;
-            RValue_SetUndefined(cell);
         }
         JS_CopyValue(cell, &value);
         cell->flags = JS_ATTR_ALL;

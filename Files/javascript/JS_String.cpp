@@ -6,6 +6,7 @@
 #include "Files/javascript/JS_Text.h"
 
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VariableList.h"
 
 #include <algorithm>
 #include <climits>
@@ -149,13 +150,17 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int32_t argumen
     object->AddRValueProperty("[[PrimitiveValue]]", &text, 0);
     SetOwnedUtf16(object, TextOf(&text));
     const int32_t count = Utf16Of(object)->m_Count;
-    RValue placeholder;
-    RValue_SetUndefined(&placeholder);
+    // The new object holds no index yet, and a name of digits is no variable's: each placeholder goes straight
+    // into the map, where adding it as a property searched the map for every index and a text of 160000 units
+    // took half a minute (every use of a text as an object makes one).
     char name[16];
     for (int32_t i = 0; i < count; ++i)
     {
         std::snprintf(name, sizeof(name), "%d", i);
-        object->AddRValueProperty(name, &placeholder, JS_ATTR_ALL);
+        RVariable* node = VariableMap_NewNameNode(name);
+        VariableMap_Insert(object->m_pVariables, node);
+        RValue_SetUndefined(&node->m_Value);
+        node->m_Value.flags = JS_ATTR_ALL;
     }
     object->AddRealProperty("length", count, 0);
     JS_Release(&text);

@@ -78,6 +78,15 @@ TEST_F(Conversions, TextsBecomeNumbersByTheGrammar)
         EXPECT_TRUE(std::isnan(FromText(text))) << '"' << text << '"';
 }
 
+// A character beyond U+FFFF is read whole: U+240E0 (a letter), read in three bytes, would be a spacing mark and
+// its last byte a no-break space, both white space around a number.
+TEST_F(Conversions, ACharacterBeyondTheBasicPlaneBesideANumberIsNoWhiteSpace)
+{
+    for (const char* text : {"5\xF0\xA4\x83\xA0", "\xF0\xA4\x83\xA0" "5", " 5 \xF0\x9F\x98\x80", "\xF7\xBF\xBF\xBF" "5"})
+        EXPECT_TRUE(std::isnan(FromText(text))) << '"' << text << '"';
+    EXPECT_EQ(FromText("\xE3\x80\x80" "5\xC2\xA0"), 5); // U+3000 and U+00A0 around it are
+}
+
 TEST_F(Conversions, IntegerConversionsReduceModuloTheirRange)
 {
     const struct

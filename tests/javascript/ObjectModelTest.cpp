@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -628,6 +629,31 @@ TEST_F(ObjectModel, ObjectLiteralsJsonAndDescriptorsMakeTheirProperties)
     EXPECT_EQ(JS_ToPropertyDescriptor(&back, &descriptor), 0);
     EXPECT_EQ(Show(back), "real 5");
     EXPECT_EQ(back.flags, FLAG_WRITABLE | FLAG_ENUMERABLE);
+    for (RValue& p : pairs)
+        JS_Release(&p);
+}
+
+// A name an object literal gives twice is one property holding the later value: Object.keys lists it once, and
+// deleting it leaves none behind, where the earlier value came back.
+TEST_F(ObjectModel, ANameAnObjectLiteralRepeatsIsOneProperty)
+{
+    RValue pairs[6] = {Text("a"), Real(1), Text("b"), Real(3), Text("a"), Real(2)};
+    RValue literal;
+    RValue_SetUndefined(&literal);
+    JS_NewObject(&literal, nullptr, nullptr, 6, pairs);
+    EXPECT_EQ(Get(literal.pObj, "a"), "real 2");
+    RValue keys;
+    RValue_SetUndefined(&keys);
+    JS_Object_keys(&keys, nullptr, nullptr, 1, &literal);
+    ASSERT_EQ(Show(keys), "object");
+    EXPECT_EQ(Get(keys.pObj, "length"), "real 2");
+    const std::set<std::string> names = {Get(keys.pObj, "0"), Get(keys.pObj, "1")};
+    EXPECT_EQ(names, (std::set<std::string>{"string a", "string b"}));
+    RValue deleted;
+    RValue_SetUndefined(&deleted);
+    JS_DefaultDelete(literal.pObj, &deleted, "a", false);
+    EXPECT_EQ(Get(literal.pObj, "a"), "unset");
+    EXPECT_EQ(Get(literal.pObj, "b"), "real 3");
     for (RValue& p : pairs)
         JS_Release(&p);
 }

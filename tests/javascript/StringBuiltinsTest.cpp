@@ -99,6 +99,32 @@ TEST_F(StringBuiltins, ObjectsShowTheirCodeUnitsAsIndexProperties)
     EXPECT_EQ(TextOfCall(JS_String_toString, empty), "");
 }
 
+// A String object of a long text has every index, enumerable and reading its character: its placeholders go
+// into the object's map without a search for each (bench_StringObjectMake measures the making).
+TEST_F(StringBuiltins, ALongTextsObjectHasEveryIndex)
+{
+    constexpr int32_t kUnits = 30000;
+    std::string text(size_t(kUnits), 'a');
+    text.back() = 'z';
+    ZVObjectBase* s = StringObject(text.c_str());
+    RValue unit;
+    JS_Get(s, &unit, "29999");
+    EXPECT_EQ(Text(unit), "z");
+    JS_Get(s, &unit, "30000");
+    EXPECT_EQ(unit.Kind(), VALUE_UNDEFINED);
+    JS_PropertyIterator names;
+    names.Init(s, FLAG_ENUMERABLE);
+    RValue name;
+    RValue_SetUndefined(&name);
+    int32_t listed = 0;
+    while (names.Next(&name))
+    {
+        ++listed;
+        JS_Release(&name);
+    }
+    EXPECT_EQ(listed, kUnits);
+}
+
 // A zero in its long form is the unit 0 of a String object, not its end: the code units after it are
 // counted, found and kept, where the text ended there and everything after it was lost.
 TEST_F(StringBuiltins, AZeroInItsLongFormIsAUnitLikeAnother)

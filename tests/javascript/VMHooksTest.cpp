@@ -382,3 +382,15 @@ TEST_F(VMHooks, ACopyOfADeletedIteratorReachesNoLaterLoop)
         end(&ignored, nullptr, nullptr, 1, &loop);
     }
 }
+
+// A script reference whose id lies below the scripts' range, down to the least 32-bit integer, names no script
+// and makes nothing.
+TEST_F(VMHooks, AScriptReferenceBelowTheScriptRangeMakesNothing)
+{
+    RValue least;
+    RValue_SetUndefined(&least);
+    least.v32 = INT32_MIN;
+    least.kind = VALUE_INT32;
+    for (const RValue& id : {least, Real(-2147483648.0), Real(-2147400000.0), Real(-1e300), Real(99999)})
+        EXPECT_EQ(Show(Call(JS_MakeScriptFunction, nullptr, {id})), "undefined") << Show(id);
+}
