@@ -7,6 +7,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <box2d/b2_common.h>
+#include <box2d/b2_math.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,37 +28,66 @@ bool Finite(float x, float y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
-// The library merges polygon points closer than half its linear slop and asserts on a hull of fewer than
-// three points or without area; the hull is at least as large as its largest triangle.
+// The library merges polygon points closer than half its linear slop, wraps a hull round the rest from the
+// rightmost point and asserts on a hull of fewer than three points, of more than it holds, with an edge of no
+// length or without area. Points all but on one line (straight to within the float precision of their
+// length) can give a hull that runs the wrong way round: the same steps are taken here, in the same float
+// operations, so that what they answer is what the library would find.
 bool PolygonHasArea(const float* points, int32_t pointCount)
 {
-    float unique[PHYSICS_POLYGON_MAX_POINTS * 2];
+    b2Vec2 unique[PHYSICS_POLYGON_MAX_POINTS];
     int32_t count = 0;
     for (int32_t i = 0; i < pointCount && i < PHYSICS_POLYGON_MAX_POINTS; ++i)
     {
-        const float x = points[i * 2], y = points[i * 2 + 1];
-        if (!Finite(x, y)) return false;
+        const b2Vec2 v(points[i * 2], points[i * 2 + 1]);
+        if (!Finite(v.x, v.y)) return false;
         bool merged = false;
         for (int32_t j = 0; j < count && !merged; ++j)
-        {
-            const float dx = x - unique[j * 2], dy = y - unique[j * 2 + 1];
-            merged = dx * dx + dy * dy < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
-        }
-        if (merged) continue;
-        unique[count * 2] = x;
-        unique[count * 2 + 1] = y;
-        ++count;
+            merged = b2DistanceSquared(v, unique[j]) < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+        if (!merged) unique[count++] = v;
     }
     if (count < 3) return false;
-    for (int32_t a = 0; a < count; ++a)
-        for (int32_t b = a + 1; b < count; ++b)
-            for (int32_t c = b + 1; c < count; ++c)
+    int32_t first = 0;
+    for (int32_t i = 1; i < count; ++i)
+        if (unique[i].x > unique[first].x || (unique[i].x == unique[first].x && unique[i].y < unique[first].y))
+            first = i;
+    b2Vec2 hull[PHYSICS_POLYGON_MAX_POINTS];
+    int32_t m = 0;
+    for (int32_t current = first;;)
+    {
+        if (m == PHYSICS_POLYGON_MAX_POINTS) return false;
+        hull[m] = unique[current];
+        int32_t next = 0;
+        for (int32_t j = 1; j < count; ++j)
+        {
+            if (next == current)
             {
-                const float abx = unique[b * 2] - unique[a * 2], aby = unique[b * 2 + 1] - unique[a * 2 + 1];
-                const float acx = unique[c * 2] - unique[a * 2], acy = unique[c * 2 + 1] - unique[a * 2 + 1];
-                if (0.5f * std::fabs(abx * acy - aby * acx) > 4.0f * b2_epsilon) return true;
+                next = j;
+                continue;
             }
-    return false;
+            const b2Vec2 r = unique[next] - hull[m];
+            const b2Vec2 v = unique[j] - hull[m];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f) next = j;
+            if (c == 0.0f && v.LengthSquared() > r.LengthSquared()) next = j;
+        }
+        ++m;
+        current = next;
+        if (next == first) break;
+    }
+    if (m < 3) return false;
+    for (int32_t i = 0; i < m; ++i)
+        if (!((hull[i + 1 < m ? i + 1 : 0] - hull[i]).LengthSquared() > b2_epsilon * b2_epsilon)) return false;
+    // The centroid's area, summed as the library sums it, about the first point.
+    float area = 0.0f;
+    for (int32_t i = 0; i < m; ++i)
+    {
+        const b2Vec2 p1 = hull[0] - hull[0];
+        const b2Vec2 p2 = hull[i] - hull[0];
+        const b2Vec2 p3 = (i + 1 < m ? hull[i + 1] : hull[0]) - hull[0];
+        area += 0.5f * b2Cross(p2 - p1, p3 - p1);
+    }
+    return area > 4.0f * b2_epsilon;
 }
 } // namespace
 

@@ -137,6 +137,14 @@ TEST_F(PhysicsFixtures, ShapesTheLibraryCannotBuildAreReportedInsteadOfBound)
          {},
          "Too few vertices in polygon shape fixture for obj_crate",
          true},
+        // Straight to within the float precision of its length: the library's hull of it runs the wrong way
+        // round and has no area.
+        {"polygon all but on one line",
+         {{0, 0}, {1, 0.5}, {464, 232.01}},
+         "physics_fixture_set_polygon_shape",
+         {},
+         "Too few vertices in polygon shape fixture for obj_crate",
+         true},
         {"closed chain of two points", {{0, 0}, {20, 0}}, "physics_fixture_set_chain_shape", {1},
          "Corrupt shape data for obj_crate", false},
         {"chain with a repeated point", {{0, 0}, {0, 0}, {20, 0}}, "physics_fixture_set_chain_shape", {0},
