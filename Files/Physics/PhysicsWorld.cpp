@@ -864,15 +864,18 @@ void CPhysicsWorld::UpdateInstances()
 void CPhysicsWorld::MovePathBodies()
 {
     if (Run_Room == nullptr) return;
-    Walk_Active<2>(&Run_Room->m_Active, [this](CInstance* instance) {
+    // As in the motion stage: an instance that an End of Path event makes goes along its path in this walk, but
+    // fires no End of Path in it; paths that end at every step would have each new one make the next for ever.
+    const uint64_t stamp = Event_TakeStageStamp();
+    Walk_Active<2>(&Run_Room->m_Active, [this, stamp](CInstance* instance) {
         if (!instance->IsActive() || instance->m_PathIndex < 0) return false;
-        const bool ended = instance->AdvancePath();
-        if (ended) PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+        const bool fired = instance->AdvancePath() && instance->m_CreationStamp <= stamp;
+        if (fired) PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         CPhysicsObject* object = instance->m_pPhysicsObject;
         if (object != nullptr && object->m_pBody != nullptr && object->m_pWorld == this &&
             object->m_pBody->GetType() != b2_dynamicBody)
             object->SetPosition(instance->m_X * m_PixelToMetre, instance->m_Y * m_PixelToMetre);
-        return ended;
+        return fired;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "tests/fixtures/Values.h"
 
@@ -555,6 +556,39 @@ TEST_F(PhysicsWorldFrames, PathFollowersCarryTheirStillBodiesAlsoWhilePaused)
     EXPECT_NEAR(still->m_X, 14.0, 1e-3);
     EXPECT_NEAR(Body(kCrate)->GetPosition().x, 1.4f, 1e-5);
     EXPECT_NEAR(falling->m_X, 14.0, 1e-3) << "paused: the path places it and nothing takes it back to its body";
+}
+
+// As in the motion stage of a room without a world: an instance that an End of Path event makes is taken along
+// its path in that walk, but its end of the path fires nothing there. Paths that end at every step would
+// otherwise have each new walker make the next one within the same walk, for ever.
+TEST_F(PhysicsWorldFrames, AWalkerMadeByAnEndOfPathEventFiresNoEndOfPathInTheSameWalk)
+{
+    Pack::Path line;
+    line.name = "pth_line";
+    line.closed = 0;
+    line.points = {{0, 0, 100}, {10, 0, 100}};
+    for (bool physics : {false, true})
+    {
+        SCOPED_TRACE(physics ? "with a world" : "without a world");
+        Start({Object("obj_walker", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_HOOK}})},
+              Room({Place(0, kCrate, 10, 50), Place(0, kCrate + 1, 10, 80)}, 30, 10.0f, 0.1f, physics), {line});
+        int32_t ended = 0;
+        g_TestLinkHook = [&](CInstance* self, CInstance*)
+        {
+            // Bounded, so that a walk that would never end still lets the test report it.
+            if (++ended > 20) return;
+            Command_CreateInstance(0, self->m_X, self->m_Y)->StartPath(0, 50, 1, 0, true, 1);
+        };
+        for (int32_t id : {kCrate, kCrate + 1})
+            Instance(id)->StartPath(0, 50, 1, 0, true, 0);
+        Frames(1);
+        EXPECT_EQ(ended, 2) << "only the walkers there when the walk began";
+        Frames(1);
+        EXPECT_EQ(ended, 4) << "then the walkers they made, which go on along their paths";
+        g_TestLinkHook = nullptr;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PhysicsWorldFrames, ACopiedWorldHasTheTemplatesSettingsButNoBodies)
