@@ -76,18 +76,29 @@ bool PolygonHasArea(const float* points, int32_t pointCount)
         if (next == first) break;
     }
     if (m < 3) return false;
+    // An edge whose squared length passes the float range has no direction (the library's normal of it is 0).
     for (int32_t i = 0; i < m; ++i)
-        if (!((hull[i + 1 < m ? i + 1 : 0] - hull[i]).LengthSquared() > b2_epsilon * b2_epsilon)) return false;
-    // The centroid's area, summed as the library sums it, about the first point.
+    {
+        const float length = (hull[i + 1 < m ? i + 1 : 0] - hull[i]).LengthSquared();
+        if (!(length > b2_epsilon * b2_epsilon) || !std::isfinite(length)) return false;
+    }
+    // The centroid and its area, summed as the library sums them, about the first point: a polygon so large that
+    // either passes the float range has its centre at no place, where every body that comes near it stops the
+    // library.
     float area = 0.0f;
+    b2Vec2 centre(0.0f, 0.0f);
     for (int32_t i = 0; i < m; ++i)
     {
         const b2Vec2 p1 = hull[0] - hull[0];
         const b2Vec2 p2 = hull[i] - hull[0];
         const b2Vec2 p3 = (i + 1 < m ? hull[i + 1] : hull[0]) - hull[0];
-        area += 0.5f * b2Cross(p2 - p1, p3 - p1);
+        const float a = 0.5f * b2Cross(p2 - p1, p3 - p1);
+        area += a;
+        centre += a * (1.0f / 3.0f) * (p1 + p2 + p3);
     }
-    return area > 4.0f * b2_epsilon;
+    if (!(area > 4.0f * b2_epsilon) || !std::isfinite(area)) return false;
+    centre = (1.0f / area) * centre + hull[0];
+    return centre.IsValid();
 }
 } // namespace
 

@@ -145,6 +145,14 @@ TEST_F(PhysicsFixtures, ShapesTheLibraryCannotBuildAreReportedInsteadOfBound)
          {},
          "Too few vertices in polygon shape fixture for obj_crate",
          true},
+        // Its centre passes the float range: the library puts it at no place, where a body that comes near
+        // stops the library.
+        {"polygon too large for its area to be a float",
+         {{-1e21, 10}, {1e21, 10}, {0, 1e21}},
+         "physics_fixture_set_polygon_shape",
+         {},
+         "Too few vertices in polygon shape fixture for obj_crate",
+         true},
         {"closed chain of two points", {{0, 0}, {20, 0}}, "physics_fixture_set_chain_shape", {1},
          "Corrupt shape data for obj_crate", false},
         {"chain with a repeated point", {{0, 0}, {0, 0}, {20, 0}}, "physics_fixture_set_chain_shape", {0},
