@@ -405,6 +405,19 @@ TEST_F(PhysicsBodies, ABoxWithoutAreaIsNeverWeighed)
     Call("physics_fixture_set_density", m_Crate, {flat, 1});
     EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {flat, -1}), -1.0) << "weighed, it is refused";
     EXPECT_NE(LastError().find("Corrupt shape data for obj_crate"), std::string::npos) << LastError();
+
+    // The library weighs every fixture of a dynamic body whose density is not 0, one below 0 too, whenever it
+    // weighs the body again (its rotation fixed, a fixture removed).
+    m_Crate->DestroyPhysicsBody();
+    BindBox();
+    ClearError();
+    Call("physics_fixture_set_density", m_Crate, {flat, -1});
+    EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {flat, -1}), -1.0) << "weighed on a dynamic body, it is refused";
+    EXPECT_NE(LastError().find("Corrupt shape data for obj_crate"), std::string::npos) << LastError();
+    EXPECT_EQ(Body(kCrate)->GetFixtureList()->GetNext(), nullptr);
+    Set(m_Crate, "phy_fixed_rotation", 1);
+    EXPECT_TRUE(Body(kCrate)->IsFixedRotation());
+    EXPECT_NEAR(Body(kCrate)->GetMass(), kMass, 1e-5);
 }
 
 TEST_F(PhysicsBodies, RemovingFixturesByIndexAndTarget)
