@@ -28,6 +28,14 @@ bool Finite(float x, float y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
+// The squared length of a side between two points (x, y pairs): one that passes the float range leaves the
+// side no direction (the library's normal of it is 0, and a body that comes near it stops the library).
+float SquaredLength(const float* a, const float* b)
+{
+    const float dx = b[0] - a[0], dy = b[1] - a[1];
+    return dx * dx + dy * dy;
+}
+
 // The library merges polygon points closer than half its linear slop, wraps a hull round the rest from the
 // rightmost point and asserts on a hull of fewer than three points, of more than it holds, with an edge of no
 // length or without area. Points all but on one line (straight to within the float precision of their
@@ -232,17 +240,19 @@ bool CPhysicsFixture::IsBuildable() const
         return Finite(m_HalfWidth, m_HalfHeight) &&
                (m_Density <= 0.0f || 4.0f * std::fabs(m_HalfWidth * m_HalfHeight) > 4.0f * b2_epsilon);
     case PhysicsShapeKind::Edge:
-        return Finite(m_pPoints[0], m_pPoints[1]) && Finite(m_pPoints[2], m_pPoints[3]);
+        return Finite(m_pPoints[0], m_pPoints[1]) && Finite(m_pPoints[2], m_pPoints[3]) &&
+               std::isfinite(SquaredLength(m_pPoints, m_pPoints + 2));
     case PhysicsShapeKind::Polygon:
         return PolygonHasArea(m_pPoints, m_PointCount);
     case PhysicsShapeKind::Chain:
     {
         const int32_t count = ChainPointCount();
         if (count < (m_ChainClosed ? 3 : 2)) return false;
+        // Too close for the library, or too far apart for a direction.
         auto tooClose = [this](int32_t i, int32_t j)
         {
-            const float dx = m_pPoints[i * 2] - m_pPoints[j * 2], dy = m_pPoints[i * 2 + 1] - m_pPoints[j * 2 + 1];
-            return dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop;
+            const float length = SquaredLength(m_pPoints + i * 2, m_pPoints + j * 2);
+            return length <= b2_linearSlop * b2_linearSlop || !std::isfinite(length);
         };
         for (int32_t i = 0; i < count; ++i)
         {
