@@ -737,21 +737,20 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     if (CPhysicsObject* object = instance->m_pPhysicsObject)
     {
         b2Body* body = object->m_pBody;
-        // The library weighs every fixture of a dynamic body whose density is not 0, one below 0 too, each
-        // time it weighs the body again (its rotation fixed, another fixture removed).
-        if (body->GetType() == b2_dynamicBody && fixtureDef.density != 0.0f)
+        // The library weighs every fixture of a dynamic body whose density is not 0 each time it weighs the
+        // body again (a dense fixture added, its rotation fixed): one below 0 weighs the body at less than
+        // nothing, which puts its centre of mass anywhere, and one without area stops the library. A density
+        // below 0 is what the library refuses a fixture's density setter.
+        if (body->GetType() == b2_dynamicBody && fixtureDef.density < 0.0f)
         {
-            if (!ShapeWeighable(fixtureDef.shape))
-            {
-                std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", ObjectName(instance));
-                Error_ShowAction(text, false);
-                return nullptr;
-            }
-            if (!Physics_BodyWeighable(body, body->IsFixedRotation(), fixtureDef.shape, fixtureDef.density))
-            {
-                Physics_AssertHook(false, L"m_I > 0.0f");
-                return nullptr;
-            }
+            Physics_AssertHook(false, L"b2IsValid(density) && density >= 0.0f");
+            return nullptr;
+        }
+        if (body->GetType() == b2_dynamicBody && fixtureDef.density > 0.0f &&
+            !Physics_BodyWeighable(body, body->IsFixedRotation(), fixtureDef.shape, fixtureDef.density))
+        {
+            Physics_AssertHook(false, L"m_I > 0.0f");
+            return nullptr;
         }
         const int32_t index = object->AddFixture(object->m_pBody->CreateFixture(&fixtureDef));
         KeepMass(body);
