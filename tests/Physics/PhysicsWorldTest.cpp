@@ -452,7 +452,10 @@ TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
             Call("physics_fixture_set_density", crate, {fixture, 1});
             ClearError();
             EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
-            EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
+            // The polygon's sides are too long for their squares to be floats: it has no shape to weigh.
+            EXPECT_NE(LastError().find(polygon ? "Too few vertices in polygon shape fixture" : "m_I > 0.0f"),
+                      std::string::npos)
+                << LastError();
             EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
             // Nor is it added to a body the instance has.
             CInstance* other = Instance(100002);
