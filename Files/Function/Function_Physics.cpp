@@ -385,10 +385,11 @@ void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
 }
 
 // The library mixes two fixtures' frictions as the root of their product and their restitutions as the larger:
-// a friction below 0 or either beyond the float range made every contact of the fixture push its bodies to no
-// place. Such a value is reported and the fixture keeps its own.
+// a friction below 0, one whose square passes the float range (the product of two such is no number), or
+// either beyond the float range made every contact of the fixture push its bodies to no place. Such a value is
+// reported and the fixture keeps its own.
 constexpr char kFrictionRange[] =
-    "physics_set_friction() The friction must be a number of 0 or more within the float range";
+    "physics_set_friction() The friction must be a number of 0 or more whose square is within the float range";
 constexpr char kRestitutionRange[] =
     "physics_set_restitution() The restitution must be a number within the float range";
 
@@ -399,7 +400,7 @@ void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
     CPhysicsObject* object = NeedBody(self);
     if (object == nullptr) return;
     const float value = Real(arguments, 1);
-    if (!std::isfinite(value) || (Range == kFrictionRange && value < 0.0f))
+    if (!std::isfinite(value) || (Range == kFrictionRange && (value < 0.0f || !std::isfinite(value * value))))
     {
         Error_ShowAction(Range, false);
         return;

@@ -361,6 +361,8 @@ TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
     } cases[] = {
         {"physics_set_friction", "physics_get_friction", -1.0},
         {"physics_set_friction", "physics_get_friction", 1e300},
+        // Within the float range, but two of them mix to no number.
+        {"physics_set_friction", "physics_get_friction", 1e20},
         {"physics_set_restitution", "physics_get_restitution", 1e300},
         {"physics_set_restitution", "physics_get_restitution", -1e300},
     };
@@ -377,9 +379,12 @@ TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
         Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
         Set(crate, "phy_linear_velocity_x", 50);
         const double before = Call(c.get, crate, {0});
-        ClearError();
-        EXPECT_EQ(Call(c.set, crate, {0, c.value}), 0.0);
-        EXPECT_NE(LastError().find(std::string(c.set) + "() The"), std::string::npos) << LastError();
+        for (CInstance* meeting : {floor, crate})
+        {
+            ClearError();
+            EXPECT_EQ(Call(c.set, meeting, {0, c.value}), 0.0);
+            EXPECT_NE(LastError().find(std::string(c.set) + "() The"), std::string::npos) << LastError();
+        }
         EXPECT_EQ(Call(c.get, crate, {0}), before);
         Frames(30);
         EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
@@ -398,6 +403,7 @@ TEST_F(PhysicsWorldFrames, AFixtureWhoseFrictionRestitutionOrDensityNoContactCan
     } cases[] = {
         {"physics_fixture_set_friction", -1.0},
         {"physics_fixture_set_friction", 1e300},
+        {"physics_fixture_set_friction", 1e20},
         {"physics_fixture_set_restitution", 1e300},
         {"physics_fixture_set_density", 1e300},
     };
