@@ -234,7 +234,8 @@ bool CPhysicsFixture::IsBuildable() const
     switch (m_Kind)
     {
     case PhysicsShapeKind::Circle:
-        return std::isfinite(m_Radius);
+        // A radius whose square passes the float range meets every body at no place.
+        return std::isfinite(m_Radius) && std::isfinite(m_Radius * m_Radius);
     case PhysicsShapeKind::Box:
         // A box without area is only refused where the library would weigh it.
         return Finite(m_HalfWidth, m_HalfHeight) &&
