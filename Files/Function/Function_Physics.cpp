@@ -369,6 +369,17 @@ void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RVal
             false);
         return;
     }
+    // The library turns a body about its centre of mass (a mass of 0 or below counts as 1 kg): one so far out that
+    // the mass times its squared distance passes the float range has the body's inertia, and then its place, at
+    // no number.
+    const float weighed = v[0] > 0.0f ? v[0] : 1.0f;
+    if (!std::isfinite(weighed * (v[1] * v[1] + v[2] * v[2])))
+    {
+        Error_ShowAction("physics_mass_properties() The centre must be near enough the body origin that the mass x "
+                         "its squared distance is within the float range",
+                         false);
+        return;
+    }
     if (!object->SetMassProperties(v[0], v[1], v[2], v[3]))
         Error_ShowAction("physics_mass_properties() The inertia must be above mass x the squared distance of the "
                          "centre from the body origin",

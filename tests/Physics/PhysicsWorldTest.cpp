@@ -503,6 +503,14 @@ TEST_F(PhysicsWorldFrames, AWeightOrInertiaTooSmallToDivideByIsRefusedAndTheBody
     ClearError();
     Call("physics_mass_properties", other, {1, 0, 0, 1e-39});
     EXPECT_NE(LastError().find("The inertia must be above"), std::string::npos) << LastError();
+    // A centre 1e29 m out: the mass times its squared distance passes the float range.
+    for (const double mass : {1.0, 0.0})
+    {
+        ClearError();
+        Call("physics_mass_properties", other, {mass, 0, -1e30, 1});
+        EXPECT_NE(LastError().find("physics_mass_properties() The centre must be near enough"), std::string::npos)
+            << LastError();
+    }
     EXPECT_FLOAT_EQ(Body(100002)->GetMass(), mass);
     EXPECT_FLOAT_EQ(Body(100002)->GetInertia(), inertia);
     Call("physics_apply_impulse", other, {200, 30, 1, 1});
