@@ -237,9 +237,13 @@ bool CPhysicsFixture::IsBuildable() const
         // A radius whose square passes the float range meets every body at no place.
         return std::isfinite(m_Radius) && std::isfinite(m_Radius * m_Radius);
     case PhysicsShapeKind::Box:
-        // A box without area is only refused where the library would weigh it.
-        return Finite(m_HalfWidth, m_HalfHeight) &&
+    {
+        // A box without area is only refused where the library would weigh it; one whose diagonal's squared
+        // length passes the float range meets bodies at no place, as such an edge does.
+        const float corners[4] = {-m_HalfWidth, -m_HalfHeight, m_HalfWidth, m_HalfHeight};
+        return Finite(m_HalfWidth, m_HalfHeight) && std::isfinite(SquaredLength(corners, corners + 2)) &&
                (m_Density <= 0.0f || 4.0f * std::fabs(m_HalfWidth * m_HalfHeight) > 4.0f * b2_epsilon);
+    }
     case PhysicsShapeKind::Edge:
         return Finite(m_pPoints[0], m_pPoints[1]) && Finite(m_pPoints[2], m_pPoints[3]) &&
                std::isfinite(SquaredLength(m_pPoints, m_pPoints + 2));

@@ -437,41 +437,50 @@ TEST_F(PhysicsWorldFrames, AFixtureWhoseFrictionRestitutionOrDensityNoContactCan
 
 TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
 {
-    for (double size : {3e38, 1e30})
-        for (bool polygon : {false, true})
+    // A box whose weight or inertia passes the float range is refused as the library would weigh it; one whose
+    // sides, or a polygon whose sides, are too long for their squares to be floats has no shape to weigh.
+    struct Case
+    {
+        double size;
+        bool polygon;
+        const char* report;
+    } cases[] = {
+        {5e19, false, "m_I > 0.0f"},
+        {1e30, false, "Corrupt shape data for obj_crate"},
+        {3e38, true, "Too few vertices in polygon shape fixture"},
+        {1e30, true, "Too few vertices in polygon shape fixture"},
+    };
+    for (const auto& [size, polygon, report] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << size << (polygon ? " polygon" : " box"));
+        Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 200, 30)}));
+        CInstance* crate = Instance(kCrate);
+        const double fixture = Call("physics_fixture_create", crate, {});
+        if (polygon)
         {
-            SCOPED_TRACE(testing::Message() << size << (polygon ? " polygon" : " box"));
-            Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 200, 30)}));
-            CInstance* crate = Instance(kCrate);
-            const double fixture = Call("physics_fixture_create", crate, {});
-            if (polygon)
-            {
-                Call("physics_fixture_set_polygon_shape", crate, {fixture});
-                Call("physics_fixture_add_point", crate, {fixture, 0, 0});
-                Call("physics_fixture_add_point", crate, {fixture, size, 0});
-                Call("physics_fixture_add_point", crate, {fixture, 0, 10});
-            }
-            else
-            {
-                Call("physics_fixture_set_box_shape", crate, {fixture, size, 8});
-            }
-            Call("physics_fixture_set_density", crate, {fixture, 1});
-            ClearError();
-            EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
-            // The polygon's sides are too long for their squares to be floats: it has no shape to weigh.
-            EXPECT_NE(LastError().find(polygon ? "Too few vertices in polygon shape fixture" : "m_I > 0.0f"),
-                      std::string::npos)
-                << LastError();
-            EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
-            // Nor is it added to a body the instance has.
-            CInstance* other = Instance(100002);
-            ASSERT_EQ(Call("physics_fixture_bind", other, {BoxFixture(other, 8, 8, 1), -1}), 0.0);
-            EXPECT_EQ(Call("physics_fixture_bind", other, {fixture, -1}), -1.0);
-            Frames(3);
-            EXPECT_TRUE(std::isfinite(other->m_X) && std::isfinite(other->m_Y)) << other->m_X << ", " << other->m_Y;
-            TearDown();
-            SetUp();
+            Call("physics_fixture_set_polygon_shape", crate, {fixture});
+            Call("physics_fixture_add_point", crate, {fixture, 0, 0});
+            Call("physics_fixture_add_point", crate, {fixture, size, 0});
+            Call("physics_fixture_add_point", crate, {fixture, 0, 10});
         }
+        else
+        {
+            Call("physics_fixture_set_box_shape", crate, {fixture, size, 8});
+        }
+        Call("physics_fixture_set_density", crate, {fixture, 1});
+        ClearError();
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
+        EXPECT_NE(LastError().find(report), std::string::npos) << LastError();
+        EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
+        // Nor is it added to a body the instance has.
+        CInstance* other = Instance(100002);
+        ASSERT_EQ(Call("physics_fixture_bind", other, {BoxFixture(other, 8, 8, 1), -1}), 0.0);
+        EXPECT_EQ(Call("physics_fixture_bind", other, {fixture, -1}), -1.0);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(other->m_X) && std::isfinite(other->m_Y)) << other->m_X << ", " << other->m_Y;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PhysicsWorldFrames, AWeightOrInertiaTooSmallToDivideByIsRefusedAndTheBodyKeepsItsOwn)
