@@ -405,7 +405,6 @@ TEST_F(PhysicsBodies, ABoxWithoutAreaIsNeverWeighed)
     Call("physics_fixture_set_density", m_Crate, {flat, 1});
     EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {flat, -1}), -1.0) << "weighed, it is refused";
     EXPECT_NE(LastError().find("Corrupt shape data for obj_crate"), std::string::npos) << LastError();
-
 }
 
 // The library weighs every fixture of a dynamic body whose density is not 0 whenever it weighs the body again:
