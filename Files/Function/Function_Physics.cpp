@@ -369,6 +369,17 @@ void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RVal
             false);
         return;
     }
+    // The library turns a body about its centre of mass (a mass of 0 or below counts as 1 kg): one so far out that
+    // the mass times its squared distance passes the float range has the body's inertia, and then its place, at
+    // no number.
+    const float weighed = v[0] > 0.0f ? v[0] : 1.0f;
+    if (!std::isfinite(weighed * (v[1] * v[1] + v[2] * v[2])))
+    {
+        Error_ShowAction("physics_mass_properties() The centre must be near enough the body origin that the mass x "
+                         "its squared distance is within the float range",
+                         false);
+        return;
+    }
     if (!object->SetMassProperties(v[0], v[1], v[2], v[3]))
         Error_ShowAction("physics_mass_properties() The inertia must be above mass x the squared distance of the "
                          "centre from the body origin",
@@ -385,10 +396,11 @@ void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
 }
 
 // The library mixes two fixtures' frictions as the root of their product and their restitutions as the larger:
-// a friction below 0 or either beyond the float range made every contact of the fixture push its bodies to no
-// place. Such a value is reported and the fixture keeps its own.
+// a friction below 0, one whose square passes the float range (the product of two such is no number), or
+// either beyond the float range made every contact of the fixture push its bodies to no place. Such a value is
+// reported and the fixture keeps its own.
 constexpr char kFrictionRange[] =
-    "physics_set_friction() The friction must be a number of 0 or more within the float range";
+    "physics_set_friction() The friction must be a number of 0 or more whose square is within the float range";
 constexpr char kRestitutionRange[] =
     "physics_set_restitution() The restitution must be a number within the float range";
 
@@ -399,7 +411,7 @@ void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
     CPhysicsObject* object = NeedBody(self);
     if (object == nullptr) return;
     const float value = Real(arguments, 1);
-    if (!std::isfinite(value) || (Range == kFrictionRange && value < 0.0f))
+    if (!std::isfinite(value) || (Range == kFrictionRange && (value < 0.0f || !std::isfinite(value * value))))
     {
         Error_ShowAction(Range, false);
         return;

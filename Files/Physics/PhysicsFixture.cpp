@@ -7,6 +7,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <box2d/b2_common.h>
+#include <box2d/b2_math.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,37 +28,85 @@ bool Finite(float x, float y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
-// The library merges polygon points closer than half its linear slop and asserts on a hull of fewer than
-// three points or without area; the hull is at least as large as its largest triangle.
+// The squared length of a side between two points (x, y pairs): one that passes the float range leaves the
+// side no direction (the library's normal of it is 0, and a body that comes near it stops the library).
+float SquaredLength(const float* a, const float* b)
+{
+    const float dx = b[0] - a[0], dy = b[1] - a[1];
+    return dx * dx + dy * dy;
+}
+
+// The library merges polygon points closer than half its linear slop, wraps a hull round the rest from the
+// rightmost point and asserts on a hull of fewer than three points, of more than it holds, with an edge of no
+// length or without area. Points all but on one line (straight to within the float precision of their
+// length) can give a hull that runs the wrong way round: the same steps are taken here, in the same float
+// operations, so that what they answer is what the library would find.
 bool PolygonHasArea(const float* points, int32_t pointCount)
 {
-    float unique[PHYSICS_POLYGON_MAX_POINTS * 2];
+    b2Vec2 unique[PHYSICS_POLYGON_MAX_POINTS];
     int32_t count = 0;
     for (int32_t i = 0; i < pointCount && i < PHYSICS_POLYGON_MAX_POINTS; ++i)
     {
-        const float x = points[i * 2], y = points[i * 2 + 1];
-        if (!Finite(x, y)) return false;
+        const b2Vec2 v(points[i * 2], points[i * 2 + 1]);
+        if (!Finite(v.x, v.y)) return false;
         bool merged = false;
         for (int32_t j = 0; j < count && !merged; ++j)
-        {
-            const float dx = x - unique[j * 2], dy = y - unique[j * 2 + 1];
-            merged = dx * dx + dy * dy < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
-        }
-        if (merged) continue;
-        unique[count * 2] = x;
-        unique[count * 2 + 1] = y;
-        ++count;
+            merged = b2DistanceSquared(v, unique[j]) < (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+        if (!merged) unique[count++] = v;
     }
     if (count < 3) return false;
-    for (int32_t a = 0; a < count; ++a)
-        for (int32_t b = a + 1; b < count; ++b)
-            for (int32_t c = b + 1; c < count; ++c)
+    int32_t first = 0;
+    for (int32_t i = 1; i < count; ++i)
+        if (unique[i].x > unique[first].x || (unique[i].x == unique[first].x && unique[i].y < unique[first].y))
+            first = i;
+    b2Vec2 hull[PHYSICS_POLYGON_MAX_POINTS];
+    int32_t m = 0;
+    for (int32_t current = first;;)
+    {
+        if (m == PHYSICS_POLYGON_MAX_POINTS) return false;
+        hull[m] = unique[current];
+        int32_t next = 0;
+        for (int32_t j = 1; j < count; ++j)
+        {
+            if (next == current)
             {
-                const float abx = unique[b * 2] - unique[a * 2], aby = unique[b * 2 + 1] - unique[a * 2 + 1];
-                const float acx = unique[c * 2] - unique[a * 2], acy = unique[c * 2 + 1] - unique[a * 2 + 1];
-                if (0.5f * std::fabs(abx * acy - aby * acx) > 4.0f * b2_epsilon) return true;
+                next = j;
+                continue;
             }
-    return false;
+            const b2Vec2 r = unique[next] - hull[m];
+            const b2Vec2 v = unique[j] - hull[m];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f) next = j;
+            if (c == 0.0f && v.LengthSquared() > r.LengthSquared()) next = j;
+        }
+        ++m;
+        current = next;
+        if (next == first) break;
+    }
+    if (m < 3) return false;
+    // An edge whose squared length passes the float range has no direction (the library's normal of it is 0).
+    for (int32_t i = 0; i < m; ++i)
+    {
+        const float length = (hull[i + 1 < m ? i + 1 : 0] - hull[i]).LengthSquared();
+        if (!(length > b2_epsilon * b2_epsilon) || !std::isfinite(length)) return false;
+    }
+    // The centroid and its area, summed as the library sums them, about the first point: a polygon so large that
+    // either passes the float range has its centre at no place, where every body that comes near it stops the
+    // library.
+    float area = 0.0f;
+    b2Vec2 centre(0.0f, 0.0f);
+    for (int32_t i = 0; i < m; ++i)
+    {
+        const b2Vec2 p1 = hull[0] - hull[0];
+        const b2Vec2 p2 = hull[i] - hull[0];
+        const b2Vec2 p3 = (i + 1 < m ? hull[i + 1] : hull[0]) - hull[0];
+        const float a = 0.5f * b2Cross(p2 - p1, p3 - p1);
+        area += a;
+        centre += a * (1.0f / 3.0f) * (p1 + p2 + p3);
+    }
+    if (!(area > 4.0f * b2_epsilon) || !std::isfinite(area)) return false;
+    centre = (1.0f / area) * centre + hull[0];
+    return centre.IsValid();
 }
 } // namespace
 
@@ -185,23 +234,30 @@ bool CPhysicsFixture::IsBuildable() const
     switch (m_Kind)
     {
     case PhysicsShapeKind::Circle:
-        return std::isfinite(m_Radius);
+        // A radius whose square passes the float range meets every body at no place.
+        return std::isfinite(m_Radius) && std::isfinite(m_Radius * m_Radius);
     case PhysicsShapeKind::Box:
-        // A box without area is only refused where the library would weigh it.
-        return Finite(m_HalfWidth, m_HalfHeight) &&
+    {
+        // A box without area is only refused where the library would weigh it; one whose diagonal's squared
+        // length passes the float range meets bodies at no place, as such an edge does.
+        const float corners[4] = {-m_HalfWidth, -m_HalfHeight, m_HalfWidth, m_HalfHeight};
+        return Finite(m_HalfWidth, m_HalfHeight) && std::isfinite(SquaredLength(corners, corners + 2)) &&
                (m_Density <= 0.0f || 4.0f * std::fabs(m_HalfWidth * m_HalfHeight) > 4.0f * b2_epsilon);
+    }
     case PhysicsShapeKind::Edge:
-        return Finite(m_pPoints[0], m_pPoints[1]) && Finite(m_pPoints[2], m_pPoints[3]);
+        return Finite(m_pPoints[0], m_pPoints[1]) && Finite(m_pPoints[2], m_pPoints[3]) &&
+               std::isfinite(SquaredLength(m_pPoints, m_pPoints + 2));
     case PhysicsShapeKind::Polygon:
         return PolygonHasArea(m_pPoints, m_PointCount);
     case PhysicsShapeKind::Chain:
     {
         const int32_t count = ChainPointCount();
         if (count < (m_ChainClosed ? 3 : 2)) return false;
+        // Too close for the library, or too far apart for a direction.
         auto tooClose = [this](int32_t i, int32_t j)
         {
-            const float dx = m_pPoints[i * 2] - m_pPoints[j * 2], dy = m_pPoints[i * 2 + 1] - m_pPoints[j * 2 + 1];
-            return dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop;
+            const float length = SquaredLength(m_pPoints + i * 2, m_pPoints + j * 2);
+            return length <= b2_linearSlop * b2_linearSlop || !std::isfinite(length);
         };
         for (int32_t i = 0; i < count; ++i)
         {

@@ -84,12 +84,14 @@ const wchar_t* FailedBodyCheck(const b2BodyDef& definition)
 }
 
 // What a fixture definition may not carry: the library mixes two fixtures' frictions as the root of their
-// product and weighs by the density, so that a friction below 0, or any of them beyond the float range, takes
-// every contact or the body's mass to no number. The first that fails, or null.
+// product and weighs by the density, so that a friction below 0, one whose square passes the float range (two
+// such mix to no number), or any of them beyond the float range, takes every contact or the body's mass to no
+// number. The first that fails, or null.
 const wchar_t* FailedFixtureCheck(const b2FixtureDef& definition)
 {
     if (!(b2IsValid(definition.friction) && definition.friction >= 0.0f))
         return L"b2IsValid(def->friction) && def->friction >= 0.0f";
+    if (!b2IsValid(definition.friction * definition.friction)) return L"b2IsValid(def->friction * def->friction)";
     if (!b2IsValid(definition.restitution)) return L"b2IsValid(def->restitution)";
     if (!b2IsValid(definition.density)) return L"b2IsValid(def->density)";
     return nullptr;
@@ -737,6 +739,15 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     if (CPhysicsObject* object = instance->m_pPhysicsObject)
     {
         b2Body* body = object->m_pBody;
+        // The library weighs every fixture of a dynamic body whose density is not 0 each time it weighs the
+        // body again (a dense fixture added, its rotation fixed): one below 0 weighs the body at less than
+        // nothing, which puts its centre of mass anywhere, and one without area stops the library. A density
+        // below 0 is what the library refuses a fixture's density setter.
+        if (body->GetType() == b2_dynamicBody && fixtureDef.density < 0.0f)
+        {
+            Physics_AssertHook(false, L"b2IsValid(density) && density >= 0.0f");
+            return nullptr;
+        }
         if (body->GetType() == b2_dynamicBody && fixtureDef.density > 0.0f &&
             !Physics_BodyWeighable(body, body->IsFixedRotation(), fixtureDef.shape, fixtureDef.density))
         {
@@ -864,15 +875,18 @@ void CPhysicsWorld::UpdateInstances()
 void CPhysicsWorld::MovePathBodies()
 {
     if (Run_Room == nullptr) return;
-    Walk_Active<2>(&Run_Room->m_Active, [this](CInstance* instance) {
+    // As in the motion stage: an instance that an End of Path event makes goes along its path in this walk, but
+    // fires no End of Path in it; paths that end at every step would have each new one make the next for ever.
+    const uint64_t stamp = Event_TakeStageStamp();
+    Walk_Active<2>(&Run_Room->m_Active, [this, stamp](CInstance* instance) {
         if (!instance->IsActive() || instance->m_PathIndex < 0) return false;
-        const bool ended = instance->AdvancePath();
-        if (ended) PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+        const bool fired = instance->AdvancePath() && instance->m_CreationStamp <= stamp;
+        if (fired) PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         CPhysicsObject* object = instance->m_pPhysicsObject;
         if (object != nullptr && object->m_pBody != nullptr && object->m_pWorld == this &&
             object->m_pBody->GetType() != b2_dynamicBody)
             object->SetPosition(instance->m_X * m_PixelToMetre, instance->m_Y * m_PixelToMetre);
-        return ended;
+        return fired;
     });
 }
 

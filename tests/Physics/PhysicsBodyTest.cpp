@@ -407,6 +407,41 @@ TEST_F(PhysicsBodies, ABoxWithoutAreaIsNeverWeighed)
     EXPECT_NE(LastError().find("Corrupt shape data for obj_crate"), std::string::npos) << LastError();
 }
 
+// The library weighs every fixture of a dynamic body whose density is not 0 whenever it weighs the body again:
+// one below 0 weighs it at less than nothing, and one without area stops the library. On a dynamic body such a
+// fixture is refused, as the density setter refuses such a density; a still body takes it unweighed.
+TEST_F(PhysicsBodies, AFixtureOfADensityBelowZeroIsRefusedOnADynamicBody)
+{
+    StartRoom();
+    const double flat = BoxFixture(m_Crate, 0, 0, -1);
+    // A square of 20 px beside the origin.
+    const double beside = Call("physics_fixture_create", m_Crate, {});
+    Call("physics_fixture_set_polygon_shape", m_Crate, {beside});
+    for (const auto& [x, y] : {std::pair{10.0, 10.0}, {30.0, 10.0}, {30.0, 30.0}, {10.0, 30.0}})
+        Call("physics_fixture_add_point", m_Crate, {beside, x, y});
+    Call("physics_fixture_set_density", m_Crate, {beside, -1});
+    const double dense = BoxFixture(m_Crate, 2, 2, 1);
+    for (const double fixture : {flat, beside})
+    {
+        SCOPED_TRACE(fixture == flat ? "box without area" : "square beside the origin");
+        BindBox();
+        ClearError();
+        EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {fixture, -1}), -1.0);
+        EXPECT_NE(LastError().find("density >= 0.0f"), std::string::npos) << LastError();
+        EXPECT_EQ(Body(kCrate)->GetFixtureList()->GetNext(), nullptr);
+        // Each weighs the body again.
+        EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {dense, -1}), 1.0);
+        Set(m_Crate, "phy_fixed_rotation", 1);
+        EXPECT_TRUE(Body(kCrate)->IsFixedRotation());
+        EXPECT_NEAR(Get(m_Crate, "phy_com_x"), 100.0, 1e-3);
+        EXPECT_NEAR(Get(m_Crate, "phy_com_y"), 50.0, 1e-3);
+        m_Crate->DestroyPhysicsBody();
+    }
+    ClearError();
+    EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {beside, -1}), 0.0) << "a still body is never weighed";
+    EXPECT_EQ(LastError(), "");
+}
+
 TEST_F(PhysicsBodies, RemovingFixturesByIndexAndTarget)
 {
     StartRoom();

@@ -7,6 +7,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "tests/fixtures/Values.h"
 
@@ -360,6 +361,8 @@ TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
     } cases[] = {
         {"physics_set_friction", "physics_get_friction", -1.0},
         {"physics_set_friction", "physics_get_friction", 1e300},
+        // Within the float range, but two of them mix to no number.
+        {"physics_set_friction", "physics_get_friction", 1e20},
         {"physics_set_restitution", "physics_get_restitution", 1e300},
         {"physics_set_restitution", "physics_get_restitution", -1e300},
     };
@@ -376,9 +379,12 @@ TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
         Call("physics_fixture_bind", floor, {BoxFixture(floor, 50, 4, 0), -1});
         Set(crate, "phy_linear_velocity_x", 50);
         const double before = Call(c.get, crate, {0});
-        ClearError();
-        EXPECT_EQ(Call(c.set, crate, {0, c.value}), 0.0);
-        EXPECT_NE(LastError().find(std::string(c.set) + "() The"), std::string::npos) << LastError();
+        for (CInstance* meeting : {floor, crate})
+        {
+            ClearError();
+            EXPECT_EQ(Call(c.set, meeting, {0, c.value}), 0.0);
+            EXPECT_NE(LastError().find(std::string(c.set) + "() The"), std::string::npos) << LastError();
+        }
         EXPECT_EQ(Call(c.get, crate, {0}), before);
         Frames(30);
         EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
@@ -397,6 +403,7 @@ TEST_F(PhysicsWorldFrames, AFixtureWhoseFrictionRestitutionOrDensityNoContactCan
     } cases[] = {
         {"physics_fixture_set_friction", -1.0},
         {"physics_fixture_set_friction", 1e300},
+        {"physics_fixture_set_friction", 1e20},
         {"physics_fixture_set_restitution", 1e300},
         {"physics_fixture_set_density", 1e300},
     };
@@ -430,38 +437,50 @@ TEST_F(PhysicsWorldFrames, AFixtureWhoseFrictionRestitutionOrDensityNoContactCan
 
 TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
 {
-    for (double size : {3e38, 1e30})
-        for (bool polygon : {false, true})
+    // A box whose weight or inertia passes the float range is refused as the library would weigh it; one whose
+    // sides, or a polygon whose sides, are too long for their squares to be floats has no shape to weigh.
+    struct Case
+    {
+        double size;
+        bool polygon;
+        const char* report;
+    } cases[] = {
+        {5e19, false, "m_I > 0.0f"},
+        {1e30, false, "Corrupt shape data for obj_crate"},
+        {3e38, true, "Too few vertices in polygon shape fixture"},
+        {1e30, true, "Too few vertices in polygon shape fixture"},
+    };
+    for (const auto& [size, polygon, report] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << size << (polygon ? " polygon" : " box"));
+        Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 200, 30)}));
+        CInstance* crate = Instance(kCrate);
+        const double fixture = Call("physics_fixture_create", crate, {});
+        if (polygon)
         {
-            SCOPED_TRACE(testing::Message() << size << (polygon ? " polygon" : " box"));
-            Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 30), Place(0, 100002, 200, 30)}));
-            CInstance* crate = Instance(kCrate);
-            const double fixture = Call("physics_fixture_create", crate, {});
-            if (polygon)
-            {
-                Call("physics_fixture_set_polygon_shape", crate, {fixture});
-                Call("physics_fixture_add_point", crate, {fixture, 0, 0});
-                Call("physics_fixture_add_point", crate, {fixture, size, 0});
-                Call("physics_fixture_add_point", crate, {fixture, 0, 10});
-            }
-            else
-            {
-                Call("physics_fixture_set_box_shape", crate, {fixture, size, 8});
-            }
-            Call("physics_fixture_set_density", crate, {fixture, 1});
-            ClearError();
-            EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
-            EXPECT_NE(LastError().find("m_I > 0.0f"), std::string::npos) << LastError();
-            EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
-            // Nor is it added to a body the instance has.
-            CInstance* other = Instance(100002);
-            ASSERT_EQ(Call("physics_fixture_bind", other, {BoxFixture(other, 8, 8, 1), -1}), 0.0);
-            EXPECT_EQ(Call("physics_fixture_bind", other, {fixture, -1}), -1.0);
-            Frames(3);
-            EXPECT_TRUE(std::isfinite(other->m_X) && std::isfinite(other->m_Y)) << other->m_X << ", " << other->m_Y;
-            TearDown();
-            SetUp();
+            Call("physics_fixture_set_polygon_shape", crate, {fixture});
+            Call("physics_fixture_add_point", crate, {fixture, 0, 0});
+            Call("physics_fixture_add_point", crate, {fixture, size, 0});
+            Call("physics_fixture_add_point", crate, {fixture, 0, 10});
         }
+        else
+        {
+            Call("physics_fixture_set_box_shape", crate, {fixture, size, 8});
+        }
+        Call("physics_fixture_set_density", crate, {fixture, 1});
+        ClearError();
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), -1.0);
+        EXPECT_NE(LastError().find(report), std::string::npos) << LastError();
+        EXPECT_EQ(crate->m_pPhysicsObject, nullptr);
+        // Nor is it added to a body the instance has.
+        CInstance* other = Instance(100002);
+        ASSERT_EQ(Call("physics_fixture_bind", other, {BoxFixture(other, 8, 8, 1), -1}), 0.0);
+        EXPECT_EQ(Call("physics_fixture_bind", other, {fixture, -1}), -1.0);
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(other->m_X) && std::isfinite(other->m_Y)) << other->m_X << ", " << other->m_Y;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PhysicsWorldFrames, AWeightOrInertiaTooSmallToDivideByIsRefusedAndTheBodyKeepsItsOwn)
@@ -493,6 +512,14 @@ TEST_F(PhysicsWorldFrames, AWeightOrInertiaTooSmallToDivideByIsRefusedAndTheBody
     ClearError();
     Call("physics_mass_properties", other, {1, 0, 0, 1e-39});
     EXPECT_NE(LastError().find("The inertia must be above"), std::string::npos) << LastError();
+    // A centre 1e29 m out: the mass times its squared distance passes the float range.
+    for (const double mass : {1.0, 0.0})
+    {
+        ClearError();
+        Call("physics_mass_properties", other, {mass, 0, -1e30, 1});
+        EXPECT_NE(LastError().find("physics_mass_properties() The centre must be near enough"), std::string::npos)
+            << LastError();
+    }
     EXPECT_FLOAT_EQ(Body(100002)->GetMass(), mass);
     EXPECT_FLOAT_EQ(Body(100002)->GetInertia(), inertia);
     Call("physics_apply_impulse", other, {200, 30, 1, 1});
@@ -555,6 +582,39 @@ TEST_F(PhysicsWorldFrames, PathFollowersCarryTheirStillBodiesAlsoWhilePaused)
     EXPECT_NEAR(still->m_X, 14.0, 1e-3);
     EXPECT_NEAR(Body(kCrate)->GetPosition().x, 1.4f, 1e-5);
     EXPECT_NEAR(falling->m_X, 14.0, 1e-3) << "paused: the path places it and nothing takes it back to its body";
+}
+
+// As in the motion stage of a room without a world: an instance that an End of Path event makes is taken along
+// its path in that walk, but its end of the path fires nothing there. Paths that end at every step would
+// otherwise have each new walker make the next one within the same walk, for ever.
+TEST_F(PhysicsWorldFrames, AWalkerMadeByAnEndOfPathEventFiresNoEndOfPathInTheSameWalk)
+{
+    Pack::Path line;
+    line.name = "pth_line";
+    line.closed = 0;
+    line.points = {{0, 0, 100}, {10, 0, 100}};
+    for (bool physics : {false, true})
+    {
+        SCOPED_TRACE(physics ? "with a world" : "without a world");
+        Start({Object("obj_walker", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_HOOK}})},
+              Room({Place(0, kCrate, 10, 50), Place(0, kCrate + 1, 10, 80)}, 30, 10.0f, 0.1f, physics), {line});
+        int32_t ended = 0;
+        g_TestLinkHook = [&](CInstance* self, CInstance*)
+        {
+            // Bounded, so that a walk that would never end still lets the test report it.
+            if (++ended > 20) return;
+            Command_CreateInstance(0, self->m_X, self->m_Y)->StartPath(0, 50, 1, 0, true, 1);
+        };
+        for (int32_t id : {kCrate, kCrate + 1})
+            Instance(id)->StartPath(0, 50, 1, 0, true, 0);
+        Frames(1);
+        EXPECT_EQ(ended, 2) << "only the walkers there when the walk began";
+        Frames(1);
+        EXPECT_EQ(ended, 4) << "then the walkers they made, which go on along their paths";
+        g_TestLinkHook = nullptr;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PhysicsWorldFrames, ACopiedWorldHasTheTemplatesSettingsButNoBodies)
