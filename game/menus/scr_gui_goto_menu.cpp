@@ -3,6 +3,8 @@
 // slides in while this one slides out.
 #include "game/menus/MenuScreen.h"
 
+#include <cstring>
+
 using namespace Game;
 
 GAME_SCRIPT(scr_gui_goto_menu)
@@ -15,6 +17,13 @@ GAME_SCRIPT(scr_gui_goto_menu)
     const Value menu = Get(self, VAR(which_menu));
     CInstance* s = self;
     CInstance* o = other;
-    With(Object::obj_gui_menus, s, o, [&] { Set(s, VAR(fsm_state), menu); });
+    // A controller fading out on its way back to the game (a pause left just before this one opened) takes
+    // no request: it would make a second screen under the new one and stay in the menus for good.
+    With(Object::obj_gui_menus, s, o,
+         [&]
+         {
+             const Value state = Exists(s, VAR(fsm_state)) ? Get(s, VAR(fsm_state)) : Value();
+             if (state.Text() == nullptr || std::strstr(state.Text(), "DIE") == nullptr) Set(s, VAR(fsm_state), menu);
+         });
     return result;
 }

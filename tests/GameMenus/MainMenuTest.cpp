@@ -147,3 +147,31 @@ TEST_F(MainMenu, LeavingThePauseMenuFadesTheDimmingAndEndsTheController)
     EXPECT_EQ(Live(id), nullptr) << "gone eleven Steps after DIE [INI]";
     EXPECT_NEAR(Global(VAR(GUI_SHADOW_ALPHA)), 0, 1e-9);
 }
+
+TEST_F(MainMenu, APauseOpenedWhileTheLastOneFadesOutOpensEachMenuOnce)
+{
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    CInstance* leaving = Menus("MENU PAUSE [INI]");
+    const int32_t leavingId = leaving->m_ID;
+    Frame(16);
+    PressKey(27);
+    Frame(2);
+    ASSERT_EQ(State(leaving), "DIE [INI]");
+    // The stage runs two Steps and is paused again while the dimming still fades.
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Frame(2);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    CInstance* menus = Menus("MENU PAUSE [INI]");
+    Frame();
+    CInstance* window = Live(ToIndex(Real(Live(ToIndex(Real(menus, VAR(my_window)))), VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    CInstance* audio = Widget(window, "button_audio");
+    CallScript(Script::scr_callback_menu_options, audio, audio, {"button_audio"});
+    Frame(20);
+    int32_t screens = 0;
+    CInstance* s = m_pSelf;
+    CInstance* o = m_pSelf;
+    With(Object::obj_gui_menu_audio, s, o, [&] { ++screens; });
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(Live(leavingId), nullptr) << "the controller that was leaving has gone";
+}
