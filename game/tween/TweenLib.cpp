@@ -476,9 +476,10 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
     };
     // A run of no length has nothing between its start and its destination: a turn or wrap leaves its time on 0,
     // which is both ends, and its target on the end value the turn or wrap stands for, where the ease, dividing
-    // by the duration, gave an infinite or undefined value. A duration that is no number has no length to run
-    // either: its ease gives no number at any time.
-    const bool empty = duration == 0 || std::isnan(duration);
+    // by the duration, gave an infinite or undefined value. A duration that is no number or below 0 has no length
+    // to run either: its ease gives no number at any time, or a time past the wrong end at every turn or wrap,
+    // which drove the target further off at each.
+    const bool empty = !(duration > 0);
     const auto applyEased = [&](bool atDestination)
     {
         const Value value = empty ? Value(Real(t, Start) + (atDestination ? Real(t, Change) : 0.0))

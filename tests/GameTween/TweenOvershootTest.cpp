@@ -172,7 +172,8 @@ TEST_F(TweenOvershoot, AnEndMetWithinTheToleranceTurnsOrWrapsOntoTheRun)
 
 // A run of no length is at its start and its destination at once: each end it meets puts the target on the
 // end value the turn or wrap leaves it at, one turn or wrap a step, and the ease, which divides by the
-// duration, gives no infinite or undefined value on the way. So does a run whose duration is no number.
+// duration, gives no infinite or undefined value on the way. So does a run whose duration is no number or
+// below 0, which would otherwise send its target further off at every turn or wrap.
 TEST_F(TweenOvershoot, ARunOfNoLengthTurnsOrWrapsOntoItsEndValues)
 {
     const double bounce = Script::TweenOnBounceAdd, loop = Script::TweenOnLoopAdd, repeat = Script::TweenOnRepeatAdd,
@@ -193,7 +194,7 @@ TEST_F(TweenOvershoot, ARunOfNoLengthTurnsOrWrapsOntoItsEndValues)
         {4, 1, {100, 200, 300}, {100, 200, 300}, {repeat, repeat, repeat}},
         {4, -1, {0, -100, -200}, {-100, -200, -300}, {repeat, repeat, repeat}},
     };
-    for (const double duration : {0.0, std::nan("")})
+    for (const double duration : {0.0, std::nan(""), -10.0})
         for (const auto& c : cases)
         {
             CInstance* target = NewInstance();
