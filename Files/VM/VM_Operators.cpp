@@ -8,6 +8,7 @@
 
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdarg>
@@ -1051,7 +1052,11 @@ int32_t TypedCompare(int32_t kind, const SetVal& a, const SetVal& b)
     else if ((L == S_I || L == S_L) && (R == S_I || R == S_L))
         x = double(int64_t(uint64_t(L == S_L ? a.l : int64_t(a.i)) - uint64_t(R == S_L ? b.l : int64_t(b.i))));
     else if ((L == S_D && R == S_B) || (L == S_B && R == S_D))
-        x = double(TruncI32((L == S_D ? a.d : double(a.i)) - (R == S_D ? b.d : double(b.i))));
+    {
+        // Cut to a whole number of 32 bits; a difference past that range keeps its sign and a NaN stays one.
+        const double difference = (L == S_D ? a.d : double(a.i)) - (R == S_D ? b.d : double(b.i));
+        x = std::isnan(difference) ? difference : double(TruncI32(std::clamp(difference, double(INT32_MIN), double(INT32_MAX))));
+    }
     else if (L == S_B && R == S_S)
         x = double(a.i) - (HasText(b.s) ? 1.0 : 0.0);
     else if (L == S_S && R == S_B)

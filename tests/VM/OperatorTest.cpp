@@ -188,6 +188,24 @@ TEST(BytecodeComparison, AnInfinityEqualsItself)
     });
 }
 
+// A real against a boolean compares by their difference cut to a whole number; a difference past 32 bits keeps
+// its sign, and a NaN is neither equal nor ordered.
+TEST(BytecodeComparison, ARealFarFromABooleanKeepsItsOrder)
+{
+    const std::string nan = "push.d 0|push.d 0|div.d.d";
+    Check({
+        {"push.d 3000000000|push.b 1|set.b.d gt", "bool 1"},
+        {"push.d 3000000000|push.b 1|set.b.d lt", "bool 0"},
+        {"push.b 1|push.d 3000000000|set.d.b lt", "bool 1"},
+        {"push.d -3000000000|push.b 0|set.b.d lt", "bool 1"},
+        {"push.d 1e308|push.d 1e308|mul.d.d|push.b 1|set.b.d gt", "bool 1"},
+        {"push.d 0.5|push.b 1|set.b.d eq", "bool 1"},
+        {nan + "|push.b 1|set.b.d ne", "bool 0"},
+        {nan + "|push.b 1|set.b.d lt", "bool 0"},
+        {"push.b 0|" + nan + "|set.d.b le", "bool 0"},
+    });
+}
+
 TEST(BytecodeComparison, ZeroEpsilonComparesExactly)
 {
     const double saved = g_MathEpsilon;
