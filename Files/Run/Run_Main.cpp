@@ -364,7 +364,9 @@ void Run_EndGame()
     // The device still samples and blends as this game left it: the next game starts as start-up left it, and
     // the device is told, so that the cache's values are the device's.
     Graphics_RestoreRenderStates();
-    Shader_RestoreDevice();
+    // The next game starts without a shader, as a new one does, whatever shader this one left set.
+    Shader_SetPending(nullptr);
+    Shader_CommitState();
     VertexFormat_Reset();
     FrameService_Run(FRAME_SERVICE_COLLECT);
 }

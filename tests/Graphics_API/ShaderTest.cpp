@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Run/Run_Main.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -343,6 +344,19 @@ TEST_F(ShaderTest, BaseTextureStageFollowsTheCurrentShader)
     Call("shader_set", {R(1)});
     EXPECT_EQ(g_BaseTextureStage, Shader_Data(1)->baseTextureRegister);
     Call("shader_reset", {});
+    EXPECT_EQ(g_BaseTextureStage, 0);
+}
+
+// A game started by game_restart starts as a new game does, with no shader: the one the game before it left set
+// is not made current again for it.
+TEST_F(ShaderTest, TheNextGameStartsWithNoShader)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient), MakeShader("sh_second", kVertex, kSecondTexture)});
+    Call("shader_set", {R(1)});
+    ASSERT_EQ(Shader_GetCurrent(), Shader_Data(1));
+    Run_EndGame();
+    EXPECT_EQ(Shader_GetCurrent(), nullptr);
+    EXPECT_EQ(Shader_GetPending(), nullptr);
     EXPECT_EQ(g_BaseTextureStage, 0);
 }
 
