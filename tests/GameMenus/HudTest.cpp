@@ -523,3 +523,38 @@ TEST_F(Hud, ItsStepRunsTheComboThenTheAnnouncementsUnlessPaused)
     EXPECT_EQ(Log()[1].name, "release");
     EXPECT_EQ(Log()[0].self, m_Hud->m_ID);
 }
+
+// The building count and its label as they reach the screen, at each graphics scale: the drawing script
+// scales every text by the class's GUI scale, and the label keeps to the count's drawn width.
+class HudScales : public MenuWorld
+{
+};
+
+TEST_F(HudScales, TheBuildingLabelStandsJustLeftOfTheCountAtEveryGraphicsScale)
+{
+    SetGlobal(VAR(SHOW_HUD), 1);
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 3);
+    SetGlobal(VAR(BUILDINGS_DESTROYED_GOAL), 10);
+    SetGlobal(VAR(ID_PLAYER), -4);
+    Record(BUILTIN(draw_text_ext_transformed_colour), "draw");
+    CInstance* hud = Create(Object::obj_gui_hud);
+    for (double type : {15.0, 25.0, 50.0, 100.0})
+    {
+        SCOPED_TRACE(type);
+        SetGlobal(VAR(ASSET_TYPE), type);
+        Run(m_pSelf, Script::scr_asset_types_init, {});
+        ClearLog();
+        vtl_Object_obj_gui_hud_Draw_64(hud, hud);
+        // The yellow texts are the count and its label; their black outline copies come before each.
+        std::vector<Recorded> yellow;
+        for (const Recorded& r : Calls("draw"))
+            if (r.Real(8) == 65535) yellow.push_back(r);
+        ASSERT_EQ(yellow.size(), 2u);
+        ASSERT_EQ(yellow[0].Text(2), "3/10");
+        Call(BUILTIN(draw_set_font), m_pSelf, m_pSelf, {Run(m_pSelf, Script::scr_font_scale, {"FONT_DEFAULT_MEDIUM"})});
+        const double drawn = Call(BUILTIN(string_width), m_pSelf, m_pSelf, {"3/10"}).Real() * yellow[0].Real(5);
+        const double countLeft = yellow[0].Real(0) - drawn, labelRight = yellow[1].Real(0);
+        EXPECT_LT(labelRight, countLeft) << "the label does not run into the count";
+        EXPECT_LT(countLeft - labelRight, drawn * 0.25) << "nor stand apart from it";
+    }
+}

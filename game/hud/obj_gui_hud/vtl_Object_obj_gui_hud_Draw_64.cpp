@@ -168,7 +168,9 @@ GAME_EVENT(vtl_Object_obj_gui_hud_Draw_64)
     const double right = GetGlobalReal(VAR(GUI_RIGHT)), top = GetGlobalReal(VAR(GUI_TOP));
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
     HudText(self, other, right - tiny * 0.01, top + tiny * 0.18, 2, 1, count.c_str(), 65535, 0, "FONT_DEFAULT_MEDIUM");
-    const double width = Call(BUILTIN(string_width), self, other, {count.c_str()}).Real();
+    // The count was drawn at the GUI scale of the asset class; the label keeps to its width as drawn.
+    const double width =
+        Call(BUILTIN(string_width), self, other, {count.c_str()}).Real() * GetGlobalReal(VAR(GUI_SCALE));
     HudText(self, other, right - width * 1.1, top + tiny * 0.25, 2, 1, LanguageText(TextId::hud_buildings), 65535, 0,
             "FONT_DEFAULT_SMALL");
 }
