@@ -394,7 +394,8 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, const RValue* val
                 put(p, 0);
         position = gapEnd;
     }
-    NoteUsed(int32_t(std::min<int64_t>(wraps && end > m_Size ? m_Size : end, m_Size)));
+    // Only bytes the fill wrote count as used: a fill of none leaves the mark where it was.
+    if (end > offset) NoteUsed(int32_t(std::min<int64_t>(wraps && end > m_Size ? m_Size : end, m_Size)));
 }
 
 void IBuffer::MD5(RValue* out, int32_t offset, int32_t size)

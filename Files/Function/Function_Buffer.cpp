@@ -661,8 +661,13 @@ void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
     if (buffer == nullptr) return;
     if (s_Group.pLoads != nullptr) Report("", "mixing async save and loads in the same group");
     auto* item = new SaveLoadItem{s_Group.pSaves, BUFFER_NO_HANDLE, ZVStrDup(ZVGetString(arguments, 1)), nullptr, 0, 0};
-    // The range is clipped to the buffer: bytes beyond it do not exist.
-    buffer->ExtractRange(&item->pData, &item->size, WholeArgument(arguments, 2), WholeArgument(arguments, 3), false);
+    // The range is clipped to the buffer: bytes beyond it, on either side, do not exist, and a range wholly outside
+    // it saves an empty file rather than a byte it never named.
+    const int64_t offset = WholeArgument(arguments, 2);
+    const int32_t size = WholeArgument(arguments, 3);
+    const int64_t start = std::max<int64_t>(offset, 0);
+    const int64_t end = size < 0 ? buffer->m_Size : std::min<int64_t>(offset + size, buffer->m_Size);
+    if (end > start) buffer->ExtractRange(&item->pData, &item->size, int32_t(start), int32_t(end - start), false);
     s_Group.pSaves = item;
     if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(true, "default", false));
 }

@@ -170,6 +170,30 @@ TEST_F(BufferBuiltins, AsyncGroupsWriteEveryItemAndLoadsSkipDeletedBuffers)
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(fresh))->m_Size, 12) << "a load grows even a fixed buffer to fit";
 }
 
+TEST_F(BufferBuiltins, AnAsyncSaveKeepsOnlyTheBytesOfItsRangeThatLieInTheBuffer)
+{
+    CSaveArea area;
+    const double b = CallBuiltin("buffer_create", {Arg(4), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U32), Arg(0x64636261)});
+    const struct
+    {
+        const char* name;
+        int32_t offset, size;
+        const char* bytes;
+    } cases[] = {
+        {"inside", 1, 2, "bc"},       {"past the end", 2, 100, "cd"}, {"whole", 0, -1, "abcd"},
+        {"at the end", 4, 2, ""},     {"beyond the end", 9, 2, ""},   {"before the start", -1, 3, "ab"},
+        {"wholly before", -5, 3, ""},
+    };
+    CallBuiltin("buffer_async_group_begin", {Arg("ranges")});
+    for (const auto& c : cases)
+        CallBuiltin("buffer_save_async", {Arg(b), Arg(c.name), Arg(c.offset), Arg(c.size)});
+    CallBuiltin("buffer_async_group_end", {});
+    Event_DispatchAsync();
+    for (const auto& c : cases)
+        EXPECT_EQ(CSaveArea::Read(area.save + "ranges/" + c.name), c.bytes) << c.name;
+}
+
 TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
 {
     const int32_t buffer = Buffer_Create(4, BUFFER_FIXED, 1);

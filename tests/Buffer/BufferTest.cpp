@@ -538,6 +538,14 @@ TEST(Buffer, UsedSizeFollowsTheHighestWrite)
     EXPECT_EQ(b.m_UsedSize, 3);
     b.Write(BUFFER_U8, &v);
     EXPECT_EQ(b.m_UsedSize, 3) << "a lower write keeps the mark";
+    // A fill of no bytes writes nothing, in a buffer of either kind.
+    for (int32_t type : {BUFFER_FIXED, BUFFER_WRAP})
+    {
+        Buffer_Standard empty(8, type, 1);
+        empty.m_UsedSize = 2;
+        empty.Fill(6, 0, BUFFER_U8, &v, -1, true);
+        EXPECT_EQ(empty.m_UsedSize, 2) << "type " << type;
+    }
 
     // A text read stops at the used size even when no zero follows.
     Buffer_Standard text(8, BUFFER_FIXED, 1);
