@@ -249,7 +249,8 @@ ACTION(F_ActionPath)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
+    // An end action that is no whole number of 32 bits is -1, which stops the walk as every unknown one does.
+    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetIndex(args, 2));
 }
 
 ACTION(F_ActionPathEnd)

@@ -234,21 +234,27 @@ bool CInstance::AdvancePath()
     bool reachedEnd = false;
     if (m_PathPosition >= 1.0f || m_PathPosition <= 0.0f)
     {
-        reachedEnd = m_PathSpeed != 0.0f;
+        const bool moving = m_PathSpeed != 0.0f;
+        reachedEnd = moving;
+        // The start is reached by a position of 0 or less: a walk back that lands on it exactly has reached it
+        // too, and taken for the end it would be sent a whole path on. A walk of no speed reaches neither end:
+        // restarting or continuing it would jump it to the other end and, in the next step, back.
+        const bool atStart = m_PathPosition < 1.0f;
         switch (m_PathEndAction)
         {
         case 1:
-            m_PathPosition = m_PathPosition < 0.0f ? m_PathPosition + 1.0f : m_PathPosition - 1.0f;
+            if (moving) m_PathPosition = atStart ? m_PathPosition + 1.0f : m_PathPosition - 1.0f;
             break;
         case 2:
         {
+            if (!moving) break;
             PathPoint end = path->GetPosition(1.0f);
             PathPoint start = path->GetPosition(0.0f);
             float dx = end.x - start.x;
             float dy = end.y - start.y;
             float shiftX = (c * dx + s * dy) * m_PathScale;
             float shiftY = (c * dy - s * dx) * m_PathScale;
-            if (m_PathPosition < 0.0f)
+            if (atStart)
             {
                 m_PathPosition += 1.0f;
                 m_PathXStart -= shiftX;
@@ -263,7 +269,8 @@ bool CInstance::AdvancePath()
             break;
         }
         case 3:
-            if (m_PathPosition < 0.0f)
+            if (!moving) break;
+            if (atStart)
             {
                 m_PathPosition = -m_PathPosition;
                 m_PathSpeed = std::fabs(m_PathSpeed);

@@ -7,6 +7,8 @@
 #include "Files/Motion/Motion_Main.h"
 #include "Files/Path/Path_Main.h"
 
+#include <cstdint>
+
 namespace
 {
 constexpr int32_t kTargetAll = -3;
@@ -30,11 +32,25 @@ template <typename Convert> CGrid* GridAfter(RValue* arguments, Convert convert)
     return MPGrid_Get(index);
 }
 
+// A room coordinate: one past the 32-bit range lies off every grid, at the end of the range on its own side,
+// where ZVGetInt32 would read the lowest integer or a 64-bit integer's low bits.
+int32_t CoordinateArgument(RValue* arguments, int32_t i)
+{
+    return static_cast<int32_t>(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX));
+}
+
+// A cell's column and row: a number that is no whole number of 32 bits names no cell.
+void ConvertCell(RValue* arguments, int32_t* h, int32_t* v)
+{
+    *h = ZVGetIndex(arguments, 1);
+    *v = ZVGetIndex(arguments, 2);
+}
+
 // The rectangle's corners x1, y1, x2, y2 of the arguments after the grid.
 void ConvertCorners(RValue* arguments, int32_t corners[4])
 {
     for (int32_t i = 0; i < 4; ++i)
-        corners[i] = ZVGetInt32(arguments, 1 + i);
+        corners[i] = CoordinateArgument(arguments, 1 + i);
 }
 
 void Step(RValue* result, CInstance* self, RValue* arguments, bool potential, bool objectTarget)
@@ -119,8 +135,11 @@ void F_MpPotentialPathObject(RValue* result, CInstance* self, CInstance*, int32_
 
 void F_MpGridCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    ZVSetReal(result, MPGrid_Create(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2),
-                                    ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 5)));
+    // Counts and cell sizes that are no whole number of 32 bits are -1, which makes no grid.
+    const int32_t left = CoordinateArgument(arguments, 0), top = CoordinateArgument(arguments, 1);
+    const int32_t hcells = ZVGetIndex(arguments, 2), vcells = ZVGetIndex(arguments, 3);
+    const int32_t cellWidth = ZVGetIndex(arguments, 4), cellHeight = ZVGetIndex(arguments, 5);
+    ZVSetReal(result, MPGrid_Create(left, top, hcells, vcells, cellWidth, cellHeight));
 }
 
 void F_MpGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -136,7 +155,7 @@ void F_MpGridClearAll(RValue*, CInstance*, CInstance*, int32_t, RValue* argument
 void F_MpGridClearCell(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     int32_t h = 0, v = 0;
-    const auto convert = [&] { h = ZVGetInt32(arguments, 1), v = ZVGetInt32(arguments, 2); };
+    const auto convert = [&] { ConvertCell(arguments, &h, &v); };
     if (CGrid* grid = GridAfter(arguments, convert)) grid->SetCell(h, v, GRID_CELL_FREE);
 }
 
@@ -150,14 +169,14 @@ void F_MpGridClearRectangle(RValue*, CInstance*, CInstance*, int32_t, RValue* ar
 void F_MpGridAddCell(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     int32_t h = 0, v = 0;
-    const auto convert = [&] { h = ZVGetInt32(arguments, 1), v = ZVGetInt32(arguments, 2); };
+    const auto convert = [&] { ConvertCell(arguments, &h, &v); };
     if (CGrid* grid = GridAfter(arguments, convert)) grid->SetCell(h, v, GRID_CELL_BLOCKED);
 }
 
 void F_MpGridGetCell(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     int32_t h = 0, v = 0;
-    const CGrid* grid = GridAfter(arguments, [&] { h = ZVGetInt32(arguments, 1), v = ZVGetInt32(arguments, 2); });
+    const CGrid* grid = GridAfter(arguments, [&] { ConvertCell(arguments, &h, &v); });
     ZVSetReal(result, grid != nullptr ? grid->GetCell(h, v) : GRID_CELL_BLOCKED);
 }
 
@@ -187,7 +206,7 @@ void F_MpGridPath(RValue* result, CInstance*, CInstance*, int32_t, RValue* argum
                             [&]
                             {
                                 for (int32_t i = 0; i < 4; ++i)
-                                    c[i] = ZVGetInt32(arguments, 2 + i);
+                                    c[i] = CoordinateArgument(arguments, 2 + i);
                                 diagonal = ZVGetBool(arguments, 6);
                             });
     if (grid == nullptr)

@@ -149,7 +149,8 @@ SELF_ROUTINE(F_PathStart)
 {
     (void)result, (void)other;
     if (self == nullptr) return;
-    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
+    // An end action that is no whole number of 32 bits is -1, which stops the walk as every unknown one does.
+    self->StartPath(ZVGetIndex(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetIndex(args, 2));
 }
 
 SELF_ROUTINE(F_PathEnd)

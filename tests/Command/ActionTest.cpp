@@ -215,6 +215,25 @@ TEST_F(Actions, ObjectAndCountTestsTakeSelfAndOther)
     EXPECT_EQ(Real("action_if_number", self, {-2, 1, 0}, nullptr), 0.0) << "no other: none";
 }
 
+// The path action's end action past the 32-bit range is none, which stops the walk; by its low bits 2^32 + 1
+// would restart it.
+TEST_F(Actions, PathActionWithAnEndActionPast32BitsStops)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    const int32_t path = Path_Add();
+    Path_Data(path)->AddPoint(0, 0, 100);
+    Path_Data(path)->AddPoint(100, 0, 100);
+    Path_Data(path)->SetClosed(false);
+    CallValues("action_path", self,
+               {Fixture::Real(path), Fixture::Real(400), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1),
+                Fixture::Real(1)});
+    ASSERT_EQ(self->m_PathIndex, path);
+    EXPECT_TRUE(self->AdvancePath());
+    EXPECT_EQ(self->m_PathIndex, -1) << "end action " << self->m_PathEndAction;
+    EXPECT_EQ(self->m_X, 100.0f);
+    Path_Reset();
+}
+
 // An object, alarm or room named by a number that is no whole number of 32 bits (NaN, a 64-bit integer past 32
 // bits) names none, as instance_create, instance_change, place_meeting, instance_number, alarm_set and room_goto
 // take it, where it was read as 0 or by its low bits.

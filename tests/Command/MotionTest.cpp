@@ -273,6 +273,25 @@ TEST_F(Motion, PathStartOfAPathThatIsNoWholeNumberStartsNone)
     Path_Free();
 }
 
+// An end action past the 32-bit range is no end action, which stops the walk at the end; read by its low bits,
+// 2^32 + 1 would restart it.
+TEST_F(Motion, PathStartWithAnEndActionPast32BitsStops)
+{
+    Path_Free();
+    const int32_t path = Path_Add();
+    Path_Data(path)->AddPoint(50, 60, 100);
+    Path_Data(path)->AddPoint(90, 60, 100);
+    Path_Data(path)->SetClosed(false);
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    CallWith("path_start", self,
+             {ZVReal(path), ZVReal(400), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1), ZVReal(1)});
+    ASSERT_EQ(self->m_PathIndex, path);
+    EXPECT_TRUE(self->AdvancePath());
+    EXPECT_EQ(self->m_PathIndex, -1) << "end action " << self->m_PathEndAction;
+    EXPECT_EQ(self->m_X, 90.0f);
+    Path_Free();
+}
+
 TEST_F(Motion, RandomPlacesAreFreeAndOnTheGridFloorsIncludingNegatives)
 {
     Random_Seed(7);

@@ -322,6 +322,51 @@ TEST_F(MotionGrid, RectanglesEndingWithinACellOfTheGridBlockItsEdgeCellsAndThose
     }
 }
 
+// Cell numbers and coordinates past the 32-bit range, as reals or 64-bit integers, lie off the grid: they are
+// not read by their low bits (2^32 + 1 as cell 1) nor as the lowest integer (1e10 as a corner far to the left).
+TEST_F(MotionGrid, CellsAndCornersPast32BitsLieOffTheGrid)
+{
+    const int32_t index = MPGrid_Create(0, 0, 4, 4, 10, 10);
+    CGrid* grid = MPGrid_Get(index);
+    const RValue big = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1);
+    const RValue far = Real(1e10);
+    auto blocked = [grid]
+    {
+        std::string cells;
+        for (int32_t j = 0; j < 4; ++j)
+            for (int32_t i = 0; i < 4; ++i)
+                cells += grid->GetCell(i, j) == GRID_CELL_BLOCKED ? '#' : '.';
+        return cells;
+    };
+    RValue none = Real(0);
+    for (const RValue& past : {big, far})
+    {
+        grid->ClearAll();
+        RValue cell[3] = {Real(index), past, Real(0)};
+        F_MpGridAddCell(&none, nullptr, nullptr, 3, cell);
+        EXPECT_EQ(blocked(), "................") << "a cell number past 32 bits names no cell";
+        RValue get[3] = {Real(index), past, Real(0)};
+        RValue result = Real(99);
+        F_MpGridGetCell(&result, nullptr, nullptr, 3, get);
+        EXPECT_EQ(result.val, -1.0);
+
+        RValue rectangle[5] = {Real(index), Real(5), Real(5), past, past};
+        F_MpGridAddRectangle(&none, nullptr, nullptr, 5, rectangle);
+        EXPECT_EQ(blocked(), "################") << "a rectangle from the grid to far beyond it covers it";
+
+        grid->ClearAll();
+        RValue args[7] = {Real(index), Real(NewPath()), Real(5), Real(5), past, Real(5), Real(0)};
+        result = Real(99);
+        F_MpGridPath(&result, nullptr, nullptr, 7, args);
+        EXPECT_EQ(result.val, 0.0) << "a goal far beyond the grid is outside it";
+
+        RValue create[6] = {Real(0), Real(0), past, Real(2), Real(32), Real(32)};
+        result = Real(99);
+        F_MpGridCreate(&result, nullptr, nullptr, 6, create);
+        EXPECT_EQ(result.val, -1.0) << "a cell count past 32 bits makes no grid";
+    }
+}
+
 TEST_F(MotionGrid, InstancesBlockTheirBoxOrOnlyTheCellsTheirMaskTouches)
 {
     static const char* const rows[] = {"##......", "##......", "........", "........",

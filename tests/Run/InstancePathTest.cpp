@@ -66,6 +66,44 @@ TEST_F(InstancePath, OneStepAtEachEndAction)
     }
 }
 
+// A walk back that lands on the start exactly has reached the start, as one that passes it has; and a walk of
+// no speed reaches no end, so that it stays where it stands.
+TEST_F(InstancePath, AnEndReachedExactlyOrWithoutSpeed)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t endAction;
+        float from, speed;
+        float position, pathSpeed, x;
+        bool ended;
+    } cases[] = {
+        {"restart going back onto the start", 1, 0.25f, -25.0f, 1.0f, -25.0f, 100.0f, true},
+        {"continue going back onto the start", 2, 0.25f, -25.0f, 1.0f, -25.0f, 0.0f, true},
+        {"reverse going back onto the start", 3, 0.25f, -25.0f, 0.0f, 25.0f, 0.0f, true},
+        {"restart standing at the start", 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false},
+        {"continue standing at the start", 2, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false},
+        {"restart standing at the end", 1, 1.0f, 0.0f, 1.0f, 0.0f, 100.0f, false},
+        {"continue standing at the end", 2, 1.0f, 0.0f, 1.0f, 0.0f, 100.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(300.0f, 300.0f);
+        i->StartPath(m_Line, c.speed, 1.0f, 0.0f, false, c.endAction);
+        i->SetPathPosition(c.from);
+        // Two steps: an end action that undoes itself in the next step shows as a jump there and back.
+        for (int32_t step = 0; step < 2; ++step)
+        {
+            if (step == 1 && c.speed != 0.0f) break;
+            EXPECT_EQ(i->AdvancePath(), c.ended) << c.name;
+            EXPECT_EQ(i->m_PathPosition, c.position) << c.name << " step " << step;
+            EXPECT_EQ(i->m_PathSpeed, c.pathSpeed) << c.name;
+            EXPECT_EQ(i->m_PathIndex, m_Line) << c.name;
+            EXPECT_NEAR(i->m_X, c.x, 1e-3) << c.name << " step " << step;
+        }
+    }
+}
+
 TEST_F(InstancePath, AStepLeavesTheDirectionAlongThePathAndNoSpeed)
 {
     struct Case
