@@ -1,9 +1,8 @@
 // JSON.parse of one object of 60,000 members (about 1 MB) against json-c's parse of the same text alone: the
 // cost of making the script object and its properties on top of the parser.
 #include "RatioReporter.h"
+#include "ScriptRuntime.h"
 
-#include "Files/Base/Code_Function.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <json-c/json.h>
@@ -23,37 +22,9 @@ const std::string& Text()
     return text;
 }
 
-void StartRuntime()
-{
-    static const bool started = [] {
-        g_ObjectModel = true;
-        GlobalInstance_Create(4, 4);
-        if (g_FunctionCount == 0) JS_RegisterVMHooks();
-        JS_InitGlobalObjects();
-        return true;
-    }();
-    (void)started;
-}
-
 void ScriptParseObject(benchmark::State& state)
 {
-    StartRuntime();
-    RValue text;
-    RValue_SetUndefined(&text);
-    ZVCreateString(&text, Text().c_str());
-    for (auto _ : state)
-    {
-        RValue result;
-        RValue_SetUndefined(&result);
-        JS_JSON_Parse(&result, nullptr, nullptr, 1, &text);
-        benchmark::DoNotOptimize(result);
-        // The object is reachable from nothing: the collection gives it back, outside the measured time.
-        state.PauseTiming();
-        ZVObject_Collect();
-        state.ResumeTiming();
-    }
-    RValueRelease(&text);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+    ScriptRuntime_MeasureMaking(state, JS_JSON_Parse, Text());
 }
 
 void JsoncParseObject(benchmark::State& state)

@@ -2,9 +2,8 @@
 // String object and its index properties on top of the copy that it keeps. Every use of a text as an object
 // (a property read or a method call on it) makes such an object.
 #include "RatioReporter.h"
+#include "ScriptRuntime.h"
 
-#include "Files/Base/Code_Function.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/javascript/JS_Text.h"
 
@@ -18,37 +17,9 @@ const std::string& Text()
     return text;
 }
 
-void StartRuntime()
-{
-    static const bool started = [] {
-        g_ObjectModel = true;
-        GlobalInstance_Create(4, 4);
-        if (g_FunctionCount == 0) JS_RegisterVMHooks();
-        JS_InitGlobalObjects();
-        return true;
-    }();
-    (void)started;
-}
-
 void ScriptMakeStringObject(benchmark::State& state)
 {
-    StartRuntime();
-    RValue text;
-    RValue_SetUndefined(&text);
-    ZVCreateString(&text, Text().c_str());
-    for (auto _ : state)
-    {
-        RValue result;
-        RValue_SetUndefined(&result);
-        JS_String_Construct(&result, nullptr, nullptr, 1, &text);
-        benchmark::DoNotOptimize(result);
-        // The object is reachable from nothing: the collection gives it back, outside the measured time.
-        state.PauseTiming();
-        ZVObject_Collect();
-        state.ResumeTiming();
-    }
-    RValueRelease(&text);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Text().size()));
+    ScriptRuntime_MeasureMaking(state, JS_String_Construct, Text());
 }
 
 void CopyMakeStringObject(benchmark::State& state)
