@@ -65,6 +65,27 @@ std::vector<uint8_t> ReadFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+WorkFolder::WorkFolder(const std::string& prefix)
+    : m_Previous(std::filesystem::current_path()),
+      m_Folder(std::filesystem::temp_directory_path() /
+               (prefix + std::to_string(testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name()))
+{
+    std::filesystem::create_directories(m_Folder);
+    std::filesystem::current_path(m_Folder);
+}
+
+WorkFolder::~WorkFolder()
+{
+    std::filesystem::current_path(m_Previous);
+    std::filesystem::remove_all(m_Folder);
+}
+
 std::string MonoOgaPath()
 {
     const std::string path = "/usr/share/sounds/freedesktop/stereo/audio-channel-front-left.oga";

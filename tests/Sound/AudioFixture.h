@@ -5,6 +5,7 @@
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -18,6 +19,25 @@ namespace AudioFixture
 std::vector<uint8_t> Wav(int32_t channels, int32_t rate, int32_t frames, int16_t amplitude = 8000,
                          int32_t period = 100);
 std::vector<uint8_t> ReadFile(const std::string& path);
+// Writes the bytes as a file.
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A fresh folder of the temporary folder, named by the prefix, the run's random seed and the test, made the working
+// folder (where sounds, streams and audio group files are looked for while no game file is named) to the end of
+// the scope; then the working folder is the one before and the folder is removed.
+class WorkFolder
+{
+public:
+    explicit WorkFolder(const std::string& prefix);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_Folder; }
+
+private:
+    std::filesystem::path m_Previous;
+    std::filesystem::path m_Folder;
+};
 // The freedesktop theme's clips: mono 48 kHz (1.5 s) and stereo 44.1 kHz (0.14 s); empty when missing.
 std::string MonoOgaPath();
 std::string StereoOgaPath();

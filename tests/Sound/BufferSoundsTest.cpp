@@ -519,16 +519,10 @@ TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
 TEST(AudioBufferSounds, AStreamsLengthAndStartPositionComeFromItsFile)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("skarnhold-stream-length-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const WorkFolder work("skarnhold-stream-length-");
     {
         const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
-        std::ofstream("stream.ogg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(ogg.data()), std::streamsize(ogg.size()));
+        WriteFile("stream.ogg", ogg);
         std::ofstream("text.ogg") << "no Ogg stream";
         // A file whose full path is longer than a thousand characters is a stream of that file too.
         std::string deep;
@@ -548,13 +542,11 @@ TEST(AudioBufferSounds, AStreamsLengthAndStartPositionComeFromItsFile)
         EXPECT_EQ(Audio_GetLength(text), 0.0f);
         const int32_t far = Audio_CreateStream(deep.c_str());
         ASSERT_NE(far, -1);
-        EXPECT_EQ(std::string(Audio_GetSound(far)->m_pResolvedPath), (folder / deep).string());
+        EXPECT_EQ(std::string(Audio_GetSound(far)->m_pResolvedPath), (work.Path() / deep).string());
         EXPECT_NEAR(Audio_GetLength(far), 1.48, 0.01);
         Audio_FreeRuntimeSounds();
         testing::internal::GetCapturedStdout();
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 // Buffer sounds, play queues and streams each have the 100,000 ids up to the next kind's base: with all of them
@@ -567,13 +559,8 @@ TEST(AudioBufferSounds, AKindWithEveryIdTakenMakesNoMore)
     ASSERT_TRUE(game.loaded) << game.log;
     const int32_t buffer = MakeBuffer(1000);
     // The stream's file lies in the game's folder, the current one.
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("skarnhold-every-id-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(MonoOgaPath(), folder / "every-id-taken.ogg");
-    std::filesystem::current_path(folder);
+    const WorkFolder work("skarnhold-every-id-");
+    std::filesystem::copy_file(MonoOgaPath(), "every-id-taken.ogg");
     auto fill = [](std::vector<CAudioSound*>& table)
     {
         while (table.size() < 100000)
@@ -607,8 +594,6 @@ TEST(AudioBufferSounds, AKindWithEveryIdTakenMakesNoMore)
                    "audio_create_play_queue: no play queue id is free", "audio_create_stream : no stream id is free"});
     Audio_FreeRuntimeSounds();
     Buffer_Delete(buffer);
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(AudioRecording, NothingUntilATenthOfASecondThenAnEventWithItsBuffer)

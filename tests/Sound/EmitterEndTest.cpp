@@ -58,16 +58,10 @@ TEST(AudioEmitterEnd, AFreedBufferSoundGivesBackItsOpenALBuffer)
 
 TEST(AudioEmitterEnd, AnUnloadedGroupGivesBackTheBuffersOfItsSounds)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("skarnhold-emitter-end-" +
-                                          std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const WorkFolder work("skarnhold-emitter-end-");
     {
         const std::vector<uint8_t> file = GroupFile({Wav(1, 22050, 2205)});
-        std::ofstream("audiogroup1.dat", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                                 std::streamsize(file.size()));
+        WriteFile("audiogroup1.dat", file);
         GameSpec spec;
         spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 101, 0, 1)};
         spec.audio = {Wav(1, 22050, 100)};
@@ -85,8 +79,6 @@ TEST(AudioEmitterEnd, AnUnloadedGroupGivesBackTheBuffersOfItsSounds)
         EXPECT_EQ(alGetError(), AL_NO_ERROR);
         EXPECT_FALSE(alIsBuffer(alBuffer)) << "an unload and a load again would otherwise keep both copies";
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 // The voice an emitter let go of still holds the ended sound's buffer on its source: a play queue that takes it
@@ -130,16 +122,10 @@ TEST(AudioEmitterEnd, APlayQueueTakesTheVoiceOfASoundThatEndedOnAnEmitter)
 TEST(AudioEmitterEnd, AVoiceOfADestroyedStreamKeepsItsSourceUntilItsThreadLetsGo)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("skarnhold-emitter-stream-" +
-                                          std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const WorkFolder work("skarnhold-emitter-stream-");
     {
         const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
-        std::ofstream("stream.ogg", std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()),
-                                                            std::streamsize(ogg.size()));
+        WriteFile("stream.ogg", ogg);
         GameSpec spec;
         spec.sounds = {Sound("snd_loop", 101, 0)};
         spec.audio = {Wav(1, 22050, 22050)};
@@ -183,6 +169,4 @@ TEST(AudioEmitterEnd, AVoiceOfADestroyedStreamKeepsItsSourceUntilItsThreadLetsGo
         Audio_StopAll(true);
         Audio_FreeEmitter(emitter);
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }

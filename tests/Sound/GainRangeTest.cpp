@@ -114,12 +114,7 @@ TEST(AudioGainRange, AFadeFromAGainAboveOneEndsAtItsTarget)
 // streams made from files.
 TEST(AudioGainRange, AFadeStepsEveryKindOfSound)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("skarnhold-gain-fade-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const WorkFolder work("skarnhold-gain-fade-");
     std::ofstream("stream.ogg") << "a stream's gain is stepped whether or not its file plays";
     {
         GameSpec spec;
@@ -143,6 +138,4 @@ TEST(AudioGainRange, AFadeStepsEveryKindOfSound)
         Audio_FreeRuntimeSounds();
         Buffer_Delete(buffer);
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -36,22 +37,12 @@ class AudioGroups : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Previous = std::filesystem::current_path();
-        m_Folder = std::filesystem::temp_directory_path() /
-                   ("skarnhold-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                    testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_Folder);
-        std::filesystem::current_path(m_Folder);
+        m_pWork = std::make_unique<WorkFolder>("skarnhold-audio-");
         Events();
     }
     void TearDown() override
     {
-        std::filesystem::current_path(m_Previous);
-        std::filesystem::remove_all(m_Folder);
-    }
-    static void Write(const std::string& name, const std::vector<uint8_t>& bytes)
-    {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        m_pWork.reset();
     }
     static GameSpec Spec()
     {
@@ -71,7 +62,7 @@ protected:
         return CAudioGroupTable::IsLoaded(group);
     }
 
-    std::filesystem::path m_Previous, m_Folder;
+    std::unique_ptr<WorkFolder> m_pWork;
 };
 
 // The decoder thread that holds the sound on one of its channels, or null.
@@ -101,7 +92,7 @@ bool TickUntil(const std::function<bool()>& done)
 
 TEST_F(AudioGroups, LoadingPreparesTheSoundsAndPostsOneEvent)
 {
-    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205), Wav(2, 22050, 22050)}));
+    WriteFile("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205), Wav(2, 22050, 22050)}));
     CAudioGame game(Spec());
     ASSERT_TRUE(game.loaded) << game.log;
     EXPECT_TRUE(CAudioGroupTable::IsLoaded(0));
@@ -143,7 +134,7 @@ TEST_F(AudioGroups, MissingAndMalformedFilesAreRefusedWithTheirMessages)
     for (const Row& r : rows)
     {
         std::filesystem::remove("audiogroup1.dat");
-        if (r.file) Write("audiogroup1.dat", *r.file);
+        if (r.file) WriteFile("audiogroup1.dat", *r.file);
         testing::internal::CaptureStdout();
         EXPECT_FALSE(CAudioGroupTable::Load(1));
         const std::string out = testing::internal::GetCapturedStdout();
@@ -157,7 +148,7 @@ TEST_F(AudioGroups, EntriesThatRunPastTheFileAreNotBound)
     std::vector<uint8_t> file = GroupFile({Wav(1, 22050, 100), Wav(1, 22050, 100)});
     const size_t length = file.size() - 248; // the second entry's length word, before its 244 bytes
     file[length + 2] = 0xFF;                // now it claims far more than the file holds
-    Write("audiogroup1.dat", file);
+    WriteFile("audiogroup1.dat", file);
     CAudioGame game(Spec());
     ASSERT_TRUE(CAudioGroupTable::Load(1));
     ASSERT_TRUE(TickUntilLoaded(1));
@@ -166,7 +157,7 @@ TEST_F(AudioGroups, EntriesThatRunPastTheFileAreNotBound)
 
 TEST_F(AudioGroups, UnloadWaitsForPlayingSoundsAndForgetsTheFile)
 {
-    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
+    WriteFile("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
     CAudioGame game(Spec());
     ASSERT_TRUE(CAudioGroupTable::Load(1));
     ASSERT_TRUE(TickUntilLoaded(1));
@@ -191,7 +182,7 @@ TEST_F(AudioGroups, UnloadWaitsForPlayingSoundsAndForgetsTheFile)
 // and nothing of another group.
 TEST_F(AudioGroups, StoppingAGroupStopsEverySoundOfThatGroup)
 {
-    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
+    WriteFile("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
     CAudioGame game(Spec());
     ASSERT_TRUE(CAudioGroupTable::Load(1));
     ASSERT_TRUE(TickUntilLoaded(1));
@@ -235,8 +226,8 @@ TEST(AudioGroupRecord, ADroppedGroupGivesItsFileBackToTheEngineAllocator)
 TEST_F(AudioGroups, BytesAndStreamsStayUntilTheDecoderLetsGo)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    Write("audiogroup1.dat", GroupFile({ReadFile(MonoOgaPath())}));
-    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    WriteFile("audiogroup1.dat", GroupFile({ReadFile(MonoOgaPath())}));
+    WriteFile("stream.ogg", ReadFile(MonoOgaPath()));
     GameSpec spec = Spec();
     spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 102, 0, 1)};
     CAudioGame game(spec);
@@ -286,7 +277,7 @@ TEST_F(AudioGroups, BytesAndStreamsStayUntilTheDecoderLetsGo)
 TEST_F(AudioGroups, AStreamWhoseFileBecameAPipeIsRefused)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    WriteFile("stream.ogg", ReadFile(MonoOgaPath()));
     CAudioGame game(Spec());
     testing::internal::CaptureStdout();
     const int32_t stream = Audio_CreateStream("stream.ogg");
@@ -306,15 +297,15 @@ TEST_F(AudioGroups, AStreamWhoseSaveFileBecameALinkIsRefused)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
     std::filesystem::create_directories("save");
-    Write("save/stream.ogg", ReadFile(MonoOgaPath()));
-    Write("outside.ogg", ReadFile(MonoOgaPath()));
-    Run_SetSaveDirectory((m_Folder / "save/").c_str());
+    WriteFile("save/stream.ogg", ReadFile(MonoOgaPath()));
+    WriteFile("outside.ogg", ReadFile(MonoOgaPath()));
+    Run_SetSaveDirectory((m_pWork->Path() / "save/").c_str());
     CAudioGame game(Spec());
     testing::internal::CaptureStdout();
     const int32_t stream = Audio_CreateStream("stream.ogg");
     ASSERT_GE(stream, 0);
     std::filesystem::remove("save/stream.ogg");
-    std::filesystem::create_symlink(m_Folder / "outside.ogg", "save/stream.ogg");
+    std::filesystem::create_symlink(m_pWork->Path() / "outside.ogg", "save/stream.ogg");
     const float length = Audio_GetLength(stream);
     const int32_t voice = Audio_PlaySimpleSound(stream, 0, false);
     const bool released = voice > 0 && TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; });
@@ -333,10 +324,10 @@ TEST_F(AudioGroups, BrokenStreamFilesGiveTheirVoicesBack)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
     const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
-    Write("empty.ogg", {});
-    Write("text.ogg", std::vector<uint8_t>(5000, 'x'));
-    Write("cut.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + std::ptrdiff_t(ogg.size() / 3)));
-    Write("head.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 200));
+    WriteFile("empty.ogg", {});
+    WriteFile("text.ogg", std::vector<uint8_t>(5000, 'x'));
+    WriteFile("cut.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + std::ptrdiff_t(ogg.size() / 3)));
+    WriteFile("head.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 200));
     CAudioGame game(Spec());
     for (const char* name : {"empty.ogg", "text.ogg", "cut.ogg", "head.ogg"})
         for (const bool loop : {false, true})
@@ -382,7 +373,7 @@ TEST_F(AudioGroups, AGameThatEndsWhileAGroupLoadsWaitsForTheLoader)
         spec.sounds.push_back(Sound("snd_long" + std::to_string(i), 101, i, 1));
         entries.push_back(Wav(2, 44100, 44100));
     }
-    Write("audiogroup1.dat", GroupFile(entries));
+    WriteFile("audiogroup1.dat", GroupFile(entries));
     {
         CAudioGame game(spec);
         ASSERT_TRUE(CAudioGroupTable::Load(1)); // the loader has 64 one-second sounds to prepare
@@ -396,7 +387,7 @@ TEST_F(AudioGroups, AGameThatEndsWhileAGroupLoadsWaitsForTheLoader)
 TEST_F(AudioGroups, AnOggSoundOfAGroupNotLoadedHasNoLengthYet)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    Write("audiogroup1.dat", GroupFile({ReadFile(MonoOgaPath())}));
+    WriteFile("audiogroup1.dat", GroupFile({ReadFile(MonoOgaPath())}));
     GameSpec spec = Spec();
     spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 102, 0, 1)};
     CAudioGame game(spec);
@@ -424,8 +415,8 @@ TEST_F(AudioGroups, TwoGroupsLoadingAtOnceKeepTheirFailuresApart)
     }
     spec.audio = {Wav(1, 22050, 100)};
     spec.groups = std::vector<std::string>{"audiogroup_default", "audiogroup_good", "audiogroup_bad"};
-    Write("audiogroup1.dat", GroupFile(good));
-    Write("audiogroup2.dat", GroupFile(bad));
+    WriteFile("audiogroup1.dat", GroupFile(good));
+    WriteFile("audiogroup2.dat", GroupFile(bad));
     CAudioGame game(spec);
     for (int32_t round = 0; round < 5; ++round)
     {
@@ -452,7 +443,7 @@ TEST_F(AudioGroups, TwoGroupsLoadingAtOnceKeepTheirFailuresApart)
 // does not cost the loader the buffer of the sound it prepares first, and is still reported.
 TEST_F(AudioGroups, AnErrorPendingOnTheGamesThreadCostsTheLoaderNoBuffer)
 {
-    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205), Wav(1, 22050, 2205)}));
+    WriteFile("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205), Wav(1, 22050, 2205)}));
     CAudioGame game(Spec());
     ASSERT_TRUE(game.loaded) << game.log;
     alSourcef(0xDEADBEEF, AL_GAIN, 1.0f); // no such source: an error waits for the next check
@@ -478,7 +469,7 @@ TEST_F(AudioGroups, AnErrorPendingOnTheGamesThreadCostsTheLoaderNoBuffer)
 TEST_F(AudioGroups, AStreamMadeInADestroyedStreamsSlotIsNotPlayingYet)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    WriteFile("stream.ogg", ReadFile(MonoOgaPath()));
     CAudioGame game(Spec());
     testing::internal::CaptureStdout();
     const int32_t first = Audio_CreateStream("stream.ogg");
@@ -502,7 +493,7 @@ TEST_F(AudioGroups, AStreamMadeInADestroyedStreamsSlotIsNotPlayingYet)
 // that the source kept the gain its last voice had left.
 TEST_F(AudioGroups, AGroupGainBeyondTheFloatRangeOnAMutedEmitterIsSilent)
 {
-    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
+    WriteFile("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
     CAudioGame game(Spec());
     ASSERT_TRUE(CAudioGroupTable::Load(1));
     ASSERT_TRUE(TickUntilLoaded(1));
@@ -531,8 +522,8 @@ TEST_F(AudioGroups, AGroupUnloadingPastAChannelOfADestroyedStreamReadsNoFreedRec
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
     const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
-    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205)}));
-    Write("stream.ogg", ogg);
+    WriteFile("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205)}));
+    WriteFile("stream.ogg", ogg);
     GameSpec spec = Spec();
     spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 101, 0, 1), Sound("snd_ogg", 102, 1, 0)};
     spec.audio = {Wav(1, 22050, 100), ogg};

@@ -25,16 +25,10 @@ bool Retired(const CAudioSound* record)
 TEST(AudioSyncGroupStream, ADestroyedStreamLivesWhileAStoppedGroupListsIt)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
-    const std::filesystem::path previous = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("skarnhold-sync-stream-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
+    const WorkFolder work("skarnhold-sync-stream-");
     {
         const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
-        std::ofstream("stream.ogg", std::ios::binary).write(reinterpret_cast<const char*>(ogg.data()),
-                                                            std::streamsize(ogg.size()));
+        WriteFile("stream.ogg", ogg);
         GameSpec spec;
         spec.sounds = {Sound("snd_a", 101, 0)};
         spec.audio = {Wav(1, 22050, 100)};
@@ -59,6 +53,4 @@ TEST(AudioSyncGroupStream, ADestroyedStreamLivesWhileAStoppedGroupListsIt)
         Ticks(1);
         EXPECT_FALSE(Retired(record)) << "freed once the group is gone";
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
