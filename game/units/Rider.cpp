@@ -29,6 +29,24 @@ static void RiderSpawn(CInstance* self, CInstance* other)
     Set(self, VAR(fsm_state), UnitOn(self, VAR(is_from_barracks)) ? "WALK [INI]" : "IDLE [INI]");
 }
 
+// Counted through the language's operators: a text in the counter is reported by the count up ("unable to add
+// a number to string") and kept by both.
+static void CountGallops(double change)
+{
+    Value count = GetGlobal(VAR(NUM_GALLOPS));
+    if (count.Text() == nullptr)
+    {
+        SetGlobal(VAR(NUM_GALLOPS), count.Real() + change);
+        return;
+    }
+    const Value step = change < 0 ? -change : change;
+    if (change < 0)
+        RValue_SubAssign(count.Raw(), step.Raw());
+    else
+        RValue_AddAssign(count.Raw(), step.Raw());
+    SetGlobal(VAR(NUM_GALLOPS), count);
+}
+
 static void RiderCharge(CInstance*& self, CInstance*& other)
 {
     Set(self, VAR(ai_active), 1);
@@ -43,7 +61,7 @@ static void RiderCharge(CInstance*& self, CInstance*& other)
     Set(self, VAR(move_speed_x_mod), 1);
     if (Less(GetGlobalReal(VAR(NUM_GALLOPS)), 2))
     {
-        SetGlobal(VAR(NUM_GALLOPS), GetGlobalReal(VAR(NUM_GALLOPS)) + 1);
+        CountGallops(1);
         Set(self, VAR(id_sfx_gallop), CallScript(Script::scr_audio_play, self, other, {Sound::sfx_gallop}));
     }
     Set(self, VAR(fsm_anim), "RUN [INI]");
@@ -229,7 +247,7 @@ void RiderStep(CInstance*& self, CInstance*& other)
         if (!UnitIs(self, "RUN [EXE]") && RiderGalloping(self, other))
         {
             CallScript(Script::scr_audio_stop, self, other, {Get(self, VAR(id_sfx_gallop))});
-            SetGlobal(VAR(NUM_GALLOPS), GetGlobalReal(VAR(NUM_GALLOPS)) - 1);
+            CountGallops(-1);
         }
     }
     UnitOffscreenTail(self, other, kRiderEffects);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace Game;
 
@@ -321,4 +322,45 @@ TEST_F(BuildingLifeTest, ACounterThatHoldsATextIsReportedAndLeftAsItIs)
     Step(house);
     EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
     EXPECT_STREQ(GetGlobal(VAR(BUILDINGS_DESTROYED)).Text(), "some");
+}
+
+// A live count in the spawn table that holds a text cannot be counted on: the start-up of a floor spike or a
+// building site reports the language's operator error and keeps the text, and so does a death counting off,
+// silently, where the text was read as 0 and overwritten.
+TEST_F(BuildingLifeTest, ALiveCountThatHoldsATextIsReportedAndKept)
+{
+    const auto kept = [](int32_t row)
+    {
+        const Value cell = GetGlobalAt(VAR(ENTITIES_ARRAY), row, 3);
+        return std::string(cell.Text() != nullptr ? cell.Text() : "<not a text>");
+    };
+    {
+        CaughtErrors caught;
+        SetGlobalAt(VAR(ENTITIES_ARRAY), 8, 3, "many");
+        CInstance* spike = Create(Object::obj_floorspike_001, 0, 0);
+        Step(spike);
+        EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+        EXPECT_EQ(kept(8), "many");
+        EXPECT_EQ(Real(spike, VAR(has_spawned)), 1);
+    }
+    {
+        CaughtErrors caught;
+        SetGlobalAt(VAR(ENTITIES_ARRAY), 0, 3, "many");
+        CInstance* site = Create(Object::obj_construction_001, 300, kGround);
+        Set(site, VAR(my_type), "SPR_CONSTRUCTION_HOUSE_001");
+        Step(site);
+        EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+        EXPECT_EQ(kept(0), "many");
+    }
+    RecordScript(Script::scr_achievement_set, "scr_achievement_set");
+    RecordScript(Script::scr_achievement_get, "scr_achievement_get", 0);
+    CInstance* house = Raise(Object::obj_house_001, 100);
+    Step(house);
+    SetGlobalAt(VAR(ENTITIES_ARRAY), 0, 3, "many");
+    Fixture::ForgetLastError();
+    Set(house, VAR(fsm_state), "DIE [INI]");
+    Step(house);
+    EXPECT_EQ(Text(house, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_TRUE(Fixture::Reported(""));
+    EXPECT_EQ(kept(0), "many");
 }

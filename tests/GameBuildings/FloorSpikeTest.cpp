@@ -1,5 +1,6 @@
 // Floor spikes as the player meets them: lying inside the room, braking a walking monster, and smashed.
 #include "tests/GameBuildings/BuildingsWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <cmath>
 
@@ -142,4 +143,26 @@ TEST_F(FloorSpikeTest, ABurningSpikeShowsQuarterSizedFlamesThatNeverSmoke)
         EXPECT_NEAR(Real(spike, VAR(part_fx_size_max_glow)), c.glowMax, 1e-9) << c.health;
         Call(BUILTIN(instance_destroy), spike, spike);
     }
+}
+
+// A spike first stepped while the game is paused is shown in the view before its start-up: the monster standing
+// on it gets no contact flash until then, where the Draw read the shake that nothing had set yet and stopped the
+// game with a runtime error.
+TEST_F(FloorSpikeTest, ASpikeFirstSteppedInAPauseIsDrawnWithoutAFlashUntilItsStartUp)
+{
+    CInstance* spike = Create(Object::obj_floorspike_001, 100, kGround);
+    CInstance* monster = Monster(100, kGround);
+    monster->SetSpriteIndex(Sprite::spr_debris_wood_25);
+    Set(monster, VAR(is_dashing), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Step(spike);
+    ASSERT_EQ(Real(spike, VAR(visible)), 1);
+    Fixture::ForgetLastError();
+    Draw(spike);
+    EXPECT_TRUE(Fixture::Reported(""));
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Step(spike);
+    EXPECT_EQ(Real(spike, VAR(has_spawned)), 1);
+    Draw(spike);
+    EXPECT_TRUE(Fixture::Reported(""));
 }

@@ -1,6 +1,7 @@
 // The rider as a player meets it: when it charges, how its charge gathers speed, a stab carrying the monster
 // along, at most two gallops in the stage, and a hit sending it back into the charge or to its death.
 #include "tests/GameUnits/UnitsWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +268,34 @@ TEST_F(Rider, AFatalHitHopsItHalfATinyRulerAndTiltsIt)
         EXPECT_EQ(Ranges(kIrandomRange).back(), (std::pair<double, double>{-25, 25}));
         Destroy(r);
     }
+}
+
+// A gallop counter that holds a text cannot be counted on: a charge reports the language's operator error and
+// the text stays, as does the count down of an ended charge, where the text was read as 0 and overwritten.
+TEST_F(Rider, AGallopCounterHoldingATextIsReportedAndKept)
+{
+    CInstance* r = Calm(3600);
+    CaughtErrors caught;
+    SetGlobal(VAR(NUM_GALLOPS), "many");
+    Set(r, VAR(fsm_state), "RUN [INI]");
+    Step(r);
+    EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
+    Value kept = GetGlobal(VAR(NUM_GALLOPS));
+    EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
+
+    // The charge ends with its gallop still playing: the count down leaves the text alone, silently.
+    Record(BUILTIN(audio_is_playing), "audio_is_playing", 1);
+    RecordScript(Script::scr_audio_stop, "scr_audio_stop");
+    SetGlobal(VAR(NUM_GALLOPS), 1);
+    Set(r, VAR(fsm_state), "RUN [INI]");
+    Step(r);
+    ASSERT_EQ(Global(VAR(NUM_GALLOPS)), 2);
+    SetGlobal(VAR(NUM_GALLOPS), "many");
+    Fixture::ForgetLastError();
+    Set(r, VAR(fsm_state), "IDLE [INI]");
+    Step(r);
+    EXPECT_EQ(Calls("scr_audio_stop").size(), 1u);
+    EXPECT_TRUE(Fixture::Reported(""));
+    kept = GetGlobal(VAR(NUM_GALLOPS));
+    EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
 }

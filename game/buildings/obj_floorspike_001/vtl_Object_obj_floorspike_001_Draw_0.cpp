@@ -9,6 +9,8 @@ GAME_EVENT(vtl_Object_obj_floorspike_001_Draw_0)
     Call(BUILTIN(event_inherited), self, other);
     CallScript(Script::scr_draw_sprite, self, other);
     if (GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth()) return;
+    // A spike first stepped in a pause is shown before its start-up has given it a shake to flash with.
+    if (!Get(self, VAR(has_spawned)).Truth()) return;
     trace.Line(2);
     const int32_t spike = ToIndex(GetReal(self, VAR(id)));
     With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] {
