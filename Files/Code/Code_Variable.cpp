@@ -582,10 +582,18 @@ void Variable_WriteSlot(RValue* slot, const RValue* value, int32_t arrayIndex)
     }
     if (slot->Kind() != VALUE_ARRAY)
     {
+        // The value may be the slot itself or an uncounted copy of it (a built-in's argument): its counted
+        // copy is taken before the slot lets go of what it held, and is what the element receives.
+        RValue copy;
+        RValue_SetUndefined(&copy);
+        RValueAssign(&copy, value);
         if (RValue_CanOwn(slot)) RValueRelease(slot);
         slot->v64 = 0;
-        slot->pRefArray = nullptr;
         slot->kind = VALUE_ARRAY;
+        slot->pRefArray = RefArray_Create(slot);
+        RefArray_SetElement(slot, &copy, arrayIndex);
+        RValue_Free(&copy);
+        return;
     }
     RefArray* record = slot->pRefArray;
     if (record == nullptr)

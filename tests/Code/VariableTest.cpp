@@ -140,6 +140,29 @@ TEST_F(VariableTest, IndexedWriteIntoAStringMakesAThreeElementArray)
     Drop(&slot);
 }
 
+// The value written may be the variable itself, or an uncounted copy of it (an argument of a built-in): the
+// element receives what the variable held before it became an array.
+TEST_F(VariableTest, IndexedWriteOfAVariableIntoItselfStoresItsFormerValue)
+{
+    RValue text = String("was text");
+    RValue alias = text; // a bitwise copy, as a built-in's argument is
+    Variable_WriteSlot(&text, &alias, 1);
+    ASSERT_EQ(text.Kind(), VALUE_ARRAY);
+    const RValue* element = &text.pRefArray->pRows[0].pData[1];
+    ASSERT_EQ(element->Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValueStringPtr(element), "was text");
+    EXPECT_EQ(element->pRefString->m_refCount, 1);
+    Drop(&text);
+
+    RValue real = Real(5.0);
+    Variable_WriteSlot(&real, &real, 0);
+    ASSERT_EQ(real.Kind(), VALUE_ARRAY);
+    EXPECT_EQ(real.pRefArray->pRows[0].pData[0].Kind(), VALUE_REAL);
+    EXPECT_EQ(real.pRefArray->pRows[0].pData[0].val, 5.0);
+    EXPECT_EQ(real.pRefArray->refCount, 1) << "the array does not hold itself";
+    Drop(&real);
+}
+
 TEST_F(VariableTest, OutOfRangeReadAnswersFalseWithRealZeroAndRecordsWhere)
 {
     RValue slot = Real(0);
