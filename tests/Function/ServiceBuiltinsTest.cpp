@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -681,4 +682,28 @@ TEST_F(ServiceFiles, AnOpenerThatCannotRunIsAFailureWithTheStandardStreamsClosed
     close(savedOut);
     EXPECT_FALSE(started) << "an opener that could not be executed was reported as started";
     EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(UrlNormalise, SlashesFoldAsBeforeAndALongRunTakesNoLongerThanItsLength)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {{"http://a//b///c", "http://a/b/c"}, {"https:///x", "https://x"}, {"//a", "/a"},
+                 {"a\\\\b", "a/b"},           {"mailto:x", "mailto:x"},   {"x:////y", "x://y"},
+                 {"", ""},                      {"/", "/"}};
+    for (const auto& c : cases)
+    {
+        std::string text = c.in;
+        Url_Normalise(text.data());
+        EXPECT_STREQ(text.c_str(), c.out) << c.in;
+    }
+    // Folding one slash at a time moved the rest of the text each time: minutes for an address this long.
+    std::string url = "http://x" + std::string(2000000, '/') + "a";
+    const auto start = std::chrono::steady_clock::now();
+    Url_Normalise(url.data());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_STREQ(url.c_str(), "http://x/a");
+    EXPECT_LT(seconds, 5.0);
 }
