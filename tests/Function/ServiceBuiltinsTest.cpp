@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -684,7 +683,7 @@ TEST_F(ServiceFiles, AnOpenerThatCannotRunIsAFailureWithTheStandardStreamsClosed
     EXPECT_TRUE(NoChildLeft());
 }
 
-TEST(UrlNormalise, SlashesFoldAsBeforeAndALongRunTakesNoLongerThanItsLength)
+TEST(UrlNormalise, SlashesFoldToOneAndALongRunFoldsWhole)
 {
     const struct
     {
@@ -699,11 +698,9 @@ TEST(UrlNormalise, SlashesFoldAsBeforeAndALongRunTakesNoLongerThanItsLength)
         Url_Normalise(text.data());
         EXPECT_STREQ(text.c_str(), c.out) << c.in;
     }
-    // Folding one slash at a time moved the rest of the text each time: minutes for an address this long.
+    // Folding one slash at a time moved the rest of the text each time: minutes for an address this long (its
+    // cost is measured in bench/UrlNormalise.cpp).
     std::string url = "http://x" + std::string(2000000, '/') + "a";
-    const auto start = std::chrono::steady_clock::now();
     Url_Normalise(url.data());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_STREQ(url.c_str(), "http://x/a");
-    EXPECT_LT(seconds, 5.0);
 }
