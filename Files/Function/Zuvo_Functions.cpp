@@ -898,25 +898,15 @@ void Url_Normalise(char* text)
 {
     for (char* c = text; *c != '\0'; ++c)
         if (*c == '\\') *c = '/';
-    size_t length = std::strlen(text);
-    size_t i = 0;
-    while (i + 1 < length)
+    // One pass over the text, so that a long run of slashes costs no more than its length: a slash is dropped
+    // when another follows it, unless what is kept so far ends with a colon.
+    size_t kept = 0;
+    for (size_t read = 0; text[read] != '\0'; ++read)
     {
-        if (text[i] != '/' || text[i + 1] != '/')
-        {
-            ++i;
-            continue;
-        }
-        if (i == 0 || text[i - 1] != ':')
-        {
-            std::memmove(text + i, text + i + 1, length - i);
-            --length;
-        }
-        else
-        {
-            ++i;
-        }
+        if (text[read] == '/' && text[read + 1] == '/' && (kept == 0 || text[kept - 1] != ':')) continue;
+        text[kept++] = text[read];
     }
+    text[kept] = '\0';
 }
 
 int32_t OpenURL(const char* url)

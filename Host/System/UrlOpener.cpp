@@ -72,6 +72,21 @@ bool Host_OpenUrl(const char* url)
     char* argv[] = {program, const_cast<char*>(url), nullptr};
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return false;
+    // In a process started with a standard stream closed the pipe takes its number, and the child's redirect
+    // to /dev/null would replace the end that reports a failed exec.
+    for (int& end : report)
+    {
+        if (end > 2) continue;
+        const int moved = fcntl(end, F_DUPFD_CLOEXEC, 3);
+        close(end);
+        end = moved;
+    }
+    if (report[0] < 0 || report[1] < 0)
+    {
+        for (const int end : report)
+            if (end >= 0) close(end);
+        return false;
+    }
     // The middle process opens a session of its own and forks the opener, which is then no session leader
     // and can never take a controlling terminal; the middle process ends at once, so the opener is adopted
     // by the system's reaper and the runner has only the middle one to reap. Desktop openers may run the

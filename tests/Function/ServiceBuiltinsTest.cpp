@@ -10,6 +10,7 @@
 #include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/Paths.h"
 #include "Host/System/SystemQueries.h"
+#include "Host/System/UrlOpener.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <signal.h>
@@ -659,4 +660,47 @@ TEST_F(ServiceFiles, AnOpenerThatCannotRunIsAFailure)
         EXPECT_NE(error.find("Could not launch openUrl"), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(NoChildLeft()) << c.what;
     }
+}
+
+TEST_F(ServiceFiles, AnOpenerThatCannotRunIsAFailureWithTheStandardStreamsClosed)
+{
+    // A game started with its standard input and output closed: the launch's own descriptors take the
+    // lowest numbers, where the opener's standard streams go.
+    setenv("PATH", m_Folder.c_str(), 1);
+    Opener("#!/nonexistent/interpreter\n");
+    std::fflush(stdout);
+    const int savedIn = dup(0), savedOut = dup(1);
+    ASSERT_GE(savedIn, 0);
+    ASSERT_GE(savedOut, 0);
+    close(0);
+    close(1);
+    const bool started = Host_OpenUrl("https://example.org");
+    dup2(savedIn, 0);
+    dup2(savedOut, 1);
+    close(savedIn);
+    close(savedOut);
+    EXPECT_FALSE(started) << "an opener that could not be executed was reported as started";
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(UrlNormalise, SlashesFoldToOneAndALongRunFoldsWhole)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {{"http://a//b///c", "http://a/b/c"}, {"https:///x", "https://x"}, {"//a", "/a"},
+                 {"a\\\\b", "a/b"},           {"mailto:x", "mailto:x"},   {"x:////y", "x://y"},
+                 {"", ""},                      {"/", "/"}};
+    for (const auto& c : cases)
+    {
+        std::string text = c.in;
+        Url_Normalise(text.data());
+        EXPECT_STREQ(text.c_str(), c.out) << c.in;
+    }
+    // Folding one slash at a time moved the rest of the text each time: minutes for an address this long (its
+    // cost is measured in bench/UrlNormalise.cpp).
+    std::string url = "http://x" + std::string(2000000, '/') + "a";
+    Url_Normalise(url.data());
+    EXPECT_STREQ(url.c_str(), "http://x/a");
 }
