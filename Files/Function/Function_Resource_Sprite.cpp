@@ -34,7 +34,7 @@ using GraphicsArgs::Args;
 
 // Built-ins that grew longer argument lists in older versions keep them: the extra arguments set the flags
 // that the registered form fixes, each read as its registered neighbours are (a test above 0 for sprites).
-constexpr int32_t kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
+constexpr int32_t kOldSpriteAdd = 8, kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
 
 CSprite* SpriteArgument(const Args& a, int32_t i)
 {
@@ -100,10 +100,13 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
 {
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 0);
+    const bool old = argumentCount >= kOldSpriteAdd;
     const int32_t frames = a.Int(1);
-    const bool remove = a.Int(2) > 0, smooth = a.Int(3) > 0;
-    const int32_t x = a.Int(4), y = a.Int(5);
-    ZVSetReal(result, Sprite_Add(name.Get(), frames, false, remove, smooth, false, x, y));
+    const bool precise = old && a.Int(2) > 0;
+    const bool remove = a.Int(old ? 3 : 2) > 0, smooth = a.Int(old ? 4 : 3) > 0;
+    const bool preload = old && a.Int(5) > 0;
+    const int32_t x = a.Int(old ? 6 : 4), y = a.Int(old ? 7 : 5);
+    ZVSetReal(result, Sprite_Add(name.Get(), frames, precise, remove, smooth, preload, x, y));
 }
 
 GRAPHICS_BUILTIN(F_SpriteReplace)

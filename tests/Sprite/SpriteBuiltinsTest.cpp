@@ -384,6 +384,35 @@ TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgument
     EXPECT_EQ(Call("sprite_get_precise", {R(loaded)}).Real(), 0.0) << "the older form's precise flag, 0.7";
     EXPECT_EQ(Call("sprite_get_number", {R(loaded)}).Real(), 2.0);
     EXPECT_EQ(Call("sprite_replace", {R(999), strip, R(1), R(0), R(0), R(0), R(0)}).Real(), -1.0);
+
+    // The older sprite_add names precise and preload between its count and its origin.
+    struct AddCase
+    {
+        std::vector<double> flags; // precise, remove background, smooth, preload
+        double precise, transparent, smooth;
+    };
+    const AddCase adds[] = {
+        {{1, 0, 0, 0}, 1, 0, 0},
+        {{0.7, 1, 1, 1}, 0, 1, 1},
+        {{0, 0.7, 1, 0}, 0, 0, 1},
+    };
+    for (const AddCase& c : adds)
+    {
+        std::vector<RValue> args{strip, R(2)};
+        for (double v : c.flags)
+            args.push_back(R(v));
+        args.push_back(R(7));
+        args.push_back(R(3));
+        const double added = Call("sprite_add", args).Real();
+        const std::string form = "8 arguments, precise " + std::to_string(c.flags[0]);
+        ASSERT_GE(added, 0.0) << form;
+        EXPECT_EQ(Call("sprite_get_number", {R(added)}).Real(), 2.0) << form;
+        EXPECT_EQ(Call("sprite_get_xoffset", {R(added)}).Real(), 7.0) << form;
+        EXPECT_EQ(Call("sprite_get_yoffset", {R(added)}).Real(), 3.0) << form;
+        EXPECT_EQ(Call("sprite_get_precise", {R(added)}).Real(), c.precise) << form;
+        EXPECT_EQ(Call("sprite_get_transparent", {R(added)}).Real(), c.transparent) << form;
+        EXPECT_EQ(Call("sprite_get_smooth", {R(added)}).Real(), c.smooth) << form;
+    }
     Surface_Free(surface, true);
 
     // A background grabbed from the screen reads its flags as its registered form does.
