@@ -136,6 +136,30 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
+// The alpha forms keep the image's own alpha; the sprite counts as transparent.
+GRAPHICS_BUILTIN(F_SpriteAddAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 0);
+    const int32_t frames = a.Int(1);
+    const bool precise = a.Int(2) > 0, preload = a.Int(3) > 0;
+    const int32_t x = a.Int(4), y = a.Int(5);
+    ZVSetReal(result, Sprite_AddAlpha(name.Get(), frames, precise, preload, x, y));
+}
+
+GRAPHICS_BUILTIN(F_SpriteReplaceAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 1);
+    const int32_t index = a.Index(0);
+    const int32_t frames = a.Int(2);
+    const bool precise = a.Int(3) > 0, preload = a.Int(4) > 0;
+    const int32_t x = a.Int(5), y = a.Int(6);
+    const bool replaced = Sprite_ReplaceAlpha(index, name.Get(), frames, precise, preload, x, y);
+    Run_MarkInstancesOfSprite(index);
+    ZVSetReal(result, replaced ? 1.0 : 0.0);
+}
+
 // A rectangle no image can hold is no grab: the surface would be read back into a block of its whole size.
 TBitmap* GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height)
 {
@@ -821,6 +845,8 @@ const Registration kFunctions[] = {
     {"sprite_get_bbox_bottom", F_SpriteGetBBoxBottom, 1},
     {"sprite_add", F_SpriteAdd, 6},
     {"sprite_replace", F_SpriteReplace, 7},
+    {"sprite_add_alpha", F_SpriteAddAlpha, 6},
+    {"sprite_replace_alpha", F_SpriteReplaceAlpha, 7},
     {"sprite_create_from_screen", F_SpriteCreateFromScreen, 8},
     {"sprite_add_from_screen", F_SpriteAddFromScreen, 7},
     {"sprite_create_from_surface", F_SpriteCreateFromSurface, 9},
