@@ -155,7 +155,9 @@ GRAPHICS_BUILTIN(F_SpriteReplaceAlpha)
     const int32_t frames = a.Int(2);
     const bool precise = a.Int(3) > 0, preload = a.Int(4) > 0;
     const int32_t x = a.Int(5), y = a.Int(6);
-    const bool replaced = Sprite_ReplaceAlpha(index, name.Get(), frames, precise, preload, x, y);
+    // A deleted sprite, or one that a conversion deleted, stays deleted.
+    const bool replaced =
+        Sprite_Exists(index) && Sprite_ReplaceAlpha(index, name.Get(), frames, precise, preload, x, y);
     Run_MarkInstancesOfSprite(index);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }

@@ -569,6 +569,9 @@ TEST_F(SpriteBuiltins, AlphaFormsKeepTheImagesAlpha)
     EXPECT_EQ(Call("sprite_replace_alpha", {R(t), missing, R(1), R(0), R(0), R(0), R(0)}).Real(), 0.0);
     EXPECT_EQ(Call("sprite_get_width", {R(t)}).Real(), 8.0) << "a missing file leaves the sprite as it was";
     EXPECT_EQ(Call("sprite_replace_alpha", {R(999), alpha, R(1), R(0), R(0), R(0), R(0)}).Real(), 0.0);
+    Call("sprite_delete", {R(s)});
+    EXPECT_EQ(Call("sprite_replace_alpha", {R(s), alpha, R(1), R(0), R(0), R(0), R(0)}).Real(), 0.0);
+    EXPECT_EQ(Call("sprite_exists", {R(s)}).Real(), 0.0) << "a deleted sprite stays deleted";
 }
 
 // A sprite grabbed from a surface or the screen is named in the table's name, as every other sprite is: a draw
