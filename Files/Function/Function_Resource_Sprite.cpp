@@ -34,7 +34,7 @@ using GraphicsArgs::Args;
 
 // Built-ins that grew longer argument lists in older versions keep them: the extra arguments set the flags
 // that the registered form fixes, each read as its registered neighbours are (a test above 0 for sprites).
-constexpr int32_t kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
+constexpr int32_t kOldSpriteAdd = 8, kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
 
 CSprite* SpriteArgument(const Args& a, int32_t i)
 {
@@ -100,10 +100,13 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
 {
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 0);
+    const bool old = argumentCount >= kOldSpriteAdd;
     const int32_t frames = a.Int(1);
-    const bool remove = a.Int(2) > 0, smooth = a.Int(3) > 0;
-    const int32_t x = a.Int(4), y = a.Int(5);
-    ZVSetReal(result, Sprite_Add(name.Get(), frames, false, remove, smooth, false, x, y));
+    const bool precise = old && a.Int(2) > 0;
+    const bool remove = a.Int(old ? 3 : 2) > 0, smooth = a.Int(old ? 4 : 3) > 0;
+    const bool preload = old && a.Int(5) > 0;
+    const int32_t x = a.Int(old ? 6 : 4), y = a.Int(old ? 7 : 5);
+    ZVSetReal(result, Sprite_Add(name.Get(), frames, precise, remove, smooth, preload, x, y));
 }
 
 GRAPHICS_BUILTIN(F_SpriteReplace)
@@ -129,6 +132,32 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
         return;
     }
     const bool replaced = Sprite_Replace(index, name.Get(), frames, precise, remove, smooth, preload, x, y);
+    Run_MarkInstancesOfSprite(index);
+    ZVSetReal(result, replaced ? 1.0 : 0.0);
+}
+
+// The alpha forms keep the image's own alpha; the sprite counts as transparent.
+GRAPHICS_BUILTIN(F_SpriteAddAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 0);
+    const int32_t frames = a.Int(1);
+    const bool precise = a.Int(2) > 0, preload = a.Int(3) > 0;
+    const int32_t x = a.Int(4), y = a.Int(5);
+    ZVSetReal(result, Sprite_AddAlpha(name.Get(), frames, precise, preload, x, y));
+}
+
+GRAPHICS_BUILTIN(F_SpriteReplaceAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 1);
+    const int32_t index = a.Index(0);
+    const int32_t frames = a.Int(2);
+    const bool precise = a.Int(3) > 0, preload = a.Int(4) > 0;
+    const int32_t x = a.Int(5), y = a.Int(6);
+    // A deleted sprite, or one that a conversion deleted, stays deleted.
+    const bool replaced =
+        Sprite_Exists(index) && Sprite_ReplaceAlpha(index, name.Get(), frames, precise, preload, x, y);
     Run_MarkInstancesOfSprite(index);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
@@ -818,6 +847,8 @@ const Registration kFunctions[] = {
     {"sprite_get_bbox_bottom", F_SpriteGetBBoxBottom, 1},
     {"sprite_add", F_SpriteAdd, 6},
     {"sprite_replace", F_SpriteReplace, 7},
+    {"sprite_add_alpha", F_SpriteAddAlpha, 6},
+    {"sprite_replace_alpha", F_SpriteReplaceAlpha, 7},
     {"sprite_create_from_screen", F_SpriteCreateFromScreen, 8},
     {"sprite_add_from_screen", F_SpriteAddFromScreen, 7},
     {"sprite_create_from_surface", F_SpriteCreateFromSurface, 9},

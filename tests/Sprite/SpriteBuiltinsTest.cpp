@@ -384,6 +384,35 @@ TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgument
     EXPECT_EQ(Call("sprite_get_precise", {R(loaded)}).Real(), 0.0) << "the older form's precise flag, 0.7";
     EXPECT_EQ(Call("sprite_get_number", {R(loaded)}).Real(), 2.0);
     EXPECT_EQ(Call("sprite_replace", {R(999), strip, R(1), R(0), R(0), R(0), R(0)}).Real(), -1.0);
+
+    // The older sprite_add names precise and preload between its count and its origin.
+    struct AddCase
+    {
+        std::vector<double> flags; // precise, remove background, smooth, preload
+        double precise, transparent, smooth;
+    };
+    const AddCase adds[] = {
+        {{1, 0, 0, 0}, 1, 0, 0},
+        {{0.7, 1, 1, 1}, 0, 1, 1},
+        {{0, 0.7, 1, 0}, 0, 0, 1},
+    };
+    for (const AddCase& c : adds)
+    {
+        std::vector<RValue> args{strip, R(2)};
+        for (double v : c.flags)
+            args.push_back(R(v));
+        args.push_back(R(7));
+        args.push_back(R(3));
+        const double added = Call("sprite_add", args).Real();
+        const std::string form = "8 arguments, precise " + std::to_string(c.flags[0]);
+        ASSERT_GE(added, 0.0) << form;
+        EXPECT_EQ(Call("sprite_get_number", {R(added)}).Real(), 2.0) << form;
+        EXPECT_EQ(Call("sprite_get_xoffset", {R(added)}).Real(), 7.0) << form;
+        EXPECT_EQ(Call("sprite_get_yoffset", {R(added)}).Real(), 3.0) << form;
+        EXPECT_EQ(Call("sprite_get_precise", {R(added)}).Real(), c.precise) << form;
+        EXPECT_EQ(Call("sprite_get_transparent", {R(added)}).Real(), c.transparent) << form;
+        EXPECT_EQ(Call("sprite_get_smooth", {R(added)}).Real(), c.smooth) << form;
+    }
     Surface_Free(surface, true);
 
     // A background grabbed from the screen reads its flags as its registered form does.
@@ -504,6 +533,45 @@ TEST_F(SpriteBuiltins, InstancesShowingOrMaskedByAChangedSpriteCollideWithWhatIt
             room.m_Active.Remove(&instance);
             Run_SetCurrentRoom(nullptr);
         }
+}
+
+// The alpha forms keep the image's own alpha, count the sprite as transparent and take precise and preload.
+TEST_F(SpriteBuiltins, AlphaFormsKeepTheImagesAlpha)
+{
+    std::vector<uint8_t> rgba;
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            rgba.insert(rgba.end(), {200, 10, 10, uint8_t(x < 4 ? 40 : 255)});
+    ASSERT_TRUE(Fixture::WriteFile((folder / "alpha.png").string(), Pack::MakePng(8, 4, rgba)));
+    Str alpha("alpha.png"), missing("missing.png"), strip("strip.png");
+
+    const int32_t count = Sprite_Count();
+    EXPECT_EQ(Call("sprite_add_alpha", {missing, R(1), R(0), R(0), R(0), R(0)}).Real(), -1.0);
+    EXPECT_EQ(Sprite_Count(), count) << "a missing file leaves no slot";
+    const double s = Call("sprite_add_alpha", {alpha, R(2), R(1), R(0), R(3), R(1)}).Real();
+    ASSERT_GE(s, 0.0);
+    EXPECT_EQ(Call("sprite_get_number", {R(s)}).Real(), 2.0);
+    EXPECT_EQ(Call("sprite_get_width", {R(s)}).Real(), 4.0);
+    EXPECT_EQ(Call("sprite_get_xoffset", {R(s)}).Real(), 3.0);
+    EXPECT_EQ(Call("sprite_get_transparent", {R(s)}).Real(), 1.0);
+    EXPECT_EQ(Call("sprite_get_precise", {R(s)}).Real(), 1.0);
+    const CSprite* sprite = Sprite_Data(int32_t(s));
+    ASSERT_EQ(sprite->m_BitmapCount, 2);
+    EXPECT_EQ(sprite->m_ppBitmaps[0]->At(0, 3) >> 24, 40u) << "the image's alpha, not a removed background";
+    EXPECT_EQ(sprite->m_ppBitmaps[1]->At(0, 3) >> 24, 255u);
+
+    const double t = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    EXPECT_EQ(Call("sprite_replace_alpha", {R(t), alpha, R(1), R(0.7), R(1), R(0), R(2)}).Real(), 1.0);
+    EXPECT_EQ(Call("sprite_get_width", {R(t)}).Real(), 8.0);
+    EXPECT_EQ(Call("sprite_get_yoffset", {R(t)}).Real(), 2.0);
+    EXPECT_EQ(Call("sprite_get_precise", {R(t)}).Real(), 0.0) << "0.7 is no true flag";
+    EXPECT_EQ(Call("sprite_get_transparent", {R(t)}).Real(), 1.0);
+    EXPECT_EQ(Call("sprite_replace_alpha", {R(t), missing, R(1), R(0), R(0), R(0), R(0)}).Real(), 0.0);
+    EXPECT_EQ(Call("sprite_get_width", {R(t)}).Real(), 8.0) << "a missing file leaves the sprite as it was";
+    EXPECT_EQ(Call("sprite_replace_alpha", {R(999), alpha, R(1), R(0), R(0), R(0), R(0)}).Real(), 0.0);
+    Call("sprite_delete", {R(s)});
+    EXPECT_EQ(Call("sprite_replace_alpha", {R(s), alpha, R(1), R(0), R(0), R(0), R(0)}).Real(), 0.0);
+    EXPECT_EQ(Call("sprite_exists", {R(s)}).Real(), 0.0) << "a deleted sprite stays deleted";
 }
 
 // A sprite grabbed from a surface or the screen is named in the table's name, as every other sprite is: a draw
