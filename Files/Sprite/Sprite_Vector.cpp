@@ -398,47 +398,73 @@ void DrawMeshPart(const ShapeDraw& d, const VectorItem& item, const VectorStyle*
         else
             *x = px[i], *y = py[i];
     };
-    const int32_t fringeVertices = fringeUsable ? int32_t(fringeEdges.size() / 2 * 6) : 0;
+    // A list longer than one batch holds is reserved in pieces of whole triangles and whole fringe quads.
+    auto inPieces = [](size_t items, size_t vertices, auto write)
+    {
+        const size_t most = size_t(Batch_GetMaxVertices()) / vertices;
+        for (size_t first = 0; first < items;)
+        {
+            const size_t n = std::min(most, items - first);
+            if (!write(first, n, int32_t(n * vertices))) return;
+            first += n;
+        }
+    };
+    const size_t fringeQuads = fringeUsable ? fringeEdges.size() / 2 : 0;
+    const size_t triangleCount = triangles.size() / 3;
     if (slot == nullptr)
     {
-        auto* v = fringeVertices > 0 ? static_cast<VertexPosColour*>(AllocBatchVertices(
-                                           PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, fringeVertices))
-                                     : nullptr;
-        for (size_t e = 0; v != nullptr && e + 1 < fringeEdges.size(); e += 2)
-            for (const Corner& c : kQuad)
-            {
-                float x, y, dx, dy;
-                corner(&fringeEdges[e], c, &x, &y, &dx, &dy);
-                *v++ = {x, y, z, c.outer ? fringe : colour};
-            }
-        v = static_cast<VertexPosColour*>(
-            AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, int32_t(triangles.size())));
-        for (size_t t = 0; v != nullptr && t < triangles.size(); ++t)
-            v[t] = {px[triangles[t]], py[triangles[t]], z, colour};
+        inPieces(fringeQuads, 6, [&](size_t first, size_t n, int32_t count)
+        {
+            auto* v = static_cast<VertexPosColour*>(
+                AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, count));
+            for (size_t e = 2 * first; v != nullptr && e < 2 * (first + n); e += 2)
+                for (const Corner& c : kQuad)
+                {
+                    float x, y, dx, dy;
+                    corner(&fringeEdges[e], c, &x, &y, &dx, &dy);
+                    *v++ = {x, y, z, c.outer ? fringe : colour};
+                }
+            return v != nullptr;
+        });
+        inPieces(triangleCount, 3, [&](size_t first, size_t n, int32_t count)
+        {
+            auto* v = static_cast<VertexPosColour*>(
+                AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, count));
+            for (size_t t = 3 * first; v != nullptr && t < 3 * (first + n); ++t)
+                *v++ = {px[triangles[t]], py[triangles[t]], z, colour};
+            return v != nullptr;
+        });
         return;
     }
     RenderStateCache::SetSamplerState(0, GSS_ADDRESSU, clamp ? 1 : 0);
     RenderStateCache::SetSamplerState(0, GSS_ADDRESSV, clamp ? 1 : 0);
-    auto* v = fringeVertices > 0 ? static_cast<VertexPosColourUV*>(AllocBatchVertices(
-                                       PRIM_TRIANGLELIST, slot->texture, BATCH_FORMAT_POS_COLOUR_UV, fringeVertices))
-                                 : nullptr;
-    for (size_t e = 0; v != nullptr && e + 1 < fringeEdges.size(); e += 2)
-        for (const Corner& c : kQuad)
-        {
-            float x, y, dx, dy, u, tv;
-            corner(&fringeEdges[e], c, &x, &y, &dx, &dy);
-            uv(dx, dy, &u, &tv);
-            *v++ = {x, y, z, c.outer ? fringe : colour, u, tv};
-        }
-    v = static_cast<VertexPosColourUV*>(
-        AllocBatchVertices(PRIM_TRIANGLELIST, slot->texture, BATCH_FORMAT_POS_COLOUR_UV, int32_t(triangles.size())));
-    for (size_t t = 0; v != nullptr && t < triangles.size(); ++t)
+    inPieces(fringeQuads, 6, [&](size_t first, size_t n, int32_t count)
     {
-        const uint16_t i = triangles[t];
-        float u, tv;
-        uv(vertices[2 * i], vertices[2 * i + 1], &u, &tv);
-        v[t] = {px[i], py[i], z, colour, u, tv};
-    }
+        auto* v = static_cast<VertexPosColourUV*>(
+            AllocBatchVertices(PRIM_TRIANGLELIST, slot->texture, BATCH_FORMAT_POS_COLOUR_UV, count));
+        for (size_t e = 2 * first; v != nullptr && e < 2 * (first + n); e += 2)
+            for (const Corner& c : kQuad)
+            {
+                float x, y, dx, dy, u, tv;
+                corner(&fringeEdges[e], c, &x, &y, &dx, &dy);
+                uv(dx, dy, &u, &tv);
+                *v++ = {x, y, z, c.outer ? fringe : colour, u, tv};
+            }
+        return v != nullptr;
+    });
+    inPieces(triangleCount, 3, [&](size_t first, size_t n, int32_t count)
+    {
+        auto* v = static_cast<VertexPosColourUV*>(
+            AllocBatchVertices(PRIM_TRIANGLELIST, slot->texture, BATCH_FORMAT_POS_COLOUR_UV, count));
+        for (size_t t = 3 * first; v != nullptr && t < 3 * (first + n); ++t)
+        {
+            const uint16_t i = triangles[t];
+            float u, tv;
+            uv(vertices[2 * i], vertices[2 * i + 1], &u, &tv);
+            *v++ = {px[i], py[i], z, colour, u, tv};
+        }
+        return v != nullptr;
+    });
 }
 
 // The fringe's width in data units: the anti-aliasing level over half the longer of the item's unit x and

@@ -42,8 +42,9 @@ struct Block
     }
     // A shape of one mesh: a rectangle of two triangles filled with the given style words.
     // With fringe, each vertex is pushed out by `fringe` in x and y and the four sides are fringe edges.
+    // The triangles and fringe edges are listed `repeats` times over.
     void Rectangle(int32_t id, float x0, float y0, float x1, float y1, const std::vector<uint32_t>& style,
-                   int32_t third = 2, float fringe = 0)
+                   int32_t third = 2, float fringe = 0, int32_t repeats = 1)
     {
         I32(1);
         I32(id);
@@ -56,15 +57,17 @@ struct Block
         for (uint32_t w : style)
             U32(w);
         const int32_t fringeCount = fringe > 0 ? 4 : 0;
-        for (int32_t w : {0, 0, -1, 4, 0, 2, 0, 0, fringeCount, fringeCount, 0, 0})
+        for (int32_t w : {0, 0, -1, 4, 0, 2 * repeats, 0, 0, fringeCount * repeats, fringeCount, 0, 0})
             I32(w);
         for (float f : {x0, y0, x1, y0, x1, y1, x0, y1})
             F32(f);
-        for (int32_t i : {0, 1, third, 0, 2, 3})
-            I32(i);
+        for (int32_t r = 0; r < repeats; ++r)
+            for (int32_t i : {0, 1, third, 0, 2, 3})
+                I32(i);
         if (fringeCount == 0) return;
-        for (int32_t i : {0, 1, 1, 2, 2, 3, 3, 0})
-            I32(i);
+        for (int32_t r = 0; r < repeats; ++r)
+            for (int32_t i : {0, 1, 1, 2, 2, 3, 3, 0})
+                I32(i);
         for (float f : {-fringe, -fringe, fringe, -fringe, fringe, fringe, -fringe, fringe})
             F32(f);
     }
@@ -352,6 +355,36 @@ TEST_F(VectorSprite, TheAntiAliasFringeKeepsItsWidthOnScreen)
             previous = red(edge + k);
         }
         EXPECT_LT(red(edge + c.fringePixels), 12) << "past the fringe";
+        Sprite_Delete(Sprite_Count() - 1);
+    }
+}
+
+TEST_F(VectorSprite, AMeshOfMoreTrianglesOrFringeEdgesThanOneBatchHoldsIsDrawnWhole)
+{
+    // 22,000 triangles are 66,000 vertices and 44,000 fringe edges 264,000: each list is more than one batch.
+    struct Case
+    {
+        const char* name;
+        int32_t repeats;
+    } cases[] = {{"two triangles", 1}, {"the triangles listed 11,000 times", 11000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Block b = Block::Version6(1);
+        b.Rectangle(1, 0, 0, 400, 400, {1, 0xFF0000FFu}, 2, 1.0f, c.repeats);
+        b.OneFrame(400, {0});
+        CSprite* s = Sprite_Data(Add(b.bytes));
+        ASSERT_NE(s, nullptr);
+        g_VectorAntiAlias = true;
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000u, 1, 0);
+        s->DrawSimple(0, 10, 10);
+        const std::vector<uint32_t> p = Pixels();
+        g_VectorAntiAlias = false;
+        auto red = [&](int32_t x) { return int(Pixel(p, x, 20) >> 16 & 0xFF); };
+        EXPECT_GT(red(20), 240) << "inside the fill";
+        EXPECT_GT(red(30), 20) << "the fringe";
+        EXPECT_LT(red(32), 12) << "past the fringe";
         Sprite_Delete(Sprite_Count() - 1);
     }
 }
