@@ -342,7 +342,13 @@ bool Profiler::Dump()
         const double callsPerFrame = frames > 0 ? double(row.calls) / frames : 0.0;
         Line(file, "%-50s %-12.3f %-12.3f %.3f", RowName(row.key).c_str(), perFrame, perCall, callsPerFrame);
     }
-    std::fclose(file);
+    // A report the disk took only a part of is no report.
+    const bool written = std::ferror(file) == 0;
+    if (std::fclose(file) != 0 || !written)
+    {
+        RunnerConsole.Output("...FAILED to write file\n");
+        return false;
+    }
     return true;
 }
 

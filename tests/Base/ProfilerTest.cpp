@@ -20,6 +20,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -222,6 +224,25 @@ TEST_F(ProfilerRun, AReportThatCannotBeWrittenSaysSo)
     EXPECT_FALSE(Profiler::Dump());
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("...FAILED to open file"), std::string::npos) << out;
+}
+
+// A report that the disk takes only a part of (a full disk; here, the largest file the process may write) is a
+// failure too, not a report written.
+TEST_F(ProfilerRun, AReportCutShortByTheDiskSaysSo)
+{
+    Profiler::BeginFrame();
+    s_Now += 2000000;
+    Profiler::EndFrame();
+    rlimit kept{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = kept;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = Profiler::Dump();
+    setrlimit(RLIMIT_FSIZE, &kept);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
 }
 
 } // namespace
