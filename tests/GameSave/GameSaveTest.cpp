@@ -369,6 +369,56 @@ TEST_F(GameSave, BufferRoundTripBringsBackRoomsInstancesGlobalsAndRunState)
     EXPECT_FALSE(LoadGame_Apply()) << "the queue is empty again";
 }
 
+// Compiled code stores truth values as bools, and int64() gives 64-bit integers: a load brings back their values.
+TEST_F(GameSave, TruthValuesAndIntegersComeBackWithTheirValues)
+{
+    auto value = [](uint32_t kind, int64_t number)
+    {
+        RValue v{};
+        v.kind = kind;
+        if (kind == VALUE_BOOL)
+            v.val = double(number);
+        else if (kind == VALUE_INT32)
+            v.v32 = int32_t(number);
+        else
+            v.v64 = number;
+        return v;
+    };
+    // The number a value holds, whatever its kind.
+    auto number = [](const RValue& v)
+    {
+        switch (v.Kind())
+        {
+        case VALUE_REAL:
+        case VALUE_BOOL: return v.val;
+        case VALUE_INT32: return double(v.v32);
+        case VALUE_INT64: return double(v.v64);
+        default: return std::nan("");
+        }
+    };
+    struct Case
+    {
+        uint32_t kind;
+        int64_t number;
+    };
+    const Case cases[] = {{VALUE_BOOL, 1}, {VALUE_INT64, int64_t(5000000000)}, {VALUE_INT32, -7}, {VALUE_INT64, -3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " holding " << c.number);
+        SetSlot(GlobalInstance, 2, value(c.kind, c.number));
+        SetSlot(g_InstanceIdMap.Find(100001), 1, value(c.kind, c.number));
+        int32_t index = NewBuffer();
+        ASSERT_TRUE(SaveGame_ToBuffer(index));
+        SetSlot(GlobalInstance, 2, Real(0));
+        SetSlot(g_InstanceIdMap.Find(100001), 1, Real(0));
+        Buffer_GetFromIndex(index)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(index));
+        ASSERT_TRUE(LoadGame_Apply());
+        EXPECT_EQ(number(GlobalInstance->m_pSlots[2]), double(c.number)) << "a global";
+        EXPECT_EQ(number(g_InstanceIdMap.Find(100001)->m_pSlots[1]), double(c.number)) << "an instance's";
+    }
+}
+
 TEST_F(GameSave, InstancesOfALeftPersistentRoomThatStayInTheIdMapAreDestroyedOnce)
 {
     // Leaving a persistent room takes only its active instances out of the id map.
