@@ -450,6 +450,51 @@ TEST_F(GameSave, FileRoundTripAndTheStateOfTheMomentOfTheSave)
     EXPECT_EQ(RoomRequest, 2);
 }
 
+// A room using physics cannot be saved: the game ends with the error, and the save it had stays whole, in its
+// file and in its buffer, whether the room is the current one or a kept room left earlier.
+TEST_F(GameSave, ARoomUsingPhysicsEndsTheGameAndLeavesTheLastSaveAsItWas)
+{
+    UseTempSaveFolder();
+    const std::string file = m_Folder + "/slot1.sav";
+    auto bytesOf = [&file]
+    {
+        std::vector<char> bytes(std::filesystem::file_size(file));
+        FILE* f = std::fopen(file.c_str(), "rb");
+        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        return bytes;
+    };
+    for (int32_t slot : {0, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "physics in slot " << slot);
+        SaveGame_ToFile("slot1.sav");
+        const std::vector<char> before = bytesOf();
+        const int32_t index = NewBuffer(16);
+        IBuffer* buffer = Buffer_GetFromIndex(index);
+        Run_RuntimeRooms[slot]->m_PhysicsWorld = 1;
+        RoomRequest = ROOM_REQUEST_NONE;
+        PlayOn();
+
+        std::string console = Console([&] { SaveGame_ToFile("slot1.sav"); });
+        EXPECT_NE(console.find("game_save unavailable for rooms using physics"), std::string::npos) << console;
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+        EXPECT_TRUE(bytesOf() == before) << "the file of the last save is kept";
+        g_ErrorAborting = false;
+        Console([&] { EXPECT_FALSE(SaveGame_ToBuffer(index)); });
+        EXPECT_EQ(buffer->m_Position, 0) << "nothing is written to the buffer";
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+
+        g_ErrorAborting = false;
+        g_ErrorOccurred = false;
+        Run_RuntimeRooms[slot]->m_PhysicsWorld = 0;
+        Buffer_Delete(index);
+        m_Buffers.pop_back();
+        TearDown();
+        SetUp();
+        UseTempSaveFolder();
+    }
+}
+
 TEST_F(GameSave, AFreshGameSavesItsCaptionsAsTexts)
 {
     SetCaption(&g_pCaptionLives, nullptr);
