@@ -484,6 +484,12 @@ bool SaveGame_ToBuffer(int32_t bufferIndex)
 {
     IBuffer* buffer = Buffer_GetFromIndex(bufferIndex);
     if (buffer == nullptr || !RoomsCanBeSaved()) return false;
+    // A byte-stream buffer refuses every item but a byte: the save would write nothing and answer that it saved.
+    if (buffer->m_Type == BUFFER_FAST)
+    {
+        RunnerConsole.Output("WARNING: Game save failed, buffer %d holds only bytes\n", bufferIndex);
+        return false;
+    }
     // A buffer that cannot grow would hold a cut stream, or one wrapped over its own start: neither loads, and the
     // bytes it held are lost. It is left as it was.
     if (buffer->m_Type == BUFFER_FIXED || buffer->m_Type == BUFFER_WRAP)

@@ -628,6 +628,22 @@ TEST_F(GameSave, ABufferTooSmallForTheSnapshotIsLeftAsItWas)
         }
 }
 
+// A byte-stream buffer takes no item but a byte: the snapshot cannot be written into it, and its bytes stay.
+TEST_F(GameSave, AByteStreamBufferRefusesTheSnapshotAndKeepsItsBytes)
+{
+    const int32_t index = Buffer_Create(4096, BUFFER_FAST, 1);
+    m_Buffers.push_back(index);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    std::memset(buffer->m_pData, 0xAB, 4096);
+    bool saved = true;
+    const std::string console = Console([&] { saved = SaveGame_ToBuffer(index); });
+    EXPECT_FALSE(saved);
+    EXPECT_NE(console.find("WARNING: Game save failed, buffer " + std::to_string(index)), std::string::npos)
+        << console;
+    EXPECT_EQ(buffer->m_Position, 0);
+    EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + 4096), std::vector<uint8_t>(4096, 0xAB));
+}
+
 // game_save_buffer and game_load_buffer given a buffer as NaN, an infinity or a 64-bit integer past 32 bits
 // take it for none, where the getter read it as 0: the save overwrote buffer 0 and the load read the game
 // from it.
