@@ -492,7 +492,7 @@ bool SaveGame_ToBuffer(int32_t bufferIndex)
     }
     // A buffer that cannot grow would hold a cut stream, or one wrapped over its own start: neither loads, and the
     // bytes it held are lost. It is left as it was.
-    if (buffer->m_Type == BUFFER_FIXED || buffer->m_Type == BUFFER_WRAP)
+    if (buffer->m_Type != BUFFER_GROW)
     {
         const int64_t size = SnapshotSize(buffer);
         if (buffer->m_Position < 0 || buffer->m_Position + size > buffer->m_Size)

@@ -598,7 +598,7 @@ TEST_F(GameSave, ABufferTooSmallForTheSnapshotIsLeftAsItWas)
 {
     const std::vector<uint8_t> bytes = SavedBytes();
     const int32_t size = int32_t(bytes.size());
-    for (const int32_t type : {BUFFER_FIXED, BUFFER_WRAP})
+    for (const int32_t type : {BUFFER_FIXED, BUFFER_WRAP, BUFFER_VERTEX})
         for (const int32_t room : {size - 1, size})
         {
             SCOPED_TRACE(testing::Message() << "type " << type << ", room " << room);
