@@ -38,6 +38,18 @@ void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain
         WriteInt32(buffer, VALUE_UNDEFINED);
         return;
     }
+    // An integer or a truth value would be written as its kind alone and read back as one holding nothing: it is
+    // written as the real it holds (a 64-bit integer past 2^53 as the nearest real), which every reader takes.
+    const uint32_t kind = value->Kind();
+    if (kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL)
+    {
+        RValue real;
+        real.kind = (value->kind & ~KIND_MASK) | VALUE_REAL;
+        real.flags = 0;
+        real.val = kind == VALUE_INT32 ? double(value->v32) : kind == VALUE_INT64 ? double(value->v64) : value->val;
+        Serialise(&real, buffer, chain, depth);
+        return;
+    }
     WriteInt32(buffer, static_cast<int32_t>(value->kind));
     switch (value->Kind())
     {

@@ -152,6 +152,19 @@ void TakeWhatTheSavedFormLeavesOut(CRoom* room, const CRoom* asset)
             instance->m_LayerID = room->FindLayerOfInstance(instance->m_ID);
 }
 
+// A room using physics cannot be saved: the error ends the game, and nothing is written, so that the file or the
+// buffer keeps the save it held, one that loads.
+bool RoomsCanBeSaved()
+{
+    for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
+        if (Run_RuntimeRooms[i] != nullptr && Run_RuntimeRooms[i]->m_PhysicsWorld)
+        {
+            Error_Show("ERROR: game_save unavailable for rooms using physics", true);
+            return false;
+        }
+    return true;
+}
+
 void ReplaceCaption(RefString** caption, char* text)
 {
     if (*caption != nullptr) RefStringRelease(*caption);
@@ -470,10 +483,16 @@ int64_t SnapshotSize(const IBuffer* buffer)
 bool SaveGame_ToBuffer(int32_t bufferIndex)
 {
     IBuffer* buffer = Buffer_GetFromIndex(bufferIndex);
-    if (buffer == nullptr) return false;
+    if (buffer == nullptr || !RoomsCanBeSaved()) return false;
+    // A byte-stream buffer refuses every item but a byte: the save would write nothing and answer that it saved.
+    if (buffer->m_Type == BUFFER_FAST)
+    {
+        RunnerConsole.Output("WARNING: Game save failed, buffer %d holds only bytes\n", bufferIndex);
+        return false;
+    }
     // A buffer that cannot grow would hold a cut stream, or one wrapped over its own start: neither loads, and the
     // bytes it held are lost. It is left as it was.
-    if (buffer->m_Type == BUFFER_FIXED || buffer->m_Type == BUFFER_WRAP)
+    if (buffer->m_Type != BUFFER_GROW)
     {
         const int64_t size = SnapshotSize(buffer);
         if (buffer->m_Position < 0 || buffer->m_Position + size > buffer->m_Size)
@@ -492,7 +511,7 @@ bool SaveGame_ToBuffer(int32_t bufferIndex)
 
 void SaveGame_ToFile(const char* name, int32_t largest)
 {
-    if (name == nullptr) return;
+    if (name == nullptr || !RoomsCanBeSaved()) return;
     SaveStream buffer(largest);
     SaveGame_WriteRunState(&buffer);
     Globals_Save(&buffer);

@@ -100,11 +100,23 @@ TEST_F(SerialiseTest, ByteLayoutOfEachKind)
     AppendInt(&grid, 0);
     AppendReal(&grid, 0.0);
     grid.insert(grid.end(), string.begin(), string.end());
-    AppendInt(&int32, 7);
+    AppendInt(&int32, 0);
+    AppendReal(&int32, 99);
+    std::vector<uint8_t> int64, truth;
+    AppendInt(&int64, 0);
+    AppendReal(&int64, 5000000000.0);
+    AppendInt(&truth, 0);
+    AppendReal(&truth, 1);
 
     RValue integer{};
     integer.kind = VALUE_INT32;
     integer.v32 = 99;
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    wide.v64 = 5000000000;
+    RValue yes{};
+    yes.kind = VALUE_BOOL;
+    yes.val = 1;
     RValue marked = Real(1.0);
     marked.kind |= KIND_MARKER_MAP;
     std::vector<uint8_t> markedBytes;
@@ -120,7 +132,9 @@ TEST_F(SerialiseTest, ByteLayoutOfEachKind)
     EXPECT_EQ(Serialised(text), string);
     EXPECT_EQ(Serialised(nullText), nullString);
     EXPECT_EQ(Serialised(array), grid);
-    EXPECT_EQ(Serialised(integer), int32);
+    EXPECT_EQ(Serialised(integer), int32) << "an integer or a truth value is written as the real it holds";
+    EXPECT_EQ(Serialised(wide), int64);
+    EXPECT_EQ(Serialised(yes), truth);
     EXPECT_EQ(Serialised(marked), markedBytes);
     EXPECT_EQ(Serialised(nullArray), nullArrayBytes);
     RValue_Free(&text);
@@ -192,7 +206,14 @@ TEST_F(SerialiseTest, KindsWithoutContentReadBackAsTheirKindAlone)
         target.kind = VALUE_PTR;
         target.flags = FLAG_OWNS_PTR;
         target.pOwned = new Owned(&destroyed);
-        ASSERT_TRUE(Read(Serialised(source), &target));
+        // A stream may hold any of these kinds alone (integers as an older writer left them).
+        std::vector<uint8_t> alone;
+        AppendInt(&alone, static_cast<int32_t>(kind));
+        if (kind != VALUE_INT32 && kind != VALUE_INT64)
+        {
+            EXPECT_EQ(Serialised(source), alone);
+        }
+        ASSERT_TRUE(Read(alone, &target));
         EXPECT_EQ(target.kind, kind);
         EXPECT_EQ(target.v64, 0) << "nothing but the kind is stored for kind " << kind;
         RValue_Free(&target); // a ptr read back must not point at anything it could destroy

@@ -369,6 +369,56 @@ TEST_F(GameSave, BufferRoundTripBringsBackRoomsInstancesGlobalsAndRunState)
     EXPECT_FALSE(LoadGame_Apply()) << "the queue is empty again";
 }
 
+// Compiled code stores truth values as bools, and int64() gives 64-bit integers: a load brings back their values.
+TEST_F(GameSave, TruthValuesAndIntegersComeBackWithTheirValues)
+{
+    auto value = [](uint32_t kind, int64_t number)
+    {
+        RValue v{};
+        v.kind = kind;
+        if (kind == VALUE_BOOL)
+            v.val = double(number);
+        else if (kind == VALUE_INT32)
+            v.v32 = int32_t(number);
+        else
+            v.v64 = number;
+        return v;
+    };
+    // The number a value holds, whatever its kind.
+    auto number = [](const RValue& v)
+    {
+        switch (v.Kind())
+        {
+        case VALUE_REAL:
+        case VALUE_BOOL: return v.val;
+        case VALUE_INT32: return double(v.v32);
+        case VALUE_INT64: return double(v.v64);
+        default: return std::nan("");
+        }
+    };
+    struct Case
+    {
+        uint32_t kind;
+        int64_t number;
+    };
+    const Case cases[] = {{VALUE_BOOL, 1}, {VALUE_INT64, int64_t(5000000000)}, {VALUE_INT32, -7}, {VALUE_INT64, -3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " holding " << c.number);
+        SetSlot(GlobalInstance, 2, value(c.kind, c.number));
+        SetSlot(g_InstanceIdMap.Find(100001), 1, value(c.kind, c.number));
+        int32_t index = NewBuffer();
+        ASSERT_TRUE(SaveGame_ToBuffer(index));
+        SetSlot(GlobalInstance, 2, Real(0));
+        SetSlot(g_InstanceIdMap.Find(100001), 1, Real(0));
+        Buffer_GetFromIndex(index)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(index));
+        ASSERT_TRUE(LoadGame_Apply());
+        EXPECT_EQ(number(GlobalInstance->m_pSlots[2]), double(c.number)) << "a global";
+        EXPECT_EQ(number(g_InstanceIdMap.Find(100001)->m_pSlots[1]), double(c.number)) << "an instance's";
+    }
+}
+
 TEST_F(GameSave, InstancesOfALeftPersistentRoomThatStayInTheIdMapAreDestroyedOnce)
 {
     // Leaving a persistent room takes only its active instances out of the id map.
@@ -398,6 +448,51 @@ TEST_F(GameSave, FileRoundTripAndTheStateOfTheMomentOfTheSave)
     EXPECT_TRUE(LoadGame_Apply());
     EXPECT_EQ(DescribeGame(), saved);
     EXPECT_EQ(RoomRequest, 2);
+}
+
+// A room using physics cannot be saved: the game ends with the error, and the save it had stays whole, in its
+// file and in its buffer, whether the room is the current one or a kept room left earlier.
+TEST_F(GameSave, ARoomUsingPhysicsEndsTheGameAndLeavesTheLastSaveAsItWas)
+{
+    UseTempSaveFolder();
+    const std::string file = m_Folder + "/slot1.sav";
+    auto bytesOf = [&file]
+    {
+        std::vector<char> bytes(std::filesystem::file_size(file));
+        FILE* f = std::fopen(file.c_str(), "rb");
+        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        return bytes;
+    };
+    for (int32_t slot : {0, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "physics in slot " << slot);
+        SaveGame_ToFile("slot1.sav");
+        const std::vector<char> before = bytesOf();
+        const int32_t index = NewBuffer(16);
+        IBuffer* buffer = Buffer_GetFromIndex(index);
+        Run_RuntimeRooms[slot]->m_PhysicsWorld = 1;
+        RoomRequest = ROOM_REQUEST_NONE;
+        PlayOn();
+
+        std::string console = Console([&] { SaveGame_ToFile("slot1.sav"); });
+        EXPECT_NE(console.find("game_save unavailable for rooms using physics"), std::string::npos) << console;
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+        EXPECT_TRUE(bytesOf() == before) << "the file of the last save is kept";
+        g_ErrorAborting = false;
+        Console([&] { EXPECT_FALSE(SaveGame_ToBuffer(index)); });
+        EXPECT_EQ(buffer->m_Position, 0) << "nothing is written to the buffer";
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+
+        g_ErrorAborting = false;
+        g_ErrorOccurred = false;
+        Run_RuntimeRooms[slot]->m_PhysicsWorld = 0;
+        Buffer_Delete(index);
+        m_Buffers.pop_back();
+        TearDown();
+        SetUp();
+        UseTempSaveFolder();
+    }
 }
 
 TEST_F(GameSave, AFreshGameSavesItsCaptionsAsTexts)
@@ -503,7 +598,7 @@ TEST_F(GameSave, ABufferTooSmallForTheSnapshotIsLeftAsItWas)
 {
     const std::vector<uint8_t> bytes = SavedBytes();
     const int32_t size = int32_t(bytes.size());
-    for (const int32_t type : {BUFFER_FIXED, BUFFER_WRAP})
+    for (const int32_t type : {BUFFER_FIXED, BUFFER_WRAP, BUFFER_VERTEX})
         for (const int32_t room : {size - 1, size})
         {
             SCOPED_TRACE(testing::Message() << "type " << type << ", room " << room);
@@ -531,6 +626,22 @@ TEST_F(GameSave, ABufferTooSmallForTheSnapshotIsLeftAsItWas)
                 EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData + 8, buffer->m_pData + 8 + size), bytes);
             }
         }
+}
+
+// A byte-stream buffer takes no item but a byte: the snapshot cannot be written into it, and its bytes stay.
+TEST_F(GameSave, AByteStreamBufferRefusesTheSnapshotAndKeepsItsBytes)
+{
+    const int32_t index = Buffer_Create(4096, BUFFER_FAST, 1);
+    m_Buffers.push_back(index);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    std::memset(buffer->m_pData, 0xAB, 4096);
+    bool saved = true;
+    const std::string console = Console([&] { saved = SaveGame_ToBuffer(index); });
+    EXPECT_FALSE(saved);
+    EXPECT_NE(console.find("WARNING: Game save failed, buffer " + std::to_string(index)), std::string::npos)
+        << console;
+    EXPECT_EQ(buffer->m_Position, 0);
+    EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + 4096), std::vector<uint8_t>(4096, 0xAB));
 }
 
 // game_save_buffer and game_load_buffer given a buffer as NaN, an infinity or a 64-bit integer past 32 bits
