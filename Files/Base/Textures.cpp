@@ -53,6 +53,13 @@ bool TexturePages_Load(uint8_t* data, uint32_t size)
             Container_Error("texture-page entry %d lies at the odd offset %u", i, at);
             return false;
         }
+        // The remap writes the entries' texture fields; written into the list, it would move later entries.
+        const uint64_t listStart = static_cast<uint64_t>(data - g_Container.base);
+        if (at < listStart + 4 + 4ull * count && at + sizeof(TexturePageEntry) > listStart)
+        {
+            Container_Error("texture-page entry %d lies over the texture-page list", i);
+            return false;
+        }
     }
     s_pTPAG = data;
     s_PageCount = count;
