@@ -53,6 +53,14 @@ bool TexturePages_Load(uint8_t* data, uint32_t size)
             Container_Error("texture-page entry %d lies at the odd offset %u", i, at);
             return false;
         }
+        // The entries follow the list in this chunk. The remap writes their texture fields: an entry elsewhere
+        // would have it write over a reference that is read later (this list's, the strings').
+        const uint64_t start = static_cast<uint64_t>(data - g_Container.base);
+        if (at < start + 4 + 4ull * count || at + sizeof(TexturePageEntry) > start + size)
+        {
+            Container_Error("texture-page entry %d lies outside the texture-page chunk", i);
+            return false;
+        }
     }
     s_pTPAG = data;
     s_PageCount = count;

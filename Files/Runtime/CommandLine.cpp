@@ -32,6 +32,14 @@ bool IsBlank(unsigned char c)
     return c >= 1 && c <= 32;
 }
 
+// A decimal number read as atoi reads it, but whole: one beyond the 32-bit integers is the nearest of them
+// instead of its low 32 bits.
+int32_t ReadInt32(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
 char* EngineCopy(const char* text, int line)
 {
     size_t length = std::strlen(text);
@@ -151,12 +159,12 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             g_NetworkDebug = true;
         else if (token == "-remotedebug")
         {
-            const int port = std::atoi(next());
+            const int32_t port = ReadInt32(next());
             g_RemoteDebugPort = port > 0 && port < 65536 ? port : 0;
         }
         else if (token == "-debugannounce")
         {
-            const int port = std::atoi(next());
+            const int32_t port = ReadInt32(next());
             g_RemoteDebugAnnouncePort = port > 0 && port < 65536 ? port : 0;
         }
         else if (token == "-debugwait")
@@ -185,7 +193,7 @@ void ApplyOptions(const std::vector<std::string>& tokens)
         else if (token == "-profiledump")
         {
             Run_SetText(&g_pProfileDumpFile, next());
-            g_ProfileDumpPeriod = std::atoi(next());
+            g_ProfileDumpPeriod = ReadInt32(next());
         }
         else if (token.compare(0, 9, "vtplayer:") == 0)
             SetLaunchArguments(token.c_str());

@@ -215,6 +215,36 @@ TEST_F(TexturesTest, RecordsAndPagesOutsideTheContainerFailBeforeAnythingIsCreat
     }
 }
 
+TEST_F(TexturesTest, APageEntryOutsideItsChunkIsRefused)
+{
+    // Each entry lies so that its texture field is the high half of a reference read after the remap: the
+    // remap wrote a slot there, and the reference then named bytes far past the end of the container.
+    for (const char* over : {"TPAG", "STRG"})
+    {
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.AddRaw("TPAG", std::vector<uint8_t>(12 + 22, 0));
+        w.AddTextures({Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFFFFFFFF)},
+                       Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFFFFFFFF)},
+                       Pack::Texture{0, Pack::MakeSolidPng(1, 1, 0xFFFFFFFF)}});
+        w.AddStrings({"first"});
+        w.AddRaw("DAFL", std::vector<uint8_t>(0x20400, 0));
+        std::vector<uint8_t> b = w.Finish();
+        const uint32_t list = static_cast<uint32_t>(Fixture::ChunkAt(b, "TPAG") + 8);
+        const uint32_t strings = static_cast<uint32_t>(Fixture::ChunkAt(b, "STRG") + 8);
+        Fixture::PutU32(b, list, 2);
+        // The page list's second reference names index 2 in its high half; the string list's first names 0.
+        Fixture::PutU32(b, list + 8, 0x20000);
+        Fixture::PutU32(b, list + 4, std::strcmp(over, "TPAG") == 0 ? list + 10 - 20 : strings + 6 - 20);
+        ASSERT_GT(b.size(), 0x20000u + 22);
+        CLoadedContainer c(b);
+        EXPECT_FALSE(c.fullPass) << over;
+        EXPECT_NE(c.log.find("texture-page entry 0 lies outside the texture-page chunk"), std::string::npos)
+            << over << "\n" << c.log;
+        EXPECT_STREQ(LoadGame_String(0, nullptr), "first") << over;
+    }
+}
+
 TEST_F(TexturesTest, PageEntryAtAnOddOffsetIsRefused)
 {
     Pack::CContainerWriter w;

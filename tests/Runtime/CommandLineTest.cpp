@@ -185,6 +185,30 @@ TEST_F(CommandLine, ASleepMarginBelowZeroIsNoneAndOneBeyondTheIntegersIsTheLarge
     }
 }
 
+TEST_F(CommandLine, NumbersPastThirtyTwoBitsAreNotTakenForTheirLowBits)
+{
+    // "-remotedebug 4294967297" listened on port 1, and a dump period of 2^32 + 30 seconds dumped every 30.
+    const struct
+    {
+        const char* line;
+        int32_t port, announce, period;
+    } cases[] = {
+        {"r -remotedebug 6502 -debugannounce 6503 -profiledump p.txt 30", 6502, 6503, 30},
+        {"r -remotedebug 4294967297 -debugannounce 4294967298 -profiledump p.txt 4294967326", 0, 0, INT32_MAX},
+        {"r -remotedebug -4294961794 -debugannounce 99999999999999999999 -profiledump p.txt -4294967266", 0, 0, INT32_MIN},
+        {"r -remotedebug 65536 -debugannounce 0 -profiledump p.txt 0", 0, 0, 0},
+    };
+    for (const auto& k : cases)
+    {
+        Run_ParseCommandLine(k.line);
+        EXPECT_EQ(g_RemoteDebugPort, k.port) << k.line;
+        EXPECT_EQ(g_RemoteDebugAnnouncePort, k.announce) << k.line;
+        EXPECT_EQ(g_ProfileDumpPeriod, k.period) << k.line;
+    }
+    g_RemoteDebugPort = g_RemoteDebugAnnouncePort = g_ProfileDumpPeriod = 0;
+    Run_SetText(&g_pProfileDumpFile, nullptr);
+}
+
 TEST_F(CommandLine, AnOptionAtTheEndGetsTheEmptyText)
 {
     Run_ParseCommandLine("r -game");
