@@ -6,12 +6,22 @@
 
 using namespace Game;
 
+// Whether any of the 37 building slots is still free.
+static bool SlotLeft(CInstance* self)
+{
+    for (int32_t entry = 32; entry <= 68; ++entry)
+        if (Equal(GetAt(self, VAR(buildings_array), entry).Real(), 0)) return true;
+    return false;
+}
+
 static void Start(CInstance*& self, CInstance*& other)
 {
     Set(self, VAR(num_buildings), 0);
-    // Every slot is free when a stage starts, so ten houses always find room.
+    // The placement has no attempt budget: it tries for ten houses while a slot is left, and with fewer
+    // free slots than that it fills those and stops rather than trying for ever.
     do
     {
+        if (!SlotLeft(self)) break;
         Set(self, VAR(array_slot), Call(BUILTIN(irandom_range), self, other, {-18, 18}));
         Set(self, VAR(try_x), GetGlobalReal(VAR(ROOM_CENTER_X)) + GetReal(self, VAR(array_slot)) * 200);
         Set(self, VAR(try_y), GetGlobal(VAR(ROOM_GROUND)));

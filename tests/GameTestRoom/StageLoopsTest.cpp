@@ -516,6 +516,21 @@ TEST_F(StageLoops, TheHousePlacementGivesUpWhenNoSlotIsFree)
     SetGlobal(VAR(DEBUG_MODE), 0);
 }
 
+// The first loop has no attempt budget: with fewer than ten slots free it fills those and goes on with
+// the peasants rather than trying for ever.
+TEST_F(StageLoops, TheFirstLoopFillsTheFreeSlotsWhenTenDoNotFit)
+{
+    for (int32_t entry = 32; entry <= 68; ++entry)
+        SetAt(Controller(), VAR(buildings_array), entry, entry == 40 || entry == 50 || entry == 60 ? 0 : 1);
+    const int32_t houses = Count(Object::obj_house_001);
+    Step(Script::scr_gameplay_update_OLD);
+    EXPECT_EQ(Count(Object::obj_house_001), houses + 3);
+    EXPECT_EQ(GetReal(Controller(), VAR(num_buildings)), 3);
+    for (const int32_t entry : {40, 50, 60})
+        EXPECT_NE(GetAt(Controller(), VAR(buildings_array), entry).Real(), 0) << entry;
+    EXPECT_EQ(GetReal(Controller(), VAR(num_entity)), 15) << "the peasants still come";
+}
+
 // Every kind of the wave clock at its value: not one building short of its threshold, then at it, with the
 // kind before it sent back to the usual interval, a built kind marked as placed, and its banner's two lines.
 TEST_F(StageLoops, TheWaveClocksKindsRowByRow)
