@@ -137,6 +137,10 @@ private:
     RValue m_Value;
 };
 
+// A count moved by change through the language's operators: a number comes back as the real it makes; a text
+// is reported by a count up ("unable to add a number to string") and comes back as it was.
+Value CountedBy(Value count, double change);
+
 // A read of a variable that nothing has set is the runtime error it is for the interpreter: "Variable
 // %s.%s(%d, %d) not set before reading it." with the instance's object, or "global variable ...". The
 // reports are out of line and kept off the plain-number path of the reads.

@@ -12,6 +12,17 @@
 namespace Game
 {
 
+Value CountedBy(Value count, double change)
+{
+    if (count.Raw()->Kind() != VALUE_STRING) return count.Real() + change;
+    const Value step = change < 0 ? -change : change;
+    if (change < 0)
+        RValue_SubAssign(count.Raw(), step.Raw());
+    else
+        RValue_AddAssign(count.Raw(), step.Raw());
+    return count;
+}
+
 void ReportMissingBuiltin(const BuiltinSlotRecord& builtin)
 {
     static std::set<std::string> reported;

@@ -47,20 +47,7 @@ double EntitiesCell(int32_t row, int32_t column)
 
 void EntitiesAdd(int32_t row, int32_t column, double amount)
 {
-    // Counted through the language's operators: a text in the cell is reported by the count up ("unable to add
-    // a number to string") and kept by both.
-    Value count = GetGlobalAt(VAR(ENTITIES_ARRAY), row, column);
-    if (count.Text() == nullptr)
-    {
-        SetGlobalAt(VAR(ENTITIES_ARRAY), row, column, count.Real() + amount);
-        return;
-    }
-    const Value step = amount < 0 ? -amount : amount;
-    if (amount < 0)
-        RValue_SubAssign(count.Raw(), step.Raw());
-    else
-        RValue_AddAssign(count.Raw(), step.Raw());
-    SetGlobalAt(VAR(ENTITIES_ARRAY), row, column, count);
+    SetGlobalAt(VAR(ENTITIES_ARRAY), row, column, CountedBy(GetGlobalAt(VAR(ENTITIES_ARRAY), row, column), amount));
 }
 
 static double Width(CInstance* self)

@@ -29,22 +29,9 @@ static void RiderSpawn(CInstance* self, CInstance* other)
     Set(self, VAR(fsm_state), UnitOn(self, VAR(is_from_barracks)) ? "WALK [INI]" : "IDLE [INI]");
 }
 
-// Counted through the language's operators: a text in the counter is reported by the count up ("unable to add
-// a number to string") and kept by both.
 static void CountGallops(double change)
 {
-    Value count = GetGlobal(VAR(NUM_GALLOPS));
-    if (count.Text() == nullptr)
-    {
-        SetGlobal(VAR(NUM_GALLOPS), count.Real() + change);
-        return;
-    }
-    const Value step = change < 0 ? -change : change;
-    if (change < 0)
-        RValue_SubAssign(count.Raw(), step.Raw());
-    else
-        RValue_AddAssign(count.Raw(), step.Raw());
-    SetGlobal(VAR(NUM_GALLOPS), count);
+    SetGlobal(VAR(NUM_GALLOPS), CountedBy(GetGlobal(VAR(NUM_GALLOPS)), change));
 }
 
 static void RiderCharge(CInstance*& self, CInstance*& other)

@@ -26,20 +26,7 @@ double UnitCell(int32_t row, int32_t column) { return GetGlobalAt(VAR(ENTITIES_A
 
 void UnitCount(int32_t row, double change)
 {
-    // Counted through the language's operators: a text in the cell is reported by the count up ("unable to add
-    // a number to string") and kept by both.
-    Value count = GetGlobalAt(VAR(ENTITIES_ARRAY), row, 3);
-    if (count.Raw()->Kind() != VALUE_STRING)
-    {
-        SetGlobalAt(VAR(ENTITIES_ARRAY), row, 3, count.Real() + change);
-        return;
-    }
-    const Value step = change < 0 ? -change : change;
-    if (change < 0)
-        RValue_SubAssign(count.Raw(), step.Raw());
-    else
-        RValue_AddAssign(count.Raw(), step.Raw());
-    SetGlobalAt(VAR(ENTITIES_ARRAY), row, 3, count);
+    SetGlobalAt(VAR(ENTITIES_ARRAY), row, 3, CountedBy(GetGlobalAt(VAR(ENTITIES_ARRAY), row, 3), change));
 }
 
 void UnitFighterComponents(CInstance* self, CInstance* other, double imageSpeed, double health, double attack)
