@@ -5,21 +5,9 @@
 
 #include <gtest/gtest.h>
 
-class GameMainMenu : public GameRun
+class GameMainMenu : public GameRunKeys
 {
 protected:
-    void SetUp() override
-    {
-        GameRun::SetUp();
-        IO_ResetKeyMap();
-    }
-    void Press(int32_t key)
-    {
-        IO_OnKeyDown(key, 0);
-        Frame();
-        IO_OnKeyUp(key);
-        Frame();
-    }
     // The screen that the menu controller shows now.
     CInstance* Screen() const
     {

@@ -28,7 +28,7 @@ static void RecordDrawSelf(RValue*, CInstance* self, CInstance*, int32_t, RValue
                            Game::GetReal(self, VAR(my_x)), Game::Get(window, VAR(visible)).Truth()});
 }
 
-class GameMenuScreens : public GameRun
+class GameMenuScreens : public GameRunKeys
 {
 protected:
     // The game started and walked from the logo and the title into its main menu.
@@ -43,13 +43,6 @@ protected:
         Frame();
         Press(32);
         return RunUntilState("MAIN MENU [EXE]", 5);
-    }
-    void Press(int32_t key)
-    {
-        IO_OnKeyDown(key, 0);
-        Frame();
-        IO_OnKeyUp(key);
-        Frame();
     }
     CInstance* MenuController() const
     {

@@ -2,6 +2,7 @@
 // animation state standing in for built-ins whose real forms need a running client or skeleton data.
 #pragma once
 
+#include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
 #include "game/Game.h"
 #include "tests/Game/GameWorld.h"
@@ -72,4 +73,24 @@ private:
     bool m_Device = false;
     const char* m_SkipReason = "";
     std::string m_SaveArea;
+};
+
+// The running game driven by keys as the window reports them: the runner's key map is set up by its start-up,
+// not by the game's, so each test starts with the map reset.
+class GameRunKeys : public GameRun
+{
+protected:
+    void SetUp() override
+    {
+        GameRun::SetUp();
+        IO_ResetKeyMap();
+    }
+    // The key goes down for a frame and up for the next.
+    void Press(int32_t key)
+    {
+        IO_OnKeyDown(key, 0);
+        Frame();
+        IO_OnKeyUp(key);
+        Frame();
+    }
 };

@@ -7,21 +7,9 @@
 
 #include <gtest/gtest.h>
 
-class GameTestRoomRun : public GameRun
+class GameTestRoomRun : public GameRunKeys
 {
 protected:
-    void SetUp() override
-    {
-        GameRun::SetUp();
-        IO_ResetKeyMap();
-    }
-    void Press(int32_t key)
-    {
-        IO_OnKeyDown(key, 0);
-        Frame();
-        IO_OnKeyUp(key);
-        Frame();
-    }
     // Instances of the object in the room, whatever instance is asking.
     int32_t Live(int32_t object) const
     {

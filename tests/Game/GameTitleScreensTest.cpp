@@ -15,22 +15,8 @@ std::string Text(const Game::Value& value)
 }
 } // namespace
 
-class GameTitleScreens : public GameRun
+class GameTitleScreens : public GameRunKeys
 {
-protected:
-    // Keys as the window reports them: the runner's key map is set up by its start-up, not by the game's.
-    void SetUp() override
-    {
-        GameRun::SetUp();
-        IO_ResetKeyMap();
-    }
-    void Press(int32_t key)
-    {
-        IO_OnKeyDown(key, 0);
-        Frame();
-        IO_OnKeyUp(key);
-        Frame();
-    }
 };
 
 TEST_F(GameTitleScreens, EnterSkipsTheLogoAndStartsTheMenuFromTheTitle)
