@@ -3,6 +3,7 @@
 #include "Files/Animation/Skeleton.h"
 
 #include "Files/Base/Checked.h"
+#include "Files/Base/PixelRuns.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -609,55 +610,30 @@ bool CSkeletonInstance::CollidesWithSprite(const SkeletonPose& pose, const CSpri
     if (!std::isfinite(s) || !std::isfinite(c) || !std::isfinite(otherX) || !std::isfinite(otherY) ||
         !(otherXScale != 0) || !(otherYScale != 0))
         return false;
-    // The frame's column and row of a point: along a row each only grows or only shrinks with the column, so the
-    // columns that share a pixel lie side by side.
-    auto place = [&](double i, double j, double* u, double* v)
+    // The frame's column and row of a point, toward zero: along a row each only grows or only shrinks with the
+    // column, so the columns that share a pixel lie side by side.
+    auto pixel = [&](double i, double j)
     {
         const double dx = i - otherX, dy = j - otherY;
-        *u = std::trunc((dy * s + dx * c) / otherXScale + sprite->m_XOrigin);
-        *v = std::trunc((dy * c - dx * s) / otherYScale + sprite->m_YOrigin);
+        return std::pair(LineKey((dy * s + dx * c) / otherXScale + sprite->m_XOrigin, sprite->m_Width, true),
+                         LineKey((dy * c - dx * s) / otherYScale + sprite->m_YOrigin, sprite->m_Height, true));
     };
-    auto solid = [&](double u, double v)
+    auto solid = [&](int32_t u, int32_t v)
     {
         if (!(u >= 0 && v >= 0 && u < sprite->m_Width && v < sprite->m_Height)) return false;
         if (!precise) return true;
-        const int64_t at = int64_t(v) * sprite->m_Width + int64_t(u);
+        const int64_t at = int64_t(v) * sprite->m_Width + u;
         return at < mask->size && mask->bytes[at] != 0;
     };
     std::vector<ColumnRun> runs;
     for (double j = top; j <= bottom; ++j)
     {
         InsideRuns(m_pBounds.get(), j, int64_t(left), int64_t(right), &runs);
+        // The columns of a run that map to one pixel of the frame are looked at once.
         for (const ColumnRun& run : runs)
-            for (int64_t i = run.first; i <= run.last;)
-            {
-                double u, v;
-                place(double(i), j, &u, &v);
-                if (solid(u, v)) return true;
-                // Past the last column of the run on the same pixel: in growing steps, then halving the last one, so
-                // that a pixel one column wide costs one look more.
-                int64_t same = i, beyond = run.last + 1;
-                for (int64_t step = 1; same + step < beyond; step *= 2)
-                {
-                    double mu, mv;
-                    place(double(same + step), j, &mu, &mv);
-                    if (!(mu == u && mv == v))
-                    {
-                        beyond = same + step;
-                        break;
-                    }
-                    same += step;
-                }
-                while (beyond - same > 1)
-                {
-                    const int64_t mid = same + (beyond - same) / 2;
-                    double mu, mv;
-                    place(double(mid), j, &mu, &mv);
-                    if (mu == u && mv == v) same = mid;
-                    else beyond = mid;
-                }
-                i = beyond;
-            }
+            if (AnyRun(run.first, run.last, [&](int64_t i) { return pixel(double(i), j); },
+                       [&](const PixelRun& p) { return solid(p.key.first, p.key.second); }))
+                return true;
     }
     return false;
 }

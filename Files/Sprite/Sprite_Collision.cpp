@@ -1,6 +1,7 @@
 // Collision masks: building them from frames, shapes and tolerance, and the per-pixel tests of a placed
 // sprite against a point, a rectangle, an ellipse, a line and another placed sprite.
 #include "Files/Base/Checked.h"
+#include "Files/Base/PixelRuns.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/ImageLimits.h"
@@ -80,60 +81,9 @@ struct FrameMap
     }
 };
 
-// An image column or row from a mapped coordinate, rounded down (the single-sprite tests) or toward zero (the
-// pair test); -1 and size stand for every place before and beyond the image, so the key never turns back
-// while the coordinate does not.
-int32_t LineKey(double value, int32_t size, bool truncate)
-{
-    if (std::isnan(value)) return -1;
-    const double line = truncate ? std::trunc(value) : std::floor(value);
-    return line < 0 ? -1 : line >= size ? size : int32_t(line);
-}
-
 std::pair<int32_t, int32_t> FrameMap::Keys(double px, double py) const
 {
     return {LineKey(Column(px), sprite->m_Width, false), LineKey(Row(py), sprite->m_Height, false)};
-}
-
-// The runs of room pixels from..to over which a key that never turns back stays the same, each with its first
-// and last pixel and its key, visited in order until the visit answers true. A run is passed over in doubling
-// steps, so a sprite scaled up a million times costs what its image does, not what its box does.
-struct PixelRun
-{
-    int64_t first, last;
-    std::pair<int32_t, int32_t> key;
-};
-
-template <typename Key, typename Visit> bool AnyRun(int64_t from, int64_t to, Key key, Visit visit)
-{
-    for (int64_t p = from; p <= to;)
-    {
-        const std::pair<int32_t, int32_t> k = key(p);
-        int64_t last = p;
-        for (int64_t step = 1; step > 0;)
-            if (step <= to - last && key(last + step) == k)
-            {
-                last += step;
-                step *= 2;
-            }
-            else
-                step /= 2;
-        if (visit(PixelRun{p, last, k})) return true;
-        p = last + 1;
-    }
-    return false;
-}
-
-template <typename Key> std::vector<PixelRun> RunsOf(int64_t from, int64_t to, Key key)
-{
-    std::vector<PixelRun> runs;
-    AnyRun(from, to, key,
-           [&](const PixelRun& run)
-           {
-               runs.push_back(run);
-               return false;
-           });
-    return runs;
 }
 
 // The columns of a single-sprite walk by runs, each visited over the rows' runs until the visit answers true;
