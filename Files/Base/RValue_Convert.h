@@ -16,6 +16,17 @@ extern double g_MathEpsilon;
 double RValue_ToReal(const RValue* value);
 int64_t RValue_ToInt64(const RValue* value);
 intptr_t RValue_ToPointer(const RValue* value);
+// The real that a whole number (32- or 64-bit) or a truth value stands for, and a real's own value: for the forms
+// that write these kinds as reals.
+inline double RValue_NumberWorth(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_INT32: return double(value->v32);
+    case VALUE_INT64: return double(value->v64);
+    default: return value->val;
+    }
+}
 
 // A text read as a number, as every conversion and built-in that takes a text for a real reads it: a sign, decimal
 // digits with or without a point, an exponent. A hexadecimal number is its leading 0, and of words only "inf",

@@ -3,6 +3,7 @@
 #include "Files/Buffer/IBuffer.h"
 
 #include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Base/ZVError.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -46,7 +47,7 @@ void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain
         RValue real;
         real.kind = (value->kind & ~KIND_MASK) | VALUE_REAL;
         real.flags = 0;
-        real.val = kind == VALUE_INT32 ? double(value->v32) : kind == VALUE_INT64 ? double(value->v64) : value->val;
+        real.val = RValue_NumberWorth(value);
         Serialise(&real, buffer, chain, depth);
         return;
     }

@@ -81,17 +81,6 @@ const char* StringText(const RValue* v)
 {
     return v->pRefString != nullptr && v->pRefString->m_pText != nullptr ? v->pRefString->m_pText : "";
 }
-
-// The number of a whole-number or truth value, which the text forms write as a real.
-double NumberWorth(const RValue* v)
-{
-    switch (v->Kind())
-    {
-    case VALUE_INT32: return double(v->v32);
-    case VALUE_INT64: return double(v->v64);
-    default: return v->val;
-    }
-}
 } // namespace
 
 void DsTextWriter::Integer(int32_t value)
@@ -124,7 +113,7 @@ void DsTextWriter::Value(const RValue* value)
     case VALUE_INT64:
     case VALUE_BOOL:
         Integer(int32_t(VALUE_REAL));
-        Real(NumberWorth(value));
+        Real(RValue_NumberWorth(value));
         return;
     default: break;
     }
@@ -549,7 +538,7 @@ void AppendField(std::string* text, const RValue* v)
     }
     // A whole number is written as its real, which is how the field reads back; other kinds by their payload.
     const bool whole = v->Kind() == VALUE_INT32 || v->Kind() == VALUE_INT64;
-    uint64_t bits = whole ? std::bit_cast<uint64_t>(NumberWorth(v)) : uint64_t(v->v64);
+    uint64_t bits = whole ? std::bit_cast<uint64_t>(RValue_NumberWorth(v)) : uint64_t(v->v64);
     // Most significant byte first, stopping once the rest is zero.
     for (int byte = 7; byte >= 0 && bits != 0; --byte)
     {
