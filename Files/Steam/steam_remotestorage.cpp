@@ -176,7 +176,15 @@ double Steam_FileWriteFile(const char* cloudName, const char* localName)
     }
     auto* contents = static_cast<char*>(MemoryManager::Alloc(size_t(size) + 1, __FILE__, __LINE__, true));
     const size_t read = std::fread(contents, 1, size_t(size), file);
+    const bool whole = read == size_t(size) && !std::ferror(file);
     std::fclose(file);
+    if (!whole)
+    {
+        // A file that shrank or failed under the read would go to the cloud cut short.
+        MemoryManager::Free(contents);
+        RunnerConsole.Output("ERROR!!! :: Failed to read file: %s\n", path);
+        return 0;
+    }
     const double written = Steam_FileWrite(cloudName, contents, int32_t(read));
     MemoryManager::Free(contents);
     return written;
