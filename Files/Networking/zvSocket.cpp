@@ -710,6 +710,8 @@ int32_t zvSocket::SendPacket(const void* data, int32_t size)
 {
     if (size < 0) size = 0;
     const int64_t total = int64_t(size) + PACKET_HEADER_SIZE;
+    // A send counts its bytes in 32 bits: a payload that takes its frame past them is refused whole.
+    if (total > INT32_MAX) return SOCKET_ERROR;
     if (total > m_SendCapacity)
     {
         void* grown = Grow(m_pSendBlock, total);
@@ -737,6 +739,7 @@ int32_t zvSocket::SendTo(const char* host, int32_t port, const void* data, int32
     if (framed)
     {
         const int64_t total = int64_t(size) + PACKET_HEADER_SIZE;
+        if (total > INT32_MAX) return -2;
         if (total > m_SendCapacity)
         {
             void* grown = Grow(m_pSendBlock, total);

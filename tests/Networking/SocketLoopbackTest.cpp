@@ -93,6 +93,39 @@ TEST_F(Loopback, ABufferGrownByAResizeSendsAllItHolds)
     EXPECT_EQ(Events()[1].payload, grown);
 }
 
+// A payload whose frame would pass the 32-bit range (a buffer of 2 GB) is refused whole: the framed sends, with
+// and without the reliable-UDP layer, answer an error, put nothing on the wire and keep nothing for resending.
+TEST_F(Loopback, APayloadWhoseFramePassesThe32BitRangeIsRefusedWithNothingSent)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t client = Events()[0].socket;
+    const int32_t udp = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    // Fresh zero pages: the buffer costs no memory until something writes or copies it.
+    const int32_t size = INT32_MAX - 1;
+    const int32_t big = Buffer_Create(size, BUFFER_FIXED, 1);
+    ASSERT_EQ(Buffer_GetFromIndex(big)->m_Size, size);
+    Str host("127.0.0.1");
+
+    EXPECT_LT(Call("network_send_packet", {R(client), R(big), R(size)}), 0);
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(Buffer(Bytes(3))), R(3)}), 15);
+    EXPECT_EQ(ReadN(fd, 15), Framed(Bytes(3))) << "the stream lost its frame";
+
+    // The receiver takes plain datagrams: an empty one sent in place of the payload would be an event.
+    const int32_t receiver = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    EXPECT_LT(Call("network_send_udp", {R(udp), host, R(SocketPort(receiver)), R(big), R(size)}), 0);
+    Call("network_set_config", {R(2), R(udp)});
+    EXPECT_LT(Call("network_send_udp", {R(udp), host, R(SocketPort(receiver)), R(big), R(size)}), 0);
+    EXPECT_EQ(Rely_PendingCount(), 0) << "kept for resending";
+    for (int i = 0; i < 20; ++i)
+    {
+        Network_Tick();
+        usleep(500);
+    }
+    EXPECT_EQ(Events().size(), 1u) << "a datagram went out in place of the refused one";
+}
+
 TEST_F(Loopback, ReceivedUnitsFollowTheFramesWhateverTheReadsBring)
 {
     const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
