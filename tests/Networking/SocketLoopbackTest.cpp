@@ -2,6 +2,7 @@
 // UDP senders, non-blocking connects and sockets destroyed inside their own events.
 #include "tests/Networking/NetworkFixture.h"
 
+#include "Files/Base/Timing.h"
 #include "Platform/MemoryManager.h"
 
 #include <arpa/inet.h>
@@ -434,6 +435,69 @@ TEST_F(Loopback, NonBlockingConnectsReportTheirOutcomeInALaterFrame)
     EXPECT_EQ(Events()[0].type, 4);
     EXPECT_EQ(Events()[0].succeeded, 0);
     EXPECT_EQ(g_NetworkSlots[lonely].socket->m_Handle, INVALID_SOCKET);
+}
+
+namespace
+{
+// A socket clock that moves five days at every reading; the peer is dropped after 40 readings (200 days, past
+// every time-out a socket holds), so that a send that never gives up ends all the same.
+constexpr uint64_t kFiveDays = uint64_t(5) * 86400 * 1000000;
+uint64_t s_SocketNow = 0;
+int32_t s_SocketReadings = 0;
+int s_SilentPeer = -1;
+uint64_t MovingClock()
+{
+    if (++s_SocketReadings == 40 && s_SilentPeer >= 0)
+    {
+        close(s_SilentPeer);
+        s_SilentPeer = -1;
+    }
+    return s_SocketNow += kFiveDays;
+}
+} // namespace
+
+// A send to a peer that takes nothing waits out the socket's send time-out, the longest ones included: from 2^31 ms
+// up the wait was read as a negative number and the send never gave up.
+TEST_F(Loopback, ASendToAPeerThatTakesNothingGivesUpAfterTheLongestTimeOuts)
+{
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    m_Posix.push_back(listener);
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    const int32_t port = LocalPort(listener);
+    const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
+    Str host("127.0.0.1");
+    for (const double timeout : {2147483648.0, 4294967295.0})
+    {
+        SCOPED_TRACE(testing::Message() << "send time-out " << timeout << " ms");
+        Events().clear();
+        const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+        EXPECT_EQ(Call("network_connect_raw", {R(client), host, R(port)}), 0);
+        ASSERT_TRUE(PollForEvents(1));
+        ASSERT_EQ(Events()[0].succeeded, 1);
+        s_SilentPeer = accept(listener, nullptr, nullptr);
+        ASSERT_GE(s_SilentPeer, 0);
+        Call("network_set_timeout", {R(client), R(120), R(timeout)});
+        s_SocketNow = 0;
+        s_SocketReadings = 0;
+        g_SocketClock = MovingClock;
+        const double sent = Call("network_send_raw", {R(client), R(payload), R(64 << 20)});
+        g_SocketClock = Timing_Time;
+        const double days = double(s_SocketReadings - 1) * 5;
+        EXPECT_GT(sent, 0);
+        EXPECT_LT(sent, 64 << 20);
+        EXPECT_GE(days * 86400000.0, timeout) << "gave up before the time-out";
+        EXPECT_LE(days * 86400000.0, timeout + 2 * 5 * 86400000.0) << "waited past the time-out";
+        if (s_SilentPeer >= 0) close(s_SilentPeer);
+        s_SilentPeer = -1;
+        Call("network_destroy", {R(client)});
+    }
 }
 
 TEST_F(Loopback, ASocketDestroyedInsideItsOwnDataEventIsFreedAfterThePoll)
