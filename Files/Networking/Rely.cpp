@@ -249,6 +249,8 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     IBuffer* source = Buffer_GetFromIndex(buffer);
     if (source == nullptr || source->m_pData == nullptr) return -1;
     size = std::clamp(size, 0, std::max(source->m_Size, 0));
+    // A datagram counts its bytes in 32 bits: one whose header takes it past them is too large for any network.
+    if (size > INT32_MAX - RELY_HEADER_SIZE) return -2;
     const uint32_t sequence = s_Sequence++;
     std::vector<uint8_t> datagram = MakeDatagram(RELY_DATA, sequence, source->m_pData, size);
     // A name is looked up once: the entry keeps the address it gave, which every resend goes to. A name that

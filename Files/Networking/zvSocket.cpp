@@ -20,6 +20,7 @@
 NetworkSlot g_NetworkSlots[NETWORK_SLOT_COUNT];
 static int32_t s_NetworkSlotEnd = 0;
 NetworkSettings g_NetworkSettings;
+uint64_t (*g_SocketClock)() = Timing_Time;
 
 namespace
 {
@@ -58,9 +59,9 @@ void* Grow(void* block, int64_t size)
     return MemoryManager::Realloc(block, size_t(size), kFile, __LINE__, false);
 }
 
-bool Expired(uint64_t since, int32_t milliseconds)
+bool Expired(uint64_t since, int64_t milliseconds)
 {
-    return Timing_Time() - since > uint64_t(int64_t(milliseconds) * 1000);
+    return g_SocketClock() - since > uint64_t(std::max<int64_t>(milliseconds, 0)) * 1000;
 }
 } // namespace
 
@@ -406,7 +407,7 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     if (g_NetworkSettings.nonBlocking)
     {
         m_Connecting = true;
-        m_ConnectStartTime = Timing_Time();
+        m_ConnectStartTime = g_SocketClock();
         return 0;
     }
     if (Socket_WaitWritable(m_Handle, g_NetworkSettings.connectTimeout) == 1 && Socket_PendingError(m_Handle) == 0)
@@ -455,7 +456,7 @@ int32_t zvSocket::ConnectBlocking(const char* host, int32_t port)
 
 int32_t zvSocket::WaitForData(int32_t milliseconds, int32_t count)
 {
-    const uint64_t start = Timing_Time();
+    const uint64_t start = g_SocketClock();
     for (;;)
     {
         const int32_t n = ReadAvailable(count);
@@ -556,7 +557,7 @@ void zvSocket::PollConnect()
 
 int32_t zvSocket::Handshake()
 {
-    const uint64_t now = Timing_Time();
+    const uint64_t now = g_SocketClock();
     const bool expired = now - m_HandshakeStepTime > uint64_t(int64_t(g_NetworkSettings.connectTimeout) * 1000);
     switch (m_HandshakeState)
     {
@@ -684,7 +685,7 @@ int32_t zvSocket::Write(const void* block, int32_t size)
     // A non-blocking handle takes a large packet in parts; the rest must follow or the stream loses its frame.
     const auto* bytes = static_cast<const uint8_t*>(block);
     int32_t sent = 0;
-    const uint64_t start = Timing_Time();
+    const uint64_t start = g_SocketClock();
     while (sent < size)
     {
         const int32_t n = Socket_Send(m_Handle, bytes + sent, size - sent);
@@ -694,7 +695,8 @@ int32_t zvSocket::Write(const void* block, int32_t size)
             continue;
         }
         if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK) return sent > 0 ? sent : SOCKET_ERROR;
-        const int32_t wait = int32_t(std::max<uint32_t>(m_SendTimeout, 1000));
+        // A time-out of 2^31 ms or more is a wait of that long, which 32 signed bits cannot hold.
+        const int64_t wait = std::max<int64_t>(m_SendTimeout, 1000);
         if (Expired(start, wait) || Socket_WaitWritable(m_Handle, 50) < 0) return sent > 0 ? sent : SOCKET_ERROR;
     }
     return sent;
@@ -710,6 +712,8 @@ int32_t zvSocket::SendPacket(const void* data, int32_t size)
 {
     if (size < 0) size = 0;
     const int64_t total = int64_t(size) + PACKET_HEADER_SIZE;
+    // A send counts its bytes in 32 bits: a payload that takes its frame past them is refused whole.
+    if (total > INT32_MAX) return SOCKET_ERROR;
     if (total > m_SendCapacity)
     {
         void* grown = Grow(m_pSendBlock, total);
@@ -737,6 +741,7 @@ int32_t zvSocket::SendTo(const char* host, int32_t port, const void* data, int32
     if (framed)
     {
         const int64_t total = int64_t(size) + PACKET_HEADER_SIZE;
+        if (total > INT32_MAX) return -2;
         if (total > m_SendCapacity)
         {
             void* grown = Grow(m_pSendBlock, total);

@@ -145,6 +145,8 @@ struct NetworkSettings
     int32_t lastError = 0;
 };
 extern NetworkSettings g_NetworkSettings;
+// The clock of the connect, handshake and send waits, microseconds; tests move it.
+extern uint64_t (*g_SocketClock)();
 
 void Winsock_Startup();
 void Winsock_ReportError();

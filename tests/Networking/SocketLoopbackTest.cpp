@@ -2,6 +2,7 @@
 // UDP senders, non-blocking connects and sockets destroyed inside their own events.
 #include "tests/Networking/NetworkFixture.h"
 
+#include "Files/Base/Timing.h"
 #include "Platform/MemoryManager.h"
 
 #include <arpa/inet.h>
@@ -91,6 +92,39 @@ TEST_F(Loopback, ABufferGrownByAResizeSendsAllItHolds)
     EXPECT_EQ(Call("network_send_udp", {R(udp), host, R(SocketPort(udp)), R(buffer), R(8)}), 8);
     ASSERT_TRUE(PollForEvents(2));
     EXPECT_EQ(Events()[1].payload, grown);
+}
+
+// A payload whose frame would pass the 32-bit range (a buffer of 2 GB) is refused whole: the framed sends, with
+// and without the reliable-UDP layer, answer an error, put nothing on the wire and keep nothing for resending.
+TEST_F(Loopback, APayloadWhoseFramePassesThe32BitRangeIsRefusedWithNothingSent)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t client = Events()[0].socket;
+    const int32_t udp = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    // Fresh zero pages: the buffer costs no memory until something writes or copies it.
+    const int32_t size = INT32_MAX - 1;
+    const int32_t big = Buffer_Create(size, BUFFER_FIXED, 1);
+    ASSERT_EQ(Buffer_GetFromIndex(big)->m_Size, size);
+    Str host("127.0.0.1");
+
+    EXPECT_LT(Call("network_send_packet", {R(client), R(big), R(size)}), 0);
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(Buffer(Bytes(3))), R(3)}), 15);
+    EXPECT_EQ(ReadN(fd, 15), Framed(Bytes(3))) << "the stream lost its frame";
+
+    // The receiver takes plain datagrams: an empty one sent in place of the payload would be an event.
+    const int32_t receiver = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    EXPECT_LT(Call("network_send_udp", {R(udp), host, R(SocketPort(receiver)), R(big), R(size)}), 0);
+    Call("network_set_config", {R(2), R(udp)});
+    EXPECT_LT(Call("network_send_udp", {R(udp), host, R(SocketPort(receiver)), R(big), R(size)}), 0);
+    EXPECT_EQ(Rely_PendingCount(), 0) << "kept for resending";
+    for (int i = 0; i < 20; ++i)
+    {
+        Network_Tick();
+        usleep(500);
+    }
+    EXPECT_EQ(Events().size(), 1u) << "a datagram went out in place of the refused one";
 }
 
 TEST_F(Loopback, ReceivedUnitsFollowTheFramesWhateverTheReadsBring)
@@ -401,6 +435,69 @@ TEST_F(Loopback, NonBlockingConnectsReportTheirOutcomeInALaterFrame)
     EXPECT_EQ(Events()[0].type, 4);
     EXPECT_EQ(Events()[0].succeeded, 0);
     EXPECT_EQ(g_NetworkSlots[lonely].socket->m_Handle, INVALID_SOCKET);
+}
+
+namespace
+{
+// A socket clock that moves five days at every reading; the peer is dropped after 40 readings (200 days, past
+// every time-out a socket holds), so that a send that never gives up ends all the same.
+constexpr uint64_t kFiveDays = uint64_t(5) * 86400 * 1000000;
+uint64_t s_SocketNow = 0;
+int32_t s_SocketReadings = 0;
+int s_SilentPeer = -1;
+uint64_t MovingClock()
+{
+    if (++s_SocketReadings == 40 && s_SilentPeer >= 0)
+    {
+        close(s_SilentPeer);
+        s_SilentPeer = -1;
+    }
+    return s_SocketNow += kFiveDays;
+}
+} // namespace
+
+// A send to a peer that takes nothing waits out the socket's send time-out, the longest ones included: from 2^31 ms
+// up the wait was read as a negative number and the send never gave up.
+TEST_F(Loopback, ASendToAPeerThatTakesNothingGivesUpAfterTheLongestTimeOuts)
+{
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    m_Posix.push_back(listener);
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    const int32_t port = LocalPort(listener);
+    const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
+    Str host("127.0.0.1");
+    for (const double timeout : {2147483648.0, 4294967295.0})
+    {
+        SCOPED_TRACE(testing::Message() << "send time-out " << timeout << " ms");
+        Events().clear();
+        const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+        EXPECT_EQ(Call("network_connect_raw", {R(client), host, R(port)}), 0);
+        ASSERT_TRUE(PollForEvents(1));
+        ASSERT_EQ(Events()[0].succeeded, 1);
+        s_SilentPeer = accept(listener, nullptr, nullptr);
+        ASSERT_GE(s_SilentPeer, 0);
+        Call("network_set_timeout", {R(client), R(120), R(timeout)});
+        s_SocketNow = 0;
+        s_SocketReadings = 0;
+        g_SocketClock = MovingClock;
+        const double sent = Call("network_send_raw", {R(client), R(payload), R(64 << 20)});
+        g_SocketClock = Timing_Time;
+        const double days = double(s_SocketReadings - 1) * 5;
+        EXPECT_GT(sent, 0);
+        EXPECT_LT(sent, 64 << 20);
+        EXPECT_GE(days * 86400000.0, timeout) << "gave up before the time-out";
+        EXPECT_LE(days * 86400000.0, timeout + 2 * 5 * 86400000.0) << "waited past the time-out";
+        if (s_SilentPeer >= 0) close(s_SilentPeer);
+        s_SilentPeer = -1;
+        Call("network_destroy", {R(client)});
+    }
 }
 
 TEST_F(Loopback, ASocketDestroyedInsideItsOwnDataEventIsFreedAfterThePoll)
