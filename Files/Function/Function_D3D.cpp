@@ -77,9 +77,12 @@ constexpr double kWholeTurnsFrom = 16777216.0;
 float Degrees(const Args& a, int32_t i)
 {
     const RValue* value = a.Has(i) ? a.Value(i) : nullptr;
-    if (value != nullptr && (value->Kind() == VALUE_REAL || value->Kind() == VALUE_INT64))
+    const uint32_t kind = value != nullptr ? value->Kind() : VALUE_UNDEFINED;
+    if (kind == VALUE_REAL || kind == VALUE_INT64 || kind == VALUE_INT32)
     {
-        const double degrees = value->Kind() == VALUE_REAL ? value->val : static_cast<double>(value->v64);
+        const double degrees = kind == VALUE_REAL    ? value->val
+                               : kind == VALUE_INT64 ? static_cast<double>(value->v64)
+                                                     : static_cast<double>(value->v32);
         if (std::isfinite(degrees) && std::fabs(degrees) >= kWholeTurnsFrom)
             return static_cast<float>(std::fmod(degrees, 360.0));
     }

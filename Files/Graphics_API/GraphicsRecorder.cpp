@@ -23,7 +23,6 @@ GraphicsRecorder* g_pCurrentRecorder = nullptr;
 namespace
 {
 constexpr const char* kRecorderFile = "Graphics_API/GraphicsRecorder";
-constexpr int32_t kTextureIndexLimit = 16385;
 constexpr int64_t kMaxListVertices = INT32_MAX / static_cast<int64_t>(sizeof(RecorderVertex));
 
 void Append(RecorderVertexList* list, const RecorderVertex* vertices, int32_t n)
@@ -100,10 +99,9 @@ GraphicsRecorder* GraphicsRecorder_Create(uint32_t colourMarker, int64_t texture
 DeviceTexture* GraphicsRecorder_ResolveTexture(int64_t textureValue)
 {
     if (textureValue == -1) return nullptr;
-    if (textureValue < kTextureIndexLimit)
-        return textureValue >= 0 && Texture_Exists(static_cast<int32_t>(textureValue))
-                   ? Texture_GetDeviceTexture(static_cast<int32_t>(textureValue))
-                   : nullptr;
+    // A slot is told from a page handle as the primitives tell it: slots past the first 16,384 are slots too.
+    if (textureValue >= 0 && textureValue < INT32_MAX && Texture_Exists(static_cast<int32_t>(textureValue)))
+        return Texture_GetDeviceTexture(static_cast<int32_t>(textureValue));
     const TexturePageEntry* entry = TPage_FromHandle(textureValue);
     return entry != nullptr && Texture_Exists(TexturePage_Slot(entry))
                ? Texture_GetDeviceTexture(TexturePage_Slot(entry))

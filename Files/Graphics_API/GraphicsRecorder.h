@@ -38,8 +38,8 @@ struct GraphicsRecorder
 extern GraphicsRecorder* g_pCurrentRecorder;
 
 GraphicsRecorder* GraphicsRecorder_Create(uint32_t colourMarker, int64_t textureValue);
-// The device texture a texture value names now: -1 none, below 16385 a texture slot, else a texture-page
-// handle; null for anything that names nothing.
+// The device texture a texture value names now: -1 none, a texture slot, else a texture-page handle; null for
+// anything that names nothing.
 DeviceTexture* GraphicsRecorder_ResolveTexture(int64_t textureValue);
 
 void GraphicsRecorder_AddPrimitive(int32_t kind, int32_t count, const RecorderVertex* vertices);

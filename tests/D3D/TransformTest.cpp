@@ -3,6 +3,7 @@
 #include "tests/D3D/D3DFixture.h"
 
 #include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/Values.h"
 
 #include <cmath>
 #include <vector>
@@ -256,5 +257,29 @@ TEST_F(Transform, AnAngleBeyondTheFloatRangeTurnsByWhatIsLeftAfterWholeTurns)
                 EXPECT_EQ(turned.m[i / 4][i % 4], straight.m[i / 4][i % 4]) << name << " view element " << i;
         }
     }
+    Call("d3d_transform_set_identity", {});
+}
+
+// An angle given as a 32-bit integer turns as the same angle given as a real: 360 × 372,829 degrees, past 2^27, is
+// whole turns and turns nothing, where the float it became was 8 degrees off and turned the world by them.
+TEST_F(Transform, AnIntegerAnglePastTheFloatsWholeDegreesTurnsAsTheRealDoes)
+{
+    const int64_t turns = 360 * int64_t{372829};
+    ASSERT_NE(double(float(turns)), double(turns));
+    const RValue angle = Fixture::Kind(VALUE_INT32, turns);
+    for (const char* name :
+         {"d3d_transform_set_rotation_x", "d3d_transform_set_rotation_z", "d3d_transform_add_rotation_y"})
+    {
+        Call("d3d_transform_set_identity", {});
+        Call(name, {angle});
+        EXPECT_EQ(Moved(1, 2, 3), (Reals{1, 2, 3})) << name;
+    }
+    Call("d3d_transform_set_identity", {});
+    Call("d3d_transform_add_rotation_axis", {R(0), R(0), R(1), angle});
+    EXPECT_EQ(Moved(1, 2, 3), (Reals{1, 2, 3})) << "d3d_transform_add_rotation_axis";
+    const Reals built = Call("matrix_build", {R(0), R(0), R(0), angle, angle, angle, R(1), R(1), R(1)}).Reals();
+    ASSERT_EQ(built.size(), 16u);
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(built[i], i % 5 == 0 ? 1.0 : 0.0) << "matrix_build element " << i;
     Call("d3d_transform_set_identity", {});
 }

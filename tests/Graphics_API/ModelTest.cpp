@@ -562,6 +562,28 @@ TEST_F(ModelDrawTest, ARecordingOutlivesTheTextureItWasMadeWith)
     const std::vector<uint32_t> p = ReadBack();
     EXPECT_NE(At(p, 4, 4), kBlack) << "drawn untextured";
 }
+
+// A texture slot is a slot however many the game has made: a model drawn with slot 16,385 or past it draws that
+// slot's texture, as a primitive begun with it does, where the recording took it for a texture-page handle and
+// drew untextured.
+TEST_F(ModelDrawTest, ATextureSlotPastSixteenThousandIsDrawnWithItsTexture)
+{
+    std::vector<int32_t> fillers;
+    for (int32_t slot = -1; slot + 1 < 16400 && (slot = Texture_AddDeviceTexture(nullptr, 4, 4)) >= 0;)
+        fillers.push_back(slot);
+    const uint32_t green[1] = {0xFF00FF00u};
+    const int32_t slot = Texture_CreateFromPixels(1, 1, green, sizeof green);
+    for (int32_t filler : fillers)
+        Texture_Free(filler);
+    ASSERT_GE(slot, 16385);
+    CModel3D* m = NewModel();
+    Quad(m, 0, 0, 8, 8);
+    Draw_SetColour(0xFFFFFF);
+    m->Draw(0, 0, 0, slot);
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(At(p, 4, 4), 0xFF00FF00u) << std::hex << At(p, 4, 4);
+    Texture_Free(slot);
+}
 } // namespace
 
 // A model replays into its recording apart from the primitive the game is building: a model whose commands
