@@ -180,6 +180,12 @@ HTTP_REQ_CONTEXT_WIN32* AsHttp(HTTP_REQ_CONTEXT* request)
     return static_cast<HTTP_REQ_CONTEXT_WIN32*>(request);
 }
 
+// "status" 0 only for a whole body: a transfer that broke off hands over what came, but not as the answer.
+double TransferStatus(const HTTP_REQ_CONTEXT_WIN32* r)
+{
+    return r->received.empty() || !r->error.empty() ? -1.0 : 0.0;
+}
+
 int32_t Http_StringResult(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
 {
     HTTP_REQ_CONTEXT_WIN32* r = AsHttp(request);
@@ -188,7 +194,7 @@ int32_t Http_StringResult(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
     *asyncLoad = CreateDsMapFromPairs(6, "id", double(r->m_ID), nullptr, "url", 0.0, r->m_pURL, "result", 0.0,
                                       text.c_str(), "http_status", double(r->m_HttpStatus), nullptr,
                                       "response_headers", double(r->m_ResponseHeaders), nullptr, "status",
-                                      r->received.empty() ? -1.0 : 0.0, nullptr);
+                                      TransferStatus(r), nullptr);
     return 62;
 }
 
@@ -214,8 +220,7 @@ int32_t Http_BufferResult(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncL
     *asyncLoad = CreateDsMapFromPairs(8, "id", double(r->m_ID), nullptr, "url", 0.0, r->m_pURL, "result", position,
                                       nullptr, "http_status", double(r->m_HttpStatus), nullptr, "response_headers",
                                       double(r->m_ResponseHeaders), nullptr, "contentLength", count, nullptr,
-                                      "sizeDownloaded", count, nullptr, "status", r->received.empty() ? -1.0 : 0.0,
-                                      nullptr);
+                                      "sizeDownloaded", count, nullptr, "status", TransferStatus(r), nullptr);
     return 62;
 }
 

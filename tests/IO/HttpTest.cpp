@@ -423,6 +423,23 @@ TEST_F(Http, AStatusAndHeadersWithoutTheirBodyAreReported)
     EXPECT_EQ(r.texts["result"], "");
 }
 
+// A body that breaks off before its end is a failed transfer: the bytes that came are handed over, and the
+// status says that they are not the whole answer, into a string or into a buffer.
+TEST_F(Http, ABodyThatBreaksOffIsReportedAsFailed)
+{
+    Result text = Finish(Http_GetBuiltin(Url("/truncated").c_str()));
+    EXPECT_EQ(text.reals["http_status"], 200);
+    EXPECT_EQ(text.texts["result"], "hello");
+    EXPECT_EQ(text.reals["status"], -1);
+
+    const int32_t buffer = Buffer_Create(1, BUFFER_GROW, 1);
+    Result intoBuffer = Finish(Http_RequestBuiltin(Url("/truncated").c_str(), "GET", "", nullptr, -1, buffer));
+    EXPECT_EQ(intoBuffer.reals["sizeDownloaded"], 5);
+    EXPECT_EQ(intoBuffer.reals["result"], 5);
+    EXPECT_EQ(intoBuffer.reals["status"], -1);
+    Buffer_Delete(buffer);
+}
+
 // Port 443 is the secure service's: an http address that names it is spoken to as https, as one with the
 // https scheme is; the port written anywhere else, or another port, changes nothing.
 TEST(HttpWireAddress, AnHttpAddressOfPort443IsSpokenToSecurely)

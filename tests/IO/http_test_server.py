@@ -85,6 +85,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.flush()
             self.close_connection = True
+        elif self.path == "/truncated":
+            # A body that breaks off before the length its header promised.
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"hello")
+            self.wfile.flush()
+            self.close_connection = True
         elif self.path == "/progress-rest":
             progress_rest.set()
             self.answer(200, b"sent")
