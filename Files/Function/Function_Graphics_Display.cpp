@@ -1,6 +1,7 @@
 // Display, window and screen-capture built-ins: thin conversions over the display and window layers.
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Function/TextArgument.h"
 
 #include "Files/Base/Checked.h"
 #include "Files/Base/RunConfig.h"
@@ -346,10 +347,14 @@ int64_t CaptureSide(const Args& a, int32_t i)
     return a.Has(i) ? int64_t(Real_ClampInt32(a.Real(i))) : 0;
 }
 
+// The name is copied before the sides are converted: a script object's valueOf, run by a conversion, may free
+// the text the game's variable held.
 GRAPHICS_BUILTIN(F_ScreenSavePart)
 {
     Args a{argumentCount, arguments};
-    SaveScreen(a.String(0), CaptureSide(a, 1), CaptureSide(a, 2), CaptureSide(a, 3), CaptureSide(a, 4));
+    const TextArgument name(arguments, argumentCount, 0);
+    const int64_t x = CaptureSide(a, 1), y = CaptureSide(a, 2), w = CaptureSide(a, 3), h = CaptureSide(a, 4);
+    SaveScreen(name.Get(), x, y, w, h);
 }
 
 } // namespace

@@ -851,6 +851,16 @@ TEST_F(GraphicsDevice, ASurfaceSavedUnderANameThatAConversionFreesIsSavedUnderTh
     EXPECT_EQ(Load("part.png").width, 2);
 }
 
+// A captured part is saved under the name it was given, though converting a side frees the variable's text.
+TEST_F(GraphicsDevice, AScreenPartSavedUnderANameThatAConversionFreesIsSavedUnderTheNameGiven)
+{
+    ClearTo(0xFF000000u);
+    Fixture::HeldText held;
+    Fixture::ValueOfObject freeing([&] { held.Free(); }, 3);
+    Call("screen_save_part", {held.Hold("capture.png"), R(0), R(0), freeing, R(2)});
+    EXPECT_EQ(Load("capture.png").width, 3);
+}
+
 // A user primitive draws with the texture it was begun with or not at all: a surface freed before the end, with
 // or without another made in its slot since, leaves the primitive undrawn.
 TEST_F(GraphicsDevice, APrimitiveWhoseTextureIsFreedBeforeItsEndDrawsNothing)
