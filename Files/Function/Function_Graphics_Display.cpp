@@ -18,7 +18,6 @@
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
-#include <algorithm>
 #include <cstring>
 
 using namespace GraphicsArgs;
@@ -194,28 +193,35 @@ GRAPHICS_BUILTIN(F_WindowSetColour)
 
 GRAPHICS_BUILTIN(F_WindowGetColour) { ZVSetReal(result, double(uint32_t(Window_GetColour()))); }
 
+// A size limit beyond the integer range, as a real or a 64-bit integer, is held at the range's end, where an
+// integer read would give the lowest integer (no limit) or the low word (a limit of a few pixels).
+int32_t WindowLimit(const Args& a, int32_t i)
+{
+    return a.Has(i) ? Real_ClampInt32(a.Real(i)) : 0;
+}
+
 GRAPHICS_BUILTIN(F_WindowSetMinWidth)
 {
     Args a{argumentCount, arguments};
-    Window_SetMinWidth(a.Int(0));
+    Window_SetMinWidth(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetMaxWidth)
 {
     Args a{argumentCount, arguments};
-    Window_SetMaxWidth(a.Int(0));
+    Window_SetMaxWidth(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetMinHeight)
 {
     Args a{argumentCount, arguments};
-    Window_SetMinHeight(a.Int(0));
+    Window_SetMinHeight(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetMaxHeight)
 {
     Args a{argumentCount, arguments};
-    Window_SetMaxHeight(a.Int(0));
+    Window_SetMaxHeight(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetPosition)
@@ -224,11 +230,12 @@ GRAPHICS_BUILTIN(F_WindowSetPosition)
     Window_SetPosition(WindowPosition(a, 0), WindowPosition(a, 1));
 }
 
-// A window side beyond half the integer range is held there, where its frame can still be added to it (no
-// device holds such a side: the reset that follows fails and keeps the back buffer).
+// A window side beyond half the integer range, as a real or a 64-bit integer past 32 bits too, is held there,
+// where its frame can still be added to it (no device holds such a side: the reset that follows fails and keeps
+// the back buffer); an integer read would drop it or take its low word as the side.
 int32_t WindowSide(const Args& a, int32_t i)
 {
-    return std::min(a.Int(i), INT32_MAX / 2);
+    return a.Has(i) ? Real_ClampInt32(a.Real(i), INT32_MIN, INT32_MAX / 2) : 0;
 }
 
 GRAPHICS_BUILTIN(F_WindowSetSize)

@@ -252,3 +252,39 @@ TEST(GraphicsState, ASamplerStageThatIsNoWholeNumberOf32BitsIsNoStage)
         Graphics_SetTextureInterpolationExt(i, interpolate[i]);
     }
 }
+
+// A window side or size limit past the integer range, as a real or as a 64-bit integer, is held at the range's
+// end, where it was dropped (the lowest integer) or read by its low word as a side of a few pixels.
+TEST(GraphicsWindow, SidesAndLimitsPastTheIntegerRangeAreHeldAtItsEnd)
+{
+    const int64_t past = (int64_t{1} << 32) + 100;
+    struct Case
+    {
+        RValue side;
+        int32_t held; // the side asked for, -1 for none; the limit stored
+        int32_t limit;
+    } cases[] = {
+        {R(3e9), INT32_MAX / 2, INT32_MAX},
+        {Fixture::Kind(VALUE_INT64, past), INT32_MAX / 2, INT32_MAX},
+        {Fixture::Kind(VALUE_INT64, -past), -1, INT32_MIN},
+        {R(-3e9), -1, INT32_MIN},
+        {R(std::nan("")), -1, 0},
+        {Fixture::Kind(VALUE_INT64, 300), 300, 300},
+        {R(250.7), 250, 250},
+    };
+    for (const Case& c : cases)
+    {
+        g_RequestedWidth = g_RequestedHeight = -1;
+        Call("window_set_size", {c.side, c.side});
+        EXPECT_EQ(g_RequestedWidth, c.held) << c.side.val << " / " << c.side.v64;
+        EXPECT_EQ(g_RequestedHeight, c.held) << c.side.val << " / " << c.side.v64;
+        Call("window_set_min_width", {c.side});
+        Call("window_set_max_height", {c.side});
+        EXPECT_EQ(g_WindowMinWidth, c.limit) << c.side.val << " / " << c.side.v64;
+        EXPECT_EQ(g_WindowMaxHeight, c.limit) << c.side.val << " / " << c.side.v64;
+    }
+    g_RequestedWidth = g_RequestedHeight = -1;
+    g_DisplayChangeCountdown = 0;
+    g_UserResize = false;
+    g_WindowMinWidth = g_WindowMaxHeight = -1;
+}
