@@ -55,34 +55,42 @@ void ModeChanged(RValue* result, bool changed)
     Graphics_ResetDevice();
 }
 
+// A mode's size, rate or depth past the integer range, as a real or a 64-bit integer, is held at the range's end,
+// which no mode has: an integer read would leave a real out of the mode (any value) and take a 64-bit integer's
+// low word, a mode the game did not ask for.
+int32_t ModeValue(const Args& a, int32_t i)
+{
+    return a.Has(i) ? Real_ClampInt32(a.Real(i)) : 0;
+}
+
 GRAPHICS_BUILTIN(F_DisplaySetSize)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetSize(a.Int(0), a.Int(1)));
+    ModeChanged(result, Display_SetSize(ModeValue(a, 0), ModeValue(a, 1)));
 }
 
 GRAPHICS_BUILTIN(F_DisplaySetColourDepth)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetColourDepth(a.Int(0)));
+    ModeChanged(result, Display_SetColourDepth(ModeValue(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_DisplaySetFrequency)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetFrequency(a.Int(0)));
+    ModeChanged(result, Display_SetFrequency(ModeValue(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_DisplaySetAll)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    ModeChanged(result, Display_SetAll(ModeValue(a, 0), ModeValue(a, 1), ModeValue(a, 2), ModeValue(a, 3)));
 }
 
 GRAPHICS_BUILTIN(F_DisplayTestAll)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Display_TestAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    ZVSetBool(result, Display_TestAll(ModeValue(a, 0), ModeValue(a, 1), ModeValue(a, 2), ModeValue(a, 3)));
 }
 
 GRAPHICS_BUILTIN(F_DisplayReset)

@@ -4,6 +4,7 @@
 
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Sprite/Sprite_Vector.h"
@@ -287,4 +288,21 @@ TEST(GraphicsWindow, SidesAndLimitsPastTheIntegerRangeAreHeldAtItsEnd)
     g_DisplayChangeCountdown = 0;
     g_UserResize = false;
     g_WindowMinWidth = g_WindowMaxHeight = -1;
+}
+
+// A display mode value past the integer range, as a real or as a 64-bit integer, names no mode: the mode is
+// refused, where the real was left out (any width) and the integer read by its low word (the display's own).
+TEST(GraphicsWindow, AModeValuePastTheIntegerRangeIsNoMode)
+{
+    const int32_t width = Display_GetWidth(), height = Display_GetHeight();
+    if (Call("display_test_all", {R(width), R(height), R(0), R(0)}).Real() != 1)
+        GTEST_SKIP() << "the display does not accept its own mode";
+    const int64_t past = int64_t{1} << 32;
+    const RValue widths[] = {R(double(past + width)), Fixture::Kind(VALUE_INT64, past + width)};
+    for (const RValue& w : widths)
+    {
+        EXPECT_EQ(Call("display_test_all", {w, R(height), R(0), R(0)}).Real(), 0) << w.val << " / " << w.v64;
+        EXPECT_EQ(Call("display_test_all", {R(width), R(height), R(0), w}).Real(), 0) << w.val << " / " << w.v64;
+    }
+    EXPECT_EQ(Call("display_test_all", {Fixture::Kind(VALUE_INT64, width), R(height), R(0), R(0)}).Real(), 1);
 }
