@@ -19,7 +19,6 @@
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
-#include <algorithm>
 #include <cstring>
 
 using namespace GraphicsArgs;
@@ -57,34 +56,42 @@ void ModeChanged(RValue* result, bool changed)
     Graphics_ResetDevice();
 }
 
+// A mode's size, rate or depth past the integer range, as a real or a 64-bit integer, is held at the range's end,
+// which no mode has: an integer read would leave a real out of the mode (any value) and take a 64-bit integer's
+// low word, a mode the game did not ask for.
+int32_t ModeValue(const Args& a, int32_t i)
+{
+    return a.Has(i) ? Real_ClampInt32(a.Real(i)) : 0;
+}
+
 GRAPHICS_BUILTIN(F_DisplaySetSize)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetSize(a.Int(0), a.Int(1)));
+    ModeChanged(result, Display_SetSize(ModeValue(a, 0), ModeValue(a, 1)));
 }
 
 GRAPHICS_BUILTIN(F_DisplaySetColourDepth)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetColourDepth(a.Int(0)));
+    ModeChanged(result, Display_SetColourDepth(ModeValue(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_DisplaySetFrequency)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetFrequency(a.Int(0)));
+    ModeChanged(result, Display_SetFrequency(ModeValue(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_DisplaySetAll)
 {
     Args a{argumentCount, arguments};
-    ModeChanged(result, Display_SetAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    ModeChanged(result, Display_SetAll(ModeValue(a, 0), ModeValue(a, 1), ModeValue(a, 2), ModeValue(a, 3)));
 }
 
 GRAPHICS_BUILTIN(F_DisplayTestAll)
 {
     Args a{argumentCount, arguments};
-    ZVSetBool(result, Display_TestAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    ZVSetBool(result, Display_TestAll(ModeValue(a, 0), ModeValue(a, 1), ModeValue(a, 2), ModeValue(a, 3)));
 }
 
 GRAPHICS_BUILTIN(F_DisplayReset)
@@ -195,28 +202,35 @@ GRAPHICS_BUILTIN(F_WindowSetColour)
 
 GRAPHICS_BUILTIN(F_WindowGetColour) { ZVSetReal(result, double(uint32_t(Window_GetColour()))); }
 
+// A size limit beyond the integer range, as a real or a 64-bit integer, is held at the range's end, where an
+// integer read would give the lowest integer (no limit) or the low word (a limit of a few pixels).
+int32_t WindowLimit(const Args& a, int32_t i)
+{
+    return a.Has(i) ? Real_ClampInt32(a.Real(i)) : 0;
+}
+
 GRAPHICS_BUILTIN(F_WindowSetMinWidth)
 {
     Args a{argumentCount, arguments};
-    Window_SetMinWidth(a.Int(0));
+    Window_SetMinWidth(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetMaxWidth)
 {
     Args a{argumentCount, arguments};
-    Window_SetMaxWidth(a.Int(0));
+    Window_SetMaxWidth(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetMinHeight)
 {
     Args a{argumentCount, arguments};
-    Window_SetMinHeight(a.Int(0));
+    Window_SetMinHeight(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetMaxHeight)
 {
     Args a{argumentCount, arguments};
-    Window_SetMaxHeight(a.Int(0));
+    Window_SetMaxHeight(WindowLimit(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetPosition)
@@ -225,11 +239,12 @@ GRAPHICS_BUILTIN(F_WindowSetPosition)
     Window_SetPosition(WindowPosition(a, 0), WindowPosition(a, 1));
 }
 
-// A window side beyond half the integer range is held there, where its frame can still be added to it (no
-// device holds such a side: the reset that follows fails and keeps the back buffer).
+// A window side beyond half the integer range, as a real or a 64-bit integer past 32 bits too, is held there,
+// where its frame can still be added to it (no device holds such a side: the reset that follows fails and keeps
+// the back buffer); an integer read would drop it or take its low word as the side.
 int32_t WindowSide(const Args& a, int32_t i)
 {
-    return std::min(a.Int(i), INT32_MAX / 2);
+    return a.Has(i) ? Real_ClampInt32(a.Real(i), INT32_MIN, INT32_MAX / 2) : 0;
 }
 
 GRAPHICS_BUILTIN(F_WindowSetSize)

@@ -14,7 +14,6 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
-#include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -250,12 +249,9 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;
 
-    D3DMATRIX identity;
-    Matrix_Identity(&identity);
-    SetTransformMatrix(MATRIX_WORLD, &identity);
-    // Nor the matrices it pushed, nor the sprite culling a projection or camera matrix it set switched off.
-    Graphics_TransformStackClear();
-    g_SpriteCullingOff = false;
+    // Nor its world matrix, the matrices it pushed, or the sprite culling a projection or camera matrix it set
+    // switched off.
+    Graphics_ResetTransforms();
     Texture_ClearTable();
     RenderStateCache::Reset();
     Graphics_RestoreRenderStates();

@@ -620,6 +620,15 @@ void Graphics_TransformStackClear()
 {
     s_TransformTop = -1;
 }
+
+void Graphics_ResetTransforms()
+{
+    D3DMATRIX identity;
+    Matrix_Identity(&identity);
+    SetWorld(identity);
+    Graphics_TransformStackClear();
+    g_SpriteCullingOff = false;
+}
 bool Graphics_TransformStackEmpty()
 {
     return s_TransformTop < 0;

@@ -103,6 +103,9 @@ void Graphics_TransformAddRotationY(float angle);
 void Graphics_TransformAddRotationZ(float angle);
 void Graphics_TransformAddRotationAxis(float x, float y, float z, float angle);
 void Graphics_TransformStackClear();
+// A game's start: the world matrix the identity, no matrix pushed, and sprite culling on, whatever the game
+// before it left.
+void Graphics_ResetTransforms();
 bool Graphics_TransformStackEmpty();
 bool Graphics_TransformStackPush();
 bool Graphics_TransformStackPop();

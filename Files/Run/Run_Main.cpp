@@ -364,6 +364,8 @@ void Run_EndGame()
     // The device still samples and blends as this game left it: the next game starts as start-up left it, and
     // the device is told, so that the cache's values are the device's.
     Graphics_RestoreRenderStates();
+    // Nor does it draw through the world matrix this game left, or return to the matrices it pushed.
+    Graphics_ResetTransforms();
     // The next game starts without a shader, as a new one does, whatever shader this one left set.
     Shader_SetPending(nullptr);
     Shader_CommitState();

@@ -4,6 +4,7 @@
 
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Sprite/Sprite_Vector.h"
@@ -251,4 +252,57 @@ TEST(GraphicsState, ASamplerStageThatIsNoWholeNumberOf32BitsIsNoStage)
         Graphics_SetTextureRepeatExt(i, repeat[i]);
         Graphics_SetTextureInterpolationExt(i, interpolate[i]);
     }
+}
+
+// A window side or size limit past the integer range, as a real or as a 64-bit integer, is held at the range's
+// end, where it was dropped (the lowest integer) or read by its low word as a side of a few pixels.
+TEST(GraphicsWindow, SidesAndLimitsPastTheIntegerRangeAreHeldAtItsEnd)
+{
+    const int64_t past = (int64_t{1} << 32) + 100;
+    struct Case
+    {
+        RValue side;
+        int32_t held; // the side asked for, -1 for none; the limit stored
+        int32_t limit;
+    } cases[] = {
+        {R(3e9), INT32_MAX / 2, INT32_MAX},
+        {Fixture::Kind(VALUE_INT64, past), INT32_MAX / 2, INT32_MAX},
+        {Fixture::Kind(VALUE_INT64, -past), -1, INT32_MIN},
+        {R(-3e9), -1, INT32_MIN},
+        {R(std::nan("")), -1, 0},
+        {Fixture::Kind(VALUE_INT64, 300), 300, 300},
+        {R(250.7), 250, 250},
+    };
+    for (const Case& c : cases)
+    {
+        g_RequestedWidth = g_RequestedHeight = -1;
+        Call("window_set_size", {c.side, c.side});
+        EXPECT_EQ(g_RequestedWidth, c.held) << c.side.val << " / " << c.side.v64;
+        EXPECT_EQ(g_RequestedHeight, c.held) << c.side.val << " / " << c.side.v64;
+        Call("window_set_min_width", {c.side});
+        Call("window_set_max_height", {c.side});
+        EXPECT_EQ(g_WindowMinWidth, c.limit) << c.side.val << " / " << c.side.v64;
+        EXPECT_EQ(g_WindowMaxHeight, c.limit) << c.side.val << " / " << c.side.v64;
+    }
+    g_RequestedWidth = g_RequestedHeight = -1;
+    g_DisplayChangeCountdown = 0;
+    g_UserResize = false;
+    g_WindowMinWidth = g_WindowMaxHeight = -1;
+}
+
+// A display mode value past the integer range, as a real or as a 64-bit integer, names no mode: the mode is
+// refused, where the real was left out (any width) and the integer read by its low word (the display's own).
+TEST(GraphicsWindow, AModeValuePastTheIntegerRangeIsNoMode)
+{
+    const int32_t width = Display_GetWidth(), height = Display_GetHeight();
+    if (Call("display_test_all", {R(width), R(height), R(0), R(0)}).Real() != 1)
+        GTEST_SKIP() << "the display does not accept its own mode";
+    const int64_t past = int64_t{1} << 32;
+    const RValue widths[] = {R(double(past + width)), Fixture::Kind(VALUE_INT64, past + width)};
+    for (const RValue& w : widths)
+    {
+        EXPECT_EQ(Call("display_test_all", {w, R(height), R(0), R(0)}).Real(), 0) << w.val << " / " << w.v64;
+        EXPECT_EQ(Call("display_test_all", {R(width), R(height), R(0), w}).Real(), 0) << w.val << " / " << w.v64;
+    }
+    EXPECT_EQ(Call("display_test_all", {Fixture::Kind(VALUE_INT64, width), R(height), R(0), R(0)}).Real(), 1);
 }

@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/Run/Run_Main.h"
 #include "Host/System/HostError.h"
 #include "Host/Window/RealSize.h"
 #include "Platform/MemoryManager.h"
@@ -149,6 +150,25 @@ TEST_F(DeviceStartTest, TheNextGameStartsWithAnEmptyTransformStack)
     EXPECT_TRUE(Graphics_TransformStackEmpty());
     EXPECT_FALSE(Graphics_TransformStackPop());
     EXPECT_EQ(g_Matrices[MATRIX_WORLD]._41, 0.0f) << "the world is the identity";
+}
+
+// A game restarted (game_restart) draws through no world matrix the game before it left, returns to none of the
+// matrices it pushed and culls its sprites again, as the next game of the restart loop does.
+TEST_F(DeviceStartTest, ARestartedGameStartsWithTheIdentityWorldAndAnEmptyTransformStack)
+{
+    Graphics_TransformSetTranslation(float(kWidth), 0, 0);
+    ASSERT_TRUE(Graphics_TransformStackPush());
+    Graphics_SetProjectionOrtho(0, 0, float(kWidth), float(kHeight), 0);
+    Run_EndGame();
+    EXPECT_TRUE(Graphics_TransformStackEmpty());
+    EXPECT_FALSE(Graphics_TransformStackPop());
+    EXPECT_FALSE(g_SpriteCullingOff);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET);
+    DrawQuad(0, 0, 8, 8, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(Pixels(), 4, 4), 0xFF00FF00u) << "drawn where the game put it";
 }
 
 // Nor does it keep sprite culling switched off by the game before's projection or camera matrix, which left
