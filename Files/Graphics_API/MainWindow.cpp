@@ -46,8 +46,10 @@ bool Window_GetFullscreen()
 
 void Window_SetCaption(const char* text, bool)
 {
+    // Copied before the old caption goes: the text may be the caption itself.
+    char* caption = ZVStrDup(text != nullptr ? text : "");
     MemoryManager::Free(s_pCaption);
-    s_pCaption = ZVStrDup(text != nullptr ? text : "");
+    s_pCaption = caption;
     if (g_hMainWindow == nullptr) return;
     SetWindowTextW(g_hMainWindow, Utf8_ToUtf16(s_pCaption).c_str());
 }

@@ -277,6 +277,8 @@ TEST_F(WindowLayer, ColourCaptionAndCursorKeepWhatWasSet)
     EXPECT_STREQ(Window_GetCaption(), "");
     Window_SetCaption("Title \xC3\xA9", true);
     EXPECT_STREQ(Window_GetCaption(), "Title \xC3\xA9");
+    Window_SetCaption(Window_GetCaption(), false);
+    EXPECT_STREQ(Window_GetCaption(), "Title \xC3\xA9") << "the caption given again is its own text";
     HCURSOR before = g_CurrentCursor;
     Window_SetCursor(5);
     EXPECT_EQ(Window_GetCursor(), 5);
