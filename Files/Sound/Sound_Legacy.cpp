@@ -700,7 +700,9 @@ void CSoundHardware::Tick()
     if (s_MusicFadeSteps > 0)
     {
         --s_MusicFadeSteps;
-        s_MusicVolume += s_MusicFadeStep;
+        // The steps of a fade to the largest volume may add up past it: an infinite volume would turn into one
+        // that is not a number at the next fade, and stay so.
+        s_MusicVolume = std::min(s_MusicVolume + s_MusicFadeStep, FLT_MAX);
         MP3_SetVolume(s_MusicVolume);
     }
 }
