@@ -567,6 +567,9 @@ HardwareSound* CSoundHardware::Load(const uint8_t* bytes, uint32_t count)
         return nullptr;
     }
     alutGetError();
+    // freealut makes no buffer while an OpenAL error is pending: one left by an earlier call (a play on a source
+    // that could not be made) would fail this sound for the rest of the run. It is reported here instead.
+    Audio_CheckError("SoundHardware::Load");
     const ALuint buffer = alutCreateBufferFromFileImage(bytes, ALsizei(count));
     const ALenum alut = alutGetError();
     if (alut != ALUT_ERROR_NO_ERROR)
