@@ -50,6 +50,19 @@ CSound* StillSound(int32_t index, CSound* sound)
 }
 } // namespace
 
+// A rate, offset, length, format, channel code, source count, falloff model, time or a flag tested above 0: a
+// number beyond the 32-bit range, as a real or a 64-bit integer, stands at the end of the range on its own side,
+// where the getter read the lowest integer or the low 32 bits; NaN, the infinities and any other kind are the
+// getter's.
+inline int32_t HeldInt32(RValue* args, int32_t i)
+{
+    const RValue& value = args[i];
+    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val))
+        return Real_ClampInt32(value.val);
+    if (value.Kind() == VALUE_INT64) return Int64_ClampInt32(value.v64);
+    return ZVGetInt32(args, i);
+}
+
 // --- Older sound built-ins --------------------------------------------------------------------------------
 
 BUILTIN(sound_play)
@@ -101,7 +114,7 @@ BUILTIN(sound_fade)
     CSound* s = OldSound(args, false, false, &index);
     if (s == nullptr) return;
     const float volume = float(ZVGetReal(args, 1));
-    const int32_t time = ZVGetInt32(args, 2);
+    const int32_t time = HeldInt32(args, 2);
     if ((s = StillSound(index, s)) != nullptr) Sound_SetVolume(s->m_PlaybackId, volume, time);
 }
 BUILTIN(sound_pan)
@@ -182,18 +195,6 @@ BUILTIN(sound_3d_set_sound_cone)
 // 32 bits names none (-1), where the getter would read 0 and reach sound, emitter, listener or group 0.
 #define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
-// A rate, offset, length, format, channel code, source count, falloff model, time or a flag tested above 0: a
-// number beyond the 32-bit range, as a real or a 64-bit integer, stands at the end of the range on its own side,
-// where the getter read the lowest integer or the low 32 bits; NaN, the infinities and any other kind are the
-// getter's.
-inline int32_t HeldInt32(RValue* args, int32_t i)
-{
-    const RValue& value = args[i];
-    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val))
-        return Real_ClampInt32(value.val);
-    if (value.Kind() == VALUE_INT64) return Int64_ClampInt32(value.v64);
-    return ZVGetInt32(args, i);
-}
 #define H(n) HeldInt32(args, n)
 // Positions, velocities, orientations and the listener's gain: the device refuses an infinity there and
 // keeps the value it had (positions and velocities are set again every frame); a number beyond a float's

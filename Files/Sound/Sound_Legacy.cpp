@@ -567,6 +567,9 @@ HardwareSound* CSoundHardware::Load(const uint8_t* bytes, uint32_t count)
         return nullptr;
     }
     alutGetError();
+    // freealut makes no buffer while an OpenAL error is pending: one left by an earlier call (a play on a source
+    // that could not be made) would fail this sound for the rest of the run. It is reported here instead.
+    Audio_CheckError("SoundHardware::Load");
     const ALuint buffer = alutCreateBufferFromFileImage(bytes, ALsizei(count));
     const ALenum alut = alutGetError();
     if (alut != ALUT_ERROR_NO_ERROR)
@@ -700,7 +703,9 @@ void CSoundHardware::Tick()
     if (s_MusicFadeSteps > 0)
     {
         --s_MusicFadeSteps;
-        s_MusicVolume += s_MusicFadeStep;
+        // The steps of a fade to the largest volume may add up past it: an infinite volume would turn into one
+        // that is not a number at the next fade, and stay so.
+        s_MusicVolume = std::min(s_MusicVolume + s_MusicFadeStep, FLT_MAX);
         MP3_SetVolume(s_MusicVolume);
     }
 }

@@ -110,7 +110,13 @@ bool Decode(const std::string& path, MciFile& file)
                 alSourcei(file.source, AL_SOURCE_RELATIVE, AL_TRUE);
                 file.rate = int32_t(rate);
                 file.channels = channels;
-                ok = alGetError() == AL_NO_ERROR;
+                // Whether the buffer holds the sound and the source plays it, asked of the objects themselves: the
+                // context's pending error may be an earlier call's, which would refuse a good file, and stays for
+                // the check that reports it.
+                ALint size = 0, bound = 0;
+                if (file.buffer != 0 && alIsBuffer(file.buffer)) alGetBufferi(file.buffer, AL_SIZE, &size);
+                if (file.source != 0 && alIsSource(file.source)) alGetSourcei(file.source, AL_BUFFER, &bound);
+                ok = size > 0 && bound != 0 && ALuint(bound) == file.buffer;
             }
         }
         mpg123_close(handle);

@@ -403,6 +403,33 @@ TEST_F(AudioBuiltins, NumbersBeyondThirtyTwoBitsStandAtTheEndOfTheRange)
     Buffer_Delete(buffer);
 }
 
+// sound_fade takes a time beyond the 32-bit range as the engine's fades do, at the end of the range on its own
+// side: a fade of 3e9 ms or of 2^32 + 100 ms is the longest, where the first was read as the lowest integer and
+// the second by its low word, and both faded the sound within a few frames.
+TEST_F(AudioBuiltins, AnOlderFadeOfATimeBeyondThirtyTwoBitsTakesItsLongestTime)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds = {Sound("snd_effect", 0, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    RValue past{};
+    past.kind = VALUE_INT64;
+    past.v64 = (int64_t{1} << 32) + 100;
+    for (const RValue& time : {Real(3e9), past})
+    {
+        Call("sound_volume", {Real(0), Real(1)});
+        Ticks(2);
+        Call("sound_fade", {Real(0), Real(0), time});
+        Ticks(4);
+        const HardwareSound* hw = g_SoundSlots[size_t(Sound_Data(0)->m_PlaybackId)].hardware;
+        ASSERT_NE(hw, nullptr);
+        EXPECT_GT(hw->volume, 0.99f) << time.val;
+        EXPECT_GT(hw->fadeSteps, 1000000) << time.val;
+    }
+}
+
 // A source count or falloff model beyond the 32-bit range stands at the end of the range too: a count past any
 // device makes the pool of as many sources as the device gives, as a count of 100,000 does, and a model past 6
 // is an unknown one; before, 3e9 made a pool of 2, 2^32 + 8 one of 8, and 2^32 + 3 set the linear model.

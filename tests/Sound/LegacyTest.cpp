@@ -613,3 +613,40 @@ TEST(AudioLegacy, ASoundFileThatClaimsMoreThanItHoldsIsRefusedUnread)
         CSoundHardware::Release(sound);
     }
 }
+
+// An OpenAL error left pending by an earlier call of the game (a play on a source that could not be made) fails
+// neither an effect loaded at its first use nor the music opened after it: both play, and the error is still
+// reported, where freealut made no buffer while an error was pending and the sound stayed silent for the whole run,
+// and the media player took the error for its own and refused the file.
+TEST(AudioLegacy, AnErrorLeftPendingFailsNoSoundLoadedAfterIt)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    ASSERT_EQ(sound->m_PlaybackId, -1) << "the fixture's sound is not preloaded";
+    alSourcei(0, AL_BUFFER, 0);
+    testing::internal::CaptureStdout();
+    const int32_t id = sound->GetSoundId();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_GE(id, 0);
+    EXPECT_NE(g_SoundSlots[size_t(id)].hardware, nullptr) << out;
+    EXPECT_NE(out.find("OpenAL error: "), std::string::npos) << "the pending error is reported\n" << out;
+    Sound_Play(sound->m_pFileName, id, false);
+    EXPECT_TRUE(Sound_IsPlaying(sound->m_pFileName, id));
+    Sound_Stop(sound->m_pFileName, id);
+
+    const std::string mp3 = MakeMp3("pending", 44100);
+    if (mp3.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    alSourcei(0, AL_BUFFER, 0);
+    testing::internal::CaptureStdout();
+    Sound_Play(mp3.c_str(), -1, true);
+    const bool playing = Sound_IsPlaying(mp3.c_str(), -1);
+    Sound_Stop(mp3.c_str(), -1);
+    const std::string music = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(playing) << music;
+    EXPECT_EQ(music, "");
+    EXPECT_NE(alGetError(), AL_NO_ERROR) << "the error stays for the check that reports it";
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}

@@ -100,3 +100,32 @@ TEST(AudioLegacyVolumeRange, InfiniteVolumesStayWithinAFloat)
     Sound_SetVolume(music, 1.0f, 1);
     Ticks(2);
 }
+
+// A music fade over several steps to the loudest volume adds its steps up to the largest float at most: the
+// float sum of ten steps would pass it, and the next fade from that infinity gave a volume that is not a number,
+// which every later fade kept, so the music stayed silent for the rest of the run.
+TEST(AudioLegacyVolumeRange, AMusicFadeOfManyStepsToTheLoudestVolumeStaysWithinAFloat)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds = {Sound("snd_music", 1, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t music = Sound_Data(0)->GetSoundId();
+    ASSERT_GE(music, 0);
+    for (const float loudest : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max()})
+    {
+        Sound_SetVolume(music, loudest, 333); // ten frames of 33 ms without a room
+        Ticks(10);
+        EXPECT_TRUE(std::isfinite(SoundLegacy_MusicVolume())) << loudest << ": " << SoundLegacy_MusicVolume();
+        for (int i = 0; i < 2; ++i)
+        {
+            Sound_SetVolume(music, 0.5f, 1);
+            Ticks(2);
+        }
+        EXPECT_FLOAT_EQ(SoundLegacy_MusicVolume(), 0.5f) << loudest << ": a later volume reaches the music";
+    }
+    Sound_SetVolume(music, 1.0f, 1);
+    Ticks(2);
+}
