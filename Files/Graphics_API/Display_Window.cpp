@@ -238,15 +238,9 @@ LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 g_FirstSize = false;
                 break;
             }
+            g_UserResize = true;
             RECT client{};
             GetClientRect(window, &client);
-            // The window tells its size after the runner's own resize of it (a reset that sizes and centres it)
-            // was made: the size the device already has, with nothing pending, asks for no further change, where
-            // it reset the device, and freed every surface, once more ten frames later.
-            if (g_pD3DDevice != nullptr && client.right == g_BackBufferWidth && client.bottom == g_BackBufferHeight &&
-                g_RequestedWidth < 0 && g_DisplayChangeCountdown == 0)
-                break;
-            g_UserResize = true;
             // A client area with no width or no height (a window squeezed to its caption) is no size to draw
             // at: the request is cleared, and the device keeps the size it has.
             if (client.right <= 0 || client.bottom <= 0)

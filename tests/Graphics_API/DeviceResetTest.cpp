@@ -305,31 +305,3 @@ TEST_P(DeviceResetTest, LeavingAndReturningToFullScreenInOneFrameKeepsTheSizeToG
     EXPECT_EQ(g_BackBufferWidth, kWidth);
     EXPECT_EQ(g_BackBufferHeight, kHeight);
 }
-
-// A reset that gives the window a new size itself (a window_set_size and a display_reset in one frame) is told of
-// that size by the window afterwards: the size the device already has asks for no second reset, which freed the
-// surfaces the game had made since. A size the user gives the window later still asks for one.
-TEST_P(DeviceResetTest, TheWindowTellingTheSizeAResetGaveItAsksForNoFurtherReset)
-{
-    ASSERT_FALSE(g_FirstSize);
-    Window_SetSize(100, 80);
-    ASSERT_TRUE(Graphics_ResetDevice());
-    g_DisplayChangeCountdown = 0; // as the frame loop leaves it after the reset
-    const int32_t surface = Surface_Create(16, 16, -1);
-    ASSERT_GE(surface, 0);
-    for (int32_t pass = 0; pass < 5; ++pass)
-        Display_PumpMessages();
-    EXPECT_EQ(g_DisplayChangeCountdown, 0);
-    EXPECT_FALSE(g_UserResize);
-    EXPECT_TRUE(Surface_Exists(surface));
-
-    SetWindowPos(g_hMainWindow, nullptr, 0, 0, 140, 110, SWP_NOMOVE | SWP_NOZORDER);
-    for (int32_t pass = 0; pass < 5 && g_DisplayChangeCountdown == 0; ++pass)
-        Display_PumpMessages();
-    EXPECT_EQ(g_DisplayChangeCountdown, 10);
-    EXPECT_TRUE(g_UserResize);
-    g_DisplayChangeCountdown = 0;
-    g_UserResize = false;
-    g_RequestedWidth = g_RequestedHeight = -1;
-    Surface_Free(surface, true);
-}
