@@ -147,6 +147,131 @@ CollisionRect WalkRegion(const CollisionRect& box, const CollisionRect& rect, co
     return {std::max({box.left, rect.left, reach.left}), std::max({box.top, rect.top, reach.top}),
             std::min({box.right, rect.right, reach.right}), std::min({box.bottom, rect.bottom, reach.bottom})};
 }
+
+// How the room pixels of a block map into a placed sprite: none onto a solid pixel, every one onto a solid
+// pixel, or some.
+enum class Cover
+{
+    None,
+    All,
+    Some,
+};
+
+// The image pixels that room places can map to: the bounds of the places' affine images, held wide by what
+// the mapping's own steps may add (the single-precision offsets from the placement, the double-precision sums, an
+// error in the places themselves), then rounded to single precision as the mapping rounds, which keeps their
+// order. The single-sprite tests divide by the scales and round down; the pair test multiplies by the
+// reciprocals and truncates, and a sprite without masks is solid over its image there.
+struct MaskReach
+{
+    const FrameMap& map;
+    double xk, yk;
+    bool pair;
+
+    MaskReach(const FrameMap& m, bool pair_)
+        : map(m), xk(pair_ ? double(1.0f / m.xscale) : m.xscale), yk(pair_ ? double(1.0f / m.yscale) : m.yscale),
+          pair(pair_)
+    {
+    }
+
+    bool Solid(int32_t u, int32_t v) const
+    {
+        const CSprite* sprite = map.sprite;
+        if (pair && !sprite->m_MasksPresent) return true;
+        const int64_t at = int64_t(v) * sprite->m_Width + u;
+        return map.mask != nullptr && at < map.mask->size && map.mask->bytes[at] != 0;
+    }
+
+    // The keys of the image lines that the values lo..hi of one coordinate can give, each held wide by err.
+    struct Lines
+    {
+        double lo = HUGE_VAL, hi = -HUGE_VAL, term = 0.0;
+        void Add(double term_, double value)
+        {
+            lo = std::min(lo, value);
+            hi = std::max(hi, value);
+            term = std::max(term, std::fabs(term_));
+        }
+        std::pair<int32_t, int32_t> Keys(double err, int32_t size, bool truncate) const
+        {
+            // A sum of an origin and a term of exactly 0 is exact.
+            const double e = err + 1e-15 * term + (term != 0 ? 1e-15 * (std::fabs(lo) + std::fabs(hi) + 1.0) : 0.0);
+            return {LineKey(float(lo - e), size, truncate), LineKey(float(hi + e), size, truncate)};
+        }
+    };
+
+    // The places are (px, py) pairs, each within place of where the walk puts it.
+    Cover Of(const double (*places)[2], int32_t count, double place) const
+    {
+        const CSprite* sprite = map.sprite;
+        const double s = map.s, c = map.c;
+        const double ik = pair ? std::fabs(xk) : 1.0 / std::fabs(xk), jk = pair ? std::fabs(yk) : 1.0 / std::fabs(yk);
+        Lines us, vs;
+        double reach = 0.0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const double dx = places[i][0] - map.x, dy = places[i][1] - map.y;
+            const double nu = dy * s + dx * c, nv = dy * c - dx * s;
+            const double tu = pair ? nu * xk : nu / xk, tv = pair ? nv * yk : nv / yk;
+            us.Add(tu, tu + sprite->m_XOrigin);
+            vs.Add(tv, tv + sprite->m_YOrigin);
+            reach = std::max(reach, std::fabs(dx) + std::fabs(dy));
+        }
+        // A scale of 0, or a turn that is no number, maps every place nowhere.
+        if (!std::isfinite(us.lo) || !std::isfinite(us.hi) || !std::isfinite(vs.lo) || !std::isfinite(vs.hi))
+            return Cover::None;
+        const double offsets = 4e-7 * reach + place;
+        const double eu = ik != 0 ? ik * offsets : 0.0, ev = jk != 0 ? jk * offsets : 0.0;
+        if (!std::isfinite(eu) || !std::isfinite(ev)) return Cover::Some;
+        const int32_t w = sprite->m_Width, h = sprite->m_Height;
+        const auto [u0, u1] = us.Keys(eu, w, pair);
+        const auto [v0, v1] = vs.Keys(ev, h, pair);
+        if (u1 < 0 || v1 < 0 || u0 >= w || v0 >= h) return Cover::None;
+        bool solid = false, empty = u0 < 0 || v0 < 0 || u1 >= w || v1 >= h;
+        for (int32_t v = std::max(v0, 0); v <= std::min(v1, h - 1); ++v)
+            for (int32_t u = std::max(u0, 0); u <= std::min(u1, w - 1); ++u)
+            {
+                (Solid(u, v) ? solid : empty) = true;
+                if (solid && empty) return Cover::Some;
+            }
+        return !solid ? Cover::None : empty ? Cover::Some : Cover::All;
+    }
+
+    Cover OfBlock(const CollisionRect& q) const
+    {
+        const double places[4][2] = {{double(q.left), double(q.top)},
+                                     {double(q.right), double(q.top)},
+                                     {double(q.left), double(q.bottom)},
+                                     {double(q.right), double(q.bottom)}};
+        return Of(places, 4, 0.0);
+    }
+};
+
+// Whether a turned or scaled walk of the region is better done by blocks: when the region is many times the
+// image, as for a sprite scaled far up, where a walk pixel by pixel would not end.
+bool ByBlocks(const CollisionRect& region, int64_t size)
+{
+    if (region.left > region.right || region.top > region.bottom) return false;
+    const double area = (double(region.right) - region.left + 1) * (double(region.bottom) - region.top + 1);
+    return area > 4096.0 && area > 16.0 * double(size);
+}
+
+// A block of room pixels walked by halves: a half whose pixels all map onto no solid pixel is passed over, one
+// whose pixels all map onto solid ones answers at once, and a half of a few pixels is walked pixel by pixel.
+template <typename CoverOf, typename Walk> bool AnyByHalves(const CollisionRect& q, CoverOf cover, Walk walk)
+{
+    if (q.left > q.right || q.top > q.bottom) return false;
+    const Cover covered = cover(q);
+    if (covered != Cover::Some) return covered == Cover::All;
+    const int64_t w = int64_t(q.right) - q.left + 1, h = int64_t(q.bottom) - q.top + 1;
+    if (w * h <= 64) return walk(q);
+    CollisionRect a = q, b = q;
+    if (w >= h)
+        b.left = (a.right = int32_t(q.left + w / 2 - 1)) + 1;
+    else
+        b.top = (a.bottom = int32_t(q.top + h / 2 - 1)) + 1;
+    return AnyByHalves(a, cover, walk) || AnyByHalves(b, cover, walk);
+}
 } // namespace
 
 void CSprite::FreeMasks()
@@ -294,11 +419,22 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
     if (!plain && map.Unturned() && (ByRuns(l, r, m_Width) || ByRuns(t, b, m_Height)))
         return AnyImageRun(map, region, [](const PixelRun&, const PixelRun&) { return true; });
-    for (int64_t px = l; px <= r; ++px)
-        for (int64_t py = t; py <= b; ++py)
-            if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
-                return true;
-    return false;
+    auto walk = [&](const CollisionRect& q)
+    {
+        for (int64_t px = q.left; px <= q.right; ++px)
+            for (int64_t py = q.top; py <= q.bottom; ++py)
+                if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y)
+                          : map.Rotated(px, py))
+                    return true;
+        return false;
+    };
+    if (!plain && ByBlocks(region, int64_t(m_Width) * m_Height))
+    {
+        const MaskReach reach(map, false);
+        return AnyByHalves(
+            region, [&](const CollisionRect& q) { return reach.OfBlock(q); }, walk);
+    }
+    return walk(region);
 }
 
 bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
@@ -324,17 +460,56 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
                                return inside(std::clamp(int64_t(ex), column.first, column.last),
                                              std::clamp(int64_t(ey), row.first, row.last));
                            });
-    for (int64_t px = l; px <= r; ++px)
-        for (int64_t py = t; py <= b; ++py)
+    auto walk = [&](const CollisionRect& q)
+    {
+        for (int64_t px = q.left; px <= q.right; ++px)
+            for (int64_t py = q.top; py <= q.bottom; ++py)
+            {
+                // A half size of 0 (a box two pixels across) puts both its columns, or rows, on the axis, as the
+                // one column of a box a pixel across is; dividing by it would leave no pixel in the ellipse.
+                if (!inside(px, py)) continue;
+                if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y)
+                          : map.Rotated(px, py))
+                    return true;
+            }
+        return false;
+    };
+    if (!plain && ByBlocks(region, int64_t(m_Width) * m_Height))
+    {
+        // A block lies wholly outside the ellipse when its place nearest the centre does, wholly inside when its
+        // corner farthest from it does; held wide by the single-precision rounding of the places.
+        auto away = [&](double px, double ex_, double ew_) { return ew_ != 0 ? (px - ex_) / ew_ : 0.0; };
+        auto ellipse = [&](const CollisionRect& q)
         {
-            // A half size of 0 (a box two pixels across) puts both its columns, or rows, on the axis, as the one
-            // column of a box a pixel across is; dividing by it would leave no pixel in the ellipse.
-            const float dx = ew != 0 ? (float(px) - ex) / ew : 0.0f, dy = eh != 0 ? (float(py) - ey) / eh : 0.0f;
-            if (!(dx * dx + dy * dy <= 1.0f)) continue;
-            if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
-                return true;
-        }
-    return false;
+            const double nx = away(std::clamp(double(ex), double(q.left), double(q.right)), ex, ew);
+            const double ny = away(std::clamp(double(ey), double(q.top), double(q.bottom)), ey, eh);
+            const double fx = std::max(std::fabs(away(q.left, ex, ew)), std::fabs(away(q.right, ex, ew)));
+            const double fy = std::max(std::fabs(away(q.top, ey, eh)), std::fabs(away(q.bottom, ey, eh)));
+            const double wx =
+                ew != 0 ? (std::max(std::fabs(double(q.left)), std::fabs(double(q.right))) + std::fabs(double(ex))) /
+                              std::fabs(double(ew))
+                        : 0.0;
+            const double wy =
+                eh != 0 ? (std::max(std::fabs(double(q.top)), std::fabs(double(q.bottom))) + std::fabs(double(ey))) /
+                              std::fabs(double(eh))
+                        : 0.0;
+            const double margin = 1e-5 + 1e-6 * (wx + wy) * (1.0 + fx + fy);
+            if (std::sqrt(nx * nx + ny * ny) > 1.0 + margin) return Cover::None;
+            return std::sqrt(fx * fx + fy * fy) < 1.0 - margin ? Cover::All : Cover::Some;
+        };
+        const MaskReach reach(map, false);
+        return AnyByHalves(
+            region,
+            [&](const CollisionRect& q)
+            {
+                const Cover inEllipse = ellipse(q);
+                if (inEllipse == Cover::None) return Cover::None;
+                const Cover covered = reach.OfBlock(q);
+                return covered == Cover::All && inEllipse != Cover::All ? Cover::Some : covered;
+            },
+            walk);
+    }
+    return walk(region);
 }
 
 bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
@@ -345,6 +520,19 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
         return CollideRectangle(p, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
     FrameMap map(this, p);
     const CollisionRect reach = ImageReach(map);
+    // The places of a stretch of the segment map onto a line in the image: the stretch is held by its ends.
+    const MaskReach masks(map, false);
+    const double ends = std::fabs(double(x1)) + std::fabs(double(y1)) + std::fabs(double(x2)) + std::fabs(double(y2));
+    auto Along = [&](const CollisionRect& q, double fromY, double toY)
+    {
+        const double places[2][2] = {{double(q.left), fromY}, {double(q.right), toY}};
+        return masks.Of(places, 2, 1e-6 * ends);
+    };
+    auto Across = [&](const CollisionRect& q, double fromX, double toX)
+    {
+        const double places[2][2] = {{fromX, double(q.left)}, {toX, double(q.right)}};
+        return masks.Of(places, 2, 1e-12 * ends);
+    };
     if (std::abs(int64_t(x2) - x1) >= std::abs(int64_t(y2) - y1))
     {
         if (x1 > x2)
@@ -362,9 +550,17 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
                 from, to, [&](int64_t px) { return map.Keys(px, height(px)); },
                 [&](const PixelRun& run) { return map.SolidPixel(run.key.first, run.key.second); });
         }
-        for (int64_t px = from; px <= to; ++px)
-            if (map.Rotated(px, height(px))) return true;
-        return false;
+        auto walk = [&](const CollisionRect& q)
+        {
+            for (int64_t px = q.left; px <= q.right; ++px)
+                if (map.Rotated(px, height(px))) return true;
+            return false;
+        };
+        const CollisionRect span{Int64_ClampInt32(from), 0, Int64_ClampInt32(to), 0};
+        if (from <= to && ByBlocks(span, int64_t(m_Width) + m_Height))
+            return AnyByHalves(
+                span, [&](const CollisionRect& q) { return Along(q, height(q.left), height(q.right)); }, walk);
+        return walk(span);
     }
     if (y1 > y2)
     {
@@ -380,9 +576,17 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
             from, to, [&](int64_t py) { return map.Keys(across(py), py); },
             [&](const PixelRun& run) { return map.SolidPixel(run.key.first, run.key.second); });
     }
-    for (int64_t py = from; py <= to; ++py)
-        if (map.Rotated(across(py), py)) return true;
-    return false;
+    auto walk = [&](const CollisionRect& q)
+    {
+        for (int64_t py = q.left; py <= q.right; ++py)
+            if (map.Rotated(across(py), py)) return true;
+        return false;
+    };
+    const CollisionRect span{Int64_ClampInt32(from), 0, Int64_ClampInt32(to), 0};
+    if (from <= to && ByBlocks(span, int64_t(m_Width) + m_Height))
+        return AnyByHalves(
+            span, [&](const CollisionRect& q) { return Across(q, across(q.left), across(q.right)); }, walk);
+    return walk(span);
 }
 
 bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, const SpritePlacement& q) const
@@ -444,30 +648,51 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         *u = float((double(dy) * m.s + double(dx) * m.c) * ix + m.sprite->m_XOrigin);
         *v = float((double(dy) * m.c - double(dx) * m.s) * iy + m.sprite->m_YOrigin);
     };
-    for (int64_t px = l; px <= r; ++px)
-        for (int64_t py = t; py <= b; ++py)
-        {
-            double ua, va, ub, vb;
-            if (plain)
+    auto walk = [&](const CollisionRect& block)
+    {
+        for (int64_t px = block.left; px <= block.right; ++px)
+            for (int64_t py = block.top; py <= block.bottom; ++py)
             {
-                ua = double(m_XOrigin) + px - p.x;
-                va = double(m_YOrigin) + py - p.y;
-                ub = double(other->m_XOrigin) + px - q.x;
-                vb = double(other->m_YOrigin) + py - q.y;
+                double ua, va, ub, vb;
+                if (plain)
+                {
+                    ua = double(m_XOrigin) + px - p.x;
+                    va = double(m_YOrigin) + py - p.y;
+                    ub = double(other->m_XOrigin) + px - q.x;
+                    vb = double(other->m_YOrigin) + py - q.y;
+                }
+                else if (unturned)
+                {
+                    ua = float(float(px - p.x) * ixa + float(m_XOrigin));
+                    va = float(float(py - p.y) * iya + float(m_YOrigin));
+                    ub = float(float(px - q.x) * ixb + float(other->m_XOrigin));
+                    vb = float(float(py - q.y) * iyb + float(other->m_YOrigin));
+                }
+                else
+                {
+                    local(a, ixa, iya, px, py, &ua, &va);
+                    local(c, ixb, iyb, px, py, &ub, &vb);
+                }
+                if (solid(a, ua, va) && solid(c, ub, vb)) return true;
             }
-            else if (unturned)
+        return false;
+    };
+    const CollisionRect region{l, t, r, b};
+    if (!unturned && ByBlocks(region, std::max(int64_t(m_Width) * m_Height, int64_t(other->m_Width) * other->m_Height)))
+    {
+        const MaskReach first(a, true), second(c, true);
+        return AnyByHalves(
+            region,
+            [&](const CollisionRect& block)
             {
-                ua = float(float(px - p.x) * ixa + float(m_XOrigin));
-                va = float(float(py - p.y) * iya + float(m_YOrigin));
-                ub = float(float(px - q.x) * ixb + float(other->m_XOrigin));
-                vb = float(float(py - q.y) * iyb + float(other->m_YOrigin));
-            }
-            else
-            {
-                local(a, ixa, iya, px, py, &ua, &va);
-                local(c, ixb, iyb, px, py, &ub, &vb);
-            }
-            if (solid(a, ua, va) && solid(c, ub, vb)) return true;
-        }
-    return false;
+                const Cover one = first.OfBlock(block);
+                if (one == Cover::None) return Cover::None;
+                const Cover two = second.OfBlock(block);
+                return two == Cover::None                       ? Cover::None
+                       : one == Cover::All && two == Cover::All ? Cover::All
+                                                                : Cover::Some;
+            },
+            walk);
+    }
+    return walk(region);
 }

@@ -491,3 +491,58 @@ TEST_F(MaskTest, UnturnedScaledSpritesAreWalkedByTheRunsOfTheirPixels)
     CSprite* block = Fixture_NewSprite(1, 1, 1);
     EXPECT_FALSE(s->CollideSprite(huge, block, middle)) << "a block over the L's empty middle";
 }
+
+// Turned, a sprite scaled far up covers more room pixels than a walk can visit one by one: the precise tests go
+// by blocks of the room that map onto no solid pixel, or onto solid pixels alone, and answer at once.
+TEST_F(MaskTest, TurnedSpritesScaledFarUpMeetOrMissAtOnce)
+{
+    // The L of 5 × 4, origin (2, 1), turned a quarter about its origin and scaled a million times: its column 0
+    // lies a million to two million pixels below the origin, its empty middle above that.
+    CSprite* s = Fixture_NewSprite(5, 4, 1, 2, 1);
+    s->m_Precise = 1;
+    Fixture_SetMasks(s, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 3; });
+    constexpr int32_t kFar = 1 << 30;
+    const CollisionRect all{-kFar, -kFar, kFar, kFar};
+    const SpritePlacement turned{0, all, 0, 0, 1e6f, 1e6f, 90};
+    const CollisionRect middle{-900000, -2900000, 1900000, 900000};
+    const CollisionRect arm{-900000, 1100000, 1900000, 1900000};
+    EXPECT_FALSE(s->CollideRectangle(turned, middle));
+    EXPECT_TRUE(s->CollideRectangle(turned, {-900000, -2900000, 1900000, 1100000}));
+    EXPECT_FALSE(s->CollideEllipse(turned, middle));
+    EXPECT_TRUE(s->CollideEllipse(turned, arm));
+    EXPECT_FALSE(s->CollideLine(turned, -900000, -2900000, 1900000, 900000)) << "across the empty middle";
+    EXPECT_TRUE(s->CollideLine(turned, -900000, -2900000, 1900000, 1100000)) << "into the arm";
+    EXPECT_TRUE(s->CollideSprite(turned, s, turned));
+    CSprite* block = Fixture_NewSprite(1, 1, 1);
+    const SpritePlacement overMiddle{0, middle, middle.left, middle.top, 2.8e6f, 3.8e6f, 0};
+    const SpritePlacement overArm{0, arm, arm.left, arm.top, 2.8e6f, 0.8e6f, 0};
+    EXPECT_FALSE(s->CollideSprite(turned, block, overMiddle)) << "a block over the L's empty middle";
+    EXPECT_TRUE(s->CollideSprite(turned, block, overArm)) << "a block over its arm";
+
+    // A scale past the float range maps every place onto the origin's column and row: for the L that is (2, 1),
+    // which is empty, so two such instances over the whole range meet nowhere; a y scale of 1 leaves a strip of
+    // the foot's row.
+    int32_t index = -1;
+    CSprite* l = Fixture_NewSprite(5, 4, 1, 2, 1, &index);
+    l->m_Precise = 1;
+    Fixture_SetMasks(l, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 3; });
+    auto make = [&](double yscale, int32_t id)
+    {
+        auto instance = std::make_unique<CInstance>(10.0f, 10.0f, id, 5000, false);
+        instance->SetSpriteIndex(index);
+        instance->SetImageXScale(float(1e300));
+        instance->SetImageYScale(float(yscale));
+        instance->m_ImageAngle = 30;
+        instance->m_BBoxDirty = 1;
+        return instance;
+    };
+    auto a = make(1e300, 100001), b = make(1e300, 100002);
+    EXPECT_FALSE(a->CollidesWithInstance(b.get(), true));
+    EXPECT_TRUE(a->CollidesWithInstance(b.get(), false)) << "their boxes cover the range";
+    EXPECT_FALSE(a->CollidesWithRectangle(-1e8f, -1e8f, 1e8f, 1e8f, true));
+    auto strip = make(1, 100003), other = make(1, 100004);
+    EXPECT_TRUE(strip->CollidesWithInstance(other.get(), true));
+    EXPECT_TRUE(strip->CollidesWithRectangle(-1e8f, -1e8f, 1e8f, 1e8f, true));
+    EXPECT_TRUE(strip->CollidesWithLine(-100000, -100000, 100000, 100000, true));
+    EXPECT_FALSE(a->CollidesWithLine(-100000, -100000, 100000, 100000, true));
+}
