@@ -216,10 +216,23 @@ std::string ProgramFolder()
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// A folder's own path with a trailing "/", resolved through links; empty when it does not resolve.
+std::string RealFolder(const std::string& folder)
+{
+    if (folder.empty()) return "";
+    char* real = realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return "";
+    std::string path = real;
+    std::free(real);
+    return path.back() == '/' ? path : path + "/";
+}
+
 // Libraries load only from the program's folder or the game file's folder: never from the writable save
 // area, and never by a bare name that the system's search path would resolve. A Windows library name
-// finds the shared object of the same name.
-bool ResolveIn(const std::string& folder, std::string candidate, std::string& path)
+// finds the shared object of the same name. The save area is left out also where it lies inside one of
+// those folders, or holds the game file (a game run from its save area): what the game wrote or downloaded
+// there is no library.
+bool ResolveIn(const std::string& folder, const std::string& saveArea, std::string candidate, std::string& path)
 {
     if (folder.empty()) return false;
     if (candidate[0] != '/') candidate = folder + candidate;
@@ -227,6 +240,7 @@ bool ResolveIn(const std::string& folder, std::string candidate, std::string& pa
     if (real == nullptr) return false;
     path = real;
     std::free(real);
+    if (!saveArea.empty() && path.compare(0, saveArea.size(), saveArea) == 0) return false;
     return path.compare(0, folder.size(), folder) == 0;
 }
 
@@ -250,9 +264,10 @@ bool ResolveLibrary(const char* name, std::string& path)
                 std::free(real);
             }
     }
+    const std::string saveArea = RealFolder(Run_GetSaveDirectory());
     for (const std::string& folder : {ProgramFolder(), gameFolder})
         for (const std::string& n : {candidate, shared})
-            if (ResolveIn(folder, n, path)) return true;
+            if (ResolveIn(folder, saveArea, n, path)) return true;
     return false;
 }
 

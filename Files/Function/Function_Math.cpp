@@ -215,8 +215,15 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const int64_t lo = std::min(a, b);
     const int64_t hi = std::max(a, b);
     const unsigned __int128 span = (unsigned __int128)((__int128)hi - (__int128)lo) + 1;
-    const int64_t n = span > (unsigned __int128)INT64_MAX ? INT64_MAX : int64_t(span);
-    ZVSetReal(result, double(lo + Math_RandomInt64(n)));
+    if (span <= (unsigned __int128)INT64_MAX)
+    {
+        ZVSetReal(result, double(lo + Math_RandomInt64(int64_t(span))));
+        return;
+    }
+    // A span past the 63 bits of a drawn number: the number is stretched over the whole span, so the upper part
+    // of the range can come up as well as the lower.
+    const auto r = (unsigned __int128)Math_RandomInt64(INT64_MAX);
+    ZVSetReal(result, double(int64_t((__int128)lo + (__int128)((r * span) >> 63))));
 }
 
 // A seed is a 32-bit word. random_get_seed answers it unsigned, so a real from 2^31 to 2^32 is taken as the

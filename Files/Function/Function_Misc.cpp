@@ -64,6 +64,28 @@ bool ArrayIndex(RValue* args, int32_t parts, int32_t* index)
     return true;
 }
 
+// A write at an index that names no element (below the array) stores nothing. Into a variable that holds no
+// array the store would still make the variable an empty array and lose the value it held: there only the
+// array error is recorded. current is the variable's whole value.
+bool NamesNoElementOf(const RValue* current, int32_t index)
+{
+    if (index == ARRAY_INDEX_NONE || index >= 0 || current->Kind() == VALUE_ARRAY) return false;
+    g_ArrayIndexError = {true, index / ARRAY_ROW_STRIDE, index % ARRAY_ROW_STRIDE, 0, -1};
+    return true;
+}
+
+// Whether a write of a user variable at index stores nothing, read from the variable as it is now.
+template <typename Read> bool WritesNothing(int32_t id, int32_t index, Read read)
+{
+    if (id < VARIABLE_BUILTIN_LIMIT || index == ARRAY_INDEX_NONE || index >= 0) return false;
+    RValue current;
+    RValue_SetUndefined(&current);
+    read(&current);
+    const bool nothing = NamesNoElementOf(&current, index);
+    RValueRelease(&current);
+    return nothing;
+}
+
 // A built-in variable named on the global instance goes to its getter or setter, as it does on an instance:
 // the global instance's own slots and map hold only user variables, which the game never reads for a
 // built-in name.
@@ -88,6 +110,7 @@ void GlobalSet(RValue* args, int32_t parts)
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
     const int32_t id = VariableId(args, true, nullptr);
+    if (WritesNothing(id, index, [&](RValue* current) { Global_GetValue(id, ARRAY_INDEX_NONE, current); })) return;
     if (id < VARIABLE_BUILTIN_LIMIT)
         BuiltinVariable_Set(nullptr, id, index, &args[parts + 1]);
     else
@@ -107,7 +130,10 @@ void LocalSet(CInstance* self, RValue* args, int32_t parts)
     const HeldArguments held(parts + 2, args);
     int32_t index = ARRAY_INDEX_NONE;
     if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
-    Variable_SetValue(self, VariableId(args, false, self), index, &args[parts + 1]);
+    const int32_t id = VariableId(args, false, self);
+    if (WritesNothing(id, index, [&](RValue* current) { Variable_GetValue(self, id, ARRAY_INDEX_NONE, current); }))
+        return;
+    Variable_SetValue(self, id, index, &args[parts + 1]);
 }
 
 void F_VariableGlobalGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

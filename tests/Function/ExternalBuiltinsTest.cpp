@@ -120,6 +120,38 @@ TEST_F(ExternalBuiltins, RefusesLibrariesOutsideTheGameFolderAndBadDeclarations)
         << "a long declaration accepts kind 0 only";
 }
 
+// The save area holds what the game wrote or downloaded: a library there is refused also where the save area
+// lies inside the game's folder or holds the game file itself (a game run from its save area), where it loaded
+// as a library of the game's folder.
+TEST_F(ExternalBuiltins, ALibraryInTheSaveAreaIsRefusedWhereverTheGameLies)
+{
+    ErrorCapture errors;
+    std::filesystem::create_directory(m_Folder + "/save");
+    std::filesystem::copy_file(m_Folder + "/mathlib.so", m_Folder + "/save/mathlib.so");
+    struct Case
+    {
+        std::string saveArea;
+        const char* dll;
+        bool loads;
+    };
+    const Case cases[] = {
+        {m_Folder + "/save/", "save/mathlib.so", false},
+        {m_Folder + "/save/", "mathlib.so", true},
+        {m_Folder + "/", "mathlib.so", false},
+        {m_Folder, "mathlib.dll", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.saveArea + " " + c.dll);
+        Run_SetSaveDirectory(c.saveArea.c_str());
+        errors.Reset();
+        const double id = Call("external_define1", {Str(c.dll), Str("floor"), R(0), R(0)}).Real();
+        EXPECT_EQ(id >= 0.0, c.loads) << id;
+        EXPECT_EQ(errors.Reported("Error defining an external function."), !c.loads);
+    }
+    Run_SetSaveDirectory("");
+}
+
 // The fixed forms read their arguments at fixed places: called with fewer, they read nothing past the last
 // one given.
 TEST_F(ExternalBuiltins, FixedFormsGivenFewerArgumentsDeclareAndCallNothing)

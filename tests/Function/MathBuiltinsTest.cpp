@@ -333,6 +333,26 @@ TEST(RandomBuiltins, BoundsPastTheIntegerRangeKeepTheirSide)
     }
 }
 
+// A span wider than the 63 bits of a drawn number covers its upper half too, where the draw reached only the
+// lowest 2^63 integers of it: irandom_range(-9e18, 9e18) answered numbers below 1.7e17, nearly all negative.
+TEST(RandomBuiltins, ASpanPast63BitsIsCoveredWhole)
+{
+    RValue lowest = Fixture::Kind(VALUE_INT64, INT64_MIN), highest = Fixture::Kind(VALUE_INT64, INT64_MAX);
+    const std::pair<RValue, RValue> ranges[] = {{R(-9e18), R(9e18)}, {R(9e18), R(-9e18)}, {lowest, highest}};
+    Random_Seed(5);
+    for (const auto& [a, b] : ranges)
+    {
+        int32_t above = 0;
+        for (int32_t i = 0; i < 200; ++i)
+        {
+            const double n = Call("irandom_range", {a, b}).Real();
+            EXPECT_TRUE(n >= -9.3e18 && n <= 9.3e18) << n;
+            if (n > 4.6e18) ++above;
+        }
+        EXPECT_GT(above, 20) << "the top quarter of the range comes up";
+    }
+}
+
 // random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
 TEST(RandomBuiltins, ASeedReadBackSeedsTheSameSequence)
 {

@@ -1,6 +1,7 @@
 // Variables by name through the built-ins: plain and array forms on the global instance, and the indexes
 // that the array forms refuse or pass on.
 #include "Files/Code/Code_Variable.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "tests/Code/VariableErrorCapture.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -123,6 +125,49 @@ TEST_F(VariableBuiltins, ArrayFormsGivenAnIndexThatNamesNoElementTouchNone)
     EXPECT_EQ(Call("variable_global_array2_get", {name, R(0), R(31999)}).Real(), 6.0);
     EXPECT_EQ(Call("variable_global_array2_get", {name, R(1), R(0)}).Real(), 7.0);
     EXPECT_FALSE(errors.Raised()) << "an index below the array is no report of its own";
+}
+
+// A write at an index that names no element stores nothing also into a variable that holds no array: the value
+// stays and the array error is recorded, where the variable became an empty array and its value was lost
+// (variable_global_array_set(name, -1, v) on a global holding a text left it an array of nothing).
+TEST_F(VariableBuiltins, AWriteThatNamesNoElementLeavesAValueThatIsNoArray)
+{
+    CInstance self(0, 0, 100001, -1, false);
+    Str text("Skarn"), global("no_element_text"), local("no_element_local");
+    const std::vector<std::vector<RValue>> indexes = {
+        {R(-1)}, {R(-5)}, {R(std::nan(""))}, {R(1), R(-1)}, {R(-1), R(0)}, {R(std::nan("")), R(0)}};
+    for (const std::vector<RValue>& index : indexes)
+    {
+        SCOPED_TRACE(testing::Message() << index.size() << " indexes, first " << index[0].val);
+        Call("variable_global_set", {global, text});
+        Call("variable_local_set", {local, R(3)}, &self);
+        const char* form = index.size() == 1 ? "array_set" : "array2_set";
+        std::vector<RValue> globalArgs = {global}, localArgs = {local};
+        for (const RValue& part : index)
+        {
+            globalArgs.push_back(part);
+            localArgs.push_back(part);
+        }
+        globalArgs.push_back(R(99));
+        localArgs.push_back(R(99));
+        g_ArrayIndexError.set = false;
+        Call((std::string("variable_global_") + form).c_str(), globalArgs);
+        EXPECT_TRUE(g_ArrayIndexError.set);
+        g_ArrayIndexError.set = false;
+        Call((std::string("variable_local_") + form).c_str(), localArgs, &self);
+        EXPECT_TRUE(g_ArrayIndexError.set);
+        EXPECT_EQ(Call("variable_global_get", {global}).Text(), "Skarn");
+        const BuiltinCall::Result kept = Call("variable_local_get", {local}, &self);
+        EXPECT_EQ(kept.v.Kind(), uint32_t(VALUE_REAL));
+        EXPECT_EQ(kept.Real(), 3.0);
+    }
+    Str fresh("no_element_fresh");
+    Call("variable_global_array_set", {fresh, R(-1), R(99)});
+    EXPECT_FALSE(Call("variable_global_get", {fresh}).v.Kind() == VALUE_ARRAY) << "a new name does not become an array";
+    // A variable that holds an array is written as before: the element below it is none, the rest stays.
+    Call("variable_global_array_set", {fresh, R(0), R(4)});
+    Call("variable_global_array_set", {fresh, R(-1), R(99)});
+    EXPECT_EQ(Call("variable_global_array_get", {fresh, R(0)}).Real(), 4.0);
 }
 
 // A name that is no string (a number, which the getter reports, or a script object) names no variable: the
