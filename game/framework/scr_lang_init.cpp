@@ -40,7 +40,9 @@ GAME_SCRIPT(scr_lang_init)
         if (StateIs(Get(self, language.holder), "NOT FOUND"))
             Set(self, language.holder, CallScript(Script::scr_lang_load, self, other, {"l_english.txt"}));
 
-    // Each "|" closes one text; whatever follows the last one is not a text.
+    // Each "|" closes one text; whatever follows the last one is not a text. A row holds ARRAY_ROW_STRIDE
+    // texts: the texts of a file longer than that are dropped, as they would be written over the start of the
+    // next language's row.
     trace.Line(3);
     const auto split = [&](int32_t row) {
         const Value raw = Get(self, languages[row].holder);
@@ -49,6 +51,14 @@ GAME_SCRIPT(scr_lang_init)
         size_t start = 0;
         for (size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start))
         {
+            if (id == ARRAY_ROW_STRIDE)
+            {
+                Call(BUILTIN(show_debug_message), self, other,
+                     {(std::string(languages[row].file) + " has more than " + std::to_string(ARRAY_ROW_STRIDE) +
+                       " texts: the rest are dropped")
+                          .c_str()});
+                break;
+            }
             SetGlobalAt(VAR(LANG_CURRENT), At(row, id++), text.substr(start, bar - start).c_str());
             start = bar + 1;
         }

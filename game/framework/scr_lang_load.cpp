@@ -17,9 +17,18 @@ GAME_SCRIPT(scr_lang_load)
     // An absent file layer answers undefined: that is no file either.
     if (!file.IsNumber() || Equal(file.Real(), -1)) return Return(result, "NOT FOUND");
     trace.Line(3);
+    // A line holds one text at least, and a row of the text table holds ARRAY_ROW_STRIDE of them: the lines
+    // past those are not read, so that a damaged file of millions of empty lines does not stall the start.
     std::string joined;
-    while (!Call(BUILTIN(file_text_eof), self, other, {file}).Truth())
+    for (int32_t lines = 0; !Call(BUILTIN(file_text_eof), self, other, {file}).Truth(); ++lines)
     {
+        if (lines == ARRAY_ROW_STRIDE)
+        {
+            Call(BUILTIN(show_debug_message), self, other,
+                 {(path + " has more than " + std::to_string(ARRAY_ROW_STRIDE) + " lines: the rest are not read")
+                      .c_str()});
+            break;
+        }
         const Value line = Call(BUILTIN(file_text_read_string), self, other, {file});
         if (line.Text() != nullptr) joined += line.Text();
         joined += '|';

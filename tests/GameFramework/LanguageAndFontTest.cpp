@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -91,6 +92,38 @@ TEST_F(Languages, AShortFileTakesTheMissingTextsFromEnglish)
     const Value load = Run(Script::scr_lang_load, {"l_swedish.txt"});
     EXPECT_STREQ(load.Text(), "A|B||C|");
     EXPECT_STREQ(Run(Script::scr_lang_load, {"l_klingon.txt"}).Text(), "NOT FOUND");
+}
+
+TEST_F(Languages, AFileOfMoreTextsThanARowHoldsKeepsToItsOwnRow)
+{
+    if (!FilesAvailable()) GTEST_SKIP() << "the runner has no text-file built-ins yet";
+    // A row of the table holds 32000 texts: the texts past them are dropped, not written over the start of
+    // the next language's row, which would show them in place of its own or of English.
+    std::string english;
+    for (int i = 0; i < 31999; ++i)
+        english += "EN" + std::to_string(i) + "\n";
+    WriteLanguage("l_english.txt", english + "EN31999|SPILL0|SPILL1|SPILL2\n");
+    WriteLanguage("l_french.txt", "FR0\nFR1\n");
+    WriteLanguage("l_ukranian.txt", english + "UK|SPILL0\n");
+    Run(Script::scr_lang_init);
+    EXPECT_EQ(Text(VAR(LANG_CURRENT), 3, 2), "EN2");
+    EXPECT_EQ(Text(VAR(LANG_CURRENT), 3, 31999), "EN31999");
+    EXPECT_EQ(Text(VAR(LANG_CURRENT), 4, 0), "FR0");
+    EXPECT_EQ(Text(VAR(LANG_CURRENT), 4, 2), "EN2") << "French lacks it: English stands in";
+    EXPECT_EQ(Call(BUILTIN(array_height_2d), m_pSelf, m_pSelf, {GetGlobal(VAR(LANG_CURRENT))}).Real(), 17);
+    EXPECT_NE(std::find(g_Fake.debugLines.begin(), g_Fake.debugLines.end(),
+                        "l_english.txt has more than 32000 texts: the rest are dropped"),
+              g_Fake.debugLines.end());
+
+    // Nor are the lines past a row's worth read: a file of millions of empty lines would stall the start (and
+    // held most of a gigabyte).
+    WriteLanguage("l_german.txt", std::string(40000, '\n'));
+    const Value load = Run(Script::scr_lang_load, {"l_german.txt"});
+    ASSERT_NE(load.Text(), nullptr);
+    EXPECT_EQ(std::string(load.Text()), std::string(32000, '|'));
+    EXPECT_NE(std::find(g_Fake.debugLines.begin(), g_Fake.debugLines.end(),
+                        "languages\\l_german.txt has more than 32000 lines: the rest are not read"),
+              g_Fake.debugLines.end());
 }
 
 class FontChoice : public FrameworkWorld
