@@ -230,5 +230,10 @@ void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other)
     Set(self, VAR(image_speed), Get(self, VAR(frozen_image_speed)));
     Set(self, VAR(can_anim_change), 1);
     SetStates(self, "IDLE [INI]", false);
+    // A rage the freeze cut short had switched the jump machine off, and only the rage's own end switches it on:
+    // left so, the thawed monster could never jump nor rage again. A fire breath cut short in its wind-up had
+    // switched the wings off, and only its release switches them on: thawed in the air, the monster could not flap.
+    if (MonsterIs(self, VAR(fsm_action), "NONE")) Set(self, VAR(fsm_action), "IDLE [INI]");
+    Set(self, VAR(can_jump), 1);
     Set(self, VAR(image_index), 0);
 }

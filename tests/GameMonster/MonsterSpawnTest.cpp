@@ -364,6 +364,64 @@ TEST_F(MonsterSpawn, AnIceHitFreezesTheMonsterAndRestoresItsSpeedsAfterwards)
     EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "WALK [EXE]");
 }
 
+// A camera pan to a newly arrived royal leaves a raging monster in view open to hits, so the ice spell can
+// freeze it in the middle of its rage: the thaw gives it back its jump, and with it the rage button.
+TEST_F(MonsterSpawn, AnIceHitThatCutsARageShortLeavesTheThawedMonsterFreeToJumpAndRage)
+{
+    Step();
+    Press("ACTION4");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]");
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_action)), "NONE");
+    ReleaseAll();
+    Set(m_Monster, VAR(is_invincible), 0);
+    Set(m_Monster, VAR(timer_is_frozen), 25);
+    Set(m_Monster, VAR(frozen_image_speed_default), 10);
+    Set(m_Monster, VAR(frozen_image_speed), 10);
+    Set(m_Monster, VAR(can_anim_change), 0);
+    Step(24);
+    ASSERT_EQ(Real(m_Monster, VAR(timer_is_frozen)), 0);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]");
+    Step();
+    Press("ACTION1");
+    Step(3);
+    EXPECT_LT(Real(m_Monster, VAR(y)), kGround) << "the thawed monster jumps";
+    ReleaseAll();
+    Set(m_Monster, VAR(y), kGround);
+    Set(m_Monster, VAR(num_vspeed), 0);
+    Step(3);
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_action)), "IDLE [EXE]");
+    Press("ACTION4");
+    Step();
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "RAGE [EXE]") << "and rages again";
+}
+
+// Frozen in the wind-up of a fire breath high in the air, the monster thaws before it is down: it can flap at
+// once, although the breath whose release would have given the wings back never came.
+TEST_F(MonsterSpawn, AnIceHitInTheWindUpOfABreathInTheAirLeavesTheThawedMonsterFlapping)
+{
+    Step();
+    Set(m_Monster, VAR(y), kGround - 600);
+    Set(m_Monster, VAR(is_touching_ground), 0);
+    Set(m_Monster, VAR(fsm_action), "JUMP [EXE]");
+    Press("ACTION2");
+    Step(2);
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "ATTACK FIRE [EXE]");
+    ASSERT_EQ(Real(m_Monster, VAR(can_jump)), 0) << "no flapping in the wind-up";
+    Set(m_Monster, VAR(timer_is_frozen), 25);
+    Set(m_Monster, VAR(frozen_image_speed_default), 10);
+    Set(m_Monster, VAR(frozen_image_speed), 10);
+    Set(m_Monster, VAR(can_anim_change), 0);
+    Set(m_Monster, VAR(num_vspeed), 0);
+    Step(24);
+    ASSERT_EQ(Real(m_Monster, VAR(timer_is_frozen)), 0);
+    ASSERT_LT(Real(m_Monster, VAR(y)), kGround - Global(VAR(RULER_SMALL))) << "thawed in the air";
+    ASSERT_GT(Real(m_Monster, VAR(num_vspeed)), 1);
+    Press("ACTION1");
+    Step();
+    EXPECT_LT(Real(m_Monster, VAR(num_vspeed)), 0) << "the flap lifts the falling monster";
+}
+
 TEST_F(MonsterSpawn, AFreezeInTheStepAfterAJumpPressKeepsTheMonsterOnTheGround)
 {
     Set(m_Monster, VAR(frozen_image_speed_default), 10);
