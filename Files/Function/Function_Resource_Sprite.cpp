@@ -675,6 +675,28 @@ GRAPHICS_BUILTIN(F_BackgroundReplace)
     ZVSetReal(result, Background_Replace(index, name.Get(), remove, smooth, preload) ? 1.0 : 0.0);
 }
 
+// The alpha forms keep the image's own alpha; the background counts as transparent.
+GRAPHICS_BUILTIN(F_BackgroundAddAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 0);
+    ZVSetReal(result, Background_AddAlpha(name.Get(), a.Bool(1)));
+}
+
+GRAPHICS_BUILTIN(F_BackgroundReplaceAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 1);
+    const int32_t index = a.Index(0);
+    if (!Background_Exists(index))
+    {
+        Error_ShowAction("Trying to replace non-existing background.", false);
+        ZVSetReal(result, 0.0);
+        return;
+    }
+    ZVSetReal(result, Background_ReplaceAlpha(index, name.Get(), a.Bool(2)) ? 1.0 : 0.0);
+}
+
 GRAPHICS_BUILTIN(F_BackgroundCreateColour)
 {
     Args a{argumentCount, arguments};
@@ -882,6 +904,8 @@ const Registration kFunctions[] = {
     {"background_get_preload", F_BackgroundGetPreload, 1},
     {"background_add", F_BackgroundAdd, 3},
     {"background_replace", F_BackgroundReplace, 4},
+    {"background_add_alpha", F_BackgroundAddAlpha, 2},
+    {"background_replace_alpha", F_BackgroundReplaceAlpha, 3},
     {"background_create_color", F_BackgroundCreateColour, 3},
     {"background_create_colour", F_BackgroundCreateColour, 3},
     {"background_create_gradient", F_BackgroundCreateGradient, 5},

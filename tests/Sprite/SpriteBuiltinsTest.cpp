@@ -574,6 +574,48 @@ TEST_F(SpriteBuiltins, AlphaFormsKeepTheImagesAlpha)
     EXPECT_EQ(Call("sprite_exists", {R(s)}).Real(), 0.0) << "a deleted sprite stays deleted";
 }
 
+// The background forms load an image keeping its own alpha, the background counting as transparent (the colour of
+// its bottom-left pixel is taken out, as remove background does); a replace of a missing background is reported as
+// background_replace reports it.
+TEST_F(SpriteBuiltins, BackgroundAlphaFormsKeepTheImagesAlpha)
+{
+    std::vector<uint8_t> rgba;
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            rgba.insert(rgba.end(), {200, uint8_t(x == 0 && y == 3 ? 90 : 10), 10, uint8_t(x < 4 ? 40 : 255)});
+    ASSERT_TRUE(Fixture::WriteFile((folder / "alpha.png").string(), Pack::MakePng(8, 4, rgba)));
+    Str alpha("alpha.png"), missing("missing.png"), strip("strip.png");
+
+    const int32_t count = Background_Count();
+    EXPECT_EQ(Call("background_add_alpha", {missing, R(1)}).Real(), -1.0);
+    EXPECT_EQ(Background_Count(), count) << "a missing file leaves no slot";
+    const double b = Call("background_add_alpha", {alpha, R(0)}).Real();
+    EXPECT_EQ(b, count);
+    EXPECT_EQ(Call("background_get_width", {R(b)}).Real(), 8.0);
+    EXPECT_EQ(Call("background_get_transparent", {R(b)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_preload", {R(b)}).Real(), 0.0);
+    const CBackground* background = Background_Data(int32_t(b));
+    ASSERT_TRUE(background != nullptr && background->m_pBitmap != nullptr);
+    EXPECT_EQ(background->m_pBitmap->At(1, 3) >> 24, 40u) << "the image's alpha";
+    EXPECT_EQ(background->m_pBitmap->At(7, 3) >> 24, 255u);
+    EXPECT_EQ(background->m_pBitmap->At(0, 3) >> 24, 0u) << "the bottom-left colour taken out";
+
+    const double t = Call("background_add", {strip, R(0), R(0)}).Real();
+    ASSERT_TRUE(Background_Exists(int32_t(t)));
+    EXPECT_EQ(Call("background_replace_alpha", {R(t), alpha, R(1)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_width", {R(t)}).Real(), 8.0);
+    EXPECT_EQ(Call("background_get_transparent", {R(t)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_preload", {R(t)}).Real(), 1.0);
+    EXPECT_EQ(Background_Data(int32_t(t))->m_pBitmap->At(1, 0) >> 24, 40u);
+    EXPECT_EQ(Call("background_replace_alpha", {R(t), missing, R(1)}).Real(), 0.0);
+    EXPECT_EQ(Call("background_get_width", {R(t)}).Real(), 8.0) << "a missing file leaves the background as it was";
+    Call("background_delete", {R(b)});
+    ErrorCapture errors;
+    EXPECT_EQ(Call("background_replace_alpha", {R(b), alpha, R(1)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Trying to replace non-existing background."));
+    EXPECT_EQ(Call("background_exists", {R(b)}).Real(), 0.0) << "a deleted background stays deleted";
+}
+
 // A sprite grabbed from a surface or the screen is named in the table's name, as every other sprite is: a draw
 // of it that fails says which sprite it was, where the grab left the sprite without its name.
 TEST_F(SpriteBuiltins, AGrabbedSpriteKnowsItsName)
