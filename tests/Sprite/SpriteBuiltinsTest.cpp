@@ -424,6 +424,43 @@ TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgument
     EXPECT_EQ(Call("background_get_preload", {R(grabbed)}).Real(), 0.0);
 }
 
+// A flag tested above 0 is read by its own value: one beyond the 32-bit range, as a real or a 64-bit integer, is
+// above 0 or not by its sign, where the integer getter read 3e9 as the lowest integer and 2^32 by its low word, 0.
+TEST_F(SpriteBuiltins, AFlagBeyond32BitsIsSetBySign)
+{
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    RValue negative = wide;
+    negative.v64 = -(int64_t(1) << 32);
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    Str strip("strip.png");
+    for (const auto& [flag, set] : {std::pair{R(3e9), 1.0}, std::pair{wide, 1.0}, std::pair{R(-3e9), 0.0},
+                                    std::pair{negative, 0.0}})
+    {
+        SCOPED_TRACE(flag.kind == VALUE_INT64 ? "64-bit integer " + std::to_string(flag.v64)
+                                              : "real " + std::to_string(flag.val));
+        const double added = Call("sprite_add", {strip, R(1), flag, flag, R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_transparent", {R(added)}).Real(), set);
+        EXPECT_EQ(Call("sprite_get_smooth", {R(added)}).Real(), set);
+        Call("sprite_set_precise", {R(added), flag});
+        EXPECT_EQ(Call("sprite_get_precise", {R(added)}).Real(), set);
+        Call("sprite_replace", {R(added), strip, R(1), flag, R(0), R(0), flag, R(0), R(0)});
+        EXPECT_EQ(Call("sprite_get_precise", {R(added)}).Real(), set) << "the older form";
+        const double alpha = Call("sprite_add_alpha", {strip, R(1), flag, flag, R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_precise", {R(alpha)}).Real(), set);
+        const double grabbed =
+            Call("sprite_create_from_surface", {R(surface), R(0), R(0), R(4), R(4), flag, flag, R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_transparent", {R(grabbed)}).Real(), set);
+        EXPECT_EQ(Call("sprite_get_smooth", {R(grabbed)}).Real(), set);
+        const double screen = Call("background_create_from_screen", {R(0), R(0), R(4), R(4), flag, flag, flag}).Real();
+        EXPECT_EQ(Call("background_get_transparent", {R(screen)}).Real(), set);
+        EXPECT_EQ(Call("background_get_preload", {R(screen)}).Real(), set);
+    }
+    Surface_Free(surface, true);
+}
+
 TEST_F(SpriteBuiltins, ASpriteOrBackgroundCopiedIntoItselfStaysWhole)
 {
     Str strip("strip.png");
