@@ -446,9 +446,12 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
         return;
     }
     const bool separate = a.Above0(1);
+    // A box mode or mask kind beyond the 32-bit range is held at the end it lies past, which is none of them, where
+    // the integer getter would read a 64-bit integer by its low word.
     int32_t v[9];
     for (int32_t i = 2; i < 9; ++i)
-        v[i] = a.Int(i);
+        v[i] = (i == 2 || i == 7) && i < argumentCount ? int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX))
+                                                       : a.Int(i);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     const CollisionRect box{
         std::clamp(v[3], 0, std::max(sprite->m_Width - 1, 0)), std::clamp(v[4], 0, std::max(sprite->m_Height - 1, 0)),

@@ -179,6 +179,27 @@ TEST_F(SpriteBuiltins, BoxModeAndBoxKeepToTheirRules)
     }
 }
 
+// sprite_collision_mask given a box mode or mask kind as a 64-bit integer past 32 bits takes it by its whole value,
+// which is none of the modes and kinds: the box stays and the masks mark nothing, where it was read by its low bits,
+// so that 2^32 + 2 laid a manual box and 2^32 + 1 filled it.
+TEST_F(SpriteBuiltins, ACollisionMaskModeOrKindPast32BitsIsNone)
+{
+    Str strip("strip.png");
+    const double s = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(s, 0.0);
+    const CSprite* sprite = Sprite_Data(int32_t(s));
+    RValue mode = R(0), kind = R(0);
+    mode.kind = kind.kind = VALUE_INT64;
+    mode.v64 = (int64_t(1) << 32) + 2;
+    kind.v64 = (int64_t(1) << 32) + 1;
+    Call("sprite_collision_mask", {R(s), R(0), R(2), R(1), R(1), R(5), R(5), R(1), R(0)});
+    ASSERT_EQ(Call("sprite_get_bbox_right", {R(s)}).Real(), 5.0);
+    Call("sprite_collision_mask", {R(s), R(0), mode, R(0), R(0), R(20), R(9), kind, R(0)});
+    EXPECT_EQ(Call("sprite_get_bbox_right", {R(s)}).Real(), 5.0) << "the box stays";
+    ASSERT_GT(sprite->m_MaskCount, 0);
+    EXPECT_EQ(sprite->m_pMasks[0].bytes[2 * 30 + 2], 0) << "no kind marks a pixel";
+}
+
 TEST_F(SpriteBuiltins, CopiesBetweenKindsAreRefusedInOrder)
 {
     int32_t bitmap = -1, vector = -1, skeleton = -1;
