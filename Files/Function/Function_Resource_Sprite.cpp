@@ -102,9 +102,9 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
     const TextArgument name(arguments, argumentCount, 0);
     const bool old = argumentCount >= kOldSpriteAdd;
     const int32_t frames = a.Int(1);
-    const bool precise = old && a.Int(2) > 0;
-    const bool remove = a.Int(old ? 3 : 2) > 0, smooth = a.Int(old ? 4 : 3) > 0;
-    const bool preload = old && a.Int(5) > 0;
+    const bool precise = old && a.Above0(2);
+    const bool remove = a.Above0(old ? 3 : 2), smooth = a.Above0(old ? 4 : 3);
+    const bool preload = old && a.Above0(5);
     const int32_t x = a.Int(old ? 6 : 4), y = a.Int(old ? 7 : 5);
     ZVSetReal(result, Sprite_Add(name.Get(), frames, precise, remove, smooth, preload, x, y));
 }
@@ -121,9 +121,9 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     }
     const bool old = argumentCount >= kOldSpriteReplace;
     const int32_t frames = a.Int(2);
-    const bool precise = old ? a.Int(3) > 0 : true;
-    const bool remove = a.Int(old ? 4 : 3) > 0, smooth = a.Int(old ? 5 : 4) > 0;
-    const bool preload = old ? a.Int(6) > 0 : true;
+    const bool precise = old ? a.Above0(3) : true;
+    const bool remove = a.Above0(old ? 4 : 3), smooth = a.Above0(old ? 5 : 4);
+    const bool preload = old ? a.Above0(6) : true;
     const int32_t x = a.Int(old ? 7 : 5), y = a.Int(old ? 8 : 6);
     // A sprite that a conversion deleted stays deleted.
     if (!Sprite_Exists(index))
@@ -142,7 +142,7 @@ GRAPHICS_BUILTIN(F_SpriteAddAlpha)
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 0);
     const int32_t frames = a.Int(1);
-    const bool precise = a.Int(2) > 0, preload = a.Int(3) > 0;
+    const bool precise = a.Above0(2), preload = a.Above0(3);
     const int32_t x = a.Int(4), y = a.Int(5);
     ZVSetReal(result, Sprite_AddAlpha(name.Get(), frames, precise, preload, x, y));
 }
@@ -153,7 +153,7 @@ GRAPHICS_BUILTIN(F_SpriteReplaceAlpha)
     const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
     const int32_t frames = a.Int(2);
-    const bool precise = a.Int(3) > 0, preload = a.Int(4) > 0;
+    const bool precise = a.Above0(3), preload = a.Above0(4);
     const int32_t x = a.Int(5), y = a.Int(6);
     // A deleted sprite, or one that a conversion deleted, stays deleted.
     const bool replaced =
@@ -182,10 +182,10 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
     Args a{argumentCount, arguments};
     std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     if (argumentCount >= kOldSpriteFromScreen)
-        CreateSpriteFrom(result, std::move(grabbed), a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8),
+        CreateSpriteFrom(result, std::move(grabbed), a.Above0(4), a.Above0(5), a.Above0(6), a.Above0(7), a.Int(8),
                          a.Int(9));
     else
-        CreateSpriteFrom(result, std::move(grabbed), true, a.Int(4) > 0, a.Int(5) > 0, true, a.Int(6), a.Int(7));
+        CreateSpriteFrom(result, std::move(grabbed), true, a.Above0(4), a.Above0(5), true, a.Int(6), a.Int(7));
 }
 
 GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
@@ -193,10 +193,10 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
     Args a{argumentCount, arguments};
     std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     if (argumentCount >= kOldSpriteFromSurface)
-        CreateSpriteFrom(result, std::move(grabbed), a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8) > 0, a.Int(9),
+        CreateSpriteFrom(result, std::move(grabbed), a.Above0(5), a.Above0(6), a.Above0(7), a.Above0(8), a.Int(9),
                          a.Int(10));
     else
-        CreateSpriteFrom(result, std::move(grabbed), true, a.Int(5) > 0, a.Int(6) > 0, false, a.Int(7), a.Int(8));
+        CreateSpriteFrom(result, std::move(grabbed), true, a.Above0(5), a.Above0(6), false, a.Int(7), a.Int(8));
 }
 
 void AddFrameFrom(CSprite* sprite, std::unique_ptr<TBitmap> grabbed, bool remove, bool smooth)
@@ -217,7 +217,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
         return;
     }
     std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
-    const bool remove = a.Int(5) > 0, smooth = a.Int(6) > 0;
+    const bool remove = a.Above0(5), smooth = a.Above0(6);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     AddFrameFrom(sprite, std::move(grabbed), remove, smooth);
     Run_MarkInstancesOfSprite(index);
@@ -235,7 +235,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
         return;
     }
     std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)));
-    const bool remove = a.Int(6) > 0, smooth = a.Int(7) > 0;
+    const bool remove = a.Above0(6), smooth = a.Above0(7);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     AddFrameFrom(sprite, std::move(grabbed), remove, smooth);
     Run_MarkInstancesOfSprite(index);
@@ -445,15 +445,19 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
         Error_ShowAction("sprite_collision_mask: not supported for vector sprites", false);
         return;
     }
+    const bool separate = a.Above0(1);
+    // A box mode or mask kind beyond the 32-bit range is held at the end it lies past, which is none of them, where
+    // the integer getter would read a 64-bit integer by its low word.
     int32_t v[9];
-    for (int32_t i = 1; i < 9; ++i)
-        v[i] = a.Int(i);
+    for (int32_t i = 2; i < 9; ++i)
+        v[i] = (i == 2 || i == 7) && i < argumentCount ? int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX))
+                                                       : a.Int(i);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     const CollisionRect box{
         std::clamp(v[3], 0, std::max(sprite->m_Width - 1, 0)), std::clamp(v[4], 0, std::max(sprite->m_Height - 1, 0)),
         std::clamp(v[5], 0, std::max(sprite->m_Width - 1, 0)), std::clamp(v[6], 0, std::max(sprite->m_Height - 1, 0))};
     sprite->m_Precise = 1;
-    sprite->SetCollisionMask(v[1] > 0, v[2], box, v[7], v[8]);
+    sprite->SetCollisionMask(separate, v[2], box, v[7], v[8]);
     Run_MarkInstancesOfSprite(index);
 }
 
@@ -502,7 +506,7 @@ GRAPHICS_BUILTIN(F_SpriteSetPrecise)
     const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
-    const bool precise = a.Int(1) > 0;
+    const bool precise = a.Above0(1);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     if (precise && sprite->m_Kind == SPRITE_KIND_VECTOR && sprite->m_MaskCount == 0)
     {
@@ -675,6 +679,28 @@ GRAPHICS_BUILTIN(F_BackgroundReplace)
     ZVSetReal(result, Background_Replace(index, name.Get(), remove, smooth, preload) ? 1.0 : 0.0);
 }
 
+// The alpha forms keep the image's own alpha; the background counts as transparent.
+GRAPHICS_BUILTIN(F_BackgroundAddAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 0);
+    ZVSetReal(result, Background_AddAlpha(name.Get(), a.Bool(1)));
+}
+
+GRAPHICS_BUILTIN(F_BackgroundReplaceAlpha)
+{
+    Args a{argumentCount, arguments};
+    const TextArgument name(arguments, argumentCount, 1);
+    const int32_t index = a.Index(0);
+    if (!Background_Exists(index))
+    {
+        Error_ShowAction("Trying to replace non-existing background.", false);
+        ZVSetReal(result, 0.0);
+        return;
+    }
+    ZVSetReal(result, Background_ReplaceAlpha(index, name.Get(), a.Bool(2)) ? 1.0 : 0.0);
+}
+
 GRAPHICS_BUILTIN(F_BackgroundCreateColour)
 {
     Args a{argumentCount, arguments};
@@ -710,9 +736,9 @@ GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
     Args a{argumentCount, arguments};
     std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     if (argumentCount >= kOldBackgroundFromScreen)
-        CreateBackgroundFrom(result, std::move(grabbed), a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0);
+        CreateBackgroundFrom(result, std::move(grabbed), a.Above0(4), a.Above0(5), a.Above0(6));
     else
-        CreateBackgroundFrom(result, std::move(grabbed), a.Int(4) > 0, a.Int(5) > 0, false);
+        CreateBackgroundFrom(result, std::move(grabbed), a.Above0(4), a.Above0(5), false);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateFromSurface)
@@ -882,6 +908,8 @@ const Registration kFunctions[] = {
     {"background_get_preload", F_BackgroundGetPreload, 1},
     {"background_add", F_BackgroundAdd, 3},
     {"background_replace", F_BackgroundReplace, 4},
+    {"background_add_alpha", F_BackgroundAddAlpha, 2},
+    {"background_replace_alpha", F_BackgroundReplaceAlpha, 3},
     {"background_create_color", F_BackgroundCreateColour, 3},
     {"background_create_colour", F_BackgroundCreateColour, 3},
     {"background_create_gradient", F_BackgroundCreateGradient, 5},

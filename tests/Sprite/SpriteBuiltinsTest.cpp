@@ -179,6 +179,27 @@ TEST_F(SpriteBuiltins, BoxModeAndBoxKeepToTheirRules)
     }
 }
 
+// sprite_collision_mask given a box mode or mask kind as a 64-bit integer past 32 bits takes it by its whole value,
+// which is none of the modes and kinds: the box stays and the masks mark nothing, where it was read by its low bits,
+// so that 2^32 + 2 laid a manual box and 2^32 + 1 filled it.
+TEST_F(SpriteBuiltins, ACollisionMaskModeOrKindPast32BitsIsNone)
+{
+    Str strip("strip.png");
+    const double s = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(s, 0.0);
+    const CSprite* sprite = Sprite_Data(int32_t(s));
+    RValue mode = R(0), kind = R(0);
+    mode.kind = kind.kind = VALUE_INT64;
+    mode.v64 = (int64_t(1) << 32) + 2;
+    kind.v64 = (int64_t(1) << 32) + 1;
+    Call("sprite_collision_mask", {R(s), R(0), R(2), R(1), R(1), R(5), R(5), R(1), R(0)});
+    ASSERT_EQ(Call("sprite_get_bbox_right", {R(s)}).Real(), 5.0);
+    Call("sprite_collision_mask", {R(s), R(0), mode, R(0), R(0), R(20), R(9), kind, R(0)});
+    EXPECT_EQ(Call("sprite_get_bbox_right", {R(s)}).Real(), 5.0) << "the box stays";
+    ASSERT_GT(sprite->m_MaskCount, 0);
+    EXPECT_EQ(sprite->m_pMasks[0].bytes[2 * 30 + 2], 0) << "no kind marks a pixel";
+}
+
 TEST_F(SpriteBuiltins, CopiesBetweenKindsAreRefusedInOrder)
 {
     int32_t bitmap = -1, vector = -1, skeleton = -1;
@@ -424,6 +445,43 @@ TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgument
     EXPECT_EQ(Call("background_get_preload", {R(grabbed)}).Real(), 0.0);
 }
 
+// A flag tested above 0 is read by its own value: one beyond the 32-bit range, as a real or a 64-bit integer, is
+// above 0 or not by its sign, where the integer getter read 3e9 as the lowest integer and 2^32 by its low word, 0.
+TEST_F(SpriteBuiltins, AFlagBeyond32BitsIsSetBySign)
+{
+    RValue wide = R(0);
+    wide.kind = VALUE_INT64;
+    wide.v64 = int64_t(1) << 32;
+    RValue negative = wide;
+    negative.v64 = -(int64_t(1) << 32);
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    Str strip("strip.png");
+    for (const auto& [flag, set] : {std::pair{R(3e9), 1.0}, std::pair{wide, 1.0}, std::pair{R(-3e9), 0.0},
+                                    std::pair{negative, 0.0}})
+    {
+        SCOPED_TRACE(flag.kind == VALUE_INT64 ? "64-bit integer " + std::to_string(flag.v64)
+                                              : "real " + std::to_string(flag.val));
+        const double added = Call("sprite_add", {strip, R(1), flag, flag, R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_transparent", {R(added)}).Real(), set);
+        EXPECT_EQ(Call("sprite_get_smooth", {R(added)}).Real(), set);
+        Call("sprite_set_precise", {R(added), flag});
+        EXPECT_EQ(Call("sprite_get_precise", {R(added)}).Real(), set);
+        Call("sprite_replace", {R(added), strip, R(1), flag, R(0), R(0), flag, R(0), R(0)});
+        EXPECT_EQ(Call("sprite_get_precise", {R(added)}).Real(), set) << "the older form";
+        const double alpha = Call("sprite_add_alpha", {strip, R(1), flag, flag, R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_precise", {R(alpha)}).Real(), set);
+        const double grabbed =
+            Call("sprite_create_from_surface", {R(surface), R(0), R(0), R(4), R(4), flag, flag, R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_transparent", {R(grabbed)}).Real(), set);
+        EXPECT_EQ(Call("sprite_get_smooth", {R(grabbed)}).Real(), set);
+        const double screen = Call("background_create_from_screen", {R(0), R(0), R(4), R(4), flag, flag, flag}).Real();
+        EXPECT_EQ(Call("background_get_transparent", {R(screen)}).Real(), set);
+        EXPECT_EQ(Call("background_get_preload", {R(screen)}).Real(), set);
+    }
+    Surface_Free(surface, true);
+}
+
 TEST_F(SpriteBuiltins, ASpriteOrBackgroundCopiedIntoItselfStaysWhole)
 {
     Str strip("strip.png");
@@ -572,6 +630,48 @@ TEST_F(SpriteBuiltins, AlphaFormsKeepTheImagesAlpha)
     Call("sprite_delete", {R(s)});
     EXPECT_EQ(Call("sprite_replace_alpha", {R(s), alpha, R(1), R(0), R(0), R(0), R(0)}).Real(), 0.0);
     EXPECT_EQ(Call("sprite_exists", {R(s)}).Real(), 0.0) << "a deleted sprite stays deleted";
+}
+
+// The background forms load an image keeping its own alpha, the background counting as transparent (the colour of
+// its bottom-left pixel is taken out, as remove background does); a replace of a missing background is reported as
+// background_replace reports it.
+TEST_F(SpriteBuiltins, BackgroundAlphaFormsKeepTheImagesAlpha)
+{
+    std::vector<uint8_t> rgba;
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            rgba.insert(rgba.end(), {200, uint8_t(x == 0 && y == 3 ? 90 : 10), 10, uint8_t(x < 4 ? 40 : 255)});
+    ASSERT_TRUE(Fixture::WriteFile((folder / "alpha.png").string(), Pack::MakePng(8, 4, rgba)));
+    Str alpha("alpha.png"), missing("missing.png"), strip("strip.png");
+
+    const int32_t count = Background_Count();
+    EXPECT_EQ(Call("background_add_alpha", {missing, R(1)}).Real(), -1.0);
+    EXPECT_EQ(Background_Count(), count) << "a missing file leaves no slot";
+    const double b = Call("background_add_alpha", {alpha, R(0)}).Real();
+    EXPECT_EQ(b, count);
+    EXPECT_EQ(Call("background_get_width", {R(b)}).Real(), 8.0);
+    EXPECT_EQ(Call("background_get_transparent", {R(b)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_preload", {R(b)}).Real(), 0.0);
+    const CBackground* background = Background_Data(int32_t(b));
+    ASSERT_TRUE(background != nullptr && background->m_pBitmap != nullptr);
+    EXPECT_EQ(background->m_pBitmap->At(1, 3) >> 24, 40u) << "the image's alpha";
+    EXPECT_EQ(background->m_pBitmap->At(7, 3) >> 24, 255u);
+    EXPECT_EQ(background->m_pBitmap->At(0, 3) >> 24, 0u) << "the bottom-left colour taken out";
+
+    const double t = Call("background_add", {strip, R(0), R(0)}).Real();
+    ASSERT_TRUE(Background_Exists(int32_t(t)));
+    EXPECT_EQ(Call("background_replace_alpha", {R(t), alpha, R(1)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_width", {R(t)}).Real(), 8.0);
+    EXPECT_EQ(Call("background_get_transparent", {R(t)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_preload", {R(t)}).Real(), 1.0);
+    EXPECT_EQ(Background_Data(int32_t(t))->m_pBitmap->At(1, 0) >> 24, 40u);
+    EXPECT_EQ(Call("background_replace_alpha", {R(t), missing, R(1)}).Real(), 0.0);
+    EXPECT_EQ(Call("background_get_width", {R(t)}).Real(), 8.0) << "a missing file leaves the background as it was";
+    Call("background_delete", {R(b)});
+    ErrorCapture errors;
+    EXPECT_EQ(Call("background_replace_alpha", {R(b), alpha, R(1)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Trying to replace non-existing background."));
+    EXPECT_EQ(Call("background_exists", {R(b)}).Real(), 0.0) << "a deleted background stays deleted";
 }
 
 // A sprite grabbed from a surface or the screen is named in the table's name, as every other sprite is: a draw
