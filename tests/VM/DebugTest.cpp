@@ -132,7 +132,8 @@ TEST(BytecodeBreakpoints, ABreakpointSharedByTwoEntriesIsClearedThroughEither)
 
 // A breakpoint outlives the code entry it was set through when another entry names the same record: taking it
 // out puts the covered instruction back for the entry that still runs there, where the break word stayed in the
-// code and that entry's instruction under it was never run again (3 + 4 gave 4).
+// code, that entry's instruction under it was never run again and its operand ran as instructions (3 + 4 gave no
+// result).
 TEST(BytecodeBreakpoints, ABreakpointWhoseEntryIsGoneLeavesTheSharedCodeWhole)
 {
     ErrorCapture errors;
