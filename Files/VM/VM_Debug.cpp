@@ -163,15 +163,26 @@ void BreakHere(VMMachine& m)
     if (wordsIn) VMBreakpoint_InsertAll();
 }
 
+// Whether the instruction word at the address lies in the bytecode of a code entry still loaded.
+bool InLoadedCode(const uint8_t* address)
+{
+    for (const CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
+    {
+        const VMBuffer* vm = code->m_pVM;
+        if (vm != nullptr && vm->m_pBuffer != nullptr && address >= vm->m_pBuffer &&
+            address - vm->m_pBuffer <= int64_t(vm->m_Size) - 4)
+            return true;
+    }
+    return false;
+}
+
 // An entry can be freed while its break word is in the code (the link services packets with the words in place
 // between frames, in its paused loop and from the dialog worker): the covered instruction goes back with it, so
-// that no break word outlives its entry. Only code still loaded at that address is written.
+// that no break word outlives its entry. Only code still loaded at that address is written, whichever entry
+// holds it: the entry the breakpoint was set through may be gone while another one runs the same record.
 void Free(Breakpoint& b)
 {
-    const CCode* code = FindCode(b.codeIndex);
-    if (code != nullptr && b.offset >= 0 && b.offset + 4 <= code->m_pVM->m_Size &&
-        code->m_pVM->m_pBuffer + b.offset == b.address && ReadWord(b.address) == VM_BREAK_WORD)
-        std::memcpy(b.address, &b.savedWord, 4);
+    if (InLoadedCode(b.address) && ReadWord(b.address) == VM_BREAK_WORD) std::memcpy(b.address, &b.savedWord, 4);
     b = Breakpoint{};
 }
 

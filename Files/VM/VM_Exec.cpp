@@ -51,6 +51,9 @@ constexpr int32_t kRunNestingLimit = 1000;
 // Script calls open at once in one run, at most: a script that calls itself without end is a stack overflow
 // however little it leaves on the value stack, instead of taking frames until memory runs out.
 constexpr size_t kCallDepthLimit = size_t(1) << 16;
+// Locals slots that the open script calls of one run hold between them, at most: a script declaring thousands of
+// locals that calls itself without end is a stack overflow too, long before its frames have taken all memory.
+constexpr int64_t kFrameLocalSlotLimit = int64_t(1) << 24;
 int32_t s_RunNesting = 0;
 uint32_t s_BranchCounter = 0;
 
@@ -118,6 +121,7 @@ void LeaveFrame(VMMachine& m)
 {
     const VMCallFrame& frame = m.frames.back();
     --m.callDepth;
+    m.frameLocalSlots -= frame.localSlots;
     // A catch or finally block whose script returns (a return inside the block) has ended its exception, which
     // would otherwise stay pending for the next finally block to throw again. A frame left on the way to a
     // handler (one is found) does not.
@@ -177,7 +181,9 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
         VMStack::PushValue(m, zero);
         return;
     }
-    if (m.frames.size() >= kCallDepthLimit)
+    const int32_t localCount = code->m_LocalCount;
+    const int64_t localSlots = locals != nullptr ? locals->m_SlotCount : localCount;
+    if (m.frames.size() >= kCallDepthLimit || m.frameLocalSlots + localSlots > kFrameLocalSlotLimit)
     {
         if (g_ObjectModel)
             JS_ThrowRangeError("Stack overflow...");
@@ -214,8 +220,9 @@ void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals =
     VM_ArgumentCount = n;
     SetCode(m, code);
     m.programCounter = code->m_StartOffset;
+    frame.localSlots = localSlots;
+    m.frameLocalSlots += localSlots;
     // A script of the slot form without locals never touches a locals object, so none is made for it.
-    const int32_t localCount = code->m_LocalCount;
     if (locals != nullptr)
     {
         m.pLocals = locals;

@@ -68,6 +68,7 @@ struct VMCallFrame
     size_t withDepth;             // with-statements open when the call was made
     StackTraceRecord traceRecord; // the caller, at the line of the call, for error reports
     int32_t callerTraceLine;
+    int64_t localSlots; // the slots of the callee's locals, counted against the run's frames
 };
 
 // A try block of script-object code: where a thrown exception resumes, and the machine state to cut back to.
@@ -114,6 +115,8 @@ struct VMMachine
     int64_t runBase = 0;
 
     std::deque<VMCallFrame> frames;
+    // The locals slots that the open script calls hold between them.
+    int64_t frameLocalSlots = 0;
     std::vector<std::unique_ptr<WithIterator>> withFrames;
     // Open try blocks of every frame, innermost last.
     std::vector<VMTryRecord> tries;

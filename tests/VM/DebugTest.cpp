@@ -130,6 +130,50 @@ TEST(BytecodeBreakpoints, ABreakpointSharedByTwoEntriesIsClearedThroughEither)
     }
 }
 
+// A breakpoint outlives the code entry it was set through when another entry names the same record: taking it
+// out puts the covered instruction back for the entry that still runs there, where the break word stayed in the
+// code, that entry's instruction under it was never run again and its operand ran as instructions (3 + 4 gave no
+// result).
+TEST(BytecodeBreakpoints, ABreakpointWhoseEntryIsGoneLeavesTheSharedCodeWhole)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.patch = [](std::vector<uint8_t>& bytes)
+    {
+        for (size_t at = 8; at + 8 <= bytes.size();)
+        {
+            uint32_t size;
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+            {
+                std::memcpy(&bytes[at + 8 + 8], &bytes[at + 8 + 4], 4);
+                return;
+            }
+            at += 8 + size;
+        }
+    };
+    CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}, {"other", Lines("push.d 1")}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    DebuggerLink link(RecordBreak);
+    ASSERT_TRUE(VMBreakpoint_Add(1, 0));
+    ASSERT_TRUE(VMBreakpoint_Add(1, 12));
+    VMBreakpoint_InsertAll();
+    // The entry the breakpoints were set through loses its code; the other entry keeps the record.
+    CCode* gone = game.Code(1);
+    delete gone->m_pVM;
+    gone->m_pVM = nullptr;
+    VMBreakpoint_Remove(1, 12);
+    VMBreakpoint_ClearAll();
+    EXPECT_EQ(VMBreakpoint_Count(), 0);
+    for (const int32_t offset : {0, 12})
+    {
+        uint32_t word;
+        std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + offset, 4);
+        EXPECT_NE(word, VM_BREAK_WORD) << "offset " << offset;
+    }
+    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
+}
+
 // The room code list goes with its pass: afterwards no code of the unloaded container can take a breakpoint
 // (or be read by the debugger), and a new pass starts its list afresh.
 TEST(BytecodeBreakpoints, NoCodeOfAnUnloadedPassRemains)

@@ -634,6 +634,43 @@ TEST_F(BytecodeWorld, ARecursionWithoutEndIsAStackOverflow)
     EXPECT_EQ(g_pStackTrace, trace);
 }
 
+// A script that calls itself without end is a stack overflow however many locals it declares: each call's locals
+// count against the run's frames, where a script of 65535 locals took a megabyte a call until memory ran out.
+TEST_F(BytecodeWorld, ARecursionWithManyLocalsIsAStackOverflow)
+{
+    StartWorld();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_again", 1}}); };
+    options.patch = [](std::vector<uint8_t>& bytes)
+    {
+        const uint16_t locals = 65535;
+        const int32_t maxLocals = locals;
+        for (size_t at = 8; at + 8 <= bytes.size();)
+        {
+            uint32_t size;
+            std::memcpy(&size, &bytes[at + 4], 4);
+            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+            {
+                uint32_t record;
+                std::memcpy(&record, &bytes[at + 8 + 8], 4); // the second entry's record
+                std::memcpy(&bytes[record + 8], &locals, 2);
+            }
+            if (std::memcmp(&bytes[at], "VARI", 4) == 0) std::memcpy(&bytes[at + 8 + 8], &maxLocals, 4);
+            at += 8 + size;
+        }
+    };
+    CBytecodeGame game(
+        {{"main", Lines("call.i scr_again 0|popz.v|push.d 1")}, {"scr_again", Lines("call.i scr_again 0|ret.v")}},
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    g_VMStepBudget = 200000;
+    const std::string result = Run(game, 0);
+    g_VMStepBudget = -1;
+    EXPECT_TRUE(errors.Reported("Stack overflow...")) << errors.Report().substr(0, 400);
+    EXPECT_EQ(result, "undefined");
+}
+
 TEST_F(BytecodeWorld, DeepExpressionsGrowTheStackAndArgumentsSurvive)
 {
     StartWorld();
