@@ -154,7 +154,10 @@ bool RunHooks(bool initialise)
             char message[1024];
             if (script >= 0)
             {
-                if (!Script_Execute(script, temporary.get(), temporary.get(), 0, &scratch, nullptr))
+                // A fatal error inside the script has ended the game: its run failed, though the script returned.
+                const bool aborting = g_ErrorAborting;
+                if (!Script_Execute(script, temporary.get(), temporary.get(), 0, &scratch, nullptr) ||
+                    (!aborting && g_ErrorAborting))
                 {
                     std::snprintf(message, sizeof message, "%s failed to run", name);
                     ok = false;

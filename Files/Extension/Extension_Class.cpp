@@ -3,9 +3,9 @@
 
 #include "Files/Base/RValue.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Random.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -91,9 +91,10 @@ CExtensionFunction* CExtensionFile::FindFunction(const char* name) const
 
 CExtensionPackage::CExtensionPackage()
 {
-    // A placeholder until the reader sets the real one.
+    // A placeholder until the reader sets the real one. Its number comes from the engine's generator, as the
+    // game's own random numbers do: a game that never seeds it sees the numbers after one draw per package.
     char name[16];
-    std::snprintf(name, sizeof name, "temp%d", std::rand() % 999);
+    std::snprintf(name, sizeof name, "temp%d", Random_Int(999));
     SetInternalName(name);
 }
 CExtensionPackage::~CExtensionPackage()

@@ -4,11 +4,13 @@
 #include "Files/Base/RValue.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/Extension_Class.h"
+#include "Platform/Random.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -287,5 +289,46 @@ TEST(ExtensionChunk, ANegativeArgumentCountLeavesTheFunctionUnbound)
     EXPECT_TRUE(Extension_CallFunction(1, 2, args, &r));
     EXPECT_EQ(r.val, 42) << "the rest of the package is read";
     Extension_Free();
+}
+} // namespace
+
+namespace
+{
+// A new package's placeholder name takes a number from the engine's generator, the one the game's random
+// built-ins read: a game that never seeds it sees the numbers that follow one draw per package.
+TEST(ExtensionChunk, EachPackageReadTakesOneNumberOfTheGamesGenerator)
+{
+    auto container = [](size_t packages)
+    {
+        Pack::ExtensionPackage package;
+        package.name = "pkg";
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddExtensions(std::vector<std::optional<Pack::ExtensionPackage>>(packages, package));
+        w.AddRaw("DAFL", {});
+        w.AddRaw("CODE", {});
+        w.AddRaw("VARI", {});
+        w.AddRaw("FUNC", {});
+        w.AddStrings({});
+        return w.Finish();
+    };
+    auto nextAfterLoading = [&](size_t packages)
+    {
+        Random_Seed(7);
+        Fixture::CLoadedContainer loaded(container(packages));
+        EXPECT_TRUE(loaded.fullPass) << loaded.log;
+        const uint32_t next = Random_Next();
+        Extension_Free();
+        return next;
+    };
+    const uint32_t withNone = nextAfterLoading(0);
+    Random_Seed(7);
+    std::vector<uint32_t> numbers;
+    for (int i = 0; i < 4; ++i)
+        numbers.push_back(Random_Next());
+    const size_t drawnByOthers = size_t(std::find(numbers.begin(), numbers.end(), withNone) - numbers.begin());
+    ASSERT_LT(drawnByOthers, 2u);
+    EXPECT_EQ(nextAfterLoading(2), numbers[drawnByOthers + 2]);
 }
 } // namespace
