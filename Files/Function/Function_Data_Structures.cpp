@@ -282,10 +282,34 @@ void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
     if (const RValue* item = list->GetItem(pos)) DS_CopyUnmarked(result, item);
 }
 
+// The id that a 32- or 64-bit integer holds, as a real: bytecode passes whole-number literals as integers, and
+// clearing and the JSON writer take only a marked real for a nested structure. False for any other value, and
+// for an integer past 32 bits, which names no structure.
+bool IntegerIdAsReal(const RValue* value, RValue* real)
+{
+    int64_t number = 0;
+    switch (value->Kind())
+    {
+    case VALUE_INT32: number = value->v32; break;
+    case VALUE_INT64: number = value->v64; break;
+    default: return false;
+    }
+    if (number < INT32_MIN || number > INT32_MAX) return false;
+    *real = ZVReal(double(number));
+    return true;
+}
+
 void MarkItem(RValue* result, CDS_List* list, int32_t pos, uint32_t mark)
 {
     RValue* item = list->ItemToChange(pos);
     if (item == nullptr) return;
+    RValue real;
+    if (IntegerIdAsReal(item, &real))
+    {
+        const uint32_t marks = item->kind & ~KIND_MASK;
+        *item = real;
+        item->kind |= marks;
+    }
     item->kind |= mark;
     DS_CopyUnmarked(result, item);
 }
@@ -402,13 +426,14 @@ void F_DsMapReplace(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
         ZVSetReal(result, map->Replace(&args[1], &args[2]) ? 1 : 0);
 }
 
-// The marked forms accept only a plain real naming a live structure of the kind.
+// The marked forms accept only a plain real, or an unmarked integer, naming a live structure of the kind.
 void MapAddMarked(RValue* result, RValue* args, bool list, bool replace)
 {
     ZVSetReal(result, 0.0);
     CDS_Map* map = Checked(g_DsMaps, ZVGetIndex(args, 0));
     if (map == nullptr) return;
-    const RValue* value = &args[2];
+    RValue integer;
+    const RValue* value = args[2].kind == args[2].Kind() && IntegerIdAsReal(&args[2], &integer) ? &integer : &args[2];
     bool valid = value->kind == VALUE_REAL && std::isfinite(value->val) && std::fabs(value->val) < 2147483648.0;
     if (valid)
     {

@@ -46,6 +46,57 @@ int32_t CeilClamp(double d)
     return int32_t(std::ceil(d));
 }
 
+// A number as the grid counts it: a real, or a 32- or 64-bit integer as bytecode passes whole-number literals,
+// with no mark or flag in its kind word.
+bool PlainNumber(const RValue* v, double* number)
+{
+    switch (v->kind)
+    {
+    case VALUE_REAL: *number = v->val; return true;
+    case VALUE_INT32: *number = double(v->v32); return true;
+    case VALUE_INT64: *number = double(v->v64); return true;
+    default: return false;
+    }
+}
+
+bool PlainInteger(const RValue* v, int64_t* number)
+{
+    if (v->kind == VALUE_INT32)
+        *number = v->v32;
+    else if (v->kind == VALUE_INT64)
+        *number = v->v64;
+    else
+        return false;
+    return true;
+}
+
+// Adds or multiplies two numbers of which at least one is an integer: two integers give their exact 64-bit
+// result while it fits, anything else a real.
+void Arithmetic(RValue* cell, const RValue* value, bool multiply)
+{
+    int64_t a = 0, b = 0, exact = 0;
+    if (PlainInteger(cell, &a) && PlainInteger(value, &b) &&
+        !(multiply ? __builtin_mul_overflow(a, b, &exact) : __builtin_add_overflow(a, b, &exact)))
+    {
+        cell->v64 = exact;
+        cell->flags = 0;
+        cell->kind = VALUE_INT64;
+        return;
+    }
+    double x = 0, y = 0;
+    PlainNumber(cell, &x);
+    PlainNumber(value, &y);
+    cell->val = multiply ? x * y : x + y;
+    cell->flags = 0;
+    cell->kind = VALUE_REAL;
+}
+
+bool BothNumbers(const RValue* a, const RValue* b)
+{
+    double unused = 0;
+    return PlainNumber(a, &unused) && PlainNumber(b, &unused);
+}
+
 const char* TextOf(const RValue* v)
 {
     return v->pRefString->m_pText != nullptr ? v->pRefString->m_pText : "";
@@ -63,6 +114,12 @@ struct Extreme
         if (candidate == nullptr)
         {
             candidate = cell;
+            return;
+        }
+        double a = 0, b = 0;
+        if (PlainNumber(cell, &a) && PlainNumber(candidate, &b))
+        {
+            if (max ? a > b : a < b) candidate = cell;
             return;
         }
         if (cell->kind != candidate->kind) return;
@@ -115,11 +172,16 @@ void Grid_ApplyOp(int32_t op, RValue* cell, const RValue* value)
             }
             ZVSetString(cell, joined.Text());
         }
+        else if (BothNumbers(cell, value))
+            Arithmetic(cell, value, false);
         else
             RValueAssign(cell, value);
         break;
     case GridOp_Multiply:
-        if (cell->kind == VALUE_REAL && value->kind == VALUE_REAL) cell->val *= value->val;
+        if (cell->kind == VALUE_REAL && value->kind == VALUE_REAL)
+            cell->val *= value->val;
+        else if (BothNumbers(cell, value))
+            Arithmetic(cell, value, true);
         break;
     default: break;
     }
@@ -265,10 +327,7 @@ void AddOneReal(RValue* cell, const RValue& value)
     if (cell->kind == VALUE_REAL)
         cell->val += value.val;
     else
-    {
-        RValueRelease(cell);
-        *cell = value;
-    }
+        Grid_ApplyOp(GridOp_Add, cell, &value);
 }
 
 void AddRunReal(RValue* cell, size_t count, const RValue& value)
@@ -294,10 +353,16 @@ void AddRunReal(RValue* cell, size_t count, const RValue& value)
         AddOneReal(&cell[i], value);
 }
 
-void MultiplyRunReal(RValue* cell, size_t count, double v)
+void MultiplyRunReal(RValue* cell, size_t count, const RValue& value)
 {
+    const double v = value.val;
     for (size_t i = 0; i < count; ++i)
-        if (cell[i].kind == VALUE_REAL) cell[i].val *= v;
+    {
+        if (cell[i].kind == VALUE_REAL)
+            cell[i].val *= v;
+        else
+            Grid_ApplyOp(GridOp_Multiply, &cell[i], &value);
+    }
 }
 } // namespace
 
@@ -320,7 +385,7 @@ void CDS_Grid::OperateRegion(int32_t op, int32_t x1, int32_t y1, int32_t x2, int
             {
             case GridOp_Set: DS_StorePlainRun(run, length, v); break;
             case GridOp_Add: AddRunReal(run, length, v); break;
-            default: MultiplyRunReal(run, length, v.val); break;
+            default: MultiplyRunReal(run, length, v); break;
             }
         }
         return;
@@ -396,7 +461,8 @@ double CDS_Grid::GetSum(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
 {
     double sum = 0.0;
     ForRegion(x1, y1, x2, y2, [&](const RValue* cell, int32_t, int32_t) {
-        if (cell->kind == VALUE_REAL) sum += cell->val;
+        double number = 0;
+        if (PlainNumber(cell, &number)) sum += number;
         return true;
     });
     return sum;
@@ -407,9 +473,10 @@ double CDS_Grid::GetMean(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
     double sum = 0.0;
     int64_t n = 0;
     ForRegion(x1, y1, x2, y2, [&](const RValue* cell, int32_t, int32_t) {
-        if (cell->kind == VALUE_REAL)
+        double number = 0;
+        if (PlainNumber(cell, &number))
         {
-            sum += cell->val;
+            sum += number;
             ++n;
         }
         return true;
@@ -421,7 +488,8 @@ double CDS_Grid::GetDiskSum(double xm, double ym, double r) const
 {
     double sum = 0.0;
     ForDisk(xm, ym, r, [&](const RValue* cell, int32_t, int32_t) {
-        if (cell->kind == VALUE_REAL) sum += cell->val;
+        double number = 0;
+        if (PlainNumber(cell, &number)) sum += number;
         return true;
     });
     return sum;
@@ -432,9 +500,10 @@ double CDS_Grid::GetDiskMean(double xm, double ym, double r) const
     double sum = 0.0;
     int64_t n = 0;
     ForDisk(xm, ym, r, [&](const RValue* cell, int32_t, int32_t) {
-        if (cell->kind == VALUE_REAL)
+        double number = 0;
+        if (PlainNumber(cell, &number))
         {
-            sum += cell->val;
+            sum += number;
             ++n;
         }
         return true;
@@ -512,17 +581,23 @@ bool CDS_Grid::FindValueDisk(double xm, double ym, double r, const RValue* value
 void CDS_Grid::Sort(int32_t column, bool ascending)
 {
     if (column < 0 || column >= m_Width || m_Height <= 1) return;
-    // Reals after strings after every other kind; within reals by value (NaN last), within strings by
-    // bytes (a string without record first). Kinds the order leaves open get a fixed place, so the
-    // comparison is a strict weak order and the sort stays within bounds.
-    auto rank = [](const RValue* v) { return v->kind == VALUE_REAL ? 2 : (v->kind == VALUE_STRING ? 1 : 0); };
+    // Numbers (reals and integers) after strings after every other kind; within numbers by value (NaN last),
+    // within strings by bytes (a string without record first). Kinds the order leaves open get a fixed place,
+    // so the comparison is a strict weak order and the sort stays within bounds.
+    auto rank = [](const RValue* v) {
+        double unused = 0;
+        return PlainNumber(v, &unused) ? 2 : (v->kind == VALUE_STRING ? 1 : 0);
+    };
     auto before = [&](const RValue* l, const RValue* r) {
         const int lr = rank(l), rr = rank(r);
         if (lr != rr) return lr < rr;
         if (lr == 2)
         {
-            if (std::isnan(l->val) || std::isnan(r->val)) return !std::isnan(l->val) && std::isnan(r->val);
-            return l->val < r->val;
+            double a = 0, b = 0;
+            PlainNumber(l, &a);
+            PlainNumber(r, &b);
+            if (std::isnan(a) || std::isnan(b)) return !std::isnan(a) && std::isnan(b);
+            return a < b;
         }
         if (lr == 1)
         {

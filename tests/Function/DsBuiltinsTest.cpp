@@ -3,6 +3,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Value.h"
@@ -915,4 +916,58 @@ TEST(DsBuiltins, AnIdThatIsNoWholeNumberOf32BitsNamesNoContainer)
     }
     for (const auto& [destroy, id] : made)
         Call(destroy, {R(id)});
+}
+
+// Bytecode passes a whole-number literal, and integer arithmetic gives, a 32- or 64-bit integer: an id of
+// either kind nests and is owned as the same id given as a real, whether a marking map built-in takes it or a
+// list item holding it is marked; one past 32 bits names no structure.
+TEST(DsBuiltins, IntegerIdsNestAsRealIdsDo)
+{
+    for (const uint32_t kind : {uint32_t(VALUE_INT32), uint32_t(VALUE_INT64)})
+    {
+        const auto id = [kind](double real) { return Fixture::Kind(kind, int64_t(real)); };
+        const double holder = Id("ds_map_create");
+        const double list = Id("ds_list_create"), map = Id("ds_map_create");
+        const double replacedList = Id("ds_list_create"), replacedMap = Id("ds_map_create");
+        Str a("a"), b("b"), c("c"), d("d");
+        double added[2] = {0, 0};
+        bool raised = false;
+        {
+            ErrorCapture errors;
+            added[0] = Call("ds_map_add_list", {R(holder), a, id(list)}).Real();
+            added[1] = Call("ds_map_add_map", {R(holder), b, id(map)}).Real();
+            Call("ds_map_replace_list", {R(holder), c, id(replacedList)});
+            Call("ds_map_replace_map", {R(holder), d, id(replacedMap)});
+            raised = errors.Raised();
+        }
+        EXPECT_EQ(added[0], 1.0) << kind;
+        EXPECT_EQ(added[1], 1.0) << kind;
+        EXPECT_FALSE(raised) << kind;
+
+        // The list holds a map and a list by integer ids, marked in place.
+        const double inner = Id("ds_map_create"), innerList = Id("ds_list_create");
+        Call("ds_list_add", {R(list), id(inner), id(innerList)});
+        Call("ds_list_mark_as_map", {R(list), R(0)});
+        Call("ds_list_mark_as_list", {R(list), R(1)});
+        const std::string text = Json_Encode(int32_t(holder));
+        EXPECT_NE(text.find("\"a\": [ { }, [ ] ]"), std::string::npos) << kind << ": " << text;
+
+        Call("ds_map_destroy", {R(holder)});
+        for (const auto& [what, number] : {std::pair{2.0, list}, {1.0, map}, {2.0, replacedList},
+                                           {1.0, replacedMap}, {1.0, inner}, {2.0, innerList}})
+            EXPECT_EQ(Call("ds_exists", {R(number), R(what)}).Real(), 0.0) << kind << ": " << number;
+
+        const double plain = Id("ds_map_create"), target = Id("ds_list_create");
+        const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + int64_t(target));
+        {
+            ErrorCapture errors;
+            added[0] = Call("ds_map_add_list", {R(plain), a, wide}).Real();
+            raised = errors.Reported("Invalid list index for value");
+        }
+        EXPECT_EQ(added[0], 0.0);
+        EXPECT_TRUE(raised);
+        Call("ds_map_destroy", {R(plain)});
+        EXPECT_EQ(Call("ds_exists", {R(target), R(2)}).Real(), 1.0);
+        Call("ds_list_destroy", {R(target)});
+    }
 }

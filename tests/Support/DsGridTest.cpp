@@ -385,3 +385,55 @@ TEST(DsGrid, AJoinPastTheLongestStringLeavesTheCell)
     EXPECT_EQ(within, "");
     EXPECT_NE(past.find("the joined string would be too long"), std::string::npos) << past;
 }
+
+// Bytecode passes whole-number literals as 32- or 64-bit integers: they add to, multiply and are summed and
+// compared with the grid's numbers by value, where a cell given one was overwritten instead of counted on.
+TEST(DsGrid, IntegerValuesAndCellsCountAsNumbers)
+{
+    auto number = [](const RValue* v) {
+        switch (v->Kind())
+        {
+        case VALUE_INT32: return double(v->v32);
+        case VALUE_INT64: return double(v->v64);
+        default: return v->val;
+        }
+    };
+    const RValue one32 = Fixture::Kind(VALUE_INT32, 1), two64 = Fixture::Kind(VALUE_INT64, 2);
+    CDS_Grid grid(4, 1);
+    for (int32_t i = 0; i < 3; ++i)
+        grid.Operate(0, GridOp_Add, 0, 0, &one32);
+    EXPECT_EQ(number(grid.GetCell(0, 0)), 3.0) << "three additions of 1 to a new cell";
+    grid.Operate(0, GridOp_Multiply, 0, 0, &two64);
+    EXPECT_EQ(number(grid.GetCell(0, 0)), 6.0);
+    const RValue half = Real(0.5), seven = Fixture::Kind(VALUE_INT32, 7), big = Fixture::Kind(VALUE_INT64, 3);
+    grid.SetCell(1, 0, &seven);
+    grid.Operate(0, GridOp_Add, 1, 0, &half);
+    EXPECT_EQ(number(grid.GetCell(1, 0)), 7.5) << "an integer cell plus a real";
+    grid.SetCell(2, 0, &big);
+    grid.SetCell(3, 0, &seven);
+    EXPECT_EQ(grid.GetSum(0, 0, 3, 0), 6 + 7.5 + 3 + 7);
+    EXPECT_EQ(grid.GetMean(0, 0, 3, 0), (6 + 7.5 + 3 + 7) / 4);
+    Held result(Fixture::Undefined());
+    grid.GetMax(&result.v, 0, 0, 3, 0);
+    EXPECT_EQ(number(&result.v), 7.5);
+    grid.GetMin(&result.v, 0, 0, 3, 0);
+    EXPECT_EQ(number(&result.v), 3.0);
+
+    // A region with a plain real over integer cells, and with an integer over real cells.
+    const RValue oneReal = Real(1);
+    grid.OperateRegion(GridOp_Add, 0, 0, 3, 0, &oneReal);
+    grid.OperateRegion(GridOp_Multiply, 0, 0, 3, 0, &two64);
+    grid.OperateRegion(GridOp_Add, 0, 0, 3, 0, &one32);
+    EXPECT_EQ(Row(grid, 0), "15,18,9,17");
+
+    // Rows sort by an integer column as by a real one.
+    CDS_Grid rows(1, 3);
+    const RValue five = Fixture::Kind(VALUE_INT32, 5), two = Real(2), four = Fixture::Kind(VALUE_INT64, 4);
+    rows.SetCell(0, 0, &five);
+    rows.SetCell(0, 1, &two);
+    rows.SetCell(0, 2, &four);
+    rows.Sort(0, true);
+    EXPECT_EQ(number(rows.GetCell(0, 0)), 2.0);
+    EXPECT_EQ(number(rows.GetCell(0, 1)), 4.0);
+    EXPECT_EQ(number(rows.GetCell(0, 2)), 5.0);
+}
