@@ -445,7 +445,10 @@ void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     if (object == nullptr) return;
     if (parent < 0)
     {
+        // Inheritance stops at once, so the lists and the collision pairs made through the old parent go with it:
+        // a pair left behind would still stop solid instances that no longer have a collision event.
         Object_SetParent(object, -1);
+        ObjectLists_Build();
         return;
     }
     CObject* parentObject = FindObject(parent);

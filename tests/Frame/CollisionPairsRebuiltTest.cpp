@@ -1,4 +1,4 @@
-// A collision event that sets a parent has the collision pairs rebuilt under the collision stage.
+// A parent set or taken away has the collision pairs rebuilt, also under the collision stage.
 #include "Files/Base/Code_Function.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Event_Class.h"
@@ -38,4 +38,41 @@ TEST_F(FrameWorld, ACollisionEventThatSetsAParentRunsEveryLaterPairOnce)
     Frames(1);
     g_TestLinkHook = nullptr;
     EXPECT_EQ(hits, (std::map<int32_t, int32_t>{{0, 1}, {1, 1}, {2, 1}}));
+}
+
+// obj_a meets obj_c only through obj_c's parent obj_p. Once obj_c has no parent, the two have no collision event
+// between them: as solid instances that never had one, they pass through each other instead of stopping each
+// other.
+TEST_F(FrameWorld, SolidInstancesStopEachOtherNoMoreOnceTheParentTheyMetThroughIsTakenAway)
+{
+    Pack::Object a = Object("obj_a", {{EVENT_COLLISION, 1, TEST_CODE_LOG}});
+    Pack::Object c = Object("obj_c", {});
+    c.parent = 1;
+    a.solid = c.solid = true;
+    Start({a, Object("obj_p", {}), c}, {Room("rm", {Place(0, 100001, 0, 0), Place(2, 100002, 10, 0)})});
+    const int32_t sprite = SolidSprite(8, 1);
+    Instance(100001)->SetSpriteIndex(sprite);
+    Instance(100002)->SetSpriteIndex(sprite);
+    int32_t setParent = -1;
+    if (!Code_Function_Find("object_set_parent", &setParent)) Function_Resource_Init();
+    ASSERT_TRUE(Code_Function_Find("object_set_parent", &setParent));
+    const auto parentOfC = [&](double parent)
+    {
+        RValue args[2] = {Fixture::Real(2), Fixture::Real(parent)};
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[setParent].m_pFunction(&result, nullptr, nullptr, 2, args);
+    };
+    Instance(100001)->SetHSpeed(6.0f);
+    EXPECT_EQ(Joined(Frames(1)), "event Collision2 obj_a 100001\n");
+    EXPECT_FLOAT_EQ(Instance(100001)->m_X, 0.0f) << "stopped by obj_c while they meet through obj_p";
+
+    parentOfC(-1);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_FLOAT_EQ(Instance(100001)->m_X, 6.0f) << "nothing stops it once they have no collision event";
+
+    parentOfC(1);
+    Instance(100001)->SetPosition(0.0f, 0.0f);
+    EXPECT_EQ(Joined(Frames(1)), "event Collision2 obj_a 100001\n");
+    EXPECT_FLOAT_EQ(Instance(100001)->m_X, 0.0f) << "the parent given back brings the pair back";
 }
