@@ -55,6 +55,8 @@ struct HTTP_REQ_CONTEXT
     int32_t m_DataSize = 0;
     std::atomic<int32_t> m_ReceivedSize{0};
     std::atomic<int32_t> m_TotalSize{-1}; // the content length, -1 while unknown
+    // Set when a finished transfer broke off: the bytes received are not the whole answer.
+    bool m_TransferFailed = false;
 };
 
 // The user data of a posted result.

@@ -298,6 +298,7 @@ void LoadSave_PollHttpThreads()
         if (!r->received.empty()) std::memcpy(r->m_pData, r->received.data(), r->received.size());
         r->m_DataSize = int32_t(r->received.size() + 1);
         r->m_ReceivedSize = int32_t(r->received.size());
+        r->m_TransferFailed = !r->error.empty();
         r->m_Status = ASYNC_STATUS_FINISHED;
         s_Threads[i] = std::move(s_Threads.back());
         s_Threads.pop_back();

@@ -313,7 +313,8 @@ void Sprite_SetChangedHook(void (*hook)(int32_t sprite))
 int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad)
 {
     const auto* r = static_cast<const SpriteDownloadRequest*>(context);
-    const bool received = request->m_ReceivedSize > 0 && request->m_pData != nullptr;
+    // A transfer that broke off is a failed download: what came may still decode, as part of an image.
+    const bool received = request->m_ReceivedSize > 0 && request->m_pData != nullptr && !request->m_TransferFailed;
     *asyncLoad = CreateDsMapFromPairs(4, "filename", 0.0, request->m_pURL != nullptr ? request->m_pURL : "", "id",
                                       double(r->index), nullptr, "http_status", double(request->m_HttpStatus), nullptr,
                                       "status", received ? 0.0 : -1.0, nullptr);

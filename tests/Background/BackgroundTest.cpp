@@ -14,6 +14,7 @@
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/LoopbackHttp.h"
 #include "tests/fixtures/Values.h"
 
 #include <cstring>
@@ -301,6 +302,50 @@ TEST_F(Backgrounds, TheImageLoadedMapTellsTheOutcomeOfEachDownload)
         EXPECT_EQ(entry("http_status")->m_Value.val, double(c.httpStatus));
         EXPECT_EQ(entry("status")->m_Value.val, c.mapStatus);
         EXPECT_EQ(Background_Data(index)->GetWidth(), c.width);
+        DsMap_Destroy(map);
+        HttpRequest_Remove(r);
+    }
+}
+
+// Through the real HTTP layer: an image that arrives whole fills the slot; one whose transfer broke off is a
+// failed download, though what came before the break would decode.
+TEST_F(Backgrounds, DownloadsFromALoopbackServerFillTheSlotOnlyWhenTheImageCameWhole)
+{
+    struct Server
+    {
+        int port = 0;
+        pid_t pid = Fixture::StartHttpServer({}, &port);
+        Server() { Http_SetHeld(false); }
+        ~Server()
+        {
+            Http_Shutdown();
+            Http_SetHeld(true);
+            Fixture::StopHttpServer(pid);
+        }
+    } server;
+    if (server.port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
+    const std::pair<const char*, int32_t> cases[] = {{"/strip.png", 10}, {"/cut.png", 0}};
+    for (const auto& [path, width] : cases)
+    {
+        SCOPED_TRACE(path);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + path;
+        const int32_t index = Background_Add(url.c_str(), false, false, true);
+        ASSERT_GE(index, 0);
+        ASSERT_NE(g_pHttpRequests, nullptr);
+        HTTP_REQ_CONTEXT* r = Fixture::AwaitHttpRequest(g_pHttpRequests->m_ID);
+        ASSERT_NE(r, nullptr) << "the download did not finish";
+        int32_t map = -1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 60);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        const CDS_Map* m = DsMap_FromIndex(map);
+        ASSERT_NE(m, nullptr);
+        RValue key = Fixture::String("status");
+        const DsMapEntry* status = const_cast<CDS_Map*>(m)->Find(&key);
+        RValueRelease(&key);
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->m_Value.val, width > 0 ? 0.0 : -1.0);
+        EXPECT_EQ(Background_Data(index)->GetWidth(), width);
         DsMap_Destroy(map);
         HttpRequest_Remove(r);
     }

@@ -93,6 +93,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"hello")
             self.wfile.flush()
             self.close_connection = True
+        elif self.path == "/cut.png":
+            # An image whose transfer breaks off before its closing chunk: what came still decodes.
+            whole = strip_png(10, 4)
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(whole)))
+            self.end_headers()
+            self.wfile.write(whole[:-12])
+            self.wfile.flush()
+            self.close_connection = True
         elif self.path == "/progress-rest":
             progress_rest.set()
             self.answer(200, b"sent")

@@ -634,6 +634,8 @@ TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
         {"a PNG strip of two", "/strip.png", 2, 200, 0, 2, 5, false},
         {"a 404 with a body", "/missing", 1, 404, 0, 0, 1, false},
         {"bytes that do not decode", "/garbled.png", 1, 200, 0, 0, 1, true},
+        // What came before the break decodes, but it is not the image that was sent.
+        {"an image whose transfer broke off", "/cut.png", 2, 200, -1, 0, 1, false},
     };
     for (const Case& c : cases)
     {
@@ -659,7 +661,7 @@ TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
         EXPECT_STREQ(RValueStringPtr(&entry("filename")->m_Value), url.c_str());
         EXPECT_EQ(entry("id")->m_Value.val, double(index));
         EXPECT_EQ(entry("http_status")->m_Value.val, c.httpStatus);
-        EXPECT_EQ(entry("status")->m_Value.val, c.status) << "bytes arrived";
+        EXPECT_EQ(entry("status")->m_Value.val, c.status);
         const CSprite* s = Sprite_Data(index);
         EXPECT_EQ(s->m_NumFrames, c.frames);
         if (c.frames > 0)
