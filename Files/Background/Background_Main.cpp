@@ -63,7 +63,12 @@ void StartDownload(const char* url, int32_t index, bool removeBackground, bool s
     const uint32_t ticket = ++s_LastTicket;
     s_Downloads[index] = ticket;
     *request = {index, int32_t(removeBackground) | int32_t(smooth) << 1 | int32_t(preload) << 2, ticket};
-    LoadSave_HttpGet(url, Background_OnImageDownloaded, LoadSave_FreeContext, request);
+    if (!LoadSave_HttpGet(url, Background_OnImageDownloaded, LoadSave_FreeContext, request))
+    {
+        // No transfer was started: nothing will answer, so the request and its ticket go now.
+        s_Downloads.erase(index);
+        MemoryManager::Free(request);
+    }
 }
 } // namespace
 

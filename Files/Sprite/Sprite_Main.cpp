@@ -76,7 +76,12 @@ void StartDownload(const char* url, int32_t index, int32_t imageCount, bool prec
     *request = {index, imageCount, xOrigin, yOrigin,
                 int32_t(precise) | int32_t(removeBackground) << 1 | int32_t(smooth) << 2 | int32_t(preload) << 3,
                 ticket};
-    LoadSave_HttpGet(url, Sprite_OnImageDownloaded, LoadSave_FreeContext, request);
+    if (!LoadSave_HttpGet(url, Sprite_OnImageDownloaded, LoadSave_FreeContext, request))
+    {
+        // No transfer was started: nothing will answer, so the request and its ticket go now.
+        s_Downloads.erase(index);
+        MemoryManager::Free(request);
+    }
 }
 } // namespace
 
