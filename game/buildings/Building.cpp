@@ -67,14 +67,19 @@ static double IRandomRange(CInstance*& self, CInstance*& other, double low, doub
 
 void BuildingSkeleton(CInstance*& self, CInstance*& other, const BuildingKind& kind)
 {
-    if (!Get(self, VAR(change_graphics_scale)).Truth()) return;
+    if (Get(self, VAR(change_graphics_scale)).Truth()) BuildingRebuild(self, other, kind.sprites);
+}
+
+void BuildingRebuild(CInstance*& self, CInstance*& other, const int32_t (&sprites)[4])
+{
     // A new sprite starts its skeleton on its first animation. A building asks for its look only when it
-    // changes (a ruin never again), so the look it has is kept: a ruin would otherwise stand whole again.
+    // changes (a ruin never again, a scaffold not in its first third nor while it reels), so the look it has
+    // is kept: a ruin or a scaffold would otherwise stand whole.
     const Value playing = Call(BUILTIN(skeleton_animation_get), self, other);
     const Value frame = Get(self, VAR(image_index));
     Set(self, VAR(SPR_default),
         CallScript(Script::scr_skeleton_init, self, other,
-                   {kind.sprites[0], kind.sprites[1], kind.sprites[2], kind.sprites[3], GetGlobal(VAR(ASSET_SCALE))}));
+                   {sprites[0], sprites[1], sprites[2], sprites[3], GetGlobal(VAR(ASSET_SCALE))}));
     Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));
     if (playing.Text() == nullptr || *playing.Text() == '\0') return;
     Call(BUILTIN(skeleton_animation_set), self, other, {playing});

@@ -39,6 +39,8 @@ extern const BuildingKind kWall;
 
 // Step pieces, in the order a building's Step runs them.
 void BuildingSkeleton(CInstance*& self, CInstance*& other, const BuildingKind& kind);
+// The skeleton rebuilt from the sprites for the art sizes 100, 50, 25 and 15, showing the look it had.
+void BuildingRebuild(CInstance*& self, CInstance*& other, const int32_t (&sprites)[4]);
 bool GameplayPaused();
 // Start-up: the components up to the weakness, then (after the building's own additions) its effects.
 void BuildingStartComponents(CInstance*& self, CInstance*& other, const BuildingKind& kind);

@@ -258,6 +258,47 @@ TEST_F(ConstructionTest, TheScaffoldShowsTheStageOfItsWorkByThirds)
     }
 }
 
+// The graphics options, opened from the pause menu, rebuild every skeleton at the new scale. A scaffold in its
+// first third asks for no look while it works, nor any site while it reels from a hit: each keeps the look it
+// had, where the rebuilt skeleton showed the finished building.
+TEST_F(ConstructionTest, AChangeOfGraphicsScaleLeavesTheScaffoldAtItsStage)
+{
+    struct Case
+    {
+        double health;
+        bool hit;
+        const char* animation;
+    };
+    for (const Case& c : {Case{0, false, "destroyed_001"}, Case{10, true, "destroyed_001"},
+                          Case{20, true, "damaged_001"}})
+    {
+        SCOPED_TRACE(c.health);
+        CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 0);
+        Step(site, 2);
+        Set(site, VAR(num_health), c.health);
+        Step(site, 20);
+        if (c.hit)
+        {
+            Strike(site, 1);
+            Step(site, 2);
+            ASSERT_EQ(Text(site, VAR(fsm_state)), "BEING HIT [EXE]");
+        }
+        ASSERT_EQ(Animation(site), c.animation);
+        Set(site, VAR(image_index), 2);
+        SetGlobal(VAR(ASSET_TYPE), 50);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        Set(site, VAR(change_graphics_scale), 1);
+        Step(site);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        EXPECT_EQ(Animation(site), c.animation);
+        EXPECT_EQ(Real(site, VAR(image_index)), 2);
+        Step(site, 5);
+        EXPECT_EQ(Animation(site), c.animation);
+        SetGlobal(VAR(ASSET_TYPE), 25);
+        Call(BUILTIN(instance_destroy), site, site);
+    }
+}
+
 TEST_F(ConstructionTest, BuildersHangOnTheScaffoldAndChangeSpotsEveryTwentyToFortySteps)
 {
     CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 3);

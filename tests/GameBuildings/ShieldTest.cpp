@@ -273,3 +273,40 @@ TEST_F(ShieldTest, ThePausedBubbleStartsNoNewSwing)
     Frame(bubble, 2);
     EXPECT_GT(float(Real(bubble, VAR(image_alpha))), 0.9f) << "the swing up starts once the pause ends";
 }
+
+// The stage ends while a spent bubble fades: its priestess starts to die, invincible as every dying unit is.
+// The bubble going frees her from its shelter but leaves her death alone, so a blow that reaches her as she
+// fades is passed over, where it knocked her out of her death and she died, and counted in the combo, twice.
+TEST_F(ShieldTest, ABubbleGoneWhileItsPriestessDiesLeavesHerDeathUntouched)
+{
+    CInstance* monster = Monster(-2000);
+    CInstance* priestess = Create(Object::obj_priestess_001, kX, kGround);
+    const auto frame = [&](CInstance* bubble) {
+        Frame(bubble);
+        if (Alive(priestess)) Step(priestess);
+    };
+    Step(priestess, 3);
+    m_Priestess = priestess;
+    CInstance* bubble = Cast();
+    for (int i = 0; i < 30; ++i)
+        frame(bubble);
+    Hit(bubble, 0);
+    for (int i = 0; i < 10; ++i)
+        frame(bubble);
+    ASSERT_EQ(Text(bubble, VAR(fsm_state)), "DIE [EXE]");
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+    for (int i = 0; i < 8 && Alive(priestess); ++i)
+    {
+        frame(bubble);
+        if (!Alive(priestess)) break;
+        Set(monster, VAR(x), kX);
+        Set(monster, VAR(can_attack), 1);
+        Run(monster, Script::scr_attack_exe,
+            {0, -1000, 2 * kX, 1000, Object::obj_priestess_001, 5, "BEING HIT", "PHYSICAL"});
+        EXPECT_TRUE(StateHolds(priestess, VAR(fsm_state), "DIE")) << "frame " << i;
+    }
+    EXPECT_FALSE(Alive(bubble));
+    EXPECT_EQ(Real(priestess, VAR(is_in_magic_shield)), 0);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_COMBO)), 0);
+}

@@ -283,9 +283,7 @@ GAME_EVENT(vtl_Object_obj_construction_001_Step_0)
         if (const SiteKind* kind = Kind(self))
         {
             const int32_t s = kind->sprite;
-            Set(self, VAR(SPR_default),
-                CallScript(Script::scr_skeleton_init, self, other, {s, s, s, s, GetGlobal(VAR(ASSET_SCALE))}));
-            Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));
+            BuildingRebuild(self, other, {s, s, s, s});
         }
     if (!GameplayPaused())
     {

@@ -71,6 +71,12 @@ static void Die(CInstance*& self, CInstance*& other)
     Set(self, VAR(fsm_state), "DIE [EXE]");
 }
 
+static bool Dying(CInstance* self)
+{
+    const Value state = Get(self, VAR(fsm_state));
+    return state.Text() != nullptr && std::strstr(state.Text(), "DIE") != nullptr;
+}
+
 // True when the bubble is gone.
 static bool Vanish(CInstance*& self, CInstance*& other)
 {
@@ -79,7 +85,9 @@ static bool Vanish(CInstance*& self, CInstance*& other)
     With(ToIndex(GetReal(self, VAR(my_parent))), self, other,
          [&]
          {
-             Set(self, VAR(is_invincible), 0);
+             // A priestess already dying keeps the invincibility of her death, or a blow would knock her out
+             // of it to die a second time.
+             if (!Exists(self, VAR(fsm_state)) || !Dying(self)) Set(self, VAR(is_invincible), 0);
              Set(self, VAR(is_in_magic_shield), 0);
          });
     Call(BUILTIN(instance_destroy), self, other);
@@ -126,12 +134,6 @@ static void Live(CInstance*& self, CInstance*& other)
     }
     else
         Set(self, VAR(fsm_state), "DIE [INI]");
-}
-
-static bool Dying(CInstance* self)
-{
-    const Value state = Get(self, VAR(fsm_state));
-    return state.Text() != nullptr && std::strstr(state.Text(), "DIE") != nullptr;
 }
 
 GAME_EVENT(vtl_Object_obj_magic_shield_001_Step_0)
