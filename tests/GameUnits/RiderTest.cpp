@@ -299,3 +299,29 @@ TEST_F(Rider, AGallopCounterHoldingATextIsReportedAndKept)
     kept = GetGlobal(VAR(NUM_GALLOPS));
     EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
 }
+
+// A rider taken away in mid-charge, by the clean-up off the room or by whatever else removes it, stops its
+// gallop, which loops, and gives its place back: later charges of the stage still sound.
+TEST_F(Rider, ARiderRemovedInMidChargeStopsItsGallopAndFreesItsPlace)
+{
+    RecordScript(Script::scr_audio_stop, "scr_audio_stop");
+    for (const double x : {3600.0, 3700.0})
+    {
+        CInstance* r = Calm(x);
+        // From the charge on its gallop plays until stopped.
+        Record(BUILTIN(audio_is_playing), "audio_is_playing", 1);
+        Set(r, VAR(fsm_state), "RUN [INI]");
+        Step(r);
+        ASSERT_EQ(State(r), "RUN [EXE]");
+        Destroy(r);
+        Record(BUILTIN(audio_is_playing), "audio_is_playing", 0);
+    }
+    EXPECT_EQ(Calls("scr_audio_stop").size(), 2u);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 0);
+    CInstance* r = Calm(3800);
+    Set(r, VAR(fsm_state), "RUN [INI]");
+    ClearLog();
+    Step(r);
+    const std::vector<double> played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), double(Sound::sfx_gallop)), 1);
+}
