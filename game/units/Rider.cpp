@@ -241,4 +241,7 @@ void RiderStep(CInstance*& self, CInstance*& other)
         if (!UnitIs(self, "RUN [EXE]")) RiderStopGallop(self, other);
     }
     UnitOffscreenTail(self, other, kRiderEffects);
+    // A rider culled at the start of the step still runs it, and may set off on a charge after its Destroy
+    // event has gone: the gallop of that charge goes with it.
+    if (!UnitExists(self, other, Get(self, VAR(id)))) RiderStopGallop(self, other);
 }
