@@ -34,6 +34,13 @@ static void CountGallops(double change)
     SetGlobal(VAR(NUM_GALLOPS), CountedBy(GetGlobal(VAR(NUM_GALLOPS)), change));
 }
 
+void RiderStopGallop(CInstance* self, CInstance* other)
+{
+    if (!RiderGalloping(self, other)) return;
+    CallScript(Script::scr_audio_stop, self, other, {Get(self, VAR(id_sfx_gallop))});
+    CountGallops(-1);
+}
+
 static void RiderCharge(CInstance*& self, CInstance*& other)
 {
     Set(self, VAR(ai_active), 1);
@@ -231,11 +238,10 @@ void RiderStep(CInstance*& self, CInstance*& other)
         RiderDecide(self, other);
         UnitBodyEffects(self, other);
         UnitMotion(self, other);
-        if (!UnitIs(self, "RUN [EXE]") && RiderGalloping(self, other))
-        {
-            CallScript(Script::scr_audio_stop, self, other, {Get(self, VAR(id_sfx_gallop))});
-            CountGallops(-1);
-        }
+        if (!UnitIs(self, "RUN [EXE]")) RiderStopGallop(self, other);
     }
     UnitOffscreenTail(self, other, kRiderEffects);
+    // A rider culled at the start of the step still runs it, and may set off on a charge after its Destroy
+    // event has gone: the gallop of that charge goes with it.
+    if (!UnitExists(self, other, Get(self, VAR(id)))) RiderStopGallop(self, other);
 }

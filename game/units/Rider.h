@@ -5,3 +5,5 @@
 #include "game/units/Units.h"
 
 void RiderStep(CInstance*& self, CInstance*& other);
+// A gallop still playing stops and gives its place among the stage's gallops back.
+void RiderStopGallop(CInstance* self, CInstance* other);

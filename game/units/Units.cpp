@@ -324,13 +324,16 @@ void UnitBeingHitEntry(CInstance* self, CInstance* other)
 bool UnitBeingHitRecovered(CInstance* self, CInstance* other)
 {
     CallScript(Script::scr_state_being_hit_exe, self, other);
-    const Value mod = Get(self, VAR(image_angle_mod));
-    const Value angle = Get(self, VAR(draw_image_angle));
     // A unit hit while the monster was gone has no tilt speed; the tilt then stays as it is.
-    if (mod.Raw()->Kind() == VALUE_REAL && angle.Raw()->Kind() == VALUE_REAL)
+    if (Exists(self, VAR(image_angle_mod)) && Exists(self, VAR(draw_image_angle)))
     {
-        Set(self, VAR(draw_image_angle), angle.Real() - mod.Real());
-        Set(self, VAR(image_angle_mod), mod.Real() * 0.95);
+        const Value mod = Get(self, VAR(image_angle_mod));
+        const Value angle = Get(self, VAR(draw_image_angle));
+        if (mod.Raw()->Kind() == VALUE_REAL && angle.Raw()->Kind() == VALUE_REAL)
+        {
+            Set(self, VAR(draw_image_angle), angle.Real() - mod.Real());
+            Set(self, VAR(image_angle_mod), mod.Real() * 0.95);
+        }
     }
     const bool landed = ToIndex(GetReal(self, VAR(is_touching_ground))) > 0 && !Less(GetReal(self, VAR(num_vspeed)), 0);
     if (!landed && Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0)) return false;

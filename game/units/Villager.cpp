@@ -285,8 +285,12 @@ static void BeingHit(CInstance*& self, CInstance*& other, const VillagerKind& ki
 {
     CallScript(Script::scr_state_being_hit_exe, self, other);
     const VariableSlotRecord& angle = kind.royal ? VAR(draw_image_angle) : VAR(image_angle);
-    Set(self, angle, GetReal(self, angle) - GetReal(self, VAR(image_angle_mod)));
-    Set(self, VAR(image_angle_mod), GetReal(self, VAR(image_angle_mod)) * 0.95);
+    // A villager hit while the monster was gone has no spin.
+    if (Exists(self, VAR(image_angle_mod)))
+    {
+        Set(self, angle, GetReal(self, angle) - GetReal(self, VAR(image_angle_mod)));
+        Set(self, VAR(image_angle_mod), GetReal(self, VAR(image_angle_mod)) * 0.95);
+    }
     if (!kind.royal && UnitRandom(self, other, 100) < 1) Set(self, VAR(fsm_state), "DIE [INI]");
     const bool landed = UnitOn(self, VAR(is_touching_ground)) && !Less(GetReal(self, VAR(num_vspeed)), 0);
     if (!landed && Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0)) return;

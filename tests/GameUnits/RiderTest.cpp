@@ -299,3 +299,51 @@ TEST_F(Rider, AGallopCounterHoldingATextIsReportedAndKept)
     kept = GetGlobal(VAR(NUM_GALLOPS));
     EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
 }
+
+// A voice plays until stopped; noone is no voice.
+static void VoicePlaying(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = count > 0 && arguments[0].kind == VALUE_REAL && arguments[0].val >= 0 ? 1 : 0;
+}
+
+// A rider taken away in mid-charge, by the clean-up off the room, by the cull or by whatever else removes it,
+// stops its gallop, which loops, and gives its place back: later charges of the stage still sound.
+TEST_F(Rider, ARiderRemovedInMidChargeStopsItsGallopAndFreesItsPlace)
+{
+    Fake(BUILTIN(audio_is_playing), VoicePlaying);
+    RecordScript(Script::scr_audio_stop, "scr_audio_stop");
+    for (const double x : {3600.0, 3700.0})
+    {
+        CInstance* r = Calm(x);
+        Set(r, VAR(fsm_state), "RUN [INI]");
+        Step(r);
+        ASSERT_EQ(State(r), "RUN [EXE]");
+        Destroy(r);
+    }
+    EXPECT_EQ(Calls("scr_audio_stop").size(), 2u);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 0);
+
+    // Culled as surplus far off the stage, the monster beside it, in the step its charge begins: the charge
+    // that the rest of the step still enters leaves no gallop behind.
+    CInstance* culled = Calm(3700);
+    SetCell(11, 4, 0);
+    const double monsterX = Real(m_Monster, VAR(x));
+    Set(culled, VAR(x), Global(VAR(STAGE_LEFT)) - 3 * Global(VAR(RULER_LARGE)) - 10);
+    Set(m_Monster, VAR(x), Real(culled, VAR(x)) + 100);
+    Set(culled, VAR(fsm_state), "RUN [INI]");
+    Step(culled);
+    Set(m_Monster, VAR(x), monsterX);
+    EXPECT_FALSE(Alive(culled));
+    EXPECT_EQ(Calls("scr_audio_stop").size(), 3u);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 0);
+    SetCell(11, 4, 100);
+
+    CInstance* r = Calm(3800);
+    Set(r, VAR(fsm_state), "RUN [INI]");
+    ClearLog();
+    Step(r);
+    const std::vector<double> played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), double(Sound::sfx_gallop)), 1);
+}

@@ -407,3 +407,36 @@ TEST_F(UnitFrame, AStartUpCountingIntoATextReportsItAndLeavesTheText)
     const Value kept = GetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3);
     EXPECT_STREQ(kept.Text() != nullptr ? kept.Text() : "<not a text>", "many");
 }
+
+// A blow that comes while the monster is gone (the baby's ram, a fire left burning) gives no tilt: the unit is
+// thrown and lands as from any other blow, upright, where reading the tilt it never got stopped the game.
+TEST_F(UnitFrame, AUnitHitWhileTheMonsterIsGoneLandsUntilted)
+{
+    const struct
+    {
+        int32_t object;
+        const char* landed;
+    } cases[] = {{Object::obj_peasant_001, "RUN [INI]"},        {Object::obj_princess_001, "RUN [INI]"},
+                 {Object::obj_knight_001, "REARRANGE [INI]"},  {Object::obj_archer_001, "REARRANGE [INI]"},
+                 {Object::obj_lancer_001, "REARRANGE [INI]"},  {Object::obj_wizard_001, "REARRANGE [INI]"},
+                 {Object::obj_priestess_001, "REARRANGE [INI]"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        CaughtErrors caught;
+        CInstance* unit = Spawned(c.object, 3600);
+        SetGlobal(VAR(ID_PLAYER), -4);
+        Set(unit, VAR(num_health), 5);
+        Set(unit, VAR(fsm_state), "BEING HIT [INI]");
+        // The knight's roll sends it back off rather than charging.
+        Rolls(kIrandom, {99, 99, 99});
+        Step(unit);
+        for (int i = 0; i < 200 && State(unit).find("BEING HIT") != std::string::npos; ++i)
+            Step(unit);
+        s_Rolls[kIrandom].clear();
+        EXPECT_TRUE(Fixture::Reported(""));
+        EXPECT_EQ(State(unit), c.landed);
+        SetGlobal(VAR(ID_PLAYER), m_Monster->m_ID);
+        Destroy(unit);
+    }
+}

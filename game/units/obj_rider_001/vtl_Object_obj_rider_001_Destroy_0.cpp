@@ -1,5 +1,6 @@
-// The rider takes its fire and auras with it.
-#include "game/units/Units.h"
+// The rider takes its fire and auras with it, and a gallop it leaves playing: the gallop loops, and a rider
+// taken away in mid-charge would keep its voice and its place among the stage's gallops for good.
+#include "game/units/Rider.h"
 
 using namespace Game;
 
@@ -7,4 +8,6 @@ GAME_EVENT(vtl_Object_obj_rider_001_Destroy_0)
 {
     trace.Line(1);
     UnitDeleteEffects(self, other, EffectBurning | EffectDamageIncrease | EffectDefenseIncrease | EffectDamageDefense);
+    trace.Line(2);
+    RiderStopGallop(self, other);
 }
