@@ -101,6 +101,17 @@ const char* ObjectName(int32_t index)
     return g_ErrorReportHooks.Object_GetName != nullptr ? g_ErrorReportHooks.Object_GetName(index) : "<undefined>";
 }
 
+// An unattended run shows no dialog and goes on, as Ignore would, and a recording keeps that answer; a played-back
+// run takes the answer its recording kept, so that it ends where the recorded run ended.
+bool UnattendedAbort()
+{
+    const ErrorReportHooks& hooks = g_ErrorReportHooks;
+    bool abort = false;
+    if (hooks.Replay_TakeChoice != nullptr && hooks.Replay_TakeChoice(&abort)) return abort;
+    if (hooks.Replay_RecordChoice != nullptr) hooks.Replay_RecordChoice(false);
+    return false;
+}
+
 const char* TimeLineName(int32_t index)
 {
     return g_ErrorReportHooks.TimeLine_GetName != nullptr ? g_ErrorReportHooks.TimeLine_GetName(index)
@@ -226,6 +237,8 @@ void Error_Show(const char* text, bool fatal)
                 fatal = Error_ShowDialog(text, true);
         }
     }
+    else if (g_ShowErrors && !fatal)
+        fatal = UnattendedAbort();
     if (g_ErrorReportHooks.IO_Clear != nullptr) g_ErrorReportHooks.IO_Clear();
     if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
     g_pLastErrorText = new RefString(text);

@@ -320,8 +320,10 @@ int32_t Run_Tick()
         if (Run_GameChangePending()) RoomRequest = ROOM_REQUEST_ABORT;
 
         const int32_t request = RoomRequest;
+        // The frame that ends the game is counted, and the game's end after it is no part of a frame.
         if (request == ROOM_REQUEST_END_GAME || request == ROOM_REQUEST_ABORT)
         {
+            Profiler_EndFrame();
             g_GameRunning = false;
             g_Running = 0;
             return 60;
@@ -332,6 +334,7 @@ int32_t Run_Tick()
             // A fatal error in the ending game's Room End or Game End stops it here: no new game starts after it.
             if (RoomRequest == ROOM_REQUEST_ABORT)
             {
+                Profiler_EndFrame();
                 g_GameRunning = false;
                 g_Running = 0;
                 return 60;

@@ -2,6 +2,7 @@
 #include "Files/Runtime/CommandLine.h"
 
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -252,8 +253,12 @@ int32_t Run_NextCommandLineToken(int32_t position, const char* text)
     }
     g_CommandLineToken[length] = 0;
     if (truncated)
+    {
+        // A cut token ends between two characters: the game reads its parameters as UTF-8.
+        Utf8_TrimPartialCharacter(g_CommandLineToken);
         RunnerConsole.Output("Command-line argument longer than %d bytes cut to that length\n",
                              RUN_TOKEN_BUFFER_SIZE - 1);
+    }
     AppendArgument(g_CommandLineToken);
     return static_cast<int32_t>(reinterpret_cast<const char*>(p) - text);
 }
@@ -290,6 +295,8 @@ void Run_ParseArguments(int32_t count, const char* const* arguments)
             RunnerConsole.Output("Command-line argument longer than %d bytes cut to that length\n",
                                  RUN_TOKEN_BUFFER_SIZE - 1);
             token.resize(RUN_TOKEN_BUFFER_SIZE - 1);
+            Utf8_TrimPartialCharacter(token.data());
+            token.resize(std::strlen(token.c_str()));
         }
         AppendArgument(token.c_str());
         tokens.push_back(std::move(token));

@@ -321,11 +321,14 @@ TEST_F(RuntimeErrorReport, DialogAnswersDecideWhetherANonFatalErrorEndsTheGame)
 }
 
 // The Abort or Ignore of a non-fatal error is kept by a recording, and a played-back run takes it without showing
-// the dialog, where it asked the player again and ended or went on as they pressed then.
+// the dialog, where it asked the player again and ended or went on as they pressed then. An unattended playback
+// takes it too, so that it ends where the recorded run ended.
 TEST_F(RuntimeErrorReport, APlayedBackRunTakesTheRecordedAbortOrIgnore)
 {
     const std::string path = ::testing::TempDir() + "skarnhold_error_choice_" + std::to_string(getpid()) + ".rec";
-    for (const int recorded : {IDC_ERROR_ABORT, IDC_ERROR_IGNORE})
+    const std::pair<int, bool> cases[] = {
+        {IDC_ERROR_ABORT, false}, {IDC_ERROR_IGNORE, false}, {IDC_ERROR_ABORT, true}, {IDC_ERROR_IGNORE, true}};
+    for (const auto& [recorded, headlessPlayback] : cases)
     {
         Reset();
         DialogScript script;
@@ -343,13 +346,18 @@ TEST_F(RuntimeErrorReport, APlayedBackRunTakesTheRecordedAbortOrIgnore)
         script = DialogScript();
         script.presses = {recorded == IDC_ERROR_ABORT ? IDC_ERROR_IGNORE : IDC_ERROR_ABORT};
         Answer(script);
+        g_HeadlessNoDialogs = headlessPlayback;
         Replay_Open(path.c_str(), true);
         ASSERT_TRUE(Replay_Playing());
         Replay_BeginFrame();
         Error_ShowAction("it broke", false);
+        // The answer is the error's own: a dialog after it in the same frame is not handed it.
+        int64_t value = 0;
+        std::string text;
+        EXPECT_FALSE(Replay_TakeText(REPLAY_DIALOG, &value, &text)) << recorded << " headless " << headlessPlayback;
         Replay_Close();
-        EXPECT_EQ(g_ErrorAborting, aborted) << recorded;
-        EXPECT_EQ(QuitPosted(), aborted) << recorded;
+        EXPECT_EQ(g_ErrorAborting, aborted) << recorded << " headless " << headlessPlayback;
+        EXPECT_EQ(QuitPosted(), aborted) << recorded << " headless " << headlessPlayback;
         EXPECT_TRUE(script.texts.empty()) << recorded << ": no dialog is shown";
     }
     std::remove((path + ".sync").c_str());

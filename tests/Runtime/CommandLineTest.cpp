@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,13 +87,30 @@ TEST_F(CommandLine, KeepsAtMostOneHundredArgumentsButReadsOptionsBeyond)
     EXPECT_EQ(g_SleepMargin, 4);
 }
 
+// A cut token ends between two characters, in a line or in a list of arguments: what is kept is still UTF-8.
 TEST_F(CommandLine, CutsATokenLongerThanTheBufferWithoutOverflowing)
 {
-    std::string huge(10000, 'x');
-    Run_ParseCommandLine(("a " + huge + " b").c_str());
-    ASSERT_EQ(Run_GetArgumentCount(), 3);
-    EXPECT_EQ(std::string(Run_GetArgument(1)), std::string(RUN_TOKEN_BUFFER_SIZE - 1, 'x'));
-    EXPECT_STREQ(Run_GetArgument(2), "b");
+    std::string accented;
+    for (int i = 0; i < 5000; ++i)
+        accented += "\xc3\xa9";
+    const struct
+    {
+        std::string token, kept;
+    } cases[] = {
+        {std::string(10000, 'x'), std::string(RUN_TOKEN_BUFFER_SIZE - 1, 'x')},
+        {accented, accented.substr(0, (RUN_TOKEN_BUFFER_SIZE - 1) / 2 * 2)},
+    };
+    for (const auto& c : cases)
+    {
+        Run_ParseCommandLine(("a " + c.token + " b").c_str());
+        ASSERT_EQ(Run_GetArgumentCount(), 3);
+        EXPECT_TRUE(Run_GetArgument(1) == c.kept) << "line: " << std::strlen(Run_GetArgument(1)) << " bytes kept";
+        EXPECT_STREQ(Run_GetArgument(2), "b");
+        const char* list[] = {"a", c.token.c_str(), "b"};
+        Run_ParseArguments(3, list);
+        ASSERT_EQ(Run_GetArgumentCount(), 3);
+        EXPECT_TRUE(Run_GetArgument(1) == c.kept) << "list: " << std::strlen(Run_GetArgument(1)) << " bytes kept";
+    }
 }
 
 TEST_F(CommandLine, DebugCountsOnlyBeforeAGameFileIsKnown)
