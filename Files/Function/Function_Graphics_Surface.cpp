@@ -172,20 +172,19 @@ GRAPHICS_BUILTIN(F_DrawSurfaceExt)
         Surface_DrawExt(id, a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6), a.Float(7));
 }
 
+// The part drawings look the surface up themselves, and report one that is missing.
 GRAPHICS_BUILTIN(F_DrawSurfacePart)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f,
-                          1.0f, kWhite, CurrentAlpha()))
-        Error_ShowAction(kNoSurface, false);
+    Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
+                     kWhite, CurrentAlpha());
 }
 
 GRAPHICS_BUILTIN(F_DrawSurfacePartExt)
 {
     Args a{argumentCount, arguments};
-    if (!Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
-                          a.Float(7), a.Float(8), a.Colour(9), a.Float(10)))
-        Error_ShowAction(kNoSurface, false);
+    Surface_DrawPart(SurfaceId(a, 0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
+                     a.Float(7), a.Float(8), a.Colour(9), a.Float(10));
 }
 
 GRAPHICS_BUILTIN(F_DrawSurfaceGeneral)

@@ -115,16 +115,26 @@ bool Surface_Exists(int32_t id)
     return Surface_Find(id) != nullptr;
 }
 
+namespace
+{
+// The application surface answers its recorded size, pending or the window's, also while it is not made yet
+// (a resize asked for before the first frame) or is switched off; only before anything sized it is it none.
+bool RecordedSize(int32_t id, int32_t recorded)
+{
+    return id == g_ApplicationSurface && (id != SURFACE_NONE || recorded > 0);
+}
+} // namespace
+
 int32_t Surface_GetWidth(int32_t id)
 {
-    if (id == g_ApplicationSurface && id != SURFACE_NONE) return g_ApplicationSurfaceWidth;
+    if (RecordedSize(id, g_ApplicationSurfaceWidth)) return g_ApplicationSurfaceWidth;
     const SurfaceEntry* e = Surface_Find(id);
     return e != nullptr ? e->width : -1;
 }
 
 int32_t Surface_GetHeight(int32_t id)
 {
-    if (id == g_ApplicationSurface && id != SURFACE_NONE) return g_ApplicationSurfaceHeight;
+    if (RecordedSize(id, g_ApplicationSurfaceHeight)) return g_ApplicationSurfaceHeight;
     const SurfaceEntry* e = Surface_Find(id);
     return e != nullptr ? e->height : -1;
 }

@@ -138,3 +138,24 @@ TEST_F(SurfacePasses, TheApplicationSurfaceResizedInPreDrawShowsTheWholeRoomThat
     }
     g_TestLinkHook = nullptr;
 }
+
+// The application surface's size is its recorded one while the surface does not exist yet or is switched off:
+// a resize asked for before the first frame is the width the game reads back, and a switched-off surface has the
+// window's, where both read -1, the size of no surface.
+TEST_F(SurfacePasses, TheApplicationSurfaceHasItsRecordedSizeBeforeItIsMadeAndWhileItIsOff)
+{
+    StartWith(EVENT_DRAW_GUI);
+    ASSERT_FALSE(Surface_Exists(g_ApplicationSurface)) << "no frame has been drawn yet";
+    const double id = g_ApplicationSurface;
+    EXPECT_EQ(Call(nullptr, "surface_resize", {id, 32, 24}), 1);
+    EXPECT_EQ(Call(nullptr, "surface_get_width", {id}), 32);
+    EXPECT_EQ(Call(nullptr, "surface_get_height", {id}), 24);
+    Frames(1);
+    EXPECT_EQ(Call(nullptr, "surface_get_width", {double(g_ApplicationSurface)}), 32);
+    Service(nullptr, "application_surface_enable", {0});
+    Frames(1);
+    ASSERT_FALSE(Surface_Exists(g_ApplicationSurface));
+    EXPECT_EQ(Call(nullptr, "surface_get_width", {double(g_ApplicationSurface)}), kW);
+    EXPECT_EQ(Call(nullptr, "surface_get_height", {double(g_ApplicationSurface)}), kH);
+    EXPECT_EQ(Call(nullptr, "surface_get_width", {12345}), -1) << "a surface that never was";
+}

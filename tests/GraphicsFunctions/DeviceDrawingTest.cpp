@@ -314,6 +314,32 @@ TEST_F(GraphicsDevice, AFreedSurfaceIsReportedWhetherTestedOrDrawn)
     }
 }
 
+// Each drawing of a missing surface is one report, whichever call finds it missing: the part drawings, whose
+// surface is looked for by the drawing itself, showed the message a second time.
+TEST_F(GraphicsDevice, AMissingSurfaceDrawnIsReportedOnce)
+{
+    static int32_t reports = 0;
+    void (*const kept)() = g_ErrorReportHooks.IO_Clear;
+    g_ErrorReportHooks.IO_Clear = [] { ++reports; };
+    const RValue missing = R(12345);
+    const std::vector<std::pair<const char*, std::vector<RValue>>> draws = {
+        {"draw_surface", {missing, R(0), R(0)}},
+        {"draw_surface_part", {missing, R(0), R(0), R(4), R(4), R(0), R(0)}},
+        {"draw_surface_part_ext",
+         {missing, R(0), R(0), R(4), R(4), R(0), R(0), R(1), R(1), R(16777215), R(1)}},
+        {"draw_surface_stretched", {missing, R(0), R(0), R(4), R(4)}},
+    };
+    for (const auto& [name, args] : draws)
+    {
+        reports = 0;
+        ClearError();
+        Call(name, args);
+        EXPECT_TRUE(Reported("Trying to use non-existing surface.")) << name;
+        EXPECT_EQ(reports, 1) << name;
+    }
+    g_ErrorReportHooks.IO_Clear = kept;
+}
+
 // A surface named by NaN, an infinity or a 64-bit integer past 32 bits is none: it does not exist, is not
 // freed, drawn, targeted or measured, where the getter read it as 0 and reached surface 0.
 TEST_F(GraphicsDevice, ASurfaceNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)

@@ -864,3 +864,45 @@ TEST_F(TextureDrawTest, ASixteenBitTextureReadsBackAsThirtyTwoBitPixels)
     MemoryManager::Free(read);
     DeviceTexture_Free(texture);
 }
+
+// A texture page whose image makes no texture (bytes that decode as no image) leaves its slot without one: the
+// writers queue nothing for it and tell the caller so, where each frame on the page drew as a white rectangle
+// and the sprite's failed draw went unreported.
+TEST_F(TextureDrawTest, ASlotWithoutATextureDrawsNothingAndSaysSo)
+{
+    Fixture::MakeTexturesOnTheDevice();
+    const std::vector<uint8_t> garbage(64, 0x5A);
+    Fixture::CLoadedContainer container(
+        Fixture::TexturePageContainer({{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}}, {0, garbage}));
+    ASSERT_TRUE(container.fullPass) << container.log;
+    TexturePageEntry* entry = TexturePages_Get(0);
+    ASSERT_NE(entry, nullptr);
+    const int32_t slot = TexturePage_Slot(entry);
+    ASSERT_TRUE(Texture_Exists(slot));
+    ASSERT_EQ(Texture_GetDeviceTexture(slot), nullptr);
+    ClearTo(kBlack);
+    Batch_ResetFrame();
+    const std::vector<std::pair<const char*, std::function<bool()>>> writers = {
+        {"TPage_Draw", [&] { return TPage_Draw(entry, 4, 4); }},
+        {"TPage_DrawExt", [&] { return TPage_DrawExt(entry, 0, 0, 4, 4, 1, 1, 0, kWhiteEngine, 1); }},
+        {"TPage_DrawPart", [&] { return TPage_DrawPart(entry, 0, 0, 8, 8, 4, 4, 1, 1, 0, kWhiteEngine, 1); }},
+        {"TPage_DrawGeneral",
+         [&] { return TPage_DrawGeneral(entry, 0, 0, 8, 8, 4, 4, 1, 1, 0, kWhiteEngine, kWhiteEngine, kWhiteEngine,
+                                        kWhiteEngine, 1); }},
+        {"TPage_DrawPos", [&] { return TPage_DrawPos(entry, 4, 4, 12, 4, 12, 12, 4, 12, kWhiteEngine, 1); }},
+        {"TPage_DrawTiled", [&] { return TPage_DrawTiled(entry, 0, 0, 4, 4, 1, 1, true, true, kWhiteEngine, 1); }},
+        {"Texture_Draw", [&] { return Texture_Draw(slot, 4, 4); }},
+        {"Texture_DrawExt", [&] { return Texture_DrawExt(slot, 0, 0, 4, 4, 1, 1, 0, kWhiteEngine, 1); }},
+        {"Texture_DrawPart", [&] { return Texture_DrawPart(slot, 0, 0, 8, 8, 4, 4, 1, 1, 0, kWhiteEngine, 1); }},
+        {"Texture_DrawGeneral",
+         [&] { return Texture_DrawGeneral(slot, 0, 0, 8, 8, 4, 4, 1, 1, 0, kWhiteEngine, kWhiteEngine, kWhiteEngine,
+                                          kWhiteEngine, 1); }},
+        {"Texture_DrawTiled",
+         [&] { return Texture_DrawTiled(slot, 0, 0, 4, 4, 1, 1, true, true, 0, 0, 64, 48, kWhiteEngine, 1); }},
+    };
+    for (const auto& [name, draw] : writers)
+        EXPECT_FALSE(draw()) << name;
+    EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+    EXPECT_EQ(Batch_GetTriangles(), 0);
+    g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+}
