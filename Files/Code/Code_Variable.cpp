@@ -582,6 +582,15 @@ void Variable_WriteSlot(RValue* slot, const RValue* value, int32_t arrayIndex)
     }
     if (slot->Kind() != VALUE_ARRAY)
     {
+        // A negative row or column stores nothing, so the variable keeps what it held instead of becoming an
+        // empty array; the failed store is recorded as the array's own store records it.
+        const int32_t row = arrayIndex / ARRAY_ROW_STRIDE;
+        const int32_t column = arrayIndex % ARRAY_ROW_STRIDE;
+        if (row < 0 || column < 0)
+        {
+            g_ArrayIndexError = {true, row, column, 0, -1};
+            return;
+        }
         // The value may be the slot itself or an uncounted copy of it (a built-in's argument): its counted
         // copy is taken before the slot lets go of what it held, and is what the element receives.
         RValue copy;

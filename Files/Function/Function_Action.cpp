@@ -801,6 +801,8 @@ ACTION(F_ActionExecuteScript)
     Script_ReportPendingError();
     RValueRelease(result);
     *result = value;
+    // An array that the script's result came to own moves its owner with it, out of this frame.
+    RValue_MoveOwners(&value, result, 1);
 }
 
 ACTION(F_ActionNothing)

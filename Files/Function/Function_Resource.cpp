@@ -341,6 +341,8 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
     Script_ReportPendingError();
     RValueRelease(result);
     *result = value;
+    // An array that the script's result came to own moves its owner with it, out of this frame.
+    RValue_MoveOwners(&value, result, 1);
     for (int32_t i = 0; i < count; ++i)
         RValueRelease(&copies[i]);
 }

@@ -163,6 +163,38 @@ TEST_F(VariableTest, IndexedWriteOfAVariableIntoItselfStoresItsFormerValue)
     Drop(&real);
 }
 
+// A store at a negative row or column stores nothing: a variable that held no array keeps what it held, as
+// one that holds an array keeps its elements, and the failed store is recorded for the caller to report.
+TEST_F(VariableTest, IndexedWriteAtANegativeIndexLeavesAVariableThatHoldsNoArrayAsItWas)
+{
+    struct Case
+    {
+        int32_t index;
+        int32_t row, column;
+    } cases[] = {{-1, 0, -1}, {-32000, -1, 0}, {INT32_MIN + 1, -67108, -27647}};
+    for (const Case& c : cases)
+    {
+        RValue number = Real(10.0);
+        RValue text = String("kept");
+        RValue five = Real(5.0);
+        for (RValue* slot : {&number, &text})
+        {
+            g_ArrayIndexError = {};
+            Variable_WriteSlot(slot, &five, c.index);
+            EXPECT_TRUE(g_ArrayIndexError.set) << "index " << c.index;
+            EXPECT_EQ(g_ArrayIndexError.row, c.row);
+            EXPECT_EQ(g_ArrayIndexError.column, c.column);
+            EXPECT_EQ(g_ArrayIndexError.rowCount, 0);
+            EXPECT_EQ(g_ArrayIndexError.elementCount, -1);
+        }
+        EXPECT_EQ(number.Kind(), VALUE_REAL) << "index " << c.index;
+        EXPECT_EQ(number.val, 10.0);
+        ASSERT_EQ(text.Kind(), VALUE_STRING) << "index " << c.index;
+        EXPECT_STREQ(RValueStringPtr(&text), "kept");
+        Drop(&text);
+    }
+}
+
 TEST_F(VariableTest, OutOfRangeReadAnswersFalseWithRealZeroAndRecordsWhere)
 {
     RValue slot = Real(0);

@@ -1,5 +1,6 @@
 // The object, font, script, sound and name-lookup built-ins on resources made at run time, and the report
 // of a script run that failed while errors were held back.
+#include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/FunctionServices.h"
@@ -14,6 +15,7 @@
 #include "tests/fixtures/ValueOfObject.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -214,6 +216,67 @@ TEST_F(ResourceBuiltins, AScriptThatFailsWhileErrorsAreHeldIsReportedOnceByItsCa
     g_WatchEvaluation = false;
     g_WatchError = false;
     g_WatchErrorText[0] = '\0';
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}
+
+namespace
+{
+// A script that answers an array which none of its locals owns any more: the result it writes becomes the
+// array's owner.
+RValue* AnswersAnArrayOwnedByItsResult(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    RValue made;
+    RValue_SetUndefined(&made);
+    made.kind = VALUE_ARRAY;
+    made.pRefArray = RefArray_Create(&made);
+    RValue seven = R(7);
+    RefArray_SetElement(&made, &seven, 0);
+    RValue kept;
+    RValue_SetUndefined(&kept);
+    RValueAssign(&kept, &made);
+    RValueRelease(&made);
+    RValueAssign(result, &kept);
+    RValueRelease(&kept);
+    return result;
+}
+} // namespace
+
+// The array a script answers reaches the caller of script_execute or action_execute_script owned by the
+// caller's result, or by nothing: an owner left in the built-in's frame would let a value that later takes
+// that place write into the array in place while others share it.
+TEST_F(ResourceBuiltins, AnArrayThatAScriptAnswersIsNotOwnedByTheBuiltinsFrame)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    static const bool actions = [] {
+        Function_Action_Init();
+        return true;
+    }();
+    (void)actions;
+    const int32_t script = Script_Find("test_no_result");
+    ASSERT_GE(script, 0);
+    CodeTableEntry& entry = g_pCompiledGameLink->pCodeTable[TEST_CODE_NO_RESULT];
+    const PFUNC_EVENT original = entry.pFunc;
+    entry.pFunc = CodeTable_Function(AnswersAnArrayOwnedByItsResult);
+    for (const char* name : {"script_execute", "action_execute_script"})
+    {
+        int32_t id = -1;
+        for (int32_t i = 0; i < g_FunctionCount && id < 0; ++i)
+            if (std::string(g_pFunctions[i].m_Name) == name) id = i;
+        ASSERT_GE(id, 0) << name;
+        RValue index = R(script);
+        RValue* arguments[] = {&index};
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, 1, id, arguments);
+        ASSERT_EQ(result.Kind(), VALUE_ARRAY) << name;
+        EXPECT_EQ(result.pRefArray->refCount, 1) << name;
+        EXPECT_TRUE(result.pRefArray->pOwner == &result || result.pRefArray->pOwner == nullptr)
+            << name << ": owned from " << result.pRefArray->pOwner << ", the result is at " << &result;
+        RValueRelease(&result);
+    }
+    entry.pFunc = original;
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
