@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -323,9 +325,27 @@ void JS_ValueFromJSON(json_object* json, RValue* result)
         JS_SetReal(result, json_object_get_double(json));
         return;
     case json_type_string:
+    {
+        // A zero that the text escapes (\u0000) is the unit 0 in its long form, as the runtime's texts hold it:
+        // taken as the end of the text, it dropped everything after it.
+        const char* text = json_object_get_string(json);
+        const auto length = static_cast<size_t>(json_object_get_string_len(json));
         JS_Release(result);
-        ZVCreateString(result, json_object_get_string(json));
+        if (text == nullptr || std::memchr(text, 0, length) == nullptr)
+        {
+            ZVCreateString(result, text != nullptr ? text : "");
+            return;
+        }
+        std::string held;
+        held.reserve(length + 8);
+        for (size_t i = 0; i < length; ++i)
+            if (text[i] == '\0')
+                held.append("\xC0\x80");
+            else
+                held.push_back(text[i]);
+        ZVCreateString(result, held.c_str());
         return;
+    }
     case json_type_object:
         JS_ObjectFromJSON(json, result);
         return;
