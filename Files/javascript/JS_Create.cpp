@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +44,12 @@ void SetPrototype(ZVObjectBase* object, ZVObjectBase* prototype, uint32_t attrib
         object->AddObjectProperty("[[Prototype]]", prototype, attributes);
     else
         object->AddNullProperty("[[Prototype]]", attributes);
+}
+
+// A name spelled like the runtime's own entries ("[[Prototype]]", "[[Call_Cpp]]" and the rest).
+bool IsInternalName(const char* name)
+{
+    return name[0] == '[' && name[1] == '[' && name[2] != '\0';
 }
 
 void AddBooleanValue(ZVObjectBase* object, const char* name, bool truth)
@@ -63,7 +71,7 @@ void AddEntries(ZVObjectBase* resource, int32_t count, bool (*exists)(int32_t), 
         // A name spelled like the object's own entries would replace its class, prototype, extensibility or
         // handlers with an index (a non-extensible resource object took no asset after it): no asset is
         // entered under such a name.
-        if (text[0] == '[' && text[1] == '[' && text[2] != '\0') continue;
+        if (IsInternalName(text)) continue;
         resource->AddRealProperty(text, double(i), JS_ATTR_ENUMERABLE);
     }
 }
@@ -249,6 +257,10 @@ void JS_NewObject(RValue* result, CInstance*, CInstance*, int32_t argumentCount,
     {
         const char* name = RValueStringPtr(&arguments[2 * k]);
         if (arguments[2 * k].Kind() != VALUE_STRING || name == nullptr) continue;
+        // A name spelled like the runtime's own entries would replace the object's class, prototype,
+        // extensibility or handlers, or plant a code pointer read from a function: the literal makes no such
+        // property, as an assignment writes none.
+        if (IsInternalName(name)) continue;
         RValue value;
         RValue_SetUndefined(&value);
         // An odd count leaves the last name without a value: it holds undefined.
@@ -285,7 +297,7 @@ void JS_ObjectFromJSON(json_object* json, RValue* result)
         if (json_object_get_type(member) == json_type_null) continue;
         // A name spelled like the runtime's own entries would replace the object's handlers, prototype or
         // class with data from the text: such members are not taken, as for-in never shows them either.
-        if (key[0] == '[' && key[1] == '[' && key[2] != '\0') continue;
+        if (IsInternalName(key)) continue;
         RValue value;
         RValue_SetUndefined(&value);
         JS_ValueFromJSON(member, &value);
@@ -323,9 +335,27 @@ void JS_ValueFromJSON(json_object* json, RValue* result)
         JS_SetReal(result, json_object_get_double(json));
         return;
     case json_type_string:
+    {
+        // A zero that the text escapes (\u0000) is the unit 0 in its long form, as the runtime's texts hold it:
+        // taken as the end of the text, it dropped everything after it.
+        const char* text = json_object_get_string(json);
+        const auto length = static_cast<size_t>(json_object_get_string_len(json));
         JS_Release(result);
-        ZVCreateString(result, json_object_get_string(json));
+        if (text == nullptr || std::memchr(text, 0, length) == nullptr)
+        {
+            ZVCreateString(result, text != nullptr ? text : "");
+            return;
+        }
+        std::string held;
+        held.reserve(length + 8);
+        for (size_t i = 0; i < length; ++i)
+            if (text[i] == '\0')
+                held.append("\xC0\x80");
+            else
+                held.push_back(text[i]);
+        ZVCreateString(result, held.c_str());
         return;
+    }
     case json_type_object:
         JS_ObjectFromJSON(json, result);
         return;

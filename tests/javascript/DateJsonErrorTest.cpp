@@ -535,3 +535,27 @@ TEST_F(DateJsonErrorBuiltins, JsonParseKeepsLongDigitRunsInSingleQuotedTexts)
         EXPECT_EQ(Show(Member(parsed, c.member)), c.value) << c.text;
     }
 }
+
+// A zero that the text escapes is a character of the parsed text, held as the runtime holds the unit 0: the
+// text goes on after it, where it ended there.
+TEST_F(DateJsonErrorBuiltins, JsonParseKeepsTheTextAfterAnEscapedZero)
+{
+    const struct
+    {
+        const char* text;
+        const char* member;
+    } cases[] = {
+        {"\"a\\u0000b\"", nullptr},
+        {"[\"a\\u0000b\"]", "0"},
+        {"{\"m\": \"a\\u0000b\"}", "m"},
+    };
+    for (const auto& c : cases)
+    {
+        const RValue parsed = Parse(c.text);
+        EXPECT_EQ(Thrown(), "") << c.text;
+        const RValue value = c.member != nullptr ? Member(parsed, c.member) : parsed;
+        EXPECT_EQ(Show(value), "string a\xC0\x80" "b") << c.text;
+        const RValue length = Member(Call(JS_String_Construct, nullptr, {value}), "length");
+        EXPECT_EQ(Show(length), "real 3") << c.text;
+    }
+}

@@ -658,6 +658,35 @@ TEST_F(ObjectModel, ANameAnObjectLiteralRepeatsIsOneProperty)
         JS_Release(&p);
 }
 
+// An object literal's name spelled like the runtime's own entries makes no property: the literal cannot plant a
+// code pointer read from a function as its own "[[Call_Cpp]]", nor replace its class, prototype or
+// extensibility, where the first entry of such a name took the value and the object became callable, lost its
+// prototype or refused every property.
+TEST_F(ObjectModel, AnObjectLiteralWritesNoInternalEntry)
+{
+    ZVObjectBase* function = JS_NewNativeFunction(CountCalls, 0, false);
+    RValue code;
+    JS_Get(function, &code, "[[Call_Cpp]]");
+    ASSERT_EQ(code.Kind(), VALUE_PTR);
+    RValue pairs[10] = {Text("[[Call_Cpp]]"), code,    Text("[[Class]]"),      Text("Function"), Text("[[Prototype]]"),
+                        Real(5),              Text("[[Extensible]]"), Real(0), Text("a"),        Real(1)};
+    RValue literal;
+    RValue_SetUndefined(&literal);
+    JS_NewObject(&literal, nullptr, nullptr, 10, pairs);
+    ASSERT_EQ(Show(literal), "object");
+    EXPECT_FALSE(JS_IsFunctionObject(literal.pObj));
+    EXPECT_EQ(JS_InternalPointer(literal.pObj, "[[Call_Cpp]]"), nullptr);
+    EXPECT_TRUE(JS_HasClass(literal.pObj, "Object"));
+    EXPECT_EQ(Get(literal.pObj, "a"), "real 1");
+    EXPECT_EQ(Get(literal.pObj, "hasOwnProperty"), "function") << "the prototype is Object.prototype";
+    RValue later = Real(2);
+    later.flags = JS_ATTR_ALL;
+    JS_Put(literal.pObj, &later, "b", false);
+    EXPECT_EQ(Get(literal.pObj, "b"), "real 2") << "the object takes new properties";
+    for (RValue& p : pairs)
+        JS_Release(&p);
+}
+
 TEST_F(ObjectModel, HasOwnPropertyAndPropertyIsEnumerableLookAtOwnProperties)
 {
     ZVObjectBase* object = NewObject();
