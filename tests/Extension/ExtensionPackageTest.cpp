@@ -60,16 +60,7 @@ std::vector<uint8_t> PackageContainer(const char* initName)
     scripts.name = "scripts";
     scripts.files = {scriptFile, std::nullopt};
 
-    Pack::CContainerWriter w;
-    w.Add(Fixture::MinimalHeader());
-    w.Add(Pack::Options{});
-    w.AddExtensions({game, std::nullopt, tool, scripts});
-    w.AddRaw("DAFL", {});
-    w.AddRaw("CODE", {});
-    w.AddRaw("VARI", {});
-    w.AddRaw("FUNC", {});
-    w.AddStrings({});
-    return w.Finish();
+    return Fixture::ExtensionContainer({game, std::nullopt, tool, scripts});
 }
 
 RValue Real(double v)
@@ -197,16 +188,7 @@ TEST(ExtensionChunk, HugeIdsAreKeysNotSizes)
     Pack::ExtensionPackage package;
     package.name = "pkg";
     package.files = {library};
-    Pack::CContainerWriter w;
-    w.Add(Fixture::MinimalHeader());
-    w.Add(Pack::Options{});
-    w.AddExtensions({package});
-    w.AddRaw("DAFL", {});
-    w.AddRaw("CODE", {});
-    w.AddRaw("VARI", {});
-    w.AddRaw("FUNC", {});
-    w.AddStrings({});
-    Fixture::CLoadedContainer loaded(w.Finish());
+    Fixture::CLoadedContainer loaded(Fixture::ExtensionContainer({package}));
     ASSERT_TRUE(loaded.fullPass) << loaded.log;
     ASSERT_TRUE(Extension_Prepare());
     EXPECT_EQ(Extension_FindFunction("ext_far"), 2000000000);
@@ -256,16 +238,7 @@ TEST(ExtensionChunk, ANegativeArgumentCountLeavesTheFunctionUnbound)
     Pack::ExtensionPackage package;
     package.name = "pkg";
     package.files = {library};
-    Pack::CContainerWriter w;
-    w.Add(Fixture::MinimalHeader());
-    w.Add(Pack::Options{});
-    w.AddExtensions({package});
-    w.AddRaw("DAFL", {});
-    w.AddRaw("CODE", {});
-    w.AddRaw("VARI", {});
-    w.AddRaw("FUNC", {});
-    w.AddStrings({});
-    std::vector<uint8_t> bytes = w.Finish();
+    std::vector<uint8_t> bytes = Fixture::ExtensionContainer({package});
     // The record: name, id, convention (12), return type (2), external name, argument count.
     const uint32_t pattern[] = {uint32_t(kMarkedId), 12, 2};
     bool patched = false;
@@ -302,16 +275,7 @@ TEST(ExtensionChunk, EachPackageReadTakesOneNumberOfTheGamesGenerator)
     {
         Pack::ExtensionPackage package;
         package.name = "pkg";
-        Pack::CContainerWriter w;
-        w.Add(Fixture::MinimalHeader());
-        w.Add(Pack::Options{});
-        w.AddExtensions(std::vector<std::optional<Pack::ExtensionPackage>>(packages, package));
-        w.AddRaw("DAFL", {});
-        w.AddRaw("CODE", {});
-        w.AddRaw("VARI", {});
-        w.AddRaw("FUNC", {});
-        w.AddStrings({});
-        return w.Finish();
+        return Fixture::ExtensionContainer(std::vector<std::optional<Pack::ExtensionPackage>>(packages, package));
     };
     auto nextAfterLoading = [&](size_t packages)
     {

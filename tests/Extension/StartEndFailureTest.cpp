@@ -25,16 +25,7 @@ std::vector<uint8_t> TwoFileContainer()
     Pack::ExtensionPackage package;
     package.name = "pkg";
     package.files = {first, second};
-    Pack::CContainerWriter w;
-    w.Add(Fixture::MinimalHeader());
-    w.Add(Pack::Options{});
-    w.AddExtensions({package});
-    w.AddRaw("DAFL", {});
-    w.AddRaw("CODE", {});
-    w.AddRaw("VARI", {});
-    w.AddRaw("FUNC", {});
-    w.AddStrings({});
-    return w.Finish();
+    return Fixture::ExtensionContainer({package});
 }
 } // namespace
 
