@@ -311,18 +311,7 @@ TEST_F(Backgrounds, TheImageLoadedMapTellsTheOutcomeOfEachDownload)
 // failed download, though what came before the break would decode.
 TEST_F(Backgrounds, DownloadsFromALoopbackServerFillTheSlotOnlyWhenTheImageCameWhole)
 {
-    struct Server
-    {
-        int port = 0;
-        pid_t pid = Fixture::StartHttpServer({}, &port);
-        Server() { Http_SetHeld(false); }
-        ~Server()
-        {
-            Http_Shutdown();
-            Http_SetHeld(true);
-            Fixture::StopHttpServer(pid);
-        }
-    } server;
+    const Fixture::LiveHttpServer server;
     if (server.port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
     const std::pair<const char*, int32_t> cases[] = {{"/strip.png", 10}, {"/cut.png", 0}};
     for (const auto& [path, width] : cases)

@@ -608,18 +608,7 @@ TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
 
 TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
 {
-    struct Server
-    {
-        int port = 0;
-        pid_t pid = Fixture::StartHttpServer({}, &port);
-        Server() { Http_SetHeld(false); }
-        ~Server()
-        {
-            Http_Shutdown();
-            Http_SetHeld(true);
-            Fixture::StopHttpServer(pid);
-        }
-    } server;
+    const Fixture::LiveHttpServer server;
     if (server.port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
     const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
     struct Case
