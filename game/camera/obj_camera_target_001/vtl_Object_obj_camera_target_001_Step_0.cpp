@@ -50,8 +50,10 @@ GAME_EVENT(vtl_Object_obj_camera_target_001_Step_0)
                  {
                      const double px = GetReal(self, VAR(x));
                      const bool inView = px - left > 1e-10 && px - right < -1e-10;
-                     const char* attack = Get(self, VAR(fsm_attack)).Text();
-                     if (inView && attack != nullptr && std::strstr(attack, "RAGE") != nullptr) return;
+                     const bool raging = TestText(self, VAR(fsm_attack),
+                                                  [](const char* text)
+                                                  { return text != nullptr && std::strstr(text, "RAGE") != nullptr; });
+                     if (inView && raging) return;
                      Set(self, VAR(is_invincible), inView ? 0 : 1);
                  });
         if (!Exists(self, other, target))
