@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 extern void vtl_Object_obj_camera_Step_2(CInstance*, CInstance*);
 extern void vtl_Object_obj_camera_target_001_Step_0(CInstance*, CInstance*);
 
@@ -191,6 +193,36 @@ TEST_F(GameCamera, PanDuringTheStagesEndLeavesTheMonsterUntouchable)
         Game::Set(m_Point, VAR(fsm_state), "MOVE TO TARGET [INI]");
         vtl_Object_obj_camera_target_001_Step_0(m_Point, m_Point);
         EXPECT_EQ(Game::GetReal(monster, VAR(is_invincible)), ending ? 1 : 0) << "the monster is in the view";
+    }
+}
+
+// The pan's hold on the monster's untouchability is its own: a monster raging while the view pans keeps the
+// rage's, where a pan that found it in the view made it touchable for the rest of the rage.
+TEST_F(GameCamera, PanLeavesARagingMonsterUntouchable)
+{
+    CInstance* monster = Create(Object::obj_monster_001, 100, 0);
+    Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+    CInstance* royal = Create(Object::obj_king_001, 3000, 0);
+    Game::SetAt(m_Point, VAR(view_xview), 0, -380);
+    Game::SetAt(m_Point, VAR(view_wview), 0, 960);
+    Game::Set(m_Point, VAR(x_offset), 0);
+    Game::Set(m_Point, VAR(y_offset), 0);
+    struct Case
+    {
+        const char* attack;
+        double x;
+        double expected;
+    } cases[] = {{"RAGE [EXE]", 100, 1}, {"IDLE [EXE]", 100, 0}, {"RAGE [EXE]", 2000, 1}, {"IDLE [EXE]", 2000, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.attack) + " at x " + std::to_string(c.x));
+        Game::Set(monster, VAR(fsm_attack), c.attack);
+        Game::Set(monster, VAR(x), c.x);
+        Game::Set(monster, VAR(is_invincible), 1);
+        Game::Set(m_Point, VAR(my_target), royal->m_ID);
+        Game::Set(m_Point, VAR(fsm_state), "MOVE TO TARGET [INI]");
+        vtl_Object_obj_camera_target_001_Step_0(m_Point, m_Point);
+        EXPECT_EQ(Game::GetReal(monster, VAR(is_invincible)), c.expected);
     }
 }
 

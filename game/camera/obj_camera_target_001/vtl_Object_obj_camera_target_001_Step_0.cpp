@@ -3,6 +3,7 @@
 #include "game/Game.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace Game;
 
@@ -39,7 +40,8 @@ GAME_EVENT(vtl_Object_obj_camera_target_001_Step_0)
     if (StateIs(state, "MOVE TO TARGET [EXE]"))
     {
         // A player outside the visible width cannot be hurt while the view pans away. Once the stage's end has
-        // made the monster untouchable for its closing, a pan still under way leaves it so.
+        // made the monster untouchable for its closing, a pan still under way leaves it so; a rage's own
+        // untouchability, which its end takes back, is left to the rage as well.
         const double left = GetAt(self, VAR(view_xview), 0).Real();
         const double right = left + GetAt(self, VAR(view_wview), 0).Real();
         if (!Exists(self, other, Object::obj_ENDGAME))
@@ -47,7 +49,12 @@ GAME_EVENT(vtl_Object_obj_camera_target_001_Step_0)
                  [&]
                  {
                      const double px = GetReal(self, VAR(x));
-                     Set(self, VAR(is_invincible), (px - left > 1e-10 && px - right < -1e-10) ? 0 : 1);
+                     const bool inView = px - left > 1e-10 && px - right < -1e-10;
+                     const bool raging = TestText(self, VAR(fsm_attack),
+                                                  [](const char* text)
+                                                  { return text != nullptr && std::strstr(text, "RAGE") != nullptr; });
+                     if (inView && raging) return;
+                     Set(self, VAR(is_invincible), inView ? 0 : 1);
                  });
         if (!Exists(self, other, target))
         {
