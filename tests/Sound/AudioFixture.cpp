@@ -111,6 +111,15 @@ Pack::Sound Sound(const std::string& name, uint32_t kind, int32_t audioIndex, in
     return s;
 }
 
+GameSpec OlderGame(const std::string& name, uint32_t kind, int32_t frames)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds = {Sound(name, kind, 0)};
+    spec.audio = {Wav(1, 22050, frames)};
+    return spec;
+}
+
 struct CAudioGame::Impl
 {
     std::unique_ptr<Fixture::CLoadedContainer> container;

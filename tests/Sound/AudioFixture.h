@@ -53,6 +53,9 @@ struct GameSpec
 Pack::Sound Sound(const std::string& name, uint32_t kind, int32_t audioIndex, int32_t group = 0,
                   float volume = 1.0f);
 
+// A game of the older sound layer alone with one sound (kind 0 an effect, 1 music) of a mono 22,050 Hz tone.
+GameSpec OlderGame(const std::string& name = "snd_effect", uint32_t kind = 0, int32_t frames = 22050);
+
 // Loads the container, opens the device and prepares both layers; closes and empties them at the end.
 class CAudioGame
 {

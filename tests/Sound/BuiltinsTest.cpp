@@ -256,11 +256,7 @@ TEST_F(AudioBuiltins, AnOlderSoundDeletedByAnArgumentIsLeftAlone)
     for (const auto& [call, numbers] : cases)
     {
         SCOPED_TRACE(call);
-        GameSpec spec;
-        spec.engine = false;
-        spec.sounds = {Sound("snd_effect", 0, 0)};
-        spec.audio = {Wav(1, 22050, 100)};
-        CAudioGame game(spec);
+        CAudioGame game(OlderGame("snd_effect", 0, 100));
         ASSERT_TRUE(game.loaded) << game.log;
         ASSERT_NE(Sound_Data(0), nullptr);
         Fixture::ValueOfObject doom([] { Sound_Delete(0); }, 0.5);
@@ -318,11 +314,7 @@ TEST_F(AudioBuiltins, AnIdThatIsNoWholeNumberOf32BitsNamesNoSoundEmitterOrGroup)
 // The older sound built-ins take such a sound for a missing one as well.
 TEST_F(AudioBuiltins, AnOlderSoundGivenAsNaNIsMissing)
 {
-    GameSpec spec;
-    spec.engine = false;
-    spec.sounds = {Sound("snd_effect", 0, 0)};
-    spec.audio = {Wav(1, 22050, 100)};
-    CAudioGame game(spec);
+    CAudioGame game(OlderGame("snd_effect", 0, 100));
     ASSERT_TRUE(game.loaded) << game.log;
     ASSERT_NE(Sound_Data(0), nullptr);
     const double volume = Sound_Data(0)->m_Volume;
@@ -408,11 +400,7 @@ TEST_F(AudioBuiltins, NumbersBeyondThirtyTwoBitsStandAtTheEndOfTheRange)
 // the second by its low word, and both faded the sound within a few frames.
 TEST_F(AudioBuiltins, AnOlderFadeOfATimeBeyondThirtyTwoBitsTakesItsLongestTime)
 {
-    GameSpec spec;
-    spec.engine = false;
-    spec.sounds = {Sound("snd_effect", 0, 0)};
-    spec.audio = {Wav(1, 22050, 100)};
-    CAudioGame game(spec);
+    CAudioGame game(OlderGame("snd_effect", 0, 100));
     ASSERT_TRUE(game.loaded) << game.log;
     RValue past{};
     past.kind = VALUE_INT64;

@@ -32,15 +32,6 @@ using namespace AudioFixture;
 
 namespace
 {
-GameSpec OlderGame()
-{
-    GameSpec spec;
-    spec.engine = false;
-    spec.sounds = {Sound("snd_effect", 0, 0)};
-    spec.audio = {Wav(1, 22050, 22050)};
-    return spec;
-}
-
 // An MP3 made by the encoder from a WAV the test writes; empty when the encoder is missing.
 std::string MakeMp3(const std::string& name, int32_t frames)
 {

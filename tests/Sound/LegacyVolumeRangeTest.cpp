@@ -14,11 +14,7 @@ using namespace AudioFixture;
 
 TEST(AudioLegacyVolumeRange, NegativeAndNotANumberVolumesSilenceAndAreNotKept)
 {
-    GameSpec spec;
-    spec.engine = false;
-    spec.sounds = {Sound("snd_effect", 0, 0)};
-    spec.audio = {Wav(1, 22050, 22050)};
-    CAudioGame game(spec);
+    CAudioGame game(OlderGame());
     ASSERT_TRUE(game.loaded) << game.log;
     CSound* sound = Sound_Data(0);
     ASSERT_NE(sound, nullptr);
@@ -106,11 +102,7 @@ TEST(AudioLegacyVolumeRange, InfiniteVolumesStayWithinAFloat)
 // which every later fade kept, so the music stayed silent for the rest of the run.
 TEST(AudioLegacyVolumeRange, AMusicFadeOfManyStepsToTheLoudestVolumeStaysWithinAFloat)
 {
-    GameSpec spec;
-    spec.engine = false;
-    spec.sounds = {Sound("snd_music", 1, 0)};
-    spec.audio = {Wav(1, 22050, 100)};
-    CAudioGame game(spec);
+    CAudioGame game(OlderGame("snd_music", 1, 100));
     ASSERT_TRUE(game.loaded) << game.log;
     const int32_t music = Sound_Data(0)->GetSoundId();
     ASSERT_GE(music, 0);
