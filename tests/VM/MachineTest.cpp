@@ -35,6 +35,26 @@ std::string Lines(const std::string& text)
     return out;
 }
 
+// Gives the container's second code entry (the script's) this many locals, and the variable chunk the same
+// highest count.
+void GiveSecondEntryLocals(std::vector<uint8_t>& bytes, uint16_t locals)
+{
+    const int32_t maxLocals = locals;
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        uint32_t size;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+        {
+            uint32_t record;
+            std::memcpy(&record, &bytes[at + 8 + 8], 4); // the second entry's record
+            std::memcpy(&bytes[record + 8], &locals, 2);
+        }
+        if (std::memcmp(&bytes[at], "VARI", 4) == 0) std::memcpy(&bytes[at + 8 + 8], &maxLocals, 4);
+        at += 8 + size;
+    }
+}
+
 // A room with instances of a few objects for the code to find.
 class BytecodeWorld : public ::testing::Test
 {
@@ -642,24 +662,7 @@ TEST_F(BytecodeWorld, ARecursionWithManyLocalsIsAStackOverflow)
     ErrorCapture errors;
     VMTest::GameOptions options;
     options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_again", 1}}); };
-    options.patch = [](std::vector<uint8_t>& bytes)
-    {
-        const uint16_t locals = 65535;
-        const int32_t maxLocals = locals;
-        for (size_t at = 8; at + 8 <= bytes.size();)
-        {
-            uint32_t size;
-            std::memcpy(&size, &bytes[at + 4], 4);
-            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
-            {
-                uint32_t record;
-                std::memcpy(&record, &bytes[at + 8 + 8], 4); // the second entry's record
-                std::memcpy(&bytes[record + 8], &locals, 2);
-            }
-            if (std::memcmp(&bytes[at], "VARI", 4) == 0) std::memcpy(&bytes[at + 8 + 8], &maxLocals, 4);
-            at += 8 + size;
-        }
-    };
+    options.patch = [](std::vector<uint8_t>& bytes) { GiveSecondEntryLocals(bytes, 65535); };
     CBytecodeGame game(
         {{"main", Lines("call.i scr_again 0|popz.v|push.d 1")}, {"scr_again", Lines("call.i scr_again 0|ret.v")}},
         options);
@@ -848,24 +851,7 @@ TEST_F(BytecodeWorld, AScriptWithMoreThan32767LocalsKeepsThem)
     ErrorCapture errors;
     VMTest::GameOptions options;
     options.extra = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_locals", 1}}); };
-    options.patch = [](std::vector<uint8_t>& bytes)
-    {
-        const uint16_t locals = 40000;
-        const int32_t maxLocals = locals;
-        for (size_t at = 8; at + 8 <= bytes.size();)
-        {
-            uint32_t size;
-            std::memcpy(&size, &bytes[at + 4], 4);
-            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
-            {
-                uint32_t record;
-                std::memcpy(&record, &bytes[at + 8 + 8], 4); // the second entry's record
-                std::memcpy(&bytes[record + 8], &locals, 2);
-            }
-            if (std::memcmp(&bytes[at], "VARI", 4) == 0) std::memcpy(&bytes[at + 8 + 8], &maxLocals, 4);
-            at += 8 + size;
-        }
-    };
+    options.patch = [](std::vector<uint8_t>& bytes) { GiveSecondEntryLocals(bytes, 40000); };
     CBytecodeGame game({{"main", Lines("call.i scr_locals 0")},
                         {"scr_locals", Lines("push.d 5|pop.v.d local.i|push.v local.i|ret.v")}},
                        options);
