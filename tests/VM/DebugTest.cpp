@@ -90,27 +90,32 @@ TEST(BytecodeBreakpoints, TheTableKeepsOneEntryPerInstruction)
     EXPECT_EQ(VMBreakpoint_Count(), 0);
 }
 
+namespace
+{
+// The code list's second entry names the first entry's record, so that the two share their instructions.
+void ShareTheFirstRecord(std::vector<uint8_t>& bytes)
+{
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        uint32_t size;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "CODE", 4) == 0)
+        {
+            std::memcpy(&bytes[at + 8 + 8], &bytes[at + 8 + 4], 4);
+            return;
+        }
+        at += 8 + size;
+    }
+}
+} // namespace
+
 // Two code entries that name one record share its instructions, and so its breakpoints: the one break word at an
 // address is taken out through either entry, where a breakpoint set through one entry and cleared through the
 // other stayed in the code and the game went on stopping there.
 TEST(BytecodeBreakpoints, ABreakpointSharedByTwoEntriesIsClearedThroughEither)
 {
     VMTest::GameOptions options;
-    // The code list's second entry names the first entry's record.
-    options.patch = [](std::vector<uint8_t>& bytes)
-    {
-        for (size_t at = 8; at + 8 <= bytes.size();)
-        {
-            uint32_t size;
-            std::memcpy(&size, &bytes[at + 4], 4);
-            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
-            {
-                std::memcpy(&bytes[at + 8 + 8], &bytes[at + 8 + 4], 4);
-                return;
-            }
-            at += 8 + size;
-        }
-    };
+    options.patch = ShareTheFirstRecord;
     CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}, {"other", Lines("push.d 1")}}, options);
     ASSERT_TRUE(game.Loaded()) << game.LoadLog();
     ASSERT_EQ(game.Code(0)->m_pVM->m_pBuffer, game.Code(1)->m_pVM->m_pBuffer);
@@ -138,20 +143,7 @@ TEST(BytecodeBreakpoints, ABreakpointWhoseEntryIsGoneLeavesTheSharedCodeWhole)
 {
     ErrorCapture errors;
     VMTest::GameOptions options;
-    options.patch = [](std::vector<uint8_t>& bytes)
-    {
-        for (size_t at = 8; at + 8 <= bytes.size();)
-        {
-            uint32_t size;
-            std::memcpy(&size, &bytes[at + 4], 4);
-            if (std::memcmp(&bytes[at], "CODE", 4) == 0)
-            {
-                std::memcpy(&bytes[at + 8 + 8], &bytes[at + 8 + 4], 4);
-                return;
-            }
-            at += 8 + size;
-        }
-    };
+    options.patch = ShareTheFirstRecord;
     CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}, {"other", Lines("push.d 1")}}, options);
     ASSERT_TRUE(game.Loaded()) << game.LoadLog();
     DebuggerLink link(RecordBreak);
