@@ -12,7 +12,9 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -227,7 +229,8 @@ void F_PhysicsFixtureSetCollisionGroup(RValue*, CInstance*, CInstance*, int32_t,
     int32_t id;
     CPhysicsFixture* fixture = NeedFixture(arguments, &id);
     if (fixture == nullptr) return;
-    const int16_t group = int16_t(Rounded(arguments, 1));
+    // A filter's group is 16 bits wide; one beyond keeps its sign (meet always, or never) at the end of the range.
+    const int16_t group = int16_t(std::clamp(Rounded(arguments, 1), int32_t(INT16_MIN), int32_t(INT16_MAX)));
     if ((fixture = StillFixture(id, fixture)) != nullptr) fixture->m_CollisionGroup = group;
 }
 

@@ -709,7 +709,9 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     fixtureDef.restitution = fixture->m_Restitution;
     fixtureDef.friction = fixture->m_Friction;
     fixtureDef.isSensor = fixture->m_IsSensor;
-    fixtureDef.filter.groupIndex = int16_t(fixture->m_CollisionGroup);
+    // An object's group is stored in 32 bits; one beyond the filter's 16 keeps its sign at the end of the range.
+    fixtureDef.filter.groupIndex =
+        int16_t(std::clamp(fixture->m_CollisionGroup, int32_t(INT16_MIN), int32_t(INT16_MAX)));
     b2BodyDef bodyDef;
     if (fixture->m_Density > 0.0f)
         bodyDef.type = b2_dynamicBody;

@@ -396,3 +396,18 @@ TEST(PhysicsFixture, IdsCountFromOneAreNeverReusedAndPolygonsHoldAtMostEightPoin
     PhysicsFixture_FreeAll();
 }
 } // namespace
+
+// An object's group as the game file stores it (32 bits) keeps its sign in the 16 bits of the body's filter.
+TEST_F(InstanceBody, AnObjectsGroupBeyondSixteenBitsIsHeldAtTheEndOnItsOwnSide)
+{
+    SetShape(SHAPE_BOX, {{0, 0}, {16, 0}, {16, 16}, {0, 16}});
+    for (const auto& [group, bound] : {std::pair<int32_t, int16_t>{40000, 32767}, {65536, 32767},
+                                       {-40000, -32768}, {INT32_MIN, -32768}})
+    {
+        SCOPED_TRACE(group);
+        m_Object.m_Group = group;
+        CInstance* instance = Spawn(100, 50);
+        ASSERT_NE(Body(instance), nullptr);
+        EXPECT_EQ(Body(instance)->GetFixtureList()->GetFilterData().groupIndex, bound);
+    }
+}

@@ -541,3 +541,26 @@ TEST_F(PhysicsBodies, AnObjectTargetIncludesInstancesMarkedForDeletionAndEveryIn
     other->m_Marked = 0;
 }
 } // namespace
+
+// A group keeps its sign beyond the 16 bits a filter holds: fixtures of one group above 0 always meet and of
+// one below 0 never do, so a group past either end is held at that end; no number (or an infinity) is none.
+TEST_F(PhysicsBodies, ACollisionGroupBeyondSixteenBitsIsHeldAtTheEndOnItsOwnSide)
+{
+    StartRoom();
+    const struct
+    {
+        double group;
+        int16_t bound;
+    } cases[] = {{32767, 32767},   {32768, 32767},  {65536, 32767}, {1e10, 32767},  {-32768, -32768}, {-32769, -32768},
+                 {-65536, -32768}, {-1e10, -32768}, {INFINITY, 0},  {-INFINITY, 0}, {NAN, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.group);
+        m_Crate->DestroyPhysicsBody();
+        const double fixture = BoxFixture(m_Crate, 10, 10, 1);
+        Call("physics_fixture_set_collision_group", m_Crate, {fixture, c.group});
+        Call("physics_fixture_bind", m_Crate, {fixture, -1});
+        ASSERT_NE(Body(kCrate), nullptr);
+        EXPECT_EQ(Body(kCrate)->GetFixtureList()->GetFilterData().groupIndex, c.bound);
+    }
+}
