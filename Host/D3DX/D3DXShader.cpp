@@ -710,7 +710,12 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     if (!parsed) return fail(log.empty() ? "HLSL parsing failed" : log);
     glslang::TProgram program;
     program.addShader(&front);
-    if (!program.link(messages) || !program.mapIO()) return fail(program.getInfoLog());
+    if (!program.link(messages) || !program.mapIO())
+    {
+        // The front end refuses some programs (two entry points of one name) without a message of its own.
+        const std::string linkLog = program.getInfoLog();
+        return fail(linkLog.empty() ? "HLSL linking failed" : linkLog);
+    }
     std::vector<uint32_t> spirv;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv);
 

@@ -374,8 +374,11 @@ TEST_F(ShaderTest, CompileFailuresStayInTheTableWithTheirMessageAndStage)
     const char* brokenVertex = "float4 main() : POSITION { return undeclared_position; }";
     // A message of any kind fails the compile, a warning too.
     const std::string warnedVertex = std::string("#extension GL_unknown_thing : warn\n") + kVertex;
+    // Two entry points of one name: the front end refuses to link them without a word of its own.
+    const char* twoMains = "float4 main() : COLOR0 { return 1; } float4 main(float4 c : COLOR0) : COLOR0 { return c; }";
     Load({MakeShader("sh_nofragment", kVertex, ""), MakeShader("sh_badvertex", brokenVertex, kAmbient),
-          MakeShader("sh_badfragment", kVertex, brokenPixel), MakeShader("sh_warned", warnedVertex.c_str(), kAmbient)});
+          MakeShader("sh_badfragment", kVertex, brokenPixel), MakeShader("sh_warned", warnedVertex.c_str(), kAmbient),
+          MakeShader("sh_twomains", kVertex, twoMains)});
     struct Case
     {
         const char* name;
@@ -388,6 +391,7 @@ TEST_F(ShaderTest, CompileFailuresStayInTheTableWithTheirMessageAndStage)
         {"sh_badvertex", "undeclared_position", 0, "Error in vertex shader \"sh_badvertex\":\n\n "},
         {"sh_badfragment", "undeclared_colour", 1, "Error in fragment shader \"sh_badfragment\"\n\n "},
         {"sh_warned", "GL_unknown_thing", 0, "Error in vertex shader \"sh_warned\":\n\n "},
+        {"sh_twomains", "HLSL linking failed", 1, "Error in fragment shader \"sh_twomains\"\n\n "},
     };
     for (const Case& c : cases)
     {
