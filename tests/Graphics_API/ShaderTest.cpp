@@ -1243,3 +1243,32 @@ TEST_F(ShaderTest, AnArrayFreedByTheConversionOfOneOfItsValuesIsReadWhole)
     RValue_Free(&object);
     g_ObjectModel = savedModel;
 }
+
+// An attribute name at offset 0 is none, as every other text of the entry at offset 0 is, where it failed the
+// whole chunk as a shader that does not fit in the container.
+TEST_F(ShaderTest, AnAttributeNameAtOffsetZeroIsNone)
+{
+    Pack::Shader s = MakeShader("sh_attributes", kVertex, kAmbient);
+    s.attributes = {"in_Position", "in_Colour"};
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddShaders({s});
+    std::vector<uint8_t> bytes = w.Finish();
+    size_t at = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "SHDR", 4) == 0) at = i;
+    ASSERT_NE(at, 0u);
+    uint32_t entry = 0;
+    std::memcpy(&entry, &bytes[at + 8 + 4], 4);
+    ASSERT_LT(entry + 48u, bytes.size());
+    const uint32_t none = 0;
+    std::memcpy(&bytes[entry + 44], &none, 4);
+    Fixture::CLoadedContainer c(bytes);
+    ASSERT_TRUE(c.fullPass) << c.log;
+    ASSERT_EQ(Shader_Count(), 1);
+    const CShader* shader = Shader_Data(0);
+    ASSERT_EQ(shader->attributeCount, 2);
+    EXPECT_EQ(shader->attributeNames[0], nullptr);
+    EXPECT_STREQ(shader->attributeNames[1], "in_Colour");
+    EXPECT_EQ(shader->errorText, nullptr);
+}
