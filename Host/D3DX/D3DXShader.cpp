@@ -684,15 +684,19 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     }
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
-    front.setStringsWithLengths(strings, lengths, 1);
     std::string preamble;
     for (const D3DXMACRO* m = defines; m && m->Name; ++m)
         preamble += std::string("#define ") + m->Name + " " + (m->Definition ? m->Definition : "") + "\n";
-    front.setPreamble(preamble.c_str());
-    front.setEntryPoint(entryPoint);
-    front.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
-    front.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
-    front.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    const auto prepare = [&](glslang::TShader& shader)
+    {
+        shader.setStringsWithLengths(strings, lengths, 1);
+        shader.setPreamble(preamble.c_str());
+        shader.setEntryPoint(entryPoint);
+        shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+        shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+        shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    };
+    prepare(front);
     // Semantics are kept as decorations, so that the stages can be matched by them.
     front.setEnvTargetHlslFunctionality1();
     // Samplers without a register come out bound to 0: explicit registers are moved up by one to be told apart.
@@ -700,13 +704,27 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     front.setShiftBinding(glslang::EResTexture, kExplicitSamplerShift);
     const auto messages =
         static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
-    const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
-    std::string log = front.getInfoLog();
     auto fail = [&](const std::string& message)
     {
         if (errors) *errors = TextBuffer(message);
         return D3DXERR_INVALIDDATA;
     };
+    {
+        // Macros expand before the front end descends, so the nesting that reaches it is the expanded text's: a
+        // few nested macros that each add brackets, prefix operators or else branches go as deep as any source.
+        glslang::TShader expander(language);
+        prepare(expander);
+        glslang::TShader::ForbidIncluder includer;
+        std::string expanded;
+        if (!expander.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, messages, &expanded, includer))
+        {
+            const std::string expanderLog = expander.getInfoLog();
+            return fail(expanderLog.empty() ? "HLSL preprocessing failed" : expanderLog);
+        }
+        if (const std::string nesting = NestingError(expanded); !nesting.empty()) return fail(nesting);
+    }
+    const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
+    std::string log = front.getInfoLog();
     if (!parsed) return fail(log.empty() ? "HLSL parsing failed" : log);
     glslang::TProgram program;
     program.addShader(&front);

@@ -244,7 +244,8 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 
 // Sources nested deeper than any shader needs (brackets, prefix operators, chains of else branches; a corrupt or
 // crafted container) are refused with a message, where the front end ran out of stack and the process ended;
-// the same constructs at the limit still compile, and brackets in comments do not count.
+// the same constructs at the limit still compile, and brackets in comments do not count. Macros count as they
+// expand: nested macros that add brackets, or one repeated, went as deep with a source well within the limit.
 TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
 {
     const auto shader = [](const std::string& body, const std::string& statements = "")
@@ -279,6 +280,17 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
         {"prefix operators past it", shader(repeat("- ", 200000) + "c.x"), "nested more than 256"},
         {"else branches at the limit", shader("c.x", elses(1024)), nullptr},
         {"else branches past it", shader("c.x", elses(20000)), "more than 1024 else branches"},
+        // Macros nest as deep once expanded, each of them shallow in the source.
+        {"brackets of macros past it",
+         "#define P(x) " + repeat("(", 100) + "x" + repeat(")", 100) + "\n" + shader(repeat("P(", 200) + "c.x" + repeat(")", 200)),
+         "nested more than 256"},
+        {"brackets of macros at the limit", "#define P(x) ((x))\n" + shader(repeat("P(", 80) + "c.x" + repeat(")", 80)),
+         nullptr},
+        {"prefix operators of a macro past it", "#define N " + repeat("- ", 100) + "\n" + shader(repeat("N ", 2000) + "c.x"),
+         "nested more than 256"},
+        {"else branches of a macro past it",
+         "#define E else if (c.x > 0.1) r = c;\n" + shader("c.x", " if (c.x > 0.5) r = c;" + repeat(" E", 20000)),
+         "more than 1024 else branches"},
     };
     for (const auto& k : cases)
     {
