@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -645,6 +646,200 @@ std::string NestingError(const std::string& text)
     }
     return std::string();
 }
+
+// Macros that expand each other, or repeat their parameters, grow the text exponentially: forty lines of them
+// are more tokens than memory holds, and the front end expands them before any other check. Their expansion is
+// counted on the macros' definitions first (an estimate, without the conditionals).
+constexpr double kMostExpandedTokens = 4194304.0;
+
+class ExpansionCount
+{
+public:
+    explicit ExpansionCount(const std::string& text)
+    {
+        std::vector<Token> source;
+        Tokenise(text, true, &source);
+        Walk(source, 0, source.size(), {}, &m_SourceCount);
+    }
+    double Tokens() const { return m_SourceCount; }
+
+private:
+    struct Token
+    {
+        std::string text;
+        bool identifier;
+    };
+    struct Macro
+    {
+        bool function = false;
+        std::vector<std::string> parameters;
+        std::vector<Token> body;
+        bool active = false;
+        std::map<std::vector<double>, double> counted;
+    };
+
+    // The tokens of the text outside directives, definitions kept as macros; a directive's own text (directives
+    // false) is all tokens.
+    void Tokenise(const std::string& text, bool directives, std::vector<Token>* out)
+    {
+        size_t i = 0;
+        bool lineStart = true;
+        while (i < text.size())
+        {
+            const char c = text[i];
+            if (c == '\n')
+            {
+                lineStart = true;
+                ++i;
+                continue;
+            }
+            if (std::isspace(static_cast<unsigned char>(c)))
+            {
+                ++i;
+                continue;
+            }
+            if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*'))
+            {
+                const size_t end = text[i + 1] == '/' ? text.find('\n', i) : text.find("*/", i + 2);
+                i = end == std::string::npos ? text.size() : text[i + 1] == '/' ? end : end + 2;
+                continue;
+            }
+            if (c == '#' && lineStart && directives)
+            {
+                // The directive runs to the end of its line, continued lines included.
+                size_t end = i;
+                while (end < text.size() && !(text[end] == '\n' && (end == 0 || text[end - 1] != '\\')))
+                    ++end;
+                Define(text.substr(i + 1, end - i - 1));
+                i = end;
+                continue;
+            }
+            lineStart = false;
+            size_t end = i + 1;
+            const bool identifier = std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+            if (identifier || std::isdigit(static_cast<unsigned char>(c)))
+                while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+                                             (!identifier && text[end] == '.')))
+                    ++end;
+            out->push_back({text.substr(i, end - i), identifier});
+            i = end;
+        }
+    }
+
+    void Define(const std::string& directive)
+    {
+        std::vector<Token> tokens;
+        Tokenise(directive, false, &tokens);
+        if (tokens.size() < 2 || tokens[0].text != "define" || !tokens[1].identifier) return;
+        Macro macro;
+        size_t at = 2;
+        // A function-like macro has its bracket right after its name.
+        const size_t name = directive.find(tokens[1].text, directive.find("define") + 6);
+        const size_t after = name + tokens[1].text.size();
+        if (after < directive.size() && directive[after] == '(')
+        {
+            macro.function = true;
+            for (at = 3; at < tokens.size() && tokens[at].text != ")"; ++at)
+                if (tokens[at].identifier) macro.parameters.push_back(tokens[at].text);
+            ++at;
+        }
+        if (at < tokens.size()) macro.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.end());
+        m_Macros[tokens[1].text] = std::move(macro);
+    }
+
+    // Counts the expansion of tokens [first, last) into *count; false once past the limit.
+    bool Walk(const std::vector<Token>& tokens, size_t first, size_t last,
+              const std::map<std::string, double>& parameters, double* count)
+    {
+        for (size_t i = first; i < last; ++i)
+        {
+            if (*count > kMostExpandedTokens) return false;
+            const Token& t = tokens[i];
+            if (!t.identifier)
+            {
+                *count += 1;
+                continue;
+            }
+            if (auto p = parameters.find(t.text); p != parameters.end())
+            {
+                *count += p->second;
+                continue;
+            }
+            auto m = m_Macros.find(t.text);
+            if (m == m_Macros.end() || m->second.active)
+            {
+                *count += 1;
+                continue;
+            }
+            std::vector<double> arguments;
+            if (m->second.function)
+            {
+                if (i + 1 >= last || tokens[i + 1].text != "(")
+                {
+                    *count += 1;
+                    continue;
+                }
+                // Each argument counted as it expands, up to the bracket that closes the call.
+                int depth = 0;
+                size_t start = i + 2;
+                size_t j = i + 1;
+                for (; j < last; ++j)
+                {
+                    const std::string& k = tokens[j].text;
+                    if (k == "(") ++depth;
+                    if (k == ")" && --depth == 0) break;
+                    if (k == "," && depth == 1)
+                    {
+                        double argument = 0;
+                        if (!Walk(tokens, start, j, parameters, &argument)) return Over(count);
+                        arguments.push_back(argument);
+                        start = j + 1;
+                    }
+                }
+                double argument = 0;
+                if (!Walk(tokens, start, std::min(j, last), parameters, &argument)) return Over(count);
+                arguments.push_back(argument);
+                i = j;
+            }
+            double expanded = 0;
+            if (!Expand(m->second, arguments, &expanded)) return Over(count);
+            *count += expanded;
+        }
+        return *count <= kMostExpandedTokens;
+    }
+
+    bool Expand(Macro& macro, const std::vector<double>& arguments, double* count)
+    {
+        // A chain of macros each naming the next is counted down to this depth, and anything deeper as too much.
+        if (m_Depth >= kMostMacroDepth) return Over(count);
+        if (auto known = macro.counted.find(arguments); known != macro.counted.end())
+        {
+            *count = known->second;
+            return *count <= kMostExpandedTokens;
+        }
+        std::map<std::string, double> parameters;
+        for (size_t k = 0; k < macro.parameters.size(); ++k)
+            parameters[macro.parameters[k]] = k < arguments.size() ? arguments[k] : 0;
+        macro.active = true;
+        ++m_Depth;
+        const bool within = Walk(macro.body, 0, macro.body.size(), parameters, count);
+        --m_Depth;
+        macro.active = false;
+        macro.counted[arguments] = *count;
+        return within;
+    }
+
+    static bool Over(double* count)
+    {
+        *count = kMostExpandedTokens + 1;
+        return false;
+    }
+
+    static constexpr int kMostMacroDepth = 1024;
+    std::map<std::string, Macro> m_Macros;
+    double m_SourceCount = 0;
+    int m_Depth = 0;
+};
 } // namespace
 
 const char* D3DXGetVertexShaderProfile(IDirect3DDevice9* device)
@@ -687,6 +882,13 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     std::string preamble;
     for (const D3DXMACRO* m = defines; m && m->Name; ++m)
         preamble += std::string("#define ") + m->Name + " " + (m->Definition ? m->Definition : "") + "\n";
+    if (ExpansionCount(preamble + text).Tokens() > kMostExpandedTokens)
+    {
+        if (errors)
+            *errors = TextBuffer("error: macros that expand to more than 4194304 tokens, or nest more than 1024 "
+                                 "deep, are not supported\n");
+        return D3DXERR_INVALIDDATA;
+    }
     const auto prepare = [&](glslang::TShader& shader)
     {
         shader.setStringsWithLengths(strings, lengths, 1);

@@ -307,6 +307,52 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
     }
 }
 
+// Macros that expand each other or repeat their parameters grow exponentially; such a source (a corrupt or
+// crafted container) is refused with a message, where the front end expanded it until memory ran out. Macros
+// that expand a few times over, and a long chain of macros naming the next, still compile.
+TEST(ShaderCompile, MacrosExpandingPastAnyShaderAreRefusedNotExpanded)
+{
+    const auto shader = [](const std::string& defines, const std::string& body)
+    { return defines + "float4 main(float4 c : COLOR0) : COLOR0 { return float4(" + body + ", 0, 0, 1); }\n"; };
+    std::string doubling = "#define M0 c.x\n";
+    for (int i = 1; i <= 40; ++i)
+        doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " + M" + std::to_string(i - 1) + "\n";
+    std::string chain = "#define M0 c.x\n";
+    for (int i = 1; i <= 1000; ++i)
+        chain += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + "\n";
+    std::string repeated, closing;
+    for (int i = 0; i < 40; ++i)
+    {
+        repeated += "D(";
+        closing += ")";
+    }
+    const struct
+    {
+        const char* name;
+        std::string source;
+        bool refused;
+    } cases[] = {
+        {"macros doubling each other", shader(doubling, "M40"), true},
+        {"a macro repeating its parameter, nested", shader("#define D(x) x + x\n", repeated + "c.x" + closing), true},
+        {"a macro nested a few times",
+         shader("#define SQR(x) ((x) * (x))\n#define SUM(a, b) (SQR(a) + SQR(b))\n", "SUM(SQR(SQR(c.x)), c.y)"), false},
+        {"a chain of a thousand macros", shader(chain, "M1000"), false},
+    };
+    for (const auto& k : cases)
+    {
+        Compiled c;
+        Compile(k.source.c_str(), "ps_3_0", &c);
+        if (!k.refused)
+        {
+            EXPECT_EQ(c.result, D3D_OK) << k.name << ": " << c.Errors();
+            continue;
+        }
+        EXPECT_EQ(c.result, D3DXERR_INVALIDDATA) << k.name;
+        EXPECT_EQ(c.code, nullptr) << k.name;
+        EXPECT_NE(c.Errors().find("macros that expand to more than"), std::string::npos) << k.name << ": " << c.Errors();
+    }
+}
+
 TEST(ShaderCompile, WarningsComeBackBesideTheCode)
 {
     Compiled c;
