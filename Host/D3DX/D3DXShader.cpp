@@ -840,6 +840,61 @@ private:
     double m_SourceCount = 0;
     int m_Depth = 0;
 };
+
+// The values of the code's largest array, counted through its element types (a structure by its members). The
+// shader models hold no array of more than 1024 values: 256 constant registers of four, and 32 temporaries; a
+// driver given a local array of a few thousand spends seconds compiling it, of millions all its time.
+constexpr uint64_t kMostArrayValues = 1024;
+
+constexpr uint64_t kArrayValuesCap = uint64_t{1} << 40;
+
+uint64_t LargestArray(const std::vector<uint32_t>& spirv)
+{
+    constexpr uint64_t kCap = kArrayValuesCap;
+    std::map<uint32_t, uint64_t> values;    // a type's values
+    std::map<uint32_t, uint64_t> constants; // an integer constant's value
+    uint64_t largest = 0;
+    auto of = [&values](uint32_t type) { return values.count(type) ? values[type] : 1; };
+    auto times = [](uint64_t a, uint64_t b)
+    { return b != 0 && a > kArrayValuesCap / b ? kArrayValuesCap : std::min(kArrayValuesCap, a * b); };
+    for (size_t at = 5; at < spirv.size();)
+    {
+        const uint32_t words = spirv[at] >> 16;
+        const uint32_t opcode = spirv[at] & 0xFFFF;
+        if (words == 0 || at + words > spirv.size()) break;
+        const uint32_t* w = &spirv[at];
+        switch (opcode)
+        {
+        case 23: // OpTypeVector
+        case 24: // OpTypeMatrix
+            if (words >= 4) values[w[1]] = times(of(w[2]), w[3]);
+            break;
+        case 28: // OpTypeArray
+            if (words >= 4)
+            {
+                const uint64_t length = constants.count(w[3]) ? constants[w[3]] : 1;
+                values[w[1]] = times(of(w[2]), length);
+                largest = std::max(largest, values[w[1]]);
+            }
+            break;
+        case 30: // OpTypeStruct
+        {
+            uint64_t sum = 0;
+            for (uint32_t m = 2; m < words; ++m)
+                sum = std::min(kCap, sum + of(w[m]));
+            if (words >= 2) values[w[1]] = sum;
+            break;
+        }
+        case 43: // OpConstant
+            if (words >= 4) constants[w[2]] = w[3];
+            break;
+        default:
+            break;
+        }
+        at += words;
+    }
+    return largest;
+}
 } // namespace
 
 const char* D3DXGetVertexShaderProfile(IDirect3DDevice9* device)
@@ -938,6 +993,8 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     }
     std::vector<uint32_t> spirv;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv);
+    if (LargestArray(spirv) > kMostArrayValues)
+        return fail("error: arrays of more than " + std::to_string(kMostArrayValues) + " values are not supported\n");
 
     spvc_context context = nullptr;
     if (spvc_context_create(&context) != SPVC_SUCCESS) return fail("out of memory");

@@ -353,6 +353,51 @@ TEST(ShaderCompile, MacrosExpandingPastAnyShaderAreRefusedNotExpanded)
     }
 }
 
+// An array of more values than a shader model holds (a corrupt or crafted container) is refused with a message,
+// where it compiled and the driver, given a uniform or local array of millions, spent all its time and memory
+// linking it at the first draw; arrays as large as the registers hold still compile.
+TEST(ShaderCompile, ArraysLargerThanAShaderModelHoldsAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        const char* source;
+        bool refused;
+    } cases[] = {
+        {"a uniform array", "float4 a[1000000000]; float4 main() : COLOR0 { return a[5]; }", true},
+        {"a uniform array of matrices", "float4x4 m[1073741824]; float4 main() : COLOR0 { return m[3][0]; }", true},
+        {"a uniform array of structures",
+         "struct S { float4 a; }; S s[100000000]; float4 main() : COLOR0 { return s[5].a; }", true},
+        {"a local array",
+         "float4 main(float4 c : COLOR0) : COLOR0 { float4 big[100000000]; big[7] = c; return big[int(c.x)]; }", true},
+        {"a static array",
+         "static float4 big[100000000]; float4 main(float4 c : COLOR0) : COLOR0 { big[7] = c; return big[int(c.x)]; }",
+         true},
+        {"a local array of arrays",
+         "float4 main(float4 c : COLOR0) : COLOR0 { float big[64][64]; big[1][2] = c.x; return big[int(c.x)][1]; }",
+         true},
+        {"every float register as matrices", "float4x4 m[64]; float4 main() : COLOR0 { return m[63][0]; }", false},
+        {"a table of weights",
+         "static const float w[4] = {0.1, 0.2, 0.3, 0.4}; float4 main(float4 c : COLOR0) : COLOR0 { return w[int(c.x)]; }",
+         false},
+        {"a local array of its registers",
+         "float4 main(float4 c : COLOR0) : COLOR0 { float4 a[256]; a[7] = c; return a[int(c.x)]; }", false},
+    };
+    for (const auto& k : cases)
+    {
+        Compiled c;
+        Compile(k.source, "ps_3_0", &c);
+        if (!k.refused)
+        {
+            EXPECT_EQ(c.result, D3D_OK) << k.name << ": " << c.Errors();
+            continue;
+        }
+        EXPECT_EQ(c.result, D3DXERR_INVALIDDATA) << k.name;
+        EXPECT_EQ(c.code, nullptr) << k.name;
+        EXPECT_NE(c.Errors().find("arrays of more than 1024 values"), std::string::npos) << k.name << ": " << c.Errors();
+    }
+}
+
 TEST(ShaderCompile, WarningsComeBackBesideTheCode)
 {
     Compiled c;
