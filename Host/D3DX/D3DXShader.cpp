@@ -610,14 +610,18 @@ bool Translation::Run(const std::vector<uint32_t>& spirv)
 
 bool s_ProcessReady = false;
 
-// The HLSL front end descends once for every nested bracket, prefix operator and else branch, on the caller's
-// stack: a source nested deeper than any shader model can compile is refused before it overflows that stack.
+// The HLSL front end descends once for every nested bracket, prefix operator and else branch, and for every
+// operator of a statement, on the caller's stack: a source nested deeper than any shader model can compile is
+// refused before it overflows that stack. Its time grows faster than the count of functions, which each take a
+// block: some thousands of them take minutes.
 constexpr int kMostNesting = 256;
 constexpr int kMostElseBranches = 1024;
+constexpr int kMostStatementOperators = 4096;
+constexpr int kMostBlocks = 2048;
 
 std::string NestingError(const std::string& text)
 {
-    int depth = 0, prefix = 0, elses = 0;
+    int depth = 0, prefix = 0, elses = 0, operators = 0, blocks = 0;
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (size_t i = 0; i < text.size(); ++i)
     {
@@ -640,6 +644,13 @@ std::string NestingError(const std::string& text)
         if (depth > kMostNesting || prefix > kMostNesting)
             return "error: expressions or blocks nested more than " + std::to_string(kMostNesting) +
                    " deep are not supported\n";
+        if (c == ';' || c == '{' || c == '}')
+            operators = 0;
+        else if (std::strchr("+-*/%<>=!&|^?,", c) != nullptr && ++operators > kMostStatementOperators)
+            return "error: more than " + std::to_string(kMostStatementOperators) +
+                   " operators in one statement are not supported\n";
+        if (c == '{' && ++blocks > kMostBlocks)
+            return "error: more than " + std::to_string(kMostBlocks) + " blocks are not supported\n";
         if (text.compare(i, 4, "else") == 0 && (i == 0 || !word(text[i - 1])) &&
             (i + 4 >= text.size() || !word(text[i + 4])) && ++elses > kMostElseBranches)
             return "error: more than " + std::to_string(kMostElseBranches) + " else branches are not supported\n";

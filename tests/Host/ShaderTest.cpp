@@ -246,6 +246,8 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 // crafted container) are refused with a message, where the front end ran out of stack and the process ended;
 // the same constructs at the limit still compile, and brackets in comments do not count. Macros count as they
 // expand: nested macros that add brackets, or one repeated, went as deep with a source well within the limit.
+// So are statements of more operators than any shader has, where the front end ran out of stack, and more
+// blocks (functions) than any shader has, where a chain of thousands of functions took minutes.
 TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
 {
     const auto shader = [](const std::string& body, const std::string& statements = "")
@@ -267,6 +269,14 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
             s += piece;
         return s;
     };
+    // n functions, each calling the one before.
+    const auto chain = [](int n)
+    {
+        std::string s = "float f0(float x) { return x + 1; }\n";
+        for (int i = 1; i < n; ++i)
+            s += "float f" + std::to_string(i) + "(float x) { return f" + std::to_string(i - 1) + "(x) * 0.5; }\n";
+        return s + "float4 main(float4 c : COLOR0) : COLOR0 { return f" + std::to_string(n - 1) + "(c.x); }\n";
+    };
     const struct
     {
         const char* name;
@@ -280,6 +290,10 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
         {"prefix operators past it", shader(repeat("- ", 200000) + "c.x"), "nested more than 256"},
         {"else branches at the limit", shader("c.x", elses(1024)), nullptr},
         {"else branches past it", shader("c.x", elses(20000)), "more than 1024 else branches"},
+        {"operators of a statement at the limit", shader("c.x" + repeat(" + c.y", 4000)), nullptr},
+        {"operators of a statement past it", shader("c.x" + repeat(" + c.y", 20000)), "operators in one statement"},
+        {"a chain of functions", chain(1000), nullptr},
+        {"a chain of functions past the blocks", chain(3000), "more than 2048 blocks"},
         // Macros nest as deep once expanded, each of them shallow in the source.
         {"brackets of macros past it",
          "#define P(x) " + repeat("(", 100) + "x" + repeat(")", 100) + "\n" + shader(repeat("P(", 200) + "c.x" + repeat(")", 200)),
