@@ -618,11 +618,20 @@ constexpr int kMostNesting = 256;
 constexpr int kMostElseBranches = 1024;
 constexpr int kMostStatementOperators = 4096;
 constexpr int kMostBlocks = 2048;
+// The translation to GLSL descends for every if, loop and switch that follows another: about 1500 ifs, or 900
+// loops, overflow its stack. A loop counts as two.
+constexpr int kMostControlStatements = 1280;
 
 std::string NestingError(const std::string& text)
 {
-    int depth = 0, prefix = 0, elses = 0, operators = 0, blocks = 0;
+    int depth = 0, prefix = 0, elses = 0, operators = 0, blocks = 0, controls = 0;
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    auto keyword = [&](size_t i, const char* name)
+    {
+        const size_t n = std::strlen(name);
+        return text.compare(i, n, name) == 0 && (i == 0 || !word(text[i - 1])) &&
+               (i + n >= text.size() || !word(text[i + n]));
+    };
     for (size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
@@ -651,9 +660,12 @@ std::string NestingError(const std::string& text)
                    " operators in one statement are not supported\n";
         if (c == '{' && ++blocks > kMostBlocks)
             return "error: more than " + std::to_string(kMostBlocks) + " blocks are not supported\n";
-        if (text.compare(i, 4, "else") == 0 && (i == 0 || !word(text[i - 1])) &&
-            (i + 4 >= text.size() || !word(text[i + 4])) && ++elses > kMostElseBranches)
+        if (keyword(i, "else") && ++elses > kMostElseBranches)
             return "error: more than " + std::to_string(kMostElseBranches) + " else branches are not supported\n";
+        controls += keyword(i, "if") || keyword(i, "switch") ? 1 : keyword(i, "for") || keyword(i, "while") ? 2 : 0;
+        if (controls > kMostControlStatements)
+            return "error: more than " + std::to_string(kMostControlStatements) +
+                   " if, for, while and switch statements (a loop counting as two) are not supported\n";
     }
     return std::string();
 }

@@ -247,7 +247,8 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 // the same constructs at the limit still compile, and brackets in comments do not count. Macros count as they
 // expand: nested macros that add brackets, or one repeated, went as deep with a source well within the limit.
 // So are statements of more operators than any shader has, where the front end ran out of stack, and more
-// blocks (functions) than any shader has, where a chain of thousands of functions took minutes.
+// blocks (functions) than any shader has, where a chain of thousands of functions took minutes, and more if
+// statements or loops than any shader has, where the translation to GLSL ran out of stack.
 TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
 {
     const auto shader = [](const std::string& body, const std::string& statements = "")
@@ -294,6 +295,12 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
         {"operators of a statement past it", shader("c.x" + repeat(" + c.y", 20000)), "operators in one statement"},
         {"a chain of functions", chain(1000), nullptr},
         {"a chain of functions past the blocks", chain(3000), "more than 2048 blocks"},
+        {"if statements one after another at the limit", shader("c.x", repeat(" if (c.x > 0.5) r = c;", 1279)), nullptr},
+        {"if statements one after another past it", shader("c.x", repeat(" if (c.x > 0.5) r = c;", 2000)),
+         "if, for, while and switch statements"},
+        {"loops one after another at the limit", shader("c.x", repeat(" while (r.x < 0.0) r += c;", 640)), nullptr},
+        {"loops one after another past it", shader("c.x", repeat(" for (int i = 0; i < 2; ++i) r += c;", 1000)),
+         "if, for, while and switch statements"},
         // Macros nest as deep once expanded, each of them shallow in the source.
         {"brackets of macros past it",
          "#define P(x) " + repeat("(", 100) + "x" + repeat(")", 100) + "\n" + shader(repeat("P(", 200) + "c.x" + repeat(")", 200)),
