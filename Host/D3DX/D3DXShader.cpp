@@ -621,10 +621,14 @@ constexpr int kMostBlocks = 2048;
 // The translation to GLSL descends for every if, loop and switch that follows another: about 1500 ifs, or 900
 // loops, overflow its stack. A loop counts as two.
 constexpr int kMostControlStatements = 1280;
+// The front end's time grows with the square of the statements and of the cases of a switch: 100000 local
+// variables take a minute, 100000 cases minutes.
+constexpr int kMostStatements = 16384;
+constexpr int kMostCases = 2048;
 
 std::string NestingError(const std::string& text)
 {
-    int depth = 0, prefix = 0, elses = 0, operators = 0, blocks = 0, controls = 0;
+    int depth = 0, prefix = 0, elses = 0, operators = 0, blocks = 0, controls = 0, statements = 0, cases = 0;
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     auto keyword = [&](size_t i, const char* name)
     {
@@ -660,9 +664,13 @@ std::string NestingError(const std::string& text)
                    " operators in one statement are not supported\n";
         if (c == '{' && ++blocks > kMostBlocks)
             return "error: more than " + std::to_string(kMostBlocks) + " blocks are not supported\n";
+        if (c == ';' && ++statements > kMostStatements)
+            return "error: more than " + std::to_string(kMostStatements) + " statements are not supported\n";
         if (keyword(i, "else") && ++elses > kMostElseBranches)
             return "error: more than " + std::to_string(kMostElseBranches) + " else branches are not supported\n";
         controls += keyword(i, "if") || keyword(i, "switch") ? 1 : keyword(i, "for") || keyword(i, "while") ? 2 : 0;
+        if (keyword(i, "case") && ++cases > kMostCases)
+            return "error: more than " + std::to_string(kMostCases) + " case labels are not supported\n";
         if (controls > kMostControlStatements)
             return "error: more than " + std::to_string(kMostControlStatements) +
                    " if, for, while and switch statements (a loop counting as two) are not supported\n";

@@ -248,7 +248,8 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 // expand: nested macros that add brackets, or one repeated, went as deep with a source well within the limit.
 // So are statements of more operators than any shader has, where the front end ran out of stack, and more
 // blocks (functions) than any shader has, where a chain of thousands of functions took minutes, and more if
-// statements or loops than any shader has, where the translation to GLSL ran out of stack.
+// statements or loops than any shader has, where the translation to GLSL ran out of stack. Statements and case
+// labels past any shader's are refused too: the front end's time grows with their square.
 TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
 {
     const auto shader = [](const std::string& body, const std::string& statements = "")
@@ -298,6 +299,10 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
         {"if statements one after another at the limit", shader("c.x", repeat(" if (c.x > 0.5) r = c;", 1279)), nullptr},
         {"if statements one after another past it", shader("c.x", repeat(" if (c.x > 0.5) r = c;", 2000)),
          "if, for, while and switch statements"},
+        {"statements past the limit", shader("c.x", repeat(" float v = c.x;", 20000)), "more than 16384 statements"},
+        {"case labels past the limit",
+         shader("c.x", " switch (int(c.x)) {" + repeat(" case 1: r = c; break;", 3000) + " }"),
+         "more than 2048 case labels"},
         {"loops one after another at the limit", shader("c.x", repeat(" while (r.x < 0.0) r += c;", 640)), nullptr},
         {"loops one after another past it", shader("c.x", repeat(" for (int i = 0; i < 2; ++i) r += c;", 1000)),
          "if, for, while and switch statements"},
