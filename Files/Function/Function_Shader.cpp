@@ -55,10 +55,17 @@ bool ArrayArgument(int32_t argumentCount, RValue* arguments, std::vector<double>
         Report("Illegal argument type");
         return false;
     }
-    const RefArray* array = arguments[1].pRefArray;
-    if (array != nullptr && array->rowCount > 0)
-        for (int32_t i = 0; i < array->pRows[0].length; ++i)
+    // Held while its values are read: the game's variables reach a built-in as bare copies, and a value's
+    // conversion (a script object's valueOf) may free the array the variable held.
+    RValue held = arguments[1];
+    const RefArray* array = held.pRefArray;
+    if (array != nullptr)
+    {
+        held.pRefArray->refCount += 1;
+        for (int32_t i = 0; array->rowCount > 0 && i < array->pRows[0].length; ++i)
             values->push_back(ZVGetReal(array->pRows[0].pData, i));
+        RValueRelease(&held);
+    }
     if (values->empty())
     {
         Report("Illegal array count");

@@ -65,7 +65,8 @@ bool LoadEntry(uint32_t offset)
     for (uint32_t i = 0; i < attributeCount; ++i)
     {
         attributeOffsets[i] = Container_ReadU32(attributes + 4 * i);
-        if (Container_Text(attributeOffsets[i]) == nullptr) return false;
+        // Offset 0 is no name, as for every text of the entry.
+        if (attributeOffsets[i] != 0 && Container_Text(attributeOffsets[i]) == nullptr) return false;
     }
     at += 4ull * attributeCount;
     const uint8_t* blobs[6] = {};

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -609,15 +610,32 @@ bool Translation::Run(const std::vector<uint32_t>& spirv)
 
 bool s_ProcessReady = false;
 
-// The HLSL front end descends once for every nested bracket, prefix operator and else branch, on the caller's
-// stack: a source nested deeper than any shader model can compile is refused before it overflows that stack.
+// The HLSL front end descends once for every nested bracket, prefix operator and else branch, and for every
+// operator of a statement, on the caller's stack: a source nested deeper than any shader model can compile is
+// refused before it overflows that stack. Its time grows faster than the count of functions, which each take a
+// block: some thousands of them take minutes.
 constexpr int kMostNesting = 256;
 constexpr int kMostElseBranches = 1024;
+constexpr int kMostStatementOperators = 4096;
+constexpr int kMostBlocks = 2048;
+// The translation to GLSL descends for every if, loop and switch that follows another: about 1500 ifs, or 900
+// loops, overflow its stack. A loop counts as two.
+constexpr int kMostControlStatements = 1280;
+// The front end's time grows with the square of the statements and of the cases of a switch: 100000 local
+// variables take a minute, 100000 cases minutes.
+constexpr int kMostStatements = 16384;
+constexpr int kMostCases = 2048;
 
 std::string NestingError(const std::string& text)
 {
-    int depth = 0, prefix = 0, elses = 0;
+    int depth = 0, prefix = 0, elses = 0, operators = 0, blocks = 0, controls = 0, statements = 0, cases = 0;
     auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    auto keyword = [&](size_t i, const char* name)
+    {
+        const size_t n = std::strlen(name);
+        return text.compare(i, n, name) == 0 && (i == 0 || !word(text[i - 1])) &&
+               (i + n >= text.size() || !word(text[i + n]));
+    };
     for (size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
@@ -639,11 +657,274 @@ std::string NestingError(const std::string& text)
         if (depth > kMostNesting || prefix > kMostNesting)
             return "error: expressions or blocks nested more than " + std::to_string(kMostNesting) +
                    " deep are not supported\n";
-        if (text.compare(i, 4, "else") == 0 && (i == 0 || !word(text[i - 1])) &&
-            (i + 4 >= text.size() || !word(text[i + 4])) && ++elses > kMostElseBranches)
+        if (c == ';' || c == '{' || c == '}')
+            operators = 0;
+        else if (std::strchr("+-*/%<>=!&|^?,", c) != nullptr && ++operators > kMostStatementOperators)
+            return "error: more than " + std::to_string(kMostStatementOperators) +
+                   " operators in one statement are not supported\n";
+        if (c == '{' && ++blocks > kMostBlocks)
+            return "error: more than " + std::to_string(kMostBlocks) + " blocks are not supported\n";
+        if (c == ';' && ++statements > kMostStatements)
+            return "error: more than " + std::to_string(kMostStatements) + " statements are not supported\n";
+        if (keyword(i, "else") && ++elses > kMostElseBranches)
             return "error: more than " + std::to_string(kMostElseBranches) + " else branches are not supported\n";
+        controls += keyword(i, "if") || keyword(i, "switch") ? 1 : keyword(i, "for") || keyword(i, "while") ? 2 : 0;
+        if (keyword(i, "case") && ++cases > kMostCases)
+            return "error: more than " + std::to_string(kMostCases) + " case labels are not supported\n";
+        if (controls > kMostControlStatements)
+            return "error: more than " + std::to_string(kMostControlStatements) +
+                   " if, for, while and switch statements (a loop counting as two) are not supported\n";
     }
     return std::string();
+}
+
+// Macros that expand each other, or repeat their parameters, grow the text exponentially: forty lines of them
+// are more tokens than memory holds, and the front end expands them before any other check. Their expansion is
+// counted on the macros' definitions first (an estimate, without the conditionals).
+constexpr double kMostExpandedTokens = 4194304.0;
+
+class ExpansionCount
+{
+public:
+    explicit ExpansionCount(const std::string& text)
+    {
+        std::vector<Token> source;
+        Tokenise(text, true, &source);
+        Walk(source, 0, source.size(), {}, &m_SourceCount);
+    }
+    double Tokens() const { return m_SourceCount; }
+
+private:
+    struct Token
+    {
+        std::string text;
+        bool identifier;
+    };
+    struct Macro
+    {
+        bool function = false;
+        std::vector<std::string> parameters;
+        std::vector<Token> body;
+        bool active = false;
+        std::map<std::vector<double>, double> counted;
+    };
+
+    // The tokens of the text outside directives, definitions kept as macros; a directive's own text (directives
+    // false) is all tokens.
+    void Tokenise(const std::string& text, bool directives, std::vector<Token>* out)
+    {
+        size_t i = 0;
+        bool lineStart = true;
+        while (i < text.size())
+        {
+            const char c = text[i];
+            if (c == '\n')
+            {
+                lineStart = true;
+                ++i;
+                continue;
+            }
+            if (std::isspace(static_cast<unsigned char>(c)))
+            {
+                ++i;
+                continue;
+            }
+            if (c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*'))
+            {
+                const size_t end = text[i + 1] == '/' ? text.find('\n', i) : text.find("*/", i + 2);
+                i = end == std::string::npos ? text.size() : text[i + 1] == '/' ? end : end + 2;
+                continue;
+            }
+            if (c == '#' && lineStart && directives)
+            {
+                // The directive runs to the end of its line, continued lines included.
+                size_t end = i;
+                while (end < text.size() && !(text[end] == '\n' && (end == 0 || text[end - 1] != '\\')))
+                    ++end;
+                Define(text.substr(i + 1, end - i - 1));
+                i = end;
+                continue;
+            }
+            lineStart = false;
+            size_t end = i + 1;
+            const bool identifier = std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+            if (identifier || std::isdigit(static_cast<unsigned char>(c)))
+                while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+                                             (!identifier && text[end] == '.')))
+                    ++end;
+            out->push_back({text.substr(i, end - i), identifier});
+            i = end;
+        }
+    }
+
+    void Define(const std::string& directive)
+    {
+        std::vector<Token> tokens;
+        Tokenise(directive, false, &tokens);
+        if (tokens.size() < 2 || tokens[0].text != "define" || !tokens[1].identifier) return;
+        Macro macro;
+        size_t at = 2;
+        // A function-like macro has its bracket right after its name.
+        const size_t name = directive.find(tokens[1].text, directive.find("define") + 6);
+        const size_t after = name + tokens[1].text.size();
+        if (after < directive.size() && directive[after] == '(')
+        {
+            macro.function = true;
+            for (at = 3; at < tokens.size() && tokens[at].text != ")"; ++at)
+                if (tokens[at].identifier) macro.parameters.push_back(tokens[at].text);
+            ++at;
+        }
+        if (at < tokens.size()) macro.body.assign(tokens.begin() + static_cast<std::ptrdiff_t>(at), tokens.end());
+        m_Macros[tokens[1].text] = std::move(macro);
+    }
+
+    // Counts the expansion of tokens [first, last) into *count; false once past the limit.
+    bool Walk(const std::vector<Token>& tokens, size_t first, size_t last,
+              const std::map<std::string, double>& parameters, double* count)
+    {
+        for (size_t i = first; i < last; ++i)
+        {
+            if (*count > kMostExpandedTokens) return false;
+            const Token& t = tokens[i];
+            if (!t.identifier)
+            {
+                *count += 1;
+                continue;
+            }
+            if (auto p = parameters.find(t.text); p != parameters.end())
+            {
+                *count += p->second;
+                continue;
+            }
+            auto m = m_Macros.find(t.text);
+            if (m == m_Macros.end() || m->second.active)
+            {
+                *count += 1;
+                continue;
+            }
+            std::vector<double> arguments;
+            if (m->second.function)
+            {
+                if (i + 1 >= last || tokens[i + 1].text != "(")
+                {
+                    *count += 1;
+                    continue;
+                }
+                // Each argument counted as it expands, up to the bracket that closes the call.
+                int depth = 0;
+                size_t start = i + 2;
+                size_t j = i + 1;
+                for (; j < last; ++j)
+                {
+                    const std::string& k = tokens[j].text;
+                    if (k == "(") ++depth;
+                    if (k == ")" && --depth == 0) break;
+                    if (k == "," && depth == 1)
+                    {
+                        double argument = 0;
+                        if (!Walk(tokens, start, j, parameters, &argument)) return Over(count);
+                        arguments.push_back(argument);
+                        start = j + 1;
+                    }
+                }
+                double argument = 0;
+                if (!Walk(tokens, start, std::min(j, last), parameters, &argument)) return Over(count);
+                arguments.push_back(argument);
+                i = j;
+            }
+            double expanded = 0;
+            if (!Expand(m->second, arguments, &expanded)) return Over(count);
+            *count += expanded;
+        }
+        return *count <= kMostExpandedTokens;
+    }
+
+    bool Expand(Macro& macro, const std::vector<double>& arguments, double* count)
+    {
+        // A chain of macros each naming the next is counted down to this depth, and anything deeper as too much.
+        if (m_Depth >= kMostMacroDepth) return Over(count);
+        if (auto known = macro.counted.find(arguments); known != macro.counted.end())
+        {
+            *count = known->second;
+            return *count <= kMostExpandedTokens;
+        }
+        std::map<std::string, double> parameters;
+        for (size_t k = 0; k < macro.parameters.size(); ++k)
+            parameters[macro.parameters[k]] = k < arguments.size() ? arguments[k] : 0;
+        macro.active = true;
+        ++m_Depth;
+        const bool within = Walk(macro.body, 0, macro.body.size(), parameters, count);
+        --m_Depth;
+        macro.active = false;
+        macro.counted[arguments] = *count;
+        return within;
+    }
+
+    static bool Over(double* count)
+    {
+        *count = kMostExpandedTokens + 1;
+        return false;
+    }
+
+    static constexpr int kMostMacroDepth = 1024;
+    std::map<std::string, Macro> m_Macros;
+    double m_SourceCount = 0;
+    int m_Depth = 0;
+};
+
+// The values of the code's largest array, counted through its element types (a structure by its members). The
+// shader models hold no array of more than 1024 values: 256 constant registers of four, and 32 temporaries; a
+// driver given a local array of a few thousand spends seconds compiling it, of millions all its time.
+constexpr uint64_t kMostArrayValues = 1024;
+
+constexpr uint64_t kArrayValuesCap = uint64_t{1} << 40;
+
+uint64_t LargestArray(const std::vector<uint32_t>& spirv)
+{
+    constexpr uint64_t kCap = kArrayValuesCap;
+    std::map<uint32_t, uint64_t> values;    // a type's values
+    std::map<uint32_t, uint64_t> constants; // an integer constant's value
+    uint64_t largest = 0;
+    auto of = [&values](uint32_t type) { return values.count(type) ? values[type] : 1; };
+    auto times = [](uint64_t a, uint64_t b)
+    { return b != 0 && a > kArrayValuesCap / b ? kArrayValuesCap : std::min(kArrayValuesCap, a * b); };
+    for (size_t at = 5; at < spirv.size();)
+    {
+        const uint32_t words = spirv[at] >> 16;
+        const uint32_t opcode = spirv[at] & 0xFFFF;
+        if (words == 0 || at + words > spirv.size()) break;
+        const uint32_t* w = &spirv[at];
+        switch (opcode)
+        {
+        case 23: // OpTypeVector
+        case 24: // OpTypeMatrix
+            if (words >= 4) values[w[1]] = times(of(w[2]), w[3]);
+            break;
+        case 28: // OpTypeArray
+            if (words >= 4)
+            {
+                const uint64_t length = constants.count(w[3]) ? constants[w[3]] : 1;
+                values[w[1]] = times(of(w[2]), length);
+                largest = std::max(largest, values[w[1]]);
+            }
+            break;
+        case 30: // OpTypeStruct
+        {
+            uint64_t sum = 0;
+            for (uint32_t m = 2; m < words; ++m)
+                sum = std::min(kCap, sum + of(w[m]));
+            if (words >= 2) values[w[1]] = sum;
+            break;
+        }
+        case 43: // OpConstant
+            if (words >= 4) constants[w[2]] = w[3];
+            break;
+        default:
+            break;
+        }
+        at += words;
+    }
+    return largest;
 }
 } // namespace
 
@@ -684,15 +965,26 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     }
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
-    front.setStringsWithLengths(strings, lengths, 1);
     std::string preamble;
     for (const D3DXMACRO* m = defines; m && m->Name; ++m)
         preamble += std::string("#define ") + m->Name + " " + (m->Definition ? m->Definition : "") + "\n";
-    front.setPreamble(preamble.c_str());
-    front.setEntryPoint(entryPoint);
-    front.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
-    front.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
-    front.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    if (ExpansionCount(preamble + text).Tokens() > kMostExpandedTokens)
+    {
+        if (errors)
+            *errors = TextBuffer("error: macros that expand to more than 4194304 tokens, or nest more than 1024 "
+                                 "deep, are not supported\n");
+        return D3DXERR_INVALIDDATA;
+    }
+    const auto prepare = [&](glslang::TShader& shader)
+    {
+        shader.setStringsWithLengths(strings, lengths, 1);
+        shader.setPreamble(preamble.c_str());
+        shader.setEntryPoint(entryPoint);
+        shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+        shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+        shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    };
+    prepare(front);
     // Semantics are kept as decorations, so that the stages can be matched by them.
     front.setEnvTargetHlslFunctionality1();
     // Samplers without a register come out bound to 0: explicit registers are moved up by one to be told apart.
@@ -700,19 +992,40 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
     front.setShiftBinding(glslang::EResTexture, kExplicitSamplerShift);
     const auto messages =
         static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
-    const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
-    std::string log = front.getInfoLog();
     auto fail = [&](const std::string& message)
     {
         if (errors) *errors = TextBuffer(message);
         return D3DXERR_INVALIDDATA;
     };
+    {
+        // Macros expand before the front end descends, so the nesting that reaches it is the expanded text's: a
+        // few nested macros that each add brackets, prefix operators or else branches go as deep as any source.
+        glslang::TShader expander(language);
+        prepare(expander);
+        glslang::TShader::ForbidIncluder includer;
+        std::string expanded;
+        if (!expander.preprocess(GetDefaultResources(), 100, ENoProfile, false, false, messages, &expanded, includer))
+        {
+            const std::string expanderLog = expander.getInfoLog();
+            return fail(expanderLog.empty() ? "HLSL preprocessing failed" : expanderLog);
+        }
+        if (const std::string nesting = NestingError(expanded); !nesting.empty()) return fail(nesting);
+    }
+    const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
+    std::string log = front.getInfoLog();
     if (!parsed) return fail(log.empty() ? "HLSL parsing failed" : log);
     glslang::TProgram program;
     program.addShader(&front);
-    if (!program.link(messages) || !program.mapIO()) return fail(program.getInfoLog());
+    if (!program.link(messages) || !program.mapIO())
+    {
+        // The front end refuses some programs (two entry points of one name) without a message of its own.
+        const std::string linkLog = program.getInfoLog();
+        return fail(linkLog.empty() ? "HLSL linking failed" : linkLog);
+    }
     std::vector<uint32_t> spirv;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv);
+    if (LargestArray(spirv) > kMostArrayValues)
+        return fail("error: arrays of more than " + std::to_string(kMostArrayValues) + " values are not supported\n");
 
     spvc_context context = nullptr;
     if (spvc_context_create(&context) != SPVC_SUCCESS) return fail("out of memory");

@@ -18,6 +18,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -373,8 +374,11 @@ TEST_F(ShaderTest, CompileFailuresStayInTheTableWithTheirMessageAndStage)
     const char* brokenVertex = "float4 main() : POSITION { return undeclared_position; }";
     // A message of any kind fails the compile, a warning too.
     const std::string warnedVertex = std::string("#extension GL_unknown_thing : warn\n") + kVertex;
+    // Two entry points of one name: the front end refuses to link them without a word of its own.
+    const char* twoMains = "float4 main() : COLOR0 { return 1; } float4 main(float4 c : COLOR0) : COLOR0 { return c; }";
     Load({MakeShader("sh_nofragment", kVertex, ""), MakeShader("sh_badvertex", brokenVertex, kAmbient),
-          MakeShader("sh_badfragment", kVertex, brokenPixel), MakeShader("sh_warned", warnedVertex.c_str(), kAmbient)});
+          MakeShader("sh_badfragment", kVertex, brokenPixel), MakeShader("sh_warned", warnedVertex.c_str(), kAmbient),
+          MakeShader("sh_twomains", kVertex, twoMains)});
     struct Case
     {
         const char* name;
@@ -387,6 +391,7 @@ TEST_F(ShaderTest, CompileFailuresStayInTheTableWithTheirMessageAndStage)
         {"sh_badvertex", "undeclared_position", 0, "Error in vertex shader \"sh_badvertex\":\n\n "},
         {"sh_badfragment", "undeclared_colour", 1, "Error in fragment shader \"sh_badfragment\"\n\n "},
         {"sh_warned", "GL_unknown_thing", 0, "Error in vertex shader \"sh_warned\":\n\n "},
+        {"sh_twomains", "HLSL linking failed", 1, "Error in fragment shader \"sh_twomains\"\n\n "},
     };
     for (const Case& c : cases)
     {
@@ -1183,4 +1188,87 @@ TEST_F(ShaderTest, IntegersAndTruthValuesAreTakenAsTheirReals)
     Call("texture_set_stage", {i32(1), i32(-1)});
     EXPECT_EQ(LastError(), "");
     Texture_Free(red);
+}
+
+namespace
+{
+// The variable holding the array that a script object's valueOf frees while the array's values are read.
+RValue* g_pArrayToFree = nullptr;
+
+void FreeTheArray(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (g_pArrayToFree != nullptr) RValue_Free(g_pArrayToFree);
+    g_pArrayToFree = nullptr;
+    JS_SetReal(result, 0.0);
+}
+} // namespace
+
+// The array setters read every value of the array they were given, although a value's conversion (a script
+// object's valueOf) frees it: the game's variables reach a built-in as bare copies, and the values after that
+// one were read from freed memory.
+TEST_F(ShaderTest, AnArrayFreedByTheConversionOfOneOfItsValuesIsReadWhole)
+{
+    Load({MakeShader("sh_setters", kVertex, kSetters)});
+    Call("shader_set", {R(0)});
+    const double colour = Uniform("u_colour");
+    const double ints = Uniform("u_ints");
+    ASSERT_GE(colour, 0);
+    ASSERT_GE(ints, 0);
+    const bool savedModel = g_ObjectModel;
+    g_ObjectModel = true;
+    RValue object = Fixture::Undefined();
+    JS_StandardObjectInit(&object, nullptr, nullptr, 0, nullptr);
+    object.pObj->AddObjectProperty("valueOf", JS_NewNativeFunction(FreeTheArray, 0, false), JS_ATTR_HIDDEN);
+    // Each array holds the object second; the values after it set the rest of the first register.
+    auto setWith = [&](const char* setter, double handle, std::vector<double> values)
+    {
+        RValue variable = Fixture::Undefined();
+        GraphicsArgs::SetRealArray(&variable, values.data(), static_cast<int32_t>(values.size()));
+        RValueAssign(RValueArrayElementForWrite(&variable, 1), &object);
+        g_pArrayToFree = &variable;
+        Call(setter, {R(handle), variable});
+        EXPECT_EQ(g_pArrayToFree, nullptr) << setter << ": the object was converted";
+        RValue_Free(&variable);
+    };
+    std::vector<double> sixteen(16, 0.0);
+    sixteen[0] = 1.0;
+    sixteen[3] = 1.0;
+    setWith("shader_set_uniform_f_array", colour, {1.0, 0.0, 0.6, 1.0});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0099u);
+    setWith("shader_set_uniform_matrix_array", colour, sixteen);
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    // With u_ints of 4 the shader shows the blue, alpha and red components of u_colour as red, green and blue.
+    setWith("shader_set_uniform_i_array", ints, {4.0, 0.0, 7.0, 9.0});
+    EXPECT_EQ(DrawnColour(), 0xFF00FFFFu);
+    RValue_Free(&object);
+    g_ObjectModel = savedModel;
+}
+
+// An attribute name at offset 0 is none, as every other text of the entry at offset 0 is, where it failed the
+// whole chunk as a shader that does not fit in the container.
+TEST_F(ShaderTest, AnAttributeNameAtOffsetZeroIsNone)
+{
+    Pack::Shader s = MakeShader("sh_attributes", kVertex, kAmbient);
+    s.attributes = {"in_Position", "in_Colour"};
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddShaders({s});
+    std::vector<uint8_t> bytes = w.Finish();
+    size_t at = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "SHDR", 4) == 0) at = i;
+    ASSERT_NE(at, 0u);
+    uint32_t entry = 0;
+    std::memcpy(&entry, &bytes[at + 8 + 4], 4);
+    ASSERT_LT(entry + 48u, bytes.size());
+    const uint32_t none = 0;
+    std::memcpy(&bytes[entry + 44], &none, 4);
+    Fixture::CLoadedContainer c(bytes);
+    ASSERT_TRUE(c.fullPass) << c.log;
+    ASSERT_EQ(Shader_Count(), 1);
+    const CShader* shader = Shader_Data(0);
+    ASSERT_EQ(shader->attributeCount, 2);
+    EXPECT_EQ(shader->attributeNames[0], nullptr);
+    EXPECT_STREQ(shader->attributeNames[1], "in_Colour");
+    EXPECT_EQ(shader->errorText, nullptr);
 }

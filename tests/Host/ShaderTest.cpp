@@ -244,7 +244,12 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 
 // Sources nested deeper than any shader needs (brackets, prefix operators, chains of else branches; a corrupt or
 // crafted container) are refused with a message, where the front end ran out of stack and the process ended;
-// the same constructs at the limit still compile, and brackets in comments do not count.
+// the same constructs at the limit still compile, and brackets in comments do not count. Macros count as they
+// expand: nested macros that add brackets, or one repeated, went as deep with a source well within the limit.
+// So are statements of more operators than any shader has, where the front end ran out of stack, and more
+// blocks (functions) than any shader has, where a chain of thousands of functions took minutes, and more if
+// statements or loops than any shader has, where the translation to GLSL ran out of stack. Statements and case
+// labels past any shader's are refused too: the front end's time grows with their square.
 TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
 {
     const auto shader = [](const std::string& body, const std::string& statements = "")
@@ -266,6 +271,14 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
             s += piece;
         return s;
     };
+    // n functions, each calling the one before.
+    const auto chain = [](int n)
+    {
+        std::string s = "float f0(float x) { return x + 1; }\n";
+        for (int i = 1; i < n; ++i)
+            s += "float f" + std::to_string(i) + "(float x) { return f" + std::to_string(i - 1) + "(x) * 0.5; }\n";
+        return s + "float4 main(float4 c : COLOR0) : COLOR0 { return f" + std::to_string(n - 1) + "(c.x); }\n";
+    };
     const struct
     {
         const char* name;
@@ -279,6 +292,31 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
         {"prefix operators past it", shader(repeat("- ", 200000) + "c.x"), "nested more than 256"},
         {"else branches at the limit", shader("c.x", elses(1024)), nullptr},
         {"else branches past it", shader("c.x", elses(20000)), "more than 1024 else branches"},
+        {"operators of a statement at the limit", shader("c.x" + repeat(" + c.y", 4000)), nullptr},
+        {"operators of a statement past it", shader("c.x" + repeat(" + c.y", 20000)), "operators in one statement"},
+        {"a chain of functions", chain(1000), nullptr},
+        {"a chain of functions past the blocks", chain(3000), "more than 2048 blocks"},
+        {"if statements one after another at the limit", shader("c.x", repeat(" if (c.x > 0.5) r = c;", 1279)), nullptr},
+        {"if statements one after another past it", shader("c.x", repeat(" if (c.x > 0.5) r = c;", 2000)),
+         "if, for, while and switch statements"},
+        {"statements past the limit", shader("c.x", repeat(" float v = c.x;", 20000)), "more than 16384 statements"},
+        {"case labels past the limit",
+         shader("c.x", " switch (int(c.x)) {" + repeat(" case 1: r = c; break;", 3000) + " }"),
+         "more than 2048 case labels"},
+        {"loops one after another at the limit", shader("c.x", repeat(" while (r.x < 0.0) r += c;", 640)), nullptr},
+        {"loops one after another past it", shader("c.x", repeat(" for (int i = 0; i < 2; ++i) r += c;", 1000)),
+         "if, for, while and switch statements"},
+        // Macros nest as deep once expanded, each of them shallow in the source.
+        {"brackets of macros past it",
+         "#define P(x) " + repeat("(", 100) + "x" + repeat(")", 100) + "\n" + shader(repeat("P(", 200) + "c.x" + repeat(")", 200)),
+         "nested more than 256"},
+        {"brackets of macros at the limit", "#define P(x) ((x))\n" + shader(repeat("P(", 80) + "c.x" + repeat(")", 80)),
+         nullptr},
+        {"prefix operators of a macro past it", "#define N " + repeat("- ", 100) + "\n" + shader(repeat("N ", 2000) + "c.x"),
+         "nested more than 256"},
+        {"else branches of a macro past it",
+         "#define E else if (c.x > 0.1) r = c;\n" + shader("c.x", " if (c.x > 0.5) r = c;" + repeat(" E", 20000)),
+         "more than 1024 else branches"},
     };
     for (const auto& k : cases)
     {
@@ -292,6 +330,97 @@ TEST(ShaderCompile, SourcesNestedTooDeepAreRefusedNotACrash)
         EXPECT_EQ(c.result, D3DXERR_INVALIDDATA) << k.name;
         EXPECT_EQ(c.code, nullptr) << k.name;
         EXPECT_NE(c.Errors().find(k.message), std::string::npos) << k.name << ": " << c.Errors();
+    }
+}
+
+// Macros that expand each other or repeat their parameters grow exponentially; such a source (a corrupt or
+// crafted container) is refused with a message, where the front end expanded it until memory ran out. Macros
+// that expand a few times over, and a long chain of macros naming the next, still compile.
+TEST(ShaderCompile, MacrosExpandingPastAnyShaderAreRefusedNotExpanded)
+{
+    const auto shader = [](const std::string& defines, const std::string& body)
+    { return defines + "float4 main(float4 c : COLOR0) : COLOR0 { return float4(" + body + ", 0, 0, 1); }\n"; };
+    std::string doubling = "#define M0 c.x\n";
+    for (int i = 1; i <= 40; ++i)
+        doubling += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + " + M" + std::to_string(i - 1) + "\n";
+    std::string chain = "#define M0 c.x\n";
+    for (int i = 1; i <= 1000; ++i)
+        chain += "#define M" + std::to_string(i) + " M" + std::to_string(i - 1) + "\n";
+    std::string repeated, closing;
+    for (int i = 0; i < 40; ++i)
+    {
+        repeated += "D(";
+        closing += ")";
+    }
+    const struct
+    {
+        const char* name;
+        std::string source;
+        bool refused;
+    } cases[] = {
+        {"macros doubling each other", shader(doubling, "M40"), true},
+        {"a macro repeating its parameter, nested", shader("#define D(x) x + x\n", repeated + "c.x" + closing), true},
+        {"a macro nested a few times",
+         shader("#define SQR(x) ((x) * (x))\n#define SUM(a, b) (SQR(a) + SQR(b))\n", "SUM(SQR(SQR(c.x)), c.y)"), false},
+        {"a chain of a thousand macros", shader(chain, "M1000"), false},
+    };
+    for (const auto& k : cases)
+    {
+        Compiled c;
+        Compile(k.source.c_str(), "ps_3_0", &c);
+        if (!k.refused)
+        {
+            EXPECT_EQ(c.result, D3D_OK) << k.name << ": " << c.Errors();
+            continue;
+        }
+        EXPECT_EQ(c.result, D3DXERR_INVALIDDATA) << k.name;
+        EXPECT_EQ(c.code, nullptr) << k.name;
+        EXPECT_NE(c.Errors().find("macros that expand to more than"), std::string::npos) << k.name << ": " << c.Errors();
+    }
+}
+
+// An array of more values than a shader model holds (a corrupt or crafted container) is refused with a message,
+// where it compiled and the driver, given a uniform or local array of millions, spent all its time and memory
+// linking it at the first draw; arrays as large as the registers hold still compile.
+TEST(ShaderCompile, ArraysLargerThanAShaderModelHoldsAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        const char* source;
+        bool refused;
+    } cases[] = {
+        {"a uniform array", "float4 a[1000000000]; float4 main() : COLOR0 { return a[5]; }", true},
+        {"a uniform array of matrices", "float4x4 m[1073741824]; float4 main() : COLOR0 { return m[3][0]; }", true},
+        {"a uniform array of structures",
+         "struct S { float4 a; }; S s[100000000]; float4 main() : COLOR0 { return s[5].a; }", true},
+        {"a local array",
+         "float4 main(float4 c : COLOR0) : COLOR0 { float4 big[100000000]; big[7] = c; return big[int(c.x)]; }", true},
+        {"a static array",
+         "static float4 big[100000000]; float4 main(float4 c : COLOR0) : COLOR0 { big[7] = c; return big[int(c.x)]; }",
+         true},
+        {"a local array of arrays",
+         "float4 main(float4 c : COLOR0) : COLOR0 { float big[64][64]; big[1][2] = c.x; return big[int(c.x)][1]; }",
+         true},
+        {"every float register as matrices", "float4x4 m[64]; float4 main() : COLOR0 { return m[63][0]; }", false},
+        {"a table of weights",
+         "static const float w[4] = {0.1, 0.2, 0.3, 0.4}; float4 main(float4 c : COLOR0) : COLOR0 { return w[int(c.x)]; }",
+         false},
+        {"a local array of its registers",
+         "float4 main(float4 c : COLOR0) : COLOR0 { float4 a[256]; a[7] = c; return a[int(c.x)]; }", false},
+    };
+    for (const auto& k : cases)
+    {
+        Compiled c;
+        Compile(k.source, "ps_3_0", &c);
+        if (!k.refused)
+        {
+            EXPECT_EQ(c.result, D3D_OK) << k.name << ": " << c.Errors();
+            continue;
+        }
+        EXPECT_EQ(c.result, D3DXERR_INVALIDDATA) << k.name;
+        EXPECT_EQ(c.code, nullptr) << k.name;
+        EXPECT_NE(c.Errors().find("arrays of more than 1024 values"), std::string::npos) << k.name << ": " << c.Errors();
     }
 }
 
