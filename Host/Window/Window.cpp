@@ -399,8 +399,15 @@ void PumpSDL()
                 s_queue.back().keyScancode = scancode;
                 s_queue.back().keyDown = down;
             }
-            else if (scancode >= 0)
-                s_eventDown[scancode] = down;
+            else
+            {
+                // No window takes the key: its state still follows it, under the name its message would have had.
+                if (scancode >= 0) s_eventDown[scancode] = down;
+                int vk;
+                uint8_t scan;
+                bool extended;
+                if (TranslateKey(e.key.keysym, &vk, &scan, &extended) && vk < 256) s_messageDown[vk] = down;
+            }
             break;
         }
         case SDL_TEXTINPUT:

@@ -163,6 +163,20 @@ TEST_F(WindowInput, TheDirectKeyStateFollowsTheKeyTheLayoutNamed)
     }
 }
 
+// A key let go while its window is gone (a window made anew in between) is up for the keyboard's own state.
+TEST_F(WindowInput, AKeyReleasedAfterItsWindowWentIsNotLeftDown)
+{
+    ASSERT_TRUE(Inject_Key(g_hMainWindow, 'N', true));
+    Frame();
+    ASSERT_EQ(Call("keyboard_check_direct", 'N'), 1);
+    ASSERT_TRUE(Inject_Key(g_hMainWindow, 'N', false));
+    Display_DestroyWindow(g_hMainWindow);
+    Display_CreateWindow(320, 240);
+    ASSERT_TRUE(g_hMainWindow);
+    Frame();
+    EXPECT_EQ(Call("keyboard_check_direct", 'N'), 0);
+}
+
 TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
 {
     Inject_Key(g_hMainWindow, 'A', true);
