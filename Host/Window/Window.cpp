@@ -61,6 +61,9 @@ bool s_synthDown[256];
 // that went down and up between two pumps is down while its key-down message is handled. Events pushed into
 // SDL's queue never reach SDL's own key state.
 bool s_eventDown[SDL_NUM_SCANCODES];
+// Keys by the virtual key their messages named: a letter of a layout without Latin letters is named by its place,
+// where the layout has no key for the Latin letter to look the state up by.
+bool s_messageDown[256];
 SDL_DisplayMode s_requestedMode{};
 
 // Frame sizes of the emulated window decorations: AdjustWindowRectEx and the outer rectangles agree on them.
@@ -108,7 +111,9 @@ void Taken(const QueuedMessage& queued)
 {
     if (queued.keyScancode < 0) return;
     s_eventDown[queued.keyScancode] = queued.keyDown;
-    if (queued.message.wParam < 256) s_synthDown[queued.message.wParam] = false;
+    if (queued.message.wParam >= 256) return;
+    s_synthDown[queued.message.wParam] = false;
+    s_messageDown[queued.message.wParam] = queued.keyDown;
 }
 
 void ApplyStyle(HostWindow* w)
@@ -266,8 +271,20 @@ SDL_Scancode ScancodeOfVirtualKey(int vk)
     default:
         break;
     }
-    if (vk >= 'A' && vk <= 'Z') return SDL_GetScancodeFromKey(SDLK_a + (vk - 'A'));
-    if (vk >= '0' && vk <= '9') return SDL_GetScancodeFromKey(SDLK_0 + (vk - '0'));
+    // A letter or digit is the key the layout gives it; a layout with no key for it names the key at its place, when
+    // that key's character is not Latin, as the key messages do.
+    const auto byPlace = [](SDL_Keycode latin, SDL_Scancode place)
+    {
+        SDL_Scancode s = SDL_GetScancodeFromKey(latin);
+        if (s != SDL_SCANCODE_UNKNOWN) return s;
+        SDL_Keycode there = SDL_GetKeyFromScancode(place);
+        return there > 0 && there < 0x80 ? SDL_SCANCODE_UNKNOWN : place;
+    };
+    if (vk >= 'A' && vk <= 'Z')
+        return byPlace(SDLK_a + (vk - 'A'), static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 'A')));
+    if (vk >= '0' && vk <= '9')
+        return byPlace(SDLK_0 + (vk - '0'),
+                       vk == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1')));
     if (vk >= VK_F1 && vk < VK_F1 + 12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1));
     for (const KeyMap& k : kKeys)
         if (k.vk == vk) return k.scancode;
@@ -382,8 +399,15 @@ void PumpSDL()
                 s_queue.back().keyScancode = scancode;
                 s_queue.back().keyDown = down;
             }
-            else if (scancode >= 0)
-                s_eventDown[scancode] = down;
+            else
+            {
+                // No window takes the key: its state still follows it, under the name its message would have had.
+                if (scancode >= 0) s_eventDown[scancode] = down;
+                int vk;
+                uint8_t scan;
+                bool extended;
+                if (TranslateKey(e.key.keysym, &vk, &scan, &extended) && vk < 256) s_messageDown[vk] = down;
+            }
             break;
         }
         case SDL_TEXTINPUT:
@@ -1079,6 +1103,8 @@ SHORT GetKeyState(int virtualKey)
             down = keys(SDL_SCANCODE_LCTRL) || keys(SDL_SCANCODE_RCTRL);
         else if (virtualKey == VK_MENU)
             down = keys(SDL_SCANCODE_LALT) || keys(SDL_SCANCODE_RALT);
+        else if (virtualKey >= 0 && virtualKey < 256 && s_messageDown[virtualKey])
+            down = true;
         else if (SDL_Scancode s = ScancodeOfVirtualKey(virtualKey); s != SDL_SCANCODE_UNKNOWN)
             down = keys(s);
     }

@@ -136,6 +136,47 @@ TEST_F(WindowInput, LetterKeysOfALayoutWithoutLatinLettersAreNamedByTheirPlace)
     }
 }
 
+// The keyboard's own state answers for the key the window's messages named, whatever character the layout puts on
+// it: the Latin letter is not looked for on a layout that moved it or has none.
+TEST_F(WindowInput, TheDirectKeyStateFollowsTheKeyTheLayoutNamed)
+{
+    const struct
+    {
+        int place;
+        int32_t character;
+        int key;
+    } cases[] = {
+        {'X', 0x0447, 'X'}, // Cyrillic
+        {'7', 0x0105, '7'}, // a digit key that types a letter
+        {'Q', 'a', 'A'},    // AZERTY
+        {'W', 'z', 'Z'},
+    };
+    for (const auto& c : cases)
+    {
+        Inject_LayoutKey(g_hMainWindow, c.place, c.character, true);
+        Frame();
+        ASSERT_TRUE(IO_KeyDown(c.key)) << std::hex << c.character;
+        EXPECT_EQ(Call("keyboard_check_direct", c.key), 1) << std::hex << c.character;
+        Inject_LayoutKey(g_hMainWindow, c.place, c.character, false);
+        Frame();
+        EXPECT_EQ(Call("keyboard_check_direct", c.key), 0) << std::hex << c.character;
+    }
+}
+
+// A key let go while its window is gone (a window made anew in between) is up for the keyboard's own state.
+TEST_F(WindowInput, AKeyReleasedAfterItsWindowWentIsNotLeftDown)
+{
+    ASSERT_TRUE(Inject_Key(g_hMainWindow, 'N', true));
+    Frame();
+    ASSERT_EQ(Call("keyboard_check_direct", 'N'), 1);
+    ASSERT_TRUE(Inject_Key(g_hMainWindow, 'N', false));
+    Display_DestroyWindow(g_hMainWindow);
+    Display_CreateWindow(320, 240);
+    ASSERT_TRUE(g_hMainWindow);
+    Frame();
+    EXPECT_EQ(Call("keyboard_check_direct", 'N'), 0);
+}
+
 TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
 {
     Inject_Key(g_hMainWindow, 'A', true);
