@@ -225,6 +225,18 @@ bool Leaderboard_Lookup(const std::string& name, bool create, int32_t sort, int3
     return false;
 }
 
+// A download the client could not start never answers: its request is completed as a failure, so that its
+// event reports status -1 instead of never coming.
+void BindDownload(HTTP_REQ_CONTEXT* request, SteamAPICall_t call)
+{
+    auto* handler = new CLeaderboardDownloadHandler(request->m_ID);
+    handler->Bind(call);
+    if (handler->Bound()) return;
+    delete handler;
+    request->m_HttpStatus = -1;
+    request->m_Status = ASYNC_STATUS_FINISHED;
+}
+
 void FreePending(PendingLeaderboardRequest* pending)
 {
     delete pending;
@@ -247,9 +259,8 @@ void SendPending(PendingLeaderboardRequest* pending, SteamLeaderboard_t handle)
     }
     RunnerConsole.Output("Sending queued LB get: %s, %d, %d, %d, %d \n", name, pending->request->m_ID, pending->kind,
                          pending->start, pending->end);
-    auto* handler = new CLeaderboardDownloadHandler(pending->request->m_ID);
-    handler->Bind(stats->DownloadLeaderboardEntries(handle, pending->kind, pending->start, pending->end));
-    if (!handler->Bound()) delete handler;
+    BindDownload(pending->request,
+                 stats->DownloadLeaderboardEntries(handle, pending->kind, pending->start, pending->end));
 }
 
 void Leaderboard_DropPending(const std::string& name)
@@ -394,9 +405,7 @@ int32_t StartDownload(const char* name, int32_t kind, int32_t start, int32_t end
     SteamLeaderboard_t handle = 0;
     if (Leaderboard_Lookup(board, false, 0, 0, &handle))
     {
-        auto* handler = new CLeaderboardDownloadHandler(id);
-        handler->Bind(Stats()->DownloadLeaderboardEntries(handle, kind, start, end));
-        if (!handler->Bound()) delete handler;
+        BindDownload(request, Stats()->DownloadLeaderboardEntries(handle, kind, start, end));
         return id;
     }
     auto* pending = new PendingLeaderboardRequest;

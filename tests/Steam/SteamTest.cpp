@@ -2242,3 +2242,25 @@ TEST_F(SteamHighAccount, UnsignedIdsFromTwoToTheThirtyFirstAreThemselves)
     EXPECT_THAT(File("calls.log"), HasSubstr("ActivateGameOverlayToStore 3000000000 0\n"
                                              "ActivateGameOverlayToStore 4294967295 0\n"));
 }
+
+// A download the client cannot start never answers: its request is completed as a failure, whether the board
+// was known when it was asked for or the download waited for the board's lookup.
+TEST_F(SteamBoards, ADownloadThatNeverStartedReportsFailure)
+{
+    EXPECT_GE(Real("steam_download_scores", {S("Crowded"), N(1), N(5)}), 0);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    DestroyMaps(TakePostedEvents());
+    LocalSet("zero_handles", 1);
+    EXPECT_GE(Real("steam_download_scores", {S("Crowded"), N(1), N(5)}), 0);
+    // The lookup starts; the queued download it releases does not.
+    EXPECT_GE(Real("steam_download_scores", {S("Skarnhold Leaderboard"), N(1), N(5)}), 0);
+    LocalSet("zero_handles", 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    for (const Event& e : events)
+        EXPECT_EQ(MapValue(e.map, "status"), "-1");
+    DestroyMaps(events);
+}
