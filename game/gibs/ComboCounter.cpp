@@ -85,6 +85,22 @@ static bool Calculating()
     return StateIs(GetGlobal(VAR(FSM_GAME)), kCalculating);
 }
 
+// True when the HUD shows another, living counter in place of this one.
+static bool Replaced(CInstance*& self, CInstance*& other)
+{
+    const double me = GetReal(self, VAR(id));
+    bool replaced = false;
+    With(Object::obj_gui_hud, self, other,
+         [&]
+         {
+             const Value shown = Get(self, VAR(my_gib_combo));
+             if (shown.IsNumber() && !Equal(shown.Real(), me) &&
+                 Call(BUILTIN(instance_exists), self, other, {shown}).Truth())
+                 replaced = true;
+         });
+    return replaced;
+}
+
 // The counter waits at its place until the combo is over: its timer has run out while the monster stands
 // calm on the ground, or the game-over score calculation ends it at once.
 static void Wait(CInstance*& self, CInstance*& other, bool earlier)
@@ -97,6 +113,9 @@ static void Wait(CInstance*& self, CInstance*& other, bool earlier)
     {
         const double y = Call(BUILTIN(floor), self, other, {Get(self, VAR(y))}).Real();
         if (!Equal(y, Call(BUILTIN(floor), self, other, {Get(self, VAR(target_y))}).Real())) return;
+        // A counter that the HUD has just replaced still sits at its place in the step of the kill; it is
+        // on its way out and leaves the pay-out to the counter that replaced it.
+        if (Replaced(self, other)) return;
     }
     With(GibPlayer(), self, other,
          [&]

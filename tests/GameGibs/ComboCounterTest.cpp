@@ -324,3 +324,49 @@ TEST_F(ComboCounterTest, TheMultiplierTextSitsBesideTheNumberOrBelowItInTheEarli
         if (hud != nullptr) Set(hud, VAR(gib_text_warning1), -4);
     }
 }
+
+TEST_F(ComboCounterTest, ACounterReplacedInTheStepTheScoreCalculationEndsTheComboPaysNothing)
+{
+    SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+    SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), 1);
+    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO_INIT), 60);
+    SetGlobal(VAR(GAMEPLAY_FIRST_EAT), 0);
+    Set(m_Player, VAR(has_touched_ground_since_rampage), 1);
+    CInstance* hud = Create(Object::obj_gui_hud);
+    Set(hud, VAR(last_gameplay_num_combo), 0);
+    const auto kill = [&](double count)
+    {
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), count);
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 60);
+    };
+    kill(100);
+    CallScript(Script::scr_combo_update, hud, hud);
+    CInstance* first = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+    for (int i = 0; i < 50; ++i)
+    {
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 60);
+        Frame({first});
+    }
+    ASSERT_EQ(Text(first, VAR(fsm_state)), "SPAWN [EXE]") << "resting at its place";
+    // The 101st kill lands in a step of the score calculation: the HUD replaces the counter before the
+    // tweener has moved it, so in that step both counters are asked to end the combo.
+    kill(101);
+    CallScript(Script::scr_combo_update, hud, hud);
+    CInstance* second = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+    ASSERT_NE(second, first);
+    SetGlobal(VAR(FSM_GAME), "GAME OVER CALCULATE HIGHSCORE [EXE]");
+    PerformInstanceEvent(first, first, EVENT_STEP, 0);
+    PerformInstanceEvent(second, second, EVENT_STEP, 0);
+    for (int i = 0; i < 400 && (Alive(first) || Alive(second)); ++i)
+    {
+        Frame({first, second});
+        CallScript(Script::scr_combo_update, hud, hud);
+    }
+    EXPECT_FALSE(Alive(first));
+    EXPECT_FALSE(Alive(second));
+    EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 101) << "the combo is paid once, by its last counter";
+    EXPECT_EQ(Count(Object::obj_powerup_attack_fire_001) + Count(Object::obj_meat_001) +
+                  Count(Object::obj_powerup_dash_001) + Count(Object::obj_powerup_jump_001),
+              1)
+        << "and rewarded once";
+}
