@@ -15,7 +15,9 @@ GAME_SCRIPT(scr_skeleton_create)
         Call(BUILTIN(instance_create), self, other,
              {Get(self, VAR(skeleton_x)), Get(self, VAR(skeleton_y)), Get(self, VAR(skeleton_name))}));
     trace.Line(3);
-    With(ToIndex(GetReal(self, VAR(id_skeleton))), self, other, [&] {
+    // A failed creation gives -1, which as a with-target would mean the caller itself.
+    const double created = GetReal(self, VAR(id_skeleton));
+    With(created >= 0 ? WithTarget(created) : TARGET_NOONE, self, other, [&] {
         Call(BUILTIN(skeleton_animation_set), self, other, {Get(other, VAR(skeleton_animation))});
         Set(self, VAR(last_animation), Call(BUILTIN(skeleton_animation_get), self, other));
     });

@@ -141,3 +141,16 @@ TEST_F(SkeletonHelpers, CompareAndRootMotion)
     EXPECT_EQ(Real(entity, VAR(x)), 112);
     EXPECT_EQ(Real(entity, VAR(y)), 195);
 }
+
+// An object that cannot be created gives -1, which a with-statement takes for the caller itself: the start
+// animation must not land on the caller.
+TEST_F(SkeletonHelpers, CreateOfAMissingObjectLeavesTheCallerAlone)
+{
+    CInstance* stage = Create(Object::obj_graphics_scale);
+    s_Animation[stage->m_ID] = "idle";
+    Set(stage, VAR(last_animation), "idle");
+    EXPECT_EQ(Run(stage, Script::scr_skeleton_create, {120, 340, 100000, "walk_001"}).Real(), -1);
+    EXPECT_EQ(s_Animation[stage->m_ID], "idle");
+    EXPECT_EQ(Text(stage, VAR(last_animation)), "idle");
+    EXPECT_EQ(Real(stage, VAR(id_skeleton)), -1);
+}
