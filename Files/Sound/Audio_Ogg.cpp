@@ -582,15 +582,15 @@ bool COggThread::ChannelInUse(int32_t channel)
     return inUse;
 }
 
-namespace
-{
-// A position in seconds as the decoder's milliseconds; one past what 32 bits hold stays at their end.
-int32_t SeekMilliseconds(float seconds)
+int32_t COggAudio::SeekMilliseconds(float seconds)
 {
     const double ms = double(seconds) * 1000.0;
     if (!(ms > 0.0)) return 0;
     return ms < 2147483647.0 ? int32_t(ms) : INT32_MAX;
 }
+
+namespace
+{
 
 uint32_t StreamThreadMain(Thread* thread)
 {
@@ -609,7 +609,7 @@ uint32_t StreamThreadMain(Thread* thread)
             c->m_Command = 0;
             c->m_pCurrent = c->m_pPending;
             c->m_TakenStart = c->m_StartPosition.load();
-            c->m_SeekMs = SeekMilliseconds(c->m_TakenStart);
+            c->m_SeekMs = COggAudio::SeekMilliseconds(c->m_TakenStart);
         }
         self->m_pLock->Unlock();
         if (quit) break;

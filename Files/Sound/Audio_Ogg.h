@@ -174,6 +174,9 @@ public:
     static void DestroySyncGroup(int32_t id);
     static COggThread* GetSyncGroup(int32_t id);
     static int32_t ChannelsPerThread();
+    // A position in seconds as the decoder's milliseconds: none below 0 or not a number, and one past what 32
+    // bits hold at their end.
+    static int32_t SeekMilliseconds(float seconds);
 };
 
 void SyncGroups_DestroyAll();

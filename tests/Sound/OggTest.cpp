@@ -285,9 +285,15 @@ TEST(AudioOggDeathTest, AFatalErrorStopsTheStreamThreadsBeforeTheProcessEnds)
 }
 
 // A position far past the end of a stream, beyond what the decoder's milliseconds hold, is handed to the
-// decoder at their end; the stream goes on answering and stops as any other.
+// decoder at their end; the stream goes on answering and stops as any other. (The thread takes the seek and,
+// the decoder refusing it, goes back to where it played: what it took is read from the conversion itself.)
 TEST(AudioOgg, SeekingFarPastTheEnd)
 {
+    const std::pair<float, int32_t> conversions[] = {{1.5f, 1500},        {0.0f, 0},          {-1.0f, 0},
+                                                     {NAN, 0},            {1e9f, INT32_MAX},  {3e38f, INT32_MAX},
+                                                     {INFINITY, INT32_MAX}};
+    for (const auto& [seconds, ms] : conversions)
+        EXPECT_EQ(COggAudio::SeekMilliseconds(seconds), ms) << seconds;
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
     CAudioGame game(OggGame());
     ASSERT_TRUE(game.loaded) << game.log;
@@ -301,15 +307,15 @@ TEST(AudioOgg, SeekingFarPastTheEnd)
         Audio_SetTrackPos(id, seconds);
         SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
         COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
-        int32_t taken = -1;
-        for (int i = 0; i < 6000 && taken < 0; ++i)
+        bool taken = false;
+        for (int i = 0; i < 6000 && !taken; ++i)
         {
             thread->m_pLock->Lock();
-            if (channel->m_Command == 0) taken = channel->m_SeekMs;
+            taken = channel->m_Command == 0;
             thread->m_pLock->Unlock();
-            if (taken < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_EQ(taken, INT32_MAX);
+        EXPECT_TRUE(taken) << "the stream's thread takes the seek";
         Audio_StopSound(id);
         EXPECT_TRUE(WaitReleased(id, 30000));
     }
