@@ -153,11 +153,13 @@ void TakeWhatTheSavedFormLeavesOut(CRoom* room, const CRoom* asset)
 }
 
 // A room using physics cannot be saved: the error ends the game, and nothing is written, so that the file or the
-// buffer keeps the save it held, one that loads.
+// buffer keeps the save it held, one that loads. A room uses physics when it asks for it, and also when a world
+// was made in it at run time: the saved form holds no world and no body, and would load without them.
 bool RoomsCanBeSaved()
 {
     for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
-        if (Run_RuntimeRooms[i] != nullptr && Run_RuntimeRooms[i]->m_PhysicsWorld)
+        if (Run_RuntimeRooms[i] != nullptr &&
+            (Run_RuntimeRooms[i]->m_PhysicsWorld || Run_RuntimeRooms[i]->m_pPhysicsWorld != nullptr))
         {
             Error_Show("ERROR: game_save unavailable for rooms using physics", true);
             return false;

@@ -7,6 +7,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Command.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -451,7 +453,8 @@ TEST_F(GameSave, FileRoundTripAndTheStateOfTheMomentOfTheSave)
 }
 
 // A room using physics cannot be saved: the game ends with the error, and the save it had stays whole, in its
-// file and in its buffer, whether the room is the current one or a kept room left earlier.
+// file and in its buffer, whether the room is the current one or a kept room left earlier, and whether the room
+// asks for physics or a world was made in it at run time (whose bodies the saved form cannot hold).
 TEST_F(GameSave, ARoomUsingPhysicsEndsTheGameAndLeavesTheLastSaveAsItWas)
 {
     UseTempSaveFolder();
@@ -464,14 +467,23 @@ TEST_F(GameSave, ARoomUsingPhysicsEndsTheGameAndLeavesTheLastSaveAsItWas)
         std::fclose(f);
         return bytes;
     };
-    for (int32_t slot : {0, 2})
+    struct Case
     {
-        SCOPED_TRACE(testing::Message() << "physics in slot " << slot);
+        int32_t slot;
+        bool madeAtRunTime;
+    };
+    for (const Case& c : {Case{0, false}, Case{2, false}, Case{0, true}, Case{2, true}})
+    {
+        const int32_t slot = c.slot;
+        SCOPED_TRACE(testing::Message() << "physics in slot " << slot << (c.madeAtRunTime ? ", world made" : ", flag"));
         SaveGame_ToFile("slot1.sav");
         const std::vector<char> before = bytesOf();
         const int32_t index = NewBuffer(16);
         IBuffer* buffer = Buffer_GetFromIndex(index);
-        Run_RuntimeRooms[slot]->m_PhysicsWorld = 1;
+        if (c.madeAtRunTime)
+            Run_RuntimeRooms[slot]->m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(0.1f, 30);
+        else
+            Run_RuntimeRooms[slot]->m_PhysicsWorld = 1;
         RoomRequest = ROOM_REQUEST_NONE;
         PlayOn();
 
@@ -487,6 +499,7 @@ TEST_F(GameSave, ARoomUsingPhysicsEndsTheGameAndLeavesTheLastSaveAsItWas)
         g_ErrorAborting = false;
         g_ErrorOccurred = false;
         Run_RuntimeRooms[slot]->m_PhysicsWorld = 0;
+        Run_RuntimeRooms[slot]->m_pPhysicsWorld.reset();
         Buffer_Delete(index);
         m_Buffers.pop_back();
         TearDown();
