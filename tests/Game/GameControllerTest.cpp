@@ -904,6 +904,33 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 0);
 }
 
+// The platform can come up in the middle of a stage, after achievements were earned that the save file,
+// written when the stage began, does not hold yet.
+TEST_F(GamePlatform, ActivationMidStageKeepsTheAchievementsEarnedSinceTheLastSave)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    CInstance* controller = Controller();
+    for (int32_t row = 0; row < 17; ++row)
+    {
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 0, 0);
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, row == 2 ? 1 : 0);
+    }
+    Game::CallScript(Script::scr_data_save, controller, controller);
+    // Earned and shown since the save: rows 0 and 9.
+    Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 0, 1, 1);
+    Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 9, 1, 1);
+    Game::SetGlobal(VAR(STEAM_ACTIVE), 0);
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    Step();
+    ASSERT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    for (int32_t row = 0; row < 17; ++row)
+        EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1).Real(), row == 0 || row == 2 || row == 9 ? 1 : 0)
+            << "row " << row;
+    ASSERT_EQ(StepsUntilSync(3000), 1001);
+    EXPECT_EQ(s_Platform.calls[9], "set ACHIEVEMENT_KINGDOM_DESTROYED") << "the platform hears of it, not a clear";
+}
+
 // The options of the main menu reach the graphics menu too: a change made there must not leave the main menu
 // in the stage's pause, where the controller drew neither its backdrop nor its tint and froze every animation
 // of the screen, the persistent link button and ads included, for the rest of the run.

@@ -441,8 +441,15 @@ static void PlatformWork(CInstance*& self, CInstance*& other)
         Call(BUILTIN(steam_is_user_logged_on), self, other).Truth())
     {
         SetGlobal(VAR(STEAM_ACTIVE), 1);
+        // The save file can be older than this run: an achievement earned since it was written stays earned
+        // (it would otherwise be lost, cleared on the platform at the next sync and its notice shown again).
+        bool earned[17];
+        for (int32_t row = 0; row <= 16; ++row)
+            earned[row] = GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1).Truth();
         CallScript(Script::scr_config_load, self, other);
         CallScript(Script::scr_data_load, self, other);
+        for (int32_t row = 0; row <= 16; ++row)
+            if (earned[row]) SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, 1);
     }
 }
 
