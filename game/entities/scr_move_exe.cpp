@@ -32,7 +32,8 @@ GAME_SCRIPT(scr_move_exe)
     trace.Line(4);
     if (Get(self, VAR(is_moving_x)).Truth())
     {
-        const double x = GetReal(self, VAR(x)) + amount;
+        const double before = GetReal(self, VAR(x));
+        const double x = before + amount;
         Set(self, VAR(x), x);
         if (Get(self, VAR(can_bump_wall)).Truth())
         {
@@ -40,8 +41,10 @@ GAME_SCRIPT(scr_move_exe)
             if ((Less(x, GetGlobalReal(VAR(ROOM_LEFT)) + margin) && Less(amount, 0)) ||
                 (Greater(x, GetGlobalReal(VAR(ROOM_RIGHT)) - margin) && Greater(amount, 0)))
             {
+                // Taking the step back puts the object where it stood: a step too long for a real to hold
+                // beside the position would come back elsewhere (0, or no number for an infinite one).
                 Set(self, VAR(has_bumped_wall), 1);
-                Set(self, VAR(x), x - amount);
+                Set(self, VAR(x), before);
             }
         }
     }

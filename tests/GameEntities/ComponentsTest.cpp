@@ -164,6 +164,9 @@ TEST_F(Components, MovementByDirectionWithTheWallTest)
         {"away from the left limit", 1, 0, "RIGHT", 4, 10, 4, 0, true, false},
         {"into the right limit", 1, 0, "RIGHT", 4, 995, 0, 0, true, false},
         {"flags of 0.5", 0.5, 0.5, "LEFT", 4, 500, 0, 0, false, false},
+        {"a step longer than the position's precision", 1, 0, "RIGHT", 1e17, 500, 0, 0, true, false},
+        {"a step past any stage", 1, 0, "HORIZONTAL", -1e300, 500, 0, 0, true, false},
+        {"an infinite step", 1, 0, "RIGHT", INFINITY, 500, 0, 0, true, false},
     };
     for (const Case& c : cases)
     {
