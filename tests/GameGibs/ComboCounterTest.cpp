@@ -34,6 +34,24 @@ protected:
         Set(counter, VAR(my_gib_combo_text_mod), "X2");
         return counter;
     }
+    // A combo with no kill yet and the HUD whose combo update makes its counters.
+    CInstance* ComboHud()
+    {
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), 1);
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO_INIT), 60);
+        SetGlobal(VAR(GAMEPLAY_FIRST_EAT), 0);
+        Set(m_Player, VAR(has_touched_ground_since_rampage), 1);
+        CInstance* hud = Create(Object::obj_gui_hud);
+        Set(hud, VAR(last_gameplay_num_combo), 0);
+        return hud;
+    }
+    // A kill that brings the combo to count and starts its timer again.
+    void Kill(double count)
+    {
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), count);
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 60);
+    }
     int Played(int32_t sound)
     {
         int n = 0;
@@ -136,25 +154,14 @@ TEST_F(ComboCounterTest, ARewardAlreadyInForceGivesOnlyTheMessage)
 
 TEST_F(ComboCounterTest, ACounterSentOffBeforeItsFirstStepPaysNothing)
 {
-    SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
-    SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), 1);
-    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO_INIT), 60);
-    SetGlobal(VAR(GAMEPLAY_FIRST_EAT), 0);
-    Set(m_Player, VAR(has_touched_ground_since_rampage), 1);
-    CInstance* hud = Create(Object::obj_gui_hud);
-    Set(hud, VAR(last_gameplay_num_combo), 0);
-    const auto kill = [&](double count)
-    {
-        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), count);
-        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 60);
-    };
+    CInstance* hud = ComboHud();
     // The HUD steps before the counters it makes: a kill in the next step replaces the first counter before
     // that counter has taken its place.
-    kill(1);
+    Kill(1);
     CallScript(Script::scr_combo_update, hud, hud);
     CInstance* first = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
     ASSERT_NE(first, nullptr);
-    kill(2);
+    Kill(2);
     CallScript(Script::scr_combo_update, hud, hud);
     CInstance* second = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
     ASSERT_NE(second, first);
@@ -327,19 +334,8 @@ TEST_F(ComboCounterTest, TheMultiplierTextSitsBesideTheNumberOrBelowItInTheEarli
 
 TEST_F(ComboCounterTest, ACounterReplacedInTheStepTheScoreCalculationEndsTheComboPaysNothing)
 {
-    SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
-    SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), 1);
-    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO_INIT), 60);
-    SetGlobal(VAR(GAMEPLAY_FIRST_EAT), 0);
-    Set(m_Player, VAR(has_touched_ground_since_rampage), 1);
-    CInstance* hud = Create(Object::obj_gui_hud);
-    Set(hud, VAR(last_gameplay_num_combo), 0);
-    const auto kill = [&](double count)
-    {
-        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), count);
-        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 60);
-    };
-    kill(100);
+    CInstance* hud = ComboHud();
+    Kill(100);
     CallScript(Script::scr_combo_update, hud, hud);
     CInstance* first = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
     for (int i = 0; i < 50; ++i)
@@ -350,7 +346,7 @@ TEST_F(ComboCounterTest, ACounterReplacedInTheStepTheScoreCalculationEndsTheComb
     ASSERT_EQ(Text(first, VAR(fsm_state)), "SPAWN [EXE]") << "resting at its place";
     // The 101st kill lands in a step of the score calculation: the HUD replaces the counter before the
     // tweener has moved it, so in that step both counters are asked to end the combo.
-    kill(101);
+    Kill(101);
     CallScript(Script::scr_combo_update, hud, hud);
     CInstance* second = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
     ASSERT_NE(second, first);
