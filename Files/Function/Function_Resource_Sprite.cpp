@@ -663,17 +663,21 @@ GRAPHICS_BUILTIN(F_BackgroundAdd)
     ZVSetReal(result, Background_Add(name.Get(), remove, smooth, preload));
 }
 
+// A replace names a background that exists; one that does not is reported and answers 0.
+bool BackgroundToReplace(int32_t index, RValue* result)
+{
+    if (Background_Exists(index)) return true;
+    Error_ShowAction("Trying to replace non-existing background.", false);
+    ZVSetReal(result, 0.0);
+    return false;
+}
+
 GRAPHICS_BUILTIN(F_BackgroundReplace)
 {
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
-    if (!Background_Exists(index))
-    {
-        Error_ShowAction("Trying to replace non-existing background.", false);
-        ZVSetReal(result, 0.0);
-        return;
-    }
+    if (!BackgroundToReplace(index, result)) return;
     const bool remove = a.Bool(2), smooth = a.Bool(3);
     const bool preload = argumentCount >= kOldBackgroundReplace ? a.Bool(4) : true;
     ZVSetReal(result, Background_Replace(index, name.Get(), remove, smooth, preload) ? 1.0 : 0.0);
@@ -692,12 +696,7 @@ GRAPHICS_BUILTIN(F_BackgroundReplaceAlpha)
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
-    if (!Background_Exists(index))
-    {
-        Error_ShowAction("Trying to replace non-existing background.", false);
-        ZVSetReal(result, 0.0);
-        return;
-    }
+    if (!BackgroundToReplace(index, result)) return;
     ZVSetReal(result, Background_ReplaceAlpha(index, name.Get(), a.Bool(2)) ? 1.0 : 0.0);
 }
 
