@@ -51,6 +51,17 @@ protected:
         Game::SetAt(m_Camera, VAR(view_wport), 0, width);
         Game::SetAt(m_Camera, VAR(view_hport), 0, height);
     }
+    // The player's monster at x 100, inside the point's view of -380 to 580.
+    CInstance* MonsterInTheView()
+    {
+        CInstance* monster = Create(Object::obj_monster_001, 100, 0);
+        Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+        Game::SetAt(m_Point, VAR(view_xview), 0, -380);
+        Game::SetAt(m_Point, VAR(view_wview), 0, 960);
+        Game::Set(m_Point, VAR(x_offset), 0);
+        Game::Set(m_Point, VAR(y_offset), 0);
+        return monster;
+    }
     double View(const VariableSlotRecord& v) { return Game::GetAt(m_Camera, v, 0).Real(); }
 
     CInstance* m_Camera = nullptr;
@@ -173,13 +184,8 @@ TEST_F(GameCamera, PanLandsOnItsGoalAndFollowsWhenTheTargetGoes)
 // from the pause) leaves it so, where the monster could be hit again while the closing line showed.
 TEST_F(GameCamera, PanDuringTheStagesEndLeavesTheMonsterUntouchable)
 {
-    CInstance* monster = Create(Object::obj_monster_001, 100, 0);
-    Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+    CInstance* monster = MonsterInTheView();
     CInstance* royal = Create(Object::obj_king_001, 3000, 0);
-    Game::SetAt(m_Point, VAR(view_xview), 0, -380);
-    Game::SetAt(m_Point, VAR(view_wview), 0, 960);
-    Game::Set(m_Point, VAR(x_offset), 0);
-    Game::Set(m_Point, VAR(y_offset), 0);
     for (const bool ending : {false, true})
     {
         SCOPED_TRACE(ending ? "during the stage's end" : "in play");
@@ -200,13 +206,8 @@ TEST_F(GameCamera, PanDuringTheStagesEndLeavesTheMonsterUntouchable)
 // rage's, where a pan that found it in the view made it touchable for the rest of the rage.
 TEST_F(GameCamera, PanLeavesARagingMonsterUntouchable)
 {
-    CInstance* monster = Create(Object::obj_monster_001, 100, 0);
-    Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+    CInstance* monster = MonsterInTheView();
     CInstance* royal = Create(Object::obj_king_001, 3000, 0);
-    Game::SetAt(m_Point, VAR(view_xview), 0, -380);
-    Game::SetAt(m_Point, VAR(view_wview), 0, 960);
-    Game::Set(m_Point, VAR(x_offset), 0);
-    Game::Set(m_Point, VAR(y_offset), 0);
     struct Case
     {
         const char* attack;
