@@ -93,6 +93,8 @@ bool Audio_IsEnabled()
 
 void Audio_CheckError(const char* where)
 {
+    // Without a context the library answers every call with an error of its own: there is none to report.
+    if (alcGetCurrentContext() == nullptr) return;
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) RunnerConsole.Output("OpenAL error: %d (%s)\n", error, where);
 }

@@ -641,3 +641,19 @@ TEST(AudioLegacy, AnErrorLeftPendingFailsNoSoundLoadedAfterIt)
     SoundLibrary_Quit();
     testing::internal::GetCapturedStdout();
 }
+
+// With no sound context there is nothing to ask for an error: the frame's checks stay quiet, where each asked
+// the library, which answers every call without a context with an error, and three lines went to the log a frame.
+TEST(AudioLegacy, TheChecksOfAFrameWithoutAContextLogNothing)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    ALCcontext* context = alcGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    alcMakeContextCurrent(nullptr);
+    testing::internal::CaptureStdout();
+    Audio_CheckError("a frame without a context");
+    const std::string out = testing::internal::GetCapturedStdout();
+    alcMakeContextCurrent(context);
+    EXPECT_EQ(out, "");
+}
