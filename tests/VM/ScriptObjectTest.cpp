@@ -304,23 +304,27 @@ std::vector<std::optional<Pack::Script>> ScriptRecords(int32_t firstCode)
     return scripts;
 }
 
+// Runs the row's program in a game with the script-object model and checks the value it leaves, with no error.
+void ExpectRow(const Row& row)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    VMTest::CBytecodeGame game(Sources({{"row", Lines(row.program)}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
+    RValue value = game.Run(1, &instance, &instance);
+    EXPECT_EQ(VMTest::Describe(value), row.expected) << row.program << "\n" << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << row.program << "\n" << errors.Report();
+    EXPECT_FALSE(g_JSException.pending) << row.program;
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+}
+
 TEST(BytecodeScriptObjects, RowsGiveTheirValuesInProcess)
 {
     for (const Row& row : Rows())
-    {
-        ErrorCapture errors;
-        VMTest::GameOptions options;
-        options.objectModel = true;
-        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
-        VMTest::CBytecodeGame game(Sources({{"row", Lines(row.program)}}), options);
-        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
-        CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
-        RValue value = game.Run(1, &instance, &instance);
-        EXPECT_EQ(VMTest::Describe(value), row.expected) << row.program << "\n" << errors.Report();
-        EXPECT_FALSE(errors.Raised()) << row.program << "\n" << errors.Report();
-        EXPECT_FALSE(g_JSException.pending) << row.program;
-        if (RValue_CanOwn(&value)) RValueRelease(&value);
-    }
+        ExpectRow(row);
     Object_ClearAll();
 }
 
@@ -1047,19 +1051,6 @@ TEST(BytecodeScriptObjects, AReadByKeyFindsWhatTheObjectsOwnPropertyHandlerGives
         {kArray + "push.i 1|conv.i.v|push.v global.a|push.v -10.x", "real 8"},
     };
     for (const Row& row : rows)
-    {
-        ErrorCapture errors;
-        VMTest::GameOptions options;
-        options.objectModel = true;
-        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
-        VMTest::CBytecodeGame game(Sources({{"row", Lines(row.program)}}), options);
-        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
-        CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
-        RValue value = game.Run(1, &instance, &instance);
-        EXPECT_EQ(VMTest::Describe(value), row.expected) << row.program << "\n" << errors.Report();
-        EXPECT_FALSE(errors.Raised()) << row.program << "\n" << errors.Report();
-        EXPECT_FALSE(g_JSException.pending) << row.program;
-        if (RValue_CanOwn(&value)) RValueRelease(&value);
-    }
+        ExpectRow(row);
     Object_ClearAll();
 }

@@ -20,6 +20,24 @@
 
 namespace
 {
+// The names an enumerating walk of the object gives, in walk order; with prototypes, those of its chain too.
+std::vector<std::string> EnumerableNames(ZVObjectBase* object, bool prototypes)
+{
+    JS_PropertyIterator it;
+    it.Init(object, FLAG_ENUMERABLE);
+    it.m_WalkPrototypes = prototypes;
+    std::vector<std::string> names;
+    RValue name;
+    RValue_SetUndefined(&name);
+    while (it.Next(&name))
+    {
+        names.push_back(RValueStringPtr(&name));
+        JS_Release(&name);
+        RValue_SetUndefined(&name);
+    }
+    return names;
+}
+
 int s_NativeCalls = 0;
 ZVObjectBase* s_NativeSelf = nullptr;
 
@@ -288,18 +306,7 @@ TEST_F(ObjectModel, ForInReportsOwnPropertiesThenThoseOfThePrototypes)
     object->AddRealProperty("shadow", 1, JS_ATTR_ALL);
     prototype->AddRealProperty("inherited", 2, JS_ATTR_ALL);
     prototype->AddRealProperty("shadow", 2, JS_ATTR_ALL);
-    JS_PropertyIterator it;
-    it.Init(object, FLAG_ENUMERABLE);
-    it.m_WalkPrototypes = true;
-    std::vector<std::string> names;
-    RValue name;
-    RValue_SetUndefined(&name);
-    while (it.Next(&name))
-    {
-        names.push_back(RValueStringPtr(&name));
-        JS_Release(&name);
-        RValue_SetUndefined(&name);
-    }
+    std::vector<std::string> names = EnumerableNames(object, true);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"inherited", "own", "shadow"}))
         << "internal and non-enumerable names are left out, and a shadowed name comes once";
@@ -737,18 +744,7 @@ TEST_F(ObjectModel, AWalkReportsAnInheritedAccessorWithoutRunningIt)
     counted->m_pSlots[0].pObj = JS_NewNativeFunction(CountCalls, 0, false);
     counted->m_pSlots[0].kind = VALUE_ACCESSOR;
     prototype->AddObjectProperty("counted", counted, JS_ATTR_ALL);
-    JS_PropertyIterator it;
-    it.Init(object, FLAG_ENUMERABLE);
-    it.m_WalkPrototypes = true;
-    std::vector<std::string> names;
-    RValue name;
-    RValue_SetUndefined(&name);
-    while (it.Next(&name))
-    {
-        names.push_back(RValueStringPtr(&name));
-        JS_Release(&name);
-        RValue_SetUndefined(&name);
-    }
+    std::vector<std::string> names = EnumerableNames(object, true);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"counted", "made"}));
     EXPECT_EQ(s_NativeCalls, 0) << "no getter runs";
@@ -805,21 +801,7 @@ TEST_F(ObjectModel, AForInWalkEndsOnALoopedOrVeryLongPrototypeChain)
     b->AddRealProperty("inB", 2, JS_ATTR_ALL);
     a->AddObjectProperty("[[Prototype]]", b, JS_ATTR_HIDDEN);
     b->AddObjectProperty("[[Prototype]]", a, JS_ATTR_HIDDEN);
-    const auto names = [](ZVObjectBase* object) {
-        JS_PropertyIterator it;
-        it.Init(object, FLAG_ENUMERABLE);
-        it.m_WalkPrototypes = true;
-        std::vector<std::string> out;
-        RValue name;
-        RValue_SetUndefined(&name);
-        while (it.Next(&name))
-        {
-            out.emplace_back(RValueStringPtr(&name));
-            JS_Release(&name);
-            RValue_SetUndefined(&name);
-        }
-        return out;
-    };
+    const auto names = [](ZVObjectBase* object) { return EnumerableNames(object, true); };
     EXPECT_EQ(names(a), (std::vector<std::string>{"inA", "inB"}));
 
     ZVObjectBase* deep = NewObject();
@@ -957,17 +939,7 @@ TEST_F(ObjectModel, AWalkReportsNoElementsOfAnObjectHeldInSlotOne)
     held->m_pSlots[0] = Data(5, JS_ATTR_ALL);
     JS_SetObject(&object->m_pSlots[1], held);
     object->AddRealProperty("own", 1, JS_ATTR_ALL);
-    JS_PropertyIterator it;
-    it.Init(object, FLAG_ENUMERABLE);
-    std::vector<std::string> names;
-    RValue name;
-    RValue_SetUndefined(&name);
-    while (it.Next(&name))
-    {
-        names.push_back(RValueStringPtr(&name));
-        JS_Release(&name);
-        RValue_SetUndefined(&name);
-    }
+    const std::vector<std::string> names = EnumerableNames(object, false);
     EXPECT_EQ(names, (std::vector<std::string>{"own"}));
 
     RValue argument = Object(object);
