@@ -279,18 +279,24 @@ TEST_F(MotionGrid, CellsOutsideTheGridReadBlockedAndIgnoreWrites)
     EXPECT_EQ(none.val, 99.0);
 }
 
+namespace
+{
+// The cells of a 4 × 4 grid row by row: '#' blocked, '.' free.
+std::string BlockedCells(CGrid* grid)
+{
+    std::string cells;
+    for (int32_t j = 0; j < 4; ++j)
+        for (int32_t i = 0; i < 4; ++i)
+            cells += grid->GetCell(i, j) == GRID_CELL_BLOCKED ? '#' : '.';
+    return cells;
+}
+} // namespace
+
 TEST_F(MotionGrid, RectanglesEndingWithinACellOfTheGridBlockItsEdgeCellsAndThoseFurtherOffNone)
 {
     const int32_t index = MPGrid_Create(100, 100, 4, 4, 10, 10);
     CGrid* grid = MPGrid_Get(index);
-    auto blocked = [grid]
-    {
-        std::string cells;
-        for (int32_t j = 0; j < 4; ++j)
-            for (int32_t i = 0; i < 4; ++i)
-                cells += grid->GetCell(i, j) == GRID_CELL_BLOCKED ? '#' : '.';
-        return cells;
-    };
+    auto blocked = [grid] { return BlockedCells(grid); };
     struct Case
     {
         double x1, y1, x2, y2;
@@ -330,14 +336,7 @@ TEST_F(MotionGrid, CellsAndCornersPast32BitsLieOffTheGrid)
     CGrid* grid = MPGrid_Get(index);
     const RValue big = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1);
     const RValue far = Real(1e10);
-    auto blocked = [grid]
-    {
-        std::string cells;
-        for (int32_t j = 0; j < 4; ++j)
-            for (int32_t i = 0; i < 4; ++i)
-                cells += grid->GetCell(i, j) == GRID_CELL_BLOCKED ? '#' : '.';
-        return cells;
-    };
+    auto blocked = [grid] { return BlockedCells(grid); };
     RValue none = Real(0);
     for (const RValue& past : {big, far})
     {
