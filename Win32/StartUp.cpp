@@ -33,6 +33,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/PhysicsServices.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/LoadSave.h"

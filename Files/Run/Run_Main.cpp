@@ -26,10 +26,10 @@
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/GameChange.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
@@ -222,6 +222,19 @@ void StartGame()
         Run_StartFirstRoom();
     RunnerConsole.Output("StartGame() - DONE\n");
     MemoryManager_LogUsage();
+}
+
+void LoadGame_EndWithoutGame()
+{
+    if (g_ExitChain)
+    {
+        Game_End();
+        return;
+    }
+    // What start-up made (sounds, extensions, the temporary folder, the audio device) is released by the
+    // pass's usual end and shut-down.
+    g_StartFailed = true;
+    g_Running = 0;
 }
 
 void Run_StartFirstRoom()

@@ -68,6 +68,9 @@ void Run_ProcessQueues();
 // The motion stage; answers whether the room's physics world stepped instead.
 bool Run_Motion(bool anyPath);
 void Run_EndGame();
+// A game that cannot be loaded or started: the pass ends through its usual end and shut-down, and the process
+// with exit code 1; in a game-change run with an exit file, the end of the game is requested instead.
+void LoadGame_EndWithoutGame();
 
 // The wait of a tick: the rest of the frame period of the speed after elapsed microseconds, never below 0
 // and at most one second.

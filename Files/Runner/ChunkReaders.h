@@ -51,7 +51,6 @@ struct LoadGameHooks
     // Finding the container.
     void (*WorkingDirectory_Init)();          // once the game file is known
     void (*IO_ReadVirtualButtons)(void* ini); // after "options.ini" is opened (an IniFile)
-    void (*Game_End)();                       // a game-change run with an exit file that finds no game
 
     // Graphics start-up (Runner_InitGraphics); an empty Graphics_Init counts as a device made.
     void (*Display_SetAll)(int32_t width, int32_t height, int32_t frequency, int32_t depth);

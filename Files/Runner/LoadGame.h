@@ -13,8 +13,6 @@ void RunnerLoadGame();
 // process with exit code 1; in a run started by a game change with an exit file, requests the end of
 // the game instead and returns.
 void LoadGame_ReportFailure();
-// Exit code 1, or the end of the game in a game-change run with an exit file.
-void LoadGame_EndWithoutGame();
 // The header pass, before the window exists. False when the container cannot be walked.
 bool LoadGameHeaders(uint8_t* container, uint32_t size);
 // The full pass: logs "LoadGameData()\n" and runs LoadGameChunks on the loaded container.

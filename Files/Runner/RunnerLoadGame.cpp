@@ -6,6 +6,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/ChunkReaders.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/IniFile.h"
 #include "Files/Runtime/LoadSave.h"
@@ -119,19 +120,6 @@ char* GameFile_OpenDialog()
 const char* LoadGame_FirstGameFile()
 {
     return s_pFirstGameFile;
-}
-
-void LoadGame_EndWithoutGame()
-{
-    if (g_ExitChain)
-    {
-        if (g_LoadGameHooks.Game_End) g_LoadGameHooks.Game_End();
-        return;
-    }
-    // The pass ends through its usual end and shut-down, so that what start-up made (sounds, extensions,
-    // the temporary folder, the audio device) is released; the process then ends with exit code 1.
-    g_StartFailed = true;
-    g_Running = 0;
 }
 
 void LoadGame_ReportFailure()

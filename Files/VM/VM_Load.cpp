@@ -10,7 +10,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/LoadGame.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"

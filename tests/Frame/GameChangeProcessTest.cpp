@@ -226,3 +226,26 @@ TEST(GameChangeProcess, AnEmptyFolderNameRunsTheGameInTheSameSaveArea)
         if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
     EXPECT_EQ(restarted, (std::vector<std::string>{"0", "1", "1"})) << run.output;
 }
+
+// A change to a game that cannot be found ends that game as any other game of the chain ends: the message is
+// shown, the exit file (the first game) runs again after it, and the process ends by itself.
+TEST(GameChangeProcess, AChangeToAMissingGameEndsItAndTheFirstGameRunsAgain)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    const std::vector<std::string> calls = {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 zvw_player_run \"missing.win\" \"other_saves\" 0 0",
+    };
+    Fixture::RunOptions options;
+    options.files = {{"calls.txt", Fixture::CallsFile(calls)}};
+    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    EXPECT_NE((run.err + run.output).find("Unable to find game!!: "), std::string::npos) << run.err << run.output;
+    std::vector<std::string> restarted;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
+    EXPECT_EQ(restarted, (std::vector<std::string>{"0", "1"})) << run.err << run.output;
+}
