@@ -93,6 +93,7 @@ void Run_InstallBaseHooks()
     FrameInspect_RegisterDisplayService();
     Sound_RegisterFrameServices();
     Debug_RegisterFrameService();
+    Extension_RegisterGameGates();
 }
 
 bool Run_InitSubsystems()

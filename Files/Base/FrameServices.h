@@ -76,3 +76,24 @@ inline void FrameService_Run(FrameService slot)
 {
     FrameService_Run(slot, slot);
 }
+
+// The game's gates: work of modules above the run loop that decides whether a game may go on as it starts
+// (StartGame, before its first room) and as it ends (Run_EndGame, once its rooms are gone). A gate that
+// nothing registered lets the game go on.
+//   GAME_GATE_START    the extensions' start functions run (Extension); false after a fatal error in one
+//   GAME_GATE_END      the extensions' end functions run (Extension); false after a fatal error in one
+enum GameGate : int32_t
+{
+    GAME_GATE_START,
+    GAME_GATE_END,
+    GAME_GATE_COUNT
+};
+
+using GameGateRoutine = bool (*)();
+
+// One routine a gate, as for the services: registering again replaces it, null empties it, a gate out of range
+// is ignored.
+void GameGate_Register(GameGate gate, GameGateRoutine routine);
+GameGateRoutine GameGate_Get(GameGate gate);
+// Runs the gate's routine: its answer, or true when none is registered.
+bool GameGate_Pass(GameGate gate);

@@ -4,6 +4,7 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Constant.h"
@@ -398,6 +399,12 @@ bool Extension_Initialise()
 bool Extension_Finalise()
 {
     return RunHooks(false);
+}
+
+void Extension_RegisterGameGates()
+{
+    GameGate_Register(GAME_GATE_START, Extension_Initialise);
+    GameGate_Register(GAME_GATE_END, Extension_Finalise);
 }
 
 bool Extension_CallFunction(int32_t index, int32_t argumentCount, RValue* arguments, RValue* result)

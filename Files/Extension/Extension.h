@@ -18,6 +18,8 @@ bool Extension_Prepare();
 // Run the start or end function of every file; false after a fatal error.
 bool Extension_Initialise();
 bool Extension_Finalise();
+// Puts the two in the game's start and end gates, where the run loop reaches them.
+void Extension_RegisterGameGates();
 // Calls the function with this id (not the global id); false for an id outside the table.
 bool Extension_CallFunction(int32_t index, int32_t argumentCount, RValue* arguments, RValue* result);
 // The same with a global id (500000 + id).

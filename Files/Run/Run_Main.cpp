@@ -12,7 +12,6 @@
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
-#include "Files/Extension/Extension.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -184,7 +183,7 @@ void StartGame()
     g_CursorSprite = -1;
     g_FrameCount = 0;
     g_TransitionKind = 0;
-    if (!Extension_Initialise()) return;
+    if (!GameGate_Pass(GAME_GATE_START)) return;
     Window_SetCursor(g_Options.showCursor ? 0 : -1);
     Graphics_SetTextureInterpolation((g_CreationFlags & CREATE_INTERPOLATE) != 0);
     RuntimeRooms_SetLength(Room_Count());
@@ -372,7 +371,7 @@ void Run_EndGame()
     Run_SetCurrentRoom(nullptr);
     // The rooms took their instances with them; nothing queued may name one.
     Run_ClearQueues();
-    if (!Extension_Finalise()) return;
+    if (!GameGate_Pass(GAME_GATE_END)) return;
     Window_SetCursor(0);
     FrameService_Run(GAME_END_SERVICE_SOUND);
     Text_ResetState();

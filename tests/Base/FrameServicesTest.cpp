@@ -61,3 +61,23 @@ TEST_F(FrameServicesTest, RegisteringAgainReplacesAndOutOfRangeSlotsAreIgnored)
     EXPECT_EQ(s_Calls, "second ");
 }
 } // namespace
+
+// A gate with nothing registered lets the game go on; one registered answers for it, and an empty one passes
+// again.
+TEST(GameGates, AnEmptyGatePassesAndARegisteredOneAnswers)
+{
+    const GameGateRoutine saved[] = {GameGate_Get(GAME_GATE_START), GameGate_Get(GAME_GATE_END)};
+    GameGate_Register(GAME_GATE_START, nullptr);
+    GameGate_Register(GAME_GATE_END, nullptr);
+    EXPECT_TRUE(GameGate_Pass(GAME_GATE_START));
+    GameGate_Register(GAME_GATE_START, [] { return false; });
+    GameGate_Register(GAME_GATE_END, [] { return true; });
+    EXPECT_FALSE(GameGate_Pass(GAME_GATE_START));
+    EXPECT_TRUE(GameGate_Pass(GAME_GATE_END));
+    GameGate_Register(GameGate(-1), [] { return false; });
+    GameGate_Register(GAME_GATE_COUNT, [] { return false; });
+    EXPECT_TRUE(GameGate_Pass(GameGate(-1)));
+    EXPECT_TRUE(GameGate_Pass(GAME_GATE_COUNT));
+    GameGate_Register(GAME_GATE_START, saved[0]);
+    GameGate_Register(GAME_GATE_END, saved[1]);
+}

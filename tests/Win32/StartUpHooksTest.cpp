@@ -2,6 +2,7 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/FrameInspect.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -50,6 +51,8 @@ TEST(StartUpHooks, EveryPerFrameServiceHoldsItsModulesRoutine)
     static_assert(sizeof(expected) / sizeof(expected[0]) == FRAME_SERVICE_COUNT);
     for (const auto& entry : expected)
         EXPECT_EQ(FrameService_Get(entry.slot), entry.routine) << "slot " << entry.slot;
+    EXPECT_EQ(GameGate_Get(GAME_GATE_START), &Extension_Initialise);
+    EXPECT_EQ(GameGate_Get(GAME_GATE_END), &Extension_Finalise);
 }
 
 TEST(StartUpHooks, TheScriptObjectRuntimeReachesTheRunningMachine)
