@@ -505,14 +505,17 @@ void F_Base64Decode(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     ZVSetString(result, out.data());
 }
 
-// The text as 16-bit units, low byte first, as the engine's decoder reads it.
+// The text as 16-bit units, low byte first, as the engine's decoder reads it. A character beyond 16 bits is
+// one unit, stepped over whole: its fourth byte taken as a lead would swallow the next character's bits.
 std::vector<uint8_t> SixteenBitForm(const char* text)
 {
     std::vector<uint8_t> bytes;
     const char* cursor = text;
     while (*cursor != '\0')
     {
-        const uint16_t unit = Utf8_DecodeChar(&cursor);
+        const char* decoded = cursor;
+        const uint16_t unit = Utf8_DecodeChar(&decoded);
+        cursor = Utf8_Next(cursor);
         bytes.push_back(uint8_t(unit & 0xFF));
         bytes.push_back(uint8_t(unit >> 8));
     }

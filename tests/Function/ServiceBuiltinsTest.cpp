@@ -69,6 +69,17 @@ class ServiceBuiltins : public testing::Test
 protected:
     void SetUp() override { RegisterServices(); }
 };
+
+std::string Md5Of(const std::string& bytes)
+{
+    Md5Context context;
+    Md5_Init(&context);
+    Md5_Update(&context, bytes.data(), bytes.size());
+    Md5_Final(&context);
+    char hex[33];
+    Md5_Hex(&context, hex);
+    return hex;
+}
 } // namespace
 
 TEST(ServiceQueries, LanguageAndRegionOfLocales)
@@ -403,20 +414,20 @@ TEST_F(ServiceBuiltins, DigestsOfText)
     }
 
     // The 16-bit form: two bytes per character, low byte first.
-    auto md5Of = [](const std::string& bytes) {
-        Md5Context context;
-        Md5_Init(&context);
-        Md5_Update(&context, bytes.data(), bytes.size());
-        Md5_Final(&context);
-        char hex[33];
-        Md5_Hex(&context, hex);
-        return std::string(hex);
-    };
     Str abc("abc");
-    EXPECT_EQ(Call("md5_string_unicode", {abc}).Text(), md5Of(std::string("a\0b\0c\0", 6)));
+    EXPECT_EQ(Call("md5_string_unicode", {abc}).Text(), Md5Of(std::string("a\0b\0c\0", 6)));
     Str euro("\xE2\x82\xAC"); // U+20AC
-    EXPECT_EQ(Call("md5_string_unicode", {euro}).Text(), md5Of(std::string("\xAC\x20", 2)));
+    EXPECT_EQ(Call("md5_string_unicode", {euro}).Text(), Md5Of(std::string("\xAC\x20", 2)));
     EXPECT_EQ(Call("sha1_string_unicode", {abc}).Text().size(), 40u);
+}
+
+// A character beyond 16 bits (an emoji) is one unit of the 16-bit form, its value read from its first three
+// bytes, and the character after it keeps its own unit: an emoji before "a" and before "!" digest apart.
+TEST_F(ServiceBuiltins, ACharacterBeyondSixteenBitsIsOneUnitOfTheSixteenBitForm)
+{
+    Str letter("\xF0\x9F\x98\x80" "a"), mark("\xF0\x9F\x98\x80" "!");
+    EXPECT_EQ(Call("md5_string_unicode", {letter}).Text(), Md5Of(std::string("\xD8\x07" "a\0", 4)));
+    EXPECT_NE(Call("sha1_string_unicode", {letter}).Text(), Call("sha1_string_unicode", {mark}).Text());
 }
 
 TEST_F(ServiceBuiltins, Base64RoundTripAndStops)
