@@ -23,10 +23,12 @@ void Fatal(const char* message)
     Error_ShowAction(message, true);
 }
 
-// Every argument of these built-ins is a real: an integer, bool or pointer kind is refused like a string.
+// Every argument of these built-ins is a real, or a number of another width that stands for one: a 32- or
+// 64-bit integer (as bytecode passes a whole-number literal) or a truth value (as a comparison answers). A
+// string, pointer or script object is refused.
 bool IsReal(const RValue& value)
 {
-    return value.Kind() == VALUE_REAL;
+    return ZVIsNumber(value);
 }
 
 bool AllReals(int32_t count, const RValue* arguments)
@@ -499,6 +501,20 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBuffer)
     ZVSetReal(result, VertexBuffer_CreateFromMemory(format, binary->m_pData, used, VERTEX_BUFFER_MIN_SIZE, vertices));
 }
 
+// A number argument by its whole value, NaN and the infinities included.
+double NumberOf(const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_INT32:
+        return value.v32;
+    case VALUE_INT64:
+        return static_cast<double>(value.v64);
+    default:
+        return value.val;
+    }
+}
+
 // count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end from an
 // offset clamped onto one of its bytes (an offset past the end reads the last byte). The offset is the
 // argument's whole part however large: NaN and the infinities read from the start of a wrap buffer, and are
@@ -533,9 +549,9 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
     IBuffer* binary = nullptr;
     VertexFormat* format = nullptr;
     if (!FromBufferArguments(name, count, arguments, 4, &binary, &format)) return;
-    // Both are reals: a count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
-    const double offset = arguments[2].val;
-    const int32_t vertices = Real_ClampInt32(arguments[3].val, 0, INT32_MAX);
+    // Both are numbers: a count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
+    const double offset = NumberOf(arguments[2]);
+    const int32_t vertices = Real_ClampInt32(NumberOf(arguments[3]), 0, INT32_MAX);
     const int64_t bytes = int64_t{vertices} * format->stride;
     if (bytes > INT32_MAX)
     {

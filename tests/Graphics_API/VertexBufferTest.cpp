@@ -115,6 +115,59 @@ TEST_F(VertexBufferTest, WriterModeSwapsTheFunctionsBehindTheNames)
     EXPECT_EQ(TakeReport().text, "");
 }
 
+// Bytecode passes whole-number literals as 32-bit integers, and a comparison answers a truth value: the
+// built-ins take them, and 64-bit integers, as the reals they stand for, where each was a fatal argument type.
+TEST_F(VertexBufferTest, IntegersAndTruthValuesAreTakenAsTheRealsTheyStandFor)
+{
+    const auto i32 = [](int32_t v) { return Fixture::Kind(VALUE_INT32, uint32_t(v)); };
+    const auto i64 = [](int64_t v) { return Fixture::Kind(VALUE_INT64, v); };
+    const auto truth = [](bool v)
+    {
+        RValue b = R(v ? 1.0 : 0.0);
+        b.kind = VALUE_BOOL;
+        return b;
+    };
+    const int32_t format = MakeFormat({{2, 1}, {5, 2}, {6, 5}});
+    const double buffer = Call("vertex_create_buffer_ext", {i32(300)});
+    ASSERT_EQ(TakeReport().text, "");
+    ASSERT_EQ(Call("vertex_get_buffer_size", {i32(int32_t(buffer))}), 300.0);
+    const RValue b = i32(int32_t(buffer));
+    struct Write
+    {
+        const char* name;
+        std::vector<RValue> args;
+    };
+    const Write writes[] = {
+        {"vertex_begin", {b, i64(format)}},
+        {"vertex_position", {b, i32(-3), i64(5)}},
+        {"vertex_argb", {i64(int64_t(buffer)), i64(0x11223344)}},
+        {"vertex_ubyte4", {b, truth(true), i32(2), i64(3), truth(false)}},
+        {"vertex_end", {b}},
+    };
+    for (const Write& w : writes)
+    {
+        Call(w.name, w.args);
+        EXPECT_EQ(TakeReport().text, "") << w.name;
+    }
+    EXPECT_EQ(Call("vertex_get_number", {b}), 1.0);
+    EXPECT_EQ(Bytes(int32_t(buffer), 0, 16), Cat({Floats(-3, 5), Word(0x11223344u), {1, 2, 3, 0}}));
+
+    // A binary buffer of two vertices, taken whole and from its second vertex on.
+    const int32_t binary = int32_t(Call("buffer_create", {R(32), R(BUFFER_FIXED), R(1)}));
+    Call("buffer_poke", {R(binary), R(16), R(BUFFER_U8), R(7)});
+    const double whole = Call("vertex_create_buffer_from_buffer", {i32(binary), i32(format)});
+    const double second = Call("vertex_create_buffer_from_buffer_ext", {i32(binary), i64(format), i32(16), truth(true)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_EQ(Call("vertex_get_number", {i32(int32_t(whole))}), 2.0);
+    EXPECT_EQ(Call("vertex_get_number", {i32(int32_t(second))}), 1.0);
+    EXPECT_EQ(Bytes(int32_t(second), 0, 1), std::vector<uint8_t>{7});
+
+    Call("vertex_submit", {b, i32(4), i32(-1)});
+    Call("vertex_delete_buffer", {i64(int64_t(whole))});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_EQ(VertexBuffer_Find(int32_t(whole)), nullptr);
+}
+
 TEST_F(VertexBufferTest, SmallBufferGrowsByHalfPlusOneVertexWhenAVertexStarts)
 {
     const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
@@ -178,10 +231,9 @@ TEST_F(VertexBufferTest, CheckedWriterMisuseIsFatalAndWritesNothing)
         {"vertex_position", {R(buffer), R(1)}, "VERTEX BUILDER: Illegal argument count"},
         {"vertex_ubyte4", {R(buffer), R(1), R(1), R(1)}, "VERTEX BUILDER: Illegal argument count"},
         {"vertex_argb", {R(buffer), Fixture::Arg("red")}, "VERTEX BUILDER: Illegal argument type"},
-        // Integers and bools are numbers but not reals: refused as well, and nothing is written.
-        {"vertex_argb", {R(buffer), Fixture::Kind(VALUE_INT64, 0x11223344)}, "VERTEX BUILDER: Illegal argument type"},
-        {"vertex_argb", {Fixture::Kind(VALUE_INT32, buffer), R(1)}, "VERTEX BUILDER: Illegal argument type"},
-        {"vertex_position", {R(buffer), Fixture::Kind(VALUE_BOOL), R(4)}, "VERTEX BUILDER: Illegal argument type"},
+        // A pointer is no number: refused as well, and nothing is written.
+        {"vertex_argb", {R(buffer), Fixture::Kind(VALUE_PTR, 0x11223344)}, "VERTEX BUILDER: Illegal argument type"},
+        {"vertex_position", {R(buffer), Fixture::Kind(VALUE_UNDEFINED), R(4)}, "VERTEX BUILDER: Illegal argument type"},
         {"vertex_argb", {R(99), R(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
         {"vertex_argb", {R(-1), R(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
         {"vertex_argb", {R(frozen), R(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
@@ -222,35 +274,35 @@ TEST_F(VertexBufferTest, BufferBuiltinMisuseIsFatal)
         {"vertex_create_buffer", {R(1)}, "vertex_create_buffer: Illegal argument count"},
         {"vertex_create_buffer_ext", {}, "vertex_create_buffer: Illegal argument count"},
         {"vertex_create_buffer_ext", {Fixture::Arg("big")}, "vertex_create_buffer: Illegal argument type"},
-        {"vertex_create_buffer_ext", {Fixture::Kind(VALUE_INT32, 512)}, "vertex_create_buffer: Illegal argument type"},
+        {"vertex_create_buffer_ext", {Fixture::Kind(VALUE_PTR, 512)}, "vertex_create_buffer: Illegal argument type"},
         {"vertex_begin", {R(writing)}, "vertex_begin: Illegal argument count"},
         {"vertex_begin", {R(writing), Fixture::Arg("f")}, "vertex_begin: Illegal argument type"},
-        {"vertex_begin", {R(writing), Fixture::Kind(VALUE_INT64, format)}, "vertex_begin: Illegal argument type"},
+        {"vertex_begin", {R(writing), Fixture::Kind(VALUE_PTR, format)}, "vertex_begin: Illegal argument type"},
         {"vertex_begin", {R(77), R(format)}, "vertex_begin: Illegal vertex buffer specified."},
         {"vertex_begin", {R(frozen), R(format)}, "vertex_begin: Illegal vertex buffer specified."},
         {"vertex_end", {}, "vertex_end: Illegal argument count"},
         {"vertex_end", {Fixture::Arg("b")}, "vertex_end: Illegal argument type"},
-        {"vertex_end", {Fixture::Kind(VALUE_INT32, writing)}, "vertex_end: Illegal argument type"},
+        {"vertex_end", {Fixture::Kind(VALUE_PTR, writing)}, "vertex_end: Illegal argument type"},
         {"vertex_end", {R(77)}, "vertex_end: Illegal vertex buffer specified."},
         {"vertex_end", {R(partial)}, "vertex_end: Must finish writing vertex before end."},
         {"vertex_freeze", {}, "vertex_freeze: Illegal argument count"},
         {"vertex_freeze", {Fixture::Arg("b")}, "vertex_freeze: Illegal argument type"},
-        {"vertex_freeze", {Fixture::Kind(VALUE_INT32, writing)}, "vertex_freeze: Illegal argument type"},
+        {"vertex_freeze", {Fixture::Kind(VALUE_PTR, writing)}, "vertex_freeze: Illegal argument type"},
         {"vertex_freeze", {R(77)}, "vertex_freeze: Illegal vertex buffer specified."},
         {"vertex_freeze", {R(frozen)}, "vertex_freeze: Illegal vertex buffer specified."},
         {"vertex_freeze", {R(writing)}, "vertex_freeze: must end the vertex builder first"},
         {"vertex_get_number", {}, "vertex_get_number: Illegal argument count"},
         {"vertex_get_number", {Fixture::Arg("b")}, "vertex_get_number: Illegal argument type"},
-        {"vertex_get_number", {Fixture::Kind(VALUE_BOOL)}, "vertex_get_number: Illegal argument type"},
+        {"vertex_get_number", {Fixture::Kind(VALUE_UNDEFINED)}, "vertex_get_number: Illegal argument type"},
         {"vertex_get_number", {R(77)}, "vertex_get_number: specified vertex buffer doesn't exists"},
         {"vertex_delete_buffer", {}, "vertex_delete_buffer: Illegal argument count"},
         {"vertex_delete_buffer", {Fixture::Arg("b")}, "vertex_delete_buffer: Illegal argument type"},
-        {"vertex_delete_buffer", {Fixture::Kind(VALUE_INT64, writing)}, "vertex_delete_buffer: Illegal argument type"},
+        {"vertex_delete_buffer", {Fixture::Kind(VALUE_PTR, writing)}, "vertex_delete_buffer: Illegal argument type"},
         {"vertex_delete_buffer", {R(77)}, "vertex_delete_buffer: Invalid vertex buffer specified"},
         {"vertex_submit", {R(writing), R(4)}, "vertex_submit: Illegal argument count"},
         {"vertex_submit", {R(writing), Fixture::Arg("4"), R(-1)}, "vertex_submit: Illegal argument type"},
-        {"vertex_submit", {Fixture::Kind(VALUE_INT32, writing), R(4), R(-1)}, "vertex_submit: Illegal argument type"},
-        {"vertex_submit", {R(writing), Fixture::Kind(VALUE_INT64, 4), R(-1)}, "vertex_submit: Illegal argument type"},
+        {"vertex_submit", {Fixture::Kind(VALUE_PTR, writing), R(4), R(-1)}, "vertex_submit: Illegal argument type"},
+        {"vertex_submit", {R(writing), Fixture::Kind(VALUE_PTR, 4), R(-1)}, "vertex_submit: Illegal argument type"},
         {"vertex_submit", {R(writing), R(4), Fixture::Arg("tex")}, "vertex_submit: Illegal argument type"},
         {"vertex_submit", {R(77), R(4), R(-1)}, "vertex_submit: Illegal vertex buffer specified."},
         {"vertex_submit", {R(writing), R(4), R(-1)}, "vertex_submit: Must finish with vertex_end() before submitting."},
@@ -615,12 +667,12 @@ TEST_F(VertexBufferTest, FromBinaryBufferMisuseIsFatal)
     const std::vector<Case> cases = {
         {"vertex_create_buffer_from_buffer", {R(binary)}, "vertex_create_buffer_from_buffer: Illegal argument count"},
         {"vertex_create_buffer_from_buffer", {R(binary), Fixture::Arg("f")}, "vertex_create_buffer_from_buffer: Illegal argument type"},
-        {"vertex_create_buffer_from_buffer", {Fixture::Kind(VALUE_INT32, binary), R(format)}, "vertex_create_buffer_from_buffer: Illegal argument type"},
+        {"vertex_create_buffer_from_buffer", {Fixture::Kind(VALUE_PTR, binary), R(format)}, "vertex_create_buffer_from_buffer: Illegal argument type"},
         {"vertex_create_buffer_from_buffer", {R(9), R(format)}, "vertex_create_buffer_from_buffer: specified buffer doesn't exists"},
         {"vertex_create_buffer_from_buffer", {R(binary), R(0x1000009)}, "vertex_create_buffer_from_buffer: specified vertex format doesn't exist"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0)}, "vertex_create_buffer_from_buffer_ext: Illegal argument count"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), Fixture::Arg("3")}, "vertex_create_buffer_from_buffer_ext: Illegal argument type"},
-        {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), Fixture::Kind(VALUE_INT64, 0), R(1)}, "vertex_create_buffer_from_buffer_ext: Illegal argument type"},
+        {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), Fixture::Kind(VALUE_PTR, 0), R(1)}, "vertex_create_buffer_from_buffer_ext: Illegal argument type"},
         {"vertex_create_buffer_from_buffer_ext", {R(9), R(format), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(16), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(2e9)}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
