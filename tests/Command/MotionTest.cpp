@@ -35,6 +35,45 @@ TEST_F(Motion, ContactStopsOnePixelShortOfTheWallAndNeverStartsFromABlockedPlace
     EXPECT_NEAR(self->m_X, 1000.0f, 0.01f) << "maxdist 0 or less moves at most 1000 steps";
 }
 
+TEST_F(Motion, ContactOverAGreatDistanceEndsWhereTheStepsDo)
+{
+    // Walks of millions of steps: past every instance it could meet, the walk goes on until its count runs out or
+    // a step no longer moves it in a float, and ends exactly where the step-by-step walk does.
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Spawn(OBJ_WALL, -100, 0);
+    Spawn(OBJ_WALL, 3000, 40);
+    Spawn(OBJ_PLAIN, 7000, 0);
+    Spawn(OBJ_WALL, 0, -9000);
+    struct Case
+    {
+        const char* name;
+        double direction, distance;
+        float x, y;
+        float angle = 0, xscale = 1;
+    } cases[] = {
+        {"move_contact_solid", 0, 1e30, 16777216, 0},
+        {"move_contact_all", 0, 1e30, 6984, 0},
+        {"move_contact_solid", 90, 1e30, -0.000392722024f, -8984},
+        {"move_contact_solid", 45, 1e30, 16777216, -16777216},
+        {"move_contact_solid", 89.9, 1e30, 32768, -16777216},
+        {"move_contact_solid", 300, 1e30, 8388608, 16777216},
+        {"move_contact_solid", 200, 5e6, -4930313.5f, 1722278.75f},
+        {"move_contact_solid", 0, 100000.4, 100000, 0},
+        {"move_contact_all", 10, 1e30, 16777216, -4194304, 30, -2},
+        {"move_contact_all", 250, 1e30, -8388608, 16777216, 30, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.direction << " " << c.distance);
+        self->SetPosition(0, 0);
+        self->SetImageAngle(c.angle);
+        self->SetImageXScale(c.xscale);
+        Call(c.name, self, {c.direction, c.distance});
+        EXPECT_EQ(self->m_X, c.x);
+        EXPECT_EQ(self->m_Y, c.y);
+    }
+}
+
 TEST_F(Motion, ContactAllCountsInstancesThatAreNotSolid)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
