@@ -148,7 +148,8 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize,
     if (ix == x && iy == y) return true;
     if (stepSize >= Distance(ix, iy, x, y))
     {
-        if (Motion_IsFree(instance, x, y, target, checkAll))
+        // Only a step size beyond the float range reaches a goal beyond it, which is no place to go to.
+        if (FiniteGoal(x, y) && Motion_IsFree(instance, x, y, target, checkAll))
         {
             instance->SetDirection(Motion_PointDirection(ix, iy, x, y));
             instance->SetPosition(x, y);

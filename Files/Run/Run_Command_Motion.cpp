@@ -51,6 +51,71 @@ int32_t StepCount(float maxDistance)
     return maxDistance <= 0.0f ? 1000 : RoundToInt(maxDistance);
 }
 
+// A walk to contact over a great distance soon leaves every instance it could meet behind; each step after that
+// is free, and is taken without testing. Every this many steps the walk looks whether it is that far.
+constexpr int32_t kGlideCheckSteps = 256;
+
+// Whether an instance's box is the one its skeleton gives at each test rather than the box worked out from its
+// position, which grows with the position along each axis.
+bool BoxFromSkeleton(const CInstance* instance)
+{
+    if (instance->m_pSkeleton != nullptr) return true;
+    const CSprite* sprite = Sprite_Data(instance->m_SpriteIndex);
+    return sprite != nullptr && sprite->m_Kind == SPRITE_KIND_SKELETAL;
+}
+
+// The extreme edges of the boxes of the instances that a place test can count against the walker (none: every
+// place is past them). The walk runs no code, so they stand still while it goes on.
+struct Reach
+{
+    bool known = false;
+    bool usable = false;
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+};
+
+Reach ReachOf(CInstance* walker, bool all)
+{
+    Reach reach;
+    reach.known = true;
+    if (BoxFromSkeleton(walker)) return reach;
+    for (CInstance* q = Run_Room != nullptr ? Run_Room->m_Active.m_pFirst : nullptr; q != nullptr; q = q->m_pNext)
+    {
+        if (q == walker || q->m_Marked || (!all && !q->m_Solid)) continue;
+        if (BoxFromSkeleton(q)) return reach;
+        if (q->m_BBoxDirty) q->ComputeBoundingBox();
+        reach.left = std::min({reach.left, q->m_BBoxLeft, q->m_BBoxRight});
+        reach.right = std::max({reach.right, q->m_BBoxLeft, q->m_BBoxRight});
+        reach.top = std::min({reach.top, q->m_BBoxTop, q->m_BBoxBottom});
+        reach.bottom = std::max({reach.bottom, q->m_BBoxTop, q->m_BBoxBottom});
+    }
+    reach.usable = true;
+    return reach;
+}
+
+// Whether the walker's box has passed every box of the reach along an axis it moves on: its edges only go further
+// that way with each step, so no box it could meet lies ahead.
+bool PastReach(CInstance* walker, const Reach& reach, float dx, float dy)
+{
+    if (!std::isfinite(walker->m_X) || !std::isfinite(walker->m_Y)) return false;
+    if (walker->m_BBoxDirty) walker->ComputeBoundingBox();
+    return (dx > 0.0f && walker->m_BBoxLeft > reach.right) || (dx < 0.0f && walker->m_BBoxRight < reach.left) ||
+           (dy > 0.0f && walker->m_BBoxTop > reach.bottom) || (dy < 0.0f && walker->m_BBoxBottom < reach.top);
+}
+
+// The steps left, each free: the same sums as the walk, up to the step that no longer moves it.
+void Glide(CInstance* walker, float dx, float dy, int32_t steps)
+{
+    float x = walker->m_X, y = walker->m_Y;
+    for (; steps > 0; --steps)
+    {
+        const float nx = x + dx, ny = y + dy;
+        if (Same(nx, x) && Same(ny, y)) break;
+        x = nx;
+        y = ny;
+    }
+    walker->SetPosition(x, y);
+}
+
 float RoomWidth()
 {
     return Run_Room != nullptr ? float(Run_Room->m_Width) : 0.0f;
@@ -160,8 +225,18 @@ void Command_MoveContact(CInstance* instance, float direction, float maxDistance
     if (!test(instance, instance->m_X, instance->m_Y)) return;
     float dx = 0.0f, dy = 0.0f;
     if (!StepAlong(direction, &dx, &dy)) return;
-    for (int32_t steps = StepCount(maxDistance); steps > 0; --steps)
+    Reach reach;
+    for (int32_t steps = StepCount(maxDistance), made = 0; steps > 0; --steps, ++made)
     {
+        if (made > 0 && made % kGlideCheckSteps == 0)
+        {
+            if (!reach.known) reach = ReachOf(instance, all);
+            if (reach.usable && PastReach(instance, reach, dx, dy))
+            {
+                Glide(instance, dx, dy, steps);
+                return;
+            }
+        }
         float x = instance->m_X + dx, y = instance->m_Y + dy;
         if (!test(instance, x, y)) return;
         // A step that no longer moves it (a position past the float's precision, or one that is not a

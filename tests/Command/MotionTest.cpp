@@ -6,7 +6,10 @@
 #include "Files/Path/Path_Main.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace CommandTest
 {
@@ -33,6 +36,121 @@ TEST_F(Motion, ContactStopsOnePixelShortOfTheWallAndNeverStartsFromABlockedPlace
     self->SetPosition(0, 200);
     Call("move_contact_solid", self, {0, -5});
     EXPECT_NEAR(self->m_X, 1000.0f, 0.01f) << "maxdist 0 or less moves at most 1000 steps";
+}
+
+TEST_F(Motion, ContactOverAGreatDistanceEndsWhereTheStepsDo)
+{
+    // Walks of millions of steps: past every instance it could meet, the walk goes on until its count runs out or
+    // a step no longer moves it in a float, and ends exactly where the step-by-step walk does.
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Spawn(OBJ_WALL, -100, 0);
+    Spawn(OBJ_WALL, 3000, 40);
+    Spawn(OBJ_PLAIN, 7000, 0);
+    Spawn(OBJ_WALL, 0, -9000);
+    struct Case
+    {
+        const char* name;
+        double direction, distance;
+        float x, y;
+        float angle = 0, xscale = 1;
+    } cases[] = {
+        {"move_contact_solid", 0, 1e30, 16777216, 0},
+        {"move_contact_all", 0, 1e30, 6984, 0},
+        {"move_contact_solid", 90, 1e30, -0.000392722024f, -8984},
+        {"move_contact_solid", 45, 1e30, 16777216, -16777216},
+        {"move_contact_solid", 89.9, 1e30, 32768, -16777216},
+        {"move_contact_solid", 300, 1e30, 8388608, 16777216},
+        {"move_contact_solid", 200, 5e6, -4930313.5f, 1722278.75f},
+        {"move_contact_solid", 0, 100000.4, 100000, 0},
+        {"move_contact_all", 10, 1e30, 16777216, -4194304, 30, -2},
+        {"move_contact_all", 250, 1e30, -8388608, 16777216, 30, -2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.direction << " " << c.distance);
+        self->SetPosition(0, 0);
+        self->SetImageAngle(c.angle);
+        self->SetImageXScale(c.xscale);
+        Call(c.name, self, {c.direction, c.distance});
+        EXPECT_EQ(self->m_X, c.x);
+        EXPECT_EQ(self->m_Y, c.y);
+    }
+}
+
+TEST_F(Motion, ContactThatHasPassedOneEdgeOfAWallStillMeetsItAlongTheOther)
+{
+    // A walk looks how far it has come every 256 steps; here each such look finds it beyond one end of the one
+    // wall along one axis but not yet past it along the way it moves, a few steps before it meets the wall.
+    CInstance* wall = Spawn(OBJ_WALL, 0, 0);
+    wall->SetImageXScale(10);
+    wall->SetImageYScale(10); // box 0..159 on both axes
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    const float along = 256 * 0.70710677f;
+    struct Case
+    {
+        double direction;
+        float x, y; // where the 256th step ends
+        float endX, endY;
+    } cases[] = {
+        {315, 150, -20, 154.242798f, -15.7571993f}, // above, towards the right end of the top
+        {225, -5, -20, -9.24281025f, -15.7571573f}, // above, towards the left end of the top
+        {315, -20, 150, -15.7571573f, 154.242706f}, // to the left, towards the bottom end of the side
+        {45, -20, -5, -15.7571573f, -9.24281216f},  // to the left, towards the top end of the side
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        const bool right = c.direction != 225, down = c.direction != 45;
+        self->SetPosition(c.x - (right ? along : -along), c.y - (down ? along : -along));
+        Call("move_contact_solid", self, {c.direction, 1e30});
+        EXPECT_EQ(self->m_X, c.endX);
+        EXPECT_EQ(self->m_Y, c.endY);
+    }
+}
+
+TEST_F(Motion, ContactOverAGreatDistanceEndsAsWalksOfFewStepsEachDo)
+{
+    // Rooms of turned and scaled instances, solid or not, walked through in every direction by a turned and
+    // scaled walker: one walk of many steps ends where walks of at most 255 steps each, one after another, do.
+    std::mt19937 rng(7);
+    const auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(rng); };
+    for (int32_t room = 0; room < 100; ++room)
+    {
+        std::vector<CInstance*> made;
+        for (int32_t i = 0; i < 25; ++i)
+        {
+            CInstance* q = Spawn(rng() % 2 ? OBJ_WALL : OBJ_PLAIN, uniform(-400, 400), uniform(-400, 400));
+            q->SetImageXScale(uniform(-3, 3));
+            q->SetImageAngle(rng() % 3 ? 0.0f : uniform(0, 360));
+            made.push_back(q);
+        }
+        CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+        made.push_back(self);
+        for (int32_t walk = 0; walk < 20; ++walk)
+        {
+            // Half of the walks go nearly along an axis, where they pass along the edge of the room's reach.
+            const float x = uniform(-500, 500), y = uniform(-500, 500);
+            const float direction = rng() % 2 ? uniform(0, 360) : float(90 * (rng() % 4)) + uniform(-3, 3);
+            const bool all = rng() % 2;
+            const int32_t steps = int32_t(rng() % 3000) + 1;
+            self->SetImageXScale(rng() % 4 ? uniform(-3, 3) : 0.0f);
+            self->SetImageAngle(rng() % 2 ? 0.0f : uniform(0, 360));
+            self->SetPosition(x, y);
+            Command_MoveContact(self, direction, float(steps), all);
+            const float endX = self->m_X, endY = self->m_Y;
+            self->SetPosition(x, y);
+            for (int32_t left = steps; left > 0; left -= 255)
+            {
+                const float fromX = self->m_X, fromY = self->m_Y;
+                Command_MoveContact(self, direction, float(std::min(left, 255)), all);
+                if (self->m_X == fromX && self->m_Y == fromY) break;
+            }
+            ASSERT_EQ(endX, self->m_X) << "room " << room << " from " << x << "," << y << " along " << direction;
+            ASSERT_EQ(endY, self->m_Y) << "room " << room << " from " << x << "," << y << " along " << direction;
+        }
+        for (CInstance* q : made)
+            m_Room.DeleteInstance(q);
+    }
 }
 
 TEST_F(Motion, ContactAllCountsInstancesThatAreNotSolid)

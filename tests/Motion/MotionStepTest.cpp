@@ -377,6 +377,7 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
         double xgoal, ygoal;
         const char* why;
         double step = 5;
+        double reached = 0;
     } cases[] = {
         {false, 0, 0, 1e300, 0, "linear, goal beyond the float range"},
         {false, 0, 0, -1e300, 1e300, "linear, goal beyond the float range on both axes"},
@@ -388,6 +389,9 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
         {true, 0, 0, 100, 0, "potential, a step size that is no number", NAN},
         {true, 0, 0, 100, 0, "potential, a step size below the float range", -1e300},
         {false, 0, 0, 100, 100, "linear, a step size below the float range", -1e300},
+        {false, 0, 0, 1e300, 1e300, "linear, goal and step size beyond the float range", 1e300, 1},
+        {true, 0, 0, 1e300, 1e300, "potential, goal and step size beyond the float range", 1e300, 1},
+        {true, 0, 0, 1e300, 0, "potential, goal on one axis and step size beyond the float range", 1e300, 1},
     };
     for (const Case& c : cases)
     {
@@ -395,7 +399,7 @@ TEST_F(MotionStep, StepPlannersNeverSendTheInstanceToAPlaceThatIsNoNumber)
         RValue args[4] = {Real(c.xgoal), Real(c.ygoal), Real(c.step), Real(0)};
         RValue result = Real(kUntouched);
         (c.potential ? F_MpPotentialStep : F_MpLinearStep)(&result, mover, nullptr, 4, args);
-        EXPECT_EQ(result.val, 0.0) << c.why;
+        EXPECT_EQ(result.val, c.reached) << c.why;
         EXPECT_TRUE(std::isfinite(mover->m_X) && std::isfinite(mover->m_Y))
             << c.why << ": " << mover->m_X << "," << mover->m_Y;
         EXPECT_TRUE(std::isfinite(mover->m_Direction)) << c.why;
