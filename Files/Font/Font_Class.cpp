@@ -642,7 +642,10 @@ bool CFontVT::TextureFor(DeviceTexture** texture, float* texelWidth, float* texe
     *texture = slot->texture;
     *texelWidth = slot->texelWidth;
     *texelHeight = slot->texelHeight;
-    return *texture != nullptr;
+    if (*texture == nullptr) return false;
+    // A texture the device refused holds no glyph: drawn, each would be a white rectangle.
+    DeviceTexture_Prefetch(*texture);
+    return (*texture)->texture != nullptr;
 }
 
 void CFontVT::DrawSpriteLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,

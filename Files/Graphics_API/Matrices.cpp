@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Platform/Assert.h"
 
@@ -130,6 +131,9 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     CShader* const savedShader = Shader_GetPending();
     Shader_SetPending(nullptr);
     if (Shader_IsDirty()) Shader_CommitState();
+    // The quad has no texture: taken alone, as texture blending off takes it, it would paint the target white.
+    const bool savedStageBlend = Graphics_GetTextureStageBlend();
+    if (!savedStageBlend) Graphics_SetTextureStageBlend(true);
 
     RenderStateCache::SetRenderState(GRS_ZENABLE, 1);
     RenderStateCache::SetRenderState(GRS_ZFUNC, D3DCMP_ALWAYS);
@@ -193,6 +197,7 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
                     &g_Matrices[MATRIX_PROJECTION]);
     Shader_SetPending(savedShader);
     if (Shader_IsDirty()) Shader_CommitState();
+    if (!savedStageBlend) Graphics_SetTextureStageBlend(false);
     Draw_SetPrimitiveOffsets(savedOffsetX, savedOffsetY);
     g_HalfPixel = true;
     Graphics_UpdateFogRange();

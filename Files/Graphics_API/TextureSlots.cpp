@@ -61,11 +61,15 @@ TextureSlot* ValidSlot(int32_t index)
 }
 
 // The slot a writer draws from: none when its texture could not be made at all (an image that decodes as none, a
-// size the device refuses), which holds no picture and would draw as an untextured white rectangle.
+// size the device refuses), which holds no picture and would draw as an untextured white rectangle. A record
+// the device refused keeps no device texture; one made on demand gets it here, at its first draw, so that a
+// refusal then draws nothing too.
 TextureSlot* TexturedSlot(int32_t index)
 {
     TextureSlot* slot = ValidSlot(index);
-    return slot != nullptr && slot->texture != nullptr ? slot : nullptr;
+    if (slot == nullptr || slot->texture == nullptr) return nullptr;
+    DeviceTexture_Prefetch(slot->texture);
+    return slot->texture->texture != nullptr ? slot : nullptr;
 }
 
 // The slot an entry draws from; zero drawn sizes become 1 in the entry itself, as drawing expects.

@@ -4,6 +4,7 @@
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/Textures.h"
 
 #include <cstring>
 
@@ -65,6 +66,25 @@ TEST_F(ClearTest, ManualClearDrawsTheColourOverTheWholeTarget)
     D3DMATRIX projection;
     GetTransformMatrix(MATRIX_PROJECTION, &projection);
     EXPECT_FLOAT_EQ(projection._11, 2.0f / kWidth);
+}
+
+// Texture blending off (the texture's colour alone) leaves a clear as it is: the quad of a manual clear has
+// no texture, and drawn so it painted the target white whatever the colour.
+TEST_F(ClearTest, AClearHoldsItsColourWithTextureBlendingOff)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    for (const bool manual : {false, true})
+    {
+        SCOPED_TRACE(manual ? "drawn as a quad" : "through the device");
+        g_ManualClear = g_ManualClearQuad = manual;
+        Graphics_SetTextureBlending(false);
+        Graphics_Clear(0xFF336699u, 1.0f, 0, CLEAR_TARGET);
+        const auto pixels = Pixels();
+        EXPECT_EQ(Pixel(pixels, 0, 0), 0xFF996633u);
+        EXPECT_EQ(Pixel(pixels, kWidth - 1, kHeight - 1), 0xFF996633u);
+        EXPECT_FALSE(Graphics_GetTextureStageBlend()) << "the game's blending comes back";
+        Graphics_SetTextureBlending(true);
+    }
 }
 
 TEST_F(ClearTest, ManualDepthClearLeavesColourAndResetsDepth)

@@ -906,3 +906,29 @@ TEST_F(TextureDrawTest, ASlotWithoutATextureDrawsNothingAndSaysSo)
     EXPECT_EQ(Batch_GetTriangles(), 0);
     g_LoadGameHooks.Texture_CreateFromImage = nullptr;
 }
+
+// An image the device refuses to hold (larger than its largest texture) leaves its slot a record without a
+// texture, made at once or at its first use: the writers queue nothing for it and say so, as for an image that
+// decodes as none, where it drew as a white rectangle and the draw was reported done.
+TEST_F(TextureDrawTest, AnImageTheDeviceRefusesDrawsNothingAndSaysSo)
+{
+    const int32_t kept = GLHost_Limits().maxTextureSize;
+    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "created at once");
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        GLHost_Limits().maxTextureSize = 16;
+        const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+        ASSERT_TRUE(Texture_Exists(slot));
+        ClearTo(kBlack);
+        Batch_ResetFrame();
+        EXPECT_FALSE(Texture_Draw(slot, 0, 0));
+        EXPECT_FALSE(Texture_DrawExt(slot, 0, 0, 0, 0, 1, 1, 0, kWhiteEngine, 1));
+        FlushVertexBatch();
+        GLHost_Limits().maxTextureSize = kept;
+        EXPECT_EQ(Batch_GetTriangles(), 0);
+        EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+        Texture_Free(slot);
+    }
+}
