@@ -13,6 +13,7 @@
 #include "Host/System/UrlOpener.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -637,6 +638,31 @@ TEST_F(ServiceFiles, UrlOpenReturnsWhileTheBrowserRunsOnItsOwn)
     for (const char* stream : {"0", "1", "2"})
         EXPECT_EQ(LinkTarget("/proc/" + pid + "/fd/" + stream), "/dev/null") << "standard stream " << stream;
     kill(pid_t(std::stol(pid)), SIGKILL);
+}
+
+// The libraries under the game open descriptors without close-on-exec (the HTTP library's connections and its
+// wake-up pair among them): the opener, and the browser it leaves running after the game, must not hold them.
+TEST_F(ServiceFiles, TheOpenerHoldsNoDescriptorOfTheGame)
+{
+    const std::string held = m_Folder + "/held.dat", listing = m_Folder + "/fds.txt";
+    Write("held.dat", "x");
+    Opener("#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + listing + ".part'\nmv '" + listing +
+           ".part' '" + listing + "'\n");
+    const int descriptor = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 3);
+    Str web("https://example.org");
+    double answer = -1;
+    const std::string error = Quietly([&] { answer = Call("url_open", {web}).Real(); });
+    close(descriptor);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(error, "");
+    std::string fds;
+    for (int tries = 0; tries < 1000 && !std::filesystem::exists(listing); ++tries)
+        usleep(10000);
+    std::ifstream file(listing);
+    fds.assign(std::istreambuf_iterator<char>(file), {});
+    ASSERT_NE(fds, "") << "the opener never ran";
+    EXPECT_EQ(fds.find(held), std::string::npos) << "the opener holds the game's descriptors:\n" << fds;
 }
 
 TEST_F(ServiceFiles, AnOpenerThatCannotRunIsAFailure)
