@@ -99,7 +99,8 @@ CInstance* VariableTarget(ZVObjectBase* self)
 
 const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
 {
-    // The routines are kept sorted, and sorted again when the table changes.
+    // The routines are kept sorted, and sorted again when the table changes: an entry added, the table freed,
+    // or a routine replaced in its entry (the release mode swaps some).
     struct Known
     {
         uintptr_t address;
@@ -109,7 +110,8 @@ const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
     static std::vector<Known> s_Known;
     static const BuiltinFunctionEntry* s_Table = nullptr;
     static int32_t s_Count = -1;
-    if (s_Table != g_pFunctions || s_Count != g_FunctionCount)
+    static uint32_t s_Changes = 0;
+    if (s_Table != g_pFunctions || s_Count != g_FunctionCount || s_Changes != g_FunctionTableChanges)
     {
         s_Known.clear();
         for (int32_t i = 0; i < g_FunctionCount; ++i)
@@ -117,6 +119,7 @@ const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
         std::sort(s_Known.begin(), s_Known.end());
         s_Table = g_pFunctions;
         s_Count = g_FunctionCount;
+        s_Changes = g_FunctionTableChanges;
     }
     const Known key{reinterpret_cast<uintptr_t>(routine), 0};
     const auto found = std::lower_bound(s_Known.begin(), s_Known.end(), key);

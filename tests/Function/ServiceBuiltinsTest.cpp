@@ -9,8 +9,10 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/Paths.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Host/System/SystemQueries.h"
 #include "Host/System/UrlOpener.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <fcntl.h>
@@ -377,6 +379,32 @@ TEST_F(ServiceBuiltins, ADeviceNoIntegerHoldsNamesNone)
     EXPECT_EQ(Call("device_mouse_raw_x", {Fixture::Kind(VALUE_INT64, 0)}).Real(), 321);
     EXPECT_EQ(Call("device_mouse_raw_y", {R(0)}).Real(), 123);
     IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
+}
+
+// vtl_release_mode swaps the routines of some built-ins in their table entries. A function object's call of a
+// built-in finds the entry by its routine, to read as many arguments as the entry declares: a swapped routine
+// must still be found, or the call reads past the arguments it was given (none here: no array at all, which
+// ended the process). Found, the missing arguments read as undefined and are reported as a call through the
+// table reports them.
+TEST_F(ServiceBuiltins, BuiltinsSwappedByTheReleaseModeAreStillKnownByTheirRoutines)
+{
+    int32_t index = -1;
+    for (int32_t i = 0; i < g_FunctionCount && index < 0; ++i)
+        if (std::string(g_pFunctions[i].m_Name) == "ds_grid_get") index = i;
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(JS_BuiltinOfRoutine(g_pFunctions[index].m_pFunction), &g_pFunctions[index]);
+    for (const double mode : {1.0, 0.0})
+    {
+        Call("vtl_release_mode", {R(mode)});
+        const TRoutine routine = g_pFunctions[index].m_pFunction;
+        ASSERT_EQ(JS_BuiltinOfRoutine(routine), &g_pFunctions[index]) << "release mode " << mode;
+        RValue result;
+        RValue_SetUndefined(&result);
+        ErrorCapture errors;
+        JS_RunNative(routine, &result, nullptr, nullptr, 0, nullptr);
+        EXPECT_TRUE(errors.Reported("ds_grid_get argument 1 incorrect type")) << errors.Report();
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    }
 }
 
 TEST_F(ServiceBuiltins, DigestsOfText)
