@@ -382,28 +382,34 @@ TEST_F(ServiceBuiltins, ADeviceNoIntegerHoldsNamesNone)
 }
 
 // vtl_release_mode swaps the routines of some built-ins in their table entries. A function object's call of a
-// built-in finds the entry by its routine, to read as many arguments as the entry declares: a swapped routine
-// must still be found, or the call reads past the arguments it was given (none here: no array at all, which
-// ended the process). Found, the missing arguments read as undefined and are reported as a call through the
-// table reports them.
+// built-in finds the entry by its routine, to read as many arguments as the entry declares: the routine an
+// entry has now, and the one a function object made before the swap still holds, must both be found, or the
+// call reads past the arguments it was given (none here: no array at all, which ended the process). Found,
+// the missing arguments read as undefined and are reported as a call through the table reports them.
 TEST_F(ServiceBuiltins, BuiltinsSwappedByTheReleaseModeAreStillKnownByTheirRoutines)
 {
     int32_t index = -1;
     for (int32_t i = 0; i < g_FunctionCount && index < 0; ++i)
         if (std::string(g_pFunctions[i].m_Name) == "ds_grid_get") index = i;
     ASSERT_GE(index, 0);
-    ASSERT_EQ(JS_BuiltinOfRoutine(g_pFunctions[index].m_pFunction), &g_pFunctions[index]);
+    const TRoutine checked = g_pFunctions[index].m_pFunction;
+    ASSERT_EQ(JS_BuiltinOfRoutine(checked), &g_pFunctions[index]);
+    Call("vtl_release_mode", {R(1)});
+    const TRoutine unchecked = g_pFunctions[index].m_pFunction;
+    ASSERT_NE(unchecked, checked);
     for (const double mode : {1.0, 0.0})
     {
         Call("vtl_release_mode", {R(mode)});
-        const TRoutine routine = g_pFunctions[index].m_pFunction;
-        ASSERT_EQ(JS_BuiltinOfRoutine(routine), &g_pFunctions[index]) << "release mode " << mode;
-        RValue result;
-        RValue_SetUndefined(&result);
-        ErrorCapture errors;
-        JS_RunNative(routine, &result, nullptr, nullptr, 0, nullptr);
-        EXPECT_TRUE(errors.Reported("ds_grid_get argument 1 incorrect type")) << errors.Report();
-        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+        for (const TRoutine routine : {checked, unchecked})
+        {
+            ASSERT_EQ(JS_BuiltinOfRoutine(routine), &g_pFunctions[index]) << "release mode " << mode;
+            RValue result;
+            RValue_SetUndefined(&result);
+            ErrorCapture errors;
+            JS_RunNative(routine, &result, nullptr, nullptr, 0, nullptr);
+            EXPECT_TRUE(errors.Reported("ds_grid_get argument 1 incorrect type")) << errors.Report();
+            EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+        }
     }
 }
 
