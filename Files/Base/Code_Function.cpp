@@ -15,6 +15,7 @@
 BuiltinFunctionEntry* g_pFunctions = nullptr;
 int32_t g_FunctionCount = 0;
 int32_t g_FunctionCapacity = 0;
+uint32_t g_FunctionTableChanges = 0;
 BuiltinFunctionEntry* g_pCurrentFunction = nullptr;
 int32_t g_BuiltinCallDepth = 0;
 FunctionTableHooks g_FunctionTableHooks = {};
@@ -103,6 +104,7 @@ int32_t Function_Add(const char* name, TRoutine function, int32_t argumentCount,
     entry.m_ArgumentCount = argumentCount;
     entry.m_Flag = flag ? 1 : 0;
     entry.m_Unused = -1;
+    ++g_FunctionTableChanges;
     return g_FunctionCount;
 }
 
@@ -124,6 +126,7 @@ void Function_Replace(const char* name, TRoutine function)
         if (std::strcmp(g_pFunctions[i].m_Name, name) == 0)
         {
             g_pFunctions[i].m_pFunction = function;
+            ++g_FunctionTableChanges;
             return;
         }
     }
@@ -171,6 +174,7 @@ void Function_Free()
     g_pFunctions = nullptr;
     g_FunctionCount = 0;
     g_FunctionCapacity = 0;
+    ++g_FunctionTableChanges;
     g_pCurrentFunction = nullptr;
 }
 

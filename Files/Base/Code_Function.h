@@ -30,6 +30,9 @@ struct BuiltinFunctionEntry
 extern BuiltinFunctionEntry* g_pFunctions;
 extern int32_t g_FunctionCount;
 extern int32_t g_FunctionCapacity;
+// Counts every change of the table (an entry added, a routine replaced, the table freed): what is kept of the
+// table elsewhere, keyed by routine, is stale once the count moves.
+extern uint32_t g_FunctionTableChanges;
 // The entry of the built-in being called; argument errors name it.
 extern BuiltinFunctionEntry* g_pCurrentFunction;
 // How many built-in calls are running, one inside another. A call made inside another makes the caller current

@@ -99,7 +99,10 @@ CInstance* VariableTarget(ZVObjectBase* self)
 
 const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
 {
-    // The routines are kept sorted, and sorted again when the table changes.
+    // The routines are kept sorted, and sorted again when the table changes: an entry added, the table freed,
+    // or a routine replaced in its entry. The release mode swaps the routines of some entries, and a function
+    // object made before the swap keeps the routine it was made with: while the table is the same one, the
+    // routines its entries had before stay known by their entries.
     struct Known
     {
         uintptr_t address;
@@ -109,14 +112,23 @@ const BuiltinFunctionEntry* JS_BuiltinOfRoutine(JS_Native routine)
     static std::vector<Known> s_Known;
     static const BuiltinFunctionEntry* s_Table = nullptr;
     static int32_t s_Count = -1;
-    if (s_Table != g_pFunctions || s_Count != g_FunctionCount)
+    static uint32_t s_Changes = 0;
+    if (s_Table != g_pFunctions || s_Count != g_FunctionCount || s_Changes != g_FunctionTableChanges)
     {
+        std::vector<Known> before;
+        if (s_Table == g_pFunctions && s_Count == g_FunctionCount) before.swap(s_Known);
         s_Known.clear();
         for (int32_t i = 0; i < g_FunctionCount; ++i)
             s_Known.push_back({reinterpret_cast<uintptr_t>(g_pFunctions[i].m_pFunction), i});
         std::sort(s_Known.begin(), s_Known.end());
+        const size_t current = s_Known.size();
+        for (const Known& old : before)
+            if (!std::binary_search(s_Known.begin(), s_Known.begin() + std::ptrdiff_t(current), old))
+                s_Known.push_back(old);
+        std::sort(s_Known.begin(), s_Known.end());
         s_Table = g_pFunctions;
         s_Count = g_FunctionCount;
+        s_Changes = g_FunctionTableChanges;
     }
     const Known key{reinterpret_cast<uintptr_t>(routine), 0};
     const auto found = std::lower_bound(s_Known.begin(), s_Known.end(), key);

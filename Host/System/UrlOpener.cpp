@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,27 @@ void RestoreSignals()
     standard.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &standard, nullptr);
 }
+
+// In the opener's process, before exec: every descriptor of the runner past the standard streams closes at
+// the exec, so that the opener and the browser it leaves running hold none of the game's files, sockets or
+// devices (libraries open some without close-on-exec). The report pipe's end is close-on-exec already and
+// reports a failed exec as before. Where the kernel cannot mark a range, each descriptor up to the bound,
+// taken before the fork, is marked one by one.
+void CloseOnExecFromThree(int bound)
+{
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    for (int fd = 3; fd < bound; ++fd)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+// The descriptor bound for the one-by-one marking: the open-files limit, held to a number a loop can walk.
+int DescriptorBound()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > 65536)
+        return 65536;
+    return int(limit.rlim_cur);
+}
 } // namespace
 
 bool Host_OpenUrl(const char* url)
@@ -68,6 +90,7 @@ bool Host_OpenUrl(const char* url)
     if (url == nullptr) return false;
     const std::string opener = FindOnPath("xdg-open");
     if (opener.empty()) return false;
+    const int bound = DescriptorBound();
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(url), nullptr};
     int report[2];
@@ -105,6 +128,7 @@ bool Host_OpenUrl(const char* url)
         if (child < 0) ReportAndExit(report[1]);
         if (child > 0) _exit(0);
         RestoreSignals();
+        CloseOnExecFromThree(bound);
         execve(opener.c_str(), argv, environ);
         ReportAndExit(report[1]);
     }

@@ -9,10 +9,13 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/Paths.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Host/System/SystemQueries.h"
 #include "Host/System/UrlOpener.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -389,6 +392,38 @@ TEST_F(ServiceBuiltins, ADeviceNoIntegerHoldsNamesNone)
     IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
 }
 
+// vtl_release_mode swaps the routines of some built-ins in their table entries. A function object's call of a
+// built-in finds the entry by its routine, to read as many arguments as the entry declares: the routine an
+// entry has now, and the one a function object made before the swap still holds, must both be found, or the
+// call reads past the arguments it was given (none here: no array at all, which ended the process). Found,
+// the missing arguments read as undefined and are reported as a call through the table reports them.
+TEST_F(ServiceBuiltins, BuiltinsSwappedByTheReleaseModeAreStillKnownByTheirRoutines)
+{
+    int32_t index = -1;
+    for (int32_t i = 0; i < g_FunctionCount && index < 0; ++i)
+        if (std::string(g_pFunctions[i].m_Name) == "ds_grid_get") index = i;
+    ASSERT_GE(index, 0);
+    const TRoutine checked = g_pFunctions[index].m_pFunction;
+    ASSERT_EQ(JS_BuiltinOfRoutine(checked), &g_pFunctions[index]);
+    Call("vtl_release_mode", {R(1)});
+    const TRoutine unchecked = g_pFunctions[index].m_pFunction;
+    ASSERT_NE(unchecked, checked);
+    for (const double mode : {1.0, 0.0})
+    {
+        Call("vtl_release_mode", {R(mode)});
+        for (const TRoutine routine : {checked, unchecked})
+        {
+            ASSERT_EQ(JS_BuiltinOfRoutine(routine), &g_pFunctions[index]) << "release mode " << mode;
+            RValue result;
+            RValue_SetUndefined(&result);
+            ErrorCapture errors;
+            JS_RunNative(routine, &result, nullptr, nullptr, 0, nullptr);
+            EXPECT_TRUE(errors.Reported("ds_grid_get argument 1 incorrect type")) << errors.Report();
+            EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+        }
+    }
+}
+
 TEST_F(ServiceBuiltins, DigestsOfText)
 {
     struct Case
@@ -648,6 +683,31 @@ TEST_F(ServiceFiles, UrlOpenReturnsWhileTheBrowserRunsOnItsOwn)
     for (const char* stream : {"0", "1", "2"})
         EXPECT_EQ(LinkTarget("/proc/" + pid + "/fd/" + stream), "/dev/null") << "standard stream " << stream;
     kill(pid_t(std::stol(pid)), SIGKILL);
+}
+
+// The libraries under the game open descriptors without close-on-exec (the HTTP library's connections and its
+// wake-up pair among them): the opener, and the browser it leaves running after the game, must not hold them.
+TEST_F(ServiceFiles, TheOpenerHoldsNoDescriptorOfTheGame)
+{
+    const std::string held = m_Folder + "/held.dat", listing = m_Folder + "/fds.txt";
+    Write("held.dat", "x");
+    Opener("#!/bin/sh\nfor f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + listing + ".part'\nmv '" + listing +
+           ".part' '" + listing + "'\n");
+    const int descriptor = open(held.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 3);
+    Str web("https://example.org");
+    double answer = -1;
+    const std::string error = Quietly([&] { answer = Call("url_open", {web}).Real(); });
+    close(descriptor);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(error, "");
+    std::string fds;
+    for (int tries = 0; tries < 1000 && !std::filesystem::exists(listing); ++tries)
+        usleep(10000);
+    std::ifstream file(listing);
+    fds.assign(std::istreambuf_iterator<char>(file), {});
+    ASSERT_NE(fds, "") << "the opener never ran";
+    EXPECT_EQ(fds.find(held), std::string::npos) << "the opener holds the game's descriptors:\n" << fds;
 }
 
 TEST_F(ServiceFiles, AnOpenerThatCannotRunIsAFailure)
