@@ -772,8 +772,10 @@ void JS_Array_concat(RValue* result, CInstance* self, CInstance*, int32_t argume
         ZVObjectBase* source = JS_ObjectOf(&operand);
         if (source != nullptr && JS_HasClass(source, "Array"))
         {
-            // Holes are left out and do not advance the index: the result has none.
-            for (int32_t k = 0; k < ElementCount(source); ++k)
+            // Holes are left out and do not advance the index: the result has none. The count is read once: a
+            // getter that adds elements to the operand does not make it longer here, nor the walk endless.
+            const int32_t count = ElementCount(source);
+            for (int32_t k = 0; k < count; ++k)
             {
                 const RValue* element = Element(source, k);
                 if (element == nullptr || element->Kind() == VALUE_UNSET) continue;

@@ -1130,3 +1130,39 @@ TEST_F(ArrayBuiltins, AnElementKeepsOwningItsRunnerArrayWhenTheStoreMovesIt)
         << "the owner is a place that holds the array";
     RValue_Free(&other);
 }
+
+namespace
+{
+ZVObjectBase* s_Growing = nullptr;
+int32_t s_GrowingReads = 0;
+
+// A getter element that adds an element to its array at each read (at most 100), and answers 1.
+void GrowTheArray(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (s_Growing != nullptr && s_GrowingReads++ < 100)
+    {
+        RValue seven = RuntimeWorld::Real(7), ignored;
+        RValue_SetUndefined(&ignored);
+        JS_Array_push(&ignored, JS_AsSelf(s_Growing), JS_AsSelf(s_Growing), 1, &seven);
+    }
+    JS_SetReal(result, 1);
+}
+} // namespace
+
+// concat takes the elements an operand has when its turn comes: one a getter adds on the way is not copied,
+// where the walk read the count anew at each element, copied the added ones too, and went on without end
+// while each added element was itself such a getter.
+TEST_F(ArrayBuiltins, ConcatCopiesTheElementsAnOperandHadWhenItsTurnCame)
+{
+    s_Growing = ArrayOf({Real(0), Real(2)});
+    s_GrowingReads = 0;
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    RValue getter = Function(GrowTheArray);
+    JS_Put(descriptor.pObj, &getter, "get", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(s_Growing), Str("0"), Hold(descriptor)});
+    ASSERT_EQ(Thrown(), "");
+    EXPECT_EQ(ElementsOfCall(JS_Array_concat, s_Growing, {Object(s_Growing)}), (Strings{"1", "2", "1", "2", "7"}));
+    s_Growing = nullptr;
+}
