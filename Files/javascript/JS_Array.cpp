@@ -618,8 +618,12 @@ void JS_Array_push(RValue* result, CInstance* self, CInstance*, int32_t argument
     if (object == nullptr) return;
     uint64_t length = LengthOf(object);
     if (JS_ExceptionUnwinding()) return;
+    // A write that throws (an element's setter) ends the method there: no later element, no new length.
     for (int32_t i = 0; i < argumentCount; ++i)
+    {
         JS_Put(object, &arguments[i], IndexName(length++).text, false);
+        if (JS_ExceptionUnwinding()) return;
+    }
     PutLength(object, length);
     JS_SetReal(result, static_cast<double>(length));
 }
@@ -756,7 +760,10 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
             if (!MoveElement(object, k + deleteCount - 1, k + items - 1)) return;
     }
     for (uint64_t j = 0; j < items; ++j)
+    {
         JS_Put(object, &arguments[2 + j], IndexName(start + j).text, false);
+        if (JS_ExceptionUnwinding()) return;
+    }
     PutLength(object, uint64_t(length) - deleteCount + items);
 }
 

@@ -1166,3 +1166,50 @@ TEST_F(ArrayBuiltins, ConcatCopiesTheElementsAnOperandHadWhenItsTurnCame)
     EXPECT_EQ(ElementsOfCall(JS_Array_concat, s_Growing, {Object(s_Growing)}), (Strings{"1", "2", "1", "2", "7"}));
     s_Growing = nullptr;
 }
+
+namespace
+{
+void RefuseTheWrite(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("the setter refused");
+    // As a script's catch around the call would: the exception travels to it.
+    g_JSException.handlerFound = true;
+}
+} // namespace
+
+// push and splice end at a write that throws (an element's setter), as the other generic methods end at a
+// delete or read that throws: the elements after it and the new length are not written, where push went on
+// to write them and answered the new length, and splice wrote the rest of its items.
+TEST_F(ArrayBuiltins, PushAndSpliceEndAtAWriteThatThrows)
+{
+    const struct
+    {
+        const char* label;
+        bool arrayLike;
+        const char* refusing;
+        JS_Native method;
+        std::vector<RValue> arguments;
+        const char* length;
+        const char* after; // the element named in "afterName" after the call
+        const char* afterName;
+    } cases[] = {
+        {"push", true, "3", JS_Array_push, {Real(10), Real(11)}, "real 3", "unset", "4"},
+        {"splice", false, "1", JS_Array_splice, {Real(1), Real(0), Real(10), Real(11)}, "real 5", "real 2", "2"},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = c.arrayLike ? Make(JS_StandardObjectInit) : ArrayOf({Real(0), Real(1), Real(2)});
+        if (c.arrayLike) a->AddRealProperty("length", 3, JS_ATTR_ALL);
+        RValue descriptor;
+        RValue_SetUndefined(&descriptor);
+        JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+        RValue setter = Function(RefuseTheWrite);
+        JS_Put(descriptor.pObj, &setter, "set", false);
+        Call(JS_Object_defineProperty, nullptr, {Object(a), Str(c.refusing), Hold(descriptor)});
+        ASSERT_EQ(Thrown(), "") << c.label;
+        Call(c.method, a, c.arguments);
+        EXPECT_EQ(Thrown(), "TypeError: the setter refused") << c.label;
+        EXPECT_EQ(Get(a, "length"), c.length) << c.label;
+        EXPECT_EQ(Get(a, c.afterName), c.after) << c.label;
+    }
+}
