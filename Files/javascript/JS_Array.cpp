@@ -647,18 +647,22 @@ void JS_Array_reverse(RValue* result, CInstance* self, CInstance*, int32_t, RVal
             JS_Release(&upperValue);
             return;
         }
+        // The second change of a pair waits for the first: one that threw ends the method.
         if (lowerPresent)
         {
             JS_Put(object, &lowerValue, upperName.text, false);
-            if (upperPresent)
-                JS_Put(object, &upperValue, lowerName.text, false);
-            else
-                Delete(object, lowerName.text);
+            if (!JS_ExceptionUnwinding())
+            {
+                if (upperPresent)
+                    JS_Put(object, &upperValue, lowerName.text, false);
+                else
+                    Delete(object, lowerName.text);
+            }
         }
         else if (upperPresent)
         {
             JS_Put(object, &upperValue, lowerName.text, false);
-            Delete(object, upperName.text);
+            if (!JS_ExceptionUnwinding()) Delete(object, upperName.text);
         }
         JS_Release(&lowerValue);
         JS_Release(&upperValue);

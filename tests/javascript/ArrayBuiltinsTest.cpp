@@ -1177,10 +1177,11 @@ void RefuseTheWrite(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 }
 } // namespace
 
-// push and splice end at a write that throws (an element's setter), as the other generic methods end at a
-// delete or read that throws: the elements after it and the new length are not written, where push went on
-// to write them and answered the new length, and splice wrote the rest of its items.
-TEST_F(ArrayBuiltins, PushAndSpliceEndAtAWriteThatThrows)
+// push, splice and reverse end at a write that throws (an element's setter), as the other generic methods end
+// at a delete or read that throws: the elements after it and the new length are not written, where push went
+// on to write them and answered the new length, splice wrote the rest of its items and reverse the other
+// element of the pair.
+TEST_F(ArrayBuiltins, PushSpliceAndReverseEndAtAWriteThatThrows)
 {
     const struct
     {
@@ -1195,6 +1196,7 @@ TEST_F(ArrayBuiltins, PushAndSpliceEndAtAWriteThatThrows)
     } cases[] = {
         {"push", true, "3", JS_Array_push, {Real(10), Real(11)}, "real 3", "unset", "4"},
         {"splice", false, "1", JS_Array_splice, {Real(1), Real(0), Real(10), Real(11)}, "real 5", "real 2", "2"},
+        {"reverse", false, "2", JS_Array_reverse, {}, "real 3", "real 0", "0"},
     };
     for (const auto& c : cases)
     {
