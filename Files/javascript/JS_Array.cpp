@@ -825,12 +825,19 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
     }
     if (array == nullptr) return;
     ZVObjectBase* store = StoreOf(array);
-    // A frozen array's elements are read-only: it stays in its order, as each of their writes would fail.
-    const auto readOnly = [](const ZVObjectBase* elements)
+    // A frozen array's elements are read-only: it stays in its order, as each of their writes would fail. The
+    // undefined places an arguments object keeps for the parameters not passed have no attributes at all, which
+    // is no freeze: read as one, they left such an object unsorted.
+    const bool fillers = JS_HasClass(array, "Arguments");
+    const auto readOnly = [fillers](const ZVObjectBase* elements)
     {
         for (int32_t i = 0; i < elements->m_SlotCount; ++i)
-            if (elements->m_pSlots[i].Kind() != VALUE_UNSET && (elements->m_pSlots[i].flags & FLAG_WRITABLE) == 0)
-                return true;
+        {
+            const RValue& e = elements->m_pSlots[i];
+            if (e.Kind() == VALUE_UNSET || (e.flags & FLAG_WRITABLE) != 0) continue;
+            if (fillers && e.Kind() == VALUE_UNDEFINED && (e.flags & JS_ATTR_MASK) == 0) continue;
+            return true;
+        }
         return false;
     };
     if (store != nullptr && store->m_SlotCount > 1 && !readOnly(store))

@@ -1215,3 +1215,23 @@ TEST_F(ArrayBuiltins, PushSpliceAndReverseEndAtAWriteThatThrows)
         EXPECT_EQ(Get(a, c.afterName), c.after) << c.label;
     }
 }
+
+// sort orders the arguments object of a function called with fewer arguments than it declares: the undefined
+// places kept for the parameters not passed were taken for a frozen object's elements, and nothing moved. A
+// frozen arguments object still keeps its order.
+TEST_F(ArrayBuiltins, SortOrdersAnArgumentsObjectWithPlacesForParametersNotPassed)
+{
+    for (bool frozen : {false, true})
+    {
+        RValue passed[2] = {Real(3), Real(1)};
+        RValue made;
+        RValue_SetUndefined(&made);
+        JS_CreateArgumentsObject(&made, JS_NewNativeFunction(Twice, 3, false), 2, passed, false);
+        if (frozen) Call(JS_Object_freeze, nullptr, {made});
+        Call(JS_Array_sort, made.pObj);
+        EXPECT_EQ(Thrown(), "");
+        EXPECT_EQ((Strings{Get(made.pObj, "0"), Get(made.pObj, "1")}),
+                  frozen ? (Strings{"real 3", "real 1"}) : (Strings{"real 1", "real 3"}))
+            << "frozen " << frozen;
+    }
+}
