@@ -180,10 +180,21 @@ const RValue* Element(ZVObjectBase* array, int32_t i)
     return &store->m_pSlots[i];
 }
 
+// The elements a walk visits. An arguments object keeps undefined places past its length for the parameters
+// not passed: they are no elements, where a forEach over the arguments of a call given two of three visited a
+// third, map answered three and reduceRight began from nothing.
 int32_t ElementCount(ZVObjectBase* array)
 {
     ZVObjectBase* store = StoreOf(array);
-    return store != nullptr ? store->m_SlotCount : 0;
+    if (store == nullptr) return 0;
+    int32_t count = store->m_SlotCount;
+    if (JS_HasClass(array, "Arguments"))
+        if (const RValue* length = JS_OwnMapEntry(array, "length"); length != nullptr && JS_IsPrimitive(length))
+        {
+            const double n = JS_ToInteger(length);
+            if (n >= 0 && n < count) count = static_cast<int32_t>(n);
+        }
+    return count;
 }
 
 // Element i as a callback is given it, a counted copy: an element defined with a getter is what the getter

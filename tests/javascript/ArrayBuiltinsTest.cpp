@@ -1235,3 +1235,20 @@ TEST_F(ArrayBuiltins, SortOrdersAnArgumentsObjectWithPlacesForParametersNotPasse
             << "frozen " << frozen;
     }
 }
+
+// The walks over an arguments object end at its length: the undefined places kept past it for the parameters
+// not passed are no elements, where forEach visited them, map answered one element more and reduceRight began
+// from such a place.
+TEST_F(ArrayBuiltins, WalksOverAnArgumentsObjectEndAtItsLength)
+{
+    RValue passed[2] = {Real(3), Real(1)};
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_CreateArgumentsObject(&made, JS_NewNativeFunction(Twice, 3, false), 2, passed, false);
+    Call(JS_Array_forEach, made.pObj, {Function(Record)});
+    EXPECT_EQ(s_Calls.size(), 2u);
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, made.pObj, {Function(Twice)}), (Strings{"6", "2"}));
+    EXPECT_EQ(Call(JS_Array_reduceRight, made.pObj, {Function(Sum)}).val, 13);
+    EXPECT_EQ(Call(JS_Array_reduce, made.pObj, {Function(Sum)}).val, 31);
+    EXPECT_EQ(Thrown(), "");
+}
