@@ -329,19 +329,26 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
     }
     else
     {
-        // With no initial value and no element there is nothing to start from.
-        if (count == 0)
+        // Without an initial value the walk starts from the first element present, holes passed over: a hole
+        // taken as the accumulator handed the callback an unset value, and [ , 8].reduce of a sum answered NaN.
+        // With no element present there is nothing to start from.
+        bool started = false;
+        for (; !started && i >= 0 && i < count; i += step)
         {
-            JS_ThrowTypeError("Reduce of empty array with no initial value");
-            return;
-        }
-        if (const RValue* first = Element(array, i))
+            const RValue* first = Element(array, i);
+            if (first == nullptr || first->Kind() == VALUE_UNSET) continue;
             if (!ElementValue(array, first, &accumulator))
             {
                 JS_Release(&accumulator);
                 return;
             }
-        i += step;
+            started = true;
+        }
+        if (!started)
+        {
+            JS_ThrowTypeError("Reduce of empty array with no initial value");
+            return;
+        }
     }
     for (; i >= 0 && i < count; i += step)
     {

@@ -1252,3 +1252,22 @@ TEST_F(ArrayBuiltins, WalksOverAnArgumentsObjectEndAtItsLength)
     EXPECT_EQ(Call(JS_Array_reduce, made.pObj, {Function(Sum)}).val, 31);
     EXPECT_EQ(Thrown(), "");
 }
+
+// reduce and reduceRight without an initial value start from the first element present, passing over the holes
+// before it, where the hole itself was the accumulator: the callback was handed an unset value and a sum of
+// [ , 8] answered NaN. An array of holes only is as empty.
+TEST_F(ArrayBuiltins, ReduceWithoutAnInitialValueStartsFromTheFirstElementPresent)
+{
+    ZVObjectBase* a = ArrayOf({Hole(), Real(8), Real(2), Hole()});
+    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum)}).val, 82);
+    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum)}).val, 28);
+    Call(JS_Array_reduce, a, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0], (Strings{"8", "2", "2", "<object>"}));
+    EXPECT_EQ(Thrown(), "");
+    for (JS_Native reduce : {JS_Array_reduce, JS_Array_reduceRight})
+    {
+        EXPECT_EQ(Show(Call(reduce, ArrayOf({Hole(), Hole()}), {Function(Sum)})), "undefined");
+        EXPECT_EQ(Thrown(), "TypeError: Reduce of empty array with no initial value");
+    }
+}
