@@ -180,10 +180,21 @@ const RValue* Element(ZVObjectBase* array, int32_t i)
     return &store->m_pSlots[i];
 }
 
+// The elements a walk visits. An arguments object keeps undefined places past its length for the parameters
+// not passed: they are no elements, where a forEach over the arguments of a call given two of three visited a
+// third, map answered three and reduceRight began from nothing.
 int32_t ElementCount(ZVObjectBase* array)
 {
     ZVObjectBase* store = StoreOf(array);
-    return store != nullptr ? store->m_SlotCount : 0;
+    if (store == nullptr) return 0;
+    int32_t count = store->m_SlotCount;
+    if (JS_HasClass(array, "Arguments"))
+        if (const RValue* length = JS_OwnMapEntry(array, "length"); length != nullptr && JS_IsPrimitive(length))
+        {
+            const double n = JS_ToInteger(length);
+            if (n >= 0 && n < count) count = static_cast<int32_t>(n);
+        }
+    return count;
 }
 
 // Element i as a callback is given it, a counted copy: an element defined with a getter is what the getter
@@ -318,19 +329,26 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
     }
     else
     {
-        // With no initial value and no element there is nothing to start from.
-        if (count == 0)
+        // Without an initial value the walk starts from the first element present, holes passed over: a hole
+        // taken as the accumulator handed the callback an unset value, and [ , 8].reduce of a sum answered NaN.
+        // With no element present there is nothing to start from.
+        bool started = false;
+        for (; !started && i >= 0 && i < count; i += step)
         {
-            JS_ThrowTypeError("Reduce of empty array with no initial value");
-            return;
-        }
-        if (const RValue* first = Element(array, i))
+            const RValue* first = Element(array, i);
+            if (first == nullptr || first->Kind() == VALUE_UNSET) continue;
             if (!ElementValue(array, first, &accumulator))
             {
                 JS_Release(&accumulator);
                 return;
             }
-        i += step;
+            started = true;
+        }
+        if (!started)
+        {
+            JS_ThrowTypeError("Reduce of empty array with no initial value");
+            return;
+        }
     }
     for (; i >= 0 && i < count; i += step)
     {
@@ -618,8 +636,12 @@ void JS_Array_push(RValue* result, CInstance* self, CInstance*, int32_t argument
     if (object == nullptr) return;
     uint64_t length = LengthOf(object);
     if (JS_ExceptionUnwinding()) return;
+    // A write that throws (an element's setter) ends the method there: no later element, no new length.
     for (int32_t i = 0; i < argumentCount; ++i)
+    {
         JS_Put(object, &arguments[i], IndexName(length++).text, false);
+        if (JS_ExceptionUnwinding()) return;
+    }
     PutLength(object, length);
     JS_SetReal(result, static_cast<double>(length));
 }
@@ -643,18 +665,22 @@ void JS_Array_reverse(RValue* result, CInstance* self, CInstance*, int32_t, RVal
             JS_Release(&upperValue);
             return;
         }
+        // The second change of a pair waits for the first: one that threw ends the method.
         if (lowerPresent)
         {
             JS_Put(object, &lowerValue, upperName.text, false);
-            if (upperPresent)
-                JS_Put(object, &upperValue, lowerName.text, false);
-            else
-                Delete(object, lowerName.text);
+            if (!JS_ExceptionUnwinding())
+            {
+                if (upperPresent)
+                    JS_Put(object, &upperValue, lowerName.text, false);
+                else
+                    Delete(object, lowerName.text);
+            }
         }
         else if (upperPresent)
         {
             JS_Put(object, &upperValue, lowerName.text, false);
-            Delete(object, upperName.text);
+            if (!JS_ExceptionUnwinding()) Delete(object, upperName.text);
         }
         JS_Release(&lowerValue);
         JS_Release(&upperValue);
@@ -756,7 +782,10 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
             if (!MoveElement(object, k + deleteCount - 1, k + items - 1)) return;
     }
     for (uint64_t j = 0; j < items; ++j)
+    {
         JS_Put(object, &arguments[2 + j], IndexName(start + j).text, false);
+        if (JS_ExceptionUnwinding()) return;
+    }
     PutLength(object, uint64_t(length) - deleteCount + items);
 }
 
@@ -772,8 +801,10 @@ void JS_Array_concat(RValue* result, CInstance* self, CInstance*, int32_t argume
         ZVObjectBase* source = JS_ObjectOf(&operand);
         if (source != nullptr && JS_HasClass(source, "Array"))
         {
-            // Holes are left out and do not advance the index: the result has none.
-            for (int32_t k = 0; k < ElementCount(source); ++k)
+            // Holes are left out and do not advance the index: the result has none. The count is read once: a
+            // getter that adds elements to the operand does not make it longer here, nor the walk endless.
+            const int32_t count = ElementCount(source);
+            for (int32_t k = 0; k < count; ++k)
             {
                 const RValue* element = Element(source, k);
                 if (element == nullptr || element->Kind() == VALUE_UNSET) continue;
@@ -812,12 +843,19 @@ void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argument
     }
     if (array == nullptr) return;
     ZVObjectBase* store = StoreOf(array);
-    // A frozen array's elements are read-only: it stays in its order, as each of their writes would fail.
-    const auto readOnly = [](const ZVObjectBase* elements)
+    // A frozen array's elements are read-only: it stays in its order, as each of their writes would fail. The
+    // undefined places an arguments object keeps for the parameters not passed have no attributes at all, which
+    // is no freeze: read as one, they left such an object unsorted.
+    const bool fillers = JS_HasClass(array, "Arguments");
+    const auto readOnly = [fillers](const ZVObjectBase* elements)
     {
         for (int32_t i = 0; i < elements->m_SlotCount; ++i)
-            if (elements->m_pSlots[i].Kind() != VALUE_UNSET && (elements->m_pSlots[i].flags & FLAG_WRITABLE) == 0)
-                return true;
+        {
+            const RValue& e = elements->m_pSlots[i];
+            if (e.Kind() == VALUE_UNSET || (e.flags & FLAG_WRITABLE) != 0) continue;
+            if (fillers && e.Kind() == VALUE_UNDEFINED && (e.flags & JS_ATTR_MASK) == 0) continue;
+            return true;
+        }
         return false;
     };
     if (store != nullptr && store->m_SlotCount > 1 && !readOnly(store))

@@ -1130,3 +1130,144 @@ TEST_F(ArrayBuiltins, AnElementKeepsOwningItsRunnerArrayWhenTheStoreMovesIt)
         << "the owner is a place that holds the array";
     RValue_Free(&other);
 }
+
+namespace
+{
+ZVObjectBase* s_Growing = nullptr;
+int32_t s_GrowingReads = 0;
+
+// A getter element that adds an element to its array at each read (at most 100), and answers 1.
+void GrowTheArray(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (s_Growing != nullptr && s_GrowingReads++ < 100)
+    {
+        RValue seven = RuntimeWorld::Real(7), ignored;
+        RValue_SetUndefined(&ignored);
+        JS_Array_push(&ignored, JS_AsSelf(s_Growing), JS_AsSelf(s_Growing), 1, &seven);
+    }
+    JS_SetReal(result, 1);
+}
+} // namespace
+
+// concat takes the elements an operand has when its turn comes: one a getter adds on the way is not copied,
+// where the walk read the count anew at each element, copied the added ones too, and went on without end
+// while each added element was itself such a getter.
+TEST_F(ArrayBuiltins, ConcatCopiesTheElementsAnOperandHadWhenItsTurnCame)
+{
+    s_Growing = ArrayOf({Real(0), Real(2)});
+    s_GrowingReads = 0;
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    RValue getter = Function(GrowTheArray);
+    JS_Put(descriptor.pObj, &getter, "get", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(s_Growing), Str("0"), Hold(descriptor)});
+    ASSERT_EQ(Thrown(), "");
+    EXPECT_EQ(ElementsOfCall(JS_Array_concat, s_Growing, {Object(s_Growing)}), (Strings{"1", "2", "1", "2", "7"}));
+    s_Growing = nullptr;
+}
+
+namespace
+{
+void RefuseTheWrite(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("the setter refused");
+    // As a script's catch around the call would: the exception travels to it.
+    g_JSException.handlerFound = true;
+}
+} // namespace
+
+// push, splice and reverse end at a write that throws (an element's setter), as the other generic methods end
+// at a delete or read that throws: the elements after it and the new length are not written, where push went
+// on to write them and answered the new length, splice wrote the rest of its items and reverse the other
+// element of the pair.
+TEST_F(ArrayBuiltins, PushSpliceAndReverseEndAtAWriteThatThrows)
+{
+    const struct
+    {
+        const char* label;
+        bool arrayLike;
+        const char* refusing;
+        JS_Native method;
+        std::vector<RValue> arguments;
+        const char* length;
+        const char* after; // the element named in "afterName" after the call
+        const char* afterName;
+    } cases[] = {
+        {"push", true, "3", JS_Array_push, {Real(10), Real(11)}, "real 3", "unset", "4"},
+        {"splice", false, "1", JS_Array_splice, {Real(1), Real(0), Real(10), Real(11)}, "real 5", "real 2", "2"},
+        {"reverse", false, "2", JS_Array_reverse, {}, "real 3", "real 0", "0"},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = c.arrayLike ? Make(JS_StandardObjectInit) : ArrayOf({Real(0), Real(1), Real(2)});
+        if (c.arrayLike) a->AddRealProperty("length", 3, JS_ATTR_ALL);
+        RValue descriptor;
+        RValue_SetUndefined(&descriptor);
+        JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+        RValue setter = Function(RefuseTheWrite);
+        JS_Put(descriptor.pObj, &setter, "set", false);
+        Call(JS_Object_defineProperty, nullptr, {Object(a), Str(c.refusing), Hold(descriptor)});
+        ASSERT_EQ(Thrown(), "") << c.label;
+        Call(c.method, a, c.arguments);
+        EXPECT_EQ(Thrown(), "TypeError: the setter refused") << c.label;
+        EXPECT_EQ(Get(a, "length"), c.length) << c.label;
+        EXPECT_EQ(Get(a, c.afterName), c.after) << c.label;
+    }
+}
+
+// sort orders the arguments object of a function called with fewer arguments than it declares: the undefined
+// places kept for the parameters not passed were taken for a frozen object's elements, and nothing moved. A
+// frozen arguments object still keeps its order.
+TEST_F(ArrayBuiltins, SortOrdersAnArgumentsObjectWithPlacesForParametersNotPassed)
+{
+    for (bool frozen : {false, true})
+    {
+        RValue passed[2] = {Real(3), Real(1)};
+        RValue made;
+        RValue_SetUndefined(&made);
+        JS_CreateArgumentsObject(&made, JS_NewNativeFunction(Twice, 3, false), 2, passed, false);
+        if (frozen) Call(JS_Object_freeze, nullptr, {made});
+        Call(JS_Array_sort, made.pObj);
+        EXPECT_EQ(Thrown(), "");
+        EXPECT_EQ((Strings{Get(made.pObj, "0"), Get(made.pObj, "1")}),
+                  frozen ? (Strings{"real 3", "real 1"}) : (Strings{"real 1", "real 3"}))
+            << "frozen " << frozen;
+    }
+}
+
+// The walks over an arguments object end at its length: the undefined places kept past it for the parameters
+// not passed are no elements, where forEach visited them, map answered one element more and reduceRight began
+// from such a place.
+TEST_F(ArrayBuiltins, WalksOverAnArgumentsObjectEndAtItsLength)
+{
+    RValue passed[2] = {Real(3), Real(1)};
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_CreateArgumentsObject(&made, JS_NewNativeFunction(Twice, 3, false), 2, passed, false);
+    Call(JS_Array_forEach, made.pObj, {Function(Record)});
+    EXPECT_EQ(s_Calls.size(), 2u);
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, made.pObj, {Function(Twice)}), (Strings{"6", "2"}));
+    EXPECT_EQ(Call(JS_Array_reduceRight, made.pObj, {Function(Sum)}).val, 13);
+    EXPECT_EQ(Call(JS_Array_reduce, made.pObj, {Function(Sum)}).val, 31);
+    EXPECT_EQ(Thrown(), "");
+}
+
+// reduce and reduceRight without an initial value start from the first element present, passing over the holes
+// before it, where the hole itself was the accumulator: the callback was handed an unset value and a sum of
+// [ , 8] answered NaN. An array of holes only is as empty.
+TEST_F(ArrayBuiltins, ReduceWithoutAnInitialValueStartsFromTheFirstElementPresent)
+{
+    ZVObjectBase* a = ArrayOf({Hole(), Real(8), Real(2), Hole()});
+    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum)}).val, 82);
+    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum)}).val, 28);
+    Call(JS_Array_reduce, a, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 1u);
+    EXPECT_EQ(s_Calls[0], (Strings{"8", "2", "2", "<object>"}));
+    EXPECT_EQ(Thrown(), "");
+    for (JS_Native reduce : {JS_Array_reduce, JS_Array_reduceRight})
+    {
+        EXPECT_EQ(Show(Call(reduce, ArrayOf({Hole(), Hole()}), {Function(Sum)})), "undefined");
+        EXPECT_EQ(Thrown(), "TypeError: Reduce of empty array with no initial value");
+    }
+}
