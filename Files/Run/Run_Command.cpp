@@ -752,10 +752,11 @@ void Command_ActivateRegion(float left, float top, float width, float height, bo
 namespace
 {
 // A game stopping after a fatal error stops: a request that the same code makes afterwards, for a room, a
-// restart or the end, would have the tick carry it out instead.
+// restart or the end, would have the tick carry it out instead. In a game that a game change started with an
+// exit file the error asks for the game's end rather than the stop, and the game's code goes on after it.
 bool StoppingAfterAnError()
 {
-    return RoomRequest == ROOM_REQUEST_ABORT;
+    return RoomRequest == ROOM_REQUEST_ABORT || (g_ErrorAborting && RoomRequest == ROOM_REQUEST_END_GAME);
 }
 } // namespace
 

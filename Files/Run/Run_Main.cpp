@@ -342,9 +342,11 @@ int32_t Run_Tick()
         }
         if (request == ROOM_REQUEST_RESTART)
         {
+            const bool aborting = g_ErrorAborting;
             Run_EndGame();
             // A fatal error in the ending game's Room End or Game End stops it here: no new game starts after it.
-            if (RoomRequest == ROOM_REQUEST_ABORT)
+            // In a game that a game change started with an exit file the error asks for the game's end instead.
+            if (RoomRequest == ROOM_REQUEST_ABORT || (!aborting && g_ErrorAborting))
             {
                 Profiler_EndFrame();
                 g_GameRunning = false;

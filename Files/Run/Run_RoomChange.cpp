@@ -54,13 +54,22 @@ void CarryList_Append(CInstance* instance)
     Run_CarryList[Run_CarryCount++] = instance;
 }
 
+// Whether a fatal error was reported since the error state read `aborting`. The error asks for the stop, or, in a
+// game that a game change started with an exit file, for the game's end, which a request of the game's own
+// could also make: the error state tells them apart.
+bool StoppedByError(bool aborting)
+{
+    return RoomRequest == ROOM_REQUEST_ABORT || (!aborting && g_ErrorAborting);
+}
+
 // The events of a room's end (Room End, Game End) go to every instance unrestricted, whatever request is
 // pending: a request that one instance's event makes neither holds back the event of the instances after it nor
 // outlives the walk. A fatal error in them stops the game there, whatever was pending before: no instance gets
-// the event after it. False when an error stopped the walk.
+// the event after it, and the request the error made stays. False when an error stopped the walk.
 bool PerformUnrestricted(int32_t kind, int32_t number)
 {
     const int32_t saved = RoomRequest;
+    const bool aborting = g_ErrorAborting;
     bool stopped = false;
     if (Run_Room != nullptr)
     {
@@ -73,7 +82,7 @@ bool PerformUnrestricted(int32_t kind, int32_t number)
             next = instance->m_pNext;
             if (!instance->IsActive() || instance->m_CreationStamp > stamp) continue;
             PerformInstanceEvent(instance, instance, kind, number);
-            stopped = RoomRequest == ROOM_REQUEST_ABORT;
+            stopped = StoppedByError(aborting);
             if (stopped) break;
             RoomRequest = ROOM_REQUEST_NONE;
         }
@@ -395,10 +404,11 @@ void Run_StartRoom(int32_t room, bool first)
 
 void Run_GotoRoom(int32_t room)
 {
+    const bool aborting = g_ErrorAborting;
     Run_EndRoom(false);
     // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game. The room
     // has been left, a kept one too, so the end of the game finds no room to end a second time.
-    if (RoomRequest == ROOM_REQUEST_ABORT)
+    if (StoppedByError(aborting))
     {
         Run_SetCurrentRoom(nullptr);
         return;

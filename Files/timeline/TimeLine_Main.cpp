@@ -105,10 +105,15 @@ void StepInstance(CInstance* instance)
     const float speed = instance->m_TimelineSpeed;
     const float position = instance->m_TimelinePosition;
     const float next = position + speed;
+    // Where the moments run so far end: a standing step starts there. The start of a forward step would have a
+    // line stopped after it (speed 0, as a moment that waits for the player sets it) run the moments it has just
+    // passed a second time.
+    float ranUpTo = position;
     if (speed > 0.0f)
     {
         RunMoments(instance, index, position, next, false);
         if (instance->m_TimelinePosition == position) instance->m_TimelinePosition = next;
+        ranUpTo = next;
     }
     else if (speed < 0.0f)
     {
@@ -121,7 +126,7 @@ void StepInstance(CInstance* instance)
         // Moments that game code jumped over while the line stood still run once.
         RunMoments(instance, index, instance->m_TimelinePositionPrevious, position, false);
     }
-    instance->m_TimelinePositionPrevious = position;
+    instance->m_TimelinePositionPrevious = ranUpTo;
 
     // A moment may have deleted or emptied the time line, or started another one: the loop follows the time
     // line the instance runs now.

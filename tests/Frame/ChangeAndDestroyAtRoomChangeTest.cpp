@@ -3,6 +3,7 @@
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Class.h"
@@ -150,19 +151,32 @@ TEST_F(FrameWorld, ARequestMadeInAnEndingEventHoldsBackNoOtherInstancesEvent)
 
 // A fatal error in a Room End event stops the game there, in a room change and at the game's end alike: no
 // instance gets a Room End or Game End after it, where the persistent instances after it still took their Room
-// End and, at the game's end, every instance took its Game End after the error.
+// End and, at the game's end, every instance took its Game End after the error. So does a fatal error of the
+// game's code in a game that a game change started with an exit file, which ends that game (the pass after it
+// runs the exit file) rather than the process: it asks for the game's end, not the stop, and the walk went on
+// past it and restored the room change, whose next room then started after the error.
 TEST_F(FrameWorld, AFatalErrorInRoomEndGivesNoInstanceAnEndingEventAfterIt)
 {
-    for (const bool gameEnding : {false, true})
+    static bool s_Chained = false;
+    for (const auto& [gameEnding, chained] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}})
     {
         SCOPED_TRACE(gameEnding ? "the game ends" : "a room change");
+        SCOPED_TRACE(chained ? "a game run by a game change" : "a built-in's error");
+        s_Chained = chained;
+        g_ExitChain = chained;
         const std::initializer_list<Ev> logged = {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_LOG},
                                                   {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}};
         Start({Object("obj_a", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK},
                                 {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}}),
                Object("obj_p", logged, true), Object("obj_n", logged)},
               {Room("rm", {Place(0, 100001), Place(1, 100002), Place(2, 100003)}), Room("rm2", {})});
-        g_TestLinkHook = [](CInstance*, CInstance*) { Command_RoomGoto(99); };
+        g_TestLinkHook = [](CInstance*, CInstance*)
+        {
+            if (s_Chained)
+                ZVError("room end failure");
+            else
+                Command_RoomGoto(99);
+        };
         RoomRequest = 1;
         testing::internal::CaptureStdout();
         if (gameEnding)
@@ -171,8 +185,10 @@ TEST_F(FrameWorld, AFatalErrorInRoomEndGivesNoInstanceAnEndingEventAfterIt)
             Run_GotoRoom(1);
         const std::vector<std::string> lines = TestLines(testing::internal::GetCapturedStdout());
         g_TestLinkHook = nullptr;
+        g_ExitChain = false;
         EXPECT_EQ(Joined(Only(lines, {"event"})), "event RoomEnd obj_a 100001\n");
-        EXPECT_EQ(int32_t(RoomRequest), ROOM_REQUEST_ABORT);
+        EXPECT_EQ(int32_t(RoomRequest), chained ? ROOM_REQUEST_END_GAME : ROOM_REQUEST_ABORT);
+        EXPECT_EQ(Run_Room, nullptr) << "no room is entered after the error";
         // The stop's quit message and the error state go with this game.
         Run_ProcessMessages();
         g_Running = 1;

@@ -1,7 +1,10 @@
 // Rules of the frame that are easy to get subtly wrong: the tick's wait, alarms, animation wrap-around,
 // Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
+#include "Files/Base/Messages.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/AsyncRequest.h"
@@ -605,6 +608,41 @@ TEST_F(FrameWorld, ARoomRequestInAStageRestrictsItsRestAndEndsTheFrame)
     EXPECT_EQ(Joined(Frames(1)), "event Step obj_goer 100001\n");
     EXPECT_EQ(RoomRequest, 1);
     EXPECT_EQ(g_FrameCount, 0);
+}
+
+// A fatal error of the game's code in a game that a game change started with an exit file ends that game: the
+// error asks for the game's end and the code goes on after it, and a room change or restart that the code then
+// asks for does not replace the end, where it did and the game played on after the error.
+TEST_F(FrameWorld, AGameRunByAGameChangeEndsAfterAFatalErrorWhateverItsCodeAsksForNext)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK}})},
+          {Room("rm", {Place(0, 100001)}), Room("rm_next", {})});
+    static void (*s_Next)() = nullptr;
+    const std::pair<const char*, void (*)()> requests[] = {
+        {"room_goto", [] { Command_RoomGoto(1); }},
+        {"room_restart", [] { Command_RoomRestart(); }},
+        {"game_restart", [] { Command_GameRestart(); }},
+    };
+    g_TestLinkHook = [](CInstance*, CInstance*)
+    {
+        ZVError("step failure");
+        s_Next();
+    };
+    for (const auto& [name, request] : requests)
+    {
+        SCOPED_TRACE(name);
+        s_Next = request;
+        g_ExitChain = true;
+        Frames(1);
+        g_ExitChain = false;
+        EXPECT_EQ(int32_t(RoomRequest), ROOM_REQUEST_END_GAME);
+        Run_ProcessMessages();
+        g_Running = 1;
+        g_ErrorAborting = false;
+        g_ErrorOccurred = false;
+        RoomRequest = ROOM_REQUEST_NONE;
+    }
+    g_TestLinkHook = nullptr;
 }
 
 // The stand-in input puts the mouse at (0, 0): an instance over it gets Mouse 3 (no button) every frame and

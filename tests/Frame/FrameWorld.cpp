@@ -30,6 +30,9 @@ void FrameWorld::SetUp()
 void FrameWorld::TearDown()
 {
     RuntimeRooms_SetLength(0);
+    // A test that ends with changes still queued (a room just entered) leaves no entry naming an instance that
+    // went with its room, for the next test's first stage to apply.
+    Run_ClearQueues();
     CarryList_Free();
     Run_SetCurrentRoom(nullptr);
     Async_ClearAll();

@@ -3,6 +3,7 @@
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Command.h"
@@ -106,12 +107,19 @@ TEST_F(FrameWorld, InstancesAsleepAtARestartLeaveTheIdMapWithTheirRoom)
 }
 
 // A fatal error in the Room End or Game End event of the game being restarted stops the game there: the tick
-// starts no new game after it, whose Create events, Game Start and Room Start would run after the error.
+// starts no new game after it, whose Create events, Game Start and Room Start would run after the error. So
+// does a fatal error of the game's code in a game that a game change started with an exit file, where the error
+// asks for the game's end rather than the stop.
 TEST_F(FrameWorld, AFatalErrorInTheEndingEventsOfARestartStartsNoNewGame)
 {
-    for (const int32_t failing : {EVENT_OTHER_ROOM_END, EVENT_OTHER_GAME_END})
+    static bool s_Chained = false;
+    for (const auto& [failing, chained] : {std::pair{EVENT_OTHER_ROOM_END, false}, {EVENT_OTHER_GAME_END, false},
+                                           {EVENT_OTHER_ROOM_END, true}, {EVENT_OTHER_GAME_END, true}})
     {
         SCOPED_TRACE(failing == EVENT_OTHER_ROOM_END ? "Room End" : "Game End");
+        SCOPED_TRACE(chained ? "a game run by a game change" : "a built-in's error");
+        s_Chained = chained;
+        g_ExitChain = chained;
         Start({Object("obj_a", {{EVENT_CREATE, 0, TEST_CODE_LOG},
                                 {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK},
                                 {EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK},
@@ -123,7 +131,13 @@ TEST_F(FrameWorld, AFatalErrorInTheEndingEventsOfARestartStartsNoNewGame)
         s_failing = failing;
         g_TestLinkHook = [](CInstance*, CInstance*) {
             if (g_EventType == EVENT_STEP) Game_Restart();
-            if (g_EventType == EVENT_OTHER && g_EventNumber == s_failing) Command_RoomGoto(99);
+            if (g_EventType == EVENT_OTHER && g_EventNumber == s_failing)
+            {
+                if (s_Chained)
+                    ZVError("ending failure");
+                else
+                    Command_RoomGoto(99);
+            }
         };
         const bool running = g_GameRunning;
         g_GameRunning = true;
@@ -131,8 +145,10 @@ TEST_F(FrameWorld, AFatalErrorInTheEndingEventsOfARestartStartsNoNewGame)
         Run_Tick();
         const std::vector<std::string> lines = TestLines(testing::internal::GetCapturedStdout());
         g_TestLinkHook = nullptr;
+        g_ExitChain = false;
         ASSERT_NE(g_pLastErrorText, nullptr);
-        EXPECT_NE(std::string(g_pLastErrorText->m_pText).find("Unexisting room number: 99"), std::string::npos);
+        EXPECT_NE(std::string(g_pLastErrorText->m_pText).find(chained ? "ending failure" : "Unexisting room number: 99"),
+                  std::string::npos);
         EXPECT_EQ(Joined(Only(lines, {"event Create", "event GameStart", "event RoomStart"})), "");
         EXPECT_FALSE(g_GameRunning);
         EXPECT_EQ(g_Running, 0);

@@ -320,6 +320,27 @@ TEST_F(TimeLineRun, StandingStillRunsTheMomentsThatCodeJumpedOver)
     EXPECT_EQ(m_Instance->m_TimelinePosition, 11.0f);
 }
 
+// A time line stopped after it moved (its speed set to 0, from a moment or from other code) runs none of the
+// moments it has already passed again: the standing step starts where the moving one ended.
+TEST_F(TimeLineRun, AStoppedTimeLineRunsNoMomentItHasAlreadyPassed)
+{
+    struct Case
+    {
+        const char* what;
+        bool fromMoment;
+    };
+    for (const Case& c : {Case{"stopped by other code", false}, Case{"stopped by the moment itself", true}})
+    {
+        Start(m_Instance, TL_BASIC, 10, 1, false);
+        if (c.fromMoment) s_AlsoOnRecord = [this] { m_Instance->m_TimelineSpeed = 0.0f; };
+        EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{10})) << c.what;
+        s_AlsoOnRecord = nullptr;
+        m_Instance->m_TimelineSpeed = 0.0f;
+        EXPECT_EQ(RunFrames(2), (FrameList{{}, {}})) << c.what;
+        EXPECT_EQ(m_Instance->m_TimelinePosition, 11.0f) << c.what;
+    }
+}
+
 TEST_F(TimeLineRun, AMomentThatMovesThePositionStopsTheStepForThatFrame)
 {
     Start(m_Instance, TL_JUMP, 1, 1, false);
