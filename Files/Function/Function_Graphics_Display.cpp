@@ -19,6 +19,7 @@
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace GraphicsArgs;
@@ -26,11 +27,20 @@ using namespace GraphicsArgs;
 namespace
 {
 
+// A number of the window and display groups, truncated and held to the range given. A text or script object that
+// converts to no number is 0, as a real that is no number is, and not the low end of the range: a position there
+// puts the window far off every screen.
+int32_t HeldInt(const Args& a, int32_t i, int32_t low = INT32_MIN, int32_t high = INT32_MAX)
+{
+    const double value = a.Real(i);
+    return std::isnan(value) ? 0 : Real_ClampInt32(value, low, high);
+}
+
 // A window or mouse position, truncated and held where the window's frame, caption and place on the screen can
 // still be added to it or taken off it.
 int32_t WindowPosition(const Args& a, int32_t i)
 {
-    return Real_ClampInt32(a.Real(i), INT32_MIN / 2, INT32_MAX / 2);
+    return HeldInt(a, i, INT32_MIN / 2, INT32_MAX / 2);
 }
 
 // The display is the player's: a recording keeps what the game read of it (the game chooses its scale by it).
@@ -61,7 +71,7 @@ void ModeChanged(RValue* result, bool changed)
 // low word, a mode the game did not ask for.
 int32_t ModeValue(const Args& a, int32_t i)
 {
-    return a.Has(i) ? Real_ClampInt32(a.Real(i)) : 0;
+    return HeldInt(a, i);
 }
 
 GRAPHICS_BUILTIN(F_DisplaySetSize)
@@ -206,7 +216,7 @@ GRAPHICS_BUILTIN(F_WindowGetColour) { ZVSetReal(result, double(uint32_t(Window_G
 // integer read would give the lowest integer (no limit) or the low word (a limit of a few pixels).
 int32_t WindowLimit(const Args& a, int32_t i)
 {
-    return a.Has(i) ? Real_ClampInt32(a.Real(i)) : 0;
+    return HeldInt(a, i);
 }
 
 GRAPHICS_BUILTIN(F_WindowSetMinWidth)
@@ -244,7 +254,7 @@ GRAPHICS_BUILTIN(F_WindowSetPosition)
 // the back buffer); an integer read would drop it or take its low word as the side.
 int32_t WindowSide(const Args& a, int32_t i)
 {
-    return a.Has(i) ? Real_ClampInt32(a.Real(i), INT32_MIN, INT32_MAX / 2) : 0;
+    return HeldInt(a, i, INT32_MIN, INT32_MAX / 2);
 }
 
 GRAPHICS_BUILTIN(F_WindowSetSize)
@@ -359,7 +369,7 @@ GRAPHICS_BUILTIN(F_ScreenSave)
 // the edge, where an integer read would give the lowest integer or the low word.
 int64_t CaptureSide(const Args& a, int32_t i)
 {
-    return a.Has(i) ? int64_t(Real_ClampInt32(a.Real(i))) : 0;
+    return HeldInt(a, i);
 }
 
 // The name is copied before the sides are converted: a script object's valueOf, run by a conversion, may free

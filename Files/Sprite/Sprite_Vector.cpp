@@ -868,12 +868,15 @@ void CSprite::DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, f
     plain.antiAlias = false;
     for (const VectorItem& item : vf.items)
     {
+        // Every mask that ends before this depth goes, wherever it lies on the stack: a later mask may reach
+        // further than one below it.
         bool removed = false;
-        while (!masks.empty() && masks.back()->clipDepth < item.depth)
+        for (size_t k = masks.size(); k-- > 0;)
         {
+            if (masks[k]->clipDepth >= item.depth) continue;
             masking(D3DSTENCILOP_DECR);
-            DrawShape(this, plain, *masks.back());
-            masks.pop_back();
+            DrawShape(this, plain, *masks[k]);
+            masks.erase(masks.begin() + std::ptrdiff_t(k));
             removed = true;
         }
         if (removed) clipping(masks.size());

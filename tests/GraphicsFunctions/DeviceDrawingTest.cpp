@@ -574,6 +574,36 @@ TEST_F(GraphicsDevice, PositionsBeyondTheIntegerRangeKeepTheirSide)
     g_DisplayChangeCountdown = 0;
 }
 
+// A position given as a text or a script object that converts to no number is 0, as a real that is no number is:
+// not the far end of the range, which put the window some sixteen million pixels off every screen and made a
+// captured part start far left of the window, so that nothing was written.
+TEST_F(GraphicsDevice, APositionThatConvertsToNoNumberIsZero)
+{
+    Str text("abc");
+    Fixture::ValueOfObject object([] {}, NAN);
+    const struct
+    {
+        const char* what;
+        RValue value;
+    } cases[] = {{"a text", text}, {"a script object", object}, {"a real", R(NAN)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Call("window_set_position", {R(30), R(40)});
+        Call("window_set_position", {c.value, R(40)});
+        EXPECT_EQ(Call("window_get_x", {}).Real(), 0);
+        Call("window_set_rectangle", {R(30), c.value, R(kWidth), R(kHeight)});
+        EXPECT_EQ(Call("window_get_y", {}).Real(), 0);
+        std::filesystem::remove(folder / "part.png");
+        Str name("part.png");
+        Call("screen_save_part", {name, c.value, R(0), R(4), R(4)});
+        EXPECT_EQ(Load("part.png").width, 4) << "the part from the window's left edge";
+    }
+    Call("window_set_position", {R(0), R(0)});
+    g_RequestedWidth = g_RequestedHeight = -1;
+    g_DisplayChangeCountdown = 0;
+}
+
 // Eight reals per monitor: the part of the rectangle inside its work area, then the work area.
 TEST_F(GraphicsDevice, VisibleRectsGiveEightRealsPerMonitor)
 {

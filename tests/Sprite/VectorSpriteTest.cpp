@@ -462,3 +462,35 @@ TEST_F(VectorSprite, AJpegBitmapIsDecodedWithTheBlocksSharedTables)
     EXPECT_GT(int(pixel >> 16 & 0xFF), 200) << std::hex << pixel;
     EXPECT_LT(int(pixel >> 8 & 0xFF), 60) << std::hex << pixel;
 }
+
+// A mask whose clip depth ends before the next item's depth stops clipping there even when a later mask, whose clip
+// depth reaches further, lies above it on the stack: the item is clipped by the later mask alone.
+TEST_F(VectorSprite, AMaskEndsAtItsClipDepthUnderALaterMaskThatReachesFurther)
+{
+    // Masks over the left half (depth 1, clip 5) and the right three quarters (depth 2, clip 10), then a red
+    // square at depth 7, which only the second mask still clips.
+    Block b = Block::Version6(3);
+    b.Rectangle(1, 0, 0, 200, 400, {1, 0xFFFFFFFFu});
+    b.Rectangle(2, 100, 0, 400, 400, {1, 0xFFFFFFFFu});
+    b.Rectangle(3, 0, 0, 400, 400, {1, 0xFF0000FFu});
+    b.U32(0);
+    b.I32(1);
+    for (float f : {0.0f, 400.0f, 0.0f, 400.0f})
+        b.F32(f);
+    for (int32_t w : {0, 0, 0, 3})
+        b.I32(w);
+    for (int i = 0; i < 4; ++i)
+        b.F32(0);
+    b.Item(0, 1, 5, 0);
+    b.Item(1, 2, 10, 0);
+    b.Item(2, 7, 0, 0);
+    CSprite* s = Sprite_Data(Add(b.bytes));
+    ASSERT_NE(s, nullptr);
+    s->DrawSimple(0, 10, 10);
+    const std::vector<uint32_t> p = Pixels();
+    auto red = [&](int32_t x) { return int(Pixel(p, x, 20) >> 16 & 0xFF); };
+    EXPECT_LT(red(12), 12) << "under the first mask alone";
+    EXPECT_GT(red(17), 240) << "under both masks";
+    EXPECT_GT(red(25), 240) << "under the second mask alone";
+    EXPECT_LT(red(35), 12) << "outside both";
+}
