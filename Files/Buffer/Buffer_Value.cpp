@@ -64,8 +64,14 @@ void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain
         break;
     }
     case VALUE_STRING:
-        buffer->WriteString(RValueStringPtr(value));
+    {
+        // A record without a text holds the empty text, as its text form and equality have it; only a string
+        // without a record passes no text.
+        const char* text = RValueStringPtr(value);
+        if (text == nullptr && value->pRefString != nullptr) text = "";
+        buffer->WriteString(text);
         break;
+    }
     case VALUE_ARRAY:
     {
         const RefArray* record = value->pRefArray;

@@ -222,6 +222,25 @@ TEST_F(SerialiseTest, KindsWithoutContentReadBackAsTheirKindAlone)
     RValue_Free(&back);
 }
 
+// A string whose record holds no text (a structure's reader makes one for the empty text) is the empty text, and
+// is saved as one: only a string without a record is stored as the text 0x04.
+TEST_F(SerialiseTest, AStringRecordWithoutATextReadsBackAsTheEmptyText)
+{
+    RValue noText{};
+    noText.kind = VALUE_STRING;
+    noText.pRefString = new RefString(static_cast<const char*>(nullptr));
+    std::vector<uint8_t> empty;
+    AppendInt(&empty, 1);
+    empty.push_back(0);
+    EXPECT_EQ(Serialised(noText), empty);
+    RValue back = Undefined();
+    ASSERT_TRUE(Read(Serialised(noText), &back));
+    RValue emptyText = Fixture::String("");
+    EXPECT_TRUE(RValue_Equal(&back, &emptyText)) << "read back as \"" << RValueStringPtr(&back) << "\"";
+    for (RValue* v : {&noText, &back, &emptyText})
+        RValue_Free(v);
+}
+
 TEST_F(SerialiseTest, ArrayThatContainsItselfIsWrittenWithAnEmptyInnerReference)
 {
     RValue self = Undefined();
