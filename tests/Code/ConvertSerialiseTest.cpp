@@ -241,6 +241,30 @@ TEST_F(SerialiseTest, AStringRecordWithoutATextReadsBackAsTheEmptyText)
         RValue_Free(v);
 }
 
+// A wrapping buffer reads on at its start: a stream in one can name the same bytes again and again. Here an array's
+// elements are texts that run round the whole buffer and come back to the start, so that each takes as much as the
+// buffer holds; such a stream cannot be honest and is refused before its texts outgrow the buffer.
+TEST_F(SerialiseTest, TextsReadRoundAWrappingBufferAreBoundByItsSize)
+{
+    constexpr int32_t kSize = 64 * 1024;
+    IBuffer buffer(kSize, BUFFER_WRAP, 4);
+    std::memset(buffer.m_pData, 'a', kSize);
+    const auto put = [&](int32_t at, int32_t n) { std::memcpy(buffer.m_pData + at, &n, 4); };
+    put(0, VALUE_ARRAY);
+    put(4, 1);             // one row; read again as the kind of a short text
+    put(8, 0x1001);        // the row's 4097 elements; read again as that short text
+    put(12, VALUE_STRING); // an element: the text from 16 round to the zero at byte 1
+    RValue value = Undefined();
+    EXPECT_FALSE(RValue_Deserialise(&value, &buffer));
+    int64_t bytes = 0;
+    if (value.Kind() == VALUE_ARRAY && value.pRefArray != nullptr && value.pRefArray->rowCount > 0)
+        for (int32_t c = 0; c < value.pRefArray->pRows[0].length; ++c)
+            if (const char* text = RValueStringPtr(&value.pRefArray->pRows[0].pData[c]))
+                bytes += int64_t(std::strlen(text));
+    EXPECT_LE(bytes, kSize) << "bytes of text read from a buffer of " << kSize;
+    RValue_Free(&value);
+}
+
 TEST_F(SerialiseTest, ArrayThatContainsItselfIsWrittenWithAnEmptyInnerReference)
 {
     RValue self = Undefined();
