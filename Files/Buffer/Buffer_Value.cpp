@@ -64,8 +64,14 @@ void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain
         break;
     }
     case VALUE_STRING:
-        buffer->WriteString(RValueStringPtr(value));
+    {
+        // A record without a text holds the empty text, as its text form and equality have it; only a string
+        // without a record passes no text.
+        const char* text = RValueStringPtr(value);
+        if (text == nullptr && value->pRefString != nullptr) text = "";
+        buffer->WriteString(text);
         break;
+    }
     case VALUE_ARRAY:
     {
         const RefArray* record = value->pRefArray;
@@ -96,8 +102,8 @@ void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain
 struct ReadContext
 {
     IBuffer* buffer;
-    // Every row and every element of a valid stream takes at least 4 bytes, so the stream's length bounds
-    // how many of them may be allocated in all.
+    // Every row and every element of a valid stream takes at least 4 bytes, and a text its length and
+    // terminator, so the stream's length bounds how many of them may be allocated in all (in units of 4 bytes).
     int64_t budget;
     const char* error;
 };
@@ -161,9 +167,19 @@ bool Deserialise(RValue* value, ReadContext* context, int32_t depth)
             context->error = "the stream ends early";
             return false;
         }
+        // A text takes its own bytes of the stream, so that texts read round and round a wrapping buffer come
+        // to no more than it holds.
+        const int64_t length = static_cast<int64_t>(std::strlen(text));
+        if ((length + 1) / 4 > context->budget)
+        {
+            ZVFree(text);
+            context->error = "a text is longer than the stream";
+            return false;
+        }
+        context->budget -= (length + 1) / 4;
         auto* record = new RefString(static_cast<const char*>(nullptr));
         record->m_pText = text;
-        record->m_length = static_cast<int32_t>(std::strlen(text));
+        record->m_length = static_cast<int32_t>(length);
         value->pRefString = record;
         return true;
     }

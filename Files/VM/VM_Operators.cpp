@@ -243,6 +243,12 @@ enum class Op
 // A string result larger than this is refused rather than allocated.
 constexpr int64_t kMaxStringBytes = int64_t(1) << 30;
 
+// The byte length of a join of the two records' texts.
+int64_t JoinedLength(const RefString* a, const RefString* b)
+{
+    return int64_t(a != nullptr ? a->m_length : 0) + (b != nullptr ? b->m_length : 0);
+}
+
 RefString* Concatenate(const RefString* a, const RefString* b)
 {
     const char* ta = a != nullptr && a->m_pText != nullptr ? a->m_pText : "";
@@ -268,7 +274,7 @@ bool Compute(VMMachine& m, Op op, uint32_t w, const OpText& t, const Val& a, con
     case Op::Sub:
         if (op == Op::Add && L == C_S && R == C_S)
         {
-            const int64_t total = int64_t(a.s != nullptr ? a.s->m_length : 0) + (b.s != nullptr ? b.s->m_length : 0);
+            const int64_t total = JoinedLength(a.s, b.s);
             if (total > kMaxStringBytes)
             {
                 VMError(&m, "DoAdd :: Execution Error - the joined string would be %lld bytes", static_cast<long long>(total));
@@ -693,6 +699,16 @@ void ScriptBinary(VMMachine& m, Op op, uint32_t w, const char* /*name*/)
         {
             convert(F_JS_ToString, &x, &pl, texts.convertLeft);
             convert(F_JS_ToString, &y, &pr, texts.convertRight);
+            // A join past the longest string is the script's own error, as the typed form refuses it.
+            const int64_t total = ok ? JoinedLength(x.pRefString, y.pRefString) : 0;
+            if (total > kMaxStringBytes)
+            {
+                char message[96];
+                std::snprintf(message, sizeof message, "the joined string would be %lld bytes",
+                              static_cast<long long>(total));
+                JS_ThrowRangeError(message);
+                ok = false;
+            }
             if (ok)
             {
                 RefString* joined = Concatenate(x.pRefString, y.pRefString);

@@ -222,6 +222,49 @@ TEST_F(SerialiseTest, KindsWithoutContentReadBackAsTheirKindAlone)
     RValue_Free(&back);
 }
 
+// A string whose record holds no text (a structure's reader makes one for the empty text) is the empty text, and
+// is saved as one: only a string without a record is stored as the text 0x04.
+TEST_F(SerialiseTest, AStringRecordWithoutATextReadsBackAsTheEmptyText)
+{
+    RValue noText{};
+    noText.kind = VALUE_STRING;
+    noText.pRefString = new RefString(static_cast<const char*>(nullptr));
+    std::vector<uint8_t> empty;
+    AppendInt(&empty, 1);
+    empty.push_back(0);
+    EXPECT_EQ(Serialised(noText), empty);
+    RValue back = Undefined();
+    ASSERT_TRUE(Read(Serialised(noText), &back));
+    RValue emptyText = Fixture::String("");
+    EXPECT_TRUE(RValue_Equal(&back, &emptyText)) << "read back as \"" << RValueStringPtr(&back) << "\"";
+    for (RValue* v : {&noText, &back, &emptyText})
+        RValue_Free(v);
+}
+
+// A wrapping buffer reads on at its start: a stream in one can name the same bytes again and again. Here an array's
+// elements are texts that run round the whole buffer and come back to the start, so that each takes as much as the
+// buffer holds; such a stream cannot be honest and is refused before its texts outgrow the buffer.
+TEST_F(SerialiseTest, TextsReadRoundAWrappingBufferAreBoundByItsSize)
+{
+    constexpr int32_t kSize = 64 * 1024;
+    IBuffer buffer(kSize, BUFFER_WRAP, 4);
+    std::memset(buffer.m_pData, 'a', kSize);
+    const auto put = [&](int32_t at, int32_t n) { std::memcpy(buffer.m_pData + at, &n, 4); };
+    put(0, VALUE_ARRAY);
+    put(4, 1);             // one row; read again as the kind of a short text
+    put(8, 0x1001);        // the row's 4097 elements; read again as that short text
+    put(12, VALUE_STRING); // an element: the text from 16 round to the zero at byte 1
+    RValue value = Undefined();
+    EXPECT_FALSE(RValue_Deserialise(&value, &buffer));
+    int64_t bytes = 0;
+    if (value.Kind() == VALUE_ARRAY && value.pRefArray != nullptr && value.pRefArray->rowCount > 0)
+        for (int32_t c = 0; c < value.pRefArray->pRows[0].length; ++c)
+            if (const char* text = RValueStringPtr(&value.pRefArray->pRows[0].pData[c]))
+                bytes += int64_t(std::strlen(text));
+    EXPECT_LE(bytes, kSize) << "bytes of text read from a buffer of " << kSize;
+    RValue_Free(&value);
+}
+
 TEST_F(SerialiseTest, ArrayThatContainsItselfIsWrittenWithAnEmptyInnerReference)
 {
     RValue self = Undefined();

@@ -1,6 +1,8 @@
 // The operator instructions on their type pairs: results, result kinds and the error of every bad pairing.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "tests/VM/BytecodeFixture.h"
+#include "tests/fixtures/LongText.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +328,32 @@ TEST(BytecodeScriptMode, OperatorsConvertThroughTheScriptRuntime)
         {"push.d 1|conv.d.v|push.s \"1\"|conv.s.v|set.v.v 15", "bool 1"},
     });
     VMTest::ReleaseMadeObjects();
+}
+
+// test_long_text(): the long text of the test in progress, one more reference of its record.
+const RValue* s_pLongText = nullptr;
+void TestLongText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue_SetUndefined(result);
+    RValueAssign(result, s_pLongText);
+}
+
+TEST(BytecodeArithmetic, AJoinPastAGibibyteIsRefusedInBothModes)
+{
+    Fixture::LongText huge;
+    ASSERT_TRUE(huge.Made());
+    s_pLongText = &huge.value;
+    int32_t id;
+    if (!Code_Function_Find("test_long_text", &id)) Function_Add("test_long_text", TestLongText, 0, false);
+    const std::string twice = "call.i test_long_text 0|call.i test_long_text 0|add.v.v";
+    for (const std::string& program : {twice, twice + " #0x100"})
+    {
+        ErrorCapture errors;
+        const std::string result = Eval(program);
+        EXPECT_TRUE(errors.Reported("the joined string would be 1073741826 bytes"))
+            << program << "\nreported: " << errors.Report() << "\nresult: " << result.substr(0, 40);
+    }
+    s_pLongText = nullptr;
 }
 
 } // namespace
