@@ -851,21 +851,25 @@ bool zvSocket::ReceiveStream(zvServer* server)
     // Only an end of stream or a failed read says that the peer has gone; a read that would block says that
     // someone read first (a poll nested in one of this walk's events).
     bool ended = false;
-    // Reads what the kernel holds in as few calls as it takes, then hands on every whole frame in it; bytes
-    // that start no frame go out as one unit. Each pass reads or delivers, and the kernel holds a bounded
-    // amount, so the bound only guards.
+    // Reads what the kernel held when the receive began, in as few calls as it takes, then hands on every whole
+    // frame in it; bytes that start no frame go out as one unit. What arrives while the events run waits for
+    // the next poll: a peer that sends faster than the game takes its events would otherwise hold the frame for
+    // as long as it sends. Nothing queued still reads once, to see an end of stream. Each pass reads or
+    // delivers, so the bound only guards.
+    int64_t budget = std::max(Pending(), 1);
     for (int32_t pass = 0; pass < 65536 && !m_Dead && !m_StreamBroken && m_StreamStart == stream; ++pass)
     {
         bool read = false;
         // The length of the frame whose rest is still coming, 0 when none (or its header is not whole yet).
         int64_t awaited = 0;
-        if (m_ReceivedLength < m_ReceiveCapacity)
+        if (m_ReceivedLength < m_ReceiveCapacity && budget > 0)
         {
             const int32_t n = Socket_ReceiveNow(m_Handle, m_pReceiveBuffer + m_ReceivedLength,
-                                                m_ReceiveCapacity - m_ReceivedLength);
+                                                int32_t(std::min<int64_t>(m_ReceiveCapacity - m_ReceivedLength, budget)));
             if (n > 0)
             {
                 m_ReceivedLength += n;
+                budget -= n;
                 any = read = true;
             }
             else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)

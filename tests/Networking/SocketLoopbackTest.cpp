@@ -9,8 +9,10 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 using BuiltinCall::R;
 using BuiltinCall::Str;
@@ -236,6 +238,88 @@ TEST_F(Loopback, AFrameTakesRoomOnlyAsItsBytesCome)
 
 // Bytes that start like a frame header wait for the rest of it; a peer that closes instead has sent them as they
 // are, and they reach the game before the connection's end, at a server and at a plain client alike.
+namespace
+{
+std::atomic<long> s_FloodEvents{0};
+void CountFloodEvent(int32_t)
+{
+    ++s_FloodEvents;
+}
+} // namespace
+
+// A peer that sends faster than the game takes its events: each poll hands out what had come when it began, and
+// the rest, every frame of it whole, in the polls after.
+TEST_F(Loopback, APeerThatNeverPausesLetsEachPollEnd)
+{
+    for (const bool atServer : {true, false})
+    {
+        SCOPED_TRACE(atServer ? "a server's client" : "a plain client");
+        Events().clear();
+        int fd = -1;
+        int32_t receiver = -1;
+        if (atServer)
+        {
+            const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+            fd = PosixConnect(ServerPort(server));
+            ASSERT_TRUE(PollForEvents(1));
+            receiver = Events()[0].socket;
+        }
+        else
+        {
+            const int listener = socket(AF_INET, SOCK_STREAM, 0);
+            m_Posix.push_back(listener);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            ASSERT_EQ(listen(listener, 1), 0);
+            receiver = int32_t(Call("network_create_socket", {R(0)}));
+            Str host("127.0.0.1");
+            ASSERT_EQ(Call("network_connect_raw", {R(receiver), host, R(LocalPort(listener))}), 0);
+            fd = accept(listener, nullptr, nullptr);
+            ASSERT_GE(fd, 0);
+            m_Posix.push_back(fd);
+        }
+        // Small windows keep what one poll finds queued, and what is left to drain, small.
+        const int window = 65536;
+        setsockopt(g_NetworkSlots[receiver].socket->m_Handle, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &window, sizeof window);
+        std::vector<uint8_t> chunk;
+        for (int i = 0; i < 1024; ++i)
+        {
+            const std::vector<uint8_t> frame = Framed(Bytes(4, uint8_t(i)));
+            chunk.insert(chunk.end(), frame.begin(), frame.end());
+        }
+        std::atomic<bool> stop{false}, flooding{true};
+        std::atomic<long> sent{0};
+        const auto floodTime = std::chrono::seconds(10);
+        std::thread flooder(
+            [&]
+            {
+                const auto end = std::chrono::steady_clock::now() + floodTime;
+                while (!stop && std::chrono::steady_clock::now() < end)
+                    if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) == ssize_t(chunk.size())) sent += 1024;
+                flooding = false;
+            });
+        s_FloodEvents = 0;
+        g_NetworkFireEvent = CountFloodEvent;
+        usleep(20000);
+        const auto start = std::chrono::steady_clock::now();
+        Network_Tick();
+        const auto took = std::chrono::steady_clock::now() - start;
+        stop = true;
+        const bool drained = PollUntil([&] { return !flooding && s_FloodEvents == sent; });
+        flooder.join();
+        g_NetworkFireEvent = Record;
+        EXPECT_LT(took, floodTime / 2) << "the poll went on for as long as the peer sent";
+        EXPECT_TRUE(drained) << s_FloodEvents << " units for " << sent << " frames";
+        Network_Shutdown();
+        for (int posix : m_Posix)
+            close(posix);
+        m_Posix.clear();
+    }
+}
+
 TEST_F(Loopback, TheStartOfAHeaderThatNeverCompletesIsDeliveredWhenThePeerCloses)
 {
     const std::vector<std::vector<uint8_t>> starts = {{0xDE}, {0xDE, 0xC0, 0xAD, 0xDE, 12, 0}, {0xDE, 0xC0, 0x11}};
