@@ -236,8 +236,6 @@ TEST_F(Loopback, AFrameTakesRoomOnlyAsItsBytesCome)
     EXPECT_EQ(g_NetworkSlots[client].socket->m_ReceiveCapacity, int32_t(frame.size()));
 }
 
-// Bytes that start like a frame header wait for the rest of it; a peer that closes instead has sent them as they
-// are, and they reach the game before the connection's end, at a server and at a plain client alike.
 namespace
 {
 std::atomic<long> s_FloodEvents{0};
@@ -320,6 +318,8 @@ TEST_F(Loopback, APeerThatNeverPausesLetsEachPollEnd)
     }
 }
 
+// Bytes that start like a frame header wait for the rest of it; a peer that closes instead has sent them as they
+// are, and they reach the game before the connection's end, at a server and at a plain client alike.
 TEST_F(Loopback, TheStartOfAHeaderThatNeverCompletesIsDeliveredWhenThePeerCloses)
 {
     const std::vector<std::vector<uint8_t>> starts = {{0xDE}, {0xDE, 0xC0, 0xAD, 0xDE, 12, 0}, {0xDE, 0xC0, 0x11}};
