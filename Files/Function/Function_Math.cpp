@@ -581,35 +581,79 @@ float Distance(float dx, float dy, float dz)
     return float(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz));
 }
 
+// A coordinate or length by its own value when it is past the float range, which a float holds only as an
+// infinity; any other as the float it is read as.
+double Wide(RValue* args, int32_t i)
+{
+    return PastTheFloatRange(args[i]) ? args[i].val : double(ZVGetFloat(args, i));
+}
+
+// The difference of two coordinates in single precision. With one past the float range it is taken in double
+// and rounded to the float, so that two such coordinates at one place are 0 apart rather than no number.
+float Delta(RValue* args, int32_t from, int32_t to)
+{
+    if (PastTheFloatRange(args[from]) || PastTheFloatRange(args[to])) return float(Wide(args, to) - Wide(args, from));
+    return ZVGetFloat(args, to) - ZVGetFloat(args, from);
+}
+
 void F_PointDistance(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float dx = ZVGetFloat(args, 2) - ZVGetFloat(args, 0);
-    const float dy = ZVGetFloat(args, 3) - ZVGetFloat(args, 1);
-    ZVSetReal(result, Distance(dx, dy, 0.0f));
+    ZVSetReal(result, Distance(Delta(args, 0, 2), Delta(args, 1, 3), 0.0f));
 }
 
 void F_PointDistance3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float dx = ZVGetFloat(args, 3) - ZVGetFloat(args, 0);
-    const float dy = ZVGetFloat(args, 4) - ZVGetFloat(args, 1);
-    const float dz = ZVGetFloat(args, 5) - ZVGetFloat(args, 2);
-    ZVSetReal(result, Distance(dx, dy, dz));
+    ZVSetReal(result, Distance(Delta(args, 0, 3), Delta(args, 1, 4), Delta(args, 2, 5)));
+}
+
+float DirectionOf(float dx, float dy)
+{
+    if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
+    const float angle = float(std::atan2(double(dy), double(dx)));
+    const float a = float(double(angle) * 180.0 / kPi);
+    if (a <= 0.0f) return -a;
+    // An angle a hair above 0 leaves 360 once rounded, which is the direction 0.
+    const float direction = float(360.0 - double(a));
+    return direction < 360.0f ? direction : 0.0f;
+}
+
+float WholeIfNear(float v)
+{
+    double whole = 0.0;
+    const double fraction = std::modf(double(v), &whole);
+    return std::fabs(fraction) < kWhole ? float(whole) : v;
+}
+
+// The components of a length in a direction. The product of a float length and the float cosine or sine is
+// exact in double, so rounding it to the float gives the float product; a length past the float range keeps
+// its own value there, so a component of 0 stays 0 rather than becoming no number.
+float ComponentX(double length, float direction)
+{
+    const float r = float(double(direction) * kPi / 180.0);
+    const float c = float(std::cos(double(r)));
+    return WholeIfNear(float(double(c) * length));
+}
+
+float ComponentY(double length, float direction)
+{
+    const float r = float(double(direction) * kPi / 180.0);
+    const float s = float(std::sin(double(r)));
+    return WholeIfNear(float(-(double(s) * length)));
 }
 
 void F_PointDirection(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_PointDirection(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                        ZVGetFloat(args, 3)));
+    ZVSetReal(result, DirectionOf(Delta(args, 0, 2), Delta(args, 1, 3)));
 }
 
 void F_LengthDirX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), Degrees(args, 1)));
+    ZVSetReal(result, ComponentX(Wide(args, 0), Degrees(args, 1)));
 }
 
 void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), Degrees(args, 1)));
+    ZVSetReal(result, ComponentY(Wide(args, 0), Degrees(args, 1)));
 }
 
 void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -842,39 +886,17 @@ double Math_DegToRad(double x)
 
 float Math_PointDirection(float x1, float y1, float x2, float y2)
 {
-    const float dx = x2 - x1;
-    const float dy = y2 - y1;
-    if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
-    const float angle = float(std::atan2(double(dy), double(dx)));
-    const float a = float(double(angle) * 180.0 / kPi);
-    if (a <= 0.0f) return -a;
-    // An angle a hair above 0 leaves 360 once rounded, which is the direction 0.
-    const float direction = float(360.0 - double(a));
-    return direction < 360.0f ? direction : 0.0f;
+    return DirectionOf(x2 - x1, y2 - y1);
 }
-
-namespace
-{
-float WholeIfNear(float v)
-{
-    double whole = 0.0;
-    const double fraction = std::modf(double(v), &whole);
-    return std::fabs(fraction) < kWhole ? float(whole) : v;
-}
-} // namespace
 
 float Math_LengthDirX(float length, float direction)
 {
-    const float r = float(double(direction) * kPi / 180.0);
-    const float c = float(std::cos(double(r)));
-    return WholeIfNear(c * length);
+    return ComponentX(double(length), direction);
 }
 
 float Math_LengthDirY(float length, float direction)
 {
-    const float r = float(double(direction) * kPi / 180.0);
-    const float s = float(std::sin(double(r)));
-    return WholeIfNear(-(s * length));
+    return ComponentY(double(length), direction);
 }
 
 void Math_Min(RValue* result, int32_t count, RValue** values)

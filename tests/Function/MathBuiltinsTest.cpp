@@ -155,6 +155,42 @@ TEST(MathBuiltins, AnglesPastTheFloatRange)
     EXPECT_TRUE(wide >= -180 && wide < 180) << "a difference past the float range: " << wide;
 }
 
+// Coordinates and lengths past the float range, which a float holds only as infinities, are taken in double
+// and their differences and products rounded to the float: two such points at one place are 0 apart, and a
+// component of 0 stays 0, where the infinities made numbers that are none (NaN) or pointed the wrong way.
+TEST(MathBuiltins, CoordinatesAndLengthsPastTheFloatRange)
+{
+    ASSERT_TRUE(std::isinf(float(1e39)));
+    // The cosine of 90 degrees in single precision: not 0, so the component is a length of its own.
+    const float cos90 = float(std::cos(double(float(90 * 3.1415927410125732 / 180))));
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"point_distance", {1e39, 5, 1e39, 8}, 3},
+        {"point_distance", {1e39, 1e39, 1e39, 1e39}, 0},
+        {"point_distance", {1e308, 0, 1e39, 0}, INFINITY},
+        {"point_distance_3d", {0, 1e300, 1, 3, 1e300, 5}, 5},
+        {"point_direction", {1e39, 0, 1e39, 10}, 270},
+        {"point_direction", {0, -1e39, 10, -1e39}, 0},
+        {"point_direction", {-1e39, 0, 1e39, 0}, 0},
+        {"lengthdir_y", {1e39, 0}, 0},
+        {"lengthdir_x", {-1e39, 90}, double(float(-double(cos90) * 1e39))},
+        {"lengthdir_x", {1e39, 0}, INFINITY},
+        {"lengthdir_y", {1e39, 90}, -INFINITY},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double d : c.args)
+            args.push_back(R(d));
+        EXPECT_EQ(Call(c.name, args).Real(), c.expected) << c.name << " case " << (&c - cases);
+    }
+}
+
 // A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
 TEST(MathBuiltins, PointDirectionStaysBelow360)
 {
