@@ -525,7 +525,17 @@ void F_Clamp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 void F_Lerp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double a = ZVGetReal(args, 0);
-    ZVSetReal(result, (ZVGetReal(args, 1) - a) * ZVGetReal(args, 2) + a);
+    const double b = ZVGetReal(args, 1);
+    const double t = ZVGetReal(args, 2);
+    const double span = b - a;
+    if (std::isfinite(span))
+    {
+        ZVSetReal(result, span * t + a);
+        return;
+    }
+    // Bounds of opposite signs further apart than the largest real: each is weighed apart, so that the number
+    // lies between them instead of becoming infinite or no number.
+    ZVSetReal(result, a * (1.0 - t) + b * t);
 }
 
 // arguments: the built-in's own argument array, so that a value of the wrong kind is reported at its position;

@@ -191,6 +191,17 @@ TEST(MathBuiltins, CoordinatesAndLengthsPastTheFloatRange)
     }
 }
 
+// Bounds of opposite signs further apart than the largest real still interpolate between them, where their
+// distance overflowed: lerp(-1e308, 1e308, 0) was no number and the midpoint an infinity.
+TEST(MathBuiltins, LerpBetweenBoundsWhoseDistanceOverflows)
+{
+    EXPECT_EQ(Call("lerp", {R(-1e308), R(1e308), R(0)}).Real(), -1e308);
+    EXPECT_EQ(Call("lerp", {R(-1e308), R(1e308), R(1)}).Real(), 1e308);
+    EXPECT_EQ(Call("lerp", {R(1.5e308), R(-1.5e308), R(0.5)}).Real(), 0.0);
+    EXPECT_DOUBLE_EQ(Call("lerp", {R(-1e308), R(1e308), R(0.75)}).Real(), 1e308 / 2);
+    EXPECT_EQ(Call("lerp", {R(10), R(20), R(0.25)}).Real(), 12.5);
+}
+
 // A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
 TEST(MathBuiltins, PointDirectionStaysBelow360)
 {
