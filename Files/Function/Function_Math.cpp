@@ -551,13 +551,19 @@ void Extreme(RValue* result, int32_t count, RValue* const* values, bool max, RVa
     { return arguments != nullptr ? ZVGetReal(arguments, i) : ZVGetReal(values[i], 0); };
     RValueAssign(result, values[0]);
     double best = number(0);
+    const RValue* bestValue = values[0];
     for (int32_t i = 1; i < count; ++i)
     {
         const double d = number(i);
-        if (max ? d > best : d < best)
+        bool better = max ? d > best : d < best;
+        // Two 64-bit integers that one real holds alike (past 2^53) are told apart by their own values.
+        if (d == best && values[i]->Kind() == VALUE_INT64 && bestValue->Kind() == VALUE_INT64)
+            better = max ? values[i]->v64 > bestValue->v64 : values[i]->v64 < bestValue->v64;
+        if (better)
         {
             RValueAssign(result, values[i]);
             best = d;
+            bestValue = values[i];
         }
     }
 }

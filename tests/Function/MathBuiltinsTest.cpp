@@ -247,6 +247,39 @@ TEST(MathBuiltins, MinAndMaxKeepTheKindOfTheFirstBest)
     EXPECT_EQ(Call("min", {}).Real(), 0.0);
 }
 
+// 64-bit integers past 2^53 that one real holds alike are still told apart by their own values, where min
+// answered the larger and max the smaller of 2^53 and 2^53 + 1; a tie keeps the earlier argument as before.
+TEST(MathBuiltins, MinAndMaxTellApartIntegersOneRealHoldsAlike)
+{
+    const int64_t big = int64_t(1) << 53;
+    const RValue low = Fixture::Kind(VALUE_INT64, big), high = Fixture::Kind(VALUE_INT64, big + 1);
+    ASSERT_EQ(double(big), double(big + 1));
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"max", {low, high}, big + 1}, {"max", {high, low}, big + 1},      {"min", {high, low}, big},
+        {"min", {low, high}, big},     {"max3", {low, high, low}, big + 1}, {"min3", {high, R(double(big)), low}, big},
+    };
+    for (const Case& c : cases)
+    {
+        const auto result = Call(c.name, c.args);
+        EXPECT_EQ(result.v.kind, uint32_t(VALUE_INT64)) << c.name << " case " << (&c - cases);
+        EXPECT_EQ(result.v.v64, c.expected) << c.name << " case " << (&c - cases);
+    }
+    RValue a = low, b = high;
+    RValue* values[2] = {&a, &b};
+    RValue direct;
+    RValue_SetUndefined(&direct);
+    Math_Max(&direct, 2, values);
+    EXPECT_EQ(direct.v64, big + 1);
+    Math_Min(&direct, 2, values);
+    EXPECT_EQ(direct.v64, big);
+}
+
 // A value of the wrong kind is named by its own position among the arguments.
 TEST(MathBuiltins, MinAndMaxNameTheArgumentOfTheWrongKind)
 {
