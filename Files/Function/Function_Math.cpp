@@ -227,14 +227,17 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 }
 
 // A seed is a 32-bit word. random_get_seed answers it unsigned, so a real from 2^31 to 2^32 is taken as the
-// word it names, and a seed given back seeds the same sequence again.
+// word it names, and a seed given back seeds the same sequence again; a real past the 32-bit range is taken by
+// its low word, as a 64-bit integer is, so that distinct large seeds (a clock in milliseconds) seed distinct
+// sequences rather than all the lowest integer's.
 int32_t SeedOf(RValue* args)
 {
     const RValue& value = args[0];
-    if (value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL)
+    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val))
     {
-        const double whole = std::trunc(value.val);
-        if (whole >= 2147483648.0 && whole < 4294967296.0) return int32_t(uint32_t(whole));
+        double word = std::fmod(std::trunc(value.val), 4294967296.0);
+        if (word < 0.0) word += 4294967296.0;
+        return int32_t(uint32_t(word));
     }
     return ZVGetInt32(args, 0);
 }

@@ -433,6 +433,27 @@ TEST(RandomBuiltins, ASpanPast63BitsIsCoveredWhole)
     }
 }
 
+// A seed past the 32-bit range is taken by its 32-bit word, as a 64-bit integer seed is, where every real from
+// 2^32 up or below -2^31 became the lowest integer and so seeded one sequence: a clock in milliseconds seeded the
+// same numbers on every run.
+TEST(RandomBuiltins, SeedsPastThe32BitRangeSeedByTheirWord)
+{
+    const auto firstAfter = [](const RValue& seed)
+    {
+        Call("random_set_seed", {seed});
+        return std::make_pair(Call("random_get_seed", {}).Real(), Call("random", {R(1)}).Real());
+    };
+    const double word5 = 4294967296.0 + 5;
+    EXPECT_EQ(firstAfter(R(word5)), firstAfter(R(5)));
+    EXPECT_EQ(firstAfter(R(word5)), firstAfter(Fixture::Kind(VALUE_INT64, int64_t(word5))));
+    EXPECT_EQ(firstAfter(R(-4294967296.0 - 5)), firstAfter(R(-5)));
+    EXPECT_EQ(firstAfter(R(1e10)).first, 1410065408.0) << "1e10 less 2 times 2^32";
+    EXPECT_NE(firstAfter(R(1.7e12)).second, firstAfter(R(1.7e12 + 1)).second);
+    EXPECT_NE(firstAfter(R(1e10)).second, firstAfter(R(-3e9)).second);
+    EXPECT_EQ(firstAfter(R(1e300)).first, 0.0) << "a multiple of 2^32";
+    EXPECT_EQ(firstAfter(R(NAN)).first, 0.0);
+}
+
 // random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
 TEST(RandomBuiltins, ASeedReadBackSeedsTheSameSequence)
 {
