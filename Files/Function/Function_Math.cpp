@@ -552,23 +552,23 @@ void Extreme(RValue* result, int32_t count, RValue* const* values, bool max, RVa
     }
     const auto number = [&](int32_t i)
     { return arguments != nullptr ? ZVGetReal(arguments, i) : ZVGetReal(values[i], 0); };
-    RValueAssign(result, values[0]);
+    // The result may be one of the values (x = max(0, x)): it is written once all are weighed.
+    int32_t chosen = 0;
     double best = number(0);
-    const RValue* bestValue = values[0];
     for (int32_t i = 1; i < count; ++i)
     {
         const double d = number(i);
         bool better = max ? d > best : d < best;
         // Two 64-bit integers that one real holds alike (past 2^53) are told apart by their own values.
-        if (d == best && values[i]->Kind() == VALUE_INT64 && bestValue->Kind() == VALUE_INT64)
-            better = max ? values[i]->v64 > bestValue->v64 : values[i]->v64 < bestValue->v64;
+        if (d == best && values[i]->Kind() == VALUE_INT64 && values[chosen]->Kind() == VALUE_INT64)
+            better = max ? values[i]->v64 > values[chosen]->v64 : values[i]->v64 < values[chosen]->v64;
         if (better)
         {
-            RValueAssign(result, values[i]);
+            chosen = i;
             best = d;
-            bestValue = values[i];
         }
     }
+    RValueAssign(result, values[chosen]);
 }
 
 void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -280,6 +280,32 @@ TEST(MathBuiltins, MinAndMaxTellApartIntegersOneRealHoldsAlike)
     EXPECT_EQ(direct.v64, big);
 }
 
+// The direct forms may write into one of the values they compare, as compiled code does for x = max(0, x):
+// the value is weighed as it was given, where the first copy into the result overwrote it first and max(0, 5)
+// written over the 5 answered 0.
+TEST(MathBuiltins, DirectMinAndMaxWriteIntoOneOfTheirValues)
+{
+    struct Case
+    {
+        void (*form)(RValue*, int32_t, RValue**);
+        double first, second, expected;
+    };
+    for (const Case& c : {Case{Math_Max, 0, 5, 5}, Case{Math_Min, 9, 5, 5}, Case{Math_Max, 7, 5, 7}})
+    {
+        RValue other = R(c.first), x = R(c.second);
+        RValue* values[2] = {&other, &x};
+        c.form(&x, 2, values);
+        EXPECT_EQ(x.val, c.expected) << c.first << ", " << c.second;
+    }
+    Str text("2");
+    RValue other = R(9), x = Fixture::Undefined();
+    RValueAssign(&x, &text.v);
+    RValue* values[2] = {&other, &x};
+    Math_Min(&x, 2, values);
+    EXPECT_EQ(x.Kind(), uint32_t(VALUE_STRING)) << "the text is the smaller and is kept as it is";
+    RValueRelease(&x);
+}
+
 // A value of the wrong kind is named by its own position among the arguments.
 TEST(MathBuiltins, MinAndMaxNameTheArgumentOfTheWrongKind)
 {
