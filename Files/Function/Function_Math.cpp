@@ -696,8 +696,40 @@ float Length(const float* v, int32_t n)
     return float(std::sqrt(std::isnormal(rounded) || sum == 0.0 ? double(rounded) : sum));
 }
 
+// The normalised dot product of vectors with a component past the float range, which a float holds only as an
+// infinity: in double, each vector first divided by its largest component, which leaves the quotient as it is
+// and keeps the squares within the range.
+double WideNormalisedDot(RValue* args, int32_t n)
+{
+    double a[3], b[3];
+    double largestA = 0.0, largestB = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        a[i] = Wide(args, i);
+        b[i] = Wide(args, n + i);
+        largestA = std::max(largestA, std::fabs(a[i]));
+        largestB = std::max(largestB, std::fabs(b[i]));
+    }
+    double numerator = 0.0, squaresA = 0.0, squaresB = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        a[i] /= largestA;
+        b[i] /= largestB;
+        numerator += a[i] * b[i];
+        squaresA += a[i] * a[i];
+        squaresB += b[i] * b[i];
+    }
+    return numerator / (std::sqrt(squaresA) * std::sqrt(squaresB));
+}
+
 void NormalisedDot(RValue* result, RValue* args, int32_t n)
 {
+    for (int32_t i = 0; i < 2 * n; ++i)
+        if (PastTheFloatRange(args[i]))
+        {
+            ZVSetReal(result, WideNormalisedDot(args, n));
+            return;
+        }
     float a[3], b[3];
     double numerator = 0.0;
     for (int32_t i = 0; i < n; ++i)

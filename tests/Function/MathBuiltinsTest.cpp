@@ -156,8 +156,9 @@ TEST(MathBuiltins, AnglesPastTheFloatRange)
 }
 
 // Coordinates and lengths past the float range, which a float holds only as infinities, are taken in double
-// and their differences and products rounded to the float: two such points at one place are 0 apart, and a
-// component of 0 stays 0, where the infinities made numbers that are none (NaN) or pointed the wrong way.
+// and their differences and products rounded to the float: two such points at one place are 0 apart, a
+// component of 0 stays 0 and a normalised dot product is that of the vectors' directions, where the infinities
+// made numbers that are none (NaN) or pointed the wrong way.
 TEST(MathBuiltins, CoordinatesAndLengthsPastTheFloatRange)
 {
     ASSERT_TRUE(std::isinf(float(1e39)));
@@ -181,6 +182,10 @@ TEST(MathBuiltins, CoordinatesAndLengthsPastTheFloatRange)
         {"lengthdir_x", {-1e39, 90}, double(float(-double(cos90) * 1e39))},
         {"lengthdir_x", {1e39, 0}, INFINITY},
         {"lengthdir_y", {1e39, 90}, -INFINITY},
+        {"dot_product_normalised", {1e39, 0, 1, 0}, 1},
+        {"dot_product_normalised", {1e39, 0, 0, -1e300}, 0},
+        {"dot_product_normalised", {-1e300, 0, 2, 0}, -1},
+        {"dot_product_3d_normalised", {0, 0, 1e300, 0, 0, -5}, -1},
     };
     for (const Case& c : cases)
     {
