@@ -227,14 +227,17 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 }
 
 // A seed is a 32-bit word. random_get_seed answers it unsigned, so a real from 2^31 to 2^32 is taken as the
-// word it names, and a seed given back seeds the same sequence again.
+// word it names, and a seed given back seeds the same sequence again; a real past the 32-bit range is taken by
+// its low word, as a 64-bit integer is, so that distinct large seeds (a clock in milliseconds) seed distinct
+// sequences rather than all the lowest integer's.
 int32_t SeedOf(RValue* args)
 {
     const RValue& value = args[0];
-    if (value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL)
+    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val))
     {
-        const double whole = std::trunc(value.val);
-        if (whole >= 2147483648.0 && whole < 4294967296.0) return int32_t(uint32_t(whole));
+        double word = std::fmod(std::trunc(value.val), 4294967296.0);
+        if (word < 0.0) word += 4294967296.0;
+        return int32_t(uint32_t(word));
     }
     return ZVGetInt32(args, 0);
 }
@@ -525,7 +528,17 @@ void F_Clamp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 void F_Lerp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double a = ZVGetReal(args, 0);
-    ZVSetReal(result, (ZVGetReal(args, 1) - a) * ZVGetReal(args, 2) + a);
+    const double b = ZVGetReal(args, 1);
+    const double t = ZVGetReal(args, 2);
+    const double span = b - a;
+    if (std::isfinite(span))
+    {
+        ZVSetReal(result, span * t + a);
+        return;
+    }
+    // Bounds of opposite signs further apart than the largest real: each is weighed apart, so that the number
+    // lies between them instead of becoming infinite or no number.
+    ZVSetReal(result, a * (1.0 - t) + b * t);
 }
 
 // arguments: the built-in's own argument array, so that a value of the wrong kind is reported at its position;
@@ -539,17 +552,23 @@ void Extreme(RValue* result, int32_t count, RValue* const* values, bool max, RVa
     }
     const auto number = [&](int32_t i)
     { return arguments != nullptr ? ZVGetReal(arguments, i) : ZVGetReal(values[i], 0); };
-    RValueAssign(result, values[0]);
+    // The result may be one of the values (x = max(0, x)): it is written once all are weighed.
+    int32_t chosen = 0;
     double best = number(0);
     for (int32_t i = 1; i < count; ++i)
     {
         const double d = number(i);
-        if (max ? d > best : d < best)
+        bool better = max ? d > best : d < best;
+        // Two 64-bit integers that one real holds alike (past 2^53) are told apart by their own values.
+        if (d == best && values[i]->Kind() == VALUE_INT64 && values[chosen]->Kind() == VALUE_INT64)
+            better = max ? values[i]->v64 > values[chosen]->v64 : values[i]->v64 < values[chosen]->v64;
+        if (better)
         {
-            RValueAssign(result, values[i]);
+            chosen = i;
             best = d;
         }
     }
+    RValueAssign(result, values[chosen]);
 }
 
 void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -581,35 +600,79 @@ float Distance(float dx, float dy, float dz)
     return float(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz));
 }
 
+// A coordinate or length by its own value when it is past the float range, which a float holds only as an
+// infinity; any other as the float it is read as.
+double Wide(RValue* args, int32_t i)
+{
+    return PastTheFloatRange(args[i]) ? args[i].val : double(ZVGetFloat(args, i));
+}
+
+// The difference of two coordinates in single precision. With one past the float range it is taken in double
+// and rounded to the float, so that two such coordinates at one place are 0 apart rather than no number.
+float Delta(RValue* args, int32_t from, int32_t to)
+{
+    if (PastTheFloatRange(args[from]) || PastTheFloatRange(args[to])) return float(Wide(args, to) - Wide(args, from));
+    return ZVGetFloat(args, to) - ZVGetFloat(args, from);
+}
+
 void F_PointDistance(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float dx = ZVGetFloat(args, 2) - ZVGetFloat(args, 0);
-    const float dy = ZVGetFloat(args, 3) - ZVGetFloat(args, 1);
-    ZVSetReal(result, Distance(dx, dy, 0.0f));
+    ZVSetReal(result, Distance(Delta(args, 0, 2), Delta(args, 1, 3), 0.0f));
 }
 
 void F_PointDistance3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float dx = ZVGetFloat(args, 3) - ZVGetFloat(args, 0);
-    const float dy = ZVGetFloat(args, 4) - ZVGetFloat(args, 1);
-    const float dz = ZVGetFloat(args, 5) - ZVGetFloat(args, 2);
-    ZVSetReal(result, Distance(dx, dy, dz));
+    ZVSetReal(result, Distance(Delta(args, 0, 3), Delta(args, 1, 4), Delta(args, 2, 5)));
+}
+
+float DirectionOf(float dx, float dy)
+{
+    if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
+    const float angle = float(std::atan2(double(dy), double(dx)));
+    const float a = float(double(angle) * 180.0 / kPi);
+    if (a <= 0.0f) return -a;
+    // An angle a hair above 0 leaves 360 once rounded, which is the direction 0.
+    const float direction = float(360.0 - double(a));
+    return direction < 360.0f ? direction : 0.0f;
+}
+
+float WholeIfNear(float v)
+{
+    double whole = 0.0;
+    const double fraction = std::modf(double(v), &whole);
+    return std::fabs(fraction) < kWhole ? float(whole) : v;
+}
+
+// The components of a length in a direction. The product of a float length and the float cosine or sine is
+// exact in double, so rounding it to the float gives the float product; a length past the float range keeps
+// its own value there, so a component of 0 stays 0 rather than becoming no number.
+float ComponentX(double length, float direction)
+{
+    const float r = float(double(direction) * kPi / 180.0);
+    const float c = float(std::cos(double(r)));
+    return WholeIfNear(float(double(c) * length));
+}
+
+float ComponentY(double length, float direction)
+{
+    const float r = float(double(direction) * kPi / 180.0);
+    const float s = float(std::sin(double(r)));
+    return WholeIfNear(float(-(double(s) * length)));
 }
 
 void F_PointDirection(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_PointDirection(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
-                                        ZVGetFloat(args, 3)));
+    ZVSetReal(result, DirectionOf(Delta(args, 0, 2), Delta(args, 1, 3)));
 }
 
 void F_LengthDirX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), Degrees(args, 1)));
+    ZVSetReal(result, ComponentX(Wide(args, 0), Degrees(args, 1)));
 }
 
 void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), Degrees(args, 1)));
+    ZVSetReal(result, ComponentY(Wide(args, 0), Degrees(args, 1)));
 }
 
 void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -633,8 +696,40 @@ float Length(const float* v, int32_t n)
     return float(std::sqrt(std::isnormal(rounded) || sum == 0.0 ? double(rounded) : sum));
 }
 
+// The normalised dot product of vectors with a component past the float range, which a float holds only as an
+// infinity: in double, each vector first divided by its largest component, which leaves the quotient as it is
+// and keeps the squares within the range.
+double WideNormalisedDot(RValue* args, int32_t n)
+{
+    double a[3], b[3];
+    double largestA = 0.0, largestB = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        a[i] = Wide(args, i);
+        b[i] = Wide(args, n + i);
+        largestA = std::max(largestA, std::fabs(a[i]));
+        largestB = std::max(largestB, std::fabs(b[i]));
+    }
+    double numerator = 0.0, squaresA = 0.0, squaresB = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        a[i] /= largestA;
+        b[i] /= largestB;
+        numerator += a[i] * b[i];
+        squaresA += a[i] * a[i];
+        squaresB += b[i] * b[i];
+    }
+    return numerator / (std::sqrt(squaresA) * std::sqrt(squaresB));
+}
+
 void NormalisedDot(RValue* result, RValue* args, int32_t n)
 {
+    for (int32_t i = 0; i < 2 * n; ++i)
+        if (PastTheFloatRange(args[i]))
+        {
+            ZVSetReal(result, WideNormalisedDot(args, n));
+            return;
+        }
     float a[3], b[3];
     double numerator = 0.0;
     for (int32_t i = 0; i < n; ++i)
@@ -842,39 +937,17 @@ double Math_DegToRad(double x)
 
 float Math_PointDirection(float x1, float y1, float x2, float y2)
 {
-    const float dx = x2 - x1;
-    const float dy = y2 - y1;
-    if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
-    const float angle = float(std::atan2(double(dy), double(dx)));
-    const float a = float(double(angle) * 180.0 / kPi);
-    if (a <= 0.0f) return -a;
-    // An angle a hair above 0 leaves 360 once rounded, which is the direction 0.
-    const float direction = float(360.0 - double(a));
-    return direction < 360.0f ? direction : 0.0f;
+    return DirectionOf(x2 - x1, y2 - y1);
 }
-
-namespace
-{
-float WholeIfNear(float v)
-{
-    double whole = 0.0;
-    const double fraction = std::modf(double(v), &whole);
-    return std::fabs(fraction) < kWhole ? float(whole) : v;
-}
-} // namespace
 
 float Math_LengthDirX(float length, float direction)
 {
-    const float r = float(double(direction) * kPi / 180.0);
-    const float c = float(std::cos(double(r)));
-    return WholeIfNear(c * length);
+    return ComponentX(double(length), direction);
 }
 
 float Math_LengthDirY(float length, float direction)
 {
-    const float r = float(double(direction) * kPi / 180.0);
-    const float s = float(std::sin(double(r)));
-    return WholeIfNear(-(s * length));
+    return ComponentY(double(length), direction);
 }
 
 void Math_Min(RValue* result, int32_t count, RValue** values)

@@ -155,6 +155,58 @@ TEST(MathBuiltins, AnglesPastTheFloatRange)
     EXPECT_TRUE(wide >= -180 && wide < 180) << "a difference past the float range: " << wide;
 }
 
+// Coordinates and lengths past the float range, which a float holds only as infinities, are taken in double
+// and their differences and products rounded to the float: two such points at one place are 0 apart, a
+// component of 0 stays 0 and a normalised dot product is that of the vectors' directions, where the infinities
+// made numbers that are none (NaN) or pointed the wrong way.
+TEST(MathBuiltins, CoordinatesAndLengthsPastTheFloatRange)
+{
+    ASSERT_TRUE(std::isinf(float(1e39)));
+    // The cosine of 90 degrees in single precision: not 0, so the component is a length of its own.
+    const float cos90 = float(std::cos(double(float(90 * 3.1415927410125732 / 180))));
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"point_distance", {1e39, 5, 1e39, 8}, 3},
+        {"point_distance", {1e39, 1e39, 1e39, 1e39}, 0},
+        {"point_distance", {1e308, 0, 1e39, 0}, INFINITY},
+        {"point_distance_3d", {0, 1e300, 1, 3, 1e300, 5}, 5},
+        {"point_direction", {1e39, 0, 1e39, 10}, 270},
+        {"point_direction", {0, -1e39, 10, -1e39}, 0},
+        {"point_direction", {-1e39, 0, 1e39, 0}, 0},
+        {"lengthdir_y", {1e39, 0}, 0},
+        {"lengthdir_x", {-1e39, 90}, double(float(-double(cos90) * 1e39))},
+        {"lengthdir_x", {1e39, 0}, INFINITY},
+        {"lengthdir_y", {1e39, 90}, -INFINITY},
+        {"dot_product_normalised", {1e39, 0, 1, 0}, 1},
+        {"dot_product_normalised", {1e39, 0, 0, -1e300}, 0},
+        {"dot_product_normalised", {-1e300, 0, 2, 0}, -1},
+        {"dot_product_3d_normalised", {0, 0, 1e300, 0, 0, -5}, -1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double d : c.args)
+            args.push_back(R(d));
+        EXPECT_EQ(Call(c.name, args).Real(), c.expected) << c.name << " case " << (&c - cases);
+    }
+}
+
+// Bounds of opposite signs further apart than the largest real still interpolate between them, where their
+// distance overflowed: lerp(-1e308, 1e308, 0) was no number and the midpoint an infinity.
+TEST(MathBuiltins, LerpBetweenBoundsWhoseDistanceOverflows)
+{
+    EXPECT_EQ(Call("lerp", {R(-1e308), R(1e308), R(0)}).Real(), -1e308);
+    EXPECT_EQ(Call("lerp", {R(-1e308), R(1e308), R(1)}).Real(), 1e308);
+    EXPECT_EQ(Call("lerp", {R(1.5e308), R(-1.5e308), R(0.5)}).Real(), 0.0);
+    EXPECT_DOUBLE_EQ(Call("lerp", {R(-1e308), R(1e308), R(0.75)}).Real(), 1e308 / 2);
+    EXPECT_EQ(Call("lerp", {R(10), R(20), R(0.25)}).Real(), 12.5);
+}
+
 // A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
 TEST(MathBuiltins, PointDirectionStaysBelow360)
 {
@@ -198,6 +250,65 @@ TEST(MathBuiltins, MinAndMaxKeepTheKindOfTheFirstBest)
     Math_Min(&direct, 2, values);
     EXPECT_EQ(direct.kind, uint32_t(VALUE_INT64));
     EXPECT_EQ(Call("min", {}).Real(), 0.0);
+}
+
+// 64-bit integers past 2^53 that one real holds alike are still told apart by their own values, where min
+// answered the larger and max the smaller of 2^53 and 2^53 + 1; a tie keeps the earlier argument as before.
+TEST(MathBuiltins, MinAndMaxTellApartIntegersOneRealHoldsAlike)
+{
+    const int64_t big = int64_t(1) << 53;
+    const RValue low = Fixture::Kind(VALUE_INT64, big), high = Fixture::Kind(VALUE_INT64, big + 1);
+    ASSERT_EQ(double(big), double(big + 1));
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"max", {low, high}, big + 1}, {"max", {high, low}, big + 1},      {"min", {high, low}, big},
+        {"min", {low, high}, big},     {"max3", {low, high, low}, big + 1}, {"min3", {high, R(double(big)), low}, big},
+    };
+    for (const Case& c : cases)
+    {
+        const auto result = Call(c.name, c.args);
+        EXPECT_EQ(result.v.kind, uint32_t(VALUE_INT64)) << c.name << " case " << (&c - cases);
+        EXPECT_EQ(result.v.v64, c.expected) << c.name << " case " << (&c - cases);
+    }
+    RValue a = low, b = high;
+    RValue* values[2] = {&a, &b};
+    RValue direct;
+    RValue_SetUndefined(&direct);
+    Math_Max(&direct, 2, values);
+    EXPECT_EQ(direct.v64, big + 1);
+    Math_Min(&direct, 2, values);
+    EXPECT_EQ(direct.v64, big);
+}
+
+// The direct forms may write into one of the values they compare, as compiled code does for x = max(0, x):
+// the value is weighed as it was given, where the first copy into the result overwrote it first and max(0, 5)
+// written over the 5 answered 0.
+TEST(MathBuiltins, DirectMinAndMaxWriteIntoOneOfTheirValues)
+{
+    struct Case
+    {
+        void (*form)(RValue*, int32_t, RValue**);
+        double first, second, expected;
+    };
+    for (const Case& c : {Case{Math_Max, 0, 5, 5}, Case{Math_Min, 9, 5, 5}, Case{Math_Max, 7, 5, 7}})
+    {
+        RValue other = R(c.first), x = R(c.second);
+        RValue* values[2] = {&other, &x};
+        c.form(&x, 2, values);
+        EXPECT_EQ(x.val, c.expected) << c.first << ", " << c.second;
+    }
+    Str text("2");
+    RValue other = R(9), x = Fixture::Undefined();
+    RValueAssign(&x, &text.v);
+    RValue* values[2] = {&other, &x};
+    Math_Min(&x, 2, values);
+    EXPECT_EQ(x.Kind(), uint32_t(VALUE_STRING)) << "the text is the smaller and is kept as it is";
+    RValueRelease(&x);
 }
 
 // A value of the wrong kind is named by its own position among the arguments.
@@ -351,6 +462,27 @@ TEST(RandomBuiltins, ASpanPast63BitsIsCoveredWhole)
         }
         EXPECT_GT(above, 20) << "the top quarter of the range comes up";
     }
+}
+
+// A seed past the 32-bit range is taken by its 32-bit word, as a 64-bit integer seed is, where every real from
+// 2^32 up or below -2^31 became the lowest integer and so seeded one sequence: a clock in milliseconds seeded the
+// same numbers on every run.
+TEST(RandomBuiltins, SeedsPastThe32BitRangeSeedByTheirWord)
+{
+    const auto firstAfter = [](const RValue& seed)
+    {
+        Call("random_set_seed", {seed});
+        return std::make_pair(Call("random_get_seed", {}).Real(), Call("random", {R(1)}).Real());
+    };
+    const double word5 = 4294967296.0 + 5;
+    EXPECT_EQ(firstAfter(R(word5)), firstAfter(R(5)));
+    EXPECT_EQ(firstAfter(R(word5)), firstAfter(Fixture::Kind(VALUE_INT64, int64_t(word5))));
+    EXPECT_EQ(firstAfter(R(-4294967296.0 - 5)), firstAfter(R(-5)));
+    EXPECT_EQ(firstAfter(R(1e10)).first, 1410065408.0) << "1e10 less 2 times 2^32";
+    EXPECT_NE(firstAfter(R(1.7e12)).second, firstAfter(R(1.7e12 + 1)).second);
+    EXPECT_NE(firstAfter(R(1e10)).second, firstAfter(R(-3e9)).second);
+    EXPECT_EQ(firstAfter(R(1e300)).first, 0.0) << "a multiple of 2^32";
+    EXPECT_EQ(firstAfter(R(NAN)).first, 0.0);
 }
 
 // random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
