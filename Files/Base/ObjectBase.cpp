@@ -18,6 +18,9 @@ namespace
 {
 const char* const kSource = "Files/Base/ObjectBase";
 
+// The spare slots a pooled object keeps when it is taken for fewer: sizes that differ a little reuse the array.
+constexpr int32_t kPoolSlack = 64;
+
 ZVObjectBase* s_pPool = nullptr;
 int32_t s_PoolCount = 0;
 
@@ -334,6 +337,21 @@ ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind)
         object->m_pPoolNext = nullptr;
         --s_PoolCount;
         int32_t count = slotCount > 0 ? slotCount : 0;
+        // A large slot array taken for a small object gives its room back: the pool hands out its head first, so
+        // the array of a long script array once collected would otherwise be cleared and released again, whole,
+        // by every small object that passes through the pool after it (a script call's locals). Its slots hold
+        // nothing after the release, so there are no references to move.
+        if (int64_t(object->m_SlotCapacity) > 2 * int64_t(count) + kPoolSlack)
+        {
+            if (count == 0)
+            {
+                MemoryManager::Free(object->m_pSlots);
+                object->m_pSlots = nullptr;
+            }
+            else
+                MemoryManager::SetLength(&object->m_pSlots, sizeof(RValue) * size_t(count), kSource, __LINE__);
+            object->m_SlotCapacity = count;
+        }
         if (object->m_SlotCapacity < count)
         {
             if (object->m_pSlots == nullptr)

@@ -136,6 +136,28 @@ TEST_F(ObjectBaseTest, TakingMoreSlotsThanPooledGrowsTheArray)
     }
 }
 
+// The pool hands out its head first: a large object's slot array, pooled, would otherwise be cleared and
+// released whole by each small object that passes through the pool after it (a script call's locals).
+TEST_F(ObjectBaseTest, SmallObjectTakenAfterALargeOneDoesNotKeepItsSlotArray)
+{
+    for (int32_t small : {0, 4, 200})
+    {
+        ZVObjectPool_Release(ZVObjectPool_Take(100000, VALUE_REAL));
+        ZVObjectBase* object = ZVObjectPool_Take(small, VALUE_UNSET);
+        EXPECT_EQ(object->m_SlotCount, small);
+        EXPECT_LT(object->m_SlotCapacity, 1000) << small << " slots asked";
+        for (int32_t i = 0; i < small; ++i)
+            EXPECT_EQ(object->m_pSlots[i].kind, VALUE_UNSET);
+        ZVObjectPool_Release(object);
+        ZVObjectPool_Free();
+    }
+    // Sizes that differ a little keep reusing the array.
+    ZVObjectPool_Release(ZVObjectPool_Take(40, VALUE_REAL));
+    ZVObjectBase* object = ZVObjectPool_Take(30, VALUE_REAL);
+    EXPECT_EQ(object->m_SlotCapacity, 40);
+    ZVObjectPool_Release(object);
+}
+
 TEST_F(ObjectBaseTest, AccessorsAndInstancesAreDeletedNotPooled)
 {
     bool deleted = false;
