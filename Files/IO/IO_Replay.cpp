@@ -2,6 +2,7 @@
 // asynchronous results, so that a played-back run sees what the recorded run saw.
 #include "Files/IO/IO_Replay.h"
 
+#include "Files/Base/ZVError.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 
@@ -377,6 +378,8 @@ int64_t Replay_Frame()
 
 double Replay_Real(ReplayKind kind, double live)
 {
+    // A debugger's watch reads for the debugger: the game's reads of the frame are the ones kept and handed back.
+    if (g_WatchEvaluation) return live;
     if (s_Recording)
     {
         Write(kind, live);
@@ -461,7 +464,7 @@ bool Replay_PlaysDialogs()
 
 bool Replay_TakeText(ReplayKind kind, int64_t* value, std::string* text)
 {
-    if (!Replay_PlaysDialogs()) return false;
+    if (!Replay_PlaysDialogs() || g_WatchEvaluation) return false;
     const ReplayEntry* entry = Take(kind);
     if (entry == nullptr)
     {
@@ -475,13 +478,14 @@ bool Replay_TakeText(ReplayKind kind, int64_t* value, std::string* text)
 
 void Replay_RecordText(ReplayKind kind, int64_t value, const std::string& text)
 {
-    if (!s_Recording || s_pFile == nullptr) return;
+    if (!s_Recording || s_pFile == nullptr || g_WatchEvaluation) return;
     std::fprintf(s_pFile, "%lld %s %lld %s\n", static_cast<long long>(s_Frame), kKindNames[kind],
                  static_cast<long long>(value), Escape(text).c_str());
 }
 
 std::string Replay_Text(ReplayKind kind, const std::string& live)
 {
+    if (g_WatchEvaluation) return live;
     if (s_Recording)
     {
         Replay_RecordText(kind, 0, live);

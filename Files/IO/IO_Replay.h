@@ -53,7 +53,8 @@ bool Replay_Playing();
 // The input frame being run: -1 before the first.
 int64_t Replay_Frame();
 
-// The value the game sees: live when neither records nor plays back; recorded and returned when recording;
+// The value the game sees: live when neither records nor plays back, and in a debugger's watch, whose reads are
+// neither recorded nor handed recorded values; recorded and returned when recording;
 // the next recorded value of that kind in this frame when playing back, or live when the recording has none
 // (the run has left the recording; the console says so once).
 int64_t Replay_Int(ReplayKind kind, int64_t live);

@@ -2,6 +2,8 @@
 // written while recording and handed back, frame by frame, while playing back.
 #include "Files/IO/IO_Replay.h"
 
+#include "Files/Base/ZVError.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -223,4 +225,40 @@ TEST_F(Replay, AResultLaterThanItsFrameIsHandedOverWhenItComes)
     Replay_AsyncDelivered(REPLAY_ASYNC, 7);
     Replay_BeginFrame();
     EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "handed over once";
+}
+
+// A debugger's watch that reads the clock or the frame rate (current_time, fps_real) is the debugger's read, not the
+// game's: it is neither written to the recording nor handed a recorded value, so that the game's own reads of the
+// frame keep their values whether a watch ran among them or not.
+TEST_F(Replay, AWatchReadsLiveValuesAndLeavesTheRecordingToTheGame)
+{
+    const bool saved = g_WatchEvaluation;
+    Replay_Open(m_Path.c_str(), false);
+    Replay_BeginFrame();
+    Replay_Int(REPLAY_TIMER, 100);
+    g_WatchEvaluation = true;
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 200), 200);
+    EXPECT_EQ(Replay_Text(REPLAY_LANGUAGE, "fr"), "fr");
+    Replay_RecordText(REPLAY_DIALOG, 1, "asked by the watch");
+    g_WatchEvaluation = false;
+    Replay_RecordText(REPLAY_DIALOG, 1, "asked by the game");
+    Replay_Int(REPLAY_TIMER, 300);
+    Replay_Close();
+
+    Replay_Open(m_Path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    Replay_BeginFrame();
+    g_WatchEvaluation = true;
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 7) << "a watch before the game's reads";
+    EXPECT_EQ(Replay_Real(REPLAY_FPSREAL, 58.5), 58.5);
+    int64_t confirmed = 0;
+    std::string answer;
+    EXPECT_FALSE(Replay_TakeText(REPLAY_DIALOG, &confirmed, &answer)) << "a watch's dialog is shown";
+    g_WatchEvaluation = false;
+    EXPECT_TRUE(Replay_TakeText(REPLAY_DIALOG, &confirmed, &answer));
+    EXPECT_EQ(answer, "asked by the game");
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 100);
+    EXPECT_EQ(Replay_Text(REPLAY_LANGUAGE, "de"), "de") << "the recorded run read no language";
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 300) << "the watch's read was not recorded";
+    g_WatchEvaluation = saved;
 }
