@@ -61,6 +61,8 @@ void Run_GameChange()
         Run_RequestGameChange(nullptr, nullptr, nullptr);
         return;
     }
+    // An exit file named by nothing ("-exit" last on the line) is none, as for a game change.
+    if (g_pExitFile != nullptr && g_pExitFile[0] == 0) Run_SetText(&g_pExitFile, nullptr);
     if (g_pExitFile != nullptr)
     {
         g_ErrorAborting = false;

@@ -94,3 +94,22 @@ TEST_F(GameChange, APendingChangeWithoutAnExitFileIsNotAnExitChain)
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"-game", "/games/b.win"}));
 }
 } // namespace
+
+namespace
+{
+// "-exit" with nothing after it, or with an empty text, names no exit file: the game ends the process as a run
+// without one does, instead of starting a pass that has no game to run.
+TEST_F(GameChange, AnEmptyExitFileIsNone)
+{
+    for (const char* line : {"skarnhold -exit", "skarnhold -exit \"\""})
+    {
+        SCOPED_TRACE(line);
+        Run_SetCurrentCommandLine(line);
+        Run_ParseCurrentCommand();
+        g_Restart = false;
+        Run_GameChange();
+        EXPECT_FALSE(g_Restart);
+        EXPECT_EQ(g_pExitFile, nullptr);
+    }
+}
+} // namespace
