@@ -40,6 +40,8 @@ void Run_GameChange()
 {
     if (g_Pending)
     {
+        // A fatal error that ended this game does not silence the next one's errors.
+        g_ErrorAborting = false;
         std::vector<const char*> arguments = {"-game", g_Target.c_str()};
         if (g_HasExitFile)
         {

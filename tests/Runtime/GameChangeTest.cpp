@@ -113,3 +113,23 @@ TEST_F(GameChange, AnEmptyExitFileIsNone)
     }
 }
 } // namespace
+
+namespace
+{
+// A fatal error that ended the game before a game change (in its Room End or Game End, say) belongs to that
+// game: the next one starts with its errors shown and ending it, as the game after an exit file does.
+TEST_F(GameChange, TheGameAfterAGameChangeIsNotAborting)
+{
+    for (const char* exitFile : {static_cast<const char*>(nullptr), "/games/first.win"})
+    {
+        SCOPED_TRACE(exitFile != nullptr ? exitFile : "no exit file");
+        g_ErrorAborting = true;
+        Run_RequestGameChange("/games/b.win", "/saves/b/", exitFile);
+        ::testing::internal::CaptureStdout();
+        Run_GameChange();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(g_Restart);
+        EXPECT_FALSE(g_ErrorAborting);
+    }
+}
+} // namespace
