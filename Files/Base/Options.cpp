@@ -1,6 +1,7 @@
 // The options chunk: layout 2 (a marker, a version and a flags word) and layout 1 (one word per option).
 #include "Files/Base/Options.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
@@ -59,9 +60,9 @@ bool LoadConstants(const uint8_t* list, uint32_t available)
         o.ppConstantNames[i] = CopyText(name);
         o.ppConstantValues[i] = CopyText(value);
         if (strcasecmp(name, "VersionMajor") == 0)
-            g_GameVersionMajor = std::atoi(value);
+            g_GameVersionMajor = Int64_ClampInt32(std::strtoll(value, nullptr, 10));
         else if (strcasecmp(name, "VersionMinor") == 0)
-            g_GameVersionMinor = std::atoi(value);
+            g_GameVersionMinor = Int64_ClampInt32(std::strtoll(value, nullptr, 10));
     }
     o.constantCount = static_cast<int32_t>(count);
     return true;

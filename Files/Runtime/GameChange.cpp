@@ -40,6 +40,8 @@ void Run_GameChange()
 {
     if (g_Pending)
     {
+        // A fatal error that ended this game does not silence the next one's errors.
+        g_ErrorAborting = false;
         std::vector<const char*> arguments = {"-game", g_Target.c_str()};
         if (g_HasExitFile)
         {
@@ -61,6 +63,8 @@ void Run_GameChange()
         Run_RequestGameChange(nullptr, nullptr, nullptr);
         return;
     }
+    // An exit file named by nothing ("-exit" last on the line) is none, as for a game change.
+    if (g_pExitFile != nullptr && g_pExitFile[0] == 0) Run_SetText(&g_pExitFile, nullptr);
     if (g_pExitFile != nullptr)
     {
         g_ErrorAborting = false;

@@ -125,6 +125,27 @@ TEST_F(OptionsTest, BothLayoutsReadBackEveryOptionAndTheConstants)
     }
 }
 
+// A version text beyond the 32-bit integers gives the nearest of them, not what is left of its low 32 bits.
+TEST_F(OptionsTest, VersionTextsPastThirtyTwoBitsHoldToTheIntegerRange)
+{
+    const struct
+    {
+        const char* text;
+        int32_t version;
+    } cases[] = {{"4294967299", INT32_MAX}, {"-4294967299", INT32_MIN}, {"2147483648", INT32_MAX}, {"12", 12}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.text);
+        Pack::Options o;
+        o.layout = 2;
+        o.constants = {{"VersionMajor", k.text}, {"VersionMinor", k.text}};
+        CLoadedContainer c(Container(o));
+        ASSERT_TRUE(c.fullPass) << c.log;
+        EXPECT_EQ(g_GameVersionMajor, k.version);
+        EXPECT_EQ(g_GameVersionMinor, k.version);
+    }
+}
+
 TEST_F(OptionsTest, DefaultsApplyAtEveryFullPassAndShowErrorsComesBack)
 {
     g_ShowErrors = false;

@@ -94,3 +94,42 @@ TEST_F(GameChange, APendingChangeWithoutAnExitFileIsNotAnExitChain)
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"-game", "/games/b.win"}));
 }
 } // namespace
+
+namespace
+{
+// "-exit" with nothing after it, or with an empty text, names no exit file: the game ends the process as a run
+// without one does, instead of starting a pass that has no game to run.
+TEST_F(GameChange, AnEmptyExitFileIsNone)
+{
+    for (const char* line : {"skarnhold -exit", "skarnhold -exit \"\""})
+    {
+        SCOPED_TRACE(line);
+        Run_SetCurrentCommandLine(line);
+        Run_ParseCurrentCommand();
+        g_Restart = false;
+        Run_GameChange();
+        EXPECT_FALSE(g_Restart);
+        EXPECT_EQ(g_pExitFile, nullptr);
+    }
+}
+} // namespace
+
+namespace
+{
+// A fatal error that ended the game before a game change (in its Room End or Game End, say) belongs to that
+// game: the next one starts with its errors shown and ending it, as the game after an exit file does.
+TEST_F(GameChange, TheGameAfterAGameChangeIsNotAborting)
+{
+    for (const char* exitFile : {static_cast<const char*>(nullptr), "/games/first.win"})
+    {
+        SCOPED_TRACE(exitFile != nullptr ? exitFile : "no exit file");
+        g_ErrorAborting = true;
+        Run_RequestGameChange("/games/b.win", "/saves/b/", exitFile);
+        ::testing::internal::CaptureStdout();
+        Run_GameChange();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(g_Restart);
+        EXPECT_FALSE(g_ErrorAborting);
+    }
+}
+} // namespace
