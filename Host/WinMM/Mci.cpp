@@ -100,7 +100,10 @@ bool Decode(const std::string& path, MciFile& file)
                 result = mpg123_read(handle, chunk, sizeof chunk, &done);
                 pcm.insert(pcm.end(), chunk, chunk + done);
             } while (result == MPG123_OK || (result == MPG123_NEW_FORMAT));
-            if (result == MPG123_DONE && !pcm.empty() && (channels == 1 || channels == 2))
+            // Bytes after the last frame that hold no audio (padding, a tag the decoder does not know) end the
+            // decoding with an error: the frames before them are the file's sound, as those of a file cut short.
+            const bool ended = result == MPG123_DONE || (result == MPG123_ERR && !pcm.empty());
+            if (ended && !pcm.empty() && (channels == 1 || channels == 2))
             {
                 alGenBuffers(1, &file.buffer);
                 alBufferData(file.buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),

@@ -154,6 +154,44 @@ TEST(AudioMci, FilesThatAreNotMp3AreRefusedWithThePlayersLinesOnly)
     testing::internal::GetCapturedStdout();
 }
 
+// Music whose last frame is followed by bytes that are no audio (zeros a copy padded it with, a tag the decoder
+// does not know, a stray tail) plays the frames it holds, as a file cut short does, where the decoder's stop at
+// the bytes it could not read refused the whole file: "error opening mp3 file ... could not be read as audio".
+TEST(AudioMci, MusicFollowedByBytesThatAreNoAudioPlaysItsFrames)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::string mp3 = MakeMp3("tailed", 44100);
+    if (mp3.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    const std::vector<uint8_t> frames = ReadFile(mp3);
+    std::vector<uint8_t> stray(3000);
+    for (size_t i = 0; i < stray.size(); ++i)
+        stray[i] = uint8_t((i * 2654435761u) >> 13);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> tail;
+    } cases[] = {{"zeros", std::vector<uint8_t>(4096, 0)}, {"stray", stray}};
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = frames;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const std::string path = (std::filesystem::path(mp3).parent_path() / (std::string("tailed-") + c.name + ".mp3")).string();
+        WriteFile(path, bytes);
+        testing::internal::CaptureStdout();
+        Sound_Play(path.c_str(), -1, false);
+        const bool playing = Sound_IsPlaying(path.c_str(), -1);
+        Sound_Stop(path.c_str(), -1);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(playing) << c.name << "\n" << out;
+        EXPECT_EQ(out, "") << c.name;
+        EXPECT_EQ(MP3_AliasNumber(), 0) << c.name << ": stopped and closed";
+    }
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(AudioMci, TheCdPlayerFindsNoDriveAndUnknownCommandsFail)
 {
     EXPECT_FALSE(CDAudio_Present());
