@@ -22,6 +22,14 @@ bool g_ErrorAborting = false;
 bool g_ErrorOccurred = false;
 RefString* g_pLastErrorText = nullptr;
 
+void Error_ResetForNextGame()
+{
+    g_ErrorAborting = false;
+    g_ErrorOccurred = false;
+    if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
+    g_pLastErrorText = nullptr;
+}
+
 RoomRequestWord RoomRequest{ROOM_REQUEST_NONE};
 
 EventState g_EventState = {0, 0, 0, false};

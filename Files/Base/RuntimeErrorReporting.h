@@ -118,6 +118,9 @@ extern bool g_ErrorAborting;
 extern bool g_ErrorOccurred;
 // error_last; null until the first error
 extern RefString* g_pLastErrorText;
+// A game that another game's end starts knows nothing of that game's errors: not aborting, no error occurred,
+// no last error.
+void Error_ResetForNextGame();
 
 // The frame loop's request word: -1 none, a room index, -100 end, -200 restart, -400 stop after a fatal
 // error. It reads and writes as a plain int32_t; making a request also tells a walk that calls compiled code

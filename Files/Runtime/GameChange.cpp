@@ -40,8 +40,8 @@ void Run_GameChange()
 {
     if (g_Pending)
     {
-        // A fatal error that ended this game does not silence the next one's errors.
-        g_ErrorAborting = false;
+        // A fatal error that ended this game does not silence the next one's errors, nor is it the next one's.
+        Error_ResetForNextGame();
         std::vector<const char*> arguments = {"-game", g_Target.c_str()};
         if (g_HasExitFile)
         {
@@ -67,7 +67,7 @@ void Run_GameChange()
     if (g_pExitFile != nullptr && g_pExitFile[0] == 0) Run_SetText(&g_pExitFile, nullptr);
     if (g_pExitFile != nullptr)
     {
-        g_ErrorAborting = false;
+        Error_ResetForNextGame();
         const char* arguments[] = {"-game", g_pExitFile};
         Run_SetCurrentCommandArguments(2, arguments);
         g_ExitChain = false;

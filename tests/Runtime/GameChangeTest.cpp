@@ -1,4 +1,5 @@
 #include "Files/Base/Gen8.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Runtime/GameChange.h"
@@ -124,12 +125,28 @@ TEST_F(GameChange, TheGameAfterAGameChangeIsNotAborting)
     {
         SCOPED_TRACE(exitFile != nullptr ? exitFile : "no exit file");
         g_ErrorAborting = true;
+        g_ErrorOccurred = true;
+        g_pLastErrorText = new RefString("the first game's error");
         Run_RequestGameChange("/games/b.win", "/saves/b/", exitFile);
         ::testing::internal::CaptureStdout();
         Run_GameChange();
         ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(g_Restart);
         EXPECT_FALSE(g_ErrorAborting);
+        EXPECT_FALSE(g_ErrorOccurred) << "error_occurred";
+        EXPECT_EQ(g_pLastErrorText, nullptr) << "error_last";
+        // The game it started ends in turn: its exit file, the first game, runs after it as fresh.
+        if (exitFile != nullptr)
+        {
+            g_ErrorAborting = true;
+            g_ErrorOccurred = true;
+            g_pLastErrorText = new RefString("the second game's error");
+            Run_SetText(&g_pExitFile, exitFile);
+            Run_GameChange();
+            EXPECT_FALSE(g_ErrorAborting);
+            EXPECT_FALSE(g_ErrorOccurred);
+            EXPECT_EQ(g_pLastErrorText, nullptr);
+        }
     }
 }
 } // namespace
