@@ -513,30 +513,17 @@ PhysicsGroupStatistics CPhysicsParticleSystem::GetParticleGroupStatistics(int32_
     const PhysicsParticleGroup* group = GroupAt(slot);
     if (group == nullptr) return s;
     const float stride = kStride * 2.0f * m_Radius;
-    const float particleMass = m_Density * stride * stride;
-    for (int32_t i = group->m_First; i < group->m_Last; ++i)
-    {
-        s.mass += particleMass;
-        s.centre += particleMass * m_Positions[size_t(i)];
-        s.velocity += particleMass * m_Velocities[size_t(i)];
-    }
-    if (s.mass > 0.0f)
-    {
-        s.centre *= 1.0f / s.mass;
-        s.velocity *= 1.0f / s.mass;
-    }
-    for (int32_t i = group->m_First; i < group->m_Last; ++i)
-    {
-        const b2Vec2 p = m_Positions[size_t(i)] - s.centre;
-        const b2Vec2 v = m_Velocities[size_t(i)] - s.velocity;
-        s.inertia += particleMass * b2Dot(p, p);
-        s.angularVelocity += particleMass * b2Cross(p, v);
-    }
-    if (s.inertia > 0.0f) s.angularVelocity *= 1.0f / s.inertia;
-    const float scale = Scale();
-    s.centre *= 1.0f / scale;
-    s.velocity *= 1.0f / scale;
-    s.angularVelocity *= 180.0f / kPi;
+    const double particleMass = double(m_Density * stride * stride);
+    const GroupMotion motion = MotionOf(group->m_First, group->m_Last);
+    const double mass = particleMass * double(group->m_Last - group->m_First);
+    // Every particle weighs the same: the centre and velocity are the plain means, of a group of any mass.
+    const double weight = mass > 0.0 ? 1.0 : particleMass * double(group->m_Last - group->m_First);
+    const double scale = Scale();
+    s.mass = float(mass);
+    s.inertia = float(particleMass * motion.inertia);
+    s.centre.Set(float(weight * motion.cx / scale), float(weight * motion.cy / scale));
+    s.velocity.Set(float(weight * motion.vx / scale), float(weight * motion.vy / scale));
+    s.angularVelocity = particleMass * motion.inertia > 0.0 ? float(motion.spin * 180.0 / double(kPi)) : 0.0f;
     return s;
 }
 
@@ -777,29 +764,48 @@ void CPhysicsParticleSystem::SolveRigid(float timeStep)
         if ((group->m_GroupFlags & PHYSICS_GROUP_RIGID) == 0 || group->m_First == group->m_Last) continue;
         // Every particle weighs the same, so the body's motion is that of the particles counted one each,
         // whatever mass the density and radius give them (none, or no number).
-        float inertia = 0.0f, spin = 0.0f;
-        b2Vec2 centre(0.0f, 0.0f), velocity(0.0f, 0.0f);
-        for (int32_t i = group->m_First; i < group->m_Last; ++i)
-        {
-            centre += m_Positions[size_t(i)];
-            velocity += m_Velocities[size_t(i)];
-        }
-        const float count = float(group->m_Last - group->m_First);
-        centre *= 1.0f / count;
-        velocity *= 1.0f / count;
-        for (int32_t i = group->m_First; i < group->m_Last; ++i)
-        {
-            const b2Vec2 p = m_Positions[size_t(i)] - centre;
-            inertia += b2Dot(p, p);
-            spin += b2Cross(p, m_Velocities[size_t(i)] - velocity);
-        }
-        if (inertia > 0.0f) spin /= inertia;
+        const GroupMotion motion = MotionOf(group->m_First, group->m_Last);
         // The group moves as one body: every particle takes the body's velocity at its place.
         for (int32_t i = group->m_First; i < group->m_Last; ++i)
-            m_Velocities[size_t(i)] = velocity + b2Cross(spin, m_Positions[size_t(i)] - centre);
+        {
+            const b2Vec2& p = m_Positions[size_t(i)];
+            m_Velocities[size_t(i)].Set(float(motion.vx - motion.spin * (double(p.y) - motion.cy)),
+                                        float(motion.vy + motion.spin * (double(p.x) - motion.cx)));
+        }
+        const b2Vec2 velocity(float(motion.vx), float(motion.vy));
         group->m_Transform.Set(group->m_Transform.p + timeStep * velocity,
-                               group->m_Transform.q.GetAngle() + timeStep * spin);
+                               group->m_Transform.q.GetAngle() + timeStep * float(motion.spin));
     }
+}
+
+CPhysicsParticleSystem::GroupMotion CPhysicsParticleSystem::MotionOf(int32_t first, int32_t last) const
+{
+    // In double: the places of a group far out (3e37 metres) add up past the float range, and so do the
+    // squared distances of a group that wide.
+    GroupMotion m;
+    if (last <= first) return m;
+    for (int32_t i = first; i < last; ++i)
+    {
+        m.cx += m_Positions[size_t(i)].x;
+        m.cy += m_Positions[size_t(i)].y;
+        m.vx += m_Velocities[size_t(i)].x;
+        m.vy += m_Velocities[size_t(i)].y;
+    }
+    const double count = double(last - first);
+    m.cx /= count;
+    m.cy /= count;
+    m.vx /= count;
+    m.vy /= count;
+    double momentum = 0.0;
+    for (int32_t i = first; i < last; ++i)
+    {
+        const double px = double(m_Positions[size_t(i)].x) - m.cx, py = double(m_Positions[size_t(i)].y) - m.cy;
+        const double vx = double(m_Velocities[size_t(i)].x) - m.vx, vy = double(m_Velocities[size_t(i)].y) - m.vy;
+        m.inertia += px * px + py * py;
+        momentum += px * vy - py * vx;
+    }
+    if (m.inertia > 0.0) m.spin = momentum / m.inertia;
+    return m;
 }
 
 float CPhysicsParticleSystem::Diameter() const

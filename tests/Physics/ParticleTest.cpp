@@ -593,3 +593,34 @@ TEST_F(ParticleTest, AParticleTooFastForTheBodyItMeetsLeavesItSound)
     }
 }
 } // namespace
+
+namespace
+{
+// A group far out (3.3e38 pixels, 3.3e37 metres): the places of its particles add up past the float range, where
+// its centre, inertia and angular velocity read no number and a rigid group's step put every particle, and the
+// group's place, at no place.
+TEST_F(ParticleTest, AGroupFarOutKeepsItsValuesAndARigidOneItsParticles)
+{
+    for (const double groupFlags : {0.0, 2.0})
+    {
+        const double g = CircleGroup(3.3e38, 100, 30, 0, 0, 0, 0, groupFlags);
+        ASSERT_GT(Call("physics_particle_group_count", {g}), 4) << "the sums pass the float range";
+        const PhysicsParticleGroup* group = Particles()->GroupAt(int32_t(g));
+        EXPECT_NEAR(Call("physics_particle_group_get_centre_x", {g}) / 3.3e38, 1.0, 1e-6) << groupFlags;
+        EXPECT_NEAR(Call("physics_particle_group_get_centre_y", {g}), 100, 7.5)
+            << groupFlags << ": within half a spacing";
+        const double inertia = Call("physics_particle_group_get_inertia", {g});
+        EXPECT_TRUE(std::isfinite(inertia) && inertia > 0) << groupFlags << ": " << inertia;
+        EXPECT_EQ(Call("physics_particle_group_get_ang_vel", {g}), 0) << groupFlags;
+        for (int32_t i = 0; i < 3; ++i)
+            Particles()->Step(1.0f / kSpeed);
+        for (int32_t i = group->m_First; i < group->m_Last; ++i)
+            ASSERT_TRUE(Particles()->m_Positions[size_t(i)].IsValid()) << groupFlags << ", particle " << i;
+        EXPECT_NEAR(Call("physics_particle_group_get_x", {g}) / 3.3e38, 1.0, 1e-6) << groupFlags;
+        EXPECT_TRUE(std::isfinite(Call("physics_particle_group_get_angle", {g}))) << groupFlags;
+        Call("physics_particle_group_delete", {g});
+        Particles()->Step(1.0f / kSpeed);
+    }
+}
+
+} // namespace
