@@ -113,6 +113,16 @@ bool PolygonBuildable(const b2Vec2* points, int32_t count)
     return check.IsBuildable();
 }
 
+// The particles' pull on one axis, held at the world's strongest: a gravity scale beyond the float range, or one
+// that takes the pull past it, sent every particle to no place, and an axis without pull has none at any scale.
+float ScaledPull(float scale, float gravity)
+{
+    if (gravity == 0.0f) return 0.0f;
+    const double pull = double(scale) * double(gravity);
+    if (std::isnan(pull)) return 0.0f;
+    return float(std::clamp(pull, -double(PHYSICS_MAX_GRAVITY), double(PHYSICS_MAX_GRAVITY)));
+}
+
 void WriteItem(IBuffer* buffer, int32_t type, double value)
 {
     RValue v = ZVReal(value);
@@ -1260,7 +1270,8 @@ void CPhysicsParticleSystem::Step(float timeStep)
     DestroyMarkedGroups();
     RemoveZombies();
     if (m_Positions.empty() || timeStep <= 0.0f) return;
-    const b2Vec2 gravity = m_GravityScale * m_pWorld->GetWorld()->GetGravity();
+    const b2Vec2 pull = m_pWorld->GetWorld()->GetGravity();
+    const b2Vec2 gravity(ScaledPull(m_GravityScale, pull.x), ScaledPull(m_GravityScale, pull.y));
     m_StepFlags = 0;
     for (size_t i = 0; i < m_Velocities.size(); ++i)
     {

@@ -623,4 +623,26 @@ TEST_F(ParticleTest, AGroupFarOutKeepsItsValuesAndARigidOneItsParticles)
     }
 }
 
+// The particles' pull is the world's gravity times the scale, held at the world's strongest on either axis: a
+// scale beyond the float range (or one that takes the pull past it) sent every particle to no place, the axis
+// without pull too (0 times an infinite scale).
+TEST_F(ParticleTest, AGravityScaleBeyondTheFloatRangePullsAtTheStrongest)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    for (const double scale : {1e39, 3e38, -1e39})
+    {
+        Call("physics_particle_create", {0, 50, 60, 0, 0, 0, 1, 0});
+        Call("physics_particle_set_gravity_scale", {scale});
+        EXPECT_EQ(Call("physics_particle_get_gravity_scale", {}), double(float(scale))) << "kept as set";
+        const float step = 1.0f / kSpeed;
+        Particles()->Step(step);
+        const b2Vec2 v = Particles()->m_Velocities[0];
+        EXPECT_EQ(v.x, 0.0f) << scale;
+        EXPECT_FLOAT_EQ(v.y, (scale > 0 ? 1.0f : -1.0f) * PHYSICS_MAX_GRAVITY * step) << scale;
+        EXPECT_TRUE(Particles()->m_Positions[0].IsValid()) << scale;
+        Call("physics_particle_delete", {0});
+        Call("physics_particle_set_gravity_scale", {1});
+        Particles()->Step(step);
+    }
+}
 } // namespace
