@@ -1166,7 +1166,10 @@ void CPhysicsParticleSystem::SolveBarriers(float timeStep)
               std::fabs(upper.x / cellSize) < 1e12f && std::fabs(upper.y / cellSize) < 1e12f))
             return false;
         *x0 = cellOf(lower.x), *y0 = cellOf(lower.y), *x1 = cellOf(upper.x), *y1 = cellOf(upper.y);
-        return (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= widest;
+        // Each side first: over billions of cells each way their product passed the 64-bit range, and one that
+        // came out below the limit had the path filed in every cell it spans, without end.
+        const int64_t columns = *x1 - *x0 + 1, rows = *y1 - *y0 + 1;
+        return columns <= widest && rows <= widest && columns * rows <= widest;
     };
     std::unordered_map<int64_t, std::vector<int32_t>> cells;
     std::vector<int32_t> everywhere;

@@ -191,6 +191,20 @@ TEST_F(ParticleFlagTest, ABarrierStopsParticlesThatWouldPassBetweenItsParticles)
     }
 }
 
+// A path over billions of cells each way in one step (3.5e9 cells of 22.5 pixels): the count of the cells it spans
+// passed the 64-bit range, and where it came out below the limit the step filed the path in each of them and
+// never ended.
+TEST_F(ParticleFlagTest, AParticleCrossingBillionsOfCellsBesideABarrierEndsTheStep)
+{
+    const int32_t g = BoxGroup(PHYSICS_PARTICLE_WALL | PHYSICS_PARTICLE_BARRIER, 0, 300, 300, 60, 1);
+    ASSERT_FALSE(Particles()->m_Pairs.empty()) << "the barrier is bonded";
+    const int32_t mover = Particle(0, 0, 0, 2.36e12, 2.36e12);
+    Steps(1);
+    EXPECT_GT(At(mover).x, 7e10f) << "it went on its way";
+    EXPECT_GT(At(mover).y, 7e10f);
+    EXPECT_EQ(At(Particles()->GroupAt(g)->m_First).y, 300.0f);
+}
+
 TEST_F(ParticleFlagTest, StiffKindsPartOverlapsFasterThanPlainParticles)
 {
     // How fast two particles 5 pixels apart part in one step.
