@@ -979,11 +979,14 @@ void CPhysicsParticleSystem::SolvePressure(float timeStep)
         b2Vec2& vb = m_Velocities[size_t(c.b)];
         va -= shareA * push * n;
         vb += (1.0f - shareA) * push * n;
-        // Damping takes away part of the speed at which the two close in.
+        // Damping takes away part of the speed at which the two close in, from none to all of it: a damping below
+        // 0 drove them together faster, and one that is no number or beyond the float range below 0 put both at
+        // no place.
         const float closing = b2Dot(vb - va, n);
         if (closing < 0.0f)
         {
-            const float damp = std::min(m_Damping * (1.0f - c.distance / diameter), 1.0f) * closing;
+            const float part = m_Damping * (1.0f - c.distance / diameter);
+            const float damp = (part > 0.0f ? std::min(part, 1.0f) : 0.0f) * closing;
             va += shareA * damp * n;
             vb -= (1.0f - shareA) * damp * n;
         }

@@ -646,3 +646,44 @@ TEST_F(ParticleTest, AGravityScaleBeyondTheFloatRangePullsAtTheStrongest)
     }
 }
 } // namespace
+
+namespace
+{
+// Damping takes away part of the speed at which two overlapping particles close in, from none to all of it: a
+// damping below 0 drove them together faster, and one beyond the float range below 0 or that is no number (a
+// text) put both at no place.
+TEST_F(ParticleTest, ADampingBelowZeroOrThatIsNoNumberTakesNoSpeedAway)
+{
+    Register();
+    int32_t setter = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_particle_set_damping", &setter));
+    const struct
+    {
+        const char* what;
+        RValue damping;
+    } cases[] = {{"below 0", Fixture::Real(-5)},
+                 {"beyond the float range below 0", Fixture::Real(-1e39)},
+                 {"a text", Fixture::String("north")}};
+    for (const auto& c : cases)
+    {
+        RValue argument = c.damping;
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pCurrentFunction = &g_pFunctions[setter];
+        g_pFunctions[setter].m_pFunction(&result, nullptr, nullptr, 1, &argument);
+        // Two particles 5 pixels apart, closing in at 600 pixels per second.
+        const double a = Call("physics_particle_create", {0, 100, 100, 300, 0, 0, 1, 0});
+        const double b = Call("physics_particle_create", {0, 105, 100, -300, 0, 0, 1, 0});
+        Particles()->Step(1.0f / kSpeed);
+        const b2Vec2 va = Particles()->m_Velocities[size_t(a)], vb = Particles()->m_Velocities[size_t(b)];
+        EXPECT_TRUE(va.IsValid() && vb.IsValid()) << c.what;
+        EXPECT_LE(va.x - vb.x, 600.0f * kScale) << c.what << ": they close in no faster than they came";
+        EXPECT_TRUE(Particles()->m_Positions[size_t(a)].IsValid() && Particles()->m_Positions[size_t(b)].IsValid())
+            << c.what;
+        Call("physics_particle_delete_region_circle", {0, 0, 1000});
+        Particles()->Step(1.0f / kSpeed);
+    }
+    RValue text = cases[2].damping;
+    RValueRelease(&text);
+}
+} // namespace
