@@ -75,6 +75,13 @@ uint64_t PairKey(int32_t a, int32_t b)
     return uint64_t(uint32_t(a)) << 32 | uint32_t(b);
 }
 
+// A share from none to all of something: one below 0, or that is no number (a damping or strength given as a
+// text), is none, where it drove particles on to no place.
+float Part(float share)
+{
+    return share > 0.0f ? std::min(share, 1.0f) : 0.0f;
+}
+
 uint8_t MixByte(uint8_t from, uint8_t to)
 {
     return uint8_t(std::lround(float(from) + (float(to) - float(from)) * 0.5f * kColourMixing));
@@ -979,14 +986,11 @@ void CPhysicsParticleSystem::SolvePressure(float timeStep)
         b2Vec2& vb = m_Velocities[size_t(c.b)];
         va -= shareA * push * n;
         vb += (1.0f - shareA) * push * n;
-        // Damping takes away part of the speed at which the two close in, from none to all of it: a damping below
-        // 0 drove them together faster, and one that is no number or beyond the float range below 0 put both at
-        // no place.
+        // Damping takes away part of the speed at which the two close in.
         const float closing = b2Dot(vb - va, n);
         if (closing < 0.0f)
         {
-            const float part = m_Damping * (1.0f - c.distance / diameter);
-            const float damp = (part > 0.0f ? std::min(part, 1.0f) : 0.0f) * closing;
+            const float damp = Part(m_Damping * (1.0f - c.distance / diameter)) * closing;
             va += shareA * damp * n;
             vb -= (1.0f - shareA) * damp * n;
         }
@@ -1100,7 +1104,7 @@ void CPhysicsParticleSystem::SolveSprings(float timeStep)
         const b2Vec2 d = (m_Positions[size_t(pair.b)] + timeStep * vb) - (m_Positions[size_t(pair.a)] + timeStep * va);
         const float length = d.Length();
         if (!(length > b2_epsilon) || !std::isfinite(length)) continue;
-        const float strength = std::clamp(kSpring * pair.strength, 0.0f, 1.0f);
+        const float strength = Part(kSpring * pair.strength);
         const b2Vec2 correction = (strength * (pair.rest - length) / (length * timeStep)) * d;
         va -= shareA * correction;
         vb += (1.0f - shareA) * correction;
@@ -1129,7 +1133,7 @@ void CPhysicsParticleSystem::SolveElastic(float timeStep)
         b2Rot turn;
         turn.s = sine / length;
         turn.c = cosine / length;
-        const float strength = std::clamp(kElastic * triad.strength, 0.0f, 1.0f);
+        const float strength = Part(kElastic * triad.strength);
         for (int32_t n = 0; n < 3; ++n)
         {
             if (m_Flags[size_t(corner[n])] & PHYSICS_PARTICLE_WALL) continue;

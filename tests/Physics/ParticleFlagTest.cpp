@@ -152,6 +152,41 @@ TEST_F(ParticleFlagTest, SpringAndElasticGroupsSpringBackAndPlainOnesStayStretch
     }
 }
 
+// A group's strength that is no number (a text) holds its bonds as one of none does, and one below 0 likewise:
+// the springs and triangles of a text's strength put every particle of the group at no place.
+TEST_F(ParticleFlagTest, BondsOfAStrengthThatIsNoNumberHoldNothing)
+{
+    Register();
+    int32_t begin = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_particle_group_begin", &begin));
+    for (const uint32_t flags : {PHYSICS_PARTICLE_SPRING, PHYSICS_PARTICLE_ELASTIC})
+        for (const bool text : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << flags << (text ? ", a text" : ", below 0"));
+            FreshWorld();
+            std::vector<RValue> arguments = Fixture::Reals({double(flags), 0, 300, 300, 0, 0, 0, 0, 0, 1, -1, 0});
+            if (text) arguments[10] = Fixture::String("north");
+            RValue result;
+            RValue_SetUndefined(&result);
+            g_pCurrentFunction = &g_pFunctions[begin];
+            g_pFunctions[begin].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+            for (RValue& argument : arguments)
+                RValueRelease(&argument);
+            Call("physics_particle_group_box", {30, 30});
+            const int32_t g = int32_t(Call("physics_particle_group_end", {}));
+            ASSERT_GE(Call("physics_particle_group_count", {double(g)}), 9);
+            const float rest = Spread(g);
+            const PhysicsParticleGroup* group = Particles()->GroupAt(g);
+            const b2Vec2 centre = Particles()->GetParticleGroupStatistics(g).centre;
+            for (int32_t i = group->m_First; i < group->m_Last; ++i)
+                Particles()->m_Positions[size_t(i)] = kScale * (centre + 1.3f * (At(i) - centre));
+            Steps(10);
+            for (int32_t i = group->m_First; i < group->m_Last; ++i)
+                ASSERT_TRUE(Particles()->m_Positions[size_t(i)].IsValid()) << "particle " << i;
+            EXPECT_NEAR(Spread(g), 1.3f * rest, 1e-3f * rest) << "it stays stretched";
+        }
+}
+
 TEST_F(ParticleFlagTest, AnElasticGroupKeepsItsShapeWhenOnlyOneSideIsPulled)
 {
     FreshWorld();
