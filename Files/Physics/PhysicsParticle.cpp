@@ -839,11 +839,12 @@ void CPhysicsParticleSystem::ForEachClosePair(int32_t first, int32_t last, float
     auto key = [reach](const b2Vec2& p)
     { return std::make_pair(int64_t(std::floor(p.x / reach)), int64_t(std::floor(p.y / reach))); };
     auto cell = [](int64_t cx, int64_t cy) { return int64_t(uint64_t(cx) << 32 ^ (uint64_t(cy) & 0xFFFFFFFFu)); };
-    // A particle placed at no finite point meets no other.
+    // A particle placed at no finite point meets no other, nor does one moving at no finite speed (made with a
+    // speed beyond the float range or given as a text): each it met would take on that speed and go to no place.
     auto placed = [this, reach](int32_t i)
     {
         const b2Vec2& p = m_Positions[size_t(i)];
-        return std::fabs(p.x / reach) < 1e12f && std::fabs(p.y / reach) < 1e12f;
+        return std::fabs(p.x / reach) < 1e12f && std::fabs(p.y / reach) < 1e12f && m_Velocities[size_t(i)].IsValid();
     };
     for (int32_t i = first; i < last; ++i)
     {

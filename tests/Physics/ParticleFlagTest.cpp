@@ -187,6 +187,36 @@ TEST_F(ParticleFlagTest, BondsOfAStrengthThatIsNoNumberHoldNothing)
         }
 }
 
+// A particle made with a speed beyond the float range, or given as a text that is no number, meets no other: its
+// neighbours took on that speed, through the damping of plain particles or the pull of viscous and tensile ones,
+// and went to no place with it.
+TEST_F(ParticleFlagTest, AParticleOfNoFiniteSpeedLeavesItsNeighboursSound)
+{
+    Register();
+    int32_t create = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_particle_create", &create));
+    for (const uint32_t flags : {0u, PHYSICS_PARTICLE_VISCOUS, PHYSICS_PARTICLE_TENSILE, PHYSICS_PARTICLE_POWDER})
+        for (const bool text : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << flags << (text ? ", a text" : ", beyond the float range"));
+            FreshWorld();
+            const int32_t g = BoxGroup(flags, 0, 300, 300, 30, 30);
+            std::vector<RValue> arguments = Fixture::Reals({double(flags), 302, 300, 1e39, 0, 0, 1, 0});
+            if (text) arguments[3] = Fixture::String("north");
+            RValue result;
+            RValue_SetUndefined(&result);
+            g_pCurrentFunction = &g_pFunctions[create];
+            g_pFunctions[create].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+            for (RValue& argument : arguments)
+                RValueRelease(&argument);
+            Steps(2);
+            const PhysicsParticleGroup* group = Particles()->GroupAt(g);
+            ASSERT_GE(group->m_Last - group->m_First, 9);
+            for (int32_t i = group->m_First; i < group->m_Last; ++i)
+                ASSERT_TRUE(Particles()->m_Positions[size_t(i)].IsValid()) << "particle " << i;
+        }
+}
+
 TEST_F(ParticleFlagTest, AnElasticGroupKeepsItsShapeWhenOnlyOneSideIsPulled)
 {
     FreshWorld();
