@@ -206,6 +206,9 @@ void CPhysicsParticleSystem::DeleteParticlesInCircle(float x, float y, float rad
 
 void CPhysicsParticleSystem::DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight)
 {
+    // A box at no place or of no size (a text that is no number) holds no particle: the library's test of such a
+    // box fails none of its sides and answers inside for every point.
+    if (std::isnan(x) || std::isnan(y) || std::isnan(halfWidth) || std::isnan(halfHeight)) return;
     const float scale = Scale();
     b2PolygonShape box;
     box.SetAsBox(halfWidth * scale, halfHeight * scale);

@@ -687,3 +687,41 @@ TEST_F(ParticleTest, ADampingBelowZeroOrThatIsNoNumberTakesNoSpeedAway)
     RValueRelease(&text);
 }
 } // namespace
+
+namespace
+{
+// A region at no place or of no size (an argument given as a text that is no number) holds no particle: the
+// library's box test of such a box answers inside for every point, and each particle of the world was deleted.
+TEST_F(ParticleTest, ARegionOfNoNumberDeletesNoParticle)
+{
+    Register();
+    const struct
+    {
+        const char* name;
+        std::vector<double> arguments;
+    } regions[] = {{"physics_particle_delete_region_box", {50, 60, 20, 20}},
+                   {"physics_particle_delete_region_circle", {50, 60, 20}}};
+    for (const auto& region : regions)
+        for (size_t text = 0; text < region.arguments.size(); ++text)
+        {
+            SCOPED_TRACE(testing::Message() << region.name << ", argument " << text);
+            Call("physics_particle_create", {0, 50, 60, 0, 0, 0, 1, 0});
+            Call("physics_particle_create", {0, 500, 600, 0, 0, 0, 1, 0});
+            int32_t id = -1;
+            ASSERT_TRUE(Code_Function_Find(region.name, &id));
+            std::vector<RValue> arguments = Fixture::Reals(region.arguments);
+            arguments[text] = Fixture::String("north");
+            RValue result;
+            RValue_SetUndefined(&result);
+            g_pCurrentFunction = &g_pFunctions[id];
+            g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+            for (RValue& argument : arguments)
+                RValueRelease(&argument);
+            Particles()->Step(1.0f / kSpeed);
+            EXPECT_EQ(Count(), 2);
+            Call("physics_particle_delete_region_circle", {0, 0, 10000});
+            Particles()->Step(1.0f / kSpeed);
+            ASSERT_EQ(Count(), 0);
+        }
+}
+} // namespace
