@@ -75,6 +75,13 @@ uint64_t PairKey(int32_t a, int32_t b)
     return uint64_t(uint32_t(a)) << 32 | uint32_t(b);
 }
 
+// A share from none to all of something: one below 0, or that is no number (a damping or strength given as a
+// text), is none, where it drove particles on to no place.
+float Part(float share)
+{
+    return share > 0.0f ? std::min(share, 1.0f) : 0.0f;
+}
+
 uint8_t MixByte(uint8_t from, uint8_t to)
 {
     return uint8_t(std::lround(float(from) + (float(to) - float(from)) * 0.5f * kColourMixing));
@@ -111,6 +118,16 @@ bool PolygonBuildable(const b2Vec2* points, int32_t count)
     CPhysicsFixture check(-1);
     check.SetPolygonPoints(flat, n);
     return check.IsBuildable();
+}
+
+// The particles' pull on one axis, held at the world's strongest: a gravity scale beyond the float range, or one
+// that takes the pull past it, sent every particle to no place, and an axis without pull has none at any scale.
+float ScaledPull(float scale, float gravity)
+{
+    if (gravity == 0.0f) return 0.0f;
+    const double pull = double(scale) * double(gravity);
+    if (std::isnan(pull)) return 0.0f;
+    return float(std::clamp(pull, -double(PHYSICS_MAX_GRAVITY), double(PHYSICS_MAX_GRAVITY)));
 }
 
 void WriteItem(IBuffer* buffer, int32_t type, double value)
@@ -189,6 +206,9 @@ void CPhysicsParticleSystem::DeleteParticlesInCircle(float x, float y, float rad
 
 void CPhysicsParticleSystem::DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight)
 {
+    // A box at no place or of no size (a text that is no number) holds no particle: the library's test of such a
+    // box fails none of its sides and answers inside for every point.
+    if (std::isnan(x) || std::isnan(y) || std::isnan(halfWidth) || std::isnan(halfHeight)) return;
     const float scale = Scale();
     b2PolygonShape box;
     box.SetAsBox(halfWidth * scale, halfHeight * scale);
@@ -513,30 +533,17 @@ PhysicsGroupStatistics CPhysicsParticleSystem::GetParticleGroupStatistics(int32_
     const PhysicsParticleGroup* group = GroupAt(slot);
     if (group == nullptr) return s;
     const float stride = kStride * 2.0f * m_Radius;
-    const float particleMass = m_Density * stride * stride;
-    for (int32_t i = group->m_First; i < group->m_Last; ++i)
-    {
-        s.mass += particleMass;
-        s.centre += particleMass * m_Positions[size_t(i)];
-        s.velocity += particleMass * m_Velocities[size_t(i)];
-    }
-    if (s.mass > 0.0f)
-    {
-        s.centre *= 1.0f / s.mass;
-        s.velocity *= 1.0f / s.mass;
-    }
-    for (int32_t i = group->m_First; i < group->m_Last; ++i)
-    {
-        const b2Vec2 p = m_Positions[size_t(i)] - s.centre;
-        const b2Vec2 v = m_Velocities[size_t(i)] - s.velocity;
-        s.inertia += particleMass * b2Dot(p, p);
-        s.angularVelocity += particleMass * b2Cross(p, v);
-    }
-    if (s.inertia > 0.0f) s.angularVelocity *= 1.0f / s.inertia;
-    const float scale = Scale();
-    s.centre *= 1.0f / scale;
-    s.velocity *= 1.0f / scale;
-    s.angularVelocity *= 180.0f / kPi;
+    const double particleMass = double(m_Density * stride * stride);
+    const GroupMotion motion = MotionOf(group->m_First, group->m_Last);
+    const double mass = particleMass * double(group->m_Last - group->m_First);
+    // Every particle weighs the same: the centre and velocity are the plain means, of a group of any mass.
+    const double weight = mass > 0.0 ? 1.0 : particleMass * double(group->m_Last - group->m_First);
+    const double scale = Scale();
+    s.mass = float(mass);
+    s.inertia = float(particleMass * motion.inertia);
+    s.centre.Set(float(weight * motion.cx / scale), float(weight * motion.cy / scale));
+    s.velocity.Set(float(weight * motion.vx / scale), float(weight * motion.vy / scale));
+    s.angularVelocity = particleMass * motion.inertia > 0.0 ? float(motion.spin * 180.0 / double(kPi)) : 0.0f;
     return s;
 }
 
@@ -777,29 +784,48 @@ void CPhysicsParticleSystem::SolveRigid(float timeStep)
         if ((group->m_GroupFlags & PHYSICS_GROUP_RIGID) == 0 || group->m_First == group->m_Last) continue;
         // Every particle weighs the same, so the body's motion is that of the particles counted one each,
         // whatever mass the density and radius give them (none, or no number).
-        float inertia = 0.0f, spin = 0.0f;
-        b2Vec2 centre(0.0f, 0.0f), velocity(0.0f, 0.0f);
-        for (int32_t i = group->m_First; i < group->m_Last; ++i)
-        {
-            centre += m_Positions[size_t(i)];
-            velocity += m_Velocities[size_t(i)];
-        }
-        const float count = float(group->m_Last - group->m_First);
-        centre *= 1.0f / count;
-        velocity *= 1.0f / count;
-        for (int32_t i = group->m_First; i < group->m_Last; ++i)
-        {
-            const b2Vec2 p = m_Positions[size_t(i)] - centre;
-            inertia += b2Dot(p, p);
-            spin += b2Cross(p, m_Velocities[size_t(i)] - velocity);
-        }
-        if (inertia > 0.0f) spin /= inertia;
+        const GroupMotion motion = MotionOf(group->m_First, group->m_Last);
         // The group moves as one body: every particle takes the body's velocity at its place.
         for (int32_t i = group->m_First; i < group->m_Last; ++i)
-            m_Velocities[size_t(i)] = velocity + b2Cross(spin, m_Positions[size_t(i)] - centre);
+        {
+            const b2Vec2& p = m_Positions[size_t(i)];
+            m_Velocities[size_t(i)].Set(float(motion.vx - motion.spin * (double(p.y) - motion.cy)),
+                                        float(motion.vy + motion.spin * (double(p.x) - motion.cx)));
+        }
+        const b2Vec2 velocity(float(motion.vx), float(motion.vy));
         group->m_Transform.Set(group->m_Transform.p + timeStep * velocity,
-                               group->m_Transform.q.GetAngle() + timeStep * spin);
+                               group->m_Transform.q.GetAngle() + timeStep * float(motion.spin));
     }
+}
+
+CPhysicsParticleSystem::GroupMotion CPhysicsParticleSystem::MotionOf(int32_t first, int32_t last) const
+{
+    // In double: the places of a group far out (3e37 metres) add up past the float range, and so do the
+    // squared distances of a group that wide.
+    GroupMotion m;
+    if (last <= first) return m;
+    for (int32_t i = first; i < last; ++i)
+    {
+        m.cx += m_Positions[size_t(i)].x;
+        m.cy += m_Positions[size_t(i)].y;
+        m.vx += m_Velocities[size_t(i)].x;
+        m.vy += m_Velocities[size_t(i)].y;
+    }
+    const double count = double(last - first);
+    m.cx /= count;
+    m.cy /= count;
+    m.vx /= count;
+    m.vy /= count;
+    double momentum = 0.0;
+    for (int32_t i = first; i < last; ++i)
+    {
+        const double px = double(m_Positions[size_t(i)].x) - m.cx, py = double(m_Positions[size_t(i)].y) - m.cy;
+        const double vx = double(m_Velocities[size_t(i)].x) - m.vx, vy = double(m_Velocities[size_t(i)].y) - m.vy;
+        m.inertia += px * px + py * py;
+        momentum += px * vy - py * vx;
+    }
+    if (m.inertia > 0.0) m.spin = momentum / m.inertia;
+    return m;
 }
 
 float CPhysicsParticleSystem::Diameter() const
@@ -816,11 +842,12 @@ void CPhysicsParticleSystem::ForEachClosePair(int32_t first, int32_t last, float
     auto key = [reach](const b2Vec2& p)
     { return std::make_pair(int64_t(std::floor(p.x / reach)), int64_t(std::floor(p.y / reach))); };
     auto cell = [](int64_t cx, int64_t cy) { return int64_t(uint64_t(cx) << 32 ^ (uint64_t(cy) & 0xFFFFFFFFu)); };
-    // A particle placed at no finite point meets no other.
+    // A particle placed at no finite point meets no other, nor does one moving at no finite speed (made with a
+    // speed beyond the float range or given as a text): each it met would take on that speed and go to no place.
     auto placed = [this, reach](int32_t i)
     {
         const b2Vec2& p = m_Positions[size_t(i)];
-        return std::fabs(p.x / reach) < 1e12f && std::fabs(p.y / reach) < 1e12f;
+        return std::fabs(p.x / reach) < 1e12f && std::fabs(p.y / reach) < 1e12f && m_Velocities[size_t(i)].IsValid();
     };
     for (int32_t i = first; i < last; ++i)
     {
@@ -967,7 +994,7 @@ void CPhysicsParticleSystem::SolvePressure(float timeStep)
         const float closing = b2Dot(vb - va, n);
         if (closing < 0.0f)
         {
-            const float damp = std::min(m_Damping * (1.0f - c.distance / diameter), 1.0f) * closing;
+            const float damp = Part(m_Damping * (1.0f - c.distance / diameter)) * closing;
             va += shareA * damp * n;
             vb -= (1.0f - shareA) * damp * n;
         }
@@ -1081,7 +1108,7 @@ void CPhysicsParticleSystem::SolveSprings(float timeStep)
         const b2Vec2 d = (m_Positions[size_t(pair.b)] + timeStep * vb) - (m_Positions[size_t(pair.a)] + timeStep * va);
         const float length = d.Length();
         if (!(length > b2_epsilon) || !std::isfinite(length)) continue;
-        const float strength = std::clamp(kSpring * pair.strength, 0.0f, 1.0f);
+        const float strength = Part(kSpring * pair.strength);
         const b2Vec2 correction = (strength * (pair.rest - length) / (length * timeStep)) * d;
         va -= shareA * correction;
         vb += (1.0f - shareA) * correction;
@@ -1110,7 +1137,7 @@ void CPhysicsParticleSystem::SolveElastic(float timeStep)
         b2Rot turn;
         turn.s = sine / length;
         turn.c = cosine / length;
-        const float strength = std::clamp(kElastic * triad.strength, 0.0f, 1.0f);
+        const float strength = Part(kElastic * triad.strength);
         for (int32_t n = 0; n < 3; ++n)
         {
             if (m_Flags[size_t(corner[n])] & PHYSICS_PARTICLE_WALL) continue;
@@ -1150,7 +1177,10 @@ void CPhysicsParticleSystem::SolveBarriers(float timeStep)
               std::fabs(upper.x / cellSize) < 1e12f && std::fabs(upper.y / cellSize) < 1e12f))
             return false;
         *x0 = cellOf(lower.x), *y0 = cellOf(lower.y), *x1 = cellOf(upper.x), *y1 = cellOf(upper.y);
-        return (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= widest;
+        // Each side first: over billions of cells each way their product passed the 64-bit range, and one that
+        // came out below the limit had the path filed in every cell it spans, without end.
+        const int64_t columns = *x1 - *x0 + 1, rows = *y1 - *y0 + 1;
+        return columns <= widest && rows <= widest && columns * rows <= widest;
     };
     std::unordered_map<int64_t, std::vector<int32_t>> cells;
     std::vector<int32_t> everywhere;
@@ -1254,7 +1284,8 @@ void CPhysicsParticleSystem::Step(float timeStep)
     DestroyMarkedGroups();
     RemoveZombies();
     if (m_Positions.empty() || timeStep <= 0.0f) return;
-    const b2Vec2 gravity = m_GravityScale * m_pWorld->GetWorld()->GetGravity();
+    const b2Vec2 pull = m_pWorld->GetWorld()->GetGravity();
+    const b2Vec2 gravity(ScaledPull(m_GravityScale, pull.x), ScaledPull(m_GravityScale, pull.y));
     m_StepFlags = 0;
     for (size_t i = 0; i < m_Velocities.size(); ++i)
     {

@@ -196,6 +196,13 @@ public:
     std::vector<PhysicsParticleTriad> m_Triads;
 
 private:
+    // The mean place and velocity of particles [first, last), each counted once, with the sum of their squared
+    // distances from that place and the turn about it (radians per second).
+    struct GroupMotion
+    {
+        double cx = 0.0, cy = 0.0, vx = 0.0, vy = 0.0, inertia = 0.0, spin = 0.0;
+    };
+    GroupMotion MotionOf(int32_t first, int32_t last) const;
     void DeleteInShape(const b2Shape& shape, const b2Transform& transform);
     // Removes marked particles and the groups left without particles, keeping the order of the rest.
     void RemoveZombies();

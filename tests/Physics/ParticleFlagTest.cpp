@@ -152,6 +152,71 @@ TEST_F(ParticleFlagTest, SpringAndElasticGroupsSpringBackAndPlainOnesStayStretch
     }
 }
 
+// A group's strength that is no number (a text) holds its bonds as one of none does, and one below 0 likewise:
+// the springs and triangles of a text's strength put every particle of the group at no place.
+TEST_F(ParticleFlagTest, BondsOfAStrengthThatIsNoNumberHoldNothing)
+{
+    Register();
+    int32_t begin = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_particle_group_begin", &begin));
+    for (const uint32_t flags : {PHYSICS_PARTICLE_SPRING, PHYSICS_PARTICLE_ELASTIC})
+        for (const bool text : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << flags << (text ? ", a text" : ", below 0"));
+            FreshWorld();
+            std::vector<RValue> arguments = Fixture::Reals({double(flags), 0, 300, 300, 0, 0, 0, 0, 0, 1, -1, 0});
+            if (text) arguments[10] = Fixture::String("north");
+            RValue result;
+            RValue_SetUndefined(&result);
+            g_pCurrentFunction = &g_pFunctions[begin];
+            g_pFunctions[begin].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+            for (RValue& argument : arguments)
+                RValueRelease(&argument);
+            Call("physics_particle_group_box", {30, 30});
+            const int32_t g = int32_t(Call("physics_particle_group_end", {}));
+            ASSERT_GE(Call("physics_particle_group_count", {double(g)}), 9);
+            const float rest = Spread(g);
+            const PhysicsParticleGroup* group = Particles()->GroupAt(g);
+            const b2Vec2 centre = Particles()->GetParticleGroupStatistics(g).centre;
+            for (int32_t i = group->m_First; i < group->m_Last; ++i)
+                Particles()->m_Positions[size_t(i)] = kScale * (centre + 1.3f * (At(i) - centre));
+            Steps(10);
+            for (int32_t i = group->m_First; i < group->m_Last; ++i)
+                ASSERT_TRUE(Particles()->m_Positions[size_t(i)].IsValid()) << "particle " << i;
+            EXPECT_NEAR(Spread(g), 1.3f * rest, 1e-3f * rest) << "it stays stretched";
+        }
+}
+
+// A particle made with a speed beyond the float range, or given as a text that is no number, meets no other: its
+// neighbours took on that speed, through the damping of plain particles or the pull of viscous and tensile ones,
+// and went to no place with it.
+TEST_F(ParticleFlagTest, AParticleOfNoFiniteSpeedLeavesItsNeighboursSound)
+{
+    Register();
+    int32_t create = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_particle_create", &create));
+    for (const uint32_t flags : {0u, PHYSICS_PARTICLE_VISCOUS, PHYSICS_PARTICLE_TENSILE, PHYSICS_PARTICLE_POWDER})
+        for (const bool text : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << flags << (text ? ", a text" : ", beyond the float range"));
+            FreshWorld();
+            const int32_t g = BoxGroup(flags, 0, 300, 300, 30, 30);
+            std::vector<RValue> arguments = Fixture::Reals({double(flags), 302, 300, 1e39, 0, 0, 1, 0});
+            if (text) arguments[3] = Fixture::String("north");
+            RValue result;
+            RValue_SetUndefined(&result);
+            g_pCurrentFunction = &g_pFunctions[create];
+            g_pFunctions[create].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+            for (RValue& argument : arguments)
+                RValueRelease(&argument);
+            Steps(2);
+            const PhysicsParticleGroup* group = Particles()->GroupAt(g);
+            ASSERT_GE(group->m_Last - group->m_First, 9);
+            for (int32_t i = group->m_First; i < group->m_Last; ++i)
+                ASSERT_TRUE(Particles()->m_Positions[size_t(i)].IsValid()) << "particle " << i;
+        }
+}
+
 TEST_F(ParticleFlagTest, AnElasticGroupKeepsItsShapeWhenOnlyOneSideIsPulled)
 {
     FreshWorld();
@@ -189,6 +254,20 @@ TEST_F(ParticleFlagTest, ABarrierStopsParticlesThatWouldPassBetweenItsParticles)
             EXPECT_GT(At(mover).y, 300.0f) << "a wall alone has gaps";
         EXPECT_EQ(At(Particles()->GroupAt(g)->m_First).y, 300.0f);
     }
+}
+
+// A path over billions of cells each way in one step (3.5e9 cells of 22.5 pixels): the count of the cells it spans
+// passed the 64-bit range, and where it came out below the limit the step filed the path in each of them and
+// never ended.
+TEST_F(ParticleFlagTest, AParticleCrossingBillionsOfCellsBesideABarrierEndsTheStep)
+{
+    const int32_t g = BoxGroup(PHYSICS_PARTICLE_WALL | PHYSICS_PARTICLE_BARRIER, 0, 300, 300, 60, 1);
+    ASSERT_FALSE(Particles()->m_Pairs.empty()) << "the barrier is bonded";
+    const int32_t mover = Particle(0, 0, 0, 2.36e12, 2.36e12);
+    Steps(1);
+    EXPECT_GT(At(mover).x, 7e10f) << "it went on its way";
+    EXPECT_GT(At(mover).y, 7e10f);
+    EXPECT_EQ(At(Particles()->GroupAt(g)->m_First).y, 300.0f);
 }
 
 TEST_F(ParticleFlagTest, StiffKindsPartOverlapsFasterThanPlainParticles)

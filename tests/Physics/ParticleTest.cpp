@@ -593,3 +593,135 @@ TEST_F(ParticleTest, AParticleTooFastForTheBodyItMeetsLeavesItSound)
     }
 }
 } // namespace
+
+namespace
+{
+// A group far out (3.3e38 pixels, 3.3e37 metres): the places of its particles add up past the float range, where
+// its centre, inertia and angular velocity read no number and a rigid group's step put every particle, and the
+// group's place, at no place.
+TEST_F(ParticleTest, AGroupFarOutKeepsItsValuesAndARigidOneItsParticles)
+{
+    for (const double groupFlags : {0.0, 2.0})
+    {
+        const double g = CircleGroup(3.3e38, 100, 30, 0, 0, 0, 0, groupFlags);
+        ASSERT_GT(Call("physics_particle_group_count", {g}), 4) << "the sums pass the float range";
+        const PhysicsParticleGroup* group = Particles()->GroupAt(int32_t(g));
+        EXPECT_NEAR(Call("physics_particle_group_get_centre_x", {g}) / 3.3e38, 1.0, 1e-6) << groupFlags;
+        EXPECT_NEAR(Call("physics_particle_group_get_centre_y", {g}), 100, 7.5)
+            << groupFlags << ": within half a spacing";
+        const double inertia = Call("physics_particle_group_get_inertia", {g});
+        EXPECT_TRUE(std::isfinite(inertia) && inertia > 0) << groupFlags << ": " << inertia;
+        EXPECT_EQ(Call("physics_particle_group_get_ang_vel", {g}), 0) << groupFlags;
+        for (int32_t i = 0; i < 3; ++i)
+            Particles()->Step(1.0f / kSpeed);
+        for (int32_t i = group->m_First; i < group->m_Last; ++i)
+            ASSERT_TRUE(Particles()->m_Positions[size_t(i)].IsValid()) << groupFlags << ", particle " << i;
+        EXPECT_NEAR(Call("physics_particle_group_get_x", {g}) / 3.3e38, 1.0, 1e-6) << groupFlags;
+        EXPECT_TRUE(std::isfinite(Call("physics_particle_group_get_angle", {g}))) << groupFlags;
+        Call("physics_particle_group_delete", {g});
+        Particles()->Step(1.0f / kSpeed);
+    }
+}
+
+// The particles' pull is the world's gravity times the scale, held at the world's strongest on either axis: a
+// scale beyond the float range (or one that takes the pull past it) sent every particle to no place, the axis
+// without pull too (0 times an infinite scale).
+TEST_F(ParticleTest, AGravityScaleBeyondTheFloatRangePullsAtTheStrongest)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    for (const double scale : {1e39, 3e38, -1e39})
+    {
+        Call("physics_particle_create", {0, 50, 60, 0, 0, 0, 1, 0});
+        Call("physics_particle_set_gravity_scale", {scale});
+        EXPECT_EQ(Call("physics_particle_get_gravity_scale", {}), double(float(scale))) << "kept as set";
+        const float step = 1.0f / kSpeed;
+        Particles()->Step(step);
+        const b2Vec2 v = Particles()->m_Velocities[0];
+        EXPECT_EQ(v.x, 0.0f) << scale;
+        EXPECT_FLOAT_EQ(v.y, (scale > 0 ? 1.0f : -1.0f) * PHYSICS_MAX_GRAVITY * step) << scale;
+        EXPECT_TRUE(Particles()->m_Positions[0].IsValid()) << scale;
+        Call("physics_particle_delete", {0});
+        Call("physics_particle_set_gravity_scale", {1});
+        Particles()->Step(step);
+    }
+}
+} // namespace
+
+namespace
+{
+// Damping takes away part of the speed at which two overlapping particles close in, from none to all of it: a
+// damping below 0 drove them together faster, and one beyond the float range below 0 or that is no number (a
+// text) put both at no place.
+TEST_F(ParticleTest, ADampingBelowZeroOrThatIsNoNumberTakesNoSpeedAway)
+{
+    Register();
+    int32_t setter = -1;
+    ASSERT_TRUE(Code_Function_Find("physics_particle_set_damping", &setter));
+    const struct
+    {
+        const char* what;
+        RValue damping;
+    } cases[] = {{"below 0", Fixture::Real(-5)},
+                 {"beyond the float range below 0", Fixture::Real(-1e39)},
+                 {"a text", Fixture::String("north")}};
+    for (const auto& c : cases)
+    {
+        RValue argument = c.damping;
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pCurrentFunction = &g_pFunctions[setter];
+        g_pFunctions[setter].m_pFunction(&result, nullptr, nullptr, 1, &argument);
+        // Two particles 5 pixels apart, closing in at 600 pixels per second.
+        const double a = Call("physics_particle_create", {0, 100, 100, 300, 0, 0, 1, 0});
+        const double b = Call("physics_particle_create", {0, 105, 100, -300, 0, 0, 1, 0});
+        Particles()->Step(1.0f / kSpeed);
+        const b2Vec2 va = Particles()->m_Velocities[size_t(a)], vb = Particles()->m_Velocities[size_t(b)];
+        EXPECT_TRUE(va.IsValid() && vb.IsValid()) << c.what;
+        EXPECT_LE(va.x - vb.x, 600.0f * kScale) << c.what << ": they close in no faster than they came";
+        EXPECT_TRUE(Particles()->m_Positions[size_t(a)].IsValid() && Particles()->m_Positions[size_t(b)].IsValid())
+            << c.what;
+        Call("physics_particle_delete_region_circle", {0, 0, 1000});
+        Particles()->Step(1.0f / kSpeed);
+    }
+    RValue text = cases[2].damping;
+    RValueRelease(&text);
+}
+} // namespace
+
+namespace
+{
+// A region at no place or of no size (an argument given as a text that is no number) holds no particle: the
+// library's box test of such a box answers inside for every point, and each particle of the world was deleted.
+TEST_F(ParticleTest, ARegionOfNoNumberDeletesNoParticle)
+{
+    Register();
+    const struct
+    {
+        const char* name;
+        std::vector<double> arguments;
+    } regions[] = {{"physics_particle_delete_region_box", {50, 60, 20, 20}},
+                   {"physics_particle_delete_region_circle", {50, 60, 20}}};
+    for (const auto& region : regions)
+        for (size_t text = 0; text < region.arguments.size(); ++text)
+        {
+            SCOPED_TRACE(testing::Message() << region.name << ", argument " << text);
+            Call("physics_particle_create", {0, 50, 60, 0, 0, 0, 1, 0});
+            Call("physics_particle_create", {0, 500, 600, 0, 0, 0, 1, 0});
+            int32_t id = -1;
+            ASSERT_TRUE(Code_Function_Find(region.name, &id));
+            std::vector<RValue> arguments = Fixture::Reals(region.arguments);
+            arguments[text] = Fixture::String("north");
+            RValue result;
+            RValue_SetUndefined(&result);
+            g_pCurrentFunction = &g_pFunctions[id];
+            g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+            for (RValue& argument : arguments)
+                RValueRelease(&argument);
+            Particles()->Step(1.0f / kSpeed);
+            EXPECT_EQ(Count(), 2);
+            Call("physics_particle_delete_region_circle", {0, 0, 10000});
+            Particles()->Step(1.0f / kSpeed);
+            ASSERT_EQ(Count(), 0);
+        }
+}
+} // namespace
