@@ -127,14 +127,16 @@ struct PageTexture
         ZV_ASSERT(region != nullptr && region->page != nullptr, "a drawn attachment has a region on a page");
         const int32_t slot = PageTextureSlot(region->page);
         // A page made at run time on a sprite's texture loses it when the sprite is deleted or replaced, and
-        // a later texture may take the slot.
-        gone = slot >= 0 && Texture_GetSerial(slot) != region->page->rendererSerial;
-        texture = slot >= 0 && !gone ? Texture_GetDeviceTexture(slot) : nullptr;
+        // a later texture may take the slot. A page without a picture (its image did not decode, the device
+        // refused it) has nothing to show either: its attachments would be untextured shapes.
+        const bool gone = slot >= 0 && Texture_GetSerial(slot) != region->page->rendererSerial;
+        const TextureSlot* drawable = gone ? nullptr : Texture_GetDrawableSlot(slot);
+        texture = drawable != nullptr ? drawable->texture : nullptr;
         uScale = region->page->uScale;
         vScale = region->page->vScale;
     }
+    // None when there is nothing to draw.
     DeviceTexture* texture = nullptr;
-    bool gone = false;
     float uScale = 1, vScale = 1;
 };
 
@@ -144,7 +146,7 @@ void DrawRegion(const SkSkeleton* skeleton, const SkSlot* slot, uint32_t colour)
     float corners[8];
     region->ComputeWorldVertices(skeleton->x, skeleton->y, slot->bone, corners);
     const PageTexture page(region->region);
-    if (page.gone) return;
+    if (page.texture == nullptr) return;
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, 6));
     if (v == nullptr) return;
@@ -163,7 +165,7 @@ void DrawMeshTriangles(const Mesh* mesh, const float* world, uint32_t colour)
     const int32_t count = int32_t(mesh->triangles.size());
     if (count == 0) return;
     const PageTexture page(mesh->region);
-    if (page.gone) return;
+    if (page.texture == nullptr) return;
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, count));
     if (v == nullptr) return;

@@ -636,16 +636,13 @@ void CFontVT::FreeTexture()
 
 bool CFontVT::TextureFor(DeviceTexture** texture, float* texelWidth, float* texelHeight) const
 {
-    const int32_t slotIndex = m_pTPE != nullptr ? TexturePage_Slot(m_pTPE) : m_OwnTexture;
-    if (!Texture_Exists(slotIndex)) return false;
-    const TextureSlot* slot = Texture_GetSlot(slotIndex);
+    // A texture the device refused holds no glyph: drawn, each would be a white rectangle.
+    const TextureSlot* slot = Texture_GetDrawableSlot(m_pTPE != nullptr ? TexturePage_Slot(m_pTPE) : m_OwnTexture);
+    if (slot == nullptr) return false;
     *texture = slot->texture;
     *texelWidth = slot->texelWidth;
     *texelHeight = slot->texelHeight;
-    if (*texture == nullptr) return false;
-    // A texture the device refused holds no glyph: drawn, each would be a white rectangle.
-    DeviceTexture_Prefetch(*texture);
-    return (*texture)->texture != nullptr;
+    return true;
 }
 
 void CFontVT::DrawSpriteLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,

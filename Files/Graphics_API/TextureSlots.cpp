@@ -60,23 +60,11 @@ TextureSlot* ValidSlot(int32_t index)
     return g_Slots[index]->inUse != 0 ? g_Slots[index] : nullptr;
 }
 
-// The slot a writer draws from: none when its texture could not be made at all (an image that decodes as none, a
-// size the device refuses), which holds no picture and would draw as an untextured white rectangle. A record
-// the device refused keeps no device texture; one made on demand gets it here, at its first draw, so that a
-// refusal then draws nothing too.
-TextureSlot* TexturedSlot(int32_t index)
-{
-    TextureSlot* slot = ValidSlot(index);
-    if (slot == nullptr || slot->texture == nullptr) return nullptr;
-    DeviceTexture_Prefetch(slot->texture);
-    return slot->texture->texture != nullptr ? slot : nullptr;
-}
-
 // The slot an entry draws from; zero drawn sizes become 1 in the entry itself, as drawing expects.
 TextureSlot* EntrySlot(TexturePageEntry* entry)
 {
     if (entry == nullptr) return nullptr;
-    TextureSlot* slot = TexturedSlot(TexturePage_Slot(entry));
+    TextureSlot* slot = Texture_GetDrawableSlot(TexturePage_Slot(entry));
     if (slot == nullptr) return nullptr;
     if (entry->drawnW == 0) entry->drawnW = 1;
     if (entry->drawnH == 0) entry->drawnH = 1;
@@ -378,6 +366,12 @@ TextureSlot* Texture_GetSlot(int32_t index)
     return ValidSlot(index);
 }
 
+TextureSlot* Texture_GetDrawableSlot(int32_t index)
+{
+    TextureSlot* slot = ValidSlot(index);
+    return slot != nullptr && DeviceTexture_Drawable(slot->texture) ? slot : nullptr;
+}
+
 DeviceTexture* Texture_GetDeviceTexture(int32_t index)
 {
     const TextureSlot* slot = ValidSlot(index);
@@ -473,7 +467,7 @@ bool Texture_AddQuad(DeviceTexture* texture, float x1, float y1, float x2, float
 
 bool Texture_Draw(int32_t index, float x, float y)
 {
-    const TextureSlot* slot = TexturedSlot(index);
+    const TextureSlot* slot = Texture_GetDrawableSlot(index);
     if (slot == nullptr) return false;
     uint32_t colours[4];
     MarkedColours(Draw_GetAlphaByte() << 24 | 0x00FFFFFFu, colours);
@@ -526,7 +520,7 @@ bool TPage_DrawPos(TexturePageEntry* entry, float x1, float y1, float x2, float 
 bool Texture_DrawExt(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                      float angle, uint32_t colour, float alpha)
 {
-    TextureSlot* slot = TexturedSlot(index);
+    TextureSlot* slot = Texture_GetDrawableSlot(index);
     if (slot == nullptr) return false;
     if (slot->usedWidth == 0 || slot->usedHeight == 0)
     {
@@ -562,7 +556,7 @@ bool TPage_DrawExt(TexturePageEntry* entry, float xOrigin, float yOrigin, float 
 bool Texture_DrawPart(int32_t index, float left, float top, float width, float height, float x, float y, float xScale,
                       float yScale, float angle, uint32_t colour, float alpha)
 {
-    const TextureSlot* slot = TexturedSlot(index);
+    const TextureSlot* slot = Texture_GetDrawableSlot(index);
     if (slot == nullptr) return false;
     const Corners c = MakeCorners(x, y, 0, 0, width * xScale, height * yScale, angle, 0.001f);
     const uint32_t argb = Colour_MakeARGBAlpha(colour, alpha);
@@ -591,7 +585,7 @@ bool Texture_DrawGeneral(int32_t index, float left, float top, float width, floa
                          float xScale, float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                          float alpha)
 {
-    const TextureSlot* slot = TexturedSlot(index);
+    const TextureSlot* slot = Texture_GetDrawableSlot(index);
     if (slot == nullptr) return false;
     const Corners c = MakeCorners(x, y, 0, 0, width * xScale, height * yScale, angle, 0.01f);
     const uint32_t a = AlphaByteTruncated(alpha) << 24;
@@ -626,7 +620,7 @@ bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, flo
                        bool tileHorizontally, bool tileVertically, float viewLeft, float viewTop, float viewWidth,
                        float viewHeight, uint32_t colour, float alpha)
 {
-    const TextureSlot* slot = TexturedSlot(index);
+    const TextureSlot* slot = Texture_GetDrawableSlot(index);
     if (slot == nullptr) return false;
     // Scales come from the game: a tile size beyond the 32-bit range (or not a number) draws nothing.
     const double scaledW = std::trunc(double(slot->usedWidth) * xScale);

@@ -36,6 +36,10 @@ bool Texture_Exists(int32_t index);
 uint64_t Texture_GetSerial(int32_t index);
 int32_t Texture_GetCount();
 TextureSlot* Texture_GetSlot(int32_t index);
+// The slot to draw from: none when its texture could not be made at all (an image that decodes as none, a size
+// the device refuses) or the device refused it when it was made on demand, at its first draw, here. Such a slot
+// holds no picture: drawn, it would be an untextured white rectangle.
+TextureSlot* Texture_GetDrawableSlot(int32_t index);
 DeviceTexture* Texture_GetDeviceTexture(int32_t index);
 float Texture_GetUsedWidth(int32_t index);
 float Texture_GetUsedHeight(int32_t index);

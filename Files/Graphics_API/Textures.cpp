@@ -711,6 +711,13 @@ void DeviceTexture_Prefetch(DeviceTexture* texture)
     if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(texture);
 }
 
+bool DeviceTexture_Drawable(DeviceTexture* texture)
+{
+    if (texture == nullptr) return false;
+    DeviceTexture_Prefetch(texture);
+    return texture->texture != nullptr;
+}
+
 void DeviceTexture_Evict(DeviceTexture* texture)
 {
     if (!g_CreateTexturesOnDemand || texture == nullptr || texture->texture == nullptr) return;

@@ -63,6 +63,9 @@ bool DeviceTexture_UpdateRegion(DeviceTexture* texture, int32_t x, int32_t y, in
 void SetupD3DTexture(DeviceTexture* texture);
 void DeviceTexture_EnsureCreated(DeviceTexture* texture);
 void DeviceTexture_Prefetch(DeviceTexture* texture);
+// Whether the texture has a picture the device holds, to draw from: a texture made on demand is made here, at
+// its first draw; none, and one the device refused, have none and would draw as an untextured white shape.
+bool DeviceTexture_Drawable(DeviceTexture* texture);
 void DeviceTexture_Evict(DeviceTexture* texture);
 // draw_texture_flush: flushes the batch and evicts every texture (only when creating on demand).
 void DeviceTexture_EvictAll();

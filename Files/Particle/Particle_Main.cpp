@@ -465,7 +465,8 @@ bool DrawParticle(const CParticleSystem* sys, const CParticle& p, const CParticl
         sprite->Draw(frame, x, y, t->xScale * size, t->yScale * size, angle, uint32_t(p.colour), p.alpha);
         return true;
     }
-    if (texture == nullptr) return true;
+    // A shape whose texture holds no picture (the device refused it) would be a white square.
+    if (!DeviceTexture_Drawable(texture)) return true;
     const uint32_t alpha = Colour_FloatToByte(p.alpha);
     const uint32_t c = uint32_t(p.colour);
     const uint32_t argb = alpha << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);

@@ -633,11 +633,12 @@ bool QuadSource(int32_t sprite, int32_t frame, ParticleQuadSource* out)
     CSprite* data = Sprite_Data(sprite);
     if (data == nullptr || data->m_ppFrames == nullptr || frame < 0 || frame >= data->m_NumFrames) return false;
     TexturePageEntry* entry = data->m_ppFrames[frame];
-    if (entry == nullptr || !Texture_Exists(TexturePage_Slot(entry))) return false;
+    // A frame whose texture holds no picture (the device refused it) would draw white squares.
+    const TextureSlot* slot = entry != nullptr ? Texture_GetDrawableSlot(TexturePage_Slot(entry)) : nullptr;
+    if (slot == nullptr) return false;
     if (entry->drawnW == 0) entry->drawnW = 1;
     if (entry->drawnH == 0) entry->drawnH = 1;
-    *out = {entry, Texture_GetSlot(TexturePage_Slot(entry)), float(data->m_XOrigin), float(data->m_YOrigin), 0, 0, 0,
-            0};
+    *out = {entry, slot, float(data->m_XOrigin), float(data->m_YOrigin), 0, 0, 0, 0};
     return true;
 }
 
@@ -675,7 +676,7 @@ public:
             const int32_t quads = m_Remaining < most ? m_Remaining : most;
             if (quads <= 0) return nullptr;
             m_pVertices = static_cast<VertexPosColourUV*>(
-                AllocBatchVertices(PRIM_TRIANGLELIST, Texture_GetDeviceTexture(TexturePage_Slot(m_Source.entry)),
+                AllocBatchVertices(PRIM_TRIANGLELIST, m_Source.slot->texture,
                                    BATCH_FORMAT_POS_COLOUR_UV, quads * 6));
             if (m_pVertices == nullptr) return nullptr;
             m_Left = quads;

@@ -350,10 +350,11 @@ void DrawMeshPart(const ShapeDraw& d, const VectorItem& item, const VectorStyle*
         clamp = style->fillKind == 1 || style->fillKind == 3;
         baseColour = 0xFFFFFFFFu;
     }
-    if (style != nullptr && style->kind >= 2 && Texture_GetDeviceTexture(texture) == nullptr) return;
+    // A fill whose texture holds no picture (the device refused it) would be a white shape: it draws nothing.
+    const TextureSlot* slot = texture >= 0 ? Texture_GetDrawableSlot(texture) : nullptr;
+    if (style != nullptr && style->kind >= 2 && slot == nullptr) return;
     const uint32_t colour = ItemColour(baseColour, d.blend, item, itemOffset);
     const uint32_t fringe = ItemColour(baseColour, d.fringeBlend, item, fringeOffset);
-    const TextureSlot* slot = texture >= 0 ? Texture_GetSlot(texture) : nullptr;
     // Texture coordinates follow the data-space point, so a fringe continues the fill's texture outwards.
     auto uv = [&](float x, float y, float* u, float* v)
     {

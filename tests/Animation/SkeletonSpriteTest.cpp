@@ -31,6 +31,7 @@
 #include "Platform/MemoryManager.h"
 #include "tests/Animation/SkeletonTrio.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/Graphics_API/TextureDrawFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
@@ -1375,4 +1376,43 @@ TEST_F(SkeletonSprite, AStateReplacedAtTheSameAddressInItsAnimationUpdateIsNotDr
     DrawSelf(s_Instance);
     FlushVertexBatch();
     EXPECT_NE(Pixel(Pixels(), 40, 60), kBlack) << "the new state is drawn posed at the next draw";
+}
+
+// A page the device cannot hold (wider than its largest texture, made at first use) or whose image does not
+// decode has no texture to show: its attachments draw nothing, where each drew as an untextured rectangle in
+// its slot's colour.
+TEST_F(SkeletonSprite, AttachmentsOnAPageWithoutATextureDrawNothing)
+{
+    std::vector<uint8_t> garbage(64, 0x5A);
+    std::memcpy(garbage.data(), "\x89PNG\r\n\x1a\n", 8);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> image;
+        int32_t largestSide;
+    };
+    const Case cases[] = {
+        {"a page the device refuses", Trio::Png(), 32},
+        {"a page whose image does not decode", garbage, 4096},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> block = Pack::SkeletonBlock(Trio::Json(), Trio::kAtlas, c.image, 64, 16);
+        std::unique_ptr<CSkeletonSprite, void (*)(CSkeletonSprite*)> skeleton(
+            SkeletonSprite_LoadFromBlock(block.data(), uint32_t(block.size())), SkeletonSprite_Delete);
+        ASSERT_TRUE(skeleton != nullptr && skeleton->IsValid()) << SkeletonSprite_LastError();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        Batch_ResetFrame();
+        {
+            // Reading the target back takes a texture of the screen's size.
+            const OnDemandTexturesUpTo onDemand(c.largestSide);
+            skeleton->DrawAnimation("idle", nullptr, 0, 40, 60, 1, 1, 0, 0xFFFFFF, 1, nullptr);
+            FlushVertexBatch();
+        }
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Batch_GetTriangles(), 0);
+        for (const auto& [x, y] : {std::pair{40, 60}, std::pair{62, 38}, std::pair{32, 78}})
+            EXPECT_EQ(Pixel(p, x, y), kBlack) << x << ", " << y;
+    }
 }

@@ -9,6 +9,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Random.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/Graphics_API/TextureDrawFixture.h"
 
 #include <cstring>
 #include <vector>
@@ -185,6 +186,33 @@ TEST_F(ParticleDraw, SpriteParticlesDrawTheirFrameScaledAndTinted)
     EXPECT_EQ(Pixel(p, 32, 32), 0xFFFF0000u) << "4 pixels at size 2 are 8";
     EXPECT_EQ(Pixel(p, 33, 25), kBlack);
     EXPECT_EQ(Pixel(p, 65, 25), 0xFF00FF00u) << "animated: age 1 shows frame 1";
+}
+
+// A shape or a sprite frame whose texture the device refuses (a side past its largest, made at first use) has
+// no picture: its particles draw nothing, where each drew as a square in the particle's colour.
+TEST_F(ParticleDraw, ParticlesOnATextureTheDeviceRefusesDrawNothing)
+{
+    Particle_FreeTextures();
+    Batch_ResetFrame();
+    {
+        // Reading the target back takes a texture of the screen's size.
+        const OnDemandTexturesUpTo onDemand(2);
+        Particle_CreateTextures();
+        const int32_t sprite = SolidSprite({0xFFFFFFFFu}, 4);
+        const int32_t frame = ParticleType_Create();
+        ParticleType_SetSprite(frame, sprite, false, false, false);
+        ParticleType_SetSize(frame, 2, 2, 0, 0);
+        const int32_t system = ParticleSystem_Create();
+        Particles_CreateColour(system, 20, 20, Square(false), 0x0000FF, 1);
+        Particles_CreateColour(system, 60, 20, frame, 0x0000FF, 1);
+        ParticleSystem_Draw(system);
+        FlushVertexBatch();
+    }
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Batch_GetTriangles(), 0);
+    EXPECT_EQ(Pixel(p, 20, 20), kBlack) << "shape";
+    EXPECT_EQ(Pixel(p, 62, 22), kBlack) << "sprite frame";
+    Particle_FreeTextures();
 }
 
 TEST_F(ParticleDraw, AParticleWithoutLifeEndsTheSystemsDrawing)

@@ -13,6 +13,7 @@
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "tests/Graphics_API/TextureDrawFixture.h"
 #include "tests/Physics/PhysicsCallFixture.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
@@ -308,6 +309,24 @@ TEST_F(DebugDrawTest, ParticleSpritesAreDrawnAtEachChosenParticle)
     Call("physics_particle_draw_ext", {0xFF, 0, double(sprite), -1, 1, 1, 0, 0, 1});
     EXPECT_EQ(Lit(ReadBack()), 0);
     EXPECT_TRUE(Reported(""));
+}
+
+// A sprite whose texture the device refuses (a side past its largest, made at first use) has no picture:
+// its particles draw nothing, where each drew as a square in the particle's colour.
+TEST_F(DebugDrawTest, ParticleSpritesOnATextureTheDeviceRefusesDrawNothing)
+{
+    Call("physics_particle_create", {0, 20, 20, 0, 0, 0x0000FF, 1, 0});
+    Batch_ResetFrame();
+    {
+        // Reading the target back takes a texture of the screen's size.
+        const OnDemandTexturesUpTo onDemand(2);
+        const int32_t sprite = WhiteSprite();
+        Call("physics_particle_draw", {1, 0, double(sprite), 0});
+        Call("physics_particle_draw_ext", {1, 0, double(sprite), 0, 1, 1, 0, 0x00FF00, 1});
+        FlushVertexBatch();
+    }
+    EXPECT_EQ(Lit(ReadBack()), 0);
+    EXPECT_EQ(Batch_GetTriangles(), 0);
 }
 
 // A colour with alpha bits above its 24 colour bits (as draw_getpixel_ext answers) keeps its colour, where one of

@@ -7,6 +7,7 @@
 #include "Files/Sprite/Sprite_Vector.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/Graphics_API/TextureDrawFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <cstring>
@@ -493,4 +494,47 @@ TEST_F(VectorSprite, AMaskEndsAtItsClipDepthUnderALaterMaskThatReachesFurther)
     EXPECT_GT(red(17), 240) << "under both masks";
     EXPECT_GT(red(25), 240) << "under the second mask alone";
     EXPECT_LT(red(35), 12) << "outside both";
+}
+
+// A bitmap or gradient fill whose texture the device refuses (a side past its largest, made at first use) has
+// nothing to show and draws nothing, where it drew as a white shape.
+TEST_F(VectorSprite, AFillWhoseTextureTheDeviceRefusesDrawsNothing)
+{
+    const std::vector<uint8_t> jpeg = ImageFixtures::EncodeJpeg(4, 4, 3, JCS_RGB, std::vector<uint8_t>(48, 255));
+    struct Case
+    {
+        const char* name;
+        bool bitmap;
+        int32_t largestSide;
+    } cases[] = {
+        {"a bitmap fill", true, 2},
+        {"a gradient fill", false, 128},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Block b = Block::Version6(2);
+        b.Bitmap(7, 2, 4, 4, jpeg, {});
+        if (c.bitmap)
+            b.Rectangle(1, 0, 0, 400, 400, {3, 1, 7, Word(0.01f), 0, 0, 0, Word(0.01f), 0, 0, 0, 0});
+        else
+            b.Rectangle(1, 0, 0, 400, 400,
+                        {2, 0, Word(81.92f), Word(0), Word(-16384), Word(0), Word(0), Word(0), 0, 0, 0, 2, 0,
+                         0xFF0000FFu, 255, 0xFFFF0000u});
+        b.OneFrame(400, {1});
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000u, 1, 0);
+        {
+            // Reading the target back takes a texture of the screen's size.
+            const OnDemandTexturesUpTo onDemand(c.largestSide);
+            CSprite* s = Sprite_Data(Add(b.bytes));
+            ASSERT_NE(s, nullptr);
+            s->DrawSimple(0, 10, 10);
+            FlushVertexBatch();
+        }
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_EQ(Pixel(p, 12, 20), 0xFF000000u);
+        EXPECT_EQ(Pixel(p, 27, 20), 0xFF000000u);
+        Sprite_Delete(Sprite_Count() - 1);
+    }
 }
