@@ -65,6 +65,8 @@ void Submit()
     if (kind == PRIM_TRIANGLELIST) reserve -= reserve % 3;
     if (Batch_PrimitiveCount(kind, reserve) < 1) return;
     if (g_Prim.texture != -1 && Texture_GetSerial(g_Prim.texture) != g_Prim.textureSerial) return;
+    // A texture the device holds no picture of draws nothing, as a sprite on it does.
+    if (g_Prim.texture != -1 && Texture_GetDrawableSlot(g_Prim.texture) == nullptr) return;
     auto* v = static_cast<VertexPosNormalColourUV*>(
         AllocBatchVertices(kind, Texture_GetDeviceTexture(g_Prim.texture), BATCH_FORMAT_POS_NORMAL_COLOUR_UV, reserve));
     if (v == nullptr) return;

@@ -618,6 +618,8 @@ void Draw_PrimitiveEnd()
     // The texture it was begun with has been freed: nothing is drawn, neither without a texture nor with one
     // made since in the same slot.
     if (g_User.texture != -1 && Texture_GetSerial(g_User.texture) != g_User.textureSerial) return;
+    // A texture the device holds no picture of draws nothing, as a sprite on it does.
+    if (g_User.texture != -1 && Texture_GetDrawableSlot(g_User.texture) == nullptr) return;
     auto* v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(g_User.kind, Texture_GetDeviceTexture(g_User.texture), BATCH_FORMAT_POS_COLOUR_UV, reserve));
     if (v == nullptr) return;

@@ -2,6 +2,7 @@
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
 #include "Files/Base/Textures.h"
+#include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -931,4 +932,44 @@ TEST_F(TextureDrawTest, AnImageTheDeviceRefusesDrawsNothingAndSaysSo)
         EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
         Texture_Free(slot);
     }
+}
+
+// The game's own primitives on such a texture, the flat ones and the 3D ones, draw nothing either: no white
+// triangles where the picture should be.
+TEST_F(TextureDrawTest, PrimitivesOnATextureTheDeviceRefusesDrawNothing)
+{
+    const int32_t kept = GLHost_Limits().maxTextureSize;
+    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
+    for (const bool onDemand : {false, true})
+        for (const bool flat : {true, false})
+        {
+            SCOPED_TRACE(std::string(onDemand ? "on demand, " : "created at once, ") + (flat ? "flat" : "3D"));
+            DeviceTexture_SetCreateOnDemand(onDemand);
+            GLHost_Limits().maxTextureSize = 16;
+            const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+            ASSERT_TRUE(Texture_Exists(slot));
+            ClearTo(kBlack);
+            Batch_ResetFrame();
+            if (flat)
+            {
+                Draw_PrimitiveBegin(PRIM_TRIANGLELIST, slot);
+                Draw_VertexTexture(0, 0, 0, 0);
+                Draw_VertexTexture(float(kWidth), 0, 1, 0);
+                Draw_VertexTexture(0, float(kHeight), 0, 1);
+                Draw_PrimitiveEnd();
+            }
+            else
+            {
+                D3D_PrimitiveBegin(PRIM_TRIANGLELIST, slot);
+                D3D_VertexTexture(0, 0, 0, 0, 0);
+                D3D_VertexTexture(float(kWidth), 0, 0, 1, 0);
+                D3D_VertexTexture(0, float(kHeight), 0, 0, 1);
+                D3D_PrimitiveEnd();
+            }
+            FlushVertexBatch();
+            GLHost_Limits().maxTextureSize = kept;
+            EXPECT_EQ(Batch_GetTriangles(), 0);
+            EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+            Texture_Free(slot);
+        }
 }
