@@ -15,6 +15,9 @@
 // False when the game could not start.
 inline bool StartedGame_Start(int32_t frames)
 {
+    // The base tier and the run loop reach the modules above them (the extensions' start among them) as the
+    // runner's do.
+    Run_InstallBaseHooks();
     Run_InitSubsystems();
     RunnerLoadGame();
     if (!LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize()) || !LoadGameData()) return false;
