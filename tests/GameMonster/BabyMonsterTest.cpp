@@ -17,6 +17,7 @@
 using namespace Game;
 
 void vtl_Object_obj_baby_001_Step_0(CInstance*, CInstance*);
+void vtl_Object_obj_main_engine_Step_0(CInstance*, CInstance*);
 
 namespace
 {
@@ -907,6 +908,58 @@ TEST_F(BabyMonster, ABreathGoesOnThroughALandingOrAHitInItsWindUp)
         EXPECT_EQ(playing(baby), "idle_001");
         Call(BUILTIN(instance_destroy), baby, baby);
     }
+}
+
+// A change of the graphics scale made from the pause menu rebuilds the baby's skeleton while the stage is paused.
+// The resume sets back the animations of the units whose object descends from the skeleton base through one
+// more parent, which the baby's does not, so the rebuilt skeleton keeps the breath's animation itself: the
+// fireball still leaves at frame 140 and the breath ends.
+TEST_F(BabyMonster, AGraphicsScaleChangeInThePauseLeavesABreathItsAnimation)
+{
+    CInstance* baby = Hatch(kStartX);
+    const auto playing = [baby]
+    {
+        const Value name = Call(BUILTIN(skeleton_animation_get), baby, baby);
+        return std::string(name.Text() != nullptr ? name.Text() : "");
+    };
+    const auto controller = [this](const char* state)
+    {
+        SetGlobal(VAR(FSM_GAME), state);
+        vtl_Object_obj_main_engine_Step_0(m_pSelf, m_pSelf);
+    };
+    const int32_t fireballs = Count(Object::obj_fx_fire_001);
+    Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+    BabyStep(baby);
+    Set(baby, VAR(image_index), 100);
+    controller("PAUSE [INI]");
+    SetGlobal(VAR(ASSET_TYPE), 50);
+    SetGlobal(VAR(ASSET_SCALE), 0.5);
+    controller("CHANGE GRAPHICS SCALE - SHOW GRAPHICS [INI]");
+    BabyStep(baby);
+    ASSERT_EQ(Real(baby, VAR(sprite_index)), Sprite::spr_rovoro_001_50) << "rebuilt in the pause";
+    // The resume goes back to the stage, whose loop wants the stage's table and clocks.
+    CallScript(Script::scr_gameplay_spawn_init, m_pSelf, m_pSelf);
+    Set(m_pSelf, VAR(timer_gameplay_mod_init), 100);
+    SetAt(m_pSelf, VAR(buildings_array), 100, 0);
+    for (const VariableSlotRecord* clock :
+         {&VAR(timer_gameplay_mod), &VAR(timer_gameplay), &VAR(timer_gameplay_pause), &VAR(last_timer_gameplay)})
+        Set(m_pSelf, *clock, 0);
+    controller("UNPAUSE [INI]");
+    ASSERT_FALSE(GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth());
+    EXPECT_EQ(playing(), "attack_fire_001");
+    EXPECT_EQ(Real(baby, VAR(image_index)), 100);
+    int steps = 0;
+    while (!StateHolds(Get(baby, VAR(fsm_attack)), "IDLE") && steps++ < 60)
+    {
+        BabyStep(baby);
+        // The runner's animation step.
+        const double frame = Real(baby, VAR(image_index)) + Real(baby, VAR(image_speed));
+        Set(baby, VAR(image_index), frame < Real(baby, VAR(image_number)) ? frame : 0);
+    }
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), fireballs + 1) << "the fireball left";
+    EXPECT_EQ(Text(baby, VAR(fsm_attack)), "IDLE [INI]") << "the breath ended";
+    SetGlobal(VAR(ASSET_TYPE), 25);
+    SetGlobal(VAR(ASSET_SCALE), 1);
 }
 
 // The monster's game over weakens each baby to its death; a baby dying already (of that or of a hit) fades out

@@ -33,14 +33,22 @@ constexpr Request kRequests[] = {
 };
 } // namespace
 
+// A new sprite starts its skeleton on its first animation. The resume from a pause sets back the animations of
+// the units one parent further from the skeleton base, not the baby's, and the baby asks for an animation only
+// when its state changes: the one playing goes on where it was, so a breath still reaches its frame 140.
 static void SkeletonSetUp(CInstance*& self, CInstance*& other)
 {
+    const Value playing = Call(BUILTIN(skeleton_animation_get), self, other);
+    const Value frame = Get(self, VAR(image_index));
     Set(self, VAR(my_scale_mod), 0.75);
     Set(self, VAR(SPR_idle),
         CallScript(Script::scr_skeleton_init, self, other,
                    {Sprite::spr_rovoro_001_100, Sprite::spr_rovoro_001_50, Sprite::spr_rovoro_001_15,
                     Sprite::spr_rovoro_001_15, GetGlobalReal(VAR(ASSET_SCALE)) * 0.75}));
     Set(self, VAR(sprite_index), Get(self, VAR(SPR_idle)));
+    if (playing.Text() == nullptr || *playing.Text() == '\0') return;
+    Call(BUILTIN(skeleton_animation_set), self, other, {playing});
+    Set(self, VAR(image_index), frame);
 }
 
 static void Animations(CInstance*& self, CInstance*& other)
