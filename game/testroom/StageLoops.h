@@ -51,10 +51,10 @@ void StageSpeedCut(CInstance* self, CInstance* other, double factor);
 // `variable += 1` through the language's operator: a text is reported as "unable to add a number to string"
 // and left as it was.
 void StageCountUp(CInstance* instance, const VariableSlotRecord& variable);
-// The instance an id names; a value that is no number names none.
+// The instance an id names; a value that is no number, or no integer that fits, names none (never self).
 inline int32_t StageInstance(const Game::Value& id)
 {
-    return id.IsNumber() ? Game::ToIndex(id.Real()) : -4;
+    return id.IsNumber() ? Game::WithTarget(id.Real()) : -4;
 }
 inline void StageKindCell(int32_t row, int32_t column, const Game::Value& value)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -687,4 +688,28 @@ TEST_F(StageLoops, AClockThatHoldsATextIsReportedAndLeftAsItIs)
     Run(Script::scr_gameplay_update_LASTGOOD);
     EXPECT_TRUE(Fixture::Reported("unable to add a number to string"));
     EXPECT_EQ(Text(GetGlobalAt(VAR(ENTITIES_ARRAY), 0, 3)), "many");
+}
+
+// A player id that names no instance (NaN, infinite, past 32 bits) makes the player's blocks run on no one,
+// where it was read as -1 and they ran on the stage controller itself: tutorial texts kept on it and the first
+// wave counted from its position.
+TEST_F(StageLoops, APlayerIdThatIsNoIntegerNamesNoInstance)
+{
+    const double ids[] = {std::nan(""), INFINITY, 4294967296.0 + 100001};
+    for (const double id : ids)
+    {
+        SCOPED_TRACE(id);
+        CaughtErrors caught;
+        SetGlobal(VAR(ID_PLAYER), id);
+        SetClock(0);
+        Set(Controller(), VAR(timer_gameplay_mod), 0);
+        Set(Controller(), VAR(timer_gameplay_pause), 0);
+        Run(Script::scr_gameplay_update_LASTGOOD);
+        int firstWave = 0;
+        for (CInstance* peasant : Instances(Object::obj_peasant_001))
+            firstWave += Exists(peasant, VAR(timer_cant_flee)) && GetReal(peasant, VAR(timer_cant_flee)) == 2000;
+        EXPECT_EQ(firstWave, 0) << "no first wave without a player";
+        EXPECT_FALSE(Exists(Controller(), VAR(gib_text_tutorial1))) << "nothing written on the controller";
+        EXPECT_TRUE(Fixture::Reported("")) << Fixture::LastError();
+    }
 }
