@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -49,11 +50,18 @@ bool KeyReadsBack(const char* key)
     if (IsSpaceOrComment(key[0]) || key[0] == '[' || IsSpaceOrComment(key[length - 1])) return false;
     return std::strchr(key, '=') == nullptr;
 }
+
+// A regular file (not a link) at the path.
+bool RegularFileIsThere(const char* path)
+{
+    struct stat entry;
+    return path[0] != 0 && lstat(path, &entry) == 0 && S_ISREG(entry.st_mode);
+}
 } // namespace
 
 IniFile::IniFile()
     : m_pFileName(nullptr), m_Length(0), m_pSections(nullptr), m_pText(nullptr), m_Position(0), m_Line(0),
-      m_Dirty(false)
+      m_Dirty(false), m_Unread(false)
 {
 }
 
@@ -62,7 +70,12 @@ IniFile::IniFile(const char* fileName, bool log) : IniFile()
     m_pFileName = EngineCopy(fileName != nullptr ? fileName : "", fileName != nullptr ? std::strlen(fileName) : 0,
                              __LINE__);
     int32_t size = 0;
-    void* bytes = LoadSave_ReadFile(m_pFileName, &size);
+    char savePath[LOADSAVE_PATH_SIZE];
+    LoadSave_SaveFileName(savePath, sizeof savePath, m_pFileName);
+    const bool saved = LoadSave_CanOpenFile(savePath);
+    void* bytes = saved ? LoadSave_ReadWholeFile(savePath, &size) : LoadSave_ReadBundleFile(m_pFileName, &size);
+    // Read from the bundle, or not at all, while a file of the save area is there: that file is kept.
+    m_Unread = (!saved || bytes == nullptr) && RegularFileIsThere(savePath);
     if (bytes != nullptr)
     {
         m_pText = EngineCopy(static_cast<const char*>(bytes), size_t(size), __LINE__);
@@ -368,7 +381,9 @@ char* IniFile::ToText()
             text += "\"\r\n";
         }
     }
-    if (m_Dirty && m_pFileName != nullptr)
+    if (m_Dirty && m_pFileName != nullptr && m_Unread)
+        RunnerConsole.Output("INI file %s not saved: the file there could not be read and is kept\n", m_pFileName);
+    else if (m_Dirty && m_pFileName != nullptr)
     {
         // A failed save keeps the changes pending, so that a later flush or close can still save them.
         if (LoadSave_WriteFile(m_pFileName, text.data(), int32_t(text.size())))

@@ -40,7 +40,8 @@ public:
     bool WriteString(const char* section, const char* key, const char* value);
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);
-    // The whole text in new engine memory; a changed file with a name is written into the save area first.
+    // The whole text in new engine memory; a changed file with a name is written into the save area first,
+    // unless the file there could not be read.
     char* ToText();
 
     char* m_pFileName;
@@ -50,6 +51,8 @@ public:
     int32_t m_Position;
     int32_t m_Line;
     bool m_Dirty;
+    // A file of the save area that is there but could not be read: saving would replace all it holds.
+    bool m_Unread;
 
 private:
     IniFile();

@@ -130,3 +130,26 @@ TEST(IniRoundTrip, AKeyOrSectionGivenTwiceReadsBackTheValueThatWasRead)
     for (const char* kept : {"k=\"old\"", "x=\"a\"", "only=\"1\""})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
 }
+
+// A file in the save area that is there but cannot be read (here one too long to read whole) reads as empty;
+// saved, it would be replaced by the few entries written since, and all it held would be lost.
+TEST(IniRoundTrip, AFileThatIsThereButCannotBeReadIsNotSavedOver)
+{
+    CSaveArea area;
+    const std::string path = area.save + "huge.ini";
+    CSaveArea::Write(path, "[s]\r\nk=\"1\"\r\n");
+    ASSERT_EQ(truncate(path.c_str(), 3LL << 30), 0);
+    {
+        IniFile ini("huge.ini", false);
+        EXPECT_EQ(ini.m_pSections, nullptr) << "nothing of it was read";
+        ini.WriteString("s", "j", "2");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(IniText(ini.ToText()), "[s]\r\nj=\"2\"\r\n") << "the text is given all the same";
+        const std::string told = testing::internal::GetCapturedStdout();
+        EXPECT_NE(told.find("huge.ini"), std::string::npos) << told;
+        EXPECT_TRUE(ini.m_Dirty);
+    }
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 3LL << 30) << "the file is left as it was";
+}
