@@ -38,11 +38,22 @@ enum Group : int32_t
 // A room speed without a room.
 constexpr int32_t kDefaultRoomSpeed = 30;
 
-// n / e to the nearest whole number, halves to even; a life longer or shorter than any a particle can have (a
-// room of extreme height) is the longest or the shortest one.
-int32_t Life(double n, double e)
+// The steps a second the effects keep their speed at: 30, or the room speed or the measured rate above it; the
+// speed factor is 30 over it.
+double StepsPerSecond()
 {
-    return Real_ClampInt32(std::nearbyint(n / e));
+    const int32_t speed = Run_Room != nullptr ? Run_Room->GetSpeed() : kDefaultRoomSpeed;
+    const auto fps = int32_t(Replay_Int(REPLAY_FPS, g_Fps));
+    if (speed <= 30 || fps <= 30) return 30.0;
+    return double(speed) / double(fps) < 1.2 ? speed : fps;
+}
+
+// n / e to the nearest whole number, halves to even. Taken as n * steps / 30, which is exact where it falls on a
+// half: a factor rounded first (30 / steps) moves such a life to either side. A life longer or shorter than any a
+// particle can have (a room of extreme height) is the longest or the shortest one.
+int32_t Life(double n, double steps)
+{
+    return Real_ClampInt32(std::nearbyint(n * steps / 30.0));
 }
 
 void Prepare()
@@ -68,7 +79,7 @@ void Prepare()
             if (type < 0) type = ParticleType_Create();
 }
 
-void Explosion(int32_t system, int32_t s, float x, float y, int32_t colour, float e)
+void Explosion(int32_t system, int32_t s, float x, float y, int32_t colour, float e, double steps)
 {
     static constexpr float kSpraySize[3] = {0.1f, 0.3f, 0.4f}, kSprayGrow[3] = {0.05f, 0.1f, 0.2f};
     static constexpr float kSpeed[3] = {2, 4, 7}, kSlow[3] = {-0.1f, -0.18f, -0.2f};
@@ -82,17 +93,17 @@ void Explosion(int32_t system, int32_t s, float x, float y, int32_t colour, floa
     ParticleType_SetDirection(spray, 0, 360, 0, 0);
     ParticleType_SetSpeed(spray, kSpeed[s] * e, kSpeed[s] * e, kSlow[s] * e, 0);
     ParticleType_SetAlpha2(spray, 0.6f, 0);
-    ParticleType_SetLife(spray, Life(kLifeMin[s], e), Life(kLifeMax[s], e));
+    ParticleType_SetLife(spray, Life(kLifeMin[s], steps), Life(kLifeMax[s], steps));
     ParticleType_SetShape(core, 10);
     ParticleType_SetSize(core, kSpraySize[s], kSpraySize[s], kCoreGrow[s] * e, 0);
     ParticleType_SetOrientation(core, 0, 360, 0, 0, false);
     ParticleType_SetAlpha2(core, 0.8f, 0);
-    ParticleType_SetLife(core, Life(kCoreLife[s], e), Life(kCoreLife[s], e));
+    ParticleType_SetLife(core, Life(kCoreLife[s], steps), Life(kCoreLife[s], steps));
     Particles_CreateColour(system, x, y, spray, colour, 20);
     Particles_CreateColour(system, x, y, core, 0, 1);
 }
 
-void RingOrEllipse(int32_t system, bool ellipse, int32_t s, float x, float y, int32_t colour, float e)
+void RingOrEllipse(int32_t system, bool ellipse, int32_t s, float x, float y, int32_t colour, float e, double steps)
 {
     static constexpr float kRingGrow[3] = {0.15f, 0.25f, 0.4f}, kEllipseGrow[3] = {0.2f, 0.35f, 0.6f};
     static constexpr int32_t kLifeMin[3] = {10, 13, 18}, kLifeMax[3] = {12, 15, 20};
@@ -101,11 +112,11 @@ void RingOrEllipse(int32_t system, bool ellipse, int32_t s, float x, float y, in
     ParticleType_SetSize(type, 0, 0, (ellipse ? kEllipseGrow[s] : kRingGrow[s]) * e, 0);
     if (ellipse) ParticleType_SetScale(type, 1, 0.5f);
     ParticleType_SetAlpha2(type, 1, 0);
-    ParticleType_SetLife(type, Life(kLifeMin[s], e), Life(kLifeMax[s], e));
+    ParticleType_SetLife(type, Life(kLifeMin[s], steps), Life(kLifeMax[s], steps));
     Particles_CreateColour(system, x, y, type, colour, 1);
 }
 
-void Firework(int32_t system, int32_t s, float x, float y, int32_t colour, float e)
+void Firework(int32_t system, int32_t s, float x, float y, int32_t colour, float e, double steps)
 {
     static constexpr float kSpeed[3] = {3, 6, 8}, kGravity[3] = {0.1f, 0.15f, 0.17f};
     static constexpr int32_t kLifeMin[3] = {15, 20, 30}, kLifeMax[3] = {25, 30, 40}, kCount[3] = {75, 150, 250};
@@ -115,12 +126,12 @@ void Firework(int32_t system, int32_t s, float x, float y, int32_t colour, float
     ParticleType_SetSpeed(type, 0.5f * e, kSpeed[s] * e, 0, 0);
     ParticleType_SetDirection(type, 0, 360, 0, 0);
     ParticleType_SetAlpha2(type, 1, 0.4f);
-    ParticleType_SetLife(type, Life(kLifeMin[s], e), Life(kLifeMax[s], e));
+    ParticleType_SetLife(type, Life(kLifeMin[s], steps), Life(kLifeMax[s], steps));
     ParticleType_SetGravity(type, kGravity[s] * e, 270);
     Particles_CreateColour(system, x, y, type, colour, kCount[s]);
 }
 
-void Smoke(int32_t system, bool up, int32_t s, float x, float y, int32_t colour, float e)
+void Smoke(int32_t system, bool up, int32_t s, float x, float y, int32_t colour, float e, double steps)
 {
     static constexpr float kSizeMin[3] = {0.2f, 0.4f, 0.4f}, kSizeMax[3] = {0.4f, 0.7f, 1.0f};
     static constexpr int32_t kLife[3] = {25, 30, 50}, kCount[3] = {6, 11, 16}, kSpread[3] = {5, 15, 30};
@@ -129,7 +140,7 @@ void Smoke(int32_t system, bool up, int32_t s, float x, float y, int32_t colour,
     ParticleType_SetShape(type, 10);
     ParticleType_SetAlpha2(type, 0.4f, 0);
     ParticleType_SetSize(type, kSizeMin[s], kSizeMax[s], -0.01f * e, 0);
-    ParticleType_SetLife(type, Life(kLife[s], e), Life(kLife[s], e));
+    ParticleType_SetLife(type, Life(kLife[s], steps), Life(kLife[s], steps));
     if (up)
     {
         ParticleType_SetDirection(type, 90, 90, 0, 0);
@@ -144,7 +155,8 @@ void Smoke(int32_t system, bool up, int32_t s, float x, float y, int32_t colour,
     }
 }
 
-void StarSparkFlare(int32_t system, int32_t group, int32_t shape, int32_t s, float x, float y, int32_t colour, float e)
+void StarSparkFlare(int32_t system, int32_t group, int32_t shape, int32_t s, float x, float y, int32_t colour, float e,
+                    double steps)
 {
     static constexpr float kSize[3] = {0.4f, 0.75f, 1.2f}, kShrink[3] = {-0.02f, -0.03f, -0.04f};
     static constexpr int32_t kLife[3] = {20, 25, 30};
@@ -154,11 +166,11 @@ void StarSparkFlare(int32_t system, int32_t group, int32_t shape, int32_t s, flo
     const float max = group == kStar && s == 0 ? 0.3f : kSize[s];
     ParticleType_SetSize(type, kSize[s], max, kShrink[s] * e, 0);
     ParticleType_SetOrientation(type, 0, 360, 0, 0, false);
-    ParticleType_SetLife(type, Life(kLife[s], e), Life(kLife[s], e));
+    ParticleType_SetLife(type, Life(kLife[s], steps), Life(kLife[s], steps));
     Particles_CreateColour(system, x, y, type, colour, 1);
 }
 
-void Cloud(int32_t system, int32_t s, float x, float y, int32_t colour, float e)
+void Cloud(int32_t system, int32_t s, float x, float y, int32_t colour, float e, double steps)
 {
     static constexpr float kSize[3] = {2, 4, 8};
     const int32_t type = g_Types[kCloud + s];
@@ -166,11 +178,11 @@ void Cloud(int32_t system, int32_t s, float x, float y, int32_t colour, float e)
     ParticleType_SetSize(type, kSize[s], kSize[s], 0, 0);
     ParticleType_SetScale(type, 1, 0.5f);
     ParticleType_SetAlpha3(type, 0, 0.3f, 0);
-    ParticleType_SetLife(type, Life(100, e), Life(100, e));
+    ParticleType_SetLife(type, Life(100, steps), Life(100, steps));
     Particles_CreateColour(system, x, y, type, colour, 1);
 }
 
-void RainOrSnow(int32_t system, bool snow, int32_t s, int32_t colour, float e)
+void RainOrSnow(int32_t system, bool snow, int32_t s, int32_t colour, float e, double steps)
 {
     // Between rooms there is no room to fall over.
     const float width = Run_Room != nullptr ? float(Run_Room->m_Width) : 0.0f;
@@ -184,7 +196,7 @@ void RainOrSnow(int32_t system, bool snow, int32_t s, int32_t colour, float e)
         ParticleType_SetOrientation(type, 0, 360, 0, 0, false);
         ParticleType_SetSpeed(type, 2.5f * e, 3 * e, 0, 0);
         ParticleType_SetDirection(type, 240, 300, 0, 20);
-        ParticleType_SetLife(type, Life(height * 0.5, e), Life(height * 0.5, e));
+        ParticleType_SetLife(type, Life(height * 0.5, steps), Life(height * 0.5, steps));
     }
     else
     {
@@ -194,7 +206,7 @@ void RainOrSnow(int32_t system, bool snow, int32_t s, int32_t colour, float e)
         ParticleType_SetSpeed(type, 7 * e, 7 * e, 0, 0);
         ParticleType_SetDirection(type, 260, 260, 0, 0);
         ParticleType_SetAlpha1(type, 0.4f);
-        ParticleType_SetLife(type, Life(height * 0.2, e), Life(height * 0.2, e));
+        ParticleType_SetLife(type, Life(height * 0.2, steps), Life(height * 0.2, steps));
     }
     static constexpr int32_t kRain[3] = {2, 5, 9}, kSnowCount[3] = {1, 3, 7};
     const int32_t count = snow ? kSnowCount[s] : kRain[s];
@@ -209,11 +221,7 @@ void RainOrSnow(int32_t system, bool snow, int32_t s, int32_t colour, float e)
 
 double Effect_SpeedFactor()
 {
-    const int32_t speed = Run_Room != nullptr ? Run_Room->GetSpeed() : kDefaultRoomSpeed;
-    const auto fps = int32_t(Replay_Int(REPLAY_FPS, g_Fps));
-    if (speed <= 30 || fps <= 30) return 1.0;
-    const double s = double(speed) / double(fps) < 1.2 ? speed : fps;
-    return 30.0 / s;
+    return 30.0 / StepsPerSecond();
 }
 
 void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, int32_t colour)
@@ -221,44 +229,45 @@ void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, int
     Prepare();
     const int32_t system = below ? g_BelowSystem : g_AboveSystem;
     const int32_t s = size == 0 ? 0 : size == 2 ? 2 : 1;
-    const float e = float(Effect_SpeedFactor());
+    const double steps = StepsPerSecond();
+    const float e = float(30.0 / steps);
     switch (kind)
     {
     case 0:
-        Explosion(system, s, x, y, colour, e);
+        Explosion(system, s, x, y, colour, e, steps);
         break;
     case 1:
-        RingOrEllipse(system, false, s, x, y, colour, e);
+        RingOrEllipse(system, false, s, x, y, colour, e, steps);
         break;
     case 2:
-        RingOrEllipse(system, true, s, x, y, colour, e);
+        RingOrEllipse(system, true, s, x, y, colour, e, steps);
         break;
     case 3:
-        Firework(system, s, x, y, colour, e);
+        Firework(system, s, x, y, colour, e, steps);
         break;
     case 4:
-        Smoke(system, false, s, x, y, colour, e);
+        Smoke(system, false, s, x, y, colour, e, steps);
         break;
     case 5:
-        Smoke(system, true, s, x, y, colour, e);
+        Smoke(system, true, s, x, y, colour, e, steps);
         break;
     case 6:
-        StarSparkFlare(system, kStar, 4, s, x, y, colour, e);
+        StarSparkFlare(system, kStar, 4, s, x, y, colour, e, steps);
         break;
     case 7:
-        StarSparkFlare(system, kSpark, 9, s, x, y, colour, e);
+        StarSparkFlare(system, kSpark, 9, s, x, y, colour, e, steps);
         break;
     case 8:
-        StarSparkFlare(system, kFlare, 8, s, x, y, colour, e);
+        StarSparkFlare(system, kFlare, 8, s, x, y, colour, e, steps);
         break;
     case 9:
-        Cloud(system, s, x, y, colour, e);
+        Cloud(system, s, x, y, colour, e, steps);
         break;
     case 10:
-        RainOrSnow(system, false, s, colour, e);
+        RainOrSnow(system, false, s, colour, e, steps);
         break;
     case 11:
-        RainOrSnow(system, true, s, colour, e);
+        RainOrSnow(system, true, s, colour, e, steps);
         break;
     default:
         break;

@@ -272,6 +272,37 @@ TEST_F(Effects, SizesPickTheirTypesAndLivesAreRounded)
     EXPECT_EQ(Particles_Count(Effect_AboveSystem()), before) << "an unknown kind makes nothing";
 }
 
+// A life n / e that falls exactly on a half goes to the even neighbour: e is 30 / s, so with s = 75 it is 0.4
+// and with s = 45 two thirds, and the half must not be lost to a factor kept at a lower precision than the
+// division.
+TEST_F(Effects, ALifeExactlyHalfwayGoesToTheEvenNeighbour)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t speed;
+        int32_t kind, size, type;
+        int32_t lifeMin, lifeMax;
+    } cases[] = {
+        {"large explosion's spray at e = 0.4: 15 / e = 37.5, 20 / e = 50", 75, 0, 2, 4, 38, 50},
+        {"small smoke at e = 2/3: 25 / e = 37.5", 45, 4, 0, 15, 38, 38},
+        {"small ring at e = 2/3: 10 / e = 15, 12 / e = 18", 45, 1, 0, 6, 15, 18},
+        {"large explosion's core at e = 2/3: 20 / e = 30", 45, 0, 2, 5, 30, 30},
+        {"medium cloud at e = 30 / 36: 100 / e = 120", 36, 9, 1, 31, 120, 120},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Room.m_Speed = c.speed;
+        g_Fps = c.speed;
+        Call("effect_create_above", {double(c.kind), 0, 0, double(c.size), 0});
+        const CParticleType* type = ParticleType_Data(Effect_Type(c.type));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->lifeMin, c.lifeMin);
+        EXPECT_EQ(type->lifeMax, c.lifeMax);
+    }
+}
+
 TEST_F(Effects, TheGamesOwnSystemKeepsItsHandleAndEffectsTakeTheNext)
 {
     const double own = Answer("part_system_create");
