@@ -914,3 +914,23 @@ TEST_F(GameSave, InstancesActivatedOrDeactivatedInTheStepOfTheSaveLoadAsTheQueue
     EXPECT_EQ(crate->m_pList, &Run_Room->m_Active);
     EXPECT_EQ(sleeping->m_pList, &Run_Room->m_Deactive);
 }
+
+// A room without a caption or creation code is saved with the text that stands for none and loads without
+// them, where it came back with a caption and code of the byte 0x04; an empty caption stays empty.
+TEST_F(GameSave, ARoomWithoutACaptionOrCodeLoadsWithoutThem)
+{
+    CRoom* kept = Run_RuntimeRooms[2];
+    MemoryManager::Free(kept->m_pCaption);
+    kept->m_pCaption = nullptr;
+    Run_RuntimeRooms[1] = new CRoom();
+    Run_RuntimeRooms[1]->m_pCaption = ZVStrDup("");
+    Run_RuntimeRooms[1]->m_pCode = ZVStrDup("");
+    QueueBytes(SavedBytes());
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(Run_RuntimeRooms[2]->m_pCaption, nullptr);
+    EXPECT_EQ(Run_RuntimeRooms[2]->m_pCode, nullptr);
+    ASSERT_NE(Run_RuntimeRooms[1]->m_pCaption, nullptr);
+    EXPECT_STREQ(Run_RuntimeRooms[1]->m_pCaption, "");
+    ASSERT_NE(Run_RuntimeRooms[1]->m_pCode, nullptr);
+    EXPECT_STREQ(Run_RuntimeRooms[1]->m_pCode, "");
+}
