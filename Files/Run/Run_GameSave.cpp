@@ -238,6 +238,31 @@ bool RoomsUsable(const SavedGame* saved)
     return false;
 }
 
+// A snapshot is only written where it fits before the buffer's end, so none runs round a wrapping buffer. While
+// one is read, such a buffer ends at its end: a stream that ran round it could read the same bytes again and
+// again, each of its values and texts taking the whole buffer anew. Afterwards the buffer reads on at its start,
+// as after any read that reaches its end.
+class ReadToTheEnd
+{
+public:
+    explicit ReadToTheEnd(IBuffer* buffer) : m_Buffer(buffer), m_Wraps(buffer->m_Type == BUFFER_WRAP)
+    {
+        if (m_Wraps) m_Buffer->m_Type = BUFFER_FIXED;
+    }
+    ~ReadToTheEnd()
+    {
+        if (!m_Wraps) return;
+        m_Buffer->m_Type = BUFFER_WRAP;
+        m_Buffer->Seek(1, 0);
+    }
+    ReadToTheEnd(const ReadToTheEnd&) = delete;
+    ReadToTheEnd& operator=(const ReadToTheEnd&) = delete;
+
+private:
+    IBuffer* m_Buffer;
+    bool m_Wraps;
+};
+
 bool ReadStream(IBuffer* buffer, SavedGame* saved)
 {
     return LoadGame_ReadRunState(buffer, saved) && Globals_Read(buffer, &saved->globals) &&
@@ -466,6 +491,7 @@ bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
 bool LoadGame_Check(IBuffer* buffer)
 {
     SavedGame saved;
+    const ReadToTheEnd reading(buffer);
     return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer);
 }
 
@@ -595,7 +621,11 @@ bool LoadGame_Apply()
     }
 
     SavedGame saved;
-    bool ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer);
+    bool ok = false;
+    {
+        const ReadToTheEnd reading(buffer);
+        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer);
+    }
     DropFileBuffer();
     if (!ok)
     {

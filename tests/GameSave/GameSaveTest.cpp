@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Main.h"
@@ -933,4 +934,76 @@ TEST_F(GameSave, ARoomWithoutACaptionOrCodeLoadsWithoutThem)
     EXPECT_STREQ(Run_RuntimeRooms[1]->m_pCaption, "");
     ASSERT_NE(Run_RuntimeRooms[1]->m_pCode, nullptr);
     EXPECT_STREQ(Run_RuntimeRooms[1]->m_pCode, "");
+}
+
+// A buffer that counts the bytes its reads hand out: texts by their length, numbers by their size.
+class CountingBuffer final : public Buffer_Standard
+{
+public:
+    using Buffer_Standard::Buffer_Standard;
+    int32_t ReadItem(int32_t type, RValue* value) override
+    {
+        const int32_t answer = Buffer_Standard::ReadItem(type, value);
+        if (answer == 0)
+            m_BytesRead += value->Kind() == VALUE_STRING && RValueStringPtr(value) != nullptr
+                               ? int64_t(std::strlen(RValueStringPtr(value)))
+                               : int64_t(BufferItem_Size(type));
+        return answer;
+    }
+    int64_t m_BytesRead = 0;
+};
+
+// A wrapping buffer reads on at its start, so a stream in one can read the same bytes again and again: here the
+// second global's text runs from the end of the stream's head round the whole buffer to the zero in the format
+// number, and the head then reads as the next eleven globals (reals that swallow its words, values of no content
+// and a short text) up to that text again. Each of 1200 globals has its own allowance of the whole buffer, so the
+// load read a hundred texts of 64 KiB from a buffer of 64 KiB. A snapshot is never written round a buffer's end:
+// the load reads to the end and stops there. One that fits before the end loads from a wrapping buffer.
+TEST_F(GameSave, AStreamThatRunsRoundAWrappingBufferIsReadNoFurtherThanItsEnd)
+{
+    constexpr int32_t kGlobalsRead = 1200;
+    GlobalInstance_Free();
+    GlobalInstance_Create(kGlobalsRead, kInstanceSlots);
+    PlayOn();
+    const std::string running = DescribeGame();
+
+    constexpr int32_t kSize = 64 * 1024;
+    auto* buffer = new CountingBuffer(kSize, BUFFER_WRAP, 4);
+    const int32_t index = Buffer_Store(buffer);
+    m_Buffers.push_back(index);
+    std::memset(buffer->m_pData, 'a', kSize);
+    const int32_t head[] = {SAVEGAME_FORMAT,
+                            0, 0, -1, // game id, room, room request
+                            5, 5, 5, 5, // transition, score, its flag, caption flag
+                            0, 0, 0,   // the empty score caption, lives, their flag
+                            0, 0, 0,   // the empty lives caption, health
+                            5, 0, 0, 0, // health flag, the empty health caption, cursor, frame counter
+                            0,          // automatic draw
+                            kGlobalsRead,
+                            VALUE_REAL, VALUE_STRING, 0, // the first global, a real
+                            VALUE_STRING};                // the second, a text of the rest of the buffer
+    std::memcpy(buffer->m_pData, head, sizeof(head));
+    ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    Console([] { EXPECT_FALSE(LoadGame_Apply()); });
+    EXPECT_LE(buffer->m_BytesRead, kSize) << "bytes read from a buffer of " << kSize;
+    EXPECT_EQ(DescribeGame(), running);
+
+    // A snapshot written to end at the buffer's end loads, and the buffer reads on at its start.
+    int64_t snapshot = 0;
+    {
+        Buffer_Standard trial(1024, BUFFER_GROW, 4);
+        SaveGame_WriteRunState(&trial);
+        Globals_Save(&trial);
+        SaveGame_WriteRooms(&trial);
+        IO_SaveVirtualKeys(&trial);
+        snapshot = trial.m_Position;
+    }
+    buffer->Seek(0, int32_t(kSize - snapshot));
+    ASSERT_TRUE(SaveGame_ToBuffer(index));
+    buffer->Seek(0, int32_t(kSize - snapshot));
+    g_Score = 999;
+    ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(DescribeGame(), running);
+    EXPECT_EQ(buffer->m_Position, 0);
 }
