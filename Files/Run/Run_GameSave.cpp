@@ -496,11 +496,13 @@ bool LoadGame_Check(IBuffer* buffer)
 }
 
 // The bytes the snapshot takes in the buffer from its position: written once into a growing buffer of the same
-// alignment from the same position, so that the padding between items is the same.
+// alignment from the same position on the same alignment grid (which a wrapping buffer moves each time round), so
+// that the padding between items is the same.
 int64_t SnapshotSize(const IBuffer* buffer)
 {
     Buffer_Standard trial(std::max(buffer->m_Position, 0) + 1, BUFFER_GROW, buffer->m_Alignment);
     trial.Seek(0, std::max(buffer->m_Position, 0));
+    trial.m_WrapOffset = buffer->m_WrapOffset;
     SaveGame_WriteRunState(&trial);
     Globals_Save(&trial);
     SaveGame_WriteRooms(&trial);

@@ -1007,3 +1007,52 @@ TEST_F(GameSave, AStreamThatRunsRoundAWrappingBufferIsReadNoFurtherThanItsEnd)
     EXPECT_EQ(DescribeGame(), running);
     EXPECT_EQ(buffer->m_Position, 0);
 }
+
+// A wrapping buffer that has been read round lays its alignment grid from where the turn ended: the room the
+// snapshot takes is measured on that grid. Here the snapshot is written from the second byte of buffers a few
+// bytes larger than it, whose grids have moved on by those bytes: the first item goes on at the next place of
+// the grid, and the snapshot fits when that place leaves it room. It was measured on an unmoved grid, three
+// bytes of padding, and refused by buffers that held it.
+TEST_F(GameSave, ASnapshotInAWrappingBufferIsMeasuredOnItsOwnAlignmentGrid)
+{
+    const std::string saved = DescribeGame();
+    int32_t size = 0;
+    {
+        Buffer_Standard trial(1024, BUFFER_GROW, 4);
+        SaveGame_WriteRunState(&trial);
+        Globals_Save(&trial);
+        SaveGame_WriteRooms(&trial);
+        IO_SaveVirtualKeys(&trial);
+        size = trial.m_Position;
+    }
+    ASSERT_EQ(size % 4, 0);
+    // The bytes beyond the snapshot, and the padding before its first item at byte 1 (the grid's next place).
+    const struct
+    {
+        int32_t extra;
+        int32_t padding;
+    } cases[] = {{1, 2}, {2, 1}, {3, 0}, {4, 3}, {5, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.extra << " bytes more than the snapshot");
+        const int32_t index = Buffer_Create(size + c.extra, BUFFER_WRAP, 4);
+        m_Buffers.push_back(index);
+        IBuffer* buffer = Buffer_GetFromIndex(index);
+        buffer->Seek(1, buffer->m_Size + 1);
+        ASSERT_EQ(buffer->m_Position, 1);
+        std::memset(buffer->m_pData, 0xAB, size_t(buffer->m_Size));
+        const bool fits = 1 + c.padding + size <= buffer->m_Size;
+        bool written = false;
+        Console([&] { written = SaveGame_ToBuffer(index); });
+        EXPECT_EQ(written, fits);
+        EXPECT_EQ(buffer->m_pData[0], 0xAB) << "the snapshot ran round over its own start";
+        if (!written) continue;
+        // Back to the start of the snapshot on the same grid.
+        buffer->Seek(0, 1);
+        buffer->Seek(1, buffer->m_Size);
+        PlayOn();
+        ASSERT_TRUE(LoadGame_QueueBuffer(index));
+        Console([] { EXPECT_TRUE(LoadGame_Apply()); });
+        EXPECT_EQ(DescribeGame(), saved);
+    }
+}
