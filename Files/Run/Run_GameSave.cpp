@@ -240,14 +240,17 @@ bool RoomsUsable(const SavedGame* saved)
 
 // A snapshot is only written where it fits before the buffer's end, so none runs round a wrapping buffer. While
 // one is read, such a buffer ends at its end: a stream that ran round it could read the same bytes again and
-// again, each of its values and texts taking the whole buffer anew. Afterwards the buffer reads on at its start,
-// as after any read that reaches its end.
+// again, each of its values and texts taking the whole buffer anew. The read starts where the buffer's own would
+// (a position past the end taken round into it), and afterwards the buffer reads on at its start, as after any
+// read that reaches its end.
 class ReadToTheEnd
 {
 public:
     explicit ReadToTheEnd(IBuffer* buffer) : m_Buffer(buffer), m_Wraps(buffer->m_Type == BUFFER_WRAP)
     {
-        if (m_Wraps) m_Buffer->m_Type = BUFFER_FIXED;
+        if (!m_Wraps) return;
+        m_Buffer->Seek(1, 0);
+        m_Buffer->m_Type = BUFFER_FIXED;
     }
     ~ReadToTheEnd()
     {

@@ -988,7 +988,7 @@ TEST_F(GameSave, AStreamThatRunsRoundAWrappingBufferIsReadNoFurtherThanItsEnd)
     EXPECT_LE(buffer->m_BytesRead, kSize) << "bytes read from a buffer of " << kSize;
     EXPECT_EQ(DescribeGame(), running);
 
-    // A snapshot written to end at the buffer's end loads, and the buffer reads on at its start.
+    // A snapshot written to end at the buffer's end loads, and the buffer then reads on at its start.
     int64_t snapshot = 0;
     {
         Buffer_Standard trial(1024, BUFFER_GROW, 4);
@@ -1000,7 +1000,8 @@ TEST_F(GameSave, AStreamThatRunsRoundAWrappingBufferIsReadNoFurtherThanItsEnd)
     }
     buffer->Seek(0, int32_t(kSize - snapshot));
     ASSERT_TRUE(SaveGame_ToBuffer(index));
-    buffer->Seek(0, int32_t(kSize - snapshot));
+    // Sought to once round the buffer and on to the snapshot, which the buffer's reads take round into it.
+    buffer->Seek(0, int32_t(2 * kSize - snapshot));
     g_Score = 999;
     ASSERT_TRUE(LoadGame_QueueBuffer(index));
     ASSERT_TRUE(LoadGame_Apply());
