@@ -1042,6 +1042,15 @@ void KeepTiles(RTile*& tiles, int32_t& count, int32_t& capacity, int32_t* walk, 
         capacity = 0;
     }
 }
+
+// A room without a caption or creation code writes the text a buffer writes for none, the one byte 0x04: read
+// back, it is none again rather than a caption of that byte.
+char* TextOrNone(char* text)
+{
+    if (text == nullptr || std::strcmp(text, "\x04") != 0) return text;
+    MemoryManager::Free(text);
+    return nullptr;
+}
 } // namespace
 
 void CRoom::DeleteTileLayer(float depth)
@@ -1159,7 +1168,7 @@ void CRoom::Serialise(IBuffer* buffer)
 bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
 {
     CBufferReader r{buffer};
-    char* caption = r.Text();
+    char* caption = TextOrNone(r.Text());
     FreeText(m_pCaption);
     m_pCaption = caption;
     m_Width = r.S32();
@@ -1168,7 +1177,7 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
     m_Persistent = r.Flag();
     m_Colour = int32_t(r.U32());
     m_ShowColour = r.Flag();
-    char* code = r.Text();
+    char* code = TextOrNone(r.Text());
     FreeText(m_pCode);
     m_pCode = code;
     for (RoomBackground* b : m_pBackgrounds)

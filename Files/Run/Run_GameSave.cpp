@@ -238,6 +238,34 @@ bool RoomsUsable(const SavedGame* saved)
     return false;
 }
 
+// A snapshot is only written where it fits before the buffer's end, so none runs round a wrapping buffer. While
+// one is read, such a buffer ends at its end: a stream that ran round it could read the same bytes again and
+// again, each of its values and texts taking the whole buffer anew. The read starts where the buffer's own would
+// (a position past the end taken round into it), and afterwards the buffer reads on at its start, as after any
+// read that reaches its end.
+class ReadToTheEnd
+{
+public:
+    explicit ReadToTheEnd(IBuffer* buffer) : m_Buffer(buffer), m_Wraps(buffer->m_Type == BUFFER_WRAP)
+    {
+        if (!m_Wraps) return;
+        m_Buffer->Seek(1, 0);
+        m_Buffer->m_Type = BUFFER_FIXED;
+    }
+    ~ReadToTheEnd()
+    {
+        if (!m_Wraps) return;
+        m_Buffer->m_Type = BUFFER_WRAP;
+        m_Buffer->Seek(1, 0);
+    }
+    ReadToTheEnd(const ReadToTheEnd&) = delete;
+    ReadToTheEnd& operator=(const ReadToTheEnd&) = delete;
+
+private:
+    IBuffer* m_Buffer;
+    bool m_Wraps;
+};
+
 bool ReadStream(IBuffer* buffer, SavedGame* saved)
 {
     return LoadGame_ReadRunState(buffer, saved) && Globals_Read(buffer, &saved->globals) &&
@@ -466,15 +494,18 @@ bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
 bool LoadGame_Check(IBuffer* buffer)
 {
     SavedGame saved;
+    const ReadToTheEnd reading(buffer);
     return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer);
 }
 
 // The bytes the snapshot takes in the buffer from its position: written once into a growing buffer of the same
-// alignment from the same position, so that the padding between items is the same.
+// alignment from the same position on the same alignment grid (which a wrapping buffer moves each time round), so
+// that the padding between items is the same.
 int64_t SnapshotSize(const IBuffer* buffer)
 {
     Buffer_Standard trial(std::max(buffer->m_Position, 0) + 1, BUFFER_GROW, buffer->m_Alignment);
     trial.Seek(0, std::max(buffer->m_Position, 0));
+    trial.m_WrapOffset = buffer->m_WrapOffset;
     SaveGame_WriteRunState(&trial);
     Globals_Save(&trial);
     SaveGame_WriteRooms(&trial);
@@ -595,7 +626,11 @@ bool LoadGame_Apply()
     }
 
     SavedGame saved;
-    bool ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer);
+    bool ok = false;
+    {
+        const ReadToTheEnd reading(buffer);
+        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer);
+    }
     DropFileBuffer();
     if (!ok)
     {

@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Main.h"
@@ -913,4 +914,146 @@ TEST_F(GameSave, InstancesActivatedOrDeactivatedInTheStepOfTheSaveLoadAsTheQueue
     EXPECT_EQ(crates->m_Instances.m_pFirst->m_pInstance->m_ID, 100002);
     EXPECT_EQ(crate->m_pList, &Run_Room->m_Active);
     EXPECT_EQ(sleeping->m_pList, &Run_Room->m_Deactive);
+}
+
+// A room without a caption or creation code is saved with the text that stands for none and loads without
+// them, where it came back with a caption and code of the byte 0x04; an empty caption stays empty.
+TEST_F(GameSave, ARoomWithoutACaptionOrCodeLoadsWithoutThem)
+{
+    CRoom* kept = Run_RuntimeRooms[2];
+    MemoryManager::Free(kept->m_pCaption);
+    kept->m_pCaption = nullptr;
+    Run_RuntimeRooms[1] = new CRoom();
+    Run_RuntimeRooms[1]->m_pCaption = ZVStrDup("");
+    Run_RuntimeRooms[1]->m_pCode = ZVStrDup("");
+    QueueBytes(SavedBytes());
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(Run_RuntimeRooms[2]->m_pCaption, nullptr);
+    EXPECT_EQ(Run_RuntimeRooms[2]->m_pCode, nullptr);
+    ASSERT_NE(Run_RuntimeRooms[1]->m_pCaption, nullptr);
+    EXPECT_STREQ(Run_RuntimeRooms[1]->m_pCaption, "");
+    ASSERT_NE(Run_RuntimeRooms[1]->m_pCode, nullptr);
+    EXPECT_STREQ(Run_RuntimeRooms[1]->m_pCode, "");
+}
+
+// A buffer that counts the bytes its reads hand out: texts by their length, numbers by their size.
+class CountingBuffer final : public Buffer_Standard
+{
+public:
+    using Buffer_Standard::Buffer_Standard;
+    int32_t ReadItem(int32_t type, RValue* value) override
+    {
+        const int32_t answer = Buffer_Standard::ReadItem(type, value);
+        if (answer == 0)
+            m_BytesRead += value->Kind() == VALUE_STRING && RValueStringPtr(value) != nullptr
+                               ? int64_t(std::strlen(RValueStringPtr(value)))
+                               : int64_t(BufferItem_Size(type));
+        return answer;
+    }
+    int64_t m_BytesRead = 0;
+};
+
+// A wrapping buffer reads on at its start, so a stream in one can read the same bytes again and again: here the
+// second global's text runs from the end of the stream's head round the whole buffer to the zero in the format
+// number, and the head then reads as the next eleven globals (reals that swallow its words, values of no content
+// and a short text) up to that text again. Each of 1200 globals has its own allowance of the whole buffer, so the
+// load read a hundred texts of 64 KiB from a buffer of 64 KiB. A snapshot is never written round a buffer's end:
+// the load reads to the end and stops there. One that fits before the end loads from a wrapping buffer.
+TEST_F(GameSave, AStreamThatRunsRoundAWrappingBufferIsReadNoFurtherThanItsEnd)
+{
+    constexpr int32_t kGlobalsRead = 1200;
+    GlobalInstance_Free();
+    GlobalInstance_Create(kGlobalsRead, kInstanceSlots);
+    PlayOn();
+    const std::string running = DescribeGame();
+
+    constexpr int32_t kSize = 64 * 1024;
+    auto* buffer = new CountingBuffer(kSize, BUFFER_WRAP, 4);
+    const int32_t index = Buffer_Store(buffer);
+    m_Buffers.push_back(index);
+    std::memset(buffer->m_pData, 'a', kSize);
+    const int32_t head[] = {SAVEGAME_FORMAT,
+                            0, 0, -1, // game id, room, room request
+                            5, 5, 5, 5, // transition, score, its flag, caption flag
+                            0, 0, 0,   // the empty score caption, lives, their flag
+                            0, 0, 0,   // the empty lives caption, health
+                            5, 0, 0, 0, // health flag, the empty health caption, cursor, frame counter
+                            0,          // automatic draw
+                            kGlobalsRead,
+                            VALUE_REAL, VALUE_STRING, 0, // the first global, a real
+                            VALUE_STRING};                // the second, a text of the rest of the buffer
+    std::memcpy(buffer->m_pData, head, sizeof(head));
+    ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    Console([] { EXPECT_FALSE(LoadGame_Apply()); });
+    EXPECT_LE(buffer->m_BytesRead, kSize) << "bytes read from a buffer of " << kSize;
+    EXPECT_EQ(DescribeGame(), running);
+
+    // A snapshot written to end at the buffer's end loads, and the buffer then reads on at its start.
+    int64_t snapshot = 0;
+    {
+        Buffer_Standard trial(1024, BUFFER_GROW, 4);
+        SaveGame_WriteRunState(&trial);
+        Globals_Save(&trial);
+        SaveGame_WriteRooms(&trial);
+        IO_SaveVirtualKeys(&trial);
+        snapshot = trial.m_Position;
+    }
+    buffer->Seek(0, int32_t(kSize - snapshot));
+    ASSERT_TRUE(SaveGame_ToBuffer(index));
+    // Sought to once round the buffer and on to the snapshot, which the buffer's reads take round into it.
+    buffer->Seek(0, int32_t(2 * kSize - snapshot));
+    g_Score = 999;
+    ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(DescribeGame(), running);
+    EXPECT_EQ(buffer->m_Position, 0);
+}
+
+// A wrapping buffer that has been read round lays its alignment grid from where the turn ended: the room the
+// snapshot takes is measured on that grid. Here the snapshot is written from the second byte of buffers a few
+// bytes larger than it, whose grids have moved on by those bytes: the first item goes on at the next place of
+// the grid, and the snapshot fits when that place leaves it room. It was measured on an unmoved grid, three
+// bytes of padding, and refused by buffers that held it.
+TEST_F(GameSave, ASnapshotInAWrappingBufferIsMeasuredOnItsOwnAlignmentGrid)
+{
+    const std::string saved = DescribeGame();
+    int32_t size = 0;
+    {
+        Buffer_Standard trial(1024, BUFFER_GROW, 4);
+        SaveGame_WriteRunState(&trial);
+        Globals_Save(&trial);
+        SaveGame_WriteRooms(&trial);
+        IO_SaveVirtualKeys(&trial);
+        size = trial.m_Position;
+    }
+    ASSERT_EQ(size % 4, 0);
+    // The bytes beyond the snapshot, and the padding before its first item at byte 1 (the grid's next place).
+    const struct
+    {
+        int32_t extra;
+        int32_t padding;
+    } cases[] = {{1, 2}, {2, 1}, {3, 0}, {4, 3}, {5, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.extra << " bytes more than the snapshot");
+        const int32_t index = Buffer_Create(size + c.extra, BUFFER_WRAP, 4);
+        m_Buffers.push_back(index);
+        IBuffer* buffer = Buffer_GetFromIndex(index);
+        buffer->Seek(1, buffer->m_Size + 1);
+        ASSERT_EQ(buffer->m_Position, 1);
+        std::memset(buffer->m_pData, 0xAB, size_t(buffer->m_Size));
+        const bool fits = 1 + c.padding + size <= buffer->m_Size;
+        bool written = false;
+        Console([&] { written = SaveGame_ToBuffer(index); });
+        EXPECT_EQ(written, fits);
+        EXPECT_EQ(buffer->m_pData[0], 0xAB) << "the snapshot ran round over its own start";
+        if (!written) continue;
+        // Back to the start of the snapshot on the same grid.
+        buffer->Seek(0, 1);
+        buffer->Seek(1, buffer->m_Size);
+        PlayOn();
+        ASSERT_TRUE(LoadGame_QueueBuffer(index));
+        Console([] { EXPECT_TRUE(LoadGame_Apply()); });
+        EXPECT_EQ(DescribeGame(), saved);
+    }
 }
