@@ -308,15 +308,6 @@ __attribute__((noinline)) void CallExtension(VMMachine& m, int32_t id, int32_t n
     VMStack::PushValue(m, result);
 }
 
-// The runner routine that a call of a function object runs; null when it runs a script, or nothing.
-JS_Native NativeRoutineOf(ZVObjectBase* function)
-{
-    const RValue* script = JS_OwnMapEntry(function, "[[Call_Script]]");
-    if (script != nullptr && script->Kind() == VALUE_PTR && script->ptr != nullptr) return nullptr;
-    const RValue* native = JS_OwnMapEntry(function, "[[Call_Cpp]]");
-    return native != nullptr && native->Kind() == VALUE_PTR ? reinterpret_cast<JS_Native>(native->ptr) : nullptr;
-}
-
 // "callv": a function object on top, the value used as self beneath it, then the n arguments.
 void CallFunctionObject(VMMachine& m, int32_t n)
 {
@@ -340,7 +331,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
     // A String method that reads its this only as text is given an object of the text without an entry for
     // each code unit, which it never looks at.
     else if (m.pValues[m.sp + 1].Kind() == VALUE_STRING &&
-             JS_String_TextSelf(&selfValue, &m.pValues[m.sp + 1], NativeRoutineOf(callee.pObj)))
+             JS_String_TextSelf(&selfValue, &m.pValues[m.sp + 1], callee.pObj))
     {
     }
     else if (F_JS_ToObject(&selfValue, &m.pValues[m.sp + 1]) != JS_OK || selfValue.Kind() != VALUE_OBJECT)

@@ -276,13 +276,18 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int32_t argumen
     JS_Release(&text);
 }
 
-bool JS_String_TextSelf(RValue* result, const RValue* text, JS_Native method)
+bool JS_String_TextSelf(RValue* result, const RValue* text, ZVObjectBase* function)
 {
     static const JS_Native kReaders[] = {JS_String_toString,    JS_String_charAt,      JS_String_charCodeAt,
                                          JS_String_concat,      JS_String_indexOf,     JS_String_lastIndexOf,
                                          JS_String_localeCompare, JS_String_slice,     JS_String_substring,
                                          JS_String_split,       JS_String_toLowerCase, JS_String_toUpperCase,
                                          JS_String_trim};
+    // A function object runs its script when it has one, else its runner routine.
+    if (function == nullptr || JS_InternalPointer(function, "[[Call_Script]]") != nullptr) return false;
+    const RValue* native = JS_OwnMapEntry(function, "[[Call_Cpp]]");
+    if (native == nullptr || native->Kind() != VALUE_PTR) return false;
+    const auto method = reinterpret_cast<JS_Native>(native->ptr);
     if (std::find(std::begin(kReaders), std::end(kReaders), method) == std::end(kReaders)) return false;
     if (g_JSPrototypes.string == nullptr || !ConvertsByItsText()) return false;
     SetStringText(NewStringObject(result), text, false);

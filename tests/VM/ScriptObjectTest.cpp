@@ -618,8 +618,8 @@ int64_t EntriesHeld()
     return entries;
 }
 
-// A loop that walks a text reads its length, a character and a method of it, and calls the method, on every
-// turn; none of that may leave an object with an entry for each code unit of the text until the next collection
+// A loop that walks a text reads its length, a character and a method of it, and calls the method, directly and
+// through Function.prototype.call, on every turn; none of that may leave an object with an entry for each code unit of the text until the next collection
 // (walking a text of 20,000 units in one frame held hundreds of millions of entries).
 TEST(BytecodeScriptObjects, WalkingATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn)
 {
@@ -634,6 +634,9 @@ TEST(BytecodeScriptObjects, WalkingATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn
                                 "push.d 0|pop.v.d local.i|top:|push.v local.i|push.v global.t|push.v global.t|"
                                 "push.v -9.charCodeAt|call.v f 1|push.v local.s|add.v.v|pop.v.v local.s|"
                                 "push.v local.i|push.v global.t|push.v -10.x|popz.v|"
+                                "push.v local.i|push.v global.t|call.i @@GlobalScope@@ 0|push.v -9.String|"
+                                "push.v -9.prototype|push.v -9.charCodeAt|dup.v 0|push.v -9.call|call.v f 2|"
+                                "push.v local.s|add.v.v|pop.v.v local.s|"
                                 "push.v local.i|push.d 1|add.d.v|pop.v.v local.i|"
                                 "push.v local.i|push.v global.t|push.v -9.length|set.v.v lt|bt top|push.v local.s")}}),
         options);
@@ -642,9 +645,9 @@ TEST(BytecodeScriptObjects, WalkingATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn
     const int64_t before = EntriesHeld();
     RValue sum = game.Run(1);
     const int64_t made = EntriesHeld() - before;
-    EXPECT_EQ(VMTest::Describe(sum), "real " + std::to_string(kUnits / 2 * ('a' + 'b'))) << errors.Report();
+    EXPECT_EQ(VMTest::Describe(sum), "real " + std::to_string(kUnits * ('a' + 'b'))) << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
-    // A few entries for a turn at most, where an object of the whole text for each of the four uses held 1,600.
+    // A few entries for a turn at most, where an object of the whole text for each of the five uses held 2,000.
     EXPECT_LT(made, 20 * kUnits);
     ZVObject_Collect();
 }
