@@ -239,7 +239,7 @@ void SetStringText(ZVObjectBase* object, const RValue* text, bool indexed)
     const int32_t count = Utf16Of(object)->m_Count;
     // The new object holds no index yet, and a name of digits is no variable's: each placeholder goes straight
     // into the map, where adding it as a property searched the map for every index and a text of 160000 units
-    // took half a minute (every use of a text as an object makes one).
+    // took half a minute (new String, a for-in over a text and a script's method called on one make one).
     char name[16];
     for (int32_t i = 0; i < count; ++i)
     {
