@@ -1,6 +1,6 @@
 // new String of a text of 160,000 code units against the UTF-16 copy of the same text alone: the cost of the
-// String object and its index properties on top of the copy that it keeps. Every use of a text as an object
-// (a property read or a method call on it) makes such an object.
+// String object and its index properties on top of the copy that it keeps. new String, a for-in over a text and
+// a script's method called on a text make such an object.
 #include "RatioReporter.h"
 #include "ScriptRuntime.h"
 

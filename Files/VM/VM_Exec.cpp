@@ -328,6 +328,12 @@ void CallFunctionObject(VMMachine& m, int32_t n)
     RValue_SetUndefined(&selfValue);
     if (m.pValues[m.sp + 1].Kind() == VALUE_OBJECT)
         selfValue = m.pValues[m.sp + 1];
+    // A String method that reads its this only as text is given an object of the text without an entry for
+    // each code unit, which it never looks at.
+    else if (m.pValues[m.sp + 1].Kind() == VALUE_STRING &&
+             JS_String_TextSelf(&selfValue, &m.pValues[m.sp + 1], callee.pObj))
+    {
+    }
     else if (F_JS_ToObject(&selfValue, &m.pValues[m.sp + 1]) != JS_OK || selfValue.Kind() != VALUE_OBJECT)
     {
         VMError(&m, "could not convert rvalue of kind=%d to object", int(m.pValues[m.sp + 1].kind));
@@ -791,6 +797,56 @@ void ObjectScopeError(VMMachine& m, bool reference, const char* format, ...)
         JS_ThrowTypeError(message);
 }
 
+// A read of a property of a text, of scope -9 or -10: as through the String object made of the text, which holds
+// an entry for every code unit, but without making one where the answer does not need it ("length", an index,
+// the methods). 1 read, 0 failed with the error reported, -1 the read needs the object.
+int32_t ReadTextScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand,
+                      RValue* result, bool* found)
+{
+    if (g_JSPrototypes.string == nullptr) return -1;
+    if (scope == -9)
+    {
+        // The object's own map holds "length" of all the names a variable may have; the rest is read along its
+        // prototype chain as stored.
+        const char* name = Variable_GetName(m.pName, TARGET_SELF, id);
+        if (name != nullptr && std::strcmp(name, "length") == 0)
+        {
+            RValue cell;
+            if (!JS_String_ReadOfText(&operand.object, name, &cell)) return -1;
+            *found = Variable_ReadSlot(result, &cell, index);
+            return 1;
+        }
+        if (name == nullptr || name[0] == '[' || (name[0] >= '0' && name[0] <= '9')) return -1;
+        RValue* cell = FindProperty(g_JSPrototypes.string, name, id);
+        if (cell != nullptr && JS_IsAccessorValue(cell)) return -1;
+        if (cell != nullptr) *found = Variable_ReadSlot(result, cell, index);
+        if (IsUnset(*result)) RValue_SetUndefined(result);
+        return 1;
+    }
+    if (scope != -10 || index != ARRAY_INDEX_NONE) return -1;
+    std::string name;
+    if (!KeyName(operand.key, &name))
+    {
+        if (!JS_ExceptionUnwinding()) ObjectScopeError(m, false, "could not convert array-style access key to a string");
+        return 0;
+    }
+    RValue value;
+    if (!JS_String_ReadOfText(&operand.object, name.c_str(), &value))
+    {
+        // The key is taken once: the object's read goes on with its text.
+        RValue converted;
+        RValue_SetUndefined(&converted);
+        if (F_JS_ToObject(&converted, &operand.object) != JS_OK || TargetObject(converted) == nullptr) return -1;
+        JS_Release(result);
+        if (!JS_GetOwned(converted.pObj, result, name.c_str())) RValue_SetUndefined(result);
+        return 1;
+    }
+    JS_Release(result);
+    *result = value;
+    if (IsUnset(*result)) RValue_SetUndefined(result);
+    return 1;
+}
+
 // Reads of scopes -9, -10, -12 and -13; false with the error reported when the access cannot be made.
 bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand,
                      RValue* result, bool* found)
@@ -816,6 +872,11 @@ bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, con
                              kind == VALUE_UNSET ? "<unset>" : "undefined", Variable_GetName(m.pName, TARGET_SELF, id),
                              id, index);
             return false;
+        }
+        if (kind == VALUE_STRING && g_ObjectModel)
+        {
+            const int32_t read = ReadTextScope(m, scope, id, index, operand, result, found);
+            if (read >= 0) return read > 0;
         }
         RValue converted;
         RValue_SetUndefined(&converted);

@@ -64,12 +64,15 @@ void SetObjectResult(RValue* result, ZVObjectBase* object)
     JS_SetObject(result, object);
 }
 
-// The this value of apply and call: an object as it is, a primitive as its wrapper, else the scope head.
-ZVObjectBase* ThisValue(int32_t argumentCount, RValue* arguments, RValue* holder)
+// The this value of apply and call of a function: an object as it is, a primitive as its wrapper (a text for
+// a String method that reads it only as text as a wrapper without its index entries), else the scope head.
+ZVObjectBase* ThisValue(ZVObjectBase* function, int32_t argumentCount, RValue* arguments, RValue* holder)
 {
     RValue_SetUndefined(holder);
     if (argumentCount < 1) return g_pScopeHead;
     if (ZVObjectBase* object = JS_ObjectOf(&arguments[0])) return object;
+    if (arguments[0].Kind() == VALUE_STRING && JS_String_TextSelf(holder, &arguments[0], function))
+        return JS_ObjectOf(holder);
     if (JS_IsPrimitive(&arguments[0]) && F_JS_ToObject(holder, &arguments[0]) == JS_OK)
         if (ZVObjectBase* wrapped = JS_ObjectOf(holder)) return wrapped;
     return g_pScopeHead;
@@ -236,7 +239,7 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
     ZVObjectBase* function = CallableSelf(self, "Using Function.prototype.apply on a non-callable object");
     if (function == nullptr) return;
     RValue holder;
-    ZVObjectBase* thisObject = ThisValue(argumentCount, arguments, &holder);
+    ZVObjectBase* thisObject = ThisValue(function, argumentCount, arguments, &holder);
     std::vector<RValue> list;
     if (argumentCount >= 2 && arguments[1].Kind() != VALUE_UNDEFINED && arguments[1].Kind() != VALUE_NULL)
     {
@@ -302,7 +305,7 @@ void JS_FunctionPrototype_call(RValue* result, CInstance* self, CInstance*, int3
     ZVObjectBase* function = CallableSelf(self, "Using Function.prototype.call on a non-callable object");
     if (function == nullptr) return;
     RValue holder;
-    ZVObjectBase* thisObject = ThisValue(argumentCount, arguments, &holder);
+    ZVObjectBase* thisObject = ThisValue(function, argumentCount, arguments, &holder);
     JS_Call(thisObject, result, function, argumentCount >= 2 ? argumentCount - 1 : 0,
             argumentCount >= 2 ? arguments + 1 : nullptr);
     JS_Release(&holder);

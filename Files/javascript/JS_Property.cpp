@@ -259,7 +259,10 @@ bool JS_HasOwnProperty(ZVObjectBase* object, const char* name, RValue* property)
         else if (indexName && JS_HasClass(object, "String"))
         {
             // A String object has its characters below its length; beyond it only what was stored under the name.
-            const RValue* length = JS_OwnMapEntry(object, "length");
+            // Its length is a variable's slot in a game that names a variable "length", as a game that reads
+            // a length does, and a map entry elsewhere.
+            bool inSlot = false;
+            const RValue* length = OwnCell(object, "length", &inSlot);
             const RValue* stored = JS_OwnMapEntry(object, name);
             if (length != nullptr && length->Kind() == VALUE_REAL && double(index) < length->val)
                 JS_GetOwnPropertyRaw(object, &found, name);

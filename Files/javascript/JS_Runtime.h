@@ -443,6 +443,15 @@ void JS_Array_reduceRight(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 // String.
 void JS_String_Call(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_String_Construct(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+// A property of a text, read as through the String object made of it but without making one: "length", an index
+// and a data property along String.prototype's chain, in *out (a fresh value, which the caller then owns; unset when there is none).
+// False when the read needs the object: an internal name, or a getter, whose this it is.
+bool JS_String_ReadOfText(const RValue* text, const char* name, RValue* out);
+// The String object of a text as this of a call of a function object that runs a String method reading its
+// this only as text (through the built-in toString): an object without the index entries, which that method
+// never sees. False for any other function, or when toString is not the built-in one: the caller makes the
+// whole object.
+bool JS_String_TextSelf(RValue* result, const RValue* text, ZVObjectBase* function);
 void JS_String_fromCharCode(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_String_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_String_charAt(RValue*, CInstance*, CInstance*, int32_t, RValue*);

@@ -60,6 +60,85 @@ const C_UTF16String* Utf16Of(ZVObjectBase* object)
 }
 } // namespace
 
+namespace
+{
+// Whether a name is an index as String objects read it: the decimal text of the integer it converts to, made
+// positive (so "01" and "-1" are none); the integer in *index.
+bool StringIndexName(const char* name, double* index)
+{
+    RValue key;
+    RValue_SetUndefined(&key);
+    ZVCreateString(&key, name);
+    *index = std::fabs(JS_ToInteger(&key));
+    JS_Release(&key);
+    char canonical[32];
+    std::snprintf(canonical, sizeof(canonical), "%.0f", *index);
+    return *index <= 2147483647.0 && std::strcmp(canonical, name) == 0;
+}
+
+// The number of UTF-16 code units of a text, counted without making its UTF-16 form.
+int32_t Utf16UnitCount(const char* text)
+{
+    Utf8Reader reader;
+    reader.Init(text);
+    int32_t count = 0;
+    while (*reader.m_pPosition != 0)
+        count += reader.Next() > 0xFFFF ? 2 : 1;
+    return count;
+}
+
+bool IsRuntimeEntryName(const char* name)
+{
+    return name[0] == '[' && name[1] == '[';
+}
+
+void SetNoProperty(RValue* value)
+{
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNSET;
+}
+
+// Prototype chains are links that code can make circular; every walk is bounded.
+constexpr int32_t kStringChainLimit = 10000;
+
+ZVObjectBase* NextOnChain(ZVObjectBase* object)
+{
+    const RValue* entry = JS_OwnMapEntry(object, "[[Prototype]]");
+    return entry != nullptr ? JS_ObjectOf(entry) : nullptr;
+}
+
+// The property along String.prototype's chain as it is stored (borrowed): an accessor as its pair; unset when
+// no object on the chain has it.
+void StoredOnStringChain(RValue* found, const char* name)
+{
+    SetNoProperty(found);
+    ZVObjectBase* holder = g_JSPrototypes.string;
+    for (int32_t depth = 0; holder != nullptr && depth < kStringChainLimit; ++depth, holder = NextOnChain(holder))
+    {
+        JS_GetOwnPropertyRaw(holder, found, name);
+        if (found->Kind() != VALUE_UNSET) return;
+    }
+}
+
+// The routine of a function object that calls a runner routine; null for any other value.
+JS_Native RoutineOfFunction(const RValue* value)
+{
+    if (value->Kind() != VALUE_OBJECT || value->pObj == nullptr || JS_IsAccessorValue(value)) return nullptr;
+    const RValue* native = JS_OwnMapEntry(value->pObj, "[[Call_Cpp]]");
+    return native != nullptr && native->Kind() == VALUE_PTR ? reinterpret_cast<JS_Native>(native->ptr) : nullptr;
+}
+
+// Whether a String object's conversion to text reads nothing of it but its own text: its "toString", found along
+// String.prototype's chain, is the built-in one.
+bool ConvertsByItsText()
+{
+    RValue method;
+    StoredOnStringChain(&method, "toString");
+    return RoutineOfFunction(&method) == JS_String_toString;
+}
+} // namespace
+
 void JS_String_GetOwnProperty(ZVObjectBase* object, RValue* out, const char* name)
 {
     RValue* entry = JS_OwnMapEntry(object, name);
@@ -78,17 +157,9 @@ void JS_String_GetOwnProperty(ZVObjectBase* object, RValue* out, const char* nam
             return;
         }
     }
-    out->v64 = 0;
-    out->flags = 0;
-    out->kind = VALUE_UNSET;
-    RValue key;
-    RValue_SetUndefined(&key);
-    ZVCreateString(&key, name);
-    const double index = std::fabs(JS_ToInteger(&key));
-    JS_Release(&key);
-    char canonical[32];
-    std::snprintf(canonical, sizeof(canonical), "%.0f", index);
-    if (index > 2147483647.0 || std::strcmp(canonical, name) != 0) return;
+    SetNoProperty(out);
+    double index = 0.0;
+    if (!StringIndexName(name, &index)) return;
     const C_UTF16String* units = Utf16Of(object);
     if (units == nullptr || index >= units->m_Count)
     {
@@ -110,20 +181,42 @@ void JS_String_GetOwnProperty(ZVObjectBase* object, RValue* out, const char* nam
     *out = *cell;
 }
 
-void JS_String_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+bool JS_String_ReadOfText(const RValue* text, const char* name, RValue* out)
 {
-    if (argumentCount < 1 || arguments[0].Kind() == VALUE_UNSET)
+    if (g_JSPrototypes.string == nullptr || IsRuntimeEntryName(name)) return false;
+    RValue_SetUndefined(out);
+    if (std::strcmp(name, "length") == 0)
     {
-        ZVSetText(result, "");
-        return;
+        JS_SetReal(out, Utf16UnitCount(TextOf(text)));
+        return true;
     }
-    RValue text;
-    if (!ArgumentText(argumentCount, arguments, 0, &text)) return;
-    JS_Release(result);
-    *result = text;
+    double index = 0.0;
+    if (StringIndexName(name, &index))
+    {
+        const int32_t count = Utf16UnitCount(TextOf(text));
+        if (index >= count) return true;
+        CharAt(out, text, static_cast<int32_t>(index));
+        out->flags = FLAG_ENUMERABLE;
+        return true;
+    }
+    RValue found;
+    StoredOnStringChain(&found, name);
+    if (found.Kind() == VALUE_UNSET)
+    {
+        SetNoProperty(out);
+        return true;
+    }
+    // A getter is called with the object as this.
+    if (JS_IsAccessorValue(&found)) return false;
+    JS_CopyValue(out, &found);
+    return true;
 }
 
-void JS_String_Construct(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+namespace
+{
+// A String object of a text. Without its index entries and UTF-16 form, for a this that nothing reads but as
+// text, it holds a few entries instead of one for each code unit.
+ZVObjectBase* NewStringObject(RValue* result)
 {
     JS_StandardObjectInit(result, nullptr, nullptr, 0, nullptr);
     ZVObjectBase* object = result->pObj;
@@ -131,6 +224,38 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int32_t argumen
     if (g_JSPrototypes.string != nullptr) object->AddObjectProperty("[[Prototype]]", g_JSPrototypes.string, 0);
     object->AddRealProperty("[[Extensible]]", 1.0, 0);
     object->AddPtrProperty("[[GetOwnProperty]]", JS_FunctionPointer(JS_String_GetOwnProperty), 0);
+    return object;
+}
+
+void SetStringText(ZVObjectBase* object, const RValue* text, bool indexed)
+{
+    object->AddRValueProperty("[[PrimitiveValue]]", text, 0);
+    if (!indexed)
+    {
+        object->AddRealProperty("length", Utf16UnitCount(TextOf(text)), 0);
+        return;
+    }
+    SetOwnedUtf16(object, TextOf(text));
+    const int32_t count = Utf16Of(object)->m_Count;
+    // The new object holds no index yet, and a name of digits is no variable's: each placeholder goes straight
+    // into the map, where adding it as a property searched the map for every index and a text of 160000 units
+    // took half a minute (new String, a for-in over a text and a script's method called on one make one).
+    char name[16];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::snprintf(name, sizeof(name), "%d", i);
+        RVariable* node = VariableMap_NewNameNode(name);
+        VariableMap_Insert(object->m_pVariables, node);
+        RValue_SetUndefined(&node->m_Value);
+        node->m_Value.flags = JS_ATTR_ALL;
+    }
+    object->AddRealProperty("length", count, 0);
+}
+} // namespace
+
+void JS_String_Construct(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* object = NewStringObject(result);
     RValue text;
     RValue_SetUndefined(&text);
     if (argumentCount > 0)
@@ -147,23 +272,39 @@ void JS_String_Construct(RValue* result, CInstance*, CInstance*, int32_t argumen
     {
         ZVCreateString(&text, "");
     }
-    object->AddRValueProperty("[[PrimitiveValue]]", &text, 0);
-    SetOwnedUtf16(object, TextOf(&text));
-    const int32_t count = Utf16Of(object)->m_Count;
-    // The new object holds no index yet, and a name of digits is no variable's: each placeholder goes straight
-    // into the map, where adding it as a property searched the map for every index and a text of 160000 units
-    // took half a minute (every use of a text as an object makes one).
-    char name[16];
-    for (int32_t i = 0; i < count; ++i)
-    {
-        std::snprintf(name, sizeof(name), "%d", i);
-        RVariable* node = VariableMap_NewNameNode(name);
-        VariableMap_Insert(object->m_pVariables, node);
-        RValue_SetUndefined(&node->m_Value);
-        node->m_Value.flags = JS_ATTR_ALL;
-    }
-    object->AddRealProperty("length", count, 0);
+    SetStringText(object, &text, true);
     JS_Release(&text);
+}
+
+bool JS_String_TextSelf(RValue* result, const RValue* text, ZVObjectBase* function)
+{
+    static const JS_Native kReaders[] = {JS_String_toString,    JS_String_charAt,      JS_String_charCodeAt,
+                                         JS_String_concat,      JS_String_indexOf,     JS_String_lastIndexOf,
+                                         JS_String_localeCompare, JS_String_slice,     JS_String_substring,
+                                         JS_String_split,       JS_String_toLowerCase, JS_String_toUpperCase,
+                                         JS_String_trim};
+    // A function object runs its script when it has one, else its runner routine.
+    if (function == nullptr || JS_InternalPointer(function, "[[Call_Script]]") != nullptr) return false;
+    const RValue* native = JS_OwnMapEntry(function, "[[Call_Cpp]]");
+    if (native == nullptr || native->Kind() != VALUE_PTR) return false;
+    const auto method = reinterpret_cast<JS_Native>(native->ptr);
+    if (std::find(std::begin(kReaders), std::end(kReaders), method) == std::end(kReaders)) return false;
+    if (g_JSPrototypes.string == nullptr || !ConvertsByItsText()) return false;
+    SetStringText(NewStringObject(result), text, false);
+    return true;
+}
+
+void JS_String_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 1 || arguments[0].Kind() == VALUE_UNSET)
+    {
+        ZVSetText(result, "");
+        return;
+    }
+    RValue text;
+    if (!ArgumentText(argumentCount, arguments, 0, &text)) return;
+    JS_Release(result);
+    *result = text;
 }
 
 void JS_String_fromCharCode(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)

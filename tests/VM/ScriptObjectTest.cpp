@@ -66,6 +66,12 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_arguments_by_key", "push.s \"length\"|conv.s.v|push.v local.arguments|push.v -10.x|"
                                  "push.v local.arguments|call.i @@typeof@@ 1|add.v.v #0x100|"
                                  "push.d 0|conv.d.v|push.v local.arguments|push.v -10.x|add.v.v #0x100|ret.v"},
+        // typeof this, and this[1] + this.length, for the String methods of a script. The latter names a
+        // variable "length", as every game that reads a length does: the runtime's own "length" entries then
+        // live in that variable's slot of their objects.
+        {"scr_type_of_this", "call.i @@This@@ 0|call.i @@typeof@@ 1|ret.v"},
+        {"scr_second_of_this", "push.d 1|conv.d.v|call.i @@This@@ 0|push.v -10.x|call.i @@This@@ 0|push.v -9.length|"
+                               "add.v.v #0x100|ret.v"},
     };
     return scripts;
 }
@@ -279,6 +285,43 @@ const std::vector<Row>& Rows()
          "string DoConv :1: Could not find variable"},
         {kTry + "push.v -14.a|pop.v.v global.g|push.s \"missed\"|conv.s.v|b end|" + kCatch + "push.v -9.message|end:",
          "string Attempting to set variable g to an invalid value"},
+        // The properties of a text read as those of its String object: "length" and the indices count UTF-16
+        // units, a name of digits that is no index's is none, the methods and the object's own entries answer.
+        {"push.s \"ab\xF0\x9F\x98\x80\"|conv.s.v|push.v -9.length", "real 4"},
+        {"push.s \"length\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -10.x", "real 3"},
+        {"push.d 1|conv.d.v|push.s \"abc\"|conv.s.v|push.v -10.x", "string b"},
+        {"push.d 2|conv.d.v|push.s \"ab\xF0\x9F\x98\x80\"|conv.s.v|push.v -10.x|push.d 3|conv.d.v|"
+         "push.s \"ab\xF0\x9F\x98\x80\"|conv.s.v|push.v -10.x|add.v.v #0x100",
+         "string \xED\xA0\xBD\xED\xB8\x80"},
+        {"push.d 3|conv.d.v|push.s \"abc\"|conv.s.v|push.v -10.x|call.i @@typeof@@ 1", "string undefined"},
+        {"push.s \"01\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -10.x|call.i @@typeof@@ 1", "string undefined"},
+        {"push.s \"nothing\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -10.x|call.i @@typeof@@ 1", "string undefined"},
+        {"push.s \"abc\"|conv.s.v|push.v -9.nothing|call.i @@typeof@@ 1", "string undefined"},
+        {"push.s \"[[Class]]\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -10.x", "string String"},
+        {"push.s \"abc\"|conv.s.v|push.v -9.charAt|call.i @@typeof@@ 1", "string function"},
+        {"push.s \"indexOf\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -10.x|call.i @@typeof@@ 1",
+         "string function"},
+        // Its methods called on it.
+        {"push.d 1|conv.d.v|push.s \"abc\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -9.charCodeAt|call.v f 1",
+         "real 98"},
+        {"push.s \"abc\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -9.toUpperCase|call.v f 0", "string ABC"},
+        {"push.s \"abc\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -9.valueOf|call.v f 0", "string abc"},
+        // A toString of the script's own is what the methods take the text from.
+        {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|call.i @@GlobalScope@@ 0|push.v -9.String|"
+         "push.v -9.prototype|pop.v.v -9.toString|push.d 0|conv.d.v|push.s \"abc\"|conv.s.v|push.s \"abc\"|conv.s.v|"
+         "push.v -9.charAt|call.v f 1",
+         "string g"},
+        // A script method and a getter of String.prototype have the text's String object for this.
+        {"push.i 100013|conv.i.v|call.i @@script_ref@@ 1|call.i @@GlobalScope@@ 0|push.v -9.String|"
+         "push.v -9.prototype|pop.v.v -9.second|push.s \"xyz\"|conv.s.v|push.s \"xyz\"|conv.s.v|"
+         "push.v -9.second|call.v f 0",
+         "string y3"},
+        {"push.i 100012|conv.i.v|call.i @@script_ref@@ 1|push.s \"get\"|conv.s.v|call.i @@NewObject@@ 2|"
+         "push.s \"kind\"|conv.s.v|call.i @@GlobalScope@@ 0|push.v -9.String|push.v -9.prototype|"
+         "call.i @@GlobalScope@@ 0|push.v -9.Object|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+         "push.v -9.defineProperty|call.v f 3|popz.v|push.s \"xyz\"|conv.s.v|push.v -9.kind|"
+         "push.s \"kind\"|conv.s.v|push.s \"xyz\"|conv.s.v|push.v -10.x|add.v.v #0x100",
+         "string objectobject"},
     };
     return rows;
 }
@@ -563,6 +606,50 @@ TEST(BytecodeScriptObjects, TheCollectorFreesWhatNothingReaches)
     EXPECT_LT(g_ZVObjectTable.m_Count, before);
     EXPECT_EQ(dropped.pObj->m_TableIndex, -1) << "the unreachable object went back to the pool";
     EXPECT_GE(kept.pObj->m_TableIndex, 0);
+}
+
+// The map entries that the objects of the object table hold, live or waiting for the collector.
+int64_t EntriesHeld()
+{
+    int64_t entries = 0;
+    for (int32_t i = 0; i < g_ZVObjectTable.m_Capacity; ++i)
+        if (const ZVObjectBase* object = g_ZVObjectTable.m_pItems[i]; object != nullptr && object->m_pVariables)
+            entries += object->m_pVariables->m_Count;
+    return entries;
+}
+
+// A loop that walks a text reads its length, a character and a method of it, and calls the method, directly and
+// through Function.prototype.call, on every turn; none of that may leave an object with an entry for each code unit of the text until the next collection
+// (walking a text of 20,000 units in one frame held hundreds of millions of entries).
+TEST(BytecodeScriptObjects, WalkingATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn)
+{
+    constexpr int kUnits = 400;
+    std::string text;
+    for (int i = 0; i < kUnits; ++i)
+        text += i % 2 == 0 ? 'a' : 'b';
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(
+        Sources({{"walk", Lines("push.s \"" + text + "\"|conv.s.v|pop.v.v global.t|push.d 0|pop.v.d local.s|"
+                                "push.d 0|pop.v.d local.i|top:|push.v local.i|push.v global.t|push.v global.t|"
+                                "push.v -9.charCodeAt|call.v f 1|push.v local.s|add.v.v|pop.v.v local.s|"
+                                "push.v local.i|push.v global.t|push.v -10.x|popz.v|"
+                                "push.v local.i|push.v global.t|call.i @@GlobalScope@@ 0|push.v -9.String|"
+                                "push.v -9.prototype|push.v -9.charCodeAt|dup.v 0|push.v -9.call|call.v f 2|"
+                                "push.v local.s|add.v.v|pop.v.v local.s|"
+                                "push.v local.i|push.d 1|add.d.v|pop.v.v local.i|"
+                                "push.v local.i|push.v global.t|push.v -9.length|set.v.v lt|bt top|push.v local.s")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    ErrorCapture errors;
+    const int64_t before = EntriesHeld();
+    RValue sum = game.Run(1);
+    const int64_t made = EntriesHeld() - before;
+    EXPECT_EQ(VMTest::Describe(sum), "real " + std::to_string(kUnits * ('a' + 'b'))) << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    // A few entries for a turn at most, where an object of the whole text for each of the five uses held 2,000.
+    EXPECT_LT(made, 20 * kUnits);
+    ZVObject_Collect();
 }
 
 TEST(BytecodeScriptObjects, TheRunnerGivesTheSameValues)
