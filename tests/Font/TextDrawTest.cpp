@@ -12,6 +12,7 @@
 #include "Host/D3D9/GLDevice.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/Graphics_API/RefusingDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -129,22 +130,16 @@ TEST_F(TextDraw, AlignmentPlacesEachLine)
 // use, draws no glyph, where each drew as a white rectangle.
 TEST_F(TextDraw, AFontOnATextureTheDeviceRefusesDrawsNothing)
 {
-    const int32_t kept = GLHost_Limits().maxTextureSize;
-    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
     for (const bool onDemand : {false, true})
     {
         SCOPED_TRACE(onDemand ? "on demand" : "created at once");
-        DeviceTexture_SetCreateOnDemand(onDemand);
-        GLHost_Limits().maxTextureSize = 16;
-        const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
-        m_Font->GetTexturePageEntry()->texture = int16_t(slot);
+        Fixture::CRefusingDevice device(onDemand);
+        m_Font->GetTexturePageEntry()->texture = int16_t(device.Slot());
         Text_Draw(20, 10, "ab", -1, -1);
         FlushVertexBatch();
-        GLHost_Limits().maxTextureSize = kept;
-        DeviceTexture_SetCreateOnDemand(false);
+        device.Restore();
         EXPECT_EQ(Span(Pixels(), 11), std::make_pair(-1, -1));
         m_Font->GetTexturePageEntry()->texture = int16_t(m_Slot);
-        Texture_Free(slot);
     }
 }
 

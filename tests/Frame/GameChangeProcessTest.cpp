@@ -71,6 +71,15 @@ std::vector<uint8_t> Game(bool first)
                      {Room("rm", {Place(0, 100001), Place(1, 100002, 0, first ? TEST_PROGRAMME_END_LATE : TEST_PROGRAMME_END)})});
 }
 
+// The answers of zvw_player_restarted, one a pass, in order.
+std::vector<std::string> RestartedAnswers(const Fixture::RunResult& run)
+{
+    std::vector<std::string> restarted;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
+    return restarted;
+}
+
 // Runs the first game with its calls: it hands over to the second game, which hands back to it; the run ends by
 // itself.
 Fixture::RunResult RunChange(const std::vector<std::string>& calls)
@@ -221,10 +230,7 @@ TEST(GameChangeProcess, AnEmptyFolderNameRunsTheGameInTheSameSaveArea)
         "Step 1 zvw_player_run \"game2.win\" \"\" 0 0",
     };
     const Fixture::RunResult run = RunChange(calls);
-    std::vector<std::string> restarted;
-    for (const std::string& line : Fixture::CallLines(run.output))
-        if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
-    EXPECT_EQ(restarted, (std::vector<std::string>{"0", "1", "1"})) << run.output;
+    EXPECT_EQ(RestartedAnswers(run), (std::vector<std::string>{"0", "1", "1"})) << run.output;
 }
 
 // A change to a game that cannot be found ends that game as any other game of the chain ends: the message is
@@ -239,13 +245,7 @@ TEST(GameChangeProcess, AChangeToAMissingGameEndsItAndTheFirstGameRunsAgain)
         "Create 0 instance_deactivate_object $asleep",
         "Step 1 zvw_player_run \"missing.win\" \"other_saves\" 0 0",
     };
-    Fixture::RunOptions options;
-    options.files = {{"calls.txt", Fixture::CallsFile(calls)}};
-    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
-    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    const Fixture::RunResult run = RunChange(calls);
     EXPECT_NE((run.err + run.output).find("Unable to find game!!: "), std::string::npos) << run.err << run.output;
-    std::vector<std::string> restarted;
-    for (const std::string& line : Fixture::CallLines(run.output))
-        if (line.rfind("call 0 zvw_player_restarted = ", 0) == 0) restarted.push_back(line.substr(30));
-    EXPECT_EQ(restarted, (std::vector<std::string>{"0", "1"})) << run.err << run.output;
+    EXPECT_EQ(RestartedAnswers(run), (std::vector<std::string>{"0", "1"})) << run.err << run.output;
 }

@@ -14,6 +14,7 @@
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics/ImageEncoders.h"
+#include "tests/Graphics_API/RefusingDevice.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
@@ -913,24 +914,20 @@ TEST_F(TextureDrawTest, ASlotWithoutATextureDrawsNothingAndSaysSo)
 // decodes as none, where it drew as a white rectangle and the draw was reported done.
 TEST_F(TextureDrawTest, AnImageTheDeviceRefusesDrawsNothingAndSaysSo)
 {
-    const int32_t kept = GLHost_Limits().maxTextureSize;
-    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
     for (const bool onDemand : {false, true})
     {
         SCOPED_TRACE(onDemand ? "on demand" : "created at once");
-        DeviceTexture_SetCreateOnDemand(onDemand);
-        GLHost_Limits().maxTextureSize = 16;
-        const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+        Fixture::CRefusingDevice device(onDemand);
+        const int32_t slot = device.Slot();
         ASSERT_TRUE(Texture_Exists(slot));
         ClearTo(kBlack);
         Batch_ResetFrame();
         EXPECT_FALSE(Texture_Draw(slot, 0, 0));
         EXPECT_FALSE(Texture_DrawExt(slot, 0, 0, 0, 0, 1, 1, 0, kWhiteEngine, 1));
         FlushVertexBatch();
-        GLHost_Limits().maxTextureSize = kept;
+        device.Restore();
         EXPECT_EQ(Batch_GetTriangles(), 0);
         EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
-        Texture_Free(slot);
     }
 }
 
@@ -938,15 +935,12 @@ TEST_F(TextureDrawTest, AnImageTheDeviceRefusesDrawsNothingAndSaysSo)
 // triangles where the picture should be.
 TEST_F(TextureDrawTest, PrimitivesOnATextureTheDeviceRefusesDrawNothing)
 {
-    const int32_t kept = GLHost_Limits().maxTextureSize;
-    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
     for (const bool onDemand : {false, true})
         for (const bool flat : {true, false})
         {
             SCOPED_TRACE(std::string(onDemand ? "on demand, " : "created at once, ") + (flat ? "flat" : "3D"));
-            DeviceTexture_SetCreateOnDemand(onDemand);
-            GLHost_Limits().maxTextureSize = 16;
-            const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+            Fixture::CRefusingDevice device(onDemand);
+            const int32_t slot = device.Slot();
             ASSERT_TRUE(Texture_Exists(slot));
             ClearTo(kBlack);
             Batch_ResetFrame();
@@ -967,9 +961,8 @@ TEST_F(TextureDrawTest, PrimitivesOnATextureTheDeviceRefusesDrawNothing)
                 D3D_PrimitiveEnd();
             }
             FlushVertexBatch();
-            GLHost_Limits().maxTextureSize = kept;
+            device.Restore();
             EXPECT_EQ(Batch_GetTriangles(), 0);
             EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
-            Texture_Free(slot);
         }
 }
