@@ -208,11 +208,14 @@ void F_MouseWait(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 bool Joystick_ReadPosition(int32_t systemId, JoystickPosition* position)
 {
-    JOYINFO info{};
-    if (joyGetPos(UINT(systemId), &info) != JOYERR_NOERROR) return false;
-    position->x = info.wXpos;
-    position->y = info.wYpos;
-    position->buttons = info.wButtons;
+    // The extended position, whose button mask holds every button: the short one keeps only the first four.
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNALL;
+    if (joyGetPosEx(UINT(systemId), &info) != JOYERR_NOERROR) return false;
+    position->x = info.dwXpos;
+    position->y = info.dwYpos;
+    position->buttons = info.dwButtons;
     return true;
 }
 
