@@ -435,6 +435,31 @@ TEST_F(Joysticks, AJoystickOrButtonPastThirtyTwoBitsIsNotTheOneItsLowBitsSpell)
     Function_Free();
 }
 
+// A first joystick unplugged and plugged in again is the first joystick once more, beside the second that stayed.
+TEST_F(Joysticks, AJoystickPluggedInAgainTakesBackTheFreeNumber)
+{
+    Function_Free();
+    IO_RegisterInputFunctions();
+    const int second = Inject_AttachJoystick(3, 6, 0);
+    ASSERT_GE(second, 0);
+    Inject_Update();
+    EXPECT_EQ(CallRegistered("joystick_axes", {1}).val, 2);
+    EXPECT_EQ(CallRegistered("joystick_axes", {2}).val, 3);
+    Inject_Detach(m_Stick);
+    m_Stick = -1;
+    Inject_Update();
+    EXPECT_EQ(CallRegistered("joystick_exists", {1}).val, 0) << "the first has gone";
+    EXPECT_EQ(CallRegistered("joystick_axes", {2}).val, 3) << "the second keeps its number";
+    m_Stick = Inject_AttachJoystick(4, 4, 0);
+    ASSERT_GE(m_Stick, 0);
+    Inject_Update();
+    EXPECT_EQ(CallRegistered("joystick_exists", {1}).val, 1) << "the one plugged in takes the free number";
+    EXPECT_EQ(CallRegistered("joystick_axes", {1}).val, 4);
+    EXPECT_EQ(CallRegistered("joystick_axes", {2}).val, 3);
+    Inject_Detach(second);
+    Function_Free();
+}
+
 // The name of the capabilities has room for 31 bytes; a longer name is cut there, between two characters.
 TEST_F(Joysticks, ALongNameIsCutBetweenCharacters)
 {
