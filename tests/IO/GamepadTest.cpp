@@ -9,6 +9,7 @@
 #include "Host/Inject/Inject.h"
 #include "Host/WinMM/Joystick.h"
 #include "Platform/Console.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
 
@@ -496,6 +497,36 @@ TEST(GamepadThreshold, APadThatIsNotConnectedHoldsNoButtonAtAThresholdOfZero)
             EXPECT_EQ(call("gamepad_button_check_released", {double(pad), code}), 0) << pad << " " << code;
         }
     }
+    Gamepad_Shutdown();
+    Async_ClearAll();
+    Function_Free();
+}
+
+// A pad given as a script object is converted once: its valueOf, game code, runs once a call.
+TEST(GamepadArguments, APadObjectIsConvertedOnce)
+{
+    Function_Free();
+    Function_Gamepad_Init();
+    testing::internal::CaptureStdout(); // the colour's console line
+    for (const char* name : {"gamepad_is_connected", "gamepad_get_description", "gamepad_button_count",
+                             "gamepad_button_check", "gamepad_button_value", "gamepad_axis_value",
+                             "gamepad_set_button_threshold", "gamepad_set_axis_deadzone", "gamepad_set_vibration",
+                             "gamepad_set_colour"})
+    {
+        Fixture::ValueOfObject pad([] {}, 0);
+        RValue args[3] = {pad, ZVReal(0.5), ZVReal(0.5)};
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+        const char* fn = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &fn, &routine, &count, &flag);
+        RValue result{};
+        routine(&result, nullptr, nullptr, 3, args);
+        RValueRelease(&result);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1) << name;
+    }
+    testing::internal::GetCapturedStdout();
     Gamepad_Shutdown();
     Async_ClearAll();
     Function_Free();
