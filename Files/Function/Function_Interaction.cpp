@@ -2,6 +2,7 @@
 // show_message, show_error, io_clear, the keyboard checks and the high-score built-ins.
 #include "Files/Function/Function_Interaction.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/HeldArguments.h"
 #include "Files/Base/Messages.h"
@@ -258,7 +259,8 @@ template <bool (*Check)(int32_t)>
 void F_KeyboardCheck(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     // A code beyond the 32-bit range or no number at all (NaN, an infinity) names no key: it is not 0, "no key".
-    const double v = count > 0 && ZVFitsInt32(arguments, 0) ? ZVGetReal(arguments, 0) : -1;
+    double v = -1;
+    if (count > 0 && !Input_Code(arguments, 0, &v)) v = -1;
     bool on = false;
     if (v >= 0 && v < IO_KEY_COUNT)
     {
@@ -279,20 +281,22 @@ void F_KeyboardCheck(RValue* result, CInstance*, CInstance*, int32_t count, RVal
 void F_KeyboardSetMap(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     // NaN or an infinity names no key, where reading it as 0 would map key 0, or send the key as key 0.
-    if ((count > 0 && !ZVFitsInt32(arguments, 0)) || (count > 1 && !ZVFitsInt32(arguments, 1))) return;
-    IO_SetKeyMap(ArgInt(count, arguments, 0), ArgInt(count, arguments, 1));
+    double key = 0, to = 0;
+    if ((count > 0 && !Input_Code(arguments, 0, &key)) || (count > 1 && !Input_Code(arguments, 1, &to))) return;
+    IO_SetKeyMap(Real_ToInt32(key), Real_ToInt32(to));
 }
 
 void F_KeyboardGetMap(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     // A code that is no whole number of 32 bits (NaN, a 64-bit integer past 32 bits) names no key and maps to
     // itself, as a code outside the keys does, where it was read as key 0 or the key its low bits name.
-    if (count > 0 && !ZVFitsInt32(arguments, 0))
+    double code = 0;
+    if (count > 0 && !Input_Code(arguments, 0, &code))
     {
-        ZVSetReal(result, arguments[0].Kind() == VALUE_REAL ? arguments[0].val : ZVGetReal(arguments, 0));
+        ZVSetReal(result, arguments[0].Kind() == VALUE_REAL ? arguments[0].val : code);
         return;
     }
-    const int32_t key = ArgInt(count, arguments, 0);
+    const int32_t key = Real_ToInt32(code);
     ZVSetReal(result, key >= 0 && key < IO_KEY_COUNT ? IO_GetKeyMap(key) : key);
 }
 
@@ -303,23 +307,27 @@ void F_KeyboardUnsetMap(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 // A code that is no whole number of 32 bits (NaN, an infinity, a 64-bit integer past 32 bits) clears nothing, where
 // reading it as 0 or by its low bits would clear key 0 or another key, or with -1 every button.
-bool ClearsNothing(int32_t count, RValue* arguments)
+bool ClearsNothing(int32_t count, RValue* arguments, int32_t* code)
 {
-    return count > 0 && !ZVFitsInt32(arguments, 0);
+    double number = 0;
+    if (count > 0 && !Input_Code(arguments, 0, &number)) return true;
+    *code = Real_ToInt32(number);
+    return false;
 }
 
 void F_KeyboardClear(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Run_ProcessMessages();
-    if (ClearsNothing(count, arguments)) return;
-    IO_ClearKey(ArgInt(count, arguments, 0));
+    int32_t key = 0;
+    if (ClearsNothing(count, arguments, &key)) return;
+    IO_ClearKey(key);
 }
 
 void F_MouseClear(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Run_ProcessMessages();
-    if (ClearsNothing(count, arguments)) return;
-    const int32_t button = ArgInt(count, arguments, 0);
+    int32_t button = 0;
+    if (ClearsNothing(count, arguments, &button)) return;
     if (button == -1)
         for (int32_t b = 1; b <= IO_MOUSE_BUTTONS; ++b)
             IO_ClearButton(b, 0);

@@ -140,12 +140,14 @@ void F_GamepadSetColour(RValue* result, CInstance*, CInstance*, int32_t count, R
 {
     Gamepad_WarnMissing();
     ZVSetReal(result, 0);
-    GamepadDevice* pad = Pad(arguments, count);
+    // The pad is read once: a script object's valueOf runs once.
+    const int32_t index = count >= 1 ? ZVGetIndex(arguments, 0) : -1;
+    GamepadDevice* pad = index >= 0 && index < g_GamepadCount ? g_pGamepads[index] : nullptr;
     if (pad == nullptr || count < 2) return;
     uint32_t c = ZVGetUint32(arguments, 1);
     uint32_t rgb = 0x01000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     RunnerConsole.Output("setting pad color to 0x%x\n", rgb);
-    pad->SetColour(ZVGetInt32(arguments, 0), rgb);
+    pad->SetColour(index, rgb);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // two legacy joysticks.
 #include "Files/IO/IO_Functions.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
@@ -52,8 +53,9 @@ void SyntheticKey(int32_t key, bool up)
 // The key code rounded to the nearest integer, -1 for none: NaN and the infinities are no key, not key 0.
 int32_t KeyArgument(RValue* arguments, int32_t count)
 {
-    if (count < 1 || !ZVFitsInt32(arguments, 0)) return -1;
-    double v = std::nearbyint(ZVGetReal(arguments, 0));
+    double code = 0;
+    if (count < 1 || !Input_Code(arguments, 0, &code)) return -1;
+    double v = std::nearbyint(code);
     return std::isfinite(v) && v >= 0 && v <= 255 ? int32_t(v) : -1;
 }
 
@@ -107,7 +109,8 @@ template <bool (*Check)(int32_t, int32_t)>
 void F_MouseCheck(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     // A code beyond the 32-bit range or no number at all (NaN, an infinity) names no button: it is not 0, "none".
-    ZVSetReal(result, count > 0 && ZVFitsInt32(arguments, 0) && Check(ZVGetInt32(arguments, 0), 0) ? 1 : 0);
+    double code = 0;
+    ZVSetReal(result, count > 0 && Input_Code(arguments, 0, &code) && Check(Real_ToInt32(code), 0) ? 1 : 0);
 }
 
 void F_JoystickExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -206,13 +209,39 @@ void F_MouseWait(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 }
 } // namespace
 
+bool Input_Code(RValue* arguments, int32_t i, double* number)
+{
+    switch (arguments[i].Kind())
+    {
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+    {
+        *number = ZVGetReal(arguments, i);
+        const double whole = std::trunc(*number);
+        return whole >= -2147483648.0 && whole < 2147483648.0;
+    }
+    case VALUE_REAL:
+    case VALUE_BOOL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        *number = ZVGetReal(arguments, i);
+        return ZVFitsInt32(arguments, i);
+    default:
+        *number = ZVGetInt32(arguments, i);
+        return true;
+    }
+}
+
 bool Joystick_ReadPosition(int32_t systemId, JoystickPosition* position)
 {
-    JOYINFO info{};
-    if (joyGetPos(UINT(systemId), &info) != JOYERR_NOERROR) return false;
-    position->x = info.wXpos;
-    position->y = info.wYpos;
-    position->buttons = info.wButtons;
+    // The extended position, whose button mask holds every button: the short one keeps only the first four.
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNALL;
+    if (joyGetPosEx(UINT(systemId), &info) != JOYERR_NOERROR) return false;
+    position->x = info.dwXpos;
+    position->y = info.dwYpos;
+    position->buttons = info.dwButtons;
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct RValue;
+
 // The legacy joysticks: positions 0 to 65535 and the button mask.
 struct JoystickPosition
 {
@@ -16,6 +18,12 @@ int32_t Joystick_Direction(int32_t id);
 bool Mouse_CheckButton(int32_t button, int32_t device);
 bool Mouse_CheckButtonPressed(int32_t button, int32_t device);
 bool Mouse_CheckButtonReleased(int32_t button, int32_t device);
+
+// A key or button code argument, converted once (a string or script object's valueOf runs once): false for a
+// number that is no whole number of 32 bits (NaN, an infinity, one beyond 32 bits), which names no key or button.
+// The number is the argument's own (a real keeps its fraction); a kind that is no number is reported by the
+// integer getter and read as it reads it.
+bool Input_Code(RValue* arguments, int32_t i, double* number);
 
 // Registers the keyboard, mouse and joystick built-ins; the interaction registrar calls it.
 void IO_RegisterInputFunctions();

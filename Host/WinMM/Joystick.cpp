@@ -17,7 +17,9 @@ bool Ready()
     return s_Ready;
 }
 
-// The n-th joystick that is not a game controller: pads are served by the XInput layer.
+// The n-th joystick that is not a game controller: pads are served by the XInput layer. While the other number is
+// held, this one is the first joystick that the other does not hold, so a joystick plugged in again takes back the
+// number it left free.
 SDL_Joystick* Joystick(UINT id)
 {
     if (id > 1 || !Ready()) return nullptr;
@@ -27,14 +29,14 @@ SDL_Joystick* Joystick(UINT id)
         s_Open[id] = nullptr;
     }
     if (s_Open[id]) return s_Open[id];
+    SDL_Joystick* other = s_Open[1 - id];
+    if (other != nullptr && !SDL_JoystickGetAttached(other)) other = nullptr;
     UINT seen = 0;
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
     {
         if (SDL_IsGameController(i)) continue;
-        if (seen++ != id) continue;
-        SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(i);
-        UINT other = 1 - id;
-        if (s_Open[other] && SDL_JoystickInstanceID(s_Open[other]) == instance) return nullptr;
+        if (other != nullptr ? SDL_JoystickGetDeviceInstanceID(i) == SDL_JoystickInstanceID(other) : seen++ != id)
+            continue;
         s_Open[id] = SDL_JoystickOpen(i);
         return s_Open[id];
     }

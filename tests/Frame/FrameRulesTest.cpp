@@ -682,6 +682,32 @@ TEST_F(FrameWorld, AJoystickFoundAtADeviceChangeFiresItsEvents)
     EXPECT_EQ(IO_JoystickWord, 0u);
 }
 
+// Each of a joystick's first eight buttons fires its own event, the buttons past the fourth as well.
+TEST_F(FrameWorld, EveryOneOfEightJoystickButtonsFiresItsEvent)
+{
+    Start({Object("obj_stick", {{EVENT_MOUSE, 21, TEST_CODE_LOG},
+                                {EVENT_MOUSE, 25, TEST_CODE_LOG},
+                                {EVENT_MOUSE, 28, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001, 0, 0)})});
+    const int stick = Inject_AttachJoystick(2, 10, 0);
+    if (stick < 0) GTEST_SKIP() << "no virtual joystick could be attached";
+    Inject_SetButton(stick, 4, true); // button 5
+    Inject_SetButton(stick, 7, true); // button 8
+    Inject_SetButton(stick, 8, true); // button 9: no event of its own
+    Inject_Update();
+    LRESULT answer = 0;
+    IO_WindowMessage(nullptr, WM_DEVICECHANGE, 7, 0, &answer);
+    EXPECT_EQ(Joined(Frames(1)), "event Mouse25 obj_stick 100001\nevent Mouse28 obj_stick 100001\n");
+    Inject_SetButton(stick, 4, false);
+    Inject_SetButton(stick, 7, false);
+    Inject_SetButton(stick, 0, true); // button 1
+    Inject_Update();
+    EXPECT_EQ(Joined(Frames(1)), "event Mouse21 obj_stick 100001\n");
+    Inject_Detach(stick);
+    Inject_Update();
+    IO_WindowMessage(nullptr, WM_DEVICECHANGE, 7, 0, &answer);
+}
+
 // An instance made in a stage before the mouse stage is tested for Mouse Enter in the frame it was made in,
 // whether or not any object has keyboard or mouse-button events whose lists stand between.
 TEST_F(FrameWorld, AnInstanceMadeUnderThePointerBeforeTheMouseStageEntersInItsFirstFrame)

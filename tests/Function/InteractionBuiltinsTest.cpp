@@ -149,6 +149,43 @@ TEST_F(Interaction, AClearOfACodeThatIsNoWholeNumberOfThirtyTwoBitsClearsNothing
     Real("keyboard_unset_map");
 }
 
+// A key or button code given as a script object is converted once: its valueOf, game code, runs once a call.
+TEST_F(Interaction, AKeyOrButtonCodeObjectIsConvertedOnce)
+{
+    const struct
+    {
+        const char* name;
+        double answer;
+        int32_t before; // arguments before the object
+    } cases[] = {
+        {"keyboard_check", 65, 0},
+        {"keyboard_check_pressed", 1, 0},
+        {"keyboard_check_released", 0, 0},
+        {"keyboard_clear", 65, 0},
+        {"mouse_clear", -1, 0},
+        {"mouse_check_button", 1, 0},
+        {"mouse_check_button_pressed", -1, 0},
+        {"mouse_check_button_released", 0, 0},
+        {"keyboard_set_map", 66, 0},
+        {"keyboard_set_map", 65, 1},
+        {"keyboard_get_map", 66, 0},
+        {"keyboard_get_map", 3e9, 0},
+        {"keyboard_key_press", 300, 0},
+        {"keyboard_key_release", 300, 0},
+        {"keyboard_check_direct", 65, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Fixture::ValueOfObject code([] {}, c.answer);
+        std::vector<RValue> args(size_t(c.before), Arg(66));
+        args.push_back(code);
+        if (std::string(c.name) == "keyboard_set_map" && c.before == 0) args.push_back(Arg(65));
+        Real(c.name, args);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1) << c.name << " (" << c.answer << ")";
+    }
+    Real("keyboard_unset_map");
+}
+
 TEST_F(Interaction, HighScoreBuiltinsKeepTheTable)
 {
     Real("highscore_add", {Arg("ANN"), Arg(500)});

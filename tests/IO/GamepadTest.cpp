@@ -9,6 +9,7 @@
 #include "Host/Inject/Inject.h"
 #include "Host/WinMM/Joystick.h"
 #include "Platform/Console.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <gtest/gtest.h>
 
@@ -435,6 +436,31 @@ TEST_F(Joysticks, AJoystickOrButtonPastThirtyTwoBitsIsNotTheOneItsLowBitsSpell)
     Function_Free();
 }
 
+// A first joystick unplugged and plugged in again is the first joystick once more, beside the second that stayed.
+TEST_F(Joysticks, AJoystickPluggedInAgainTakesBackTheFreeNumber)
+{
+    Function_Free();
+    IO_RegisterInputFunctions();
+    const int second = Inject_AttachJoystick(3, 6, 0);
+    ASSERT_GE(second, 0);
+    Inject_Update();
+    EXPECT_EQ(CallRegistered("joystick_axes", {1}).val, 2);
+    EXPECT_EQ(CallRegistered("joystick_axes", {2}).val, 3);
+    Inject_Detach(m_Stick);
+    m_Stick = -1;
+    Inject_Update();
+    EXPECT_EQ(CallRegistered("joystick_exists", {1}).val, 0) << "the first has gone";
+    EXPECT_EQ(CallRegistered("joystick_axes", {2}).val, 3) << "the second keeps its number";
+    m_Stick = Inject_AttachJoystick(4, 4, 0);
+    ASSERT_GE(m_Stick, 0);
+    Inject_Update();
+    EXPECT_EQ(CallRegistered("joystick_exists", {1}).val, 1) << "the one plugged in takes the free number";
+    EXPECT_EQ(CallRegistered("joystick_axes", {1}).val, 4);
+    EXPECT_EQ(CallRegistered("joystick_axes", {2}).val, 3);
+    Inject_Detach(second);
+    Function_Free();
+}
+
 // The name of the capabilities has room for 31 bytes; a longer name is cut there, between two characters.
 TEST_F(Joysticks, ALongNameIsCutBetweenCharacters)
 {
@@ -471,6 +497,36 @@ TEST(GamepadThreshold, APadThatIsNotConnectedHoldsNoButtonAtAThresholdOfZero)
             EXPECT_EQ(call("gamepad_button_check_released", {double(pad), code}), 0) << pad << " " << code;
         }
     }
+    Gamepad_Shutdown();
+    Async_ClearAll();
+    Function_Free();
+}
+
+// A pad given as a script object is converted once: its valueOf, game code, runs once a call.
+TEST(GamepadArguments, APadObjectIsConvertedOnce)
+{
+    Function_Free();
+    Function_Gamepad_Init();
+    testing::internal::CaptureStdout(); // the colour's console line
+    for (const char* name : {"gamepad_is_connected", "gamepad_get_description", "gamepad_button_count",
+                             "gamepad_button_check", "gamepad_button_value", "gamepad_axis_value",
+                             "gamepad_set_button_threshold", "gamepad_set_axis_deadzone", "gamepad_set_vibration",
+                             "gamepad_set_colour"})
+    {
+        Fixture::ValueOfObject pad([] {}, 0);
+        RValue args[3] = {pad, ZVReal(0.5), ZVReal(0.5)};
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+        const char* fn = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &fn, &routine, &count, &flag);
+        RValue result{};
+        routine(&result, nullptr, nullptr, 3, args);
+        RValueRelease(&result);
+        EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1) << name;
+    }
+    testing::internal::GetCapturedStdout();
     Gamepad_Shutdown();
     Async_ClearAll();
     Function_Free();
