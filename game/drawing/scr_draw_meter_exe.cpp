@@ -2,6 +2,7 @@
 // working values stay on the caller.
 #include "game/Game.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Game;
@@ -41,9 +42,10 @@ GAME_SCRIPT(scr_draw_meter_exe)
         Call(BUILTIN(draw_set_colour), self, other, {Get(self, VAR(color_meter_full))});
     if (Equal(percent, 100)) Call(BUILTIN(draw_set_colour), self, other, {Get(self, VAR(color_meter_max))});
     trace.Line(4);
-    // A meter without a range has no fill to show: its width is not a number.
+    // A meter without a range has no fill to show: its width is not a number. A value or range below zero fills
+    // nothing, as a value of 0 does, rather than running left out of the frame.
     const double fill = GetReal(self, VAR(num_meter_current_width));
-    if (std::isfinite(fill)) Call(BUILTIN(draw_rectangle), self, other, {x, y, x + fill, y2, 0});
+    if (std::isfinite(fill)) Call(BUILTIN(draw_rectangle), self, other, {x, y, x + std::max(fill, 0.0), y2, 0});
     Call(BUILTIN(draw_rectangle), self, other, {x, y, x2, y2, 1});
     Call(BUILTIN(draw_set_alpha), self, other, {1});
     return result;

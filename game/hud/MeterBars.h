@@ -15,11 +15,12 @@ inline void MeterBar(CInstance* self, CInstance* other, double x1, double y1, do
                 4235519, 255});
 }
 
-// Hurt and alive: a whole has_health, health below its maximum, not dying.
+// Hurt and alive: a whole has_health, health below its maximum, not dying. The whole part of has_health is
+// above 0 from 1 up, however large.
 inline bool MeterHurt(CInstance* self)
 {
     using namespace Game;
-    return ToIndex(GetReal(self, VAR(has_health))) > 0 &&
+    return GetReal(self, VAR(has_health)) >= 1 &&
            Less(GetReal(self, VAR(num_health)), GetReal(self, VAR(num_health_max))) &&
            !StateIs(self, VAR(fsm_state), "DIE [EXE]");
 }

@@ -161,3 +161,26 @@ TEST_F(TextAndMeter, MeterWithoutARangeDrawsNoFill)
     EXPECT_EQ(Real(m_Hud, VAR(num_meter_width)), 100);
     EXPECT_EQ(Calls("rectangle")[1].Real(2), 150) << "a reversed meter still fills from its left x";
 }
+
+TEST_F(TextAndMeter, MeterFillNeverRunsLeftOfItsStart)
+{
+    struct Case
+    {
+        double current, maximum;
+    };
+    // A value below zero (a statistic that wrapped past 32 bits, health knocked below 0) or a maximum below zero
+    // fills nothing, as a value of 0 does, where the fill ran leftwards out of the frame.
+    const Case cases[] = {{-50, 200}, {50, -200}, {-2147483648.0, 2000000000}, {-1e12, 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        ClearLog();
+        Run(m_Hud, Script::scr_draw_meter_exe, {10.2, 20.7, 110, 30, c.current, c.maximum, 1, 2, 3, 4, 5});
+        const std::vector<Recorded> boxes = Calls("rectangle");
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[1].Real(0), 11);
+        EXPECT_EQ(boxes[1].Real(2), 11) << "the fill stays at the frame's left edge";
+        EXPECT_EQ(Calls("colour").back().Real(0), 5) << "in the low colour";
+        EXPECT_LT(Real(m_Hud, VAR(num_meter_current_width)), 0) << "the working value is kept as computed";
+    }
+}

@@ -207,6 +207,32 @@ TEST_F(StageDisplay, HealthBarsShowForHurtEntitiesOnly)
     EXPECT_TRUE(Calls("meter").empty());
 }
 
+TEST_F(StageDisplay, AHealthFlagPastThirtyTwoBitsIsStillHealth)
+{
+    RecordScript(Script::scr_draw_meter_exe, "meter");
+    SetGlobal(VAR(SHOW_HUD), 1);
+    CInstance* meters = Create(Object::obj_gui_meters);
+    const struct
+    {
+        double hasHealth;
+        bool bar;
+    } cases[] = {{2147483648.0, true}, {4294967297.0, true}, {1e300, true}, {HUGE_VAL, true},
+                 {1, true},            {0.99, false},        {-1e300, false}, {NAN, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hasHealth);
+        CInstance* knight = Create(Object::obj_knight_001, 500, 400);
+        Set(knight, VAR(has_health), c.hasHealth);
+        Set(knight, VAR(num_health), 5);
+        Set(knight, VAR(num_health_max), 10);
+        Set(knight, VAR(fsm_state), "IDLE");
+        ClearLog();
+        vtl_Object_obj_gui_meters_Draw_0(meters, meters);
+        EXPECT_EQ(Calls("meter").size(), c.bar ? 1u : 0u) << "the whole part of has_health above 0 is health";
+        Call(BUILTIN(instance_destroy), knight, knight);
+    }
+}
+
 TEST_F(StageDisplay, HealthBarsStandOverTheirEntityOrUnderTheGroundInTheFiveColours)
 {
     RecordScript(Script::scr_draw_meter_exe, "meter");
