@@ -543,6 +543,26 @@ TEST_F(ObjectBuiltins, DefiningAnArraysLengthKeepsItTheElementCount)
     }
 }
 
+// Nor does a delete take an array's length away: it answers false (a TypeError in strict code) and the length
+// goes on counting the elements, where the length read undefined afterwards and a push wrote over the first.
+TEST_F(ObjectBuiltins, AnArraysLengthIsNotDeleted)
+{
+    for (const bool strict : {false, true})
+    {
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+        RValue answer;
+        RValue_SetUndefined(&answer);
+        JS_DefaultDelete(array, &answer, "length", strict);
+        EXPECT_EQ(Show(answer), "bool 0") << strict;
+        EXPECT_EQ(Thrown(), strict ? "TypeError: Trying to delete a non-configurable variable in a strict mode script."
+                                   : "")
+            << strict;
+        Call(JS_Array_push, array, {Real(7)});
+        EXPECT_EQ(Elements(array), (Strings{"3", "1", "2", "7"})) << strict;
+        EXPECT_EQ(Get(array, "length").val, 4) << strict;
+    }
+}
+
 // Script code writes none of the runtime's own entries: an assignment leaves them as they were and
 // Object.defineProperty refuses them, where a code pointer read from one object could be planted as another's
 // "[[Call_Cpp]]" and called as a native of another form, and Object.prototype could be given a prototype that
