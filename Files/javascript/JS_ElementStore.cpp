@@ -216,7 +216,7 @@ namespace
 RValue* LengthAccessor(ZVObjectBase* object)
 {
     RValue* own = JS_OwnMapEntry(object, "length");
-    if (own == nullptr || !JS_IsAccessorValue(own) || own->pObj->m_SlotCount < 1) return nullptr;
+    if (own == nullptr || !JS_IsAccessorValue(own) || own->pObj->m_SlotCount < 2) return nullptr;
     const RValue& getter = own->pObj->m_pSlots[0];
     if (getter.Kind() != VALUE_ACCESSOR || getter.pObj == nullptr) return nullptr;
     return JS_InternalPointer(getter.pObj, "[[Call_Cpp]]") == JS_FunctionPointer(JS_Array_GetLength) ? own : nullptr;
@@ -235,10 +235,21 @@ int32_t DefineLength(ZVObjectBase* object, RValue* length, RValue* property, boo
 {
     const int32_t reject = throwFlag ? 2 : 0;
     if (property->Kind() == VALUE_UNSET) return 1;
-    if (JS_IsAccessorValue(property)) return reject;
+    // The length's own getter and setter (a descriptor read from it) may come back; no other accessor stands in.
+    if (JS_IsAccessorValue(property))
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            if (i >= property->pObj->m_SlotCount) return reject;
+            const RValue& mine = length->pObj->m_pSlots[i];
+            const RValue& given = property->pObj->m_pSlots[i];
+            if (given.Kind() != mine.Kind() || given.pObj != mine.pObj) return reject;
+        }
     const uint32_t current = length->flags & JS_ATTR_MASK;
-    const uint32_t wanted = property->flags & JS_ATTR_MASK;
-    const bool hasValue = property->Kind() != VALUE_UNDEFINED;
+    // An accessor descriptor has no writable field: the length keeps what it had.
+    const uint32_t wanted = JS_IsAccessorValue(property)
+                                ? (property->flags & (FLAG_ENUMERABLE | FLAG_CONFIGURABLE)) | (current & FLAG_WRITABLE)
+                                : property->flags & JS_ATTR_MASK;
+    const bool hasValue = property->Kind() != VALUE_UNDEFINED && !JS_IsAccessorValue(property);
     if ((current & FLAG_CONFIGURABLE) == 0)
     {
         if ((wanted & FLAG_CONFIGURABLE) != 0) return reject;
@@ -247,6 +258,7 @@ int32_t DefineLength(ZVObjectBase* object, RValue* length, RValue* property, boo
         {
             const ZVObjectBase* store = JS_ElementStore(object);
             RValue count;
+            RValue_SetUndefined(&count);
             JS_SetReal(&count, store != nullptr ? double(store->m_SlotCount) : 0.0);
             if ((wanted & FLAG_WRITABLE) != 0 || (hasValue && !JS_SameValueForDefine(&count, property))) return reject;
         }

@@ -541,6 +541,18 @@ TEST_F(ObjectBuiltins, DefiningAnArraysLengthKeepsItTheElementCount)
         Set(array, "length", Real(0));
         EXPECT_EQ(Elements(array).size(), c.pushed.size() == c.defined.size() ? c.defined.size() : 0) << c.label;
     }
+
+    // The length's own accessors, read back as a descriptor, may be given again with other attributes.
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1)});
+    ZVObjectBase* own = Call(JS_Object_getOwnPropertyDescriptor, nullptr, {Object(array), Str("length")}).pObj;
+    ASSERT_NE(own, nullptr);
+    JS_SetBoolean(&truth, true);
+    Set(own, "enumerable", truth);
+    Call(JS_Object_defineProperty, nullptr, {Object(array), Str("length"), Object(own)});
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Call(JS_Object_propertyIsEnumerable, array, {Str("length")}).val, 1.0);
+    Call(JS_Array_push, array, {Real(7)});
+    EXPECT_EQ(Elements(array), (Strings{"3", "1", "7"}));
 }
 
 // Nor does a delete take an array's length away: it answers false (a TypeError in strict code) and the length
