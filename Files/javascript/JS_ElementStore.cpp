@@ -210,10 +210,83 @@ void JS_Array_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* na
         RValue_SetUndefined(value);
 }
 
+namespace
+{
+// The array's own "length" while it is the accessor that stands for the element count; null otherwise.
+RValue* LengthAccessor(ZVObjectBase* object)
+{
+    RValue* own = JS_OwnMapEntry(object, "length");
+    if (own == nullptr || !JS_IsAccessorValue(own) || own->pObj->m_SlotCount < 2) return nullptr;
+    const RValue& getter = own->pObj->m_pSlots[0];
+    if (getter.Kind() != VALUE_ACCESSOR || getter.pObj == nullptr) return nullptr;
+    return JS_InternalPointer(getter.pObj, "[[Call_Cpp]]") == JS_FunctionPointer(JS_Array_GetLength) ? own : nullptr;
+}
+
+bool LengthReadOnly(ZVObjectBase* object)
+{
+    const RValue* length = LengthAccessor(object);
+    return length != nullptr && (length->flags & FLAG_WRITABLE) == 0;
+}
+
+// A definition of the length gives the element count its value through the length's setter and the length the
+// descriptor's attributes, as the default handler gives any property; the accessor itself stays. Storing the
+// descriptor in its place parted the length from the elements, and array writes read where to go from it.
+int32_t DefineLength(ZVObjectBase* object, RValue* length, RValue* property, bool throwFlag)
+{
+    const int32_t reject = throwFlag ? 2 : 0;
+    if (property->Kind() == VALUE_UNSET) return 1;
+    // The length's own getter and setter (a descriptor read from it) may come back; no other accessor stands in.
+    if (JS_IsAccessorValue(property))
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            if (i >= property->pObj->m_SlotCount) return reject;
+            const RValue& mine = length->pObj->m_pSlots[i];
+            const RValue& given = property->pObj->m_pSlots[i];
+            if (given.Kind() != mine.Kind() || given.pObj != mine.pObj) return reject;
+        }
+    const uint32_t current = length->flags & JS_ATTR_MASK;
+    // An accessor descriptor has no writable field: the length keeps what it had.
+    const uint32_t wanted = JS_IsAccessorValue(property)
+                                ? (property->flags & (FLAG_ENUMERABLE | FLAG_CONFIGURABLE)) | (current & FLAG_WRITABLE)
+                                : property->flags & JS_ATTR_MASK;
+    const bool hasValue = property->Kind() != VALUE_UNDEFINED && !JS_IsAccessorValue(property);
+    if ((current & FLAG_CONFIGURABLE) == 0)
+    {
+        if ((wanted & FLAG_CONFIGURABLE) != 0) return reject;
+        if ((wanted & FLAG_ENUMERABLE) != 0 && (current & FLAG_ENUMERABLE) == 0) return reject;
+        if ((current & FLAG_WRITABLE) == 0)
+        {
+            const ZVObjectBase* store = JS_ElementStore(object);
+            RValue count;
+            RValue_SetUndefined(&count);
+            JS_SetReal(&count, store != nullptr ? double(store->m_SlotCount) : 0.0);
+            if ((wanted & FLAG_WRITABLE) != 0 || (hasValue && !JS_SameValueForDefine(&count, property))) return reject;
+        }
+    }
+    if (hasValue)
+    {
+        // The setter leaves a read-only length alone: the new value goes in before the attributes change.
+        length->flags |= FLAG_WRITABLE;
+        RValue ignored;
+        RValue_SetUndefined(&ignored);
+        JS_Array_SetLength(&ignored, JS_AsSelf(object), JS_AsSelf(object), 1, property);
+        length->flags = (length->flags & ~JS_ATTR_MASK) | current;
+        if (JS_ExceptionUnwinding()) return reject;
+    }
+    length->flags = (length->flags & ~JS_ATTR_MASK) | wanted;
+    return 1;
+}
+} // namespace
+
 int32_t JS_Array_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag)
 {
     int32_t index = 0;
-    if (!JS_IsIndexName(name, &index)) return JS_DefaultDefineOwnProperty(object, name, property, throwFlag);
+    if (!JS_IsIndexName(name, &index))
+    {
+        if (std::strcmp(name, "length") == 0)
+            if (RValue* length = LengthAccessor(object)) return DefineLength(object, length, property, throwFlag);
+        return JS_DefaultDefineOwnProperty(object, name, property, throwFlag);
+    }
     // A sealed or frozen array keeps what it is: no new element when it takes none, no new value for a frozen
     // element, and a sealed element keeps its attributes, where each definition wrote or added the element.
     const int32_t reject = throwFlag ? 2 : 0;
@@ -222,6 +295,8 @@ int32_t JS_Array_DefineOwnProperty(ZVObjectBase* object, const char* name, RValu
     const bool present =
         current != nullptr && current->Kind() != VALUE_UNSET && current->Kind() != VALUE_UNDEFINED;
     if (!present && !object->IsExtensible()) return reject;
+    // A read-only length takes no element past it.
+    if ((store == nullptr || index >= store->m_SlotCount) && LengthReadOnly(object)) return reject;
     const bool locked = present && (current->flags & FLAG_CONFIGURABLE) == 0;
     const uint32_t attributes = locked ? current->flags & JS_ATTR_MASK : JS_ATTR_HIDDEN;
     if (locked && JS_IsAccessorValue(property)) return reject;
@@ -271,11 +346,10 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return;
     ZVObjectBase* store = JS_ElementStore(object);
     if (store == nullptr) return;
-    // A frozen array's length is read-only as its elements are: the freeze took the writable bit from the
-    // accessor that stands for it, which no accessor call looks at. A longer length would add holes to it.
+    // A frozen array's length is read-only as its elements are, and so is one that Object.defineProperty made
+    // read-only: the writable bit of the accessor that stands for it, which no accessor call looks at, says so.
     const RValue* own = JS_OwnMapEntry(object, "length");
-    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0 && !object->IsExtensible())
-        return;
+    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return;
     // The length asked for as the whole number it is: read in 32 bits, 2^32 or -4294967295 wrapped onto a short
     // length and dropped the elements, and a length that is no number at all emptied the array.
     double wanted = 0.0;

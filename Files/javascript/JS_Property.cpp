@@ -488,7 +488,11 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
         JS_SetBoolean(out, true);
         return;
     }
-    if ((cell->flags & FLAG_CONFIGURABLE) == 0)
+    // An array's length is the accessor that counts its elements: the array methods write where it says, and
+    // without it a push wrote over the first element.
+    const bool arrayLength =
+        !inSlot && std::strcmp(name, "length") == 0 && JS_IsAccessorValue(cell) && JS_HasClass(object, "Array");
+    if ((cell->flags & FLAG_CONFIGURABLE) == 0 || arrayLength)
     {
         if (strict) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
         JS_SetBoolean(out, false);

@@ -495,6 +495,86 @@ TEST_F(ObjectBuiltins, DefiningElementsOfASealedOrFrozenArrayKeepsItSo)
     }
 }
 
+// An array's length stands for its element count. Object.defineProperty of it gives that count a new value and
+// the length new attributes, where the descriptor took the length's place: {value: 1} left three elements
+// behind a length of 1, so a push wrote over the second, and {writable: false} made the length undefined, so a
+// push wrote over the first. A read-only length takes no element past it; an accessor cannot replace it.
+TEST_F(ObjectBuiltins, DefiningAnArraysLengthKeepsItTheElementCount)
+{
+    ZVObjectBase* writable = Plain();
+    RValue truth;
+    RValue_SetUndefined(&truth);
+    JS_SetBoolean(&truth, true);
+    Set(writable, "value", Real(1));
+    Set(writable, "writable", truth);
+    ZVObjectBase* valueOnly = Plain();
+    Set(valueOnly, "value", Real(1));
+    ZVObjectBase* readOnly = Plain();
+    JS_SetBoolean(&truth, false);
+    Set(readOnly, "writable", truth);
+    ZVObjectBase* getter = Plain();
+    Set(getter, "get", Object(Function(Getter)));
+    const struct
+    {
+        const char* label;
+        ZVObjectBase* descriptor;
+        std::string thrown;
+        Strings defined;
+        Strings pushed;
+    } cases[] = {
+        {"a writable value", writable, "", {"3"}, {"3", "7"}},
+        {"a value, writable left out", valueOnly, "", {"3"}, {"3"}},
+        {"read-only, no value", readOnly, "", {"3", "1", "2"}, {"3", "1", "2"}},
+        {"an accessor", getter, "TypeError: NoMessage", {"3", "1", "2"}, {"3", "1", "2", "7"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+        Call(JS_Object_defineProperty, nullptr, {Object(array), Str("length"), Object(c.descriptor)});
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+        EXPECT_EQ(Elements(array), c.defined) << c.label;
+        EXPECT_EQ(Get(array, "length").val, double(c.defined.size())) << c.label;
+        Call(JS_Array_push, array, {Real(7)});
+        Thrown();
+        EXPECT_EQ(Elements(array), c.pushed) << c.label;
+        EXPECT_EQ(Get(array, "length").val, double(c.pushed.size())) << c.label;
+        Set(array, "length", Real(0));
+        EXPECT_EQ(Elements(array).size(), c.pushed.size() == c.defined.size() ? c.defined.size() : 0) << c.label;
+    }
+
+    // The length's own accessors, read back as a descriptor, may be given again with other attributes.
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1)});
+    ZVObjectBase* own = Call(JS_Object_getOwnPropertyDescriptor, nullptr, {Object(array), Str("length")}).pObj;
+    ASSERT_NE(own, nullptr);
+    JS_SetBoolean(&truth, true);
+    Set(own, "enumerable", truth);
+    Call(JS_Object_defineProperty, nullptr, {Object(array), Str("length"), Object(own)});
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Call(JS_Object_propertyIsEnumerable, array, {Str("length")}).val, 1.0);
+    Call(JS_Array_push, array, {Real(7)});
+    EXPECT_EQ(Elements(array), (Strings{"3", "1", "7"}));
+}
+
+// Nor does a delete take an array's length away: it answers false (a TypeError in strict code) and the length
+// goes on counting the elements, where the length read undefined afterwards and a push wrote over the first.
+TEST_F(ObjectBuiltins, AnArraysLengthIsNotDeleted)
+{
+    for (const bool strict : {false, true})
+    {
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+        RValue answer;
+        RValue_SetUndefined(&answer);
+        JS_DefaultDelete(array, &answer, "length", strict);
+        EXPECT_EQ(Show(answer), "bool 0") << strict;
+        EXPECT_EQ(Thrown(), strict ? "TypeError: Trying to delete a non-configurable variable in a strict mode script."
+                                   : "")
+            << strict;
+        Call(JS_Array_push, array, {Real(7)});
+        EXPECT_EQ(Elements(array), (Strings{"3", "1", "2", "7"})) << strict;
+        EXPECT_EQ(Get(array, "length").val, 4) << strict;
+    }
+}
+
 // Script code writes none of the runtime's own entries: an assignment leaves them as they were and
 // Object.defineProperty refuses them, where a code pointer read from one object could be planted as another's
 // "[[Call_Cpp]]" and called as a native of another form, and Object.prototype could be given a prototype that
