@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -173,6 +174,8 @@ int32_t PhysicsJoint_CreateDistance(CPhysicsWorld* world, CPhysicsObject* a, CPh
 int32_t PhysicsJoint_CreateRope(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x1, float y1,
                                 float x2, float y2, float maxLength, bool collide)
 {
+    // A rope shorter than nothing holds the bodies at no distance it could keep.
+    if (Refused(!(maxLength < 0.0f), L"def->maxLength >= 0.0f")) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2DistanceJointDef definition;
     definition.bodyA = a->m_pBody;
@@ -185,7 +188,13 @@ int32_t PhysicsJoint_CreateRope(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     definition.minLength = 0.0f;
     definition.stiffness = 0.0f;
     definition.damping = 0.0f;
-    return Finish(world, &definition, collide, PHYSICS_JOINT_ROPE);
+    const int32_t id = Finish(world, &definition, collide, PHYSICS_JOINT_ROPE);
+    if (id > 0)
+    {
+        CPhysicsJoint* handle = PhysicsJoint_Find(id);
+        handle->m_MaxLength = static_cast<b2DistanceJoint*>(handle->m_pJoint)->GetMaxLength();
+    }
+    return id;
 }
 
 int32_t PhysicsJoint_CreateRevolute(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
@@ -475,7 +484,7 @@ float PhysicsJoint_GetValue(CPhysicsJoint* handle, int32_t selector)
     case 21:
         return kind == PHYSICS_JOINT_REVOLUTE && revolute()->IsLimitEnabled() ? 1.0f : 0.0f;
     case 22:
-        return kind == PHYSICS_JOINT_ROPE ? distance()->GetMaxLength() / scale : 0.0f;
+        return kind == PHYSICS_JOINT_ROPE ? handle->m_MaxLength / scale : 0.0f;
     case 23:
         return kind == PHYSICS_JOINT_FRICTION ? friction()->GetMaxTorque() : 0.0f;
     case 24:
@@ -541,9 +550,10 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
         if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->EnableLimit(value > 0.5f);
         return;
     case 22:
-        if (kind != PHYSICS_JOINT_ROPE || unfit()) return;
+        if (kind != PHYSICS_JOINT_ROPE || unfit() || Refused(!(value < 0.0f), L"maxLength >= 0.0f")) return;
         distance()->SetMaxLength(value);
         distance()->SetLength(distance()->GetMaxLength());
+        handle->m_MaxLength = distance()->GetMaxLength();
         return;
     case 23:
         if (kind != PHYSICS_JOINT_FRICTION ||
@@ -560,6 +570,37 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
     default:
         return;
     }
+}
+
+void PhysicsJoint_HoldLengths(CPhysicsWorld* world)
+{
+    if (s_pTable == nullptr) return;
+    // Taken in all at once, a joint whose anchor lies far from its body's centre turned that body through
+    // thousands of turns in one step, and a weld on the same body then put the bodies at a place that is none.
+    for (int32_t i = 0; i <= s_pTable->m_Mask; ++i)
+        for (HashNode<CPhysicsJoint>* node = s_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+        {
+            CPhysicsJoint* handle = node->m_pValue;
+            if (handle->m_pWorld != world) continue;
+            // A sprung distance joint is bounded by nothing the solver takes in at once.
+            const bool rigid = handle->m_Kind == PHYSICS_JOINT_DISTANCE && !(handle->m_Frequency > 0.0f);
+            if (handle->m_Kind != PHYSICS_JOINT_ROPE && !rigid) continue;
+            auto* joint = static_cast<b2DistanceJoint*>(handle->m_pJoint);
+            const float now = joint->GetCurrentLength();
+            float lower = joint->GetMinLength();
+            float upper = std::max(handle->m_MaxLength, now - b2_maxLinearCorrection);
+            if (rigid)
+                lower = upper =
+                    std::clamp(joint->GetLength(), now - b2_maxLinearCorrection, now + b2_maxLinearCorrection);
+            // The library forgets the joint's impulses whenever a bound is set: only a change sets them.
+            if (lower == joint->GetMinLength() && upper == joint->GetMaxLength()) continue;
+            joint->SetMaxLength(kUnbounded);
+            joint->SetMinLength(lower);
+            joint->SetMaxLength(upper);
+            if (!rigid) joint->SetLength(joint->GetMaxLength());
+            // Bodies taken in by their positions alone gain no speed: asleep, they would stay where they are.
+            WakeBoth(joint->GetBodyA(), joint->GetBodyB());
+        }
 }
 
 void PhysicsJointTable_Clear()
