@@ -9,6 +9,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -43,6 +44,22 @@ bool Refused(bool sound, const wchar_t* check)
 {
     if (!sound) Physics_AssertHook(false, check);
     return !sound;
+}
+
+// An anchor farther from its body than any length a joint reaches is no place the solver can hold it to: a
+// weld's anchor 1e9 metres off put its bodies at a place that is none within a step, the other joints' from
+// 1e19 metres. False, after the report, for such an anchor.
+bool Far(const b2Body* body, const b2Vec2& anchor)
+{
+    const double dx = double(anchor.x) - double(body->GetPosition().x);
+    const double dy = double(anchor.y) - double(body->GetPosition().y);
+    return Refused(std::hypot(dx, dy) <= double(kUnbounded), L"b2Distance(anchor, body->GetPosition()) <= 100000.0f");
+}
+
+// A joint's one anchor, near enough to both its bodies.
+bool Far(const CPhysicsObject* a, const CPhysicsObject* b, const b2Vec2& anchor)
+{
+    return Far(a->m_pBody, anchor) || Far(b->m_pBody, anchor);
 }
 
 int32_t Finish(CPhysicsWorld* world, b2JointDef* definition, bool collide, int32_t kind, float frequency = 0.0f,
@@ -163,6 +180,7 @@ CPhysicsJoint* CPhysicsJoint::Create(CPhysicsWorld* world, const b2JointDef* def
 int32_t PhysicsJoint_CreateDistance(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x1, float y1,
                                     float x2, float y2, bool collide)
 {
+    if (Far(a->m_pBody, Scaled(world, x1, y1)) || Far(b->m_pBody, Scaled(world, x2, y2))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2DistanceJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x1, y1), Scaled(world, x2, y2));
@@ -176,6 +194,7 @@ int32_t PhysicsJoint_CreateRope(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
 {
     // A rope shorter than nothing holds the bodies at no distance it could keep.
     if (Refused(!(maxLength < 0.0f), L"def->maxLength >= 0.0f")) return -1;
+    if (Far(a->m_pBody, Scaled(world, x1, y1)) || Far(b->m_pBody, Scaled(world, x2, y2))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2DistanceJointDef definition;
     definition.bodyA = a->m_pBody;
@@ -201,6 +220,7 @@ int32_t PhysicsJoint_CreateRevolute(CPhysicsWorld* world, CPhysicsObject* a, CPh
                                     float lowerDegrees, float upperDegrees, bool limit, float maxMotorTorque,
                                     float motorSpeed, bool motor, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2RevoluteJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
@@ -217,6 +237,7 @@ int32_t PhysicsJoint_CreatePrismatic(CPhysicsWorld* world, CPhysicsObject* a, CP
                                      float axisX, float axisY, float lower, float upper, bool limit,
                                      float maxMotorForce, float motorSpeed, bool motor, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2PrismaticJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
@@ -240,11 +261,15 @@ int32_t PhysicsJoint_CreatePulley(CPhysicsWorld* world, CPhysicsObject* a, CPhys
                                   float localX2, float localY2, float ratio, bool collide)
 {
     if (Refused(ratio > b2_epsilon, L"ratio > b2_epsilon")) return -1;
+    const b2Vec2 anchorA = a->m_pBody->GetWorldPoint(b2Vec2(localX1, localY1));
+    const b2Vec2 anchorB = b->m_pBody->GetWorldPoint(b2Vec2(localX2, localY2));
+    if (Far(a->m_pBody, anchorA) || Far(b->m_pBody, anchorB) || Far(a->m_pBody, Scaled(world, groundX1, groundY1)) ||
+        Far(b->m_pBody, Scaled(world, groundX2, groundY2)))
+        return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2PulleyJointDef definition;
-    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1),
-                          Scaled(world, groundX2, groundY2), a->m_pBody->GetWorldPoint(b2Vec2(localX1, localY1)),
-                          b->m_pBody->GetWorldPoint(b2Vec2(localX2, localY2)), ratio);
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1), Scaled(world, groundX2, groundY2),
+                          anchorA, anchorB, ratio);
     // The library weighs the second side by the ratio squared and holds the first length plus the ratio times
     // the second: a ratio within the float range (3e38) may take either past it, and the joint's next step put
     // both bodies at a place that is none.
@@ -258,6 +283,7 @@ int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysi
                                  float axisX, float axisY, bool motor, float maxMotorTorque, float motorSpeed,
                                  float frequency, float dampingRatio, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2WheelJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
@@ -274,6 +300,7 @@ int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysi
 int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
                                 float referenceDegrees, float frequency, float dampingRatio, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2WeldJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
@@ -294,6 +321,7 @@ int32_t PhysicsJoint_CreateFriction(CPhysicsWorld* world, CPhysicsObject* a, CPh
     if (Refused(maxForce >= 0.0f, L"b2IsValid(force) && force >= 0.0f") ||
         Refused(maxTorque >= 0.0f, L"b2IsValid(torque) && torque >= 0.0f"))
         return -1;
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2FrictionJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));

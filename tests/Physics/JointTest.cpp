@@ -797,3 +797,46 @@ TEST_F(JointTest, ARopeOfNegativeLengthIsRefused)
     EXPECT_GT(Call("physics_joint_rope_create", {A(), B(), 100, 100, 150, 100, 0, 0}), 0) << "a rope of 0 holds";
     EXPECT_TRUE(Reported(""));
 }
+
+// An anchor farther from its body than any length a joint reaches (100 km) made a joint whose first steps put
+// its bodies at a place that is none: a weld's from 1e9 metres, the others' from about 1e19. It makes no joint.
+TEST_F(JointTest, AnAnchorFarBeyondItsBodyMakesNoJoint)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    constexpr double far = 1e26; // pixels
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+    } creators[] = {
+        {"physics_joint_weld_create", {A(), B(), 1e10, 100, 0, 0, 0, 0}},
+        {"physics_joint_weld_create", {A(), B(), far, 100, 0, 0, 0, 0}},
+        {"physics_joint_distance_create", {A(), B(), far, 100, 150, 100, 0}},
+        {"physics_joint_distance_create", {A(), B(), 100, 100, 150, far, 0}},
+        {"physics_joint_rope_create", {A(), B(), far, 100, 150, 100, 10, 0}},
+        {"physics_joint_revolute_create", {A(), B(), far, far, 0, 0, 0, 0, 0, 0, 0}},
+        {"physics_joint_prismatic_create", {A(), B(), far, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"physics_joint_wheel_create", {A(), B(), far, 100, 0, 1, 0, 0, 0, 4, 0.7, 0}},
+        {"physics_joint_friction_create", {A(), B(), far, 100, 1, 1, 0}},
+        {"physics_joint_pulley_create", {A(), B(), 100, 0, 150, 0, 0, 0, 1e10, 0, 1, 0}},
+        {"physics_joint_pulley_create", {A(), B(), 100, 0, 150, far, 0, 0, 0, 0, 1, 0}},
+    };
+    for (const auto& c : creators)
+    {
+        // Each case starts from sound bodies.
+        Body(m_A)->SetTransform(b2Vec2(10.0f, 10.0f), 0.0f);
+        Body(m_B)->SetTransform(b2Vec2(15.0f, 10.0f), 0.0f);
+        Body(m_B)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        Body(m_B)->SetAngularVelocity(0.0f);
+        ClearError();
+        const double id = Call(c.name, c.args);
+        EXPECT_EQ(id, -1) << c.name << " " << c.args[2];
+        EXPECT_TRUE(Reported("b2Distance(anchor, body->GetPosition()) <= 100000.0f ")) << c.name;
+        for (int32_t i = 0; i < 30; ++i)
+            m_pWorld->Step(kSpeed, false);
+        for (const CInstance* instance : {m_A, m_B})
+            EXPECT_TRUE(Body(instance)->GetPosition().IsValid() && std::isfinite(Body(instance)->GetAngle()))
+                << c.name << " " << c.args[2];
+        Call("physics_joint_delete", {id});
+    }
+}
