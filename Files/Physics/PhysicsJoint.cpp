@@ -8,6 +8,8 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -42,6 +44,22 @@ bool Refused(bool sound, const wchar_t* check)
 {
     if (!sound) Physics_AssertHook(false, check);
     return !sound;
+}
+
+// An anchor farther from its body than any length a joint reaches is no place the solver can hold it to: a
+// weld's anchor 1e9 metres off put its bodies at a place that is none within a step, the other joints' from
+// 1e19 metres. False, after the report, for such an anchor.
+bool Far(const b2Body* body, const b2Vec2& anchor)
+{
+    const double dx = double(anchor.x) - double(body->GetPosition().x);
+    const double dy = double(anchor.y) - double(body->GetPosition().y);
+    return Refused(std::hypot(dx, dy) <= double(kUnbounded), L"b2Distance(anchor, body->GetPosition()) <= 100000.0f");
+}
+
+// A joint's one anchor, near enough to both its bodies.
+bool Far(const CPhysicsObject* a, const CPhysicsObject* b, const b2Vec2& anchor)
+{
+    return Far(a->m_pBody, anchor) || Far(b->m_pBody, anchor);
 }
 
 int32_t Finish(CPhysicsWorld* world, b2JointDef* definition, bool collide, int32_t kind, float frequency = 0.0f,
@@ -162,6 +180,7 @@ CPhysicsJoint* CPhysicsJoint::Create(CPhysicsWorld* world, const b2JointDef* def
 int32_t PhysicsJoint_CreateDistance(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x1, float y1,
                                     float x2, float y2, bool collide)
 {
+    if (Far(a->m_pBody, Scaled(world, x1, y1)) || Far(b->m_pBody, Scaled(world, x2, y2))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2DistanceJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x1, y1), Scaled(world, x2, y2));
@@ -173,6 +192,9 @@ int32_t PhysicsJoint_CreateDistance(CPhysicsWorld* world, CPhysicsObject* a, CPh
 int32_t PhysicsJoint_CreateRope(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x1, float y1,
                                 float x2, float y2, float maxLength, bool collide)
 {
+    // A rope shorter than nothing holds the bodies at no distance it could keep.
+    if (Refused(!(maxLength < 0.0f), L"def->maxLength >= 0.0f")) return -1;
+    if (Far(a->m_pBody, Scaled(world, x1, y1)) || Far(b->m_pBody, Scaled(world, x2, y2))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2DistanceJointDef definition;
     definition.bodyA = a->m_pBody;
@@ -185,13 +207,20 @@ int32_t PhysicsJoint_CreateRope(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     definition.minLength = 0.0f;
     definition.stiffness = 0.0f;
     definition.damping = 0.0f;
-    return Finish(world, &definition, collide, PHYSICS_JOINT_ROPE);
+    const int32_t id = Finish(world, &definition, collide, PHYSICS_JOINT_ROPE);
+    if (id > 0)
+    {
+        CPhysicsJoint* handle = PhysicsJoint_Find(id);
+        handle->m_MaxLength = static_cast<b2DistanceJoint*>(handle->m_pJoint)->GetMaxLength();
+    }
+    return id;
 }
 
 int32_t PhysicsJoint_CreateRevolute(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
                                     float lowerDegrees, float upperDegrees, bool limit, float maxMotorTorque,
                                     float motorSpeed, bool motor, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2RevoluteJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
@@ -208,6 +237,7 @@ int32_t PhysicsJoint_CreatePrismatic(CPhysicsWorld* world, CPhysicsObject* a, CP
                                      float axisX, float axisY, float lower, float upper, bool limit,
                                      float maxMotorForce, float motorSpeed, bool motor, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2PrismaticJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
@@ -231,11 +261,15 @@ int32_t PhysicsJoint_CreatePulley(CPhysicsWorld* world, CPhysicsObject* a, CPhys
                                   float localX2, float localY2, float ratio, bool collide)
 {
     if (Refused(ratio > b2_epsilon, L"ratio > b2_epsilon")) return -1;
+    const b2Vec2 anchorA = a->m_pBody->GetWorldPoint(b2Vec2(localX1, localY1));
+    const b2Vec2 anchorB = b->m_pBody->GetWorldPoint(b2Vec2(localX2, localY2));
+    if (Far(a->m_pBody, anchorA) || Far(b->m_pBody, anchorB) || Far(a->m_pBody, Scaled(world, groundX1, groundY1)) ||
+        Far(b->m_pBody, Scaled(world, groundX2, groundY2)))
+        return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2PulleyJointDef definition;
-    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1),
-                          Scaled(world, groundX2, groundY2), a->m_pBody->GetWorldPoint(b2Vec2(localX1, localY1)),
-                          b->m_pBody->GetWorldPoint(b2Vec2(localX2, localY2)), ratio);
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1), Scaled(world, groundX2, groundY2),
+                          anchorA, anchorB, ratio);
     // The library weighs the second side by the ratio squared and holds the first length plus the ratio times
     // the second: a ratio within the float range (3e38) may take either past it, and the joint's next step put
     // both bodies at a place that is none.
@@ -249,6 +283,7 @@ int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysi
                                  float axisX, float axisY, bool motor, float maxMotorTorque, float motorSpeed,
                                  float frequency, float dampingRatio, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2WheelJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
@@ -265,6 +300,7 @@ int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysi
 int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
                                 float referenceDegrees, float frequency, float dampingRatio, bool collide)
 {
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2WeldJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
@@ -285,6 +321,7 @@ int32_t PhysicsJoint_CreateFriction(CPhysicsWorld* world, CPhysicsObject* a, CPh
     if (Refused(maxForce >= 0.0f, L"b2IsValid(force) && force >= 0.0f") ||
         Refused(maxTorque >= 0.0f, L"b2IsValid(torque) && torque >= 0.0f"))
         return -1;
+    if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2FrictionJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
@@ -475,7 +512,7 @@ float PhysicsJoint_GetValue(CPhysicsJoint* handle, int32_t selector)
     case 21:
         return kind == PHYSICS_JOINT_REVOLUTE && revolute()->IsLimitEnabled() ? 1.0f : 0.0f;
     case 22:
-        return kind == PHYSICS_JOINT_ROPE ? distance()->GetMaxLength() / scale : 0.0f;
+        return kind == PHYSICS_JOINT_ROPE ? handle->m_MaxLength / scale : 0.0f;
     case 23:
         return kind == PHYSICS_JOINT_FRICTION ? friction()->GetMaxTorque() : 0.0f;
     case 24:
@@ -541,9 +578,10 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
         if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->EnableLimit(value > 0.5f);
         return;
     case 22:
-        if (kind != PHYSICS_JOINT_ROPE || unfit()) return;
+        if (kind != PHYSICS_JOINT_ROPE || unfit() || Refused(!(value < 0.0f), L"maxLength >= 0.0f")) return;
         distance()->SetMaxLength(value);
         distance()->SetLength(distance()->GetMaxLength());
+        handle->m_MaxLength = distance()->GetMaxLength();
         return;
     case 23:
         if (kind != PHYSICS_JOINT_FRICTION ||
@@ -560,6 +598,37 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
     default:
         return;
     }
+}
+
+void PhysicsJoint_HoldLengths(CPhysicsWorld* world)
+{
+    if (s_pTable == nullptr) return;
+    // Taken in all at once, a joint whose anchor lies far from its body's centre turned that body through
+    // thousands of turns in one step, and a weld on the same body then put the bodies at a place that is none.
+    for (int32_t i = 0; i <= s_pTable->m_Mask; ++i)
+        for (HashNode<CPhysicsJoint>* node = s_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+        {
+            CPhysicsJoint* handle = node->m_pValue;
+            if (handle->m_pWorld != world) continue;
+            // A sprung distance joint is bounded by nothing the solver takes in at once.
+            const bool rigid = handle->m_Kind == PHYSICS_JOINT_DISTANCE && !(handle->m_Frequency > 0.0f);
+            if (handle->m_Kind != PHYSICS_JOINT_ROPE && !rigid) continue;
+            auto* joint = static_cast<b2DistanceJoint*>(handle->m_pJoint);
+            const float now = joint->GetCurrentLength();
+            float lower = joint->GetMinLength();
+            float upper = std::max(handle->m_MaxLength, now - b2_maxLinearCorrection);
+            if (rigid)
+                lower = upper =
+                    std::clamp(joint->GetLength(), now - b2_maxLinearCorrection, now + b2_maxLinearCorrection);
+            // The library forgets the joint's impulses whenever a bound is set: only a change sets them.
+            if (lower == joint->GetMinLength() && upper == joint->GetMaxLength()) continue;
+            joint->SetMaxLength(kUnbounded);
+            joint->SetMinLength(lower);
+            joint->SetMaxLength(upper);
+            if (!rigid) joint->SetLength(joint->GetMaxLength());
+            // Bodies taken in by their positions alone gain no speed: asleep, they would stay where they are.
+            WakeBoth(joint->GetBodyA(), joint->GetBodyB());
+        }
 }
 
 void PhysicsJointTable_Clear()

@@ -36,6 +36,9 @@ public:
     // which the stiffness follows with the bodies' masses.
     float m_Frequency = 0.0f;
     float m_DampingRatio = 0.0f;
+    // A rope's own maximum length in metres. The library's is let out while the rope is stretched further than
+    // one step takes in (PhysicsJoint_HoldLengths), so it may lie above this one.
+    float m_MaxLength = 0.0f;
 };
 
 // Positions in pixels, angles in degrees unless said otherwise; each wakes both bodies and gives the new
@@ -76,6 +79,11 @@ void PhysicsJoint_EnableMotor(CPhysicsJoint* joint, bool on);
 // Selectors 0 to 24; anything a kind does not have reads 0 and sets nothing.
 float PhysicsJoint_GetValue(CPhysicsJoint* joint, int32_t selector);
 void PhysicsJoint_SetValue(CPhysicsJoint* joint, int32_t selector, float value);
+
+// Before each step of the world: a rope stretched past its maximum, or a distance joint without a spring away
+// from its length, is brought back by at most the library's largest correction of a step; the library's
+// distance joint would take all of it in one step.
+void PhysicsJoint_HoldLengths(CPhysicsWorld* world);
 
 // End of a pass: every handle goes and ids start again at 1; the library's joints went with their worlds.
 void PhysicsJointTable_Clear();

@@ -829,6 +829,7 @@ void CPhysicsWorld::Step(int32_t roomSpeed, bool pathInstancesPresent)
             {
                 ++subSteps;
                 const float timeStep = e > 1.0f ? step : e * step;
+                PhysicsJoint_HoldLengths(this);
                 m_pWorld->Step(timeStep, m_Iterations, m_Iterations);
                 // Particles move with every sub-step of their world; a world without any has no system yet.
                 if (m_pParticleSystem != nullptr) m_pParticleSystem->Step(timeStep);

@@ -720,3 +720,123 @@ TEST_F(JointTest, InstancesAreNamedBySelfOtherObjectOrId)
     m_A->m_Marked = 0;
 }
 } // namespace
+
+// A joint whose anchor lies far from its body's centre, held to a length the bodies are far from, took all of
+// it in at once: the body turned through thousands of turns in one step, and a weld on the same body then put
+// every body of the island, the static ones first, at a place that is none. It is taken in a step at a time.
+TEST_F(JointTest, AFarAnchorAwayFromItsLengthNextToAWeldKeepsEveryBodyInPlace)
+{
+    CInstance* c = Spawn(160, 100, true, 0.0f); // static
+    CInstance* d = Spawn(190, 100);
+    const double cd[] = {double(c->m_ID), double(d->m_ID)};
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+        int32_t selector; // set to value after the joint is made, unless -1
+        double value;
+    } joints[] = {
+        {"physics_joint_rope_create", {cd[1], cd[0], 100002, 2, 1, 0.5, 10, 0}, -1, 0},
+        {"physics_joint_rope_create", {cd[0], cd[1], 1, 0.5, 100002, 2, 10, 0}, -1, 0},
+        {"physics_joint_distance_create", {cd[1], cd[0], 100002, 2, 1, 0.5, 0}, 15, 100},
+        {"physics_joint_distance_create", {cd[1], cd[0], 100002, 2, 1, 0.5, 0}, 15, 0.1},
+    };
+    for (const auto& j : joints)
+    {
+        Body(d)->SetTransform(b2Vec2(19.0f, 10.0f), 0.0f);
+        ClearError();
+        const double id = Call(j.name, j.args);
+        ASSERT_GT(id, 0) << j.name;
+        if (j.selector >= 0) Call("physics_joint_set_value", {id, double(j.selector), j.value});
+        const double weld = Call("physics_joint_weld_create", {A(), cd[1], 1, 4, 1, 0, 10, 0});
+        EXPECT_TRUE(Reported("")) << j.name;
+        for (int32_t i = 0; i < 30; ++i)
+            m_pWorld->Step(kSpeed, false);
+        for (const CInstance* instance : {m_A, m_B, c, d})
+        {
+            EXPECT_TRUE(Body(instance)->GetPosition().IsValid() && std::isfinite(Body(instance)->GetAngle()))
+                << j.name << " " << j.value;
+            EXPECT_TRUE(std::isfinite(instance->m_X) && std::isfinite(instance->m_Y)) << j.name << " " << j.value;
+        }
+        EXPECT_NEAR(Body(m_A)->GetPosition().x, 10.0f, 1e-4) << "the static ground stays where it is";
+        EXPECT_LT(std::fabs(Body(d)->GetAngle()), 1.0f) << j.name << ": turned a little at most";
+        Call("physics_joint_delete", {id});
+        Call("physics_joint_delete", {weld});
+    }
+}
+
+// Stretched far past its maximum, a rope takes its bodies in by a little each step, and keeps its own maximum.
+TEST_F(JointTest, AStretchedRopeTakesItsBodiesInAStepAtATime)
+{
+    const double rope = Call("physics_joint_rope_create", {A(), B(), 100, 100, 150, 100, 10, 0});
+    Body(m_B)->SetTransform(b2Vec2(25.0f, 10.0f), 0.0f); // 15 metres from the ground's anchor
+    m_pWorld->Step(kSpeed, false);
+    EXPECT_GT(Body(m_B)->GetPosition().x, 24.0f) << "not all of it at once";
+    EXPECT_LT(Body(m_B)->GetPosition().x, 25.0f);
+    EXPECT_NEAR(Get(rope, 22), 10, 1e-4);
+    for (int32_t i = 0; i < 300; ++i)
+        m_pWorld->Step(kSpeed, false);
+    EXPECT_NEAR(Body(m_B)->GetPosition().x, 11.0f, 0.01f) << "held at its maximum in the end";
+    EXPECT_NEAR(Get(rope, 22), 10, 1e-4);
+}
+
+// A rope shorter than nothing was made, and held its bodies together as one of length 0.
+TEST_F(JointTest, ARopeOfNegativeLengthIsRefused)
+{
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_rope_create", {A(), B(), 100, 100, 150, 100, -10, 0}), -1);
+    EXPECT_TRUE(Reported("def->maxLength >= 0.0f "));
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 0);
+
+    const double rope = Call("physics_joint_rope_create", {A(), B(), 100, 100, 150, 100, 80, 0});
+    ClearError();
+    Call("physics_joint_set_value", {rope, 22, -1});
+    EXPECT_TRUE(Reported("maxLength >= 0.0f "));
+    EXPECT_NEAR(Get(rope, 22), 80, 1e-4);
+    ClearError();
+    EXPECT_GT(Call("physics_joint_rope_create", {A(), B(), 100, 100, 150, 100, 0, 0}), 0) << "a rope of 0 holds";
+    EXPECT_TRUE(Reported(""));
+}
+
+// An anchor farther from its body than any length a joint reaches (100 km) made a joint whose first steps put
+// its bodies at a place that is none: a weld's from 1e9 metres, the others' from about 1e19. It makes no joint.
+TEST_F(JointTest, AnAnchorFarBeyondItsBodyMakesNoJoint)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    constexpr double far = 1e26; // pixels
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+    } creators[] = {
+        {"physics_joint_weld_create", {A(), B(), 1e10, 100, 0, 0, 0, 0}},
+        {"physics_joint_weld_create", {A(), B(), far, 100, 0, 0, 0, 0}},
+        {"physics_joint_distance_create", {A(), B(), far, 100, 150, 100, 0}},
+        {"physics_joint_distance_create", {A(), B(), 100, 100, 150, far, 0}},
+        {"physics_joint_rope_create", {A(), B(), far, 100, 150, 100, 10, 0}},
+        {"physics_joint_revolute_create", {A(), B(), far, far, 0, 0, 0, 0, 0, 0, 0}},
+        {"physics_joint_prismatic_create", {A(), B(), far, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"physics_joint_wheel_create", {A(), B(), far, 100, 0, 1, 0, 0, 0, 4, 0.7, 0}},
+        {"physics_joint_friction_create", {A(), B(), far, 100, 1, 1, 0}},
+        {"physics_joint_pulley_create", {A(), B(), 100, 0, 150, 0, 0, 0, 1e10, 0, 1, 0}},
+        {"physics_joint_pulley_create", {A(), B(), 100, 0, 150, far, 0, 0, 0, 0, 1, 0}},
+    };
+    for (const auto& c : creators)
+    {
+        // Each case starts from sound bodies.
+        Body(m_A)->SetTransform(b2Vec2(10.0f, 10.0f), 0.0f);
+        Body(m_B)->SetTransform(b2Vec2(15.0f, 10.0f), 0.0f);
+        Body(m_B)->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        Body(m_B)->SetAngularVelocity(0.0f);
+        ClearError();
+        const double id = Call(c.name, c.args);
+        EXPECT_EQ(id, -1) << c.name << " " << c.args[2];
+        EXPECT_TRUE(Reported("b2Distance(anchor, body->GetPosition()) <= 100000.0f ")) << c.name;
+        for (int32_t i = 0; i < 30; ++i)
+            m_pWorld->Step(kSpeed, false);
+        for (const CInstance* instance : {m_A, m_B})
+            EXPECT_TRUE(Body(instance)->GetPosition().IsValid() && std::isfinite(Body(instance)->GetAngle()))
+                << c.name << " " << c.args[2];
+        Call("physics_joint_delete", {id});
+    }
+}
