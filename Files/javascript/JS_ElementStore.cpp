@@ -273,7 +273,7 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (store == nullptr) return;
     // A frozen array's length is read-only as its elements are: the freeze took the writable bit from the
     // accessor that stands for it, which no accessor call looks at. A longer length would add holes to it.
-    const RValue* own = JS_OwnMapEntry(object, "length");
+    const RValue* own = JS_OwnCell(object, "length");
     if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0 && !object->IsExtensible())
         return;
     // The length asked for as the whole number it is: read in 32 bits, 2^32 or -4294967295 wrapped onto a short
