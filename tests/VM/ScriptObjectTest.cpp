@@ -1172,7 +1172,7 @@ const std::vector<Pack::AssemblySource>& LengthScripts()
 // a length does), and a map entry in one that does not; each reads the same either way. A function declared
 // with two parameters, called with one, still has a place for the second, where the arguments took the call's
 // count alone and setting the second was an error; an arguments object's walks stop at the length it has, not
-// at its places for the parameters; and a frozen array's length stays.
+// at its places for the parameters; and a frozen array's length stays, where another's still changes.
 TEST(BytecodeScriptObjects, AnObjectsLengthReadsTheSameWhereAVariableNamesLength)
 {
     const std::string freeze = kArray + "push.v global.a|call.i @@GlobalScope@@ 0|push.v -9.Object|"
@@ -1189,6 +1189,9 @@ TEST(BytecodeScriptObjects, AnObjectsLengthReadsTheSameWhereAVariableNamesLength
         {freeze + "push.s \"length\"|conv.s.v|push.v global.a|push.d 5|pop.i.d -10.x|"
                   "push.s \"length\"|conv.s.v|push.v global.a|push.v -10.x",
          "real 2"},
+        {kArray + "push.s \"length\"|conv.s.v|push.v global.a|push.d 5|pop.i.d -10.x|"
+                  "push.s \"length\"|conv.s.v|push.v global.a|push.v -10.x",
+         "real 5"},
     };
     for (const bool namesLength : {false, true})
         for (const Row& row : rows)
