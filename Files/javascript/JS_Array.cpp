@@ -189,7 +189,7 @@ int32_t ElementCount(ZVObjectBase* array)
     if (store == nullptr) return 0;
     int32_t count = store->m_SlotCount;
     if (JS_HasClass(array, "Arguments"))
-        if (const RValue* length = JS_OwnMapEntry(array, "length"); length != nullptr && JS_IsPrimitive(length))
+        if (const RValue* length = JS_OwnCell(array, "length"); length != nullptr && JS_IsPrimitive(length))
         {
             const double n = JS_ToInteger(length);
             if (n >= 0 && n < count) count = static_cast<int32_t>(n);

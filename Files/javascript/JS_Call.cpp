@@ -286,7 +286,7 @@ void JS_CreateArgumentsObject(RValue* result, ZVObjectBase* function, int32_t ar
     int32_t declared = 0;
     if (function != nullptr)
     {
-        const RValue* length = JS_OwnMapEntry(function, "length");
+        const RValue* length = JS_OwnCell(function, "length");
         if (length != nullptr && length->Kind() == VALUE_REAL && length->val > 0 && length->val < 65536.0)
             declared = int32_t(length->val);
     }

@@ -215,7 +215,7 @@ namespace
 // The array's own "length" while it is the accessor that stands for the element count; null otherwise.
 RValue* LengthAccessor(ZVObjectBase* object)
 {
-    RValue* own = JS_OwnMapEntry(object, "length");
+    RValue* own = JS_OwnCell(object, "length");
     if (own == nullptr || !JS_IsAccessorValue(own) || own->pObj->m_SlotCount < 2) return nullptr;
     const RValue& getter = own->pObj->m_pSlots[0];
     if (getter.Kind() != VALUE_ACCESSOR || getter.pObj == nullptr) return nullptr;
@@ -348,7 +348,7 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (store == nullptr) return;
     // A frozen array's length is read-only as its elements are, and so is one that Object.defineProperty made
     // read-only: the writable bit of the accessor that stands for it, which no accessor call looks at, says so.
-    const RValue* own = JS_OwnMapEntry(object, "length");
+    const RValue* own = JS_OwnCell(object, "length");
     if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return;
     // The length asked for as the whole number it is: read in 32 bits, 2^32 or -4294967295 wrapped onto a short
     // length and dropped the elements, and a length that is no number at all emptied the array.

@@ -130,6 +130,12 @@ bool SameAccessors(const RValue& a, const RValue& b)
 }
 } // namespace
 
+RValue* JS_OwnCell(ZVObjectBase* object, const char* name)
+{
+    bool inSlot = false;
+    return object != nullptr ? OwnCell(object, name, &inSlot) : nullptr;
+}
+
 void JS_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* name)
 {
     bool found = false;
@@ -261,8 +267,7 @@ bool JS_HasOwnProperty(ZVObjectBase* object, const char* name, RValue* property)
             // A String object has its characters below its length; beyond it only what was stored under the name.
             // Its length is a variable's slot in a game that names a variable "length", as a game that reads
             // a length does, and a map entry elsewhere.
-            bool inSlot = false;
-            const RValue* length = OwnCell(object, "length", &inSlot);
+            const RValue* length = JS_OwnCell(object, "length");
             const RValue* stored = JS_OwnMapEntry(object, name);
             if (length != nullptr && length->Kind() == VALUE_REAL && double(index) < length->val)
                 JS_GetOwnPropertyRaw(object, &found, name);
@@ -491,7 +496,7 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
     // An array's length is the accessor that counts its elements: the array methods write where it says, and
     // without it a push wrote over the first element.
     const bool arrayLength =
-        !inSlot && std::strcmp(name, "length") == 0 && JS_IsAccessorValue(cell) && JS_HasClass(object, "Array");
+        std::strcmp(name, "length") == 0 && JS_IsAccessorValue(cell) && JS_HasClass(object, "Array");
     if ((cell->flags & FLAG_CONFIGURABLE) == 0 || arrayLength)
     {
         if (strict) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");

@@ -64,6 +64,9 @@ bool JS_IsNonFinite(double value);
 
 // The own map entry of that name (internal properties live there), or null; never the prototype chain.
 RValue* JS_OwnMapEntry(ZVObjectBase* object, const char* name);
+// The cell of an own property as stored: its map entry, else the slot of a variable of that name (where a game
+// that names a variable "length" keeps every object's length), or null; no handler, never the prototype chain.
+RValue* JS_OwnCell(ZVObjectBase* object, const char* name);
 // The object that an object value holds, or null.
 ZVObjectBase* JS_ObjectOf(const RValue* value);
 // The "[[Class]]" text of an object, or null when it has none.

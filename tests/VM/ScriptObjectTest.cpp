@@ -1141,3 +1141,86 @@ TEST(BytecodeScriptObjects, AReadByKeyFindsWhatTheObjectsOwnPropertyHandlerGives
         ExpectRow(row);
     Object_ClearAll();
 }
+
+namespace
+{
+// The scripts of the length games, as script ids 100000 up: a function declared with two parameters that sets
+// and answers its second; one declared with three that answers how many elements a map over its arguments
+// visits, first as given and then after it sets arguments.length to 1; and one a map calls.
+const std::vector<Pack::AssemblySource>& LengthScripts()
+{
+    const std::string mapOverArguments =
+        "push.i 100003|conv.i.v|call.i @@script_ref@@ 1|push.v local.arguments|"
+        "call.i @@GlobalScope@@ 0|push.v -9.Array|push.v -9.prototype|push.v -9.map|"
+        "call.i @@GlobalScope@@ 0|push.v -9.Array|push.v -9.prototype|push.v -9.map|push.v -9.call|call.v f 2|"
+        "pop.v.v local.r|push.s \"length\"|conv.s.v|push.v local.r|push.v -10.x|";
+    static const std::vector<Pack::AssemblySource> scripts = {
+        {"scr_sets_second", Lines("push.v local.arguments|popz.v|push.d 9|00000000 : f3ff0545010000a0 pop.v.d $unknown$|"
+                                  "00000000 : f3ff05c0010000a0 push.v $unknown$|ret.v"),
+         2},
+        {"scr_maps_arguments", Lines("push.v local.arguments|popz.v|" + mapOverArguments + "ret.v"), 3},
+        {"scr_maps_one_argument", Lines("push.v local.arguments|popz.v|push.s \"length\"|conv.s.v|"
+                                        "push.v local.arguments|push.d 1|pop.i.d -10.x|" + mapOverArguments + "ret.v"),
+         3},
+        {"scr_zero", Lines("push.d 0|conv.d.v|ret.v")},
+    };
+    return scripts;
+}
+} // namespace
+
+// An object's "length" is a variable's slot of it in a game that names a variable "length" (as a game that reads
+// a length does), and a map entry in one that does not; each reads the same either way. A function declared
+// with two parameters, called with one, still has a place for the second, where the arguments took the call's
+// count alone and setting the second was an error; an arguments object's walks stop at the length it has, not
+// at its places for the parameters; and a frozen array's length stays, where another's still changes.
+TEST(BytecodeScriptObjects, AnObjectsLengthReadsTheSameWhereAVariableNamesLength)
+{
+    const std::string freeze = kArray + "push.v global.a|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+                                        "call.i @@GlobalScope@@ 0|push.v -9.Object|push.v -9.freeze|call.v f 1|popz.v|";
+    const std::vector<Row> rows = {
+        {"push.s \"a\"|conv.s.v|call.i @@GlobalScope@@ 0|push.i 100000|conv.i.v|call.i @@script_ref@@ 1|call.v f 1",
+         "real 9"},
+        {"push.d 2|conv.d.v|push.d 1|conv.d.v|call.i @@GlobalScope@@ 0|push.i 100001|conv.i.v|"
+         "call.i @@script_ref@@ 1|call.v f 2",
+         "real 2"},
+        {"push.d 2|conv.d.v|push.d 1|conv.d.v|call.i @@GlobalScope@@ 0|push.i 100002|conv.i.v|"
+         "call.i @@script_ref@@ 1|call.v f 2",
+         "real 1"},
+        {freeze + "push.s \"length\"|conv.s.v|push.v global.a|push.d 5|pop.i.d -10.x|"
+                  "push.s \"length\"|conv.s.v|push.v global.a|push.v -10.x",
+         "real 2"},
+        {kArray + "push.s \"length\"|conv.s.v|push.v global.a|push.d 5|pop.i.d -10.x|"
+                  "push.s \"length\"|conv.s.v|push.v global.a|push.v -10.x",
+         "real 5"},
+        // An array's length is not deleted, wherever it is kept.
+        {kArray + "push.s \"length\"|conv.s.v|push.v global.a|" + kDeleteKey +
+             "|popz.b|push.s \"length\"|conv.s.v|push.v global.a|push.v -10.x",
+         "real 2"},
+    };
+    for (const bool namesLength : {false, true})
+        for (const Row& row : rows)
+        {
+            ErrorCapture errors;
+            std::vector<Pack::AssemblySource> sources = {{"reserved", Lines(kReserved)}, {"row", Lines(row.program)}};
+            if (namesLength) sources[0].text += Lines("|push.d 0|pop.v.d self.length");
+            sources.insert(sources.end(), LengthScripts().begin(), LengthScripts().end());
+            VMTest::GameOptions options;
+            options.objectModel = true;
+            options.extra = [](Pack::CContainerWriter& w) {
+                std::vector<std::optional<Pack::Script>> records;
+                for (size_t i = 0; i < LengthScripts().size(); ++i)
+                    records.push_back(Pack::Script{LengthScripts()[i].name, 2 + int32_t(i)});
+                w.AddScripts(records);
+            };
+            VMTest::CBytecodeGame game(sources, options);
+            ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+            ASSERT_EQ(Variable_FindInstanceName("length") >= 0, namesLength);
+            RValue value = game.Run(1);
+            EXPECT_EQ(VMTest::Describe(value), row.expected)
+                << (namesLength ? "named " : "unnamed ") << row.program << "\n" << errors.Report();
+            EXPECT_FALSE(errors.Raised()) << row.program << "\n" << errors.Report();
+            if (RValue_CanOwn(&value)) RValueRelease(&value);
+            JS_ResetExceptionState();
+        }
+    Object_ClearAll();
+}
