@@ -396,8 +396,9 @@ void Draw_Screen()
     AppSurface_SetInUse(g_AppSurfaceEnabled);
     const bool useSurface = g_AppSurfaceEnabled && Surface_Exists(g_ApplicationSurface);
 
+    // The port scale stays the one the views were last drawn with: the mouse is mapped through it, and the
+    // Pre-Draw and Post-Draw events read the pointer in the room where the Step and the Draw events do.
     SetWindowView();
-    g_PortScaleX = g_PortScaleY = 1.0f;
     const ViewRectangle windowRect{0, 0, WindowWidth(), WindowHeight()};
     const bool clearAsked = Run_Room->m_ClearDisplay && useSurface;
     const bool cleared = Draw_RunEventClearing(windowRect, EVENT_DRAW, EVENT_DRAW_PRE, clearAsked);
@@ -463,8 +464,6 @@ void Draw_Screen()
     const bool was3D = g_3DMode;
     g_3DMode = false;
     SetWindowView();
-    const float portX = g_PortScaleX, portY = g_PortScaleY;
-    g_PortScaleX = g_PortScaleY = 1.0f;
     FrameStats_Pass(FRAME_PASS_CLEAR);
     if (clearOwed) ClearToWindowColour();
     FrameStats_Pass(FRAME_PASS_POST_DRAW);
@@ -478,8 +477,6 @@ void Draw_Screen()
         g_ViewCurrent = 0;
         return;
     }
-    g_PortScaleX = portX;
-    g_PortScaleY = portY;
     FrameStats_Pass(FRAME_PASS_APP_SURFACE);
     if (g_AppSurfaceDrawEnabled && useSurface)
         AppSurface_Draw(g_ApplicationSurface, 0, 0, WindowWidth(), WindowHeight(), g_KeepAspect, g_Interpolate, true);

@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
@@ -302,6 +303,32 @@ TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)
         << LastError();
     EXPECT_EQ(lines.back(), "event Draw77 obj_all 100001") << "no GUI event after the message";
     Surface_ResetTarget();
+}
+
+// The frame that stops at the message still drew its views stretched onto the picture: the next Step reads the
+// pointer through them at that scale.
+TEST_F(DrawnWorld, AfterAnUnbalancedSurfaceStackTheMouseIsStillMappedThroughTheStretchedPorts)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.portW = kW / 2;
+    view.viewH = view.portH = kH / 2;
+    room.views = {view};
+    Start({Object("obj", {})}, {room});
+    Frames(1);
+    const int32_t stray = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, stray));
+    Frames(1);
+    ASSERT_NE(LastError().find("Unbalanced surface stack"), std::string::npos) << LastError();
+    Surface_ResetTarget();
+    // The half-size port fills the 64 x 48 picture: the pointer at (20, 10) is at (10, 5) in the room.
+    IO_RawMouseX[0] = 20;
+    IO_RawMouseY[0] = 10;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 10);
+    EXPECT_EQ(Window_GetViewsMouseY(0), 5);
+    IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
 }
 
 // An application surface made on demand whose render target the device cannot make at its first use (a side

@@ -1,0 +1,64 @@
+// The mouse position in room coordinates read from each event of a frame: the ports are stretched onto the
+// application surface, and every event reads the pointer through the views as the room was drawn.
+#include "tests/Frame/FrameWorld.h"
+
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Object/Event_Class.h"
+
+#include <map>
+
+using namespace FrameScene;
+
+TEST_F(FrameWorld, EveryEventOfAFrameReadsTheMouseThroughTheViewsAsDrawn)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.portW = 320;
+    view.viewH = view.portH = 240;
+    room.views = {view};
+    const std::initializer_list<Ev> events = {
+        {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK},   {EVENT_DRAW, EVENT_DRAW_PRE, TEST_CODE_HOOK},
+        {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK},   {EVENT_DRAW, EVENT_DRAW_POST, TEST_CODE_HOOK},
+        {EVENT_DRAW, EVENT_DRAW_GUI, TEST_CODE_HOOK},
+    };
+    Start({Object("obj", events)}, {room});
+    // The 320 x 240 port is drawn twice its size onto a 640 x 480 picture that fills a 640 x 480 window: the
+    // pointer at (100, 60) is at (50, 30) in the room.
+    const int32_t savedW = g_ClientWidth, savedH = g_ClientHeight, savedBW = g_BackBufferWidth,
+                  savedBH = g_BackBufferHeight;
+    const bool savedKeep = g_KeepAspect;
+    g_ClientWidth = g_BackBufferWidth = 640;
+    g_ClientHeight = g_BackBufferHeight = 480;
+    g_KeepAspect = false;
+    g_ApplicationSurfaceWidth = 640;
+    g_ApplicationSurfaceHeight = 480;
+    std::map<std::pair<int32_t, int32_t>, std::pair<double, double>> seen;
+    g_TestLinkHook = [&](CInstance*, CInstance*)
+    {
+        seen[{g_EventType, g_EventNumber}] = {Window_GetViewsMouseX(0), Window_GetViewsMouseY(0)};
+    };
+    IO_SetPendingMousePosition(100, 60);
+    Frames(2);
+    seen.clear();
+    Frames(1);
+    for (const Ev& e : events)
+    {
+        const std::pair<int32_t, int32_t> event{e.kind, e.number};
+        SCOPED_TRACE(testing::Message() << "event " << e.kind << "/" << e.number);
+        ASSERT_EQ(seen.count(event), 1u);
+        EXPECT_EQ(seen[event].first, 50);
+        EXPECT_EQ(seen[event].second, 30);
+    }
+    g_TestLinkHook = nullptr;
+    g_ClientWidth = savedW;
+    g_ClientHeight = savedH;
+    g_BackBufferWidth = savedBW;
+    g_BackBufferHeight = savedBH;
+    g_KeepAspect = savedKeep;
+}
