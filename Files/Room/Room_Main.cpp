@@ -302,8 +302,10 @@ bool Room_Assign(int32_t index, int32_t source)
     // Definitions that the source owns change and go with it (its next addition frees them, and assigning a
     // room to itself deletes them at once): the assigned room keeps a copy of its own.
     if (s_Rooms[source]->m_OwnsDefinitions) room->InitEmptyDefinition();
-    room->CopyFrom(s_Rooms[source], true);
-    KeepAssetInstancesOutOfObjectLists(room);
+    // The assigned room holds the source's definitions, not live instances made from them: entering it places
+    // one instance of each, where instances placed here as well were copied in beside them and the room played
+    // held two of every id.
+    room->CopyFrom(s_Rooms[source], false);
     Retire(s_Rooms[index]);
     s_Rooms[index] = room;
     return true;

@@ -78,9 +78,7 @@ TEST_F(BuiltinTable, EveryBuiltinTakesHostileNumbersInEachArgument)
     EXPECT_EQ(g_Running, 1) << "the game still runs";
 }
 
-// A room assigned at run time holds instances under the ids of the live ones. Assigning over it again deletes
-// them: each must leave the id map by its own entry, not by the first entry of its id, which is the live
-// instance's.
+// Assigning the room being played to itself, twice, leaves its live instances findable by their ids.
 TEST_F(BuiltinTable, AssigningARoomTwiceKeepsTheLiveInstancesFindable)
 {
     CInstance* live = BuiltinWorld::Self();
@@ -92,10 +90,8 @@ TEST_F(BuiltinTable, AssigningARoomTwiceKeepsTheLiveInstancesFindable)
     EXPECT_EQ(g_InstanceIdMap.Find(id), live);
 }
 
-// The instances that room_assign places are in the id map but in no object's list, so a with-statement over an
-// object visits the room's own alone. An assignment in its body replaces the asset room again and again while the
-// walk goes on: the walk stays on the live instances, and the placed ones leave the id map at once and live on
-// until the frame's end.
+// An assignment in the body of a with-statement over an object replaces the asset of the room being played again
+// and again while the walk goes on: the walk stays on the room's own instances, and their ids keep naming them.
 TEST_F(BuiltinTable, ARoomAssignedInsideAWithOverItsInstancesLeavesTheWalkOnLiveInstances)
 {
     CInstance* live = BuiltinWorld::Self();
@@ -103,8 +99,7 @@ TEST_F(BuiltinTable, ARoomAssignedInsideAWithOverItsInstancesLeavesTheWalkOnLive
     const int32_t exists = BuiltinWorld::Find("instance_exists");
     const RValue rooms[2] = {Real(0), Real(0)};
     BuiltinWorld::Call(assign, live, rooms, 2);
-    CInstance* placed = Room_Data(0)->m_Active.m_pFirst;
-    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(Room_Data(0)->m_Active.m_pFirst, nullptr) << "the assigned room holds instances before it is entered";
     CInstance* self = live;
     CInstance* other = live;
     WithIterator walk;

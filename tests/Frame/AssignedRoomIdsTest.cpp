@@ -1,6 +1,5 @@
-// A room assigned at run time holds instances with the ids of another room's placed instances, and those ids
-// are in the id map from the assignment on: entering and leaving rooms must still act on the room's own
-// instances of those ids.
+// A room assigned at run time holds the definitions of another room's placed instances, with their ids, and no
+// instance until it is entered: entering and leaving rooms act on the instances of the room being played.
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
@@ -16,6 +15,7 @@
 #include "tests/fixtures/TestLink.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,14 +41,15 @@ std::vector<std::string> Goto(int32_t room)
 
 // The assignment is made in the first room; the second room places an instance of the id the assigned copy
 // holds, and a persistent instance of the first room is carried into it.
-TEST_F(FrameWorld, ARoomStartActsOnItsOwnInstancesOfAnIdAnAssignedRoomAlsoHolds)
+TEST_F(FrameWorld, ARoomStartActsOnItsOwnInstancesOfAnIdAnAssignedRoomAlsoPlaces)
 {
     Start({Object("obj_b", {{EVENT_CREATE, 0, TEST_CODE_LOG}, {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}),
            Object("obj_p", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}, true)},
           {Room("rm", {Place(1, 100001, 50, 60)}), Room("rm2", {Place(0, 100002), Place(1, 100001)})});
     const int32_t copy = Room_Add();
     ASSERT_TRUE(Room_Assign(copy, 1));
-    ASSERT_EQ(Room_Data(copy)->m_Active.m_Count, 2);
+    ASSERT_EQ(Room_Data(copy)->m_InstanceDefinitions.count, 2);
+    EXPECT_EQ(Room_Data(copy)->m_Active.m_Count, 0) << "an assigned room holds instances before it is entered";
 
     EXPECT_EQ(Joined(Goto(1)), "event Create obj_b 100002\n");
     CInstance* placed = InList(Run_Room->m_Active, 100002);
@@ -60,16 +61,14 @@ TEST_F(FrameWorld, ARoomStartActsOnItsOwnInstancesOfAnIdAnAssignedRoomAlsoHolds)
     EXPECT_EQ(carried->m_CarriedIn, 0);
 }
 
-// Leaving a kept room takes its instances out of the id map, not the assigned copy's instance of the same id
-// that stands before them; otherwise the kept room's instance stays reachable by id from the next room.
+// Leaving a kept room takes its instances out of the id map, with an assigned copy of it beside it; otherwise the
+// kept room's instance stays reachable by id from the next room.
 TEST_F(FrameWorld, LeavingAKeptRoomTakesItsOwnInstancesOutOfTheIdMap)
 {
     Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
           {Room("rm", {}), Room("rm_kept", {Place(0, 100002)}, true), Room("rm3", {})});
     const int32_t copy = Room_Add();
     ASSERT_TRUE(Room_Assign(copy, 1));
-    CInstance* assigned = InList(Room_Data(copy)->m_Active, 100002);
-    ASSERT_NE(assigned, nullptr);
     for (int32_t visit = 0; visit < 2; ++visit)
     {
         SCOPED_TRACE(visit == 0 ? "first visit" : "second visit");
@@ -79,19 +78,17 @@ TEST_F(FrameWorld, LeavingAKeptRoomTakesItsOwnInstancesOutOfTheIdMap)
         Goto(2);
         EXPECT_EQ(g_InstanceIdMap.FindInList(100002, &kept->m_Active), nullptr)
             << "the kept room's instance is still found by id";
-        EXPECT_EQ(FindInstance(100002), assigned);
+        EXPECT_EQ(FindInstance(100002), nullptr);
     }
 }
 
-// A loaded game replaces the rooms being played, not the room assets: the instances an assigned room holds stay
-// alive and in the id map, behind the loaded room's own instances of the same ids.
-TEST_F(FrameWorld, ALoadedGameLeavesTheInstancesOfAnAssignedRoomAlive)
+// A loaded game replaces the rooms being played, not the room assets: an assigned room keeps its definitions, and
+// the ids of the loaded room name its own instances.
+TEST_F(FrameWorld, ALoadedGameLeavesTheDefinitionsOfAnAssignedRoom)
 {
     Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001)})});
     const int32_t copy = Room_Add();
     ASSERT_TRUE(Room_Assign(copy, 0));
-    CInstance* assigned = InList(Room_Data(copy)->m_Active, 100001);
-    ASSERT_NE(assigned, nullptr);
     const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
     ASSERT_TRUE(SaveGame_ToBuffer(buffer));
     Buffer_GetFromIndex(buffer)->Seek(0, 0);
@@ -99,15 +96,17 @@ TEST_F(FrameWorld, ALoadedGameLeavesTheInstancesOfAnAssignedRoomAlive)
     ASSERT_TRUE(LoadGame_Apply());
     Buffer_Delete(buffer);
 
-    for (int32_t i = 0; i < 2; ++i)
-        EXPECT_NE(Command_CreateInstance(0, 0, 0), assigned) << "a new instance took the freed assigned one's place";
     EXPECT_EQ(FindInstance(100001), InList(Run_Room->m_Active, 100001));
-    EXPECT_EQ(g_InstanceIdMap.FindInList(100001, &Room_Data(copy)->m_Active), assigned);
+    ASSERT_EQ(Room_Data(copy)->m_InstanceDefinitions.count, 1);
+    EXPECT_EQ(Room_Data(copy)->InstanceDefinition(0).id, 100001);
+    Goto(copy);
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
+    EXPECT_EQ(FindInstance(100001), Run_Room->m_Active.m_pFirst);
 }
 
-// The id counter a load brings back is raised past the ids of the assigned room's instances, which outlive the
+// The id counter a load brings back is raised past the ids of the assigned room's definitions, which outlive the
 // load: a new instance must not take one of them.
-TEST_F(FrameWorld, NewInstancesAfterALoadNeverTakeTheIdOfAnAssignedRoomsInstance)
+TEST_F(FrameWorld, NewInstancesAfterALoadNeverTakeTheIdOfAnAssignedRoomsDefinition)
 {
     Start({Object("obj_b", {})}, {Room("rm", {Place(0, 100001)})});
     const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
@@ -115,7 +114,8 @@ TEST_F(FrameWorld, NewInstancesAfterALoadNeverTakeTheIdOfAnAssignedRoomsInstance
     const int32_t added = Room_Data(0)->AddInstanceDefinition(0, 0, 0);
     const int32_t copy = Room_Add();
     ASSERT_TRUE(Room_Assign(copy, 0));
-    ASSERT_NE(InList(Room_Data(copy)->m_Active, added), nullptr);
+    ASSERT_EQ(Room_Data(copy)->m_InstanceDefinitions.count, 2);
+    ASSERT_EQ(Room_Data(copy)->InstanceDefinition(1).id, added);
     Buffer_GetFromIndex(buffer)->Seek(0, 0);
     ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
     ASSERT_TRUE(LoadGame_Apply());
@@ -124,80 +124,14 @@ TEST_F(FrameWorld, NewInstancesAfterALoadNeverTakeTheIdOfAnAssignedRoomsInstance
         EXPECT_NE(Command_CreateInstance(0, 0, 0)->m_ID, added);
 }
 
-// An instance of an assigned room that an event changes (its object, hence its depth) is queued for the end of
-// the stage; when the room is assigned again in that event, the instance is deleted with the room it leaves at
-// the sweep after the event, before the queues are applied: no queue may still name it.
-TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedBeforeItsRoomIsReplacedLeavesNoQueuedEntry)
-{
-    Start({Object("obj_a", {{EVENT_OTHER, EVENT_OTHER_ROOM_START, TEST_CODE_HOOK}}), Object("obj_b", {})},
-          {Room("rm", {}), Room("rm2", {Place(0, 100001)}), Room("rm_src", {Place(1, 100002)})});
-    static int32_t s_Copy = -1;
-    s_Copy = Room_Add();
-    ASSERT_TRUE(Room_Assign(s_Copy, 2));
-    static CInstance* s_Assigned = nullptr;
-    s_Assigned = InList(Room_Data(s_Copy)->m_Active, 100002);
-    ASSERT_NE(s_Assigned, nullptr);
-    g_TestLinkHook = [](CInstance*, CInstance*)
-    {
-        Command_ChangeInstance(s_Assigned, 0, false);
-        Room_Assign(s_Copy, 2);
-    };
-    Goto(1);
-    g_TestLinkHook = nullptr;
-    for (const InstanceQueue* queue : {&g_ObjectChangeQueue, &g_DepthChangeQueue, &g_ActivationQueue})
-        for (int32_t i = 0; i < queue->m_Count; ++i)
-            EXPECT_NE(queue->m_pItems[i], s_Assigned) << "a queue names the deleted instance";
-    Run_ProcessQueues();
-    EXPECT_EQ(InList(Room_Data(s_Copy)->m_Active, 100002)->m_ObjectIndex, 1) << "the new assignment's instance";
-    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0) << "the new assignment's instance is in no object's list";
-    EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 1) << "the room's own instance alone";
-}
-
-// A load leaves the instances of assigned rooms alive but out of their objects' lists, as of every room not being
-// played. An object deleted afterwards must still be forgotten by them, and by those of an assigned room that an
-// assignment in the same step has just replaced: each later deletes itself through its object, which is freed at
-// the end of the step.
-TEST_F(FrameWorld, AnObjectDeletedAfterALoadIsForgottenByTheInstancesOfAssignedRooms)
-{
-    for (const bool replaced : {false, true})
-    {
-        SCOPED_TRACE(replaced ? "room replaced before the deletion" : "room kept");
-        Start({Object("obj_a", {}), Object("obj_b", {})}, {Room("rm", {Place(0, 100001), Place(1, 100002)})});
-        const int32_t copy = Room_Add();
-        ASSERT_TRUE(Room_Assign(copy, 0));
-        const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
-        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
-        Buffer_GetFromIndex(buffer)->Seek(0, 0);
-        ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
-        ASSERT_TRUE(LoadGame_Apply());
-        Buffer_Delete(buffer);
-
-        CInstance* assigned = InList(Room_Data(copy)->m_Active, 100002);
-        ASSERT_NE(assigned, nullptr);
-        if (replaced)
-        {
-            ASSERT_TRUE(Room_Assign(copy, 0));
-        }
-        ASSERT_TRUE(Run_DeleteObject(1));
-        EXPECT_EQ(assigned->m_pObject, nullptr);
-        Frames(1);
-        ASSERT_TRUE(Room_Assign(copy, 0));
-        Frames(1);
-        TearDown();
-        SetUp();
-    }
-}
-
-// An assigned room entered holds two instances of each id: the one placed from the definitions and the copy of its
-// asset's. A game loaded in that room files each of them in the id map, as entering the room did: the one left
-// out was found by its id no longer once the other was destroyed, though it went on playing.
-TEST_F(FrameWorld, AGameLoadedInARoomHoldingTwoInstancesOfAnIdFilesBoth)
+// A game loaded in an assigned room that was entered brings back its one instance of each id, found by its id.
+TEST_F(FrameWorld, AGameLoadedInAnAssignedRoomFindsItsInstanceById)
 {
     Start({Object("obj_b", {})}, {Room("rm", {}), Room("rm_src", {Place(0, 100002)})});
     const int32_t copy = Room_Add();
     ASSERT_TRUE(Room_Assign(copy, 1));
     Goto(copy);
-    ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
     const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
     ASSERT_TRUE(SaveGame_ToBuffer(buffer));
     Buffer_GetFromIndex(buffer)->Seek(0, 0);
@@ -205,28 +139,22 @@ TEST_F(FrameWorld, AGameLoadedInARoomHoldingTwoInstancesOfAnIdFilesBoth)
     ASSERT_TRUE(LoadGame_Apply());
     Buffer_Delete(buffer);
 
-    ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
-    CInstance* first = Run_Room->m_Active.m_pFirst;
-    CInstance* second = first->m_pNext;
-    EXPECT_TRUE(g_InstanceIdMap.Holds(100002, first));
-    EXPECT_TRUE(g_InstanceIdMap.Holds(100002, second));
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
+    EXPECT_EQ(FindInstance(100002), Run_Room->m_Active.m_pFirst);
     Command_DestroyInstance(FindInstance(100002));
     Frames(1);
-    ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
-    EXPECT_EQ(FindInstance(100002), Run_Room->m_Active.m_pFirst) << "the one left is found by its id";
+    EXPECT_EQ(Run_Room->m_Active.m_Count, 0);
+    EXPECT_EQ(FindInstance(100002), nullptr);
 }
 
-// A lookup by id in a room that holds an instance of an id an assigned room also holds finds the room's own, in
-// the source room and in the assigned room once entered, where the assigned room's placed copy, filed first, was
-// found: with, instance_exists and reads by id reached an instance that no running room holds.
-TEST_F(FrameWorld, ALookupByIdFindsTheCurrentRoomsInstanceBeforeAnAssignedRoomsCopy)
+// A lookup by id of an id an assigned room also places finds the current room's own instance, in the source room
+// and in the assigned room once entered, asleep or awake, and none outside them.
+TEST_F(FrameWorld, ALookupByIdFindsTheCurrentRoomsInstanceOfAnIdAnAssignedRoomPlaces)
 {
     Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
           {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
     const int32_t copy = Room_Add();
     ASSERT_TRUE(Room_Assign(copy, 1));
-    CInstance* asset = InList(Room_Data(copy)->m_Active, 100002);
-    ASSERT_NE(asset, nullptr);
     for (const int32_t room : {1, copy})
     {
         SCOPED_TRACE(room == 1 ? "source room" : "assigned room");
@@ -241,13 +169,12 @@ TEST_F(FrameWorld, ALookupByIdFindsTheCurrentRoomsInstanceBeforeAnAssignedRoomsC
         EXPECT_EQ(FindInstance(100002), own);
         Goto(0);
     }
-    EXPECT_EQ(FindInstance(100002), asset) << "outside, the id still names what the map holds";
+    EXPECT_EQ(FindInstance(100002), nullptr) << "outside, the id names an instance";
 }
 
-// The instances an assigned room (or a duplicate of it) holds before it is entered belong to no room being
-// played: they take no Step and no search or count finds them, as after a load, where they stepped in the room
-// being played and were counted, found and met there.
-TEST_F(FrameWorld, AnAssignedRoomsInstancesTakeNoPartInTheRoomBeingPlayed)
+// An assigned room (or a duplicate of it) not yet entered holds no instance: nothing of it takes a Step, and no
+// search or count in the room being played finds one.
+TEST_F(FrameWorld, AnAssignedRoomTakesNoPartInTheRoomBeingPlayed)
 {
     Start({Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
           {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
@@ -255,7 +182,9 @@ TEST_F(FrameWorld, AnAssignedRoomsInstancesTakeNoPartInTheRoomBeingPlayed)
     ASSERT_TRUE(Room_Assign(copy, 1));
     const int32_t duplicate = Room_Duplicate(copy);
     ASSERT_GE(duplicate, 0);
-    ASSERT_NE(InList(Room_Data(duplicate)->m_Active, 100002), nullptr);
+    EXPECT_EQ(Room_Data(copy)->m_Active.m_Count, 0);
+    EXPECT_EQ(Room_Data(duplicate)->m_Active.m_Count, 0);
+    EXPECT_EQ(Room_Data(duplicate)->m_InstanceDefinitions.count, 1);
     EXPECT_EQ(Joined(Frames(1)), "");
     EXPECT_EQ(Command_InstanceNumber(0), 0);
     EXPECT_EQ(Command_InstanceFind(0, 0), -4);
@@ -266,28 +195,9 @@ TEST_F(FrameWorld, AnAssignedRoomsInstancesTakeNoPartInTheRoomBeingPlayed)
     EXPECT_EQ(Command_InstanceNumber(0), 1);
 }
 
-// Reached by its id from a room that has no instance of it, an assigned room's instance whose object is changed
-// stays out of the new object's list, where the change put it there and it stepped in the room being played.
-TEST_F(FrameWorld, AnAssignedRoomsInstanceChangedFromAnotherRoomStaysOutOfItsNewObjectsList)
-{
-    Start({Object("obj_b", {}), Object("obj_c", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
-          {Room("rm", {}), Room("rm2", {Place(0, 100002)})});
-    const int32_t copy = Room_Add();
-    ASSERT_TRUE(Room_Assign(copy, 1));
-    CInstance* asset = FindInstance(100002);
-    ASSERT_EQ(asset, InList(Room_Data(copy)->m_Active, 100002));
-    Command_ChangeInstance(asset, 1, false);
-    Run_ProcessQueues();
-    EXPECT_EQ(asset->m_ObjectIndex, 1);
-    EXPECT_EQ(FindObject(1)->m_Instances.m_Count, 0);
-    EXPECT_EQ(Joined(Frames(1)), "");
-    EXPECT_EQ(InList(Run_Room->m_Active, 100002), nullptr);
-}
-
-// Both instances an assigned room holds of a persistent object's id travel to the next room, each with its own
-// state, whether that room places none of the id or is itself assigned from the same source and places two: the
-// second carried state was poured into the instance the first had just become, and one instance was lost.
-TEST_F(FrameWorld, TwoPersistentInstancesOfOneIdBothReachTheNextRoom)
+// The persistent instance an assigned room places travels to the next room with its state, whether that room places
+// none of its id or is itself assigned from the same source and places it.
+TEST_F(FrameWorld, APersistentInstanceOfAnAssignedRoomReachesTheNextRoom)
 {
     for (const bool nextAssigned : {false, true})
     {
@@ -302,16 +212,67 @@ TEST_F(FrameWorld, TwoPersistentInstancesOfOneIdBothReachTheNextRoom)
             ASSERT_TRUE(Room_Assign(next, 1));
         }
         Goto(copy);
-        ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+        ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
         Run_Room->m_Active.m_pFirst->m_X = 11;
-        Run_Room->m_Active.m_pFirst->m_pNext->m_X = 22;
 
         EXPECT_EQ(Joined(Goto(next)), "") << "a carried instance got a Create event";
         std::vector<float> xs;
         for (const CInstance* i = Run_Room->m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
             if (i->m_ID == 100002) xs.push_back(i->m_X);
         std::sort(xs.begin(), xs.end());
-        EXPECT_EQ(xs, (std::vector<float>{11, 22}));
+        EXPECT_EQ(xs, (std::vector<float>{11}));
+        TearDown();
+        SetUp();
+    }
+}
+
+// A room made or changed at run time and then entered holds one instance of each placed id, however it was made: a
+// room assigned from another (persistent or not, entered again after it was left), a duplicate of an assigned
+// room, a new room given an instance. The assigned room's asset held live copies of the placed instances besides
+// the definitions, so the room entered had two of each id, both stepping, counted twice, one of them out of reach
+// of its id once the other was destroyed.
+TEST_F(FrameWorld, ARoomMadeAtRunTimeHoldsOneInstanceOfEachPlacedIdOnceEntered)
+{
+    struct Case
+    {
+        const char* name;
+        bool persistent;
+        std::function<int32_t()> make;
+    };
+    const std::vector<Case> cases = {
+        {"assigned", false, [] { const int32_t r = Room_Add(); return Room_Assign(r, 1) ? r : -1; }},
+        {"assigned from a persistent room", true, [] { const int32_t r = Room_Add(); return Room_Assign(r, 1) ? r : -1; }},
+        {"duplicate of an assigned room", false,
+         [] { const int32_t r = Room_Add(); return Room_Assign(r, 1) ? Room_Duplicate(r) : -1; }},
+        {"added with an instance", false,
+         [] { const int32_t r = Room_Add(); Room_Data(r)->AddInstanceDefinition(5, 5, 0); return r; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_b", {{EVENT_CREATE, 0, TEST_CODE_LOG}, {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+              {Room("rm", {}), Room("rm_src", {Place(0, 100002)}, c.persistent)});
+        const int32_t room = c.make();
+        ASSERT_GE(room, 0);
+        EXPECT_EQ(FindInstance(100002), nullptr) << "an id of a room not entered names an instance";
+        for (int32_t visit = 0; visit < (c.persistent ? 2 : 1); ++visit)
+        {
+            const std::vector<std::string> created = Goto(room);
+            if (visit == 0)
+            {
+                EXPECT_EQ(created.size(), 1u) << Joined(created);
+            }
+            EXPECT_EQ(Run_Room->m_Active.m_Count, 1);
+            EXPECT_EQ(Command_InstanceNumber(0), 1);
+            EXPECT_EQ(Frames(1).size(), 1u) << "one Step";
+            Goto(0);
+        }
+        Goto(room);
+        const int32_t id = Run_Room->m_Active.m_pFirst->m_ID;
+        Command_DestroyInstance(FindInstance(id));
+        Frames(1);
+        EXPECT_EQ(Run_Room->m_Active.m_Count, 0);
+        EXPECT_EQ(FindInstance(id), nullptr);
         TearDown();
         SetUp();
     }

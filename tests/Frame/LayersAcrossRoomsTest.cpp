@@ -192,10 +192,10 @@ TEST_F(LayersAcrossLoad, AKeptRoomsInstancesSharingIdsWithAnAssignedRoomStayOnTh
     }
 }
 
-// Entering an assigned copy of a kept room places the source's definitions and copies the copy's own instances:
-// the room holds two instances of one id, both on their layer. Asleep, both stay in the id map while the room is
-// left; leaving must take each off its layer, so that both join it again when the room is entered again.
-TEST_F(LayersAcrossLoad, TwoSleepingInstancesOfOneIdInAKeptRoomBothRejoinTheirLayer)
+// Entering an assigned copy of a kept room places the source's definitions on their layer. Asleep, the instance
+// stays in the id map while the room is left; leaving must take it off its layer, so that it joins it again when
+// the room is entered again.
+TEST_F(LayersAcrossLoad, ASleepingInstanceOfAnAssignedKeptRoomRejoinsItsLayer)
 {
     Pack::Room kept = Room("rm_kept", {Place(0, 100002)}, true);
     kept.layers = std::vector<Pack::RoomLayer>{InstanceLayer(10, 0, {100002})};
@@ -203,10 +203,10 @@ TEST_F(LayersAcrossLoad, TwoSleepingInstancesOfOneIdInAKeptRoomBothRejoinTheirLa
     const int32_t copy = Room_Add();
     ASSERT_TRUE(Room_Assign(copy, 1));
     Run_GotoRoom(copy);
-    ASSERT_EQ(Run_Room->m_Active.m_Count, 2);
+    ASSERT_EQ(Run_Room->m_Active.m_Count, 1);
     Command_DeactivateObject(nullptr, nullptr, 0);
     Run_ProcessQueues();
-    ASSERT_EQ(Run_Room->m_Deactive.m_Count, 2);
+    ASSERT_EQ(Run_Room->m_Deactive.m_Count, 1);
     for (int32_t visit = 0; visit < 3; ++visit)
     {
         SCOPED_TRACE(visit);

@@ -381,8 +381,9 @@ TEST_F(RoomTables, AddDuplicateAndAssign)
     EXPECT_FALSE(Room_Assign(0, 42));
     EXPECT_TRUE(Room_Assign(2, 0));
     EXPECT_EQ(Room_Data(2)->m_Width, 1280);
-    EXPECT_EQ(Room_Data(2)->m_Active.m_Count, 3);
-    EXPECT_NE(FindInstance(100001), nullptr);
+    EXPECT_EQ(Room_Data(2)->m_InstanceDefinitions.count, 4);
+    EXPECT_EQ(Room_Data(2)->m_Active.m_Count, 0) << "the assigned room holds instances before it is entered";
+    EXPECT_EQ(FindInstance(100001), nullptr);
 }
 
 TEST_F(RoomTables, StretchedBackgroundsAreScaledToTheRoom)
