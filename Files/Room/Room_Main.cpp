@@ -270,19 +270,6 @@ int32_t Room_Add()
     return AppendRoom(room);
 }
 
-namespace
-{
-// The instances a room asset holds (an assigned room's, and the copies a duplicate of it takes) are no room's
-// being played: they stay out of their objects' lists, as a loaded game leaves them, so that no event, search or
-// count of the room being played reaches them. Entering the room makes live copies of them.
-void KeepAssetInstancesOutOfObjectLists(CRoom* room)
-{
-    for (const InstanceList* list : {&room->m_Active, &room->m_Deactive})
-        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            if (instance->m_pObject != nullptr) instance->m_pObject->RemoveInstance(instance);
-}
-} // namespace
-
 int32_t Room_Duplicate(int32_t index)
 {
     CRoom* source = Room_Data(index);
@@ -291,7 +278,6 @@ int32_t Room_Duplicate(int32_t index)
     room->InitEmptyDefinition();
     const int32_t added = AppendRoom(room);
     room->CopyFrom(Room_Data(index), false);
-    KeepAssetInstancesOutOfObjectLists(room);
     return added;
 }
 
@@ -325,21 +311,6 @@ void Room_DeleteRetired()
                 Run_ForgetQueued(instance);
         delete room;
     }
-}
-
-void Room_ForEachAssetInstance(const std::function<void(CInstance*)>& visit)
-{
-    const auto walk = [&visit](const CRoom* room)
-    {
-        if (room == nullptr) return;
-        for (const InstanceList* list : {&room->m_Active, &room->m_Deactive})
-            for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-                visit(instance);
-    };
-    for (int32_t i = 0; i < s_Rooms.m_Count; ++i)
-        walk(s_Rooms[i]);
-    for (const CRoom* room : s_Retired)
-        walk(room);
 }
 
 void Room_Shutdown()

@@ -32,9 +32,6 @@ bool Room_Assign(int32_t index, int32_t source);
 // Deletes the rooms that assignments replaced while they held instances (see Room_Assign); called where marked
 // instances are swept.
 void Room_DeleteRetired();
-// Calls visit on every instance that a room asset holds (an assignment or a duplicate places them there), those
-// of the assets replaced by an assignment that wait for the sweep included.
-void Room_ForEachAssetInstance(const std::function<void(CInstance*)>& visit);
 void Room_Shutdown();
 
 // The room order, for the header's loader and the room-change built-ins.

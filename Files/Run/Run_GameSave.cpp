@@ -293,20 +293,6 @@ void ApplyRunState(SavedGame* saved)
     g_AutomaticDraw = saved->automaticDraw ? 1 : 0;
 }
 
-// The instances that room assets hold (a room assigned at run time places instances into its asset): a load
-// replaces the rooms being played, not the assets, so these stay alive and are kept out of the id map while it
-// is emptied.
-std::vector<CInstance*> TakeAssetInstancesOutOfTheIdMap()
-{
-    std::vector<CInstance*> instances;
-    for (int32_t r = 0; r < Room_Count(); ++r)
-        if (CRoom* asset = Room_Data(r))
-            for (InstanceList* list : {&asset->m_Active, &asset->m_Deactive})
-                for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-                    if (g_InstanceIdMap.RemoveInstance(instance->m_ID, instance)) instances.push_back(instance);
-    return instances;
-}
-
 void ApplyRooms(SavedGame* saved)
 {
     // No queued change may point at an instance that is about to go.
@@ -330,7 +316,6 @@ void ApplyRooms(SavedGame* saved)
         DiscardRoom(Run_RuntimeRooms[i]);
         Run_RuntimeRooms[i] = nullptr;
     }
-    const std::vector<CInstance*> assetInstances = TakeAssetInstancesOutOfTheIdMap();
     g_InstanceIdMap.Clear(HASH_DELETE_VALUE);
     Run_SetCurrentRoom(nullptr);
 
@@ -355,8 +340,6 @@ void ApplyRooms(SavedGame* saved)
         for (int32_t t = 0; t < loaded->m_TileCount; ++t)
             lastTileId = std::max(lastTileId, loaded->m_pTiles[t].id);
     }
-    for (const CInstance* instance : assetInstances)
-        lastInstanceId = std::max(lastInstanceId, instance->m_ID);
     // The room assets outlive the load with the instances and tiles room_instance_add and room_tile_add gave them
     // after the save, each with an id a counter had handed out: entering the room places them under those ids.
     for (int32_t r = 0; r < Room_Count(); ++r)
@@ -376,8 +359,7 @@ void ApplyRooms(SavedGame* saved)
     {
         for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
             if (!instance->m_Deactivated && instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
-        // Every instance is filed, as when the room was entered: the map was emptied above, and an id that two
-        // of the room's instances hold (an assigned room's placed instance and its asset's copy) names both.
+        // Every instance is filed, as when the room was entered: the map was emptied above.
         for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
             for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
                 g_InstanceIdMap.Insert(instance->m_ID, instance);
@@ -386,9 +368,6 @@ void ApplyRooms(SavedGame* saved)
     }
     // The loaded room is entered as a room is: the effects of the room left go with it.
     Effect_Clear();
-    // Behind the loaded room's instances, which its ids name first.
-    for (CInstance* instance : assetInstances)
-        g_InstanceIdMap.Insert(instance->m_ID, instance);
 }
 
 void DropFileBuffer()

@@ -360,8 +360,7 @@ void Run_StartRoom(int32_t room, bool first)
             g_InstanceIdMap.Insert(instance->m_ID, instance);
         }
         // Deactivated instances keep their ids while the room is left; a loaded game brings the room back
-        // without them in the map, so they are found by id again once it is entered (whatever instance of an
-        // assigned room holds the same id).
+        // without them in the map, so they are found by id again once it is entered.
         for (CInstance* instance = Run_Room->m_Deactive.m_pFirst; instance != nullptr; instance = instance->m_pNext)
             if (!g_InstanceIdMap.Holds(instance->m_ID, instance)) g_InstanceIdMap.Insert(instance->m_ID, instance);
     }
@@ -436,8 +435,6 @@ bool Run_DeleteObject(int32_t index)
         }
         for (int32_t i = 0; i < Run_CarryCount; ++i)
             Object_ForgetIn(Run_CarryList[i], object);
-        // A loaded game leaves the instances of room assets out of the objects' lists too.
-        Room_ForEachAssetInstance([object](CInstance* instance) { Object_ForgetIn(instance, object); });
     }
     return Object_Delete(index);
 }
