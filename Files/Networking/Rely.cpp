@@ -210,12 +210,19 @@ bool LayerOn(int32_t socketIndex)
     return slot != nullptr && slot->socket != nullptr && slot->socket->m_Reliable;
 }
 
-// Only an acknowledgement from the port the datagram went to, on the socket that sent it, counts. The address is
-// not compared: a host answers from the address its routing picks, which need not be the one it was sent to (an
-// alias such as 127.0.0.2, a second address of its network card). Each listed number drops the first waiting
-// datagram of its number: the list is sorted once and the waiting datagrams are walked once, so that a long list
-// costs no search of every waiting datagram for each of its numbers.
-void AcknowledgeListed(int32_t socketIndex, int32_t port, const uint8_t* list, int32_t count)
+bool Loopback(const char* address)
+{
+    return std::strncmp(address, "127.", 4) == 0;
+}
+
+// An acknowledgement counts from the address and port the datagram went to, on the socket that sent it: the
+// numbers run from 1 through the process, so any other host that knows the port could name them and stop the
+// resends. A datagram to a loopback address is answered from the loopback address this machine's routing picks,
+// which need not be the one it was sent to (an alias such as 127.0.0.2): there any loopback address counts.
+// Each listed number drops the first waiting datagram of its number: the list is sorted once and the waiting
+// datagrams are walked once, so that a long list costs no search of every waiting datagram for each of its
+// numbers.
+void AcknowledgeListed(int32_t socketIndex, const char* address, int32_t port, const uint8_t* list, int32_t count)
 {
     struct Waiting
     {
@@ -225,7 +232,9 @@ void AcknowledgeListed(int32_t socketIndex, int32_t port, const uint8_t* list, i
     };
     std::vector<Waiting> waiting;
     for (auto it = s_Pending.begin(); it != s_Pending.end(); ++it)
-        if (it->socket == socketIndex && it->port == port) waiting.push_back({it->sequence, it, false});
+        if (it->socket == socketIndex && it->port == port &&
+            (it->address == address || (Loopback(it->address.c_str()) && Loopback(address))))
+            waiting.push_back({it->sequence, it, false});
     if (waiting.empty()) return;
     // Oldest first among datagrams of one number.
     std::stable_sort(waiting.begin(), waiting.end(),
@@ -258,7 +267,8 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     // look it up again in the middle of a frame.
     uint32_t resolved = 0;
     char dotted[16] = {};
-    if (host != nullptr && Socket_ResolveAddress(host, &resolved)) Socket_FormatAddress(resolved, dotted, sizeof dotted);
+    if (host != nullptr && Socket_ResolveAddress(host, &resolved))
+        Socket_FormatAddress(resolved, dotted, sizeof dotted);
     const char* to = dotted[0] != '\0' ? dotted : host != nullptr ? host : "";
     NetworkSlot* slot = NetworkSlot_Get(socketIndex);
     WSASetLastError(0);
@@ -299,7 +309,7 @@ const uint8_t* Rely_Receive(int32_t socketIndex, const uint8_t* datagram, int32_
         return datagram + RELY_HEADER_SIZE;
     case RELY_ACK:
         if (NoteReceived(socketIndex, address, port, sequence))
-            AcknowledgeListed(socketIndex, port, datagram + RELY_HEADER_SIZE, (length - RELY_HEADER_SIZE) / 4);
+            AcknowledgeListed(socketIndex, address, port, datagram + RELY_HEADER_SIZE, (length - RELY_HEADER_SIZE) / 4);
         return nullptr;
     default:
         RunnerConsole.Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address, port);

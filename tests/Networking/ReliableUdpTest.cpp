@@ -253,3 +253,20 @@ TEST_F(ReliableUdp, ADatagramSentToAnotherAddressOfThePeerIsClearedByItsAcknowle
         << log;
     EXPECT_EQ(Events().size(), 1u);
 }
+
+TEST_F(ReliableUdp, AnAcknowledgementFromAnotherHostOnThePeersPortClearsNothing)
+{
+    SendUdp(a, b, Bytes(4));
+    ASSERT_TRUE(PollForEvents(1));
+    ASSERT_EQ(Rely_PendingCount(), 1);
+    // The numbers run from 1 and the port is the peer's: all another host needs to forge its acknowledgement.
+    // It is handed to a's layer as read, so that nothing goes out to that host.
+    const uint32_t first = 1;
+    std::vector<uint8_t> list(4);
+    std::memcpy(list.data(), &first, 4);
+    const std::vector<uint8_t> forged = Datagram(2, 900, list);
+    int32_t length = -1;
+    EXPECT_EQ(Rely_Receive(a, forged.data(), int32_t(forged.size()), "192.0.2.1", SocketPort(b), &length), nullptr);
+    EXPECT_EQ(Rely_PendingCount(), 1) << "a's datagram to 127.0.0.1 was cleared by 192.0.2.1";
+    Call("network_destroy", {R(a)});
+}
