@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
 
 class Warnings : public EntitiesWorld
@@ -235,4 +237,26 @@ TEST_F(HudMeters, EmptyRangesAndOverflowStayInsideTheSprite)
     parts = Draw(2000);
     EXPECT_EQ(parts[5].Real(3), 0);
     EXPECT_EQ(parts[5].Real(5), 40) << "more than full is full";
+}
+
+// A progress that is not a number (a score or a health gone NaN) leaves the meter empty: the fill's rows stay
+// whole numbers of the sprite, and the egg does not glow, as no score reaches the next egg then.
+TEST_F(HudMeters, AProgressThatIsNoNumberShowsAnEmptyMeter)
+{
+    const double nan = std::nan("");
+    Set(m_Monster, VAR(num_health), nan);
+    std::vector<Recorded> parts = Draw(nan);
+    ASSERT_EQ(parts.size(), 6u) << "no glow for a score that is no number";
+    EXPECT_TRUE(Calls("blend").empty());
+    for (size_t fill : {2u, 5u})
+    {
+        SCOPED_TRACE(fill);
+        EXPECT_EQ(parts[fill].Real(3), fill == 2 ? 52 : 40) << "no rows above the fill are cut off";
+        EXPECT_EQ(parts[fill].Real(5), 0) << "the fill has no rows";
+        EXPECT_FALSE(std::isnan(parts[fill].Real(7)));
+    }
+    Set(m_Monster, VAR(GAMEPLAY_SCORE_last_egg), -HUGE_VAL);
+    Set(m_Monster, VAR(GAMEPLAY_SCORE_next_egg), HUGE_VAL);
+    parts = Draw(0);
+    EXPECT_EQ(parts[2].Real(5), 0) << "an infinite range has no fraction either";
 }
