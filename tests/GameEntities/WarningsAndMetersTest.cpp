@@ -153,6 +153,33 @@ TEST_F(Warnings, WithoutAHudOnlyTheCallersColoursAreSet)
     EXPECT_EQ(Real(m_Caller, VAR(gib_text_warning1_color)), 80 + 200 * 256 + 255 * 65536);
 }
 
+// A slot holding a value that names no instance (beyond 32 bits, NaN) dismisses nothing: neither the HUD
+// itself nor any line, and the slot keeps its value.
+TEST_F(Warnings, ASlotNamingNoInstanceDismissesNothing)
+{
+    CInstance* hud = Hud();
+    Set(hud, VAR(has_spawned), 1);
+    for (const double slot : {4294967296.0, -4294967296.0, std::nan("")})
+    {
+        SCOPED_TRACE(slot);
+        Set(hud, VAR(fsm_state), "HUD");
+        Set(hud, VAR(timer_announcement), 0);
+        for (const VariableSlotRecord* each : {&VAR(gib_text_warning1), &VAR(gib_text_warning2),
+                                               &VAR(gib_text_warning3), &VAR(gib_text_warning4)})
+            Set(hud, *each, slot);
+        Step(hud);
+        Run(m_Caller, Script::scr_gib_warning_destroy_royal);
+        EXPECT_EQ(Text(hud, VAR(fsm_state)), "HUD");
+        EXPECT_EQ(std::isnan(slot), std::isnan(Real(hud, VAR(gib_text_warning1))));
+        if (!std::isnan(slot))
+        {
+            EXPECT_EQ(Real(hud, VAR(gib_text_warning1)), slot);
+            EXPECT_EQ(Real(hud, VAR(gib_text_warning3)), slot);
+        }
+        EXPECT_EQ(Real(hud, VAR(timer_announcement)), 0);
+    }
+}
+
 class HudMeters : public EntitiesWorld
 {
 protected:
