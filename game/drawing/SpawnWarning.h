@@ -12,7 +12,7 @@ inline Game::Value SpawnWarningLine(CInstance*& self, CInstance*& other, const G
     const Value line = CallScript(Script::scr_create_gib_text, self, other,
                                   {GetGlobal(VAR(GUI_CENTER_X)), y, 0.9, 0.9, 0, Object::obj_gib_text, 1,
                                    LanguageText(ToIndex(text.Real())), font, 1, 1, -1, -1, colour, 0, 1});
-    With(ToIndex(line.Real()), self, other, [&] {
+    With(WithTarget(line.Real()), self, other, [&] {
         Set(self, VAR(depth), depth);
         Set(self, VAR(fsm_state), "SPAWN WARNING [INI]");
         if (first) Set(self, VAR(updates_timer), 1);
@@ -35,12 +35,12 @@ inline double SpawnWarningSecondY()
 }
 
 // Sends the line held in the HUD's slot to its idle state and empties the slot, when `ready` says the
-// line may go; a slot naming a line that is gone stays as it is.
+// line may go; a slot naming a line that is gone, or no instance at all, stays as it is.
 template <typename Ready>
 void SpawnWarningDismiss(CInstance*& self, CInstance*& other, const VariableSlotRecord& slot, Ready ready)
 {
     using namespace Game;
-    With(ToIndex(GetReal(self, slot)), self, other, [&] {
+    With(WithTarget(GetReal(self, slot)), self, other, [&] {
         if (!ready(self)) return;
         Set(self, VAR(fsm_state), "IDLE NORMAL [EXE]");
         Set(other, slot, -4);

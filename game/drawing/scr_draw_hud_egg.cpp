@@ -24,9 +24,10 @@ static void Meter(CInstance* self, CInstance* other, int32_t sprite, double scal
     Set(self, VAR(gui_egg_width), Call(BUILTIN(sprite_get_width), self, other, {sprite}));
     Set(self, VAR(gui_egg_current), current);
     Set(self, VAR(gui_egg_max), range);
-    // A meter without a range shows no fill, and one past its range (or below it) is full (or empty): the
-    // fraction stays within the sprite.
-    const double filled = range > 0 ? std::clamp(current / range, 0.0, 1.0) : 0.0;
+    // A meter without a range, or whose fraction is no number, shows no fill, and one past its range (or below
+    // it) is full (or empty): the fraction stays within the sprite.
+    const double fraction = range > 0 ? current / range : 0.0;
+    const double filled = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
     Set(self, VAR(gui_egg_current_height), 1 - filled);
     Set(self, VAR(gui_egg_bg_x1), x + 0.5 * GetReal(self, VAR(meter_x_mod)));
     Set(self, VAR(gui_egg_bg_y1), y + 0.5 * GetReal(self, VAR(meter_y_mod)));
@@ -55,7 +56,8 @@ GAME_SCRIPT(scr_draw_hud_egg)
     const double small = GetGlobalReal(VAR(RULER_SMALL)), tiny = GetGlobalReal(VAR(RULER_TINY));
     Meter(self, other, Sprite::spr_egg_001, 1, score - last, next - last, centre + 1.1 * small, bottom - 1.4 * tiny);
     trace.Line(2);
-    if (!Less(score, next))
+    // A score that is no number reaches no egg.
+    if (Greater(score, next) || Equal(score, next))
     {
         Call(BUILTIN(draw_set_blend_mode), self, other, {1});
         for (int i = 0; i < 3; ++i)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
 
 class Warnings : public EntitiesWorld
@@ -151,6 +153,33 @@ TEST_F(Warnings, WithoutAHudOnlyTheCallersColoursAreSet)
     EXPECT_EQ(Real(m_Caller, VAR(gib_text_warning1_color)), 80 + 200 * 256 + 255 * 65536);
 }
 
+// A slot holding a value that names no instance (beyond 32 bits, NaN) dismisses nothing: neither the HUD
+// itself nor any line, and the slot keeps its value.
+TEST_F(Warnings, ASlotNamingNoInstanceDismissesNothing)
+{
+    CInstance* hud = Hud();
+    Set(hud, VAR(has_spawned), 1);
+    for (const double slot : {4294967296.0, -4294967296.0, std::nan("")})
+    {
+        SCOPED_TRACE(slot);
+        Set(hud, VAR(fsm_state), "HUD");
+        Set(hud, VAR(timer_announcement), 0);
+        for (const VariableSlotRecord* each : {&VAR(gib_text_warning1), &VAR(gib_text_warning2),
+                                               &VAR(gib_text_warning3), &VAR(gib_text_warning4)})
+            Set(hud, *each, slot);
+        Step(hud);
+        Run(m_Caller, Script::scr_gib_warning_destroy_royal);
+        EXPECT_EQ(Text(hud, VAR(fsm_state)), "HUD");
+        EXPECT_EQ(std::isnan(slot), std::isnan(Real(hud, VAR(gib_text_warning1))));
+        if (!std::isnan(slot))
+        {
+            EXPECT_EQ(Real(hud, VAR(gib_text_warning1)), slot);
+            EXPECT_EQ(Real(hud, VAR(gib_text_warning3)), slot);
+        }
+        EXPECT_EQ(Real(hud, VAR(timer_announcement)), 0);
+    }
+}
+
 class HudMeters : public EntitiesWorld
 {
 protected:
@@ -235,4 +264,26 @@ TEST_F(HudMeters, EmptyRangesAndOverflowStayInsideTheSprite)
     parts = Draw(2000);
     EXPECT_EQ(parts[5].Real(3), 0);
     EXPECT_EQ(parts[5].Real(5), 40) << "more than full is full";
+}
+
+// A progress that is not a number (a score or a health gone NaN) leaves the meter empty: the fill's rows stay
+// whole numbers of the sprite, and the egg does not glow, as no score reaches the next egg then.
+TEST_F(HudMeters, AProgressThatIsNoNumberShowsAnEmptyMeter)
+{
+    const double nan = std::nan("");
+    Set(m_Monster, VAR(num_health), nan);
+    std::vector<Recorded> parts = Draw(nan);
+    ASSERT_EQ(parts.size(), 6u) << "no glow for a score that is no number";
+    EXPECT_TRUE(Calls("blend").empty());
+    for (size_t fill : {2u, 5u})
+    {
+        SCOPED_TRACE(fill);
+        EXPECT_EQ(parts[fill].Real(3), fill == 2 ? 52 : 40) << "no rows above the fill are cut off";
+        EXPECT_EQ(parts[fill].Real(5), 0) << "the fill has no rows";
+        EXPECT_FALSE(std::isnan(parts[fill].Real(7)));
+    }
+    Set(m_Monster, VAR(GAMEPLAY_SCORE_last_egg), -HUGE_VAL);
+    Set(m_Monster, VAR(GAMEPLAY_SCORE_next_egg), HUGE_VAL);
+    parts = Draw(0);
+    EXPECT_EQ(parts[2].Real(5), 0) << "an infinite range has no fraction either";
 }
