@@ -397,7 +397,16 @@ void SOggChannel::Seek(int32_t ms)
     const int32_t count = FillBuffer(m_Buffers[1], loop) > 0 ? 2 : 1;
     alSourceQueueBuffers(m_Source, count, m_Buffers);
     alSourcePlay(m_Source);
-    if (paused) alSourcePause(m_Source);
+    if (paused)
+    {
+        // A resume given while the source stood stopped for the refill found nothing paused to play: it is
+        // taken here.
+        m_pOwner->m_pLock->Lock();
+        const bool resumed = (m_Command & OGG_CMD_RESUME) != 0;
+        m_Command &= uint8_t(~OGG_CMD_RESUME);
+        m_pOwner->m_pLock->Unlock();
+        if (!resumed) alSourcePause(m_Source);
+    }
     // After the pause: a source that went on playing between the two calls is put back at the new place.
     alSourcei(m_Source, AL_SAMPLE_OFFSET, 0);
 }
@@ -729,7 +738,8 @@ void COggAudio::PauseChannel(int32_t source)
     // Also when the thread has taken the play or seek already and not yet played the source: the mark waits
     // for its next pass. A stop makes the mark moot.
     thread->m_pLock->Lock();
-    if (channel->m_InUse && channel->m_Command != OGG_CMD_STOP) channel->m_Command |= OGG_CMD_PAUSE;
+    if (channel->m_InUse && channel->m_Command != OGG_CMD_STOP)
+        channel->m_Command = uint8_t((channel->m_Command & ~OGG_CMD_RESUME) | OGG_CMD_PAUSE);
     thread->m_pLock->Unlock();
 }
 
@@ -746,8 +756,11 @@ void COggAudio::ResumeChannel(int32_t source)
         return;
     }
     if (state == AL_PLAYING) return;
+    // Also when the thread has stopped the source of a paused stream to refill it for a seek: the seek does not
+    // pause it again.
     thread->m_pLock->Lock();
     channel->m_Command &= uint8_t(~OGG_CMD_PAUSE);
+    if (channel->m_InUse && channel->m_Command != OGG_CMD_STOP) channel->m_Command |= OGG_CMD_RESUME;
     thread->m_pLock->Unlock();
 }
 

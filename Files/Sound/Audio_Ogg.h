@@ -27,6 +27,8 @@ enum OggCommand : uint8_t
     OGG_CMD_PAUSE = 4,
     OGG_CMD_STOP = 8,
     OGG_CMD_SEEK = 16,
+    // A resume asked for while the source stood stopped for a seek's refill: the seek does not pause it again.
+    OGG_CMD_RESUME = 32,
 };
 
 enum OggChannelState : int32_t
