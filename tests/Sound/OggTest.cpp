@@ -489,3 +489,53 @@ TEST(AudioOgg, AResumeWhileASeekRefillsTheStreamIsKept)
     Audio_StopSound(id);
     EXPECT_TRUE(WaitReleased(id, 30000));
 }
+
+// A stream paused before its thread started it, and resumed while the thread starts it: the resume is kept.
+TEST(AudioOgg, AResumeWhileAPausedStreamStartsIsKept)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    COggThread* thread = COggAudio::GetStreamThread(0);
+    ASSERT_NE(thread, nullptr);
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt)
+    {
+        thread->m_pLock->Lock();
+        const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+        Audio_PauseSound(id);
+        thread->m_pLock->Unlock();
+        const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
+        ASSERT_EQ(source % OGG_STREAM_THREADS, 0);
+        SOggChannel* channel = COggAudio::FindChannel(source);
+        // Resumed as soon as the thread has taken the play, before its pass is over.
+        for (int i = 0; i < 600000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool taken = channel->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (!taken) continue;
+            caught = SourceState(id) != AL_PAUSED;
+            Audio_ResumeSound(id);
+            break;
+        }
+        SOggChannel* idle = COggAudio::FindChannel(source + OGG_STREAM_THREADS);
+        thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
+        for (int i = 0; i < 6000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool taken = idle->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (taken) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (caught)
+        {
+            EXPECT_EQ(SourceState(id), AL_PLAYING);
+            EXPECT_FALSE(Audio_IsPaused(id));
+        }
+        Audio_StopSound(id);
+        EXPECT_TRUE(WaitReleased(id, 30000));
+    }
+    EXPECT_TRUE(caught) << "the resume reached the stream while its thread started it";
+}
