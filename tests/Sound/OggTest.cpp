@@ -496,17 +496,24 @@ TEST(AudioOgg, AResumeWhileAPausedStreamStartsIsKept)
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
     CAudioGame game(OggGame());
     ASSERT_TRUE(game.loaded) << game.log;
-    COggThread* thread = COggAudio::GetStreamThread(0);
-    ASSERT_NE(thread, nullptr);
+    // Whichever source the voice takes, its thread waits until the pause has reached the play command.
+    std::vector<COggThread*> threads;
+    for (int32_t k = 0; k < OGG_STREAM_THREADS; ++k)
+    {
+        threads.push_back(COggAudio::GetStreamThread(k));
+        ASSERT_NE(threads.back(), nullptr);
+    }
     bool caught = false;
     for (int attempt = 0; attempt < 20 && !caught; ++attempt)
     {
-        thread->m_pLock->Lock();
+        for (COggThread* t : threads)
+            t->m_pLock->Lock();
         const int32_t id = Audio_PlaySimpleSound(0, 0, true);
         Audio_PauseSound(id);
-        thread->m_pLock->Unlock();
+        for (COggThread* t : threads)
+            t->m_pLock->Unlock();
         const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
-        ASSERT_EQ(source % OGG_STREAM_THREADS, 0);
+        COggThread* thread = COggAudio::GetStreamThread(source);
         SOggChannel* channel = COggAudio::FindChannel(source);
         // Resumed as soon as the thread has taken the play, before its pass is over.
         for (int i = 0; i < 600000; ++i)
