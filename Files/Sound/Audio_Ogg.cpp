@@ -397,9 +397,21 @@ void SOggChannel::Seek(int32_t ms)
     const int32_t count = FillBuffer(m_Buffers[1], loop) > 0 ? 2 : 1;
     alSourceQueueBuffers(m_Source, count, m_Buffers);
     alSourcePlay(m_Source);
-    if (paused) alSourcePause(m_Source);
+    if (paused)
+    {
+        // A resume given while the source stood stopped for the refill found nothing paused to play.
+        if (!ResumedSinceTaken()) alSourcePause(m_Source);
+    }
     // After the pause: a source that went on playing between the two calls is put back at the new place.
     alSourcei(m_Source, AL_SAMPLE_OFFSET, 0);
+}
+
+bool SOggChannel::ResumedSinceTaken()
+{
+    m_pOwner->m_pLock->Lock();
+    const bool resumed = (m_Command & OGG_CMD_RESUME) != 0;
+    m_pOwner->m_pLock->Unlock();
+    return resumed;
 }
 
 void SOggChannel::Stop()
@@ -633,7 +645,8 @@ uint32_t StreamThreadMain(Thread* thread)
             if (c->m_State != OGG_IDLE) c->Service(c->m_State == OGG_LOOPING);
             // A pause asked for while the source could not take it (not started yet, or stopped for a seek or
             // a refill) is kept as a mark, and done here once the source plays again.
-            if ((command & OGG_CMD_PAUSE) != 0 && command != OGG_CMD_STOP && c->m_State != OGG_IDLE)
+            if ((command & OGG_CMD_PAUSE) != 0 && command != OGG_CMD_STOP && c->m_State != OGG_IDLE &&
+                !c->ResumedSinceTaken())
             {
                 ALint state = AL_STOPPED;
                 alGetSourcei(c->m_Source, AL_SOURCE_STATE, &state);
@@ -720,6 +733,10 @@ void COggAudio::PauseChannel(int32_t source)
     if (thread == nullptr || channel == nullptr) return;
     ALint state = AL_INITIAL;
     alGetSourcei(channel->m_Source, AL_SOURCE_STATE, &state);
+    // The pause is the latest wish: a resume given before it no longer keeps the thread from pausing.
+    thread->m_pLock->Lock();
+    channel->m_Command &= uint8_t(~OGG_CMD_RESUME);
+    thread->m_pLock->Unlock();
     if (state == AL_PLAYING)
     {
         alSourcePause(channel->m_Source);
@@ -740,14 +757,12 @@ void COggAudio::ResumeChannel(int32_t source)
     if (thread == nullptr || channel == nullptr) return;
     ALint state = AL_INITIAL;
     alGetSourcei(channel->m_Source, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED)
-    {
-        alSourcePlay(channel->m_Source);
-        return;
-    }
-    if (state == AL_PLAYING) return;
+    if (state == AL_PAUSED) alSourcePlay(channel->m_Source);
+    // In any state the resume is marked: the thread may be starting the stream with a pause taken from its
+    // command, or refilling a paused stream for a seek, and pauses it once done only when no resume came since.
     thread->m_pLock->Lock();
     channel->m_Command &= uint8_t(~OGG_CMD_PAUSE);
+    if (channel->m_InUse && channel->m_Command != OGG_CMD_STOP) channel->m_Command |= OGG_CMD_RESUME;
     thread->m_pLock->Unlock();
 }
 

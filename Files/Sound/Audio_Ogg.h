@@ -27,6 +27,9 @@ enum OggCommand : uint8_t
     OGG_CMD_PAUSE = 4,
     OGG_CMD_STOP = 8,
     OGG_CMD_SEEK = 16,
+    // A resume given since the commands were taken: a pause the thread owes the source (one taken with a play,
+    // or that of a paused stream it refills for a seek) is not done.
+    OGG_CMD_RESUME = 32,
 };
 
 enum OggChannelState : int32_t
@@ -84,6 +87,8 @@ struct SOggChannel
     void Service(bool loop);
     void Seek(int32_t ms);
     void KeepStart();
+    // A resume came after this pass took its commands; the mark stays for the next pass, which drops it.
+    bool ResumedSinceTaken();
     void Stop();
     int32_t MixBuffer(int16_t* mix, bool loop);
 };

@@ -440,3 +440,109 @@ TEST(AudioOgg, ASeekPastTheEndLeavesTheStreamWhereItPlays)
         EXPECT_TRUE(WaitReleased(id, 30000));
     }
 }
+
+// A paused stream is sought, and resumed while its thread has stopped the source to refill it from the new
+// place: the resume is kept, and the stream plays on from there, where the thread paused it again as it was
+// before the seek.
+TEST(AudioOgg, AResumeWhileASeekRefillsTheStreamIsKept)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    for (int i = 0; i < 6000 && SourceState(id) != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(SourceState(id), AL_PLAYING);
+    const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
+    COggThread* thread = COggAudio::GetStreamThread(source);
+    SOggChannel* idle = COggAudio::FindChannel(source + OGG_STREAM_THREADS);
+    ASSERT_NE(idle, nullptr);
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt)
+    {
+        Audio_PauseSound(id);
+        ASSERT_EQ(SourceState(id), AL_PAUSED);
+        Audio_SetTrackPos(id, 0.25f + 0.05f * float(attempt % 10));
+        // The source stands stopped only while the thread refills it for the seek.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!caught && std::chrono::steady_clock::now() < until)
+            if (SourceState(id) == AL_STOPPED)
+            {
+                Audio_ResumeSound(id);
+                caught = true;
+            }
+        // A stop for an idle channel of the same thread is taken once the pass that did the seek is over.
+        thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
+        for (int i = 0; i < 6000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool taken = idle->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (taken) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!caught) Audio_ResumeSound(id);
+    }
+    ASSERT_TRUE(caught) << "the resume reached the source while the thread refilled it";
+    EXPECT_EQ(SourceState(id), AL_PLAYING);
+    EXPECT_FALSE(Audio_IsPaused(id));
+    Audio_StopSound(id);
+    EXPECT_TRUE(WaitReleased(id, 30000));
+}
+
+// A stream paused before its thread started it, and resumed while the thread starts it: the resume is kept.
+TEST(AudioOgg, AResumeWhileAPausedStreamStartsIsKept)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    // Whichever source the voice takes, its thread waits until the pause has reached the play command.
+    std::vector<COggThread*> threads;
+    for (int32_t k = 0; k < OGG_STREAM_THREADS; ++k)
+    {
+        threads.push_back(COggAudio::GetStreamThread(k));
+        ASSERT_NE(threads.back(), nullptr);
+    }
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt)
+    {
+        for (COggThread* t : threads)
+            t->m_pLock->Lock();
+        const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+        Audio_PauseSound(id);
+        for (COggThread* t : threads)
+            t->m_pLock->Unlock();
+        const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
+        COggThread* thread = COggAudio::GetStreamThread(source);
+        SOggChannel* channel = COggAudio::FindChannel(source);
+        // Resumed as soon as the thread has taken the play, before its pass is over.
+        for (int i = 0; i < 600000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool taken = channel->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (!taken) continue;
+            caught = SourceState(id) != AL_PAUSED;
+            Audio_ResumeSound(id);
+            break;
+        }
+        SOggChannel* idle = COggAudio::FindChannel(source + OGG_STREAM_THREADS);
+        thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
+        for (int i = 0; i < 6000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool taken = idle->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (taken) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (caught)
+        {
+            EXPECT_EQ(SourceState(id), AL_PLAYING);
+            EXPECT_FALSE(Audio_IsPaused(id));
+        }
+        Audio_StopSound(id);
+        EXPECT_TRUE(WaitReleased(id, 30000));
+    }
+    EXPECT_TRUE(caught) << "the resume reached the stream while its thread started it";
+}
