@@ -4,6 +4,7 @@
 #include "tests/GameUnits/UnitsWorld.h"
 
 #include "Files/Object/Object_Main.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
