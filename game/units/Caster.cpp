@@ -130,6 +130,13 @@ static void Cast(CInstance*& self, CInstance*& other, CasterType type)
     if (GetGlobal(VAR(GAMEPLAY_GAMEOVER)).Truth()) return;
     const Value shield = Call(BUILTIN(instance_create), self, other,
                               {GetReal(self, VAR(x)), GetReal(self, VAR(y)), Object::obj_magic_shield_001});
+    if (ToIndex(shield.Real()) < 0)
+    {
+        // No shield could be made (the error is reported): none stands, where -1 would name the priestess
+        // herself, and nothing makes her safe from blows.
+        Set(self, VAR(my_shield), -4);
+        return;
+    }
     Set(self, VAR(my_shield), shield);
     const Value caster = Get(self, VAR(id));
     With(ToIndex(shield.Real()), self, other, [&] { Set(self, VAR(my_parent), caster); });

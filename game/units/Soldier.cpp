@@ -164,6 +164,8 @@ static void Throw(CInstance*& self, CInstance*& other, const SoldierKind& kind)
              {GetReal(self, VAR(x)), GetReal(self, VAR(y)) - (lance ? 0.6 : 0.5) * tiny,
               lance ? Object::obj_lance_001 : Object::obj_arrow_001});
     Set(self, VAR(my_projectile), projectile);
+    // No projectile could be made (the error is reported): -1 would stand for the thrower itself.
+    if (ToIndex(projectile.Real()) < 0) return;
     const Value target = Get(self, VAR(my_target));
     With(ToIndex(projectile.Real()), self, other,
          [&]

@@ -2,6 +2,9 @@
 // ice spell and the limits on casting, a hit sending either back off, and the priestess's shield.
 #include "tests/GameUnits/UnitsWorld.h"
 
+#include "Files/Object/Object_Main.h"
+#include "tests/fixtures/ErrorReport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -274,6 +277,36 @@ TEST_F(Caster, AWalkingPriestessShieldsHerselfUnlessHerOwnShieldStands)
         Step(p);
         EXPECT_EQ(State(p), own ? "IDLE [EXE]" : "ATTACK [INI]") << own;
     }
+}
+
+// A shield whose object is missing is reported and not made: she is left open to blows, holds no shield and
+// may cast again.
+TEST_F(Caster, APriestessWhoseShieldCannotBeMadeStaysOpenAndCastsAgain)
+{
+    CInstance* p = Quiet(Object::obj_priestess_001, 3600);
+    Set(p, VAR(is_invincible), 0);
+    Set(p, VAR(is_in_magic_shield), 0);
+    Set(p, VAR(fsm_state), "ATTACK [INI]");
+    Step(p);
+    Set(p, VAR(image_speed), 0);
+    Step(p, 13);
+    CObject* missing = FindObject(Object::obj_magic_shield_001);
+    ASSERT_NE(missing, nullptr);
+    g_pObjectMap->Delete(Object::obj_magic_shield_001, HASH_KEEP_VALUE);
+    Fixture::ForgetLastError();
+    Step(p);
+    g_pObjectMap->Insert(Object::obj_magic_shield_001, missing);
+    EXPECT_TRUE(Fixture::Reported("Creating instance for non-existing object: " +
+                                  std::to_string(Object::obj_magic_shield_001)));
+    EXPECT_TRUE(All(Object::obj_magic_shield_001).empty());
+    EXPECT_EQ(Real(p, VAR(my_shield)), -4);
+    EXPECT_EQ(Real(p, VAR(is_invincible)), 0);
+    EXPECT_EQ(Real(p, VAR(is_in_magic_shield)), 0);
+    EXPECT_EQ(State(p), "ATTACK [EXE]");
+
+    ReadyToCast(p);
+    Step(p);
+    EXPECT_EQ(State(p), "ATTACK [INI]");
 }
 
 TEST_F(Caster, AtGameOverThePriestessDropsHerOldShieldAndRaisesNoNewOne)

@@ -3,9 +3,13 @@
 // backing off after a hit, and the end of the stage.
 #include "tests/GameUnits/UnitsWorld.h"
 
+#include "Files/Object/Object_Main.h"
+#include "tests/fixtures/ErrorReport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace Game;
 
@@ -238,6 +242,46 @@ TEST_F(Soldier, AThrowWithItsTargetGoneIsNotAimed)
     ASSERT_EQ(thrown.size(), 1u);
     EXPECT_NEAR(Real(thrown[0], VAR(num_hspeed)), 0.11 * Tiny() * 2 * Real(thrown[0], VAR(is_facing)), 1e-9);
     EXPECT_NEAR(Real(thrown[0], VAR(num_vspeed)), -0.11 * Tiny() * 1.1, 1e-9);
+}
+
+// A projectile whose object is missing is reported and not made; the thrower keeps its own motion, facing,
+// damage and target, and its attack runs to its end.
+TEST_F(Soldier, AThrowWhoseProjectileCannotBeMadeLeavesTheThrowerAsItWas)
+{
+    struct Case
+    {
+        int32_t object, projectile;
+        int steps;
+    };
+    for (const Case c : {Case{Object::obj_archer_001, Object::obj_arrow_001, 51},
+                         Case{Object::obj_lancer_001, Object::obj_lance_001, 49}})
+    {
+        CInstance* s = Spawned(c.object, 3800);
+        Set(s, VAR(fsm_state), "ATTACK [INI]");
+        Set(s, VAR(ai_active), 0);
+        Step(s, c.steps - 1);
+        const double facing = Real(s, VAR(is_facing)), xscale = Real(s, VAR(image_xscale));
+        const double gravity = Real(s, VAR(num_gravity)), attack = Real(s, VAR(num_attack));
+        CObject* missing = FindObject(c.projectile);
+        ASSERT_NE(missing, nullptr);
+        g_pObjectMap->Delete(c.projectile, HASH_KEEP_VALUE);
+        Fixture::ForgetLastError();
+        Step(s);
+        g_pObjectMap->Insert(c.projectile, missing);
+        EXPECT_TRUE(Fixture::Reported("Creating instance for non-existing object: " + std::to_string(c.projectile)))
+            << c.object;
+        EXPECT_EQ(All(c.projectile).size(), 0u) << c.object;
+        EXPECT_EQ(Real(s, VAR(my_projectile)), -1) << c.object;
+        EXPECT_EQ(Real(s, VAR(my_target)), m_Monster->m_ID) << c.object;
+        EXPECT_EQ(Real(s, VAR(is_facing)), facing) << c.object;
+        EXPECT_EQ(Real(s, VAR(image_xscale)), xscale) << c.object;
+        EXPECT_EQ(Real(s, VAR(num_gravity)), gravity) << c.object;
+        EXPECT_EQ(Real(s, VAR(num_attack)), attack) << c.object;
+        EXPECT_EQ(Real(s, VAR(num_hspeed)), 0) << c.object;
+        EXPECT_EQ(Real(s, VAR(num_vspeed)), 0) << c.object;
+        EXPECT_EQ(Real(s, VAR(timer_attack)), -1) << c.object;
+        Destroy(s);
+    }
 }
 
 TEST_F(Soldier, AnArcherAttacksTheMonsterFarAboveItOnlyOnceItsCoolDownHasRunInRun)
