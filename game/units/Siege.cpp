@@ -143,6 +143,8 @@ static void SiegeRelease(CInstance*& self, CInstance*& other, SiegeType type)
                                 GetReal(self, VAR(y)) - (catapult ? 1.25 : 0.7) * GetReal(self, VAR(sprite_height)),
                                 catapult ? Object::obj_boulder_001 : Object::obj_boltspear_001});
     Set(self, VAR(my_projectile), boulder);
+    // No projectile could be made (the error is reported): -1 would stand for the engine itself.
+    if (ToIndex(boulder.Real()) < 0) return;
     const Value target = Get(self, VAR(my_target));
     const double width = GetReal(self, VAR(sprite_width));
     const double facing = GetReal(self, VAR(is_facing));

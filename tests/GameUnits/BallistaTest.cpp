@@ -2,7 +2,12 @@
 // reload, rolling towards a target out of reach, and a rage blow throwing it away from the monster.
 #include "tests/GameUnits/UnitsWorld.h"
 
+#include "Files/Object/Object_Main.h"
+#include "tests/fixtures/ErrorReport.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace Game;
 
@@ -116,4 +121,33 @@ TEST_F(Ballista, AFlyingTargetGetsASteeperShot)
         Destroy(b);
     }
     Set(m_Monster, VAR(y), kGround);
+}
+
+// A bolt spear whose object is missing is reported and not made; the ballista keeps its own motion, damage and
+// place, where the shot's values were set on the engine itself.
+TEST_F(Ballista, AShotWhoseBoltCannotBeMadeLeavesTheBallistaAsItWas)
+{
+    Rolls(kIrandom, {1});
+    CInstance* b = Spawned(Object::obj_ballista_001, 3600);
+    Step(b);
+    Set(b, VAR(image_speed), 0);
+    Step(b, 29);
+    const double x = Real(b, VAR(x)), attack = Real(b, VAR(num_attack)), gravity = Real(b, VAR(num_gravity));
+    const double hspeed = Real(b, VAR(num_hspeed)), vspeed = Real(b, VAR(num_vspeed));
+    CObject* missing = FindObject(Object::obj_boltspear_001);
+    ASSERT_NE(missing, nullptr);
+    g_pObjectMap->Delete(Object::obj_boltspear_001, HASH_KEEP_VALUE);
+    Fixture::ForgetLastError();
+    Rolls(kIrandomRange, {0, -40});
+    Step(b);
+    g_pObjectMap->Insert(Object::obj_boltspear_001, missing);
+    EXPECT_TRUE(Fixture::Reported("Creating instance for non-existing object: " +
+                                  std::to_string(Object::obj_boltspear_001)));
+    EXPECT_TRUE(Bolts().empty());
+    EXPECT_EQ(Real(b, VAR(my_projectile)), -1);
+    EXPECT_EQ(Real(b, VAR(x)), x);
+    EXPECT_EQ(Real(b, VAR(num_attack)), attack);
+    EXPECT_EQ(Real(b, VAR(num_gravity)), gravity);
+    EXPECT_EQ(Real(b, VAR(num_hspeed)), hspeed);
+    EXPECT_EQ(Real(b, VAR(num_vspeed)), vspeed);
 }
