@@ -720,6 +720,9 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
     ZVObjectBase* holder = nullptr;
     RVariable* node = nullptr;
     RValue* cell = FindOnScopeChain(id, &holder, &node);
+    // A property made here is the variable's first write, as an unset slot's is: the new property's real 0
+    // must not hand its empty attributes on, or the variable could never be deleted.
+    bool made = false;
     if (cell == nullptr)
     {
         if (g_pScopeHead == nullptr) return false;
@@ -731,6 +734,7 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
             {
                 if (!g_pScopeHead->IsExtensible()) return true;
                 cell = g_pScopeHead->FindOrAddProperty(Variable_GetName(nullptr, -11, id));
+                made = true;
             }
             else
             {
@@ -746,7 +750,7 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
         return true;
     }
     uint32_t flags = cell->flags;
-    bool wasUnset = cell->Kind() == VALUE_UNSET;
+    bool wasUnset = made || cell->Kind() == VALUE_UNSET;
     Variable_WriteSlot(cell, value, arrayIndex);
     cell->flags = wasUnset ? kUnsetSlotFlags : flags;
     return true;

@@ -374,6 +374,29 @@ TEST_F(VariableTest, ScopeChainFindsTheFirstHolderAndDeletesOnlyConfigurableVari
     ZVObjectPool_Release(inner);
 }
 
+// In a game that names its slots, a global whose name has no global slot is made as a property of the global
+// instance: it is a first write like any other, so it can be deleted, and made again.
+TEST_F(VariableTest, AGlobalMadeByNameOnTheScopeChainIsAFirstWriteAndCanBeDeleted)
+{
+    g_VariableNameTables = true;
+    Variable_AllocNameTables(2, 3);
+    Variable_SetName("gold", TARGET_GLOBAL, 1);
+    const int32_t temp = Variable_SetName("temp", TARGET_SELF, 2);
+    for (double value : {5.0, 6.0})
+    {
+        RValue given = Real(value);
+        EXPECT_TRUE(ScopeChain_SetVariable(temp, ARRAY_INDEX_NONE, &given));
+        RVariable* node = VariableMap_FindByName(GlobalInstance->m_pVariables, "temp");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->m_Value.flags, 7u) << value;
+        RValue result = Real(0);
+        EXPECT_TRUE(ScopeChain_GetVariable(temp, ARRAY_INDEX_NONE, &result));
+        EXPECT_EQ(result.val, value);
+        EXPECT_TRUE(ScopeChain_DeleteVariable(temp, ARRAY_INDEX_NONE));
+        EXPECT_EQ(VariableMap_FindByName(GlobalInstance->m_pVariables, "temp"), nullptr) << value;
+    }
+}
+
 class VariableTargetTest : public VariableTest
 {
 protected:
