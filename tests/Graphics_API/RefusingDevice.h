@@ -16,12 +16,14 @@ namespace Fixture
 class CRefusingDevice
 {
 public:
-    explicit CRefusingDevice(bool onDemand) : m_Kept(GLHost_Limits().maxTextureSize)
+    explicit CRefusingDevice(bool onDemand)
+        : m_Kept(GLHost_Limits().maxTextureSize),
+          m_Png(ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF)))
     {
         DeviceTexture_SetCreateOnDemand(onDemand);
         GLHost_Limits().maxTextureSize = 16;
-        const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
-        m_Slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+        // A texture made on demand decodes the image at its first draw: the image lives as long as the slot.
+        m_Slot = Texture_CreateFromImage(m_Png.data(), int32_t(m_Png.size()), 0);
     }
     ~CRefusingDevice()
     {
@@ -41,6 +43,7 @@ public:
 
 private:
     int32_t m_Kept;
+    std::vector<uint8_t> m_Png;
     int32_t m_Slot = -1;
 };
 } // namespace Fixture

@@ -185,6 +185,9 @@ TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
     Frame();
     EXPECT_TRUE(IO_KeyDown('A'));
     EXPECT_FALSE(IO_KeyPressed('A'));
+    // The keyboard's own state outlives the window: the key goes up, as the next test expects of a keyboard.
+    Inject_Key(g_hMainWindow, 'A', false);
+    Frame();
 }
 
 TEST_F(WindowInput, TextBackspaceMouseAndWheel)
