@@ -227,9 +227,14 @@ bool CInstance::AdvancePath()
     PathPoint here = path->GetPosition(m_PathPosition);
     float step = m_PathSpeed * (here.speed / (m_PathScale * 100.0f));
     // A step that is no number (a path speed or scale that is none) moves nothing along the path: kept, the
-    // position would hold the instance at the path's start for ever, reaching neither end.
+    // position would hold the instance at the path's start for ever, reaching neither end. An infinite step (a path
+    // scale of 0, a path speed beyond the float range) lands on the end it runs to: kept infinite, the position would
+    // stay past that end whatever the end action did, reaching it again at every step for ever.
     const float advanced = float(m_PathPosition + step / length);
-    if (!std::isnan(advanced)) m_PathPosition = advanced;
+    if (std::isinf(advanced))
+        m_PathPosition = advanced > 0.0f ? 1.0f : 0.0f;
+    else if (!std::isnan(advanced))
+        m_PathPosition = advanced;
 
     bool reachedEnd = false;
     if (m_PathPosition >= 1.0f || m_PathPosition <= 0.0f)

@@ -210,3 +210,41 @@ TEST_F(InstancePath, AStepOrPlaceThatIsNoNumberKeepsTheInstanceWhereItIs)
         EXPECT_EQ(i->m_PathIndex, m_Line) << c.name;
     }
 }
+
+// A step of no end (a path scale of 0, a path speed beyond the float range) lands on the end it runs to, so that
+// the end action leaves a position on the path and the walk goes on as usual once the scale or speed is sound.
+TEST_F(InstancePath, AnInfiniteStepLandsOnTheEndItRunsTo)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t endAction;
+        float speed, scale;
+        float position, x;  // after the infinite step
+        float nextPosition; // after one more step at path speed 10 (its sign kept) and scale 1
+    } cases[] = {
+        {"restart at a scale of 0", 1, 10.0f, 0.0f, 0.0f, 0.0f, 0.1f},
+        {"continue at a scale of 0", 2, 10.0f, 0.0f, 0.0f, 0.0f, 0.1f},
+        {"reverse at a scale of 0", 3, 10.0f, 0.0f, 1.0f, 0.0f, 0.9f},
+        {"restart going back at a scale of 0", 1, -10.0f, 0.0f, 1.0f, 0.0f, 0.9f},
+        {"restart at an infinite speed", 1, INFINITY, 1.0f, 0.0f, 0.0f, 0.1f},
+        {"continue at an infinite speed", 2, INFINITY, 1.0f, 0.0f, 100.0f, 0.1f},
+        {"reverse at an infinite speed going back", 3, -INFINITY, 1.0f, 0.0f, 0.0f, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(300.0f, 300.0f);
+        i->StartPath(m_Line, 10.0f, 1.0f, 0.0f, false, c.endAction);
+        i->SetPathPosition(0.5f);
+        i->m_PathSpeed = c.speed;
+        i->m_PathScale = c.scale;
+        EXPECT_TRUE(i->AdvancePath()) << c.name;
+        EXPECT_EQ(i->m_PathPosition, c.position) << c.name;
+        EXPECT_NEAR(i->m_X, c.x, 1e-3) << c.name;
+        i->m_PathSpeed = std::copysign(10.0f, i->m_PathSpeed);
+        i->m_PathScale = 1.0f;
+        i->AdvancePath();
+        EXPECT_NEAR(i->m_PathPosition, c.nextPosition, 1e-6) << c.name;
+        EXPECT_EQ(i->m_PathIndex, m_Line) << c.name;
+    }
+}
