@@ -113,7 +113,8 @@ int32_t RoundBuckets(int32_t buckets)
 
 uint32_t DsMap_KeyHash(const RValue* key)
 {
-    if (key->kind == VALUE_STRING)
+    // A string by its kind alone: one that carries a nesting mark is still its text, not its record's address.
+    if (key->Kind() == VALUE_STRING)
         return Crc32_String(key->pRefString != nullptr ? key->pRefString->m_pText : nullptr);
     return Crc32_Bytes(&key->v64, sizeof(key->v64));
 }

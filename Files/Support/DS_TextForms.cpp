@@ -524,9 +524,16 @@ bool CDS_Grid::FromText(const char* text, bool legacy)
 
 namespace
 {
+// A string by its kind alone: one that carries a nesting mark is still a text, and its payload is the address
+// of its record, which no text may hold.
+bool IsString(const RValue* v)
+{
+    return v->Kind() == VALUE_STRING;
+}
+
 void AppendField(std::string* text, const RValue* v)
 {
-    if (v->kind == VALUE_STRING)
+    if (IsString(v))
     {
         for (const char* p = StringText(v); *p != 0; ++p)
         {
@@ -590,7 +597,7 @@ char* CDS_Map::ToText() const
             if (!first) text.push_back(',');
             first = false;
             text.push_back(
-                char('0' + (e->m_Key.kind == VALUE_STRING ? 1 : 0) + (e->m_Value.kind == VALUE_STRING ? 2 : 0)));
+                char('0' + (IsString(&e->m_Key) ? 1 : 0) + (IsString(&e->m_Value) ? 2 : 0)));
             text.push_back(':');
             AppendField(&text, &e->m_Key);
             text.push_back(':');

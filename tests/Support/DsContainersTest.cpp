@@ -591,6 +591,15 @@ TEST(DsMap, KeysByHashAndEquality)
     EXPECT_FALSE(map.Add(&infinity, &zero)) << "an infinite key is the key it was";
     EXPECT_NE(map.Find(&infinity), nullptr);
     EXPECT_EQ(map.Find(&minusInfinity), nullptr);
+
+    // A string key that carries a nesting mark (a list's _set_post gives its old item with the mark) hashes by
+    // its text, as the same text unmarked does: hashed by its payload, the address of a record, it missed the
+    // key stored and was added as a second key of the same text.
+    Held plain(Fixture::String("ab")), marked(Fixture::String("ab"));
+    marked.v.kind |= KIND_MARKER_LIST;
+    EXPECT_TRUE(map.Add(&plain.v, &one));
+    EXPECT_NE(map.Find(&marked.v), nullptr);
+    EXPECT_FALSE(map.Add(&marked.v, &zero));
 }
 
 TEST(DsMap, AddSetReplaceAndDelete)

@@ -98,6 +98,21 @@ TEST(DsTextForms, MapTexts)
     EXPECT_EQ(twice.Size(), 2);
     EXPECT_EQ(twice.Find(&a.v)->m_Value.val, 1.0);
     EXPECT_EQ(Take(twice.ToText()), "1:61:3FF0,1:61:40");
+
+    // A string that carries a nesting mark (a list's _set_post gives its old item with the mark) is written as
+    // its text, without the mark: its payload is the address of its text record, which no text may hold.
+    Held marked(Fixture::String("ab"));
+    marked.v.kind |= KIND_MARKER_LIST;
+    const Case markedCases[] = {
+        {a.v, marked.v, "3:61:6162"},
+        {marked.v, Real(1), "1:6162:3FF0"},
+    };
+    for (const Case& c : markedCases)
+    {
+        CDS_Map map;
+        map.Add(&c.key, &c.value);
+        EXPECT_EQ(Take(map.ToText()), c.text);
+    }
 }
 
 TEST(DsTextForms, RoundTripsOfEveryKind)
