@@ -120,6 +120,17 @@ void Audio_FreeEmitters()
     g_AudioDefaultListenerMask = 1;
 }
 
+void Audio_ResetEmitters()
+{
+    for (CAudioEmitter* emitter : g_AudioEmitters)
+    {
+        if (emitter == nullptr) continue;
+        for (CAudioVoice* voice : emitter->m_Voices)
+            if (voice != nullptr && voice->m_pEmitter == emitter) voice->m_pEmitter = nullptr;
+        emitter->Reset();
+    }
+}
+
 CAudioEmitter* Audio_GetEmitter(int32_t index)
 {
     if (index < 0 || index >= int32_t(g_AudioEmitters.size())) return nullptr;

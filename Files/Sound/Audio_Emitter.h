@@ -42,6 +42,8 @@ extern std::vector<CAudioEmitter*> g_AudioEmitters;
 
 void Audio_CreateListener();
 void Audio_FreeEmitters();
+// At a game's end: every emitter is free again with its defaults, and the voices it listed forget it.
+void Audio_ResetEmitters();
 void Audio_TickEmitters();
 CAudioEmitter* Audio_GetEmitter(int32_t index);
 

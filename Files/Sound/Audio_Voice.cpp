@@ -577,6 +577,9 @@ void Audio_EndGame()
     // A recording is the game's too: the next game would be handed audio it never asked for, and could not
     // record from that device itself.
     Audio_StopRecorders();
+    // So are its emitters: a game restarted again and again would otherwise find every emitter of the runs
+    // before still taken, and the table would grow by each run's.
+    Audio_ResetEmitters();
 }
 
 namespace
