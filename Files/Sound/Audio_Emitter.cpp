@@ -8,6 +8,8 @@
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 std::unique_ptr<CAudioListener> g_pAudioListener;
@@ -62,7 +64,9 @@ void CAudioListener::Apply()
 {
     if (alcGetCurrentContext() == nullptr) return;
     alGetError();
-    alListenerfv(AL_POSITION, m_Position);
+    float position[3];
+    Audio_DevicePlace(m_Position, position);
+    alListenerfv(AL_POSITION, position);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) RunnerConsole.Output("Error setting listener position %d\n", error);
     alListenerfv(AL_VELOCITY, m_Velocity);
@@ -120,6 +124,24 @@ void Audio_FreeEmitters()
     g_AudioDefaultListenerMask = 1;
 }
 
+void Audio_ResetEmitters()
+{
+    for (CAudioEmitter* emitter : g_AudioEmitters)
+    {
+        if (emitter == nullptr) continue;
+        for (CAudioVoice* voice : emitter->m_Voices)
+            if (voice != nullptr && voice->m_pEmitter == emitter) voice->m_pEmitter = nullptr;
+        emitter->Reset();
+    }
+}
+
+void Audio_DevicePlace(const float* place, float* out)
+{
+    constexpr float half = FLT_MAX / 2;
+    for (int32_t i = 0; i < 3; ++i)
+        out[i] = std::clamp(place[i], -half, half);
+}
+
 CAudioEmitter* Audio_GetEmitter(int32_t index)
 {
     if (index < 0 || index >= int32_t(g_AudioEmitters.size())) return nullptr;
@@ -138,7 +160,9 @@ void Audio_TickEmitters()
             if (voice->m_Active && Voice_IsPlaying(voice))
             {
                 const uint32_t source = Voice_Source(voice);
-                alSourcefv(source, AL_POSITION, emitter->m_Position);
+                float position[3];
+                Audio_DevicePlace(emitter->m_Position, position);
+                alSourcefv(source, AL_POSITION, position);
                 alSourcefv(source, AL_VELOCITY, emitter->m_Velocity);
                 if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error updating emitter\n");
                 continue;

@@ -42,8 +42,14 @@ extern std::vector<CAudioEmitter*> g_AudioEmitters;
 
 void Audio_CreateListener();
 void Audio_FreeEmitters();
+// At a game's end: every emitter is free again with its defaults, and the voices it listed forget it.
+void Audio_ResetEmitters();
 void Audio_TickEmitters();
 CAudioEmitter* Audio_GetEmitter(int32_t index);
+// A place as the device is handed it, each component held within half the float range: the device finds a
+// sound's direction by subtracting the listener's place in single precision, and two places farther apart than
+// the largest float left it no number there, and the sound came out as one held sample value.
+void Audio_DevicePlace(const float* place, float* out);
 
 void Audio_SetListenerPosition(int32_t index, float x, float y, float z);
 void Audio_SetListenerVelocity(int32_t index, float x, float y, float z);

@@ -492,12 +492,14 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
     // The device refuses a distance or factor below 0 or no number, and a place that is no number, and keeps
     // what the sound played before left on the source: such a value is the one a new source starts with.
     auto falloff = [](float value, float initial) { return value >= 0.0f ? value : initial; };
-    auto place = [](float value) { return std::isnan(value) ? 0.0f : value; };
+    const float given[3] = {std::isnan(x) ? 0.0f : x, std::isnan(y) ? 0.0f : y, std::isnan(z) ? 0.0f : z};
+    float place[3];
+    Audio_DevicePlace(given, place);
     alSourcef(source, AL_MAX_DISTANCE, falloff(maximum, FLT_MAX));
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error playing sample\n");
     alSourcef(source, AL_REFERENCE_DISTANCE, falloff(reference, 1.0f));
     alSourcef(source, AL_ROLLOFF_FACTOR, falloff(factor, 1.0f));
-    alSource3f(source, AL_POSITION, place(x), place(y), place(z));
+    alSourcefv(source, AL_POSITION, place);
     alSource3f(source, AL_VELOCITY, 0, 0, 0);
     if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error updating sample position\n");
     Voice_Start(sound, voice);
@@ -536,7 +538,9 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float 
     alSourcef(source, AL_ROLLOFF_FACTOR, emitter->m_FalloffFactor);
     alSourcef(source, AL_GAIN, Voice_SourceGain(voice));
     alSourcef(source, AL_PITCH, emitter->m_Pitch * sound->m_Pitch);
-    alSourcefv(source, AL_POSITION, emitter->m_Position);
+    float place[3];
+    Audio_DevicePlace(emitter->m_Position, place);
+    alSourcefv(source, AL_POSITION, place);
     alSourcefv(source, AL_VELOCITY, emitter->m_Velocity);
     Voice_Start(sound, voice);
     error = alGetError();
@@ -577,6 +581,9 @@ void Audio_EndGame()
     // A recording is the game's too: the next game would be handed audio it never asked for, and could not
     // record from that device itself.
     Audio_StopRecorders();
+    // So are its emitters: a game restarted again and again would otherwise find every emitter of the runs
+    // before still taken, and the table would grow by each run's.
+    Audio_ResetEmitters();
 }
 
 namespace

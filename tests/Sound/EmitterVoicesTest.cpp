@@ -92,3 +92,35 @@ TEST(AudioEmitterVoices, AVoiceThatDidNotStartOnAnEmitterIsFreeOfIt)
     Audio_FreeEmitter(emitter);
     EXPECT_EQ(Audio_FindVoice(id), g_Audio.voices[0]) << "freeing the emitter leaves it playing";
 }
+
+// The emitters a game made end with it, as its voices do: a game restarted again and again that makes an emitter
+// each time takes the first one anew, with its defaults, where the table grew by every run's emitters.
+TEST(AudioEmitterVoices, ARestartedGameTakesTheFirstEmitterAnew)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    testing::internal::CaptureStdout();
+    for (int32_t run = 0; run < 20; ++run)
+    {
+        const int32_t emitter = Audio_CreateEmitter();
+        EXPECT_EQ(emitter, 0) << "run " << run;
+        EXPECT_EQ(Audio_GetEmitterGain(emitter), 1.0f) << "run " << run;
+        float x = -1, y = -1, z = -1;
+        Audio_GetEmitterPosition(emitter, &x, &y, &z);
+        EXPECT_EQ(x, 0.0f) << "run " << run;
+        Audio_SetEmitterGain(emitter, 0.25f);
+        Audio_SetEmitterPosition(emitter, 50, 0, 0);
+        const int32_t id = Audio_PlaySound(emitter, 0, true, 0);
+        EXPECT_NE(Audio_FindVoice(id), nullptr) << "run " << run;
+        Ticks(1);
+        Audio_EndGame();
+        EXPECT_FALSE(Audio_EmitterExists(emitter)) << "run " << run;
+        EXPECT_EQ(Audio_FindVoice(id), nullptr) << "run " << run;
+        Ticks(1);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_AudioEmitters.size(), 8u);
+}

@@ -1,6 +1,6 @@
-// Positions, velocities and the listener gain beyond the range of a float reach the device as
-// the largest float of their sign, and the frame's update of the listener and the emitters takes them; a
-// falloff the device would refuse is not taken at all.
+// Velocities and the listener gain beyond the range of a float reach the device as the largest float of their
+// sign, places as half of it, and the frame's update of the listener and the emitters takes them; a falloff the
+// device would refuse is not taken at all.
 #include "AudioFixture.h"
 
 #include "Files/Base/Code_Function.h"
@@ -72,17 +72,18 @@ TEST(AudioSpatialRange, ValuesBeyondAFloatSaturateInsteadOfBeingRefused)
     ALfloat position[3] = {}, velocity[3] = {};
     alGetSourcefv(source, AL_POSITION, position);
     alGetSourcefv(source, AL_VELOCITY, velocity);
-    EXPECT_EQ(position[0], FLT_MAX);
-    EXPECT_EQ(position[1], -FLT_MAX);
+    // Places reach the device within half the float range (see below), velocities whole.
+    EXPECT_EQ(position[0], FLT_MAX / 2);
+    EXPECT_EQ(position[1], -FLT_MAX / 2);
     EXPECT_EQ(position[2], 5.0f);
     EXPECT_EQ(velocity[0], -FLT_MAX);
     EXPECT_EQ(velocity[2], FLT_MAX);
     ALfloat listener[3] = {}, listenerVelocity[3] = {};
     alGetListenerfv(AL_POSITION, listener);
     alGetListenerfv(AL_VELOCITY, listenerVelocity);
-    EXPECT_EQ(listener[0], FLT_MAX);
+    EXPECT_EQ(listener[0], FLT_MAX / 2);
     EXPECT_EQ(listener[1], 2.0f);
-    EXPECT_EQ(listener[2], -FLT_MAX);
+    EXPECT_EQ(listener[2], -FLT_MAX / 2);
     EXPECT_EQ(listenerVelocity[1], FLT_MAX);
 
     CallSpatial("audio_set_master_gain", {0, 1e300});
@@ -109,7 +110,7 @@ TEST(AudioSpatialRange, ASoundPlayedFarAwayIsPlacedThereNotWhereItsSourceLastWas
         ALfloat position[3] = {};
         for (CAudioVoice* voice : g_Audio.voices)
             if (voice->m_Active) alGetSourcefv(Voice_Source(voice), AL_POSITION, position);
-        EXPECT_EQ(position[0], x > FLT_MAX ? FLT_MAX : float(x)) << x;
+        EXPECT_EQ(position[0], x > FLT_MAX ? FLT_MAX / 2 : float(x)) << x;
         EXPECT_EQ(position[1], 1.0f) << x;
         Audio_StopAll();
         Ticks(1);
@@ -257,6 +258,53 @@ TEST(AudioSpatialRange, APlaceOrVelocityThatIsNoNumberIsZero)
             EXPECT_EQ(read[i], expected[i]) << component << " " << i;
         }
         EXPECT_EQ(log.find("Error"), std::string::npos) << component << "\n" << log;
+        Audio_FreeEmitter(emitter);
+        Audio_StopAll(true);
+        Ticks(1);
+    }
+}
+
+// The device works out where a sound is from the listener by a subtraction in single precision: a sound and a
+// listener each far out on opposite sides left it no number for the sound's direction, and the sound, which its
+// falloff factor of 0 keeps at full gain, came out as one held sample value instead of its tone.
+TEST(AudioSpatialRange, ASoundFarFromTheListenerStillPlaysItsTone)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_far", 101, 0)};
+    spec.audio = {Wav(1, 44100, 441000)};
+    CAudioGame game(spec, false, true);
+    if (!game.loopback) GTEST_SKIP() << "the OpenAL loopback extension is missing";
+    const float far = 3e38f;
+    for (const bool onEmitter : {true, false})
+    {
+        Audio_SetListenerPosition(0, -far, 0, 0);
+        int32_t emitter = -1;
+        if (onEmitter)
+        {
+            emitter = Audio_CreateEmitter();
+            Audio_SetEmitterPosition(emitter, far, 0, 0);
+            Audio_SetEmitterFalloff(emitter, 100, 100000, 0);
+            ASSERT_GT(Audio_PlaySound(emitter, 0, true, 0), AUDIO_VOICE_BASE);
+        }
+        else
+        {
+            ASSERT_GT(Audio_PlaySoundAt(0, far, 0, 0, 100, 100000, 0, true, 0), AUDIO_VOICE_BASE);
+        }
+        Ticks(1);
+        Render(4096); // the mixer's gain ramp
+        const std::vector<int16_t> out = Render(4410);
+        for (int32_t channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_GT(Peak(out, channel), 1000) << onEmitter << " " << channel;
+            // The square wave's period is 100 frames: 88 sign changes in 4410 frames.
+            EXPECT_GT(ZeroCrossings(out, channel), 50) << onEmitter << " " << channel;
+        }
+        if (onEmitter)
+        {
+            float x = 0, y = 0, z = 0;
+            Audio_GetEmitterPosition(emitter, &x, &y, &z);
+            EXPECT_EQ(x, far) << "the game reads back the place it gave";
+        }
         Audio_FreeEmitter(emitter);
         Audio_StopAll(true);
         Ticks(1);
