@@ -85,6 +85,23 @@ bool WaitReleased(int32_t voiceId, int32_t milliseconds)
     }
     return false;
 }
+
+// Waits until the stream thread of this source has ended the pass it is in: a stop queued for an idle channel of
+// the same thread is taken only at the start of its next pass.
+void WaitForThePassToEnd(COggThread* thread, int32_t source)
+{
+    SOggChannel* idle = COggAudio::FindChannel(source + OGG_STREAM_THREADS);
+    if (idle == nullptr) return;
+    thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
+    for (int i = 0; i < 6000; ++i)
+    {
+        thread->m_pLock->Lock();
+        const bool taken = idle->m_Command == 0;
+        thread->m_pLock->Unlock();
+        if (taken) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 } // namespace
 
 TEST(AudioOgg, InformationAndWholeDecodesMatchTheFiles)
@@ -472,15 +489,7 @@ TEST(AudioOgg, AResumeWhileASeekRefillsTheStreamIsKept)
                 caught = true;
             }
         // A stop for an idle channel of the same thread is taken once the pass that did the seek is over.
-        thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
-        for (int i = 0; i < 6000; ++i)
-        {
-            thread->m_pLock->Lock();
-            const bool taken = idle->m_Command == 0;
-            thread->m_pLock->Unlock();
-            if (taken) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        WaitForThePassToEnd(thread, source);
         if (!caught) Audio_ResumeSound(id);
     }
     // The moment is a race the test cannot force: a machine that never showed it has nothing to check.
@@ -527,16 +536,7 @@ TEST(AudioOgg, AResumeWhileAPausedStreamStartsIsKept)
             Audio_ResumeSound(id);
             break;
         }
-        SOggChannel* idle = COggAudio::FindChannel(source + OGG_STREAM_THREADS);
-        thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
-        for (int i = 0; i < 6000; ++i)
-        {
-            thread->m_pLock->Lock();
-            const bool taken = idle->m_Command == 0;
-            thread->m_pLock->Unlock();
-            if (taken) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        WaitForThePassToEnd(thread, source);
         if (caught)
         {
             EXPECT_EQ(SourceState(id), AL_PLAYING);
