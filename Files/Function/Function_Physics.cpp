@@ -398,14 +398,15 @@ void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
     ZVSetReal(result, object != nullptr ? (object->*Get)(index) : -1.0);
 }
 
-// The library mixes two fixtures' frictions as the root of their product and their restitutions as the larger:
-// a friction below 0, one whose square passes the float range (the product of two such is no number), or
-// either beyond the float range made every contact of the fixture push its bodies to no place. Such a value is
-// reported and the fixture keeps its own.
+// The library mixes two fixtures' frictions as the root of their product and their restitutions as the larger,
+// which it multiplies by the speed at which the bodies meet: a friction below 0, a friction whose square passes
+// the float range (the product of two such is no number), a restitution whose square does (a box dropped onto a
+// floor from 1e36 on meets it at no speed), or either beyond the float range made every contact of the fixture
+// push its bodies to no place. Such a value is reported and the fixture keeps its own.
 constexpr char kFrictionRange[] =
     "physics_set_friction() The friction must be a number of 0 or more whose square is within the float range";
 constexpr char kRestitutionRange[] =
-    "physics_set_restitution() The restitution must be a number within the float range";
+    "physics_set_restitution() The restitution must be a number whose square is within the float range";
 
 template <void (CPhysicsObject::*Set)(int32_t, float), const char* Range>
 void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
@@ -414,7 +415,7 @@ void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
     CPhysicsObject* object = NeedBody(self);
     if (object == nullptr) return;
     const float value = Real(arguments, 1);
-    if (!std::isfinite(value) || (Range == kFrictionRange && (value < 0.0f || !std::isfinite(value * value))))
+    if (!std::isfinite(value) || !std::isfinite(value * value) || (Range == kFrictionRange && value < 0.0f))
     {
         Error_ShowAction(Range, false);
         return;

@@ -84,15 +84,18 @@ const wchar_t* FailedBodyCheck(const b2BodyDef& definition)
 }
 
 // What a fixture definition may not carry: the library mixes two fixtures' frictions as the root of their
-// product and weighs by the density, so that a friction below 0, one whose square passes the float range (two
-// such mix to no number), or any of them beyond the float range, takes every contact or the body's mass to no
-// number. The first that fails, or null.
+// product, multiplies the restitution by the speed at which two bodies meet and weighs by the density, so that a
+// friction below 0, a friction or restitution whose square passes the float range (two such frictions mix to no
+// number; such a restitution takes a box dropped onto a floor from 1e36 on), or any of them beyond the float
+// range, takes every contact or the body's mass to no number. The first that fails, or null.
 const wchar_t* FailedFixtureCheck(const b2FixtureDef& definition)
 {
     if (!(b2IsValid(definition.friction) && definition.friction >= 0.0f))
         return L"b2IsValid(def->friction) && def->friction >= 0.0f";
     if (!b2IsValid(definition.friction * definition.friction)) return L"b2IsValid(def->friction * def->friction)";
     if (!b2IsValid(definition.restitution)) return L"b2IsValid(def->restitution)";
+    if (!b2IsValid(definition.restitution * definition.restitution))
+        return L"b2IsValid(def->restitution * def->restitution)";
     if (!b2IsValid(definition.density)) return L"b2IsValid(def->density)";
     return nullptr;
 }

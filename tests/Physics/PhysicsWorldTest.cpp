@@ -365,6 +365,8 @@ TEST_F(PhysicsWorldFrames, AFrictionOrRestitutionThatNoContactCanMixIsRefused)
         {"physics_set_friction", "physics_get_friction", 1e20},
         {"physics_set_restitution", "physics_get_restitution", 1e300},
         {"physics_set_restitution", "physics_get_restitution", -1e300},
+        // Within the float range, but the speed of meeting times it is not.
+        {"physics_set_restitution", "physics_get_restitution", 1e36},
     };
     for (const Case& c : cases)
     {
@@ -405,6 +407,7 @@ TEST_F(PhysicsWorldFrames, AFixtureWhoseFrictionRestitutionOrDensityNoContactCan
         {"physics_fixture_set_friction", 1e300},
         {"physics_fixture_set_friction", 1e20},
         {"physics_fixture_set_restitution", 1e300},
+        {"physics_fixture_set_restitution", 1e36},
         {"physics_fixture_set_density", 1e300},
     };
     for (const Case& c : cases)
