@@ -326,17 +326,15 @@ void CallFunctionObject(VMMachine& m, int32_t n)
     }
     RValue selfValue;
     RValue_SetUndefined(&selfValue);
-    if (m.pValues[m.sp + 1].Kind() == VALUE_OBJECT)
-        selfValue = m.pValues[m.sp + 1];
+    const RValue& given = m.pValues[m.sp + 1];
     // A String method that reads its this only as text is given an object of the text without an entry for
     // each code unit, which it never looks at.
-    else if (m.pValues[m.sp + 1].Kind() == VALUE_STRING &&
-             JS_String_TextSelf(&selfValue, &m.pValues[m.sp + 1], callee.pObj))
+    const bool textSelf = given.Kind() == VALUE_STRING && JS_String_TextSelf(&selfValue, &given, callee.pObj);
+    if (given.Kind() == VALUE_OBJECT)
+        selfValue = given;
+    else if (!textSelf && (F_JS_ToObject(&selfValue, &given) != JS_OK || selfValue.Kind() != VALUE_OBJECT))
     {
-    }
-    else if (F_JS_ToObject(&selfValue, &m.pValues[m.sp + 1]) != JS_OK || selfValue.Kind() != VALUE_OBJECT)
-    {
-        VMError(&m, "could not convert rvalue of kind=%d to object", int(m.pValues[m.sp + 1].kind));
+        VMError(&m, "could not convert rvalue of kind=%d to object", int(given.kind));
         return;
     }
     ZVObjectBase* function = callee.pObj;

@@ -58,10 +58,7 @@ const C_UTF16String* Utf16Of(ZVObjectBase* object)
     if (entry == nullptr || entry->Kind() != VALUE_PTR || entry->pOwned == nullptr) return nullptr;
     return static_cast<const C_UTF16String*>(entry->pOwned);
 }
-} // namespace
 
-namespace
-{
 // Whether a name is an index as String objects read it: the decimal text of the integer it converts to, made
 // positive (so "01" and "-1" are none); the integer in *index.
 bool StringIndexName(const char* name, double* index)
