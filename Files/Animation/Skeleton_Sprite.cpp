@@ -2,6 +2,7 @@
 // posed skeleton's attachments through the vertex batcher.
 #include "Files/Animation/Skeleton.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -11,7 +12,6 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Run/Run_Room.h"
 #include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"

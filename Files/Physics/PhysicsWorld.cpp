@@ -3,6 +3,7 @@
 #include "Files/Physics/PhysicsWorld.h"
 
 #include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -17,7 +18,6 @@
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Run/Run_Room.h"
 #include "Files/Instance/Run_Walk.h"
 #include "Platform/Assert.h"
 
