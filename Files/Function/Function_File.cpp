@@ -188,7 +188,10 @@ void F_FileBinRewrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void F_FileBinClose(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (OpenBinary(arguments, "Trying to close unopened file.") != nullptr) CloseBinary(HandleArg(arguments));
+    // The handle is converted once: the entry checked open is the one closed, whatever a second conversion
+    // would answer (a number out of the table among them).
+    if (BinaryEntry* entry = OpenBinary(arguments, "Trying to close unopened file."))
+        CloseBinary(int32_t(entry - s_Binary));
 }
 
 void F_FileBinPosition(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)

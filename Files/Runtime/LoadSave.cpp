@@ -120,6 +120,23 @@ bool Matches(const AllowedPath* entry, const char* path)
     if (entry->prefix) return IsWithin(path, entry->pPath);
     return std::strcmp(entry->pPath, path) == 0;
 }
+
+// A path the save list lets the game write where it lies: a file the player chose, or one beneath a folder the
+// game was given, reached through folders that stay beneath it (a link planted among them does not lead the
+// write elsewhere).
+bool SaveAllowed(const char* path)
+{
+    for (AllowedPath* entry = SaveAllowList; entry != nullptr; entry = entry->pNext)
+        if (Matches(entry, path) && (!entry->prefix || Host_FoldersStayWithin(path, entry->pPath))) return true;
+    return false;
+}
+
+// Files whose last component is not followed when it is a link: those of the save area and those beneath a
+// folder the game was given.
+bool NoFollow(const char* path)
+{
+    return LoadSave_IsInSaveArea(path) || AllowList_ContainsPrefix(SaveAllowList, path);
+}
 } // namespace
 
 bool AllowList_Contains(AllowedPath* list, const char* path)
@@ -190,7 +207,7 @@ char* LoadSave_SaveFileName(char* out, int32_t size, const char* name)
         return out;
     }
     const std::string saveArea = Run_GetSaveDirectory();
-    const bool listed = AllowList_Contains(SaveAllowList, full.c_str());
+    const bool listed = SaveAllowed(full.c_str());
     const std::string current = CurrentDirectory();
     const std::string working = WorkingDirectory_Get() != nullptr ? WorkingDirectory_Get() : "";
     std::string result;
@@ -230,7 +247,7 @@ void* LoadSave_ReadWholeFile(const char* path, int32_t* size)
     if (size != nullptr) *size = 0;
     std::vector<uint8_t> bytes;
     bool notRegular = false;
-    if (!Host_ReadWholeFile(path, LoadSave_IsInSaveArea(path), bytes, &notRegular))
+    if (!Host_ReadWholeFile(path, NoFollow(path), bytes, &notRegular))
     {
         ReportNotRegular(path, notRegular);
         return nullptr;
@@ -241,7 +258,7 @@ void* LoadSave_ReadWholeFile(const char* path, int32_t* size)
 bool LoadSave_CanOpenFile(const char* path)
 {
     bool notRegular = false;
-    if (Host_CanOpenFile(path, LoadSave_IsInSaveArea(path), &notRegular)) return true;
+    if (Host_CanOpenFile(path, NoFollow(path), &notRegular)) return true;
     ReportNotRegular(path, notRegular);
     return false;
 }

@@ -31,8 +31,8 @@ char* LoadSave_BundleFileName(char* out, int32_t size, const char* name);
 // Full path inside the save area (or an allowed file), else an empty text and the refusal logged.
 char* LoadSave_SaveFileName(char* out, int32_t size, const char* name);
 
-// The whole file in new engine memory of at least one byte, or null. Paths inside the save area are opened
-// without following a link as their last component.
+// The whole file in new engine memory of at least one byte, or null. Paths inside the save area, or beneath a
+// folder the game was given, are opened without following a link as their last component.
 void* LoadSave_ReadWholeFile(const char* path, int32_t* size);
 bool LoadSave_CanOpenFile(const char* path);
 void* LoadSave_ReadSaveFile(const char* name, int32_t* size);

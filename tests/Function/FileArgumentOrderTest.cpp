@@ -158,6 +158,32 @@ TEST_F(FileArgumentOrder, AFileClosedByTheConversionOfAValueIsNotWritten)
     EXPECT_EQ(Fixture::CSaveArea::Read(area.save + "older.txt"), "");
 }
 
+// file_bin_close converts its handle once: the file it checks is open is the file it closes, though the
+// handle's valueOf answers another number when asked again.
+TEST_F(FileArgumentOrder, ABinaryCloseClosesTheHandleItChecked)
+{
+    Fixture::CSaveArea area;
+    Fixture::HeldText name;
+    const double first = RealOf("file_bin_open", {name.Hold("first.bin"), Fixture::Real(1)});
+    const double second = RealOf("file_bin_open", {name.Hold("second.bin"), Fixture::Real(1)});
+    ASSERT_EQ(first, 1);
+    ASSERT_EQ(second, 2);
+    {
+        Fixture::ValueOfObject shifting(
+            [] {
+                if (Fixture::ValueOfObject::Conversions() > 1) Fixture::ValueOfObject::SetAnswer(2);
+            },
+            1);
+        RealOf("file_bin_close", {shifting.v});
+    }
+    EXPECT_EQ(Fixture::CSaveArea::Read(area.save + "first.bin"), "") << "handle 1 is closed and saved";
+    Fixture::ClearLastError();
+    RealOf("file_bin_write_byte", {Fixture::Real(second), Fixture::Real('2')});
+    EXPECT_EQ(Fixture::LastError(), "") << "handle 2 is still open";
+    RealOf("file_bin_close", {Fixture::Real(second)});
+    EXPECT_EQ(Fixture::CSaveArea::Read(area.save + "second.bin"), "2");
+}
+
 // file_bin_open takes the name it was called with and a handle that its mode's conversion left free.
 TEST_F(FileArgumentOrder, ABinaryFileOpensUnderItsOwnNameAndHandle)
 {

@@ -84,6 +84,32 @@ TEST(SaveArea, NothingIsWrittenOutsideThroughRefusedNamesOrPlantedLinks)
     EXPECT_FALSE(std::filesystem::exists(area.root + "/save2/x"));
 }
 
+// A folder the game was given (a downloaded item's) is written and read beneath it only: a link planted in it
+// leads neither a write nor a read elsewhere, as one planted in the save area does not.
+TEST(SaveArea, AGivenFolderIsNotLeftThroughALinkPlantedInIt)
+{
+    CSaveArea area;
+    const std::string given = area.outside + "item/";
+    std::filesystem::create_directories(given + "data");
+    std::filesystem::create_directories(area.root + "/elsewhere");
+    std::filesystem::create_directory_symlink(area.root + "/elsewhere", given + "away");
+    CSaveArea::Write(area.root + "/elsewhere/secret", "keep");
+    std::filesystem::create_symlink(area.root + "/elsewhere/secret", given + "planted");
+    AllowList_Add(&SaveAllowList, given.c_str(), true);
+
+    EXPECT_EQ(SaveName(given + "data/ok.txt"), given + "data/ok.txt");
+    EXPECT_TRUE(LoadSave_WriteFile((given + "data/ok.txt").c_str(), "x", 1));
+    EXPECT_EQ(SaveName(given + "away/new.txt"), "");
+    EXPECT_FALSE(LoadSave_WriteFile((given + "away/new.txt").c_str(), "x", 1));
+    EXPECT_FALSE(std::filesystem::exists(area.root + "/elsewhere/new.txt"));
+    EXPECT_EQ(LoadSave_ReadSaveFile((given + "away/secret").c_str(), nullptr), nullptr);
+    int32_t size = -1;
+    EXPECT_EQ(LoadSave_ReadSaveFile((given + "planted").c_str(), &size), nullptr)
+        << "a link as the last component is not followed";
+    EXPECT_FALSE(LoadSave_SaveFileExists((given + "planted").c_str()));
+    EXPECT_EQ(CSaveArea::Read(area.root + "/elsewhere/secret"), "keep");
+}
+
 TEST(SaveArea, BundleNamesResolveAgainstTheGameFolder)
 {
     CSaveArea area;
