@@ -367,23 +367,23 @@ namespace
 {
 
 // Members written in the text: in a text that parsed, every colon outside a string separates a name from
-// its value.
+// its value. The parser takes a name in single quotes too, so those quotes open a string as well.
 size_t MembersInText(const char* text, size_t length)
 {
     size_t count = 0;
-    bool inString = false;
+    char quote = 0;
     for (size_t i = 0; i < length; ++i)
     {
         const char c = text[i];
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\')
                 ++i;
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
         }
-        else if (c == '"')
-            inString = true;
+        else if (c == '"' || c == '\'')
+            quote = c;
         else if (c == ':')
             ++count;
     }
@@ -449,10 +449,10 @@ std::string WithoutRepeatedMembers(const char* text, size_t length)
     for (size_t i = 0; i < length; ++i)
     {
         const char c = text[i];
-        if (c == '"')
+        if (c == '"' || c == '\'')
         {
             const size_t start = i;
-            for (++i; i < length && text[i] != '"'; ++i)
+            for (++i; i < length && text[i] != c; ++i)
                 if (text[i] == '\\') ++i;
             keyStart = start;
             keyEnd = i + 1;
