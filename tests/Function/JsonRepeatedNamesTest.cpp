@@ -109,6 +109,7 @@ TEST(JsonRepeatedNames, NamesInSingleQuotesAreNamesToo)
         {R"({'q"':1,"b":2,"b":3})", "b", 2},
         {R"({'q"':1,"b":2,"b":3})", "q\"", 1},
         {R"({"o":{'k:':4,"c":5},"c":6,'c':7})", "c", 6},
+        {R"({'a\u0041':1,"aA":2})", "aA", 1},
     };
     for (const Case& c : cases)
         for (bool builtin : {true, false})
