@@ -33,27 +33,11 @@ constexpr int kMaxDepth = 512;
 constexpr int kMaxEncodedDepth = kMaxDepth - 1;
 static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the encoder's depth");
 
-// What a conversion to JSON keeps while it walks: the structures it is inside of, the longest text (string
-// or member name) it has put in the tree, and a bound on the bytes the printed tree takes.
-struct Walk
+// What a conversion to JSON keeps while it walks: the structures it is inside of, and the bound of what it has
+// put in the tree.
+struct Walk : JsonTextBound
 {
     std::unordered_set<const void*> open;
-    size_t longest = 0;
-    uint64_t printed = 0;
-
-    // A string or member name: its quotes and every byte, one that the printer may escape counted at the
-    // six bytes of its longest escape.
-    void Text(const char* text, size_t length)
-    {
-        longest = std::max(longest, length);
-        uint64_t bytes = 2 + length;
-        for (size_t i = 0; i < length; ++i)
-        {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '/') bytes += 5;
-        }
-        printed += bytes;
-    }
 };
 // Bytes of the printed value, separators and spacing around it included, beyond its texts.
 constexpr uint64_t kPrintedValue = 40;
@@ -367,23 +351,23 @@ namespace
 {
 
 // Members written in the text: in a text that parsed, every colon outside a string separates a name from
-// its value.
+// its value. The parser takes a name in single quotes too, so those quotes open a string as well.
 size_t MembersInText(const char* text, size_t length)
 {
     size_t count = 0;
-    bool inString = false;
+    char quote = 0;
     for (size_t i = 0; i < length; ++i)
     {
         const char c = text[i];
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\')
                 ++i;
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
         }
-        else if (c == '"')
-            inString = true;
+        else if (c == '"' || c == '\'')
+            quote = c;
         else if (c == ':')
             ++count;
     }
@@ -449,10 +433,10 @@ std::string WithoutRepeatedMembers(const char* text, size_t length)
     for (size_t i = 0; i < length; ++i)
     {
         const char c = text[i];
-        if (c == '"')
+        if (c == '"' || c == '\'')
         {
             const size_t start = i;
-            for (++i; i < length && text[i] != '"'; ++i)
+            for (++i; i < length && text[i] != c; ++i)
                 if (text[i] == '\\') ++i;
             keyStart = start;
             keyEnd = i + 1;
@@ -576,6 +560,37 @@ int32_t TextToNewMap(json_object* parsed, const char* text, size_t length)
 }
 } // namespace
 
+void JsonTextBound::Text(const char* text, size_t length)
+{
+    longest = std::max(longest, length);
+    uint64_t bytes = 2 + length;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '/') bytes += 5;
+    }
+    printed += bytes;
+}
+
+bool JSON_PrintWhole(json_object* tree, const JsonTextBound& bound, std::string* text)
+{
+    size_t length = 0;
+    const char* printed = json_object_to_json_string_length(tree, JSON_C_TO_STRING_SPACED, &length);
+    // The printer leaves out a piece that would carry its text past 2 GiB and goes on with the rest. A tree
+    // bound to print shorter than that is whole; otherwise a text that came within its longest piece (a
+    // string, a name, or a few bytes of a number or of the punctuation) of the limit may have lost a
+    // string's bytes.
+    constexpr uint64_t kPrinterLimit = uint64_t(INT32_MAX) - 16;
+    const bool printedWhole = bound.printed + kPrintedValue < kPrinterLimit ||
+                              length + std::max<uint64_t>(bound.longest, kPrintedValue) < kPrinterLimit;
+    const bool whole = printed != nullptr && printedWhole && int64_t(length) <= Text_LengthLimit();
+    if (whole)
+        text->assign(printed, length);
+    else
+        text->clear();
+    return whole;
+}
+
 std::string Json_Encode(int32_t map, bool* tooLong)
 {
     if (tooLong != nullptr) *tooLong = false;
@@ -583,17 +598,8 @@ std::string Json_Encode(int32_t map, bool* tooLong)
     if (source == nullptr) return std::string();
     Walk walk;
     json_object* object = MapToObject(source, 0, walk);
-    size_t length = 0;
-    const char* printed = json_object_to_json_string_length(object, JSON_C_TO_STRING_SPACED, &length);
-    // The printer leaves out a piece that would carry its text past 2 GiB and goes on with the rest. A tree
-    // bound to print shorter than that is whole; otherwise a text that came within its longest piece (a
-    // string, a name, or a few bytes of a number or of the punctuation) of the limit may have lost a
-    // string's bytes.
-    constexpr uint64_t kPrinterLimit = uint64_t(INT32_MAX) - 16;
-    const bool printedWhole = walk.printed + kPrintedValue < kPrinterLimit ||
-                              length + std::max<uint64_t>(walk.longest, kPrintedValue) < kPrinterLimit;
-    const bool whole = printed != nullptr && printedWhole && int64_t(length) <= Text_LengthLimit();
-    std::string text = whole ? std::string(printed, length) : std::string();
+    std::string text;
+    const bool whole = JSON_PrintWhole(object, walk, &text);
     json_object_put(object);
     if (!whole && tooLong != nullptr) *tooLong = true;
     return text;
@@ -668,8 +674,14 @@ int32_t Json_TextToDsMap(const char* text, int32_t map)
     return result;
 }
 
-json_object* JSON_ValueToJson(const RValue* value)
+json_object* JSON_ValueToJson(const RValue* value, JsonTextBound* bound)
 {
     Walk walk;
-    return ValueToObject(value, 0, walk);
+    json_object* json = ValueToObject(value, 0, walk);
+    if (bound != nullptr)
+    {
+        bound->printed += walk.printed;
+        bound->longest = std::max(bound->longest, walk.longest);
+    }
+    return json;
 }

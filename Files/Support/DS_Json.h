@@ -29,6 +29,22 @@ std::string Json_WidenLongIntegers(const char* text, size_t length);
 // The deepest nesting of objects and arrays that the encoder writes: a value deeper still is written as null.
 constexpr int JSON_MAX_ENCODED_DEPTH = 511;
 
+// What the conversions to JSON have put in a tree: a bound on the bytes its printed text takes, and its longest
+// text (a string or a member name). The printer leaves out a piece that would carry its text past 2 GiB and goes
+// on with the rest; the bound tells whether the text it gave is whole.
+struct JsonTextBound
+{
+    uint64_t printed = 0;
+    size_t longest = 0;
+    // A string or member name: its quotes and every byte, one that the printer may escape counted at the six
+    // bytes of its longest escape.
+    void Text(const char* text, size_t length);
+};
+
 struct json_object;
 // A new json-c value for an engine value (nested maps and lists followed); null for kinds without a JSON form.
-json_object* JSON_ValueToJson(const RValue* value);
+// With a bound, what the value puts in the tree is added to it.
+json_object* JSON_ValueToJson(const RValue* value, JsonTextBound* bound = nullptr);
+// The printed text of a tree whose values and member names were added to the bound; false, with no text, when
+// the text would pass the longest string.
+bool JSON_PrintWhole(json_object* tree, const JsonTextBound& bound, std::string* text);

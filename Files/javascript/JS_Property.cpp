@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -551,6 +552,7 @@ void JS_IsPrototypeOf(RValue* result, CInstance* self, CInstance*, int32_t argum
 void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     json_object* json = json_object_new_object();
+    JsonTextBound bound;
     ZVObjectBase* object = argumentCount > 0 ? JS_ObjectOf(&arguments[0]) : nullptr;
     if (object != nullptr)
     {
@@ -570,15 +572,25 @@ void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentC
                 json_object_put(json);
                 return;
             }
-            json_object_object_add(json, RValueStringPtr(&name), JSON_ValueToJson(&value));
+            const char* text = RValueStringPtr(&name) != nullptr ? RValueStringPtr(&name) : "";
+            bound.Text(text, std::strlen(text));
+            json_object_object_add(json, text, JSON_ValueToJson(&value, &bound));
             JS_Release(&value);
             JS_Release(&name);
             RValue_SetUndefined(&name);
         }
     }
-    JS_Release(result);
-    ZVCreateString(result, json_object_to_json_string(json));
+    std::string text;
+    const bool whole = JSON_PrintWhole(json, bound, &text);
     json_object_put(json);
+    // A text past the longest string is refused whole, as every other text the runtime makes.
+    if (!whole)
+    {
+        JS_ThrowRangeError("Invalid string length");
+        return;
+    }
+    JS_Release(result);
+    ZVCreateString(result, text.c_str());
 }
 
 // Property iteration.

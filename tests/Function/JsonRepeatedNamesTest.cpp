@@ -87,3 +87,37 @@ TEST(JsonRepeatedNames, ObjectsInsideATopLevelArrayKeepTheFirstValueToo)
     EXPECT_EQ(items->GetItem(1)->val, 3);
     DsMap_Destroy(map);
 }
+
+// The parser also reads a name in single quotes, and a quote or colon inside it is part of the name: such a
+// text loses no member and keeps the first of a name written twice, where its colon was read as the end of a
+// name and every member after it went ({"b":1,'x:y':"s"} gave b alone).
+TEST(JsonRepeatedNames, NamesInSingleQuotesAreNamesToo)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    struct Case
+    {
+        const char* text;
+        const char* name;
+        double value;
+    };
+    const Case cases[] = {
+        {R"({"b":1,'x:y':2})", "x:y", 2},
+        {R"({"b":1,'x:y':2})", "b", 1},
+        {R"({'a':1,'a':2})", "a", 1},
+        {R"({'a':1,"a":2})", "a", 1},
+        {R"({'q"':1,"b":2,"b":3})", "b", 2},
+        {R"({'q"':1,"b":2,"b":3})", "q\"", 1},
+        {R"({"o":{'k:':4,"c":5},"c":6,'c':7})", "c", 6},
+        {R"({'a\u0041':1,"aA":2})", "aA", 1},
+    };
+    for (const Case& c : cases)
+        for (bool builtin : {true, false})
+        {
+            const int32_t map = builtin ? int32_t(CallBuiltin("json_decode", {Arg(c.text)}).real)
+                                        : Json_TextToDsMap(c.text, -1);
+            EXPECT_EQ(RealNamedMember(map, c.name), c.value)
+                << c.text << " " << c.name << (builtin ? " (json_decode)" : " (load)");
+            if (map >= 0) DsMap_Destroy(map);
+        }
+}

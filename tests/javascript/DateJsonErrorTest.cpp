@@ -509,6 +509,31 @@ TEST_F(DateJsonErrorBuiltins, AnErrorTextTooLongIsARangeError)
     EXPECT_EQ(TextOfCall(JS_Error_toString, unnamed), "a message of 26 characters") << "one text alone is as it was";
 }
 
+// The JSON text of an object that would pass the longest a string may be (here a limit set low) is refused
+// with a RangeError and no text, where the text was made at any length: past 2 GiB the printer left out the
+// piece that crossed it and went on, so a text with one string missing came back as whole.
+TEST_F(DateJsonErrorBuiltins, AJsonTextTooLongIsARangeError)
+{
+    struct Limit
+    {
+        explicit Limit(int64_t bytes) { Text_SetLengthLimit(bytes); }
+        ~Limit() { Text_SetLengthLimit(TEXT_LENGTH_LIMIT); }
+    };
+    ZVObjectBase* object = Make(JS_StandardObjectInit);
+    object->AddStringProperty("name", "Ylva", JS_ATTR_ALL);
+    object->AddStringProperty("title", "the \"bold\"", JS_ATTR_ALL);
+    const std::string whole = TextOfCall(JS_JSON_Stringify, nullptr, {Object(object)});
+    ASSERT_NE(whole.find("Ylva"), std::string::npos) << whole;
+    {
+        const Limit limit(int64_t(whole.size()));
+        EXPECT_EQ(TextOfCall(JS_JSON_Stringify, nullptr, {Object(object)}), whole);
+        EXPECT_EQ(Thrown(), "");
+    }
+    const Limit limit(int64_t(whole.size()) - 1);
+    EXPECT_EQ(Show(Call(JS_JSON_Stringify, nullptr, {Object(object)})), "undefined");
+    EXPECT_EQ(Thrown(), "RangeError: Invalid string length");
+}
+
 // A text in single quotes, which the parser takes as it takes one in double quotes, keeps its digits: a long
 // run of them is no number to read as a real. A whole number after a quote in a comment is still read as one.
 TEST_F(DateJsonErrorBuiltins, JsonParseKeepsLongDigitRunsInSingleQuotedTexts)
