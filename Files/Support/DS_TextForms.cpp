@@ -630,11 +630,10 @@ bool CDS_Map::FromText(const char* text)
             ++p;
             entry = ReadField(&p, (digit & 2) != 0, &value) && (*p == ',' || *p == 0);
         }
-        if (entry)
-        {
-            // Appended without a search: a key named twice gives two entries, as the writer never does.
-            read.Append(DsMap_KeyHash(&key), &key, &value);
-        }
+        // A key named again (a whole number and a real of the same worth are written alike, and a text cut
+        // at a zero byte may meet another) keeps its first value, as adding it would: two entries of one key
+        // would each lead the game's walk by ds_map_find_next back to the first, and the walk never ends.
+        if (entry) read.Add(&key, &value);
         RValueRelease(&key);
         RValueRelease(&value);
         if (!entry)
