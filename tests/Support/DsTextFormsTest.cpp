@@ -113,6 +113,25 @@ TEST(DsTextForms, MapTexts)
     }
 }
 
+// A map value or key whose payload is an address (an array, a pointer, an object) or nothing (undefined) is
+// written as 0: its raw payload put a heap address into the text, which read back as a stray tiny real.
+TEST(DsTextForms, MapFieldsHoldNoAddress)
+{
+    RValue array = Fixture::UnownedArray(3);
+    const RValue values[] = {array, Kind(VALUE_PTR, 0x12345678), Kind(VALUE_OBJECT, 0x7F00AA00),
+                             Kind(VALUE_UNDEFINED, 0x7777)};
+    for (const RValue& v : values)
+    {
+        CDS_Map asValue, asKey;
+        const RValue one = Real(1);
+        asValue.Add(&one, &v);
+        asKey.Add(&v, &one);
+        EXPECT_EQ(Take(asValue.ToText()), "0:3FF0:") << "kind " << v.kind;
+        EXPECT_EQ(Take(asKey.ToText()), "0::3FF0") << "kind " << v.kind;
+    }
+    RValue_Free(&array);
+}
+
 TEST(DsTextForms, RoundTripsOfEveryKind)
 {
     Held text(Fixture::String("héllo"));
