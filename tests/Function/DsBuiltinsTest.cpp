@@ -319,6 +319,7 @@ TEST(DsBuiltins, AWalkOverAMapReadBackOrHoldingBothZerosEnds)
     for (const Case& c : {Case{read, 1}, Case{zeros, 3}})
     {
         EXPECT_EQ(Call("ds_map_size", {R(c.map)}).Real(), c.keys);
+        // The keys are reals: a bare copy outlives the call's result.
         int32_t steps = 0;
         RValue key = Call("ds_map_find_first", {R(c.map)}).v;
         for (; key.kind != VALUE_UNDEFINED && steps <= 3; ++steps)
