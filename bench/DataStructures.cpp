@@ -337,7 +337,7 @@ void StdGridSum(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// A damaged or hostile text may name one key many times: each naming is kept, as the text form says.
+// A damaged or hostile text may name one key many times: each naming after the first is looked up and dropped.
 void DsMapReadRepeatedKey(benchmark::State& state)
 {
     std::string text;

@@ -356,6 +356,11 @@ HashNode<DsMapEntry>* CDS_Map::FindNodeExact(const RValue* key) const
     uint32_t buckets[2] = {hash & uint32_t(m_pTable->m_Mask), hash & uint32_t(m_pTable->m_Mask)};
     if (key->kind == VALUE_REAL && key->val == 0.0)
     {
+        // A map may hold both zeros: each then matches its own entry, or a walk by FindNext that reaches the
+        // later of them is led back to the one after the earlier, and never ends.
+        for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[buckets[0]].m_pFirst; node != nullptr;
+             node = node->m_pNext)
+            if (node->m_pValue->m_Key.Kind() == VALUE_REAL && node->m_pValue->m_Key.v64 == key->v64) return node;
         RValue other = *key;
         other.val = std::signbit(key->val) ? 0.0 : -0.0;
         buckets[1] = DsMap_KeyHash(&other) & uint32_t(m_pTable->m_Mask);

@@ -58,13 +58,13 @@ public:
     bool Empty() const { return Size() == 0; }
     DsMapEntry* FindFirst() const;
     DsMapEntry* FindLast() const;
-    // Neighbours of the first entry whose key matches exactly (reals by ==, so 0 matches -0).
+    // Neighbours of the first entry whose key matches exactly (reals by ==, so 0 matches -0 when the map
+    // holds only the other zero).
     DsMapEntry* FindNext(const RValue* key) const;
     DsMapEntry* FindPrevious(const RValue* key) const;
     // The entry after this one in iteration order, by its place in the map rather than by its key. The runner's
     // own walks go FindFirst, EntryAfter, ...: FindNext matches keys by the game's rule, which names no
-    // undefined, truth-value, object or NaN key and always the first of a key that a read text holds twice, so
-    // a walk by it stops early or goes round for ever.
+    // undefined, truth-value, object or NaN key, so a walk by it may stop early.
     DsMapEntry* EntryAfter(const DsMapEntry* entry) const;
     // Removes every entry and destroys the children of marked values.
     void Clear();

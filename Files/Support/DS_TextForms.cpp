@@ -543,9 +543,18 @@ void AppendField(std::string* text, const RValue* v)
         }
         return;
     }
-    // A whole number is written as its real, which is how the field reads back; other kinds by their payload.
-    const bool whole = v->Kind() == VALUE_INT32 || v->Kind() == VALUE_INT64;
-    uint64_t bits = whole ? std::bit_cast<uint64_t>(RValue_NumberWorth(v)) : uint64_t(v->v64);
+    // A number is written as its real, which is how the field reads back. The payload of any other kind is the
+    // address of a record or object, or nothing at all: written, it gave a text that differs from run to run
+    // and read back as a stray tiny real, so it is written as 0.
+    uint64_t bits = 0;
+    switch (v->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+    case VALUE_INT32:
+    case VALUE_INT64: bits = std::bit_cast<uint64_t>(RValue_NumberWorth(v)); break;
+    default: break;
+    }
     // Most significant byte first, stopping once the rest is zero.
     for (int byte = 7; byte >= 0 && bits != 0; --byte)
     {
@@ -630,11 +639,10 @@ bool CDS_Map::FromText(const char* text)
             ++p;
             entry = ReadField(&p, (digit & 2) != 0, &value) && (*p == ',' || *p == 0);
         }
-        if (entry)
-        {
-            // Appended without a search: a key named twice gives two entries, as the writer never does.
-            read.Append(DsMap_KeyHash(&key), &key, &value);
-        }
+        // A key named again (a whole number and a real of the same worth are written alike, and a text cut
+        // at a zero byte may meet another) keeps its first value, as adding it would: two entries of one key
+        // would each lead the game's walk by ds_map_find_next back to the first, and the walk never ends.
+        if (entry) read.Add(&key, &value);
         RValueRelease(&key);
         RValueRelease(&value);
         if (!entry)

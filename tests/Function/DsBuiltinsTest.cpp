@@ -297,6 +297,39 @@ TEST(DsBuiltins, TextsRoundTripThroughTheBuiltins)
     Call("ds_list_destroy", {R(copy)});
 }
 
+// A game's walk over a map's keys, ds_map_find_first and then ds_map_find_next until undefined, ends: after
+// ds_map_read of a map that held the int32 key 1 and the real key 1 (written alike) it went round one key for
+// ever, and so it did over a map holding both 0 and -0.
+TEST(DsBuiltins, AWalkOverAMapReadBackOrHoldingBothZerosEnds)
+{
+    const double source = Id("ds_map_create");
+    Call("ds_map_add", {R(source), Fixture::Kind(VALUE_INT32, 1), R(10)});
+    Call("ds_map_add", {R(source), R(1), R(11)});
+    const double zeros = Id("ds_map_create");
+    for (double key : {0.0, -0.0, 2.0})
+        Call("ds_map_add", {R(zeros), R(key), R(key)});
+    const double read = Id("ds_map_create");
+    const auto text = Call("ds_map_write", {R(source)});
+    Call("ds_map_read", {R(read), text.v});
+    struct Case
+    {
+        double map;
+        double keys;
+    };
+    for (const Case& c : {Case{read, 1}, Case{zeros, 3}})
+    {
+        EXPECT_EQ(Call("ds_map_size", {R(c.map)}).Real(), c.keys);
+        // The keys are reals: a bare copy outlives the call's result.
+        int32_t steps = 0;
+        RValue key = Call("ds_map_find_first", {R(c.map)}).v;
+        for (; key.kind != VALUE_UNDEFINED && steps <= 3; ++steps)
+            key = Call("ds_map_find_next", {R(c.map), key}).v;
+        EXPECT_EQ(steps, c.keys) << "map " << c.map;
+    }
+    for (double id : {source, zeros, read})
+        Call("ds_map_destroy", {R(id)});
+}
+
 // A container whose text would pass the longest string (here a limit set low) is refused by its write with a
 // message and answers the empty string, where the text's 32-bit length wrapped; a text within the limit is whole.
 TEST(DsBuiltins, AWriteWhoseTextWouldBeTooLongIsRefused)

@@ -697,7 +697,7 @@ TEST(DsMap, LargeMapsFindAsTheChainsDo)
     map.Copy(&copy);
     check(map, values, "copied back");
 
-    // The text names a key twice: the first entry answers, and after its deletion the second.
+    // The text names a key twice: the first value stays, as adding the key again would keep it.
     CDS_Map first(16), second(16);
     Held twice(Fixture::String("twice"));
     const RValue one = Real(1), two = Real(2);
@@ -715,7 +715,7 @@ TEST(DsMap, LargeMapsFindAsTheChainsDo)
     MemoryManager::Free(b);
     CDS_Map read(16);
     ASSERT_TRUE(read.FromText(both.c_str()));
-    ASSERT_EQ(read.Size(), kKeys + 2);
+    ASSERT_EQ(read.Size(), kKeys + 1);
     ASSERT_NE(read.Find(&twice.v), nullptr);
     EXPECT_EQ(read.Find(&twice.v)->m_Value.val, 1.0);
     for (int32_t i = 0; i < kKeys; i += 2)
@@ -723,9 +723,6 @@ TEST(DsMap, LargeMapsFindAsTheChainsDo)
         const RValue r = realKey(i);
         EXPECT_TRUE(read.Delete(&r));
     }
-    EXPECT_TRUE(read.Delete(&twice.v));
-    ASSERT_NE(read.Find(&twice.v), nullptr);
-    EXPECT_EQ(read.Find(&twice.v)->m_Value.val, 2.0);
     EXPECT_TRUE(read.Delete(&twice.v));
     EXPECT_EQ(read.Find(&twice.v), nullptr);
 }

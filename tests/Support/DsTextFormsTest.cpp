@@ -92,12 +92,10 @@ TEST(DsTextForms, MapTexts)
     ASSERT_TRUE(two.FromText(""));
     EXPECT_EQ(two.Size(), 0);
 
-    // A key named twice gives two entries, and a lookup finds the first; a comma before the end ends the text.
-    CDS_Map twice;
-    ASSERT_TRUE(twice.FromText("1:61:3FF0,1:61:40,"));
-    EXPECT_EQ(twice.Size(), 2);
-    EXPECT_EQ(twice.Find(&a.v)->m_Value.val, 1.0);
-    EXPECT_EQ(Take(twice.ToText()), "1:61:3FF0,1:61:40");
+    // A comma before the end ends the text.
+    CDS_Map ended;
+    ASSERT_TRUE(ended.FromText("1:61:3FF0,"));
+    EXPECT_EQ(ended.Size(), 1);
 
     // A string that carries a nesting mark (a list's _set_post gives its old item with the mark) is written as
     // its text, without the mark: its payload is the address of its text record, which no text may hold.
@@ -113,6 +111,25 @@ TEST(DsTextForms, MapTexts)
         map.Add(&c.key, &c.value);
         EXPECT_EQ(Take(map.ToText()), c.text);
     }
+}
+
+// A map value or key whose payload is an address (an array, a pointer, an object) or nothing (undefined) is
+// written as 0: its raw payload put a heap address into the text, which read back as a stray tiny real.
+TEST(DsTextForms, MapFieldsHoldNoAddress)
+{
+    RValue array = Fixture::UnownedArray(3);
+    const RValue values[] = {array, Kind(VALUE_PTR, 0x12345678), Kind(VALUE_OBJECT, 0x7F00AA00),
+                             Kind(VALUE_UNDEFINED, 0x7777)};
+    for (const RValue& v : values)
+    {
+        CDS_Map asValue, asKey;
+        const RValue one = Real(1);
+        asValue.Add(&one, &v);
+        asKey.Add(&v, &one);
+        EXPECT_EQ(Take(asValue.ToText()), "0:3FF0:") << "kind " << v.kind;
+        EXPECT_EQ(Take(asKey.ToText()), "0::3FF0") << "kind " << v.kind;
+    }
+    RValue_Free(&array);
 }
 
 TEST(DsTextForms, RoundTripsOfEveryKind)
@@ -291,8 +308,83 @@ TEST(DsTextForms, DamagedTextsChangeNothing)
     }
 }
 
-// A damaged text that names one key again and again (each naming is an entry of its own) reads, copies and
-// answers at once, where placing each entry behind all those of its key made a text of 600 KB take minutes.
+// Walks a map as game code does, by FindFirst and then FindNext of each key (or back, by FindLast and
+// FindPrevious): the number of keys visited, or -1 once the walk has gone on past every key.
+int32_t WalkByKeys(const CDS_Map& map, bool back = false)
+{
+    int32_t steps = 0;
+    for (const DsMapEntry* e = back ? map.FindLast() : map.FindFirst(); e != nullptr;
+         e = back ? map.FindPrevious(&e->m_Key) : map.FindNext(&e->m_Key))
+        if (++steps > map.Size()) return -1;
+    return steps;
+}
+
+// A text that names a key again keeps the first value, as adding the key again would: each naming was an entry
+// of its own, and FindNext of either led back to the one after the first, so the walk never ended. A whole
+// number and a real of the same worth are written alike, and a string field cut at a zero byte may meet
+// another.
+TEST(DsTextForms, AKeyNamedAgainKeepsItsFirstValueAndTheWalkEnds)
+{
+    struct Case
+    {
+        const char* text;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"1:61:3FF0,1:61:40", "1:61:3FF0"},
+        {"0:3FF0:4014,0:3FF0:40", "0:3FF0:4014"},
+        {"1:00:3FF0,1:0000:40,1::4008", "1::3FF0"},
+    };
+    for (const Case& c : cases)
+    {
+        CDS_Map map;
+        ASSERT_TRUE(map.FromText(c.text)) << c.text;
+        EXPECT_EQ(map.Size(), 1) << c.text;
+        EXPECT_EQ(WalkByKeys(map), 1) << c.text;
+        EXPECT_EQ(Take(map.ToText()), c.back) << c.text;
+    }
+
+    // The keys int32 1 and real 1 are two keys in memory, and one once written.
+    CDS_Map two, back;
+    const RValue whole = Kind(VALUE_INT32, 1), real = Real(1), first = Real(5), second = Real(6);
+    two.Add(&whole, &first);
+    two.Add(&real, &second);
+    ASSERT_EQ(two.Size(), 2);
+    ASSERT_TRUE(back.FromText(Take(two.ToText()).c_str()));
+    EXPECT_EQ(back.Size(), 1);
+    EXPECT_EQ(WalkByKeys(back), 1);
+    ASSERT_NE(back.Find(&real), nullptr);
+    EXPECT_EQ(back.Find(&real)->m_Value.val, two.FindFirst()->m_Value.val) << "the first written stays";
+}
+
+// A map may hold both zeros, two keys by their bits: FindNext of the later one matched the earlier one's entry
+// and led the walk back, for ever. Each zero now matches its own entry, and the other one only when its own is
+// absent.
+TEST(DsTextForms, AWalkPastBothZerosEnds)
+{
+    CDS_Map map;
+    const RValue zero = Real(0.0), negative = Real(-0.0), three = Real(3), v = Real(1);
+    for (const RValue* key : {&zero, &negative, &three})
+        map.Add(key, &v);
+    ASSERT_EQ(map.Size(), 3);
+    EXPECT_EQ(WalkByKeys(map), 3);
+    CDS_Map back;
+    ASSERT_TRUE(back.FromText(Take(map.ToText()).c_str()));
+    EXPECT_EQ(back.Size(), 3);
+    EXPECT_EQ(WalkByKeys(back), 3);
+    EXPECT_EQ(WalkByKeys(map, true), 3);
+
+    // With one zero alone, the other still finds its neighbours.
+    CDS_Map one;
+    one.Add(&zero, &v);
+    one.Add(&three, &v);
+    const DsMapEntry* afterZero = one.FindNext(&zero);
+    EXPECT_EQ(one.FindNext(&negative), afterZero);
+    EXPECT_EQ(one.FindPrevious(&negative), one.FindPrevious(&zero));
+}
+
+// A damaged text that names one key again and again reads at once, where placing each naming behind all those
+// of its key made a text of 600 KB take minutes; the first naming stays.
 TEST(DsTextForms, ATextNamingOneKeyAgainAndAgainReadsAtOnce)
 {
     constexpr int32_t kNamings = 150000;
@@ -301,20 +393,10 @@ TEST(DsTextForms, ATextNamingOneKeyAgainAndAgainReadsAtOnce)
         text += i == 0 ? "0::3FF0," : "0::,";
     CDS_Map map;
     ASSERT_TRUE(map.FromText(text.c_str()));
-    ASSERT_EQ(map.Size(), kNamings);
-    CDS_Map copy;
-    copy.Copy(&map);
-    ASSERT_EQ(copy.Size(), kNamings);
+    ASSERT_EQ(map.Size(), 1);
     const RValue zero = Real(0);
-    for (CDS_Map* m : {&map, &copy})
-    {
-        ASSERT_NE(m->Find(&zero), nullptr);
-        EXPECT_EQ(m->Find(&zero)->m_Value.val, 1.0) << "the first naming answers";
-        EXPECT_TRUE(m->Delete(&zero));
-        ASSERT_NE(m->Find(&zero), nullptr);
-        EXPECT_EQ(m->Find(&zero)->m_Value.val, 0.0) << "then the next";
-        EXPECT_EQ(m->Size(), kNamings - 1);
-    }
+    ASSERT_NE(map.Find(&zero), nullptr);
+    EXPECT_EQ(map.Find(&zero)->m_Value.val, 1.0) << "the first naming answers";
 }
 
 // An array that holds itself is written once, and where it recurs as an empty array; arrays nested deeper than
@@ -395,3 +477,4 @@ TEST(DsTextForms, NestedArraysClaimOnlyTheBytesTheirOuterArraysLeave)
     EXPECT_TRUE(reader.failed);
     EXPECT_LT(held, int64_t(bytes) * 8) << "the levels' claims were backed by no bytes of their own";
 }
+

@@ -799,7 +799,7 @@ TEST(BytecodePackets, MapAndPriorityWindowsAndTheirEditors)
 }
 
 // The map window shows every pair and edits any of them, also pairs after a key that ds_map_find_next cannot
-// name (NaN) and in a map read from a text that names a key twice.
+// name (NaN) and in a map that holds both zeros.
 TEST(BytecodePackets, MapWindowsWalkEveryPairWhateverTheKeys)
 {
     const int32_t mapId = g_DsMaps.Allocate();
@@ -828,10 +828,10 @@ TEST(BytecodePackets, MapWindowsWalkEveryPairWhateverTheKeys)
     RValue seven = Real(7);
     EXPECT_TRUE(Debug_SetMapItem(mapId, 2, &seven));
 
-    ASSERT_TRUE(map->FromText("1:61:3FF0,1:61:4000,1:62:4008"));
-    IBuffer twice(64, BUFFER_GROW, 1);
-    Debug_WriteMapItems(&twice, mapId, 0);
-    PacketReader again{twice};
+    ASSERT_TRUE(map->FromText("0::3FF0,0:80:4000,1:62:4008"));
+    IBuffer zeros(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&zeros, mapId, 0);
+    PacketReader again{zeros};
     EXPECT_EQ(again.U32(), 3u);
     ASSERT_EQ(again.U32(), 3u);
     for (const char* value : {"real:1", "real:2", "real:3"})

@@ -1,5 +1,6 @@
 // The text-form readers of every container on outside text: a text either rebuilds the container whole
-// or leaves it as it was, and what was read writes back and reads again to the same container.
+// or leaves it as it was, and what was read writes back and reads again to the same container; a map's walk
+// by its keys ends.
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
@@ -81,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CDS_Map again;
             if (!again.FromText(written) || again.Size() != map.Size()) std::abort();
             MemoryManager::Free(written);
+            // The game's walk over the keys by FindNext ends within the map's size.
+            int32_t steps = 0;
+            for (const DsMapEntry* e = map.FindFirst(); e != nullptr; e = map.FindNext(&e->m_Key))
+                if (++steps > map.Size()) std::abort();
         }
         break;
     }
