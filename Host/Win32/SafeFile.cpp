@@ -690,8 +690,11 @@ bool Host_OpenWithDesktop(const char* target, const char* folder)
 {
     CollectFinished();
     if (target == nullptr || target[0] == 0) return false;
+    // The opener reads an argument that begins with "-" as one of its options: such a name is the file of that
+    // name in the folder, and is given so.
+    const std::string name = target[0] == '-' ? std::string("./") + target : std::string(target);
     pid_t pid;
-    if (!Spawn({"xdg-open", target}, folder, &pid)) return false;
+    if (!Spawn({"xdg-open", name}, folder, &pid)) return false;
     s_Unwaited.push_back(pid);
     return true;
 }

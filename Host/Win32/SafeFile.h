@@ -74,7 +74,7 @@ std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* patt
 // waits for it, calling pump every 50 ms. False when it could not be started.
 bool Host_SpawnProcess(const char* program, const char* arguments, const char* folder, bool wait,
                        void (*pump)());
-// Opens a file or address with the desktop's opener, the target as one argument.
+// Opens a file or address with the desktop's opener, the target as one argument that is never taken for an option.
 bool Host_OpenWithDesktop(const char* target, const char* folder);
 // Programs started without waiting that are still running; those that have ended are collected first
 // (as every later start does).
