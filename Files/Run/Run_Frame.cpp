@@ -76,6 +76,9 @@ AnimationNotes AdvanceAnimations()
             instance->m_ImageIndex += float(count);
         else
             return false;
+        // One destroyed since the last sweep (by an earlier Animation End, or in the last frame's Draw) still
+        // animates until it goes, but its Destroy event was its last.
+        if (instance->m_Marked) return false;
         PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
         return true;
     });
@@ -218,7 +221,9 @@ bool Run_Motion(bool anyPath)
         anyMoves = true;
         bool fired = false;
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();
-        if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
+        // One destroyed in this frame still moves until it goes, but runs no event after its Destroy event.
+        if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp &&
+            !instance->m_Marked)
         {
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
             fired = true;
