@@ -401,8 +401,9 @@ std::vector<uint8_t> ProgressiveDcJpeg(uint16_t width, uint16_t height, int scan
 }
 
 // The work of a decode is bounded by what the file can hold: a 139-byte file that claims 12000 x 12000 pixels
-// is refused before any is decoded, as is a file of more scans than any encoder writes; the same forms at an
-// honest size decode.
+// is refused before any is decoded, as is a file of more scans than any encoder writes, or of scans that go over
+// more blocks than its bytes stand for (an encoder's file of 562 KB, a hundred scans over a flat 16384 x 16384
+// image, held a decode for seven seconds); the same forms at an honest size decode.
 TEST(JpegTest, AFileClaimingMoreWorkThanItsSizeCanHoldIsRefused)
 {
     struct Case
@@ -410,20 +411,25 @@ TEST(JpegTest, AFileClaimingMoreWorkThanItsSizeCanHoldIsRefused)
         const char* what;
         uint16_t width, height;
         int scans;
+        int dataBytes; // after each scan
         bool decodes;
         const char* console;
     };
     const Case cases[] = {
-        {"tiny file, huge image", 12000, 12000, 1, false,
+        {"tiny file, huge image", 12000, 12000, 1, 21, false,
          "JPEG: 12000 x 12000 pixels claimed by 139 bytes of data: refused\n"},
-        {"tiny file, image within the free size", 2048, 2048, 1, true, ""},
-        {"a hundred scans", 8, 8, 100, true, ""},
-        {"a hundred and one scans", 8, 8, 101, false, "JPEG: the image has more than 100 scans and is refused\n"},
+        {"tiny file, image within the free size", 2048, 2048, 1, 21, true, ""},
+        {"a hundred scans", 8, 8, 100, 21, true, ""},
+        {"a hundred and one scans", 8, 8, 101, 21, false, "JPEG: the image has more than 100 scans and is refused\n"},
+        // A byte for every 512 pixels, spread over sixty scans cut short: each goes over all 147,456 blocks.
+        {"scans over every block past what the data stands for", 3072, 3072, 60, 310, false,
+         "JPEG: 45 scans go over more blocks than 19308 bytes of data can stand for: refused\n"},
+        {"as many scans with data enough for them", 3072, 3072, 60, 1200, true, ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> file = ProgressiveDcJpeg(c.width, c.height, c.scans, 21);
+        const std::vector<uint8_t> file = ProgressiveDcJpeg(c.width, c.height, c.scans, c.dataBytes);
         testing::internal::CaptureStdout();
         DecodedImage image;
         image.pixels = JPEG_Decode(file.data(), Size(file), &image.width, &image.height);
