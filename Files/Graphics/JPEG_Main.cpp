@@ -262,6 +262,22 @@ bool Gif_FirstImageFitsItsScreen(const GifFileType* gif)
     return false;
 }
 
+// What the first image does not cover stays clear, and that costs the file nothing either: a file may reach the
+// size its screen asks for with bytes that cover no pixel (a comment, later images), and a one-pixel first image
+// on a screen of 16384 x 16384 in a 77 KB file held a sprite_add for six seconds and three gigabytes. Beyond a size
+// every game image may have, a screen more than twice the part of it that the first image covers is refused.
+bool Gif_ScreenCoveredByFirstImage(const GifFileType* gif)
+{
+    const GifImageDesc& desc = gif->Image;
+    const int64_t columns = std::clamp<int64_t>(int64_t{gif->SWidth} - desc.Left, 0, desc.Width);
+    const int64_t covered = columns * Gif_RowsOnScreen(gif);
+    const int64_t screen = int64_t{gif->SWidth} * gif->SHeight;
+    if (screen <= kGifFreePixels || screen <= 2 * covered) return true;
+    RunnerConsole.Output("GIF: a first image of %d x %d pixels covers %lld of a screen of %d x %d: refused\n",
+                         desc.Width, desc.Height, static_cast<long long>(covered), gif->SWidth, gif->SHeight);
+    return false;
+}
+
 struct GifMemoryReader
 {
     const uint8_t* data;
@@ -390,7 +406,7 @@ uint32_t* GIF_Decode(const void* data, int32_t size, int32_t* width, int32_t* he
     bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_ScreenBackedByData(gif, reader.size) &&
               Gif_FindFirstImage(gif, &transparent) && gif->Image.Width > 0 && gif->Image.Height > 0 &&
               gif->Image.Width <= kImageMaxSide && gif->Image.Height <= kImageMaxSide &&
-              Gif_FirstImageFitsItsScreen(gif);
+              Gif_FirstImageFitsItsScreen(gif) && Gif_ScreenCoveredByFirstImage(gif);
     if (ok)
     {
         pixels = static_cast<uint32_t*>(
