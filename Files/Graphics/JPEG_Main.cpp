@@ -65,12 +65,41 @@ constexpr int64_t kJpegFreePixels = int64_t{1} << 22;
 constexpr int64_t kJpegPixelsPerByte = 512;
 // Encoders write about ten scans for a progressive image; each scan is another pass over every block.
 constexpr int kJpegMaxScans = 100;
+// Each scan goes over every block of its components however few bytes it holds: a run of "nothing here" codes
+// covers thousands of blocks, and a scan cut short is gone over in full from the supplied end marker. The passes
+// over blocks are counted as each scan starts. An image within the free size may take every scan allowed; beyond
+// it, the passes may come to 16 for each block the data could hold at its densest (8 a byte), more than the ten
+// or so scans over every block that an encoder writes.
+constexpr int64_t kJpegFreeBlockPasses = kJpegFreePixels / 64 * kJpegMaxScans;
+constexpr int64_t kJpegBlockPassesPerByte = 128;
+
+struct JpegProgress
+{
+    jpeg_progress_mgr pub;
+    int scan;            // the last scan counted
+    int64_t blockPasses; // blocks gone over by the scans counted
+    size_t size;         // bytes of data
+};
 
 void Jpeg_ProgressMonitor(j_common_ptr cinfo)
 {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decompress->input_scan_number <= kJpegMaxScans) return;
-    RunnerConsole.Output("JPEG: the image has more than %d scans and is refused\n", kJpegMaxScans);
+    if (decompress->input_scan_number > kJpegMaxScans)
+    {
+        RunnerConsole.Output("JPEG: the image has more than %d scans and is refused\n", kJpegMaxScans);
+        Jpeg_ErrorExit(cinfo);
+    }
+    auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
+    if (decompress->input_scan_number == progress->scan) return;
+    progress->scan = decompress->input_scan_number;
+    for (int i = 0; i < decompress->comps_in_scan; ++i)
+        progress->blockPasses +=
+            int64_t{decompress->cur_comp_info[i]->width_in_blocks} * decompress->cur_comp_info[i]->height_in_blocks;
+    if (progress->blockPasses <= kJpegFreeBlockPasses ||
+        progress->blockPasses / kJpegBlockPassesPerByte <= static_cast<int64_t>(progress->size))
+        return;
+    RunnerConsole.Output("JPEG: %d scans go over more blocks than %zu bytes of data can stand for: refused\n",
+                         progress->scan, progress->size);
     Jpeg_ErrorExit(cinfo);
 }
 
@@ -80,7 +109,7 @@ struct JpegDecodeState
     jpeg_decompress_struct cinfo;
     JpegErrorManager error;
     jpeg_source_mgr source;
-    jpeg_progress_mgr progress;
+    JpegProgress progress;
     uint8_t* row;
     uint32_t* pixels;
 };
@@ -146,8 +175,9 @@ bool Jpeg_Run(JpegDecodeState* state, const uint8_t* data, size_t size, int32_t*
                              cinfo->image_height, size);
         return false;
     }
-    state->progress.progress_monitor = Jpeg_ProgressMonitor;
-    cinfo->progress = &state->progress;
+    state->progress.pub.progress_monitor = Jpeg_ProgressMonitor;
+    state->progress.size = size;
+    cinfo->progress = &state->progress.pub;
 
     if (!jpeg_start_decompress(cinfo)) return false;
     const int32_t w = static_cast<int32_t>(cinfo->output_width);
@@ -229,6 +259,22 @@ bool Gif_FirstImageFitsItsScreen(const GifFileType* gif)
     if (decoded <= kGifFreePixels || decoded <= 2 * int64_t{gif->SWidth} * gif->SHeight) return true;
     RunnerConsole.Output("GIF: a first image of %d x %d pixels on a screen of %d x %d: refused\n", gif->Image.Width,
                          gif->Image.Height, gif->SWidth, gif->SHeight);
+    return false;
+}
+
+// What the first image does not cover stays clear, and that costs the file nothing either: a file may reach the
+// size its screen asks for with bytes that cover no pixel (a comment, later images), and a one-pixel first image
+// on a screen of 16384 x 16384 in a 77 KB file held a sprite_add for six seconds and three gigabytes. Beyond a size
+// every game image may have, a screen more than twice the part of it that the first image covers is refused.
+bool Gif_ScreenCoveredByFirstImage(const GifFileType* gif)
+{
+    const GifImageDesc& desc = gif->Image;
+    const int64_t columns = std::clamp<int64_t>(int64_t{gif->SWidth} - desc.Left, 0, desc.Width);
+    const int64_t covered = columns * Gif_RowsOnScreen(gif);
+    const int64_t screen = int64_t{gif->SWidth} * gif->SHeight;
+    if (screen <= kGifFreePixels || screen <= 2 * covered) return true;
+    RunnerConsole.Output("GIF: a first image of %d x %d pixels covers %lld of a screen of %d x %d: refused\n",
+                         desc.Width, desc.Height, static_cast<long long>(covered), gif->SWidth, gif->SHeight);
     return false;
 }
 
@@ -360,7 +406,7 @@ uint32_t* GIF_Decode(const void* data, int32_t size, int32_t* width, int32_t* he
     bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_ScreenBackedByData(gif, reader.size) &&
               Gif_FindFirstImage(gif, &transparent) && gif->Image.Width > 0 && gif->Image.Height > 0 &&
               gif->Image.Width <= kImageMaxSide && gif->Image.Height <= kImageMaxSide &&
-              Gif_FirstImageFitsItsScreen(gif);
+              Gif_FirstImageFitsItsScreen(gif) && Gif_ScreenCoveredByFirstImage(gif);
     if (ok)
     {
         pixels = static_cast<uint32_t*>(

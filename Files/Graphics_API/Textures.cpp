@@ -124,20 +124,21 @@ int32_t Texture_PowerOfTwo(int32_t side, int32_t cap)
 
 void Texture_Link(DeviceTexture* texture)
 {
+    texture->prev = nullptr;
     texture->next = g_TextureList;
+    if (g_TextureList != nullptr) g_TextureList->prev = texture;
     g_TextureList = texture;
 }
 
+// At once from its neighbours: a search from the newest texture made freeing a strip's frames, the oldest first,
+// cost the square of their count (a sprite of 16384 frames took seven seconds to delete, a fiftieth of that to
+// make).
 void Texture_Unlink(DeviceTexture* texture)
 {
-    for (DeviceTexture** link = &g_TextureList; *link != nullptr; link = &(*link)->next)
-    {
-        if (*link == texture)
-        {
-            *link = texture->next;
-            return;
-        }
-    }
+    if (texture->prev == nullptr && g_TextureList != texture) return;
+    (texture->prev != nullptr ? texture->prev->next : g_TextureList) = texture->next;
+    if (texture->next != nullptr) texture->next->prev = texture->prev;
+    texture->next = texture->prev = nullptr;
 }
 
 bool Texture_AllocCopy(DeviceTexture* texture)

@@ -32,6 +32,7 @@ struct DeviceTexture
     int32_t sourceSize;
     uint8_t* rawBlock; // "RAW " block converted where it lies for this texture made on demand
     DeviceTexture* next;
+    DeviceTexture* prev; // the list is walked forwards; a texture leaves it from wherever it lies
 
     int32_t Width() const { return static_cast<int32_t>(packedSize & 0x1FFF) + 1; }
     int32_t Height() const { return static_cast<int32_t>((packedSize >> 13) & 0x1FFF) + 1; }

@@ -401,8 +401,9 @@ std::vector<uint8_t> ProgressiveDcJpeg(uint16_t width, uint16_t height, int scan
 }
 
 // The work of a decode is bounded by what the file can hold: a 139-byte file that claims 12000 x 12000 pixels
-// is refused before any is decoded, as is a file of more scans than any encoder writes; the same forms at an
-// honest size decode.
+// is refused before any is decoded, as is a file of more scans than any encoder writes, or of scans that go over
+// more blocks than its bytes stand for (an encoder's file of 562 KB, a hundred scans over a flat 16384 x 16384
+// image, held a decode for seven seconds); the same forms at an honest size decode.
 TEST(JpegTest, AFileClaimingMoreWorkThanItsSizeCanHoldIsRefused)
 {
     struct Case
@@ -410,20 +411,25 @@ TEST(JpegTest, AFileClaimingMoreWorkThanItsSizeCanHoldIsRefused)
         const char* what;
         uint16_t width, height;
         int scans;
+        int dataBytes; // after each scan
         bool decodes;
         const char* console;
     };
     const Case cases[] = {
-        {"tiny file, huge image", 12000, 12000, 1, false,
+        {"tiny file, huge image", 12000, 12000, 1, 21, false,
          "JPEG: 12000 x 12000 pixels claimed by 139 bytes of data: refused\n"},
-        {"tiny file, image within the free size", 2048, 2048, 1, true, ""},
-        {"a hundred scans", 8, 8, 100, true, ""},
-        {"a hundred and one scans", 8, 8, 101, false, "JPEG: the image has more than 100 scans and is refused\n"},
+        {"tiny file, image within the free size", 2048, 2048, 1, 21, true, ""},
+        {"a hundred scans", 8, 8, 100, 21, true, ""},
+        {"a hundred and one scans", 8, 8, 101, 21, false, "JPEG: the image has more than 100 scans and is refused\n"},
+        // A byte for every 512 pixels, spread over sixty scans cut short: each goes over all 147,456 blocks.
+        {"scans over every block past what the data stands for", 3072, 3072, 60, 310, false,
+         "JPEG: 45 scans go over more blocks than 19308 bytes of data can stand for: refused\n"},
+        {"as many scans with data enough for them", 3072, 3072, 60, 1200, true, ""},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> file = ProgressiveDcJpeg(c.width, c.height, c.scans, 21);
+        const std::vector<uint8_t> file = ProgressiveDcJpeg(c.width, c.height, c.scans, c.dataBytes);
         testing::internal::CaptureStdout();
         DecodedImage image;
         image.pixels = JPEG_Decode(file.data(), Size(file), &image.width, &image.height);
@@ -587,19 +593,27 @@ TEST(GifTest, AFirstImageTallerThanTheScreenIsReadOnlyAsFarAsTheScreenReaches)
 }
 
 // The logical screen is allocated and copied whole however little data the file holds: past a size every game
-// image may have, a screen larger than the file's data could cover is refused before anything is allocated.
+// image may have, a screen larger than the file's data could cover is refused before anything is allocated, and so
+// is one more than twice the part of it that the first image covers, however many bytes pad the file out (a 77 KB
+// file of a one-pixel image held a sprite_add for six seconds and three gigabytes).
 TEST(GifTest, AScreenLargerThanTheDataCouldCoverIsRefused)
 {
     struct Case
     {
         const char* what;
         int screenWidth, screenHeight, imageWidth, imageHeight;
+        int commentBytes; // a comment in front of the image
         bool decodes;
+        bool byData; // refused for the file's size, else for what the first image covers
     };
     const Case cases[] = {
-        {"a one-pixel image on a screen of 16384 x 16384", 16384, 16384, 1, 1, false},
-        {"a one-pixel image on a screen within the free size", 2048, 2048, 1, 1, true},
-        {"an image covering a screen past the free size", 4096, 1100, 4096, 1100, true},
+        {"a one-pixel image on a screen of 16384 x 16384", 16384, 16384, 1, 1, 0, false, true},
+        {"the same with a comment that brings the file to the size the screen asks for", 16384, 16384, 1, 1, 70000,
+         false, false},
+        {"a one-pixel image on a screen within the free size", 2048, 2048, 1, 1, 0, true, false},
+        {"an image covering a screen past the free size", 4096, 1100, 4096, 1100, 0, true, false},
+        {"an image covering half of such a screen", 4096, 1100, 2048, 1100, 0, true, false},
+        {"an image a column short of half of it", 4096, 1100, 2047, 1100, 0, false, false},
     };
     for (const Case& c : cases)
     {
@@ -610,16 +624,33 @@ TEST(GifTest, AScreenLargerThanTheDataCouldCoverIsRefused)
         spec.globalMap = Palette4();
         spec.images.push_back(
             Image(c.imageWidth, c.imageHeight, std::vector<uint8_t>(size_t(c.imageWidth) * c.imageHeight, 2)));
-        const std::vector<uint8_t> file = EncodeGif(spec);
+        std::vector<uint8_t> file = EncodeGif(spec);
+        if (c.commentBytes > 0)
+        {
+            // After the header, the screen descriptor and the four colours: an extension, blocks, a terminator.
+            std::vector<uint8_t> comment = {0x21, 0xFE};
+            for (int left = c.commentBytes; left > 0; left -= 255)
+            {
+                comment.push_back(uint8_t(std::min(left, 255)));
+                comment.insert(comment.end(), size_t(std::min(left, 255)), 'x');
+            }
+            comment.push_back(0);
+            file.insert(file.begin() + 13 + 4 * 3, comment.begin(), comment.end());
+        }
         testing::internal::CaptureStdout();
         DecodedImage decoded;
         decoded.pixels = GIF_Decode(file.data(), Size(file), &decoded.width, &decoded.height);
         const std::string console = testing::internal::GetCapturedStdout();
+        const std::string screen = std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight);
         if (!c.decodes)
         {
             EXPECT_EQ(decoded.pixels, nullptr);
-            EXPECT_EQ(console, "GIF: " + std::to_string(c.screenWidth) + " x " + std::to_string(c.screenHeight) +
-                                   " pixels claimed by " + std::to_string(file.size()) + " bytes of data: refused\n");
+            EXPECT_EQ(console, c.byData ? "GIF: " + screen + " pixels claimed by " + std::to_string(file.size()) +
+                                              " bytes of data: refused\n"
+                                        : "GIF: a first image of " + std::to_string(c.imageWidth) + " x " +
+                                              std::to_string(c.imageHeight) + " pixels covers " +
+                                              std::to_string(int64_t(c.imageWidth) * c.imageHeight) +
+                                              " of a screen of " + screen + ": refused\n");
             continue;
         }
         ASSERT_NE(decoded.pixels, nullptr);
