@@ -609,6 +609,8 @@ void Display_ApplyPendingReset()
         const float view[5] = {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle};
         const bool orthographic = g_Orthographic;
         const float nearPlane = g_NearPlane, farPlane = g_FarPlane;
+        // Unwinding the surface stack for the reset gives back the culling switch of its first set.
+        const bool cullingOff = g_SpriteCullingOff;
         D3DMATRIX viewMatrix, projection;
         GetTransformMatrix(MATRIX_VIEW, &viewMatrix);
         // As given, without the half-pixel correction that setting it adds again.
@@ -624,6 +626,7 @@ void Display_ApplyPendingReset()
             g_Orthographic = orthographic;
             g_NearPlane = nearPlane;
             g_FarPlane = farPlane;
+            g_SpriteCullingOff = cullingOff;
             SetTransformMatrix(MATRIX_VIEW, &viewMatrix);
             SetTransformMatrix(MATRIX_PROJECTION, &projection);
             Graphics_MarkTransformDirty();

@@ -265,6 +265,30 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIn
     EXPECT_TRUE(Graphics_EndFrame(false));
 }
 
+// The room drawn into the application surface under a projection of the game's own, which switches sprite culling
+// off: a message box that leaves full screen keeps it off for the rest of the frame, where unwinding the stack for
+// the reset gave back the switch as the application surface's set found it, and sprites were culled against a view
+// the projection does not show.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsSpriteCullingAsTheGameSetIt)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    g_ApplicationSurface = Surface_Create(kWidth, kHeight, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, g_ApplicationSurface));
+    Graphics_SetProjectionOrtho(1000, 1000, 64, 64, 0);
+    ASSERT_TRUE(g_SpriteCullingOff);
+
+    Display_ApplyPendingReset();
+    EXPECT_FALSE(g_FullScreen);
+    EXPECT_EQ(Surface_GetTarget(), g_ApplicationSurface);
+    EXPECT_TRUE(g_SpriteCullingOff);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_FALSE(g_SpriteCullingOff) << "the switch as it was before the application surface was set";
+    EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
 // Full screen at a size the device refuses: the reset fails and the back-buffer size stays the one the device
 // has, so the port and the layout keep fitting what is drawn.
 TEST_P(DeviceResetStatesTest, ARefusedFullScreenSizeLeavesTheBackBufferSize)
