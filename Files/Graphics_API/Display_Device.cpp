@@ -607,6 +607,8 @@ void Display_ApplyPendingReset()
         Surface_HoldStack();
         const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
         const float view[5] = {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle};
+        // The bounds sprites are culled against, which the GUI layer sets to its own rectangle.
+        const int32_t bounds[4] = {g_ViewBoundsLeft, g_ViewBoundsTop, g_ViewBoundsRight, g_ViewBoundsBottom};
         const bool orthographic = g_Orthographic;
         const float nearPlane = g_NearPlane, farPlane = g_FarPlane;
         // Unwinding the surface stack for the reset gives back the culling switch of its first set.
@@ -623,6 +625,10 @@ void Display_ApplyPendingReset()
             Surface_ResumeStack();
             Graphics_SetViewport(port[0], port[1], port[2], port[3]);
             Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
+            g_ViewBoundsLeft = bounds[0];
+            g_ViewBoundsTop = bounds[1];
+            g_ViewBoundsRight = bounds[2];
+            g_ViewBoundsBottom = bounds[3];
             g_Orthographic = orthographic;
             g_NearPlane = nearPlane;
             g_FarPlane = farPlane;

@@ -5,6 +5,7 @@
 
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Graphics_Window.h"
@@ -286,6 +287,33 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsSpriteCul
     EXPECT_TRUE(g_SpriteCullingOff);
     EXPECT_TRUE(Surface_ResetTarget());
     EXPECT_FALSE(g_SpriteCullingOff) << "the switch as it was before the application surface was set";
+    EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
+// A message box that leaves full screen while the GUI layer is drawn: the rest of the GUI events are culled against
+// the GUI layer's rectangle still, where the view transform set again for the reset gave the window's, and what the
+// game drew on a GUI larger than the window past the window's width was culled away.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenWhileTheGuiIsDrawnKeepsItsRectangle)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    g_GUIWidth = kWidth * 4;
+    g_GUIHeight = kHeight * 4;
+    GUI_SetDrawing(true);
+    GUI_BeginDraw();
+    int32_t before[4], after[4];
+    Graphics_GetViewBounds(&before[0], &before[1], &before[2], &before[3]);
+    ASSERT_EQ(before[2], kWidth * 4);
+
+    Display_ApplyPendingReset();
+    EXPECT_FALSE(g_FullScreen);
+    Graphics_GetViewBounds(&after[0], &after[1], &after[2], &after[3]);
+    GUI_SetDrawing(false);
+    g_GUIWidth = g_GUIHeight = -1;
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
     EXPECT_TRUE(Graphics_EndFrame(false));
 }
 
