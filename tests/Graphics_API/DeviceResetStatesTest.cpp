@@ -317,6 +317,37 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenWhileTheGuiIsDrawnKeepsItsRectang
     EXPECT_TRUE(Graphics_EndFrame(false));
 }
 
+// The same between frames, where a room change runs the new room's Create events: a surface the game is drawing
+// into stays its target across the message, where the reset took it away, so that the rest went to the back
+// buffer and the game's surface_reset_target found nothing to reset.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenBetweenFramesKeepsDrawingIntoTheSurface)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_EQ(g_SceneDepth, 0);
+    const int32_t surface = Surface_Create(32, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Graphics_SetProjectionOrtho(0, 0, 32, 16, 0);
+
+    Display_ApplyPendingReset();
+    EXPECT_FALSE(g_FullScreen);
+    EXPECT_EQ(Surface_GetTarget(), surface);
+    EXPECT_EQ(RenderTarget_StackDepth(), 1);
+    EXPECT_TRUE(g_SpriteCullingOff);
+    IDirect3DSurface9* target = nullptr;
+    g_pD3DDevice->GetRenderTarget(0, &target);
+    EXPECT_EQ(target, Texture_GetDeviceTexture(Surface_GetTexture(surface))->renderSurface);
+    if (target) target->Release();
+    D3DVIEWPORT9 port{};
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 32u);
+    EXPECT_EQ(port.Height, 16u);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_FALSE(g_SpriteCullingOff);
+}
+
 // Full screen at a size the device refuses: the reset fails and the back-buffer size stays the one the device
 // has, so the port and the layout keep fitting what is drawn.
 TEST_P(DeviceResetStatesTest, ARefusedFullScreenSizeLeavesTheBackBufferSize)
