@@ -600,37 +600,41 @@ void Display_ApplyPendingReset()
     Display_ShowWindowFirst();
     if (!g_FullScreen) return;
     g_FullScreen = false;
-    if (g_SceneDepth != 0)
-    {
-        // What the game draws after the message goes where it went before it, in the same port and view: the
-        // surfaces survive this reset, and leaving full screen must not give the frame the window's view.
-        Surface_HoldStack();
-        const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
-        const float view[5] = {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle};
-        const bool orthographic = g_Orthographic;
-        const float nearPlane = g_NearPlane, farPlane = g_FarPlane;
-        D3DMATRIX viewMatrix, projection;
-        GetTransformMatrix(MATRIX_VIEW, &viewMatrix);
-        // As given, without the half-pixel correction that setting it adds again.
-        GetGivenTransformMatrix(MATRIX_PROJECTION, &projection);
-        Graphics_EndFrame(false);
-        const bool reset = Display_ResetDevice();
-        Graphics_BeginFrame();
-        if (reset)
-        {
-            Surface_ResumeStack();
-            Graphics_SetViewport(port[0], port[1], port[2], port[3]);
-            Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
-            g_Orthographic = orthographic;
-            g_NearPlane = nearPlane;
-            g_FarPlane = farPlane;
-            SetTransformMatrix(MATRIX_VIEW, &viewMatrix);
-            SetTransformMatrix(MATRIX_PROJECTION, &projection);
-            Graphics_MarkTransformDirty();
-        }
-    }
-    else
-        Display_ResetDevice();
+    // What the game draws after the message goes where it went before it, in the same port and view: the
+    // surfaces survive this reset, and leaving full screen must not give the frame the window's view. So too
+    // between frames, where a room change runs the new room's events and a surface may be being drawn into.
+    const bool inScene = g_SceneDepth != 0;
+    Surface_HoldStack();
+    const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
+    const float view[5] = {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle};
+    // The bounds sprites are culled against, which the GUI layer sets to its own rectangle.
+    const int32_t bounds[4] = {g_ViewBoundsLeft, g_ViewBoundsTop, g_ViewBoundsRight, g_ViewBoundsBottom};
+    const bool orthographic = g_Orthographic;
+    const float nearPlane = g_NearPlane, farPlane = g_FarPlane;
+    // Unwinding the surface stack for the reset gives back the culling switch of its first set.
+    const bool cullingOff = g_SpriteCullingOff;
+    D3DMATRIX viewMatrix, projection;
+    GetTransformMatrix(MATRIX_VIEW, &viewMatrix);
+    // As given, without the half-pixel correction that setting it adds again.
+    GetGivenTransformMatrix(MATRIX_PROJECTION, &projection);
+    if (inScene) Graphics_EndFrame(false);
+    const bool reset = Display_ResetDevice();
+    if (inScene) Graphics_BeginFrame();
+    if (!reset) return;
+    Surface_ResumeStack();
+    Graphics_SetViewport(port[0], port[1], port[2], port[3]);
+    Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
+    g_ViewBoundsLeft = bounds[0];
+    g_ViewBoundsTop = bounds[1];
+    g_ViewBoundsRight = bounds[2];
+    g_ViewBoundsBottom = bounds[3];
+    g_Orthographic = orthographic;
+    g_NearPlane = nearPlane;
+    g_FarPlane = farPlane;
+    g_SpriteCullingOff = cullingOff;
+    SetTransformMatrix(MATRIX_VIEW, &viewMatrix);
+    SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    Graphics_MarkTransformDirty();
 }
 
 void Display_SetAntialias(int32_t level)

@@ -382,7 +382,8 @@ void Graphics_ReapplyRenderStates()
     int16_t start = static_cast<int16_t>(g_FogStart), end = static_cast<int16_t>(g_FogEnd);
     uint32_t engineColour = ((g_FogColour >> 16) & 0xFF) | (g_FogColour & 0xFF00) | ((g_FogColour & 0xFF) << 16);
     Graphics_SetFog(g_FogEnabled, engineColour, start, end);
-    Graphics_SetTexture(0, nullptr);
+    // The first stage too: a shader that takes each batch's texture on another stage samples the one the game
+    // gave it there.
     Graphics_RebindStageTextures();
     FlushVertexBatch();
     Graphics_SetTextureStageBlend(Graphics_GetTextureStageBlend());

@@ -129,6 +129,9 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     float savedOffsetX = Draw_GetPrimitiveOffsetX(), savedOffsetY = Draw_GetPrimitiveOffsetY();
     RenderStateCache::Save();
     CShader* const savedShader = Shader_GetPending();
+    // The quad unbinds the first stage's texture, which a shader taking the batch's texture on another stage
+    // samples as one the game gave it; with the batch's texture there, the next batch binds its own.
+    DeviceTexture* const savedStageTexture = Graphics_GetStageTexture(0);
     Shader_SetPending(nullptr);
     if (Shader_IsDirty()) Shader_CommitState();
     // The quad has no texture: taken alone, as texture blending off takes it, it would paint the target white.
@@ -197,6 +200,7 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
                     &g_Matrices[MATRIX_PROJECTION]);
     Shader_SetPending(savedShader);
     if (Shader_IsDirty()) Shader_CommitState();
+    if (savedStageTexture != nullptr && g_BaseTextureStage != 0) Graphics_SetTexture(0, savedStageTexture);
     if (!savedStageBlend) Graphics_SetTextureStageBlend(false);
     Draw_SetPrimitiveOffsets(savedOffsetX, savedOffsetY);
     g_HalfPixel = true;

@@ -837,8 +837,13 @@ bool s_StageModulate = true;
 
 void Graphics_RebindStageTextures()
 {
-    for (int32_t stage = 1; stage < 9; ++stage)
+    for (int32_t stage = 0; stage < 9; ++stage)
         if (DeviceTexture* texture = g_StageTextures[stage]) Graphics_SetTexture(stage, texture);
+}
+
+DeviceTexture* Graphics_GetStageTexture(int32_t stage)
+{
+    return stage >= 0 && stage < 9 ? g_StageTextures[stage] : nullptr;
 }
 
 bool Graphics_GetTextureStageBlend()

@@ -88,8 +88,10 @@ DeviceTexture* DeviceTexture_CreateBuiltin(int32_t index);
 
 void Graphics_SetTexture(int32_t stage, DeviceTexture* texture);
 void Graphics_SetTextureStageBlend(bool modulate);
-// After a device reset: the textures last given to stages 1 to 8 that still exist, bound there again.
+// After a device reset: the textures last given to stages 0 to 8 that still exist, bound there again.
 void Graphics_RebindStageTextures();
+// The texture last given to a stage (0 to 8) that still exists, or null.
+DeviceTexture* Graphics_GetStageTexture(int32_t stage);
 bool Graphics_GetTextureStageBlend(); // the last value given to Graphics_SetTextureStageBlend
 
 bool RenderTarget_Set(int32_t index, DeviceTexture* texture);

@@ -5,6 +5,7 @@
 
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Graphics_Window.h"
@@ -263,6 +264,88 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIn
     EXPECT_TRUE(drawsInto(-1));
     EXPECT_FALSE(Surface_ResetTarget());
     EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
+// The room drawn into the application surface under a projection of the game's own, which switches sprite culling
+// off: a message box that leaves full screen keeps it off for the rest of the frame, where unwinding the stack for
+// the reset gave back the switch as the application surface's set found it, and sprites were culled against a view
+// the projection does not show.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsSpriteCullingAsTheGameSetIt)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    g_ApplicationSurface = Surface_Create(kWidth, kHeight, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, g_ApplicationSurface));
+    Graphics_SetProjectionOrtho(1000, 1000, 64, 64, 0);
+    ASSERT_TRUE(g_SpriteCullingOff);
+
+    Display_ApplyPendingReset();
+    EXPECT_FALSE(g_FullScreen);
+    EXPECT_EQ(Surface_GetTarget(), g_ApplicationSurface);
+    EXPECT_TRUE(g_SpriteCullingOff);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_FALSE(g_SpriteCullingOff) << "the switch as it was before the application surface was set";
+    EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
+// A message box that leaves full screen while the GUI layer is drawn: the rest of the GUI events are culled against
+// the GUI layer's rectangle still, where the view transform set again for the reset gave the window's, and what the
+// game drew on a GUI larger than the window past the window's width was culled away.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenWhileTheGuiIsDrawnKeepsItsRectangle)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    g_GUIWidth = kWidth * 4;
+    g_GUIHeight = kHeight * 4;
+    GUI_SetDrawing(true);
+    GUI_BeginDraw();
+    int32_t before[4], after[4];
+    Graphics_GetViewBounds(&before[0], &before[1], &before[2], &before[3]);
+    ASSERT_EQ(before[2], kWidth * 4);
+
+    Display_ApplyPendingReset();
+    EXPECT_FALSE(g_FullScreen);
+    Graphics_GetViewBounds(&after[0], &after[1], &after[2], &after[3]);
+    GUI_SetDrawing(false);
+    g_GUIWidth = g_GUIHeight = -1;
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(after[i], before[i]) << i;
+    EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
+// The same between frames, where a room change runs the new room's Create events: a surface the game is drawing
+// into stays its target across the message, where the reset took it away, so that the rest went to the back
+// buffer and the game's surface_reset_target found nothing to reset.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenBetweenFramesKeepsDrawingIntoTheSurface)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_EQ(g_SceneDepth, 0);
+    const int32_t surface = Surface_Create(32, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Graphics_SetProjectionOrtho(0, 0, 32, 16, 0);
+
+    Display_ApplyPendingReset();
+    EXPECT_FALSE(g_FullScreen);
+    EXPECT_EQ(Surface_GetTarget(), surface);
+    EXPECT_EQ(RenderTarget_StackDepth(), 1);
+    EXPECT_TRUE(g_SpriteCullingOff);
+    IDirect3DSurface9* target = nullptr;
+    g_pD3DDevice->GetRenderTarget(0, &target);
+    EXPECT_EQ(target, Texture_GetDeviceTexture(Surface_GetTexture(surface))->renderSurface);
+    if (target) target->Release();
+    D3DVIEWPORT9 port{};
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 32u);
+    EXPECT_EQ(port.Height, 16u);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_FALSE(g_SpriteCullingOff);
 }
 
 // Full screen at a size the device refuses: the reset fails and the back-buffer size stays the one the device

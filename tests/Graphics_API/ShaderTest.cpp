@@ -868,6 +868,39 @@ TEST_F(ShaderTest, TheCurrentShaderDrawsAgainAfterAReset)
     EXPECT_EQ(DrawnColour(), 0xFFFFFFFFu);
 }
 
+// A shader that takes each batch's texture on its second stage samples on the first a texture the game gave it
+// there: a clear drawn as a quad (the manual-clear drivers) and a device reset leave it bound, where both unbound
+// the first stage and the shader sampled nothing (white) from then on.
+TEST_F(ShaderTest, ATextureGivenToTheFirstStageOutlivesAClearDrawnAsAQuadAndAReset)
+{
+    const char* firstStage = R"(
+sampler2D u_first : register(s0);
+sampler2D vt_BaseTexture : register(s1);
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return tex2D(u_first, float2(0.5, 0.5)) * tex2D(vt_BaseTexture, uv).a;
+}
+)";
+    Load({MakeShader("sh_first", kVertex, firstStage)});
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    ASSERT_GE(red, 0);
+    Call("shader_set", {R(0)});
+    ASSERT_EQ(Shader_Data(0)->baseTextureRegister, 1);
+    Call("texture_set_stage", {R(0), R(red)});
+    ASSERT_EQ(DrawnColour(), 0xFFFF0000u);
+    for (const bool manual : {false, true})
+    {
+        g_ManualClear = g_ManualClearQuad = manual;
+        Graphics_Clear(0xFF00FF00u, 1.0f, 0, CLEAR_TARGET);
+        g_ManualClear = g_ManualClearQuad = false;
+        EXPECT_EQ(DrawnColour(), 0xFFFF0000u) << (manual ? "a clear drawn as a quad" : "a clear");
+    }
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u) << "a reset";
+    Texture_Free(red);
+}
+
 // A shader set before a surface becomes the target draws into the surface through the surface's view, and
 // back on the screen through the screen's again.
 TEST_F(ShaderTest, ACurrentShaderFollowsTheTargetToASurfaceAndBack)
