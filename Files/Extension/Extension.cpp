@@ -15,6 +15,7 @@
 #include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Host/Win32/DynamicLibrary.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 
@@ -495,7 +496,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
             return -1;
         }
     }
-    void* entry = dlsym(module, function);
+    void* entry = GetProcAddress(module, function);
     bool decorated = false;
     if (entry == nullptr)
     {
@@ -504,7 +505,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
             bytes += argumentKinds[i] == 1 ? 4 : 8;
         std::string name = "_";
         name.append(function).append("@").append(std::to_string(bytes));
-        entry = dlsym(module, name.c_str());
+        entry = GetProcAddress(module, name.c_str());
         decorated = true;
     }
     if (entry == nullptr) return -1;

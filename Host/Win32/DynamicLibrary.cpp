@@ -1,6 +1,7 @@
 #include "Host/Win32/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -49,6 +50,15 @@ void* GetProcAddress(HMODULE module, const char* name)
 {
     if (module == nullptr || name == nullptr) return nullptr;
     void* entry = dlsym(module, name);
+    // The lookup also searches the libraries the module depends on: a name that only one of those defines (the
+    // C library's exit, say) is none of the module's exports.
+    link_map* own = nullptr;
+    link_map* holder = nullptr;
+    Dl_info info;
+    if (entry != nullptr && (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 ||
+                             dladdr1(entry, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 ||
+                             holder != own))
+        entry = nullptr;
     if (entry == nullptr) t_LastError = kProcNotFound;
     return entry;
 }

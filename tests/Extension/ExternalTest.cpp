@@ -121,6 +121,15 @@ TEST_F(External, RefusedDefinitionsAndUnusableCallsAnswerRealZero)
     EXPECT_EQ(Calls(), before) << "nothing was called";
 }
 
+// A function is looked up among the library's own exports only: one of a library it depends on (the C
+// library's getpid, malloc, exit) is missing, where it was bound and called as the library's function.
+TEST_F(External, AFunctionOnlyALibraryBelowItExportsIsMissing)
+{
+    for (const char* name : {"getpid", "malloc", "exit"})
+        EXPECT_EQ(Define(name, {}), -1) << name;
+    EXPECT_GE(Define("fixture_calls", {}), 0) << "the library's own functions are found";
+}
+
 TEST_F(External, FreeingALibraryUnbindsItsFunctionsUntilDefinedAgain)
 {
     const int32_t add = Define("fixture_add", {0, 0});
