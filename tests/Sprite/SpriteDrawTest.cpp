@@ -169,6 +169,41 @@ TEST_F(SpriteDraw, CullingRulesByForm)
     Surface_Free(surface, false);
 }
 
+// A general draw puts the part's top-left, not the origin, on its position, and may turn it there: a part that
+// still reaches the view is drawn, whatever the origin, where a wide sprite held by its middle went missing
+// while its right half was in view.
+TEST_F(SpriteDraw, AGeneralDrawIsCulledOnlyWhenItsPartCannotReachTheView)
+{
+    CSprite* s = Solid(100, 10, {kRed}, 50, 5); // culling radius 51, half the sprite's width
+    ASSERT_EQ(s->m_CullRadius, 51);
+    struct Case
+    {
+        const char* name;
+        float x, y, xscale, yscale, angle;
+        int32_t px, py; // a pixel the part covers, or -1
+    } cases[] = {
+        {"40 of the 100 columns in view", -60, 50, 1, 1, 0, 10, 52},
+        {"scaled three times along, its last 50 columns in view", -250, 50, 3, 1, 0, 40, 52},
+        {"turned down into the view from above it", 40, -70, 1, 1, -90, 35, 20},
+        {"stretched down twelve times, then turned to lie along the screen", -100, 50, 1, 12, 90, 10, 20},
+        {"wholly left of the view", -101, 50, 1, 1, 0, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        const int32_t before = Triangles();
+        s->DrawGeneral(0, 0, 0, 100, 10, c.x, c.y, c.xscale, c.yscale, c.angle, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                       0xFFFFFF, 1);
+        if (c.px < 0)
+        {
+            EXPECT_EQ(Triangles(), before) << c.name;
+            continue;
+        }
+        EXPECT_EQ(Pixel(Pixels(), c.px, c.py), kRed) << c.name;
+    }
+}
+
 TEST_F(SpriteDraw, AFrameWithoutTextureIsReportedAndDrawingGoesOn)
 {
     int32_t index = -1;
