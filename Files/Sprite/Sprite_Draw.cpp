@@ -146,11 +146,14 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
 {
     const FrameStatsItem item(m_pName);
     if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
-    // The part's top-left, not the origin, lies on (x, y) and is turned there: it reaches as far as the frame's
-    // diagonal, along either axis once turned, which a radius taken round the origin may fall short of.
+    // The part's top-left, not the origin, lies on (x, y) and is turned there: what it shows of the frame lies
+    // within the frame's diagonal from it (further by a part that starts before the frame), along either axis once
+    // turned, which a radius taken round the origin may fall short of.
     if (DrawingToScreen() && !g_SpriteCullingOff)
     {
-        const double reach = std::max(double(m_CullRadius), std::hypot(double(m_Width), double(m_Height))) *
+        const double diagonal =
+            std::hypot(std::fabs(double(left)) + m_Width, std::fabs(double(top)) + m_Height);
+        const double reach = std::max(double(m_CullRadius), diagonal) *
                              std::max(std::fabs(double(xscale)), std::fabs(double(yscale)));
         if (Culled(x, y, reach, reach)) return;
     }

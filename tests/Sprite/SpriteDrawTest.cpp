@@ -179,22 +179,23 @@ TEST_F(SpriteDraw, AGeneralDrawIsCulledOnlyWhenItsPartCannotReachTheView)
     struct Case
     {
         const char* name;
-        float x, y, xscale, yscale, angle;
+        float left, width, x, y, xscale, yscale, angle;
         int32_t px, py; // a pixel the part covers, or -1
     } cases[] = {
-        {"40 of the 100 columns in view", -60, 50, 1, 1, 0, 10, 52},
-        {"scaled three times along, its last 50 columns in view", -250, 50, 3, 1, 0, 40, 52},
-        {"turned down into the view from above it", 40, -70, 1, 1, -90, 35, 20},
-        {"stretched down twelve times, then turned to lie along the screen", -100, 50, 1, 12, 90, 10, 20},
-        {"wholly left of the view", -101, 50, 1, 1, 0, -1, -1},
+        {"40 of the 100 columns in view", 0, 100, -60, 50, 1, 1, 0, 10, 52},
+        {"scaled three times along, its last 50 columns in view", 0, 100, -250, 50, 3, 1, 0, 40, 52},
+        {"turned down into the view from above it", 0, 100, 40, -70, 1, 1, -90, 35, 20},
+        {"stretched down twelve times, then turned to lie along the screen", 0, 100, -100, 50, 1, 12, 90, 10, 20},
+        {"a part starting 50 columns before the frame", -50, 150, -140, 50, 1, 1, 0, 5, 52},
+        {"wholly left of the view", 0, 100, -101, 50, 1, 1, 0, -1, -1},
     };
     for (const Case& c : cases)
     {
         FlushVertexBatch();
         g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
         const int32_t before = Triangles();
-        s->DrawGeneral(0, 0, 0, 100, 10, c.x, c.y, c.xscale, c.yscale, c.angle, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                       0xFFFFFF, 1);
+        s->DrawGeneral(0, c.left, 0, c.width, 10, c.x, c.y, c.xscale, c.yscale, c.angle, 0xFFFFFF, 0xFFFFFF,
+                       0xFFFFFF, 0xFFFFFF, 1);
         if (c.px < 0)
         {
             EXPECT_EQ(Triangles(), before) << c.name;
