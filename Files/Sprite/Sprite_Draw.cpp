@@ -151,10 +151,9 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
     // turned, which a radius taken round the origin may fall short of.
     if (DrawingToScreen() && !g_SpriteCullingOff)
     {
-        const double diagonal =
-            std::hypot(std::fabs(double(left)) + m_Width, std::fabs(double(top)) + m_Height);
-        const double reach = std::max(double(m_CullRadius), diagonal) *
-                             std::max(std::fabs(double(xscale)), std::fabs(double(yscale)));
+        const double diagonal = std::hypot(std::fabs(double(left)) + m_Width, std::fabs(double(top)) + m_Height);
+        const double reach =
+            std::max(double(m_CullRadius), diagonal) * std::max(std::fabs(double(xscale)), std::fabs(double(yscale)));
         if (Culled(x, y, reach, reach)) return;
     }
     const int32_t f = WrapFrame(frame);

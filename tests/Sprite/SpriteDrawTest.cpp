@@ -194,8 +194,8 @@ TEST_F(SpriteDraw, AGeneralDrawIsCulledOnlyWhenItsPartCannotReachTheView)
         FlushVertexBatch();
         g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
         const int32_t before = Triangles();
-        s->DrawGeneral(0, c.left, 0, c.width, 10, c.x, c.y, c.xscale, c.yscale, c.angle, 0xFFFFFF, 0xFFFFFF,
-                       0xFFFFFF, 0xFFFFFF, 1);
+        s->DrawGeneral(0, c.left, 0, c.width, 10, c.x, c.y, c.xscale, c.yscale, c.angle, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                       0xFFFFFF, 1);
         if (c.px < 0)
         {
             EXPECT_EQ(Triangles(), before) << c.name;
