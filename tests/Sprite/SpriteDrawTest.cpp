@@ -300,3 +300,36 @@ TEST_F(SpriteDraw, FramesOfSlotsPastSixteenBitsDrawTheirOwnTexture)
     EXPECT_EQ(Pixel(p, 10, 10), kRed) << std::hex << Pixel(p, 10, 10);
     EXPECT_EQ(Pixel(p, 20, 10), 0xFF0000FFu) << std::hex << Pixel(p, 20, 10);
 }
+
+// A frame wider than the device's largest texture (8192 here) keeps only the part that fits, as a texture slot made
+// from it does: the columns past it draw nothing, where the texture's last column was spread over them (or, with
+// texture repeat on, its first columns).
+TEST_F(SpriteDraw, AFrameWiderThanTheLargestTextureDrawsThePartThatFits)
+{
+    constexpr int32_t kWide = 8200, kFits = 8192;
+    std::vector<uint32_t> image(size_t(kWide) * 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < kWide; ++x)
+            image[size_t(y * kWide + x)] = x < kFits - 4 ? kRed : (x < kFits ? 0xFF0000FFu : kGreen);
+    CSprite* s = Sprite_Data(Sprite_AddEmpty());
+    ASSERT_TRUE(s->LoadFromImage(image.data(), kWide, 2, 1, false, false, false, 0, 0, 1));
+    ASSERT_EQ(Texture_GetSlot(s->m_pTextures[0])->usedWidth, kFits) << "the device holds 8192 columns";
+    for (bool repeat : {false, true})
+    {
+        Graphics_SetTextureRepeat(repeat);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        // The frame's column 8180 lands on the screen's column 10.
+        s->DrawSimple(0, 10 - 8180, 10);
+        s->Draw(0, 10 - 8180, 20, 1, 1, 0, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        for (int32_t row : {10, 20})
+        {
+            EXPECT_EQ(Pixel(p, 17, row), kRed) << "repeat " << repeat << ", row " << row;
+            EXPECT_EQ(Pixel(p, 21, row), 0xFF0000FFu) << "repeat " << repeat << ", row " << row;
+            for (int32_t x = 22; x < 30; ++x)
+                EXPECT_EQ(Pixel(p, x, row), kBlack) << "repeat " << repeat << ", row " << row << ", column " << x;
+        }
+    }
+    Graphics_SetTextureRepeat(false);
+}
