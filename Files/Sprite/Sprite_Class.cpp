@@ -255,9 +255,14 @@ void CSprite::BuildFrameEntries()
         TexturePageEntry* e = &own->entry;
         const auto w = int16_t(std::min(m_ppBitmaps[i]->GetWidth(), 32767));
         const auto h = int16_t(std::min(m_ppBitmaps[i]->GetHeight(), 32767));
-        e->sourceW = e->drawnW = e->frameW = w;
-        e->sourceH = e->drawnH = e->frameH = h;
         const int32_t slot = i < m_TextureCount ? m_pTextures[i] : -1;
+        // A texture capped below the frame holds the part of it that fits, and the entry draws that part alone:
+        // beyond it the texture has no texels of the frame, only its edge spread out or, repeating, its start.
+        const TextureSlot* held = Texture_GetSlot(slot);
+        e->frameW = w;
+        e->frameH = h;
+        e->sourceW = e->drawnW = held != nullptr ? std::min(w, held->usedWidth) : w;
+        e->sourceH = e->drawnH = held != nullptr ? std::min(h, held->usedHeight) : h;
         TexturePage_SetOwnSlot(own, slot);
         m_ppFrames[i] = e;
     }

@@ -146,9 +146,16 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
 {
     const FrameStatsItem item(m_pName);
     if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
-    if (DrawingToScreen() && !g_SpriteCullingOff &&
-        Culled(x, y, std::fabs(double(m_CullRadius) * xscale), std::fabs(double(m_CullRadius) * yscale)))
-        return;
+    // The part's top-left, not the origin, lies on (x, y) and is turned there: what it shows of the frame lies
+    // within the frame's diagonal from it (further by a part that starts before the frame), along either axis once
+    // turned, which a radius taken round the origin may fall short of.
+    if (DrawingToScreen() && !g_SpriteCullingOff)
+    {
+        const double diagonal = std::hypot(std::fabs(double(left)) + m_Width, std::fabs(double(top)) + m_Height);
+        const double reach =
+            std::max(double(m_CullRadius), diagonal) * std::max(std::fabs(double(xscale)), std::fabs(double(yscale)));
+        if (Culled(x, y, reach, reach)) return;
+    }
     const int32_t f = WrapFrame(frame);
     const float radians = float(angle * kDegToRad);
     bool drawn;

@@ -169,6 +169,42 @@ TEST_F(SpriteDraw, CullingRulesByForm)
     Surface_Free(surface, false);
 }
 
+// A general draw puts the part's top-left, not the origin, on its position, and may turn it there: a part that
+// still reaches the view is drawn, whatever the origin, where a wide sprite held by its middle went missing
+// while its right half was in view.
+TEST_F(SpriteDraw, AGeneralDrawIsCulledOnlyWhenItsPartCannotReachTheView)
+{
+    CSprite* s = Solid(100, 10, {kRed}, 50, 5); // culling radius 51, half the sprite's width
+    ASSERT_EQ(s->m_CullRadius, 51);
+    struct Case
+    {
+        const char* name;
+        float left, width, x, y, xscale, yscale, angle;
+        int32_t px, py; // a pixel the part covers, or -1
+    } cases[] = {
+        {"40 of the 100 columns in view", 0, 100, -60, 50, 1, 1, 0, 10, 52},
+        {"scaled three times along, its last 50 columns in view", 0, 100, -250, 50, 3, 1, 0, 40, 52},
+        {"turned down into the view from above it", 0, 100, 40, -70, 1, 1, -90, 35, 20},
+        {"stretched down twelve times, then turned to lie along the screen", 0, 100, -100, 50, 1, 12, 90, 10, 20},
+        {"a part starting 50 columns before the frame", -50, 150, -140, 50, 1, 1, 0, 5, 52},
+        {"wholly left of the view", 0, 100, -101, 50, 1, 1, 0, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        const int32_t before = Triangles();
+        s->DrawGeneral(0, c.left, 0, c.width, 10, c.x, c.y, c.xscale, c.yscale, c.angle, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                       0xFFFFFF, 1);
+        if (c.px < 0)
+        {
+            EXPECT_EQ(Triangles(), before) << c.name;
+            continue;
+        }
+        EXPECT_EQ(Pixel(Pixels(), c.px, c.py), kRed) << c.name;
+    }
+}
+
 TEST_F(SpriteDraw, AFrameWithoutTextureIsReportedAndDrawingGoesOn)
 {
     int32_t index = -1;
@@ -263,4 +299,37 @@ TEST_F(SpriteDraw, FramesOfSlotsPastSixteenBitsDrawTheirOwnTexture)
     const std::vector<uint32_t> p = Pixels();
     EXPECT_EQ(Pixel(p, 10, 10), kRed) << std::hex << Pixel(p, 10, 10);
     EXPECT_EQ(Pixel(p, 20, 10), 0xFF0000FFu) << std::hex << Pixel(p, 20, 10);
+}
+
+// A frame wider than the device's largest texture (8192 here) keeps only the part that fits, as a texture slot made
+// from it does: the columns past it draw nothing, where the texture's last column was spread over them (or, with
+// texture repeat on, its first columns).
+TEST_F(SpriteDraw, AFrameWiderThanTheLargestTextureDrawsThePartThatFits)
+{
+    constexpr int32_t kWide = 8200, kFits = 8192;
+    std::vector<uint32_t> image(size_t(kWide) * 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < kWide; ++x)
+            image[size_t(y * kWide + x)] = x < kFits - 4 ? kRed : (x < kFits ? 0xFF0000FFu : kGreen);
+    CSprite* s = Sprite_Data(Sprite_AddEmpty());
+    ASSERT_TRUE(s->LoadFromImage(image.data(), kWide, 2, 1, false, false, false, 0, 0, 1));
+    ASSERT_EQ(Texture_GetSlot(s->m_pTextures[0])->usedWidth, kFits) << "the device holds 8192 columns";
+    for (bool repeat : {false, true})
+    {
+        Graphics_SetTextureRepeat(repeat);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        // The frame's column 8180 lands on the screen's column 10.
+        s->DrawSimple(0, 10 - 8180, 10);
+        s->Draw(0, 10 - 8180, 20, 1, 1, 0, 0xFFFFFF, 1);
+        const std::vector<uint32_t> p = Pixels();
+        for (int32_t row : {10, 20})
+        {
+            EXPECT_EQ(Pixel(p, 17, row), kRed) << "repeat " << repeat << ", row " << row;
+            EXPECT_EQ(Pixel(p, 21, row), 0xFF0000FFu) << "repeat " << repeat << ", row " << row;
+            for (int32_t x = 22; x < 30; ++x)
+                EXPECT_EQ(Pixel(p, x, row), kBlack) << "repeat " << repeat << ", row " << row << ", column " << x;
+        }
+    }
+    Graphics_SetTextureRepeat(false);
 }
