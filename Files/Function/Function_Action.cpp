@@ -1,6 +1,7 @@
 // The drag-and-drop action built-ins of motion, instances, sounds, rooms, timing, tests and calls. Every
 // action works on self; where an action is relative (argument_relative, reset by the event dispatch for
 // each event) its point is offset by self's position and its value added to the current one.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Code_Targets.h"
 #include "Files/Base/RValue_Convert.h"
@@ -169,10 +170,19 @@ ACTION(F_ActionMoveStart)
     if (self != nullptr) self->SetPosition(self->m_XStart, self->m_YStart);
 }
 
+// The nearest integer (halves away from zero), held to the int32 range; no number gives 0.
+int32_t NearestHeld(double value)
+{
+    return std::isnan(value) ? 0 : Real_ClampInt32(std::round(value));
+}
+
+// Bounds far out, or a box wider than the room, give a range past 32 bits: the draw and the snapped place are
+// held to the int32 range, never wrapped round to its other end.
 int32_t DrawCoordinate(int32_t low, int32_t high, int32_t snap)
 {
-    int32_t value = low + Random_Int(high - low);
-    if (snap > 0) value = int32_t(snap * std::floor(double(value) / snap));
+    const int64_t range = std::clamp<int64_t>(int64_t(high) - low, -INT32_MAX, INT32_MAX);
+    int32_t value = Int64_ClampInt32(int64_t(low) + Random_Int(int32_t(range)));
+    if (snap > 0) value = Real_ClampInt32(snap * std::floor(double(value) / snap));
     return value;
 }
 
@@ -187,10 +197,10 @@ ACTION(F_ActionMoveRandom)
     if (Sprite_Exists(self->GetMaskSpriteIndex()))
     {
         if (self->m_BBoxDirty) self->ComputeBoundingBox();
-        xlow = int32_t(std::lround(self->m_X - self->m_BBoxLeft));
-        xhigh = int32_t(std::lround(width + self->m_X - self->m_BBoxRight));
-        ylow = int32_t(std::lround(self->m_Y - self->m_BBoxTop));
-        yhigh = int32_t(std::lround(height + self->m_Y - self->m_BBoxBottom));
+        xlow = NearestHeld(self->m_X - self->m_BBoxLeft);
+        xhigh = NearestHeld(width + self->m_X - self->m_BBoxRight);
+        ylow = NearestHeld(self->m_Y - self->m_BBoxTop);
+        yhigh = NearestHeld(height + self->m_Y - self->m_BBoxBottom);
     }
     for (int32_t attempt = 0; attempt < 99; ++attempt)
     {

@@ -207,7 +207,7 @@ struct MaskReach
         const double s = map.s, c = map.c;
         const double ik = pair ? std::fabs(xk) : 1.0 / std::fabs(xk), jk = pair ? std::fabs(yk) : 1.0 / std::fabs(yk);
         Lines us, vs;
-        double reach = 0.0;
+        double reachX = 0.0, reachY = 0.0;
         for (int32_t i = 0; i < count; ++i)
         {
             const double dx = places[i][0] - map.x, dy = places[i][1] - map.y;
@@ -215,13 +215,18 @@ struct MaskReach
             const double tu = pair ? nu * xk : nu / xk, tv = pair ? nv * yk : nv / yk;
             us.Add(tu, tu + sprite->m_XOrigin);
             vs.Add(tv, tv + sprite->m_YOrigin);
-            reach = std::max(reach, std::fabs(dx) + std::fabs(dy));
+            reachX = std::max(reachX, std::fabs(dx));
+            reachY = std::max(reachY, std::fabs(dy));
         }
         // A scale of 0, or a turn that is no number, maps every place nowhere.
         if (!std::isfinite(us.lo) || !std::isfinite(us.hi) || !std::isfinite(vs.lo) || !std::isfinite(vs.hi))
             return Cover::None;
-        const double offsets = 4e-7 * reach + place;
-        const double eu = ik != 0 ? ik * offsets : 0.0, ev = jk != 0 ? jk * offsets : 0.0;
+        // Each offset's error reaches a coordinate through the sine or cosine that multiplies it: along an axis
+        // of a quarter turn, or of no turn, the far offset adds next to nothing, and a sprite thin on that axis
+        // is not taken to cover every block across the room.
+        const double ox = 4e-7 * reachX + place, oy = 4e-7 * reachY + place;
+        const double offsetsU = std::fabs(c) * ox + std::fabs(s) * oy, offsetsV = std::fabs(c) * oy + std::fabs(s) * ox;
+        const double eu = ik != 0 ? ik * offsetsU : 0.0, ev = jk != 0 ? jk * offsetsV : 0.0;
         if (!std::isfinite(eu) || !std::isfinite(ev)) return Cover::Some;
         const int32_t w = sprite->m_Width, h = sprite->m_Height;
         const auto [u0, u1] = us.Keys(eu, w, pair);

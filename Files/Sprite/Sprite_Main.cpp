@@ -23,6 +23,7 @@ CAssetTable<CSprite> s_Sprites;
 // download that finishes later cannot overwrite what the slot holds by then.
 std::unordered_map<int32_t, uint32_t> s_Downloads;
 uint32_t s_LastTicket = 0;
+void (*s_ChangedHook)(int32_t sprite) = nullptr;
 
 void ForgetDownload(int32_t index)
 {
@@ -38,10 +39,13 @@ void Bind(int32_t index)
     sprite->m_pName = s_Sprites.StoredName(index);
 }
 
+// An instance may name the index before the sprite is there (a mask_index set ahead): its box, worked out
+// without a sprite, is out of date once the slot holds one.
 int32_t AppendSlot()
 {
     const int32_t index = s_Sprites.Add(new CSprite(), "__newsprite");
     Bind(index);
+    if (s_ChangedHook != nullptr) s_ChangedHook(index);
     return index;
 }
 
@@ -303,11 +307,6 @@ bool Sprite_Assign(int32_t destination, int32_t source)
     FilledSlot(destination)->Assign(s_Sprites.Data(source));
     Bind(destination);
     return true;
-}
-
-namespace
-{
-void (*s_ChangedHook)(int32_t sprite) = nullptr;
 }
 
 void Sprite_SetChangedHook(void (*hook)(int32_t sprite))

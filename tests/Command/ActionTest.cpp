@@ -204,6 +204,23 @@ TEST_F(Actions, DiceNumbersAndPlacementTests)
 
 // In a collision event or a with, other and self name those instances, as place_meeting and instance_number
 // take them, where they named no object and every test answered 0.
+// Far out, the bounds of the draw lie past the integer range: they are held to it, as move_random holds them,
+// and the instance stays out there instead of landing at a bound that wrapped round to the other side.
+TEST_F(Actions, MoveRandomFarOutHoldsItsBoundsToTheIntegerRange)
+{
+    for (const float x : {3221225216.0f, 5e9f, 1e30f})
+    {
+        CInstance* self = Spawn(OBJ_PLAIN, x, 100);
+        Call("action_move_random", self, {0, 0});
+        EXPECT_GE(self->m_X, 2147483392.0f) << "from " << x;
+        EXPECT_LE(self->m_X, 2147483648.0f) << "from " << x;
+        self->m_Marked = 1;
+    }
+    CInstance* self = Spawn(OBJ_PLAIN, -5e9f, 100);
+    Call("action_move_random", self, {3, 0});
+    EXPECT_EQ(self->m_X, -2147483648.0f) << "snapped down, held to the lowest integer";
+}
+
 TEST_F(Actions, ObjectAndCountTestsTakeSelfAndOther)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 100, 100);

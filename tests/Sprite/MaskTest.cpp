@@ -546,3 +546,25 @@ TEST_F(MaskTest, TurnedSpritesScaledFarUpMeetOrMissAtOnce)
     EXPECT_TRUE(strip->CollidesWithLine(-100000, -100000, 100000, 100000, true));
     EXPECT_FALSE(a->CollidesWithLine(-100000, -100000, 100000, 100000, true));
 }
+
+TEST_F(MaskTest, QuarterTurnedSpritesScaledFarUpAlongOneAxisMeetOrMissAtOnce)
+{
+    // The diagonal of 5 × 5, origin (2, 2), turned a quarter and scaled up past any room along its own x only:
+    // every place maps onto the image's column 2, and only the columns within a few pixels of x = 100 map onto
+    // its rows, where the row at y = 100 is the solid (2, 2). Far above and below the band leans by the cosine of
+    // the single-precision quarter turn (under 50 pixels at the ends of the range).
+    CSprite* s = Fixture_NewSprite(5, 5, 1, 2, 2);
+    s->m_Precise = 1;
+    Fixture_SetMasks(s, 1, [](int32_t, int32_t x, int32_t y) { return x == y; });
+    constexpr int32_t kFar = 1 << 30;
+    const SpritePlacement turned{0, {-kFar, -kFar, kFar, kFar}, 100, 100, 1e30f, 1, 90};
+    EXPECT_FALSE(s->CollideRectangle(turned, {200, -kFar, kFar, kFar})) << "right of the band";
+    EXPECT_FALSE(s->CollideRectangle(turned, {-kFar, -kFar, 0, kFar})) << "left of it";
+    EXPECT_FALSE(s->CollideLine(turned, -50, -kFar, -50, kFar)) << "a column beside it";
+    EXPECT_TRUE(s->CollideLine(turned, 100, -kFar, 100, kFar)) << "the column through the solid pixel";
+    CSprite* block = Fixture_NewSprite(1, 1, 1);
+    const CollisionRect right{200, -kFar, kFar, kFar};
+    EXPECT_FALSE(s->CollideSprite(turned, block, {0, right, right.left, right.top, 1e9f, 2.2e9f, 0}));
+    const CollisionRect across{0, 90, 1000, 110};
+    EXPECT_TRUE(s->CollideSprite(turned, block, {0, across, across.left, across.top, 1001, 21, 0}));
+}

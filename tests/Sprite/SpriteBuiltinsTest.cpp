@@ -593,6 +593,45 @@ TEST_F(SpriteBuiltins, InstancesShowingOrMaskedByAChangedSpriteCollideWithWhatIt
         }
 }
 
+// An instance may name an index before any sprite is there; once one is added at that index, the box it worked
+// out without a sprite is out of date.
+TEST_F(SpriteBuiltins, AnInstanceNamingTheNextIndexCollidesWithTheSpriteAddedThere)
+{
+    Str strip("strip.png");
+    const double source = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(source, 0.0);
+    struct Case
+    {
+        const char* what;
+        double (*add)(double source);
+    };
+    const Case cases[] = {
+        {"sprite_add",
+         [](double) { return Call("sprite_add", {Str("strip.png"), R(1), R(0), R(0), R(0), R(0)}).Real(); }},
+        {"sprite_duplicate", [](double s) { return Call("sprite_duplicate", {R(s)}).Real(); }},
+    };
+    for (const Case& c : cases)
+        for (const bool asMask : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (asMask ? ", as the mask" : ", as the sprite"));
+            CRoom room;
+            Run_SetCurrentRoom(&room);
+            CInstance instance(0.0f, 0.0f, 100001, 5000, false);
+            room.m_Active.Append(&instance);
+            const int32_t next = Sprite_Count();
+            if (asMask)
+                instance.SetMaskIndex(next);
+            else
+                instance.SetSpriteIndex(next);
+            EXPECT_FALSE(instance.CollidesWithPoint(5, 5, false)) << "no sprite: a box of one pixel at (0, 0)";
+            ASSERT_EQ(c.add(source), double(next));
+            EXPECT_TRUE(instance.CollidesWithPoint(5, 5, false));
+            EXPECT_FALSE(instance.CollidesWithPoint(30, 5, false)) << "the strip is 30 pixels wide";
+            room.m_Active.Remove(&instance);
+            Run_SetCurrentRoom(nullptr);
+        }
+}
+
 // The alpha forms keep the image's own alpha, count the sprite as transparent and take precise and preload.
 TEST_F(SpriteBuiltins, AlphaFormsKeepTheImagesAlpha)
 {
