@@ -1014,7 +1014,11 @@ BOOL TranslateMessage(const MSG* message)
         default:
             return FALSE;
         }
+        // The character is taken next, before the input queued behind its key: a backspace typed just before a
+        // letter takes the character before the letter, not the letter.
         Post(message->hwnd, message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c, message->lParam);
+        s_queue.push_front(s_queue.back());
+        s_queue.pop_back();
         return TRUE;
     }
     return FALSE;

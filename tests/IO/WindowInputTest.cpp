@@ -210,6 +210,29 @@ TEST_F(WindowInput, TextBackspaceMouseAndWheel)
     EXPECT_EQ(g_MouseCaptureCount, 0);
 }
 
+// A key that makes a control character (Backspace, Enter, Escape) and a letter typed right after it, both taken in
+// one pump: the control character is handled first, as the keys came.
+TEST_F(WindowInput, AControlCharacterComesBeforeTheTextTypedAfterItsKey)
+{
+    const struct
+    {
+        int key;
+        const char* expected;
+    } cases[] = {{VK_BACK, "abx"}, {VK_RETURN, "abcx"}, {VK_ESCAPE, "abcx"}};
+    for (const auto& c : cases)
+    {
+        IO_SetKeyboardString("abc");
+        Inject_Key(g_hMainWindow, c.key, true);
+        Inject_Key(g_hMainWindow, c.key, false);
+        Inject_Key(g_hMainWindow, 'X', true);
+        Inject_Text(g_hMainWindow, "x");
+        Inject_Key(g_hMainWindow, 'X', false);
+        Frame();
+        EXPECT_STREQ(IO_GetKeyboardString(), c.expected) << c.key;
+        EXPECT_EQ(IO_GetLastChar(), 'x') << c.key;
+    }
+}
+
 TEST_F(WindowInput, AWheelTurnTooLargeForTheMessageKeepsItsDirection)
 {
     for (int steps : {300, 600, -300})
