@@ -1133,7 +1133,9 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, uintptr_t)
     SDL_Scancode code = ScancodeOfVirtualKey(virtualKey);
     if (code == SDL_SCANCODE_UNKNOWN)
     {
-        // A key SDL has no name for still reaches the window procedure, as its own message.
+        // A key SDL has no name for still reaches the window procedure, as its own message, after the keys sent
+        // before it that wait in SDL's queue.
+        PumpSDL();
         Post(target, up ? WM_KEYUP : WM_KEYDOWN, virtualKey,
              KeyLParam(scanCode, (flags & KEYEVENTF_EXTENDEDKEY) != 0, false, up));
         return;

@@ -319,6 +319,26 @@ TEST_F(WindowInput, ASyntheticKeyThatIsNoNumberIsNoKey)
     Frame();
 }
 
+// Synthetic keys arrive in the order they were sent, whether the keyboard knows the key (A) or not (a media key).
+TEST_F(WindowInput, SyntheticKeysArriveInTheOrderTheyWereSent)
+{
+    const int media = 0xB3;
+    Call("keyboard_key_press", 'A');
+    Call("keyboard_key_press", media);
+    Frame();
+    EXPECT_EQ(IO_GetLastKey(), media);
+    EXPECT_EQ(IO_GetCurrentKey(), media);
+    Call("keyboard_key_release", media);
+    Call("keyboard_key_press", 'B');
+    Frame();
+    EXPECT_EQ(IO_GetCurrentKey(), 'B');
+    Call("keyboard_key_release", 'B');
+    Call("keyboard_key_release", 'A');
+    Frame();
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    EXPECT_FALSE(IO_KeyDown('A') || IO_KeyDown(media));
+}
+
 TEST_F(WindowInput, APhysicalReleaseAfterASyntheticPressLeavesTheKeyUp)
 {
     Call("keyboard_key_press", 'J');
