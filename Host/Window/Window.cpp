@@ -219,6 +219,9 @@ bool TranslateKey(const SDL_Keysym& key, int* vk, uint8_t* scan, bool* extended)
     // A letter or digit key is named by the Latin letter or digit its layout gives it; one whose layout gives it
     // a character of another script (Cyrillic, Greek) is named by its place, as Windows names it.
     const bool latin = key.sym > 0 && key.sym < 0x80;
+    // The letter or digit is the key's name wherever the layout puts it (the M of AZERTY lies where QWERTY has
+    // the semicolon).
+    const bool byCharacter = (key.sym >= SDLK_a && key.sym <= SDLK_z) || (key.sym >= SDLK_0 && key.sym <= SDLK_9);
     if (key.sym >= SDLK_a && key.sym <= SDLK_z)
         *vk = 'A' + (key.sym - SDLK_a);
     else if (key.sym >= SDLK_0 && key.sym <= SDLK_9)
@@ -245,10 +248,20 @@ bool TranslateKey(const SDL_Keysym& key, int* vk, uint8_t* scan, bool* extended)
     for (const KeyMap& k : kKeys)
         if (k.scancode == key.scancode)
         {
-            *vk = k.vk;
+            if (!byCharacter) *vk = k.vk;
             *scan = k.pcScan;
             *extended = k.extended;
         }
+    // A key at a letter's place that types punctuation (the comma of AZERTY, where QWERTY has M) has no name by its
+    // place: the four punctuation keys that every layout names by their character take it.
+    constexpr struct
+    {
+        SDL_Keycode sym;
+        int vk;
+    } kPunctuation[] = {
+        {SDLK_COMMA, VK_OEM_COMMA}, {SDLK_PERIOD, VK_OEM_PERIOD}, {SDLK_MINUS, VK_OEM_MINUS}, {SDLK_PLUS, VK_OEM_PLUS}};
+    for (const auto& p : kPunctuation)
+        if (*vk == 0 && p.sym == key.sym) *vk = p.vk;
     return *vk != 0;
 }
 
@@ -286,8 +299,10 @@ SDL_Scancode ScancodeOfVirtualKey(int vk)
         return byPlace(SDLK_0 + (vk - '0'),
                        vk == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1')));
     if (vk >= VK_F1 && vk < VK_F1 + 12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1));
+    // A place where the layout puts a letter or digit is named by that character, not by the key it is on QWERTY.
+    const auto lettered = [](SDL_Keycode c) { return (c >= SDLK_a && c <= SDLK_z) || (c >= SDLK_0 && c <= SDLK_9); };
     for (const KeyMap& k : kKeys)
-        if (k.vk == vk) return k.scancode;
+        if (k.vk == vk) return lettered(SDL_GetKeyFromScancode(k.scancode)) ? SDL_SCANCODE_UNKNOWN : k.scancode;
     return SDL_SCANCODE_UNKNOWN;
 }
 

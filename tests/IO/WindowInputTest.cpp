@@ -121,7 +121,9 @@ TEST_F(WindowInput, LetterKeysOfALayoutWithoutLatinLettersAreNamedByTheirPlace)
         {'A', 0x03B1, 'A'}, // Greek
         {'I', 0x0131, 'I'}, // Turkish dotless i
         {'7', 0x0105, '7'}, // a digit key that types a letter
-        {'Q', 'a', 'A'},    // AZERTY: the A key lies where QWERTY has Q
+        {'Q', 'a', 'A'},    // AZERTY: the A key lies where QWERTY has Q,
+        {VK_OEM_1, 'm', 'M'},     // the M key where it has the semicolon
+        {'M', ',', VK_OEM_COMMA}, // and the comma where it has M
     };
     for (const auto& c : cases)
     {
@@ -150,6 +152,7 @@ TEST_F(WindowInput, TheDirectKeyStateFollowsTheKeyTheLayoutNamed)
         {'7', 0x0105, '7'}, // a digit key that types a letter
         {'Q', 'a', 'A'},    // AZERTY
         {'W', 'z', 'Z'},
+        {VK_OEM_1, 'm', 'M'},
     };
     for (const auto& c : cases)
     {
