@@ -252,14 +252,16 @@ bool TranslateKey(const SDL_Keysym& key, int* vk, uint8_t* scan, bool* extended)
             *scan = k.pcScan;
             *extended = k.extended;
         }
-    // A key at a letter's place that types punctuation (the comma of AZERTY, where QWERTY has M) has no name by its
-    // place: the four punctuation keys that every layout names by their character take it.
+    // A key at a letter's place that types punctuation (the comma of AZERTY where QWERTY has M, the apostrophe of
+    // Dvorak where it has Q) has no name by its place: it is named as the key that types its character on QWERTY.
     constexpr struct
     {
         SDL_Keycode sym;
         int vk;
-    } kPunctuation[] = {
-        {SDLK_COMMA, VK_OEM_COMMA}, {SDLK_PERIOD, VK_OEM_PERIOD}, {SDLK_MINUS, VK_OEM_MINUS}, {SDLK_PLUS, VK_OEM_PLUS}};
+    } kPunctuation[] = {{SDLK_COMMA, VK_OEM_COMMA}, {SDLK_PERIOD, VK_OEM_PERIOD},  {SDLK_MINUS, VK_OEM_MINUS},
+                        {SDLK_PLUS, VK_OEM_PLUS},   {SDLK_EQUALS, VK_OEM_PLUS},    {SDLK_SEMICOLON, VK_OEM_1},
+                        {SDLK_SLASH, VK_OEM_2},     {SDLK_BACKQUOTE, VK_OEM_3},    {SDLK_LEFTBRACKET, VK_OEM_4},
+                        {SDLK_BACKSLASH, VK_OEM_5}, {SDLK_RIGHTBRACKET, VK_OEM_6}, {SDLK_QUOTE, VK_OEM_7}};
     for (const auto& p : kPunctuation)
         if (*vk == 0 && p.sym == key.sym) *vk = p.vk;
     return *vk != 0;

@@ -124,6 +124,7 @@ TEST_F(WindowInput, LetterKeysOfALayoutWithoutLatinLettersAreNamedByTheirPlace)
         {'Q', 'a', 'A'},    // AZERTY: the A key lies where QWERTY has Q,
         {VK_OEM_1, 'm', 'M'},     // the M key where it has the semicolon
         {'M', ',', VK_OEM_COMMA}, // and the comma where it has M
+        {'Q', '\'', VK_OEM_7},    // Dvorak: the apostrophe where QWERTY has Q
     };
     for (const auto& c : cases)
     {
