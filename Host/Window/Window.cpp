@@ -213,15 +213,24 @@ constexpr KeyMap kKeys[] = {
 constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
                                      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
+// A key that types a letter or digit is named by it wherever the layout puts it (the M of AZERTY lies where QWERTY
+// has the semicolon), unless the key at the letter's own place types another script and so takes the letter by place
+// (the dotless i of Turkish Q keeps the I, and its dotted i beside L keeps the name of its place).
+bool NamedByCharacter(SDL_Keycode c)
+{
+    if (c >= SDLK_0 && c <= SDLK_9) return true;
+    if (c < SDLK_a || c > SDLK_z) return false;
+    const SDL_Keycode there = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - SDLK_a)));
+    return there > 0 && there < 0x80;
+}
+
 bool TranslateKey(const SDL_Keysym& key, int* vk, uint8_t* scan, bool* extended)
 {
     *extended = false;
     // A letter or digit key is named by the Latin letter or digit its layout gives it; one whose layout gives it
     // a character of another script (Cyrillic, Greek) is named by its place, as Windows names it.
     const bool latin = key.sym > 0 && key.sym < 0x80;
-    // The letter or digit is the key's name wherever the layout puts it (the M of AZERTY lies where QWERTY has
-    // the semicolon).
-    const bool byCharacter = (key.sym >= SDLK_a && key.sym <= SDLK_z) || (key.sym >= SDLK_0 && key.sym <= SDLK_9);
+    const bool byCharacter = NamedByCharacter(key.sym);
     if (key.sym >= SDLK_a && key.sym <= SDLK_z)
         *vk = 'A' + (key.sym - SDLK_a);
     else if (key.sym >= SDLK_0 && key.sym <= SDLK_9)
@@ -301,10 +310,9 @@ SDL_Scancode ScancodeOfVirtualKey(int vk)
         return byPlace(SDLK_0 + (vk - '0'),
                        vk == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1')));
     if (vk >= VK_F1 && vk < VK_F1 + 12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1));
-    // A place where the layout puts a letter or digit is named by that character, not by the key it is on QWERTY.
-    const auto lettered = [](SDL_Keycode c) { return (c >= SDLK_a && c <= SDLK_z) || (c >= SDLK_0 && c <= SDLK_9); };
+    // A place where the layout puts a letter or digit named by that character is not the key it is on QWERTY.
     for (const KeyMap& k : kKeys)
-        if (k.vk == vk) return lettered(SDL_GetKeyFromScancode(k.scancode)) ? SDL_SCANCODE_UNKNOWN : k.scancode;
+        if (k.vk == vk) return NamedByCharacter(SDL_GetKeyFromScancode(k.scancode)) ? SDL_SCANCODE_UNKNOWN : k.scancode;
     return SDL_SCANCODE_UNKNOWN;
 }
 
