@@ -213,12 +213,24 @@ constexpr KeyMap kKeys[] = {
 constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
                                      0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
+// A key that types a letter or digit is named by it wherever the layout puts it (the M of AZERTY lies where QWERTY
+// has the semicolon), unless the key at the letter's own place types another script and so takes the letter by place
+// (the dotless i of Turkish Q keeps the I, and its dotted i beside L keeps the name of its place).
+bool NamedByCharacter(SDL_Keycode c)
+{
+    if (c >= SDLK_0 && c <= SDLK_9) return true;
+    if (c < SDLK_a || c > SDLK_z) return false;
+    const SDL_Keycode there = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - SDLK_a)));
+    return there > 0 && there < 0x80;
+}
+
 bool TranslateKey(const SDL_Keysym& key, int* vk, uint8_t* scan, bool* extended)
 {
     *extended = false;
     // A letter or digit key is named by the Latin letter or digit its layout gives it; one whose layout gives it
     // a character of another script (Cyrillic, Greek) is named by its place, as Windows names it.
     const bool latin = key.sym > 0 && key.sym < 0x80;
+    const bool byCharacter = NamedByCharacter(key.sym);
     if (key.sym >= SDLK_a && key.sym <= SDLK_z)
         *vk = 'A' + (key.sym - SDLK_a);
     else if (key.sym >= SDLK_0 && key.sym <= SDLK_9)
@@ -245,10 +257,22 @@ bool TranslateKey(const SDL_Keysym& key, int* vk, uint8_t* scan, bool* extended)
     for (const KeyMap& k : kKeys)
         if (k.scancode == key.scancode)
         {
-            *vk = k.vk;
+            if (!byCharacter) *vk = k.vk;
             *scan = k.pcScan;
             *extended = k.extended;
         }
+    // A key at a letter's place that types punctuation (the comma of AZERTY where QWERTY has M, the apostrophe of
+    // Dvorak where it has Q) has no name by its place: it is named as the key that types its character on QWERTY.
+    constexpr struct
+    {
+        SDL_Keycode sym;
+        int vk;
+    } kPunctuation[] = {{SDLK_COMMA, VK_OEM_COMMA}, {SDLK_PERIOD, VK_OEM_PERIOD},  {SDLK_MINUS, VK_OEM_MINUS},
+                        {SDLK_PLUS, VK_OEM_PLUS},   {SDLK_EQUALS, VK_OEM_PLUS},    {SDLK_SEMICOLON, VK_OEM_1},
+                        {SDLK_SLASH, VK_OEM_2},     {SDLK_BACKQUOTE, VK_OEM_3},    {SDLK_LEFTBRACKET, VK_OEM_4},
+                        {SDLK_BACKSLASH, VK_OEM_5}, {SDLK_RIGHTBRACKET, VK_OEM_6}, {SDLK_QUOTE, VK_OEM_7}};
+    for (const auto& p : kPunctuation)
+        if (*vk == 0 && p.sym == key.sym) *vk = p.vk;
     return *vk != 0;
 }
 
@@ -286,8 +310,9 @@ SDL_Scancode ScancodeOfVirtualKey(int vk)
         return byPlace(SDLK_0 + (vk - '0'),
                        vk == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1')));
     if (vk >= VK_F1 && vk < VK_F1 + 12) return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1));
+    // A place where the layout puts a letter or digit named by that character is not the key it is on QWERTY.
     for (const KeyMap& k : kKeys)
-        if (k.vk == vk) return k.scancode;
+        if (k.vk == vk) return NamedByCharacter(SDL_GetKeyFromScancode(k.scancode)) ? SDL_SCANCODE_UNKNOWN : k.scancode;
     return SDL_SCANCODE_UNKNOWN;
 }
 
@@ -1014,7 +1039,11 @@ BOOL TranslateMessage(const MSG* message)
         default:
             return FALSE;
         }
+        // The character is taken next, before the input queued behind its key: a backspace typed just before a
+        // letter takes the character before the letter, not the letter.
         Post(message->hwnd, message->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c, message->lParam);
+        s_queue.push_front(s_queue.back());
+        s_queue.pop_back();
         return TRUE;
     }
     return FALSE;
@@ -1129,7 +1158,9 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, uintptr_t)
     SDL_Scancode code = ScancodeOfVirtualKey(virtualKey);
     if (code == SDL_SCANCODE_UNKNOWN)
     {
-        // A key SDL has no name for still reaches the window procedure, as its own message.
+        // A key SDL has no name for still reaches the window procedure, as its own message, after the keys sent
+        // before it that wait in SDL's queue.
+        PumpSDL();
         Post(target, up ? WM_KEYUP : WM_KEYDOWN, virtualKey,
              KeyLParam(scanCode, (flags & KEYEVENTF_EXTENDEDKEY) != 0, false, up));
         return;

@@ -121,7 +121,10 @@ TEST_F(WindowInput, LetterKeysOfALayoutWithoutLatinLettersAreNamedByTheirPlace)
         {'A', 0x03B1, 'A'}, // Greek
         {'I', 0x0131, 'I'}, // Turkish dotless i
         {'7', 0x0105, '7'}, // a digit key that types a letter
-        {'Q', 'a', 'A'},    // AZERTY: the A key lies where QWERTY has Q
+        {'Q', 'a', 'A'},    // AZERTY: the A key lies where QWERTY has Q,
+        {VK_OEM_1, 'm', 'M'},     // the M key where it has the semicolon
+        {'M', ',', VK_OEM_COMMA}, // and the comma where it has M
+        {'Q', '\'', VK_OEM_7},    // Dvorak: the apostrophe where QWERTY has Q
     };
     for (const auto& c : cases)
     {
@@ -150,6 +153,7 @@ TEST_F(WindowInput, TheDirectKeyStateFollowsTheKeyTheLayoutNamed)
         {'7', 0x0105, '7'}, // a digit key that types a letter
         {'Q', 'a', 'A'},    // AZERTY
         {'W', 'z', 'Z'},
+        {VK_OEM_1, 'm', 'M'},
     };
     for (const auto& c : cases)
     {
@@ -208,6 +212,29 @@ TEST_F(WindowInput, TextBackspaceMouseAndWheel)
     EXPECT_TRUE(IO_ButtonReleased(2, 0));
     EXPECT_FALSE(IO_WheelDown(0));
     EXPECT_EQ(g_MouseCaptureCount, 0);
+}
+
+// A key that makes a control character (Backspace, Enter, Escape) and a letter typed right after it, both taken in
+// one pump: the control character is handled first, as the keys came.
+TEST_F(WindowInput, AControlCharacterComesBeforeTheTextTypedAfterItsKey)
+{
+    const struct
+    {
+        int key;
+        const char* expected;
+    } cases[] = {{VK_BACK, "abx"}, {VK_RETURN, "abcx"}, {VK_ESCAPE, "abcx"}};
+    for (const auto& c : cases)
+    {
+        IO_SetKeyboardString("abc");
+        Inject_Key(g_hMainWindow, c.key, true);
+        Inject_Key(g_hMainWindow, c.key, false);
+        Inject_Key(g_hMainWindow, 'X', true);
+        Inject_Text(g_hMainWindow, "x");
+        Inject_Key(g_hMainWindow, 'X', false);
+        Frame();
+        EXPECT_STREQ(IO_GetKeyboardString(), c.expected) << c.key;
+        EXPECT_EQ(IO_GetLastChar(), 'x') << c.key;
+    }
 }
 
 TEST_F(WindowInput, AWheelTurnTooLargeForTheMessageKeepsItsDirection)
@@ -294,6 +321,26 @@ TEST_F(WindowInput, ASyntheticKeyThatIsNoNumberIsNoKey)
     }
     Inject_Key(g_hMainWindow, 'A', false);
     Frame();
+}
+
+// Synthetic keys arrive in the order they were sent, whether the keyboard knows the key (A) or not (a media key).
+TEST_F(WindowInput, SyntheticKeysArriveInTheOrderTheyWereSent)
+{
+    const int media = 0xB3;
+    Call("keyboard_key_press", 'A');
+    Call("keyboard_key_press", media);
+    Frame();
+    EXPECT_EQ(IO_GetLastKey(), media);
+    EXPECT_EQ(IO_GetCurrentKey(), media);
+    Call("keyboard_key_release", media);
+    Call("keyboard_key_press", 'B');
+    Frame();
+    EXPECT_EQ(IO_GetCurrentKey(), 'B');
+    Call("keyboard_key_release", 'B');
+    Call("keyboard_key_release", 'A');
+    Frame();
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    EXPECT_FALSE(IO_KeyDown('A') || IO_KeyDown(media));
 }
 
 TEST_F(WindowInput, APhysicalReleaseAfterASyntheticPressLeavesTheKeyUp)
