@@ -324,6 +324,20 @@ TEST(BytecodeLoad, UnknownNamesAreLoadErrors)
     EXPECT_TRUE(errors.Reported("Unable to find function no_such_function")) << errors.Report();
 }
 
+// The chunks may come in any order: a function chunk ahead of the scripts and extensions it names resolves them
+// all the same, where the names were looked up as the function chunk was met and a script the code calls was
+// "Unable to find function", a fatal load error.
+TEST(BytecodeLoad, FunctionsAreFoundWhereverTheirChunkLies)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.after = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_five", 1}}); };
+    CBytecodeGame game({{"main", "call.i scr_five 0\n"}, {"scr_five", "push.d 5\nconv.d.v\nret.v\n"}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    EXPECT_EQ(VMTest::Describe(game.Run(0)), "real 5") << errors.Report();
+}
+
 TEST(BytecodeLoad, LineLookupsFollowLineDirectives)
 {
     auto line = [](const char* source, int32_t position, std::string* name = nullptr) {
