@@ -78,9 +78,11 @@ static void AttachBytecode(CCode* code, uint32_t index)
     {
         int64_t block = int64_t(offset) + 12 + Container_ReadI32(record + 12);
         uint32_t start = Container_ReadU32(record + 16);
-        // The entry runs [start, start + length) of the block.
-        if (block > 0 && block <= INT32_MAX && uint64_t(start) + length <= UINT32_MAX &&
-            Container_At(uint32_t(block), start + length) != nullptr)
+        // The entry runs from its start offset up to its length counted from the block's start, so one that starts
+        // inside a block another entry begins reads no further than that one: the block's bytes and the start must
+        // lie in the game data, not the start plus the length.
+        if (block > 0 && block <= INT32_MAX && start <= uint32_t(INT32_MAX) &&
+            Container_At(uint32_t(block), start) != nullptr)
             data = Container_At(uint32_t(block), length);
         code->m_StartOffset = int32_t(start);
         code->m_LocalCount = uint16_t(Container_ReadI16(record + 8));

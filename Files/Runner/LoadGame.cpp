@@ -292,6 +292,8 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
     g_LoadGame.headerSeen = false;
     bool texturePagesSeen = false;
     const uint8_t* unknownAt = nullptr;
+    uint8_t* functionChunk = nullptr;
+    uint32_t functionChunkSize = 0;
 
     auto visit = [&](const uint8_t* head, uint8_t* data, uint32_t chunkSize)
     {
@@ -338,6 +340,13 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
                  tag == ChunkTag("HELP") || tag == ChunkTag("STAT"))
         {
         }
+        // The function chunk names scripts and extension functions, which their own chunks bring: it is read once
+        // the walk has read every other chunk, wherever it lies.
+        else if (tag == ChunkTag("FUNC"))
+        {
+            functionChunk = data;
+            functionChunkSize = chunkSize;
+        }
         else if (ChunkHandler* h = ChunkHandler_Find(tag))
         {
             ChunkReader reader = h->byAudioEngine && !g_Options.audioEngine ? h->legacy : h->reader;
@@ -354,6 +363,11 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
     // An empty container (its head alone) holds nothing to walk, and no header either.
     if (!WalkChunks(container, size, visit, CorruptContainer)) return false;
     if (!Container_HasError() && !g_LoadGame.headerSeen) Container_Error("the container holds no header chunk");
+    if (!Container_HasError() && functionChunk != nullptr)
+    {
+        ChunkHandler* h = ChunkHandler_Find(ChunkTag("FUNC"));
+        if (h != nullptr && h->reader) h->reader(functionChunk, functionChunkSize, g_Container.base);
+    }
     if (!Container_HasError() && unknownAt != nullptr)
         Container_Error("unknown chunk %s at offset %u", TagOf(unknownAt).text,
                         static_cast<uint32_t>(unknownAt - container));

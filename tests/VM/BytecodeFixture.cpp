@@ -173,6 +173,7 @@ CBytecodeGame::CBytecodeGame(const std::vector<Pack::AssemblySource>& sources, c
     w.Add(Pack::Options{});
     if (options.extra) options.extra(w);
     m_assembly.AddTo(w);
+    if (options.after) options.after(w);
     m_bytes = w.Finish();
     if (options.patch) options.patch(m_bytes);
     // The runner console's lines go to a file while loading, so that tests can read them without taking

@@ -67,6 +67,8 @@ struct GameOptions
     std::function<void(std::vector<uint8_t>&)> patch;
     // The header switches the script object runtime on.
     bool objectModel = false;
+    // Chunks that go after the bytecode chunks.
+    std::function<void(Pack::CContainerWriter&)> after = nullptr;
 };
 
 // The calls that the test built-in "test_record" received, each as the text forms of its arguments.

@@ -182,6 +182,45 @@ TEST(BytecodeLoad, AnOldFormRecordNamedTwiceIsRemappedOnce)
     EXPECT_EQ(loaded.bytes, given);
 }
 
+// In the new form a code entry may start inside a block that another entry begins: it runs from its start offset to
+// the end of the length its record gives, counted from the block's start, as the entry that begins the block does.
+// One whose block ends near the end of the game data keeps its bytecode, where it was refused ("bytecode lies
+// outside the game data") when its start offset and length together passed that end, and the code did not run.
+TEST(BytecodeLoad, AnEntryInsideASharedBlockRunsFromItsStart)
+{
+    ErrorCapture errors;
+    // Forty pushes, the last of 7; the second entry starts at the last one.
+    std::vector<uint8_t> block;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        const double d = i < 39 ? double(i) : 7.0;
+        const uint32_t push = 0xC0000000u;
+        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&push), reinterpret_cast<const uint8_t*>(&push) + 4);
+        block.insert(block.end(), reinterpret_cast<const uint8_t*>(&d), reinterpret_cast<const uint8_t*>(&d) + 8);
+    }
+    Pack::CContainerWriter w;
+    Pack::Header header = Fixture::MinimalHeader();
+    header.version = 15;
+    w.Add(header);
+    w.Add(Pack::Options{});
+    Pack::Code first{"whole", block, 0, 0, 0, 0};
+    Pack::Code inside{"inside", block, 0, 0, 0, 39 * 12};
+    w.AddCode({first, inside});
+    w.AddVariables({});
+    w.AddFunctions({});
+    Fixture::CLoadedContainer loaded(w.Finish());
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    for (const int32_t index : {0, 1})
+    {
+        CCode entry(index, 0);
+        ASSERT_NE(entry.m_pVM, nullptr) << "entry " << index;
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_ExecuteCode(&entry, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+        EXPECT_EQ(VMTest::Describe(result), "real 7") << "entry " << index << "\n" << errors.Report();
+    }
+}
+
 TEST(BytecodeLoad, BrokenChainsFailTheLoadWithoutWritingOutside)
 {
     struct Row
@@ -283,6 +322,20 @@ TEST(BytecodeLoad, UnknownNamesAreLoadErrors)
     ErrorCapture errors;
     CBytecodeGame game({{"missing", "call.i no_such_function 0\n"}});
     EXPECT_TRUE(errors.Reported("Unable to find function no_such_function")) << errors.Report();
+}
+
+// The chunks may come in any order: a function chunk ahead of the scripts and extensions it names resolves them
+// all the same, where the names were looked up as the function chunk was met and a script the code calls was
+// "Unable to find function", a fatal load error.
+TEST(BytecodeLoad, FunctionsAreFoundWhereverTheirChunkLies)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.after = [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_five", 1}}); };
+    CBytecodeGame game({{"main", "call.i scr_five 0\n"}, {"scr_five", "push.d 5\nconv.d.v\nret.v\n"}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    EXPECT_EQ(VMTest::Describe(game.Run(0)), "real 5") << errors.Report();
 }
 
 TEST(BytecodeLoad, LineLookupsFollowLineDirectives)
