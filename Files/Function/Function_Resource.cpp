@@ -506,7 +506,7 @@ void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_ObjectEventAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
-    DebugConsole.Output("object_event_add :: deprecated function\n");
+    RunnerConsole.Output("object_event_add :: deprecated function\n");
 }
 
 // Lookup by name.

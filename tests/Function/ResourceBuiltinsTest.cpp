@@ -7,6 +7,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Platform/Console.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 #include "tests/fixtures/SpriteFixtures.h"
@@ -573,4 +574,32 @@ TEST_F(ResourceBuiltins, AnIndexThatIsNoWholeNumberOf32BitsNamesNone)
     EXPECT_EQ(Call("object_get_parent", {R(first)}).Real(), -1.0);
     TestLink_ClearScripts();
     TestLink_Uninstall();
+}
+
+namespace
+{
+std::string g_GameDebugLines;
+void KeepGameDebugLine(const char* text)
+{
+    g_GameDebugLines += text;
+}
+} // namespace
+
+// The deprecated changers say so on the runner's console, where the engine's own lines go, not among the game's
+// debug messages (its "-output" log and what a debugger shows as the game's output).
+TEST_F(ResourceBuiltins, DeprecatedChangersTellTheRunnersConsole)
+{
+    g_GameDebugLines.clear();
+    void (*saved)(const char*) = g_DebugConsoleCapture;
+    g_DebugConsoleCapture = KeepGameDebugLine;
+    testing::internal::CaptureStdout();
+    const double object = Call("object_add", {}).Real();
+    const double timeLine = Call("timeline_add", {}).Real();
+    EXPECT_TRUE(Call("object_event_add", {R(object), R(3), R(0), R(0)}).Undefined());
+    EXPECT_TRUE(Call("timeline_moment_add", {R(timeLine), R(5), R(0)}).Undefined());
+    const std::string out = testing::internal::GetCapturedStdout();
+    g_DebugConsoleCapture = saved;
+    EXPECT_EQ(out, "object_event_add :: deprecated function\ntimeline_moment_add :: deprecated function\n");
+    EXPECT_EQ(g_GameDebugLines, "") << "no line is the game's own";
+    Call("timeline_delete", {R(timeLine)});
 }
