@@ -251,13 +251,23 @@ void F_DeviceMouseYToGui(RValue* result, CInstance*, CInstance*, int32_t argc, R
     ZVSetReal(result, MouseToGui(IO_RawMouseY[device], g_GUIHeight, g_BackBufferHeight, top));
 }
 
+// A device or button rounded to the nearest integer; one beyond the 32-bit range, or no number at all (NaN, an
+// infinity), names none. A string or script object is converted once, so that the number tested is the number
+// used and a valueOf, game code, runs once.
+int32_t RoundedCode(RValue* args, int32_t i, int32_t none)
+{
+    RValue number = args[i];
+    if (number.Kind() == VALUE_STRING || number.Kind() == VALUE_OBJECT) number = ZVReal(ZVGetReal(args, i));
+    if (!ZVFitsInt32(&number, 0)) return none;
+    // Any other kind is read from the argument itself, whose getter reports it by its position.
+    return Real_ToInt32(std::round(number.Kind() == VALUE_REAL ? number.val : ZVGetReal(args, i)));
+}
+
 template <bool (*Check)(int32_t, int32_t)>
 void F_DeviceMouseCheck(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    // Rounded to the nearest integer; one beyond the 32-bit range, or no number at all (NaN, an infinity), names
-    // no device or button.
-    const int32_t device = ZVFitsInt32(args, 0) ? Real_ToInt32(std::round(ZVGetReal(args, 0))) : -1;
-    const int32_t button = ZVFitsInt32(args, 1) ? Real_ToInt32(std::round(ZVGetReal(args, 1))) : -2;
+    const int32_t device = RoundedCode(args, 0, -1);
+    const int32_t button = RoundedCode(args, 1, -2);
     ZVSetReal(result, Check(button, device) ? 1 : 0);
 }
 

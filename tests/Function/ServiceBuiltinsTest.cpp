@@ -14,6 +14,7 @@
 #include "Host/System/UrlOpener.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -368,6 +369,39 @@ TEST_F(ServiceBuiltins, NumbersBeyondTheIntegerRange)
     EXPECT_EQ(Call("device_mouse_check_button", {R(4294967296.0), R(1)}).Real(), 0);
     EXPECT_EQ(Call("device_mouse_check_button", {R(NAN), R(1)}).Real(), 0);
     IO_Current.buttonHeld[0][0] = false;
+}
+
+// A device or button given as a script object is converted once: its valueOf, game code, runs once a call, and
+// the number that is checked against the 32-bit range is the one that is used.
+TEST_F(ServiceBuiltins, AMouseDeviceOrButtonObjectIsConvertedOnce)
+{
+    IO_Init();
+    IO_Current.buttonHeld[0][0] = true;
+    for (const char* name :
+         {"device_mouse_check_button", "device_mouse_check_button_pressed", "device_mouse_check_button_released"})
+        for (int32_t at = 0; at < 2; ++at)
+        {
+            // Converted again, it would name no device or button.
+            Fixture::ValueOfObject code(
+                []
+                {
+                    if (Fixture::ValueOfObject::Conversions() > 1) Fixture::ValueOfObject::SetAnswer(4294967296.0);
+                },
+                at == 0 ? 0 : 1);
+            std::vector<RValue> args = {R(0), R(1)};
+            args[size_t(at)] = code;
+            const double answer = Call(name, args).Real();
+            EXPECT_EQ(Fixture::ValueOfObject::Conversions(), 1) << name << " argument " << at + 1;
+            if (std::string(name) == "device_mouse_check_button")
+            {
+                EXPECT_EQ(answer, 1) << "the first conversion's number names device 0 and the left button";
+            }
+        }
+    IO_Current.buttonHeld[0][0] = false;
+    ErrorCapture errors;
+    Call("device_mouse_check_button", {R(0), Fixture::Undefined()});
+    EXPECT_TRUE(errors.Reported("device_mouse_check_button argument 2 incorrect type (5) expecting a Number (ZVGR)"))
+        << errors.Report();
 }
 
 // A device given as a number that no 32-bit integer holds (NaN, an infinity, one past the range, a 64-bit
