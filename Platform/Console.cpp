@@ -27,6 +27,18 @@ constinit bool g_Quiet = false;
 // All collecting consoles share one buffer; they are used on the main thread only.
 char g_ErrStreamBuffer[ERRSTREAM_BUFFER_SIZE];
 
+// The length of the text without a character that the cut at length left incomplete.
+size_t WholeCharacters(const char* text, size_t length)
+{
+    size_t lead = length;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80 && length - lead < 3)
+        --lead;
+    if (lead == 0) return length;
+    const auto first = static_cast<unsigned char>(text[lead - 1]);
+    const size_t need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return length - (lead - 1) < need ? lead - 1 : length;
+}
+
 void AppendToFile(const char* path, const char* text, size_t length)
 {
     if (path == nullptr) return;
@@ -133,11 +145,17 @@ void TConsole::Output(const char* format, ...)
     va_end(args);
     if (written > 0)
     {
-        const size_t length = written < CONSOLE_BUFFER_SIZE ? size_t(written) : size_t(CONSOLE_BUFFER_SIZE - 1);
-        // A cut line keeps its line end, so that the next message still starts a line of its own.
-        const size_t formatLength = std::strlen(format);
-        if (size_t(written) > length && formatLength > 0 && format[formatLength - 1] == '\n')
-            buffer[length - 1] = '\n';
+        size_t length = written < CONSOLE_BUFFER_SIZE ? size_t(written) : size_t(CONSOLE_BUFFER_SIZE - 1);
+        if (size_t(written) > length)
+        {
+            // A cut line ends between two characters, and keeps its line end, so that the next message still
+            // starts a line of its own.
+            const size_t formatLength = std::strlen(format);
+            const bool lineEnd = formatLength > 0 && format[formatLength - 1] == '\n';
+            length = WholeCharacters(buffer, lineEnd ? length - 1 : length);
+            if (lineEnd) buffer[length++] = '\n';
+            buffer[length] = '\0';
+        }
         AppendToFile(file, buffer, length);
         if (captured) g_DebugConsoleCapture(buffer);
     }
@@ -163,7 +181,13 @@ void TErrStreamConsole::Output(const char* format, ...)
     const int written = std::vsnprintf(g_ErrStreamBuffer, sizeof g_ErrStreamBuffer, format, args);
     va_end(args);
     if (written <= 0) return;
-    const size_t message = std::strlen(g_ErrStreamBuffer);
+    size_t message = std::strlen(g_ErrStreamBuffer);
+    // A cut message ends between two characters.
+    if (written >= ERRSTREAM_BUFFER_SIZE)
+    {
+        message = WholeCharacters(g_ErrStreamBuffer, message);
+        g_ErrStreamBuffer[message] = '\0';
+    }
     if (m_Length + message + 2 >= size_t(m_Capacity))
     {
         m_Capacity += int32_t(message) + 1024;

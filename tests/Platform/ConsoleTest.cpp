@@ -106,6 +106,48 @@ TEST_F(ConsoleFiles, NullFormatWritesNothingAndAnUnopenableFileIsIgnored)
     EXPECT_TRUE(RunnerConsole.Query(0, 0));
 }
 
+// A message cut to the log's line size ends between two characters, in the file and in what a debugger is
+// handed: the text is UTF-8 and a reader of either takes it as such. A cut line keeps its line end.
+TEST_F(ConsoleFiles, ALineCutToTheLogSizeEndsBetweenCharacters)
+{
+    static std::string s_Captured;
+    const auto capture = [](const char* text) { s_Captured = text; };
+    struct Case
+    {
+        const char* format;
+        size_t filler;
+        std::string character;
+        std::string kept;
+    };
+    const size_t room = CONSOLE_BUFFER_SIZE - 1;
+    const Case cases[] = {
+        {"%s\n", room - 2, "\xC3\xA9", "\n"},             // the line end takes the second byte's place
+        {"%s", room - 1, "\xC3\xA9", ""},                 // only the first byte would fit
+        {"%s", room - 2, "\xE2\x82\xAC", ""},             // two of three bytes
+        {"%s", room - 3, "\xE2\x82\xAC", "\xE2\x82\xAC"}, // the whole character fits
+        {"%s", room - 3, "\xF0\x9F\x98\x80", ""},         // three of four bytes
+        {"%s\n", room - 4, "\xF0\x9F\x98\x80", "\n"},     // three of four bytes before the line end
+        {"%s", room - 1, "\x80\x80", "\x80"},             // a stray continuation byte stays as it was
+    };
+    Console_SetQuiet(true);
+    void (*saved)(const char*) = g_DebugConsoleCapture;
+    g_DebugConsoleCapture = capture;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.format) + " after " + std::to_string(c.filler));
+        std::filesystem::remove(m_Output);
+        s_Captured.clear();
+        const std::string text = std::string(c.filler, 'x') + c.character + "tail";
+        DebugConsole.Output(c.format, text.c_str());
+        // What follows the filler, so that a failure shows the bytes that matter.
+        const auto after = [&c](const std::string& line)
+        { return line.compare(0, c.filler, std::string(c.filler, 'x')) == 0 ? line.substr(c.filler) : "<cut early>"; };
+        EXPECT_EQ(after(ReadFile(m_Output)), c.kept);
+        EXPECT_EQ(after(s_Captured), c.kept);
+    }
+    g_DebugConsoleCapture = saved;
+}
+
 TEST(ConsoleNoFiles, WithoutLogFilesOnlyStandardOutputIsWritten)
 {
     testing::internal::CaptureStdout();
@@ -156,6 +198,13 @@ TEST(ErrStreamConsole, AMessageLongerThanTheSharedBufferIsCutTo16383)
     const std::string message(20000, 'm');
     report.Output("%s", message.c_str());
     EXPECT_EQ(std::string(report.Text()), message.substr(0, ERRSTREAM_BUFFER_SIZE - 1));
+
+    // The cut ends between two characters: the report goes to the dialog and the debugger as UTF-8.
+    TErrStreamConsole wide;
+    const std::string filler(ERRSTREAM_BUFFER_SIZE - 2, 'm');
+    wide.Output("%s\xC3\xA9 and more", filler.c_str());
+    const std::string text = wide.Text();
+    EXPECT_EQ(text.compare(0, filler.size(), filler) == 0 ? text.substr(filler.size()) : "<cut early>", "");
 }
 
 // A reader of standard output that goes away (a launcher that closed, a pipe into a program that ended) takes
