@@ -139,7 +139,8 @@ bool StepBreaks(const VMMachine& m)
 }
 
 // The debugger break: the profiler pauses, the covered instructions come back, the link's paused loop runs,
-// then the instruction at the break runs and the breakpoints go back in.
+// then the breakpoints go back in and the instruction at the break runs: code that it runs in turn (an event of
+// an instance it creates, code a built-in calls back) meets its own breakpoints.
 // A watch runs inside the debugger's own request: it never pauses, and only the covered instruction runs.
 // A break met inside a watch leaves the words as it found them: a watch that the debugger evaluates while the game
 // is paused (the words out) leaves them out for the paused break, which then reads the instruction it covers.
@@ -154,13 +155,14 @@ void BreakHere(VMMachine& m)
     if (pause) g_VMDebug.breakLoop(&m);
     uint32_t w;
     const uint8_t* operand;
-    if (!m.stopped && m.programCounter < m.codeLength && VM_Fetch(m, &w, &operand))
+    const bool fetched = !m.stopped && m.programCounter < m.codeLength && VM_Fetch(m, &w, &operand);
+    if (wordsIn) VMBreakpoint_InsertAll();
+    if (fetched)
     {
         // A break compiled into the code itself has nothing under it to run.
         if (!(w >= 0xFF000000u && (w & 0xFFFF) == 0)) VM_Dispatch(w, operand, m);
         if (JS_ExceptionUnwinding()) VM_HandleException(m);
     }
-    if (wordsIn) VMBreakpoint_InsertAll();
 }
 
 // Whether the instruction word at the address lies in the bytecode of a code entry still loaded.

@@ -217,6 +217,48 @@ TEST(BytecodeBreakpoints, TheCoveredInstructionRunsWithItsOperandAndTheBreakpoin
     EXPECT_NE(word, VM_BREAK_WORD);
 }
 
+namespace
+{
+// A built-in that runs another code entry inside its call, as instance_create runs a Create event.
+CCode* s_CalledBack = nullptr;
+void RunCalledBack(RValue* result, CInstance* self, CInstance* other, int32_t, RValue*)
+{
+    RValue inner;
+    RValue_SetUndefined(&inner);
+    VM_ExecuteCode(s_CalledBack, self, other, &inner, nullptr, 0, nullptr, 0, nullptr);
+    if (RValue_CanOwn(&inner)) RValueRelease(&inner);
+    ZVSetReal(result, 0);
+}
+} // namespace
+
+// Code that the instruction under a breakpoint runs in turn (an event of an instance it creates, code a built-in
+// calls back) stops at its own breakpoints: the break words are back in before that instruction runs. Before,
+// they went back only after it, and the called code ran past every breakpoint it held.
+TEST(BytecodeBreakpoints, CodeRunByTheCoveredInstructionStopsAtItsOwnBreakpoints)
+{
+    ErrorCapture errors;
+    int32_t id;
+    if (!Code_Function_Find("test_run_called_back", &id)) Function_Add("test_run_called_back", RunCalledBack, 0, false);
+    CBytecodeGame game({{"main", Lines("call.i test_run_called_back 0|popz.v|push.d 5")},
+                        {"inner", Lines("push.d 1|push.d 2|add.d.d|popz.d")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    s_CalledBack = game.Code(1);
+    DebuggerLink link(RecordBreak);
+    ASSERT_TRUE(VMBreakpoint_Add(0, 0));
+    ASSERT_TRUE(VMBreakpoint_Add(1, 12));
+    VMBreakpoint_InsertAll();
+    EXPECT_EQ(Describe(game.Run(0)), "real 5") << errors.Report();
+    EXPECT_EQ(Breaks(), (std::vector<std::string>{"main:0", "inner:12"}));
+    for (const auto& [entry, offset] : {std::pair{0, 0}, std::pair{1, 12}})
+    {
+        uint32_t word;
+        std::memcpy(&word, game.Code(size_t(entry))->m_pVM->m_pBuffer + offset, 4);
+        EXPECT_EQ(word, VM_BREAK_WORD) << "entry " << entry;
+    }
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    s_CalledBack = nullptr;
+}
+
 // The paused loop of the stepping test: each break records code and line and asks for the next step.
 void StepLoop(VMMachine* m)
 {
