@@ -82,3 +82,12 @@ TEST_F(NewerPeasant, ItsDestructionLowersTheCountOnlyWhenItIsANumber)
     EXPECT_STREQ(GetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3).Text(), "MANY");
     SetCell(1, 3, 0);
 }
+
+// One removed before its first step was never counted in, so it takes nothing from the count.
+TEST_F(NewerPeasant, OneRemovedBeforeItsSpawnStepLeavesTheCount)
+{
+    SetCell(1, 3, 3);
+    CInstance* p = Create(Object::obj_peasant_001_NEWER, 3000, kGround);
+    Destroy(p);
+    EXPECT_EQ(Cell(1, 3), 3);
+}
