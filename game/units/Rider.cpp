@@ -36,9 +36,14 @@ static void CountGallops(double change)
 
 void RiderStopGallop(CInstance* self, CInstance* other)
 {
-    if (!RiderGalloping(self, other)) return;
-    CallScript(Script::scr_audio_stop, self, other, {Get(self, VAR(id_sfx_gallop))});
+    // A gallop holds its place among the stage's gallops from the charge's start to its end, heard or not: one
+    // the sound system cut short (no voice free for it, or its voice taken for a more urgent sound) would
+    // otherwise keep its place for the rest of the stage.
+    const Value gallop = Get(self, VAR(id_sfx_gallop));
+    if (gallop.IsNumber() && Equal(gallop.Real(), -4)) return;
+    if (RiderGalloping(self, other)) CallScript(Script::scr_audio_stop, self, other, {gallop});
     CountGallops(-1);
+    Set(self, VAR(id_sfx_gallop), -4);
 }
 
 static void RiderCharge(CInstance*& self, CInstance*& other)

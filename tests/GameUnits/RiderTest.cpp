@@ -347,3 +347,31 @@ TEST_F(Rider, ARiderRemovedInMidChargeStopsItsGallopAndFreesItsPlace)
     const std::vector<double> played = Played();
     EXPECT_EQ(std::count(played.begin(), played.end(), double(Sound::sfx_gallop)), 1);
 }
+
+// A gallop that the sound system cut short (no voice was free for it, or its voice went to a more urgent
+// sound) still holds its place only until its charge ends: later charges of the stage gallop again.
+TEST_F(Rider, AGallopCutShortBySoundGivesBackItsPlaceWhenTheChargeEnds)
+{
+    Record(BUILTIN(audio_is_playing), "audio_is_playing", 0);
+    for (const double x : {3600.0, 3700.0})
+    {
+        CInstance* r = Calm(x);
+        Set(r, VAR(fsm_state), "RUN [INI]");
+        Step(r);
+        ASSERT_EQ(State(r), "RUN [EXE]");
+        Set(r, VAR(fsm_state), "IDLE [INI]");
+        Step(r);
+        EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 0) << x;
+        Destroy(r);
+    }
+    CInstance* r = Calm(3800);
+    Set(r, VAR(fsm_state), "RUN [INI]");
+    ClearLog();
+    Step(r);
+    const std::vector<double> played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), double(Sound::sfx_gallop)), 1);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 1);
+    // A rider taken away in the charge gives it back too.
+    Destroy(r);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 0);
+}
