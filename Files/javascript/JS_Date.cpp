@@ -15,7 +15,8 @@
 namespace
 {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 303, 334};
+// The day of a common year on which each month starts: November follows October's 31 days, on day 304.
+constexpr double kMonthStart[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 bool Finite(double d)
 {

@@ -95,6 +95,27 @@ TEST(DateArithmetic, CalendarRules)
     EXPECT_TRUE(std::isnan(Date_TimeClip(NAN)));
 }
 
+// The day MakeDay gives for the first and the last of each month is the day the calendar reads back as that date,
+// in a common year, a leap year and years before 1970 and before year 0.
+TEST(DateArithmetic, MakeDayOfEachMonthReadsBackAsThatDate)
+{
+    for (double year : {1970.0, 2000.0, 2001.0, 1969.0, -1.0, -400.0})
+    {
+        for (double month = 0; month < 12; ++month)
+        {
+            const double first = Date_MakeDay(year, month, 1);
+            const double last = Date_MakeDay(year, month + 1, 0);
+            EXPECT_EQ(Date_YearFromTime(first * kDay), year) << year << "-" << month;
+            EXPECT_EQ(Date_MonthFromTime(first * kDay), month) << year << "-" << month;
+            EXPECT_EQ(Date_DateFromTime(first * kDay), 1) << year << "-" << month;
+            EXPECT_EQ(Date_MonthFromTime(last * kDay), month) << year << "-" << month << " last";
+            EXPECT_GE(Date_DateFromTime(last * kDay), 28) << year << "-" << month << " last";
+        }
+    }
+    EXPECT_EQ(ISO(Call(Date_UTC, {Fixture::Real(2000), Fixture::Real(10), Fixture::Real(1)})),
+              "2000-11-01T00:00:00.000Z");
+}
+
 TEST(DateArithmetic, UTCOfItsArguments)
 {
     using Fixture::Real;
