@@ -2186,6 +2186,7 @@ void VM_HandleException(VMMachine& m)
     m.programCounter = record.catchTarget != -1 ? record.catchTarget : record.finallyTarget;
     e.handlerFound = false;
     e.handlerDepth = record.depth;
+    JS_BeginHandlingBlock();
     // An exception that a block outside this handler was running for has been replaced by this one.
     JS_ForgetCarriedExceptionsOutside(&m, record.depth, e.handlerRecord);
 }

@@ -269,6 +269,8 @@ struct JS_ExceptionState
     // The call depth, in the handling machine, of the frame whose catch or finally block runs for the
     // exception: that frame's return ends the exception, as its block's end does.
     int32_t handlerDepth = -1;
+    // The catch or finally block that runs for the exception, a number of its own for each block begun.
+    uint32_t block = 0;
 };
 extern JS_ExceptionState g_JSException;
 // A script exception is travelling: natives stop and answer JS_EXCEPTION.
@@ -308,6 +310,14 @@ size_t JS_LiveIteratorCount();
 // or a break left the loop): at the run's end nothing of its stack holds them any more.
 void JS_EndIteratorsOf(const VMMachine* machine);
 void JS_ForgetCarriedExceptionsOutside(VMMachine* machine, int32_t depth, int32_t record);
+// A handler's catch or finally block begins for the pending exception.
+void JS_BeginHandlingBlock();
+// The block running for a pending exception (its number), or 0 when none runs: a try begun now lies inside it.
+uint32_t JS_RunningHandlingBlock();
+// A try record begun inside that block, and with a finally, is taken off in the machine at that call depth:
+// the finally that follows there ends with the block's exception still pending, directly or after the
+// record's catch, and that end is the try statement's, not the block's: it throws nothing.
+void JS_NoteInnerFinally(uint32_t block, bool throughCatch, const VMMachine* machine, int32_t depth);
 
 // --- Object creation ----------------------------------------------------------------------------------------
 
