@@ -10,6 +10,8 @@
 #include "Files/VM/VM_Debug.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Script/Script_Class.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
@@ -1313,4 +1315,64 @@ TEST(BytecodeScriptObjects, AnObjectsLengthReadsTheSameWhereAVariableNamesLength
             JS_ResetExceptionState();
         }
     Object_ClearAll();
+}
+
+namespace
+{
+// A built-in that runs the scripts its arguments name one after another, as a built-in that runs an event for
+// each of several instances does.
+void RunScripts(RValue*, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
+{
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_ExecuteCode(Script_GetData(ZVGetInt32(arguments, i))->GetCode(), self, other, &result, nullptr, 0, nullptr,
+                       0, nullptr);
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+    }
+}
+} // namespace
+
+// Code that a built-in runs after an earlier run of it threw, to a catch outside or to none, runs nothing while
+// the exception travels, where it ran its first instruction (here a call).
+TEST(BytecodeScriptObjects, CodeStartedWhileAnExceptionTravelsRunsNothing)
+{
+    int32_t id;
+    if (!Code_Function_Find("test_run_scripts", &id)) Function_Add("test_run_scripts", RunScripts, -1, false);
+    // scr_throw (script 0), then a script of this test's own after the shared ones, which calls a built-in first.
+    const std::string run = "push.d " + std::to_string(Scripts().size()) +
+                            "|conv.d.v|push.d 0|conv.d.v|call.i test_run_scripts 2|popz.v|";
+    const struct
+    {
+        std::string program;
+        const char* expected;
+        bool reported;
+    } cases[] = {
+        {kTry + run + "push.s \"missed\"|conv.s.v|b end|" + kCatch + "end:", "string inner", false},
+        {run + "push.s \"missed\"|conv.s.v", "undefined", true},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w)
+        {
+            std::vector<std::optional<Pack::Script>> records = ScriptRecords(3);
+            records.push_back(Pack::Script{"scr_record", 2});
+            w.AddScripts(records);
+        };
+        VMTest::CBytecodeGame game(
+            Sources({{"row", Lines(c.program)}, {"record", Lines("call.i test_record 0|popz.v|push.d 0|conv.d.v|ret.v")}}),
+            options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        VMTest::Recorded().clear();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.expected) << c.program << "\n" << errors.Report();
+        EXPECT_EQ(errors.Raised(), c.reported) << errors.Report();
+        EXPECT_TRUE(VMTest::Recorded().empty()) << "the second script ran a call";
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        JS_ResetExceptionState();
+    }
 }
