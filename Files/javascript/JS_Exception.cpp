@@ -216,7 +216,7 @@ void JS_FinishFinally(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     if (!g_JSException.pending) return;
     // A try statement inside the block ends here: the block's own finally throws its exception again later.
-    // What blocks ended since, or frames and machines left before their finally ended, noted is forgotten.
+    // Notes of blocks that have ended since, and of frames or runs left before their finally ended, go first.
     if (const uint32_t block = JS_RunningHandlingBlock())
     {
         const VMMachine* machine = JS_RunningMachine();
@@ -263,6 +263,8 @@ void JS_FinishCatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth)
 {
+    std::erase_if(s_InnerFinallys,
+                  [&](const InnerFinally& inner) { return inner.machine == machine && inner.depth > depth; });
     for (size_t i = s_Carried.size(); i-- > 0;)
         if (s_Carried[i].machine == machine && s_Carried[i].depth > depth)
         {

@@ -300,9 +300,10 @@ void JS_ThrowReferenceError(const char* message);
 // Forgets the exception state (a new game run).
 void JS_ResetExceptionState();
 // An exception that a catch or finally block was running for is kept aside when the block throws another, and
-// is pending again once a catch inside the block has taken the other. These forget what is kept aside for the
-// machine's blocks deeper than the call depth (-1: all of the machine's), as their frames are left, and for
-// the blocks that a handler resuming at that depth and try record lies outside of.
+// is pending again once a catch inside the block has taken the other. These forget what is kept aside (and the
+// try statements noted by JS_NoteInnerFinally) for the machine's blocks deeper than the call depth (-1: all of
+// the machine's), as their frames are left, and for the blocks that a handler resuming at that depth and try
+// record lies outside of.
 void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth);
 // The for-in iterators that are not deleted yet.
 size_t JS_LiveIteratorCount();
