@@ -2186,6 +2186,7 @@ void VM_HandleException(VMMachine& m)
     m.programCounter = record.catchTarget != -1 ? record.catchTarget : record.finallyTarget;
     e.handlerFound = false;
     e.handlerDepth = record.depth;
+    JS_BeginHandlingBlock();
     // An exception that a block outside this handler was running for has been replaced by this one.
     JS_ForgetCarriedExceptionsOutside(&m, record.depth, e.handlerRecord);
 }
@@ -2208,6 +2209,10 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
                     int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
 {
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
+    // While a script exception travels to its handler (or none takes it) no new code starts: a built-in that
+    // runs code for several things goes on with its loop, and the run would otherwise take one instruction
+    // before it saw the exception and ended.
+    if (JS_ExceptionUnwinding()) return;
     // A built-in that runs code (a callback, script_execute) is not stopped by what the code converts.
     const FunctionRoutineShield shield;
     // Script calls inside a run are frames of its own; a run starts inside another only when a native calls

@@ -79,6 +79,7 @@ struct VMTryRecord
     int32_t finallyTarget; // code offset, -1 for none
     int64_t stackFromEnd;  // the stack as the try block began, in items from the stack's end
     size_t withDepth;      // with-statements open when the try block began
+    uint32_t ownerBlock;   // the catch or finally block (of a pending exception) it began in, 0 for none
 };
 
 // One running VM_ExecuteCode; nested runs form a chain through parent and child.

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-JS_ExceptionState g_JSException = {{{0.0}, 0, VALUE_UNDEFINED}, false, false, false, nullptr, -1, -1};
+JS_ExceptionState g_JSException = {{{0.0}, 0, VALUE_UNDEFINED}, false, false, false, nullptr, -1, -1, 0};
 
 namespace
 {
 bool s_Reporting = false;
+uint32_t s_LastBlock = 0;
 
 // An exception whose catch or finally block (in that machine, at that call depth, of the try record at that
 // index) threw another one.
@@ -25,8 +26,27 @@ struct CarriedException
     int32_t depth;
     int32_t record;
     RValue value;
+    uint32_t block;
 };
 std::vector<CarriedException> s_Carried;
+
+// A try statement with a finally, begun inside a catch or finally block (its number), whose finally runs in
+// that machine at that call depth without a new exception: that finally's end is not the block's.
+struct InnerFinally
+{
+    uint32_t block;
+    const VMMachine* machine;
+    int32_t depth;
+};
+std::vector<InnerFinally> s_InnerFinallys;
+
+// Whether the machine still runs: it is the running one or one that it runs inside.
+bool Running(const VMMachine* machine)
+{
+    for (const VMMachine* m = JS_RunningMachine(); m != nullptr; m = m->pParent)
+        if (m == machine) return true;
+    return false;
+}
 
 // Whether a handler at that place lies inside the block: deeper in its machine, or later in its frame, or in
 // a machine that code of the block started.
@@ -127,6 +147,28 @@ void JS_ResetExceptionState()
     g_JSException.handlingContext = nullptr;
     g_JSException.handlerRecord = -1;
     g_JSException.handlerDepth = -1;
+    g_JSException.block = 0;
+    s_InnerFinallys.clear();
+}
+
+void JS_BeginHandlingBlock()
+{
+    if (++s_LastBlock == 0) ++s_LastBlock;
+    g_JSException.block = s_LastBlock;
+}
+
+uint32_t JS_RunningHandlingBlock()
+{
+    const JS_ExceptionState& e = g_JSException;
+    return e.pending && !e.handlerFound && e.handlingContext != nullptr && e.handlerDepth >= 0 ? e.block : 0;
+}
+
+void JS_NoteInnerFinally(uint32_t block, bool throughCatch, const VMMachine* machine, int32_t depth)
+{
+    // Through the record's catch, which runs for a newer exception: once that catch ends, the block's
+    // exception is pending again for the finally.
+    if (block == 0 || (JS_RunningHandlingBlock() != block && !throughCatch)) return;
+    s_InnerFinallys.push_back({block, machine, depth});
 }
 
 void JS_Throw(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -135,11 +177,10 @@ void JS_Throw(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* ar
     RValue_SetUndefined(&value);
     if (argumentCount > 0) JS_CopyValue(&value, &arguments[0]);
     // A throw inside a catch or finally block: the exception the block runs for waits for the new one's end.
-    if (g_JSException.pending && !g_JSException.handlerFound && g_JSException.handlingContext != nullptr &&
-        g_JSException.handlerDepth >= 0)
+    if (JS_RunningHandlingBlock() != 0)
     {
         s_Carried.push_back({g_JSException.handlingContext, g_JSException.handlerDepth, g_JSException.handlerRecord,
-                             g_JSException.value});
+                             g_JSException.value, g_JSException.block});
         RValue_SetUndefined(&g_JSException.value);
     }
     JS_Release(&g_JSException.value);
@@ -174,6 +215,27 @@ void JS_FindExceptionHandler()
 void JS_FinishFinally(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     if (!g_JSException.pending) return;
+    // A try statement inside the block ends here: the block's own finally throws its exception again later.
+    // Notes of blocks that have ended since, and of frames or runs left before their finally ended, go first.
+    if (const uint32_t block = JS_RunningHandlingBlock())
+    {
+        const VMMachine* machine = JS_RunningMachine();
+        const int32_t depth = machine != nullptr ? machine->callDepth : -1;
+        while (!s_InnerFinallys.empty())
+        {
+            const InnerFinally& top = s_InnerFinallys.back();
+            if (top.block < block) break;
+            const bool left = top.machine == machine ? top.depth > depth : !Running(top.machine);
+            if (top.block == block && !left) break;
+            s_InnerFinallys.pop_back();
+        }
+        if (!s_InnerFinallys.empty() && s_InnerFinallys.back().block == block &&
+            s_InnerFinallys.back().machine == machine && s_InnerFinallys.back().depth == depth)
+        {
+            s_InnerFinallys.pop_back();
+            return;
+        }
+    }
     // The copy is taken first: the search may resume elsewhere, but the value stays the same.
     JS_CopyValue(result, &g_JSException.value);
     JS_FindExceptionHandler();
@@ -196,10 +258,13 @@ void JS_FinishCatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
     g_JSException.handlingContext = carried.machine;
     g_JSException.handlerDepth = carried.depth;
     g_JSException.handlerRecord = carried.record;
+    g_JSException.block = carried.block;
 }
 
 void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth)
 {
+    std::erase_if(s_InnerFinallys,
+                  [&](const InnerFinally& inner) { return inner.machine == machine && inner.depth > depth; });
     for (size_t i = s_Carried.size(); i-- > 0;)
         if (s_Carried[i].machine == machine && s_Carried[i].depth > depth)
         {

@@ -46,6 +46,7 @@ void TryHook(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arg
     // The stack as it was before the hook's arguments were pushed: where a handler resumes.
     record.stackFromEnd = machine->capacity - (machine->sp + argumentCount);
     record.withDepth = machine->withFrames.size();
+    record.ownerBlock = JS_RunningHandlingBlock();
     machine->tries.push_back(record);
 }
 
@@ -53,7 +54,10 @@ void TryUnhook(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
     VMMachine* machine = JS_RunningMachine();
     if (machine == nullptr || machine->tries.empty() || machine->tries.back().depth != machine->callDepth) return;
+    const VMTryRecord record = machine->tries.back();
     machine->tries.pop_back();
+    if (record.finallyTarget != -1)
+        JS_NoteInnerFinally(record.ownerBlock, record.catchTarget != -1, machine, machine->callDepth);
 }
 
 void This(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)

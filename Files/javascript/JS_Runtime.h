@@ -269,6 +269,8 @@ struct JS_ExceptionState
     // The call depth, in the handling machine, of the frame whose catch or finally block runs for the
     // exception: that frame's return ends the exception, as its block's end does.
     int32_t handlerDepth = -1;
+    // The catch or finally block that runs for the exception, a number of its own for each block begun.
+    uint32_t block = 0;
 };
 extern JS_ExceptionState g_JSException;
 // A script exception is travelling: natives stop and answer JS_EXCEPTION.
@@ -298,9 +300,10 @@ void JS_ThrowReferenceError(const char* message);
 // Forgets the exception state (a new game run).
 void JS_ResetExceptionState();
 // An exception that a catch or finally block was running for is kept aside when the block throws another, and
-// is pending again once a catch inside the block has taken the other. These forget what is kept aside for the
-// machine's blocks deeper than the call depth (-1: all of the machine's), as their frames are left, and for
-// the blocks that a handler resuming at that depth and try record lies outside of.
+// is pending again once a catch inside the block has taken the other. These forget what is kept aside (and the
+// try statements noted by JS_NoteInnerFinally) for the machine's blocks deeper than the call depth (-1: all of
+// the machine's), as their frames are left, and for the blocks that a handler resuming at that depth and try
+// record lies outside of.
 void JS_ForgetCarriedExceptions(VMMachine* machine, int32_t depth);
 // The for-in iterators that are not deleted yet.
 size_t JS_LiveIteratorCount();
@@ -308,6 +311,14 @@ size_t JS_LiveIteratorCount();
 // or a break left the loop): at the run's end nothing of its stack holds them any more.
 void JS_EndIteratorsOf(const VMMachine* machine);
 void JS_ForgetCarriedExceptionsOutside(VMMachine* machine, int32_t depth, int32_t record);
+// A handler's catch or finally block begins for the pending exception.
+void JS_BeginHandlingBlock();
+// The block running for a pending exception (its number), or 0 when none runs: a try begun now lies inside it.
+uint32_t JS_RunningHandlingBlock();
+// A try record begun inside that block, and with a finally, is taken off in the machine at that call depth:
+// the finally that follows there ends with the block's exception still pending, directly or after the
+// record's catch, and that end is the try statement's, not the block's: it throws nothing.
+void JS_NoteInnerFinally(uint32_t block, bool throughCatch, const VMMachine* machine, int32_t depth);
 
 // --- Object creation ----------------------------------------------------------------------------------------
 

@@ -10,6 +10,8 @@
 #include "Files/VM/VM_Debug.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Script/Script_Class.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
@@ -72,6 +74,14 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_type_of_this", "call.i @@This@@ 0|call.i @@typeof@@ 1|ret.v"},
         {"scr_second_of_this", "push.d 1|conv.d.v|call.i @@This@@ 0|push.v -10.x|call.i @@This@@ 0|push.v -9.length|"
                                "add.v.v #0x100|ret.v"},
+        // try {} finally { return 1 }
+        {"scr_finally_returns_normally", "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                         "push.s \"none\"|conv.s.v|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                                         "push.d 1|conv.d.v|ret.v"},
+        // try {} finally {} return 0
+        {"scr_finally_normally", "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                 "push.s \"none\"|conv.s.v|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                                 "call.i @@finish_finally@@ 0|popz.v|push.d 0|conv.d.v|ret.v"},
     };
     return scripts;
 }
@@ -1043,6 +1053,88 @@ TEST(BytecodeScriptObjects, ARunStoppedInsideAFinallyLeavesNoExceptionBehind)
     JS_ResetExceptionState();
 }
 
+// A try block with only a finally, left normally inside a catch or finally block, ends with that block's
+// exception still waiting: its finally does not throw that exception again there.
+TEST(BytecodeScriptObjects, ATryFinallyInsideAHandlingBlockDoesNotThrowItsExceptionEarly)
+{
+    const std::string outerTry = "push.i -1|conv.i.v|push.i @outer|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const std::string innerFinally = "push.i @f2|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                     "push.s \"none\"|conv.s.v|f2:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                                     "call.i @@finish_finally@@ 0|popz.v|push.s \"after\"|pop.v.s global.after|";
+    const std::string outerCatch = "outer:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|";
+    const struct
+    {
+        std::string program;
+        const char* expected;
+    } cases[] = {
+        // try { throw "A" } catch (e) { try {} finally {} after = "after" } return after + e
+        {kTry + "push.s \"A\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+                "catch:|call.i @@try_unhook@@ 0|popz.v|pop.v.v local.e|" + innerFinally +
+             "call.i @@finish_catch@@ 0|popz.v|push.v global.after|push.v local.e|add.v.v #0x100|end:",
+         "string afterA"},
+        // try { try { throw "A" } finally { try {} finally {} after = "after" } } catch (e) { return after + e }
+        {outerTry + "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                    "push.s \"A\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+                    "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|" + innerFinally +
+             "call.i @@finish_finally@@ 0|popz.v|push.s \"missed\"|conv.s.v|b end|" + outerCatch +
+             "pop.v.v local.e|push.v global.after|push.v local.e|add.v.v #0x100|end:",
+         "string afterA"},
+        // catch (e) { f() } with a try {} finally {} in f.
+        {kTry + "push.s \"A\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+                "catch:|call.i @@try_unhook@@ 0|popz.v|pop.v.v local.e|call.i scr_finally_normally 0|popz.v|"
+                "push.s \"after\"|pop.v.s global.after|call.i @@finish_catch@@ 0|popz.v|push.v global.after|"
+                "push.v local.e|add.v.v #0x100|end:",
+         "string afterA"},
+        // catch (e) { try { throw "B" } catch (f) {} finally {} after = "after" }, one record for both.
+        {kTry + "push.s \"A\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+                "catch:|call.i @@try_unhook@@ 0|popz.v|pop.v.v local.e|"
+                "push.i @f2|conv.i.v|push.i @c2|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                "push.s \"B\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                "c2:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|popz.v|push.s \"none\"|conv.s.v|"
+                "f2:|popz.v|call.i @@finish_finally@@ 0|popz.v|push.s \"after\"|pop.v.s global.after|"
+                "call.i @@finish_catch@@ 0|popz.v|push.v global.after|push.v local.e|add.v.v #0x100|end:",
+         "string afterA"},
+        // finally { try { try { throw "B" } finally {} } catch (f) {} after = "after" }: B's finally throws it
+        // again, and once B is caught the block's own exception A goes on at the block's end.
+        {outerTry + "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                    "push.s \"A\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+                    "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                    "push.i -1|conv.i.v|push.i @c2|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                    "push.i @f2|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                    "push.s \"B\"|conv.s.v|call.i @@throw@@ 1|popz.v|"
+                    "f2:|call.i @@try_unhook@@ 0|popz.v|popz.v|call.i @@finish_finally@@ 0|popz.v|"
+                    "c2:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|popz.v|"
+                    "push.s \"after\"|pop.v.s global.after|"
+             "call.i @@finish_finally@@ 0|popz.v|push.s \"missed\"|conv.s.v|b end|" + outerCatch +
+             "pop.v.v local.e|push.v global.after|push.v local.e|add.v.v #0x100|end:",
+         "string afterA"},
+        // finally { f() } with a try {} finally { return 1 } in f: the block's exception goes on at its end.
+        {outerTry + "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                    "push.s \"A\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+                    "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|call.i scr_finally_returns_normally 0|popz.v|"
+                    "push.s \"after\"|pop.v.s global.after|"
+             "call.i @@finish_finally@@ 0|popz.v|push.s \"missed\"|conv.s.v|b end|" + outerCatch +
+             "pop.v.v local.e|push.v global.after|push.v local.e|add.v.v #0x100|end:",
+         "string afterA"},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        VMTest::CBytecodeGame game(Sources({{"row", Lines("push.s \"before\"|pop.v.s global.after|" + c.program)}}),
+                                   options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.expected) << c.program << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+        EXPECT_FALSE(g_JSException.pending);
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        JS_ResetExceptionState();
+    }
+}
+
 namespace
 {
 std::vector<std::string> s_TwoRead;
@@ -1223,4 +1315,64 @@ TEST(BytecodeScriptObjects, AnObjectsLengthReadsTheSameWhereAVariableNamesLength
             JS_ResetExceptionState();
         }
     Object_ClearAll();
+}
+
+namespace
+{
+// A built-in that runs the scripts its arguments name one after another, as a built-in that runs an event for
+// each of several instances does.
+void RunScripts(RValue*, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
+{
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_ExecuteCode(Script_GetData(ZVGetInt32(arguments, i))->GetCode(), self, other, &result, nullptr, 0, nullptr,
+                       0, nullptr);
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+    }
+}
+} // namespace
+
+// Code that a built-in runs after an earlier run of it threw, to a catch outside or to none, runs nothing while
+// the exception travels, where it ran its first instruction (here a call).
+TEST(BytecodeScriptObjects, CodeStartedWhileAnExceptionTravelsRunsNothing)
+{
+    int32_t id;
+    if (!Code_Function_Find("test_run_scripts", &id)) Function_Add("test_run_scripts", RunScripts, -1, false);
+    // scr_throw (script 0), then a script of this test's own after the shared ones, which calls a built-in first.
+    const std::string run = "push.d " + std::to_string(Scripts().size()) +
+                            "|conv.d.v|push.d 0|conv.d.v|call.i test_run_scripts 2|popz.v|";
+    const struct
+    {
+        std::string program;
+        const char* expected;
+        bool reported;
+    } cases[] = {
+        {kTry + run + "push.s \"missed\"|conv.s.v|b end|" + kCatch + "end:", "string inner", false},
+        {run + "push.s \"missed\"|conv.s.v", "undefined", true},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w)
+        {
+            std::vector<std::optional<Pack::Script>> records = ScriptRecords(3);
+            records.push_back(Pack::Script{"scr_record", 2});
+            w.AddScripts(records);
+        };
+        VMTest::CBytecodeGame game(
+            Sources({{"row", Lines(c.program)}, {"record", Lines("call.i test_record 0|popz.v|push.d 0|conv.d.v|ret.v")}}),
+            options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        VMTest::Recorded().clear();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.expected) << c.program << "\n" << errors.Report();
+        EXPECT_EQ(errors.Raised(), c.reported) << errors.Report();
+        EXPECT_TRUE(VMTest::Recorded().empty()) << "the second script ran a call";
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        JS_ResetExceptionState();
+    }
 }
