@@ -215,6 +215,10 @@ void GraphicsRecorder_Draw(GraphicsRecorder* recorder, float x, float y, float z
 {
     ZV_ASSERT(recorder != nullptr, "a model draws a recording it found or has just made");
     if (g_pD3DDevice == nullptr) return;
+    // The texture is looked up again at every draw: the one the recording was made with may have gone since.
+    recorder->texture = GraphicsRecorder_ResolveTexture(recorder->textureValue);
+    // A texture the device holds no picture of draws nothing, as the primitives drawn directly on it do.
+    if (recorder->texture != nullptr && !DeviceTexture_Drawable(recorder->texture)) return;
     FlushVertexBatch();
     D3DMATRIX world, translation, moved;
     GetTransformMatrix(MATRIX_WORLD, &world);
@@ -229,8 +233,6 @@ void GraphicsRecorder_Draw(GraphicsRecorder* recorder, float x, float y, float z
     for (int32_t stage = 0; stage < 8; ++stage)
         repeat[stage] = g_StageRepeat[stage];
     Graphics_SetTextureRepeat(true);
-    // The texture is looked up again at every draw: the one the recording was made with may have gone since.
-    recorder->texture = GraphicsRecorder_ResolveTexture(recorder->textureValue);
     Graphics_SetTexture(g_BaseTextureStage, recorder->texture);
     // The draws below bypass the batcher, so the states it would have sent go now.
     RenderStateCache_FlushPending();

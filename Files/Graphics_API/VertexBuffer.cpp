@@ -6,6 +6,7 @@
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Platform/MemoryManager.h"
@@ -248,6 +249,8 @@ void VertexBuffer_Submit(int32_t index, int32_t kind, int64_t texture)
     if (buffer == nullptr || buffer->m_pContentsFormat == nullptr) return;
     VertexFormat* format = buffer->m_pContentsFormat;
     DeviceTexture* device = SubmitTexture(texture);
+    // A texture the device holds no picture of draws nothing, as the primitives and sprites drawn on it do.
+    if (device != nullptr && !DeviceTexture_Drawable(device)) return;
     if (buffer->m_Frozen)
     {
         if (buffer->m_VertexCount <= 0 || format->stride <= 0) return;

@@ -11,8 +11,10 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Platform/MemoryManager.h"
+#include "tests/Graphics/ImageEncoders.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -583,6 +585,31 @@ TEST_F(ModelDrawTest, ATextureSlotPastSixteenThousandIsDrawnWithItsTexture)
     const std::vector<uint32_t> p = ReadBack();
     EXPECT_EQ(At(p, 4, 4), 0xFF00FF00u) << std::hex << At(p, 4, 4);
     Texture_Free(slot);
+}
+
+// A model on a texture the device holds no picture of draws nothing, as its primitives drawn directly on it do,
+// where the recording was drawn untextured in white.
+TEST_F(ModelDrawTest, AModelOnATextureTheDeviceRefusesDrawsNothing)
+{
+    const int32_t kept = GLHost_Limits().maxTextureSize;
+    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "created at once");
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        GLHost_Limits().maxTextureSize = 16;
+        const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+        ASSERT_TRUE(Texture_Exists(slot));
+        CModel3D* m = NewModel();
+        Quad(m, 0, 0, 8, 8);
+        Draw_SetColour(0xFFFFFF);
+        ClearTo(kBlack);
+        m->Draw(0, 0, 0, slot);
+        GLHost_Limits().maxTextureSize = kept;
+        EXPECT_EQ(At(ReadBack(), 4, 4), kBlack) << std::hex << At(ReadBack(), 4, 4);
+        Texture_Free(slot);
+    }
+    DeviceTexture_SetCreateOnDemand(false);
 }
 } // namespace
 

@@ -411,6 +411,33 @@ TEST_F(VertexBufferDrawTest, TextureArgumentSelectsTheSlotAndAnythingElseDrawsUn
     VertexBuffer_SetWriterMode(true);
 }
 
+// A texture the device holds no picture of draws nothing, from memory or frozen, as the primitives and sprites
+// drawn on it do, where the buffer was drawn untextured in white.
+TEST_F(VertexBufferDrawTest, ATextureTheDeviceRefusesDrawsNothing)
+{
+    const int32_t kept = GLHost_Limits().maxTextureSize;
+    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(32, 32, std::vector<uint8_t>(32 * 32 * 4, 0xFF));
+    for (const bool onDemand : {false, true})
+        for (const bool frozen : {false, true})
+        {
+            SCOPED_TRACE(std::string(onDemand ? "on demand, " : "created at once, ") + (frozen ? "frozen" : "memory"));
+            DeviceTexture_SetCreateOnDemand(onDemand);
+            GLHost_Limits().maxTextureSize = 16;
+            const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+            ASSERT_TRUE(Texture_Exists(slot));
+            const int32_t buffer = TexturedQuad();
+            if (frozen) Call("vertex_freeze", {R(buffer)});
+            ClearTo(kBlack);
+            Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(slot)});
+            FlushVertexBatch();
+            GLHost_Limits().maxTextureSize = kept;
+            EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+            Call("vertex_delete_buffer", {R(buffer)});
+            Texture_Free(slot);
+        }
+    DeviceTexture_SetCreateOnDemand(false);
+}
+
 // A container with one green 8 x 8 texture and one texture-page entry on it.
 class VertexBufferPageTest : public VertexBufferDrawTest
 {
