@@ -44,8 +44,8 @@ std::vector<std::pair<std::string, std::string>> Filters(const char* filter)
     return pairs;
 }
 
-// The text after the first "." that follows the first "|", up to the next separator; none for a
-// wildcard extension.
+// The text after the first "." that follows the first "|", up to the next separator, without the spaces that
+// may stand before it (a file name does not end in them); none for a wildcard extension.
 std::string DefaultExtension(const char* filter)
 {
     if (filter == nullptr) return std::string();
@@ -56,6 +56,7 @@ std::string DefaultExtension(const char* filter)
     std::string extension;
     for (const char* p = dot + 1; *p != 0 && *p != '|' && *p != ';'; ++p)
         extension += *p;
+    extension.erase(extension.find_last_not_of(' ') + 1);
     if (extension.find_first_of("*?") != std::string::npos) return std::string();
     return extension;
 }

@@ -173,7 +173,7 @@ HostDialogAnswer ShowBox(const HostDialogRequest& request)
 
 // A filter's patterns, separated by ";", as the dialog program's, separated by spaces. The game's patterns match
 // without regard to case and "*.*" matches every file, one without an extension too; the program's are
-// case-sensitive globs, in which a "[" opens a class.
+// case-sensitive globs, in which a "[" opens a class, parted by spaces: a space within a pattern is a class too.
 std::string Patterns(const std::string& patterns)
 {
     std::string list;
@@ -199,6 +199,8 @@ std::string Patterns(const std::string& patterns)
                 list += std::string("[") + char(c | 0x20) + char(c & ~0x20) + "]";
             else if (c == '[')
                 list += "[[]";
+            else if (c == ' ')
+                list += "[ ]";
             else
                 list += c;
         }

@@ -323,18 +323,20 @@ TEST(DialogProgram, ClosingADialogWhoseProgramIgnoresTheEndRequestReturns)
 }
 
 // A filter's patterns match as they do where the game's filters are written: without regard to case, and "*.*"
-// any file, one without an extension too, where the dialog program's patterns hid B.TXT from "*.txt" and
-// README from "*.*".
+// any file, one without an extension too, and a space as one of the name, where the dialog program's patterns hid
+// B.TXT from "*.txt", README from "*.*", and "my 1.sav" from "my 1.sav", which they took for two patterns.
 TEST(DialogProgram, FilterPatternsMatchWithoutRegardToCase)
 {
     HostDialogRequest request;
     request.kind = HOSTDIALOG_OPEN_FILE;
-    request.filters = {{"All", "*.*"}, {"Text", "*.txt; *.Doc"}, {"Odd", "a[1]?.z9"}};
+    request.filters = {{"All", "*.*"}, {"Text", "*.txt; *.Doc"}, {"Odd", "a[1]?.z9"}, {"Saves", "my 1.sav"}};
     const std::vector<std::string> arguments = ArgumentsOf(request);
     ASSERT_FALSE(arguments.empty());
     EXPECT_TRUE(Has(arguments, "--file-filter=All | *"));
     EXPECT_TRUE(Has(arguments, "--file-filter=Text | *.[tT][xX][tT] *.[dD][oO][cC]"));
     EXPECT_TRUE(Has(arguments, "--file-filter=Odd | [aA][[]1]?.[zZ]9")) << "a bracket is no class there";
+    EXPECT_TRUE(Has(arguments, "--file-filter=Saves | [mM][yY][ ]1.[sS][aA][vV]"))
+        << "a space, which parts the program's patterns, is one of the name";
 }
 
 } // namespace

@@ -415,6 +415,31 @@ TEST_F(Dialogs, AFilterEndsAtItsFirstEmptyPart)
     }
 }
 
+// The extension a typed name gets is the filter's first one as a file name can end: the spaces that may stand
+// before the next pattern's ";" are no part of it, where "notes" became "notes.txt " with a trailing space.
+TEST_F(Dialogs, TheExtensionATypedNameGetsEndsBeforeSpaces)
+{
+    CSaveArea area;
+    const struct
+    {
+        const char* filter;
+        const char* saved;
+    } cases[] = {
+        {"Text|*.txt ; *.log", "notes.txt"},
+        {"Text|*.txt  |All|*.*", "notes.txt"},
+        {"Text|*.txt;*.log", "notes.txt"},
+        {"Text|*. |All|*.*", "notes"},
+    };
+    for (const auto& c : cases)
+    {
+        s_Player = Player();
+        s_Player.answers = {Answer(true, area.outside + "notes")};
+        const char* saved = FileDialog_Save(c.filter, "", nullptr, nullptr);
+        ASSERT_NE(saved, nullptr) << c.filter;
+        EXPECT_EQ(std::string(saved), area.outside + c.saved) << '"' << c.filter << '"';
+    }
+}
+
 // A default name past the limit is cut before the character that would cross it, never inside one.
 TEST_F(Dialogs, ALongDefaultNameIsCutBetweenCharacters)
 {
