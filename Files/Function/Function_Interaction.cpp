@@ -381,8 +381,9 @@ void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue
 
 void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result,
-              AsyncDialog_Start(DIALOG_MESSAGE, Window_GetCaption(), ShownText(count, arguments, 0).c_str(), nullptr));
+    // The text is converted before the caption is read: a conversion may run game code that renames the window.
+    const std::string text = ShownText(count, arguments, 0);
+    ZVSetReal(result, AsyncDialog_Start(DIALOG_MESSAGE, Window_GetCaption(), text.c_str(), nullptr));
     ClearInput();
 }
 
@@ -398,8 +399,8 @@ void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValu
 
 void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result,
-              AsyncDialog_Start(DIALOG_QUESTION, Window_GetCaption(), ShownText(count, arguments, 0).c_str(), nullptr));
+    const std::string text = ShownText(count, arguments, 0);
+    ZVSetReal(result, AsyncDialog_Start(DIALOG_QUESTION, Window_GetCaption(), text.c_str(), nullptr));
     ClearInput();
 }
 
@@ -436,8 +437,8 @@ void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 void F_GetStringAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const HeldArguments held(count, arguments);
-    ZVSetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                                        ShownText(count, arguments, 1).c_str()));
+    const std::string prompt = ArgText(count, arguments, 0), shown = ShownText(count, arguments, 1);
+    ZVSetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), prompt.c_str(), shown.c_str()));
 }
 
 void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
