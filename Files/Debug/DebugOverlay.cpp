@@ -285,11 +285,21 @@ void DebugOverlay_EndFrame()
 
     const int32_t w = g_BackBufferWidth > 0 ? g_BackBufferWidth : g_ClientWidth;
     const int32_t h = g_BackBufferHeight > 0 ? g_BackBufferHeight : g_ClientHeight;
-    const int32_t savedStates[4] = {GRS_ZENABLE, GRS_CULLMODE, GRS_FOGENABLE, GRS_LIGHTING};
-    uint32_t saved[4];
-    for (int32_t i = 0; i < 4; ++i)
-        saved[i] = RenderStateCache::GetRenderState(savedStates[i]);
-    const uint32_t savedBlend = RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE);
+    // The overlay's own states, each given back as the game left it. The blend, the colour writes and the alpha
+    // test last from frame to frame: a subtractive blend, colour writes switched off or an alpha test above the
+    // band's alpha would hide the overlay.
+    const std::pair<int32_t, uint32_t> states[] = {{GRS_CULLMODE, 0},
+                                                   {GRS_ZENABLE, 0},
+                                                   {GRS_LIGHTING, 0},
+                                                   {GRS_FOGENABLE, 0},
+                                                   {GRS_ALPHABLENDENABLE, 1},
+                                                   {GRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                                   {GRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                                   {GRS_COLORWRITEENABLE, 15},
+                                                   {GRS_ALPHATESTENABLE, 0}};
+    uint32_t saved[std::size(states)];
+    for (size_t i = 0; i < std::size(states); ++i)
+        saved[i] = RenderStateCache::GetRenderState(states[i].first);
     // The overlay covers the screen whatever port is recorded: a surface the game left as the target is given
     // back before the overlay with its own port still recorded, and the projection's half pixel follows the port.
     const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
@@ -309,9 +319,8 @@ void DebugOverlay_EndFrame()
     SetTransformMatrix(MATRIX_VIEW, &overlayView);
     SetTransformMatrix(MATRIX_PROJECTION, &overlayProjection);
     SetTransformMatrix(MATRIX_WORLD, &identity);
-    for (int32_t state : {GRS_CULLMODE, GRS_ZENABLE, GRS_LIGHTING, GRS_FOGENABLE})
-        RenderStateCache::SetRenderState(state, 0);
-    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, 1);
+    for (const auto& [state, value] : states)
+        RenderStateCache::SetRenderState(state, value);
 
     if ((flags & DEBUG_OVERLAY_BARS) != 0)
     {
@@ -325,9 +334,8 @@ void DebugOverlay_EndFrame()
     if ((flags & DEBUG_OVERLAY_AUDIO_SYNC) != 0) Audio_SyncDebug();
 
     FlushVertexBatch();
-    for (int32_t i = 0; i < 4; ++i)
-        RenderStateCache::SetRenderState(savedStates[i], saved[i]);
-    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, savedBlend);
+    for (size_t i = 0; i < std::size(states); ++i)
+        RenderStateCache::SetRenderState(states[i].first, saved[i]);
     Graphics_SetViewport(port[0], port[1], port[2], port[3]);
     SetTransformMatrix(MATRIX_VIEW, &view);
     SetTransformMatrix(MATRIX_PROJECTION, &projection);

@@ -3,6 +3,8 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Graphics_API/BuiltinImages.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <cstring>
 #include <cmath>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -244,4 +247,50 @@ TEST_F(OverlayDraw, ASmallSurfaceLeftAsTheTargetDoesNotMoveTheBars)
     for (const int32_t x : {1, 20})
         EXPECT_EQ(Pixel(p, x, 15), 0xFF800000u) << "the bar at x = " << x;
     EXPECT_EQ(Pixel(p, 20, 25), 0xFF000000u) << "below the bars";
+}
+
+// The blend mode, the colour writes and the alpha test are the game's: they last from frame to frame until it
+// sets them again. The overlay draws over them in its own way and gives them back as it found them.
+TEST_F(OverlayDraw, TheGamesBlendColourWritesAndAlphaTestNeitherHideTheMenuNorAreLost)
+{
+    struct Case
+    {
+        const char* name;
+        void (*set)();
+    };
+    const Case cases[] = {
+        {"subtractive blend", [] { Graphics_SetBlendMode(3); }},
+        {"a blend of zero and one", [] { Graphics_SetBlendModeExt(D3DBLEND_ZERO, D3DBLEND_ONE); }},
+        {"colour writes off", [] { Graphics_SetColourWriteEnable(false, false, false, false); }},
+        {"alpha test above 254",
+         []
+         {
+             Graphics_SetAlphaTest(true);
+             Graphics_SetAlphaTestRef(254);
+         }},
+    };
+    const int32_t kept[] = {GRS_SRCBLEND, GRS_DESTBLEND, GRS_COLORWRITEENABLE, GRS_ALPHATESTENABLE};
+    g_OverlayFlags = DEBUG_OVERLAY_MENU;
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        c.set();
+        uint32_t states[std::size(kept)];
+        for (size_t i = 0; i < std::size(kept); ++i)
+            states[i] = RenderStateCache::GetRenderState(kept[i]);
+        ASSERT_TRUE(Graphics_EndFrame(false));
+        const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
+        ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+        // 0xC0000000 over white leaves a quarter of it.
+        const uint32_t band = Pixel(p, kWidth / 2, 2) & 0xFF;
+        EXPECT_TRUE(band >= 0x38 && band <= 0x48) << c.name << ": " << band;
+        for (size_t i = 0; i < std::size(kept); ++i)
+            EXPECT_EQ(RenderStateCache::GetRenderState(kept[i]), states[i]) << c.name << ", state " << kept[i];
+        Graphics_SetBlendMode(0);
+        Graphics_SetColourWriteEnable(true, true, true, true);
+        Graphics_SetAlphaTest(false);
+        Graphics_SetAlphaTestRef(0);
+    }
 }
