@@ -125,10 +125,11 @@ bool Save(const StoreFile& file)
     return Host_WriteFileAtomic(name, text.data(), text.size());
 }
 
-// Ids come from the game: one without blanks or control characters keeps the file's lines whole.
+// Ids come from the game: one without blanks or control characters keeps the file's lines whole. Its length
+// is not limited: a catalogue line holds an id of any length, and each can be bought.
 bool PlainId(const std::string& id)
 {
-    if (id.empty() || id.size() > 256) return false;
+    if (id.empty()) return false;
     for (unsigned char c : id)
         if (c <= ' ' || c == 0x7F) return false;
     return true;

@@ -694,3 +694,39 @@ TEST_F(Purchases, IndicesGivenAsIntegersNameWhatTheRealNames)
     EXPECT_NE(Log().find("BILLING(R): Error, product 4294967296 does not exist\n"), std::string::npos);
     delete g_DsLists.Take(listId);
 }
+
+// Any product of the store's catalogue can be bought, whatever the length or the bytes of its id: a long id
+// and a UTF-8 one go through a purchase, its details and a consume as a short one does.
+TEST_F(Purchases, ACatalogueProductOfAnyIdCanBeBoughtAndConsumed)
+{
+    const std::string longId(300, 'x');
+    const std::string utf8Id = "m\xC3\xBCnze\xE2\x82\xAC";
+    UseStore("product " + longId + " 0.99 Consumable Long\nproduct " + utf8Id + " 1.99 Consumable Coins\n");
+    Call("iap_activate", {Str("{}").v});
+    IAP_DispatchEvents();
+    for (const std::string& id : {longId, utf8Id})
+    {
+        SCOPED_TRACE(id.size());
+        const int32_t listId = DsList_AllocSlot();
+        g_DsLists.Store(listId, new CDS_List());
+        RValue element = R(CreateDsMapFromPairs(1, "id", 0.0, id.c_str()));
+        g_DsLists.Find(listId)->Add(&element);
+        IAP_AddProductsFromList(listId);
+        delete g_DsLists.Take(listId);
+        Str product(id.c_str());
+        const int32_t slot = int32_t(Call("iap_acquire", {product, Str("")}).Real());
+        ASSERT_GE(slot, 0);
+        IAP_DispatchEvents();
+        ASSERT_NE(g_IAPPurchases[size_t(slot)], nullptr);
+        EXPECT_EQ(g_IAPPurchases[size_t(slot)]->state, 0);
+        EXPECT_EQ(Call("iap_is_purchased", {product}).Real(), 1);
+        const int32_t out = NewMap();
+        Call("iap_product_details", {product, R(out)});
+        IAP_DispatchEvents();
+        EXPECT_TRUE(g_IAPProducts.back()->verified);
+        Call("iap_consume", {product});
+        IAP_DispatchEvents();
+        EXPECT_EQ(Call("iap_is_purchased", {product}).Real(), 0);
+        DsMap_Destroy(out);
+    }
+}
