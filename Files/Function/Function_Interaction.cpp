@@ -211,7 +211,8 @@ void F_HighscoreAdd(RValue*, CInstance*, CInstance*, int32_t count, RValue* argu
     // A score the script runtime converts (a string, or an object whose valueOf is game code) is converted
     // once, so that the test below and the score kept read the same number and the game's code runs once.
     RValue score = count > 1 ? arguments[1] : ZVReal(0);
-    if (score.Kind() == VALUE_STRING || score.Kind() == VALUE_OBJECT) score = ZVReal(ZVGetReal(arguments, 1));
+    const bool converted = score.Kind() == VALUE_STRING || score.Kind() == VALUE_OBJECT;
+    if (converted) score = ZVReal(ZVGetReal(arguments, 1));
     // The table keeps 32-bit scores: one it cannot hold is refused, not kept as another number.
     if (count > 1 && !ZVFitsInt32(&score, 0))
     {
@@ -219,7 +220,10 @@ void F_HighscoreAdd(RValue*, CInstance*, CInstance*, int32_t count, RValue* argu
                              TextForm(&arguments[1]).c_str());
         return;
     }
-    HighScore_Add(ArgText(count, arguments, 0).c_str(), count > 1 ? ZVGetInt32(&score, 0) : 0);
+    // Any other kind is read where the game passed it, so that a score that is no number is reported as the
+    // second argument.
+    const int32_t kept = count <= 1 ? 0 : converted ? ZVGetInt32(&score, 0) : ZVGetInt32(arguments, 1);
+    HighScore_Add(ArgText(count, arguments, 0).c_str(), kept);
 }
 
 void F_HighscoreAddCurrent(RValue*, CInstance*, CInstance*, int32_t, RValue*)

@@ -8,6 +8,7 @@
 #include "Files/Run/Run_Score.h"
 #include "Host/Win32/HostDialog.h"
 #include "Files/Base/RValue_Convert.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/ValueOfObject.h"
@@ -231,6 +232,17 @@ TEST_F(Interaction, HighScoresBeyondThirtyTwoBitsAreRefusedAloud)
     EXPECT_FALSE(HighScore_Changed());
     EXPECT_EQ(Logged("highscore_add", {Arg("TOP"), Arg(2147483647.0)}).first, "");
     EXPECT_EQ(Real("highscore_value", {Arg(1)}), 2147483647);
+}
+
+// A score that is no number is reported as the second argument, the one at fault, not as the name.
+TEST_F(Interaction, AScoreThatIsNoNumberIsReportedAsTheScore)
+{
+    for (const RValue& score : {Fixture::Undefined(), Fixture::Kind(VALUE_PTR, 16)})
+    {
+        ErrorCapture errors;
+        CallBuiltin("highscore_add", {Arg("ANN"), score});
+        EXPECT_TRUE(errors.Reported("highscore_add argument 2 incorrect type")) << errors.Report();
+    }
 }
 
 // A score given as a script object is converted once: its valueOf, game code, runs once, and the score the
