@@ -229,6 +229,27 @@ TEST_F(Ads, TheListFillsTheTableAndCountsTheKeptAds)
     EXPECT_EQ(Cell(1, 0), "END OF FILE ");
 }
 
+// A list that breaks off inside a block, right after a dropped ad: the cut block's lines land on the dropped
+// ad's row, which must not then pass for an ad with one ad's link and another's text.
+TEST_F(Ads, ABlockCutShortOverADroppedAdIsNoAd)
+{
+    for (const char* end : {"", "END OF FILE\n"})
+    {
+        SCOPED_TRACE(*end != 0 ? "cut by the terminator" : "cut by the end of the file");
+        SetGlobal(VAR(ARRAY_http_data), 0);
+        Download("ADS\n" + Ad("drop", "one") + Ad("drop", "dropped", "1") +
+                 "drop\nhttps://cut.example/\nhttp://ads.example/cut.png\n1\n0.5\n0\n0\n300\n0\n" + end);
+        EXPECT_EQ(Rows(), 2);
+        CInstance* banner = First(Object::obj_online_ads_dropDown);
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(Real(banner, VAR(ad_count)), 1);
+        EXPECT_EQ(s_Previews, (std::vector<std::string>{"http://ads.example/preview.png"}));
+        DestroyAll(Object::obj_online_ads_dropDown);
+        DestroyAll(Object::obj_online_ads);
+        s_Previews.clear();
+    }
+}
+
 TEST_F(Ads, AListWithoutAdsOrAFailedDownloadShowsNothing)
 {
     CInstance* ads = Download(List(""));

@@ -41,6 +41,11 @@ static void ReadList(CInstance* self, CInstance* other)
         }
         Set(self, VAR(fileData_category), GetReal(self, VAR(fileData_category)) + 1);
     } while (line != "END OF FILE" && Greater(GetGlobalReal(VAR(DO_EXIT)), 0));
+    // A block cut short by the end of the list wrote over the start of the row it went to. Where that row
+    // still holds a whole ad that was dropped, the mix of the two must not pass as an ad: it loses its filter.
+    const int32_t last = ToIndex(GetReal(self, VAR(fileData_section)));
+    if (Greater(GetReal(self, VAR(fileData_category)), 0) && AdIsComplete(self, other, last))
+        SetAdCell(last, AD_FILTER, "");
     CallScript(Script::scr_do_debug, self, other, {"got stuck in a loop reading banner data"});
 }
 
