@@ -238,7 +238,7 @@ void DsTextReader::Value(RValue* value, bool legacy, int32_t depth)
         Real();
         const int32_t length = Count(1);
         if (failed) return;
-        std::string text(reinterpret_cast<const char*>(&bytes[position]), size_t(length));
+        std::string text(reinterpret_cast<const char*>(bytes.data() + position), size_t(length));
         position += size_t(length);
         if (length == 0)
         {
@@ -257,7 +257,7 @@ void DsTextReader::Value(RValue* value, bool legacy, int32_t depth)
     {
         const int32_t length = Count(1);
         if (failed) return;
-        std::string text(reinterpret_cast<const char*>(&bytes[position]), size_t(length));
+        std::string text(reinterpret_cast<const char*>(bytes.data() + position), size_t(length));
         position += size_t(length);
         if (length == 0)
         {
