@@ -284,3 +284,51 @@ TEST_F(MagicTest, AMissileHeadingStraightDownGivesUpAndBendsTowardsTheGround)
         EXPECT_NEAR(Real(missile, VAR(direction)), heading + (270 - heading) * 0.05, 1e-4) << heading;
     }
 }
+
+TEST_F(MagicTest, AMissileWhoseTargetGoesKeepsItsCourseAndStillBursts)
+{
+    FakeHit::canHit = false;
+    CInstance* monster = FrozenMonster(300, kGround);
+    CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, monster);
+    Fly(missile, 30);
+    const double heading = Real(missile, VAR(direction));
+    Call(BUILTIN(instance_destroy), monster, monster);
+    Fly(missile, 5);
+    EXPECT_NEAR(Real(missile, VAR(direction)), heading, 1e-4);
+    EXPECT_EQ(Real(missile, VAR(can_chase)), 1);
+    FlyToBurst(missile);
+    EXPECT_TRUE(!Alive(missile) || StateIs(Get(missile, VAR(fsm_state)), "HIT GROUND [EXE]"));
+}
+
+// A target that stands at no number aims the missile nowhere: it must keep a course it can fly and end.
+TEST_F(MagicTest, AMissileAimedAtAPlaceThatIsNoNumberKeepsItsCourse)
+{
+    FakeHit::canHit = false;
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)})
+    {
+        CInstance* monster = FrozenMonster(300, kGround);
+        CInstance* missile = Cast(Object::obj_magic_homing_001, 0, kGround - 100, monster);
+        Fly(missile, 27);
+        const double heading = Real(missile, VAR(direction));
+        Set(monster, VAR(y), bad);
+        Fly(missile);
+        EXPECT_TRUE(std::isfinite(Real(missile, VAR(direction)))) << bad;
+        EXPECT_TRUE(std::isfinite(Real(missile, VAR(x))) && std::isfinite(Real(missile, VAR(y)))) << bad;
+        EXPECT_NEAR(Real(missile, VAR(direction)), heading, 30) << bad;
+        Call(BUILTIN(instance_destroy), missile, missile);
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}
+
+TEST_F(MagicTest, AMissileThatLeavesThePlayAreaGoesWithItsTrail)
+{
+    CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, nullptr);
+    Fly(missile, 3);
+    const Value system = Get(missile, VAR(part_burning_fg));
+    ASSERT_TRUE(Call(BUILTIN(part_system_exists), m_pSelf, m_pSelf, {system}).Truth());
+    Set(missile, VAR(x), 3600 + 2000);
+    Fly(missile);
+    EXPECT_FALSE(Alive(missile));
+    EXPECT_FALSE(Call(BUILTIN(part_system_exists), m_pSelf, m_pSelf, {system}).Truth());
+    EXPECT_EQ(Fixture::LastError(), "");
+}
