@@ -1,7 +1,6 @@
 // An instance whose Destroy event has run waits in the room until the frame deletes it; the frame's passes over
 // the active list (the animation step, the motion stage) must give it no event in that time.
 #include "Files/Object/Event_Class.h"
-#include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "tests/Frame/FrameWorld.h"
@@ -37,11 +36,7 @@ TEST_F(FrameWorld, AnInstanceDestroyedBeforeTheMotionStageRunsNoEndOfPath)
                                  {EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_LOG}}),
            Object("obj_runner", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_LOG}})},
           {Room("rm", {Place(0, 100001), Place(1, 100002)})});
-    const int32_t line = Path_Add();
-    Path_Data(line)->SetKind(PATH_KIND_STRAIGHT);
-    Path_Data(line)->SetClosed(false);
-    Path_Data(line)->AddPoint(0.0f, 0.0f, 100.0f);
-    Path_Data(line)->AddPoint(100.0f, 0.0f, 100.0f);
+    const int32_t line = StraightLine();
     Instance(100001)->StartPath(line, 200.0f, 1.0f, 0.0f, false, 0);
     Instance(100002)->StartPath(line, 200.0f, 1.0f, 0.0f, false, 0);
     const std::string lines = Joined(Frames(1));

@@ -12,7 +12,6 @@
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
@@ -857,11 +856,7 @@ TEST_F(FrameWorld, AnInstanceDeactivatedInTheMotionPassDoesNotMove)
     Start({Object("obj_walker", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_HOOK}}),
            Object("obj_mover", {{EVENT_OTHER, EVENT_OTHER_END_OF_PATH, TEST_CODE_LOG}})},
           {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 10, 0)})});
-    const int32_t line = Path_Add();
-    Path_Data(line)->SetKind(PATH_KIND_STRAIGHT);
-    Path_Data(line)->SetClosed(false);
-    Path_Data(line)->AddPoint(0.0f, 0.0f, 100.0f);
-    Path_Data(line)->AddPoint(100.0f, 0.0f, 100.0f);
+    const int32_t line = StraightLine();
     Instance(100001)->StartPath(line, 200.0f, 1.0f, 0.0f, false, 0);
     CInstance* mover = Instance(100002);
     mover->StartPath(line, 200.0f, 1.0f, 0.0f, true, 0);

@@ -8,6 +8,8 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -74,4 +76,14 @@ int32_t FrameWorld::SolidSprite(int32_t size, int32_t frames)
     CSprite* sprite = Fixture_NewSprite(size, size, frames, 0, 0, &index);
     Fixture_SetMasks(sprite, 1, [](int32_t, int32_t, int32_t) { return true; });
     return index;
+}
+
+int32_t FrameWorld::StraightLine()
+{
+    const int32_t line = Path_Add();
+    Path_Data(line)->SetKind(PATH_KIND_STRAIGHT);
+    Path_Data(line)->SetClosed(false);
+    Path_Data(line)->AddPoint(0.0f, 0.0f, 100.0f);
+    Path_Data(line)->AddPoint(100.0f, 0.0f, 100.0f);
+    return line;
 }

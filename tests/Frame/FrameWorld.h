@@ -24,6 +24,8 @@ protected:
     CInstance* Instance(int32_t id) const { return FindInstance(id); }
     // A square sprite of solid pixels with the given frame count; answers its index.
     int32_t SolidSprite(int32_t size, int32_t frames);
+    // An open straight path from (0, 0) to (100, 0) at full speed; answers its index.
+    int32_t StraightLine();
 
     std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
     std::string m_StartLines;
