@@ -109,3 +109,15 @@ TEST_F(GameFrameSkip, OneLongFrameThinsTheDrawsAtOnceAndTheReadoutShowsTheCost)
     EXPECT_EQ(g_AutomaticDraw, 1);
     EXPECT_EQ(Game::GetReal(m_Skip, VAR(draw_enabled)), 1);
 }
+
+TEST_F(GameFrameSkip, LeavingTheRoomOnASkippedFrameLeavesDrawingOn)
+{
+    StartAddOn();
+    EXPECT_FALSE(EndStep(0));
+    EXPECT_TRUE(EndStep(1000000));
+    ASSERT_EQ(g_AutomaticDraw, 0);
+    // The add-on is no part of the next room: no End Step of its own will switch drawing back on there.
+    Run_GotoRoom(Room::room_bootup);
+    EXPECT_NE(g_RunRoomIndex, Room::rm_gameplay);
+    EXPECT_EQ(g_AutomaticDraw, 1) << "the screen would stay undrawn";
+}
