@@ -17,9 +17,17 @@ static void Multiply(CInstance* self, const VariableSlotRecord& variable, const 
     Set(self, variable, product);
 }
 
+// The score has reached the next threshold; a score or a threshold that is no number reaches nothing.
+static bool ThresholdReached(CInstance* self)
+{
+    const double score = GetGlobalReal(VAR(GAMEPLAY_SCORE));
+    const double next = MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg));
+    return Greater(score, next) || Equal(score, next);
+}
+
 void MonsterEggThreshold(CInstance*& self, CInstance*& other)
 {
-    if (Less(GetGlobalReal(VAR(GAMEPLAY_SCORE)), MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg)))) return;
+    if (!ThresholdReached(self)) return;
     // A pause the controller took in this step (the pause key, the platform's overlay) goes first: its entry
     // would be replaced by the egg's and the player's pause lost. The score is looked at again once play goes
     // on, and the egg comes then.
@@ -30,7 +38,7 @@ void MonsterEggThreshold(CInstance*& self, CInstance*& other)
 
 bool MonsterEggPassed(CInstance* self, CInstance* other)
 {
-    if (Less(GetGlobalReal(VAR(GAMEPLAY_SCORE)), MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg)))) return false;
+    if (!ThresholdReached(self)) return false;
     CallScript(Script::scr_audio_play, self, other, {Sound::sfx_coin_collect_001});
     Set(self, VAR(GAMEPLAY_SCORE_last_egg), Get(self, VAR(GAMEPLAY_SCORE_next_egg)));
     Multiply(self, VAR(GAMEPLAY_SCORE_next_egg), Get(self, VAR(GAMEPLAY_SCORE_next_egg_mod)));

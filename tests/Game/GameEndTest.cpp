@@ -298,6 +298,28 @@ TEST_F(GameEnd, AnEggLaidWhileTheStageEndsHandsTheGameBackToTheEnd)
     EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
 }
 
+// The monster asks for its egg's pause in the step the kingdom falls, and the end begins before the controller
+// has taken that pause: nothing was frozen, so nothing is given back from an earlier pause's copies.
+TEST_F(GameEnd, AnEggPauseAskedForButNotYetTakenWhenTheStageEndsThawsNothing)
+{
+    StartStage();
+    CInstance* monster = Create(Object::obj_monster_001);
+    ASSERT_NE(monster, nullptr);
+    Game::Set(monster, VAR(image_speed), 1);
+    Game::Set(monster, VAR(image_index), 7);
+    Game::Set(monster, VAR(pause_image_speed), 0);
+    Game::Set(monster, VAR(pause_image_index), 2);
+    Game::SetGlobal(VAR(FSM_GAME), "BLANK PAUSE [INI]");
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Game::SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    Create(Object::obj_ENDGAME);
+    EXPECT_EQ(State(), "NONE ENDGAME");
+    EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_CONTROLS)), 1);
+    EXPECT_EQ(Game::GetReal(monster, VAR(image_speed)), 1) << "the monster was never stopped";
+    EXPECT_EQ(Game::GetReal(monster, VAR(image_index)), 7);
+}
+
 TEST_F(GameEnd, TheTitleAfterAStageLaysItsBackdropOverTheViewFromItsFirstFrame)
 {
     ASSERT_TRUE(StartBuiltStage());

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
 
 class MonsterUpkeep : public MonsterWorld
@@ -196,6 +198,33 @@ TEST_F(MonsterUpkeep, ThePauseRequestDependsOnTheGroundAndTheGameState)
         EXPECT_EQ(Real(m_Monster, VAR(GAMEPLAY_SCORE_next_egg)), 800) << c.what;
         EXPECT_EQ(GlobalText(VAR(FSM_GAME)), c.expected) << c.what;
         EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY)), c.paused) << c.what;
+    }
+}
+
+// A score or a threshold that is no number is reached by nothing: no coin, no threshold moved, no pause.
+TEST_F(MonsterUpkeep, AScoreOrThresholdThatIsNoNumberPassesNoThreshold)
+{
+    struct Case
+    {
+        const char* what;
+        double score;
+        double next;
+    };
+    const double nan = std::nan("");
+    for (const Case& c : {Case{"score", nan, 200}, Case{"threshold", 1e9, nan}})
+    {
+        SetGlobal(VAR(FSM_GAME), "GAMEPLAY [EXE]");
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        SetGlobal(VAR(PAUSE_CONTROLS), 0);
+        Set(m_Monster, VAR(GAMEPLAY_SCORE_next_egg), c.next);
+        Set(m_Monster, VAR(GAMEPLAY_SCORE_last_egg), 0);
+        SetGlobal(VAR(GAMEPLAY_SCORE), c.score);
+        ClearLog();
+        Step(3);
+        EXPECT_EQ(Played(Sound::sfx_coin_collect_001), 0) << c.what;
+        EXPECT_EQ(Real(m_Monster, VAR(GAMEPLAY_SCORE_last_egg)), 0) << c.what;
+        EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "GAMEPLAY [EXE]") << c.what;
+        EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 0) << c.what;
     }
 }
 

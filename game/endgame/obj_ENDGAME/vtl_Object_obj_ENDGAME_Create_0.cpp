@@ -14,7 +14,11 @@ GAME_EVENT(vtl_Object_obj_ENDGAME_Create_0)
     trace.Line(2);
     With(Object::obj_gui_message_warning, self, other, [&] { Set(self, VAR(timer_display), 0); });
     trace.Line(3);
-    if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())
+    // The monster's egg pause asked for in this frame has not been taken yet: it froze nothing, and the pause
+    // copies are an earlier pause's, which would stop or turn back whatever moved since.
+    if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth() && StateIs(GetGlobal(VAR(FSM_GAME)), "BLANK PAUSE [INI]"))
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    else if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())
     {
         SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
         SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), 0);
