@@ -366,3 +366,44 @@ TEST_F(ComboCounterTest, ACounterReplacedInTheStepTheScoreCalculationEndsTheComb
               1)
         << "and rewarded once";
 }
+
+TEST_F(ComboCounterTest, AKillAfterTheTimerRanOutStartsANewComboInsteadOfPayingTheOldOneAgain)
+{
+    CInstance* victim = Create(Object::obj_peasant_001);
+    CallScript(Script::scr_combo_init, victim, victim, {1});
+    Set(victim, VAR(num_health), 0);
+    const auto kill = [&] { CallScript(Script::scr_combo_exe, victim, victim); };
+    for (const int kills : {5, 1})
+    {
+        CInstance* hud = ComboHud();
+        SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
+        for (int i = 0; i < kills; ++i)
+            kill();
+        CallScript(Script::scr_combo_update, hud, hud);
+        CInstance* first = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+        ASSERT_NE(first, nullptr);
+        // Steps as the game runs them: the tweener, the HUD, then the counters the HUD made.
+        for (int i = 0; i < 200 && Text(first, VAR(fsm_state)).rfind("SPAWN", 0) == 0; ++i)
+        {
+            Frame({});
+            CallScript(Script::scr_combo_update, hud, hud);
+            PerformInstanceEvent(first, first, EVENT_STEP, 0);
+        }
+        ASSERT_EQ(Text(first, VAR(fsm_state)), "DIE [INI]") << "the timer has run out: the combo ends";
+        // Later in that step a unit made after the counter dies, before the HUD has cleared the count of the
+        // combo that is over.
+        kill();
+        CallScript(Script::scr_combo_update, hud, hud);
+        CInstance* second = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+        ASSERT_NE(second, nullptr) << kills;
+        ASSERT_NE(second, first) << kills;
+        EXPECT_EQ(Text(second, VAR(my_text)), "1") << "a new combo after one of " << kills;
+        for (int i = 0; i < 400 && (Alive(first) || Alive(second)); ++i)
+        {
+            Frame({first, second});
+            CallScript(Script::scr_combo_update, hud, hud);
+        }
+        EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), kills + 1) << "each kill is paid once";
+        Call(BUILTIN(instance_destroy), hud, hud);
+    }
+}
