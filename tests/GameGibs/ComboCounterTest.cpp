@@ -208,13 +208,21 @@ TEST_F(ComboCounterTest, TheEarlierCounterCountsInAtOnceAndGrowsWithTheCombo)
     {
         double kills, scale;
     };
-    for (const Case& c : {Case{10, 0.25}, Case{100, 1}, Case{200, 1.5}})
+    for (const Case& c : {Case{10, 0.25}, Case{100, 1}, Case{200, 1.5}, Case{1e12, 1.5}})
     {
         SetGlobal(VAR(GAMEPLAY_SCORE), 70);
         CInstance* counter = Counter(Object::OLD_obj_gib_combo, c.kills, 2);
         SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 10);
         Frame(counter);
         EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 70 + 2 * c.kills);
+        // The longer the combo, the wider the sideways jitter: past 32 bits as well.
+        const double spread = std::trunc(Tiny() * 0.01 * c.kills);
+        const double offset = std::abs(Real(counter, VAR(x)) - Global(VAR(GUI_CENTER_X)));
+        EXPECT_LE(offset, spread) << c.kills;
+        if (c.kills > 1e9)
+        {
+            EXPECT_GT(offset, 1e6) << "a spread of trillions hardly lands within a million of the centre";
+        }
         Frame(counter, 60);
         EXPECT_NEAR(Real(counter, VAR(image_xscale)), c.scale, 1e-6) << c.kills;
         Call(BUILTIN(instance_destroy), counter, counter);
