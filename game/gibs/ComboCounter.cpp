@@ -8,6 +8,7 @@
 #include "game/gibs/Gib.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace Game;
@@ -63,7 +64,7 @@ static void SpawnEarlier(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_speed_mod_init, self, other, {1, 0});
     const double combo = GetGlobalReal(VAR(GAMEPLAY_NUM_COMBO));
     // The longer the combo, the wider the counter jitters sideways.
-    const double n = ToIndex(Tiny() * 0.01 * combo);
+    const double n = std::trunc(Tiny() * 0.01 * combo);
     Set(self, VAR(x), GetGlobalReal(VAR(GUI_CENTER_X)) + Call(BUILTIN(irandom_range), self, other, {-n, n}).Real());
     const double target = GetGlobalReal(VAR(GUI_TOP)) + 0.25 * GetGlobalReal(VAR(GUI_HEIGHT));
     Set(self, VAR(target_y), target);

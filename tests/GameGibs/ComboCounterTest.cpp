@@ -208,13 +208,21 @@ TEST_F(ComboCounterTest, TheEarlierCounterCountsInAtOnceAndGrowsWithTheCombo)
     {
         double kills, scale;
     };
-    for (const Case& c : {Case{10, 0.25}, Case{100, 1}, Case{200, 1.5}})
+    for (const Case& c : {Case{10, 0.25}, Case{100, 1}, Case{200, 1.5}, Case{1e12, 1.5}})
     {
         SetGlobal(VAR(GAMEPLAY_SCORE), 70);
         CInstance* counter = Counter(Object::OLD_obj_gib_combo, c.kills, 2);
         SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 10);
         Frame(counter);
         EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 70 + 2 * c.kills);
+        // The longer the combo, the wider the sideways jitter: past 32 bits as well.
+        const double spread = std::trunc(Tiny() * 0.01 * c.kills);
+        const double offset = std::abs(Real(counter, VAR(x)) - Global(VAR(GUI_CENTER_X)));
+        EXPECT_LE(offset, spread) << c.kills;
+        if (c.kills > 1e9)
+        {
+            EXPECT_GT(offset, 1e6) << "a spread of trillions hardly lands within a million of the centre";
+        }
         Frame(counter, 60);
         EXPECT_NEAR(Real(counter, VAR(image_xscale)), c.scale, 1e-6) << c.kills;
         Call(BUILTIN(instance_destroy), counter, counter);
@@ -365,4 +373,45 @@ TEST_F(ComboCounterTest, ACounterReplacedInTheStepTheScoreCalculationEndsTheComb
                   Count(Object::obj_powerup_dash_001) + Count(Object::obj_powerup_jump_001),
               1)
         << "and rewarded once";
+}
+
+TEST_F(ComboCounterTest, AKillAfterTheTimerRanOutStartsANewComboInsteadOfPayingTheOldOneAgain)
+{
+    CInstance* victim = Create(Object::obj_peasant_001);
+    CallScript(Script::scr_combo_init, victim, victim, {1});
+    Set(victim, VAR(num_health), 0);
+    const auto kill = [&] { CallScript(Script::scr_combo_exe, victim, victim); };
+    for (const int kills : {5, 1})
+    {
+        CInstance* hud = ComboHud();
+        SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
+        for (int i = 0; i < kills; ++i)
+            kill();
+        CallScript(Script::scr_combo_update, hud, hud);
+        CInstance* first = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+        ASSERT_NE(first, nullptr);
+        // Steps as the game runs them: the tweener, the HUD, then the counters the HUD made.
+        for (int i = 0; i < 200 && Text(first, VAR(fsm_state)).rfind("SPAWN", 0) == 0; ++i)
+        {
+            Frame({});
+            CallScript(Script::scr_combo_update, hud, hud);
+            PerformInstanceEvent(first, first, EVENT_STEP, 0);
+        }
+        ASSERT_EQ(Text(first, VAR(fsm_state)), "DIE [INI]") << "the timer has run out: the combo ends";
+        // Later in that step a unit made after the counter dies, before the HUD has cleared the count of the
+        // combo that is over.
+        kill();
+        CallScript(Script::scr_combo_update, hud, hud);
+        CInstance* second = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
+        ASSERT_NE(second, nullptr) << kills;
+        ASSERT_NE(second, first) << kills;
+        EXPECT_EQ(Text(second, VAR(my_text)), "1") << "a new combo after one of " << kills;
+        for (int i = 0; i < 400 && (Alive(first) || Alive(second)); ++i)
+        {
+            Frame({first, second});
+            CallScript(Script::scr_combo_update, hud, hud);
+        }
+        EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), kills + 1) << "each kill is paid once";
+        Call(BUILTIN(instance_destroy), hud, hud);
+    }
 }
