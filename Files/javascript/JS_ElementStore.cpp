@@ -346,10 +346,6 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return;
     ZVObjectBase* store = JS_ElementStore(object);
     if (store == nullptr) return;
-    // A frozen array's length is read-only as its elements are, and so is one that Object.defineProperty made
-    // read-only: the writable bit of the accessor that stands for it, which no accessor call looks at, says so.
-    const RValue* own = JS_OwnCell(object, "length");
-    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return;
     // The length asked for as the whole number it is: read in 32 bits, 2^32 or -4294967295 wrapped onto a short
     // length and dropped the elements, and a length that is no number at all emptied the array.
     double wanted = 0.0;
@@ -374,6 +370,11 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
         wanted = ZVGetUint32(arguments, 0);
         break;
     }
+    // A frozen array's length is read-only as its elements are, and so is one that Object.defineProperty made
+    // read-only: the writable bit of the accessor that stands for it, which no accessor call looks at, says so.
+    // It is looked at once the length asked for is known: the valueOf that gives it may freeze the array.
+    const RValue* own = JS_OwnCell(object, "length");
+    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return;
     // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
     // left as it was without a word.
     if (!(wanted >= 0.0 && wanted <= double(kMaxElements)))
@@ -407,6 +408,24 @@ void JS_Array_isArray(RValue* result, CInstance*, CInstance*, int32_t argumentCo
                               JS_HasClass(arguments[0].pObj, "Array"));
 }
 
+namespace
+{
+// 1 when element i of the store is the value searched for, 0 when not, -1 when its getter threw. An element
+// defined with a getter is what the getter answers, as a read of it gives: the accessor itself is no value.
+int32_t ElementMatches(CInstance* self, const ZVObjectBase* store, int32_t i, const RValue* wanted)
+{
+    const RValue* element = &store->m_pSlots[i];
+    if (!JS_IsAccessorValue(element)) return JS_StrictEquals(element, wanted) ? 1 : 0;
+    const RValue accessor = *element;
+    RValue value;
+    RValue_SetUndefined(&value);
+    JS_CallGetter(JS_SelfObject(self), &value, &accessor);
+    const int32_t match = JS_ExceptionUnwinding() ? -1 : JS_StrictEquals(&value, wanted) ? 1 : 0;
+    JS_Release(&value);
+    return match;
+}
+} // namespace
+
 void JS_Array_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     JS_SetReal(result, -1.0);
@@ -418,11 +437,15 @@ void JS_Array_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argum
     const double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : 0.0;
     if (!(start >= 0.0) || start >= double(store->m_SlotCount)) return;
     for (int32_t i = int32_t(start); i < store->m_SlotCount; ++i)
-        if (JS_StrictEquals(&store->m_pSlots[i], wanted))
+    {
+        const int32_t match = ElementMatches(self, store, i, wanted);
+        if (match < 0) return;
+        if (match > 0)
         {
             result->val = double(i);
             return;
         }
+    }
 }
 
 void JS_Array_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -437,11 +460,17 @@ void JS_Array_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t a
     if (start > double(store->m_SlotCount - 1)) start = double(store->m_SlotCount - 1);
     if (!(start >= 0.0)) return;
     for (int32_t i = int32_t(start); i >= 0; --i)
-        if (JS_StrictEquals(&store->m_pSlots[i], wanted))
+    {
+        // A getter may have shortened the array: the places past its end hold nothing to find.
+        if (i >= store->m_SlotCount) continue;
+        const int32_t match = ElementMatches(self, store, i, wanted);
+        if (match < 0) return;
+        if (match > 0)
         {
             result->val = double(i);
             return;
         }
+    }
 }
 
 void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)

@@ -1271,3 +1271,55 @@ TEST_F(ArrayBuiltins, ReduceWithoutAnInitialValueStartsFromTheFirstElementPresen
         EXPECT_EQ(Thrown(), "TypeError: Reduce of empty array with no initial value");
     }
 }
+
+namespace
+{
+ZVObjectBase* s_FreezeInValueOf = nullptr;
+
+// A valueOf that freezes the array and answers 5.
+void FreezeAndAnswerFive(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue frozen, target;
+    RValue_SetUndefined(&frozen);
+    RValue_SetUndefined(&target);
+    JS_SetObject(&target, s_FreezeInValueOf);
+    JS_Object_freeze(&frozen, nullptr, nullptr, 1, &target);
+    JS_SetReal(result, 5);
+}
+} // namespace
+
+// indexOf and lastIndexOf compare what a getter element answers, as every other read of the element gives;
+// the accessor itself matched nothing. Holes still match no undefined.
+TEST_F(ArrayBuiltins, SearchesFindWhatAGetterElementAnswers)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    RValue getter = Function(AnswerEleven);
+    JS_Put(descriptor.pObj, &getter, "get", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+    EXPECT_EQ(Call(JS_Array_indexOf, a, {Real(11)}).val, 0);
+    EXPECT_EQ(Call(JS_Array_lastIndexOf, a, {Real(11)}).val, 0);
+    ZVObjectBase* holes = ArrayOf({Hole(), Real(1)});
+    EXPECT_EQ(Call(JS_Array_indexOf, holes, {Undef()}).val, -1);
+    EXPECT_EQ(Call(JS_Array_lastIndexOf, holes, {Undef()}).val, -1);
+}
+
+// The length asked for is read first and the read-only length looked at after: a valueOf that freezes the
+// array leaves its length as it was, where the array grew after it was frozen.
+TEST_F(ArrayBuiltins, ALengthWhoseValueOfFreezesTheArrayLeavesItAsItWas)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    s_FreezeInValueOf = a;
+    RValue number;
+    RValue_SetUndefined(&number);
+    JS_StandardObjectInit(&number, nullptr, nullptr, 0, nullptr);
+    RValue valueOf = Function(FreezeAndAnswerFive);
+    JS_Put(number.pObj, &valueOf, "valueOf", false);
+    JS_Put(a, &number, "length", false);
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
+    JS_Release(&number);
+}
