@@ -125,6 +125,20 @@ TEST_F(ArrayBuiltins, Construction)
     EXPECT_EQ(Length(Make(JS_Array_Construct)), 0);
     Call(JS_Array_Construct, nullptr, {Real(4294967295.0)});
     EXPECT_EQ(Thrown(), "RangeError: Invalid array length");
+    EXPECT_EQ(Length(Make(JS_Array_Construct, {Real(std::nan(""))})), 0);
+    EXPECT_EQ(Length(Make(JS_Array_Construct, {Real(2.9)})), 2);
+}
+
+// A length past 32 bits is refused, not taken by its low 32 bits (2^32 + 3 made three holes, 2^32 none),
+// whether it comes as a real, a 64-bit integer or a text.
+TEST_F(ArrayBuiltins, ConstructingALengthPast32BitsIsARangeError)
+{
+    for (const RValue& wanted : {Real(4294967296.0), Real(4294967299.0), Real(-4294967295.0), Real(HUGE_VAL),
+                                 Int64((int64_t(1) << 32) + 3), Str("4294967299")})
+    {
+        Call(JS_Array_Construct, nullptr, {wanted});
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << Show(wanted);
+    }
 }
 
 TEST_F(ArrayBuiltins, JoinAndToLocaleString)
