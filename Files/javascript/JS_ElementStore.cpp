@@ -75,6 +75,22 @@ ZVObjectBase* StoreOfSelf(CInstance* self)
     if (object == nullptr || (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))) return nullptr;
     return JS_ElementStore(object);
 }
+
+// The elements of self's store that are its elements. An arguments object keeps undefined places past its
+// length for the parameters not passed: no search finds them, and unshift puts its values before the passed
+// ones only.
+int32_t ElementCountOfSelf(CInstance* self, const ZVObjectBase* store)
+{
+    int32_t count = store->m_SlotCount;
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (JS_HasClass(object, "Arguments"))
+        if (const RValue* length = JS_OwnCell(object, "length"); length != nullptr && JS_IsPrimitive(length))
+        {
+            const double n = JS_ToInteger(length);
+            if (n >= 0 && n < count) count = static_cast<int32_t>(n);
+        }
+    return count;
+}
 } // namespace
 
 bool JS_ElementStore_Set(ZVObjectBase* store, int32_t index, const RValue* value)
@@ -435,8 +451,8 @@ void JS_Array_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argum
     RValue_SetUndefined(&undefined);
     const RValue* wanted = argumentCount > 0 ? &arguments[0] : &undefined;
     const double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : 0.0;
-    if (!(start >= 0.0) || start >= double(store->m_SlotCount)) return;
-    for (int32_t i = int32_t(start); i < store->m_SlotCount; ++i)
+    if (!(start >= 0.0) || start >= double(ElementCountOfSelf(self, store))) return;
+    for (int32_t i = int32_t(start); i < ElementCountOfSelf(self, store); ++i)
     {
         const int32_t match = ElementMatches(self, store, i, wanted);
         if (match < 0) return;
@@ -456,13 +472,13 @@ void JS_Array_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t a
     RValue undefined;
     RValue_SetUndefined(&undefined);
     const RValue* wanted = argumentCount > 0 ? &arguments[0] : &undefined;
-    double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : double(store->m_SlotCount - 1);
-    if (start > double(store->m_SlotCount - 1)) start = double(store->m_SlotCount - 1);
+    double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : double(ElementCountOfSelf(self, store) - 1);
+    if (start > double(ElementCountOfSelf(self, store) - 1)) start = double(ElementCountOfSelf(self, store) - 1);
     if (!(start >= 0.0)) return;
     for (int32_t i = int32_t(start); i >= 0; --i)
     {
         // A getter may have shortened the array: the places past its end hold nothing to find.
-        if (i >= store->m_SlotCount) continue;
+        if (i >= ElementCountOfSelf(self, store)) continue;
         const int32_t match = ElementMatches(self, store, i, wanted);
         if (match < 0) return;
         if (match > 0)
@@ -477,15 +493,16 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
 {
     const uint32_t n = argumentCount > 0 ? uint32_t(argumentCount) : 0;
     ZVObjectBase* store = StoreOfSelf(self);
-    const uint32_t count = store != nullptr ? uint32_t(store->m_SlotCount) : 0;
+    const uint32_t count = store != nullptr ? uint32_t(ElementCountOfSelf(self, store)) : 0;
     JS_SetReal(result, double(count + n));
     if (store == nullptr || n == 0 || count + n > uint32_t(kMaxElements)) return;
     // An array that takes no new elements (sealed, frozen or made non-extensible) keeps the ones it has.
     if (!JS_SelfObject(self)->IsExtensible()) return;
     const int32_t total = int32_t(count + n);
-    // Only the room beyond the elements is added: the elements and their references move up as they are.
+    // Only the room beyond the elements is added: the elements and their references move up as they are,
+    // over an arguments object's places for parameters not passed.
     if (total > store->m_SlotCapacity) ResizeStore(store, total);
-    for (int32_t i = store->m_SlotCount; i < total; ++i)
+    for (int32_t i = int32_t(count); i < total; ++i)
         if (store->m_pSlots[i].Kind() != VALUE_UNSET) JS_Release(&store->m_pSlots[i]);
     std::memmove(&store->m_pSlots[n], &store->m_pSlots[0], sizeof(RValue) * count);
     RValue_MoveOwners(&store->m_pSlots[0], &store->m_pSlots[n], int32_t(count));
@@ -497,7 +514,15 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
         JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
         store->m_pSlots[i].flags = JS_ATTR_HIDDEN;
     }
-    store->m_SlotCount = total;
+    store->m_SlotCount = std::max(store->m_SlotCount, total);
+    // An arguments object's length is its own property: it counts the new elements as an array's does.
+    if (JS_HasClass(JS_SelfObject(self), "Arguments"))
+    {
+        RValue length;
+        RValue_SetUndefined(&length);
+        JS_SetReal(&length, double(total));
+        JS_Put(JS_SelfObject(self), &length, "length", false);
+    }
 }
 
 namespace

@@ -1337,3 +1337,22 @@ TEST_F(ArrayBuiltins, ALengthWhoseValueOfFreezesTheArrayLeavesItAsItWas)
     EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
     JS_Release(&number);
 }
+
+// The undefined places an arguments object keeps for parameters not passed are no elements to the store's own
+// methods either: indexOf(undefined) found one past the length, and unshift counted it into its answer and
+// left the length as it was, so that a walk after it missed the last element.
+TEST_F(ArrayBuiltins, StoreSearchesAndUnshiftOfAnArgumentsObjectKeepToItsLength)
+{
+    RValue passed[2] = {Real(3), Real(1)};
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_CreateArgumentsObject(&made, JS_NewNativeFunction(Twice, 3, false), 2, passed, false);
+    EXPECT_EQ(Call(JS_Array_indexOf, made.pObj, {Undef()}).val, -1);
+    EXPECT_EQ(Call(JS_Array_lastIndexOf, made.pObj, {Undef()}).val, -1);
+    EXPECT_EQ(Call(JS_Array_unshift, made.pObj, {Real(0)}).val, 3);
+    EXPECT_EQ(Get(made.pObj, "length"), "real 3");
+    Call(JS_Array_forEach, made.pObj, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 3u);
+    EXPECT_EQ(s_Calls[0][0] + s_Calls[1][0] + s_Calls[2][0], "031");
+    EXPECT_EQ(Thrown(), "");
+}
