@@ -1356,3 +1356,18 @@ TEST_F(ArrayBuiltins, StoreSearchesAndUnshiftOfAnArgumentsObjectKeepToItsLength)
     EXPECT_EQ(s_Calls[0][0] + s_Calls[1][0] + s_Calls[2][0], "031");
     EXPECT_EQ(Thrown(), "");
 }
+
+// The empty name is no index name: an array's "" is a property beside the elements, where writing it wrote
+// over element 0.
+TEST_F(ArrayBuiltins, TheEmptyNameIsAPropertyBesideTheElements)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    RValue five = Real(5);
+    JS_Put(a, &five, "", false);
+    EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
+    EXPECT_EQ(Get(a, ""), "real 5");
+    RValue target = Object(a), key = Str(""), out;
+    RValue_SetUndefined(&out);
+    JS_GetIndexed(&target, &key, &out);
+    EXPECT_EQ(Show(out), "real 5");
+}
