@@ -286,6 +286,10 @@ int32_t DefineLength(ZVObjectBase* object, RValue* length, RValue* property, boo
         RValue ignored;
         RValue_SetUndefined(&ignored);
         JS_Array_SetLength(&ignored, JS_AsSelf(object), JS_AsSelf(object), 1, property);
+        // The valueOf that gave the new value may have frozen the array: its length stays read-only, as the
+        // freeze left it, and the definition is refused, where the old attributes made it writable again.
+        length = LengthAccessor(object);
+        if (length == nullptr || (length->flags & FLAG_WRITABLE) == 0) return reject;
         length->flags = (length->flags & ~JS_ATTR_MASK) | current;
         if (JS_ExceptionUnwinding()) return reject;
     }

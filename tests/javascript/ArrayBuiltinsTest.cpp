@@ -1371,3 +1371,35 @@ TEST_F(ArrayBuiltins, TheEmptyNameIsAPropertyBesideTheElements)
     JS_GetIndexed(&target, &key, &out);
     EXPECT_EQ(Show(out), "real 5");
 }
+
+// So does a definition of the length: the freeze stands, where the length's old attributes made it writable
+// again and the frozen array then took a longer length and a push.
+TEST_F(ArrayBuiltins, ALengthDefinedWithAValueOfThatFreezesTheArrayStaysFrozen)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    s_FreezeInValueOf = a;
+    RValue number;
+    RValue_SetUndefined(&number);
+    JS_StandardObjectInit(&number, nullptr, nullptr, 0, nullptr);
+    RValue valueOf = Function(FreezeAndAnswerFive);
+    JS_Put(number.pObj, &valueOf, "valueOf", false);
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    JS_Put(descriptor.pObj, &number, "value", false);
+    RValue yes;
+    RValue_SetUndefined(&yes);
+    JS_SetBoolean(&yes, true);
+    JS_Put(descriptor.pObj, &yes, "writable", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("length"), Hold(descriptor)});
+    Thrown();
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    RValue ten = Real(10);
+    JS_Put(a, &ten, "length", false);
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    Call(JS_Array_push, a, {Real(9)});
+    Thrown();
+    EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    JS_Release(&number);
+}
