@@ -442,7 +442,29 @@ void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int32_t argument
 {
     if (argumentCount == 1)
     {
-        const uint32_t length = ZVGetUint32(arguments, 0);
+        // The length is the whole number asked for, not its low 32 bits: new Array(2^32 + 3) made three holes
+        // and new Array(2^32) an empty array. A number is read once (its valueOf may be code); NaN is 0.
+        double wanted = 0;
+        switch (arguments[0].Kind())
+        {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            wanted = arguments[0].val;
+            break;
+        case VALUE_INT64:
+            wanted = static_cast<double>(arguments[0].v64);
+            break;
+        case VALUE_STRING:
+        case VALUE_OBJECT:
+            wanted = ZVGetReal(arguments, 0);
+            if (JS_ExceptionUnwinding()) return;
+            break;
+        default:
+            wanted = ZVGetUint32(arguments, 0);
+            break;
+        }
+        wanted = std::isnan(wanted) ? 0 : std::trunc(wanted);
+        const uint32_t length = wanted >= 0 && wanted < 4294967296.0 ? static_cast<uint32_t>(wanted) : UINT32_MAX;
         // A store of billions of holes cannot be made: refuse it instead of failing the allocation.
         if (length > kMaxArrayLength)
         {

@@ -75,6 +75,22 @@ ZVObjectBase* StoreOfSelf(CInstance* self)
     if (object == nullptr || (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments"))) return nullptr;
     return JS_ElementStore(object);
 }
+
+// The elements of self's store that are its elements. An arguments object keeps undefined places past its
+// length for the parameters not passed: no search finds them, and unshift puts its values before the passed
+// ones only.
+int32_t ElementCountOfSelf(CInstance* self, const ZVObjectBase* store)
+{
+    int32_t count = store->m_SlotCount;
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (JS_HasClass(object, "Arguments"))
+        if (const RValue* length = JS_OwnCell(object, "length"); length != nullptr && JS_IsPrimitive(length))
+        {
+            const double n = JS_ToInteger(length);
+            if (n >= 0 && n < count) count = static_cast<int32_t>(n);
+        }
+    return count;
+}
 } // namespace
 
 bool JS_ElementStore_Set(ZVObjectBase* store, int32_t index, const RValue* value)
@@ -270,6 +286,10 @@ int32_t DefineLength(ZVObjectBase* object, RValue* length, RValue* property, boo
         RValue ignored;
         RValue_SetUndefined(&ignored);
         JS_Array_SetLength(&ignored, JS_AsSelf(object), JS_AsSelf(object), 1, property);
+        // The valueOf that gave the new value may have frozen the array: its length stays read-only, as the
+        // freeze left it, and the definition is refused, where the old attributes made it writable again.
+        length = LengthAccessor(object);
+        if (length == nullptr || (length->flags & FLAG_WRITABLE) == 0) return reject;
         length->flags = (length->flags & ~JS_ATTR_MASK) | current;
         if (JS_ExceptionUnwinding()) return reject;
     }
@@ -346,10 +366,6 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return;
     ZVObjectBase* store = JS_ElementStore(object);
     if (store == nullptr) return;
-    // A frozen array's length is read-only as its elements are, and so is one that Object.defineProperty made
-    // read-only: the writable bit of the accessor that stands for it, which no accessor call looks at, says so.
-    const RValue* own = JS_OwnCell(object, "length");
-    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return;
     // The length asked for as the whole number it is: read in 32 bits, 2^32 or -4294967295 wrapped onto a short
     // length and dropped the elements, and a length that is no number at all emptied the array.
     double wanted = 0.0;
@@ -374,6 +390,11 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
         wanted = ZVGetUint32(arguments, 0);
         break;
     }
+    // A frozen array's length is read-only as its elements are, and so is one that Object.defineProperty made
+    // read-only: the writable bit of the accessor that stands for it, which no accessor call looks at, says so.
+    // It is looked at once the length asked for is known: the valueOf that gives it may freeze the array.
+    const RValue* own = JS_OwnCell(object, "length");
+    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return;
     // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
     // left as it was without a word.
     if (!(wanted >= 0.0 && wanted <= double(kMaxElements)))
@@ -407,6 +428,24 @@ void JS_Array_isArray(RValue* result, CInstance*, CInstance*, int32_t argumentCo
                               JS_HasClass(arguments[0].pObj, "Array"));
 }
 
+namespace
+{
+// 1 when element i of the store is the value searched for, 0 when not, -1 when its getter threw. An element
+// defined with a getter is what the getter answers, as a read of it gives: the accessor itself is no value.
+int32_t ElementMatches(CInstance* self, const ZVObjectBase* store, int32_t i, const RValue* wanted)
+{
+    const RValue* element = &store->m_pSlots[i];
+    if (!JS_IsAccessorValue(element)) return JS_StrictEquals(element, wanted) ? 1 : 0;
+    const RValue accessor = *element;
+    RValue value;
+    RValue_SetUndefined(&value);
+    JS_CallGetter(JS_SelfObject(self), &value, &accessor);
+    const int32_t match = JS_ExceptionUnwinding() ? -1 : JS_StrictEquals(&value, wanted) ? 1 : 0;
+    JS_Release(&value);
+    return match;
+}
+} // namespace
+
 void JS_Array_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     JS_SetReal(result, -1.0);
@@ -416,13 +455,17 @@ void JS_Array_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argum
     RValue_SetUndefined(&undefined);
     const RValue* wanted = argumentCount > 0 ? &arguments[0] : &undefined;
     const double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : 0.0;
-    if (!(start >= 0.0) || start >= double(store->m_SlotCount)) return;
-    for (int32_t i = int32_t(start); i < store->m_SlotCount; ++i)
-        if (JS_StrictEquals(&store->m_pSlots[i], wanted))
+    if (!(start >= 0.0) || start >= double(ElementCountOfSelf(self, store))) return;
+    for (int32_t i = int32_t(start); i < ElementCountOfSelf(self, store); ++i)
+    {
+        const int32_t match = ElementMatches(self, store, i, wanted);
+        if (match < 0) return;
+        if (match > 0)
         {
             result->val = double(i);
             return;
         }
+    }
 }
 
 void JS_Array_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -433,30 +476,37 @@ void JS_Array_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t a
     RValue undefined;
     RValue_SetUndefined(&undefined);
     const RValue* wanted = argumentCount > 0 ? &arguments[0] : &undefined;
-    double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : double(store->m_SlotCount - 1);
-    if (start > double(store->m_SlotCount - 1)) start = double(store->m_SlotCount - 1);
+    double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : double(ElementCountOfSelf(self, store) - 1);
+    if (start > double(ElementCountOfSelf(self, store) - 1)) start = double(ElementCountOfSelf(self, store) - 1);
     if (!(start >= 0.0)) return;
     for (int32_t i = int32_t(start); i >= 0; --i)
-        if (JS_StrictEquals(&store->m_pSlots[i], wanted))
+    {
+        // A getter may have shortened the array: the places past its end hold nothing to find.
+        if (i >= ElementCountOfSelf(self, store)) continue;
+        const int32_t match = ElementMatches(self, store, i, wanted);
+        if (match < 0) return;
+        if (match > 0)
         {
             result->val = double(i);
             return;
         }
+    }
 }
 
 void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     const uint32_t n = argumentCount > 0 ? uint32_t(argumentCount) : 0;
     ZVObjectBase* store = StoreOfSelf(self);
-    const uint32_t count = store != nullptr ? uint32_t(store->m_SlotCount) : 0;
+    const uint32_t count = store != nullptr ? uint32_t(ElementCountOfSelf(self, store)) : 0;
     JS_SetReal(result, double(count + n));
     if (store == nullptr || n == 0 || count + n > uint32_t(kMaxElements)) return;
     // An array that takes no new elements (sealed, frozen or made non-extensible) keeps the ones it has.
     if (!JS_SelfObject(self)->IsExtensible()) return;
     const int32_t total = int32_t(count + n);
-    // Only the room beyond the elements is added: the elements and their references move up as they are.
+    // Only the room beyond the elements is added: the elements and their references move up as they are,
+    // over an arguments object's places for parameters not passed.
     if (total > store->m_SlotCapacity) ResizeStore(store, total);
-    for (int32_t i = store->m_SlotCount; i < total; ++i)
+    for (int32_t i = int32_t(count); i < total; ++i)
         if (store->m_pSlots[i].Kind() != VALUE_UNSET) JS_Release(&store->m_pSlots[i]);
     std::memmove(&store->m_pSlots[n], &store->m_pSlots[0], sizeof(RValue) * count);
     RValue_MoveOwners(&store->m_pSlots[0], &store->m_pSlots[n], int32_t(count));
@@ -468,7 +518,15 @@ void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argum
         JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
         store->m_pSlots[i].flags = JS_ATTR_HIDDEN;
     }
-    store->m_SlotCount = total;
+    store->m_SlotCount = std::max(store->m_SlotCount, total);
+    // An arguments object's length is its own property: it counts the new elements as an array's does.
+    if (JS_HasClass(JS_SelfObject(self), "Arguments"))
+    {
+        RValue length;
+        RValue_SetUndefined(&length);
+        JS_SetReal(&length, double(total));
+        JS_Put(JS_SelfObject(self), &length, "length", false);
+    }
 }
 
 namespace

@@ -121,7 +121,8 @@ void JS_EnsureSlots(ZVObjectBase* object, int32_t count)
 
 bool JS_IsIndexName(const char* name, int32_t* index)
 {
-    if (name == nullptr) return false;
+    // The empty name is a property of its own: taken as index 0, a[""] = x wrote over the first element.
+    if (name == nullptr || name[0] == '\0') return false;
     int64_t value = 0;
     for (const char* p = name; *p != '\0'; ++p)
     {

@@ -125,6 +125,20 @@ TEST_F(ArrayBuiltins, Construction)
     EXPECT_EQ(Length(Make(JS_Array_Construct)), 0);
     Call(JS_Array_Construct, nullptr, {Real(4294967295.0)});
     EXPECT_EQ(Thrown(), "RangeError: Invalid array length");
+    EXPECT_EQ(Length(Make(JS_Array_Construct, {Real(std::nan(""))})), 0);
+    EXPECT_EQ(Length(Make(JS_Array_Construct, {Real(2.9)})), 2);
+}
+
+// A length past 32 bits is refused, not taken by its low 32 bits (2^32 + 3 made three holes, 2^32 none),
+// whether it comes as a real, a 64-bit integer or a text.
+TEST_F(ArrayBuiltins, ConstructingALengthPast32BitsIsARangeError)
+{
+    for (const RValue& wanted : {Real(4294967296.0), Real(4294967299.0), Real(-4294967295.0), Real(HUGE_VAL),
+                                 Int64((int64_t(1) << 32) + 3), Str("4294967299")})
+    {
+        Call(JS_Array_Construct, nullptr, {wanted});
+        EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << Show(wanted);
+    }
 }
 
 TEST_F(ArrayBuiltins, JoinAndToLocaleString)
@@ -1270,4 +1284,122 @@ TEST_F(ArrayBuiltins, ReduceWithoutAnInitialValueStartsFromTheFirstElementPresen
         EXPECT_EQ(Show(Call(reduce, ArrayOf({Hole(), Hole()}), {Function(Sum)})), "undefined");
         EXPECT_EQ(Thrown(), "TypeError: Reduce of empty array with no initial value");
     }
+}
+
+namespace
+{
+ZVObjectBase* s_FreezeInValueOf = nullptr;
+
+// A valueOf that freezes the array and answers 5.
+void FreezeAndAnswerFive(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RValue frozen, target;
+    RValue_SetUndefined(&frozen);
+    RValue_SetUndefined(&target);
+    JS_SetObject(&target, s_FreezeInValueOf);
+    JS_Object_freeze(&frozen, nullptr, nullptr, 1, &target);
+    JS_SetReal(result, 5);
+}
+} // namespace
+
+// indexOf and lastIndexOf compare what a getter element answers, as every other read of the element gives;
+// the accessor itself matched nothing. Holes still match no undefined.
+TEST_F(ArrayBuiltins, SearchesFindWhatAGetterElementAnswers)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    RValue getter = Function(AnswerEleven);
+    JS_Put(descriptor.pObj, &getter, "get", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+    EXPECT_EQ(Call(JS_Array_indexOf, a, {Real(11)}).val, 0);
+    EXPECT_EQ(Call(JS_Array_lastIndexOf, a, {Real(11)}).val, 0);
+    ZVObjectBase* holes = ArrayOf({Hole(), Real(1)});
+    EXPECT_EQ(Call(JS_Array_indexOf, holes, {Undef()}).val, -1);
+    EXPECT_EQ(Call(JS_Array_lastIndexOf, holes, {Undef()}).val, -1);
+}
+
+// The length asked for is read first and the read-only length looked at after: a valueOf that freezes the
+// array leaves its length as it was, where the array grew after it was frozen.
+TEST_F(ArrayBuiltins, ALengthWhoseValueOfFreezesTheArrayLeavesItAsItWas)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    s_FreezeInValueOf = a;
+    RValue number;
+    RValue_SetUndefined(&number);
+    JS_StandardObjectInit(&number, nullptr, nullptr, 0, nullptr);
+    RValue valueOf = Function(FreezeAndAnswerFive);
+    JS_Put(number.pObj, &valueOf, "valueOf", false);
+    JS_Put(a, &number, "length", false);
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
+    JS_Release(&number);
+}
+
+// The undefined places an arguments object keeps for parameters not passed are no elements to the store's own
+// methods either: indexOf(undefined) found one past the length, and unshift counted it into its answer and
+// left the length as it was, so that a walk after it missed the last element.
+TEST_F(ArrayBuiltins, StoreSearchesAndUnshiftOfAnArgumentsObjectKeepToItsLength)
+{
+    RValue passed[2] = {Real(3), Real(1)};
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_CreateArgumentsObject(&made, JS_NewNativeFunction(Twice, 3, false), 2, passed, false);
+    EXPECT_EQ(Call(JS_Array_indexOf, made.pObj, {Undef()}).val, -1);
+    EXPECT_EQ(Call(JS_Array_lastIndexOf, made.pObj, {Undef()}).val, -1);
+    EXPECT_EQ(Call(JS_Array_unshift, made.pObj, {Real(0)}).val, 3);
+    EXPECT_EQ(Get(made.pObj, "length"), "real 3");
+    Call(JS_Array_forEach, made.pObj, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 3u);
+    EXPECT_EQ(s_Calls[0][0] + s_Calls[1][0] + s_Calls[2][0], "031");
+    EXPECT_EQ(Thrown(), "");
+}
+
+// The empty name is no index name: an array's "" is a property beside the elements, where writing it wrote
+// over element 0.
+TEST_F(ArrayBuiltins, TheEmptyNameIsAPropertyBesideTheElements)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    RValue five = Real(5);
+    JS_Put(a, &five, "", false);
+    EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
+    EXPECT_EQ(Get(a, ""), "real 5");
+    RValue target = Object(a), key = Str(""), out;
+    RValue_SetUndefined(&out);
+    JS_GetIndexed(&target, &key, &out);
+    EXPECT_EQ(Show(out), "real 5");
+}
+
+// So does a definition of the length: the freeze stands, where the length's old attributes made it writable
+// again and the frozen array then took a longer length and a push.
+TEST_F(ArrayBuiltins, ALengthDefinedWithAValueOfThatFreezesTheArrayStaysFrozen)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    s_FreezeInValueOf = a;
+    RValue number;
+    RValue_SetUndefined(&number);
+    JS_StandardObjectInit(&number, nullptr, nullptr, 0, nullptr);
+    RValue valueOf = Function(FreezeAndAnswerFive);
+    JS_Put(number.pObj, &valueOf, "valueOf", false);
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+    JS_Put(descriptor.pObj, &number, "value", false);
+    RValue yes;
+    RValue_SetUndefined(&yes);
+    JS_SetBoolean(&yes, true);
+    JS_Put(descriptor.pObj, &yes, "writable", false);
+    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("length"), Hold(descriptor)});
+    Thrown();
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    RValue ten = Real(10);
+    JS_Put(a, &ten, "length", false);
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    Call(JS_Array_push, a, {Real(9)});
+    Thrown();
+    EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
+    EXPECT_EQ(Get(a, "length"), "real 2");
+    JS_Release(&number);
 }

@@ -504,7 +504,7 @@ TEST_F(ObjectModel, ArgumentsObjectsHoldTheArgumentsAndFallBackToNames)
     EXPECT_EQ(store->m_SlotCount, 4) << "the store has the function's declared length";
     EXPECT_EQ(Get(object.pObj, "length"), "real 2") << "length is what was passed";
     EXPECT_EQ(Get(object.pObj, "0"), "string first");
-    EXPECT_EQ(Get(object.pObj, ""), "string first") << "the empty name is index 0";
+    EXPECT_EQ(Get(object.pObj, ""), "unset") << "the empty name names no element";
     EXPECT_EQ(Get(object.pObj, "3"), "undefined");
     EXPECT_EQ(Get(object.pObj, "7"), "unset");
     EXPECT_EQ(Get(object.pObj, "callee"), "function");
