@@ -965,6 +965,10 @@ void Function_Math_Init()
     // A game change runs the next game's start-up in the same process: the epsilon the game before it chose
     // is not the new game's.
     g_MathEpsilon = MATH_EPSILON_DEFAULT;
+    // Nor are its seed, the place it had reached in the sequence or the generator variant it chose: each game
+    // draws the numbers a new process draws.
+    Random_UseOldVersion(false);
+    Random_Seed(0);
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
     Function_String_Register();

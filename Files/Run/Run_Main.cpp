@@ -183,6 +183,8 @@ void StartGame()
     g_CursorSprite = -1;
     g_FrameCount = 0;
     g_TransitionKind = 0;
+    // A game starts drawing, whatever the game before it switched off with draw_enable_drawevent.
+    g_AutomaticDraw = 1;
     if (!GameGate_Pass(GAME_GATE_START)) return;
     Window_SetCursor(g_Options.showCursor ? 0 : -1);
     Graphics_SetTextureInterpolation((g_CreationFlags & CREATE_INTERPOLATE) != 0);

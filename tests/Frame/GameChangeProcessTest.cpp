@@ -249,3 +249,33 @@ TEST(GameChangeProcess, AChangeToAMissingGameEndsItAndTheFirstGameRunsAgain)
     EXPECT_NE((run.err + run.output).find("Unable to find game!!: "), std::string::npos) << run.err << run.output;
     EXPECT_EQ(RestartedAnswers(run), (std::vector<std::string>{"0", "1"})) << run.err << run.output;
 }
+
+// The view frustum and the random generator are the game's own: a game started by a change tests spheres and
+// draws numbers as the same game started alone does, whatever the game before it built, seeded or chose.
+TEST(GameChangeProcess, EachGameStartsWithTheFrustumAndRandomNumbersOfANewProcess)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    const std::vector<std::string> calls = {
+        "Create 0 zvw_player_restarted > r",
+        "Create 0 frustum_test_sphere 1000000000 0 0 0",
+        "Create 0 random_get_seed",
+        "Create 0 irandom 1000000",
+        "Create 0 frustum_build",
+        "Create 0 random_set_seed 5",
+        "Create 0 random_use_old_version 1",
+        "Create 0 lerp 7 0 $r > asleep",
+        "Create 0 instance_deactivate_object $asleep",
+        "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
+    };
+    const Fixture::RunResult run = RunChange(calls);
+    std::vector<std::string> reads;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 frustum_test_sphere", 0) == 0 || line.rfind("call 0 random_get_seed", 0) == 0 ||
+            line.rfind("call 0 irandom", 0) == 0)
+            reads.push_back(line.substr(7));
+    ASSERT_EQ(reads.size(), 9u) << run.output;
+    for (size_t pass = 1; pass < 3; ++pass)
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(reads[pass * 3 + i], reads[i]) << "pass " << pass << "\n" << run.output;
+}

@@ -163,3 +163,18 @@ TEST_F(FrameWorld, AFatalErrorInTheEndingEventsOfARestartStartsNoNewGame)
         SetUp();
     }
 }
+
+// A game that switched its screen draw off before it restarted: the restarted game draws, as any new game does.
+TEST_F(FrameWorld, ARestartedGameDrawsWhateverTheGameBeforeItSwitchedOff)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK}, {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001)})});
+    g_TestLinkHook = [](CInstance*, CInstance*) { g_AutomaticDraw = 0; };
+    EXPECT_EQ(Joined(Only(Frames(1), {"event Draw"})), "");
+    g_TestLinkHook = [](CInstance*, CInstance*) { Game_Restart(); };
+    Frames(1);
+    g_TestLinkHook = nullptr;
+    CarryOutRestart();
+    EXPECT_EQ(Joined(Only(Frames(1), {"event Draw"})), "event Draw0 obj_a 100001\n");
+    g_AutomaticDraw = 1;
+}
