@@ -405,6 +405,8 @@ TEST(RandomBuiltins, NumbersComeFromTheGeneratorsWords)
         {"irandom_range", {-9, 1000}, [](double, int64_t r, uint32_t) { return double(-9 + r % 1010); }},
         {"choose", {10, 20, 30}, [](double, int64_t, uint32_t w) { return 10.0 * (1 + w % 3); }},
     };
+    // The first call sets the built-in table up, which starts the generator afresh: it comes before the seeds.
+    Call("random", {R(1)});
     for (const int32_t seed : {1, 42, -5, 2101988, 777777})
         for (const Case& c : cases)
         {
