@@ -477,6 +477,14 @@ bool LoadGame_Check(IBuffer* buffer)
     return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer);
 }
 
+void SaveGame_WriteSnapshot(IBuffer* buffer)
+{
+    SaveGame_WriteRunState(buffer);
+    Globals_Save(buffer);
+    SaveGame_WriteRooms(buffer);
+    IO_SaveVirtualKeys(buffer);
+}
+
 // The bytes the snapshot takes in the buffer from its position: written once into a growing buffer of the same
 // alignment from the same position on the same alignment grid (which a wrapping buffer moves each time round), so
 // that the padding between items is the same.
@@ -485,10 +493,7 @@ int64_t SnapshotSize(const IBuffer* buffer)
     Buffer_Standard trial(std::max(buffer->m_Position, 0) + 1, BUFFER_GROW, buffer->m_Alignment);
     trial.Seek(0, std::max(buffer->m_Position, 0));
     trial.m_WrapOffset = buffer->m_WrapOffset;
-    SaveGame_WriteRunState(&trial);
-    Globals_Save(&trial);
-    SaveGame_WriteRooms(&trial);
-    IO_SaveVirtualKeys(&trial);
+    SaveGame_WriteSnapshot(&trial);
     return int64_t(trial.m_Position) - std::max(buffer->m_Position, 0);
 }
 
@@ -514,10 +519,7 @@ bool SaveGame_ToBuffer(int32_t bufferIndex)
             return false;
         }
     }
-    SaveGame_WriteRunState(buffer);
-    Globals_Save(buffer);
-    SaveGame_WriteRooms(buffer);
-    IO_SaveVirtualKeys(buffer);
+    SaveGame_WriteSnapshot(buffer);
     return true;
 }
 
@@ -525,10 +527,7 @@ void SaveGame_ToFile(const char* name, int32_t largest)
 {
     if (name == nullptr || !RoomsCanBeSaved()) return;
     SaveStream buffer(largest);
-    SaveGame_WriteRunState(&buffer);
-    Globals_Save(&buffer);
-    SaveGame_WriteRooms(&buffer);
-    IO_SaveVirtualKeys(&buffer);
+    SaveGame_WriteSnapshot(&buffer);
     char path[kPathSize];
     LoadSave_SaveFileName(path, kPathSize, name);
     // The stream was written from the start, so its end is the position, not the buffer's size. A stream with

@@ -30,6 +30,8 @@ void LoadGame_ClearQueue();
 // The blocks of the stream. The readers fill a staged game and change nothing that runs.
 void SaveGame_WriteRunState(IBuffer* buffer);
 void SaveGame_WriteRooms(IBuffer* buffer);
+// The whole stream: the run state, the globals, the rooms and the virtual keys, in that order.
+void SaveGame_WriteSnapshot(IBuffer* buffer);
 bool LoadGame_ReadRunState(IBuffer* buffer, SavedGame* saved);
 bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved);
 

@@ -992,10 +992,7 @@ TEST_F(GameSave, AStreamThatRunsRoundAWrappingBufferIsReadNoFurtherThanItsEnd)
     int64_t snapshot = 0;
     {
         Buffer_Standard trial(1024, BUFFER_GROW, 4);
-        SaveGame_WriteRunState(&trial);
-        Globals_Save(&trial);
-        SaveGame_WriteRooms(&trial);
-        IO_SaveVirtualKeys(&trial);
+        SaveGame_WriteSnapshot(&trial);
         snapshot = trial.m_Position;
     }
     buffer->Seek(0, int32_t(kSize - snapshot));
@@ -1020,10 +1017,7 @@ TEST_F(GameSave, ASnapshotInAWrappingBufferIsMeasuredOnItsOwnAlignmentGrid)
     int32_t size = 0;
     {
         Buffer_Standard trial(1024, BUFFER_GROW, 4);
-        SaveGame_WriteRunState(&trial);
-        Globals_Save(&trial);
-        SaveGame_WriteRooms(&trial);
-        IO_SaveVirtualKeys(&trial);
+        SaveGame_WriteSnapshot(&trial);
         size = trial.m_Position;
     }
     ASSERT_EQ(size % 4, 0);

@@ -91,6 +91,21 @@ protected:
         s_Answer = 0;
     }
     RValue Function(JS_Native native) { return Object(JS_NewNativeFunction(native, 1, false)); }
+    // Defines the named element as an accessor with these natives as its getter and (when given) its setter.
+    void DefineAccessor(ZVObjectBase* array, const char* name, JS_Native get, JS_Native set = nullptr)
+    {
+        RValue descriptor;
+        RValue_SetUndefined(&descriptor);
+        JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
+        RValue getter = Function(get);
+        JS_Put(descriptor.pObj, &getter, "get", false);
+        if (set != nullptr)
+        {
+            RValue setter = Function(set);
+            JS_Put(descriptor.pObj, &setter, "set", false);
+        }
+        Call(JS_Object_defineProperty, nullptr, {Object(array), Str(name), Hold(descriptor)});
+    }
     static RValue Int64(int64_t n)
     {
         RValue v;
@@ -897,12 +912,7 @@ void AnswerEleven(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 TEST_F(ArrayBuiltins, AGetterElementIsTakenAsItsValue)
 {
     ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
-    RValue descriptor;
-    RValue_SetUndefined(&descriptor);
-    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
-    RValue getter = Function(AnswerEleven);
-    JS_Put(descriptor.pObj, &getter, "get", false);
-    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+    DefineAccessor(a, "0", AnswerEleven);
     ASSERT_EQ(Thrown(), "");
     Call(JS_Array_forEach, a, {Function(Record)});
     ASSERT_EQ(s_Calls.size(), 2u);
@@ -956,13 +966,7 @@ TEST_F(ArrayBuiltins, SortTakesAGetterElementsValueAndGivesItsSetterTheSortedOne
         s_SetterGot.clear();
         s_Calls.clear();
         ZVObjectBase* a = ArrayOf({Real(0), Real(5), Real(100)});
-        RValue descriptor;
-        RValue_SetUndefined(&descriptor);
-        JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
-        RValue getter = Function(AnswerEleven), setter = Function(RecordSetter);
-        JS_Put(descriptor.pObj, &getter, "get", false);
-        JS_Put(descriptor.pObj, &setter, "set", false);
-        Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+        DefineAccessor(a, "0", AnswerEleven, RecordSetter);
         ASSERT_EQ(Thrown(), "");
         std::vector<RValue> arguments;
         if (c.custom) arguments.push_back(Function(AscendingNumbers));
@@ -1170,12 +1174,7 @@ TEST_F(ArrayBuiltins, ConcatCopiesTheElementsAnOperandHadWhenItsTurnCame)
 {
     s_Growing = ArrayOf({Real(0), Real(2)});
     s_GrowingReads = 0;
-    RValue descriptor;
-    RValue_SetUndefined(&descriptor);
-    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
-    RValue getter = Function(GrowTheArray);
-    JS_Put(descriptor.pObj, &getter, "get", false);
-    Call(JS_Object_defineProperty, nullptr, {Object(s_Growing), Str("0"), Hold(descriptor)});
+    DefineAccessor(s_Growing, "0", GrowTheArray);
     ASSERT_EQ(Thrown(), "");
     EXPECT_EQ(ElementsOfCall(JS_Array_concat, s_Growing, {Object(s_Growing)}), (Strings{"1", "2", "1", "2", "7"}));
     s_Growing = nullptr;
@@ -1307,12 +1306,7 @@ void FreezeAndAnswerFive(RValue* result, CInstance*, CInstance*, int32_t, RValue
 TEST_F(ArrayBuiltins, SearchesFindWhatAGetterElementAnswers)
 {
     ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
-    RValue descriptor;
-    RValue_SetUndefined(&descriptor);
-    JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
-    RValue getter = Function(AnswerEleven);
-    JS_Put(descriptor.pObj, &getter, "get", false);
-    Call(JS_Object_defineProperty, nullptr, {Object(a), Str("0"), Hold(descriptor)});
+    DefineAccessor(a, "0", AnswerEleven);
     EXPECT_EQ(Call(JS_Array_indexOf, a, {Real(11)}).val, 0);
     EXPECT_EQ(Call(JS_Array_lastIndexOf, a, {Real(11)}).val, 0);
     ZVObjectBase* holes = ArrayOf({Hole(), Real(1)});
