@@ -5,9 +5,9 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Code/Code_MachineState.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Font/Font_Main.h"

@@ -5,7 +5,7 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ZVError.h"
-#include "Files/VM/VM_Exec.h"
+#include "Files/Code/Code_MachineState.h"
 #include "Files/javascript/JS_Machine.h"
 
 #include <string>

@@ -4,8 +4,8 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ZVError.h"
+#include "Files/Code/Code_MachineState.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
 
 #include <unordered_map>

@@ -1,7 +1,7 @@
 // The bytecode machine as the script-object runtime reaches it. The machine sits in a tier above the runtime
 // and runs the runtime's objects, so the runtime calls it through one hook, set once at start-up
 // (Run_InstallBaseHooks) as the base tier's hooks are. The running machines' frames, try blocks and stacks are
-// read in the machine's own layout (Files/VM/VM_Exec.h).
+// read in the machine's own layout (Files/Code/Code_MachineState.h).
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,9 @@
 // The collector of script objects: with the object model on, every object of the object table that nothing
 // reaches from the global object, the instances, the runtime's own objects and the running code is freed.
 #include "Files/Base/FrameServices.h"
+#include "Files/Code/Code_MachineState.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
-#include "Files/VM/VM_Stack.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
