@@ -83,6 +83,43 @@ bool IsTrimSpace(uint32_t c)
     return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20 || c == 0xA0 || c == 0x2028 || c == 0x2029;
 }
 
+// The replacement text with its dollar patterns expanded, handed to emit piece by piece (bytes, count).
+template <typename Emit>
+void ExpandDollars(const char* c, const std::string& match, const std::string& before, const std::string& after,
+                   Emit emit)
+{
+    for (size_t i = 0; c[i] != '\0'; ++i)
+    {
+        if (c[i] != '$')
+        {
+            emit(c + i, 1);
+            continue;
+        }
+        switch (c[i + 1])
+        {
+        case '$':
+            emit(c + i, 1);
+            break;
+        case '&':
+            emit(match.data(), match.size());
+            break;
+        case '`':
+            emit(before.data(), before.size());
+            break;
+        case '\'':
+            emit(after.data(), after.size());
+            break;
+        case '\0':
+            emit(c + i, 1);
+            continue;
+        default:
+            emit(c + i, 2);
+            break;
+        }
+        i += 1;
+    }
+}
+
 void AppendElement(ZVObjectBase* array, const char* bytes, size_t count, uint32_t index)
 {
     const std::string part(bytes, count);
@@ -218,9 +255,9 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
     }
     const std::string before = s.substr(0, at);
     const std::string after = s.substr(at + p.size());
+    // The result's length is known before it is built: dollar patterns can make it far longer than the texts
+    // it is made of, and one past the longest text is refused before its buffer grows beyond what can be had.
     JS_FixedTextBuffer out;
-    out.Init();
-    out.Append(before.c_str());
     const RValue* replacement = ArgumentOrUndefined(argumentCount, arguments, 1, &undefined);
     if (JS_IsCallable(replacement))
     {
@@ -247,7 +284,16 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
         const bool converted = ToText(&answer, &inserted);
         JS_Release(&answer);
         if (!converted) return;
-        out.Append(TextOf(&inserted));
+        const char* text = TextOf(&inserted);
+        const size_t length = std::strlen(text);
+        if (!TextFits(before.size() + length + after.size()))
+        {
+            JS_Release(&inserted);
+            return;
+        }
+        out.Init();
+        out.Append(before.c_str());
+        out.Append(text, length);
         JS_Release(&inserted);
     }
     else
@@ -255,40 +301,18 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
         RValue r;
         if (!ToText(replacement, &r)) return;
         const char* c = TextOf(&r);
-        for (size_t i = 0; c[i] != '\0'; ++i)
+        size_t length = before.size() + after.size();
+        ExpandDollars(c, p, before, after, [&](const char*, size_t count) { length += count; });
+        if (!TextFits(length))
         {
-            if (c[i] != '$')
-            {
-                out.AppendChar(c[i]);
-                continue;
-            }
-            switch (c[i + 1])
-            {
-            case '$':
-                out.AppendChar('$');
-                break;
-            case '&':
-                out.Append(p.c_str());
-                break;
-            case '`':
-                out.Append(before.c_str());
-                break;
-            case '\'':
-                out.Append(after.c_str());
-                break;
-            case '\0':
-                out.AppendChar('$');
-                continue;
-            default:
-                out.AppendChar('$');
-                out.AppendChar(c[i + 1]);
-                break;
-            }
-            i += 1;
+            JS_Release(&r);
+            return;
         }
+        out.Init();
+        out.Append(before.c_str());
+        ExpandDollars(c, p, before, after, [&](const char* bytes, size_t count) { out.Append(bytes, count); });
         JS_Release(&r);
     }
     out.Append(after.c_str());
-    if (!TextFits(out.m_Length)) return;
     ZVSetText(result, out.Text());
 }

@@ -373,3 +373,20 @@ TEST_F(StringBuiltins, ABuiltTextTooLongIsARangeError)
         EXPECT_EQ(Thrown(), "RangeError: Invalid string length") << c.whole;
     }
 }
+
+// Dollar patterns can make a replacement far longer than the texts it is made of: one that would pass the longest
+// a text may be is the RangeError before anything is built, where the result grew until its buffer could not be
+// allocated and the game ended with the out-of-memory error.
+TEST_F(StringBuiltins, AnExpansionPastTheLongestTextIsARangeErrorBeforeItIsBuilt)
+{
+    std::string text(65536, 'x');
+    text += 'b';
+    std::string replacement;
+    for (int i = 0; i < 33000; ++i) // each copies the 65536 bytes before the match: past 2 GiB in all
+        replacement += "$`";
+    EXPECT_EQ(Call(JS_String_replace, StringObject(text.c_str()), {Str("b"), Str(replacement.c_str())}).Kind(),
+              VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "RangeError: Invalid string length");
+    // A short expansion is made whole.
+    EXPECT_EQ(Method(JS_String_replace, "a-b", {Str("-"), Str("$`$`$'")}), "aaabb");
+}
