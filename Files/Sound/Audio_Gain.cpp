@@ -269,9 +269,13 @@ float Audio_GetTrackPos(int32_t id)
     SOggChannel* channel = COggAudio::FindChannel(voice->m_SourceIndex);
     if (channel == nullptr || sound->m_SampleRate <= 0) return 0.0f;
     const int32_t framesPerBuffer = OGG_HALF_BYTES / (2 * (sound->m_Channels > 0 ? sound->m_Channels : 1));
-    const double position =
-        double(int64_t(framesPerBuffer) * channel->m_BuffersPlayed.load() + sampleOffset) / sound->m_SampleRate +
-        channel->m_StartPosition.load();
+    // A place asked for and not yet taken by the stream's thread is where the voice stands: the buffers played
+    // and the source's offset still count the place before it.
+    const double played =
+        channel->m_StartPending.load()
+            ? 0.0
+            : double(int64_t(framesPerBuffer) * channel->m_BuffersPlayed.load() + sampleOffset) / sound->m_SampleRate;
+    const double position = played + channel->m_StartPosition.load();
     if (sound->m_Length > 0.0f && position > sound->m_Length)
         return voice->m_Loop ? float(std::fmod(position, double(sound->m_Length))) : sound->m_Length;
     return float(position);

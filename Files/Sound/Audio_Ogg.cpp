@@ -562,6 +562,7 @@ void COggThread::QueuePlay(int32_t channel, CAudioSound* sound, bool loop, float
     c->m_pPending = sound;
     c->m_InUse = true;
     c->m_BuffersPlayed = 0;
+    c->m_StartPending = true;
     m_pLock->Unlock();
 }
 
@@ -579,7 +580,11 @@ void COggThread::QueueSeek(int32_t channel, float seconds)
     SOggChannel* c = m_Channels[size_t(channel)].get();
     if (c == nullptr) return;
     m_pLock->Lock();
-    if (c->m_Command != OGG_CMD_STOP) c->m_Command |= OGG_CMD_SEEK;
+    if (c->m_Command != OGG_CMD_STOP)
+    {
+        c->m_Command |= OGG_CMD_SEEK;
+        c->m_StartPending = true;
+    }
     c->m_StartPosition = seconds;
     m_pLock->Unlock();
 }
@@ -642,6 +647,10 @@ uint32_t StreamThreadMain(Thread* thread)
                 c->Start((command & OGG_CMD_LOOP) != 0, (command & OGG_CMD_SEEK) != 0 ? c->m_SeekMs : 0);
             else if ((command & OGG_CMD_SEEK) != 0 && command != OGG_CMD_STOP)
                 c->Seek(c->m_SeekMs);
+            // Done, unless a later play or seek was asked for meanwhile.
+            self->m_pLock->Lock();
+            if ((c->m_Command & (OGG_CMD_PLAY | OGG_CMD_SEEK)) == 0) c->m_StartPending = false;
+            self->m_pLock->Unlock();
             if (c->m_State != OGG_IDLE) c->Service(c->m_State == OGG_LOOPING);
             // A pause asked for while the source could not take it (not started yet, or stopped for a seek or
             // a refill) is kept as a mark, and done here once the source plays again.

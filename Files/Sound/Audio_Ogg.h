@@ -70,6 +70,9 @@ struct SOggChannel
     std::atomic<int32_t> m_BuffersPlayed{0};
     int32_t m_SeekMs = 0;
     std::atomic<float> m_StartPosition{0.0f};
+    // A play or seek asked for and not yet done by the thread: until then the buffers played and the source's
+    // offset are still those of the place before, and the position is the start position alone.
+    std::atomic<bool> m_StartPending{false};
     // The thread's own: the start position taken with the commands of this pass, and the one the stream plays
     // from, which a seek the decoder refuses gives back to the start position.
     float m_TakenStart = 0.0f;

@@ -547,3 +547,40 @@ TEST(AudioOgg, AResumeWhileAPausedStreamStartsIsKept)
     }
     if (!caught) GTEST_SKIP() << "the thread's start was never seen before its pass ended";
 }
+
+// A streamed voice sought, or started from a sound's start position on a source whose last stream still plays,
+// stands at the place asked for until its thread is there: the buffers it counts and its source's offset are
+// still those of the place before, and were added to the new place. The test holds the stream thread's lock so
+// that it cannot take the seek or the play.
+TEST(AudioOgg, APlaceAskedForIsThePositionUntilTheThreadIsThere)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    ASSERT_GT(id, AUDIO_VOICE_BASE);
+    for (int i = 0; i < 6000 && Audio_GetTrackPos(id) < 0.8f; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(Audio_GetTrackPos(id), 0.8f);
+    const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
+    COggThread* thread = COggAudio::GetStreamThread(source);
+    thread->m_pLock->Lock();
+    Audio_SetTrackPos(id, 0.2f);
+    EXPECT_NEAR(Audio_GetTrackPos(id), 0.2f, 1e-4) << "sought";
+    Audio_StopSound(id);
+    Ticks(3); // the gentle stop is done: the stop waits for the thread, the source plays on silent
+    Audio_SetTrackPos(0, 0.5f);
+    const int32_t next = Audio_PlaySimpleSound(0, 0, true);
+    ASSERT_GT(next, AUDIO_VOICE_BASE);
+    ASSERT_EQ(Audio_FindVoice(next)->m_SourceIndex, source) << "the new voice takes the stopped stream's source";
+    EXPECT_NEAR(Audio_GetTrackPos(next), 0.5f, 1e-4) << "started";
+    thread->m_pLock->Unlock();
+    for (int i = 0; i < 6000 && SourceState(next) != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const float later = Audio_GetTrackPos(next);
+    EXPECT_GT(later, 0.55f);
+    EXPECT_LT(later, 1.2f);
+    Audio_StopSound(next);
+    EXPECT_TRUE(WaitReleased(next, 30000));
+}
