@@ -596,8 +596,10 @@ void F_DsGridResize(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     const int32_t id = ZVGetIndex(args, 0);
     CDS_Grid* grid = Checked(g_DsGrids, id);
     if (grid == nullptr) return;
-    const int64_t w = ZVGetInt64(args, 1);
-    const int64_t h = ZVGetInt64(args, 2);
+    // A side past the 64-bit range is held at the end on its own side: the integer getter read a real there as
+    // the lowest integer, a side of 0 or less.
+    const int64_t w = ZVGetWholeHeld(args, 1, INT64_MIN, INT64_MAX);
+    const int64_t h = ZVGetWholeHeld(args, 2, INT64_MIN, INT64_MAX);
     grid = StillLive(g_DsGrids, id, grid);
     if (grid == nullptr) return;
     if (w <= 0 || h <= 0)

@@ -309,12 +309,17 @@ template <typename Visit> void CDS_Grid::ForDisk(double xm, double ym, double r,
     const int32_t ye = std::min(m_Height - 1, CeilClamp(ym + r));
     if (xs > xe || ys > ye) return;
     const double r2 = r * r;
+    // A radius whose square passes the largest real is measured in units of the radius: otherwise every cell
+    // whose distance squared also passes it would count as inside, however far from the centre.
+    const bool scaled = std::isinf(r2);
     for (int32_t x = xs; x <= xe; ++x)
         for (int32_t y = ys; y <= ye; ++y)
         {
             const double dx = x - xm;
             const double dy = y - ym;
-            if (dx * dx + dy * dy <= r2 && !visit(&m_pCells[size_t(y) * size_t(m_Width) + size_t(x)], x, y)) return;
+            const bool inside =
+                scaled ? (dx / r) * (dx / r) + (dy / r) * (dy / r) <= 1.0 : dx * dx + dy * dy <= r2;
+            if (inside && !visit(&m_pCells[size_t(y) * size_t(m_Width) + size_t(x)], x, y)) return;
         }
 }
 

@@ -176,6 +176,30 @@ TEST(DsBuiltins, GridAccessorsCheckedAndReleaseMode)
     EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
 }
 
+// A side past the 64-bit range is too large to hold, not a side of 0 or less: the resize is refused with a
+// report and the game goes on; only a side at or below 0 ends it.
+TEST(DsBuiltins, GridResizeTooLargeIsRefusedWithoutEndingTheGame)
+{
+    const double grid = Call("ds_grid_create", {R(3), R(2)}).Real();
+    ErrorCapture errors;
+    const RValue huge = R(1e19), hugeInt = Fixture::Kind(VALUE_INT64, INT64_MAX);
+    for (const auto& [w, h] : {std::pair{huge, R(1)}, std::pair{R(1), huge}, std::pair{hugeInt, R(1)}})
+    {
+        errors.Reset();
+        Call("ds_grid_resize", {R(grid), w, h});
+        EXPECT_TRUE(errors.Raised());
+        EXPECT_FALSE(errors.Reported("FATAL")) << errors.Report();
+        EXPECT_FALSE(errors.Reported("<=0")) << errors.Report();
+        EXPECT_EQ(Call("ds_grid_width", {R(grid)}).Real(), 3.0);
+        EXPECT_EQ(Call("ds_grid_height", {R(grid)}).Real(), 2.0);
+    }
+    errors.Reset();
+    Call("ds_grid_resize", {R(grid), R(-1e19), R(1)});
+    EXPECT_TRUE(errors.Reported("FATAL")) << errors.Report();
+    EXPECT_TRUE(errors.Reported("Error: Can not resize a grid with a dimension of <=0")) << errors.Report();
+    Call("ds_grid_destroy", {R(grid)});
+}
+
 TEST(DsBuiltins, StacksQueuesAndPriorities)
 {
     const double stack = Id("ds_stack_create");

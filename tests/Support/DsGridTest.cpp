@@ -125,7 +125,9 @@ TEST(DsGrid, RegionsAndDisksSelectTheirCells)
         int32_t cells;
     };
     for (const DiskCase& c : {DiskCase{2, 2, 1, 5}, DiskCase{2, 2, 0, 1}, DiskCase{2.5, 2.5, 0.5, 0},
-                              DiskCase{2, 2, -1, 0}, DiskCase{0, 0, 1e12, 25}})
+                              DiskCase{2, 2, -1, 0}, DiskCase{0, 0, 1e12, 25},
+                              // Squares past the largest real: far from the centre is still outside.
+                              DiskCase{1e200, 1e200, 1e200, 0}, DiskCase{2, 2, 1e200, 25}})
     {
         CDS_Grid grid(5, 5);
         grid.OperateDisk(GridOp_Set, c.xm, c.ym, c.r, &one);
