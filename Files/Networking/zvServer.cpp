@@ -16,6 +16,7 @@ DebuggerHooks g_DebuggerHooks;
 namespace
 {
 const char* const kFile = "Files/Networking/zvServer";
+constexpr int32_t kListenQueue = 4096;
 
 inline uint32_t Word(const uint8_t* p)
 {
@@ -104,7 +105,10 @@ int32_t zvServer::Start(int32_t type, int32_t port, int32_t maximumClients, bool
     }
     if (type == 0)
     {
-        result = listener->Listen(5);
+        // A queue of five loses here the clients that come in the same moment past it: their side reports them
+        // connected, while this side never meets them and never refuses them either. The queue holds as many as
+        // the system keeps; each is still taken one a frame, and refused past the maximum.
+        result = listener->Listen(kListenQueue);
         if (result != 0)
         {
             RunnerConsole.Output("cannot listen on selected port");

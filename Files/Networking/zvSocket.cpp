@@ -682,13 +682,15 @@ int32_t zvSocket::ReadFrom(void* block, int32_t size)
 int32_t zvSocket::Write(const void* block, int32_t size)
 {
     if (m_Handle == INVALID_SOCKET) return SOCKET_ERROR;
-    // A non-blocking handle takes a large packet in parts; the rest must follow or the stream loses its frame.
+    // A large packet goes in parts; the rest must follow or the stream loses its frame. Each part takes what
+    // fits now and the wait for room is measured here: on a handle that waits in its sends, a send time-out of
+    // 0 would wait without end.
     const auto* bytes = static_cast<const uint8_t*>(block);
     int32_t sent = 0;
     const uint64_t start = g_SocketClock();
     while (sent < size)
     {
-        const int32_t n = Socket_Send(m_Handle, bytes + sent, size - sent);
+        const int32_t n = Socket_SendNow(m_Handle, bytes + sent, size - sent);
         if (n > 0)
         {
             sent += n;

@@ -221,10 +221,10 @@ int32_t Socket_PendingError(SOCKET s)
     return error == 0 ? 0 : MapErrno(error);
 }
 
-int32_t Socket_Send(SOCKET s, const void* data, int32_t size)
+int32_t Socket_SendNow(SOCKET s, const void* data, int32_t size)
 {
     if (size < 0) size = 0;
-    const ssize_t n = send(s, data, size_t(size), MSG_NOSIGNAL);
+    const ssize_t n = send(s, data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
     return n < 0 ? Fail() : int32_t(n);
 }
 

@@ -69,8 +69,9 @@ int32_t Socket_Connect(SOCKET s, uint32_t address, int32_t port);
 int32_t Socket_PendingError(SOCKET s);
 
 // Bytes sent or received, SOCKET_ERROR on failure; a receive of 0 is an orderly close.
-int32_t Socket_Send(SOCKET s, const void* data, int32_t size);
 int32_t Socket_Receive(SOCKET s, void* data, int32_t size);
+// A send that never waits: what fits now goes, SOCKET_ERROR with WSAEWOULDBLOCK when nothing does.
+int32_t Socket_SendNow(SOCKET s, const void* data, int32_t size);
 // A receive that never waits: SOCKET_ERROR with WSAEWOULDBLOCK when nothing is there.
 int32_t Socket_ReceiveNow(SOCKET s, void* data, int32_t size);
 // Reads without taking and without waiting: the bytes stay queued; 0 when the peer has closed.

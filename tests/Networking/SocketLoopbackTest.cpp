@@ -584,6 +584,45 @@ TEST_F(Loopback, ASendToAPeerThatTakesNothingGivesUpAfterTheLongestTimeOuts)
     }
 }
 
+// A send time-out of 0 is the system's "wait without end" on a handle that waits in its sends (a client connected
+// in blocking mode, a server's client): a send to a peer that takes nothing held the frame until the peer went.
+TEST_F(Loopback, ASendTimeOutOfZeroStillGivesUpOnAPeerThatTakesNothing)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    m_Posix.push_back(listener);
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    Str host("127.0.0.1");
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(LocalPort(listener))}), 0);
+    const int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    EXPECT_EQ(Call("network_set_timeout", {R(client), R(120), R(0)}), 0);
+    // The peer goes after ten seconds, so that a send that would never give up ends all the same.
+    std::atomic<bool> done{false};
+    std::thread guard(
+        [&]
+        {
+            for (int i = 0; i < 1000 && !done; ++i)
+                usleep(10000);
+            close(peer);
+        });
+    const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
+    const auto start = std::chrono::steady_clock::now();
+    const double sent = Call("network_send_raw", {R(client), R(payload), R(64 << 20)});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done = true;
+    guard.join();
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, 64 << 20);
+    EXPECT_LT(waited, std::chrono::seconds(5)) << "the send waited for the peer to go";
+}
+
 TEST_F(Loopback, ASocketDestroyedInsideItsOwnDataEventIsFreedAfterThePoll)
 {
     const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
