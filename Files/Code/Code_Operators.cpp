@@ -150,7 +150,8 @@ RValue* NumberWithValue(RValue* result, double left, const RValue* right, char o
 
 RValue* NumberMinusValue(RValue* result, double left, const RValue* right)
 {
-    return SetReal(result, IsRealWord(right) ? left - right->val : left, 0);
+    double r;
+    return SetReal(result, RightNumber(right, &r) ? left - r : left, 0);
 }
 
 // Replaces the variable's value by a computed result; a result that is a copy of the value leaves it.
@@ -186,7 +187,8 @@ RValue* RValueAdd_Slow(RValue* result, const RValue* left, const RValue* right)
 
 RValue* RValueSub_Slow(RValue* result, const RValue* left, const RValue* right)
 {
-    if (IsRealWord(left) && IsRealWord(right)) return SetReal(result, left->val - right->val, left->flags);
+    double r;
+    if (IsRealWord(left) && RightNumber(right, &r)) return SetReal(result, left->val - r, left->flags);
     return CopyLeft(result, left);
 }
 
@@ -298,7 +300,8 @@ void RValue_AddAssign(RValue* value, const RValue* right)
 
 void RValue_SubAssign(RValue* value, const RValue* right)
 {
-    if (IsRealWord(value) && IsRealWord(right)) value->val -= right->val;
+    double r;
+    if (IsRealWord(value) && RightNumber(right, &r)) value->val -= r;
 }
 
 void RValue_MulAssign(RValue* value, const RValue* right)

@@ -263,6 +263,32 @@ TEST_F(OperatorsTest, RealResultsKeepTheLeftFlagsAndStayInTheirValue)
     EXPECT_EQ(both.val, 5);
 }
 
+// A number of another kind on the right is subtracted as it is added: 5 - 3 is 2 whether the 3 is a real, an
+// integer or a truth value.
+TEST_F(OperatorsTest, SubtractionTakesEveryNumberKindOnTheRightAsAdditionDoes)
+{
+    const RValue five = Real(5);
+    const RValue rights[] = {Kind(VALUE_INT32, 3), Kind(VALUE_INT64, 3), Real(3), kTrue};
+    const double differences[] = {2, 2, 2, 4};
+    for (size_t i = 0; i < std::size(rights); ++i)
+    {
+        const RValue& right = rights[i];
+        RValue r;
+        RValueSub(&r, &five, &right);
+        EXPECT_EQ(r.Kind(), VALUE_REAL) << i;
+        EXPECT_EQ(r.val, differences[i]) << i;
+        RealSubRValue(&r, 5.0, &right);
+        EXPECT_EQ(r.val, differences[i]) << i;
+        IntSubRValue(&r, 5, &right);
+        EXPECT_EQ(r.val, differences[i]) << i;
+        RValue v = Real(5);
+        RValue_SubAssign(&v, &right);
+        EXPECT_EQ(v.val, differences[i]) << i;
+        RValueAdd(&r, &five, &right);
+        EXPECT_EQ(r.val, 10 - differences[i]) << i;
+    }
+}
+
 TEST_F(OperatorsTest, CasesThatDoNotComputeGiveTheLeftOperand)
 {
     RValue text = String("t");
