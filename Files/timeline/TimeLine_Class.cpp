@@ -63,14 +63,19 @@ int32_t CTimeLine::FirstAtOrAfter(double x) const
 {
     const int32_t* begin = m_Times.m_pArray;
     const int32_t* end = begin + GetCount();
-    return static_cast<int32_t>(std::lower_bound(begin, end, x, [](int32_t t, double v) { return t < v; }) - begin);
+    // Written as the test the answer must pass, so that no moment is at or after a position that is no number.
+    return static_cast<int32_t>(std::lower_bound(begin, end, x, [](int32_t t, double v) { return !(t >= v); }) -
+                                begin);
 }
 
 int32_t CTimeLine::LastAtOrBefore(double x) const
 {
     const int32_t* begin = m_Times.m_pArray;
     const int32_t* end = begin + GetCount();
-    return static_cast<int32_t>(std::upper_bound(begin, end, x, [](double v, int32_t t) { return v < t; }) - begin) - 1;
+    // As above: no moment is at or before a position that is no number.
+    return static_cast<int32_t>(std::upper_bound(begin, end, x, [](double v, int32_t t) { return !(t <= v); }) -
+                                begin) -
+           1;
 }
 
 void CTimeLine::InsertMoment(int32_t index, int32_t time, TimeLineCode code)

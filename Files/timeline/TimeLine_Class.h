@@ -45,9 +45,9 @@ public:
     TimeLineCode GetCode(int32_t index) const;
 
     int32_t FindMoment(int32_t time) const;
-    // The count when no moment is at or after x.
+    // The count when no moment is at or after x (also when x is no number).
     int32_t FirstAtOrAfter(double x) const;
-    // -1 when no moment is at or before x.
+    // -1 when no moment is at or before x (also when x is no number).
     int32_t LastAtOrBefore(double x) const;
 
     // A moment that already has this time runs the script from now on instead of its former code.

@@ -90,7 +90,7 @@ TEST(TimeLineClass, LookupByPosition)
         int32_t first, last;
     };
     for (const Case& c : {Case{-5, 0, -1}, Case{0, 0, 0}, Case{0.5, 1, 0}, Case{10, 1, 1}, Case{19.99, 2, 1},
-                          Case{20, 2, 2}, Case{25, 3, 2}})
+                          Case{20, 2, 2}, Case{25, 3, 2}, Case{std::nan(""), 3, -1}})
     {
         EXPECT_EQ(line.FirstAtOrAfter(c.x), c.first) << "x = " << c.x;
         EXPECT_EQ(line.LastAtOrBefore(c.x), c.last) << "x = " << c.x;

@@ -322,6 +322,17 @@ TEST_F(TimeLineRun, StandingStillRunsTheMomentsThatCodeJumpedOver)
 
 // A time line stopped after it moved (its speed set to 0, from a moment or from other code) runs none of the
 // moments it has already passed again: the standing step starts where the moving one ended.
+// A line that ran from no number has no place it ran up to: stopped and moved by code, it runs no moment it
+// has not passed from a number.
+TEST_F(TimeLineRun, AStandingStepFromNoNumberRunsNothing)
+{
+    Start(m_Instance, TL_BASIC, std::numeric_limits<float>::quiet_NaN(), 1, false);
+    EXPECT_TRUE(RunFrames(1)[0].empty());
+    m_Instance->m_TimelineSpeed = 0.0f;
+    m_Instance->m_TimelinePosition = 11.0f;
+    EXPECT_EQ(RunFrames(2), (FrameList{{}, {}}));
+}
+
 TEST_F(TimeLineRun, AStoppedTimeLineRunsNoMomentItHasAlreadyPassed)
 {
     struct Case
