@@ -20,6 +20,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
@@ -392,11 +393,12 @@ void Run_EndGame()
     Shader_SetPending(nullptr);
     Shader_CommitState();
     VertexFormat_Reset();
-    // Nor does it light with the lights this one defined and enabled, or take in a primitive this one began and
-    // never ended.
+    // Nor does it light with the lights this one defined and enabled, take in a primitive this one began and
+    // never ended, or mark the corners of its quads for a shader this one had.
     Light_EndGame();
     D3D_PrimitiveDiscard();
     Draw_PrimitiveDiscard();
+    Texture_SetCornerId(false);
     FrameService_Run(GAME_END_SERVICE_BUILTINS);
     FrameService_Run(FRAME_SERVICE_COLLECT);
 }

@@ -4,6 +4,7 @@
 #include "Files/Base/FrameServices.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Lights.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Run/Run_Main.h"
 
 #include <initializer_list>
@@ -119,6 +120,15 @@ TEST_F(RestartedGame, DrawsNothingOfAPrimitiveTheGameBeforeLeftOpen)
         p = Pixels();
         EXPECT_NE(Pixel(p, 100, 40), kCleared);
     }
+}
+
+// Corner marks switched on by the game before: the restarted game's quads carry their colours unmarked.
+TEST_F(RestartedGame, DrawsWithoutTheCornerMarksOfTheGameBefore)
+{
+    Call("shader_enable_corner_id", {R(1)});
+    ASSERT_TRUE(Texture_GetCornerId());
+    EndTheGame();
+    EXPECT_FALSE(Texture_GetCornerId());
 }
 
 // A frustum built by the game before: the restarted game tests spheres against none, as a new game does.
