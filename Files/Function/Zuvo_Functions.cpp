@@ -15,6 +15,7 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_D3D.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Function/Function_IAP.h"
 #include "Files/Function/ServiceEntry.h"
@@ -1055,6 +1056,7 @@ void Services_EndGame()
     // A group the game began and never ended would refuse the next game's first group as a second one.
     BufferGroup_Reset();
     D3D_ForgetFrustum();
+    File_EndGame();
 }
 
 void Services_DispatchAsync()
