@@ -19,6 +19,8 @@
 //     TICK_SERVICE_DEBUGGER        last of all: the debugger link is serviced (Debug)
 //   Run_EndGame, once the extensions have finished:
 //     GAME_END_SERVICE_SOUND       the engine's voices and the older sound layer's effects and music end (Sound)
+//     GAME_END_SERVICE_BUILTINS    what the built-ins hold for the game goes: an open buffer group, the view
+//                                  frustum, the files left open (Function)
 //   The display device, each at its own point:
 //     DISPLAY_SERVICE_START        Graphics_Start, first: the overlay starts (Debug)
 //     DISPLAY_SERVICE_TEXTURES_MADE Graphics_Start, then: the particle shapes' textures are made again when they
@@ -45,6 +47,7 @@ enum FrameService : int32_t
     TICK_SERVICE_FRAME_DRAWN,
     TICK_SERVICE_DEBUGGER,
     GAME_END_SERVICE_SOUND,
+    GAME_END_SERVICE_BUILTINS,
     DISPLAY_SERVICE_START,
     DISPLAY_SERVICE_TEXTURES_MADE,
     DISPLAY_SERVICE_BEGIN_SCENE,

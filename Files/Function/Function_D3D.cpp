@@ -843,11 +843,16 @@ GRAPHICS_BUILTIN(F_D3DModelFloor)
 
 } // namespace
 
+void D3D_ForgetFrustum()
+{
+    std::memset(g_Frustum, 0, sizeof g_Frustum);
+}
+
 void D3D_InitFunctions()
 {
     // A game change runs the next game's start-up in the same process: the frustum the game before it built
     // is not the new game's, which starts without one, as a new process does.
-    std::memset(g_Frustum, 0, sizeof g_Frustum);
+    D3D_ForgetFrustum();
     Function_Add("d3d_start", F_D3DStart, 0, false);
     Function_Add("d3d_end", F_D3DEnd, 0, false);
     Function_Add("d3d_set_perspective", F_D3DSetPerspective, 1, false);

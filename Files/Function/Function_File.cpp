@@ -1122,19 +1122,38 @@ void File_CloseAll()
     AllowList_Clear();
 }
 
+namespace
+{
+// A text file dropped without being saved.
+void DropText(int32_t h)
+{
+    if (s_Text[h].file != nullptr)
+    {
+        s_Text[h].file->write = false;
+        LoadSave_fclose(s_Text[h].file);
+    }
+    MemoryManager::Free(s_Text[h].path);
+    s_Text[h] = TextEntry{};
+    s_TextState[h] = 0;
+}
+} // namespace
+
+void File_EndGame()
+{
+    for (int32_t h = 1; h < kHandles; ++h)
+    {
+        if (s_BinaryOpen[h]) CloseBinary(h, false);
+        DropText(h);
+    }
+    CloseOlder(false);
+}
+
 void File_ResetTables()
 {
     for (int32_t h = 0; h < kHandles; ++h)
     {
         if (s_BinaryOpen[h]) CloseBinary(h, false);
-        if (s_Text[h].file != nullptr)
-        {
-            s_Text[h].file->write = false;
-            LoadSave_fclose(s_Text[h].file);
-        }
-        MemoryManager::Free(s_Text[h].path);
-        s_Text[h] = TextEntry{};
-        s_TextState[h] = 0;
+        DropText(h);
     }
     FileFind_Reset();
     delete s_pCurrentIni;

@@ -13,6 +13,9 @@
 #include "Files/Base/Utf8.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Buffer.h"
+#include "Files/Function/Function_D3D.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Function/Function_IAP.h"
 #include "Files/Function/ServiceEntry.h"
@@ -1045,6 +1048,15 @@ void Services_RegisterFrameService()
 {
     FrameService_Register(FRAME_SERVICE_PLATFORM, Services_Tick);
     FrameService_Register(FRAME_SERVICE_ASYNC, Services_DispatchAsync);
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, Services_EndGame);
+}
+
+void Services_EndGame()
+{
+    // A group the game began and never ended would refuse the next game's first group as a second one.
+    BufferGroup_Reset();
+    D3D_ForgetFrustum();
+    File_EndGame();
 }
 
 void Services_DispatchAsync()

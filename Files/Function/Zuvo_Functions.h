@@ -11,6 +11,8 @@ void Services_Tick();
 void Services_RegisterFrameService();
 // The asynchronous stage's first work: the store's events, then the queued script callbacks.
 void Services_DispatchAsync();
+// The game's end: what the built-ins hold for the game is not the next game's (game_restart).
+void Services_EndGame();
 void Services_RunScriptCallbacks();
 void Services_Shutdown();
 

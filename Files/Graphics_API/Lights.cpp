@@ -120,3 +120,28 @@ void Light_ForgetDevice()
 {
     s_Sent = {};
 }
+
+void Light_EndGame()
+{
+    if (g_pD3DDevice != nullptr)
+    {
+        FlushVertexBatch();
+        if (s_Sent.ambientDefined)
+        {
+            const D3DMATERIAL9 material = {};
+            g_pD3DDevice->SetMaterial(&material);
+            g_pD3DDevice->SetRenderState(D3DRS_AMBIENT, 0);
+        }
+        D3DLIGHT9 unset = {};
+        unset.Type = D3DLIGHT_DIRECTIONAL;
+        unset.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+        unset.Direction = {0.0f, 0.0f, 1.0f};
+        for (int32_t i = 0; i < MAX_LIGHTS; ++i)
+        {
+            if (s_Sent.enabled[i]) g_pD3DDevice->LightEnable(static_cast<DWORD>(i), FALSE);
+            if (s_Sent.defined[i]) g_pD3DDevice->SetLight(static_cast<DWORD>(i), &unset);
+        }
+    }
+    Light_ForgetDevice();
+    Light_ResetTables();
+}

@@ -36,3 +36,7 @@ void Light_Enable(int32_t index, bool on);
 // defined and enabled on it. A new device has nothing to send.
 void Light_RestoreDevice();
 void Light_ForgetDevice();
+// A game's end on a device the next game keeps (game_restart): the lights it enabled go off, those it defined,
+// the material and the ambient colour go back as a new device has them, and the tables start as a new
+// process has them.
+void Light_EndGame();

@@ -367,6 +367,11 @@ CInstance* Command_CopyInstance(CInstance* instance, bool performEvent)
     int32_t id = copy->m_ID;
     copy->CopyFrom(instance, true);
     copy->m_ID = id;
+    // The copy is a new instance of the room: a source destroyed or deactivated earlier in the same event does
+    // not pass that on, which would delete the copy without a Destroy event or leave it in the active list out
+    // of every event, where no activation reaches it.
+    copy->m_Marked = 0;
+    copy->m_Deactivated = 0;
     // The body made with the instance had the default turn and scale; the copy's own are known only now.
     if (copy->m_pPhysicsObject != nullptr) copy->RecreatePhysicsBody(Run_Room);
     g_DepthChangeQueue.Add(copy);

@@ -13,10 +13,14 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Lights.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
@@ -389,5 +393,12 @@ void Run_EndGame()
     Shader_SetPending(nullptr);
     Shader_CommitState();
     VertexFormat_Reset();
+    // Nor does it light with the lights this one defined and enabled, take in a primitive this one began and
+    // never ended, or mark the corners of its quads for a shader this one had.
+    Light_EndGame();
+    D3D_PrimitiveDiscard();
+    Draw_PrimitiveDiscard();
+    Texture_SetCornerId(false);
+    FrameService_Run(GAME_END_SERVICE_BUILTINS);
     FrameService_Run(FRAME_SERVICE_COLLECT);
 }

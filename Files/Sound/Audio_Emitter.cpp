@@ -115,6 +115,17 @@ void Audio_CreateListener()
     if (g_pAudioListener == nullptr) g_pAudioListener = std::make_unique<CAudioListener>();
 }
 
+void Audio_ResetListener()
+{
+    g_AudioDefaultListenerMask = 1;
+    if (g_pAudioListener == nullptr) return;
+    *g_pAudioListener = CAudioListener{};
+    if (alcGetCurrentContext() == nullptr) return;
+    g_pAudioListener->SetGain(g_pAudioListener->m_Gain);
+    g_pAudioListener->Apply();
+    alDistanceModel(AL_INVERSE_DISTANCE);
+}
+
 void Audio_FreeEmitters()
 {
     for (CAudioEmitter* emitter : g_AudioEmitters)

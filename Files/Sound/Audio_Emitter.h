@@ -44,6 +44,9 @@ void Audio_CreateListener();
 void Audio_FreeEmitters();
 // At a game's end: every emitter is free again with its defaults, and the voices it listed forget it.
 void Audio_ResetEmitters();
+// At a game's end: the listener's place, velocity, facing and gain, the default listener mask and the falloff
+// model, as a new game has them; the device is told.
+void Audio_ResetListener();
 void Audio_TickEmitters();
 CAudioEmitter* Audio_GetEmitter(int32_t index);
 // A place as the device is handed it, each component held within half the float range: the device finds a

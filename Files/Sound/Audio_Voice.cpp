@@ -584,6 +584,8 @@ void Audio_EndGame()
     // So are its emitters: a game restarted again and again would otherwise find every emitter of the runs
     // before still taken, and the table would grow by each run's.
     Audio_ResetEmitters();
+    // And its listener: the next game hears from where a new game does, at the full master gain.
+    Audio_ResetListener();
 }
 
 namespace

@@ -1,8 +1,11 @@
 // The buffer built-ins: the table's indices, argument checks and messages, files, and the asynchronous
 // save and load groups that finish in the frame's asynchronous stage.
+#include "Files/Base/FrameServices.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Buffer.h"
+#include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
@@ -337,6 +340,29 @@ TEST_F(BufferBuiltins, GroupMisuseIsAnErrorOfTheEventAndTheGameGoesOn)
         EXPECT_NE(LastError().find("\n" + std::string(c.message) + "\n"), std::string::npos)
             << name << ": " << LastError();
     }
+}
+
+// A game that began a group and restarted before it ended it: the restarted game's first group opens, and a
+// save into it is written under that group's name, with nothing of the group the game before it left open.
+TEST_F(BufferBuiltins, ARestartedGamesFirstGroupOpensWhateverGroupTheGameBeforeLeftOpen)
+{
+    CSaveArea area;
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, Services_EndGame);
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_async_group_begin", {Arg("old")});
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("left.bin"), Arg(0), Arg(2)});
+    Run_EndGame();
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, nullptr);
+    Fixture::ClearLastError();
+    CallBuiltin("buffer_async_group_begin", {Arg("new")});
+    EXPECT_EQ(LastError(), "");
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("kept.bin"), Arg(0), Arg(2)});
+    EXPECT_GE(CallBuiltin("buffer_async_group_end", {}).real, 0);
+    EXPECT_EQ(LastError(), "");
+    Event_DispatchAsync();
+    EXPECT_TRUE(std::filesystem::exists(area.save + "new/kept.bin"));
+    EXPECT_FALSE(std::filesystem::exists(area.save + "new/left.bin"));
+    EXPECT_FALSE(std::filesystem::exists(area.save + "old"));
 }
 
 TEST_F(BufferBuiltins, PendingWorkNeverReachesALaterBufferInADeletedBuffersSlot)

@@ -271,8 +271,8 @@ TEST_F(Lights, TheNextGamesDeviceAndShaderTablesStartWithoutTheLightsOfTheGameBe
     }
 }
 
-// A restarted game starts with the render states as a new game has them, lighting off: the switch that shaders
-// receive is off with it, while the lights the game defined and enabled stay on the device and in the tables.
+// The render states set back as a new game has them, lighting off: the switch that shaders receive is off with
+// it, while the lights defined and enabled are left to the lights' own end of the game.
 TEST_F(Lights, TheLightingSwitchOfTheShadersGoesOffWithTheRenderStatesOfARestartedGame)
 {
     Call("d3d_set_lighting", {R(1)});

@@ -1,5 +1,6 @@
 // An instance whose Destroy event has run waits in the room until the frame deletes it; the frame's passes over
 // the active list (the animation step, the motion stage) must give it no event in that time.
+#include "Files/Base/Code_Targets.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -42,4 +43,48 @@ TEST_F(FrameWorld, AnInstanceDestroyedBeforeTheMotionStageRunsNoEndOfPath)
     const std::string lines = Joined(Frames(1));
     Path_Reset();
     EXPECT_EQ(lines, "event Step obj_walker 100001\nevent Other8 obj_runner 100002\n");
+}
+
+// An instance that destroys or deactivates itself and then copies itself in the same Step: the copy is a new
+// instance of the room, which runs its Create and draws in the frames after, and is neither deleted with its
+// source as if it had been destroyed without a Destroy event nor left out of every event as if deactivated,
+// where no activation would ever bring it back.
+TEST_F(FrameWorld, ACopyOfAnInstanceDestroyedOrDeactivatedInTheSameEventLivesOn)
+{
+    static bool s_Destroy;
+    for (const bool destroy : {true, false})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "deactivated");
+        s_Destroy = destroy;
+        Start({Object("obj_a", {{EVENT_CREATE, 0, TEST_CODE_LOG},
+                                {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK},
+                                {EVENT_DESTROY, 0, TEST_CODE_LOG},
+                                {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001)})});
+        static int32_t s_Copy = -1;
+        s_Copy = -1;
+        g_TestLinkHook = [](CInstance* self, CInstance*)
+        {
+            if (self->m_ID != 100001) return;
+            if (s_Destroy)
+                Command_DestroyInstance(self);
+            else
+                Command_DeactivateObject(self, self, TARGET_SELF);
+            s_Copy = Command_CopyInstance(self, true)->m_ID;
+        };
+        const std::string first = Joined(Only(Frames(1), {"event Create", "event Destroy"}));
+        g_TestLinkHook = nullptr;
+        ASSERT_GT(s_Copy, 100001);
+        const std::string copy = "obj_a " + std::to_string(s_Copy) + "\n";
+        EXPECT_EQ(first, (destroy ? "event Destroy obj_a 100001\n" : "") + ("event Create " + copy));
+        ASSERT_NE(Instance(s_Copy), nullptr);
+        EXPECT_TRUE(Instance(s_Copy)->IsActive());
+        EXPECT_EQ(Joined(Only(Frames(1), {"event Draw"})), "event Draw0 " + copy);
+        if (destroy)
+        {
+            EXPECT_EQ(Instance(100001), nullptr);
+        }
+        TearDown();
+        SetUp();
+    }
 }

@@ -1,6 +1,9 @@
 // The file built-ins as the game calls them: text, binary and older single files, INI files, handles
 // and their limits, and where names lead.
+#include "Files/Base/FrameServices.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Runtime/LoadSave.h"
 #include "tests/fixtures/SaveArea.h"
 
@@ -351,6 +354,31 @@ TEST_F(FileBuiltins, TheOlderSingleFileLeftOpenWhenTheGameEndsKeepsWhatWasWritte
     Real("file_open_read", {Arg("older.txt")});
     File_CloseAll();
     EXPECT_EQ(CSaveArea::Read(area.save + "older.txt"), "kept\n") << "a file only read is left as it was";
+}
+
+// A game that restarts with files still open: its binary file is saved as the game's end leaves it, and the
+// restarted game's own writing of that file is what the file holds at the end of the run, not the old handle's
+// bytes written over it; the text file it never closed goes unsaved, and the handles are free again.
+TEST_F(FileBuiltins, FilesLeftOpenAtARestartAreClosedWithTheGameThatOpenedThem)
+{
+    CSaveArea area;
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, Services_EndGame);
+    const double old = Real("file_bin_open", {Arg("slot.bin"), Arg(1)});
+    Real("file_bin_write_byte", {Arg(old), Arg('O')});
+    const double text = Real("file_text_open_write", {Arg("log.txt")});
+    Real("file_text_write_string", {Arg(text), Arg("unsaved")});
+    Run_EndGame();
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, nullptr);
+    EXPECT_EQ(CSaveArea::Read(area.save + "slot.bin"), "O");
+    EXPECT_FALSE(std::filesystem::exists(area.save + "log.txt"));
+
+    const double now = Real("file_bin_open", {Arg("slot.bin"), Arg(1)});
+    EXPECT_EQ(now, old) << "the handle is free again";
+    Real("file_bin_write_byte", {Arg(now), Arg('N')});
+    Real("file_bin_close", {Arg(now)});
+    EXPECT_EQ(Real("file_text_open_write", {Arg("other.txt")}), text);
+    File_CloseAll();
+    EXPECT_EQ(CSaveArea::Read(area.save + "slot.bin"), "N");
 }
 
 // The places outside the save area that a game may write and read (files the player chose in its dialogs,

@@ -124,3 +124,43 @@ TEST(AudioEmitterVoices, ARestartedGameTakesTheFirstEmitterAnew)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(g_AudioEmitters.size(), 8u);
 }
+
+// The listener is the game's too: a restarted game hears from where a new game does, at the full master gain and
+// in the falloff model a new game has, where it kept the place, velocity, facing, gain, default mask and falloff
+// the game before it had set.
+TEST(AudioEmitterVoices, ARestartedGameListensAsANewGameDoes)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    testing::internal::CaptureStdout();
+    Audio_SetListenerPosition(0, 300, 40, 5);
+    Audio_SetListenerVelocity(0, 1, 2, 3);
+    Audio_SetListenerOrientation(0, 1, 0, 0, 0, 0, 1);
+    Audio_SetMasterGain(0, 0.25f);
+    Audio_SetListenerMask(3);
+    Audio_SetFalloffModel(3);
+    Ticks(1);
+    Audio_EndGame();
+    Ticks(1);
+    testing::internal::GetCapturedStdout();
+    const CAudioListener fresh;
+    ASSERT_NE(g_pAudioListener, nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(g_pAudioListener->m_Position[i], fresh.m_Position[i]) << i;
+        EXPECT_EQ(g_pAudioListener->m_Velocity[i], fresh.m_Velocity[i]) << i;
+    }
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(g_pAudioListener->m_Orientation[i], fresh.m_Orientation[i]) << i;
+    EXPECT_EQ(Audio_GetMasterGain(0), 1.0f);
+    EXPECT_EQ(Audio_GetListenerMask(), 1);
+    float gain = 0, position[3] = {-1, -1, -1};
+    alGetListenerf(AL_GAIN, &gain);
+    alGetListenerfv(AL_POSITION, position);
+    EXPECT_EQ(gain, 1.0f) << "the device hears at the full gain";
+    EXPECT_EQ(position[0], 0.0f);
+    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_INVERSE_DISTANCE);
+}

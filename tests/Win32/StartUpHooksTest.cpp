@@ -38,6 +38,7 @@ TEST(StartUpHooks, EveryPerFrameServiceHoldsItsModulesRoutine)
         {TICK_SERVICE_FRAME_DRAWN, FrameInspect_Arm},
         {TICK_SERVICE_DEBUGGER, Debug_ServiceLink},
         {GAME_END_SERVICE_SOUND, Sound_EndGame},
+        {GAME_END_SERVICE_BUILTINS, Services_EndGame},
         {DISPLAY_SERVICE_START, DebugOverlay_Init},
         {DISPLAY_SERVICE_TEXTURES_MADE, Particle_RestoreTextures},
         {DISPLAY_SERVICE_BEGIN_SCENE, DebugOverlay_BeginFrame},
