@@ -44,7 +44,8 @@ template <typename Feed> void ForRange(const IBuffer* buffer, int32_t offset, in
         }
         return;
     }
-    const int64_t at = std::clamp<int64_t>(offset, 0, total - 1);
+    // A range past the end digests no byte, where holding the offset at the last byte digested that byte.
+    const int64_t at = std::clamp<int64_t>(offset, 0, total);
     feed(buffer->m_pData + at, size_t(std::min(left, total - at)));
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -109,8 +110,11 @@ bool IBuffer::ExtractRange(uint8_t** out, int32_t* outSize, int32_t offset, int3
     }
     else
     {
-        start = offset < 0 ? 0 : (offset >= m_Size ? m_Size - 1 : offset);
-        length = size < 0 || int64_t(start) + size > m_Size ? m_Size - start : size;
+        // Only the bytes of the range that lie in the buffer: one past the end is empty, where holding the
+        // offset at the last byte would take that byte, and one begun before the start ends where it ends.
+        start = int32_t(std::clamp<int64_t>(offset, 0, m_Size));
+        const int64_t end = size < 0 ? m_Size : std::min<int64_t>(int64_t(offset) + size, m_Size);
+        length = int32_t(std::max<int64_t>(end - start, 0));
     }
     auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(length > 0 ? size_t(length) : 1, kFile, __LINE__, true));
     if (wraps)
@@ -147,8 +151,9 @@ int32_t Buffer_CopyMemory(IBuffer* buffer, const void* sourceMemory, int32_t sou
     }
     else
     {
+        // An offset at or past the end names no byte of the source: nothing is copied, not its last byte.
         if (sourceOffset < 0) sourceOffset = 0;
-        if (sourceOffset > sourceLength - 1) sourceOffset = sourceLength - 1;
+        if (sourceOffset > sourceLength) sourceOffset = sourceLength;
         if (count > sourceLength - sourceOffset) count = sourceLength - sourceOffset;
     }
     if (!grow)

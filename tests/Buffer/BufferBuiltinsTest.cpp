@@ -197,6 +197,49 @@ TEST_F(BufferBuiltins, AnAsyncSaveKeepsOnlyTheBytesOfItsRangeThatLieInTheBuffer)
         EXPECT_EQ(CSaveArea::Read(area.save + "ranges/" + c.name), c.bytes) << c.name;
 }
 
+// A save, an encoding, a partial load and a copy take only the bytes of their range that lie in the buffer or
+// file they read: a range past the end takes nothing, not the last byte held there.
+TEST_F(BufferBuiltins, RangesReadOnlyTheBytesThatLieInTheirSource)
+{
+    CSaveArea area;
+    const double b = CallBuiltin("buffer_create", {Arg(4), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U32), Arg(0x64636261)});
+    const struct
+    {
+        const char* name;
+        int32_t offset, size;
+        const char* bytes;
+    } saves[] = {
+        {"past the end", 2, 100, "cd"}, {"at the end", 4, 2, ""},          {"beyond the end", 9, 2, ""},
+        {"whole", 0, -1, "abcd"},       {"before the start", -1, 3, "ab"}, {"wholly before", -5, 3, ""},
+    };
+    for (const auto& c : saves)
+    {
+        CallBuiltin("buffer_save_ext", {Arg(b), Arg(c.name), Arg(c.offset), Arg(c.size)});
+        EXPECT_EQ(CSaveArea::Read(area.save + c.name), c.bytes) << c.name;
+    }
+    EXPECT_EQ(CallBuiltin("buffer_base64_encode", {Arg(b), Arg(9), Arg(2)}).text, "");
+    EXPECT_EQ(CallBuiltin("buffer_base64_encode", {Arg(b), Arg(3), Arg(2)}).text, "ZA==");
+
+    auto bytes = [](double index) {
+        const IBuffer* buffer = Buffer_GetFromIndex(int32_t(index));
+        return std::string(reinterpret_cast<const char*>(buffer->m_pData), size_t(buffer->m_Size));
+    };
+    CSaveArea::Write(area.save + "ten", "0123456789");
+    const double loaded = CallBuiltin("buffer_create", {Arg(4), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_load_partial", {Arg(loaded), Arg("ten"), Arg(10), Arg(5), Arg(0)});
+    CallBuiltin("buffer_load_partial", {Arg(loaded), Arg("ten"), Arg(100), Arg(5), Arg(1)});
+    CallBuiltin("buffer_load_partial", {Arg(loaded), Arg("ten"), Arg(8), Arg(5), Arg(2)});
+    EXPECT_EQ(bytes(loaded), std::string("\0\089", 4));
+    for (const int type : {BUFFER_FIXED, BUFFER_GROW, BUFFER_WRAP})
+    {
+        const double copy = CallBuiltin("buffer_create", {Arg(2), Arg(type), Arg(1)}).real;
+        CallBuiltin("buffer_copy", {Arg(b), Arg(4), Arg(2), Arg(copy), Arg(0)});
+        CallBuiltin("buffer_copy", {Arg(b), Arg(3), Arg(2), Arg(copy), Arg(1)});
+        EXPECT_EQ(bytes(copy), std::string("\0d", 2)) << "type " << type;
+    }
+}
+
 TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
 {
     const int32_t buffer = Buffer_Create(4, BUFFER_FIXED, 1);
@@ -548,10 +591,10 @@ TEST_F(BufferBuiltins, APlaceSizeOrTypeBeyondThe32BitRangeIsHeldAtItsEnd)
         Fixture::ClearLastError();
         EXPECT_EQ(CallBuiltin("buffer_create", {beyond, Arg(BUFFER_GROW), Arg(1)}).real, -1);
         EXPECT_NE(LastError().find("buffer_create: Illegal size"), std::string::npos) << LastError();
-        // A copy from past the source's end takes its last byte, not its first.
+        // A copy from past the source's end takes no byte: not its first, nor its last.
         CallBuiltin("buffer_poke", {Arg(source), Arg(3), Arg(BUFFER_U8), Arg(5)});
         CallBuiltin("buffer_copy", {Arg(source), beyond, Arg(4), Arg(b), Arg(0)});
-        EXPECT_EQ(bytes(b), "\x05" + clear.substr(1));
+        EXPECT_EQ(bytes(b), clear);
         CallBuiltin("buffer_poke", {Arg(source), Arg(3), Arg(BUFFER_U8), Arg(7)});
     }
     RValueRelease(&wide);

@@ -217,6 +217,8 @@ TEST(Buffer, DigestsOfARangeWrapOrClipByKind)
         {"sha1 of the whole buffer", &fixed, 0, -1, true, "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"a range cut at the end", &fixed, 0, 100, false, "900150983cd24fb0d6963f7d28e17f72"},
         {"an offset before the start is clamped", &fixed, -5, 3, false, "900150983cd24fb0d6963f7d28e17f72"},
+        {"a range past the end digests no byte", &fixed, 3, 2, false, "d41d8cd98f00b204e9800998ecf8427e"},
+        {"nor one far past it", &fixed, 100, 2, true, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"a wrap buffer continues at 0", &wrap, 1, 3, false, "900150983cd24fb0d6963f7d28e17f72"},
         {"a negative offset into a wrap buffer", &wrap, -2, 3, true, "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"a wrap range past the end twice", &wrap, 1, 6, false, "440ac85892ca43ad26d44c7ad9d47d3e"},
