@@ -1253,6 +1253,9 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
         t.alpha = r.F32();
         t.visible = r.Flag();
         if (!r.ok) return false;
+        // A depth that is no number orders with no tile, and the tiles behind it would never be drawn. No save
+        // writes one: the depth setters give an infinity at most.
+        if (std::isnan(t.depth)) return false;
         AppendTile(t);
     }
     m_LastTile = m_TileCount - 1;

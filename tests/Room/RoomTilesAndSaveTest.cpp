@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -278,5 +279,40 @@ TEST_F(RoomSave, ShortAndCorruptStreamsAreRejected)
         IBuffer buffer(bad.data(), size, BUFFER_FIXED, 1, false);
         CRoom loaded;
         EXPECT_FALSE(loaded.Deserialise(&buffer, false)) << "tile count " << count;
+    }
+}
+
+// A tile depth that is no number orders with no other tile: tiles behind it stayed after tiles in front of it,
+// and the draw, which goes from the deepest tile forward, never drew them. No game writes one (the depth
+// setters give a real beyond the single range an infinity); a stream that holds one is damaged.
+TEST_F(RoomSave, ATileDepthThatIsNoNumberIsRefusedAndAnInfiniteOneLoads)
+{
+    constexpr float kMarker = 12345.5f;
+    struct Case
+    {
+        float depth;
+        bool loads;
+    } cases[] = {{NAN, false}, {-NAN, false}, {INFINITY, true}, {-INFINITY, true}, {-3.0e38f, true}};
+    for (const Case& c : cases)
+    {
+        CRoom room;
+        Fill(room);
+        room.m_pTiles[1].depth = kMarker;
+        IBuffer saved(64, BUFFER_GROW, 1);
+        room.Serialise(&saved);
+        std::vector<uint8_t> bytes(saved.m_pData, saved.m_pData + saved.m_UsedSize);
+        uint8_t marker[4];
+        std::memcpy(marker, &kMarker, 4);
+        auto at = std::search(bytes.begin(), bytes.end(), marker, marker + 4);
+        ASSERT_NE(at, bytes.end());
+        std::memcpy(&*at, &c.depth, 4);
+        IBuffer buffer(bytes.data(), int32_t(bytes.size()), BUFFER_FIXED, 1, false);
+        CRoom loaded;
+        EXPECT_EQ(loaded.Deserialise(&buffer, false), c.loads) << "depth " << c.depth;
+        if (c.loads)
+        {
+            EXPECT_EQ(loaded.m_TileCount, 2);
+            EXPECT_EQ(loaded.m_pTiles[1].depth, c.depth);
+        }
     }
 }
