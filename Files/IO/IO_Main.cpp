@@ -792,9 +792,9 @@ uint16_t IO_GetLastChar()
     return IO_Current.lastChar;
 }
 
-void IO_SetLastChar(uint8_t character)
+void IO_SetLastChar(uint16_t character)
 {
-    IO_Current.lastChar = s_Pending.lastChar = uint16_t(int16_t(int8_t(character)));
+    IO_Current.lastChar = s_Pending.lastChar = character;
 }
 
 const char* IO_GetKeyboardString()
