@@ -367,6 +367,11 @@ void IO_UpdatePlatform()
     {
         std::memcpy(p.typed, c.typed, sizeof p.typed);
         s_TypedCopied = true;
+        // The one length counter follows the text the pending copy now holds: characters typed before this first
+        // step are gone with their text, and the next one goes right after what is there.
+        IO_TextLength = 0;
+        while (IO_TextLength < IO_KEYBOARD_STRING_MAX && p.typed[IO_TextLength] != 0)
+            ++IO_TextLength;
         p.lastChar = c.lastChar;
         p.lastKey = c.lastKey;
         p.currentKey = c.currentKey;
@@ -787,9 +792,9 @@ uint16_t IO_GetLastChar()
     return IO_Current.lastChar;
 }
 
-void IO_SetLastChar(uint8_t character)
+void IO_SetLastChar(uint16_t character)
 {
-    IO_Current.lastChar = s_Pending.lastChar = uint16_t(int16_t(int8_t(character)));
+    IO_Current.lastChar = s_Pending.lastChar = character;
 }
 
 const char* IO_GetKeyboardString()

@@ -141,8 +141,8 @@ void IO_SetLastKey(int32_t key);
 int32_t IO_GetCurrentKey();
 void IO_SetCurrentKey(int32_t key);
 uint16_t IO_GetLastChar();
-// The byte is sign-extended to 16 bits.
-void IO_SetLastChar(uint8_t character);
+// One UTF-16 unit, into both copies.
+void IO_SetLastChar(uint16_t character);
 // UTF-8 in a module buffer, valid until the next call.
 const char* IO_GetKeyboardString();
 // Keeps at most 1024 characters; null empties the text.

@@ -4,6 +4,8 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/IO/IO_Main.h"
 
+#include <string>
+
 namespace
 {
 int32_t Rounded(const RValue* value)
@@ -85,7 +87,12 @@ bool GV_KeyboardLastchar(CInstance*, int32_t, RValue* result)
 
 bool SV_KeyboardLastchar(CInstance*, int32_t, const RValue* value)
 {
-    if (const char* text = RValueStringPtr(value); text != nullptr) IO_SetLastChar(static_cast<uint8_t>(text[0]));
+    // The text's first character, where its first byte alone would read back as another character (the lead byte
+    // of "\xC3\xA9" as U+FFC3). One beyond 16 bits leaves its second half, as typing it does.
+    const char* text = RValueStringPtr(value);
+    if (text == nullptr) return true;
+    const std::u16string units = Utf8_ToUtf16(std::string(text, Utf8_Next(text)).c_str());
+    IO_SetLastChar(units.empty() ? 0 : uint16_t(units.back()));
     return true;
 }
 

@@ -167,7 +167,13 @@ HostDialogAnswer ShowBox(const HostDialogRequest& request)
         answer.confirmed = true;
     }
     else
-        answer.confirmed = MessageBoxUtf8(text.c_str(), request.caption.c_str(), MB_YESNO | MB_TOPMOST) == IDYES;
+    {
+        // A box the display would not show answers its default, Yes: nobody was asked, so it counts as cancelled.
+        bool answered = false;
+        answer.confirmed =
+            MessageBoxUtf8(text.c_str(), request.caption.c_str(), MB_YESNO | MB_TOPMOST, &answered) == IDYES &&
+            answered;
+    }
     return answer;
 }
 

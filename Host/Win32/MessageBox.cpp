@@ -72,6 +72,12 @@ int MessageBox_DefaultAnswer(uint32_t type)
 
 int MessageBoxUtf8(const char* text, const char* caption, uint32_t type)
 {
+    return MessageBoxUtf8(text, caption, type, nullptr);
+}
+
+int MessageBoxUtf8(const char* text, const char* caption, uint32_t type, bool* answered)
+{
+    if (answered != nullptr) *answered = false;
     // The runner's texts may end lines in CR alone (a "#" of the game's), where the box would run them into one.
     const std::string lines = MessageBox_LineBreaks(text);
     text = lines.c_str();
@@ -102,6 +108,7 @@ int MessageBoxUtf8(const char* text, const char* caption, uint32_t type)
     box.buttons = data;
     int chosen = 0;
     if (SDL_ShowMessageBox(&box, &chosen) != 0) return ToStandardError(text, caption, type);
+    if (answered != nullptr) *answered = true;
     // Closing the box without a button gives -1; Windows answers Cancel, or OK for a box without one.
     if (chosen < 0) return buttons.count == 1 ? IDOK : (type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
     return chosen;

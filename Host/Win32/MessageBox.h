@@ -24,6 +24,8 @@ constexpr int IDNO = 7;
 
 // Shows text (UTF-8) with a caption; answers the id of the button chosen. A line may end in CR, CR LF or LF.
 int MessageBoxUtf8(const char* text, const char* caption, uint32_t type);
+// The same; answered tells whether someone chose the button, or the box could not be shown and gave its default.
+int MessageBoxUtf8(const char* text, const char* caption, uint32_t type, bool* answered);
 // The text with each line ending (CR, CR LF or LF) as the LF that boxes and terminals break lines at.
 std::string MessageBox_LineBreaks(const char* text);
 

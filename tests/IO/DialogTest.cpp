@@ -592,3 +592,25 @@ TEST_F(Dialogs, ADialogLeftOpenAtTheEndOfAPlaybackIsShown)
     EXPECT_EQ(events[0].reals.at("id"), id);
     EXPECT_EQ(events[0].reals.at("status"), 1);
 }
+
+// A display named but out of reach (its server gone, no dialog program to fall back on): the question box cannot
+// show, and the question counts as cancelled, as in a run without a display, rather than as answered Yes.
+TEST_F(Dialogs, AQuestionTheDisplayCannotShowIsNotAnsweredYes)
+{
+    HostDialog_SetScript(nullptr);
+    const auto saved = [](const char* name) { return std::getenv(name) ? std::string(std::getenv(name)) : ""; };
+    const std::string driver = saved("SDL_VIDEODRIVER"), display = saved("DISPLAY"), path = saved("PATH");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":9917", 1);
+    setenv("PATH", "/nonexistent", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CallBuiltin("show_question", {Arg("Delete the save?")}).real, 0);
+    EXPECT_EQ(CallBuiltin("get_string", {Arg("Name?"), Arg("x")}).text, "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Delete the save?"), std::string::npos)
+        << "the question still reaches standard error";
+    const auto restore = [](const char* name, const std::string& value)
+    { value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1); };
+    restore("PATH", path);
+    restore("SDL_VIDEODRIVER", driver);
+    restore("DISPLAY", display);
+}

@@ -608,3 +608,20 @@ TEST_F(InputState, BytesOfAKeyboardStringThatAreNoUtf8BecomeReplacementsAndTheRe
         EXPECT_EQ(std::string(IO_GetKeyboardString()), c.expected) << c.name;
     }
 }
+
+// Input starts by taking the published copy over the pending one: characters typed before the first frame (while
+// the first room's creation code pumped messages) go with the text they were in, and what is typed after shows.
+TEST_F(InputState, CharactersTypedBeforeTheFirstFrameDoNotHideTheOnesTypedAfter)
+{
+    IO_Init();
+    IO_OnChar('a');
+    IO_OnChar('b');
+    IO_Update();
+    EXPECT_EQ(IO_TextLength, 0);
+    IO_OnChar('c');
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "c");
+    IO_OnChar('d');
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "cd");
+}

@@ -521,6 +521,14 @@ TEST_F(GlobalVariables, InputSettersKeepOnlyWhatTheInputLayerAccepts)
     EXPECT_EQ(Text("keyboard_lastchar"), "A") << "a number changes nothing";
     WriteText("keyboard_lastchar", "");
     EXPECT_EQ(IO_GetLastChar(), 0);
+    // The text's first character, not its first byte: one of two or three bytes reads back as itself.
+    for (const char* given : {"\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC"})
+    {
+        WriteText("keyboard_lastchar", given);
+        EXPECT_EQ(Text("keyboard_lastchar"), std::string(given).substr(0, given[0] == '\xE2' ? 3 : 2));
+    }
+    WriteText("keyboard_lastchar", "\xF0\x9F\x98\x80");
+    EXPECT_EQ(IO_GetLastChar(), 0xDE00) << "a character beyond 16 bits leaves its second half, as typing it does";
     // A character beyond 16 bits comes as a surrogate pair and leaves its second half as the last character: a
     // half alone has no UTF-8 form and reads as U+FFFD.
     IO_Update();
