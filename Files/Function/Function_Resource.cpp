@@ -482,7 +482,11 @@ void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         ZVSetReal(result, 0.0);
         return;
     }
-    ZVSetReal(result, Run_DeleteObject(index) ? 1.0 : 0.0);
+    const bool deleted = Run_DeleteObject(index);
+    // Its heirs inherit nothing through it any more: a collision pair made through it would still stop solid
+    // instances that have no collision event between them.
+    if (deleted) ObjectLists_Build();
+    ZVSetReal(result, deleted ? 1.0 : 0.0);
 }
 
 void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)

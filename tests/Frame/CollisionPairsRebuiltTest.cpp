@@ -1,4 +1,4 @@
-// A parent set or taken away has the collision pairs rebuilt, also under the collision stage.
+// A parent set, taken away or deleted has the collision pairs rebuilt, also under the collision stage.
 #include "Files/Base/Code_Function.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Event_Class.h"
@@ -75,4 +75,32 @@ TEST_F(FrameWorld, SolidInstancesStopEachOtherNoMoreOnceTheParentTheyMetThroughI
     Instance(100001)->SetPosition(0.0f, 0.0f);
     EXPECT_EQ(Joined(Frames(1)), "event Collision2 obj_a 100001\n");
     EXPECT_FLOAT_EQ(Instance(100001)->m_X, 0.0f) << "the parent given back brings the pair back";
+}
+
+// The same two objects, obj_c's parent deleted: once obj_p is gone they have no collision event between them, and
+// the pair made through it goes with it.
+TEST_F(FrameWorld, SolidInstancesStopEachOtherNoMoreOnceTheParentTheyMetThroughIsDeleted)
+{
+    Pack::Object a = Object("obj_a", {{EVENT_COLLISION, 1, TEST_CODE_LOG}});
+    Pack::Object c = Object("obj_c", {});
+    c.parent = 1;
+    a.solid = c.solid = true;
+    Start({a, Object("obj_p", {}), c}, {Room("rm", {Place(0, 100001, 0, 0), Place(2, 100002, 10, 0)})});
+    const int32_t sprite = SolidSprite(8, 1);
+    Instance(100001)->SetSpriteIndex(sprite);
+    Instance(100002)->SetSpriteIndex(sprite);
+    int32_t deleteObject = -1;
+    if (!Code_Function_Find("object_delete", &deleteObject)) Function_Resource_Init();
+    ASSERT_TRUE(Code_Function_Find("object_delete", &deleteObject));
+    Instance(100001)->SetHSpeed(6.0f);
+    EXPECT_EQ(Joined(Frames(1)), "event Collision2 obj_a 100001\n");
+    EXPECT_FLOAT_EQ(Instance(100001)->m_X, 0.0f) << "stopped by obj_c while they meet through obj_p";
+
+    RValue args[1] = {Fixture::Real(1)};
+    RValue result;
+    RValue_SetUndefined(&result);
+    g_pFunctions[deleteObject].m_pFunction(&result, nullptr, nullptr, 1, args);
+    EXPECT_EQ(result.val, 1.0);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    EXPECT_FLOAT_EQ(Instance(100001)->m_X, 6.0f) << "nothing stops it once the parent is deleted";
 }
