@@ -874,7 +874,8 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     Start();
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     CInstance* controller = Controller();
-    // The settings file says 3; the running game has 9 until the platform comes.
+    // The settings file says 3; the running game has 9 since, a change not saved yet (the reading of the file
+    // again is GameMenuScreens.ThePlatformComingUpKeepsTheOptionsChangedAndNotYetSaved).
     Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 3);
     Game::CallScript(Script::scr_config_save, controller, controller);
     Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 9);
@@ -882,7 +883,7 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
     Step();
     EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
-    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_SFX_VOLUME)), 3) << "the settings are read again";
+    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_SFX_VOLUME)), 9) << "a change not saved yet stays";
 
     // Every achievement but the completion unlocked in the game's table.
     for (int32_t row = 0; row < 17; ++row)
