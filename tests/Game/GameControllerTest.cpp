@@ -932,6 +932,37 @@ TEST_F(GamePlatform, ActivationMidStageKeepsTheAchievementsEarnedSinceTheLastSav
     EXPECT_EQ(s_Platform.calls[9], "set ACHIEVEMENT_KINGDOM_DESTROYED") << "the platform hears of it, not a clear";
 }
 
+// The save file's score is the score shown when it was written, such as that of a stage paused at 8000 and
+// left: read again when the platform comes up on the main menu, it stood as this run's score and earned the
+// score achievements there, which the player had not earned.
+TEST_F(GamePlatform, ActivationKeepsTheScoreOfThisRun)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    Frame();
+    ASSERT_EQ(State(), "MAIN MENU [EXE]");
+    ASSERT_EQ(Count(Object::obj_achievements), 1);
+    CInstance* controller = Controller();
+    for (int32_t row = 0; row < 17; ++row)
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, 0);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 8000);
+    Game::CallScript(Script::scr_data_save, controller, controller);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 0);
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    for (int32_t i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_SCORE)), 0);
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 0, 1).Real(), 0) << "5000 points were not scored";
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 1, 1).Real(), 0);
+}
+
 // The options of the main menu reach the graphics menu too: a change made there must not leave the main menu
 // in the stage's pause, where the controller drew neither its backdrop nor its tint and froze every animation
 // of the screen, the persistent link button and ads included, for the rest of the run.

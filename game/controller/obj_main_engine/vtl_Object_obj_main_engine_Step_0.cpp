@@ -456,8 +456,12 @@ static void PlatformWork(CInstance*& self, CInstance*& other)
         for (size_t i = 0; i < SettingsOptions().size(); ++i)
             if (SettingsChangedSinceFile(i))
                 changed.emplace_back(SettingsOptions()[i].variable, GetGlobal(*SettingsOptions()[i].variable));
+        // The score is the one shown now, of this stage or none: the save file's is the one shown when it was
+        // written, which would stand as this run's and earn the score achievements on the spot.
+        const Value score = GetGlobal(VAR(GAMEPLAY_SCORE));
         CallScript(Script::scr_config_load, self, other);
         CallScript(Script::scr_data_load, self, other);
+        SetGlobal(VAR(GAMEPLAY_SCORE), score);
         for (int32_t row = 0; row <= 16; ++row)
             if (earned[row]) SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, 1);
         for (const auto& [variable, value] : changed)
