@@ -24,7 +24,8 @@ GAME_SCRIPT(scr_config_load)
     trace.Line(3);
     for (size_t i = 1; i < texts.size() && i <= 28; ++i)
     {
-        const SettingsOption field = i == 1 ? SettingsOption{&VAR(GAME_VERSION_NUMBER_CHECK), false} : SettingsOptions()[i - 2];
+        const SettingsOption field =
+            i == 1 ? SettingsOption{&VAR(GAME_VERSION_NUMBER_CHECK), false} : SettingsOptions()[i - 2];
         if (field.text)
         {
             // The effects level picks one of three amounts for every smoke, fire and aura: a level that is none

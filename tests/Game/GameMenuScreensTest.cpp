@@ -143,13 +143,16 @@ TEST_F(GameMenuScreens, ThePlatformComingUpKeepsTheOptionsChangedAndNotYetSaved)
 {
     ASSERT_TRUE(StartAtMainMenu()) << State();
     CInstance* engine = Controller();
-    const auto readSettings = [&] {
-        const Game::Value file = Game::Call(BUILTIN(file_text_open_read), engine, engine, {Game::GetGlobal(VAR(CONFIG_FILE))});
+    const auto readSettings = [&]
+    {
+        const Game::Value file =
+            Game::Call(BUILTIN(file_text_open_read), engine, engine, {Game::GetGlobal(VAR(CONFIG_FILE))});
         const Game::Value line = Game::Call(BUILTIN(file_text_read_string), engine, engine, {file});
         Game::Call(BUILTIN(file_text_close), engine, engine, {file});
         return std::string(line.Text() != nullptr ? line.Text() : "");
     };
-    const auto field = [](const std::string& line, int32_t n) {
+    const auto field = [](const std::string& line, int32_t n)
+    {
         size_t at = 0;
         for (int32_t i = 0; i < n; ++i)
             at = line.find('|', at) + 1;
@@ -162,7 +165,8 @@ TEST_F(GameMenuScreens, ThePlatformComingUpKeepsTheOptionsChangedAndNotYetSaved)
     ASSERT_EQ(field(line, 9), "10");
     const size_t at = line.find("|10|10|") + 4;
     line.replace(at, 2, "3");
-    const Game::Value file = Game::Call(BUILTIN(file_text_open_write), engine, engine, {Game::GetGlobal(VAR(CONFIG_FILE))});
+    const Game::Value file =
+        Game::Call(BUILTIN(file_text_open_write), engine, engine, {Game::GetGlobal(VAR(CONFIG_FILE))});
     Game::Call(BUILTIN(file_text_write_string), engine, engine, {file, line.c_str()});
     Game::Call(BUILTIN(file_text_close), engine, engine, {file});
 
@@ -175,9 +179,11 @@ TEST_F(GameMenuScreens, ThePlatformComingUpKeepsTheOptionsChangedAndNotYetSaved)
     ASSERT_NE(screen, nullptr);
     CInstance* window = FindInstance(Game::ToIndex(Game::GetReal(screen, VAR(my_window))));
     ASSERT_NE(window, nullptr);
-    const auto button = [&](int32_t k) { return FindInstance(Game::ToIndex(Game::GetAt(window, VAR(my_array), k).Real())); };
+    const auto button = [&](int32_t k)
+    { return FindInstance(Game::ToIndex(Game::GetAt(window, VAR(my_array), k).Real())); };
     // The action's button takes the focus, as a click on it gives it, and the key is pressed.
-    const auto remap = [&](int32_t k, const char* id, int32_t key) {
+    const auto remap = [&](int32_t k, const char* id, int32_t key)
+    {
         Game::Set(window, VAR(active_button), k);
         Game::CallScript(Script::scr_callback_menu_controls, button(k), button(k), {id});
         Frame();
