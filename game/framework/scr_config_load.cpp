@@ -2,6 +2,7 @@
 // later options as they are; the stored version only lands in the check value.
 #include "game/Game.h"
 #include "game/framework/FieldSplit.h"
+#include "game/framework/SettingsOnFile.h"
 
 #include <string>
 
@@ -9,30 +10,13 @@ using namespace Game;
 
 GAME_SCRIPT(scr_config_load)
 {
-    struct Field
-    {
-        const VariableSlotRecord* variable;
-        bool text;
-    };
-    const Field fields[28] = {
-        {&VAR(GAME_VERSION_NUMBER_CHECK), false}, {&VAR(OPTION_GAMEPLAY_DIFFICULTY), true},
-        {&VAR(OPTION_GRAPHICS_FULLSCREEN), false}, {&VAR(OPTION_GRAPHICS_FRAME_SKIPPING), false},
-        {&VAR(OPTION_GRAPHICS_ANTI_ALIASING), false}, {&VAR(OPTION_GRAPHICS_EFFECTS), true},
-        {&VAR(OPTION_GRAPHICS_SCALE), true},      {&VAR(OPTION_AUDIO_MUSIC_VOLUME), false},
-        {&VAR(OPTION_AUDIO_SFX_VOLUME), false},   {&VAR(INPUT_UP_BIND), false},
-        {&VAR(INPUT_DOWN_BIND), false},           {&VAR(INPUT_LEFT_BIND), false},
-        {&VAR(INPUT_RIGHT_BIND), false},          {&VAR(INPUT_PAUSE_BIND), false},
-        {&VAR(INPUT_ACTION1_BIND), false},        {&VAR(INPUT_ACTION2_BIND), false},
-        {&VAR(INPUT_ACTION3_BIND), false},        {&VAR(INPUT_ACTION4_BIND), false},
-        {&VAR(INPUT_UP_BIND_GP), false},          {&VAR(INPUT_DOWN_BIND_GP), false},
-        {&VAR(INPUT_LEFT_BIND_GP), false},        {&VAR(INPUT_RIGHT_BIND_GP), false},
-        {&VAR(INPUT_PAUSE_BIND_GP), false},       {&VAR(INPUT_ACTION1_BIND_GP), false},
-        {&VAR(INPUT_ACTION2_BIND_GP), false},     {&VAR(INPUT_ACTION3_BIND_GP), false},
-        {&VAR(INPUT_ACTION4_BIND_GP), false},     {&VAR(LANG_DATA), false},
-    };
     trace.Line(1);
     const Value file = Call(BUILTIN(file_text_open_read), self, other, {GetGlobal(VAR(CONFIG_FILE))});
-    if (!file.IsNumber() || Equal(file.Real(), -1)) return result;
+    if (!file.IsNumber() || Equal(file.Real(), -1))
+    {
+        SettingsRememberOnFile();
+        return result;
+    }
     trace.Line(2);
     const Value line = Call(BUILTIN(file_text_read_string), self, other, {file});
     // Field 0 is the header, fields 1 to 28 the options; whatever follows them is not split off.
@@ -40,7 +24,8 @@ GAME_SCRIPT(scr_config_load)
     trace.Line(3);
     for (size_t i = 1; i < texts.size() && i <= 28; ++i)
     {
-        const Field& field = fields[i - 1];
+        const SettingsOption field =
+            i == 1 ? SettingsOption{&VAR(GAME_VERSION_NUMBER_CHECK), false} : SettingsOptions()[i - 2];
         if (field.text)
         {
             // The effects level picks one of three amounts for every smoke, fire and aura: a level that is none
@@ -77,5 +62,6 @@ GAME_SCRIPT(scr_config_load)
     }
     trace.Line(4);
     Call(BUILTIN(file_text_close), self, other, {file});
+    SettingsRememberOnFile();
     return result;
 }

@@ -874,7 +874,8 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     Start();
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     CInstance* controller = Controller();
-    // The settings file says 3; the running game has 9 until the platform comes.
+    // The settings file says 3; the running game has 9 since, a change not saved yet (the reading of the file
+    // again is GameMenuScreens.ThePlatformComingUpKeepsTheOptionsChangedAndNotYetSaved).
     Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 3);
     Game::CallScript(Script::scr_config_save, controller, controller);
     Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 9);
@@ -882,7 +883,7 @@ TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
     s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
     Step();
     EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
-    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_SFX_VOLUME)), 3) << "the settings are read again";
+    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_SFX_VOLUME)), 9) << "a change not saved yet stays";
 
     // Every achievement but the completion unlocked in the game's table.
     for (int32_t row = 0; row < 17; ++row)
@@ -929,6 +930,37 @@ TEST_F(GamePlatform, ActivationMidStageKeepsTheAchievementsEarnedSinceTheLastSav
             << "row " << row;
     ASSERT_EQ(StepsUntilSync(3000), 1001);
     EXPECT_EQ(s_Platform.calls[9], "set ACHIEVEMENT_KINGDOM_DESTROYED") << "the platform hears of it, not a clear";
+}
+
+// The save file's score is the score shown when it was written, such as that of a stage paused at 8000 and
+// left: read again when the platform comes up on the main menu, it stood as this run's score and earned the
+// score achievements there, which the player had not earned.
+TEST_F(GamePlatform, ActivationKeepsTheScoreOfThisRun)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    Frame();
+    ASSERT_EQ(State(), "MAIN MENU [EXE]");
+    ASSERT_EQ(Count(Object::obj_achievements), 1);
+    CInstance* controller = Controller();
+    for (int32_t row = 0; row < 17; ++row)
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, 0);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 8000);
+    Game::CallScript(Script::scr_data_save, controller, controller);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 0);
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    for (int32_t i = 0; i < 3; ++i)
+        Frame();
+    ASSERT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_SCORE)), 0);
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 0, 1).Real(), 0) << "5000 points were not scored";
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 1, 1).Real(), 0);
 }
 
 // The options of the main menu reach the graphics menu too: a change made there must not leave the main menu

@@ -135,3 +135,87 @@ TEST_F(GameMenuScreens, EveryShownWidgetStandsOnItsShownWindow)
         }
     }
 }
+
+// The platform client can come up while a settings page is open, before the page's close has written what the
+// player changed: the settings read again keep those changes (the page goes on showing them and its close
+// writes them), and an option this run has not touched takes what the file holds now.
+TEST_F(GameMenuScreens, ThePlatformComingUpKeepsTheOptionsChangedAndNotYetSaved)
+{
+    ASSERT_TRUE(StartAtMainMenu()) << State();
+    CInstance* engine = Controller();
+    const auto readSettings = [&]
+    {
+        const Game::Value file =
+            Game::Call(BUILTIN(file_text_open_read), engine, engine, {Game::GetGlobal(VAR(CONFIG_FILE))});
+        const Game::Value line = Game::Call(BUILTIN(file_text_read_string), engine, engine, {file});
+        Game::Call(BUILTIN(file_text_close), engine, engine, {file});
+        return std::string(line.Text() != nullptr ? line.Text() : "");
+    };
+    const auto field = [](const std::string& line, int32_t n)
+    {
+        size_t at = 0;
+        for (int32_t i = 0; i < n; ++i)
+            at = line.find('|', at) + 1;
+        return line.substr(at, line.find('|', at) - at);
+    };
+    Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 10);
+    Game::CallScript(Script::scr_config_save, engine, engine);
+    // Another writer of the file lowers the sound effects, which this run leaves alone.
+    std::string line = readSettings();
+    ASSERT_EQ(field(line, 9), "10");
+    const size_t at = line.find("|10|10|") + 4;
+    line.replace(at, 2, "3");
+    const Game::Value file =
+        Game::Call(BUILTIN(file_text_open_write), engine, engine, {Game::GetGlobal(VAR(CONFIG_FILE))});
+    Game::Call(BUILTIN(file_text_write_string), engine, engine, {file, line.c_str()});
+    Game::Call(BUILTIN(file_text_close), engine, engine, {file});
+
+    CInstance* menus = MenuController();
+    ASSERT_NE(menus, nullptr);
+    Game::Set(menus, VAR(fsm_state), "MENU CONTROLS [INI]");
+    for (int32_t i = 0; i < 20; ++i)
+        Frame();
+    CInstance* screen = First(Object::obj_gui_menu_controls);
+    ASSERT_NE(screen, nullptr);
+    CInstance* window = FindInstance(Game::ToIndex(Game::GetReal(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    const auto button = [&](int32_t k)
+    { return FindInstance(Game::ToIndex(Game::GetAt(window, VAR(my_array), k).Real())); };
+    // The action's button takes the focus, as a click on it gives it, and the key is pressed.
+    const auto remap = [&](int32_t k, const char* id, int32_t key)
+    {
+        Game::Set(window, VAR(active_button), k);
+        Game::CallScript(Script::scr_callback_menu_controls, button(k), button(k), {id});
+        Frame();
+        Frame();
+        Press(key);
+        Frame();
+    };
+    const double left = Game::GetGlobalReal(VAR(INPUT_LEFT_BIND));
+    ASSERT_NE(left, 65);
+    remap(1, "button_set_controls_left", 65);
+    ASSERT_EQ(Game::GetGlobalReal(VAR(INPUT_LEFT_BIND)), 65);
+    // The audio page and the language button change their options as the player leaves them set.
+    Game::SetGlobal(VAR(OPTION_AUDIO_MUSIC_VOLUME), 4);
+    Game::SetGlobal(VAR(LANG_DATA), 5);
+
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    Frame();
+    ASSERT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(INPUT_LEFT_BIND)), 65) << "the remap the page shows";
+    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_MUSIC_VOLUME)), 4);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(LANG_DATA)), 5);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_SFX_VOLUME)), 3) << "the file is read again";
+
+    // The old key of the left action is free again, as the page says: the right action takes it alone.
+    remap(2, "button_set_controls_right", int32_t(left));
+    EXPECT_EQ(Game::GetGlobalReal(VAR(INPUT_RIGHT_BIND)), left);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(INPUT_LEFT_BIND)), 65);
+    Game::CallScript(Script::scr_config_save, engine, engine);
+    line = readSettings();
+    EXPECT_EQ(field(line, 12), "65");
+    EXPECT_EQ(field(line, 13), std::to_string(int32_t(left)));
+    EXPECT_EQ(field(line, 8), "4");
+    EXPECT_EQ(field(line, 9), "3");
+    EXPECT_EQ(field(line, 28), "5");
+}

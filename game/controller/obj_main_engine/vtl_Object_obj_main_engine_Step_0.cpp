@@ -1,8 +1,11 @@
 // The game's top-level state machine over FSM_GAME: view edges, input and platform work first, then an entry
 // pass over the " [INI]" states and a per-step pass that reads the state again, then the displayed score.
 #include "game/Game.h"
+#include "game/framework/SettingsOnFile.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Game;
 
@@ -446,10 +449,23 @@ static void PlatformWork(CInstance*& self, CInstance*& other)
         bool earned[17];
         for (int32_t row = 0; row <= 16; ++row)
             earned[row] = GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1).Truth();
+        // Likewise an option changed since the settings file was last read or written (a remap, a volume, the
+        // language, left set on a page that is still open) is not in the file yet: it stays as the page shows it,
+        // and the page's close writes it; the options this run has not touched take what the file holds now.
+        std::vector<std::pair<const VariableSlotRecord*, Value>> changed;
+        for (size_t i = 0; i < SettingsOptions().size(); ++i)
+            if (SettingsChangedSinceFile(i))
+                changed.emplace_back(SettingsOptions()[i].variable, GetGlobal(*SettingsOptions()[i].variable));
+        // The score is the one shown now, of this stage or none: the save file's is the one shown when it was
+        // written, which would stand as this run's and earn the score achievements on the spot.
+        const Value score = GetGlobal(VAR(GAMEPLAY_SCORE));
         CallScript(Script::scr_config_load, self, other);
         CallScript(Script::scr_data_load, self, other);
+        SetGlobal(VAR(GAMEPLAY_SCORE), score);
         for (int32_t row = 0; row <= 16; ++row)
             if (earned[row]) SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, 1);
+        for (const auto& [variable, value] : changed)
+            SetGlobal(*variable, value);
     }
 }
 
