@@ -324,7 +324,9 @@ void CPhysicsObject::SetRotation(float degrees)
 void CPhysicsObject::SetLinearVelocity(float x, float y)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (!Finite({x, y})) return;
+    // Against a floor the library's contact sums of a speed near the float range pass it, and put the floor and
+    // all that rests on it at no place: no step could use such a speed.
+    if (!Finite({x, y}) || std::hypot(double(x), double(y)) > double(PHYSICS_MAX_SPEED)) return;
     const bool moving = x * x + y * y > 0.0f;
     if (m_pBody->GetType() == b2_staticBody && moving) m_pBody->SetType(b2_kinematicBody);
     if (m_pBody->GetType() != b2_staticBody)
@@ -338,7 +340,8 @@ void CPhysicsObject::SetLinearVelocity(float x, float y)
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (!Finite({degreesPerSecond * kPi / 180.0f})) return;
+    if (!Finite({degreesPerSecond * kPi / 180.0f}) || std::fabs(degreesPerSecond * kPi / 180.0f) > PHYSICS_MAX_TURN)
+        return;
     if (m_pBody->GetType() != b2_staticBody)
     {
         const float radians = degreesPerSecond * kPi / 180.0f;
@@ -404,13 +407,17 @@ void InverseMass(const b2Body* body, float* inverseMass, float* inverseInertia)
     *inverseInertia = !body->IsFixedRotation() && inertia > 0.0f ? 1.0f / inertia : 0.0f;
 }
 
-// Whether the body's speeds are still numbers once changed by these: the library caps a step's travel by
-// scaling the speed down, and a speed beyond the float range scaled so becomes no number, which puts the body
-// at no place.
-bool SpeedsStayNumbers(const b2Body* body, b2Vec2 linear, float angular)
+// Whether the body's speeds stay within what a step can use once changed by these: the library caps a step's
+// travel by scaling the speed down, and a speed beyond the float range scaled so becomes no number, which puts
+// the body at no place; one near it passes the float range in the sums of a contact, which put both bodies
+// there.
+bool SpeedsStayUsable(const b2Body* body, b2Vec2 linear, float angular)
 {
     const b2Vec2 speed = body->GetLinearVelocity() + linear;
-    return linear.IsValid() && b2IsValid(angular) && speed.IsValid() && b2IsValid(body->GetAngularVelocity() + angular);
+    const float turn = body->GetAngularVelocity() + angular;
+    return linear.IsValid() && b2IsValid(angular) && speed.IsValid() && b2IsValid(turn) &&
+           std::hypot(double(speed.x), double(speed.y)) <= double(PHYSICS_MAX_SPEED) &&
+           std::fabs(turn) <= PHYSICS_MAX_TURN;
 }
 } // namespace
 
@@ -423,7 +430,7 @@ void CPhysicsObject::TakeForce(b2Vec2 force, b2Vec2 point)
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
     if (!total.IsValid() || !b2IsValid(torque) ||
-        !SpeedsStayNumbers(m_pBody, inverseMass * total, inverseInertia * torque))
+        !SpeedsStayUsable(m_pBody, inverseMass * total, inverseInertia * torque))
         return;
     m_ForceX = total.x;
     m_ForceY = total.y;
@@ -435,8 +442,8 @@ void CPhysicsObject::TakeImpulse(b2Vec2 impulse, b2Vec2 point)
 {
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
-    if (!SpeedsStayNumbers(m_pBody, inverseMass * impulse,
-                           inverseInertia * b2Cross(point - m_pBody->GetWorldCenter(), impulse)))
+    if (!SpeedsStayUsable(m_pBody, inverseMass * impulse,
+                          inverseInertia * b2Cross(point - m_pBody->GetWorldCenter(), impulse)))
         return;
     m_pBody->ApplyLinearImpulse(impulse, point, true);
 }
@@ -481,7 +488,7 @@ void CPhysicsObject::ApplyTorque(float torque)
     const float total = m_Torque + torque;
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
-    if (!b2IsValid(total) || !SpeedsStayNumbers(m_pBody, b2Vec2_zero, inverseInertia * total)) return;
+    if (!b2IsValid(total) || !SpeedsStayUsable(m_pBody, b2Vec2_zero, inverseInertia * total)) return;
     m_Torque = total;
     m_pBody->ApplyTorque(torque, true);
 }
@@ -492,7 +499,7 @@ void CPhysicsObject::ApplyAngularImpulse(float impulse)
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({impulse})) return;
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
-    if (!SpeedsStayNumbers(m_pBody, b2Vec2_zero, inverseInertia * impulse)) return;
+    if (!SpeedsStayUsable(m_pBody, b2Vec2_zero, inverseInertia * impulse)) return;
     m_pBody->ApplyAngularImpulse(impulse, true);
 }
 
