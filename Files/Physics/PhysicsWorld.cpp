@@ -100,6 +100,21 @@ const wchar_t* FailedFixtureCheck(const b2FixtureDef& definition)
     return nullptr;
 }
 
+// Whether every child of the shape stays within PHYSICS_MAX_EXTENT of its body's origin.
+bool ShapeWithinReach(const b2Shape* shape)
+{
+    b2Transform origin;
+    origin.SetIdentity();
+    for (int32_t child = 0; child < shape->GetChildCount(); ++child)
+    {
+        b2AABB box;
+        shape->ComputeAABB(&box, origin, child);
+        for (float bound : {box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y})
+            if (!(std::fabs(bound) <= PHYSICS_MAX_EXTENT)) return false;
+    }
+    return true;
+}
+
 // Whether the library can weigh a shape: a polygon needs an area (the library sums its triangles about the
 // first point, as here).
 bool ShapeWeighable(const b2Shape* shape)
@@ -647,6 +662,13 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     ZV_ASSERT(fixture != nullptr && instance != nullptr,
               "a body is made only from an existing fixture, for an existing instance");
     char text[512];
+    // A shape the library cannot measure against others is reported as one that cannot be built.
+    const auto outOfReach = [&]() -> CPhysicsObject*
+    {
+        std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", ObjectName(instance));
+        Error_ShowAction(text, false);
+        return nullptr;
+    };
     if (fixture->m_Kind == PhysicsShapeKind::None)
     {
         std::snprintf(text, sizeof text, "No fixture shape data present for %s\n", ObjectName(instance));
@@ -766,6 +788,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
             Physics_AssertHook(false, L"m_I > 0.0f");
             return nullptr;
         }
+        if (!ShapeWithinReach(fixtureDef.shape)) return outOfReach();
         const int32_t index = object->AddFixture(object->m_pBody->CreateFixture(&fixtureDef));
         KeepMass(body);
         if (fixtureIndex != nullptr) *fixtureIndex = index;
@@ -793,6 +816,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
         Physics_AssertHook(false, L"m_I > 0.0f");
         return nullptr;
     }
+    if (!ShapeWithinReach(fixtureDef.shape)) return outOfReach();
 
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
     b2Fixture* created = body->CreateFixture(&fixtureDef);

@@ -40,6 +40,10 @@ constexpr float PHYSICS_MAX_GRAVITY = 1e9f;
 // shorter than 1 / 2^31 s: beyond these (metres and radians per second) a body moves and turns no faster.
 constexpr float PHYSICS_MAX_SPEED = 1e10f;
 constexpr float PHYSICS_MAX_TURN = 1e10f;
+// Metres from its body's origin that a fixture's shape may reach: the library's test of how far apart two shapes
+// are multiplies their reach four times over, and of shapes reaching farther it answers no number, on which its
+// check ends the game.
+constexpr float PHYSICS_MAX_EXTENT = 1e8f;
 
 class CPhysicsObject
 {

@@ -548,6 +548,55 @@ TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
     }
 }
 
+// The library's test of how far apart two shapes are multiplies their reach four times over: a weightless box
+// reaching 1e10 m (1e11 px) from its body's origin, overlapping a floor as large, came out with no number and its
+// check ended the game. A shape reaching farther than PHYSICS_MAX_EXTENT is refused as corrupt shape data, on a
+// new body or one the instance has, whatever its kind; one within it binds.
+TEST_F(PhysicsWorldFrames, AShapeReachingTooFarForTheLibraryToMeasureBindsNoBody)
+{
+    constexpr int32_t kFloor = 100002;
+    struct Case
+    {
+        const char* name;
+        const char* shape;
+        std::vector<double> arguments; // after the fixture id
+        bool binds;
+    } cases[] = {
+        {"box", "physics_fixture_set_box_shape", {1e11, 1e11}, false},
+        {"circle", "physics_fixture_set_circle_shape", {1e11}, false},
+        {"edge", "physics_fixture_set_edge_shape", {-1e11, 0, 1e11, 0}, false},
+        {"box within reach", "physics_fixture_set_box_shape", {1e9, 1e9}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_crate", {{EVENT_COLLISION, 1, TEST_CODE_LOG}}),
+               Object("obj_floor", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              Room({Place(0, kCrate, 60, 0), Place(1, kFloor, 100, 50)}));
+        CInstance* crate = Instance(kCrate);
+        Call("physics_fixture_bind", Instance(kFloor), {BoxFixture(Instance(kFloor), 1e11, 5, 0), kFloor});
+        ClearError();
+        ASSERT_EQ(Call("physics_fixture_bind", crate, {BoxFixture(crate, 5, 5, 1), -1}), 0.0);
+        const double far = Call("physics_fixture_create", crate, {});
+        std::vector<double> arguments = {far};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        Call(c.shape, crate, arguments);
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {far, -1}), c.binds ? 1.0 : -1.0);
+        EXPECT_EQ(LastError().find("Corrupt shape data for obj_crate") != std::string::npos, !c.binds) << LastError();
+        if (!c.binds)
+        {
+            // Nor does it make a body of its own.
+            CInstance* other = Command_CreateInstance(0, 60, 0);
+            EXPECT_EQ(Call("physics_fixture_bind", other, {far, -1}), -1.0);
+            EXPECT_EQ(other->m_pPhysicsObject, nullptr);
+        }
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsWorldFrames, AWeightOrInertiaTooSmallToDivideByIsRefusedAndTheBodyKeepsItsOwn)
 {
     // A density of 1e-39 weighs a body at a mass whose inverse passes the float range: the library divides
