@@ -100,6 +100,21 @@ const wchar_t* FailedFixtureCheck(const b2FixtureDef& definition)
     return nullptr;
 }
 
+// Whether every child of the shape stays within PHYSICS_MAX_EXTENT of its body's origin.
+bool ShapeWithinReach(const b2Shape* shape)
+{
+    b2Transform origin;
+    origin.SetIdentity();
+    for (int32_t child = 0; child < shape->GetChildCount(); ++child)
+    {
+        b2AABB box;
+        shape->ComputeAABB(&box, origin, child);
+        for (float bound : {box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y})
+            if (!(std::fabs(bound) <= PHYSICS_MAX_EXTENT)) return false;
+    }
+    return true;
+}
+
 // Whether the library can weigh a shape: a polygon needs an area (the library sums its triangles about the
 // first point, as here).
 bool ShapeWeighable(const b2Shape* shape)
@@ -324,7 +339,9 @@ void CPhysicsObject::SetRotation(float degrees)
 void CPhysicsObject::SetLinearVelocity(float x, float y)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (!Finite({x, y})) return;
+    // Against a floor the library's contact sums of a speed near the float range pass it, and put the floor and
+    // all that rests on it at no place: no step could use such a speed.
+    if (!Finite({x, y}) || std::hypot(double(x), double(y)) > double(PHYSICS_MAX_SPEED)) return;
     const bool moving = x * x + y * y > 0.0f;
     if (m_pBody->GetType() == b2_staticBody && moving) m_pBody->SetType(b2_kinematicBody);
     if (m_pBody->GetType() != b2_staticBody)
@@ -338,7 +355,8 @@ void CPhysicsObject::SetLinearVelocity(float x, float y)
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
     ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
-    if (!Finite({degreesPerSecond * kPi / 180.0f})) return;
+    if (!Finite({degreesPerSecond * kPi / 180.0f}) || std::fabs(degreesPerSecond * kPi / 180.0f) > PHYSICS_MAX_TURN)
+        return;
     if (m_pBody->GetType() != b2_staticBody)
     {
         const float radians = degreesPerSecond * kPi / 180.0f;
@@ -404,13 +422,17 @@ void InverseMass(const b2Body* body, float* inverseMass, float* inverseInertia)
     *inverseInertia = !body->IsFixedRotation() && inertia > 0.0f ? 1.0f / inertia : 0.0f;
 }
 
-// Whether the body's speeds are still numbers once changed by these: the library caps a step's travel by
-// scaling the speed down, and a speed beyond the float range scaled so becomes no number, which puts the body
-// at no place.
-bool SpeedsStayNumbers(const b2Body* body, b2Vec2 linear, float angular)
+// Whether the body's speeds stay within what a step can use once changed by these: the library caps a step's
+// travel by scaling the speed down, and a speed beyond the float range scaled so becomes no number, which puts
+// the body at no place; one near it passes the float range in the sums of a contact, which put both bodies
+// there.
+bool SpeedsStayUsable(const b2Body* body, b2Vec2 linear, float angular)
 {
     const b2Vec2 speed = body->GetLinearVelocity() + linear;
-    return linear.IsValid() && b2IsValid(angular) && speed.IsValid() && b2IsValid(body->GetAngularVelocity() + angular);
+    const float turn = body->GetAngularVelocity() + angular;
+    return linear.IsValid() && b2IsValid(angular) && speed.IsValid() && b2IsValid(turn) &&
+           std::hypot(double(speed.x), double(speed.y)) <= double(PHYSICS_MAX_SPEED) &&
+           std::fabs(turn) <= PHYSICS_MAX_TURN;
 }
 } // namespace
 
@@ -423,7 +445,7 @@ void CPhysicsObject::TakeForce(b2Vec2 force, b2Vec2 point)
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
     if (!total.IsValid() || !b2IsValid(torque) ||
-        !SpeedsStayNumbers(m_pBody, inverseMass * total, inverseInertia * torque))
+        !SpeedsStayUsable(m_pBody, inverseMass * total, inverseInertia * torque))
         return;
     m_ForceX = total.x;
     m_ForceY = total.y;
@@ -435,8 +457,8 @@ void CPhysicsObject::TakeImpulse(b2Vec2 impulse, b2Vec2 point)
 {
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
-    if (!SpeedsStayNumbers(m_pBody, inverseMass * impulse,
-                           inverseInertia * b2Cross(point - m_pBody->GetWorldCenter(), impulse)))
+    if (!SpeedsStayUsable(m_pBody, inverseMass * impulse,
+                          inverseInertia * b2Cross(point - m_pBody->GetWorldCenter(), impulse)))
         return;
     m_pBody->ApplyLinearImpulse(impulse, point, true);
 }
@@ -481,7 +503,7 @@ void CPhysicsObject::ApplyTorque(float torque)
     const float total = m_Torque + torque;
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
-    if (!b2IsValid(total) || !SpeedsStayNumbers(m_pBody, b2Vec2_zero, inverseInertia * total)) return;
+    if (!b2IsValid(total) || !SpeedsStayUsable(m_pBody, b2Vec2_zero, inverseInertia * total)) return;
     m_Torque = total;
     m_pBody->ApplyTorque(torque, true);
 }
@@ -492,7 +514,7 @@ void CPhysicsObject::ApplyAngularImpulse(float impulse)
     if (m_pBody->GetType() != b2_dynamicBody || !Finite({impulse})) return;
     float inverseMass, inverseInertia;
     InverseMass(m_pBody, &inverseMass, &inverseInertia);
-    if (!SpeedsStayNumbers(m_pBody, b2Vec2_zero, inverseInertia * impulse)) return;
+    if (!SpeedsStayUsable(m_pBody, b2Vec2_zero, inverseInertia * impulse)) return;
     m_pBody->ApplyAngularImpulse(impulse, true);
 }
 
@@ -640,6 +662,13 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     ZV_ASSERT(fixture != nullptr && instance != nullptr,
               "a body is made only from an existing fixture, for an existing instance");
     char text[512];
+    // A shape the library cannot measure against others is reported as one that cannot be built.
+    const auto outOfReach = [&]() -> CPhysicsObject*
+    {
+        std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", ObjectName(instance));
+        Error_ShowAction(text, false);
+        return nullptr;
+    };
     if (fixture->m_Kind == PhysicsShapeKind::None)
     {
         std::snprintf(text, sizeof text, "No fixture shape data present for %s\n", ObjectName(instance));
@@ -759,6 +788,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
             Physics_AssertHook(false, L"m_I > 0.0f");
             return nullptr;
         }
+        if (!ShapeWithinReach(fixtureDef.shape)) return outOfReach();
         const int32_t index = object->AddFixture(object->m_pBody->CreateFixture(&fixtureDef));
         KeepMass(body);
         if (fixtureIndex != nullptr) *fixtureIndex = index;
@@ -786,6 +816,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
         Physics_AssertHook(false, L"m_I > 0.0f");
         return nullptr;
     }
+    if (!ShapeWithinReach(fixtureDef.shape)) return outOfReach();
 
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
     b2Fixture* created = body->CreateFixture(&fixtureDef);

@@ -36,6 +36,14 @@ constexpr int32_t PHYSICS_MAX_ITERATIONS = 1000;
 constexpr int32_t PHYSICS_MAX_SUB_STEPS = 1000;
 // Metres per second squared on either axis: the strongest pull already moves a body as far as a step lets it.
 constexpr float PHYSICS_MAX_GRAVITY = 1e9f;
+// No step moves a body farther than the library's 2 m nor turns it more than its quarter turn, and no step is
+// shorter than 1 / 2^31 s: beyond these (metres and radians per second) a body moves and turns no faster.
+constexpr float PHYSICS_MAX_SPEED = 1e10f;
+constexpr float PHYSICS_MAX_TURN = 1e10f;
+// Metres from its body's origin that a fixture's shape may reach: the library's test of how far apart two shapes
+// are multiplies their reach four times over, and of shapes reaching farther it answers no number, on which its
+// check ends the game.
+constexpr float PHYSICS_MAX_EXTENT = 1e8f;
 
 class CPhysicsObject
 {
@@ -50,7 +58,8 @@ public:
     // nothing (the pushes below likewise).
     void SetPosition(float x, float y);
     void SetRotation(float degrees);
-    // Metres per second; a static body given a velocity becomes kinematic first.
+    // Metres per second; a static body given a velocity becomes kinematic first. A speed or turn beyond what a
+    // step can use (PHYSICS_MAX_SPEED, PHYSICS_MAX_TURN) changes nothing.
     void SetLinearVelocity(float x, float y);
     void SetAngularVelocity(float degreesPerSecond);
 
@@ -82,7 +91,8 @@ public:
     b2Fixture* FindFixture(int32_t index) const { return static_cast<b2Fixture*>(m_Fixtures.Find(index)); }
 
     // Points in metres; only dynamic bodies are pushed, and each push wakes the body. A push that would take
-    // the body's speed, or its turning, beyond the float range changes nothing.
+    // the body's speed, or its turning, beyond what a step can use (PHYSICS_MAX_SPEED, PHYSICS_MAX_TURN) changes
+    // nothing.
     void ApplyForce(float x, float y, float forceX, float forceY);
     void ApplyImpulse(float x, float y, float impulseX, float impulseY);
     void ApplyLocalForce(float x, float y, float forceX, float forceY);

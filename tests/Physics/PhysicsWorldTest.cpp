@@ -4,6 +4,7 @@
 #include "tests/Physics/PhysicsRoom.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
@@ -311,6 +312,67 @@ TEST_F(PhysicsWorldFrames, PushesThatWouldSpeedABodyBeyondTheFloatRangeChangeNot
     }
 }
 
+// No step moves a body more than the library's 2 m, so a speed far beyond what any step can use (1e38 m/s, within
+// the float range) moves a body no faster; against a floor the library's contact sums of it passed the float
+// range, and the floor and every body resting on it went to no place. Such a speed, written or pushed, changes
+// nothing.
+TEST_F(PhysicsWorldFrames, ASpeedNoStepCanUseLeavesTheFloorAndWhatRestsOnItSound)
+{
+    static const bool registered = (Physics_RegisterJointFunctions(), true);
+    (void)registered;
+    constexpr int32_t kLeft = 100001, kFloor = 100002, kRight = 100003;
+    struct Case
+    {
+        const char* name;
+        const char* call; // a variable written, or a push
+        std::vector<double> arguments;
+        bool moves;
+    } cases[] = {
+        {"velocity written", "phy_linear_velocity_y", {1e39}, false},
+        {"speed per step written", "phy_speed_y", {3.4e37}, false},
+        {"impulse", "physics_apply_impulse", {60, 39, 0, 1e38}, false},
+        // A turn of 1e38 rad/s about a hinge 10 m away.
+        {"angular impulse on a hinge", "physics_apply_angular_impulse", {1.6e37}, false},
+        {"the fastest a step can use", "phy_linear_velocity_x", {-1e10}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_crate", {{EVENT_COLLISION, 1, TEST_CODE_LOG}}),
+               Object("obj_floor", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              Room({Place(0, kLeft, 60, 39), Place(1, kFloor, 100, 50), Place(0, kRight, 140, 39)}));
+        Call("physics_fixture_bind", Instance(kFloor), {BoxFixture(Instance(kFloor), 100, 5, 0), kFloor});
+        const double crate = BoxFixture(Instance(kFloor), 5, 5, 1);
+        Call("physics_fixture_bind", Instance(kLeft), {crate, kLeft});
+        Call("physics_fixture_bind", Instance(kRight), {crate, kRight});
+        if (std::string(c.name) == "angular impulse on a hinge")
+            Call("physics_joint_revolute_create", Instance(kLeft), {kLeft, kRight, 100, -60, 0, 0, 0, 0, 0, 0, 1});
+        Frames(5);
+        CInstance* left = Instance(kLeft);
+        const float x = left->m_X, y = left->m_Y;
+        if (std::string(c.call).rfind("phy_", 0) == 0)
+            Set(left, c.call, c.arguments[0]);
+        else
+            Call(c.call, left, c.arguments);
+        Frames(5);
+        for (int32_t id : {kLeft, kFloor, kRight})
+            EXPECT_TRUE(Body(id)->GetPosition().IsValid() && std::isfinite(Body(id)->GetAngle())) << id;
+        EXPECT_NEAR(Instance(kFloor)->m_Y, 50.0, 1e-3);
+        if (c.moves)
+        {
+            EXPECT_NEAR(Instance(kRight)->m_Y, 39.85, 0.01) << "still on the floor";
+            EXPECT_GT(std::hypot(left->m_X - x, left->m_Y - y), 50.0);
+        }
+        else
+        {
+            EXPECT_NEAR(left->m_X, x, 0.5) << "nothing changed";
+            EXPECT_NEAR(left->m_Y, y, 0.5);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsWorldFrames, ADampingThatIsNoNumberOrBelowZeroIsRefusedAndTheBodyKeepsItsOwn)
 {
     for (const char* variable : {"phy_linear_damping", "phy_angular_damping"})
@@ -481,6 +543,55 @@ TEST_F(PhysicsWorldFrames, ADenseShapeTooLargeToWeighBindsNoBody)
         EXPECT_EQ(Call("physics_fixture_bind", other, {fixture, -1}), -1.0);
         Frames(3);
         EXPECT_TRUE(std::isfinite(other->m_X) && std::isfinite(other->m_Y)) << other->m_X << ", " << other->m_Y;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The library's test of how far apart two shapes are multiplies their reach four times over: a weightless box
+// reaching 1e10 m (1e11 px) from its body's origin, overlapping a floor as large, came out with no number and its
+// check ended the game. A shape reaching farther than PHYSICS_MAX_EXTENT is refused as corrupt shape data, on a
+// new body or one the instance has, whatever its kind; one within it binds.
+TEST_F(PhysicsWorldFrames, AShapeReachingTooFarForTheLibraryToMeasureBindsNoBody)
+{
+    constexpr int32_t kFloor = 100002;
+    struct Case
+    {
+        const char* name;
+        const char* shape;
+        std::vector<double> arguments; // after the fixture id
+        bool binds;
+    } cases[] = {
+        {"box", "physics_fixture_set_box_shape", {1e11, 1e11}, false},
+        {"circle", "physics_fixture_set_circle_shape", {1e11}, false},
+        {"edge", "physics_fixture_set_edge_shape", {-1e11, 0, 1e11, 0}, false},
+        {"box within reach", "physics_fixture_set_box_shape", {1e9, 1e9}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Start({Object("obj_crate", {{EVENT_COLLISION, 1, TEST_CODE_LOG}}),
+               Object("obj_floor", {{EVENT_COLLISION, 0, TEST_CODE_LOG}})},
+              Room({Place(0, kCrate, 60, 0), Place(1, kFloor, 100, 50)}));
+        CInstance* crate = Instance(kCrate);
+        Call("physics_fixture_bind", Instance(kFloor), {BoxFixture(Instance(kFloor), 1e11, 5, 0), kFloor});
+        ClearError();
+        ASSERT_EQ(Call("physics_fixture_bind", crate, {BoxFixture(crate, 5, 5, 1), -1}), 0.0);
+        const double far = Call("physics_fixture_create", crate, {});
+        std::vector<double> arguments = {far};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        Call(c.shape, crate, arguments);
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {far, -1}), c.binds ? 1.0 : -1.0);
+        EXPECT_EQ(LastError().find("Corrupt shape data for obj_crate") != std::string::npos, !c.binds) << LastError();
+        if (!c.binds)
+        {
+            // Nor does it make a body of its own.
+            CInstance* other = Command_CreateInstance(0, 60, 0);
+            EXPECT_EQ(Call("physics_fixture_bind", other, {far, -1}), -1.0);
+            EXPECT_EQ(other->m_pPhysicsObject, nullptr);
+        }
+        Frames(3);
+        EXPECT_TRUE(std::isfinite(crate->m_X) && std::isfinite(crate->m_Y)) << crate->m_X << ", " << crate->m_Y;
         TearDown();
         SetUp();
     }
