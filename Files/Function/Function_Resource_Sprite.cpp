@@ -48,6 +48,14 @@ CSprite* StillSprite(int32_t index, CSprite* sprite)
     return sprite != nullptr && Sprite_Data(index) == sprite ? sprite : nullptr;
 }
 
+// A box edge, an origin or a frame by its whole value, held at the end of the 32-bit range it lies past: the integer
+// getter would read a real past the range as the lowest integer and a 64-bit integer by its low word, so an edge
+// of 3e9 would reach the other way and a frame of 2^32 would be frame 0.
+int32_t HeldInt(const Args& a, int32_t i)
+{
+    return a.Has(i) ? int32_t(ZVGetWholeHeld(a.values, i, INT32_MIN, INT32_MAX)) : 0;
+}
+
 // Sprite queries: a missing sprite answers -1.
 
 template <typename Get> void SpriteQuery(RValue* result, int32_t argc, RValue* args, Get get)
@@ -105,7 +113,7 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
     const bool precise = old && a.Above0(2);
     const bool remove = a.Above0(old ? 3 : 2), smooth = a.Above0(old ? 4 : 3);
     const bool preload = old && a.Above0(5);
-    const int32_t x = a.Int(old ? 6 : 4), y = a.Int(old ? 7 : 5);
+    const int32_t x = HeldInt(a, old ? 6 : 4), y = HeldInt(a, old ? 7 : 5);
     ZVSetReal(result, Sprite_Add(name.Get(), frames, precise, remove, smooth, preload, x, y));
 }
 
@@ -124,7 +132,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     const bool precise = old ? a.Above0(3) : true;
     const bool remove = a.Above0(old ? 4 : 3), smooth = a.Above0(old ? 5 : 4);
     const bool preload = old ? a.Above0(6) : true;
-    const int32_t x = a.Int(old ? 7 : 5), y = a.Int(old ? 8 : 6);
+    const int32_t x = HeldInt(a, old ? 7 : 5), y = HeldInt(a, old ? 8 : 6);
     // A sprite that a conversion deleted stays deleted.
     if (!Sprite_Exists(index))
     {
@@ -143,7 +151,7 @@ GRAPHICS_BUILTIN(F_SpriteAddAlpha)
     const TextArgument name(arguments, argumentCount, 0);
     const int32_t frames = a.Int(1);
     const bool precise = a.Above0(2), preload = a.Above0(3);
-    const int32_t x = a.Int(4), y = a.Int(5);
+    const int32_t x = HeldInt(a, 4), y = HeldInt(a, 5);
     ZVSetReal(result, Sprite_AddAlpha(name.Get(), frames, precise, preload, x, y));
 }
 
@@ -154,7 +162,7 @@ GRAPHICS_BUILTIN(F_SpriteReplaceAlpha)
     const int32_t index = a.Index(0);
     const int32_t frames = a.Int(2);
     const bool precise = a.Above0(3), preload = a.Above0(4);
-    const int32_t x = a.Int(5), y = a.Int(6);
+    const int32_t x = HeldInt(a, 5), y = HeldInt(a, 6);
     // A deleted sprite, or one that a conversion deleted, stays deleted.
     const bool replaced =
         Sprite_Exists(index) && Sprite_ReplaceAlpha(index, name.Get(), frames, precise, preload, x, y);
@@ -182,10 +190,11 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
     Args a{argumentCount, arguments};
     std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     if (argumentCount >= kOldSpriteFromScreen)
-        CreateSpriteFrom(result, std::move(grabbed), a.Above0(4), a.Above0(5), a.Above0(6), a.Above0(7), a.Int(8),
-                         a.Int(9));
+        CreateSpriteFrom(result, std::move(grabbed), a.Above0(4), a.Above0(5), a.Above0(6), a.Above0(7), HeldInt(a, 8),
+                         HeldInt(a, 9));
     else
-        CreateSpriteFrom(result, std::move(grabbed), true, a.Above0(4), a.Above0(5), true, a.Int(6), a.Int(7));
+        CreateSpriteFrom(result, std::move(grabbed), true, a.Above0(4), a.Above0(5), true, HeldInt(a, 6),
+                         HeldInt(a, 7));
 }
 
 GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
@@ -193,10 +202,11 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
     Args a{argumentCount, arguments};
     std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     if (argumentCount >= kOldSpriteFromSurface)
-        CreateSpriteFrom(result, std::move(grabbed), a.Above0(5), a.Above0(6), a.Above0(7), a.Above0(8), a.Int(9),
-                         a.Int(10));
+        CreateSpriteFrom(result, std::move(grabbed), a.Above0(5), a.Above0(6), a.Above0(7), a.Above0(8), HeldInt(a, 9),
+                         HeldInt(a, 10));
     else
-        CreateSpriteFrom(result, std::move(grabbed), true, a.Above0(5), a.Above0(6), false, a.Int(7), a.Int(8));
+        CreateSpriteFrom(result, std::move(grabbed), true, a.Above0(5), a.Above0(6), false, HeldInt(a, 7),
+                         HeldInt(a, 8));
 }
 
 void AddFrameFrom(CSprite* sprite, std::unique_ptr<TBitmap> grabbed, bool remove, bool smooth)
@@ -385,7 +395,7 @@ GRAPHICS_BUILTIN(F_SpriteSave)
         Error_ShowAction("sprite_save: not supported for vector sprites", false);
         return;
     }
-    const int32_t frame = a.Int(1);
+    const int32_t frame = HeldInt(a, 1);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     if (frame >= sprite->m_NumFrames || !HasBitmap(sprite, frame))
     {
@@ -446,12 +456,11 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
         return;
     }
     const bool separate = a.Above0(1);
-    // A box mode or mask kind beyond the 32-bit range is held at the end it lies past, which is none of them, where
-    // the integer getter would read a 64-bit integer by its low word.
+    // A box mode or mask kind beyond the 32-bit range is held at the end it lies past, which is none of them, and
+    // an edge there is held at the image's edge on its side.
     int32_t v[9];
     for (int32_t i = 2; i < 9; ++i)
-        v[i] = (i == 2 || i == 7) && i < argumentCount ? int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX))
-                                                       : a.Int(i);
+        v[i] = i < 8 ? HeldInt(a, i) : a.Int(i);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     const CollisionRect box{
         std::clamp(v[3], 0, std::max(sprite->m_Width - 1, 0)), std::clamp(v[4], 0, std::max(sprite->m_Height - 1, 0)),
@@ -467,7 +476,7 @@ GRAPHICS_BUILTIN(F_SpriteSetOffset)
     const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
-    const int32_t x = a.Int(1), y = a.Int(2);
+    const int32_t x = HeldInt(a, 1), y = HeldInt(a, 2);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     sprite->m_XOrigin = x;
     sprite->m_YOrigin = y;
@@ -494,7 +503,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBox)
     const int32_t index = a.Index(0);
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
-    const int32_t left = a.Int(1), top = a.Int(2), right = a.Int(3), bottom = a.Int(4);
+    const int32_t left = HeldInt(a, 1), top = HeldInt(a, 2), right = HeldInt(a, 3), bottom = HeldInt(a, 4);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     sprite->SetBoundingBox(left, top, right, bottom);
     Run_MarkInstancesOfSprite(index);

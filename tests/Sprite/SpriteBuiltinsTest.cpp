@@ -200,6 +200,63 @@ TEST_F(SpriteBuiltins, ACollisionMaskModeOrKindPast32BitsIsNone)
     EXPECT_EQ(sprite->m_pMasks[0].bytes[2 * 30 + 2], 0) << "no kind marks a pixel";
 }
 
+// A box edge, an origin or a saved frame past the 32-bit range, as a real or a 64-bit integer, lies beyond the end
+// it is past: a manual box or an origin reaches that far, a mask's box is held at the image's edge on that side and
+// no such frame is there to save. The integer getter read a real there as the lowest integer and a 64-bit integer by
+// its low word, so a box or origin of 3e9 reached the other way and 2^32 was 0, a frame there.
+TEST_F(SpriteBuiltins, EdgesOriginsAndFramesPast32BitsLieBeyondTheirEnd)
+{
+    Str strip("strip.png"), saved("past.png");
+    const double s = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(s, 0.0);
+    const CSprite* sprite = Sprite_Data(int32_t(s));
+    auto wide = [](int64_t v)
+    {
+        RValue r = R(0);
+        r.kind = VALUE_INT64;
+        r.v64 = v;
+        return r;
+    };
+    struct Case
+    {
+        RValue value;
+        bool high;
+    };
+    const Case cases[] = {{R(3e9), true},
+                          {R(1e12), true},
+                          {wide(int64_t(1) << 32), true},
+                          {R(-3e9), false},
+                          {wide(-(int64_t(1) << 32)), false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.value.Kind() << ", " << c.value.val << " / " << c.value.v64);
+        const double end = c.high ? 2147483647.0 : -2147483648.0;
+        Call("sprite_collision_mask", {R(s), R(0), R(2), R(0), R(0), c.value, c.value, R(1), R(0)});
+        EXPECT_EQ(Call("sprite_get_bbox_right", {R(s)}).Real(), c.high ? 29.0 : 0.0);
+        EXPECT_EQ(Call("sprite_get_bbox_bottom", {R(s)}).Real(), c.high ? 9.0 : 0.0);
+        ASSERT_GT(sprite->m_MaskCount, 0);
+        EXPECT_EQ(sprite->m_pMasks[0].bytes[9 * 30 + 29], c.high ? 1 : 0) << "the far corner";
+        Call("sprite_set_bbox_mode", {R(s), R(2)});
+        Call("sprite_set_bbox", {R(s), R(0), R(0), c.value, c.value});
+        EXPECT_EQ(Call("sprite_get_bbox_right", {R(s)}).Real(), end);
+        EXPECT_EQ(Call("sprite_get_bbox_bottom", {R(s)}).Real(), end);
+        Call("sprite_set_bbox_mode", {R(s), R(0)});
+        Call("sprite_set_offset", {R(s), c.value, c.value});
+        EXPECT_EQ(Call("sprite_get_xoffset", {R(s)}).Real(), end);
+        EXPECT_EQ(Call("sprite_get_yoffset", {R(s)}).Real(), end);
+        const double added = Call("sprite_add", {strip, R(1), R(0), R(0), c.value, c.value}).Real();
+        EXPECT_EQ(Call("sprite_get_xoffset", {R(added)}).Real(), end) << "an added sprite's origin";
+        Call("sprite_replace", {R(added), strip, R(1), R(0), R(0), R(0), c.value});
+        EXPECT_EQ(Call("sprite_get_yoffset", {R(added)}).Real(), end) << "a replaced sprite's origin";
+        std::filesystem::remove(folder / "past.png");
+        testing::internal::CaptureStdout();
+        Call("sprite_save", {R(s), c.value, saved});
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("sprite_save() failed - no bitmap data available"),
+                  std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder / "past.png")) << "no frame is saved";
+    }
+}
+
 TEST_F(SpriteBuiltins, CopiesBetweenKindsAreRefusedInOrder)
 {
     int32_t bitmap = -1, vector = -1, skeleton = -1;
