@@ -216,11 +216,12 @@ void F_DisplayGetGuiHeight(RValue* result, CInstance*, CInstance*, int32_t, RVal
     ZVSetReal(result, g_GUIHeight >= 0 ? g_GUIHeight : g_BackBufferHeight);
 }
 
-// Raw window pixels into GUI space, scaled by the GUI size over the letterboxed back buffer.
+// Raw window pixels into GUI space, scaled by the GUI size over the letterboxed back buffer. A side of 0 is
+// drawn at scale 1, as one that is not set, and is mapped so.
 double MouseToGui(int32_t raw, int32_t guiSize, int32_t backBuffer, int32_t offset)
 {
     float scale = 1.0f;
-    if (guiSize >= 0)
+    if (guiSize > 0)
     {
         const int32_t span = backBuffer - 2 * offset;
         if (span != 0) scale = float(guiSize) / float(span);

@@ -245,6 +245,10 @@ TEST_F(ServiceBuiltins, DeviceMouseToGuiSpace)
     EXPECT_EQ(Call("device_mouse_x_to_gui", {R(0)}).Real(), 640);
     EXPECT_EQ(Call("device_mouse_y_to_gui", {R(0)}).Real(), 360) << "541 * 2/3 floored";
     EXPECT_EQ(Call("display_get_gui_width", {}).Real(), 1280);
+    // A GUI side of 0 is drawn at the window's scale, and the mouse is mapped as the layer is drawn.
+    Call("display_set_gui_size", {R(0), R(0)});
+    EXPECT_EQ(Call("device_mouse_x_to_gui", {R(0)}).Real(), 960);
+    EXPECT_EQ(Call("device_mouse_y_to_gui", {R(0)}).Real(), 541);
     EXPECT_TRUE(Call("device_mouse_x_to_gui", {R(10)}).Undefined());
     EXPECT_TRUE(Call("device_mouse_x_to_gui", {R(-1)}).Undefined());
     EXPECT_EQ(Call("device_mouse_raw_x", {R(10)}).Real(), 0);
