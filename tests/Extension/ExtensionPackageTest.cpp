@@ -296,3 +296,98 @@ TEST(ExtensionChunk, EachPackageReadTakesOneNumberOfTheGamesGenerator)
     EXPECT_EQ(nextAfterLoading(2), numbers[drawnByOthers + 2]);
 }
 } // namespace
+
+#include <sys/resource.h>
+
+namespace
+{
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+}
+
+void SetU32At(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
+{
+    std::memcpy(&bytes[at], &v, 4);
+}
+
+// Where the EXTN chunk's data begins.
+size_t ExtensionData(const std::vector<uint8_t>& bytes)
+{
+    for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + U32At(bytes, at + 4))
+        if (std::memcmp(&bytes[at], "EXTN", 4) == 0) return at + 8;
+    return 0;
+}
+
+// Records and texts reached through offsets may be shared: package slots that all name one package, or
+// function records that all name one long text. What the reader makes of them is bounded by the container's
+// size, where each share was read again and the copies outgrew any memory (a container of 1 MB asked for
+// some 20 GB).
+TEST(ExtensionChunk, SharedRecordsAndTextsCannotMultiplyWhatIsRead)
+{
+    auto withSharedPackages = []
+    {
+        Pack::ExtensionFile file;
+        file.kind = 2;
+        for (int32_t k = 0; k < 1000; ++k)
+            file.functions.push_back(Function("f", k, "", {}));
+        Pack::ExtensionPackage package;
+        package.name = "pkg";
+        package.files = {file};
+        constexpr size_t kSlots = 100000;
+        std::vector<std::optional<Pack::ExtensionPackage>> packages(kSlots);
+        packages[0] = package;
+        std::vector<uint8_t> bytes = Fixture::ExtensionContainer(packages);
+        const size_t data = ExtensionData(bytes);
+        for (size_t i = 1; i < kSlots; ++i)
+            SetU32At(bytes, data + 4 + 4 * i, U32At(bytes, data + 4));
+        return bytes;
+    };
+    auto withSharedText = []
+    {
+        Pack::ExtensionFile file;
+        file.kind = 2;
+        file.functions.push_back(Function(std::string(1 << 20, 'n').c_str(), 0, "", {}));
+        for (int32_t k = 1; k < 20000; ++k)
+            file.functions.push_back(Function("f", k, "", {}));
+        Pack::ExtensionPackage package;
+        package.name = "pkg";
+        package.files = {file};
+        std::vector<uint8_t> bytes = Fixture::ExtensionContainer({package});
+        // Every function record takes the first one's name.
+        const size_t fileRecord = U32At(bytes, U32At(bytes, ExtensionData(bytes) + 4) + 16);
+        const size_t functions = fileRecord + 20;
+        const uint32_t longName = U32At(bytes, U32At(bytes, functions));
+        for (size_t k = 1; k < 20000; ++k)
+            SetU32At(bytes, U32At(bytes, functions + 4 * k), longName);
+        return bytes;
+    };
+    const std::pair<const char*, std::vector<uint8_t> (*)()> cases[] = {{"shared packages", withSharedPackages},
+                                                                         {"shared text", withSharedText}};
+    for (const auto& [what, make] : cases)
+    {
+        SCOPED_TRACE(what);
+        const std::vector<uint8_t> bytes = make();
+        const Fixture::ChildResult child = Fixture::RunChild(
+            [&]
+            {
+                alarm(60);
+#if !defined(__SANITIZE_ADDRESS__)
+                // Far more than the bounded reader needs; an unbounded one runs out of it at once.
+                const rlimit limit{size_t(4) << 30, size_t(4) << 30};
+                setrlimit(RLIMIT_AS, &limit);
+#endif
+                Fixture::CLoadedContainer loaded(bytes);
+                std::printf("\nfull pass %d\n%s\n", loaded.fullPass ? 1 : 0, loaded.log.c_str());
+                std::fflush(stdout);
+                Extension_Free();
+            });
+        EXPECT_FALSE(child.signalled) << child.out.substr(0, 2000);
+        EXPECT_EQ(child.exitCode, 0) << child.out.substr(0, 2000);
+        EXPECT_NE(child.out.find("full pass 0"), std::string::npos) << child.out.substr(0, 2000);
+        EXPECT_NE(child.out.find("more than their container"), std::string::npos) << child.out.substr(0, 2000);
+    }
+}
+} // namespace
