@@ -17,6 +17,9 @@
 #include <memory>
 #include <optional>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
 Pack::ExtensionFunction Function(const char* name, int32_t id, const char* external, std::vector<uint32_t> args)
@@ -297,8 +300,6 @@ TEST(ExtensionChunk, EachPackageReadTakesOneNumberOfTheGamesGenerator)
 }
 } // namespace
 
-#include <sys/resource.h>
-
 namespace
 {
 uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
@@ -376,7 +377,14 @@ TEST(ExtensionChunk, SharedRecordsAndTextsCannotMultiplyWhatIsRead)
                 alarm(60);
 #if !defined(__SANITIZE_ADDRESS__)
                 // Far more than the bounded reader needs; an unbounded one runs out of it at once.
-                const rlimit limit{size_t(4) << 30, size_t(4) << 30};
+                size_t pages = 0;
+                if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
+                {
+                    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+                    std::fclose(statm);
+                }
+                const rlim_t most = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
+                const rlimit limit{most, most};
                 setrlimit(RLIMIT_AS, &limit);
 #endif
                 Fixture::CLoadedContainer loaded(bytes);
