@@ -26,7 +26,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <dlfcn.h>
@@ -46,6 +48,33 @@ constexpr const char* kToolPackage = "ZuvoWorks";
 bool IsToolPackage(const CExtensionPackage* package)
 {
     return package->GetInternalName() != nullptr && std::strcmp(package->GetInternalName(), kToolPackage) == 0;
+}
+
+// Every function name the code chunk resolves is asked of the packages first, built-ins' names included: the
+// answers are kept by name, where each lookup walked every function of every package (10 ms a name over a
+// million functions).
+std::unordered_map<std::string, int32_t> s_FunctionIds;
+
+// The answer of a walk in package order: a package's first function of a name answers for the package, and
+// one whose id is negative, or too large to become a function id, passes the name on to the later packages.
+// The tool's own package is passed over also before preparation drops it: the function chunk resolves its
+// names while the container is read.
+void IndexFunctions()
+{
+    s_FunctionIds.clear();
+    for (CExtensionPackage* package : s_Packages)
+    {
+        if (package == nullptr || IsToolPackage(package)) continue;
+        std::unordered_set<std::string_view> seen;
+        for (int32_t j = 0; j < package->GetFileCount(); ++j)
+            for (int32_t k = 0; k < package->GetFile(j)->GetFunctionCount(); ++k)
+            {
+                const CExtensionFunction* f = package->GetFile(j)->GetFunction(k);
+                if (f->GetName() == nullptr || !seen.insert(f->GetName()).second) continue;
+                if (f->GetId() >= 0 && f->GetId() <= INT32_MAX - FUNCTION_ID_EXTENSION_BASE)
+                    s_FunctionIds.emplace(f->GetName(), f->GetId());
+            }
+    }
 }
 
 // What the reader may still make, in bytes of the container: records and texts are reached through offsets
@@ -332,15 +361,8 @@ using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
 int32_t Extension_FindFunction(const char* name)
 {
     ZV_ASSERT(name != nullptr, "the function lookup has already refused a missing name");
-    // A function of that name with a negative id, or one too large to become a function id, is no answer:
-    // the later packages are asked in turn. The tool's own package is passed over also before preparation
-    // drops it: the function chunk resolves its names while the container is read.
-    for (CExtensionPackage* package : s_Packages)
-        if (package != nullptr && !IsToolPackage(package))
-            if (CExtensionFunction* f = package->FindFunction(name);
-                f != nullptr && f->GetId() >= 0 && f->GetId() <= INT32_MAX - FUNCTION_ID_EXTENSION_BASE)
-                return f->GetId();
-    return -1;
+    const auto found = s_FunctionIds.find(name);
+    return found != s_FunctionIds.end() ? found->second : -1;
 }
 
 bool Extension_Load(uint8_t* data, uint32_t size, uint8_t* container)
@@ -369,6 +391,7 @@ bool Extension_Load(uint8_t* data, uint32_t size, uint8_t* container)
             return false;
         }
     }
+    IndexFunctions();
     return true;
 }
 
@@ -478,6 +501,7 @@ void Extension_Free()
     for (CExtensionPackage* package : s_Packages)
         delete package;
     s_Packages.clear();
+    s_FunctionIds.clear();
     s_FilesInitialised = 0;
     s_HighestId = 0;
     s_ExternalIndex.clear();

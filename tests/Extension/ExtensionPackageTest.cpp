@@ -399,3 +399,59 @@ TEST(ExtensionChunk, SharedRecordsAndTextsCannotMultiplyWhatIsRead)
     }
 }
 } // namespace
+
+#include <chrono>
+
+namespace
+{
+// Every function name the code chunk resolves is looked up among the extension functions first, built-ins'
+// names included: a lookup does not walk every function of every package, where a container with a million
+// function slots and a code chunk of a few hundred thousand names took an hour to load (10 ms a name).
+TEST(ExtensionChunk, ALookupDoesNotWalkEveryFunction)
+{
+    constexpr size_t kSlots = 1000000;
+    Pack::ExtensionFile file;
+    file.kind = 2;
+    file.functions = {Function("ext_first", 1, "", {}), Function("ext_twice", 2, "", {}),
+                      Function("ext_twice", 3, "", {}), Function("ext_negative", -1, "", {})};
+    Pack::ExtensionFile last;
+    last.kind = 2;
+    last.functions = {Function("ext_last", 4, "", {}), Function("ext_negative", 5, "", {})};
+    Pack::ExtensionPackage package, second;
+    package.name = "pkg";
+    package.files = {file};
+    second.name = "second";
+    second.files = {last};
+    std::vector<uint8_t> bytes = Fixture::ExtensionContainer({package, second});
+    // The first file moves into a chunk of its own at the end, where its list grows to a million slots: the
+    // slots past its four functions stay empty functions.
+    const size_t slot = U32At(bytes, ExtensionData(bytes) + 4) + 16;
+    const size_t fileRecord = U32At(bytes, slot);
+    std::vector<uint8_t> record(bytes.begin() + long(fileRecord), bytes.begin() + long(fileRecord) + 20 + 16);
+    record.resize(20 + 4 * kSlots, 0);
+    SetU32At(record, 16, uint32_t(kSlots));
+    const uint32_t chunk = uint32_t(bytes.size());
+    bytes.resize(chunk + 8);
+    std::memcpy(&bytes[chunk], "HELP", 4);
+    SetU32At(bytes, chunk + 4, uint32_t(record.size()));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    SetU32At(bytes, 4, uint32_t(bytes.size() - 8));
+    SetU32At(bytes, slot, chunk + 8);
+    Fixture::CLoadedContainer loaded(bytes);
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    ASSERT_EQ(Extension_GetPackage(0)->GetFile(0)->GetFunctionCount(), int32_t(kSlots));
+
+    // The answers are those of a walk in package, file and function order.
+    EXPECT_EQ(Extension_FindFunction("ext_first"), 1);
+    EXPECT_EQ(Extension_FindFunction("ext_twice"), 2) << "the first of a name";
+    EXPECT_EQ(Extension_FindFunction("ext_last"), 4) << "a later package";
+    EXPECT_EQ(Extension_FindFunction("ext_negative"), 5) << "a negative id passes the name to the next package";
+    const auto start = std::chrono::steady_clock::now();
+    int32_t found = 0;
+    for (int32_t i = 0; i < 2000; ++i)
+        found += Extension_FindFunction("draw_sprite") >= 0 ? 1 : 0;
+    EXPECT_EQ(found, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    Extension_Free();
+}
+} // namespace
