@@ -366,7 +366,7 @@ TEST(ExtensionChunk, SharedRecordsAndTextsCannotMultiplyWhatIsRead)
         return bytes;
     };
     const std::pair<const char*, std::vector<uint8_t> (*)()> cases[] = {{"shared packages", withSharedPackages},
-                                                                         {"shared text", withSharedText}};
+                                                                        {"shared text", withSharedText}};
     for (const auto& [what, make] : cases)
     {
         SCOPED_TRACE(what);
