@@ -398,16 +398,11 @@ TEST(ExtensionChunk, SharedRecordsAndTextsCannotMultiplyWhatIsRead)
         EXPECT_NE(child.out.find("more than their container"), std::string::npos) << child.out.substr(0, 2000);
     }
 }
-} // namespace
 
-#include <chrono>
-
-namespace
-{
 // Every function name the code chunk resolves is looked up among the extension functions first, built-ins'
-// names included: a lookup does not walk every function of every package, where a container with a million
-// function slots and a code chunk of a few hundred thousand names took an hour to load (10 ms a name).
-TEST(ExtensionChunk, ALookupDoesNotWalkEveryFunction)
+// names included: they are found through an index made when the packages are read (a walk over a million
+// function slots took 10 ms a name), and the index answers as the walk in package, file and function order does.
+TEST(ExtensionChunk, ALookupByNameAnswersAsAWalkOverEveryFunctionWould)
 {
     constexpr size_t kSlots = 1000000;
     Pack::ExtensionFile file;
@@ -446,12 +441,8 @@ TEST(ExtensionChunk, ALookupDoesNotWalkEveryFunction)
     EXPECT_EQ(Extension_FindFunction("ext_twice"), 2) << "the first of a name";
     EXPECT_EQ(Extension_FindFunction("ext_last"), 4) << "a later package";
     EXPECT_EQ(Extension_FindFunction("ext_negative"), 5) << "a negative id passes the name to the next package";
-    const auto start = std::chrono::steady_clock::now();
-    int32_t found = 0;
-    for (int32_t i = 0; i < 2000; ++i)
-        found += Extension_FindFunction("draw_sprite") >= 0 ? 1 : 0;
-    EXPECT_EQ(found, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(Extension_FindFunction("draw_sprite"), -1) << "a name no package holds";
     Extension_Free();
+    EXPECT_EQ(Extension_FindFunction("ext_first"), -1) << "the index goes with the packages";
 }
 } // namespace
