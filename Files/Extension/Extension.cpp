@@ -26,7 +26,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <dlfcn.h>
@@ -48,17 +50,70 @@ bool IsToolPackage(const CExtensionPackage* package)
     return package->GetInternalName() != nullptr && std::strcmp(package->GetInternalName(), kToolPackage) == 0;
 }
 
-const char* TextAt(uint32_t offset)
+// Every function name the code chunk resolves is asked of the packages first, built-ins' names included: the
+// answers are kept by name, where each lookup walked every function of every package (10 ms a name over a
+// million functions).
+std::unordered_map<std::string, int32_t> s_FunctionIds;
+
+// The answer of a walk in package order: a package's first function of a name answers for the package, and
+// one whose id is negative, or too large to become a function id, passes the name on to the later packages.
+// The tool's own package is passed over also before preparation drops it: the function chunk resolves its
+// names while the container is read.
+void IndexFunctions()
 {
-    return offset == 0 ? nullptr : Container_Text(offset);
+    s_FunctionIds.clear();
+    for (CExtensionPackage* package : s_Packages)
+    {
+        if (package == nullptr || IsToolPackage(package)) continue;
+        std::unordered_set<std::string_view> seen;
+        for (int32_t j = 0; j < package->GetFileCount(); ++j)
+            for (int32_t k = 0; k < package->GetFile(j)->GetFunctionCount(); ++k)
+            {
+                const CExtensionFunction* f = package->GetFile(j)->GetFunction(k);
+                if (f->GetName() == nullptr || !seen.insert(f->GetName()).second) continue;
+                if (f->GetId() >= 0 && f->GetId() <= INT32_MAX - FUNCTION_ID_EXTENSION_BASE)
+                    s_FunctionIds.emplace(f->GetName(), f->GetId());
+            }
+    }
 }
 
-// A list {count, offsets} at an offset, checked to lie in the container; -1 when it does not.
+// What the reader may still make, in bytes of the container: records and texts are reached through offsets
+// and may be shared, so one package or one long text named a hundred thousand times was read as many times
+// over, and a small container asked for more memory than any machine has. A container whose records are its
+// own spends at most 4 bytes of slots for each entry of its offset lists, and copies its texts about once.
+struct ReadBudget
+{
+    uint64_t slots = 0;
+    uint64_t text = 0;
+    bool spent = false;
+};
+ReadBudget s_Budget;
+
+bool Spend(uint64_t& left, uint64_t amount)
+{
+    if (amount > left) s_Budget.spent = true;
+    if (s_Budget.spent) return false;
+    left -= amount;
+    return true;
+}
+
+// A text of a record, or null for an absent one; false once the reader's budget is spent. A text without its
+// terminator is absent, and the bytes searched for it are charged as well.
+bool TextAt(uint32_t offset, const char*& text)
+{
+    text = offset == 0 ? nullptr : Container_Text(offset);
+    if (text != nullptr) return Spend(s_Budget.text, std::strlen(text) + 1);
+    return offset == 0 || offset >= g_Container.size || Spend(s_Budget.text, g_Container.size - offset);
+}
+
+// A list {count, offsets} at an offset, checked to lie in the container; -1 when it does not, or when its
+// slots are more than the reader's budget has left.
 int32_t ListAt(const uint8_t* p, const uint8_t*& offsets)
 {
     if (!Container_Holds(p, 4)) return -1;
     const uint32_t count = Container_ReadU32(p);
     if (count > INT32_MAX / 4 || !Container_Holds(p + 4, uint64_t(count) * 4)) return -1;
+    if (!Spend(s_Budget.slots, uint64_t(count) * 4)) return -1;
     offsets = p + 4;
     return int32_t(count);
 }
@@ -66,12 +121,15 @@ int32_t ListAt(const uint8_t* p, const uint8_t*& offsets)
 bool ReadFunction(CExtensionFunction* f, uint32_t offset)
 {
     const uint8_t* r = Container_At(offset, 24);
-    if (r == nullptr) return false;
-    f->SetName(TextAt(Container_ReadU32(r)));
+    const char* name = nullptr;
+    const char* external = nullptr;
+    if (r == nullptr || !TextAt(Container_ReadU32(r), name) || !TextAt(Container_ReadU32(r + 16), external))
+        return false;
+    f->SetName(name);
     f->SetId(Container_ReadI32(r + 4));
     f->SetConvention(Container_ReadI32(r + 8));
     f->SetReturnType(Container_ReadI32(r + 12));
-    f->SetExternalName(TextAt(Container_ReadU32(r + 16)));
+    f->SetExternalName(external);
     const int32_t count = Container_ReadI32(r + 20);
     f->SetArgumentCount(count);
     // A negative count has no types after it: the function is kept, and its definition refuses the count.
@@ -84,10 +142,13 @@ bool ReadFunction(CExtensionFunction* f, uint32_t offset)
 bool ReadFile(CExtensionFile* file, uint32_t offset)
 {
     const uint8_t* r = Container_At(offset, 16);
+    const char* texts[3] = {};
     if (r == nullptr) return false;
-    file->SetFileName(TextAt(Container_ReadU32(r)));
-    file->SetFinalName(TextAt(Container_ReadU32(r + 4)));
-    file->SetInitName(TextAt(Container_ReadU32(r + 8)));
+    for (int32_t i = 0; i < 3; ++i)
+        if (!TextAt(Container_ReadU32(r + 4 * i), texts[i])) return false;
+    file->SetFileName(texts[0]);
+    file->SetFinalName(texts[1]);
+    file->SetInitName(texts[2]);
     file->SetKind(Container_ReadI32(r + 12));
     const uint8_t* offsets = nullptr;
     const int32_t n = ListAt(r + 16, offsets);
@@ -104,10 +165,13 @@ bool ReadFile(CExtensionFile* file, uint32_t offset)
 bool ReadPackage(CExtensionPackage* p, uint32_t offset)
 {
     const uint8_t* r = Container_At(offset, 12);
+    const char* texts[3] = {};
     if (r == nullptr) return false;
-    p->SetInternalName(TextAt(Container_ReadU32(r)));
-    p->SetName(TextAt(Container_ReadU32(r + 4)));
-    p->SetAuxiliary(TextAt(Container_ReadU32(r + 8)));
+    for (int32_t i = 0; i < 3; ++i)
+        if (!TextAt(Container_ReadU32(r + 4 * i), texts[i])) return false;
+    p->SetInternalName(texts[0]);
+    p->SetName(texts[1]);
+    p->SetAuxiliary(texts[2]);
     const uint8_t* offsets = nullptr;
     const int32_t n = ListAt(r + 12, offsets);
     if (n < 0) return false;
@@ -297,15 +361,8 @@ using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
 int32_t Extension_FindFunction(const char* name)
 {
     ZV_ASSERT(name != nullptr, "the function lookup has already refused a missing name");
-    // A function of that name with a negative id, or one too large to become a function id, is no answer:
-    // the later packages are asked in turn. The tool's own package is passed over also before preparation
-    // drops it: the function chunk resolves its names while the container is read.
-    for (CExtensionPackage* package : s_Packages)
-        if (package != nullptr && !IsToolPackage(package))
-            if (CExtensionFunction* f = package->FindFunction(name);
-                f != nullptr && f->GetId() >= 0 && f->GetId() <= INT32_MAX - FUNCTION_ID_EXTENSION_BASE)
-                return f->GetId();
-    return -1;
+    const auto found = s_FunctionIds.find(name);
+    return found != s_FunctionIds.end() ? found->second : -1;
 }
 
 bool Extension_Load(uint8_t* data, uint32_t size, uint8_t* container)
@@ -318,18 +375,23 @@ bool Extension_Load(uint8_t* data, uint32_t size, uint8_t* container)
         return false;
     }
     s_Packages.assign(count, nullptr);
+    s_Budget = ReadBudget{g_Container.size, g_Container.size, false};
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t offset = Container_ReadU32(data + 4 + 4 * size_t(i));
         if (offset == 0) continue;
         CExtensionPackage* package = new CExtensionPackage();
         s_Packages[i] = package;
-        if (!ReadPackage(package, offset))
+        if (!Spend(s_Budget.slots, 4) || !ReadPackage(package, offset))
         {
-            Container_Error("extension package %u lies outside the container", i);
+            if (s_Budget.spent)
+                Container_Error("the extension packages name more than their container holds (from package %u on)", i);
+            else
+                Container_Error("extension package %u lies outside the container", i);
             return false;
         }
     }
+    IndexFunctions();
     return true;
 }
 
@@ -439,6 +501,7 @@ void Extension_Free()
     for (CExtensionPackage* package : s_Packages)
         delete package;
     s_Packages.clear();
+    s_FunctionIds.clear();
     s_FilesInitialised = 0;
     s_HighestId = 0;
     s_ExternalIndex.clear();

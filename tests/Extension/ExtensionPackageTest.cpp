@@ -17,6 +17,9 @@
 #include <memory>
 #include <optional>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
 Pack::ExtensionFunction Function(const char* name, int32_t id, const char* external, std::vector<uint32_t> args)
@@ -294,5 +297,152 @@ TEST(ExtensionChunk, EachPackageReadTakesOneNumberOfTheGamesGenerator)
     const size_t drawnByOthers = size_t(std::find(numbers.begin(), numbers.end(), withNone) - numbers.begin());
     ASSERT_LT(drawnByOthers, 2u);
     EXPECT_EQ(nextAfterLoading(2), numbers[drawnByOthers + 2]);
+}
+} // namespace
+
+namespace
+{
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+}
+
+void SetU32At(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
+{
+    std::memcpy(&bytes[at], &v, 4);
+}
+
+// Where the EXTN chunk's data begins.
+size_t ExtensionData(const std::vector<uint8_t>& bytes)
+{
+    for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + U32At(bytes, at + 4))
+        if (std::memcmp(&bytes[at], "EXTN", 4) == 0) return at + 8;
+    return 0;
+}
+
+// Records and texts reached through offsets may be shared: package slots that all name one package, or
+// function records that all name one long text. What the reader makes of them is bounded by the container's
+// size, where each share was read again and the copies outgrew any memory (a container of 1 MB asked for
+// some 20 GB).
+TEST(ExtensionChunk, SharedRecordsAndTextsCannotMultiplyWhatIsRead)
+{
+    auto withSharedPackages = []
+    {
+        Pack::ExtensionFile file;
+        file.kind = 2;
+        for (int32_t k = 0; k < 1000; ++k)
+            file.functions.push_back(Function("f", k, "", {}));
+        Pack::ExtensionPackage package;
+        package.name = "pkg";
+        package.files = {file};
+        constexpr size_t kSlots = 100000;
+        std::vector<std::optional<Pack::ExtensionPackage>> packages(kSlots);
+        packages[0] = package;
+        std::vector<uint8_t> bytes = Fixture::ExtensionContainer(packages);
+        const size_t data = ExtensionData(bytes);
+        for (size_t i = 1; i < kSlots; ++i)
+            SetU32At(bytes, data + 4 + 4 * i, U32At(bytes, data + 4));
+        return bytes;
+    };
+    auto withSharedText = []
+    {
+        Pack::ExtensionFile file;
+        file.kind = 2;
+        file.functions.push_back(Function(std::string(1 << 20, 'n').c_str(), 0, "", {}));
+        for (int32_t k = 1; k < 20000; ++k)
+            file.functions.push_back(Function("f", k, "", {}));
+        Pack::ExtensionPackage package;
+        package.name = "pkg";
+        package.files = {file};
+        std::vector<uint8_t> bytes = Fixture::ExtensionContainer({package});
+        // Every function record takes the first one's name.
+        const size_t fileRecord = U32At(bytes, U32At(bytes, ExtensionData(bytes) + 4) + 16);
+        const size_t functions = fileRecord + 20;
+        const uint32_t longName = U32At(bytes, U32At(bytes, functions));
+        for (size_t k = 1; k < 20000; ++k)
+            SetU32At(bytes, U32At(bytes, functions + 4 * k), longName);
+        return bytes;
+    };
+    const std::pair<const char*, std::vector<uint8_t> (*)()> cases[] = {{"shared packages", withSharedPackages},
+                                                                        {"shared text", withSharedText}};
+    for (const auto& [what, make] : cases)
+    {
+        SCOPED_TRACE(what);
+        const std::vector<uint8_t> bytes = make();
+        const Fixture::ChildResult child = Fixture::RunChild(
+            [&]
+            {
+                alarm(60);
+#if !defined(__SANITIZE_ADDRESS__)
+                // Far more than the bounded reader needs; an unbounded one runs out of it at once.
+                size_t pages = 0;
+                if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
+                {
+                    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+                    std::fclose(statm);
+                }
+                const rlim_t most = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(2) << 30);
+                const rlimit limit{most, most};
+                setrlimit(RLIMIT_AS, &limit);
+#endif
+                Fixture::CLoadedContainer loaded(bytes);
+                std::printf("\nfull pass %d\n%s\n", loaded.fullPass ? 1 : 0, loaded.log.c_str());
+                std::fflush(stdout);
+                Extension_Free();
+            });
+        EXPECT_FALSE(child.signalled) << child.out.substr(0, 2000);
+        EXPECT_EQ(child.exitCode, 0) << child.out.substr(0, 2000);
+        EXPECT_NE(child.out.find("full pass 0"), std::string::npos) << child.out.substr(0, 2000);
+        EXPECT_NE(child.out.find("more than their container"), std::string::npos) << child.out.substr(0, 2000);
+    }
+}
+
+// Every function name the code chunk resolves is looked up among the extension functions first, built-ins'
+// names included: they are found through an index made when the packages are read (a walk over a million
+// function slots took 10 ms a name), and the index answers as the walk in package, file and function order does.
+TEST(ExtensionChunk, ALookupByNameAnswersAsAWalkOverEveryFunctionWould)
+{
+    constexpr size_t kSlots = 1000000;
+    Pack::ExtensionFile file;
+    file.kind = 2;
+    file.functions = {Function("ext_first", 1, "", {}), Function("ext_twice", 2, "", {}),
+                      Function("ext_twice", 3, "", {}), Function("ext_negative", -1, "", {})};
+    Pack::ExtensionFile last;
+    last.kind = 2;
+    last.functions = {Function("ext_last", 4, "", {}), Function("ext_negative", 5, "", {})};
+    Pack::ExtensionPackage package, second;
+    package.name = "pkg";
+    package.files = {file};
+    second.name = "second";
+    second.files = {last};
+    std::vector<uint8_t> bytes = Fixture::ExtensionContainer({package, second});
+    // The first file moves into a chunk of its own at the end, where its list grows to a million slots: the
+    // slots past its four functions stay empty functions.
+    const size_t slot = U32At(bytes, ExtensionData(bytes) + 4) + 16;
+    const size_t fileRecord = U32At(bytes, slot);
+    std::vector<uint8_t> record(bytes.begin() + long(fileRecord), bytes.begin() + long(fileRecord) + 20 + 16);
+    record.resize(20 + 4 * kSlots, 0);
+    SetU32At(record, 16, uint32_t(kSlots));
+    const uint32_t chunk = uint32_t(bytes.size());
+    bytes.resize(chunk + 8);
+    std::memcpy(&bytes[chunk], "HELP", 4);
+    SetU32At(bytes, chunk + 4, uint32_t(record.size()));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    SetU32At(bytes, 4, uint32_t(bytes.size() - 8));
+    SetU32At(bytes, slot, chunk + 8);
+    Fixture::CLoadedContainer loaded(bytes);
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    ASSERT_EQ(Extension_GetPackage(0)->GetFile(0)->GetFunctionCount(), int32_t(kSlots));
+
+    // The answers are those of a walk in package, file and function order.
+    EXPECT_EQ(Extension_FindFunction("ext_first"), 1);
+    EXPECT_EQ(Extension_FindFunction("ext_twice"), 2) << "the first of a name";
+    EXPECT_EQ(Extension_FindFunction("ext_last"), 4) << "a later package";
+    EXPECT_EQ(Extension_FindFunction("ext_negative"), 5) << "a negative id passes the name to the next package";
+    EXPECT_EQ(Extension_FindFunction("draw_sprite"), -1) << "a name no package holds";
+    Extension_Free();
+    EXPECT_EQ(Extension_FindFunction("ext_first"), -1) << "the index goes with the packages";
 }
 } // namespace
