@@ -306,67 +306,117 @@ TEST_F(Http, AHeaderMapOrBodyBufferNamedByANumberThatIsNoWholeNumberOf32BitsIsNo
     Buffer_Delete(buffer);
 }
 
+namespace
+{
+// A certificate authority made by the test and an https server whose certificate it signed for 127.0.0.1;
+// port is 0 when openssl or the server could not make them.
+struct TestAuthority
+{
+    std::string folder;
+    int port = 0;
+    pid_t server = -1;
+
+    TestAuthority()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "skarnhold-tls-XXXXXX").string();
+        folder = std::string(mkdtemp(pattern.data())) + "/";
+        auto run = [](std::vector<std::string> words) {
+            const pid_t child = fork();
+            if (child == 0)
+            {
+                const int quiet = open("/dev/null", O_WRONLY);
+                dup2(quiet, 1);
+                dup2(quiet, 2);
+                std::vector<char*> argv;
+                for (std::string& word : words)
+                    argv.push_back(word.data());
+                argv.push_back(nullptr);
+                execvp(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        };
+        const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        std::vector<std::string> ca = {"openssl", "req", "-x509"};
+        ca.insert(ca.end(), ec.begin(), ec.end());
+        ca.insert(ca.end(), {"-keyout", folder + "ca.key", "-out", folder + "ca.pem", "-days", "1", "-subj",
+                             "/CN=Skarnhold test authority"});
+        std::vector<std::string> request = {"openssl", "req"};
+        request.insert(request.end(), ec.begin(), ec.end());
+        request.insert(request.end(),
+                       {"-keyout", folder + "server.key", "-out", folder + "server.csr", "-subj", "/CN=127.0.0.1"});
+        std::ofstream(folder + "ext.cnf") << "subjectAltName=IP:127.0.0.1\n";
+        const std::vector<std::string> sign = {"openssl", "x509", "-req", "-in", folder + "server.csr", "-CA",
+                                               folder + "ca.pem", "-CAkey", folder + "ca.key", "-CAcreateserial",
+                                               "-out", folder + "server.pem", "-days", "1", "-extfile",
+                                               folder + "ext.cnf"};
+        if (run(ca) && run(request) && run(sign))
+            server = Fixture::StartHttpServer({folder + "server.pem", folder + "server.key"}, &port);
+    }
+    ~TestAuthority()
+    {
+        HttpSetCertificateBundle("");
+        Fixture::StopHttpServer(server);
+        std::filesystem::remove_all(folder);
+    }
+    TestAuthority(const TestAuthority&) = delete;
+    TestAuthority& operator=(const TestAuthority&) = delete;
+    std::string Bundle() const { return folder + "ca.pem"; }
+    std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+};
+} // namespace
+
 // https against a server whose certificate a certificate authority made by the test has signed; peers are
 // verified, so the same server is refused without that authority or under another name.
 TEST_F(Http, HttpsIsVerifiedAgainstTheAuthorityGiven)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skarnhold-tls-XXXXXX").string();
-    const std::string folder = std::string(mkdtemp(pattern.data())) + "/";
-    auto run = [](std::vector<std::string> words) {
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            std::vector<char*> argv;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
-    const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    std::vector<std::string> ca = {"openssl", "req", "-x509"};
-    ca.insert(ca.end(), ec.begin(), ec.end());
-    ca.insert(ca.end(), {"-keyout", folder + "ca.key", "-out", folder + "ca.pem", "-days", "1", "-subj",
-                         "/CN=Skarnhold test authority"});
-    std::vector<std::string> request = {"openssl", "req"};
-    request.insert(request.end(), ec.begin(), ec.end());
-    request.insert(request.end(), {"-keyout", folder + "server.key", "-out", folder + "server.csr", "-subj", "/CN=127.0.0.1"});
-    std::ofstream(folder + "ext.cnf") << "subjectAltName=IP:127.0.0.1\n";
-    const std::vector<std::string> sign = {"openssl", "x509", "-req", "-in", folder + "server.csr", "-CA", folder + "ca.pem",
-                                           "-CAkey", folder + "ca.key", "-CAcreateserial", "-out", folder + "server.pem",
-                                           "-days", "1", "-extfile", folder + "ext.cnf"};
-    if (!run(ca) || !run(request) || !run(sign))
-    {
-        std::filesystem::remove_all(folder);
-        GTEST_SKIP() << "openssl could not make the test certificates";
-    }
-    int port = 0;
-    const pid_t server = Fixture::StartHttpServer({folder + "server.pem", folder + "server.key"}, &port);
-    ASSERT_GT(port, 0);
-    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/hello";
+    TestAuthority authority;
+    if (authority.port <= 0) GTEST_SKIP() << "openssl could not make the test certificates";
+    const std::string url = authority.Url("/hello");
 
-    HttpSetCertificateBundle((folder + "ca.pem").c_str());
+    HttpSetCertificateBundle(authority.Bundle().c_str());
     Result trusted = Finish(Http_GetBuiltin(url.c_str()));
     EXPECT_EQ(trusted.reals["http_status"], 200);
     EXPECT_EQ(trusted.texts["result"], "hello");
 
-    Result otherName = Finish(Http_GetBuiltin(("https://localhost:" + std::to_string(port) + "/hello").c_str()));
+    Result otherName = Finish(Http_GetBuiltin(("https://localhost:" + std::to_string(authority.port) + "/hello").c_str()));
     EXPECT_EQ(otherName.reals["http_status"], 0) << "the certificate names 127.0.0.1 only";
 
     HttpSetCertificateBundle("");
     Result untrusted = Finish(Http_GetBuiltin(url.c_str()));
     EXPECT_EQ(untrusted.reals["http_status"], 0) << "the system's authorities do not know the test's";
     EXPECT_EQ(untrusted.reals["status"], -1);
+}
 
-    Fixture::StopHttpServer(server);
-    std::filesystem::remove_all(folder);
+// A request made over https stays on https: a redirect to a plain address would carry the request and its
+// answer in the clear, so it ends the transfer with the redirect's status. A plain request may be sent on to
+// https, and a secure one to another secure address.
+TEST_F(Http, AnHttpsRequestIsNotRedirectedToPlainHttp)
+{
+    TestAuthority authority;
+    if (authority.port <= 0) GTEST_SKIP() << "openssl could not make the test certificates";
+    HttpSetCertificateBundle(authority.Bundle().c_str());
+    struct Case
+    {
+        std::string url;
+        bool followed;
+    };
+    const Case cases[] = {
+        {authority.Url("/redirect?" + Url("/hello")), false},
+        {authority.Url("/redirect?" + authority.Url("/redirect?" + Url("/hello"))), false},
+        {authority.Url("/redirect?" + authority.Url("/hello")), true},
+        {Url("/redirect?" + authority.Url("/hello")), true},
+        {Url("/redirect?" + Url("/hello")), true},
+    };
+    for (const Case& c : cases)
+    {
+        Result r = Finish(Http_GetBuiltin(c.url.c_str()));
+        EXPECT_EQ(r.texts["result"], c.followed ? "hello" : "") << c.url;
+        EXPECT_EQ(r.reals["status"], c.followed ? 0 : -1) << c.url;
+        EXPECT_EQ(r.reals["http_status"], c.followed ? 200 : 302) << c.url;
+    }
 }
 
 TEST_F(Http, OnlyAMethodNameOpensTheRequestLine)
@@ -638,3 +688,4 @@ TEST_F(Http, AHeaderNameThatIsNoTokenIsRefused)
     EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||a: b; c=\"d\"|payload") << "a value may hold any of them";
     DsMap_Destroy(fine);
 }
+

@@ -102,6 +102,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(whole[:-12])
             self.wfile.flush()
             self.close_connection = True
+        elif self.path.startswith("/redirect?"):
+            # A redirect to the address after the question mark.
+            self.answer(302, b"", [("Location", self.path[len("/redirect?"):])])
         elif self.path == "/progress-rest":
             progress_rest.set()
             self.answer(200, b"sent")
