@@ -245,7 +245,8 @@ void zvServer::DropOverdueClients()
     for (zvSocket* socket : m_pClients->sockets)
     {
         if (socket == nullptr || socket == m_pListener.get() || socket->m_Dead ||
-            socket->m_State != SOCKET_STATE_GREETED || now - socket->m_GreetedTime <= m_AnswerTimeout)
+            socket->m_State != SOCKET_STATE_GREETED || now <= socket->m_GreetedTime ||
+            now - socket->m_GreetedTime <= m_AnswerTimeout)
             continue;
         RunnerConsole.Output("ERROR: login timed out: %s\n", socket->m_Address);
         RemoveClient(socket);
