@@ -237,7 +237,8 @@ void zvServer::ClientGone(zvSocket* socket)
 }
 
 // A client that leaves the greeting unanswered past the server's limit gives back its place, as one whose answer
-// was wrong: a peer that connects and stays silent would otherwise hold a server of one place for good.
+// was wrong: a peer that connects and stays silent (or sends part of an answer) would otherwise hold a server of
+// one place for good.
 void zvServer::DropOverdueClients()
 {
     if (m_AnswerTimeout == 0 || m_pClients == nullptr) return;
@@ -248,6 +249,8 @@ void zvServer::DropOverdueClients()
             socket->m_State != SOCKET_STATE_GREETED || now <= socket->m_GreetedTime ||
             now - socket->m_GreetedTime <= m_AnswerTimeout)
             continue;
+        // Bytes not read yet may be an answer that came in time while the game was held: they are read first.
+        if (socket->Pending() > 0) continue;
         RunnerConsole.Output("ERROR: login timed out: %s\n", socket->m_Address);
         RemoveClient(socket);
         socket->Close();

@@ -1052,7 +1052,8 @@ uint64_t AheadClock()
 } // namespace
 
 // The link has one place. A local program that connects and never answers the greeting gives it back once the
-// answer is overdue, and a debugger then connects; until then a second peer is refused.
+// answer is overdue, and a debugger then connects; until then a second peer is refused. An answer that is there
+// to be read when the time is up is read, not refused.
 TEST_F(DebuggerLink, APeerThatNeverAnswersTheGreetingGivesUpThePlace)
 {
     close(m_Fd);
@@ -1096,6 +1097,19 @@ TEST_F(DebuggerLink, APeerThatNeverAnswersTheGreetingGivesUpThePlace)
     EXPECT_EQ(recv(silent, greeting, sizeof greeting, 0), 18);
     EXPECT_EQ(recv(silent, greeting, 1, 0), 0) << "the overdue peer's connection is closed";
     close(silent);
-    Connect();
+
+    // An answer that came in time but waits unread (the game was held in a dialog) still connects.
+    m_Fd = open();
+    ServiceUntil([&] { return queued(m_Fd) >= 18; });
+    ASSERT_EQ(Read(18).size(), 18u);
+    Bytes answer;
+    Put(answer, 0x534B4831u);
+    Put(answer, 0x4C4E4B21u);
+    Put(answer, 16);
+    Put(answer, 0);
+    Write(answer);
+    usleep(20000);
+    s_ClockAhead += 11 * 1000000ull;
+    ServiceUntil([] { return Debug_IsConnected(); });
     EXPECT_TRUE(Debug_IsConnected());
 }
