@@ -33,6 +33,7 @@ namespace
 {
 constexpr int32_t kOutputCapacity = 32768;
 constexpr uint64_t kAnnouncementInterval = 500000;
+constexpr uint64_t kGreetingAnswerTime = 10000000;
 constexpr char kAnnouncement[] = "VTS:Ping";
 constexpr char kAnnouncementAddress[] = "127.0.0.1";
 
@@ -159,6 +160,8 @@ bool Debug_StartServer(int32_t port)
     if (s_Link.server != nullptr) return true;
     auto server = std::make_unique<zvServer>(false);
     server->m_LoopbackOnly = true;
+    // A debugger answers the greeting at once; a peer that stays silent gives the one place back.
+    server->m_AnswerTimeout = kGreetingAnswerTime;
     if (server->Start(0, port, 1, true) < 0)
     {
         RunnerConsole.Output("Debugger: cannot listen on 127.0.0.1 port %d\n", port);

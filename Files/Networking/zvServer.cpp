@@ -187,6 +187,7 @@ void zvServer::AcceptClient()
     if (!m_Raw)
     {
         socket->m_State = SOCKET_STATE_GREETED;
+        socket->m_GreetedTime = g_SocketClock();
         if (socket->Write(NETWORK_GREETING, 18) != 18)
         {
             // A client that cannot take the greeting has gone already: it gives back its place and its slot.
@@ -235,9 +236,39 @@ void zvServer::ClientGone(zvSocket* socket)
     if (stateBefore == SOCKET_STATE_CONNECTED) Network_PostEvent(m_Id, slot, port, address, false);
 }
 
+// A client that leaves the greeting unanswered past the server's limit gives back its place, as one whose answer
+// was wrong: a peer that connects and stays silent (or sends part of an answer) would otherwise hold a server of
+// one place for good.
+void zvServer::DropOverdueClients()
+{
+    if (m_AnswerTimeout == 0 || m_pClients == nullptr) return;
+    const uint64_t now = g_SocketClock();
+    for (zvSocket* socket : m_pClients->sockets)
+    {
+        if (socket == nullptr || socket == m_pListener.get() || socket->m_Dead ||
+            socket->m_State != SOCKET_STATE_GREETED || now <= socket->m_GreetedTime ||
+            now - socket->m_GreetedTime <= m_AnswerTimeout)
+            continue;
+        // Bytes not read yet may be an answer that came in time while the game was held: they are read first.
+        if (socket->Pending() > 0) continue;
+        RunnerConsole.Output("ERROR: login timed out: %s\n", socket->m_Address);
+        RemoveClient(socket);
+        socket->Close();
+        socket->m_State = SOCKET_STATE_CLOSED;
+        if (socket->m_Debugger)
+        {
+            socket->Destroy();
+            Network_Retire(socket);
+        }
+        else
+            NetworkSlot_FreeBySocket(socket);
+    }
+}
+
 void zvServer::Poll()
 {
     NetworkBusy busy;
+    DropOverdueClients();
     // A blocking connect made by an event of this walk services the servers while it waits, this one
     // included: that poll walks a copy of its own, so that this walk's copy still matches its ready flags.
     std::unique_ptr<ClientList> nested;

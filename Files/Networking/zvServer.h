@@ -50,6 +50,8 @@ public:
     bool m_Raw = false;
     // Listens on 127.0.0.1 alone and accepts only local peers (the debugger's server).
     bool m_LoopbackOnly = false;
+    // Microseconds a greeted client has to answer before it is dropped, 0 for no limit.
+    uint64_t m_AnswerTimeout = 0;
     int32_t m_Type = 0;
     int32_t m_MaxClients = SERVER_MAX_CLIENTS;
     int32_t m_ClientCount = 0;
@@ -62,6 +64,7 @@ private:
     void AcceptClient();
     void Refuse(zvSocket* socket);
     void ClientGone(zvSocket* socket);
+    void DropOverdueClients();
 };
 
 // The debugger link's hooks, set when the link starts its server.

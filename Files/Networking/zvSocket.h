@@ -94,6 +94,8 @@ public:
     int32_t m_HandshakeState = 0;
     uint64_t m_HandshakeStepTime = 0;
     uint64_t m_ConnectStartTime = 0;
+    // When a server's client was sent the greeting (g_SocketClock).
+    uint64_t m_GreetedTime = 0;
     std::unique_ptr<IBuffer> m_pReplyBuffer;
     uint8_t* m_pReceiveBuffer = nullptr;
     int32_t m_ReceiveCapacity = 0;

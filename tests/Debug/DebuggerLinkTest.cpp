@@ -1041,3 +1041,75 @@ TEST_F(DebuggerLink, AReplyThatCannotGoOutWholeDropsTheConnection)
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_FALSE(Debug_IsPaused()) << "the game goes on";
 }
+
+namespace
+{
+uint64_t s_ClockAhead = 0;
+uint64_t AheadClock()
+{
+    return Timing_Time() + s_ClockAhead;
+}
+} // namespace
+
+// The link has one place. A local program that connects and never answers the greeting gives it back once the
+// answer is overdue, and a debugger then connects; until then a second peer is refused. An answer that is there
+// to be read when the time is up is read, not refused.
+TEST_F(DebuggerLink, APeerThatNeverAnswersTheGreetingGivesUpThePlace)
+{
+    close(m_Fd);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    const auto open = [] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(Debug_ServerPort()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        timeval t{2, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        return fd;
+    };
+    const auto queued = [](int fd) {
+        int n = 0;
+        ioctl(fd, FIONREAD, &n);
+        return n;
+    };
+    const int silent = open();
+    ServiceUntil([&] { return queued(silent) >= 18; });
+    ASSERT_EQ(queued(silent), 18) << "the silent peer was greeted";
+    const int second = open();
+    ServiceUntil([&] { return queued(second) >= 6; });
+    char bye[7] = {};
+    EXPECT_EQ(recv(second, bye, 6, 0), 6);
+    EXPECT_STREQ(bye, "VT:BYE") << "the place is the silent peer's while its answer may still come";
+    close(second);
+
+    // Past the ten seconds a greeted peer has to answer.
+    s_ClockAhead = 11 * 1000000ull;
+    g_SocketClock = AheadClock;
+    struct Restore
+    {
+        ~Restore() { g_SocketClock = Timing_Time; }
+    } restore;
+    for (int i = 0; i < 20; ++i)
+        Debug_ServiceLink();
+    char greeting[18];
+    EXPECT_EQ(recv(silent, greeting, sizeof greeting, 0), 18);
+    EXPECT_EQ(recv(silent, greeting, 1, 0), 0) << "the overdue peer's connection is closed";
+    close(silent);
+
+    // An answer that came in time but waits unread (the game was held in a dialog) still connects.
+    m_Fd = open();
+    ServiceUntil([&] { return queued(m_Fd) >= 18; });
+    ASSERT_EQ(Read(18).size(), 18u);
+    Bytes answer;
+    Put(answer, 0x534B4831u);
+    Put(answer, 0x4C4E4B21u);
+    Put(answer, 16);
+    Put(answer, 0);
+    Write(answer);
+    usleep(20000);
+    s_ClockAhead += 11 * 1000000ull;
+    ServiceUntil([] { return Debug_IsConnected(); });
+    EXPECT_TRUE(Debug_IsConnected());
+}
