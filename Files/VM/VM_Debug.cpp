@@ -914,7 +914,7 @@ void WriteField(IBuffer* buffer, Field type, double v)
 {
     switch (type)
     {
-    case Field::U32: WriteU32(buffer, std::isfinite(v) ? int64_t(v) : 0); break;
+    case Field::U32: WriteU32(buffer, v > -9223372036854775808.0 && v < 9223372036854775808.0 ? int64_t(v) : 0); break;
     case Field::S32: WriteS32(buffer, std::isfinite(v) && v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : 0); break;
     case Field::F32: WriteTyped(buffer, BUFFER_F32, v); break;
     }
