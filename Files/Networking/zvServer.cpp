@@ -191,17 +191,8 @@ void zvServer::AcceptClient()
         if (socket->Write(NETWORK_GREETING, 18) != 18)
         {
             // A client that cannot take the greeting has gone already: it gives back its place and its slot.
-            RemoveClient(socket);
             RunnerConsole.Output("send error");
-            socket->Close();
-            socket->m_State = SOCKET_STATE_CLOSED;
-            if (socket->m_Debugger)
-            {
-                socket->Destroy();
-                Network_Retire(socket);
-            }
-            else
-                NetworkSlot_FreeBySocket(socket);
+            DropClient(socket);
             return;
         }
     }
@@ -221,8 +212,17 @@ void zvServer::ClientGone(zvSocket* socket)
     char address[16];
     std::memcpy(address, socket->m_Address, sizeof address);
     const int32_t stateBefore = socket->m_State;
-    if (socket->m_Debugger && g_DebuggerHooks.onConnect != nullptr && stateBefore == SOCKET_STATE_CONNECTED)
+    const bool debugger = socket->m_Debugger;
+    if (debugger && g_DebuggerHooks.onConnect != nullptr && stateBefore == SOCKET_STATE_CONNECTED)
         g_DebuggerHooks.onConnect(false);
+    const int32_t slot = DropClient(socket);
+    if (!debugger && stateBefore == SOCKET_STATE_CONNECTED) Network_PostEvent(m_Id, slot, port, address, false);
+}
+
+// Closes a client and gives back its place and its slot (the debugger's connection, which has no slot of the
+// game's, is retired instead). Answers the freed slot, -1 for the debugger's.
+int32_t zvServer::DropClient(zvSocket* socket)
+{
     RemoveClient(socket);
     socket->Close();
     socket->m_State = SOCKET_STATE_CLOSED;
@@ -230,10 +230,9 @@ void zvServer::ClientGone(zvSocket* socket)
     {
         socket->Destroy();
         Network_Retire(socket);
-        return;
+        return -1;
     }
-    const int32_t slot = NetworkSlot_FreeBySocket(socket);
-    if (stateBefore == SOCKET_STATE_CONNECTED) Network_PostEvent(m_Id, slot, port, address, false);
+    return NetworkSlot_FreeBySocket(socket);
 }
 
 // A client that leaves the greeting unanswered past the server's limit gives back its place, as one whose answer
@@ -252,16 +251,7 @@ void zvServer::DropOverdueClients()
         // Bytes not read yet may be an answer that came in time while the game was held: they are read first.
         if (socket->Pending() > 0) continue;
         RunnerConsole.Output("ERROR: login timed out: %s\n", socket->m_Address);
-        RemoveClient(socket);
-        socket->Close();
-        socket->m_State = SOCKET_STATE_CLOSED;
-        if (socket->m_Debugger)
-        {
-            socket->Destroy();
-            Network_Retire(socket);
-        }
-        else
-            NetworkSlot_FreeBySocket(socket);
+        DropClient(socket);
     }
 }
 

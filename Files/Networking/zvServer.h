@@ -64,6 +64,7 @@ private:
     void AcceptClient();
     void Refuse(zvSocket* socket);
     void ClientGone(zvSocket* socket);
+    int32_t DropClient(zvSocket* socket);
     void DropOverdueClients();
 };
 
