@@ -336,7 +336,8 @@ VERTEX_BUILTIN(F_VertexSubmit)
         Fatal("vertex_submit: Must finish with vertex_end() before submitting.");
         return;
     }
-    const int32_t kind = ZVGetInt32(arguments, 1);
+    // A kind that is no whole number of 32 bits is none of the five, where its low bits could name one.
+    const int32_t kind = ZVFitsInt32(arguments, 1) ? ZVGetInt32(arguments, 1) : 0;
     if (kind < 1 || kind > 5)
     {
         Fatal("vertex_submit: Primitive type error.");

@@ -329,6 +329,9 @@ TEST_F(VertexBufferTest, SubmitRefusesPrimitiveKindsOutsideOneToFive)
         Call("vertex_submit", {R(buffer), R(kind), R(-1)});
         EXPECT_TRUE(Reports(TakeReport(), "vertex_submit: Primitive type error.", true)) << kind;
     }
+    // A 64-bit kind past 32 bits whose low bits are a triangle list (4) is no kind either.
+    Call("vertex_submit", {R(buffer), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 4), R(-1)});
+    EXPECT_TRUE(Reports(TakeReport(), "vertex_submit: Primitive type error.", true)) << "2^32 + 4";
 }
 
 TEST_F(VertexBufferTest, BufferSizeOfAMissingBufferIsMinusOneAndAFatalError)
