@@ -196,11 +196,14 @@ void F_VariableLocalArray2Set(RValue*, CInstance* self, CInstance*, int32_t, RVa
     LocalSet(self, args, 2);
 }
 
+// A slot that was never written reads as the unset kind and the read succeeds: the variable has a place but
+// no value, and so does not exist yet.
 void F_VariableGlobalExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RValue scratch;
     RValue_SetUndefined(&scratch);
-    const bool found = GlobalRead(VariableId(args, true, nullptr), ARRAY_INDEX_NONE, &scratch);
+    const bool found = GlobalRead(VariableId(args, true, nullptr), ARRAY_INDEX_NONE, &scratch) &&
+                       scratch.Kind() != VALUE_UNSET;
     RValueRelease(&scratch);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }
@@ -209,7 +212,8 @@ void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t,
 {
     RValue scratch;
     RValue_SetUndefined(&scratch);
-    const bool found = Variable_GetValue(self, VariableId(args, false, self), ARRAY_INDEX_NONE, &scratch);
+    const bool found = Variable_GetValue(self, VariableId(args, false, self), ARRAY_INDEX_NONE, &scratch) &&
+                       scratch.Kind() != VALUE_UNSET;
     RValueRelease(&scratch);
     ZVSetReal(result, found ? 1.0 : 0.0);
 }

@@ -343,3 +343,29 @@ TEST_F(VariableBuiltins, ANameOrValueThatAConversionFreesIsTheOneGiven)
         }
     }
 }
+
+// A variable the game has a slot for but never wrote holds nothing yet: the tests answer 0 until it is set,
+// where they answered 1 for every declared name, so a game could never ask whether it had made one.
+TEST_F(VariableBuiltins, ADeclaredVariableNeverSetDoesNotExistYet)
+{
+    ErrorCapture errors;
+    g_VariableNameTables = true;
+    Variable_AllocNameTables(2, 2);
+    ZVObjectPool_Release(GlobalInstance);
+    GlobalInstance = nullptr;
+    GlobalInstance_Create(2, 2);
+    Variable_SetName("started", TARGET_GLOBAL, 1);
+    Variable_SetName("hp", TARGET_SELF, 1);
+    CInstance self(0, 0, 100001, -1, false);
+    Str started("started"), hp("hp");
+
+    EXPECT_EQ(Call("variable_global_exists", {started.v}).Real(), 0.0);
+    EXPECT_EQ(Call("variable_local_exists", {hp.v}, &self).Real(), 0.0);
+    Call("variable_global_set", {started.v, R(0)});
+    Call("variable_local_set", {hp.v, R(0)}, &self);
+    EXPECT_EQ(Call("variable_global_exists", {started.v}).Real(), 1.0);
+    EXPECT_EQ(Call("variable_local_exists", {hp.v}, &self).Real(), 1.0);
+    EXPECT_FALSE(errors.Raised());
+    Variable_AllocNameTables(0, 0);
+    g_VariableNameTables = false;
+}
