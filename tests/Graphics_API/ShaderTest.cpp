@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Shader.h"
@@ -1304,4 +1305,28 @@ TEST_F(ShaderTest, AnAttributeNameAtOffsetZeroIsNone)
     EXPECT_EQ(shader->attributeNames[0], nullptr);
     EXPECT_STREQ(shader->attributeNames[1], "in_Colour");
     EXPECT_EQ(shader->errorText, nullptr);
+}
+
+// A model drawn while a shader is current goes through the shader, on its first draw (which records it) and on
+// every draw after, as every other drawing does.
+TEST_F(ShaderTest, AModelDrawsThroughTheCurrentShader)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    g_LightTables.ambientColour = 0xFF336699u;
+    Call("shader_set", {R(0)});
+    const int32_t id = Model_Create();
+    CModel3D* m = Model_Get(id);
+    m->AddCommand(MODEL_PRIMITIVE_BEGIN, {float(PRIM_TRIANGLEFAN)});
+    m->AddCommand(MODEL_VERTEX, {4.0f, 4.0f, 0.0f});
+    m->AddCommand(MODEL_VERTEX, {12.0f, 4.0f, 0.0f});
+    m->AddCommand(MODEL_VERTEX, {12.0f, 12.0f, 0.0f});
+    m->AddCommand(MODEL_VERTEX, {4.0f, 12.0f, 0.0f});
+    m->AddCommand(MODEL_PRIMITIVE_END, {});
+    for (const char* draw : {"recording it", "again"})
+    {
+        ClearTo(0xFF000000u);
+        m->Draw(0, 0, 0, -1);
+        EXPECT_EQ(At(ReadBack(), 8, 8), 0xFF996633u) << draw;
+    }
+    Model_Destroy(id);
 }
