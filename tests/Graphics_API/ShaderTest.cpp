@@ -22,6 +22,7 @@
 #include "Files/javascript/JS_Runtime.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
+#include "tests/Graphics_API/VertexCalls.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/Values.h"
 
@@ -1329,4 +1330,67 @@ TEST_F(ShaderTest, AModelDrawsThroughTheCurrentShader)
         EXPECT_EQ(At(ReadBack(), 8, 8), 0xFF996633u) << draw;
     }
     Model_Destroy(id);
+}
+
+// A vertex input of a usage that no fixed attribute takes (a third texture coordinate) reads its own element of the
+// format, whatever else the format holds, and nothing when the format has none, where it read the vertex colour
+// and the format's third texture coordinate reached no input.
+TEST_F(ShaderTest, AShaderInputOfAnyUsageReadsItsOwnElement)
+{
+    const char* thirdTexcoord = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 t2 : TEXCOORD2; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.t2;
+    return o;
+}
+)";
+    Load({MakeShader("sh_third", thirdTexcoord, "float4 main(float4 col : COLOR0) : COLOR0 { return col; }")});
+    VertexCalls::StartClean();
+    constexpr int32_t kTexcoord = 4;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> elements; // (type, usage)
+        uint32_t colour;
+    } cases[] = {
+        {"three texture coordinates", {{2, 1}, {5, 2}, {4, kTexcoord}, {4, kTexcoord}, {4, kTexcoord}}, 0xFF00FF00u},
+        {"more elements than the shader reads",
+         {{2, 1}, {5, 2}, {3, 3}, {4, kTexcoord}, {4, 5}, {4, kTexcoord}, {1, 12}, {4, kTexcoord}, {4, kTexcoord}},
+         0xFF00FF00u},
+        {"no third texture coordinate", {{2, 1}, {5, 2}, {4, kTexcoord}, {4, kTexcoord}}, 0xFF000000u},
+    };
+    Call("shader_set", {R(0)});
+    for (const Case& c : cases)
+    {
+        const int32_t format = VertexCalls::MakeFormat(c.elements);
+        const int32_t buffer = int32_t(Call("vertex_create_buffer", {}));
+        Call("vertex_begin", {R(buffer), R(format)});
+        const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+        for (const auto& corner : corners)
+        {
+            int32_t texcoords = 0;
+            for (const auto& [type, usage] : c.elements)
+            {
+                if (usage == 1) Call("vertex_position", {R(buffer), R(corner[0]), R(corner[1])});
+                if (usage == 2) Call("vertex_argb", {R(buffer), R(double(0xFFFF0000u))});
+                if (usage == 3) Call("vertex_normal", {R(buffer), R(0), R(0), R(1)});
+                if (type == 1) Call("vertex_float1", {R(buffer), R(1)});
+                // Opaque green in the third texture coordinate, white in every other element of four.
+                const bool third = usage == kTexcoord && texcoords++ == 2;
+                if (type == 4) Call("vertex_float4", {R(buffer), R(third ? 0 : 1), R(1), R(third ? 0 : 1), R(1)});
+            }
+        }
+        Call("vertex_end", {R(buffer)});
+        ClearTo(0xFF0000FFu);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(VertexCalls::TakeReport().text, "") << c.name;
+        EXPECT_EQ(At(ReadBack(), 20, 15), c.colour) << c.name;
+    }
+    Call("shader_reset", {});
+    VertexCalls::CleanUp();
 }
