@@ -651,6 +651,8 @@ std::string NestingError(const std::string& text)
             continue;
         }
         if (std::isspace(static_cast<unsigned char>(c))) continue;
+        // The front end fails on the declaration that a control character stands in.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "error: the source holds a control character\n";
         prefix = c == '-' || c == '+' || c == '!' || c == '~' ? prefix + 1 : 0;
         if (c == '(' || c == '[' || c == '{') ++depth;
         if ((c == ')' || c == ']' || c == '}') && depth > 0) --depth;
@@ -674,6 +676,259 @@ std::string NestingError(const std::string& text)
         if (controls > kMostControlStatements)
             return "error: more than " + std::to_string(kMostControlStatements) +
                    " if, for, while and switch statements (a loop counting as two) are not supported\n";
+    }
+    return std::string();
+}
+
+// The front end fails on a parameter of the entry point that has no name (a type and a semantic alone): such a
+// definition is refused before it reaches the front end. The text is the preprocessed source.
+std::string EntryParameterError(const std::string& text, const std::string& entry)
+{
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    static const std::set<std::string> kModifiers = {
+        "in",     "out",      "inout",     "uniform",         "const",
+        "static", "linear",   "centroid",  "nointerpolation", "noperspective",
+        "sample", "precise",  "row_major", "column_major",    "point",
+        "line",   "triangle", "lineadj",   "triangleadj",     "snorm",
+        "unorm"};
+    // Whether one parameter's text names it: a type and a name, besides modifiers, template arguments, array sizes,
+    // a semantic and a default value.
+    auto named = [&](const std::string& parameter, bool only)
+    {
+        std::string kept;
+        int depth = 0;
+        for (char c : parameter)
+        {
+            if (depth == 0 && (c == ':' || c == '=')) break;
+            if (c == '<' || c == '[' || c == '(') ++depth;
+            if ((c == '>' || c == ']' || c == ')') && depth > 0)
+            {
+                --depth;
+                kept += ' ';
+                continue;
+            }
+            kept += depth == 0 ? c : ' ';
+        }
+        std::vector<std::string> words;
+        for (size_t i = 0; i < kept.size();)
+        {
+            if (!word(kept[i]))
+            {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < kept.size() && word(kept[end]))
+                ++end;
+            if (std::string w = kept.substr(i, end - i); !kModifiers.count(w)) words.push_back(w);
+            i = end;
+        }
+        return words.size() >= 2 || (only && words.size() == 1 && words[0] == "void");
+    };
+    int braces = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '{') ++braces;
+        if (text[i] == '}' && braces > 0) --braces;
+        if (braces != 0 || text.compare(i, entry.size(), entry) != 0 || (i > 0 && word(text[i - 1])) ||
+            (i + entry.size() < text.size() && word(text[i + entry.size()])))
+            continue;
+        size_t open = i + entry.size();
+        while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open])))
+            ++open;
+        if (open >= text.size() || text[open] != '(') continue;
+        // The parameters, split at the commas outside brackets, up to the bracket that closes the list.
+        std::vector<std::string> parameters(1);
+        int depth = 0;
+        size_t close = open + 1;
+        for (; close < text.size(); ++close)
+        {
+            const char c = text[close];
+            if (c == ')' && depth == 0) break;
+            if (c == '(' || c == '<' || c == '[') ++depth;
+            if ((c == ')' || c == '>' || c == ']') && depth > 0) --depth;
+            if (c == ',' && depth == 0)
+                parameters.emplace_back();
+            else
+                parameters.back() += c;
+        }
+        // Only a definition: the list is followed by a semantic at most, then the body.
+        size_t after = close + 1;
+        while (after < text.size() && text[after] != '{' && text[after] != ';' && text[after] != '}')
+            ++after;
+        if (close >= text.size() || after >= text.size() || text[after] != '{') continue;
+        const bool empty = parameters.size() == 1 && parameters[0].find_first_not_of(" \t\r\n") == std::string::npos;
+        if (empty) continue;
+        for (const std::string& parameter : parameters)
+            if (!named(parameter, parameters.size() == 1))
+                return "error: every parameter of the entry point '" + entry + "' needs a name\n";
+    }
+    return std::string();
+}
+
+// The front end also fails on some broken declarations of the global scope: a name declared twice (which the shader
+// models refuse as a redefinition), a declaration it reads past an error (a missing operator or bracket in an
+// array size, a second name without a comma), and brackets that close others than they opened. The text is the
+// preprocessed source.
+std::string DeclarationError(const std::string& text)
+{
+    struct Token
+    {
+        std::string text;
+        bool operand; // an identifier or a number
+    };
+    std::vector<Token> tokens;
+    auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string open;
+    for (size_t i = 0; i < text.size();)
+    {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c)))
+        {
+            ++i;
+            continue;
+        }
+        // Directives the preprocessing keeps (#extension, #pragma, #line) run to the end of their line.
+        if (c == '#')
+        {
+            i = std::min(text.find('\n', i), text.size());
+            continue;
+        }
+        if (c == '"')
+        {
+            const size_t end = text.find('"', i + 1);
+            i = end == std::string::npos ? text.size() : end + 1;
+            tokens.push_back({"\"\"", true});
+            continue;
+        }
+        size_t end = i + 1;
+        if (alpha(c))
+            while (end < text.size() && (alpha(text[end]) || digit(text[end])))
+                ++end;
+        else if (digit(c) || (c == '.' && i + 1 < text.size() && digit(text[i + 1])))
+        {
+            // A number as the front end reads it: digits, a fraction and an exponent, one suffix letter.
+            const bool hex = c == '0' && end < text.size() && (text[end] == 'x' || text[end] == 'X');
+            if (hex) ++end;
+            while (end < text.size() && (digit(text[end]) || text[end] == '.' ||
+                                         (hex && std::isxdigit(static_cast<unsigned char>(text[end]))) ||
+                                         (!hex && (text[end] == 'e' || text[end] == 'E') && end + 1 < text.size() &&
+                                          (digit(text[end + 1]) || text[end + 1] == '-' || text[end + 1] == '+'))))
+                end += !hex && (text[end] == 'e' || text[end] == 'E') ? 2 : 1;
+            if (end < text.size() && std::strchr("fFhHlLuU", text[end]) != nullptr) ++end;
+        }
+        const std::string t = text.substr(i, end - i);
+        i = end;
+        if (t == "(" || t == "[" || t == "{") open += t[0];
+        if (t == ")" || t == "]" || t == "}")
+        {
+            const char expected = t == ")" ? '(' : t == "]" ? '[' : '{';
+            if (open.empty() || open.back() != expected) return "error: '" + t + "' closes no bracket of its kind\n";
+            open.pop_back();
+        }
+        tokens.push_back({t, alpha(t[0]) || digit(t[0]) || t[0] == '.'});
+    }
+    if (!open.empty()) return std::string("error: a '") + open.back() + "' is never closed\n";
+
+    static const std::set<std::string> kModifiers = {
+        "uniform",      "static",      "const",  "extern",   "shared",          "volatile",      "precise", "row_major",
+        "column_major", "groupshared", "linear", "centroid", "nointerpolation", "noperspective", "inline"};
+    std::set<std::string> declared, structures;
+    // The statements of the global scope, one at a time: a declaration, a function or a structure.
+    for (size_t at = 0; at < tokens.size();)
+    {
+        size_t end = at, call = 0;
+        int depth = 0, angle = 0;
+        bool function = false, list = false, named = false;
+        for (; end < tokens.size(); ++end)
+        {
+            const std::string& t = tokens[end].text;
+            if (depth == 0 && t == ";") break;
+            if (depth == 0 && (t == ":" || t == "=")) named = true;
+            // Template arguments of a type hold commas of their own.
+            if (depth == 0 && !named && (t == "<" || t == ">")) angle += t == "<" ? 1 : -1;
+            if (depth == 0 && angle <= 0 && t == "," && !function) list = true;
+            if (depth == 0 && t == "(" && end > at && tokens[end - 1].operand && !function && !named)
+            {
+                // A function named in a list of variables (a missing semicolon before it).
+                if (list) return "error: a function is declared in a list of variables\n";
+                function = true;
+                call = end;
+            }
+            if (t == "(" || t == "[" || t == "{") ++depth;
+            if (t == ")" || t == "]" || t == "}") --depth;
+            // A function's body ends it without a semicolon.
+            if (depth == 0 && t == "}" && function) break;
+        }
+        const size_t first = at, last = std::min(end, tokens.size());
+        at = last + 1;
+        size_t k = first;
+        while (k < last && kModifiers.count(tokens[k].text))
+            ++k;
+        if (k >= last) continue;
+        const std::string& kind = tokens[k].text;
+        if (kind == "typedef" || kind == "cbuffer" || kind == "tbuffer" || kind == "namespace") continue;
+        if (kind == "struct")
+        {
+            if (k + 1 < last && tokens[k + 1].operand) structures.insert(tokens[k + 1].text);
+            // The declarators follow the body.
+            while (k < last && tokens[k].text != "{")
+                ++k;
+            for (int d = 0; k < last; ++k)
+            {
+                if (tokens[k].text == "{") ++d;
+                if (tokens[k].text == "}" && --d == 0) break;
+            }
+            ++k;
+        }
+        else
+        {
+            ++k;
+            // The type's template arguments.
+            if (k < last && tokens[k].text == "<")
+                for (int d = 0; k < last; ++k)
+                {
+                    if (tokens[k].text == "<") ++d;
+                    if (tokens[k].text == ">" && --d == 0)
+                    {
+                        ++k;
+                        break;
+                    }
+                }
+        }
+        // A function: its type, then its name.
+        if (function)
+        {
+            if (k + 1 != call)
+                return "error: the declaration of the function '" + tokens[call - 1].text + "' is malformed\n";
+            continue;
+        }
+        // Each declarator: a name and its array sizes, then a semantic, an annotation or a value, up to a comma.
+        while (k < last)
+        {
+            if (!tokens[k].operand) return "error: a declaration of the global scope has no name\n";
+            const std::string name = tokens[k].text;
+            if (structures.count(name)) return "error: '" + name + "' names a structure\n";
+            if (!declared.insert(name).second) return "error: '" + name + "' is declared more than once\n";
+            ++k;
+            while (k < last && tokens[k].text == "[")
+            {
+                for (++k; k < last && tokens[k].text != "]"; ++k)
+                    if (tokens[k].operand && k + 1 < last && tokens[k + 1].operand)
+                        return "error: the array size of '" + name + "' lacks an operator\n";
+                ++k;
+            }
+            if (k < last && tokens[k].operand)
+                return "error: '" + tokens[k].text + "' follows '" + name + "' without a comma\n";
+            for (int d = 0; k < last && !(d == 0 && tokens[k].text == ","); ++k)
+            {
+                const std::string& t = tokens[k].text;
+                if (t == "(" || t == "[" || t == "{") ++d;
+                if (t == ")" || t == "]" || t == "}") --d;
+            }
+            ++k;
+        }
     }
     return std::string();
 }
@@ -1010,6 +1265,9 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
             return fail(expanderLog.empty() ? "HLSL preprocessing failed" : expanderLog);
         }
         if (const std::string nesting = NestingError(expanded); !nesting.empty()) return fail(nesting);
+        if (const std::string unnamed = EntryParameterError(expanded, entryPoint); !unnamed.empty())
+            return fail(unnamed);
+        if (const std::string declaration = DeclarationError(expanded); !declaration.empty()) return fail(declaration);
     }
     const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
     std::string log = front.getInfoLog();
