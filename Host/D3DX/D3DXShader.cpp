@@ -13,12 +13,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -818,6 +823,8 @@ std::string DeclarationError(const std::string& text)
                 end += !hex && (text[end] == 'e' || text[end] == 'E') ? 2 : 1;
             if (end < text.size() && std::strchr("fFhHlLuU", text[end]) != nullptr) ++end;
         }
+        else if ((c == '+' || c == '-') && end < text.size() && text[end] == c)
+            ++end;
         const std::string t = text.substr(i, end - i);
         i = end;
         if (t == "(" || t == "[" || t == "{") open += t[0];
@@ -827,9 +834,27 @@ std::string DeclarationError(const std::string& text)
             if (open.empty() || open.back() != expected) return "error: '" + t + "' closes no bracket of its kind\n";
             open.pop_back();
         }
-        tokens.push_back({t, alpha(t[0]) || digit(t[0]) || t[0] == '.'});
+        tokens.push_back({t, alpha(t[0]) || digit(t[0]) || (t[0] == '.' && t.size() > 1)});
     }
     if (!open.empty()) return std::string("error: a '") + open.back() + "' is never closed\n";
+
+    // Increments and decrements of what is no variable (a number, a bracketed expression, a constructor) or of a
+    // structure: the front end fails on them.
+    std::set<std::string> structureTypes, structureValues;
+    for (size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (tokens[k].text == "struct" && tokens[k + 1].operand) structureTypes.insert(tokens[k + 1].text);
+    for (size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (structureTypes.count(tokens[k].text) && tokens[k + 1].operand) structureValues.insert(tokens[k + 1].text);
+    for (size_t k = 1; k < tokens.size(); ++k)
+    {
+        const std::string& t = tokens[k].text;
+        if (t != "++" && t != "--") continue;
+        const Token& before = tokens[k - 1];
+        const bool number = !before.text.empty() && (digit(before.text[0]) || before.text[0] == '.');
+        if (number || before.text == ")" || before.text == "true" || before.text == "false" ||
+            structureValues.count(before.text) || (k + 1 < tokens.size() && structureValues.count(tokens[k + 1].text)))
+            return "error: '" + t + "' needs a variable of a number type\n";
+    }
 
     static const std::set<std::string> kModifiers = {
         "uniform",      "static",      "const",  "extern",   "shared",          "volatile",      "precise", "row_major",
@@ -1268,6 +1293,31 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
         if (const std::string unnamed = EntryParameterError(expanded, entryPoint); !unnamed.empty())
             return fail(unnamed);
         if (const std::string declaration = DeclarationError(expanded); !declaration.empty()) return fail(declaration);
+    }
+    {
+        // The front end still fails on some broken sources that no check above knows (an increment of an unknown
+        // name inside a constructor): a copy of the process parses the source first, and a source it fails on is
+        // refused.
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+                std::signal(signal, SIG_DFL);
+            glslang::TShader trial(language);
+            prepare(trial);
+            trial.setEnvTargetHlslFunctionality1();
+            trial.setShiftBinding(glslang::EResSampler, kExplicitSamplerShift);
+            trial.setShiftBinding(glslang::EResTexture, kExplicitSamplerShift);
+            trial.parse(GetDefaultResources(), 100, false, messages);
+            _exit(0);
+        }
+        int status = 0;
+        if (child > 0)
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        if (child > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            return fail("error: the HLSL front end failed on this source\n");
     }
     const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
     std::string log = front.getInfoLog();

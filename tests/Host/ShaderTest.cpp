@@ -245,8 +245,9 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 // Broken sources on which the front end failed and the process ended (a corrupt or crafted container) are refused
 // with a message: an entry point's parameter without a name, a global name declared twice (which the shader
 // models refuse as a redefinition), a second name without a comma, an array size without an operator, brackets
-// closed by another kind, a function in a list of variables, a variable named as a structure, and a control
-// character. Sources that declare the same things soundly still compile.
+// closed by another kind, a function in a list of variables, a variable named as a structure, a control character,
+// and an increment of what is no variable or of a structure. Sources that declare the same things soundly still
+// compile.
 TEST(ShaderCompile, BrokenDeclarationsAreRefusedNotACrash)
 {
     const char* entry = "float4 main(float4 c : COLOR0) : COLOR0 { return c; }\n";
@@ -274,6 +275,11 @@ TEST(ShaderCompile, BrokenDeclarationsAreRefusedNotACrash)
          "the declaration of the function 'main' is malformed"},
         {std::string("struct S { float a; }; bool S;\n") + entry, "'S' names a structure"},
         {std::string("float4 m[3]; out bool \x12 bb;\n") + entry, "the source holds a control character"},
+        {"float4 main(float4 c : COLOR0) : COLOR0 { return float4((c + 1)++); }",
+         "'++' needs a variable of a number type"},
+        {"float4 main(float4 c : COLOR0) : COLOR0 { return float4(1.0f++, 1, 1, 1); }", "'++' needs a variable"},
+        {"struct S { float4 p; }; float4 main(S i : TEXCOORD0) : COLOR0 { return float4(i--.p.xyz, 1); }",
+         "'--' needs a variable"},
     };
     for (const Case& c : broken)
         for (const char* profile : {"ps_3_0", "vs_3_0"})
@@ -291,6 +297,9 @@ TEST(ShaderCompile, BrokenDeclarationsAreRefusedNotACrash)
         "float4 main(float4 c : COLOR0) : COLOR0\n"
         "{ return c * u_t.c + u_p[1].c * a[3] + v * b * k[1] + m[0] + tex2D(s, c.xy) + f(1.5e-3f) + g(u_t); }",
         "float4 main(void) : COLOR0 { float m[3]; float n[0x2]; m[0] = .5; n[1] = 2; return m[0] + n[1]; }",
+        "float4 main(float4 c : COLOR0) : COLOR0\n"
+        "{ float4 r = c; int n = 0; float a[3]; a[1] = 1; a[1]++; --a[2]; r.x++; ++r.y; n++; return r + n - -1 - --n; "
+        "}",
         "typedef float4 colour; colour u; float4 a = float4(1, 2, 3, 4), z;\n"
         "float4 main(vector<float, 2> u2 : TEXCOORD0, in float4 c[2] : COLOR0) : COLOR0 { return u + a + z + c[1]; }",
     };
@@ -299,6 +308,21 @@ TEST(ShaderCompile, BrokenDeclarationsAreRefusedNotACrash)
         Compiled out;
         Compile(source, "ps_3_0", &out);
         EXPECT_EQ(out.result, D3D_OK) << source << "\n" << out.Errors();
+    }
+}
+
+// A source the front end fails on that no check knows (an increment of a name never declared, inside a
+// constructor) is refused with a message, where the process ended.
+TEST(ShaderCompile, ASourceTheFrontEndFailsOnIsRefusedNotACrash)
+{
+    for (const char* source : {"float4 main(float4 c : COLOR0) : COLOR0 { return float4(q++, 1, 1, 1); }",
+                               "float4 main(float4 c : COLOR0) : COLOR0 { return float4(q--.xyz, 1); }"})
+    {
+        Compiled out;
+        Compile(source, "ps_3_0", &out);
+        EXPECT_EQ(out.result, D3DXERR_INVALIDDATA) << source;
+        EXPECT_EQ(out.code, nullptr) << source;
+        EXPECT_NE(out.Errors().find("the HLSL front end failed on this source"), std::string::npos) << out.Errors();
     }
 }
 
@@ -640,3 +664,4 @@ float4 main(PixelShaderInput input) : SV_TARGET { return input.colour.bgra * tex
     vertex->Release();
     pixel->Release();
 }
+
