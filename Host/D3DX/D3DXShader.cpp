@@ -540,9 +540,47 @@ std::string Translation::Wrap(const std::string& glsl) const
     const size_t versionEnd = s.find('\n');
     if (m_bSamplerArray && s.compare(0, 8, "#version") == 0 && versionEnd != std::string::npos)
         s.insert(versionEnd + 1, "#ifdef GL_ARB_gpu_shader5\n#extension GL_ARB_gpu_shader5 : enable\n#endif\n");
+    // The stages meet in registers of four components, as Direct3D 9 passes them: a pixel shader may read fewer or
+    // more components of a semantic than the vertex shader wrote, which GLSL refuses to link. Each float varying
+    // of one to four components becomes a private value of its own type, copied to or from a four-component
+    // varying (unwritten components 0, the fourth 1).
+    std::string copies;
+    {
+        static const char* const kTypes[] = {"float", "vec2", "vec3", "vec4"};
+        static const char* const kPads[] = {", 0.0, 0.0, 1.0)", ", 0.0, 1.0)", ", 1.0)", ")"};
+        static const char* const kParts[] = {".x", ".xy", ".xyz", ""};
+        const std::string direction = m_Stage == GLSHADER_VERTEX ? "out " : "in ";
+        std::string rewritten;
+        size_t line = 0;
+        while (line < s.size())
+        {
+            size_t end = s.find('\n', line);
+            end = end == std::string::npos ? s.size() : end + 1;
+            std::string text = s.substr(line, end - line);
+            line = end;
+            for (int n = 0; n < 4; ++n)
+            {
+                // A declaration of its own line, without qualifiers or array size: "in vec3 vt_v_COLOR0;".
+                const std::string head = direction + kTypes[n] + " ";
+                const size_t semi = text.find(';');
+                if (text.compare(0, head.size() + 5, head + "vt_v_") != 0 || semi == std::string::npos) continue;
+                const std::string name = text.substr(head.size(), semi - head.size());
+                if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") !=
+                    std::string::npos)
+                    break;
+                const std::string shared = "vt_io_" + name.substr(5);
+                text = std::string(kTypes[n]) + " " + name + ";\n" + direction + "vec4 " + shared + ";\n";
+                copies += m_Stage == GLSHADER_VERTEX ? "    " + shared + " = vec4(" + name + kPads[n] + ";\n"
+                                                     : "    " + name + " = " + shared + kParts[n] + ";\n";
+                break;
+            }
+            rewritten += text;
+        }
+        s = rewritten;
+    }
     if (m_Stage == GLSHADER_VERTEX)
     {
-        s += "\nuniform vec2 vt_HostPixelOffset;\n\nvoid main()\n{\n    vt_host_main();\n";
+        s += "\nuniform vec2 vt_HostPixelOffset;\n\nvoid main()\n{\n    vt_host_main();\n" + copies;
         if (m_bPositionOutput) s += "    gl_Position = vt_v_POSITION0;\n";
         s += "    vec4 p = gl_Position;\n"
              "    p.x += vt_HostPixelOffset.x * p.w;\n"
@@ -550,7 +588,8 @@ std::string Translation::Wrap(const std::string& glsl) const
              "    gl_Position = vec4(p.x, -p.y, p.z * 2.0 - p.w, p.w);\n}\n";
         return s;
     }
-    s += "\nuniform int vt_HostAlphaFunc;\nuniform float vt_HostAlphaRef;\n\nvoid main()\n{\n    vt_host_main();\n";
+    s += "\nuniform int vt_HostAlphaFunc;\nuniform float vt_HostAlphaRef;\n\nvoid main()\n{\n" + copies +
+         "    vt_host_main();\n";
     if (m_bColourOutput)
         s += "    float a = floor(clamp(vt_o_COLOR0.a, 0.0, 1.0) * 255.0 + 0.5);\n"
              "    float ref = vt_HostAlphaRef;\n"

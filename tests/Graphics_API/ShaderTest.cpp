@@ -1394,3 +1394,41 @@ VSOut main(VSIn i)
     Call("shader_reset", {});
     VertexCalls::CleanUp();
 }
+
+// The two stages of a shader meet in registers of four components: a pixel shader that reads fewer or more
+// components of a semantic than its vertex shader wrote (a float3 colour, a float4 texture coordinate) draws, where
+// the pair did not link and drew nothing.
+TEST_F(ShaderTest, StagesMeetWhateverComponentsEachDeclares)
+{
+    const char* narrowOutputs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float3 col : COLOR0; float2 uv : TEXCOORD0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.col.rgb;
+    o.uv = float2(1.0, 0.0);
+    return o;
+}
+)";
+    const char* narrowColour = "float4 main(float3 col : COLOR0) : COLOR0 { return float4(col, 1.0); }";
+    const char* wideInputs =
+        "float4 main(float4 col : COLOR0, float4 uv : TEXCOORD0) : COLOR0 { return float4(uv.x, uv.y, col.b, 1.0); }";
+    Load({MakeShader("sh_narrow_colour", kVertex, narrowColour),
+          MakeShader("sh_wide_inputs", narrowOutputs, wideInputs),
+          MakeShader("sh_narrow_both", narrowOutputs, narrowColour)});
+    struct Case
+    {
+        int32_t shader;
+        uint32_t colour;
+    } cases[] = {{0, 0xFF0000FFu}, {1, 0xFFFF00FFu}, {2, 0xFF0000FFu}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Shader_Data(c.shader)->errorText, nullptr) << Shader_Data(c.shader)->errorText;
+        Call("shader_set", {R(c.shader)});
+        Draw_SetColour(0xFF0000); // blue
+        EXPECT_EQ(DrawnColour(), c.colour) << Shader_Data(c.shader)->name;
+    }
+}
