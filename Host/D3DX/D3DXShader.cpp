@@ -543,7 +543,7 @@ std::string Translation::Wrap(const std::string& glsl) const
     // The stages meet in registers of four components, as Direct3D 9 passes them: a pixel shader may read fewer or
     // more components of a semantic than the vertex shader wrote, which GLSL refuses to link. Each float varying
     // of one to four components becomes a private value of its own type, copied to or from a four-component
-    // varying (unwritten components 0, the fourth 1).
+    // varying (unwritten components 0, the fourth 1). A pixel shader's VPOS is the pixel's position.
     std::string copies;
     {
         static const char* const kTypes[] = {"float", "vec2", "vec3", "vec4"};
@@ -569,6 +569,13 @@ std::string Translation::Wrap(const std::string& glsl) const
                     std::string::npos)
                     break;
                 const std::string shared = "vt_io_" + name.substr(5);
+                if (m_Stage == GLSHADER_PIXEL && name == "vt_v_VPOS0")
+                {
+                    // The pixel's position in the target: Direct3D 9 puts pixel centres on whole numbers.
+                    text = std::string(kTypes[n]) + " " + name + ";\n";
+                    copies += "    " + name + " = (gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0))" + kParts[n] + ";\n";
+                    break;
+                }
                 text = std::string(kTypes[n]) + " " + name + ";\n" + direction + "vec4 " + shared + ";\n";
                 copies += m_Stage == GLSHADER_VERTEX ? "    " + shared + " = vec4(" + name + kPads[n] + ";\n"
                                                      : "    " + name + " = " + shared + kParts[n] + ";\n";

@@ -1432,3 +1432,19 @@ VSOut main(VSIn i)
         EXPECT_EQ(DrawnColour(), c.colour) << Shader_Data(c.shader)->name;
     }
 }
+
+// A pixel shader's VPOS is the position of the pixel in the target, whole numbers at pixel centres and rows from the
+// top, where it was read as an interpolated value that nothing wrote (0).
+TEST_F(ShaderTest, VposIsThePixelsPositionInTheTarget)
+{
+    Load({MakeShader(
+        "sh_vpos", kVertex,
+        "float4 main(float2 vpos : VPOS) : COLOR0 { return float4(vpos.x / 255.0, vpos.y / 255.0, 0, 1); }")});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    Call("shader_set", {R(0)});
+    ClearTo(0xFF000000u);
+    Draw_Rectangle(0, 0, kWidth - 1, kHeight - 1, false);
+    const auto pixels = ReadBack();
+    for (const auto& [x, y] : {std::pair{0, 0}, {10, 20}, {63, 47}})
+        EXPECT_EQ(At(pixels, x, y), 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8) << x << ", " << y;
+}
