@@ -488,40 +488,64 @@ bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource
 
 void Translation::StageInputsOutputs(spvc_compiler compiler, spvc_resources resources)
 {
+    // The variables of a list in the order of their locations (the order of declaration), each named by its
+    // semantic: the elements of an array after the first, which carry the array's semantic, take the next indices,
+    // as Direct3D 9 gives them the registers that follow.
+    auto ordered = [compiler](const spvc_reflected_resource* list, size_t count)
+    {
+        std::vector<std::pair<Semantic, spvc_variable_id>> out;
+        std::vector<size_t> order(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b)
+                         {
+                             return spvc_compiler_get_decoration(compiler, list[a].id, SpvDecorationLocation) <
+                                    spvc_compiler_get_decoration(compiler, list[b].id, SpvDecorationLocation);
+                         });
+        std::set<std::string> taken;
+        for (size_t i : order)
+        {
+            Semantic s =
+                ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
+            while (!s.base.empty() && taken.count(s.Name()))
+                ++s.index;
+            taken.insert(s.Name());
+            out.emplace_back(s, list[i].id);
+        }
+        return out;
+    };
     const spvc_reflected_resource* list = nullptr;
     size_t count = 0;
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (const auto& [s, id] : ordered(list, count))
     {
-        Semantic s =
-            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
-        spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+        spvc_compiler_unset_decoration(compiler, id, SpvDecorationLocation);
         if (m_Stage == GLSHADER_VERTEX)
         {
             // Vertex inputs are bound to the attribute slots of their declaration usage when linked.
-            const std::string name = "vt_in" + std::to_string(i);
-            spvc_compiler_set_name(compiler, list[i].id, name.c_str());
+            const std::string name = "vt_in" + std::to_string(i++);
+            spvc_compiler_set_name(compiler, id, name.c_str());
             if (int usage = DeclarationUsage(s.base); usage >= 0)
                 m_Code.inputs.push_back({name, static_cast<uint32_t>(usage), s.index});
         }
         else
-            spvc_compiler_set_name(compiler, list[i].id, ("vt_v_" + s.Name()).c_str());
+            spvc_compiler_set_name(compiler, id, ("vt_v_" + s.Name()).c_str());
     }
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
-    for (size_t i = 0; i < count; ++i)
+    for (const auto& [s, id] : ordered(list, count))
     {
-        Semantic s =
-            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
         if (m_Stage == GLSHADER_VERTEX)
         {
-            spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
-            spvc_compiler_set_name(compiler, list[i].id, ("vt_v_" + s.Name()).c_str());
+            spvc_compiler_unset_decoration(compiler, id, SpvDecorationLocation);
+            spvc_compiler_set_name(compiler, id, ("vt_v_" + s.Name()).c_str());
             if (IsPosition(s)) m_bPositionOutput = true;
         }
         else if (s.base == "COLOR" || s.base == "SV_TARGET")
         {
-            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, s.index);
-            spvc_compiler_set_name(compiler, list[i].id, ("vt_o_COLOR" + std::to_string(s.index)).c_str());
+            spvc_compiler_set_decoration(compiler, id, SpvDecorationLocation, s.index);
+            spvc_compiler_set_name(compiler, id, ("vt_o_COLOR" + std::to_string(s.index)).c_str());
             if (s.index == 0) m_bColourOutput = true;
         }
     }
@@ -560,25 +584,45 @@ std::string Translation::Wrap(const std::string& glsl) const
             line = end;
             for (int n = 0; n < 4; ++n)
             {
-                // A declaration of its own line, without qualifiers or array size: "in vec3 vt_v_COLOR0;".
+                // A declaration of its own line, without qualifiers: "in vec3 vt_v_COLOR0;", or of an array whose
+                // elements take the semantic's index and those after it: "in vec4 vt_v_TEXCOORD1[2];".
                 const std::string head = direction + kTypes[n] + " ";
                 const size_t semi = text.find(';');
                 if (text.compare(0, head.size() + 5, head + "vt_v_") != 0 || semi == std::string::npos) continue;
-                const std::string name = text.substr(head.size(), semi - head.size());
+                std::string name = text.substr(head.size(), semi - head.size());
+                int elements = 0;
+                if (const size_t bracket = name.find('['); bracket != std::string::npos && name.back() == ']')
+                {
+                    const std::string length = name.substr(bracket + 1, name.size() - bracket - 2);
+                    if (length.empty() || length.size() > 2 ||
+                        length.find_first_not_of("0123456789") != std::string::npos)
+                        break;
+                    elements = std::stoi(length);
+                    name.resize(bracket);
+                }
                 if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") !=
                     std::string::npos)
                     break;
-                const std::string shared = "vt_io_" + name.substr(5);
-                if (m_Stage == GLSHADER_PIXEL && name == "vt_v_VPOS0")
+                if (m_Stage == GLSHADER_PIXEL && name == "vt_v_VPOS0" && elements == 0)
                 {
                     // The pixel's position in the target: Direct3D 9 puts pixel centres on whole numbers.
                     text = std::string(kTypes[n]) + " " + name + ";\n";
                     copies += "    " + name + " = (gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0))" + kParts[n] + ";\n";
                     break;
                 }
-                text = std::string(kTypes[n]) + " " + name + ";\n" + direction + "vec4 " + shared + ";\n";
-                copies += m_Stage == GLSHADER_VERTEX ? "    " + shared + " = vec4(" + name + kPads[n] + ";\n"
-                                                     : "    " + name + " = " + shared + kParts[n] + ";\n";
+                const size_t digits = name.find_last_not_of("0123456789") + 1;
+                const std::string base = "vt_io_" + name.substr(5, digits - 5);
+                const int first = digits < name.size() ? std::stoi(name.substr(digits)) : 0;
+                text = std::string(kTypes[n]) + " " + name + (elements ? "[" + std::to_string(elements) + "]" : "") +
+                       ";\n";
+                for (int e = 0; e < std::max(elements, 1); ++e)
+                {
+                    const std::string shared = base + std::to_string(first + e);
+                    const std::string own = elements ? name + "[" + std::to_string(e) + "]" : name;
+                    text += direction + "vec4 " + shared + ";\n";
+                    copies += m_Stage == GLSHADER_VERTEX ? "    " + shared + " = vec4(" + own + kPads[n] + ";\n"
+                                                         : "    " + own + " = " + shared + kParts[n] + ";\n";
+                }
                 break;
             }
             rewritten += text;

@@ -1448,3 +1448,33 @@ TEST_F(ShaderTest, VposIsThePixelsPositionInTheTarget)
     for (const auto& [x, y] : {std::pair{0, 0}, {10, 20}, {63, 47}})
         EXPECT_EQ(At(pixels, x, y), 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8) << x << ", " << y;
 }
+
+// An array of values passed between the stages takes its semantic's index and the ones after it, element by element,
+// on either side: a vertex shader's array reaches a pixel shader's separate values and its array, where the
+// elements after the first reached nothing.
+TEST_F(ShaderTest, AnArrayPassedBetweenTheStagesTakesTheIndicesAfterItsSemantic)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 t[2] : TEXCOORD1; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.t[0] = float4(1, 0, 0, 1);
+    o.t[1] = float4(0, 1, 0, 1);
+    return o;
+}
+)";
+    const char* ps =
+        "float4 main(float4 a : TEXCOORD1, float4 b : TEXCOORD2) : COLOR0 { return float4(a.x, b.y, 0, 1); }";
+    const char* ps2 = "float4 main(float4 t[2] : TEXCOORD1) : COLOR0 { return float4(t[0].x, t[1].y, 0, 1); }";
+    Load({MakeShader("sh_separate", vs, ps), MakeShader("sh_array", vs, ps2)});
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(Shader_Data(i)->errorText, nullptr) << Shader_Data(i)->errorText;
+        Call("shader_set", {R(i)});
+        EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << Shader_Data(i)->name;
+    }
+}
