@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -1401,11 +1403,25 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
             trial.parse(GetDefaultResources(), 100, false, messages);
             _exit(0);
         }
+        // A copy that has not finished its parse in ten seconds is taken as failed: the load does not wait on it.
         int status = 0;
         if (child > 0)
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            pid_t done = 0;
+            while ((done = waitpid(child, &status, WNOHANG)) == 0 || (done < 0 && errno == EINTR))
             {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    kill(child, SIGKILL);
+                    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+                    {
+                    }
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
+        }
         if (child > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
             return fail("error: the HLSL front end failed on this source\n");
     }
