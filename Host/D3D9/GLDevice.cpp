@@ -1331,19 +1331,24 @@ HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t
     if (!(UsesShaders() ? ApplyShaderProgram() : ApplyProgram(decl->m_bPretransformed)))
         return D3DERR_DRIVERINTERNALERROR;
 
-    GLuint& vao = decl->m_VertexArrays[stride];
+    const std::vector<uint32_t>& otherInputs = ShaderOtherInputs();
+    GLuint& vao = decl->m_VertexArrays[{stride, otherInputs}];
     if (!vao)
     {
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
-        for (GLuint slot = 0; slot < ATTR_COUNT; ++slot)
+        auto point = [stride](GLuint location, const GLAttribute& a)
         {
-            const GLAttribute& a = decl->m_Attributes[slot];
-            if (!a.enabled) continue;
-            glEnableVertexAttribArray(slot);
-            glVertexAttribPointer(slot, a.size, a.type, a.normalised, static_cast<GLsizei>(stride),
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, a.size, a.type, a.normalised, static_cast<GLsizei>(stride),
                                   reinterpret_cast<const void*>(static_cast<uintptr_t>(a.offset)));
-        }
+        };
+        for (GLuint slot = 0; slot < ATTR_COUNT; ++slot)
+            if (decl->m_Attributes[slot].enabled) point(slot, decl->m_Attributes[slot]);
+        // An input the declaration has no element for reads the location's constant value, as a slot does.
+        for (size_t i = 0; i < otherInputs.size(); ++i)
+            if (auto found = decl->m_OtherAttributes.find(otherInputs[i]); found != decl->m_OtherAttributes.end())
+                point(static_cast<GLuint>(ATTR_COUNT + i), found->second);
     }
     if (m_BoundVertexArray != vao)
     {

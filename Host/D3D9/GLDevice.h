@@ -189,6 +189,16 @@ enum GLAttributeSlot
     ATTR_PSIZE,
     ATTR_COUNT
 };
+// The locations after the fixed slots, up to the 16 every device has: vertex inputs of a shader whose usage no
+// slot takes (a third texture coordinate, fog, a second normal) each get one, fed from the declaration element
+// of their usage and usage index.
+constexpr uint32_t GL_ATTRIBUTE_LOCATIONS = 16;
+constexpr uint32_t GL_OTHER_INPUTS = GL_ATTRIBUTE_LOCATIONS - ATTR_COUNT;
+// The key of a usage and usage index among those inputs and elements.
+constexpr uint32_t GL_UsageKey(uint32_t usage, uint32_t index)
+{
+    return usage << 8 | index;
+}
 
 // The attribute slot of a declaration element or shader input of the usage and usage index; -1 for one that no
 // slot takes.
@@ -214,7 +224,11 @@ public:
     uint32_t m_Stride = 0; // bytes covered by the elements
     std::vector<D3DVERTEXELEMENT9> m_Elements;
     std::array<GLAttribute, ATTR_COUNT> m_Attributes{};
-    std::map<uint32_t, GLuint> m_VertexArrays; // by stride, over the device's stream buffer
+    // Elements of a usage that no slot takes, by their usage key: only a shader's input reads them.
+    std::map<uint32_t, GLAttribute> m_OtherAttributes;
+    // Over the device's stream buffer, by stride and the usage keys of the shader inputs at the locations after
+    // the fixed slots (none without a shader).
+    std::map<std::pair<uint32_t, std::vector<uint32_t>>, GLuint> m_VertexArrays;
     ULONG m_Refs = 1;
 };
 
@@ -345,6 +359,8 @@ private:
     bool ApplyProgram(bool pretransformed);
     GLShaderState& Shaders();
     bool UsesShaders() const;
+    // The bound vertex shader's inputs at the locations after the fixed slots; none without shaders.
+    const std::vector<uint32_t>& ShaderOtherInputs() const;
     bool ApplyShaderProgram();
     void ResetShaderState();
     void FreeShaderState();

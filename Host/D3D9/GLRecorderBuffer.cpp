@@ -97,7 +97,9 @@ HRESULT GLDevice::DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DP
     ApplyViewport();
     ApplyRasterState();
     ApplyTextures();
-    if (!ApplyProgram(decl->m_bPretransformed)) return D3DERR_DRIVERINTERNALERROR;
+    // A recorded model draws through the shaders bound, as every other draw does.
+    if (!(UsesShaders() ? ApplyShaderProgram() : ApplyProgram(decl->m_bPretransformed)))
+        return D3DERR_DRIVERINTERNALERROR;
 
     if (!buffer->m_VertexArray || buffer->m_pLayoutDeclaration != decl || buffer->m_LayoutStride != stride)
     {

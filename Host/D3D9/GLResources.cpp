@@ -704,7 +704,11 @@ GLVertexDeclaration::GLVertexDeclaration(GLDevice* device, const D3DVERTEXELEMEN
         a.offset = e.Offset;
         m_Stride = std::max(m_Stride, static_cast<uint32_t>(e.Offset) + bytes);
         int slot = GL_AttributeSlot(e.Usage, e.UsageIndex);
-        if (slot < 0) continue;
+        if (slot < 0)
+        {
+            m_OtherAttributes.try_emplace(GL_UsageKey(e.Usage, e.UsageIndex), a);
+            continue;
+        }
         m_Attributes[static_cast<size_t>(slot)] = a;
         if (e.Usage == D3DDECLUSAGE_POSITIONT) m_bPretransformed = true;
         if (e.Usage == D3DDECLUSAGE_NORMAL) m_bHasNormal = true;
@@ -718,7 +722,7 @@ void GLVertexDeclaration::Orphan()
     if (m_pDevice)
     {
         m_pDevice->MakeCurrent();
-        for (auto& [stride, vao] : m_VertexArrays)
+        for (auto& [layout, vao] : m_VertexArrays)
             glDeleteVertexArrays(1, &vao);
         m_pDevice->Unregister(this);
     }

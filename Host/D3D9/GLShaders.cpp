@@ -188,7 +188,17 @@ bool GLShaderObject::Compile()
     glCompileShader(m_Shader);
     GLint ok = 0;
     glGetShaderiv(m_Shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
+    if (ok)
+    {
+        for (const GLShaderInput& in : m_Code.inputs)
+        {
+            const uint32_t key = GL_UsageKey(in.usage, in.usageIndex);
+            if (GL_AttributeSlot(in.usage, in.usageIndex) < 0 && m_OtherInputs.size() < GL_OTHER_INPUTS &&
+                std::find(m_OtherInputs.begin(), m_OtherInputs.end(), key) == m_OtherInputs.end())
+                m_OtherInputs.push_back(key);
+        }
+        return true;
+    }
     return Host_SetError("translated %s shader failed to compile:\n%s",
                          m_Code.stage == GLSHADER_VERTEX ? "vertex" : "pixel", GLHost_ShaderLog(m_Shader).c_str());
 }
@@ -342,6 +352,12 @@ bool GLDevice::UsesShaders() const
     return m_pShaderState && m_pShaderState->vertexShader && m_pShaderState->pixelShader;
 }
 
+const std::vector<uint32_t>& GLDevice::ShaderOtherInputs() const
+{
+    static const std::vector<uint32_t> kNone;
+    return UsesShaders() ? m_pShaderState->vertexShader->m_OtherInputs : kNone;
+}
+
 bool GLDevice::ApplyShaderProgram()
 {
     GLShaderState& st = *m_pShaderState;
@@ -353,9 +369,15 @@ bool GLDevice::ApplyShaderProgram()
         GLuint program = glCreateProgram();
         glAttachShader(program, shaders[0]->m_Shader);
         glAttachShader(program, shaders[1]->m_Shader);
+        const std::vector<uint32_t>& others = shaders[0]->m_OtherInputs;
         for (const GLShaderInput& in : shaders[0]->m_Code.inputs)
-            if (int slot = GL_AttributeSlot(in.usage, in.usageIndex); slot >= 0)
-                glBindAttribLocation(program, static_cast<GLuint>(slot), in.name.c_str());
+        {
+            int location = GL_AttributeSlot(in.usage, in.usageIndex);
+            const auto other = std::find(others.begin(), others.end(), GL_UsageKey(in.usage, in.usageIndex));
+            if (location < 0 && other != others.end())
+                location = static_cast<int>(ATTR_COUNT + (other - others.begin()));
+            if (location >= 0) glBindAttribLocation(program, static_cast<GLuint>(location), in.name.c_str());
+        }
         glLinkProgram(program);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);

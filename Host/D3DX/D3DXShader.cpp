@@ -13,12 +13,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -483,40 +490,64 @@ bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource
 
 void Translation::StageInputsOutputs(spvc_compiler compiler, spvc_resources resources)
 {
+    // The variables of a list in the order of their locations (the order of declaration), each named by its
+    // semantic: the elements of an array after the first, which carry the array's semantic, take the next indices,
+    // as Direct3D 9 gives them the registers that follow.
+    auto ordered = [compiler](const spvc_reflected_resource* list, size_t count)
+    {
+        std::vector<std::pair<Semantic, spvc_variable_id>> out;
+        std::vector<size_t> order(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b)
+                         {
+                             return spvc_compiler_get_decoration(compiler, list[a].id, SpvDecorationLocation) <
+                                    spvc_compiler_get_decoration(compiler, list[b].id, SpvDecorationLocation);
+                         });
+        std::set<std::string> taken;
+        for (size_t i : order)
+        {
+            Semantic s =
+                ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
+            while (!s.base.empty() && taken.count(s.Name()))
+                ++s.index;
+            taken.insert(s.Name());
+            out.emplace_back(s, list[i].id);
+        }
+        return out;
+    };
     const spvc_reflected_resource* list = nullptr;
     size_t count = 0;
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (const auto& [s, id] : ordered(list, count))
     {
-        Semantic s =
-            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
-        spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+        spvc_compiler_unset_decoration(compiler, id, SpvDecorationLocation);
         if (m_Stage == GLSHADER_VERTEX)
         {
             // Vertex inputs are bound to the attribute slots of their declaration usage when linked.
-            const std::string name = "vt_in" + std::to_string(i);
-            spvc_compiler_set_name(compiler, list[i].id, name.c_str());
+            const std::string name = "vt_in" + std::to_string(i++);
+            spvc_compiler_set_name(compiler, id, name.c_str());
             if (int usage = DeclarationUsage(s.base); usage >= 0)
                 m_Code.inputs.push_back({name, static_cast<uint32_t>(usage), s.index});
         }
         else
-            spvc_compiler_set_name(compiler, list[i].id, ("vt_v_" + s.Name()).c_str());
+            spvc_compiler_set_name(compiler, id, ("vt_v_" + s.Name()).c_str());
     }
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
-    for (size_t i = 0; i < count; ++i)
+    for (const auto& [s, id] : ordered(list, count))
     {
-        Semantic s =
-            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
         if (m_Stage == GLSHADER_VERTEX)
         {
-            spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
-            spvc_compiler_set_name(compiler, list[i].id, ("vt_v_" + s.Name()).c_str());
+            spvc_compiler_unset_decoration(compiler, id, SpvDecorationLocation);
+            spvc_compiler_set_name(compiler, id, ("vt_v_" + s.Name()).c_str());
             if (IsPosition(s)) m_bPositionOutput = true;
         }
         else if (s.base == "COLOR" || s.base == "SV_TARGET")
         {
-            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, s.index);
-            spvc_compiler_set_name(compiler, list[i].id, ("vt_o_COLOR" + std::to_string(s.index)).c_str());
+            spvc_compiler_set_decoration(compiler, id, SpvDecorationLocation, s.index);
+            spvc_compiler_set_name(compiler, id, ("vt_o_COLOR" + std::to_string(s.index)).c_str());
             if (s.index == 0) m_bColourOutput = true;
         }
     }
@@ -535,9 +566,74 @@ std::string Translation::Wrap(const std::string& glsl) const
     const size_t versionEnd = s.find('\n');
     if (m_bSamplerArray && s.compare(0, 8, "#version") == 0 && versionEnd != std::string::npos)
         s.insert(versionEnd + 1, "#ifdef GL_ARB_gpu_shader5\n#extension GL_ARB_gpu_shader5 : enable\n#endif\n");
+    // The stages meet in registers of four components, as Direct3D 9 passes them: a pixel shader may read fewer or
+    // more components of a semantic than the vertex shader wrote, which GLSL refuses to link. Each float varying
+    // of one to four components becomes a private value of its own type, copied to or from a four-component
+    // varying (unwritten components 0, the fourth 1). A pixel shader's VPOS is the pixel's position.
+    std::string copies;
+    {
+        static const char* const kTypes[] = {"float", "vec2", "vec3", "vec4"};
+        static const char* const kPads[] = {", 0.0, 0.0, 1.0)", ", 0.0, 1.0)", ", 1.0)", ")"};
+        static const char* const kParts[] = {".x", ".xy", ".xyz", ""};
+        const std::string direction = m_Stage == GLSHADER_VERTEX ? "out " : "in ";
+        std::string rewritten;
+        size_t line = 0;
+        while (line < s.size())
+        {
+            size_t end = s.find('\n', line);
+            end = end == std::string::npos ? s.size() : end + 1;
+            std::string text = s.substr(line, end - line);
+            line = end;
+            for (int n = 0; n < 4; ++n)
+            {
+                // A declaration of its own line, without qualifiers: "in vec3 vt_v_COLOR0;", or of an array whose
+                // elements take the semantic's index and those after it: "in vec4 vt_v_TEXCOORD1[2];".
+                const std::string head = direction + kTypes[n] + " ";
+                const size_t semi = text.find(';');
+                if (text.compare(0, head.size() + 5, head + "vt_v_") != 0 || semi == std::string::npos) continue;
+                std::string name = text.substr(head.size(), semi - head.size());
+                int elements = 0;
+                if (const size_t bracket = name.find('['); bracket != std::string::npos && name.back() == ']')
+                {
+                    const std::string length = name.substr(bracket + 1, name.size() - bracket - 2);
+                    if (length.empty() || length.size() > 2 ||
+                        length.find_first_not_of("0123456789") != std::string::npos)
+                        break;
+                    elements = std::stoi(length);
+                    name.resize(bracket);
+                }
+                if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") !=
+                    std::string::npos)
+                    break;
+                if (m_Stage == GLSHADER_PIXEL && name == "vt_v_VPOS0" && elements == 0)
+                {
+                    // The pixel's position in the target: Direct3D 9 puts pixel centres on whole numbers.
+                    text = std::string(kTypes[n]) + " " + name + ";\n";
+                    copies += "    " + name + " = (gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0))" + kParts[n] + ";\n";
+                    break;
+                }
+                const size_t digits = name.find_last_not_of("0123456789") + 1;
+                const std::string base = "vt_io_" + name.substr(5, digits - 5);
+                const int first = digits < name.size() ? std::stoi(name.substr(digits)) : 0;
+                text = std::string(kTypes[n]) + " " + name + (elements ? "[" + std::to_string(elements) + "]" : "") +
+                       ";\n";
+                for (int e = 0; e < std::max(elements, 1); ++e)
+                {
+                    const std::string shared = base + std::to_string(first + e);
+                    const std::string own = elements ? name + "[" + std::to_string(e) + "]" : name;
+                    text += direction + "vec4 " + shared + ";\n";
+                    copies += m_Stage == GLSHADER_VERTEX ? "    " + shared + " = vec4(" + own + kPads[n] + ";\n"
+                                                         : "    " + own + " = " + shared + kParts[n] + ";\n";
+                }
+                break;
+            }
+            rewritten += text;
+        }
+        s = rewritten;
+    }
     if (m_Stage == GLSHADER_VERTEX)
     {
-        s += "\nuniform vec2 vt_HostPixelOffset;\n\nvoid main()\n{\n    vt_host_main();\n";
+        s += "\nuniform vec2 vt_HostPixelOffset;\n\nvoid main()\n{\n    vt_host_main();\n" + copies;
         if (m_bPositionOutput) s += "    gl_Position = vt_v_POSITION0;\n";
         s += "    vec4 p = gl_Position;\n"
              "    p.x += vt_HostPixelOffset.x * p.w;\n"
@@ -545,7 +641,8 @@ std::string Translation::Wrap(const std::string& glsl) const
              "    gl_Position = vec4(p.x, -p.y, p.z * 2.0 - p.w, p.w);\n}\n";
         return s;
     }
-    s += "\nuniform int vt_HostAlphaFunc;\nuniform float vt_HostAlphaRef;\n\nvoid main()\n{\n    vt_host_main();\n";
+    s += "\nuniform int vt_HostAlphaFunc;\nuniform float vt_HostAlphaRef;\n\nvoid main()\n{\n" + copies +
+         "    vt_host_main();\n";
     if (m_bColourOutput)
         s += "    float a = floor(clamp(vt_o_COLOR0.a, 0.0, 1.0) * 255.0 + 0.5);\n"
              "    float ref = vt_HostAlphaRef;\n"
@@ -651,6 +748,8 @@ std::string NestingError(const std::string& text)
             continue;
         }
         if (std::isspace(static_cast<unsigned char>(c))) continue;
+        // The front end fails on the declaration that a control character stands in.
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "error: the source holds a control character\n";
         prefix = c == '-' || c == '+' || c == '!' || c == '~' ? prefix + 1 : 0;
         if (c == '(' || c == '[' || c == '{') ++depth;
         if ((c == ')' || c == ']' || c == '}') && depth > 0) --depth;
@@ -674,6 +773,279 @@ std::string NestingError(const std::string& text)
         if (controls > kMostControlStatements)
             return "error: more than " + std::to_string(kMostControlStatements) +
                    " if, for, while and switch statements (a loop counting as two) are not supported\n";
+    }
+    return std::string();
+}
+
+// The front end fails on a parameter of the entry point that has no name (a type and a semantic alone): such a
+// definition is refused before it reaches the front end. The text is the preprocessed source.
+std::string EntryParameterError(const std::string& text, const std::string& entry)
+{
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    static const std::set<std::string> kModifiers = {
+        "in",     "out",      "inout",     "uniform",         "const",
+        "static", "linear",   "centroid",  "nointerpolation", "noperspective",
+        "sample", "precise",  "row_major", "column_major",    "point",
+        "line",   "triangle", "lineadj",   "triangleadj",     "snorm",
+        "unorm"};
+    // Whether one parameter's text names it: a type and a name, besides modifiers, template arguments, array sizes,
+    // a semantic and a default value.
+    auto named = [&](const std::string& parameter, bool only)
+    {
+        std::string kept;
+        int depth = 0;
+        for (char c : parameter)
+        {
+            if (depth == 0 && (c == ':' || c == '=')) break;
+            if (c == '<' || c == '[' || c == '(') ++depth;
+            if ((c == '>' || c == ']' || c == ')') && depth > 0)
+            {
+                --depth;
+                kept += ' ';
+                continue;
+            }
+            kept += depth == 0 ? c : ' ';
+        }
+        std::vector<std::string> words;
+        for (size_t i = 0; i < kept.size();)
+        {
+            if (!word(kept[i]))
+            {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < kept.size() && word(kept[end]))
+                ++end;
+            if (std::string w = kept.substr(i, end - i); !kModifiers.count(w)) words.push_back(w);
+            i = end;
+        }
+        return words.size() >= 2 || (only && words.size() == 1 && words[0] == "void");
+    };
+    int braces = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '{') ++braces;
+        if (text[i] == '}' && braces > 0) --braces;
+        if (braces != 0 || text.compare(i, entry.size(), entry) != 0 || (i > 0 && word(text[i - 1])) ||
+            (i + entry.size() < text.size() && word(text[i + entry.size()])))
+            continue;
+        size_t open = i + entry.size();
+        while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open])))
+            ++open;
+        if (open >= text.size() || text[open] != '(') continue;
+        // The parameters, split at the commas outside brackets, up to the bracket that closes the list.
+        std::vector<std::string> parameters(1);
+        int depth = 0;
+        size_t close = open + 1;
+        for (; close < text.size(); ++close)
+        {
+            const char c = text[close];
+            if (c == ')' && depth == 0) break;
+            if (c == '(' || c == '<' || c == '[') ++depth;
+            if ((c == ')' || c == '>' || c == ']') && depth > 0) --depth;
+            if (c == ',' && depth == 0)
+                parameters.emplace_back();
+            else
+                parameters.back() += c;
+        }
+        // Only a definition: the list is followed by a semantic at most, then the body.
+        size_t after = close + 1;
+        while (after < text.size() && text[after] != '{' && text[after] != ';' && text[after] != '}')
+            ++after;
+        if (close >= text.size() || after >= text.size() || text[after] != '{') continue;
+        const bool empty = parameters.size() == 1 && parameters[0].find_first_not_of(" \t\r\n") == std::string::npos;
+        if (empty) continue;
+        for (const std::string& parameter : parameters)
+            if (!named(parameter, parameters.size() == 1))
+                return "error: every parameter of the entry point '" + entry + "' needs a name\n";
+    }
+    return std::string();
+}
+
+// The front end also fails on some broken declarations of the global scope: a name declared twice (which the shader
+// models refuse as a redefinition), a declaration it reads past an error (a missing operator or bracket in an
+// array size, a second name without a comma), and brackets that close others than they opened. The text is the
+// preprocessed source.
+std::string DeclarationError(const std::string& text)
+{
+    struct Token
+    {
+        std::string text;
+        bool operand; // an identifier or a number
+    };
+    std::vector<Token> tokens;
+    auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    std::string open;
+    for (size_t i = 0; i < text.size();)
+    {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c)))
+        {
+            ++i;
+            continue;
+        }
+        // Directives the preprocessing keeps (#extension, #pragma, #line) run to the end of their line.
+        if (c == '#')
+        {
+            i = std::min(text.find('\n', i), text.size());
+            continue;
+        }
+        if (c == '"')
+        {
+            const size_t end = text.find('"', i + 1);
+            i = end == std::string::npos ? text.size() : end + 1;
+            tokens.push_back({"\"\"", true});
+            continue;
+        }
+        size_t end = i + 1;
+        if (alpha(c))
+            while (end < text.size() && (alpha(text[end]) || digit(text[end])))
+                ++end;
+        else if (digit(c) || (c == '.' && i + 1 < text.size() && digit(text[i + 1])))
+        {
+            // A number as the front end reads it: digits, a fraction and an exponent, one suffix letter.
+            const bool hex = c == '0' && end < text.size() && (text[end] == 'x' || text[end] == 'X');
+            if (hex) ++end;
+            while (end < text.size() && (digit(text[end]) || text[end] == '.' ||
+                                         (hex && std::isxdigit(static_cast<unsigned char>(text[end]))) ||
+                                         (!hex && (text[end] == 'e' || text[end] == 'E') && end + 1 < text.size() &&
+                                          (digit(text[end + 1]) || text[end + 1] == '-' || text[end + 1] == '+'))))
+                end += !hex && (text[end] == 'e' || text[end] == 'E') ? 2 : 1;
+            if (end < text.size() && std::strchr("fFhHlLuU", text[end]) != nullptr) ++end;
+        }
+        else if ((c == '+' || c == '-') && end < text.size() && text[end] == c)
+            ++end;
+        const std::string t = text.substr(i, end - i);
+        i = end;
+        if (t == "(" || t == "[" || t == "{") open += t[0];
+        if (t == ")" || t == "]" || t == "}")
+        {
+            const char expected = t == ")" ? '(' : t == "]" ? '[' : '{';
+            if (open.empty() || open.back() != expected) return "error: '" + t + "' closes no bracket of its kind\n";
+            open.pop_back();
+        }
+        tokens.push_back({t, alpha(t[0]) || digit(t[0]) || (t[0] == '.' && t.size() > 1)});
+    }
+    if (!open.empty()) return std::string("error: a '") + open.back() + "' is never closed\n";
+
+    // Increments and decrements of what is no variable (a number, a bracketed expression, a constructor) or of a
+    // structure: the front end fails on them.
+    std::set<std::string> structureTypes, structureValues;
+    for (size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (tokens[k].text == "struct" && tokens[k + 1].operand) structureTypes.insert(tokens[k + 1].text);
+    for (size_t k = 0; k + 1 < tokens.size(); ++k)
+        if (structureTypes.count(tokens[k].text) && tokens[k + 1].operand) structureValues.insert(tokens[k + 1].text);
+    for (size_t k = 1; k < tokens.size(); ++k)
+    {
+        const std::string& t = tokens[k].text;
+        if (t != "++" && t != "--") continue;
+        const Token& before = tokens[k - 1];
+        const bool number = !before.text.empty() && (digit(before.text[0]) || before.text[0] == '.');
+        if (number || before.text == ")" || before.text == "true" || before.text == "false" ||
+            structureValues.count(before.text) || (k + 1 < tokens.size() && structureValues.count(tokens[k + 1].text)))
+            return "error: '" + t + "' needs a variable of a number type\n";
+    }
+
+    static const std::set<std::string> kModifiers = {
+        "uniform",      "static",      "const",  "extern",   "shared",          "volatile",      "precise", "row_major",
+        "column_major", "groupshared", "linear", "centroid", "nointerpolation", "noperspective", "inline"};
+    std::set<std::string> declared, structures;
+    // The statements of the global scope, one at a time: a declaration, a function or a structure.
+    for (size_t at = 0; at < tokens.size();)
+    {
+        size_t end = at, call = 0;
+        int depth = 0, angle = 0;
+        bool function = false, list = false, named = false;
+        for (; end < tokens.size(); ++end)
+        {
+            const std::string& t = tokens[end].text;
+            if (depth == 0 && t == ";") break;
+            if (depth == 0 && (t == ":" || t == "=")) named = true;
+            // Template arguments of a type hold commas of their own.
+            if (depth == 0 && !named && (t == "<" || t == ">")) angle += t == "<" ? 1 : -1;
+            if (depth == 0 && angle <= 0 && t == "," && !function) list = true;
+            if (depth == 0 && t == "(" && end > at && tokens[end - 1].operand && !function && !named)
+            {
+                // A function named in a list of variables (a missing semicolon before it).
+                if (list) return "error: a function is declared in a list of variables\n";
+                function = true;
+                call = end;
+            }
+            if (t == "(" || t == "[" || t == "{") ++depth;
+            if (t == ")" || t == "]" || t == "}") --depth;
+            // A function's body ends it without a semicolon.
+            if (depth == 0 && t == "}" && function) break;
+        }
+        const size_t first = at, last = std::min(end, tokens.size());
+        at = last + 1;
+        size_t k = first;
+        while (k < last && kModifiers.count(tokens[k].text))
+            ++k;
+        if (k >= last) continue;
+        const std::string& kind = tokens[k].text;
+        if (kind == "typedef" || kind == "cbuffer" || kind == "tbuffer" || kind == "namespace") continue;
+        if (kind == "struct")
+        {
+            if (k + 1 < last && tokens[k + 1].operand) structures.insert(tokens[k + 1].text);
+            // The declarators follow the body.
+            while (k < last && tokens[k].text != "{")
+                ++k;
+            for (int d = 0; k < last; ++k)
+            {
+                if (tokens[k].text == "{") ++d;
+                if (tokens[k].text == "}" && --d == 0) break;
+            }
+            ++k;
+        }
+        else
+        {
+            ++k;
+            // The type's template arguments.
+            if (k < last && tokens[k].text == "<")
+                for (int d = 0; k < last; ++k)
+                {
+                    if (tokens[k].text == "<") ++d;
+                    if (tokens[k].text == ">" && --d == 0)
+                    {
+                        ++k;
+                        break;
+                    }
+                }
+        }
+        // A function: its type, then its name.
+        if (function)
+        {
+            if (k + 1 != call)
+                return "error: the declaration of the function '" + tokens[call - 1].text + "' is malformed\n";
+            continue;
+        }
+        // Each declarator: a name and its array sizes, then a semantic, an annotation or a value, up to a comma.
+        while (k < last)
+        {
+            if (!tokens[k].operand) return "error: a declaration of the global scope has no name\n";
+            const std::string name = tokens[k].text;
+            if (structures.count(name)) return "error: '" + name + "' names a structure\n";
+            if (!declared.insert(name).second) return "error: '" + name + "' is declared more than once\n";
+            ++k;
+            while (k < last && tokens[k].text == "[")
+            {
+                for (++k; k < last && tokens[k].text != "]"; ++k)
+                    if (tokens[k].operand && k + 1 < last && tokens[k + 1].operand)
+                        return "error: the array size of '" + name + "' lacks an operator\n";
+                ++k;
+            }
+            if (k < last && tokens[k].operand)
+                return "error: '" + tokens[k].text + "' follows '" + name + "' without a comma\n";
+            for (int d = 0; k < last && !(d == 0 && tokens[k].text == ","); ++k)
+            {
+                const std::string& t = tokens[k].text;
+                if (t == "(" || t == "[" || t == "{") ++d;
+                if (t == ")" || t == "]" || t == "}") --d;
+            }
+            ++k;
+        }
     }
     return std::string();
 }
@@ -1010,6 +1382,48 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
             return fail(expanderLog.empty() ? "HLSL preprocessing failed" : expanderLog);
         }
         if (const std::string nesting = NestingError(expanded); !nesting.empty()) return fail(nesting);
+        if (const std::string unnamed = EntryParameterError(expanded, entryPoint); !unnamed.empty())
+            return fail(unnamed);
+        if (const std::string declaration = DeclarationError(expanded); !declaration.empty()) return fail(declaration);
+    }
+    {
+        // The front end still fails on some broken sources that no check above knows (an increment of an unknown
+        // name inside a constructor): a copy of the process parses the source first, and a source it fails on is
+        // refused.
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+                std::signal(signal, SIG_DFL);
+            glslang::TShader trial(language);
+            prepare(trial);
+            trial.setEnvTargetHlslFunctionality1();
+            trial.setShiftBinding(glslang::EResSampler, kExplicitSamplerShift);
+            trial.setShiftBinding(glslang::EResTexture, kExplicitSamplerShift);
+            trial.parse(GetDefaultResources(), 100, false, messages);
+            _exit(0);
+        }
+        // A copy that has not finished its parse in ten seconds is taken as failed: the load does not wait on it.
+        int status = 0;
+        if (child > 0)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            pid_t done = 0;
+            while ((done = waitpid(child, &status, WNOHANG)) == 0 || (done < 0 && errno == EINTR))
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    kill(child, SIGKILL);
+                    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+                    {
+                    }
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        if (child > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            return fail("error: the HLSL front end failed on this source\n");
     }
     const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
     std::string log = front.getInfoLog();

@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Shader.h"
@@ -21,6 +22,7 @@
 #include "Files/javascript/JS_Runtime.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
+#include "tests/Graphics_API/VertexCalls.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/Values.h"
 
@@ -1304,4 +1306,175 @@ TEST_F(ShaderTest, AnAttributeNameAtOffsetZeroIsNone)
     EXPECT_EQ(shader->attributeNames[0], nullptr);
     EXPECT_STREQ(shader->attributeNames[1], "in_Colour");
     EXPECT_EQ(shader->errorText, nullptr);
+}
+
+// A model drawn while a shader is current goes through the shader, on its first draw (which records it) and on
+// every draw after, as every other drawing does.
+TEST_F(ShaderTest, AModelDrawsThroughTheCurrentShader)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    g_LightTables.ambientColour = 0xFF336699u;
+    Call("shader_set", {R(0)});
+    const int32_t id = Model_Create();
+    CModel3D* m = Model_Get(id);
+    m->AddCommand(MODEL_PRIMITIVE_BEGIN, {float(PRIM_TRIANGLEFAN)});
+    m->AddCommand(MODEL_VERTEX, {4.0f, 4.0f, 0.0f});
+    m->AddCommand(MODEL_VERTEX, {12.0f, 4.0f, 0.0f});
+    m->AddCommand(MODEL_VERTEX, {12.0f, 12.0f, 0.0f});
+    m->AddCommand(MODEL_VERTEX, {4.0f, 12.0f, 0.0f});
+    m->AddCommand(MODEL_PRIMITIVE_END, {});
+    for (const char* draw : {"recording it", "again"})
+    {
+        ClearTo(0xFF000000u);
+        m->Draw(0, 0, 0, -1);
+        EXPECT_EQ(At(ReadBack(), 8, 8), 0xFF996633u) << draw;
+    }
+    Model_Destroy(id);
+}
+
+// A vertex input of a usage that no fixed attribute takes (a third texture coordinate) reads its own element of the
+// format, whatever else the format holds, and nothing when the format has none, where it read the vertex colour
+// and the format's third texture coordinate reached no input.
+TEST_F(ShaderTest, AShaderInputOfAnyUsageReadsItsOwnElement)
+{
+    const char* thirdTexcoord = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 t2 : TEXCOORD2; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.t2;
+    return o;
+}
+)";
+    Load({MakeShader("sh_third", thirdTexcoord, "float4 main(float4 col : COLOR0) : COLOR0 { return col; }")});
+    VertexCalls::StartClean();
+    constexpr int32_t kTexcoord = 4;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> elements; // (type, usage)
+        uint32_t colour;
+    } cases[] = {
+        {"three texture coordinates", {{2, 1}, {5, 2}, {4, kTexcoord}, {4, kTexcoord}, {4, kTexcoord}}, 0xFF00FF00u},
+        {"more elements than the shader reads",
+         {{2, 1}, {5, 2}, {3, 3}, {4, kTexcoord}, {4, 5}, {4, kTexcoord}, {1, 12}, {4, kTexcoord}, {4, kTexcoord}},
+         0xFF00FF00u},
+        {"no third texture coordinate", {{2, 1}, {5, 2}, {4, kTexcoord}, {4, kTexcoord}}, 0xFF000000u},
+    };
+    Call("shader_set", {R(0)});
+    for (const Case& c : cases)
+    {
+        const int32_t format = VertexCalls::MakeFormat(c.elements);
+        const int32_t buffer = int32_t(Call("vertex_create_buffer", {}));
+        Call("vertex_begin", {R(buffer), R(format)});
+        const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+        for (const auto& corner : corners)
+        {
+            int32_t texcoords = 0;
+            for (const auto& [type, usage] : c.elements)
+            {
+                if (usage == 1) Call("vertex_position", {R(buffer), R(corner[0]), R(corner[1])});
+                if (usage == 2) Call("vertex_argb", {R(buffer), R(double(0xFFFF0000u))});
+                if (usage == 3) Call("vertex_normal", {R(buffer), R(0), R(0), R(1)});
+                if (type == 1) Call("vertex_float1", {R(buffer), R(1)});
+                // Opaque green in the third texture coordinate, white in every other element of four.
+                const bool third = usage == kTexcoord && texcoords++ == 2;
+                if (type == 4) Call("vertex_float4", {R(buffer), R(third ? 0 : 1), R(1), R(third ? 0 : 1), R(1)});
+            }
+        }
+        Call("vertex_end", {R(buffer)});
+        ClearTo(0xFF0000FFu);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(VertexCalls::TakeReport().text, "") << c.name;
+        EXPECT_EQ(At(ReadBack(), 20, 15), c.colour) << c.name;
+    }
+    Call("shader_reset", {});
+    VertexCalls::CleanUp();
+}
+
+// The two stages of a shader meet in registers of four components: a pixel shader that reads fewer or more
+// components of a semantic than its vertex shader wrote (a float3 colour, a float4 texture coordinate) draws, where
+// the pair did not link and drew nothing.
+TEST_F(ShaderTest, StagesMeetWhateverComponentsEachDeclares)
+{
+    const char* narrowOutputs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float3 col : COLOR0; float2 uv : TEXCOORD0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.col.rgb;
+    o.uv = float2(1.0, 0.0);
+    return o;
+}
+)";
+    const char* narrowColour = "float4 main(float3 col : COLOR0) : COLOR0 { return float4(col, 1.0); }";
+    const char* wideInputs =
+        "float4 main(float4 col : COLOR0, float4 uv : TEXCOORD0) : COLOR0 { return float4(uv.x, uv.y, col.b, 1.0); }";
+    Load({MakeShader("sh_narrow_colour", kVertex, narrowColour),
+          MakeShader("sh_wide_inputs", narrowOutputs, wideInputs),
+          MakeShader("sh_narrow_both", narrowOutputs, narrowColour)});
+    struct Case
+    {
+        int32_t shader;
+        uint32_t colour;
+    } cases[] = {{0, 0xFF0000FFu}, {1, 0xFFFF00FFu}, {2, 0xFF0000FFu}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Shader_Data(c.shader)->errorText, nullptr) << Shader_Data(c.shader)->errorText;
+        Call("shader_set", {R(c.shader)});
+        Draw_SetColour(0xFF0000); // blue
+        EXPECT_EQ(DrawnColour(), c.colour) << Shader_Data(c.shader)->name;
+    }
+}
+
+// A pixel shader's VPOS is the position of the pixel in the target, whole numbers at pixel centres and rows from the
+// top, where it was read as an interpolated value that nothing wrote (0).
+TEST_F(ShaderTest, VposIsThePixelsPositionInTheTarget)
+{
+    Load({MakeShader(
+        "sh_vpos", kVertex,
+        "float4 main(float2 vpos : VPOS) : COLOR0 { return float4(vpos.x / 255.0, vpos.y / 255.0, 0, 1); }")});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    Call("shader_set", {R(0)});
+    ClearTo(0xFF000000u);
+    Draw_Rectangle(0, 0, kWidth - 1, kHeight - 1, false);
+    const auto pixels = ReadBack();
+    for (const auto& [x, y] : {std::pair{0, 0}, {10, 20}, {63, 47}})
+        EXPECT_EQ(At(pixels, x, y), 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8) << x << ", " << y;
+}
+
+// An array of values passed between the stages takes its semantic's index and the ones after it, element by element,
+// on either side: a vertex shader's array reaches a pixel shader's separate values and its array, where the
+// elements after the first reached nothing.
+TEST_F(ShaderTest, AnArrayPassedBetweenTheStagesTakesTheIndicesAfterItsSemantic)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 t[2] : TEXCOORD1; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.t[0] = float4(1, 0, 0, 1);
+    o.t[1] = float4(0, 1, 0, 1);
+    return o;
+}
+)";
+    const char* ps =
+        "float4 main(float4 a : TEXCOORD1, float4 b : TEXCOORD2) : COLOR0 { return float4(a.x, b.y, 0, 1); }";
+    const char* ps2 = "float4 main(float4 t[2] : TEXCOORD1) : COLOR0 { return float4(t[0].x, t[1].y, 0, 1); }";
+    Load({MakeShader("sh_separate", vs, ps), MakeShader("sh_array", vs, ps2)});
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(Shader_Data(i)->errorText, nullptr) << Shader_Data(i)->errorText;
+        Call("shader_set", {R(i)});
+        EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << Shader_Data(i)->name;
+    }
 }

@@ -242,6 +242,90 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
     EXPECT_NE(c.Errors().find("undeclared_name"), std::string::npos) << c.Errors();
 }
 
+// Broken sources on which the front end failed and the process ended (a corrupt or crafted container) are refused
+// with a message: an entry point's parameter without a name, a global name declared twice (which the shader
+// models refuse as a redefinition), a second name without a comma, an array size without an operator, brackets
+// closed by another kind, a function in a list of variables, a variable named as a structure, a control character,
+// and an increment of what is no variable or of a structure. Sources that declare the same things soundly still
+// compile.
+TEST(ShaderCompile, BrokenDeclarationsAreRefusedNotACrash)
+{
+    const char* entry = "float4 main(float4 c : COLOR0) : COLOR0 { return c; }\n";
+    struct Case
+    {
+        std::string source;
+        const char* error;
+    } broken[] = {
+        {"float4 main(float2 : TEXCOORD0) : COLOR0 { return 1; }", "parameter of the entry point 'main' needs a name"},
+        {"float4 main(float4 c : COLOR0, float2) : COLOR0 { return c; }", "needs a name"},
+        {"float4 main(out float4 : COLOR0) { }", "needs a name"},
+        {"struct S { float4 c : COLOR0; }; float4 main(S) : COLOR0 { return 1; }", "needs a name"},
+        {"#define P float2\nfloat4 main(P) : COLOR0 { return 1; }", "needs a name"},
+        {std::string("float m[3]; float m;\n") + entry, "'m' is declared more than once"},
+        {std::string("static float m[3]; float m[2];\n") + entry, "'m' is declared more than once"},
+        {std::string("float4x4 m[3]; float4 m : register(c200);\n") + entry, "'m' is declared more than once"},
+        {std::string("int3 i[0]i[2];\n") + entry, "'i' follows 'i' without a comma"},
+        {std::string("float4 m[3]; out bool bb;\n") + entry, "'bb' follows 'bool' without a comma"},
+        {std::string("float4 m[3]; float4 ii[2 m];\n") + entry, "the array size of 'ii' lacks an operator"},
+        {"float4 main(float4 c[2 : COLOR0) : COLOR0 { return 1; }", "')' closes no bracket of its kind"},
+        {std::string("float m[3]; float ii[2 m\n"), "'[' is never closed"},
+        {"float4x4 m[3]; float4 m, in(float4 c : COLOR0) : COLOR0 { return c; }",
+         "a function is declared in a list of variables"},
+        {"struct S { float a; }; bool S main(float4 c : COLOR0) : COLOR0 { return c; }",
+         "the declaration of the function 'main' is malformed"},
+        {std::string("struct S { float a; }; bool S;\n") + entry, "'S' names a structure"},
+        {std::string("float4 m[3]; out bool \x12 bb;\n") + entry, "the source holds a control character"},
+        {"float4 main(float4 c : COLOR0) : COLOR0 { return float4((c + 1)++); }",
+         "'++' needs a variable of a number type"},
+        {"float4 main(float4 c : COLOR0) : COLOR0 { return float4(1.0f++, 1, 1, 1); }", "'++' needs a variable"},
+        {"struct S { float4 p; }; float4 main(S i : TEXCOORD0) : COLOR0 { return float4(i--.p.xyz, 1); }",
+         "'--' needs a variable"},
+    };
+    for (const Case& c : broken)
+        for (const char* profile : {"ps_3_0", "vs_3_0"})
+        {
+            Compiled out;
+            Compile(c.source.c_str(), profile, &out);
+            EXPECT_EQ(out.result, D3DXERR_INVALIDDATA) << c.source;
+            EXPECT_EQ(out.code, nullptr) << c.source;
+            EXPECT_NE(out.Errors().find(c.error), std::string::npos) << c.source << "\n" << out.Errors();
+        }
+    const char* sound[] = {
+        "struct T { float4 c; float3 s; }; T u_t, u_p[2]; float a[2 * 2], b = 1.0; vector<float, 4> v;\n"
+        "static const float k[3] = {1, 2, 3}; float4x4 m : register(c8); sampler2D s : register(s1);\n"
+        "float4 f(float x); inline float4 f(float x) { return x; } vector<float, 4> g(T t) { return t.c; }\n"
+        "float4 main(float4 c : COLOR0) : COLOR0\n"
+        "{ return c * u_t.c + u_p[1].c * a[3] + v * b * k[1] + m[0] + tex2D(s, c.xy) + f(1.5e-3f) + g(u_t); }",
+        "float4 main(void) : COLOR0 { float m[3]; float n[0x2]; m[0] = .5; n[1] = 2; return m[0] + n[1]; }",
+        "float4 main(float4 c : COLOR0) : COLOR0\n"
+        "{ float4 r = c; int n = 0; float a[3]; a[1] = 1; a[1]++; --a[2]; r.x++; ++r.y; n++; return r + n - -1 - --n; "
+        "}",
+        "typedef float4 colour; colour u; float4 a = float4(1, 2, 3, 4), z;\n"
+        "float4 main(vector<float, 2> u2 : TEXCOORD0, in float4 c[2] : COLOR0) : COLOR0 { return u + a + z + c[1]; }",
+    };
+    for (const char* source : sound)
+    {
+        Compiled out;
+        Compile(source, "ps_3_0", &out);
+        EXPECT_EQ(out.result, D3D_OK) << source << "\n" << out.Errors();
+    }
+}
+
+// A source the front end fails on that no check knows (an increment of a name never declared, inside a
+// constructor) is refused with a message, where the process ended.
+TEST(ShaderCompile, ASourceTheFrontEndFailsOnIsRefusedNotACrash)
+{
+    for (const char* source : {"float4 main(float4 c : COLOR0) : COLOR0 { return float4(q++, 1, 1, 1); }",
+                               "float4 main(float4 c : COLOR0) : COLOR0 { return float4(q--.xyz, 1); }"})
+    {
+        Compiled out;
+        Compile(source, "ps_3_0", &out);
+        EXPECT_EQ(out.result, D3DXERR_INVALIDDATA) << source;
+        EXPECT_EQ(out.code, nullptr) << source;
+        EXPECT_NE(out.Errors().find("the HLSL front end failed on this source"), std::string::npos) << out.Errors();
+    }
+}
+
 // Sources nested deeper than any shader needs (brackets, prefix operators, chains of else branches; a corrupt or
 // crafted container) are refused with a message, where the front end ran out of stack and the process ended;
 // the same constructs at the limit still compile, and brackets in comments do not count. Macros count as they
@@ -580,3 +664,4 @@ float4 main(PixelShaderInput input) : SV_TARGET { return input.colour.bgra * tex
     vertex->Release();
     pixel->Release();
 }
+
