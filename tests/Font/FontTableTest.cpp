@@ -343,3 +343,18 @@ TEST(FontTable, DamagedChunksFailTheLoad)
         EXPECT_EQ(Font_Count(), 0) << c.name;
     }
 }
+
+// Many fonts of a list pointed at the first font's record: a few megabytes of chunk describing 50,000 fonts of
+// 100,000 glyphs each (40 GB of glyph tables).
+TEST(FontTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad)
+{
+    std::vector<std::optional<Pack::Font>> fonts(50000);
+    fonts[0] = MakeFont("fnt_shared", std::vector<Pack::Glyph>(100000, G('A', 2, 7, 11, 8, 1)));
+    std::vector<uint8_t> bytes = FontContainer(fonts);
+    const size_t body = FontChunk(bytes).first;
+    ASSERT_NE(body, 0u);
+    for (size_t i = 1; i < fonts.size(); ++i)
+        PutU32(bytes, body + 4 + 4 * i, GetU32(bytes, body + 4));
+    const std::string error = Fixture::CappedLoadError(bytes);
+    EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+}
