@@ -66,6 +66,7 @@ class ContainerAllowance
     explicit ContainerAllowance(uint64_t bytes);
     // False, after a corrupt-container error naming 'what', once the charges pass the allowance.
     bool Charge(uint64_t units, const char* what);
+    bool Spent() const { return m_Left == 0; }
 
   private:
     uint64_t m_Left;

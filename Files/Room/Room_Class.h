@@ -9,6 +9,7 @@
 #include <memory>
 
 class CCode;
+class ContainerAllowance;
 class IBuffer;
 class CPhysicsWorld;
 
@@ -85,8 +86,9 @@ public:
     CRoom& operator=(const CRoom&) = delete;
 
     void Reset();
-    // Fills an asset from its record; false when a list or text of the record lies outside the container.
-    bool LoadFromRecord(uint8_t* record, uint8_t* base);
+    // Fills an asset from its record; false when a list or text of the record lies outside the container, or
+    // when what it reads runs the chunk's allowance out.
+    bool LoadFromRecord(uint8_t* record, uint8_t* base, ContainerAllowance* allowance);
     void CopyFrom(const CRoom* source, bool placeInstances);
     // Appends copies of the source's layer definitions (each element with its own background or tile records).
     void CopyLayerDefinitions(const CRoom* source);

@@ -458,3 +458,39 @@ TEST_F(RoomTables, DefinitionsAreAddedToARoomReadFromTheContainer)
     EXPECT_EQ(runtime.m_pTiles[2].id, tile);
     EXPECT_FLOAT_EQ(runtime.m_pTiles[2].depth, 7.0f);
 }
+
+// Many rooms of a list pointed at the first room's record: a few megabytes of chunk describing 100,000 rooms
+// each with the record's 100,000 placed instances or layer elements.
+TEST_F(RoomTables, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad)
+{
+    Pack::Room placed;
+    placed.name = "rm_placed";
+    placed.instances.assign(100000, Pack::RoomInstance{});
+    Pack::Room layered;
+    layered.name = "rm_layered";
+    Pack::RoomLayer layer;
+    layer.instanceIds.assign(100000, 100001);
+    layered.layers = std::vector<Pack::RoomLayer>{layer};
+    struct Case
+    {
+        const char* what;
+        const Pack::Room& room;
+    };
+    const Case cases[] = {
+        {"100,000 placed instances (80 GB of instance tables)", placed},
+        {"a layer of 100,000 instances (10 billion layer elements)", layered},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::optional<Pack::Room>> rooms(100000);
+        rooms[0] = c.room;
+        std::vector<uint8_t> bytes = RoomContainer(rooms, {0});
+        const size_t list = ChunkData(bytes, "ROOM");
+        ASSERT_NE(list, 0u);
+        for (size_t i = 1; i < rooms.size(); ++i)
+            PutU32(bytes, list + 4 + 4 * i, GetU32(bytes, list + 4));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}
