@@ -66,6 +66,8 @@ class ContainerAllowance
     explicit ContainerAllowance(uint64_t bytes);
     // False, after a corrupt-container error naming 'what', once the charges pass the allowance.
     bool Charge(uint64_t units, const char* what);
+    // The same without the error, for readers that leave what does not fit unread; a charge refused takes nothing.
+    bool Take(uint64_t units);
     bool Spent() const { return m_Left == 0; }
 
   private:

@@ -194,6 +194,8 @@ bool Audio_WAVs(const uint8_t* body, uint32_t size, const uint8_t* base, int32_t
     const uint64_t bodyStart = uint64_t(body - base);
     const uint64_t bodyEnd = bodyStart + size;
     const bool noGroups = CAudioGroupTable::Count() == 0;
+    // Each sound makes a buffer of its entry: sounds that share one may together take a few times the body.
+    ContainerAllowance allowance(size);
     for (CAudioSound* sound : g_Audio.assets)
     {
         if (sound == nullptr) continue;
@@ -208,6 +210,12 @@ bool Audio_WAVs(const uint8_t* body, uint32_t size, const uint8_t* base, int32_t
         if (offset + 4 + length > bodyEnd)
         {
             RunnerConsole.Output("Audio_WAVs: entry %d runs past its chunk\n", sound->m_AudioIndex);
+            continue;
+        }
+        if (!allowance.Take(length))
+        {
+            RunnerConsole.Output("Audio_WAVs: entry %d is shared by more sounds than its chunk holds\n",
+                                 sound->m_AudioIndex);
             continue;
         }
         sound->m_pData = base + offset + 4;

@@ -194,3 +194,20 @@ TEST(AudioAssets, AStreamWhoseFileCannotBeReadIsLookedForOnce)
         ++reports;
     EXPECT_EQ(reports, 1u) << out;
 }
+
+// 20,000 sounds naming one entry of a megabyte: each would make a buffer of its own (20 GB), where entries that
+// lie apart hold a few.
+TEST(AudioAssets, SoundsSharingAnEntryFarMoreOftenThanItsChunkHoldsAreNotBound)
+{
+    GameSpec spec;
+    spec.sounds.assign(20000, Sound("snd_shared", 101, 0));
+    spec.audio = {Wav(1, 22050, 500000)};
+    CAudioGame game(spec, true);
+    ASSERT_TRUE(game.loaded) << game.log.substr(0, 2000);
+    int32_t bound = 0;
+    for (int32_t i = 0; i < 20000; ++i)
+        bound += Audio_GetSound(i)->m_pData != nullptr ? 1 : 0;
+    EXPECT_GT(bound, 0) << "the first sounds keep the entry";
+    EXPECT_LT(bound, 10);
+    EXPECT_NE(game.log.find("Audio_WAVs: entry 0 is shared by more sounds than its chunk holds"), std::string::npos);
+}
