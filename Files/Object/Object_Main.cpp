@@ -70,6 +70,12 @@ bool Object_Load(uint8_t* data, uint32_t size, uint8_t* container)
             ok = false;
             break;
         }
+        // The name is copied for each object that names it.
+        if (!allowance.Charge(std::strlen(name) + 1, "the object names"))
+        {
+            ok = false;
+            break;
+        }
         auto* object = new CObject(i);
         ok = object->LoadFromChunk(record, &allowance);
         object->SetName(name);

@@ -387,6 +387,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base, ContainerAllowance* a
         Container_Error("room caption at offset %u lies outside the container", captionOffset);
         return false;
     }
+    if (caption != nullptr && !allowance->Charge(std::strlen(caption) + 1, "the room captions")) return false;
     m_pCaption = CopyText(caption);
     m_Width = Container_ReadI32(record + 8);
     m_Height = Container_ReadI32(record + 12);

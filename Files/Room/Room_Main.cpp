@@ -147,6 +147,11 @@ bool Room_Load(uint8_t* data, uint32_t size, uint8_t* container)
             sound = false;
             continue;
         }
+        if (!allowance.Charge(std::strlen(name) + 1, "the room names"))
+        {
+            sound = false;
+            break;
+        }
         CRoom* room = new CRoom();
         if (!room->LoadFromRecord(record, container, &allowance))
         {

@@ -153,6 +153,8 @@ bool Audio_Load(uint8_t* data, uint32_t size, uint8_t*)
     }
     g_Audio.assets.assign(size_t(count), nullptr);
     g_Audio.names.assign(size_t(count), nullptr);
+    // The names are copied for each sound that names them.
+    ContainerAllowance allowance(g_Container.size);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -167,6 +169,11 @@ bool Audio_Load(uint8_t* data, uint32_t size, uint8_t*)
             Container_Error("sound %d at offset %u lies outside the container", i, offset);
             sound = false;
             continue;
+        }
+        if (!allowance.Charge(36 + std::strlen(name) + std::strlen(fileName) + 2, "the sound records"))
+        {
+            sound = false;
+            break;
         }
         auto* asset = new CAudioSound();
         asset->m_pFileName = CopyText(fileName);

@@ -248,6 +248,7 @@ TEST_F(ObjectLoad, SharedRecordsThatAskForFarMoreThanTheChunkHoldsAreRefused)
         {"a collision event with the last object (80 GB of event slots)",
          MakeObject("obj_collide", -1, {{EVENT_COLLISION, OBJECT_INDEX_MAX, CODE_A}})},
         {"an event for each key (25 million events)", keys},
+        {"a name of a megabyte (100 GB of names)", MakeObject(std::string(1 << 20, 'n'), -1, {})},
     };
     for (const Case& c : cases)
     {

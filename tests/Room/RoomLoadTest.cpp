@@ -466,6 +466,11 @@ TEST_F(RoomTables, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoa
     Pack::Room placed;
     placed.name = "rm_placed";
     placed.instances.assign(100000, Pack::RoomInstance{});
+    Pack::Room named;
+    named.name = std::string(1 << 20, 'n');
+    Pack::Room captioned;
+    captioned.name = "rm_captioned";
+    captioned.caption = std::string(1 << 20, 'c');
     Pack::Room layered;
     layered.name = "rm_layered";
     Pack::RoomLayer layer;
@@ -479,6 +484,8 @@ TEST_F(RoomTables, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoa
     const Case cases[] = {
         {"100,000 placed instances (80 GB of instance tables)", placed},
         {"a layer of 100,000 instances (10 billion layer elements)", layered},
+        {"a name of a megabyte (100 GB of names)", named},
+        {"a caption of a megabyte (100 GB of captions)", captioned},
     };
     for (const Case& c : cases)
     {

@@ -192,6 +192,7 @@ TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad
     Pack::Sprite masked = MakeSprite("spr_masked", 1024, 1024, {0});
     masked.masks = {std::vector<uint8_t>(1024 * 1024, 1)};
     Pack::Sprite framed = MakeSprite("spr_framed", 4, 4, std::vector<Pack::PageRef>(100000, 0));
+    const Pack::Sprite named = MakeSprite(std::string(1 << 20, 'n'), 4, 4, {0});
     struct Case
     {
         const char* what;
@@ -201,6 +202,7 @@ TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad
     const Case cases[] = {
         {"a 1024 x 1024 mask on 20,000 sprites (20 GB of masks)", masked, 20000},
         {"100,000 frames on 100,000 sprites (80 GB of frame tables)", framed, 100000},
+        {"a name of a megabyte on 20,000 sprites (20 GB of names)", named, 20000},
     };
     for (const Case& c : cases)
     {
