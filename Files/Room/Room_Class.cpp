@@ -757,6 +757,7 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
         if (n > 0)
             m_pCreationOrder =
                 static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(n), FILE_NAME, __LINE__, true));
+        const std::unordered_map<int32_t, int32_t> layers = LayersOfInstances();
         for (int32_t i = 0; i < n; ++i)
         {
             const RoomInstanceRecord d = InstanceDefinition(i);
@@ -769,7 +770,8 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
             instance->m_ImageAlpha = float(d.colour >> 24) / 255.0f;
             instance->SetImageAngle(d.rotation);
             instance->CreatePhysicsBody(this);
-            instance->m_LayerID = FindLayerOfInstance(d.id);
+            const auto layer = layers.find(d.id);
+            instance->m_LayerID = layer != layers.end() ? layer->second : -1;
             m_Active.InsertByDepth(instance);
             g_InstanceIdMap.Insert(d.id, instance);
             m_pCreationOrder[m_CreationOrderCount++] = d.id;
@@ -1102,15 +1104,17 @@ int32_t CRoom::FindTileInLayer(float depth, float x, float y) const
     return best;
 }
 
-int32_t CRoom::FindLayerOfInstance(int32_t id) const
+std::unordered_map<int32_t, int32_t> CRoom::LayersOfInstances() const
 {
+    std::unordered_map<int32_t, int32_t> layers;
     for (const CLayerDefinition* layer = m_LayerDefinitions.m_pFirst; layer != nullptr; layer = layer->m_pNext)
     {
         if (layer->m_Kind != LAYER_KIND_INSTANCES) continue;
+        // The first layer that lists an id keeps it.
         for (const CLayerElementDefinition* e = layer->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
-            if (e->m_Kind == LAYER_KIND_INSTANCES && e->m_InstanceID == id) return layer->m_ID;
+            if (e->m_Kind == LAYER_KIND_INSTANCES) layers.emplace(e->m_InstanceID, layer->m_ID);
     }
-    return -1;
+    return layers;
 }
 
 void CRoom::Serialise(IBuffer* buffer)

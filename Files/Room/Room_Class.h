@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class CCode;
 class ContainerAllowance;
@@ -118,7 +119,10 @@ public:
     void DeleteTileLayer(float depth);
     void DeleteTilesAt(float depth, float x, float y);
     int32_t FindTileInLayer(float depth, float x, float y) const;
-    int32_t FindLayerOfInstance(int32_t id) const;
+    // The layer id of each instance id that an instance layer of the definitions lists (the first layer that
+    // lists it), made once for all the instances placed: a walk of the layers for each one would take the
+    // product of their counts.
+    std::unordered_map<int32_t, int32_t> LayersOfInstances() const;
 
     void Serialise(IBuffer* buffer);
     // False, leaving a room that holds what was read so far, when the stream is short or its counts

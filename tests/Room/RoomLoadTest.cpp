@@ -12,6 +12,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -500,4 +501,35 @@ TEST_F(RoomTables, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoa
         const std::string error = Fixture::CappedLoadError(bytes);
         EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
     }
+}
+
+// 20,000 placed instances and a layer listing 500,000 ids, a few megabytes of chunk: placing them looked each
+// instance's layer up by walking every layer element, 10 billion steps.
+TEST_F(RoomTables, PlacingManyInstancesOnLongLayersTakesTimeInProportionToTheRoom)
+{
+    Pack::Room room;
+    room.name = "rm_crowded";
+    for (int32_t i = 0; i < 20000; ++i)
+    {
+        Pack::RoomInstance instance;
+        instance.id = 100001 + i;
+        room.instances.push_back(instance);
+    }
+    Pack::RoomLayer far;
+    far.id = 7;
+    far.instanceIds.assign(500000, 1);
+    Pack::RoomLayer near;
+    near.id = 8;
+    near.instanceIds = {100001, 110000};
+    room.layers = std::vector<Pack::RoomLayer>{far, near};
+    CLoadedContainer c(RoomContainer({room}, {0}));
+    ASSERT_TRUE(c.fullPass) << c.log.substr(0, 2000);
+    const auto start = std::chrono::steady_clock::now();
+    CRoom runtime;
+    runtime.CopyFrom(Room_Data(0), true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    ASSERT_EQ(runtime.m_Active.m_Count, 20000);
+    for (CInstance* i = runtime.m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+        ASSERT_EQ(i->m_LayerID, i->m_ID == 100001 || i->m_ID == 110000 ? 8 : -1) << i->m_ID;
 }
