@@ -130,6 +130,12 @@ bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available, Containe
         }
         if (m_Kind == SPRITE_KIND_SKELETAL)
         {
+            // Its texts and texture are copied and read for each sprite that names the record.
+            uint64_t block = available - 72;
+            if (block >= 20)
+                block = std::min<uint64_t>(block, 20ull + Container_ReadU32(record + 72) +
+                                                      Container_ReadU32(record + 76) + Container_ReadU32(record + 80));
+            if (!allowance->Charge(72 + block, "the skeleton sprites")) return false;
             // A block too short for its five words, or whose lengths run past the record, is damaged data.
             m_pSkeletonSprite = SkeletonSprite_LoadFromBlock(record + 72, available - 72);
             if (m_pSkeletonSprite == nullptr) return false;

@@ -193,6 +193,13 @@ TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad
     masked.masks = {std::vector<uint8_t>(1024 * 1024, 1)};
     Pack::Sprite framed = MakeSprite("spr_framed", 4, 4, std::vector<Pack::PageRef>(100000, 0));
     const Pack::Sprite named = MakeSprite(std::string(1 << 20, 'n'), 4, 4, {0});
+    Pack::Sprite skeleton = MakeSprite("spr_bones", 10, 10, {});
+    skeleton.specialKind = 2;
+    skeleton.specialBlock = std::vector<uint8_t>(20 + (1 << 20), 'j');
+    const uint32_t jsonLength = 1 << 20, none = 0;
+    std::memcpy(skeleton.specialBlock.data(), &jsonLength, 4);
+    for (size_t at : {4, 8, 12, 16})
+        std::memcpy(skeleton.specialBlock.data() + at, &none, 4);
     struct Case
     {
         const char* what;
@@ -203,6 +210,7 @@ TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad
         {"a 1024 x 1024 mask on 20,000 sprites (20 GB of masks)", masked, 20000},
         {"100,000 frames on 100,000 sprites (80 GB of frame tables)", framed, 100000},
         {"a name of a megabyte on 20,000 sprites (20 GB of names)", named, 20000},
+        {"a skeleton text of a megabyte on 100,000 sprites (100 GB of copies)", skeleton, 100000},
     };
     for (const Case& c : cases)
     {
