@@ -48,6 +48,31 @@ int32_t Container_ListCount(const uint8_t* data, uint64_t available)
     return static_cast<int32_t>(count);
 }
 
+namespace
+{
+constexpr uint64_t ALLOWANCE_FACTOR = 4;
+constexpr uint64_t ALLOWANCE_FLOOR = 1u << 20;
+} // namespace
+
+ContainerAllowance::ContainerAllowance(uint64_t bytes) : m_Left(ALLOWANCE_FACTOR * bytes + ALLOWANCE_FLOOR) {}
+
+bool ContainerAllowance::Take(uint64_t units)
+{
+    if (units > m_Left) return false;
+    m_Left -= units;
+    return true;
+}
+
+bool ContainerAllowance::Charge(uint64_t units, const char* what)
+{
+    if (Take(units)) return true;
+    m_Left = 0;
+    Container_Error("%s describe far more than the container holds: its records are shared over and over, or its "
+                    "numbers ask for more than its bytes describe",
+                    what);
+    return false;
+}
+
 std::string Container_Escaped(const char* text)
 {
     std::string out;

@@ -55,6 +55,25 @@ const char* Container_Text(uint32_t offset);
 // when the list does not fit.
 int32_t Container_ListCount(const uint8_t* data, uint64_t available);
 
+// What one chunk reader may read and make for the container it reads. Records that lie apart add up to no more
+// than the container's bytes; a reader charges each record as often as it reads it, and each table slot or
+// element it makes, so records shared over and over, or numbers that ask for tables far larger than the bytes
+// that describe them, run the allowance out instead of making the reader allocate or walk without end. The
+// allowance is a few times the bytes it is made for, with a floor for small containers.
+class ContainerAllowance
+{
+  public:
+    explicit ContainerAllowance(uint64_t bytes);
+    // False, after a corrupt-container error naming 'what', once the charges pass the allowance.
+    bool Charge(uint64_t units, const char* what);
+    // The same without the error, for readers that leave what does not fit unread; a charge refused takes nothing.
+    bool Take(uint64_t units);
+    bool Spent() const { return m_Left == 0; }
+
+  private:
+    uint64_t m_Left;
+};
+
 // A text from the container made fit for a message: control bytes and stray bytes that are not UTF-8 are
 // written as \xNN, so a name cannot garble a console or a terminal.
 std::string Container_Escaped(const char* text);

@@ -39,6 +39,8 @@ bool LoadConstants(const uint8_t* list, uint32_t available)
         Container_Error("the options chunk lists %u constants, more than it holds", count);
         return false;
     }
+    // The texts are copied for each pair that names them.
+    ContainerAllowance allowance(g_Container.size);
     for (uint32_t i = 0; i < count; ++i)
     {
         const char* name = Container_Text(Container_ReadU32(list + 4 + 8 * i));
@@ -48,6 +50,8 @@ bool LoadConstants(const uint8_t* list, uint32_t available)
             Container_Error("constant %u of the options chunk refers outside the container", i);
             return false;
         }
+        if (!allowance.Charge(10 + std::strlen(name) + std::strlen(value), "the options chunk's constants"))
+            return false;
     }
     Options_FreeConstants();
     GameOptions& o = g_Options;

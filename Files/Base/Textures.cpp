@@ -4,6 +4,7 @@
 #include "Files/Base/Container.h"
 #include "Platform/MemoryManager.h"
 
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +25,22 @@ struct RemappedField
 };
 std::vector<RemappedField> s_Remapped;
 const uint8_t* s_RemappedContainer = nullptr;
+
+// The length of the image file at p: a PNG file ends with its IEND chunk; anything else, or a PNG file whose end
+// does not come, may use all of the bytes after it.
+uint64_t ImageLength(const uint8_t* p, uint64_t limit)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (limit < 8 || std::memcmp(p, kSignature, 8) != 0) return limit;
+    for (uint64_t at = 8; at + 12 <= limit;)
+    {
+        const uint64_t length = uint64_t(p[at]) << 24 | uint64_t(p[at + 1]) << 16 | uint64_t(p[at + 2]) << 8 | p[at + 3];
+        const uint64_t next = at + 12 + length;
+        if (std::memcmp(p + at + 4, "IEND", 4) == 0) return next < limit ? next : limit;
+        at = next;
+    }
+    return limit;
+}
 
 TexturePageEntry* PageAt(int32_t i)
 {
@@ -75,14 +92,19 @@ bool Textures_Load(uint8_t* data, uint32_t size, TextureFromImage createTexture)
         Container_Error("the texture list does not fit in its chunk");
         return false;
     }
+    // Each record's image is decoded for it: records that share an image are charged for it each time.
+    ContainerAllowance allowance(g_Container.size);
     for (int32_t i = 0; i < count; ++i)
     {
         const uint8_t* record = Container_At(Container_ReadU32(data + 4 + 4 * i), 8);
-        if (record == nullptr || Container_At(Container_ReadU32(record + 4), 1) == nullptr)
+        const uint8_t* image = record != nullptr ? Container_At(Container_ReadU32(record + 4), 1) : nullptr;
+        if (image == nullptr)
         {
             Container_Error("texture %d lies outside the container", i);
             return false;
         }
+        const uint64_t left = g_Container.size - uint64_t(image - g_Container.base);
+        if (!allowance.Charge(8 + ImageLength(image, left), "the texture records")) return false;
     }
 
     MemoryManager::SetLength(&s_pSlotIds, static_cast<size_t>(count) * sizeof(int32_t), __FILE__, __LINE__);

@@ -390,7 +390,7 @@ void CFontVT::Clear()
     m_LineHeight = 0;
 }
 
-bool CFontVT::LoadFromChunk(const uint8_t* record, const uint8_t* limit)
+bool CFontVT::LoadFromChunk(const uint8_t* record, const uint8_t* limit, ContainerAllowance* allowance)
 {
     Clear();
     if (record == nullptr || limit < record || limit - record < kRecordHeader) return false;
@@ -398,8 +398,10 @@ bool CFontVT::LoadFromChunk(const uint8_t* record, const uint8_t* limit)
     const uint32_t displayName = word(4);
     const char* name = displayName != 0 ? Container_Text(displayName) : nullptr;
     if (displayName != 0 && name == nullptr) return false;
+    if (name != nullptr && !allowance->Charge(std::strlen(name) + 1, "the font face names")) return false;
     const int32_t count = static_cast<int32_t>(word(40));
     if (count < 0 || uint64_t(count) * 4 > uint64_t(limit - record - kRecordHeader)) return false;
+    if (!allowance->Charge(kRecordHeader + 4 * uint64_t(count), "the font records")) return false;
     TexturePageEntry* entry = nullptr;
     if (const uint32_t offset = word(28); offset != 0)
     {

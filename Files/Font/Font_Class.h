@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+class ContainerAllowance;
 struct TexturePageEntry;
 struct DeviceTexture;
 struct FT_FaceRec_;
@@ -72,8 +73,8 @@ public:
 
     void Clear();
     // Fills the font from its FONT record, which may use the bytes up to 'limit'; false when the record or
-    // anything it points at lies outside the container.
-    bool LoadFromChunk(const uint8_t* record, const uint8_t* limit);
+    // anything it points at lies outside the container, or when what it reads runs the chunk's allowance out.
+    bool LoadFromChunk(const uint8_t* record, const uint8_t* limit, ContainerAllowance* allowance);
     void LoadTrueType();
     // The face from a file's bytes (engine memory, which the font takes over).
     void LoadTrueTypeBytes(uint8_t* data, int32_t size);

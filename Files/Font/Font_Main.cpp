@@ -112,6 +112,7 @@ bool Font_Load(uint8_t* data, uint32_t size, uint8_t*)
         return false;
     }
     const uint8_t* chunkEnd = data + size;
+    ContainerAllowance allowance(g_Container.size);
     SetCapacity(count);
     if (count > 0)
     {
@@ -131,7 +132,8 @@ bool Font_Load(uint8_t* data, uint32_t size, uint8_t*)
         const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
         auto* font = new CFontVT();
         s_ppFonts[i] = font;
-        if (record == nullptr || name == nullptr || (inChunk && record + 44 > limit) || !font->LoadFromChunk(record, limit))
+        if (record == nullptr || name == nullptr || (inChunk && record + 44 > limit) ||
+            !allowance.Charge(std::strlen(name) + 1, "the font names") || !font->LoadFromChunk(record, limit, &allowance))
         {
             Container_Error("font %d does not fit in the container", i);
             Font_Init();

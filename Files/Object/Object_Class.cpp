@@ -140,7 +140,7 @@ void CObject::TakeName(char* name)
     m_pName = name;
 }
 
-bool CObject::LoadFromChunk(const uint8_t* record)
+bool CObject::LoadFromChunk(const uint8_t* record, ContainerAllowance* allowance)
 {
     const int32_t version = g_GameHeader.version;
     uint32_t words = RECORD_WORDS;
@@ -151,6 +151,7 @@ bool CObject::LoadFromChunk(const uint8_t* record)
         Container_Error("object %d: its record lies outside the container", m_Index);
         return false;
     }
+    if (!allowance->Charge(4ull * words, "the object records")) return false;
 
     uint32_t sprite = Container_ReadU32(record + 4);
     if ((sprite & SPRITE_MARK_GUARD) == 0)
@@ -195,6 +196,7 @@ bool CObject::LoadFromChunk(const uint8_t* record)
             Container_Error("object %d: its %d shape points do not fit in the container", m_Index, points);
             return false;
         }
+        if (!allowance->Charge(8 * uint64_t(points), "the objects' shape points")) return false;
         MemoryManager::Free(m_pShapePoints);
         m_pShapePoints = nullptr;
         m_PointCount = points;
@@ -214,6 +216,7 @@ bool CObject::LoadFromChunk(const uint8_t* record)
         Container_Error("object %d: its event kinds do not fit in the container", m_Index);
         return false;
     }
+    if (!allowance->Charge(4 + 4 * uint64_t(kinds), "the objects' event kinds")) return false;
     // Kinds past the twelfth have no slot; their events could never be found.
     for (int32_t kind = 0; kind < kinds && kind < OBJECT_EVENT_KINDS; ++kind)
     {
@@ -225,6 +228,7 @@ bool CObject::LoadFromChunk(const uint8_t* record)
             Container_Error("object %d: the events of kind %d lie outside the container", m_Index, kind);
             return false;
         }
+        if (!allowance->Charge(4 + 4 * uint64_t(entries), "the objects' event lists")) return false;
         cARRAY_CLASS<CEvent>& events = m_Events[kind];
         for (int32_t e = 0; e < entries; ++e)
         {
@@ -241,6 +245,9 @@ bool CObject::LoadFromChunk(const uint8_t* record)
                 Container_Error("object %d: event number %d of kind %d is out of range", m_Index, number, kind);
                 return false;
             }
+            // The slots up to the number are made for it, and charged with it.
+            const uint64_t grown = number >= events.Length() ? uint64_t(number) + 1 - uint64_t(events.Length()) : 0;
+            if (!allowance->Charge(8 + grown, "the objects' events")) return false;
             if (number >= events.Length()) events.SetLength(number + 1);
             if (events[number] == nullptr) events[number] = new CEvent();
             if (!events[number]->LoadFromChunk(entry + 4)) return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CEvent;
+class ContainerAllowance;
 class CInstance;
 
 struct CObjectInstanceNode
@@ -54,8 +55,9 @@ public:
     // Adopts an engine-memory text.
     void TakeName(char* name);
     // Reads an OBJT record of the loaded container (the name is set by the caller). False, with the
-    // container error set, when a count or offset of the record leads outside the container.
-    bool LoadFromChunk(const uint8_t* record);
+    // container error set, when a count or offset of the record leads outside the container, or when what
+    // it reads and makes runs the chunk's allowance out.
+    bool LoadFromChunk(const uint8_t* record, ContainerAllowance* allowance);
     bool Prepare();
 
     // The parent object when the parent index names an existing object.

@@ -56,6 +56,7 @@ bool Object_Load(uint8_t* data, uint32_t size, uint8_t* container)
     if (g_pObjectMap == nullptr) g_pObjectMap = new HashMap<CObject>(OBJECT_MAP_BUCKETS);
     g_ObjectCount = count;
 
+    ContainerAllowance allowance(g_Container.size);
     bool ok = true;
     for (int32_t i = 0; i < count && ok; ++i)
     {
@@ -69,8 +70,14 @@ bool Object_Load(uint8_t* data, uint32_t size, uint8_t* container)
             ok = false;
             break;
         }
+        // The name is copied for each object that names it.
+        if (!allowance.Charge(std::strlen(name) + 1, "the object names"))
+        {
+            ok = false;
+            break;
+        }
         auto* object = new CObject(i);
-        ok = object->LoadFromChunk(record);
+        ok = object->LoadFromChunk(record, &allowance);
         object->SetName(name);
         g_pObjectMap->Insert(i, object);
     }
@@ -115,6 +122,8 @@ void Object_ChainsChanged()
 
 int32_t Object_Add()
 {
+    // Indices past the last object index name instances wherever an object or an instance may be named.
+    if (g_ObjectCount > OBJECT_INDEX_MAX) return -1;
     if (g_pObjectMap == nullptr) g_pObjectMap = new HashMap<CObject>(OBJECT_MAP_BUCKETS);
     int32_t index = g_ObjectCount;
     auto* object = new CObject(index);

@@ -20,7 +20,8 @@ void Object_Init();
 bool Object_Load(uint8_t* data, uint32_t size, uint8_t* container);
 bool Object_Prepare();
 void Object_LinkParents();
-// A new object with default fields named "__newobject" followed by its index; returns the index.
+// A new object with default fields named "__newobject" followed by its index; returns the index, or -1 when
+// the table already reaches the last object index.
 int32_t Object_Add();
 // Sets the parent (-1 for none) of an object of the table and refiles the instances of the object and of its
 // descendants: they leave the all-instances lists of the old ancestors and join those of the new ones.

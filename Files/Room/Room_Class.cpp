@@ -361,7 +361,7 @@ const RoomTileRecord CRoom::TileDefinition(int32_t i) const
     return ReadAt<RoomTileRecord>(m_TileDefinitions.records[i]);
 }
 
-bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
+bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base, ContainerAllowance* allowance)
 {
     Reset();
     FreeOwnedDefinitions();
@@ -376,6 +376,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         Container_Error("room record lies outside the container");
         return false;
     }
+    if (!allowance->Charge(layout > 1 ? ROOM_RECORD_SIZE : 88, "the room records")) return false;
     m_pDefinition = record;
     m_pDefinitionBase = base;
     FreeText(m_pCaption);
@@ -386,6 +387,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         Container_Error("room caption at offset %u lies outside the container", captionOffset);
         return false;
     }
+    if (caption != nullptr && !allowance->Charge(std::strlen(caption) + 1, "the room captions")) return false;
     m_pCaption = CopyText(caption);
     m_Width = Container_ReadI32(record + 8);
     m_Height = Container_ReadI32(record + 12);
@@ -444,6 +446,9 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         Container_Error("room background list lies outside the container");
         return false;
     }
+    if (!allowance->Charge(4 + uint64_t(std::min(count, ROOM_BACKGROUND_COUNT)) * (4 + BACKGROUND_RECORD_SIZE),
+                           "the room backgrounds"))
+        return false;
     for (int32_t i = 0; i < count && i < ROOM_BACKGROUND_COUNT; ++i)
     {
         const uint8_t* w = Container_At(Container_ReadU32(entries + 4 * size_t(i)), BACKGROUND_RECORD_SIZE);
@@ -461,6 +466,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         Container_Error("room view list lies outside the container");
         return false;
     }
+    if (!allowance->Charge(4 + uint64_t(std::min(count, ROOM_VIEW_COUNT)) * (4 + VIEW_RECORD_SIZE), "the room views"))
+        return false;
     for (int32_t i = 0; i < count && i < ROOM_VIEW_COUNT; ++i)
     {
         const uint8_t* w = Container_At(Container_ReadU32(entries + 4 * size_t(i)), VIEW_RECORD_SIZE);
@@ -501,6 +508,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
     // An instance list at offset 0 is the one an earlier read of these bytes found empty.
     const uint32_t instanceList = Container_ReadU32(record + 48);
     count = instanceList == 0 ? 0 : ListAt(instanceList, &entries);
+    if (count > 0 && !allowance->Charge(4 + uint64_t(count) * (4 + ROOM_INSTANCE_RECORD_SIZE), "the room instances"))
+        return false;
     if (count < 0 || !RecordsAt(entries, count, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions))
     {
         Container_Error("room instance list lies outside the container");
@@ -512,6 +521,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                              Code_Add(Container_ReadI32(m_InstanceDefinitions.records[i] + 16), 0));
 
     count = ListAt(Container_ReadU32(record + 52), &entries);
+    if (count > 0 && !allowance->Charge(4 + uint64_t(count) * (4 + ROOM_TILE_RECORD_SIZE), "the room tiles"))
+        return false;
     if (count < 0 || !RecordsAt(entries, count, ROOM_TILE_RECORD_SIZE, &m_TileDefinitions))
     {
         Container_Error("room tile list lies outside the container");
@@ -526,6 +537,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
             Container_Error("room layer list lies outside the container");
             return false;
         }
+        if (!allowance->Charge(4 + 4 * uint64_t(count), "the room layers")) return false;
         for (int32_t i = 0; i < count; ++i)
         {
             const uint32_t offset = Container_ReadU32(entries + 4 * size_t(i));
@@ -535,6 +547,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                 Container_Error("room layer %d lies outside the container", i);
                 return false;
             }
+            if (!allowance->Charge(16, "the room layers")) return false;
             CLayerDefinition* layer = new CLayerDefinition();
             layer->m_ID = Container_ReadI32(l);
             layer->m_Kind = Container_ReadI32(l + 4);
@@ -562,6 +575,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                     Container_Error("room layer %d lies outside the container", i);
                     return false;
                 }
+                if (!allowance->Charge(44, "the room layers")) return false;
                 RoomBackground* background = static_cast<RoomBackground*>(
                     MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, true));
                 ResetBackground(background);
@@ -580,6 +594,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                     Container_Error("room layer %d lies outside the container", i);
                     return false;
                 }
+                if (!allowance->Charge(4 + 4 * uint64_t(n), "the room layers' instances")) return false;
                 for (int32_t k = 0; k < n; ++k)
                     addElement(LAYER_KIND_INSTANCES)->m_InstanceID = Container_ReadI32(ids + 4 + 4 * size_t(k));
             }
@@ -589,6 +604,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                 if (listOffset == 0) continue;
                 const uint8_t* tiles = nullptr;
                 const int32_t n = ListAt(listOffset, &tiles);
+                if (n > 0 && !allowance->Charge(4 + uint64_t(n) * (4 + ROOM_TILE_RECORD_SIZE), "the room layers' tiles"))
+                    return false;
                 RoomDefinitionList list;
                 if (n < 0 || !RecordsAt(tiles, n, ROOM_TILE_RECORD_SIZE, &list))
                 {
@@ -740,6 +757,7 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
         if (n > 0)
             m_pCreationOrder =
                 static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(n), FILE_NAME, __LINE__, true));
+        const std::unordered_map<int32_t, int32_t> layers = LayersOfInstances();
         for (int32_t i = 0; i < n; ++i)
         {
             const RoomInstanceRecord d = InstanceDefinition(i);
@@ -752,7 +770,8 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
             instance->m_ImageAlpha = float(d.colour >> 24) / 255.0f;
             instance->SetImageAngle(d.rotation);
             instance->CreatePhysicsBody(this);
-            instance->m_LayerID = FindLayerOfInstance(d.id);
+            const auto layer = layers.find(d.id);
+            instance->m_LayerID = layer != layers.end() ? layer->second : -1;
             m_Active.InsertByDepth(instance);
             g_InstanceIdMap.Insert(d.id, instance);
             m_pCreationOrder[m_CreationOrderCount++] = d.id;
@@ -1085,15 +1104,17 @@ int32_t CRoom::FindTileInLayer(float depth, float x, float y) const
     return best;
 }
 
-int32_t CRoom::FindLayerOfInstance(int32_t id) const
+std::unordered_map<int32_t, int32_t> CRoom::LayersOfInstances() const
 {
+    std::unordered_map<int32_t, int32_t> layers;
     for (const CLayerDefinition* layer = m_LayerDefinitions.m_pFirst; layer != nullptr; layer = layer->m_pNext)
     {
         if (layer->m_Kind != LAYER_KIND_INSTANCES) continue;
+        // The first layer that lists an id keeps it.
         for (const CLayerElementDefinition* e = layer->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
-            if (e->m_Kind == LAYER_KIND_INSTANCES && e->m_InstanceID == id) return layer->m_ID;
+            if (e->m_Kind == LAYER_KIND_INSTANCES) layers.emplace(e->m_InstanceID, layer->m_ID);
     }
-    return -1;
+    return layers;
 }
 
 void CRoom::Serialise(IBuffer* buffer)

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 class CCode;
+class ContainerAllowance;
 class IBuffer;
 class CPhysicsWorld;
 
@@ -85,8 +87,9 @@ public:
     CRoom& operator=(const CRoom&) = delete;
 
     void Reset();
-    // Fills an asset from its record; false when a list or text of the record lies outside the container.
-    bool LoadFromRecord(uint8_t* record, uint8_t* base);
+    // Fills an asset from its record; false when a list or text of the record lies outside the container, or
+    // when what it reads runs the chunk's allowance out.
+    bool LoadFromRecord(uint8_t* record, uint8_t* base, ContainerAllowance* allowance);
     void CopyFrom(const CRoom* source, bool placeInstances);
     // Appends copies of the source's layer definitions (each element with its own background or tile records).
     void CopyLayerDefinitions(const CRoom* source);
@@ -116,7 +119,10 @@ public:
     void DeleteTileLayer(float depth);
     void DeleteTilesAt(float depth, float x, float y);
     int32_t FindTileInLayer(float depth, float x, float y) const;
-    int32_t FindLayerOfInstance(int32_t id) const;
+    // The layer id of each instance id that an instance layer of the definitions lists (the first layer that
+    // lists it), made once for all the instances placed: a walk of the layers for each one would take the
+    // product of their counts.
+    std::unordered_map<int32_t, int32_t> LayersOfInstances() const;
 
     void Serialise(IBuffer* buffer);
     // False, leaving a room that holds what was read so far, when the stream is short or its counts

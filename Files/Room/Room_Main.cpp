@@ -133,6 +133,7 @@ bool Room_Load(uint8_t* data, uint32_t size, uint8_t* container)
     ResizeNames(0);
     ResizeRooms(count);
     ResizeNames(count);
+    ContainerAllowance allowance(g_Container.size);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -146,11 +147,18 @@ bool Room_Load(uint8_t* data, uint32_t size, uint8_t* container)
             sound = false;
             continue;
         }
+        if (!allowance.Charge(std::strlen(name) + 1, "the room names"))
+        {
+            sound = false;
+            break;
+        }
         CRoom* room = new CRoom();
-        if (!room->LoadFromRecord(record, container))
+        if (!room->LoadFromRecord(record, container, &allowance))
         {
             delete room;
             sound = false;
+            // Once the allowance is spent every room after fails the same way.
+            if (allowance.Spent()) break;
             continue;
         }
         s_Rooms[i] = room;

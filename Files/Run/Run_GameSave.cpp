@@ -147,9 +147,13 @@ void TakeWhatTheSavedFormLeavesOut(CRoom* room, const CRoom* asset)
     room->m_ClearViewBackground = asset->m_ClearViewBackground;
     if (asset->m_LayerDefinitions.m_pFirst == nullptr) return;
     room->CopyLayerDefinitions(asset);
+    const std::unordered_map<int32_t, int32_t> layers = room->LayersOfInstances();
     for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
         for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            instance->m_LayerID = room->FindLayerOfInstance(instance->m_ID);
+        {
+            const auto layer = layers.find(instance->m_ID);
+            instance->m_LayerID = layer != layers.end() ? layer->second : -1;
+        }
 }
 
 // A room using physics cannot be saved: the error ends the game, and nothing is written, so that the file or the

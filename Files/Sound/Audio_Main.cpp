@@ -153,6 +153,8 @@ bool Audio_Load(uint8_t* data, uint32_t size, uint8_t*)
     }
     g_Audio.assets.assign(size_t(count), nullptr);
     g_Audio.names.assign(size_t(count), nullptr);
+    // The names are copied for each sound that names them.
+    ContainerAllowance allowance(g_Container.size);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -167,6 +169,11 @@ bool Audio_Load(uint8_t* data, uint32_t size, uint8_t*)
             Container_Error("sound %d at offset %u lies outside the container", i, offset);
             sound = false;
             continue;
+        }
+        if (!allowance.Charge(36 + std::strlen(name) + std::strlen(fileName) + 2, "the sound records"))
+        {
+            sound = false;
+            break;
         }
         auto* asset = new CAudioSound();
         asset->m_pFileName = CopyText(fileName);
@@ -194,6 +201,8 @@ bool Audio_WAVs(const uint8_t* body, uint32_t size, const uint8_t* base, int32_t
     const uint64_t bodyStart = uint64_t(body - base);
     const uint64_t bodyEnd = bodyStart + size;
     const bool noGroups = CAudioGroupTable::Count() == 0;
+    // Each sound makes a buffer of its entry: sounds that share one may together take a few times the body.
+    ContainerAllowance allowance(size);
     for (CAudioSound* sound : g_Audio.assets)
     {
         if (sound == nullptr) continue;
@@ -208,6 +217,12 @@ bool Audio_WAVs(const uint8_t* body, uint32_t size, const uint8_t* base, int32_t
         if (offset + 4 + length > bodyEnd)
         {
             RunnerConsole.Output("Audio_WAVs: entry %d runs past its chunk\n", sound->m_AudioIndex);
+            continue;
+        }
+        if (!allowance.Take(length))
+        {
+            RunnerConsole.Output("Audio_WAVs: entry %d is shared by more sounds than its chunk holds\n",
+                                 sound->m_AudioIndex);
             continue;
         }
         sound->m_pData = base + offset + 4;

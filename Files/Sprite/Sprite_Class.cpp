@@ -100,7 +100,7 @@ void CSprite::Clear()
     FreeMasks();
 }
 
-bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available)
+bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available, ContainerAllowance* allowance)
 {
     Clear();
     if (record == nullptr || available < kRecordHeader) return false;
@@ -130,6 +130,12 @@ bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available)
         }
         if (m_Kind == SPRITE_KIND_SKELETAL)
         {
+            // Its texts and texture are copied and read for each sprite that names the record.
+            uint64_t block = available - 72;
+            if (block >= 20)
+                block = std::min<uint64_t>(block, 20ull + Container_ReadU32(record + 72) +
+                                                      Container_ReadU32(record + 76) + Container_ReadU32(record + 80));
+            if (!allowance->Charge(72 + block, "the skeleton sprites")) return false;
             // A block too short for its five words, or whose lengths run past the record, is damaged data.
             m_pSkeletonSprite = SkeletonSprite_LoadFromBlock(record + 72, available - 72);
             if (m_pSkeletonSprite == nullptr) return false;
@@ -138,6 +144,7 @@ bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available)
         return true;
     }
     if (frames < 0 || uint64_t(frames) * 4 + kRecordHeader + 4 > available) return false;
+    if (!allowance->Charge(kRecordHeader + 4 * uint64_t(frames) + 4, "the sprite records")) return false;
     m_Kind = SPRITE_KIND_BITMAP;
     m_NumFrames = frames;
     m_ppFrames = static_cast<TexturePageEntry**>(
@@ -160,6 +167,7 @@ bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available)
         const uint64_t rowBytes = (uint64_t(m_Width) + 7) / 8;
         const uint64_t maskBytes = rowBytes * uint64_t(m_Height);
         if (uint64_t(masks) * maskBytes > available - masksAt - 4) return false;
+        if (!allowance->Charge(uint64_t(masks) * maskBytes, "the sprite masks")) return false;
         const uint8_t* bits = record + masksAt + 4;
         m_pMasks = static_cast<SpriteMask*>(
             MemoryManager::Alloc(sizeof(SpriteMask) * size_t(masks), __FILE__, __LINE__, true));

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CBitmap32;
+class ContainerAllowance;
 class TBitmap;
 class IBitmapLoader;
 class CSkeletonSprite;
@@ -55,8 +56,9 @@ public:
     CSprite& operator=(const CSprite&) = delete;
 
     void Clear();
-    // Fills the sprite from its SPRT record; false when the record does not fit in the container.
-    bool LoadFromRecord(const uint8_t* record, uint32_t available);
+    // Fills the sprite from its SPRT record; false when the record does not fit in the container or what it
+    // reads runs the chunk's allowance out.
+    bool LoadFromRecord(const uint8_t* record, uint32_t available, ContainerAllowance* allowance);
 
     // Texture value of a frame: -1, an own texture slot, or a texture-page handle.
     int64_t GetTexture(int32_t frame) const;

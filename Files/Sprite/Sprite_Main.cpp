@@ -119,6 +119,7 @@ bool Sprite_Load(uint8_t* data, uint32_t size, uint8_t*)
         return false;
     }
     const uint8_t* chunkEnd = data + size;
+    ContainerAllowance allowance(g_Container.size);
     s_Sprites.SetCount(count);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -130,7 +131,8 @@ bool Sprite_Load(uint8_t* data, uint32_t size, uint8_t*)
         const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
         // A sprite that does not load goes last, after the table it would have joined.
         auto sprite = std::make_unique<CSprite>();
-        if (record == nullptr || name == nullptr || !sprite->LoadFromRecord(record, uint32_t(limit - record)))
+        if (record == nullptr || name == nullptr || !allowance.Charge(std::strlen(name) + 1, "the sprite names") ||
+            !sprite->LoadFromRecord(record, uint32_t(limit - record), &allowance))
         {
             Container_Error("sprite %d does not fit in the container", i);
             Sprite_FreeAll();

@@ -343,3 +343,35 @@ TEST(FontTable, DamagedChunksFailTheLoad)
         EXPECT_EQ(Font_Count(), 0) << c.name;
     }
 }
+
+// Many fonts of a list pointed at the first font's record: a few megabytes of chunk describing 50,000 fonts, each
+// as large as the record.
+TEST(FontTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad)
+{
+    Pack::Font faceNamed = MakeFont("fnt_face", kGlyphs);
+    faceNamed.displayName = std::string(1 << 20, 'n');
+    struct Case
+    {
+        const char* what;
+        Pack::Font font;
+    };
+    const Case cases[] = {
+        {"100,000 glyphs (40 GB of glyph tables)",
+         MakeFont("fnt_glyphs", std::vector<Pack::Glyph>(100000, G('A', 2, 7, 11, 8, 1)))},
+        {"a name of a megabyte (50 GB of names)", MakeFont(std::string(1 << 20, 'n'), kGlyphs)},
+        {"a face name of a megabyte (50 GB of names)", faceNamed},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::optional<Pack::Font>> fonts(50000);
+        fonts[0] = c.font;
+        std::vector<uint8_t> bytes = FontContainer(fonts);
+        const size_t body = FontChunk(bytes).first;
+        ASSERT_NE(body, 0u);
+        for (size_t i = 1; i < fonts.size(); ++i)
+            PutU32(bytes, body + 4 + 4 * i, GetU32(bytes, body + 4));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}

@@ -201,8 +201,13 @@ TEST_F(ObjectLoad, CorruptCountsAndOffsetsAreRefusedWithAnError)
 
 TEST_F(ObjectLoad, CollisionEventsMayNameAnyObjectIndex)
 {
-    Load({MakeObject("obj_a", -1, {{EVENT_COLLISION, 99999, CODE_A}})});
-    EXPECT_NE(FindObject(0)->GetEvent(EVENT_COLLISION, 99999), nullptr);
+    std::vector<std::optional<Pack::Object>> objects;
+    for (int32_t i = 0; i < 5; ++i)
+        objects.push_back(MakeObject("obj_" + std::to_string(i), -1, {{EVENT_COLLISION, OBJECT_INDEX_MAX, CODE_A}}));
+    Load(objects);
+    ASSERT_EQ(Container_FirstError(), nullptr) << Container_FirstError();
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_NE(FindObject(i)->GetEvent(EVENT_COLLISION, OBJECT_INDEX_MAX), nullptr) << i;
 }
 
 TEST_F(ObjectLoad, ObjectChunkIsResetAtTheStartOfEveryFullPass)
@@ -213,6 +218,54 @@ TEST_F(ObjectLoad, ObjectChunkIsResetAtTheStartOfEveryFullPass)
     EXPECT_EQ(g_ObjectCount, 1);
     EXPECT_EQ(g_pObjectMap->Count(), 1) << "objects of the previous game are gone";
     EXPECT_EQ(Object_Find("obj_b"), -1);
+}
+
+// Every object of a list of 100,000 (mostly empty) pointed at the first object's record: a few hundred
+// kilobytes of chunk describing a hundred thousand objects.
+std::vector<uint8_t> SharedObjectContainer(const Pack::Object& object)
+{
+    std::vector<std::optional<Pack::Object>> objects(OBJECT_INDEX_MAX + 1);
+    objects[0] = object;
+    std::vector<uint8_t> bytes = ObjectContainer(objects);
+    Bytes r{bytes};
+    const uint32_t data = ChunkData(bytes, "OBJT");
+    for (uint32_t i = 1; i <= uint32_t(OBJECT_INDEX_MAX); ++i)
+        r.Set(data + 4 + 4 * i, r.U(data + 4));
+    return bytes;
+}
+
+TEST_F(ObjectLoad, SharedRecordsThatAskForFarMoreThanTheChunkHoldsAreRefused)
+{
+    Pack::Object keys = MakeObject("obj_keys", -1, {});
+    for (int32_t key = 0; key < 256; ++key)
+        keys.events[EVENT_KEYPRESS].push_back({key, CODE_A});
+    struct Case
+    {
+        const char* what;
+        Pack::Object object;
+    };
+    const Case cases[] = {
+        {"a collision event with the last object (80 GB of event slots)",
+         MakeObject("obj_collide", -1, {{EVENT_COLLISION, OBJECT_INDEX_MAX, CODE_A}})},
+        {"an event for each key (25 million events)", keys},
+        {"a name of a megabyte (100 GB of names)", MakeObject(std::string(1 << 20, 'n'), -1, {})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string error = Fixture::CappedLoadError(SharedObjectContainer(c.object));
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}
+
+TEST_F(ObjectLoad, ObjectAddStopsAtTheLastObjectIndex)
+{
+    // Indices from 100000 up name instances wherever an object or an instance may be named.
+    g_ObjectCount = OBJECT_INDEX_MAX;
+    EXPECT_EQ(Object_Add(), OBJECT_INDEX_MAX);
+    EXPECT_EQ(Object_Add(), -1);
+    EXPECT_EQ(g_ObjectCount, OBJECT_INDEX_MAX + 1);
+    EXPECT_FALSE(Object_Exists(OBJECT_INDEX_MAX + 1));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 using Fixture::CLoadedContainer;
@@ -457,4 +458,81 @@ TEST_F(RoomTables, DefinitionsAreAddedToARoomReadFromTheContainer)
     ASSERT_EQ(runtime.m_TileCount, 3);
     EXPECT_EQ(runtime.m_pTiles[2].id, tile);
     EXPECT_FLOAT_EQ(runtime.m_pTiles[2].depth, 7.0f);
+}
+
+// Many rooms of a list pointed at the first room's record: a few megabytes of chunk describing 100,000 rooms
+// each with the record's 100,000 placed instances or layer elements.
+TEST_F(RoomTables, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad)
+{
+    Pack::Room placed;
+    placed.name = "rm_placed";
+    placed.instances.assign(100000, Pack::RoomInstance{});
+    Pack::Room named;
+    named.name = std::string(1 << 20, 'n');
+    Pack::Room captioned;
+    captioned.name = "rm_captioned";
+    captioned.caption = std::string(1 << 20, 'c');
+    Pack::Room layered;
+    layered.name = "rm_layered";
+    Pack::RoomLayer layer;
+    layer.instanceIds.assign(100000, 100001);
+    layered.layers = std::vector<Pack::RoomLayer>{layer};
+    struct Case
+    {
+        const char* what;
+        const Pack::Room& room;
+    };
+    const Case cases[] = {
+        {"100,000 placed instances (80 GB of instance tables)", placed},
+        {"a layer of 100,000 instances (10 billion layer elements)", layered},
+        {"a name of a megabyte (100 GB of names)", named},
+        {"a caption of a megabyte (100 GB of captions)", captioned},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::optional<Pack::Room>> rooms(100000);
+        rooms[0] = c.room;
+        std::vector<uint8_t> bytes = RoomContainer(rooms, {0});
+        const size_t list = ChunkData(bytes, "ROOM");
+        ASSERT_NE(list, 0u);
+        for (size_t i = 1; i < rooms.size(); ++i)
+            PutU32(bytes, list + 4 + 4 * i, GetU32(bytes, list + 4));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}
+
+// A placed instance takes the first layer that lists it, looked up in a table made once for the room (a walk of
+// every layer element for each instance took 30 s for 20,000 instances on a layer of 500,000 ids).
+TEST_F(RoomTables, EachPlacedInstanceTakesTheFirstLayerThatListsIt)
+{
+    Pack::Room room;
+    room.name = "rm_crowded";
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        Pack::RoomInstance instance;
+        instance.id = 100001 + i;
+        room.instances.push_back(instance);
+    }
+    Pack::RoomLayer first;
+    first.id = 7;
+    first.instanceIds.assign(1000, 1);
+    first.instanceIds.push_back(100003);
+    first.instanceIds.push_back(100001);
+    Pack::RoomLayer second;
+    second.id = 8;
+    second.instanceIds = {100001, 100002, 100200};
+    room.layers = std::vector<Pack::RoomLayer>{first, second};
+    CLoadedContainer c(RoomContainer({room}, {0}));
+    ASSERT_TRUE(c.fullPass) << c.log.substr(0, 2000);
+    CRoom runtime;
+    runtime.CopyFrom(Room_Data(0), true);
+    ASSERT_EQ(runtime.m_Active.m_Count, 200);
+    const std::map<int32_t, int32_t> layers = {{100001, 7}, {100002, 8}, {100003, 7}, {100200, 8}};
+    for (CInstance* i = runtime.m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+    {
+        const auto it = layers.find(i->m_ID);
+        ASSERT_EQ(i->m_LayerID, it != layers.end() ? it->second : -1) << i->m_ID;
+    }
 }

@@ -3,6 +3,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Runner/ChunkReaders.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +240,22 @@ TEST_F(OptionsTest, ChunksTooShortOrConstantsOutsideTheContainerFail)
         EXPECT_FALSE(c.fullPass) << c.log;
         EXPECT_NE(c.log.find("Corrupt game data: "), std::string::npos) << c.log;
     }
+}
+
+// 100,000 constants all naming the first pair's texts, whose name is a megabyte: under a megabyte of chunk
+// asking for 100 GB of copies.
+TEST_F(OptionsTest, ConstantsSharingTextsFarMoreOftenThanTheContainerHoldsFail)
+{
+    Pack::Options o;
+    o.constants.assign(100000, {"A", "1"});
+    o.constants[0].name = std::string(1 << 20, 'n');
+    std::vector<uint8_t> bytes = Container(o);
+    const size_t pairs = Fixture::ChunkData(bytes, "OPTN") + 64;
+    for (size_t i = 1; i < o.constants.size(); ++i)
+    {
+        Fixture::PutU32(bytes, pairs + 8 * i, Fixture::GetU32(bytes, pairs));
+        Fixture::PutU32(bytes, pairs + 8 * i + 4, Fixture::GetU32(bytes, pairs + 4));
+    }
+    const std::string error = Fixture::CappedLoadError(bytes);
+    EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
 }

@@ -159,6 +159,27 @@ TEST_F(TexturesTest, AnEntryTheListNamesTwiceIsRemappedOnce)
     EXPECT_EQ(TexturePages_Get(1)->texture, 1);
 }
 
+// 100,000 records of the list pointed at the first, whose image is a 256 x 256 PNG file: a megabyte of chunk
+// asking for 100,000 decodes of 256 KB each (25 GB of pixels), where records that lie apart could describe a
+// few dozen.
+TEST_F(TexturesTest, RecordsSharingAnImageFarMoreOftenThanTheContainerHoldsFailBeforeAnyIsMade)
+{
+    std::vector<Pack::Texture> textures(100000);
+    textures[0].image = Pack::MakeSolidPng(256, 256, 0xFF00FF00);
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddTexturePages({Page(0, 0)});
+    w.AddTextures(textures);
+    std::vector<uint8_t> b = w.Finish();
+    const size_t list = Fixture::ChunkAt(b, "TXTR") + 8;
+    for (size_t i = 1; i < textures.size(); ++i)
+        Fixture::PutU32(b, list + 4 + 4 * i, Fixture::GetU32(b, list + 4));
+    CLoadedContainer c(b);
+    EXPECT_FALSE(c.fullPass);
+    EXPECT_NE(c.log.find("describe far more than the container holds"), std::string::npos) << c.log.substr(0, 2000);
+    EXPECT_TRUE(s_Created.empty()) << s_Created.size() << " textures were made";
+}
+
 TEST_F(TexturesTest, TexturesBeforeTheirPagesFail)
 {
     Pack::CContainerWriter w;

@@ -5,8 +5,12 @@
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
+#include "tests/fixtures/ContainerBytes.h"
+#include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace AudioFixture;
 
@@ -193,4 +197,45 @@ TEST(AudioAssets, AStreamWhoseFileCannotBeReadIsLookedForOnce)
     for (size_t at = out.find("can't find file"); at != std::string::npos; at = out.find("can't find file", at + 1))
         ++reports;
     EXPECT_EQ(reports, 1u) << out;
+}
+
+// 20,000 sounds naming one entry of a megabyte: each would make a buffer of its own (20 GB), where entries that
+// lie apart hold a few.
+TEST(AudioAssets, SoundsSharingAnEntryFarMoreOftenThanItsChunkHoldsAreNotBound)
+{
+    GameSpec spec;
+    spec.sounds.assign(20000, Sound("snd_shared", 101, 0));
+    spec.audio = {Wav(1, 22050, 500000)};
+    CAudioGame game(spec, true);
+    ASSERT_TRUE(game.loaded) << game.log.substr(0, 2000);
+    int32_t bound = 0;
+    for (int32_t i = 0; i < 20000; ++i)
+        bound += Audio_GetSound(i)->m_pData != nullptr ? 1 : 0;
+    EXPECT_GT(bound, 0) << "the first sounds keep the entry";
+    EXPECT_LT(bound, 10);
+    EXPECT_NE(game.log.find("Audio_WAVs: entry 0 is shared by more sounds than its chunk holds"), std::string::npos);
+}
+
+// 100,000 sounds of the list pointed at the first sound's record, whose name and file name are a megabyte each:
+// a few hundred kilobytes of chunk asking for 200 GB of names.
+TEST(AudioAssets, SoundsSharingARecordFarMoreOftenThanTheContainerHoldsFailTheLoad)
+{
+    std::vector<std::optional<Pack::Sound>> sounds(100000);
+    sounds[0] = Sound(std::string(1 << 20, 'n'), 101, 0);
+    sounds[0]->fileName = std::string(1 << 20, 'f');
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    Pack::Options options;
+    options.audioEngine = true;
+    w.Add(options);
+    w.AddSounds(sounds);
+    std::vector<uint8_t> bytes = w.Finish();
+    size_t list = 0;
+    for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + Fixture::GetU32(bytes, at + 4))
+        if (std::memcmp(bytes.data() + at, "SOND", 4) == 0) list = at + 8;
+    ASSERT_NE(list, 0u);
+    for (size_t i = 1; i < sounds.size(); ++i)
+        Fixture::PutU32(bytes, list + 4 + 4 * i, Fixture::GetU32(bytes, list + 4));
+    const std::string error = Fixture::CappedLoadError(bytes);
+    EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
 }

@@ -185,6 +185,50 @@ TEST(SpriteTable, ASkeletonBlockLongerThanItsChunkFailsTheLoad)
     }
 }
 
+// Many sprites of a list pointed at the first sprite's record: a chunk of a few hundred kilobytes describing
+// thousands of sprites each as large as the record.
+TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad)
+{
+    Pack::Sprite masked = MakeSprite("spr_masked", 1024, 1024, {0});
+    masked.masks = {std::vector<uint8_t>(1024 * 1024, 1)};
+    Pack::Sprite framed = MakeSprite("spr_framed", 4, 4, std::vector<Pack::PageRef>(100000, 0));
+    const Pack::Sprite named = MakeSprite(std::string(1 << 20, 'n'), 4, 4, {0});
+    Pack::Sprite skeleton = MakeSprite("spr_bones", 10, 10, {});
+    skeleton.specialKind = 2;
+    skeleton.specialBlock = std::vector<uint8_t>(20 + (1 << 20), 'j');
+    const uint32_t jsonLength = 1 << 20, none = 0;
+    std::memcpy(skeleton.specialBlock.data(), &jsonLength, 4);
+    for (size_t at : {4, 8, 12, 16})
+        std::memcpy(skeleton.specialBlock.data() + at, &none, 4);
+    struct Case
+    {
+        const char* what;
+        const Pack::Sprite& sprite;
+        int32_t sprites;
+    };
+    const Case cases[] = {
+        {"a 1024 x 1024 mask on 20,000 sprites (20 GB of masks)", masked, 20000},
+        {"100,000 frames on 100,000 sprites (80 GB of frame tables)", framed, 100000},
+        {"a name of a megabyte on 20,000 sprites (20 GB of names)", named, 20000},
+        {"a skeleton text of a megabyte on 100,000 sprites (100 GB of copies)", skeleton, 100000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::optional<Pack::Sprite>> sprites(size_t(c.sprites));
+        sprites[0] = c.sprite;
+        std::vector<uint8_t> bytes = SpriteContainer(sprites);
+        size_t list = 0;
+        for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + GetU32(bytes, at + 4))
+            if (std::memcmp(bytes.data() + at, "SPRT", 4) == 0) list = at + 8;
+        ASSERT_NE(list, 0u);
+        for (size_t i = 1; i < size_t(c.sprites); ++i)
+            std::memcpy(bytes.data() + list + 4 + 4 * i, bytes.data() + list + 4, 4);
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}
+
 TEST(SpriteTable, PreciseCheckingTurnedOffAndOnAgainKeepsTheStoredMasks)
 {
     // Solid only in the left column of a 4 × 2 frame; the record is precise or not.
