@@ -346,7 +346,7 @@ void ComboCounterDrawGui(CInstance*& self, CInstance*& other, bool earlier)
     GibDrawText(self, other, Get(self, VAR(my_text)), Get(self, VAR(my_color_font)), shadow, -1);
     if (Greater(GetReal(self, VAR(my_gib_combo_mod_value)), 0))
     {
-        // Measured in the number's font, without its scales.
+        // Measured in the number's font, without its own scales.
         double x, y;
         const Game::Value text = Get(self, VAR(my_text));
         const double xs = GetReal(self, VAR(image_xscale));
@@ -362,9 +362,11 @@ void ComboCounterDrawGui(CInstance*& self, CInstance*& other, bool earlier)
         }
         else
         {
-            x = Call(BUILTIN(round), self, other,
-                     {GetReal(self, VAR(x)) + Call(BUILTIN(string_width), self, other, {text}).Real() + 0.1 * Tiny()})
-                    .Real();
+            // The number was drawn at the GUI scale of the asset class: the multiplier keeps to its width as
+            // drawn, whatever size the class's font has.
+            const double width =
+                Call(BUILTIN(string_width), self, other, {text}).Real() * GetGlobalReal(VAR(GUI_SCALE));
+            x = Call(BUILTIN(round), self, other, {GetReal(self, VAR(x)) + width + 0.1 * Tiny()}).Real();
             y = Call(BUILTIN(round), self, other, {Get(self, VAR(y))}).Real() + 0.1 * Tiny();
         }
         CallScript(Script::scr_draw_text_exe, self, other,

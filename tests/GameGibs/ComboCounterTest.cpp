@@ -260,7 +260,7 @@ TEST_F(ComboCounterTest, TheCounterTakesItsPlaceAndBlipsLouderAndHigherUpToACap)
         ClearLog();
         SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 100);
         CInstance* counter = Counter(Object::obj_gib_combo, c.value, 1);
-        Frame(counter, 40);
+        Frame(counter, 70);
         EXPECT_EQ(Text(counter, VAR(fsm_state)), "SPAWN [EXE]");
         EXPECT_NEAR(Real(counter, VAR(x)), Global(VAR(GUI_LEFT)) + 0.05 * Tiny(), 1e-4) << "after its entry";
         EXPECT_NEAR(Real(counter, VAR(y)), Global(VAR(GUI_TOP)) + 0.3 * Tiny(), 1e-4);
@@ -338,6 +338,45 @@ TEST_F(ComboCounterTest, TheMultiplierTextSitsBesideTheNumberOrBelowItInTheEarli
         Call(BUILTIN(instance_destroy), counter, counter);
         if (hud != nullptr) Set(hud, VAR(gib_text_warning1), -4);
     }
+}
+
+// The multiplier as it reaches the screen at each graphics scale: the drawing script scales every text by the
+// class's GUI scale, and the multiplier keeps to the number's drawn width, a tenth of a tiny ruler right of it.
+TEST_F(ComboCounterTest, TheMultiplierStandsJustRightOfTheNumberAtEveryGraphicsScale)
+{
+    Record(BUILTIN(draw_text_ext_transformed_colour), "draw");
+    const Value before = Global(VAR(ASSET_TYPE));
+    for (double type : {15.0, 25.0, 50.0, 100.0})
+    {
+        SCOPED_TRACE(type);
+        SetGlobal(VAR(ASSET_TYPE), type);
+        FrameworkWorld::Run(Script::scr_asset_types_init);
+        // The combo still runs: the counter waits at its place, at rest after its entry.
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 1000);
+        CInstance* counter = Counter(Object::obj_gib_combo, 40, 3);
+        Frame(counter, 70);
+        ClearLog();
+        PerformInstanceEvent(counter, counter, EVENT_DRAW, 64);
+        // The number is yellow, the multiplier orange; their black outline copies come before each.
+        const std::vector<Recorded> draws = Calls("draw");
+        const Recorded *number = nullptr, *multiplier = nullptr;
+        for (const Recorded& r : draws)
+        {
+            if (r.Real(8) == 65535) number = &r;
+            if (r.Real(8) == 4235519) multiplier = &r;
+        }
+        ASSERT_NE(number, nullptr);
+        ASSERT_NE(multiplier, nullptr);
+        Call(BUILTIN(draw_set_font), m_Caller, m_Caller,
+             {Run(m_Caller, Script::scr_font_scale, {"FONT_DEFAULT_LARGE"})});
+        ASSERT_EQ(number->Text(2), "40");
+        const double drawn = Call(BUILTIN(string_width), m_Caller, m_Caller, {"40"}).Real() * number->Real(5);
+        const double gap = multiplier->Real(0) - (number->Real(0) + drawn);
+        EXPECT_NEAR(gap, 0.1 * Tiny(), 2) << "drawn width " << drawn;
+        Call(BUILTIN(instance_destroy), counter, counter);
+    }
+    SetGlobal(VAR(ASSET_TYPE), before);
+    FrameworkWorld::Run(Script::scr_asset_types_init);
 }
 
 TEST_F(ComboCounterTest, ACounterReplacedInTheStepTheScoreCalculationEndsTheComboPaysNothing)

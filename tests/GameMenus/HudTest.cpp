@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace Game;
@@ -120,6 +121,22 @@ TEST_F(Hud, DrawsScoreMeterAndBuildingCount)
     Draw();
     EXPECT_TRUE(Calls("meter").empty()) << "no player, no meter";
     EXPECT_EQ(Texts().size(), 2u) << "only the building count and its label";
+}
+
+// A player id past the 32-bit range, or infinite, names no instance: the HUD does not take itself for the
+// player (it has none of the player's variables) and draws only the building count.
+TEST_F(Hud, APlayerIdPastThirtyTwoBitsNamesNoInstance)
+{
+    for (double id : {4294967296.0 + m_Hud->m_ID, 3e9, HUGE_VAL})
+    {
+        SCOPED_TRACE(id);
+        SetGlobal(VAR(ID_PLAYER), id);
+        ClearLog();
+        Draw();
+        EXPECT_TRUE(Calls("meter").empty());
+        EXPECT_TRUE(Calls("egg").empty());
+        EXPECT_EQ(Texts().size(), 2u) << "only the building count and its label";
+    }
 }
 
 TEST_F(Hud, TheReserveRefillsSlowlyAndItsEndEndsTheStage)

@@ -150,12 +150,13 @@ GAME_EVENT(vtl_Object_obj_gui_hud_Draw_64)
     const bool warned = Call(BUILTIN(instance_exists), self, other, {Object::obj_gui_message_warning_bg}).Truth();
     Set(self, VAR(y_pos_mod3), shift + ((warned ? 0 : -GetGlobalReal(VAR(RULER_SMALL))) - shift) * 0.1);
     trace.Line(4);
-    // Only an instance id names the player; nothing else is visited in its place.
+    // Only an instance id names the player; nothing else is visited in its place, the HUD itself included
+    // when the id lies past the 32-bit range.
     const double player = GetGlobalReal(VAR(ID_PLAYER));
     CInstance* s = self;
     CInstance* o = other;
     if (player >= TARGET_INSTANCE_ID_BASE)
-        With(ToIndex(player), s, o,
+        With(WithTarget(player), s, o,
          [&]
          {
              if (GetReal(s, VAR(has_spawned)) > 0.5) PlayerBlock(s, o);
