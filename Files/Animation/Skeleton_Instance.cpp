@@ -165,11 +165,19 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
                          r->page->rendererSerial, r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width,
                          r->height, created->x, created->y, created->scaleX, created->scaleY, created->rotation);
     }
-    // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows.
+    // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows. A name
+    // may stand for several attachments (one in each skin, a made one besides), so the very attachment is
+    // taken: the data's own are shared, and a made one has its copy at the same place in the list.
     for (size_t i = 0; i < other->m_pSkeleton->slots.size(); ++i)
     {
-        const SkAttachment* a = other->m_pSkeleton->slots[i]->attachment;
-        SetAttachment(other->m_pSkeleton->slots[i]->data->name.c_str(), a != nullptr ? a->name.c_str() : nullptr);
+        SkAttachment* a = other->m_pSkeleton->slots[i]->attachment;
+        for (size_t k = 0; k < other->m_CreatedAttachments.size(); ++k)
+            if (a == other->m_CreatedAttachments[k].get())
+            {
+                a = m_CreatedAttachments[k].get();
+                break;
+            }
+        m_pSkeleton->slots[i]->SetAttachment(a);
     }
     for (const auto& [pair, duration] : other->m_pStateData->mixes)
         m_pStateData->SetMix(pair.first, pair.second, duration);

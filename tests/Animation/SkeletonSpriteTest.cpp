@@ -1416,3 +1416,20 @@ TEST_F(SkeletonSprite, AttachmentsOnAPageWithoutATextureDrawNothing)
             EXPECT_EQ(Pixel(p, x, y), kBlack) << x << ", " << y;
     }
 }
+
+// The gold skin's body attachment is named "body" as the default skin's is: a copy that took the source's
+// attachments by name showed the default skin's red body on a gold instance.
+TEST_F(SkeletonSprite, ACopyShowsTheVeryAttachmentsOfItsSourceWhereSkinsShareAName)
+{
+    CInstance* source = Spawn(40, 60);
+    CSkeletonInstance* state = source->GetSkeletonInstance();
+    state->SetSkin("gold");
+    const SkAttachment* shown = state->m_pSkeleton->FindSlot("body")->attachment;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown, state->m_pSkeletonData->defaultSkin->GetAttachment(0, "body"));
+    CInstance* copy = Spawn(0, 0);
+    copy->CopyFrom(source, false);
+    ASSERT_NE(copy->m_pSkeleton, nullptr);
+    EXPECT_STREQ(copy->m_pSkeleton->GetSkinName(), "gold");
+    EXPECT_EQ(copy->m_pSkeleton->m_pSkeleton->FindSlot("body")->attachment, shown) << "the gold body, not the red";
+}
