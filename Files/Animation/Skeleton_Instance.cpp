@@ -494,6 +494,20 @@ bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float 
     return true;
 }
 
+namespace
+{
+// Whether a polygon's first point lies in the rectangle: without a crossing of the rectangle's edges, that
+// polygon lies wholly inside it.
+bool AnyPolygonStartsIn(const SkSkeletonBounds* bounds, float left, float top, float right, float bottom)
+{
+    for (const auto& polygon : bounds->polygons)
+        if (polygon.size() >= 2 && polygon[0] >= left && polygon[0] <= right && polygon[1] >= top &&
+            polygon[1] <= bottom)
+            return true;
+    return false;
+}
+} // namespace
+
 bool CSkeletonInstance::CollidesWithPoint(const SkeletonPose& pose, float px, float py)
 {
     if (m_pSkeleton == nullptr) return false;
@@ -505,7 +519,8 @@ bool CSkeletonInstance::CollidesWithLine(const SkeletonPose& pose, float x1, flo
 {
     if (m_pSkeleton == nullptr) return false;
     Pose(pose);
-    return m_pBounds->IntersectsSegment(x1, y1, x2, y2) != nullptr;
+    // A segment that crosses no edge is wholly inside a polygon or wholly outside every one.
+    return m_pBounds->IntersectsSegment(x1, y1, x2, y2) != nullptr || m_pBounds->ContainsPoint(x1, y1) != nullptr;
 }
 
 bool CSkeletonInstance::CollidesWithRectangle(const SkeletonPose& pose, float x1, float y1, float x2, float y2)
@@ -515,7 +530,8 @@ bool CSkeletonInstance::CollidesWithRectangle(const SkeletonPose& pose, float x1
     const SkSkeletonBounds* b = m_pBounds.get();
     return b->IntersectsSegment(x1, y1, x2, y2) != nullptr || b->IntersectsSegment(x1, y1, x2, y1) != nullptr ||
            b->IntersectsSegment(x2, y1, x2, y2) != nullptr || b->IntersectsSegment(x2, y2, x1, y2) != nullptr ||
-           b->IntersectsSegment(x1, y2, x1, y1) != nullptr;
+           b->IntersectsSegment(x1, y2, x1, y1) != nullptr || b->ContainsPoint(x1, y1) != nullptr ||
+           AnyPolygonStartsIn(b, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 bool CSkeletonInstance::CollidesWithSkeleton(const SkeletonPose& pose, CSkeletonInstance* other,
@@ -531,6 +547,11 @@ bool CSkeletonInstance::CollidesWithSkeleton(const SkeletonPose& pose, CSkeleton
             if (m_pBounds->IntersectsSegment(polygon[2 * j], polygon[2 * j + 1], polygon[2 * i], polygon[2 * i + 1]))
                 return true;
     }
+    // Without a crossing, a polygon of one overlaps the other's only by lying wholly inside it.
+    for (const auto& polygon : other->m_pBounds->polygons)
+        if (!polygon.empty() && m_pBounds->ContainsPoint(polygon[0], polygon[1]) != nullptr) return true;
+    for (const auto& polygon : m_pBounds->polygons)
+        if (!polygon.empty() && other->m_pBounds->ContainsPoint(polygon[0], polygon[1]) != nullptr) return true;
     return false;
 }
 

@@ -1433,3 +1433,35 @@ TEST_F(SkeletonSprite, ACopyShowsTheVeryAttachmentsOfItsSourceWhereSkinsShareANa
     EXPECT_STREQ(copy->m_pSkeleton->GetSkinName(), "gold");
     EXPECT_EQ(copy->m_pSkeleton->m_pSkeleton->FindSlot("body")->attachment, shown) << "the gold body, not the red";
 }
+
+// The hitbox of an instance at (40, 60) is the square 30..50 × 50..70. A shape wholly inside another crosses none
+// of its edges: the tests by crossings alone missed a line, a rectangle or a smaller skeleton inside the square,
+// and a rectangle that holds the square off its diagonal.
+TEST_F(SkeletonSprite, AShapeWhollyInsideTheOtherCollides)
+{
+    CInstance* a = Spawn(40, 60);
+    DrawSelf(a);
+    struct Case
+    {
+        const char* name;
+        bool (*test)(CInstance*);
+    };
+    const Case cases[] = {
+        {"line inside", [](CInstance* i) { return i->CollidesWithLine(38, 58, 42, 62, true); }},
+        {"rectangle inside", [](CInstance* i) { return i->CollidesWithRectangle(35, 55, 45, 65, true); }},
+        {"rectangle holding the square", [](CInstance* i) { return i->CollidesWithRectangle(20, 40, 200, 75, true); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.test(a)) << c.name;
+
+    CInstance* small = Spawn(40, 60);
+    small->m_ImageXScale = small->m_ImageYScale = 0.2f;
+    small->m_BBoxDirty = 1;
+    DrawSelf(small);
+    EXPECT_TRUE(a->CollidesWithInstance(small, true)) << "the small square inside the large";
+    EXPECT_TRUE(small->CollidesWithInstance(a, true)) << "the large square round the small";
+    small->SetPosition(100, 60);
+    DrawSelf(small);
+    EXPECT_FALSE(a->CollidesWithInstance(small, true));
+    EXPECT_FALSE(small->CollidesWithInstance(a, true));
+}
