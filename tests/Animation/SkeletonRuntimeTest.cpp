@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -336,4 +337,33 @@ TEST(SkeletonReader, DamagedAtlasesAreRefusedAndOddOnesRead)
     ASSERT_NE(atlas, nullptr);
     EXPECT_FLOAT_EQ(atlas->regions[0]->u, 0.5f);
     EXPECT_FLOAT_EQ(atlas->regions[0]->v2, 1.0f);
+}
+
+// Every bone names its parent, every slot its bone, every key of an animation its bone, slot or event: looked up
+// by walking the names read so far, a chain of 100,000 bones with a slot each took half a minute to read (and
+// a skeleton of a million, hours), where it takes a fraction of a second.
+TEST(SkeletonReader, ASkeletonOfVeryManyBonesAndSlotsIsReadAtOnce)
+{
+    SkAtlas_SetPageCallbacks(nullptr, nullptr);
+    constexpr int kCount = 100000;
+    const auto bone = [](int i) { return "bone_of_the_long_chain_" + std::to_string(i); };
+    std::string json = R"({"bones": [{"name": ")" + bone(0) + "\"}";
+    for (int i = 1; i < kCount; ++i)
+        json += ",{\"name\":\"" + bone(i) + "\",\"parent\":\"" + bone(i - 1) + "\"}";
+    json += "], \"slots\": [";
+    for (int i = 0; i < kCount; ++i)
+        json += std::string(i > 0 ? "," : "") + "{\"name\":\"slot_" + std::to_string(i) + "\",\"bone\":\"" + bone(i) + "\"}";
+    json += R"(], "events": {"step": {}}, "animations": {"walk": {"bones": {")" + bone(kCount - 1) +
+            R"(": {"rotate": [{"time": 1, "angle": 5}]}}, "events": [{"time": 0.5, "name": "step"}]}}})";
+    SkSkeletonJson reader(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<SkSkeletonData> data(reader.ReadSkeletonData(json.data(), json.size()));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(data, nullptr) << reader.Error();
+    EXPECT_LT(seconds, 10.0);
+    ASSERT_EQ(data->bones.size(), size_t(kCount));
+    EXPECT_EQ(data->bones.back().parent, kCount - 2);
+    EXPECT_EQ(data->slots.back().bone, kCount - 1);
+    ASSERT_EQ(data->animations.size(), 1u);
+    EXPECT_FLOAT_EQ(data->animations[0]->duration, 1.0f);
 }
