@@ -273,9 +273,12 @@ private:
     const SkAtlasRegion* Region(const std::string& path)
     {
         if (m_pAtlas == nullptr) return nullptr;
-        const SkAtlasRegion* region = m_pAtlas->FindRegion(path);
-        if (region == nullptr) Fail("region not found in atlas: " + path);
-        return region;
+        if (m_Regions.empty())
+            for (const auto& r : m_pAtlas->regions)
+                m_Regions.emplace(r->name, r.get());
+        const auto found = m_Regions.find(path);
+        if (found == m_Regions.end()) Fail("region not found in atlas: " + path);
+        return found->second;
     }
 
     SkAttachment* ReadAttachment(const std::string& key, json_object* a)
@@ -535,6 +538,7 @@ private:
     float m_Scale;
     SkSkeletonData* m_Data;
     Names m_Bones, m_Slots, m_Skins, m_Events, m_Animations;
+    std::unordered_map<std::string, const SkAtlasRegion*> m_Regions;
 };
 } // namespace
 

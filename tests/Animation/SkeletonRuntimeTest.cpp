@@ -339,9 +339,10 @@ TEST(SkeletonReader, DamagedAtlasesAreRefusedAndOddOnesRead)
     EXPECT_FLOAT_EQ(atlas->regions[0]->v2, 1.0f);
 }
 
-// Every bone names its parent, every slot its bone, every key of an animation its bone, slot or event: looked up
-// by walking the names read so far, a chain of 100,000 bones with a slot each took half a minute to read (and
-// a skeleton of a million, hours), where it takes a fraction of a second.
+// Every bone names its parent, every slot its bone, every attachment its region, every key of an animation its
+// bone, slot or event: looked up by walking the names read so far, a chain of 100,000 bones with a slot and a
+// region each took half a minute to read (and a skeleton of a million, hours), where it takes a fraction of a
+// second.
 TEST(SkeletonReader, ASkeletonOfVeryManyBonesAndSlotsIsReadAtOnce)
 {
     SkAtlas_SetPageCallbacks(nullptr, nullptr);
@@ -353,9 +354,21 @@ TEST(SkeletonReader, ASkeletonOfVeryManyBonesAndSlotsIsReadAtOnce)
     json += "], \"slots\": [";
     for (int i = 0; i < kCount; ++i)
         json += std::string(i > 0 ? "," : "") + "{\"name\":\"slot_" + std::to_string(i) + "\",\"bone\":\"" + bone(i) + "\"}";
-    json += R"(], "events": {"step": {}}, "animations": {"walk": {"bones": {")" + bone(kCount - 1) +
+    // A region for each slot's attachment.
+    std::string atlasText = "page.png\nsize: 64,64\n";
+    json += R"(], "skins": {"default": {)";
+    for (int i = 0; i < kCount; ++i)
+    {
+        atlasText += "r" + std::to_string(i) + "\n  xy: 0, 0\n  size: 4, 4\n";
+        json += std::string(i > 0 ? "," : "") + "\"slot_" + std::to_string(i) + "\":{\"a\":{\"path\":\"r" +
+                std::to_string(i) + "\"}}";
+    }
+    json += R"(}}, "events": {"step": {}}, "animations": {"walk": {"bones": {")" + bone(kCount - 1) +
             R"(": {"rotate": [{"time": 1, "angle": 5}]}}, "events": [{"time": 0.5, "name": "step"}]}}})";
-    SkSkeletonJson reader(nullptr);
+    std::string error;
+    std::unique_ptr<SkAtlas> atlas(SkAtlas::CreateFromText(atlasText.data(), atlasText.size(), "", &error));
+    ASSERT_NE(atlas, nullptr) << error;
+    SkSkeletonJson reader(atlas.get());
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<SkSkeletonData> data(reader.ReadSkeletonData(json.data(), json.size()));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -364,6 +377,10 @@ TEST(SkeletonReader, ASkeletonOfVeryManyBonesAndSlotsIsReadAtOnce)
     ASSERT_EQ(data->bones.size(), size_t(kCount));
     EXPECT_EQ(data->bones.back().parent, kCount - 2);
     EXPECT_EQ(data->slots.back().bone, kCount - 1);
+    ASSERT_NE(data->defaultSkin, nullptr);
+    const auto* last = static_cast<const SkRegionAttachment*>(data->defaultSkin->GetAttachment(kCount - 1, "a"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->region, atlas->regions.back().get());
     ASSERT_EQ(data->animations.size(), 1u);
     EXPECT_FLOAT_EQ(data->animations[0]->duration, 1.0f);
 }
