@@ -484,6 +484,8 @@ bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float 
 {
     if (m_pBounds == nullptr || m_pBounds->polygons.empty()) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr);
+    // A pose may take the last polygon away (an emptied slot, an attachment key): its bounds are then no box.
+    if (m_pBounds->polygons.empty()) return false;
     // Within the range an instance keeps its box edges in, so that an edge + 1 and a difference of edges stay
     // defined; bounds that are no number (a scale of 0 / 0) lie at its far corner, where nothing meets them.
     auto edge = [](float v) { return Real_ClampInt32(std::trunc(double(v) + 0.5), -(1 << 30), 1 << 30); };

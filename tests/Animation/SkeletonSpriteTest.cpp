@@ -220,6 +220,12 @@ TEST_F(SkeletonSprite, AnUnposedStateHasNoBoxAndTheInstanceKeepsItsSpriteBox)
     EXPECT_EQ(box.right, 50);
     EXPECT_EQ(box.top, 50);
     EXPECT_EQ(box.bottom, 70);
+    // A pose that takes the last polygon away leaves no box either, where it gave one at the room's origin.
+    instance->GetSkeletonInstance()->SetAttachment("hitbox", nullptr);
+    instance->m_ImageIndex = 1;
+    instance->m_BBoxDirty = 1;
+    EXPECT_FALSE(instance->CollidesWithPoint(0, 0, false)) << "the sprite's box about (40, 60) is the instance's";
+    EXPECT_FALSE(instance->GetSkeletonInstance()->GetBoundingBox(&box, 2, 40, 60, 1, 1, 0));
 }
 
 TEST_F(SkeletonSprite, CopiesCarryAttachmentsMixesAndTheLastFrame)
