@@ -149,7 +149,8 @@ public:
     void Pose(int32_t frame, float x, float y, float xscale, float yscale, float angle, CInstance* instance);
     void Pose(const SkeletonPose& p) { Pose(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, nullptr); }
 
-    // False, without posing, while the bounds hold no polygon (a state never posed).
+    // False, without posing, while the bounds hold no polygon (a state never posed), and false when the pose
+    // leaves none.
     bool GetBoundingBox(CollisionRect* box, int32_t frame, float x, float y, float xscale, float yscale, float angle);
     bool CollidesWithPoint(const SkeletonPose& pose, float px, float py);
     bool CollidesWithLine(const SkeletonPose& pose, float x1, float y1, float x2, float y2);

@@ -165,11 +165,19 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
                          r->page->rendererSerial, r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width,
                          r->height, created->x, created->y, created->scaleX, created->scaleY, created->rotation);
     }
-    // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows.
+    // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows. A name
+    // may stand for several attachments (one in each skin, a made one besides), so the very attachment is
+    // taken: the data's own are shared, and a made one has its copy at the same place in the list.
     for (size_t i = 0; i < other->m_pSkeleton->slots.size(); ++i)
     {
-        const SkAttachment* a = other->m_pSkeleton->slots[i]->attachment;
-        SetAttachment(other->m_pSkeleton->slots[i]->data->name.c_str(), a != nullptr ? a->name.c_str() : nullptr);
+        SkAttachment* a = other->m_pSkeleton->slots[i]->attachment;
+        for (size_t k = 0; k < other->m_CreatedAttachments.size(); ++k)
+            if (a == other->m_CreatedAttachments[k].get())
+            {
+                a = m_CreatedAttachments[k].get();
+                break;
+            }
+        m_pSkeleton->slots[i]->SetAttachment(a);
     }
     for (const auto& [pair, duration] : other->m_pStateData->mixes)
         m_pStateData->SetMix(pair.first, pair.second, duration);
@@ -476,6 +484,8 @@ bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float 
 {
     if (m_pBounds == nullptr || m_pBounds->polygons.empty()) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr);
+    // A pose may take the last polygon away (an emptied slot, an attachment key): its bounds are then no box.
+    if (m_pBounds->polygons.empty()) return false;
     // Within the range an instance keeps its box edges in, so that an edge + 1 and a difference of edges stay
     // defined; bounds that are no number (a scale of 0 / 0) lie at its far corner, where nothing meets them.
     auto edge = [](float v) { return Real_ClampInt32(std::trunc(double(v) + 0.5), -(1 << 30), 1 << 30); };
@@ -485,6 +495,20 @@ bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float 
     box->bottom = edge(m_pBounds->maxY);
     return true;
 }
+
+namespace
+{
+// Whether a polygon's first point lies in the rectangle: without a crossing of the rectangle's edges, that
+// polygon lies wholly inside it.
+bool AnyPolygonStartsIn(const SkSkeletonBounds* bounds, float left, float top, float right, float bottom)
+{
+    for (const auto& polygon : bounds->polygons)
+        if (polygon.size() >= 2 && polygon[0] >= left && polygon[0] <= right && polygon[1] >= top &&
+            polygon[1] <= bottom)
+            return true;
+    return false;
+}
+} // namespace
 
 bool CSkeletonInstance::CollidesWithPoint(const SkeletonPose& pose, float px, float py)
 {
@@ -497,7 +521,8 @@ bool CSkeletonInstance::CollidesWithLine(const SkeletonPose& pose, float x1, flo
 {
     if (m_pSkeleton == nullptr) return false;
     Pose(pose);
-    return m_pBounds->IntersectsSegment(x1, y1, x2, y2) != nullptr;
+    // A segment that crosses no edge is wholly inside a polygon or wholly outside every one.
+    return m_pBounds->IntersectsSegment(x1, y1, x2, y2) != nullptr || m_pBounds->ContainsPoint(x1, y1) != nullptr;
 }
 
 bool CSkeletonInstance::CollidesWithRectangle(const SkeletonPose& pose, float x1, float y1, float x2, float y2)
@@ -507,7 +532,8 @@ bool CSkeletonInstance::CollidesWithRectangle(const SkeletonPose& pose, float x1
     const SkSkeletonBounds* b = m_pBounds.get();
     return b->IntersectsSegment(x1, y1, x2, y2) != nullptr || b->IntersectsSegment(x1, y1, x2, y1) != nullptr ||
            b->IntersectsSegment(x2, y1, x2, y2) != nullptr || b->IntersectsSegment(x2, y2, x1, y2) != nullptr ||
-           b->IntersectsSegment(x1, y2, x1, y1) != nullptr;
+           b->IntersectsSegment(x1, y2, x1, y1) != nullptr || b->ContainsPoint(x1, y1) != nullptr ||
+           AnyPolygonStartsIn(b, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 bool CSkeletonInstance::CollidesWithSkeleton(const SkeletonPose& pose, CSkeletonInstance* other,
@@ -523,6 +549,11 @@ bool CSkeletonInstance::CollidesWithSkeleton(const SkeletonPose& pose, CSkeleton
             if (m_pBounds->IntersectsSegment(polygon[2 * j], polygon[2 * j + 1], polygon[2 * i], polygon[2 * i + 1]))
                 return true;
     }
+    // Without a crossing, a polygon of one overlaps the other's only by lying wholly inside it.
+    for (const auto& polygon : other->m_pBounds->polygons)
+        if (!polygon.empty() && m_pBounds->ContainsPoint(polygon[0], polygon[1]) != nullptr) return true;
+    for (const auto& polygon : m_pBounds->polygons)
+        if (!polygon.empty() && other->m_pBounds->ContainsPoint(polygon[0], polygon[1]) != nullptr) return true;
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
@@ -179,7 +180,7 @@ private:
             if (!parent.empty())
             {
                 // Only an earlier bone can be a parent, which also rules out cycles.
-                bone.parent = m_Data->FindBoneIndex(parent);
+                bone.parent = Find(m_Bones, parent);
                 if (bone.parent < 0) Fail("parent bone not found: " + parent);
             }
             else if (i > 0)
@@ -192,6 +193,7 @@ private:
             bone.scaleY = Float(b, "scaleY", 1);
             bone.inheritScale = Bool(b, "inheritScale", true);
             bone.inheritRotation = Bool(b, "inheritRotation", true);
+            m_Bones.emplace(bone.name, int32_t(m_Data->bones.size()));
             m_Data->bones.push_back(bone);
         }
     }
@@ -206,13 +208,14 @@ private:
             slot.name = String(s, "name", "");
             if (slot.name.empty()) Fail("slot without a name");
             const std::string bone = String(s, "bone", "");
-            slot.bone = m_Data->FindBoneIndex(bone);
+            slot.bone = Find(m_Bones, bone);
             if (slot.bone < 0) Fail("slot bone not found: " + bone);
             float c[4] = {1, 1, 1, 1};
             Colour(s, "color", c);
             slot.r = c[0], slot.g = c[1], slot.b = c[2], slot.a = c[3];
             slot.attachmentName = String(s, "attachment", "");
             slot.additive = Bool(s, "additive", false);
+            m_Slots.emplace(slot.name, int32_t(m_Data->slots.size()));
             m_Data->slots.push_back(slot);
         }
     }
@@ -247,14 +250,14 @@ private:
     void ReadSkin(const std::string& name, json_object* slotMap)
     {
         if (name.empty()) Fail("skin without a name");
-        if (m_Data->FindSkin(name) != nullptr) Fail("a second skin named " + name);
+        if (!m_Skins.emplace(name, 0).second) Fail("a second skin named " + name);
         auto skin = std::make_unique<SkSkin>(name);
         if (slotMap != nullptr)
         {
             if (!json_object_is_type(slotMap, json_type_object)) Fail("skin is not an object: " + name);
             json_object_object_foreach(slotMap, slotName, attachments)
             {
-                const int32_t slot = m_Data->FindSlotIndex(slotName);
+                const int32_t slot = Find(m_Slots, slotName);
                 if (slot < 0) Fail(std::string("skin slot not found: ") + slotName);
                 if (!json_object_is_type(attachments, json_type_object)) Fail("skin slot is not an object");
                 json_object_object_foreach(attachments, attachmentName, a)
@@ -270,9 +273,12 @@ private:
     const SkAtlasRegion* Region(const std::string& path)
     {
         if (m_pAtlas == nullptr) return nullptr;
-        const SkAtlasRegion* region = m_pAtlas->FindRegion(path);
-        if (region == nullptr) Fail("region not found in atlas: " + path);
-        return region;
+        if (m_Regions.empty())
+            for (const auto& r : m_pAtlas->regions)
+                m_Regions.emplace(r->name, r.get());
+        const auto found = m_Regions.find(path);
+        if (found == m_Regions.end()) Fail("region not found in atlas: " + path);
+        return found->second;
     }
 
     SkAttachment* ReadAttachment(const std::string& key, json_object* a)
@@ -381,6 +387,7 @@ private:
             data->intValue = Int(e, "int", 0);
             data->floatValue = Float(e, "float", 0);
             data->stringValue = String(e, "string", "");
+            m_Events.emplace(data->name, int32_t(m_Data->events.size()));
             m_Data->events.push_back(std::move(data));
         }
     }
@@ -427,14 +434,14 @@ private:
     void ReadAnimation(const std::string& name, json_object* a)
     {
         if (!json_object_is_type(a, json_type_object)) Fail("animation is not an object: " + name);
-        if (m_Data->FindAnimation(name) != nullptr) Fail("a second animation named " + name);
+        if (!m_Animations.emplace(name, 0).second) Fail("a second animation named " + name);
         std::vector<std::unique_ptr<SkTimeline>> timelines;
         float duration = 0;
         if (json_object* bones = Object(a, "bones"))
         {
             json_object_object_foreach(bones, boneName, boneMap)
             {
-                const int32_t bone = m_Data->FindBoneIndex(boneName);
+                const int32_t bone = Find(m_Bones, boneName);
                 if (bone < 0) Fail(std::string("animation bone not found: ") + boneName);
                 if (!json_object_is_type(boneMap, json_type_object)) Fail("bone timelines are not an object");
                 json_object_object_foreach(boneMap, kind, keys)
@@ -466,7 +473,7 @@ private:
         {
             json_object_object_foreach(slots, slotName, slotMap)
             {
-                const int32_t slot = m_Data->FindSlotIndex(slotName);
+                const int32_t slot = Find(m_Slots, slotName);
                 if (slot < 0) Fail(std::string("animation slot not found: ") + slotName);
                 if (!json_object_is_type(slotMap, json_type_object)) Fail("slot timelines are not an object");
                 json_object_object_foreach(slotMap, kind, keys)
@@ -502,8 +509,9 @@ private:
             {
                 json_object* e = json_object_array_get_idx(events, i);
                 const std::string eventName = String(e, "name", "");
-                const SkEventData* data = m_Data->FindEvent(eventName);
-                if (data == nullptr) Fail("event not found: " + eventName);
+                const int32_t index = Find(m_Events, eventName);
+                if (index < 0) Fail("event not found: " + eventName);
+                const SkEventData* data = m_Data->events[size_t(index)].get();
                 SkEvent event;
                 event.data = data;
                 event.time = t->times[i];
@@ -517,9 +525,20 @@ private:
         m_Data->animations.push_back(std::make_unique<SkAnimation>(name, std::move(timelines), duration));
     }
 
+    // Names already read, for look-ups that stay quick however many there are: the first of a name wins, as the
+    // data's own look-ups find it.
+    using Names = std::unordered_map<std::string, int32_t>;
+    static int32_t Find(const Names& names, const std::string& name)
+    {
+        const auto found = names.find(name);
+        return found != names.end() ? found->second : -1;
+    }
+
     const SkAtlas* m_pAtlas;
     float m_Scale;
     SkSkeletonData* m_Data;
+    Names m_Bones, m_Slots, m_Skins, m_Events, m_Animations;
+    std::unordered_map<std::string, const SkAtlasRegion*> m_Regions;
 };
 } // namespace
 

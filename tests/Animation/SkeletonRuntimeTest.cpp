@@ -337,3 +337,45 @@ TEST(SkeletonReader, DamagedAtlasesAreRefusedAndOddOnesRead)
     EXPECT_FLOAT_EQ(atlas->regions[0]->u, 0.5f);
     EXPECT_FLOAT_EQ(atlas->regions[0]->v2, 1.0f);
 }
+
+// Every bone names its parent, every slot its bone, every attachment its region, every key of an animation its
+// bone, slot or event: the names are found through tables made as they are read (a walk of the names read so far
+// took half a minute for a chain of 100,000 bones with a slot and a region each).
+TEST(SkeletonReader, AChainOfManyBonesAndSlotsFindsEveryNameItRefersTo)
+{
+    SkAtlas_SetPageCallbacks(nullptr, nullptr);
+    constexpr int kCount = 5000;
+    const auto bone = [](int i) { return "bone_of_the_long_chain_" + std::to_string(i); };
+    std::string json = R"({"bones": [{"name": ")" + bone(0) + "\"}";
+    for (int i = 1; i < kCount; ++i)
+        json += ",{\"name\":\"" + bone(i) + "\",\"parent\":\"" + bone(i - 1) + "\"}";
+    json += "], \"slots\": [";
+    for (int i = 0; i < kCount; ++i)
+        json += std::string(i > 0 ? "," : "") + "{\"name\":\"slot_" + std::to_string(i) + "\",\"bone\":\"" + bone(i) + "\"}";
+    // A region for each slot's attachment.
+    std::string atlasText = "page.png\nsize: 64,64\n";
+    json += R"(], "skins": {"default": {)";
+    for (int i = 0; i < kCount; ++i)
+    {
+        atlasText += "r" + std::to_string(i) + "\n  xy: 0, 0\n  size: 4, 4\n";
+        json += std::string(i > 0 ? "," : "") + "\"slot_" + std::to_string(i) + "\":{\"a\":{\"path\":\"r" +
+                std::to_string(i) + "\"}}";
+    }
+    json += R"(}}, "events": {"step": {}}, "animations": {"walk": {"bones": {")" + bone(kCount - 1) +
+            R"(": {"rotate": [{"time": 1, "angle": 5}]}}, "events": [{"time": 0.5, "name": "step"}]}}})";
+    std::string error;
+    std::unique_ptr<SkAtlas> atlas(SkAtlas::CreateFromText(atlasText.data(), atlasText.size(), "", &error));
+    ASSERT_NE(atlas, nullptr) << error;
+    SkSkeletonJson reader(atlas.get());
+    std::unique_ptr<SkSkeletonData> data(reader.ReadSkeletonData(json.data(), json.size()));
+    ASSERT_NE(data, nullptr) << reader.Error();
+    ASSERT_EQ(data->bones.size(), size_t(kCount));
+    EXPECT_EQ(data->bones.back().parent, kCount - 2);
+    EXPECT_EQ(data->slots.back().bone, kCount - 1);
+    ASSERT_NE(data->defaultSkin, nullptr);
+    const auto* last = static_cast<const SkRegionAttachment*>(data->defaultSkin->GetAttachment(kCount - 1, "a"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->region, atlas->regions.back().get());
+    ASSERT_EQ(data->animations.size(), 1u);
+    EXPECT_FLOAT_EQ(data->animations[0]->duration, 1.0f);
+}

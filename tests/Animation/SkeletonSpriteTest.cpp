@@ -220,6 +220,12 @@ TEST_F(SkeletonSprite, AnUnposedStateHasNoBoxAndTheInstanceKeepsItsSpriteBox)
     EXPECT_EQ(box.right, 50);
     EXPECT_EQ(box.top, 50);
     EXPECT_EQ(box.bottom, 70);
+    // A pose that takes the last polygon away leaves no box either, where it gave one at the room's origin.
+    instance->GetSkeletonInstance()->SetAttachment("hitbox", nullptr);
+    instance->m_ImageIndex = 1;
+    instance->m_BBoxDirty = 1;
+    EXPECT_FALSE(instance->CollidesWithPoint(0, 0, false)) << "the sprite's box about (40, 60) is the instance's";
+    EXPECT_FALSE(instance->GetSkeletonInstance()->GetBoundingBox(&box, 2, 40, 60, 1, 1, 0));
 }
 
 TEST_F(SkeletonSprite, CopiesCarryAttachmentsMixesAndTheLastFrame)
@@ -1415,4 +1421,53 @@ TEST_F(SkeletonSprite, AttachmentsOnAPageWithoutATextureDrawNothing)
         for (const auto& [x, y] : {std::pair{40, 60}, std::pair{62, 38}, std::pair{32, 78}})
             EXPECT_EQ(Pixel(p, x, y), kBlack) << x << ", " << y;
     }
+}
+
+// The gold skin's body attachment is named "body" as the default skin's is: a copy that took the source's
+// attachments by name showed the default skin's red body on a gold instance.
+TEST_F(SkeletonSprite, ACopyShowsTheVeryAttachmentsOfItsSourceWhereSkinsShareAName)
+{
+    CInstance* source = Spawn(40, 60);
+    CSkeletonInstance* state = source->GetSkeletonInstance();
+    state->SetSkin("gold");
+    const SkAttachment* shown = state->m_pSkeleton->FindSlot("body")->attachment;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown, state->m_pSkeletonData->defaultSkin->GetAttachment(0, "body"));
+    CInstance* copy = Spawn(0, 0);
+    copy->CopyFrom(source, false);
+    ASSERT_NE(copy->m_pSkeleton, nullptr);
+    EXPECT_STREQ(copy->m_pSkeleton->GetSkinName(), "gold");
+    EXPECT_EQ(copy->m_pSkeleton->m_pSkeleton->FindSlot("body")->attachment, shown) << "the gold body, not the red";
+}
+
+// The hitbox of an instance at (40, 60) is the square 30..50 × 50..70. A shape wholly inside another crosses none
+// of its edges: the tests by crossings alone missed a line, a rectangle or a smaller skeleton inside the square,
+// and a rectangle that holds the square off its diagonal.
+TEST_F(SkeletonSprite, AShapeWhollyInsideTheOtherCollides)
+{
+    CInstance* a = Spawn(40, 60);
+    DrawSelf(a);
+    struct Case
+    {
+        const char* name;
+        bool (*test)(CInstance*);
+    };
+    const Case cases[] = {
+        {"line inside", [](CInstance* i) { return i->CollidesWithLine(38, 58, 42, 62, true); }},
+        {"rectangle inside", [](CInstance* i) { return i->CollidesWithRectangle(35, 55, 45, 65, true); }},
+        {"rectangle holding the square", [](CInstance* i) { return i->CollidesWithRectangle(20, 40, 200, 75, true); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.test(a)) << c.name;
+
+    CInstance* small = Spawn(40, 60);
+    small->m_ImageXScale = small->m_ImageYScale = 0.2f;
+    small->m_BBoxDirty = 1;
+    DrawSelf(small);
+    EXPECT_TRUE(a->CollidesWithInstance(small, true)) << "the small square inside the large";
+    EXPECT_TRUE(small->CollidesWithInstance(a, true)) << "the large square round the small";
+    small->SetPosition(100, 60);
+    DrawSelf(small);
+    EXPECT_FALSE(a->CollidesWithInstance(small, true));
+    EXPECT_FALSE(small->CollidesWithInstance(a, true));
 }
