@@ -643,7 +643,9 @@ bool JS_PropertyIterator::Step(RValue* name, RValue* property)
         case 0:
             if (m_Index < m_pObject->m_SlotCount)
             {
-                const char* text = Variable_GetName(nullptr, TARGET_SELF, m_Index + VARIABLE_USER_BASE);
+                // The slots of the global object are the global variables: each is named by the table that
+                // placed it, as a lookup of the name finds it.
+                const char* text = Variable_SlotNameForObject(m_pObject, m_Index);
                 ZVCreateString(name, text != nullptr ? text : "<unknown variable>");
                 *property = m_pObject->m_pSlots[m_Index];
                 ++m_Index;
