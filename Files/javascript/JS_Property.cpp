@@ -486,6 +486,13 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
         JS_SetBoolean(out, true);
         return;
     }
+    // A name spelled like the runtime's own entries names no property of script code, which writes none of
+    // them either: a script function's scope and Object.prototype's prototype link stay.
+    if (name != nullptr && name[0] == '[' && name[1] == '[' && name[2] != '\0')
+    {
+        JS_SetBoolean(out, true);
+        return;
+    }
     bool inSlot = false;
     RValue* cell = OwnCell(object, name, &inSlot);
     // A slot never assigned (or emptied by an earlier delete) holds no property, however its flags read.

@@ -1027,3 +1027,30 @@ TEST_F(ObjectModel, AWalkOverTheGlobalObjectNamesItsSlotsAsGlobals)
     EXPECT_NE(Show(text).find("\"gold\": 5"), std::string::npos) << Show(text);
     JS_Release(&text);
 }
+
+// Script code deletes no entry spelled like the runtime's own, as it writes none: a script function's scope and
+// Object.prototype's prototype link are stored configurable, and a delete by that name removed them, so the
+// function ran without the variables it closes over and Object.getPrototypeOf(Object.prototype) lost its null.
+TEST_F(ObjectModel, ADeleteRemovesNoInternalEntry)
+{
+    ZVObjectBase* function = JS_NewNativeFunction(CountCalls, 0, false);
+    ZVObjectBase* scope = NewObject();
+    function->AddObjectProperty("[[Scope]]", scope, JS_ATTR_HIDDEN);
+    const struct
+    {
+        ZVObjectBase* object;
+        const char* name;
+    } cases[] = {{function, "[[Scope]]"}, {g_JSPrototypes.object, "[[Prototype]]"}};
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(JS_OwnMapEntry(c.object, c.name), nullptr) << c.name;
+        RValue answer;
+        RValue_SetUndefined(&answer);
+        JS_DefaultDelete(c.object, &answer, c.name, true);
+        EXPECT_EQ(Show(answer), "bool 1") << c.name << ": no property of that name";
+        EXPECT_FALSE(g_JSException.pending) << c.name;
+        ASSERT_NE(JS_OwnMapEntry(c.object, c.name), nullptr) << c.name;
+    }
+    EXPECT_EQ(JS_ObjectOf(JS_OwnMapEntry(function, "[[Scope]]")), scope);
+    EXPECT_EQ(JS_OwnMapEntry(g_JSPrototypes.object, "[[Prototype]]")->Kind(), VALUE_NULL);
+}
