@@ -148,7 +148,9 @@ void Restrict(RValue* result, int32_t argumentCount, RValue* arguments, uint32_t
         }
         RValue property;
         JS_GetOwnPropertyRaw(object, &property, name.c_str());
-        if (property.Kind() == VALUE_UNSET) continue;
+        // A property already as closed as asked has nothing to lose: written back, one holding a value that
+        // no definition takes as the same as itself (true, NaN) was refused when it was read-only.
+        if (property.Kind() == VALUE_UNSET || (property.flags & dropped) == 0) continue;
         RValue descriptor = property;
         descriptor.flags &= ~dropped;
         if (JS_DefaultDefineOwnProperty(object, name.c_str(), &descriptor, true) == kRejected || JS_ExceptionUnwinding())

@@ -1156,3 +1156,31 @@ TEST_F(ObjectBuiltins, APrototypeInSlotZeroIsAnOrdinaryObject)
     EXPECT_EQ(Own(holder, "constructor").flags, JS_ATTR_HIDDEN);
     EXPECT_EQ(Call(JS_Object_getPrototypeOf, nullptr, {Object(holder)}).pObj, g_JSPrototypes.object);
 }
+
+// Sealing or freezing an object whose properties are already as closed as asked changes nothing and throws
+// nothing, whatever their values: a read-only, non-configurable true or NaN is no value that a redefinition takes
+// as the same, and writing it back was refused, so freezing a frozen object threw a TypeError.
+TEST_F(ObjectBuiltins, SealingOrFreezingAgainChangesNothing)
+{
+    RValue truth;
+    RValue_SetUndefined(&truth);
+    JS_SetBoolean(&truth, true);
+    const RValue nan = Real(std::nan(""));
+    for (JS_Native restrict : {JS_Object_seal, JS_Object_freeze})
+        for (const RValue& value : {truth, nan})
+        {
+            const std::string what = (restrict == JS_Object_seal ? "seal of " : "freeze of ") + Show(value);
+            ZVObjectBase* o = Plain();
+            Set(o, "v", value);
+            ZVObjectBase* fixed = Plain();
+            Call(JS_Object_defineProperty, nullptr, {Object(fixed), Str("v"), Object(Descriptor(value, false, false, false))});
+            ASSERT_EQ(Thrown(), "") << what;
+            for (ZVObjectBase* object : {o, o, fixed})
+            {
+                Call(restrict, nullptr, {Object(object)});
+                EXPECT_EQ(Thrown(), "") << what;
+                EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(object)}).val, 1.0) << what;
+                EXPECT_EQ(Show(Own(object, "v")), Show(value)) << what;
+            }
+        }
+}
