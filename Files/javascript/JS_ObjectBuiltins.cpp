@@ -111,6 +111,16 @@ void NamesArray(RValue* result, ZVObjectBase* object, uint32_t mask)
     JS_ArrayCreate(result, nullptr, nullptr, static_cast<int32_t>(names.size()), nullptr);
     ZVObjectBase* store = JS_ElementStore(result->pObj);
     if (store == nullptr) return;
+    // The longest array there is (every element of the longest and its length) has more names than an array
+    // holds: the list is refused, as a length that long is, where the names past the end were written beyond
+    // the store.
+    if (names.size() > size_t(store->m_SlotCount))
+    {
+        JS_Release(result);
+        RValue_SetUndefined(result);
+        JS_ThrowRangeError("Invalid array length");
+        return;
+    }
     for (size_t i = 0; i < names.size(); ++i)
     {
         RValue text;
