@@ -694,6 +694,10 @@ bool JS_PropertyIterator::Step(RValue* name, RValue* property)
                                   : key.Kind() == VALUE_INT32  ? VariableMap_FindById(map, key.v32)
                                                                  : VariableMap_FindByValue(map, &key);
                 if (node == nullptr) break; // deleted since the walk began
+                // An arguments object's element is what its index names, as every read finds it: an entry of
+                // that name (an accessor defined there) was reported a second time.
+                if (node->m_Key.Kind() == VALUE_STRING && ArgumentsElement(m_pObject, RValueStringPtr(&node->m_Key)))
+                    break;
                 if (node->m_Key.Kind() == VALUE_STRING)
                 {
                     RValue_SetUndefined(name);

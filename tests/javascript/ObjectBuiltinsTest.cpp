@@ -4,6 +4,7 @@
 #include "Files/javascript/JS_Machine.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -1100,6 +1101,14 @@ TEST_F(ObjectBuiltins, DefiningAnArgumentsElementChangesTheElement)
     ASSERT_NE(store, nullptr);
     EXPECT_FALSE(JS_IsAccessorValue(&store->m_pSlots[1]));
     EXPECT_EQ(store->m_pSlots[1].val, 4);
+    // The index names that element once, as every read finds the element, where a walk listed it again for the
+    // accessor's entry.
+    Set(accessor, "enumerable", Real(1));
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("2"), Object(accessor)});
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Elements(Call(JS_Object_keys, nullptr, {arguments}).pObj), (std::vector<std::string>{"0", "1", "2"}));
+    const std::vector<std::string> names = Elements(Call(JS_Object_getOwnPropertyNames, nullptr, {arguments}).pObj);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "1"), 1);
 }
 
 // A frozen prototype closes itself alone: objects made on it afterwards are open and get their internal entries,
