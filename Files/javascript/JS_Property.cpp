@@ -524,12 +524,36 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
     JS_SetBoolean(out, true);
 }
 
+bool JS_ConstructorPrototype(ZVObjectBase* function, ZVObjectBase** prototype)
+{
+    *prototype = nullptr;
+    if (function == nullptr || function->m_SlotCount < 1 || function->m_pSlots == nullptr) return true;
+    const RValue slot = function->m_pSlots[0];
+    if (!JS_IsAccessorValue(&slot))
+    {
+        *prototype = JS_ObjectOf(&slot);
+        return true;
+    }
+    // A prototype defined as an accessor is what its getter answers, as every read of it gives: the accessor
+    // pair itself is no object of the script's.
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    JS_CallGetter(function, &answer, &slot);
+    if (!JS_IsAccessorValue(&answer)) *prototype = JS_ObjectOf(&answer);
+    JS_Release(&answer);
+    if (!JS_ExceptionUnwinding()) return true;
+    *prototype = nullptr;
+    return false;
+}
+
 int32_t JS_HasInstance(ZVObjectBase* function, RValue* value)
 {
     ZVObjectBase* object = JS_ObjectOf(value);
     if (object == nullptr) return 0;
-    if (function == nullptr || function->m_SlotCount < 1 || function->m_pSlots[0].Kind() != VALUE_OBJECT) return 2;
-    ZVObjectBase* prototype = function->m_pSlots[0].pObj;
+    ZVObjectBase* prototype = nullptr;
+    // A getter of the prototype that threw: its exception travels, and nothing is an instance.
+    if (!JS_ConstructorPrototype(function, &prototype)) return 0;
+    if (prototype == nullptr) return 2;
     object = PrototypeOf(object);
     for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth)
     {

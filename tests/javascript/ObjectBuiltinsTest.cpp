@@ -58,6 +58,19 @@ void Setter(RValue*, CInstance* self, CInstance*, int32_t argumentCount, RValue*
     if (argumentCount > 0) s_SetterValue = arguments[0];
 }
 
+// The object that a getter of a constructor's prototype answers.
+ZVObjectBase* s_PrototypeAnswer = nullptr;
+
+void PrototypeGetter(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_SetObject(result, s_PrototypeAnswer);
+}
+
+void PrototypeGetterThrows(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("no prototype");
+}
+
 class ObjectBuiltins : public Runtime
 {
 protected:
@@ -1192,4 +1205,53 @@ TEST_F(ObjectBuiltins, SealingOrFreezingAgainChangesNothing)
                 EXPECT_EQ(Show(Own(object, "v")), Show(value)) << what;
             }
         }
+}
+
+// In a game whose variable tables give "prototype" the slot a constructor keeps its prototype in, a prototype
+// defined as an accessor is what its getter answers for new and instanceof, as for every read of it, where the
+// accessor pair itself became the prototype of what new made: nothing was inherited from the answer, and reading
+// "prototype" of the new object gave the getter's raw link, a value no script has.
+TEST_F(ObjectBuiltins, APrototypeDefinedAsAnAccessorIsWhatItsGetterAnswers)
+{
+    struct NameTables
+    {
+        NameTables()
+        {
+            g_VariableNameTables = true;
+            Variable_AllocNameTables(2, 2);
+            Variable_SetName("prototype", TARGET_SELF, 0);
+        }
+        ~NameTables() { Variable_ResetSlotNames(); }
+    } tables;
+    const ScriptTest::CodeRunning running;
+    s_PrototypeAnswer = Plain();
+    Set(s_PrototypeAnswer, "inherited", Real(42));
+    for (JS_Native getter : {PrototypeGetter, PrototypeGetterThrows})
+    {
+        ZVObjectBase* constructor = Function(Remember);
+        JS_SetPrototypeSlot(constructor, JS_ATTR_HIDDEN);
+        ZVObjectBase* accessor = Plain();
+        Set(accessor, "get", Object(Function(getter)));
+        Call(JS_Object_defineProperty, nullptr, {Object(constructor), Str("prototype"), Object(accessor)});
+        ASSERT_EQ(Thrown(), "");
+        ASSERT_TRUE(JS_IsAccessorValue(&constructor->m_pSlots[0])) << "the slot holds the accessor";
+        RValue made;
+        RValue_SetUndefined(&made);
+        JS_ScriptFunction_Construct(&made, JS_AsSelf(constructor), nullptr, 0, nullptr);
+        if (getter == PrototypeGetterThrows)
+        {
+            EXPECT_EQ(Thrown(), "TypeError: no prototype");
+            RValue plain = Object(Plain());
+            EXPECT_EQ(JS_HasInstance(constructor, &plain), 0);
+            EXPECT_EQ(Thrown(), "TypeError: no prototype");
+            continue;
+        }
+        ASSERT_EQ(made.Kind(), VALUE_OBJECT);
+        EXPECT_EQ(Call(JS_Object_getPrototypeOf, nullptr, {made}).pObj, s_PrototypeAnswer);
+        EXPECT_EQ(Get(made.pObj, "inherited").val, 42);
+        EXPECT_EQ(Get(made.pObj, "prototype").Kind(), VALUE_UNSET);
+        EXPECT_EQ(JS_HasInstance(constructor, &made), 1);
+        RValue other = Object(Plain());
+        EXPECT_EQ(JS_HasInstance(constructor, &other), 0);
+    }
 }
