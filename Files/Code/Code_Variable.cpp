@@ -454,6 +454,12 @@ int32_t Variable_FindSlotForObject(const ZVObjectBase* object, const char* name)
     return id < 0 ? -1 : id - VARIABLE_USER_BASE;
 }
 
+const char* Variable_SlotNameForObject(const ZVObjectBase* object, int32_t slot)
+{
+    if (slot < 0 || slot > INT32_MAX - VARIABLE_USER_BASE) return kUnknownVariable;
+    return Variable_GetUserName(nullptr, HoldsGlobals(object) ? TARGET_GLOBAL : TARGET_SELF, slot + VARIABLE_USER_BASE);
+}
+
 void Variable_LoadLocalNames(const VariableLocalNames* lists, int32_t count)
 {
     for (int32_t i = 0; i < s_LocalNameListCount; ++i)

@@ -61,6 +61,9 @@ int32_t Variable_InstanceIdOnObject(const ZVObjectBase* object, int32_t id);
 // The slot that holds the variable of that name in the object (a global name in the global instance, an
 // instance name elsewhere), -1 when the name is no variable.
 int32_t Variable_FindSlotForObject(const ZVObjectBase* object, const char* name);
+// The name of the variable that slot i of the object holds, by the same tables (a global name in the global
+// instance, an instance name elsewhere).
+const char* Variable_SlotNameForObject(const ZVObjectBase* object, int32_t slot);
 void Variable_LoadLocalNames(const VariableLocalNames* lists, int32_t count);
 const char* Variable_GetName(const char* codeName, int32_t scope, int32_t id);
 const char* Variable_GetUserName(const char* codeName, int32_t scope, int32_t id);

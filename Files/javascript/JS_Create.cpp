@@ -120,7 +120,8 @@ void JS_ScriptFunction_Construct(RValue* result, CInstance* self, CInstance*, in
     JS_StandardObjectInit(&made, nullptr, nullptr, 0, nullptr);
     ZVObjectBase* function = JS_SelfObject(self);
     ZVObjectBase* object = made.pObj;
-    ZVObjectBase* prototype = function != nullptr && function->m_SlotCount > 0 ? JS_ObjectOf(&function->m_pSlots[0]) : nullptr;
+    ZVObjectBase* prototype = nullptr;
+    if (function != nullptr && !JS_ConstructorPrototype(function, &prototype)) return; // its getter threw
     SetPrototype(object, prototype, 0);
     if (function != nullptr && JS_OwnMapEntry(function, "[[Call_Script]]") != nullptr)
     {

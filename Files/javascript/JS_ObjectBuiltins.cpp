@@ -111,6 +111,16 @@ void NamesArray(RValue* result, ZVObjectBase* object, uint32_t mask)
     JS_ArrayCreate(result, nullptr, nullptr, static_cast<int32_t>(names.size()), nullptr);
     ZVObjectBase* store = JS_ElementStore(result->pObj);
     if (store == nullptr) return;
+    // The longest array there is (every element of the longest and its length) has more names than an array
+    // holds: the list is refused, as a length that long is, where the names past the end were written beyond
+    // the store.
+    if (names.size() > size_t(store->m_SlotCount))
+    {
+        JS_Release(result);
+        RValue_SetUndefined(result);
+        JS_ThrowRangeError("Invalid array length");
+        return;
+    }
     for (size_t i = 0; i < names.size(); ++i)
     {
         RValue text;
@@ -148,7 +158,9 @@ void Restrict(RValue* result, int32_t argumentCount, RValue* arguments, uint32_t
         }
         RValue property;
         JS_GetOwnPropertyRaw(object, &property, name.c_str());
-        if (property.Kind() == VALUE_UNSET) continue;
+        // A property already as closed as asked has nothing to lose: written back, one holding a value that
+        // no definition takes as the same as itself (true, NaN) was refused when it was read-only.
+        if (property.Kind() == VALUE_UNSET || (property.flags & dropped) == 0) continue;
         RValue descriptor = property;
         descriptor.flags &= ~dropped;
         if (JS_DefaultDefineOwnProperty(object, name.c_str(), &descriptor, true) == kRejected || JS_ExceptionUnwinding())

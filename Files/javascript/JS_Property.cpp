@@ -486,6 +486,13 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
         JS_SetBoolean(out, true);
         return;
     }
+    // A name spelled like the runtime's own entries names no property of script code, which writes none of
+    // them either: a script function's scope and Object.prototype's prototype link stay.
+    if (name != nullptr && name[0] == '[' && name[1] == '[' && name[2] != '\0')
+    {
+        JS_SetBoolean(out, true);
+        return;
+    }
     bool inSlot = false;
     RValue* cell = OwnCell(object, name, &inSlot);
     // A slot never assigned (or emptied by an earlier delete) holds no property, however its flags read.
@@ -517,12 +524,36 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
     JS_SetBoolean(out, true);
 }
 
+bool JS_ConstructorPrototype(ZVObjectBase* function, ZVObjectBase** prototype)
+{
+    *prototype = nullptr;
+    if (function == nullptr || function->m_SlotCount < 1 || function->m_pSlots == nullptr) return true;
+    const RValue slot = function->m_pSlots[0];
+    if (!JS_IsAccessorValue(&slot))
+    {
+        *prototype = JS_ObjectOf(&slot);
+        return true;
+    }
+    // A prototype defined as an accessor is what its getter answers, as every read of it gives: the accessor
+    // pair itself is no object of the script's.
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    JS_CallGetter(function, &answer, &slot);
+    if (!JS_IsAccessorValue(&answer)) *prototype = JS_ObjectOf(&answer);
+    JS_Release(&answer);
+    if (!JS_ExceptionUnwinding()) return true;
+    *prototype = nullptr;
+    return false;
+}
+
 int32_t JS_HasInstance(ZVObjectBase* function, RValue* value)
 {
     ZVObjectBase* object = JS_ObjectOf(value);
     if (object == nullptr) return 0;
-    if (function == nullptr || function->m_SlotCount < 1 || function->m_pSlots[0].Kind() != VALUE_OBJECT) return 2;
-    ZVObjectBase* prototype = function->m_pSlots[0].pObj;
+    ZVObjectBase* prototype = nullptr;
+    // A getter of the prototype that threw: its exception travels, and nothing is an instance.
+    if (!JS_ConstructorPrototype(function, &prototype)) return 0;
+    if (prototype == nullptr) return 2;
     object = PrototypeOf(object);
     for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth)
     {
@@ -643,7 +674,9 @@ bool JS_PropertyIterator::Step(RValue* name, RValue* property)
         case 0:
             if (m_Index < m_pObject->m_SlotCount)
             {
-                const char* text = Variable_GetName(nullptr, TARGET_SELF, m_Index + VARIABLE_USER_BASE);
+                // The slots of the global object are the global variables: each is named by the table that
+                // placed it, as a lookup of the name finds it.
+                const char* text = Variable_SlotNameForObject(m_pObject, m_Index);
                 ZVCreateString(name, text != nullptr ? text : "<unknown variable>");
                 *property = m_pObject->m_pSlots[m_Index];
                 ++m_Index;
@@ -685,6 +718,10 @@ bool JS_PropertyIterator::Step(RValue* name, RValue* property)
                                   : key.Kind() == VALUE_INT32  ? VariableMap_FindById(map, key.v32)
                                                                  : VariableMap_FindByValue(map, &key);
                 if (node == nullptr) break; // deleted since the walk began
+                // An arguments object's element is what its index names, as every read finds it: an entry of
+                // that name (an accessor defined there) was reported a second time.
+                if (node->m_Key.Kind() == VALUE_STRING && ArgumentsElement(m_pObject, RValueStringPtr(&node->m_Key)))
+                    break;
                 if (node->m_Key.Kind() == VALUE_STRING)
                 {
                     RValue_SetUndefined(name);

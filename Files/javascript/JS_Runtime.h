@@ -122,6 +122,9 @@ int32_t JS_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* pro
 int32_t JS_DefaultDefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);
 void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool strict);
 int32_t JS_HasInstance(ZVObjectBase* function, RValue* value);
+// The prototype a constructor gives what it makes (its slot 0, or what a getter defined there answers; null when
+// that is no object); false when the getter threw.
+bool JS_ConstructorPrototype(ZVObjectBase* function, ZVObjectBase** prototype);
 bool JS_SameValueForDefine(const RValue* a, const RValue* b);
 // A new accessor pair: a pool object of two unset slots with kind marker 2.
 ZVObjectBase* JS_NewAccessorPair();

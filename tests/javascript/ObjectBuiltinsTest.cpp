@@ -4,6 +4,7 @@
 #include "Files/javascript/JS_Machine.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -55,6 +56,19 @@ void Setter(RValue*, CInstance* self, CInstance*, int32_t argumentCount, RValue*
 {
     s_SeenThis = JS_SelfObject(self);
     if (argumentCount > 0) s_SetterValue = arguments[0];
+}
+
+// The object that a getter of a constructor's prototype answers.
+ZVObjectBase* s_PrototypeAnswer = nullptr;
+
+void PrototypeGetter(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_SetObject(result, s_PrototypeAnswer);
+}
+
+void PrototypeGetterThrows(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("no prototype");
 }
 
 class ObjectBuiltins : public Runtime
@@ -1100,6 +1114,14 @@ TEST_F(ObjectBuiltins, DefiningAnArgumentsElementChangesTheElement)
     ASSERT_NE(store, nullptr);
     EXPECT_FALSE(JS_IsAccessorValue(&store->m_pSlots[1]));
     EXPECT_EQ(store->m_pSlots[1].val, 4);
+    // The index names that element once, as every read finds the element, where a walk listed it again for the
+    // accessor's entry.
+    Set(accessor, "enumerable", Real(1));
+    Call(JS_Object_defineProperty, nullptr, {arguments, Str("2"), Object(accessor)});
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Elements(Call(JS_Object_keys, nullptr, {arguments}).pObj), (std::vector<std::string>{"0", "1", "2"}));
+    const std::vector<std::string> names = Elements(Call(JS_Object_getOwnPropertyNames, nullptr, {arguments}).pObj);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "1"), 1);
 }
 
 // A frozen prototype closes itself alone: objects made on it afterwards are open and get their internal entries,
@@ -1155,4 +1177,81 @@ TEST_F(ObjectBuiltins, APrototypeInSlotZeroIsAnOrdinaryObject)
     EXPECT_EQ(Get(holder, "constructor").pObj, owner);
     EXPECT_EQ(Own(holder, "constructor").flags, JS_ATTR_HIDDEN);
     EXPECT_EQ(Call(JS_Object_getPrototypeOf, nullptr, {Object(holder)}).pObj, g_JSPrototypes.object);
+}
+
+// Sealing or freezing an object whose properties are already as closed as asked changes nothing and throws
+// nothing, whatever their values: a read-only, non-configurable true or NaN is no value that a redefinition takes
+// as the same, and writing it back was refused, so freezing a frozen object threw a TypeError.
+TEST_F(ObjectBuiltins, SealingOrFreezingAgainChangesNothing)
+{
+    RValue truth;
+    RValue_SetUndefined(&truth);
+    JS_SetBoolean(&truth, true);
+    const RValue nan = Real(std::nan(""));
+    for (JS_Native restrict : {JS_Object_seal, JS_Object_freeze})
+        for (const RValue& value : {truth, nan})
+        {
+            const std::string what = (restrict == JS_Object_seal ? "seal of " : "freeze of ") + Show(value);
+            ZVObjectBase* o = Plain();
+            Set(o, "v", value);
+            ZVObjectBase* fixed = Plain();
+            Call(JS_Object_defineProperty, nullptr, {Object(fixed), Str("v"), Object(Descriptor(value, false, false, false))});
+            ASSERT_EQ(Thrown(), "") << what;
+            for (ZVObjectBase* object : {o, o, fixed})
+            {
+                Call(restrict, nullptr, {Object(object)});
+                EXPECT_EQ(Thrown(), "") << what;
+                EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(object)}).val, 1.0) << what;
+                EXPECT_EQ(Show(Own(object, "v")), Show(value)) << what;
+            }
+        }
+}
+
+// In a game whose variable tables give "prototype" the slot a constructor keeps its prototype in, a prototype
+// defined as an accessor is what its getter answers for new and instanceof, as for every read of it, where the
+// accessor pair itself became the prototype of what new made: nothing was inherited from the answer, and reading
+// "prototype" of the new object gave the getter's raw link, a value no script has.
+TEST_F(ObjectBuiltins, APrototypeDefinedAsAnAccessorIsWhatItsGetterAnswers)
+{
+    struct NameTables
+    {
+        NameTables()
+        {
+            g_VariableNameTables = true;
+            Variable_AllocNameTables(2, 2);
+            Variable_SetName("prototype", TARGET_SELF, 0);
+        }
+        ~NameTables() { Variable_ResetSlotNames(); }
+    } tables;
+    const ScriptTest::CodeRunning running;
+    s_PrototypeAnswer = Plain();
+    Set(s_PrototypeAnswer, "inherited", Real(42));
+    for (JS_Native getter : {PrototypeGetter, PrototypeGetterThrows})
+    {
+        ZVObjectBase* constructor = Function(Remember);
+        JS_SetPrototypeSlot(constructor, JS_ATTR_HIDDEN);
+        ZVObjectBase* accessor = Plain();
+        Set(accessor, "get", Object(Function(getter)));
+        Call(JS_Object_defineProperty, nullptr, {Object(constructor), Str("prototype"), Object(accessor)});
+        ASSERT_EQ(Thrown(), "");
+        ASSERT_TRUE(JS_IsAccessorValue(&constructor->m_pSlots[0])) << "the slot holds the accessor";
+        RValue made;
+        RValue_SetUndefined(&made);
+        JS_ScriptFunction_Construct(&made, JS_AsSelf(constructor), nullptr, 0, nullptr);
+        if (getter == PrototypeGetterThrows)
+        {
+            EXPECT_EQ(Thrown(), "TypeError: no prototype");
+            RValue plain = Object(Plain());
+            EXPECT_EQ(JS_HasInstance(constructor, &plain), 0);
+            EXPECT_EQ(Thrown(), "TypeError: no prototype");
+            continue;
+        }
+        ASSERT_EQ(made.Kind(), VALUE_OBJECT);
+        EXPECT_EQ(Call(JS_Object_getPrototypeOf, nullptr, {made}).pObj, s_PrototypeAnswer);
+        EXPECT_EQ(Get(made.pObj, "inherited").val, 42);
+        EXPECT_EQ(Get(made.pObj, "prototype").Kind(), VALUE_UNSET);
+        EXPECT_EQ(JS_HasInstance(constructor, &made), 1);
+        RValue other = Object(Plain());
+        EXPECT_EQ(JS_HasInstance(constructor, &other), 0);
+    }
 }

@@ -980,3 +980,77 @@ TEST_F(ObjectModel, ElementsAndPrototypesNeedNoInstanceVariables)
     }
     g_VariableInstanceCount = saved;
 }
+
+// A game with a variable chunk numbers the global object's slots by the global-variable table and every other
+// object's by the instance-variable table. A walk over the global object names each slot by the global table, so
+// that for-in, the key lists and the JSON text give the name that reads it back, where it gave the instance
+// variable of that number: gold's slot came out as "speed" and read back as nothing.
+TEST_F(ObjectModel, AWalkOverTheGlobalObjectNamesItsSlotsAsGlobals)
+{
+    struct NameTables
+    {
+        NameTables()
+        {
+            g_VariableNameTables = true;
+            Variable_AllocNameTables(4, 4);
+        }
+        ~NameTables() { Variable_ResetSlotNames(); }
+    } tables;
+    const char* const globals[] = {"g0", "g1", "gold", "g3"};
+    const char* const instances[] = {"i0", "i1", "speed", "i3"};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        Variable_SetName(globals[i], TARGET_GLOBAL, i);
+        Variable_SetName(instances[i], TARGET_SELF, i);
+    }
+    ZVObjectBase* global = GlobalInstance;
+    ASSERT_GE(global->m_SlotCount, 3);
+    RValue gold = Data(5, JS_ATTR_ALL);
+    JS_DefaultDefineOwnProperty(global, "gold", &gold, false);
+    ASSERT_EQ(Show(global->m_pSlots[2]), "real 5") << "the global's slot of that name holds it";
+    ZVObjectBase* object = NewObject();
+    ASSERT_GE(object->m_SlotCount, 3);
+    RValue speed = Data(7, JS_ATTR_ALL);
+    JS_DefaultDefineOwnProperty(object, "speed", &speed, false);
+    ASSERT_EQ(Show(object->m_pSlots[2]), "real 7") << "an ordinary object's slot of that name holds it";
+
+    const std::vector<std::string> walked = EnumerableNames(global, false);
+    const std::set<std::string> globalNames(walked.begin(), walked.end());
+    EXPECT_EQ(globalNames.count("gold"), 1u);
+    EXPECT_EQ(globalNames.count("speed"), 0u);
+    EXPECT_EQ(EnumerableNames(object, false), (std::vector<std::string>{"speed"}));
+
+    RValue argument = Object(global);
+    RValue text;
+    RValue_SetUndefined(&text);
+    JS_JSON_Stringify(&text, nullptr, nullptr, 1, &argument);
+    EXPECT_NE(Show(text).find("\"gold\": 5"), std::string::npos) << Show(text);
+    JS_Release(&text);
+}
+
+// Script code deletes no entry spelled like the runtime's own, as it writes none: a script function's scope and
+// Object.prototype's prototype link are stored configurable, and a delete by that name removed them, so the
+// function ran without the variables it closes over and Object.getPrototypeOf(Object.prototype) lost its null.
+TEST_F(ObjectModel, ADeleteRemovesNoInternalEntry)
+{
+    ZVObjectBase* function = JS_NewNativeFunction(CountCalls, 0, false);
+    ZVObjectBase* scope = NewObject();
+    function->AddObjectProperty("[[Scope]]", scope, JS_ATTR_HIDDEN);
+    const struct
+    {
+        ZVObjectBase* object;
+        const char* name;
+    } cases[] = {{function, "[[Scope]]"}, {g_JSPrototypes.object, "[[Prototype]]"}};
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(JS_OwnMapEntry(c.object, c.name), nullptr) << c.name;
+        RValue answer;
+        RValue_SetUndefined(&answer);
+        JS_DefaultDelete(c.object, &answer, c.name, true);
+        EXPECT_EQ(Show(answer), "bool 1") << c.name << ": no property of that name";
+        EXPECT_FALSE(g_JSException.pending) << c.name;
+        ASSERT_NE(JS_OwnMapEntry(c.object, c.name), nullptr) << c.name;
+    }
+    EXPECT_EQ(JS_ObjectOf(JS_OwnMapEntry(function, "[[Scope]]")), scope);
+    EXPECT_EQ(JS_OwnMapEntry(g_JSPrototypes.object, "[[Prototype]]")->Kind(), VALUE_NULL);
+}
