@@ -581,11 +581,12 @@ void Audio_EndGame()
     // A recording is the game's too: the next game would be handed audio it never asked for, and could not
     // record from that device itself.
     Audio_StopRecorders();
+    // And its listener: the next game hears from where a new game does, at the full master gain. Before the
+    // emitters, which take the default listener mask it puts back.
+    Audio_ResetListener();
     // So are its emitters: a game restarted again and again would otherwise find every emitter of the runs
     // before still taken, and the table would grow by each run's.
     Audio_ResetEmitters();
-    // And its listener: the next game hears from where a new game does, at the full master gain.
-    Audio_ResetListener();
 }
 
 namespace

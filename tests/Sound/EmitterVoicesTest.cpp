@@ -125,6 +125,26 @@ TEST(AudioEmitterVoices, ARestartedGameTakesTheFirstEmitterAnew)
     EXPECT_EQ(g_AudioEmitters.size(), 8u);
 }
 
+// The default listener mask is the game's as well: an emitter a restarted game takes has the mask a new game's
+// emitter has, not the default the game before had set.
+TEST(AudioEmitterVoices, ARestartedGamesEmitterHasANewGamesListenerMask)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Audio_SetListenerMask(6);
+    const int32_t before = Audio_CreateEmitter();
+    ASSERT_EQ(Audio_GetEmitterListenerMask(before), 6);
+    Audio_EndGame();
+    const int32_t emitter = Audio_CreateEmitter();
+    EXPECT_EQ(emitter, before);
+    EXPECT_EQ(Audio_GetEmitterListenerMask(emitter), 1);
+    const int32_t id = Audio_PlaySound(emitter, 0, false, 0);
+    EXPECT_EQ(Audio_GetVoiceListenerMask(id), 1);
+}
+
 // The listener is the game's too: a restarted game hears from where a new game does, at the full master gain and
 // in the falloff model a new game has, where it kept the place, velocity, facing, gain, default mask and falloff
 // the game before it had set.
