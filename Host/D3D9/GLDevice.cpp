@@ -367,6 +367,11 @@ GLDevice::~GLDevice()
         r->Orphan();
     for (auto& [key, program] : m_Programs)
         glDeleteProgram(program.program);
+    if (m_CopyProgram)
+    {
+        glDeleteProgram(m_CopyProgram);
+        glDeleteVertexArrays(1, &m_CopyVertexArray);
+    }
     if (m_PlainProgram)
     {
         glDeleteProgram(m_PlainProgram);
@@ -803,7 +808,8 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     GLSurface* src = AsSurface(source);
     GLSurface* dst = AsSurface(dest);
     if (!src || !dst || src->m_Kind == GLSurfaceKind::Memory || dst->m_Kind == GLSurfaceKind::Memory ||
-        src->IsDepth() != dst->IsDepth() || dst->Samples() > 0 || src->m_Format.blockBytes || dst->m_Format.blockBytes)
+        src->IsDepth() != dst->IsDepth() || (dst->Samples() > 0 && dst->IsDepth()) || src->m_Format.blockBytes ||
+        dst->m_Format.blockBytes)
         return D3DERR_INVALIDCALL;
     RECT s = sourceRect ? *sourceRect
                         : RECT{0, 0, static_cast<LONG>(src->m_Desc.Width), static_cast<LONG>(src->m_Desc.Height)};
@@ -830,6 +836,15 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                                 ? (GL_DEPTH_BUFFER_BIT | (src->m_Format.stencil ? GL_STENCIL_BUFFER_BIT : 0))
                                 : GL_COLOR_BUFFER_BIT;
     if (!src->IsDepth()) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (dst->Samples() > 0)
+    {
+        CopyIntoMultisampled(src, s, drawFbo, d, filter == D3DTEXF_LINEAR && !sameSize);
+        ++m_Stats.copies;
+        m_Stats.copyPixels += static_cast<uint64_t>(d.right - d.left) * static_cast<uint64_t>(d.bottom - d.top);
+        dst->m_bDefined = true;
+        m_bFramebufferDirty = m_bViewportDirty = m_bRasterDirty = true;
+        return D3D_OK;
+    }
     if ((src->Samples() > 0 && !sameSize) || overlapping)
     {
         // A multisampled source is resolved at its own size before it is scaled; a source that the copy
@@ -865,6 +880,74 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     dst->m_bDefined = true;
     m_bFramebufferDirty = m_bViewportDirty = m_bRasterDirty = true;
     return D3D_OK;
+}
+
+// A multisampled surface cannot be blitted into: the source rectangle is taken into a texture of its own (which
+// also keeps a copy within one surface apart from what it writes) and drawn over the destination rectangle.
+void GLDevice::CopyIntoMultisampled(GLSurface* src, const RECT& s, GLuint drawFbo, const RECT& d, bool linear)
+{
+    const GLsizei w = s.right - s.left, h = s.bottom - s.top;
+    const GLuint readFbo = src->Framebuffer();
+    if (!m_CopyProgram)
+    {
+        const char* vs = "#version 330 core\n"
+                         "out vec2 v_texcoord;\n"
+                         "void main() { vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));\n"
+                         "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); v_texcoord = p; }\n";
+        const char* fs = "#version 330 core\n"
+                         "in vec2 v_texcoord;\nuniform sampler2D u_sampler;\nout vec4 o_colour;\n"
+                         "void main() { o_colour = texture(u_sampler, v_texcoord); }\n";
+        GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+        glShaderSource(shaders[0], 1, &vs, nullptr);
+        glShaderSource(shaders[1], 1, &fs, nullptr);
+        m_CopyProgram = glCreateProgram();
+        for (GLuint shader : shaders)
+        {
+            glCompileShader(shader);
+            glAttachShader(m_CopyProgram, shader);
+        }
+        glLinkProgram(m_CopyProgram);
+        glDeleteShader(shaders[0]);
+        glDeleteShader(shaders[1]);
+        glGenVertexArrays(1, &m_CopyVertexArray);
+    }
+    GLuint temp = 0, tempFbo = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &temp);
+    glBindTexture(GL_TEXTURE_2D, temp);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(src->m_Format.internalFormat), w, h, 0, src->m_Format.format,
+                 src->m_Format.type, nullptr);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenFramebuffers(1, &tempFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, tempFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, temp, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Rows run top-down in both, so texture row 0 lands on the destination rectangle's top row.
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo);
+    glViewport(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBindSampler(0, 0);
+    glUseProgram(m_CopyProgram);
+    glBindVertexArray(m_CopyVertexArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindSampler(0, m_Samplers[0]);
+    glDeleteFramebuffers(1, &tempFbo);
+    glDeleteTextures(1, &temp);
+    // Hand the context back to the device's own bindings.
+    m_pProgram = nullptr;
+    m_BoundVertexArray = m_CopyVertexArray;
+    m_TextureDirty |= 1;
 }
 
 HRESULT GLDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR colour)

@@ -339,6 +339,7 @@ public:
     void FillCaps(D3DCAPS9* caps) const;
 
     void PlainDraw(GLTexture* texture, const void* vertices, UINT vertexCount);
+    void CopyIntoMultisampled(GLSurface* src, const RECT& s, GLuint drawFbo, const RECT& d, bool linear);
     // Draws from a buffer of recorded vertices kept in GL memory (GLRecorderBuffer.cpp).
     HRESULT DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DPRIMITIVETYPE type, UINT primitiveCount);
 
@@ -431,6 +432,7 @@ private:
     GLuint m_BoundVertexArray = 0;
     GLuint m_PlainProgram = 0, m_PlainVertexArray = 0, m_PlainBuffer = 0;
     GLint m_PlainMatrix = -1;
+    GLuint m_CopyProgram = 0, m_CopyVertexArray = 0;
     GLShaderState* m_pShaderState = nullptr; // made by the first shader call
 };
 

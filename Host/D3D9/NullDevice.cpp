@@ -558,7 +558,7 @@ public:
         NullSurface* src = AsSurface(source);
         NullSurface* dst = AsSurface(dest);
         if (!src || !dst || src->m_bMemory || dst->m_bMemory || src->IsDepth() != dst->IsDepth() ||
-            dst->MultiSampled() || src->m_Format.blockBytes || dst->m_Format.blockBytes)
+            (dst->MultiSampled() && dst->IsDepth()) || src->m_Format.blockBytes || dst->m_Format.blockBytes)
             return D3DERR_INVALIDCALL;
         const RECT s = sourceRect ? *sourceRect : Whole(*src);
         const RECT d = destRect ? *destRect : Whole(*dst);

@@ -704,6 +704,53 @@ TEST_F(GraphicsDevice, ASurfaceCopiedOntoItself)
     EXPECT_EQ(pixel(0, 1), blue) << "outside the destination stays as it was";
 }
 
+// With antialiasing on, a surface is drawn into through a multisampled surface: pixels written into it and
+// rectangles copied into it, from another surface or from itself, land there all the same.
+TEST_F(GraphicsDevice, PixelsWrittenAndCopiedIntoASurfaceUnderAntialiasing)
+{
+    Graphics_EndFrame(false);
+    Display_SetAntialias(4);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    ASSERT_TRUE(Graphics_BeginFrame());
+    struct Restore
+    {
+        ~Restore()
+        {
+            Surface_FreeAll();
+            Graphics_EndFrame(false);
+            Display_SetAntialias(0);
+            Graphics_ResetDevice();
+            Graphics_BeginFrame();
+        }
+    } restore;
+    if (g_MultisampleLevel == 0) GTEST_SKIP() << "the device offers no multisampling";
+    const double a = Call("surface_create", {R(8), R(8)}).Real(), b = Call("surface_create", {R(8), R(8)}).Real();
+    DeviceTexture* target = Texture_GetDeviceTexture(Surface_GetTexture(int32_t(a)));
+    ASSERT_NE(target, nullptr);
+    const std::vector<uint32_t> block(2, 0xFF0000FFu); // opaque blue, bytes blue-green-red-alpha
+    Graphics_WriteTexturePixels(block.data(), target, 1, 2, 2, 1);
+    const auto pixel = [&](double surface, int x, int y) {
+        return uint32_t(Call("surface_getpixel_ext", {R(surface), R(x), R(y)}).Real());
+    };
+    const uint32_t blue = 0xFFFF0000u; // red in the low byte, alpha in the top byte
+    EXPECT_EQ(pixel(a, 1, 2), blue) << "the written pixels were lost";
+    EXPECT_EQ(pixel(a, 2, 2), blue);
+    EXPECT_NE(pixel(a, 1, 1), blue);
+    EXPECT_NE(pixel(a, 1, 3), blue);
+
+    Call("surface_copy_part", {R(b), R(4), R(5), R(a), R(1), R(2), R(2), R(1)});
+    EXPECT_EQ(pixel(b, 4, 5), blue) << "the copy between surfaces was lost";
+    EXPECT_EQ(pixel(b, 5, 5), blue);
+    EXPECT_NE(pixel(b, 4, 4), blue) << "rows kept their order";
+    EXPECT_NE(pixel(b, 4, 6), blue);
+    EXPECT_NE(pixel(b, 6, 5), blue);
+
+    Call("surface_copy", {R(a), R(1), R(0), R(a)});
+    EXPECT_EQ(pixel(a, 3, 2), blue) << "the copy onto itself was lost";
+    EXPECT_EQ(pixel(a, 2, 2), blue);
+    EXPECT_NE(pixel(a, 1, 2), blue) << "the copy read what it had just written";
+}
+
 TEST_F(GraphicsDevice, BuffersTakeAndGiveSurfacePixelsRowByRow)
 {
     const int32_t id = int32_t(Call("surface_create", {R(2), R(2)}).Real());
