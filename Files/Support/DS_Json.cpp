@@ -38,7 +38,71 @@ static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the 
 struct Walk : JsonTextBound
 {
     std::unordered_set<const void*> open;
+    // Maps and lists already converted whole, with nothing left out (no mention of a structure it was inside
+    // of, nothing cut for depth). What such a structure reaches leads back to none of the structures open at
+    // any later mention of it, so each later mention at no greater depth shares the same tree, and a
+    // structure held twice at each level is converted once, not once per path to it.
+    struct Converted
+    {
+        json_object* tree;
+        int depth;
+        uint64_t printed;
+        uint64_t least;
+        size_t longest;
+    };
+    std::unordered_map<const void*, Converted> converted;
+    // Mentions left out so far: a conversion that ends with the same count left nothing out.
+    uint64_t cuts = 0;
 };
+
+// The shared tree of a structure converted whole before at the same depth or a deeper one, counted in the
+// bound as printed once more; none otherwise.
+json_object* Reuse(const void* structure, int depth, Walk& walk)
+{
+    const auto found = walk.converted.find(structure);
+    if (found == walk.converted.end() || depth > found->second.depth) return nullptr;
+    walk.printed += found->second.printed;
+    walk.least += found->second.least;
+    walk.longest = std::max(walk.longest, found->second.longest);
+    return json_object_get(found->second.tree);
+}
+
+// Opens the structure for its conversion; false when it is already open or too deep, a mention left out.
+bool Open(const void* structure, int depth, Walk& walk)
+{
+    if (depth >= kMaxEncodedDepth || !walk.open.insert(structure).second)
+    {
+        ++walk.cuts;
+        return false;
+    }
+    return true;
+}
+
+// What a conversion started: the counts that tell whether it left anything out and what it put in the bound.
+struct Started
+{
+    uint64_t cuts;
+    uint64_t printed;
+    uint64_t least;
+    size_t longest;
+};
+
+Started Start(Walk& walk)
+{
+    const Started started{walk.cuts, walk.printed, walk.least, walk.longest};
+    walk.longest = 0;
+    return started;
+}
+
+// Closes the structure and keeps its tree for later mentions when it was converted whole.
+void Finish(const void* structure, json_object* tree, int depth, const Started& started, Walk& walk)
+{
+    walk.open.erase(structure);
+    if (walk.cuts == started.cuts)
+        walk.converted[structure] = {tree, depth, walk.printed - started.printed, walk.least - started.least,
+                                     walk.longest};
+    walk.longest = std::max(walk.longest, started.longest);
+}
 // Bytes of the printed value, separators and spacing around it included, beyond its texts.
 constexpr uint64_t kPrintedValue = 40;
 
@@ -57,7 +121,10 @@ json_object* NewReal(double d)
 json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
 {
     // A map that holds itself, directly or further down, is written once; the inner mention is null.
-    if (depth >= kMaxEncodedDepth || !walk.open.insert(map).second) return nullptr;
+    if (depth < kMaxEncodedDepth && walk.open.count(map) == 0)
+        if (json_object* shared = Reuse(map, depth, walk)) return shared;
+    if (!Open(map, depth, walk)) return nullptr;
+    const Started started = Start(walk);
     json_object* object = json_object_new_object();
     for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
     {
@@ -91,23 +158,27 @@ json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
         walk.Text(name.data(), name.size());
         json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, walk));
     }
-    walk.open.erase(map);
+    Finish(map, object, depth, started, walk);
     return object;
 }
 
 json_object* ListToArray(CDS_List* list, int depth, Walk& walk)
 {
-    if (depth >= kMaxEncodedDepth || !walk.open.insert(list).second) return nullptr;
+    if (depth < kMaxEncodedDepth && walk.open.count(list) == 0)
+        if (json_object* shared = Reuse(list, depth, walk)) return shared;
+    if (!Open(list, depth, walk)) return nullptr;
+    const Started started = Start(walk);
     json_object* array = json_object_new_array_ext(list->Size());
     for (int32_t i = 0; i < list->Size(); ++i)
         json_object_array_add(array, ValueToObject(list->GetItem(i), depth + 1, walk));
-    walk.open.erase(list);
+    Finish(list, array, depth, started, walk);
     return array;
 }
 
 json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
 {
     walk.printed += kPrintedValue;
+    walk.least += 1;
     // As clearing holds it, only a marked real is the id of a nested structure: a mark on any other value is
     // passed over, and a real that is no id (NaN, out of range) names none.
     if ((value->kind & 0xFFFFu) == 0 && (value->kind & (KIND_MARKER_MAP | KIND_MARKER_LIST)) != 0)
@@ -134,10 +205,19 @@ json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
     }
     case VALUE_ARRAY:
     {
-        if (depth >= kMaxEncodedDepth) return nullptr;
+        if (depth >= kMaxEncodedDepth)
+        {
+            ++walk.cuts;
+            return nullptr;
+        }
         json_object* array = json_object_new_array();
         const RefArray* a = value->pRefArray;
-        if (a == nullptr || !walk.open.insert(a).second) return array;
+        if (a == nullptr) return array;
+        if (!walk.open.insert(a).second)
+        {
+            ++walk.cuts;
+            return array;
+        }
         for (int32_t r = 0; r < a->rowCount; ++r)
             for (int32_t c = 0; c < a->pRows[r].length; ++c)
                 json_object_array_add(array, ValueToObject(&a->pRows[r].pData[c], depth + 1, walk));
@@ -570,10 +650,18 @@ void JsonTextBound::Text(const char* text, size_t length)
         if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '/') bytes += 5;
     }
     printed += bytes;
+    least += 2 + length;
 }
 
 bool JSON_PrintWhole(json_object* tree, const JsonTextBound& bound, std::string* text)
 {
+    // A structure held twice at each of many levels converts to a small tree that prints past any limit:
+    // printing it would take as long as the text is long.
+    if (bound.least > uint64_t(std::max<int64_t>(Text_LengthLimit(), 0)))
+    {
+        text->clear();
+        return false;
+    }
     size_t length = 0;
     const char* printed = json_object_to_json_string_length(tree, JSON_C_TO_STRING_SPACED, &length);
     // The printer leaves out a piece that would carry its text past 2 GiB and goes on with the rest. A tree
@@ -681,6 +769,7 @@ json_object* JSON_ValueToJson(const RValue* value, JsonTextBound* bound)
     if (bound != nullptr)
     {
         bound->printed += walk.printed;
+        bound->least += walk.least;
         bound->longest = std::max(bound->longest, walk.longest);
     }
     return json;
