@@ -38,7 +38,7 @@ static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the 
 struct Walk : JsonTextBound
 {
     std::unordered_set<const void*> open;
-    // Maps and lists already converted whole, with nothing left out (no mention of a structure it was inside
+    // Maps, lists and arrays already converted whole, with nothing left out (no mention of a structure it was inside
     // of, nothing cut for depth). What such a structure reaches leads back to none of the structures open at
     // any later mention of it, so each later mention at no greater depth shares the same tree, and a
     // structure held twice at each level is converted once, not once per path to it.
@@ -205,23 +205,26 @@ json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
     }
     case VALUE_ARRAY:
     {
+        const RefArray* a = value->pRefArray;
+        if (a != nullptr && depth < kMaxEncodedDepth && walk.open.count(a) == 0)
+            if (json_object* shared = Reuse(a, depth, walk)) return shared;
         if (depth >= kMaxEncodedDepth)
         {
             ++walk.cuts;
             return nullptr;
         }
         json_object* array = json_object_new_array();
-        const RefArray* a = value->pRefArray;
         if (a == nullptr) return array;
         if (!walk.open.insert(a).second)
         {
             ++walk.cuts;
             return array;
         }
+        const Started started = Start(walk);
         for (int32_t r = 0; r < a->rowCount; ++r)
             for (int32_t c = 0; c < a->pRows[r].length; ++c)
                 json_object_array_add(array, ValueToObject(&a->pRows[r].pData[c], depth + 1, walk));
-        walk.open.erase(a);
+        Finish(a, array, depth, started, walk);
         return array;
     }
     case VALUE_PTR:

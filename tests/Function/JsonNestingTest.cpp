@@ -159,6 +159,35 @@ TEST(JsonNesting, AMapHeldTwiceAtEachLevelIsWrittenAtEveryMention)
     EXPECT_FALSE(Json_DsMapToText(maps[0], &secure)) << "the secure-save text is refused too";
     EXPECT_EQ(secure, nullptr);
     DsMap_Destroy(maps[0]);
+
+    // Arrays, each holding the one below twice, built from the bottom up.
+    RValue top = Fixture::Undefined();
+    top.kind = VALUE_ARRAY;
+    top.pRefArray = RefArray_Create(&top);
+    for (int32_t i = 0; i < 60; ++i)
+    {
+        RValue above = Fixture::Undefined();
+        above.kind = VALUE_ARRAY;
+        above.pRefArray = RefArray_Create(&above);
+        RefArray_SetElement(&above, &top, 0);
+        RefArray_SetElement(&above, &top, 1);
+        RValueRelease(&top);
+        top = above;
+        top.pRefArray->pOwner = &top;
+    }
+    const int32_t map = DsMap_Create();
+    RValue key = Arg("arrays");
+    DsMap_FromIndex(map)->Add(&key, &top);
+    RValueRelease(&key);
+    {
+        ErrorCapture errors;
+        text = CallBuiltin("json_encode", {Arg(map)}).text;
+        reported = errors.Reported("json_encode : the text would be too long");
+    }
+    EXPECT_TRUE(reported) << "arrays";
+    EXPECT_EQ(text, "");
+    DsMap_Destroy(map);
+    RValueRelease(&top);
 }
 
 // A structure met again is written as it was only where writing it afresh would give the same text: not where
