@@ -4,7 +4,6 @@
 #include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
-#include "Files/Base/RValue_Convert.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/fixtures/SaveArea.h"
 
