@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,11 +38,12 @@ static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the 
 // put in the tree.
 struct Walk : JsonTextBound
 {
-    std::unordered_set<const void*> open;
-    // Maps, lists and arrays already converted whole, with nothing left out (no mention of a structure it was inside
-    // of, nothing cut for depth). What such a structure reaches leads back to none of the structures open at
-    // any later mention of it, so each later mention at no greater depth shares the same tree, and a
-    // structure held twice at each level is converted once, not once per path to it.
+    // The structures it is inside of, each with the depth at which it was opened.
+    std::unordered_map<const void*, int> open;
+    // Maps, lists and arrays already converted with nothing left out for depth and no mention left out but of a
+    // structure opened inside them (below their own depth). What such a structure reaches leads back to none of
+    // the structures open at any later mention of it, so each later mention at no greater depth shares the same
+    // tree, and a structure held twice at each level is converted once, not once per path to it.
     struct Converted
     {
         json_object* tree;
@@ -51,8 +53,9 @@ struct Walk : JsonTextBound
         size_t longest;
     };
     std::unordered_map<const void*, Converted> converted;
-    // Mentions left out so far: a conversion that ends with the same count left nothing out.
-    uint64_t cuts = 0;
+    // The least depth at which a structure was opened whose later mention was left out, since the conversion
+    // in progress started; -1 once a mention was left out for depth.
+    int shallowestCut = INT_MAX;
 };
 
 // The shared tree of a structure converted whole before at the same depth or a deeper one, counted in the
@@ -70,18 +73,20 @@ json_object* Reuse(const void* structure, int depth, Walk& walk)
 // Opens the structure for its conversion; false when it is already open or too deep, a mention left out.
 bool Open(const void* structure, int depth, Walk& walk)
 {
-    if (depth >= kMaxEncodedDepth || !walk.open.insert(structure).second)
+    if (depth >= kMaxEncodedDepth)
     {
-        ++walk.cuts;
+        walk.shallowestCut = -1;
         return false;
     }
-    return true;
+    const auto [at, opened] = walk.open.emplace(structure, depth);
+    if (!opened) walk.shallowestCut = std::min(walk.shallowestCut, at->second);
+    return opened;
 }
 
 // What a conversion started: the counts that tell whether it left anything out and what it put in the bound.
 struct Started
 {
-    uint64_t cuts;
+    int shallowestCut;
     uint64_t printed;
     uint64_t least;
     size_t longest;
@@ -89,7 +94,8 @@ struct Started
 
 Started Start(Walk& walk)
 {
-    const Started started{walk.cuts, walk.printed, walk.least, walk.longest};
+    const Started started{walk.shallowestCut, walk.printed, walk.least, walk.longest};
+    walk.shallowestCut = INT_MAX;
     walk.longest = 0;
     return started;
 }
@@ -98,10 +104,11 @@ Started Start(Walk& walk)
 void Finish(const void* structure, json_object* tree, int depth, const Started& started, Walk& walk)
 {
     walk.open.erase(structure);
-    if (walk.cuts == started.cuts)
+    if (walk.shallowestCut > depth)
         walk.converted[structure] = {tree, depth, walk.printed - started.printed, walk.least - started.least,
                                      walk.longest};
     walk.longest = std::max(walk.longest, started.longest);
+    walk.shallowestCut = std::min(walk.shallowestCut, started.shallowestCut);
 }
 // Bytes of the printed value, separators and spacing around it included, beyond its texts.
 constexpr uint64_t kPrintedValue = 40;
@@ -208,18 +215,9 @@ json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
         const RefArray* a = value->pRefArray;
         if (a != nullptr && depth < kMaxEncodedDepth && walk.open.count(a) == 0)
             if (json_object* shared = Reuse(a, depth, walk)) return shared;
-        if (depth >= kMaxEncodedDepth)
-        {
-            ++walk.cuts;
-            return nullptr;
-        }
+        if (a == nullptr && depth < kMaxEncodedDepth) return json_object_new_array();
+        if (!Open(a, depth, walk)) return depth < kMaxEncodedDepth ? json_object_new_array() : nullptr;
         json_object* array = json_object_new_array();
-        if (a == nullptr) return array;
-        if (!walk.open.insert(a).second)
-        {
-            ++walk.cuts;
-            return array;
-        }
         const Started started = Start(walk);
         for (int32_t r = 0; r < a->rowCount; ++r)
             for (int32_t c = 0; c < a->pRows[r].length; ++c)

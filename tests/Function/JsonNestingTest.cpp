@@ -38,8 +38,9 @@ void AddMapMark(int32_t holder, const char* name, int32_t child)
     RValueRelease(&key);
 }
 
-// Maps 0 to levels, each holding the next under both "a" and "b"; the last holds "leaf": 1.
-std::vector<int32_t> DoubledLevels(int32_t levels)
+// Maps 0 to levels, each holding the next under both "a" and "b"; the last holds "leaf": 1, and itself under
+// "self" when asked.
+std::vector<int32_t> DoubledLevels(int32_t levels, bool selfAtTheBottom)
 {
     std::vector<int32_t> maps;
     for (int32_t i = 0; i <= levels; ++i)
@@ -50,6 +51,7 @@ std::vector<int32_t> DoubledLevels(int32_t levels)
         AddMapMark(maps[size_t(i)], "b", maps[size_t(i) + 1]);
     }
     DsMap_AddReal(maps.back(), "leaf", 1);
+    if (selfAtTheBottom) AddMapMark(maps.back(), "self", maps.back());
     return maps;
 }
 
@@ -137,27 +139,33 @@ TEST(JsonNesting, AMapHeldTwiceAtEachLevelIsWrittenAtEveryMention)
 {
     static const bool registered = (Function_File_Init(), true);
     (void)registered;
-    std::vector<int32_t> maps = DoubledLevels(10);
-    std::string expected = "{ \"leaf\": 1 }";
-    for (int32_t i = 0; i < 10; ++i)
-        expected = "{ \"b\": " + expected + ", \"a\": " + expected + " }"; // "b" comes first in the map's order
-    EXPECT_EQ(CallBuiltin("json_encode", {Arg(maps[0])}).text, expected);
-    DsMap_Destroy(maps[0]);
-
-    maps = DoubledLevels(60);
     std::string text = "unset";
     bool reported = false;
+    // The bottom map's mention of itself is left out wherever the bottom is met, so the maps above it share
+    // their text all the same.
+    for (bool self : {false, true})
     {
-        ErrorCapture errors;
-        text = CallBuiltin("json_encode", {Arg(maps[0])}).text;
-        reported = errors.Reported("json_encode : the text would be too long");
+        std::vector<int32_t> maps = DoubledLevels(10, self);
+        const std::string what = self ? "bottom holding itself" : "plain bottom";
+        std::string expected = self ? "{ \"self\": null, \"leaf\": 1 }" : "{ \"leaf\": 1 }";
+        for (int32_t i = 0; i < 10; ++i)
+            expected = "{ \"b\": " + expected + ", \"a\": " + expected + " }"; // "b" comes first in the map's order
+        EXPECT_TRUE(CallBuiltin("json_encode", {Arg(maps[0])}).text == expected) << what;
+        DsMap_Destroy(maps[0]);
+
+        maps = DoubledLevels(60, self);
+        {
+            ErrorCapture errors;
+            text = CallBuiltin("json_encode", {Arg(maps[0])}).text;
+            reported = errors.Reported("json_encode : the text would be too long");
+        }
+        EXPECT_TRUE(reported) << what;
+        EXPECT_EQ(text, "") << what;
+        char* secure = nullptr;
+        EXPECT_FALSE(Json_DsMapToText(maps[0], &secure)) << what << ": the secure-save text is refused too";
+        EXPECT_EQ(secure, nullptr);
+        DsMap_Destroy(maps[0]);
     }
-    EXPECT_TRUE(reported);
-    EXPECT_EQ(text, "");
-    char* secure = nullptr;
-    EXPECT_FALSE(Json_DsMapToText(maps[0], &secure)) << "the secure-save text is refused too";
-    EXPECT_EQ(secure, nullptr);
-    DsMap_Destroy(maps[0]);
 
     // Arrays, each holding the one below twice, built from the bottom up.
     RValue top = Fixture::Undefined();
