@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,8 +38,78 @@ static_assert(kMaxEncodedDepth == JSON_MAX_ENCODED_DEPTH, "the header gives the 
 // put in the tree.
 struct Walk : JsonTextBound
 {
-    std::unordered_set<const void*> open;
+    // The structures it is inside of, each with the depth at which it was opened.
+    std::unordered_map<const void*, int> open;
+    // Maps, lists and arrays already converted with nothing left out for depth and no mention left out but of a
+    // structure opened inside them (below their own depth). What such a structure reaches leads back to none of
+    // the structures open at any later mention of it, so each later mention at no greater depth shares the same
+    // tree, and a structure held twice at each level is converted once, not once per path to it.
+    struct Converted
+    {
+        json_object* tree;
+        int depth;
+        uint64_t printed;
+        uint64_t least;
+        size_t longest;
+    };
+    std::unordered_map<const void*, Converted> converted;
+    // The least depth at which a structure was opened whose later mention was left out, since the conversion
+    // in progress started; -1 once a mention was left out for depth.
+    int shallowestCut = INT_MAX;
 };
+
+// The shared tree of a structure converted whole before at the same depth or a deeper one, counted in the
+// bound as printed once more; none otherwise.
+json_object* Reuse(const void* structure, int depth, Walk& walk)
+{
+    const auto found = walk.converted.find(structure);
+    if (found == walk.converted.end() || depth > found->second.depth) return nullptr;
+    walk.printed += found->second.printed;
+    walk.least += found->second.least;
+    walk.longest = std::max(walk.longest, found->second.longest);
+    return json_object_get(found->second.tree);
+}
+
+// Opens the structure for its conversion; false when it is already open or too deep, a mention left out.
+bool Open(const void* structure, int depth, Walk& walk)
+{
+    if (depth >= kMaxEncodedDepth)
+    {
+        walk.shallowestCut = -1;
+        return false;
+    }
+    const auto [at, opened] = walk.open.emplace(structure, depth);
+    if (!opened) walk.shallowestCut = std::min(walk.shallowestCut, at->second);
+    return opened;
+}
+
+// What a conversion started: the counts that tell whether it left anything out and what it put in the bound.
+struct Started
+{
+    int shallowestCut;
+    uint64_t printed;
+    uint64_t least;
+    size_t longest;
+};
+
+Started Start(Walk& walk)
+{
+    const Started started{walk.shallowestCut, walk.printed, walk.least, walk.longest};
+    walk.shallowestCut = INT_MAX;
+    walk.longest = 0;
+    return started;
+}
+
+// Closes the structure and keeps its tree for later mentions when it was converted whole.
+void Finish(const void* structure, json_object* tree, int depth, const Started& started, Walk& walk)
+{
+    walk.open.erase(structure);
+    if (walk.shallowestCut > depth)
+        walk.converted[structure] = {tree, depth, walk.printed - started.printed, walk.least - started.least,
+                                     walk.longest};
+    walk.longest = std::max(walk.longest, started.longest);
+    walk.shallowestCut = std::min(walk.shallowestCut, started.shallowestCut);
+}
 // Bytes of the printed value, separators and spacing around it included, beyond its texts.
 constexpr uint64_t kPrintedValue = 40;
 
@@ -57,7 +128,10 @@ json_object* NewReal(double d)
 json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
 {
     // A map that holds itself, directly or further down, is written once; the inner mention is null.
-    if (depth >= kMaxEncodedDepth || !walk.open.insert(map).second) return nullptr;
+    if (depth < kMaxEncodedDepth && walk.open.count(map) == 0)
+        if (json_object* shared = Reuse(map, depth, walk)) return shared;
+    if (!Open(map, depth, walk)) return nullptr;
+    const Started started = Start(walk);
     json_object* object = json_object_new_object();
     for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
     {
@@ -91,23 +165,27 @@ json_object* MapToObject(CDS_Map* map, int depth, Walk& walk)
         walk.Text(name.data(), name.size());
         json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, walk));
     }
-    walk.open.erase(map);
+    Finish(map, object, depth, started, walk);
     return object;
 }
 
 json_object* ListToArray(CDS_List* list, int depth, Walk& walk)
 {
-    if (depth >= kMaxEncodedDepth || !walk.open.insert(list).second) return nullptr;
+    if (depth < kMaxEncodedDepth && walk.open.count(list) == 0)
+        if (json_object* shared = Reuse(list, depth, walk)) return shared;
+    if (!Open(list, depth, walk)) return nullptr;
+    const Started started = Start(walk);
     json_object* array = json_object_new_array_ext(list->Size());
     for (int32_t i = 0; i < list->Size(); ++i)
         json_object_array_add(array, ValueToObject(list->GetItem(i), depth + 1, walk));
-    walk.open.erase(list);
+    Finish(list, array, depth, started, walk);
     return array;
 }
 
 json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
 {
     walk.printed += kPrintedValue;
+    walk.least += 1;
     // As clearing holds it, only a marked real is the id of a nested structure: a mark on any other value is
     // passed over, and a real that is no id (NaN, out of range) names none.
     if ((value->kind & 0xFFFFu) == 0 && (value->kind & (KIND_MARKER_MAP | KIND_MARKER_LIST)) != 0)
@@ -134,14 +212,17 @@ json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
     }
     case VALUE_ARRAY:
     {
-        if (depth >= kMaxEncodedDepth) return nullptr;
-        json_object* array = json_object_new_array();
         const RefArray* a = value->pRefArray;
-        if (a == nullptr || !walk.open.insert(a).second) return array;
+        if (a != nullptr && depth < kMaxEncodedDepth && walk.open.count(a) == 0)
+            if (json_object* shared = Reuse(a, depth, walk)) return shared;
+        if (a == nullptr && depth < kMaxEncodedDepth) return json_object_new_array();
+        if (!Open(a, depth, walk)) return depth < kMaxEncodedDepth ? json_object_new_array() : nullptr;
+        json_object* array = json_object_new_array();
+        const Started started = Start(walk);
         for (int32_t r = 0; r < a->rowCount; ++r)
             for (int32_t c = 0; c < a->pRows[r].length; ++c)
                 json_object_array_add(array, ValueToObject(&a->pRows[r].pData[c], depth + 1, walk));
-        walk.open.erase(a);
+        Finish(a, array, depth, started, walk);
         return array;
     }
     case VALUE_PTR:
@@ -570,10 +651,18 @@ void JsonTextBound::Text(const char* text, size_t length)
         if (c < 0x20 || c == 0x7F || c == '"' || c == '\\' || c == '/') bytes += 5;
     }
     printed += bytes;
+    least += 2 + length;
 }
 
 bool JSON_PrintWhole(json_object* tree, const JsonTextBound& bound, std::string* text)
 {
+    // A structure held twice at each of many levels converts to a small tree that prints past any limit:
+    // printing it would take as long as the text is long.
+    if (bound.least > uint64_t(std::max<int64_t>(Text_LengthLimit(), 0)))
+    {
+        text->clear();
+        return false;
+    }
     size_t length = 0;
     const char* printed = json_object_to_json_string_length(tree, JSON_C_TO_STRING_SPACED, &length);
     // The printer leaves out a piece that would carry its text past 2 GiB and goes on with the rest. A tree
@@ -681,6 +770,7 @@ json_object* JSON_ValueToJson(const RValue* value, JsonTextBound* bound)
     if (bound != nullptr)
     {
         bound->printed += walk.printed;
+        bound->least += walk.least;
         bound->longest = std::max(bound->longest, walk.longest);
     }
     return json;

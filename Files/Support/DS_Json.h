@@ -36,6 +36,9 @@ struct JsonTextBound
 {
     uint64_t printed = 0;
     size_t longest = 0;
+    // The bytes the printed text takes at the least (a text's quotes and bytes, a byte for every other value):
+    // a tree whose text is surely too long is refused without printing it.
+    uint64_t least = 0;
     // A string or member name: its quotes and every byte, one that the printer may escape counted at the six
     // bytes of its longest escape.
     void Text(const char* text, size_t length);

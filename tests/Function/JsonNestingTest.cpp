@@ -4,6 +4,7 @@
 #include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,42 @@ bool HasKey(int32_t map, const char* name)
     const bool found = m->Find(&key) != nullptr;
     RValueRelease(&key);
     return found;
+}
+
+void AddMapMark(int32_t holder, const char* name, int32_t child)
+{
+    RValue key = Arg(name);
+    RValue inner;
+    inner.val = child;
+    inner.flags = 0;
+    inner.kind = KIND_MARKER_MAP;
+    DsMap_FromIndex(holder)->Add(&key, &inner);
+    RValueRelease(&key);
+}
+
+// Maps 0 to levels, each holding the next under both "a" and "b"; the last holds "leaf": 1, and itself under
+// "self" when asked.
+std::vector<int32_t> DoubledLevels(int32_t levels, bool selfAtTheBottom)
+{
+    std::vector<int32_t> maps;
+    for (int32_t i = 0; i <= levels; ++i)
+        maps.push_back(DsMap_Create());
+    for (int32_t i = 0; i < levels; ++i)
+    {
+        AddMapMark(maps[size_t(i)], "a", maps[size_t(i) + 1]);
+        AddMapMark(maps[size_t(i)], "b", maps[size_t(i) + 1]);
+    }
+    DsMap_AddReal(maps.back(), "leaf", 1);
+    if (selfAtTheBottom) AddMapMark(maps.back(), "self", maps.back());
+    return maps;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
 }
 
 // Decoded by json_decode and by the secure-load conversion, the text gives a map with the given member.
@@ -94,4 +131,114 @@ TEST(JsonNesting, ArraysHeldInArraysEncodeToTextThatDecodes)
     ExpectReadsBack(CallBuiltin("json_encode", {Arg(map)}).text, "arrays", "50000 arrays");
     DsMap_Destroy(map);
     RValueRelease(&top);
+}
+
+// A structure held twice at each level is written out at every mention; one held at so many levels that its
+// text would pass any limit is refused as too long at once, without spending time on every path to it.
+TEST(JsonNesting, AMapHeldTwiceAtEachLevelIsWrittenAtEveryMention)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    std::string text = "unset";
+    bool reported = false;
+    // The bottom map's mention of itself is left out wherever the bottom is met, so the maps above it share
+    // their text all the same.
+    for (bool self : {false, true})
+    {
+        std::vector<int32_t> maps = DoubledLevels(10, self);
+        const std::string what = self ? "bottom holding itself" : "plain bottom";
+        std::string expected = self ? "{ \"self\": null, \"leaf\": 1 }" : "{ \"leaf\": 1 }";
+        for (int32_t i = 0; i < 10; ++i)
+            expected = "{ \"b\": " + expected + ", \"a\": " + expected + " }"; // "b" comes first in the map's order
+        EXPECT_TRUE(CallBuiltin("json_encode", {Arg(maps[0])}).text == expected) << what;
+        DsMap_Destroy(maps[0]);
+
+        maps = DoubledLevels(60, self);
+        {
+            ErrorCapture errors;
+            text = CallBuiltin("json_encode", {Arg(maps[0])}).text;
+            reported = errors.Reported("json_encode : the text would be too long");
+        }
+        EXPECT_TRUE(reported) << what;
+        EXPECT_EQ(text, "") << what;
+        char* secure = nullptr;
+        EXPECT_FALSE(Json_DsMapToText(maps[0], &secure)) << what << ": the secure-save text is refused too";
+        EXPECT_EQ(secure, nullptr);
+        DsMap_Destroy(maps[0]);
+    }
+
+    // Arrays, each holding the one below twice, built from the bottom up.
+    RValue top = Fixture::Undefined();
+    top.kind = VALUE_ARRAY;
+    top.pRefArray = RefArray_Create(&top);
+    for (int32_t i = 0; i < 60; ++i)
+    {
+        RValue above = Fixture::Undefined();
+        above.kind = VALUE_ARRAY;
+        above.pRefArray = RefArray_Create(&above);
+        RefArray_SetElement(&above, &top, 0);
+        RefArray_SetElement(&above, &top, 1);
+        RValueRelease(&top);
+        top = above;
+        top.pRefArray->pOwner = &top;
+    }
+    const int32_t map = DsMap_Create();
+    RValue key = Arg("arrays");
+    DsMap_FromIndex(map)->Add(&key, &top);
+    RValueRelease(&key);
+    {
+        ErrorCapture errors;
+        text = CallBuiltin("json_encode", {Arg(map)}).text;
+        reported = errors.Reported("json_encode : the text would be too long");
+    }
+    EXPECT_TRUE(reported) << "arrays";
+    EXPECT_EQ(text, "");
+    DsMap_Destroy(map);
+    RValueRelease(&top);
+}
+
+// A structure met again is written as it was only where writing it afresh would give the same text: not where
+// it leads back to a map being written, nor where it would now reach past the depth the writer keeps to.
+TEST(JsonNesting, AMapMetAgainIsWrittenForWhereItIsMet)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    // top {x: c, y: b}, b {z: c}, c {back: b}: under x, b's own mention of c is the one left out; under y, c's
+    // mention of b.
+    const int32_t top = DsMap_Create(), b = DsMap_Create(), c = DsMap_Create();
+    AddMapMark(top, "x", c);
+    AddMapMark(top, "y", b);
+    AddMapMark(b, "z", c);
+    AddMapMark(c, "back", b);
+    const std::string text = CallBuiltin("json_encode", {Arg(top)}).text;
+    const std::string x = "\"x\": { \"back\": { \"z\": null } }";
+    const std::string y = "\"y\": { \"z\": { \"back\": null } }";
+    EXPECT_NE(text.find(x), std::string::npos) << text;
+    EXPECT_NE(text.find(y), std::string::npos) << text;
+    DsMap_Destroy(top);
+
+    // A chain that fits below the limit from the top's child, met first there and then five maps further down,
+    // and the other way round: only the mention near the top reaches the leaf.
+    for (bool nearFirst : {true, false})
+    {
+        std::vector<int32_t> chain;
+        for (int32_t i = 0; i < JSON_MAX_ENCODED_DEPTH - 3; ++i)
+            chain.push_back(DsMap_Create());
+        for (size_t i = 0; i + 1 < chain.size(); ++i)
+            AddMapMark(chain[i], "a", chain[i + 1]);
+        DsMap_AddReal(chain.back(), "leaf", 1);
+        std::vector<int32_t> path;
+        for (int32_t i = 0; i < 5; ++i)
+            path.push_back(DsMap_Create());
+        for (size_t i = 0; i + 1 < path.size(); ++i)
+            AddMapMark(path[i], "p", path[i + 1]);
+        AddMapMark(path.back(), "p", chain[0]);
+        const int32_t root = DsMap_Create();
+        AddMapMark(root, nearFirst ? "b" : "a", chain[0]);
+        AddMapMark(root, nearFirst ? "a" : "b", path[0]);
+        const std::string deep = CallBuiltin("json_encode", {Arg(root)}).text;
+        EXPECT_EQ(Occurrences(deep, "\"leaf\""), 1u) << (nearFirst ? "near mention first" : "far mention first");
+        DsMap_Destroy(root);
+        // The chain went with the first of the two holders destroyed; the path with the root.
+    }
 }
