@@ -170,6 +170,24 @@ GLTexture* AsTexture(IDirect3DBaseTexture9* t)
 {
     return static_cast<GLTexture*>(static_cast<IDirect3DTexture9*>(t));
 }
+
+// A program of the device's own, from sources that are part of it.
+GLuint OwnProgram(const char* vertexSource, const char* fragmentSource)
+{
+    const GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+    glShaderSource(shaders[0], 1, &vertexSource, nullptr);
+    glShaderSource(shaders[1], 1, &fragmentSource, nullptr);
+    const GLuint program = glCreateProgram();
+    for (GLuint shader : shaders)
+    {
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+    }
+    glLinkProgram(program);
+    glDeleteShader(shaders[0]);
+    glDeleteShader(shaders[1]);
+    return program;
+}
 } // namespace
 
 UINT GL_VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
@@ -897,18 +915,7 @@ void GLDevice::CopyIntoMultisampled(GLSurface* src, const RECT& s, GLuint drawFb
         const char* fs = "#version 330 core\n"
                          "in vec2 v_texcoord;\nuniform sampler2D u_sampler;\nout vec4 o_colour;\n"
                          "void main() { o_colour = texture(u_sampler, v_texcoord); }\n";
-        GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
-        glShaderSource(shaders[0], 1, &vs, nullptr);
-        glShaderSource(shaders[1], 1, &fs, nullptr);
-        m_CopyProgram = glCreateProgram();
-        for (GLuint shader : shaders)
-        {
-            glCompileShader(shader);
-            glAttachShader(m_CopyProgram, shader);
-        }
-        glLinkProgram(m_CopyProgram);
-        glDeleteShader(shaders[0]);
-        glDeleteShader(shaders[1]);
+        m_CopyProgram = OwnProgram(vs, fs);
         glGenVertexArrays(1, &m_CopyVertexArray);
     }
     GLuint temp = 0, tempFbo = 0;
@@ -1855,18 +1862,7 @@ void GLDevice::PlainDraw(GLTexture* texture, const void* vertices, UINT vertexCo
                          "in vec4 v_colour;\nin vec2 v_texcoord;\nuniform sampler2D u_sampler;\n"
                          "out vec4 o_colour;\n"
                          "void main() { o_colour = texture(u_sampler, v_texcoord) * v_colour; }\n";
-        GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
-        glShaderSource(shaders[0], 1, &vs, nullptr);
-        glShaderSource(shaders[1], 1, &fs, nullptr);
-        m_PlainProgram = glCreateProgram();
-        for (GLuint shader : shaders)
-        {
-            glCompileShader(shader);
-            glAttachShader(m_PlainProgram, shader);
-        }
-        glLinkProgram(m_PlainProgram);
-        glDeleteShader(shaders[0]);
-        glDeleteShader(shaders[1]);
+        m_PlainProgram = OwnProgram(vs, fs);
         m_PlainMatrix = glGetUniformLocation(m_PlainProgram, "u_matrix");
         glGenBuffers(1, &m_PlainBuffer);
         glGenVertexArrays(1, &m_PlainVertexArray);
