@@ -937,15 +937,7 @@ TEST_F(GamePlatform, ActivationMidStageKeepsTheAchievementsEarnedSinceTheLastSav
 // score achievements there, which the player had not earned.
 TEST_F(GamePlatform, ActivationKeepsTheScoreOfThisRun)
 {
-    Start();
-    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
-    Frame();
-    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
-    Frame();
-    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
-    Frame();
-    Frame();
-    ASSERT_EQ(State(), "MAIN MENU [EXE]");
+    ASSERT_TRUE(StartAtMainMenu());
     ASSERT_EQ(Count(Object::obj_achievements), 1);
     CInstance* controller = Controller();
     for (int32_t row = 0; row < 17; ++row)
@@ -968,15 +960,7 @@ TEST_F(GamePlatform, ActivationKeepsTheScoreOfThisRun)
 // of the screen, the persistent link button and ads included, for the rest of the run.
 TEST_F(GameGraphicsScale, AChangeFromTheMainMenuComesBackToTheMainMenu)
 {
-    Start();
-    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
-    Frame();
-    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
-    Frame();
-    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
-    Frame();
-    Frame();
-    ASSERT_EQ(State(), "MAIN MENU [EXE]");
+    ASSERT_TRUE(StartAtMainMenu());
     ASSERT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
     const std::vector<int32_t> rooms = Change("LOW", false);
     EXPECT_EQ(rooms, (std::vector<int32_t>{Room::rm_main_engine, Room::rm_gameplay}));

@@ -272,6 +272,19 @@ bool GameRun::RunUntilState(const char* state, int32_t limit)
     return State() == state;
 }
 
+bool GameRun::StartAtMainMenu()
+{
+    Start();
+    if (!RunUntilState("LOGO [EXE]")) return false;
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    Frame();
+    return State() == "MAIN MENU [EXE]";
+}
+
 std::string GameRun::Output()
 {
     if (!m_Capturing) return "";

@@ -44,6 +44,9 @@ protected:
     void Frame();
     // Frames until FSM_GAME holds the state (false after the limit).
     bool RunUntilState(const char* state, int32_t limit = 200);
+    // Starts the game and walks it from the logo through the title to the main menu, as their objects hand
+    // control on (false when the menu is not reached).
+    bool StartAtMainMenu();
     // Starts the game and walks it from the logo into a stage the controller builds itself, with the skeleton
     // stand-ins in place (false when the stage does not start).
     bool StartBuiltStage();
