@@ -77,24 +77,17 @@ void IndexFunctions()
     }
 }
 
-// What the reader may still make, in bytes of the container: records and texts are reached through offsets
-// and may be shared, so one package or one long text named a hundred thousand times was read as many times
-// over, and a small container asked for more memory than any machine has. A container whose records are its
-// own spends at most 4 bytes of slots for each entry of its offset lists, and copies its texts about once.
-struct ReadBudget
-{
-    uint64_t slots = 0;
-    uint64_t text = 0;
-    bool spent = false;
-};
-ReadBudget s_Budget;
+// What the reader may still read and make: records and texts are reached through offsets and may be shared, so
+// one package or one long text named a hundred thousand times was read as many times over, and a small container
+// asked for more memory than any machine has. The reader charges 4 bytes for each entry of its offset lists and
+// the bytes of each text it copies; once a charge is refused the rest of the read is.
+ContainerAllowance s_Allowance{0};
+bool s_AllowanceSpent = false;
 
-bool Spend(uint64_t& left, uint64_t amount)
+bool Spend(uint64_t amount)
 {
-    if (amount > left) s_Budget.spent = true;
-    if (s_Budget.spent) return false;
-    left -= amount;
-    return true;
+    if (s_AllowanceSpent || !s_Allowance.Take(amount)) s_AllowanceSpent = true;
+    return !s_AllowanceSpent;
 }
 
 // A text of a record, or null for an absent one; false once the reader's budget is spent. A text without its
@@ -102,8 +95,8 @@ bool Spend(uint64_t& left, uint64_t amount)
 bool TextAt(uint32_t offset, const char*& text)
 {
     text = offset == 0 ? nullptr : Container_Text(offset);
-    if (text != nullptr) return Spend(s_Budget.text, std::strlen(text) + 1);
-    return offset == 0 || offset >= g_Container.size || Spend(s_Budget.text, g_Container.size - offset);
+    if (text != nullptr) return Spend(std::strlen(text) + 1);
+    return offset == 0 || offset >= g_Container.size || Spend(g_Container.size - offset);
 }
 
 // A list {count, offsets} at an offset, checked to lie in the container; -1 when it does not, or when its
@@ -113,7 +106,7 @@ int32_t ListAt(const uint8_t* p, const uint8_t*& offsets)
     if (!Container_Holds(p, 4)) return -1;
     const uint32_t count = Container_ReadU32(p);
     if (count > INT32_MAX / 4 || !Container_Holds(p + 4, uint64_t(count) * 4)) return -1;
-    if (!Spend(s_Budget.slots, uint64_t(count) * 4)) return -1;
+    if (!Spend(uint64_t(count) * 4)) return -1;
     offsets = p + 4;
     return int32_t(count);
 }
@@ -375,16 +368,17 @@ bool Extension_Load(uint8_t* data, uint32_t size, uint8_t* container)
         return false;
     }
     s_Packages.assign(count, nullptr);
-    s_Budget = ReadBudget{g_Container.size, g_Container.size, false};
+    s_Allowance = ContainerAllowance(g_Container.size);
+    s_AllowanceSpent = false;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint32_t offset = Container_ReadU32(data + 4 + 4 * size_t(i));
         if (offset == 0) continue;
         CExtensionPackage* package = new CExtensionPackage();
         s_Packages[i] = package;
-        if (!Spend(s_Budget.slots, 4) || !ReadPackage(package, offset))
+        if (!Spend(4) || !ReadPackage(package, offset))
         {
-            if (s_Budget.spent)
+            if (s_AllowanceSpent)
                 Container_Error("the extension packages name more than their container holds (from package %u on)", i);
             else
                 Container_Error("extension package %u lies outside the container", i);
