@@ -91,6 +91,8 @@ protected:
         s_Answer = 0;
     }
     RValue Function(JS_Native native) { return Object(JS_NewNativeFunction(native, 1, false)); }
+    // An object whose valueOf freezes the array and answers 5 (released by the caller).
+    RValue NumberThatFreezes(ZVObjectBase* array);
     // Defines the named element as an accessor with these natives as its getter and (when given) its setter.
     void DefineAccessor(ZVObjectBase* array, const char* name, JS_Native get, JS_Native set = nullptr)
     {
@@ -1299,6 +1301,17 @@ void FreezeAndAnswerFive(RValue* result, CInstance*, CInstance*, int32_t, RValue
     JS_Object_freeze(&frozen, nullptr, nullptr, 1, &target);
     JS_SetReal(result, 5);
 }
+
+RValue ArrayBuiltins::NumberThatFreezes(ZVObjectBase* array)
+{
+    s_FreezeInValueOf = array;
+    RValue number;
+    RValue_SetUndefined(&number);
+    JS_StandardObjectInit(&number, nullptr, nullptr, 0, nullptr);
+    RValue valueOf = Function(FreezeAndAnswerFive);
+    JS_Put(number.pObj, &valueOf, "valueOf", false);
+    return number;
+}
 } // namespace
 
 // indexOf and lastIndexOf compare what a getter element answers, as every other read of the element gives;
@@ -1319,12 +1332,7 @@ TEST_F(ArrayBuiltins, SearchesFindWhatAGetterElementAnswers)
 TEST_F(ArrayBuiltins, ALengthWhoseValueOfFreezesTheArrayLeavesItAsItWas)
 {
     ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
-    s_FreezeInValueOf = a;
-    RValue number;
-    RValue_SetUndefined(&number);
-    JS_StandardObjectInit(&number, nullptr, nullptr, 0, nullptr);
-    RValue valueOf = Function(FreezeAndAnswerFive);
-    JS_Put(number.pObj, &valueOf, "valueOf", false);
+    RValue number = NumberThatFreezes(a);
     JS_Put(a, &number, "length", false);
     EXPECT_EQ(Thrown(), "");
     EXPECT_EQ(Get(a, "length"), "real 2");
@@ -1371,12 +1379,7 @@ TEST_F(ArrayBuiltins, TheEmptyNameIsAPropertyBesideTheElements)
 TEST_F(ArrayBuiltins, ALengthDefinedWithAValueOfThatFreezesTheArrayStaysFrozen)
 {
     ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
-    s_FreezeInValueOf = a;
-    RValue number;
-    RValue_SetUndefined(&number);
-    JS_StandardObjectInit(&number, nullptr, nullptr, 0, nullptr);
-    RValue valueOf = Function(FreezeAndAnswerFive);
-    JS_Put(number.pObj, &valueOf, "valueOf", false);
+    RValue number = NumberThatFreezes(a);
     RValue descriptor;
     RValue_SetUndefined(&descriptor);
     JS_StandardObjectInit(&descriptor, nullptr, nullptr, 0, nullptr);
