@@ -12,6 +12,7 @@
 #include "Platform/cARRAY.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -101,6 +102,20 @@ void ResizeNames(int32_t count)
     s_Names.SetLength(count);
 }
 
+// The header's counters raised past every id the rooms place, so that an instance or tile made before its room
+// is entered never takes an id the room places again.
+void RaiseCountersPastPlacedIds()
+{
+    for (int32_t r = 0; r < s_Rooms.m_Count; ++r)
+        if (const CRoom* room = s_Rooms[r])
+        {
+            for (int32_t d = 0; d < room->m_InstanceDefinitions.count; ++d)
+                g_InstanceLastId = std::max(g_InstanceLastId, room->InstanceDefinition(d).id);
+            for (int32_t d = 0; d < room->m_TileDefinitions.count; ++d)
+                s_LastTileId = std::max(s_LastTileId, room->TileDefinition(d).id);
+        }
+}
+
 int32_t AppendRoom(CRoom* room)
 {
     const int32_t index = s_Names.m_Count;
@@ -164,6 +179,7 @@ bool Room_Load(uint8_t* data, uint32_t size, uint8_t* container)
         s_Rooms[i] = room;
         s_Names[i] = CopyName(name);
     }
+    RaiseCountersPastPlacedIds();
     return sound;
 }
 

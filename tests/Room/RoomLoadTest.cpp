@@ -2,6 +2,7 @@
 // damaged ROOM chunks, and runtime copies of a room.
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Container.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/LayerDefinition.h"
 #include "Files/Room/Room_Main.h"
@@ -535,4 +536,20 @@ TEST_F(RoomTables, EachPlacedInstanceTakesTheFirstLayerThatListsIt)
         const auto it = layers.find(i->m_ID);
         ASSERT_EQ(i->m_LayerID, it != layers.end() ? it->second : -1) << i->m_ID;
     }
+}
+
+TEST_F(RoomTables, IdsHandedOutAfterTheLoadStayClearOfEveryPlacedInstanceAndTile)
+{
+    // The header's counters stand below what the rooms place: an instance or tile made before the room is
+    // entered must not take an id that the room then places again.
+    Pack::Room second;
+    second.name = "rm_field";
+    second.instances = {{0, 0, 0, 100500}};
+    Pack::RoomTile tile;
+    tile.id = 10000900;
+    second.tiles = {tile};
+    CLoadedContainer c(RoomContainer({FullRoom(), second}, {0, 1}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    EXPECT_EQ(Instance_NewId(), 100501);
+    EXPECT_EQ(Room_NewTileId(), 10000901);
 }
