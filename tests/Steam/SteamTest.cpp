@@ -2264,3 +2264,25 @@ TEST_F(SteamBoards, ADownloadThatNeverStartedReportsFailure)
         EXPECT_EQ(MapValue(e.map, "status"), "-1");
     DestroyMaps(events);
 }
+
+
+// A friends download holds the entries of the user and of the user's friends, each at its global rank, not
+// those of every player on the board.
+TEST_F(SteamBoards, FriendsDownloadsHoldTheUserAndFriendsOnly)
+{
+    Real("steam_upload_score", {S("Crowded"), N(500)});
+    for (int i = 0; i < 2; ++i)
+        Tick();
+    DestroyMaps(TakePostedEvents());
+    const double id = Real("steam_download_friends_scores", {S("Crowded")});
+    for (int i = 0; i < 2; ++i)
+        Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(events[0].map, "num_entries"), "4");
+    const std::string entries = MapValue(events[0].map, "entries");
+    EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Player\" , \"score\":500 , \"rank\":1 },\n"));
+    EXPECT_THAT(entries, HasSubstr("\"score\":247 , \"rank\":4 }\n]}"));
+    DestroyMaps(events);
+}
