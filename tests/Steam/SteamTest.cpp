@@ -2286,3 +2286,20 @@ TEST_F(SteamBoards, FriendsDownloadsHoldTheUserAndFriendsOnly)
     EXPECT_THAT(entries, HasSubstr("\"score\":247 , \"rank\":4 }\n]}"));
     DestroyMaps(events);
 }
+
+// A leaderboard name longer than the client takes is cut at a character boundary: the board, its file and the
+// event name it by valid UTF-8.
+TEST_F(SteamOn, LongLeaderboardNamesAreCutAtACharacterBoundary)
+{
+    const std::string kept(126, 'B');
+    const std::string name = kept + "\xC3\xA9xyz";
+    EXPECT_EQ(Real("steam_create_leaderboard", {S(name.c_str()), N(2), N(1)}), 1);
+    EXPECT_EQ(Real("steam_upload_score", {S(name.c_str()), N(3)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "lb_name"), kept);
+    DestroyMaps(events);
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\t" + kept + "\t2\t1\n"));
+}
