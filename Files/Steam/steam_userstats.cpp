@@ -123,7 +123,12 @@ double Changed(bool accepted)
 std::string NameOf(const char* name)
 {
     std::string text = name != nullptr ? name : "";
-    if (text.size() >= size_t(kLeaderboardNameSize)) text.resize(kLeaderboardNameSize - 1);
+    if (text.size() < size_t(kLeaderboardNameSize)) return text;
+    // Cut at a character boundary: the name reaches the client, its file and the game's events as UTF-8.
+    size_t cut = kLeaderboardNameSize - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
     return text;
 }
 

@@ -2264,3 +2264,42 @@ TEST_F(SteamBoards, ADownloadThatNeverStartedReportsFailure)
         EXPECT_EQ(MapValue(e.map, "status"), "-1");
     DestroyMaps(events);
 }
+
+
+// A friends download holds the entries of the user and of the user's friends, each at its global rank, not
+// those of every player on the board.
+TEST_F(SteamBoards, FriendsDownloadsHoldTheUserAndFriendsOnly)
+{
+    Real("steam_upload_score", {S("Crowded"), N(500)});
+    for (int i = 0; i < 2; ++i)
+        Tick();
+    DestroyMaps(TakePostedEvents());
+    const double id = Real("steam_download_friends_scores", {S("Crowded")});
+    for (int i = 0; i < 2; ++i)
+        Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(events[0].map, "num_entries"), "4");
+    const std::string entries = MapValue(events[0].map, "entries");
+    EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Player\" , \"score\":500 , \"rank\":1 },\n"));
+    EXPECT_THAT(entries, HasSubstr("\"score\":247 , \"rank\":4 }\n]}"));
+    DestroyMaps(events);
+}
+
+// A leaderboard name longer than the client takes is cut at a character boundary: the board, its file and the
+// event name it by valid UTF-8.
+TEST_F(SteamOn, LongLeaderboardNamesAreCutAtACharacterBoundary)
+{
+    const std::string kept(126, 'B');
+    const std::string name = kept + "\xC3\xA9xyz";
+    EXPECT_EQ(Real("steam_create_leaderboard", {S(name.c_str()), N(2), N(1)}), 1);
+    EXPECT_EQ(Real("steam_upload_score", {S(name.c_str()), N(3)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "lb_name"), kept);
+    DestroyMaps(events);
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\t" + kept + "\t2\t1\n"));
+}

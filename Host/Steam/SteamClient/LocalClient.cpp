@@ -622,6 +622,8 @@ public:
             for (int64_t i = first; i <= last; ++i)
             {
                 const Board::Entry& e = ranked[size_t(i)];
+                // Among friends means the user and the users of friends.txt; each keeps its global rank.
+                if (kind == 2 && e.user != GetSteamID() && m_Friends.count(e.user) == 0) continue;
                 downloaded.entries.push_back({e.user, int32_t(i + 1), e.score, int32_t(e.details.size()), 0});
                 downloaded.details.push_back(e.details);
             }
