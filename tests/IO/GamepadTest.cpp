@@ -22,6 +22,8 @@
 
 namespace
 {
+std::vector<std::string> TakePadEvents();
+
 class Gamepads : public ::testing::Test
 {
 protected:
@@ -38,8 +40,9 @@ protected:
     {
         if (m_Pad >= 0) Inject_Detach(m_Pad);
         Gamepad_Shutdown();
-        // Arrivals and losses are posted as asynchronous system events; none may reach the next test.
-        Async_ClearAll();
+        // Arrivals and losses are posted as asynchronous system events; none may reach the next test, nor may
+        // their maps hold ids that a later test counts on.
+        TakePadEvents();
     }
     static void Frame()
     {
