@@ -15,7 +15,6 @@ bool s_Enabled = true;
 SDL_GameController* s_Slots[XUSER_MAX_COUNT];
 SDL_JoystickID s_Ids[XUSER_MAX_COUNT];
 DWORD s_Packets[XUSER_MAX_COUNT];
-XINPUT_VIBRATION s_Sent[XUSER_MAX_COUNT];
 // The devices SDL listed at the last walk, in its order: a list of the same length can still hold another device.
 std::vector<SDL_JoystickID> s_Listed;
 
@@ -58,7 +57,6 @@ void Refresh()
             s_Slots[slot] = c;
             s_Ids[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
             s_Packets[slot] = 0;
-            s_Sent[slot] = {};
         }
     }
 }
@@ -154,11 +152,9 @@ DWORD XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration)
 {
     SDL_GameController* c = Slot(userIndex);
     if (!c || !vibration) return ERROR_DEVICE_NOT_CONNECTED;
-    XINPUT_VIBRATION& sent = s_Sent[userIndex];
-    // XInput keeps a level until it changes; SDL rumble needs a length, so an unchanged level is not resent.
-    if (sent.wLeftMotorSpeed == vibration->wLeftMotorSpeed && sent.wRightMotorSpeed == vibration->wRightMotorSpeed)
-        return ERROR_SUCCESS;
-    sent = *vibration;
+    // XInput keeps a level until it changes. SDL ends any rumble after about 65 seconds, however long it was asked
+    // to last, so the level is handed over at every call: SDL passes a change on to the pad, and an unchanged level
+    // only starts its length again.
     if (s_Enabled) SDL_GameControllerRumble(c, vibration->wLeftMotorSpeed, vibration->wRightMotorSpeed, SDL_HAPTIC_INFINITY);
     return ERROR_SUCCESS;
 }
@@ -181,9 +177,5 @@ void XInputEnable(BOOL enable)
     s_Enabled = enable != 0;
     if (s_Enabled) return;
     for (DWORD i = 0; i < XUSER_MAX_COUNT; ++i)
-        if (s_Slots[i])
-        {
-            SDL_GameControllerRumble(s_Slots[i], 0, 0, 0);
-            s_Sent[i] = {};
-        }
+        if (s_Slots[i]) SDL_GameControllerRumble(s_Slots[i], 0, 0, 0);
 }

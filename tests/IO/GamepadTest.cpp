@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
 {
+std::vector<std::string> TakePadEvents();
+
 class Gamepads : public ::testing::Test
 {
 protected:
@@ -36,8 +40,9 @@ protected:
     {
         if (m_Pad >= 0) Inject_Detach(m_Pad);
         Gamepad_Shutdown();
-        // Arrivals and losses are posted as asynchronous system events; none may reach the next test.
-        Async_ClearAll();
+        // Arrivals and losses are posted as asynchronous system events; none may reach the next test, nor may
+        // their maps hold ids that a later test counts on.
+        TakePadEvents();
     }
     static void Frame()
     {
@@ -222,6 +227,26 @@ TEST_F(Gamepads, RumbleReachesThePad)
     int again = 0;
     Inject_LastRumble(m_Pad, &low, &high, &again);
     EXPECT_EQ(again, calls) << "an unchanged level is not sent again";
+}
+
+// XInput keeps a motor level until the game changes it, where the pad under it ends any rumble after about 65
+// seconds, however long it was asked to last: a level held for longer keeps the motors going.
+TEST_F(Gamepads, ARumbleHeldPastAMinuteKeepsTheMotorsGoing)
+{
+    Pad0()->SetVibration(0.5f, 0.25f);
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&]
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(); };
+    while (elapsed() < 66500)
+    {
+        Frame();
+        uint16_t low = 0, high = 0;
+        int calls = 0;
+        Inject_LastRumble(m_Pad, &low, &high, &calls);
+        ASSERT_EQ(low, 32767) << "after " << elapsed() << " ms";
+        ASSERT_EQ(high, 16383) << "after " << elapsed() << " ms";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 TEST_F(Gamepads, ThresholdAndDeadZoneBuiltinsRefuseValuesOutOfRange)
