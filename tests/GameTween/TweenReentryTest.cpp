@@ -319,6 +319,35 @@ TEST_F(TweenReentry, ADelayListFreedByItsOwnFinishEventIsLeftAlone)
     Call(BUILTIN(ds_list_destroy), m_pSelf, m_pSelf, {list});
 }
 
+// A tween of every instance of an object, destroyed by its finish event at the first instance's end while a
+// delayed start of it waits, is ended again (stopped) at the next instance's turn and stays among the delayed
+// starts. Once the auto-clean has freed its delay list, the next delay list made takes that id: it is the new
+// tween's alone, so a fired tween whose delay was cancelled is still destroyed at its end.
+TEST_F(TweenReentry, ATweenOfAnObjectDestroyedAtOneInstanceNamesNoDelayListOnceItIsCleanedUp)
+{
+    NewInstance();
+    const double id =
+        Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 100, 1}).Real();
+    const Value record = Record(id);
+    Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenPlayOnceDelay, {id, 1000});
+    const double freed = Cell(id, TweenCell::Delays);
+    Run(Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+    s_Action = [&](CInstance* self, CInstance* other) { CallScriptWith(Script::TweenDestroy, self, other, {id}); };
+    Step(2);
+    s_Action = nullptr;
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::Delays), -1) << "its delay list is freed";
+    const double fired =
+        TweenLib::Real(Run(Script::TweenFireDelay, {Id(m_Target), Script::y__, 0, Script::EaseLinear, 0, 10, 2, 5}), 0);
+    ASSERT_EQ(Cell(fired, TweenCell::Delays), freed) << "the new delay list takes the freed id";
+    Run(Script::TweenDelayCancel, {fired});
+    Step();
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 0);
+    Run(Script::TweenPlayOnce, {fired});
+    Step(2);
+    EXPECT_FALSE(Exists(fired)) << "destroyed at its end";
+}
+
 // A callback that destroys the shared tweener, or its own target and then flushes the tweens whose target has
 // gone, frees the list of the event that runs it: the run ends there, and the callbacks that a new tween's list,
 // made by the same callback on the freed id, holds are not run by it.

@@ -167,6 +167,11 @@ static void AutoClean(CInstance* self, CInstance* other, double tweens)
             }
             if (!Equal(events, -1)) TL::DestroyEvents(self, other, events);
             if (!Equal(delays, -1)) TL::DestroyList(self, other, delays);
+            // The record may still wait in the delayed starts (a tween of an object's instances destroyed at one
+            // instance's end is ended again, and so stopped, at the next one's): it must not go on naming
+            // structures whose ids the next ones made take.
+            TL::SetCell(t, TC::Events, -1);
+            TL::SetCell(t, TC::Delays, -1);
             continue;
         }
         if (TL::ExistsAnyway(self, other, target)) continue;
