@@ -481,27 +481,34 @@ TEST_F(StageDisplay, TheEndingBannerDrawsItsBoxGlowTextPointerAndEdges)
 TEST_F(StageDisplay, TheTextBoxPagesThroughItsSetInPanels)
 {
     SetGlobal(VAR(STAGE_BOTTOM), 720);
-    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+    const double key = Global(VAR(INPUT_ACTION1_BIND));
+    // Frames in each of which action 1 is pressed.
+    auto pressing = [&](int32_t frames)
+    {
+        for (int32_t i = 0; i < frames; ++i)
+        {
+            PressKey(key);
+            Frame();
+        }
+    };
     CInstance* box = Create(Object::obj_gui_textBox);
     const int32_t id = box->m_ID;
     Frame(2);
     EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
     EXPECT_EQ(Text(box, VAR(fsm_state)), "WAIT [EXE]");
     EXPECT_EQ(Real(box, VAR(num_text)), 1);
-    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 1);
-    Frame(5);
+    pressing(5);
     EXPECT_EQ(Real(box, VAR(num_text)), 1) << "nothing advances while the panel slides in";
-    Frame(12);
+    pressing(12);
     EXPECT_GE(Real(box, VAR(num_text)), 2);
-    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
     SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     const double page = Real(box, VAR(num_text));
-    Frame(5);
+    pressing(5);
     EXPECT_EQ(Real(box, VAR(num_text)), page) << "paused, it waits";
     SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     for (int32_t i = 0; i < 200 && Live(id) != nullptr; ++i)
     {
-        SetGlobal(VAR(INPUT_ACTION1_PRESSED), i % 2);
+        if (i % 2) PressKey(key);
         Frame();
     }
     EXPECT_EQ(Live(id), nullptr) << "the set ends and the text box goes";
@@ -515,7 +522,7 @@ TEST_F(StageDisplay, TheTextBoxShowsOnePagePerPressInItsTwoPanels)
     SetGlobal(VAR(GUI_RIGHT), 1280);
     SetGlobal(VAR(GUI_RULER_SMALL), 50);
     SetGlobal(VAR(GUI_RULER_MEDIUM), 200);
-    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+    const double key = Global(VAR(INPUT_ACTION1_BIND));
     CInstance* box = Create(Object::obj_gui_textBox);
     const int32_t id = box->m_ID;
     auto panel = [&] { return Live(ToIndex(Real(box, VAR(textBox)))); };
@@ -526,9 +533,8 @@ TEST_F(StageDisplay, TheTextBoxShowsOnePagePerPressInItsTwoPanels)
     };
     auto press = [&]
     {
-        SetGlobal(VAR(INPUT_ACTION1_PRESSED), 1);
+        PressKey(key);
         Frame();
-        SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
         Frame();
     };
     Frame(2);
@@ -585,6 +591,44 @@ TEST_F(StageDisplay, TheTextBoxShowsOnePagePerPressInItsTwoPanels)
     }
     EXPECT_EQ(Live(id), nullptr);
     EXPECT_EQ(frames, 15) << "gone with the end of the last panel's 15-step slide";
+}
+
+// The text box holds the controls, which freezes the action flags the master controller reads for the stage:
+// the box's own pages still turn on a press of action 1's key or pad button, one page per press, and a press
+// made as the box opened turns none after it.
+TEST_F(StageDisplay, TheTextBoxTurnsAPagePerActionPressWhileItHoldsTheControls)
+{
+    SetGlobal(VAR(STAGE_BOTTOM), 720);
+    SetGlobal(VAR(PAUSE_CONTROLS), 0);
+    const double key = Global(VAR(INPUT_ACTION1_BIND));
+    // One frame as the game runs it: the master controller reads the controls before the other Steps.
+    auto frame = [&](bool press)
+    {
+        if (press) PressKey(key);
+        FrameworkWorld::Run(Script::scr_controls_update);
+        Frame();
+    };
+    for (const bool pressedAtOpening : {false, true})
+    {
+        SCOPED_TRACE(pressedAtOpening ? "action 1 pressed as the box opens" : "no key as the box opens");
+        CInstance* box = Create(Object::obj_gui_textBox);
+        frame(pressedAtOpening);
+        EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+        for (int32_t i = 0; i < 20; ++i) frame(false);
+        EXPECT_EQ(Real(box, VAR(num_text)), 1) << "no page turns without a press";
+        frame(true);
+        frame(false);
+        EXPECT_EQ(Real(box, VAR(num_text)), 2) << "one press turns one page";
+        for (int32_t i = 0; i < 5; ++i) frame(false);
+        EXPECT_EQ(Real(box, VAR(num_text)), 2);
+        g_Fake.buttons[0].insert(Global(VAR(INPUT_ACTION1_BIND_GP)));
+        frame(false);
+        frame(false);
+        EXPECT_EQ(Real(box, VAR(num_text)), 3) << "and so does the pad's action-1 button";
+        Call(BUILTIN(instance_destroy), box, box);
+        Frame(20);
+        SetGlobal(VAR(PAUSE_CONTROLS), 0);
+    }
 }
 
 TEST_F(StageDisplay, AMessageStaysItsTimeThenFadesWithItsBand)

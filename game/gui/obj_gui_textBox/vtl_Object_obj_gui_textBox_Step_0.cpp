@@ -95,8 +95,14 @@ GAME_EVENT(vtl_Object_obj_gui_textBox_Step_0)
     if (StateIs(state, "WAIT [EXE]"))
     {
         const bool sliding = slidingNow();
-        const bool advance = ToIndex(GetGlobalReal(VAR(INPUT_ACTION1_PRESSED))) > 0 ||
-                             Call(BUILTIN(mouse_check_button_pressed), self, other, {1}).Truth();
+        // The box holds the controls, and while they are held the action flags stand at what they were as it
+        // opened (never pressed, or pressed in every Step): it reads action 1 from its key and pad button itself,
+        // as the controls update does.
+        const bool action =
+            Call(BUILTIN(keyboard_check_pressed), self, other, {GetGlobal(VAR(INPUT_ACTION1_BIND))}).Truth() ||
+            Call(BUILTIN(gamepad_button_check_pressed), self, other, {0, GetGlobal(VAR(INPUT_ACTION1_BIND_GP))})
+                .Truth();
+        const bool advance = action || Call(BUILTIN(mouse_check_button_pressed), self, other, {1}).Truth();
         if (!sliding && !(GetReal(self, VAR(is_locked)) > 0.5) && advance) Set(self, VAR(fsm_state), "NEXT [INI]");
     }
     else if (StateIs(state, "CLOSE [EXE]") && !slidingNow())
