@@ -26,6 +26,23 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
 // non-fatally. A run that fails inside another failing run keeps the first error.
 void Script_ReportPendingError();
 
+// Compiled scripts running inside one another, run by index or called directly by the game's code: each nests
+// native frames, so a script that calls itself without end is stopped with the fatal error "Stack overflow..."
+// instead of running out of stack. A scope that is not entered runs nothing. Bytecode runs have the
+// interpreter's own limit.
+class ScriptNestingScope
+{
+public:
+    ScriptNestingScope();
+    ~ScriptNestingScope();
+    ScriptNestingScope(const ScriptNestingScope&) = delete;
+    ScriptNestingScope& operator=(const ScriptNestingScope&) = delete;
+    bool Entered() const { return m_Entered; }
+
+private:
+    bool m_Entered;
+};
+
 int32_t Script_Count();
 bool Script_Exists(int32_t index);
 const char* Script_GetName(int32_t index); // "<undefined>" for a missing index
