@@ -28,6 +28,9 @@ static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
 // Compiled scripts run inside one another, at most (ScriptNestingScope).
 static constexpr int32_t SCRIPT_NESTING_LIMIT = 1000;
 static int32_t s_ScriptNesting = 0;
+// Set when a script would have passed the limit: no compiled script starts until the scripts open then have
+// returned, so that code which calls itself more than once at each depth unwinds instead of starting anew.
+static bool s_ScriptOverflowed = false;
 
 static char s_ScriptErrorText[ZVERROR_MESSAGE_SIZE + 128] = {};
 static bool s_ScriptErrorPending = false;
@@ -221,17 +224,21 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     return true;
 }
 
-ScriptNestingScope::ScriptNestingScope() : m_Entered(s_ScriptNesting < SCRIPT_NESTING_LIMIT)
+ScriptNestingScope::ScriptNestingScope() : m_Entered(!s_ScriptOverflowed && s_ScriptNesting < SCRIPT_NESTING_LIMIT)
 {
     if (m_Entered)
+    {
         ++s_ScriptNesting;
-    else
-        Error_ShowAction("Stack overflow...", true);
+        return;
+    }
+    if (s_ScriptOverflowed) return;
+    s_ScriptOverflowed = true;
+    Error_ShowAction("Stack overflow...", true);
 }
 
 ScriptNestingScope::~ScriptNestingScope()
 {
-    if (m_Entered) --s_ScriptNesting;
+    if (m_Entered && --s_ScriptNesting == 0) s_ScriptOverflowed = false;
 }
 
 void Script_ReportPendingError()

@@ -28,8 +28,8 @@ void Script_ReportPendingError();
 
 // Compiled scripts running inside one another, run by index or called directly by the game's code: each nests
 // native frames, so a script that calls itself without end is stopped with the fatal error "Stack overflow..."
-// instead of running out of stack. A scope that is not entered runs nothing. Bytecode runs have the
-// interpreter's own limit.
+// instead of running out of stack, and no compiled script starts until the scripts then open have returned.
+// A scope that is not entered runs nothing. Bytecode runs have the interpreter's own limit.
 class ScriptNestingScope
 {
 public:

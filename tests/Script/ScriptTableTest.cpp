@@ -203,6 +203,14 @@ TEST_F(ScriptTable, DirectCallsWithoutEndStopAtTheNestingLimit)
     const double first = result.val;
     ZVCallScript(nullptr, nullptr, &result, 1, 0, arguments);
     EXPECT_EQ(result.val, first);
+
+    // A script that calls itself twice at each depth starts nothing more once the stack has overflowed, so
+    // that the calls open then return, instead of each of them starting its second call anew.
+    g_ErrorAborting = false;
+    direct.val = 2.0;
+    ZVCallScript(nullptr, nullptr, &result, 1, 0, arguments);
+    EXPECT_EQ(result.val, first);
+    EXPECT_LT(g_TestLinkRecord.recursionRuns, 2 * int32_t(first)) << "calls went on after the overflow";
 }
 
 TEST_F(ScriptTable, ExecuteOfAMissingScriptAnswersFalseAndLeavesEverythingAlone)
