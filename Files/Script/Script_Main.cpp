@@ -25,12 +25,10 @@ static int32_t s_ScriptCount = 0;
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
 
-// Compiled scripts run inside one another, at most (ScriptNestingScope).
-static constexpr int32_t SCRIPT_NESTING_LIMIT = 1000;
-static int32_t s_ScriptNesting = 0;
+int32_t g_ScriptNesting = 0;
 // Set when a script would have passed the limit: no compiled script starts until the scripts open then have
 // returned, so that code which calls itself more than once at each depth unwinds instead of starting anew.
-static bool s_ScriptOverflowed = false;
+bool g_ScriptOverflowed = false;
 
 static char s_ScriptErrorText[ZVERROR_MESSAGE_SIZE + 128] = {};
 static bool s_ScriptErrorPending = false;
@@ -224,21 +222,11 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     return true;
 }
 
-ScriptNestingScope::ScriptNestingScope() : m_Entered(!s_ScriptOverflowed && s_ScriptNesting < SCRIPT_NESTING_LIMIT)
+void Script_RefuseNested()
 {
-    if (m_Entered)
-    {
-        ++s_ScriptNesting;
-        return;
-    }
-    if (s_ScriptOverflowed) return;
-    s_ScriptOverflowed = true;
+    if (g_ScriptOverflowed) return;
+    g_ScriptOverflowed = true;
     Error_ShowAction("Stack overflow...", true);
-}
-
-ScriptNestingScope::~ScriptNestingScope()
-{
-    if (m_Entered && --s_ScriptNesting == 0) s_ScriptOverflowed = false;
 }
 
 void Script_ReportPendingError()
