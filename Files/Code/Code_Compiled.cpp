@@ -52,6 +52,8 @@ RValue* ZVCallScript(CInstance* self, CInstance* other, RValue* result, int32_t 
     {
         // A prepared compiled script keeps its code index (it has no text).
         const PFUNC_SCRIPT function = CodeTableEntry_Script(script->m_pEntry);
+        const ScriptNestingScope nesting;
+        if (!nesting.Entered()) return result;
         const GameCodeScope gameCode;
         if (g_ProfilerCollecting) [[unlikely]]
             Profiler_CallMarked(PROFILER_KIND_CODE, script->m_CodeIndex, function, self, other, result, argumentCount,

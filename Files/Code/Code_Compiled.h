@@ -79,7 +79,8 @@ bool Code_IsCompiledGame();
 void CompiledGameLink_ResolveNames(CompiledGameLink* link);
 
 // Sets the result to the real 0 without releasing it, so callers pass a result that owns nothing; the
-// script index is not checked.
+// script index is not checked. A call that would pass the nesting limit of compiled scripts runs nothing
+// (ScriptNestingScope).
 RValue* ZVCallScript(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount, int32_t scriptIndex,
                      RValue** arguments);
 

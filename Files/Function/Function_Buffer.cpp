@@ -714,8 +714,11 @@ void F_BufferAsyncGroupOption(RValue* result, CInstance*, CInstance*, int32_t co
 {
     ZVSetReal(result, 0.0);
     if (count != 2 || arguments[0].Kind() != VALUE_STRING) return;
+    // A string may hold no record (an extension function that answered no text): no option, and no text.
     const char* option = ZVGetString(arguments, 0);
-    const char* text = arguments[1].Kind() == VALUE_STRING ? ZVGetString(arguments, 1) : "";
+    if (option == nullptr) return;
+    const char* given = arguments[1].Kind() == VALUE_STRING ? ZVGetString(arguments, 1) : nullptr;
+    const char* text = given != nullptr ? given : "";
     if (std::strcmp(option, "subtitle") == 0 || std::strcmp(option, "slottitle") == 0)
     {
         char** stored = option[0] == 's' && option[1] == 'u' ? &s_Group.pSubtitle : &s_Group.pSlotTitle;

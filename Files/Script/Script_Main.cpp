@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 static CScript** s_ppScripts = nullptr;
@@ -24,11 +25,10 @@ static int32_t s_ScriptCount = 0;
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
 
-// Compiled scripts run by index inside one another, at most: each run nests native frames, and a script that
-// runs itself without end is stopped with an error instead of running out of stack. Bytecode runs have the
-// interpreter's own limit.
-static constexpr int32_t SCRIPT_NESTING_LIMIT = 1000;
-static int32_t s_ScriptNesting = 0;
+int32_t g_ScriptNesting = 0;
+// Set when a script would have passed the limit: no compiled script starts until the scripts open then have
+// returned, so that code which calls itself more than once at each depth unwinds instead of starting anew.
+bool g_ScriptOverflowed = false;
 
 static char s_ScriptErrorText[ZVERROR_MESSAGE_SIZE + 128] = {};
 static bool s_ScriptErrorPending = false;
@@ -160,10 +160,11 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     const bool earlierError = g_WatchError;
     const std::string earlierText = earlierError ? g_WatchErrorText : "";
     s_ScriptErrorPending = false;
-    if (runs && script->m_pEntry != nullptr && s_ScriptNesting >= SCRIPT_NESTING_LIMIT)
+    std::optional<ScriptNestingScope> nesting;
+    if (runs && script->m_pEntry != nullptr)
     {
-        Error_ShowAction("Stack overflow...", true);
-        runs = false;
+        nesting.emplace();
+        runs = nesting->Entered();
     }
     if (runs)
     {
@@ -184,11 +185,6 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
                 pointers[i] = &values[i];
             const PFUNC_SCRIPT function =
                 script->m_pEntry->pFunc != nullptr ? CodeTableEntry_Script(script->m_pEntry) : nullptr;
-            struct NestingScope
-            {
-                NestingScope() { ++s_ScriptNesting; }
-                ~NestingScope() { --s_ScriptNesting; }
-            } nesting;
             const GameCodeScope gameCode;
             if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
                 Profiler_CallMarked(PROFILER_KIND_CODE, script->m_CodeIndex, function, self, other, result, count,
@@ -224,6 +220,13 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     VM_Arguments = savedArguments;
     VM_ArgumentCount = savedCount;
     return true;
+}
+
+void Script_RefuseNested()
+{
+    if (g_ScriptOverflowed) return;
+    g_ScriptOverflowed = true;
+    Error_ShowAction("Stack overflow...", true);
 }
 
 void Script_ReportPendingError()

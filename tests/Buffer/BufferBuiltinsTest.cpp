@@ -173,6 +173,18 @@ TEST_F(BufferBuiltins, AsyncGroupsWriteEveryItemAndLoadsSkipDeletedBuffers)
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(fresh))->m_Size, 12) << "a load grows even a fixed buffer to fit";
 }
 
+// A text without a record (what an extension function that answers no text gives) names no option, and as a
+// value is the empty text.
+TEST_F(BufferBuiltins, AnAsyncGroupOptionTakesATextWithoutARecordAsNoText)
+{
+    RValue none{};
+    none.kind = VALUE_STRING;
+    none.pRefString = nullptr;
+    EXPECT_EQ(CallBuiltin("buffer_async_group_option", {none, Arg(1)}).real, 0);
+    EXPECT_EQ(CallBuiltin("buffer_async_group_option", {Arg("subtitle"), none}).real, 1);
+    EXPECT_EQ(CallBuiltin("buffer_async_group_option", {Arg("temprloc"), none}).real, 0);
+}
+
 TEST_F(BufferBuiltins, AnAsyncSaveKeepsOnlyTheBytesOfItsRangeThatLieInTheBuffer)
 {
     CSaveArea area;

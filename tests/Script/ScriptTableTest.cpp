@@ -181,6 +181,38 @@ TEST_F(ScriptTable, ExecuteWithoutEndStopsAtTheNestingLimit)
     EXPECT_EQ(VM_ArgumentCount, 0);
 }
 
+// The same for a compiled script that calls itself directly, as the game's code calls scripts.
+TEST_F(ScriptTable, DirectCallsWithoutEndStopAtTheNestingLimit)
+{
+    ASSERT_TRUE(TestLink_LoadScripts({{"recurse", TEST_CODE_RECURSE}}));
+    ASSERT_TRUE(Script_Prepare());
+    RValue direct = {};
+    direct.kind = VALUE_REAL;
+    direct.val = 1.0;
+    RValue* arguments[] = {&direct};
+    RValue result = {};
+    ZVCallScript(nullptr, nullptr, &result, 1, 0, arguments);
+    EXPECT_LT(result.val, 5000.0) << "the calls went on towards the script's own end";
+    EXPECT_GE(result.val, 100.0) << "a reasonable nesting still runs";
+    ASSERT_NE(g_pLastErrorText, nullptr);
+    EXPECT_NE(std::strstr(g_pLastErrorText->m_pText, "Stack overflow"), nullptr) << g_pLastErrorText->m_pText;
+    EXPECT_TRUE(g_ErrorAborting);
+
+    // Once the calls have returned, the whole depth is there again.
+    g_ErrorAborting = false;
+    const double first = result.val;
+    ZVCallScript(nullptr, nullptr, &result, 1, 0, arguments);
+    EXPECT_EQ(result.val, first);
+
+    // A script that calls itself twice at each depth starts nothing more once the stack has overflowed, so
+    // that the calls open then return, instead of each of them starting its second call anew.
+    g_ErrorAborting = false;
+    direct.val = 2.0;
+    ZVCallScript(nullptr, nullptr, &result, 1, 0, arguments);
+    EXPECT_EQ(result.val, first);
+    EXPECT_LT(g_TestLinkRecord.recursionRuns, 2 * int32_t(first)) << "calls went on after the overflow";
+}
+
 TEST_F(ScriptTable, ExecuteOfAMissingScriptAnswersFalseAndLeavesEverythingAlone)
 {
     ASSERT_TRUE(TestLink_LoadScripts({{nullptr, 0}, {"only", TEST_CODE_ADD}}));
