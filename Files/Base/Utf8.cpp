@@ -172,12 +172,16 @@ std::u16string Utf8_ToUtf16(const char* text)
 
 void Utf8_TrimPartialCharacter(char* text)
 {
-    size_t length = std::strlen(text);
+    text[Utf8_WholeLength(text, std::strlen(text))] = '\0';
+}
+
+size_t Utf8_WholeLength(const char* text, size_t length)
+{
     size_t start = length;
     while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80)
         --start;
-    if (start == 0) return;
+    if (start == 0) return length;
     const uint8_t lead = static_cast<uint8_t>(text[start - 1]);
     const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length - (start - 1) < need) text[start - 1] = '\0';
+    return length - (start - 1) < need ? start - 1 : length;
 }

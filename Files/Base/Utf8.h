@@ -3,6 +3,7 @@
 // (an emoji a player typed) is one position of four bytes, its value read from the first three as before.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,8 @@ const char* Utf8_FindFrom(const char* text, const char* needle);
 const char* Utf8_Skip(const char* text, int64_t count);
 // Drops a sequence that a cut left unfinished at the end of the text (a cut text is still whole UTF-8).
 void Utf8_TrimPartialCharacter(char* text);
+// The same for the first length bytes of text, which may hold zero bytes: how many of them to keep.
+size_t Utf8_WholeLength(const char* text, size_t length);
 
 // The text as UTF-16 for the window system (titles, message boxes, the clipboard), characters of up to four
 // bytes becoming surrogate pairs. Bytes that do not decode become U+FFFD; the engine's own three-byte forms

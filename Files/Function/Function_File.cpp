@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Utf8.h"
 #include "Files/IO/Http.h"
 #include "Files/IO/LoadSaveFile.h"
 #include "Files/Run/Run_Command.h"
@@ -519,6 +520,7 @@ void F_FileReadString(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     LoadSaveFile* file = Older(1, "File not opened for reading.");
     if (file == nullptr) return;
     std::string text;
+    bool lineEnded = false;
     while (!LoadSave_feof(file) && text.size() < 1023)
     {
         const int32_t c = LoadSave_fgetc(file);
@@ -527,9 +529,17 @@ void F_FileReadString(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
             // A CR LF pair is one line end, as the C library's text mode reads it.
             if (c == '\r' && !LoadSave_feof(file) && file->buffer->m_pData[file->buffer->m_Position] == '\n')
                 LoadSave_fgetc(file);
+            lineEnded = true;
             break;
         }
         text += char(c);
+    }
+    // A read that stops inside a character leaves that character whole to the next read.
+    if (!lineEnded && !LoadSave_feof(file))
+    {
+        const size_t whole = Utf8_WholeLength(text.data(), text.size());
+        LoadSave_fseek(file, -int32_t(text.size() - whole), 1);
+        text.resize(whole);
     }
     ZVSetText(result, text);
 }

@@ -425,6 +425,34 @@ TEST_F(FileBuiltins, TheOlderSingleFileReadlnPassesALineLongerThanAReadWhole)
     Real("file_close");
 }
 
+// A read of the older file that reaches its limit inside a character leaves the character whole to the next
+// read, where each read held a part of it: bytes that start no character or end unfinished.
+TEST_F(FileBuiltins, TheOlderSingleFileReadStopsBetweenCharacters)
+{
+    CSaveArea area;
+    const struct
+    {
+        std::string line;
+        size_t first; // bytes of the first read
+    } cases[] = {
+        {std::string(1022, 'x') + "\xC3\xA9yz", 1022},
+        {std::string(1021, 'x') + "\xE2\x82\xAC" + "yz", 1021},
+        {std::string(1020, 'x') + "\xF0\x9F\x98\x80" + "yz", 1020},
+        {std::string(1021, 'x') + "\xC3\xA9yz", 1023}, // the character fits
+    };
+    for (const auto& c : cases)
+    {
+        CSaveArea::Write(area.save + "cut.txt", c.line + "\nnext");
+        Real("file_open_read", {Arg("cut.txt")});
+        const std::string first = Text("file_read_string");
+        const std::string second = Text("file_read_string");
+        EXPECT_EQ(first, c.line.substr(0, c.first));
+        EXPECT_EQ(second, c.line.substr(c.first)) << "the rest of the line follows whole";
+        EXPECT_EQ(Text("file_read_string"), "next");
+        Real("file_close");
+    }
+}
+
 TEST_F(FileBuiltins, AHandleBeyondTheIntegerRangeNamesNoFile)
 {
     CSaveArea area;
