@@ -68,17 +68,15 @@ ZVObjectBase* NewPrototype(const char* className, ZVObjectBase* parent)
 }
 
 // The shape every constructor shares: the prototype's "constructor", the prototype slot, the global name.
-// The prototype names its constructor, and the constructor keeps the prototype in slot 0. A game without
-// instance variables gives its objects no slots, so there may be no prototype slot to fill.
+// The prototype names its constructor, and the constructor keeps the prototype in slot 0, also in a game
+// without instance variables, whose objects have no slots of their own: instanceof reads it there.
 void LinkPrototype(ZVObjectBase* constructor, ZVObjectBase* prototype, uint32_t constructorAttributes,
                    uint32_t slotAttributes)
 {
     prototype->AddObjectProperty("constructor", constructor, constructorAttributes);
-    if (constructor->m_SlotCount > 0)
-    {
-        JS_SetObject(&constructor->m_pSlots[0], prototype);
-        constructor->m_pSlots[0].flags = slotAttributes;
-    }
+    JS_EnsureSlots(constructor, 1);
+    JS_SetObject(&constructor->m_pSlots[0], prototype);
+    constructor->m_pSlots[0].flags = slotAttributes;
 }
 
 void Publish(const char* name, ZVObjectBase* constructor, ZVObjectBase* prototype, uint32_t constructorAttributes,
