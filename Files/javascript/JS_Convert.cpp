@@ -568,10 +568,11 @@ bool JS_StrictEquals(const RValue* x, const RValue* y)
         return x->val == y->val;
     case VALUE_STRING:
     {
+        // A record without a text (what the built-ins that have no text answer) holds the empty string, as
+        // == and every conversion read it.
         const char* a = RValueStringPtr(x);
         const char* b = RValueStringPtr(y);
-        if (a == nullptr || b == nullptr) return a == b;
-        return std::strcmp(a, b) == 0;
+        return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
     }
     case VALUE_OBJECT:
         return x->pObj == y->pObj;
