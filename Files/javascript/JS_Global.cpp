@@ -453,12 +453,16 @@ double NaN()
 }
 
 // The text of argument 0, or false after the TypeError; an exception that the conversion throws goes on in
-// its place.
+// its place. A string whose record has no text is the empty text.
 bool ArgumentText(int32_t argumentCount, RValue* arguments, RValue* text, const char* message)
 {
     RValue_SetUndefined(text);
     const int32_t status = argumentCount > 0 ? F_JS_ToString(text, &arguments[0]) : JS_NOT_CONVERTIBLE;
-    if (status == JS_OK && RValueStringPtr(text) != nullptr) return true;
+    if (status == JS_OK && text->Kind() == VALUE_STRING)
+    {
+        if (RValueStringPtr(text) == nullptr) ZVSetString(text, "");
+        return true;
+    }
     JS_Release(text);
     if (status != JS_EXCEPTION) JS_ThrowTypeError(message);
     return false;

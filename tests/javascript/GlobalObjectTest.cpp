@@ -23,6 +23,14 @@ ZVObjectBase* Property(ZVObjectBase* object, const char* name)
     return JS_ObjectOf(&v);
 }
 
+RValue NoText()
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    ZVSetString(&v, nullptr);
+    return v;
+}
+
 ZVObjectBase* PrototypeOf(ZVObjectBase* object)
 {
     RValue v;
@@ -133,6 +141,9 @@ TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
         {"parseFloat", {Text("abc")}, "real nan"},
         {"parseFloat", {Text("1e999")}, "real nan"},
         {"parseFloat", {Text(" \t-2.25")}, "real -2.25"},
+        // A string whose record has no text (what the built-ins without a text answer) is the empty text.
+        {"parseInt", {NoText()}, "real nan"},
+        {"parseFloat", {NoText()}, "real nan"},
     };
     for (const Case& c : cases)
     {
