@@ -538,7 +538,13 @@ int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint)
         JS_CopyValue(result, value);
         return JS_OK;
     }
-    if (value->Kind() == VALUE_OBJECT && value->pObj != nullptr) return JS_Object_DefaultValue(value->pObj, result, hint);
+    if (value->Kind() == VALUE_OBJECT)
+    {
+        // The this of a callback called without one (forEach, sort) is an object value holding no object: it
+        // has no default value, and the caller raises its own TypeError, as for an object without one.
+        if (value->pObj == nullptr) return JS_NOT_CONVERTIBLE;
+        return JS_Object_DefaultValue(value->pObj, result, hint);
+    }
     ZVError("unhandled type for F_JS_ToPrimitive");
     return JS_NOT_CONVERTIBLE;
 }
@@ -562,10 +568,11 @@ bool JS_StrictEquals(const RValue* x, const RValue* y)
         return x->val == y->val;
     case VALUE_STRING:
     {
+        // A record without a text (what the built-ins that have no text answer) holds the empty string, as
+        // == and every conversion read it.
         const char* a = RValueStringPtr(x);
         const char* b = RValueStringPtr(y);
-        if (a == nullptr || b == nullptr) return a == b;
-        return std::strcmp(a, b) == 0;
+        return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "") == 0;
     }
     case VALUE_OBJECT:
         return x->pObj == y->pObj;

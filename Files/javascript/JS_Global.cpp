@@ -68,17 +68,15 @@ ZVObjectBase* NewPrototype(const char* className, ZVObjectBase* parent)
 }
 
 // The shape every constructor shares: the prototype's "constructor", the prototype slot, the global name.
-// The prototype names its constructor, and the constructor keeps the prototype in slot 0. A game without
-// instance variables gives its objects no slots, so there may be no prototype slot to fill.
+// The prototype names its constructor, and the constructor keeps the prototype in slot 0, also in a game
+// without instance variables, whose objects have no slots of their own: instanceof reads it there.
 void LinkPrototype(ZVObjectBase* constructor, ZVObjectBase* prototype, uint32_t constructorAttributes,
                    uint32_t slotAttributes)
 {
     prototype->AddObjectProperty("constructor", constructor, constructorAttributes);
-    if (constructor->m_SlotCount > 0)
-    {
-        JS_SetObject(&constructor->m_pSlots[0], prototype);
-        constructor->m_pSlots[0].flags = slotAttributes;
-    }
+    JS_EnsureSlots(constructor, 1);
+    JS_SetObject(&constructor->m_pSlots[0], prototype);
+    constructor->m_pSlots[0].flags = slotAttributes;
 }
 
 void Publish(const char* name, ZVObjectBase* constructor, ZVObjectBase* prototype, uint32_t constructorAttributes,
@@ -455,12 +453,16 @@ double NaN()
 }
 
 // The text of argument 0, or false after the TypeError; an exception that the conversion throws goes on in
-// its place.
+// its place. A string whose record has no text is the empty text.
 bool ArgumentText(int32_t argumentCount, RValue* arguments, RValue* text, const char* message)
 {
     RValue_SetUndefined(text);
     const int32_t status = argumentCount > 0 ? F_JS_ToString(text, &arguments[0]) : JS_NOT_CONVERTIBLE;
-    if (status == JS_OK && RValueStringPtr(text) != nullptr) return true;
+    if (status == JS_OK && text->Kind() == VALUE_STRING)
+    {
+        if (RValueStringPtr(text) == nullptr) ZVSetString(text, "");
+        return true;
+    }
     JS_Release(text);
     if (status != JS_EXCEPTION) JS_ThrowTypeError(message);
     return false;

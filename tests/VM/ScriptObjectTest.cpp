@@ -82,6 +82,8 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_finally_normally", "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
                                  "push.s \"none\"|conv.s.v|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
                                  "call.i @@finish_finally@@ 0|popz.v|push.d 0|conv.d.v|ret.v"},
+        // this == 1
+        {"scr_this_equals_one", "call.i @@This@@ 0|push.d 1|conv.d.v|set.v.v 12|conv.b.v|ret.v"},
     };
     return scripts;
 }
@@ -561,6 +563,43 @@ TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
     EXPECT_TRUE(errors.Reported("Unable to find a handler for exception inner")) << errors.Report();
     EXPECT_EQ(VMTest::Describe(value), "undefined") << "the run stopped at the throw";
     EXPECT_FALSE(g_JSException.unhandled) << "the outermost run forgets the report's state";
+}
+
+// A callback that forEach or sort call without a this object gets an object value holding none: converting it
+// is the operator's TypeError, which a catch takes, where it was the fatal error of an unhandled kind.
+TEST(BytecodeScriptObjects, ACallbackWithoutAThisObjectCannotConvertIt)
+{
+    const struct
+    {
+        const char* label;
+        int32_t script;
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"\"\" + this in forEach", 100005, "push.v -9.forEach|call.v f 1",
+         "string Could not convert right-hand-side of add operator to a primitive"},
+        {"this == 1 in forEach", 100016, "push.v -9.forEach|call.v f 1",
+         "string Failed to convert left-hand-side of == to a primitive."},
+        {"this == 1 in sort", 100016, "push.v -9.sort|call.v f 1",
+         "string Failed to convert left-hand-side of == to a primitive."},
+    };
+    for (const auto& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        const std::string program = kTry + kArray + "push.i " + std::to_string(c.script) +
+                                    "|conv.i.v|call.i @@script_ref@@ 1|push.v global.a|push.v global.a|" + c.call +
+                                    "|popz.v|push.s \"missed\"|conv.s.v|b end|" + kCatch + "push.v -9.message|end:";
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.message) << c.label << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << c.label << "\n" << errors.Report();
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        JS_ResetExceptionState();
+    }
 }
 
 // A script run with its self as the scope (flag bit 0) finds self's variables along the global scope chain;

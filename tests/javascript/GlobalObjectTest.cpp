@@ -23,6 +23,14 @@ ZVObjectBase* Property(ZVObjectBase* object, const char* name)
     return JS_ObjectOf(&v);
 }
 
+RValue NoText()
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    ZVSetString(&v, nullptr);
+    return v;
+}
+
 ZVObjectBase* PrototypeOf(ZVObjectBase* object)
 {
     RValue v;
@@ -133,6 +141,9 @@ TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
         {"parseFloat", {Text("abc")}, "real nan"},
         {"parseFloat", {Text("1e999")}, "real nan"},
         {"parseFloat", {Text(" \t-2.25")}, "real -2.25"},
+        // A string whose record has no text (what the built-ins without a text answer) is the empty text.
+        {"parseInt", {NoText()}, "real nan"},
+        {"parseFloat", {NoText()}, "real nan"},
     };
     for (const Case& c : cases)
     {
@@ -229,6 +240,46 @@ TEST_F(GlobalObject, NewConstructsThroughTheConstructorsOwnConstructEntry)
     RValue_SetUndefined(&answer);
     JS_InstanceOf(&answer, nullptr, nullptr, 2, test);
     EXPECT_EQ(Show(answer), "bool 1");
+}
+
+// A game may have no instance variables, and then its objects no slots: the standard constructors still keep
+// their prototype in slot 0, as script functions do, where every instanceof of one threw the TypeError of a
+// prototype that is no object.
+TEST_F(GlobalObject, ConstructorsKeepTheirPrototypeWithoutInstanceVariables)
+{
+    const int32_t saved = g_VariableInstanceCount;
+    g_VariableInstanceCount = 0;
+    GlobalInstance_Free();
+    GlobalInstance_Create(4, 0);
+    JS_InitGlobalObjects();
+    RValue array, error, text = Text("abc"), string;
+    RValue_SetUndefined(&array);
+    RValue_SetUndefined(&error);
+    RValue_SetUndefined(&string);
+    JS_NewArray(&array, nullptr, nullptr, 0, nullptr);
+    JS_TypeError_Construct(&error, nullptr, nullptr, 0, nullptr);
+    JS_String_Construct(&string, nullptr, nullptr, 1, &text);
+    const struct
+    {
+        const char* constructor;
+        RValue value;
+    } cases[] = {
+        {"Object", Object(NewObject())}, {"Array", array}, {"TypeError", error}, {"Error", error}, {"String", string},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* constructor = Property(GlobalInstance, c.constructor);
+        ASSERT_NE(constructor, nullptr) << c.constructor;
+        RValue arguments[2] = {Object(constructor), c.value};
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_InstanceOf(&result, nullptr, nullptr, 2, arguments);
+        EXPECT_EQ(Show(result), "bool 1") << c.constructor;
+        EXPECT_EQ(Thrown(), "nothing") << c.constructor;
+        JS_ResetExceptionState();
+    }
+    JS_Release(&text);
+    g_VariableInstanceCount = saved;
 }
 
 TEST_F(GlobalObject, InstanceofReportsItsMisuses)

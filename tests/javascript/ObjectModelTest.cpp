@@ -474,6 +474,13 @@ TEST_F(ObjectModel, StrictEqualityComparesKindAndValue)
     int5.flags = 0;
     int5.kind = VALUE_INT32;
     ZVObjectBase* object = NewObject();
+    // A string whose record has no text, as the built-ins that answer no text give it, is the empty string.
+    const auto noText = [] {
+        RValue v;
+        RValue_SetUndefined(&v);
+        ZVSetString(&v, nullptr);
+        return v;
+    };
     struct
     {
         RValue a, b;
@@ -482,6 +489,7 @@ TEST_F(ObjectModel, StrictEqualityComparesKindAndValue)
         {Real(NAN), Real(NAN), false}, {Real(0.0), Real(-0.0), true}, {int5, int5, true},
         {Real(5), int5, false},        {Text("ab"), Text("ab"), true}, {Object(object), Object(object), true},
         {Object(object), Object(NewObject()), false},
+        {noText(), Text(""), true},    {Text(""), noText(), true},    {noText(), Text("a"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(JS_StrictEquals(&c.a, &c.b), c.equal) << Show(c.a) << " === " << Show(c.b);
