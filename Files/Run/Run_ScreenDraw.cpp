@@ -36,7 +36,7 @@ namespace
 {
 constexpr float kMaxInstanceDepth = 11000.0f;
 
-// The cursor sprite animates by one frame per drawn frame.
+// The cursor sprite animates by one frame per drawn frame; the count starts again at 0 after its last value.
 int32_t s_CursorImage = 0;
 // The rectangle being drawn, against which tiles are culled.
 ViewRectangle s_CullRect{};
@@ -511,7 +511,8 @@ void Draw_Screen()
         IO_GetMousePosition(&mx, &my);
         const bool culling = g_SpriteCullingOff;
         g_SpriteCullingOff = true;
-        cursor->Draw(s_CursorImage++, float(mx), float(my), 1, 1, 0, 0xFFFFFF, 1);
+        cursor->Draw(s_CursorImage, float(mx), float(my), 1, 1, 0, 0xFFFFFF, 1);
+        s_CursorImage = s_CursorImage == INT32_MAX ? 0 : s_CursorImage + 1;
         g_SpriteCullingOff = culling;
         FrameStats_Pass(FRAME_PASS_OTHER);
     }
