@@ -88,7 +88,12 @@ ChainSets ChainUnions(const std::vector<int32_t>& parents, const std::vector<std
 {
     const size_t count = parents.size();
     ChainSets chains{std::vector<int32_t>(count, 0), std::vector<std::vector<int32_t>>(1)}; // set 0: empty
-    enum : uint8_t { UNSEEN, ON_PATH, DONE };
+    enum : uint8_t
+    {
+        UNSEEN,
+        ON_PATH,
+        DONE
+    };
     std::vector<uint8_t> state(count, UNSEEN);
     std::vector<int32_t> path;
     auto join = [&](int32_t base, const std::vector<int32_t>& keys)
@@ -97,6 +102,8 @@ ChainSets ChainUnions(const std::vector<int32_t>& parents, const std::vector<std
         std::vector<int32_t> joined;
         std::set_union(chains.sets[size_t(base)].begin(), chains.sets[size_t(base)].end(), keys.begin(), keys.end(),
                        std::back_inserter(joined));
+        // An object that only overrides what it inherits adds nothing either.
+        if (joined.size() == chains.sets[size_t(base)].size()) return base;
         chains.sets.push_back(std::move(joined));
         return int32_t(chains.sets.size() - 1);
     };
@@ -168,7 +175,8 @@ void ObjectLists_Build()
         const CObject* object = table.objects[size_t(i)];
         if (object == nullptr) continue;
         for (int32_t kind = 0; kind < OBJECT_EVENT_KINDS; ++kind)
-            for (int32_t number = 0; number < LISTED_NUMBERS[kind] && number < object->m_Events[kind].Length(); ++number)
+            for (int32_t number = 0; number < LISTED_NUMBERS[kind] && number < object->m_Events[kind].Length();
+                 ++number)
                 if (HasCode(object, kind, number)) own[size_t(i)].push_back(kind * EVENT_NUMBERS + number);
     }
     const ChainSets chains = ChainUnions(table.parents, own);

@@ -170,9 +170,12 @@ TEST_F(ObjectTable, ListsAndPairsOfRandomTablesAreThoseOfThePlainLookup)
         int32_t kind, number;
         bool hasList;
     };
-    const Listed listed[] = {{EVENT_CREATE, 0, true},       {EVENT_STEP, EVENT_STEP_END, true},
-                             {EVENT_ALARM, 11, true},       {EVENT_KEYBOARD, 200, true},
-                             {EVENT_OTHER, 10, true},       {EVENT_DRAW, 0, true},
+    const Listed listed[] = {{EVENT_CREATE, 0, true},
+                             {EVENT_STEP, EVENT_STEP_END, true},
+                             {EVENT_ALARM, 11, true},
+                             {EVENT_KEYBOARD, 200, true},
+                             {EVENT_OTHER, 10, true},
+                             {EVENT_DRAW, 0, true},
                              {EVENT_DRAW, EVENT_DRAW_GUI, false}};
     std::mt19937 rng(20261221);
     for (int round = 0; round < 300; ++round)
@@ -190,15 +193,13 @@ TEST_F(ObjectTable, ListsAndPairsOfRandomTablesAreThoseOfThePlainLookup)
             }
             // Mostly an earlier object, so that chains grow deep; now and then a later one (a cycle may close),
             // the object itself, none, or an index that names no object.
-            int32_t parent = -1;
-            switch (pick(8))
-            {
-            case 0: parent = -1; break;
-            case 1: parent = pick(count); break;
-            case 2: parent = i; break;
-            case 3: parent = count + pick(3); break;
-            default: parent = i > 0 ? pick(i) : -1; break;
-            }
+            const int32_t way = pick(8);
+            const int32_t parent = way == 0   ? -1
+                                   : way == 1 ? pick(count)
+                                   : way == 2 ? i
+                                   : way == 3 ? count + pick(3)
+                                   : i > 0    ? pick(i)
+                                              : -1;
             Pack::Object object = MakeObject("obj_" + std::to_string(i), parent, {});
             for (int32_t e = pick(4); e > 0; --e)
                 object.events[EVENT_COLLISION].push_back({pick(count + 3), CODE_A});
