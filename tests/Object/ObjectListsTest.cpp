@@ -7,7 +7,9 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -357,6 +359,41 @@ TEST_F(ObjectBuiltins, SettingAParentRefilesTheInstancesOfTheObjectAndItsDescend
     CInstance* late = Spawn(2);
     EXPECT_EQ(Recursive(1), (std::vector<CInstance*>{mid, leaf, late}));
     EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count + FindObject(3)->m_InstancesRecursive.m_Count, 0);
+}
+
+// obj_a (0) and obj_b (1) are each other's parent in the data; obj_c (2) stands apart. Cutting the cycle at
+// obj_a (a new parent, none, or obj_a deleted) leaves obj_b's instance in the lists of obj_b and of what is
+// still above it, and in no other.
+TEST_F(ObjectBuiltins, CuttingAParentCycleOfTheDataKeepsEachInstanceInTheListsOfItsChain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> cut;
+        std::vector<int32_t> listing; // the objects whose lists hold obj_b's instance afterwards
+    };
+    const Case cases[] = {
+        {"a new parent", [] { Call("object_set_parent", {0, 2}); }, {0, 1, 2}},
+        {"no parent", [] { Call("object_set_parent", {0, -1}); }, {0, 1}},
+        {"deleted", [] { Call("object_delete", {0}); }, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Load({MakeObject("obj_a", 1, {}), MakeObject("obj_b", 0, {}), MakeObject("obj_c", -1, {})});
+        CInstance* b = Spawn(1);
+        ASSERT_EQ(Recursive(1), std::vector<CInstance*>{b});
+        c.cut();
+        for (int32_t object = 0; object < 3; ++object)
+        {
+            if (!Object_Exists(object)) continue;
+            const bool listed = std::find(c.listing.begin(), c.listing.end(), object) != c.listing.end();
+            EXPECT_EQ(Recursive(object), listed ? std::vector<CInstance*>{b} : std::vector<CInstance*>())
+                << "object " << object;
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ObjectTable, AddedAndDeletedObjectsKeepTheirIndicesAndNames)
