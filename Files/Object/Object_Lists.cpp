@@ -192,7 +192,7 @@ void ObjectLists_BuildCollisionPairs()
     g_CollisionPairCount = 0;
     const int32_t count = std::max(g_ObjectCount, 0);
     const ObjectTable table = ReadObjects(count);
-    // named: the existing objects that the collision events of an object's chain name.
+    // own: the existing objects that an object's own collision events name; named: those of its whole chain.
     std::vector<std::vector<int32_t>> own(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
     {
