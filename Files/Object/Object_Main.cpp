@@ -7,6 +7,7 @@
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -138,25 +139,30 @@ int32_t Object_Add()
 
 namespace
 {
-// Calls visit on every instance of the object and of its descendants.
-template <typename Visit> void ForEachInstanceBelow(const CObject* object, Visit visit)
+// Calls visit(instance, a) for every instance of the object and of its descendants and every ancestor a of the
+// object that holds it only through the object: the lists that a change of the object's parent, or its deletion,
+// takes the instance out of, and those a new parent puts it in. Where the object lies on a parent cycle of the
+// data, its ancestors are its descendants too: those on the instance's own way up to the object keep it.
+template <typename Visit> void ForEachListingAbove(const CObject* object, Visit visit)
 {
     HashIterator<CObject> it;
+    std::vector<const CObject*> way;
     for (CObject* o = it.Begin(g_pObjectMap); o != nullptr; o = it.Next())
     {
-        if (o != object && !o->IsChildOf(object->m_Index)) continue;
-        for (CObjectInstanceNode* node = o->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
-            visit(node->m_pInstance);
+        if (o->m_Instances.m_pFirst == nullptr || (o != object && !o->IsChildOf(object->m_Index))) continue;
+        way.clear();
+        int32_t steps = 0;
+        for (const CObject* w = o; w != nullptr && w != object && steps <= g_ObjectCount; w = w->GetParent(), ++steps)
+            way.push_back(w);
+        std::sort(way.begin(), way.end());
+        object->ForEachInChain(
+            [&](CObject* a)
+            {
+                if (a == object || std::binary_search(way.begin(), way.end(), a)) return;
+                for (CObjectInstanceNode* node = o->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
+                    visit(node->m_pInstance, a);
+            });
     }
-}
-
-template <typename Visit> void ForEachAncestor(const CObject* object, Visit visit)
-{
-    object->ForEachInChain(
-        [&](CObject* a)
-        {
-            if (a != object) visit(a);
-        });
 }
 } // namespace
 
@@ -164,14 +170,10 @@ void Object_SetParent(CObject* object, int32_t parentIndex)
 {
     ZV_ASSERT(object != nullptr && g_pObjectMap != nullptr, "a parent is set only on an object found in the table");
     const uint32_t before = g_ObjectChainStamp;
-    ForEachInstanceBelow(object,
-                         [&](CInstance* instance)
-                         { ForEachAncestor(object, [&](CObject* a) { a->m_InstancesRecursive.Remove(instance); }); });
+    ForEachListingAbove(object, [](CInstance* instance, CObject* a) { a->m_InstancesRecursive.Remove(instance); });
     object->m_ParentIndex = parentIndex < 0 ? -1 : parentIndex;
     object->m_pParent = parentIndex < 0 ? nullptr : FindObject(parentIndex);
-    ForEachInstanceBelow(object,
-                         [&](CInstance* instance)
-                         { ForEachAncestor(object, [&](CObject* a) { a->m_InstancesRecursive.Append(instance); }); });
+    ForEachListingAbove(object, [](CInstance* instance, CObject* a) { a->m_InstancesRecursive.Append(instance); });
     Object_ChainsChanged();
     // Every list agrees with its chain again: what was listed consistently before still is.
     HashIterator<CObject> it;
@@ -196,9 +198,7 @@ bool Object_Delete(int32_t index)
     // Nothing may keep pointing at the destroyed object: its instances lose their object, its children lose
     // their parent link (their indices stay as they were). The chain is cut below the object's ancestors, so
     // they lose the instances of the object and of every descendant: none could take them out later.
-    ForEachInstanceBelow(object,
-                         [&](CInstance* instance)
-                         { ForEachAncestor(object, [&](CObject* a) { a->m_InstancesRecursive.Remove(instance); }); });
+    ForEachListingAbove(object, [](CInstance* instance, CObject* a) { a->m_InstancesRecursive.Remove(instance); });
     for (CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
         Object_ForgetIn(node->m_pInstance, object);
     HashIterator<CObject> it;

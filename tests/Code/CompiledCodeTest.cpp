@@ -83,6 +83,26 @@ TEST_F(CompiledCode, DestroyingACodeObjectUnlinksOnlyIt)
     EXPECT_EQ(g_CodeObjectCount, before);
 }
 
+// A game's code objects go oldest first when its objects, rooms and time lines are freed (a restart, the end of
+// the game): each leaves the list without a walk along the rest of it, where a container of a few hundred
+// thousand events once held shut-down for minutes.
+TEST_F(CompiledCode, CodeObjectsDestroyedOldestFirstLeaveTheListInTurn)
+{
+    const int32_t before = g_CodeObjectCount;
+    CCode* const newestBefore = g_pFirstCode;
+    std::vector<CCode*> codes;
+    for (int32_t i = 0; i < 200000; ++i)
+        codes.push_back(new CCode(TEST_CODE_EVENT, 0));
+    ASSERT_EQ(g_CodeObjectCount, before + 200000);
+    for (size_t i = 0; i + 1 < codes.size(); ++i)
+        delete codes[i];
+    EXPECT_EQ(g_pFirstCode, codes.back());
+    EXPECT_EQ(codes.back()->m_pNext, newestBefore) << "the codes made before are still linked behind it";
+    delete codes.back();
+    EXPECT_EQ(g_pFirstCode, newestBefore);
+    EXPECT_EQ(g_CodeObjectCount, before);
+}
+
 TEST_F(CompiledCode, IndexOutsideTheCodeTableGivesCodeThatRunsNothing)
 {
     int32_t before = g_CodeObjectCount;

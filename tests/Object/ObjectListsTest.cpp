@@ -7,7 +7,10 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -115,6 +118,133 @@ TEST_F(ObjectTable, CollisionPairsListEachUnorderedPairOnceThroughParentsOfEithe
     Object_Delete(2);
     ObjectLists_Build();
     EXPECT_EQ(Pairs(), (std::set<std::pair<int32_t, int32_t>>{{3, 1}}));
+}
+
+// Object i, its parent i - 1, each with a collision event with object 0: every object finds every other (each
+// has 0 among its ancestors), so the pairs are (i, j) for every i <= j, in that order. A chain this long once
+// took minutes to pair, each pair walking both chains again.
+TEST_F(ObjectTable, ADeepParentChainIsPairedOnceForEveryPairOfItsObjects)
+{
+    constexpr int32_t chain = 1000;
+    std::vector<std::optional<Pack::Object>> objects;
+    for (int32_t i = 0; i < chain; ++i)
+        objects.push_back(MakeObject("obj_" + std::to_string(i), i - 1, {{EVENT_COLLISION, 0, CODE_A}}));
+    Load(objects);
+    ObjectLists_Build();
+    ASSERT_EQ(g_CollisionPairCount, chain * (chain + 1) / 2);
+    int32_t at = 0;
+    for (int32_t i = 0; i < chain; ++i)
+        for (int32_t j = i; j < chain; ++j, ++at)
+            if (g_pCollisionPairs[at].m_IndexA != i || g_pCollisionPairs[at].m_IndexB != j)
+                FAIL() << "pair " << at << " is (" << g_pCollisionPairs[at].m_IndexA << ", "
+                       << g_pCollisionPairs[at].m_IndexB << "), expected (" << i << ", " << j << ")";
+}
+
+// The same for the other events: each object's keys come from its own table and its parent's, not from a walk of
+// its whole chain for every key. A chain this long once held start-up for a minute.
+TEST_F(ObjectTable, ADeepParentChainFillsTheEventListsWithEveryObjectOfIt)
+{
+    constexpr int32_t chain = 8000;
+    std::vector<std::optional<Pack::Object>> objects;
+    for (int32_t i = 0; i < chain; ++i)
+    {
+        Pack::Object object = MakeObject("obj_" + std::to_string(i), i - 1, {{EVENT_KEYBOARD, 255, CODE_A}});
+        if (i == 1) object.events[EVENT_ALARM].push_back({11, CODE_A});
+        objects.push_back(object);
+    }
+    Load(objects);
+    ObjectLists_Build();
+    V all(chain);
+    for (int32_t i = 0; i < chain; ++i)
+        all[size_t(i)] = i;
+    EXPECT_EQ(List(EVENT_KEYBOARD, 255), all);
+    EXPECT_EQ(List(EVENT_ALARM, 11), V(all.begin() + 1, all.end())) << "inherited from object 1 down";
+    EXPECT_EQ(List(EVENT_KEYPRESS, 255), V());
+}
+
+// Random object tables, with parent cycles, objects that are their own parent, parents that are missing or past
+// the last index, deleted objects, and collision events with objects deleted or never defined: the lists and the
+// pairs are those of the plain rule, each object's events looked up through its chain one by one.
+TEST_F(ObjectTable, ListsAndPairsOfRandomTablesAreThoseOfThePlainLookup)
+{
+    struct Listed
+    {
+        int32_t kind, number;
+        bool hasList;
+    };
+    const Listed listed[] = {{EVENT_CREATE, 0, true},
+                             {EVENT_STEP, EVENT_STEP_END, true},
+                             {EVENT_ALARM, 11, true},
+                             {EVENT_KEYBOARD, 200, true},
+                             {EVENT_OTHER, 10, true},
+                             {EVENT_DRAW, 0, true},
+                             {EVENT_DRAW, EVENT_DRAW_GUI, false}};
+    std::mt19937 rng(20261221);
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int32_t count = 1 + int32_t(rng() % 24);
+        auto pick = [&](int32_t n) { return int32_t(rng() % uint32_t(n)); };
+        std::vector<std::optional<Pack::Object>> objects;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (pick(8) == 0)
+            {
+                objects.push_back(std::nullopt);
+                continue;
+            }
+            // Mostly an earlier object, so that chains grow deep; now and then a later one (a cycle may close),
+            // the object itself, none, or an index that names no object.
+            const int32_t way = pick(8);
+            const int32_t parent = way == 0   ? -1
+                                   : way == 1 ? pick(count)
+                                   : way == 2 ? i
+                                   : way == 3 ? count + pick(3)
+                                   : i > 0    ? pick(i)
+                                              : -1;
+            Pack::Object object = MakeObject("obj_" + std::to_string(i), parent, {});
+            for (int32_t e = pick(4); e > 0; --e)
+                object.events[EVENT_COLLISION].push_back({pick(count + 3), CODE_A});
+            for (int32_t e = pick(3); e > 0; --e)
+            {
+                const Listed& l = listed[size_t(pick(int32_t(std::size(listed))))];
+                object.events[size_t(l.kind)].push_back({l.number, CODE_B});
+            }
+            objects.push_back(object);
+        }
+        Load(objects);
+        for (int32_t i = 0; i < count; ++i)
+            if (pick(10) == 0) Object_Delete(i);
+        ObjectLists_Build();
+
+        for (const Listed& l : listed)
+        {
+            V expected;
+            for (int32_t i = 0; i < count && l.hasList; ++i)
+                if (FindObject(i) != nullptr && FindObject(i)->FindEvent(l.kind, l.number) != nullptr)
+                    expected.push_back(i);
+            EXPECT_EQ(List(l.kind, l.number), expected) << "kind " << l.kind << " number " << l.number;
+        }
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        std::set<std::pair<int32_t, int32_t>> seen;
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t j = 0; j < count && FindObject(i) != nullptr; ++j)
+                if (FindObject(j) != nullptr && FindObject(i)->FindEvent(EVENT_COLLISION, j) != nullptr &&
+                    seen.insert({std::min(i, j), std::max(i, j)}).second)
+                    expected.emplace_back(i, j);
+        std::vector<std::pair<int32_t, int32_t>> pairs;
+        for (int32_t p = 0; p < g_CollisionPairCount; ++p)
+        {
+            const CollisionPair& pair = g_pCollisionPairs[p];
+            pairs.emplace_back(pair.m_IndexA, pair.m_IndexB);
+            EXPECT_EQ(pair.m_pObjectA, FindObject(pair.m_IndexA));
+            EXPECT_EQ(pair.m_pObjectB, FindObject(pair.m_IndexB));
+        }
+        EXPECT_EQ(pairs, expected);
+        if (HasFailure()) return;
+        Object_ClearAll();
+        Object_Init();
+    }
 }
 
 TEST_F(ObjectTable, ClearedEventNoLongerRunsAndLeavesItsLists)
@@ -229,6 +359,41 @@ TEST_F(ObjectBuiltins, SettingAParentRefilesTheInstancesOfTheObjectAndItsDescend
     CInstance* late = Spawn(2);
     EXPECT_EQ(Recursive(1), (std::vector<CInstance*>{mid, leaf, late}));
     EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count + FindObject(3)->m_InstancesRecursive.m_Count, 0);
+}
+
+// obj_a (0) and obj_b (1) are each other's parent in the data; obj_c (2) stands apart. Cutting the cycle at
+// obj_a (a new parent, none, or obj_a deleted) leaves obj_b's instance in the lists of obj_b and of what is
+// still above it, and in no other.
+TEST_F(ObjectBuiltins, CuttingAParentCycleOfTheDataKeepsEachInstanceInTheListsOfItsChain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> cut;
+        std::vector<int32_t> listing; // the objects whose lists hold obj_b's instance afterwards
+    };
+    const Case cases[] = {
+        {"a new parent", [] { Call("object_set_parent", {0, 2}); }, {0, 1, 2}},
+        {"no parent", [] { Call("object_set_parent", {0, -1}); }, {0, 1}},
+        {"deleted", [] { Call("object_delete", {0}); }, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Load({MakeObject("obj_a", 1, {}), MakeObject("obj_b", 0, {}), MakeObject("obj_c", -1, {})});
+        CInstance* b = Spawn(1);
+        ASSERT_EQ(Recursive(1), std::vector<CInstance*>{b});
+        c.cut();
+        for (int32_t object = 0; object < 3; ++object)
+        {
+            if (!Object_Exists(object)) continue;
+            const bool listed = std::find(c.listing.begin(), c.listing.end(), object) != c.listing.end();
+            EXPECT_EQ(Recursive(object), listed ? std::vector<CInstance*>{b} : std::vector<CInstance*>())
+                << "object " << object;
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(ObjectTable, AddedAndDeletedObjectsKeepTheirIndicesAndNames)
