@@ -2,6 +2,7 @@
 // index, length and run checked against the block, and drawn as triangle lists with stencil clipping.
 #include "Files/Sprite/Sprite_Vector.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics/JPEG_Main.h"
@@ -647,7 +648,8 @@ void CSprite::SetVectorMasks(const uint8_t* const* blocks, const int32_t* length
     m_MasksPresent = 1;
 }
 
-bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, int32_t yOrigin)
+bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, int32_t yOrigin,
+                         ContainerAllowance* allowance)
 {
     if (data == nullptr) return false;
     FreeVectorData();
@@ -761,6 +763,15 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
                           int64_t(width) * height * maskCount > kImageMaxPixels))
         in.ok = false;
     if (!in.ok)
+    {
+        FreeVectorData();
+        return false;
+    }
+    // A block is read for each sprite that names it, and each of its masks made whole: a run-length byte stands
+    // for at most 128 pixels, so a mask is charged as if its runs covered it, whatever few bytes describe it.
+    uint64_t charge = in.pos;
+    if (maskCount > 0 && m_Precise) charge += uint64_t(maskCount) * ((uint64_t(width) * uint64_t(height) + 127) / 128);
+    if (allowance != nullptr && !allowance->Charge(charge, "the vector sprites"))
     {
         FreeVectorData();
         return false;
