@@ -99,13 +99,15 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
     MemoryManager::SetLength(&s_ppNames, sizeof(char*) * count, __FILE__, __LINE__);
     s_ScriptCount = int32_t(count);
 
+    ContainerAllowance allowance(g_Container.size);
     bool ok = true;
     for (int32_t i = 0; i < s_ScriptCount; ++i)
     {
         delete s_ppScripts[i];
         s_ppScripts[i] = nullptr;
         uint32_t offset = ReadU32(data + 4 + 4 * size_t(i));
-        if (offset == 0)
+        // Once the records have asked for more than the container holds, the rest of the list stays empty.
+        if (offset == 0 || allowance.Spent())
         {
             MemoryManager::Free(s_ppNames[i]);
             s_ppNames[i] = nullptr;
@@ -113,9 +115,9 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         }
         const uint8_t* record = Container_At(offset, 8);
         auto script = std::make_unique<CScript>(nullptr);
-        if (record == nullptr || !script->LoadFromChunk(record, container))
+        if (record == nullptr || !script->LoadFromChunk(record, container, &allowance))
         {
-            Container_Error("script %d lies outside the container", i);
+            if (!allowance.Spent()) Container_Error("script %d lies outside the container", i);
             MemoryManager::Free(s_ppNames[i]);
             s_ppNames[i] = nullptr;
             ok = false;

@@ -14,6 +14,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
@@ -313,6 +314,31 @@ TEST_F(ScriptTable, LoaderRefusesAContainerWithACorruptScriptList)
     EXPECT_NE(loaded.log.find("Corrupt game data: the script list does not fit in its chunk"), std::string::npos)
         << loaded.log;
     Script_Clear();
+}
+
+// Every entry of a list of 100,000 pointed at one record whose name, or whose source text in a game without
+// code, is a megabyte long: a chunk of under half a megabyte asking for 100 GB of copies.
+TEST(ScriptChunk, ARecordSharedFarMoreOftenThanTheContainerHoldsFailsTheLoad)
+{
+    const std::string big(1 << 20, 't');
+    for (bool source : {false, true})
+    {
+        SCOPED_TRACE(source ? "a shared source text" : "a shared name");
+        std::vector<std::optional<Pack::Script>> scripts(100000);
+        scripts[0] = Pack::Script{source ? "scr_text" : big, 0};
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddScripts(scripts);
+        w.AddStrings({big});
+        std::vector<uint8_t> bytes = w.Finish();
+        const size_t list = Fixture::ChunkData(bytes, "SCPT");
+        ASSERT_NE(list, 0u);
+        if (source) Fixture::PutU32(bytes, Fixture::GetU32(bytes, list + 4) + 4, w.TextOffset(big));
+        ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "SCPT"));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
 }
 
 // The object model makes every script without "@" a function of the global instance.
