@@ -16,10 +16,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 static CScript** s_ppScripts = nullptr;
 static char** s_ppNames = nullptr;
 static int32_t s_ScriptCount = 0;
+// Each name of a filled slot with the first index that has it, over the name copies of s_ppNames: the function
+// chunk looks up every name it holds, and a walk of the table for each would cost a large game minutes.
+static std::unordered_map<std::string_view, int32_t> s_ScriptIndex;
 
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
@@ -87,6 +92,7 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         Container_Error("the script list does not belong to the loaded container");
         return false;
     }
+    s_ScriptIndex.clear();
     // The tables never shrink in place, so what a longer list held past the new count is freed here.
     for (int32_t i = int32_t(count); i < s_ScriptCount; ++i)
     {
@@ -127,6 +133,8 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         s_ppNames[i] = ZVStrDup(script->m_pName);
         s_ppScripts[i] = script.release();
     }
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+        if (s_ppScripts[i] != nullptr && s_ppNames[i] != nullptr) s_ScriptIndex.emplace(s_ppNames[i], i);
     if (g_ObjectModel) Script_MakeGlobalFunctions();
     return ok;
 }
@@ -254,9 +262,8 @@ const char* Script_GetName(int32_t index)
 int32_t Script_Find(const char* name)
 {
     if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_ScriptCount; ++i)
-        if (s_ppScripts[i] != nullptr && s_ppNames[i] != nullptr && std::strcmp(s_ppNames[i], name) == 0) return i;
-    return -1;
+    const auto found = s_ScriptIndex.find(name);
+    return found != s_ScriptIndex.end() ? found->second : -1;
 }
 
 CScript* Script_GetData(int32_t index)
@@ -266,6 +273,7 @@ CScript* Script_GetData(int32_t index)
 
 void Script_Free()
 {
+    s_ScriptIndex.clear();
     for (int32_t i = 0; i < s_ScriptCount; ++i)
     {
         delete s_ppScripts[i];

@@ -76,6 +76,32 @@ TEST_F(ScriptTable, FindGivesTheLowerIndexOfEqualNamesAndMatchesBytes)
     EXPECT_EQ(Script_Find(nullptr), -1);
 }
 
+TEST_F(ScriptTable, FindAnswersFromTheListLoadedLast)
+{
+    ASSERT_TRUE(TestLink_LoadScripts({{nullptr, 0}, {"walk", 0}, {"run", 1}, {"walk", 2}, {"Run", 3}}));
+    EXPECT_EQ(Script_Find("walk"), 1);
+    EXPECT_EQ(Script_Find("run"), 2);
+    EXPECT_EQ(Script_Find("Run"), 4);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("walk", &id));
+    EXPECT_EQ(id, FUNCTION_ID_SCRIPT_BASE + 1) << "the function chunk names the first script of a name";
+    // A shorter list read over the first, as the next load reads its chunk, and then none.
+    Pack::CContainerWriter writer;
+    writer.AddScripts({Pack::Script{"run", 0}});
+    std::vector<uint8_t> second = writer.Finish();
+    LoadGame_SetContainer(second.data(), uint32_t(second.size()), false);
+    const size_t chunk = Fixture::ChunkData(second, "SCPT");
+    ASSERT_TRUE(Script_Load(second.data() + chunk, Fixture::GetU32(second, chunk - 4), second.data()));
+    EXPECT_EQ(Script_Count(), 1);
+    EXPECT_EQ(Script_Find("run"), 0);
+    EXPECT_EQ(Script_Find("walk"), -1);
+    EXPECT_EQ(Script_Find("Run"), -1);
+    Script_Free();
+    LoadGame_SetContainer(nullptr, 0, false);
+    EXPECT_EQ(Script_Find("run"), -1);
+    EXPECT_FALSE(Code_Function_Find("run", &id) && id >= FUNCTION_ID_SCRIPT_BASE);
+}
+
 TEST_F(ScriptTable, NamesAreCopiesAndScriptsPointIntoTheContainer)
 {
     ASSERT_TRUE(TestLink_LoadScripts({{"scr_move", TEST_CODE_ADD}}));
