@@ -110,7 +110,7 @@ static void AttachBytecode(CCode* code, uint32_t index)
 }
 
 CCode::CCode(int32_t codeIndex, int32_t flag)
-    : m_pNext(nullptr), m_Kind(flag == 1 ? CODE_KIND_CODE_FLAGGED : CODE_KIND_CODE), m_pSource(nullptr), m_pVM(nullptr),
+    : m_pNext(nullptr), m_pPrevious(nullptr), m_Kind(flag == 1 ? CODE_KIND_CODE_FLAGGED : CODE_KIND_CODE), m_pSource(nullptr), m_pVM(nullptr),
       m_pVMDebugInfo(nullptr), m_pSourceCopy(nullptr), m_pName(nullptr), m_CodeIndex(codeIndex), m_pEntry(nullptr),
       m_StartOffset(0), m_LocalCount(0), m_ArgumentCount(0)
 {
@@ -135,6 +135,7 @@ CCode::CCode(int32_t codeIndex, int32_t flag)
     if (codeIndex >= 0)
     {
         m_pNext = g_pFirstCode;
+        if (g_pFirstCode != nullptr) g_pFirstCode->m_pPrevious = this;
         g_pFirstCode = this;
         ++g_CodeObjectCount;
     }
@@ -142,14 +143,16 @@ CCode::CCode(int32_t codeIndex, int32_t flag)
 
 CCode::~CCode()
 {
-    for (CCode** link = &g_pFirstCode; *link != nullptr; link = &(*link)->m_pNext)
+    // Unlinked through its neighbours: a game's code objects go one by one, oldest first, and a walk of the list
+    // for each would cost a large game minutes.
+    if (m_pPrevious != nullptr || g_pFirstCode == this)
     {
-        if (*link == this)
-        {
-            *link = m_pNext;
-            --g_CodeObjectCount;
-            break;
-        }
+        if (m_pPrevious != nullptr)
+            m_pPrevious->m_pNext = m_pNext;
+        else
+            g_pFirstCode = m_pNext;
+        if (m_pNext != nullptr) m_pNext->m_pPrevious = m_pPrevious;
+        --g_CodeObjectCount;
     }
     delete m_pVM;
     delete m_pVMDebugInfo;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -81,6 +82,28 @@ TEST_F(CompiledCode, DestroyingACodeObjectUnlinksOnlyIt)
     delete a;
     delete c;
     EXPECT_EQ(g_CodeObjectCount, before);
+
+    // In every order, with a code object outside the list among them: the rest stay linked newest first.
+    int order[] = {0, 1, 2};
+    do
+    {
+        std::vector<CCode*> live = {new CCode(0, 0), new CCode(1, 0), new CCode(2, 0)};
+        std::vector<CCode*> made = live;
+        CCode* outside = new CCode(-1, 0);
+        for (int k : order)
+        {
+            delete made[size_t(k)];
+            live.erase(std::find(live.begin(), live.end(), made[size_t(k)]));
+            std::vector<CCode*> listed;
+            for (CCode* code = g_pFirstCode; code != nullptr && listed.size() < live.size(); code = code->m_pNext)
+                listed.push_back(code);
+            EXPECT_EQ(listed, std::vector<CCode*>(live.rbegin(), live.rend()))
+                << "order " << order[0] << order[1] << order[2] << " after deleting " << k;
+            EXPECT_EQ(g_CodeObjectCount, before + int32_t(live.size()));
+        }
+        delete outside;
+        EXPECT_EQ(g_CodeObjectCount, before);
+    } while (std::next_permutation(std::begin(order), std::end(order)));
 }
 
 TEST_F(CompiledCode, IndexOutsideTheCodeTableGivesCodeThatRunsNothing)
