@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 bool g_VectorAntiAlias = false;
 float g_VectorAntiAliasLevel = 1.0f;
@@ -666,6 +667,9 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     m_pVectorResources = std::make_unique<VectorResources>();
     std::vector<VectorResource>* resources = &m_pVectorResources->list;
     const int32_t resourceCount = in.Count(8);
+    // The index of the latest resource of each id read so far, which a bitmap fill names: a walk of the resources
+    // for each fill would cost a large block minutes.
+    std::unordered_map<int32_t, int32_t> latestById;
     for (int32_t r = 0; r < resourceCount && in.ok; ++r)
     {
         VectorResource resource;
@@ -680,10 +684,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
                     if (style.kind == 2) VectorGradient_CreateTexture(&style);
                     if (style.kind == 3)
                     {
-                        const int32_t id = style.bitmapResource;
-                        style.bitmapResource = -1;
-                        for (size_t k = 0; k < resources->size(); ++k)
-                            if ((*resources)[k].id == id) style.bitmapResource = int32_t(k);
+                        const auto found = latestById.find(style.bitmapResource);
+                        style.bitmapResource = found != latestById.end() ? found->second : -1;
                     }
                 }
         }
@@ -706,6 +708,7 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
                 }
             }
         }
+        latestById[resource.id] = int32_t(resources->size());
         resources->push_back(std::move(resource));
     }
     m_VectorResourceCount = int32_t(resources->size());
