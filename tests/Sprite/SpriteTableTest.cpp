@@ -259,6 +259,25 @@ TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad
     }
 }
 
+// A vector record that a few sprites share, with a mask of a megapixel told in a few bytes, loads for each of them:
+// its masks are charged as the runs that could cover them, well within what a small container may make.
+TEST(SpriteTable, AVectorRecordSharedByAFewSpritesLoadsForEach)
+{
+    std::vector<std::optional<Pack::Sprite>> sprites(3);
+    sprites[0] = VectorSprite("spr_vector", 10, 1024, 1024);
+    std::vector<uint8_t> bytes = SpriteContainer(sprites);
+    ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "SPRT"));
+    Fixture::CLoadedContainer loaded(bytes);
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    ASSERT_EQ(Sprite_Count(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(Sprite_Data(i), nullptr) << i;
+        EXPECT_EQ(Sprite_Data(i)->m_MaskCount, 1) << i;
+        EXPECT_EQ(Sprite_Data(i)->m_Width, 1024) << i;
+    }
+}
+
 TEST(SpriteTable, PreciseCheckingTurnedOffAndOnAgainKeepsTheStoredMasks)
 {
     // Solid only in the left column of a 4 × 2 frame; the record is precise or not.
