@@ -53,7 +53,7 @@ static void AttachDebugData(CCode* code, uint32_t index)
         const uint8_t* record = DebugBytes(Container_ReadU32(g_DebugData.pSCPT + 4 * size_t(index)), 4);
         uint32_t textOffset = record != nullptr ? Container_ReadU32(record) : 0;
         const uint8_t* text = textOffset != 0 ? DebugBytes(textOffset, 1) : nullptr;
-        if (text != nullptr && std::memchr(text, 0, g_DebugData.fileSize - textOffset) != nullptr)
+        if (text != nullptr && textOffset < g_DebugData.textEnd)
         {
             code->m_pSource = reinterpret_cast<const char*>(text);
             code->m_pSourceCopy = code->m_pSource;

@@ -359,6 +359,25 @@ TEST_F(BytecodeRecords, DebugDataGivesLineTableAndSource)
     g_DebugData = {};
 }
 
+// A source text is kept only when it ends inside the debug file, for every code object of its index.
+TEST_F(BytecodeRecords, ADebugSourceThatRunsToTheEndOfTheFileIsNone)
+{
+    Load(14, {{"vtl_Script_a", TWO_WORDS}, {"vtl_Script_b", TWO_WORDS}});
+    // SCPT {2, 28, 32}; the record at 28 names the text at 36, the one at 32 the last four bytes, which never end.
+    std::vector<uint32_t> words = {0x4D524F46u, 36, 0x54504353u, 28, 2, 28, 32, 36, 40, 0x000A3B61u, 0x79797979u};
+    std::vector<uint8_t> debug(words.size() * 4);
+    std::memcpy(debug.data(), words.data(), debug.size());
+    ASSERT_TRUE(DebugFile_Load(debug.data(), uint32_t(debug.size())));
+    for (int round = 0; round < 2; ++round)
+    {
+        CCode a(0, 0);
+        CCode b(1, 0);
+        EXPECT_STREQ(a.m_pSource, "a;\n");
+        EXPECT_EQ(b.m_pSource, nullptr);
+    }
+    g_DebugData = {};
+}
+
 TEST_F(BytecodeRecords, OldFormRecordsOutsideTheContainerGiveCodeWithoutBytecode)
 {
     Load(14, {{"a", TWO_WORDS}, {"b", TWO_WORDS}, {"c", TWO_WORDS}});
