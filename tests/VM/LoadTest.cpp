@@ -341,27 +341,24 @@ TEST(BytecodeLoad, TablesNamingOneNameFarMoreOftenThanTheContainerHoldsFailTheLo
         const char* tag;
         size_t first;  // the first record's name word, from the chunk's data
         size_t stride; // bytes from one record to the next
+        std::vector<Pack::Variable> variables;
+        std::vector<Pack::Function> functions;
+        std::vector<Pack::LocalNames> locals;
     };
     const Case cases[] = {
-        {"variables", "VARI", 12, 20},
-        {"functions", "FUNC", 4, 12},
-        {"local names", "FUNC", 4 + 4 + 8 + 4, 8},
+        {"variables", "VARI", 12, 20, variables, {}, {}},
+        {"functions", "FUNC", 4, 12, {}, functions, {}},
+        // No functions, one list of locals: {count, code name}, then {slot, name} for each.
+        {"local names", "FUNC", 4 + 4 + 8 + 4, 8, {}, {}, {locals}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const bool isLocals = c.first > 4 && std::strcmp(c.tag, "FUNC") == 0;
         Pack::CContainerWriter w;
         w.Add(Fixture::MinimalHeader());
         w.Add(Pack::Options{});
-        if (std::strcmp(c.tag, "VARI") == 0)
-            w.AddVariables(variables, kRecords, 1);
-        else
-            w.AddVariables({});
-        if (std::strcmp(c.tag, "FUNC") == 0 && !isLocals)
-            w.AddFunctions(functions);
-        else
-            w.AddFunctions({}, isLocals ? std::vector<Pack::LocalNames>{locals} : std::vector<Pack::LocalNames>{});
+        w.AddVariables(c.variables, kRecords, 1);
+        w.AddFunctions(c.functions, c.locals);
         w.AddStrings({});
         std::vector<uint8_t> bytes = w.Finish();
         const size_t data = Fixture::ChunkData(bytes, c.tag);
