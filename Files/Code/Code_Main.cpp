@@ -110,9 +110,9 @@ static void AttachBytecode(CCode* code, uint32_t index)
 }
 
 CCode::CCode(int32_t codeIndex, int32_t flag)
-    : m_pNext(nullptr), m_pPrevious(nullptr), m_Kind(flag == 1 ? CODE_KIND_CODE_FLAGGED : CODE_KIND_CODE), m_pSource(nullptr), m_pVM(nullptr),
-      m_pVMDebugInfo(nullptr), m_pSourceCopy(nullptr), m_pName(nullptr), m_CodeIndex(codeIndex), m_pEntry(nullptr),
-      m_StartOffset(0), m_LocalCount(0), m_ArgumentCount(0)
+    : m_pNext(nullptr), m_pPrevious(nullptr), m_Kind(flag == 1 ? CODE_KIND_CODE_FLAGGED : CODE_KIND_CODE),
+      m_pSource(nullptr), m_pVM(nullptr), m_pVMDebugInfo(nullptr), m_pSourceCopy(nullptr), m_pName(nullptr),
+      m_CodeIndex(codeIndex), m_pEntry(nullptr), m_StartOffset(0), m_LocalCount(0), m_ArgumentCount(0)
 {
     m_Value.val = 0.0;
     m_Value.flags = 0;

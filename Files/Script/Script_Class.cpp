@@ -25,7 +25,8 @@ bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container, Con
     std::memcpy(words, record, sizeof(words));
     const char* name = Container_Text(words[0]);
     // The table copies the name for each entry that names the record.
-    if (name == nullptr || !allowance->Charge(sizeof(words) + std::strlen(name) + 1, "the script records")) return false;
+    if (name == nullptr || !allowance->Charge(sizeof(words) + std::strlen(name) + 1, "the script records"))
+        return false;
     m_pName = name;
     m_pCode.reset();
     if (m_HasText) MemoryManager::Free(m_pText);
