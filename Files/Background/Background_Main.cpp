@@ -92,6 +92,7 @@ bool Background_Load(uint8_t* data, uint32_t size, uint8_t*)
         Container_Error("the background list does not fit in its chunk");
         return false;
     }
+    ContainerAllowance allowance(g_Container.size);
     s_Backgrounds.SetCount(count);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -103,6 +104,12 @@ bool Background_Load(uint8_t* data, uint32_t size, uint8_t*)
         if (name == nullptr || !background->LoadFromChunk(record))
         {
             Container_Error("background %d does not fit in the container", i);
+            Background_FreeAll();
+            return false;
+        }
+        // The name is copied for each entry that names the record.
+        if (!allowance.Charge(kRecordSize + std::strlen(name) + 1, "the background records"))
+        {
             Background_FreeAll();
             return false;
         }

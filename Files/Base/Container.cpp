@@ -14,6 +14,15 @@ namespace
 {
 bool s_ContainerError = false;
 char s_FirstError[1024];
+
+// The last zero byte of a container as it was last searched (-1 for none), with the container searched.
+struct LastZero
+{
+    const uint8_t* base = nullptr;
+    uint32_t size = 0;
+    int64_t at = -1;
+};
+thread_local LastZero s_LastZero;
 } // namespace
 
 uint8_t* Container_At(uint32_t offset, uint32_t length)
@@ -35,6 +44,19 @@ const char* Container_Text(uint32_t offset)
 {
     uint8_t* p = Container_At(offset, 1);
     if (p == nullptr) return nullptr;
+    // A zero byte at or after the offset ends the text inside the container. Readers look up texts that many
+    // records name, and a search for the end of a long one each time would cost minutes: the container's last zero
+    // byte, found once, answers for every text that starts before it. It is looked at again each time, so a
+    // container changed or replaced since is searched anew, and a text past it is searched as before.
+    LastZero& last = s_LastZero;
+    if (last.base != g_Container.base || last.size != g_Container.size ||
+        (last.at >= 0 && g_Container.base[last.at] != 0))
+    {
+        const void* zero = memrchr(g_Container.base, 0, g_Container.size);
+        last = {g_Container.base, g_Container.size,
+                zero != nullptr ? static_cast<const uint8_t*>(zero) - g_Container.base : -1};
+    }
+    if (last.at >= int64_t(offset)) return reinterpret_cast<const char*>(p);
     const size_t left = g_Container.size - offset;
     if (std::memchr(p, 0, left) == nullptr) return nullptr;
     return reinterpret_cast<const char*>(p);

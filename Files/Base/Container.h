@@ -117,5 +117,6 @@ struct DebugData
     uint32_t instCount;
     const uint8_t* pFile; // the debug-data container that the DBGI and SCPT offsets point into
     uint32_t fileSize;
+    uint32_t textEnd; // past the file's last zero byte: a text that starts before it ends inside the file
 };
 extern DebugData g_DebugData;

@@ -53,7 +53,7 @@ static void AttachDebugData(CCode* code, uint32_t index)
         const uint8_t* record = DebugBytes(Container_ReadU32(g_DebugData.pSCPT + 4 * size_t(index)), 4);
         uint32_t textOffset = record != nullptr ? Container_ReadU32(record) : 0;
         const uint8_t* text = textOffset != 0 ? DebugBytes(textOffset, 1) : nullptr;
-        if (text != nullptr && std::memchr(text, 0, g_DebugData.fileSize - textOffset) != nullptr)
+        if (text != nullptr && textOffset < g_DebugData.textEnd)
         {
             code->m_pSource = reinterpret_cast<const char*>(text);
             code->m_pSourceCopy = code->m_pSource;
@@ -110,7 +110,7 @@ static void AttachBytecode(CCode* code, uint32_t index)
 }
 
 CCode::CCode(int32_t codeIndex, int32_t flag)
-    : m_pNext(nullptr), m_pPrev(nullptr), m_Kind(flag == 1 ? CODE_KIND_CODE_FLAGGED : CODE_KIND_CODE),
+    : m_pNext(nullptr), m_pPrevious(nullptr), m_Kind(flag == 1 ? CODE_KIND_CODE_FLAGGED : CODE_KIND_CODE),
       m_pSource(nullptr), m_pVM(nullptr), m_pVMDebugInfo(nullptr), m_pSourceCopy(nullptr), m_pName(nullptr),
       m_CodeIndex(codeIndex), m_pEntry(nullptr), m_StartOffset(0), m_LocalCount(0), m_ArgumentCount(0)
 {
@@ -135,7 +135,7 @@ CCode::CCode(int32_t codeIndex, int32_t flag)
     if (codeIndex >= 0)
     {
         m_pNext = g_pFirstCode;
-        if (g_pFirstCode != nullptr) g_pFirstCode->m_pPrev = this;
+        if (g_pFirstCode != nullptr) g_pFirstCode->m_pPrevious = this;
         g_pFirstCode = this;
         ++g_CodeObjectCount;
     }
@@ -143,11 +143,15 @@ CCode::CCode(int32_t codeIndex, int32_t flag)
 
 CCode::~CCode()
 {
-    // Only a code object made with an index of 0 or more was linked.
-    if (m_pPrev != nullptr || g_pFirstCode == this)
+    // Unlinked through its neighbours: a game's code objects go one by one, oldest first, and a walk of the list
+    // for each would cost a large game minutes.
+    if (m_pPrevious != nullptr || g_pFirstCode == this)
     {
-        (m_pPrev != nullptr ? m_pPrev->m_pNext : g_pFirstCode) = m_pNext;
-        if (m_pNext != nullptr) m_pNext->m_pPrev = m_pPrev;
+        if (m_pPrevious != nullptr)
+            m_pPrevious->m_pNext = m_pNext;
+        else
+            g_pFirstCode = m_pNext;
+        if (m_pNext != nullptr) m_pNext->m_pPrevious = m_pPrevious;
         --g_CodeObjectCount;
     }
     delete m_pVM;

@@ -42,7 +42,7 @@ public:
     CCode& operator=(const CCode&) = delete;
 
     CCode* m_pNext;
-    CCode* m_pPrev;        // so that a code object leaves the list without a walk along it
+    CCode* m_pPrevious;    // the newer neighbour in the list of live code objects, null for the newest
     int32_t m_Kind;        // 0 or less runs nothing
     const char* m_pSource; // empty for compiled code, null when there is none
     RValue m_Value;        // the result of a constant code object

@@ -17,6 +17,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 ZVObjectBase* GlobalInstance = nullptr;
 ZVObjectBase* g_pScopeHead = nullptr;
@@ -47,6 +49,9 @@ struct LocalNameList
 };
 
 NameList s_UserNames;
+// Each user name with its index, over the copies of s_UserNames: the old form of the variable chunk adds every
+// name it holds, and a walk of the list for each would cost a large game minutes.
+std::unordered_map<std::string_view, int32_t> s_UserIndex;
 // The slot tables are sized by the variable chunk's counts, which may be far above the slots it names: only
 // the slots below the "named" mark hold a name, so freeing and searching stop there.
 char** s_pGlobalNames = nullptr;
@@ -341,8 +346,9 @@ void GlobalInstance_Free()
 
 int32_t UserVariable_Find(const char* name)
 {
-    int32_t index = FindIn(s_UserNames.m_pItems, s_UserNames.m_Count, name);
-    return index < 0 ? -1 : VARIABLE_USER_BASE + index;
+    if (name == nullptr) return -1;
+    const auto found = s_UserIndex.find(name);
+    return found == s_UserIndex.end() ? -1 : VARIABLE_USER_BASE + found->second;
 }
 
 int32_t UserVariable_FindOrAdd(const char* name)
@@ -357,6 +363,7 @@ int32_t UserVariable_FindOrAdd(const char* name)
         MemoryManager::SetLength(&list.m_pItems, sizeof(char*) * size_t(list.m_Capacity), __FILE__, __LINE__);
     }
     list.m_pItems[list.m_Count] = ZVStrDup(name);
+    s_UserIndex.emplace(list.m_pItems[list.m_Count], list.m_Count);
     return VARIABLE_USER_BASE + list.m_Count++;
 }
 
@@ -526,6 +533,7 @@ void Variable_ResetSlotNames()
 
 void Variable_FreeNames()
 {
+    s_UserIndex.clear();
     int32_t count = s_UserNames.m_Count;
     FreeNameArray(s_UserNames.m_pItems, count);
     s_UserNames = NameList{};

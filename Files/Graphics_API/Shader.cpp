@@ -45,8 +45,9 @@ bool EntryBlob(uint32_t offset, uint32_t size, const uint8_t** out)
     return offset == 0 || *out != nullptr;
 }
 
-// Decodes one entry and adds its shader; false when the entry does not fit in the container.
-bool LoadEntry(uint32_t offset)
+// Decodes one entry and adds its shader; false when the entry does not fit in the container, or when the entry,
+// its attribute names and the texts compiled from it run the allowance out.
+bool LoadEntry(uint32_t offset, ContainerAllowance* allowance)
 {
     const uint8_t* e = Container_At(offset, 44);
     if (e == nullptr) return false;
@@ -58,6 +59,11 @@ bool LoadEntry(uint32_t offset)
     const uint32_t kindWord = Container_ReadU32(e + 4);
     const uint32_t attributeCount = Container_ReadU32(e + 40);
     if (attributeCount > g_Container.size / 4) return false;
+    // An entry is read, and its sources compiled, for each list slot that names it.
+    uint64_t charge = 44 + 4ull * attributeCount;
+    for (const char* text : texts)
+        if (text != nullptr) charge += std::strlen(text) + 1;
+    if (!allowance->Charge(charge, "the shader entries")) return false;
     uint64_t at = uint64_t(offset) + 44;
     const uint8_t* attributes = attributeCount > 0 ? Container_At(uint32_t(at), attributeCount * 4) : nullptr;
     if (attributeCount > 0 && attributes == nullptr) return false;
@@ -65,8 +71,10 @@ bool LoadEntry(uint32_t offset)
     for (uint32_t i = 0; i < attributeCount; ++i)
     {
         attributeOffsets[i] = Container_ReadU32(attributes + 4 * i);
-        // Offset 0 is no name, as for every text of the entry.
-        if (attributeOffsets[i] != 0 && Container_Text(attributeOffsets[i]) == nullptr) return false;
+        // Offset 0 is no name, as for every text of the entry; each name is read as often as attributes name it.
+        const char* attribute = attributeOffsets[i] != 0 ? Container_Text(attributeOffsets[i]) : "";
+        if (attribute == nullptr || !allowance->Charge(std::strlen(attribute), "the shader attribute names"))
+            return false;
     }
     at += 4ull * attributeCount;
     const uint8_t* blobs[6] = {};
@@ -156,13 +164,14 @@ bool Shader_Load(uint8_t* data, uint32_t size, uint8_t*)
         Container_Error("the shader list does not fit in its chunk");
         return false;
     }
+    ContainerAllowance allowance(g_Container.size);
     for (int32_t i = 0; i < count; ++i)
     {
         const uint32_t offset = Container_ReadU32(data + 4 + 4 * i);
         if (offset == 0) continue;
-        if (!LoadEntry(offset))
+        if (!LoadEntry(offset, &allowance))
         {
-            Container_Error("shader %d does not fit in the container", i);
+            if (!allowance.Spent()) Container_Error("shader %d does not fit in the container", i);
             Shader_FreeAll();
             return false;
         }

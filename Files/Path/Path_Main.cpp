@@ -8,6 +8,8 @@
 #include "Platform/AssetTable.h"
 #include "Platform/MemoryManager.h"
 
+#include <cstring>
+
 namespace
 {
 CAssetTable<CPath> s_Paths;
@@ -38,6 +40,7 @@ bool Path_Load(uint8_t* data, uint32_t size, uint8_t* container)
         return false;
     }
     s_Paths.SetCount(count);
+    ContainerAllowance allowance(g_Container.size);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -58,6 +61,11 @@ bool Path_Load(uint8_t* data, uint32_t size, uint8_t* container)
             sound = false;
             continue;
         }
+        // The points and the name are copied for each entry that names the record.
+        const uint32_t points = Container_ReadU32(record + 16);
+        if (!allowance.Charge(PATH_RECORD_HEADER_SIZE + uint64_t(points) * sizeof(PathPoint) + std::strlen(name) + 1,
+                              "the path records"))
+            return false;
         CPath* path = new CPath();
         path->LoadFromChunk(record);
         s_Paths.Set(i, path, name);

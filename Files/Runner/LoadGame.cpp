@@ -414,6 +414,10 @@ bool DebugFile_Load(uint8_t* data, uint32_t size)
     if (!WalkChunks(data, size, visit, CorruptDebugData) || broken) return false;
     found.pFile = data;
     found.fileSize = size;
+    // Found once here: every code object of an index checks its source text, and a search of the file for its end
+    // each time would cost a large game with a large source minutes.
+    const void* lastZero = size > 0 ? memrchr(data, 0, size) : nullptr;
+    found.textEnd = lastZero != nullptr ? uint32_t(static_cast<const uint8_t*>(lastZero) - data) + 1 : 0;
     g_DebugData = found;
     return true;
 }

@@ -19,12 +19,14 @@ CScript::~CScript()
     if (m_HasText) MemoryManager::Free(m_pText);
 }
 
-bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container)
+bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container, ContainerAllowance* allowance)
 {
     uint32_t words[2];
     std::memcpy(words, record, sizeof(words));
     const char* name = Container_Text(words[0]);
-    if (name == nullptr) return false;
+    // The table copies the name for each entry that names the record.
+    if (name == nullptr || !allowance->Charge(sizeof(words) + std::strlen(name) + 1, "the script records"))
+        return false;
     m_pName = name;
     m_pCode.reset();
     if (m_HasText) MemoryManager::Free(m_pText);
@@ -37,7 +39,7 @@ bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container)
     }
     // Offset 0 stands for no source at all.
     const char* text = words[1] == 0 ? "" : Container_Text(words[1]);
-    if (text == nullptr) return false;
+    if (text == nullptr || !allowance->Charge(std::strlen(text) + 1, "the scripts' source texts")) return false;
     m_pText = ZVStrDup(text);
     m_HasText = true;
     return true;

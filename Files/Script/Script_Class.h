@@ -5,6 +5,7 @@
 #include <memory>
 
 class CCode;
+class ContainerAllowance;
 struct CodeTableEntry;
 
 class CScript
@@ -15,8 +16,9 @@ public:
     CScript(const CScript&) = delete;
     CScript& operator=(const CScript&) = delete;
 
-    // record: {container offset of the name, code index or, in the old text form, offset of the source}.
-    bool LoadFromChunk(const uint8_t* record, const uint8_t* container);
+    // record: {container offset of the name, code index or, in the old text form, offset of the source}. The
+    // record and what is copied of it are charged to the allowance; false when it runs out.
+    bool LoadFromChunk(const uint8_t* record, const uint8_t* container, ContainerAllowance* allowance);
     bool Prepare();
     CCode* GetCode() const { return m_pCode.get(); }
     const char* GetText();

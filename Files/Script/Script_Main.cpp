@@ -17,10 +17,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 static CScript** s_ppScripts = nullptr;
 static char** s_ppNames = nullptr;
 static int32_t s_ScriptCount = 0;
+// Each name of a filled slot with the first index that has it, over the name copies of s_ppNames: the function
+// chunk looks up every name it holds, and a walk of the table for each would cost a large game minutes.
+static std::unordered_map<std::string_view, int32_t> s_ScriptIndex;
 
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
@@ -87,6 +92,7 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         Container_Error("the script list does not belong to the loaded container");
         return false;
     }
+    s_ScriptIndex.clear();
     // The tables never shrink in place, so what a longer list held past the new count is freed here.
     for (int32_t i = int32_t(count); i < s_ScriptCount; ++i)
     {
@@ -99,13 +105,15 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
     MemoryManager::SetLength(&s_ppNames, sizeof(char*) * count, __FILE__, __LINE__);
     s_ScriptCount = int32_t(count);
 
+    ContainerAllowance allowance(g_Container.size);
     bool ok = true;
     for (int32_t i = 0; i < s_ScriptCount; ++i)
     {
         delete s_ppScripts[i];
         s_ppScripts[i] = nullptr;
         uint32_t offset = ReadU32(data + 4 + 4 * size_t(i));
-        if (offset == 0)
+        // Once the records have asked for more than the container holds, the rest of the list stays empty.
+        if (offset == 0 || allowance.Spent())
         {
             MemoryManager::Free(s_ppNames[i]);
             s_ppNames[i] = nullptr;
@@ -113,9 +121,9 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         }
         const uint8_t* record = Container_At(offset, 8);
         auto script = std::make_unique<CScript>(nullptr);
-        if (record == nullptr || !script->LoadFromChunk(record, container))
+        if (record == nullptr || !script->LoadFromChunk(record, container, &allowance))
         {
-            Container_Error("script %d lies outside the container", i);
+            if (!allowance.Spent()) Container_Error("script %d lies outside the container", i);
             MemoryManager::Free(s_ppNames[i]);
             s_ppNames[i] = nullptr;
             ok = false;
@@ -125,6 +133,8 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         s_ppNames[i] = ZVStrDup(script->m_pName);
         s_ppScripts[i] = script.release();
     }
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+        if (s_ppScripts[i] != nullptr && s_ppNames[i] != nullptr) s_ScriptIndex.emplace(s_ppNames[i], i);
     if (g_ObjectModel) Script_MakeGlobalFunctions();
     return ok;
 }
@@ -255,9 +265,8 @@ const char* Script_GetName(int32_t index)
 int32_t Script_Find(const char* name)
 {
     if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_ScriptCount; ++i)
-        if (s_ppScripts[i] != nullptr && s_ppNames[i] != nullptr && std::strcmp(s_ppNames[i], name) == 0) return i;
-    return -1;
+    const auto found = s_ScriptIndex.find(name);
+    return found != s_ScriptIndex.end() ? found->second : -1;
 }
 
 CScript* Script_GetData(int32_t index)
@@ -267,6 +276,7 @@ CScript* Script_GetData(int32_t index)
 
 void Script_Free()
 {
+    s_ScriptIndex.clear();
     for (int32_t i = 0; i < s_ScriptCount; ++i)
     {
         delete s_ppScripts[i];

@@ -96,12 +96,19 @@ bool AudioGroup_Load(uint8_t* data, uint32_t size, uint8_t*)
         group->m_Id = i;
         s_Groups.push_back(group);
     }
+    ContainerAllowance allowance(g_Container.size);
     for (int32_t i = 0; i < count; ++i)
     {
         const uint32_t offset = Container_ReadU32(data + 4 + 4 * size_t(i));
         const uint8_t* record = Container_At(offset, 4);
         const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
         if (name == nullptr) continue;
+        // The name is copied for each entry that names the record.
+        if (!allowance.Charge(4 + std::strlen(name) + 1, "the audio group records"))
+        {
+            CAudioGroupTable::Destroy();
+            return false;
+        }
         s_Groups[size_t(i)]->m_pName = strdup(name);
     }
     return true;

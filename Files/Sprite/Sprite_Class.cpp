@@ -126,7 +126,7 @@ bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available, Containe
         if (m_Kind == SPRITE_KIND_VECTOR)
         {
             m_FromContainer = 1;
-            return LoadVector(record + 72, available - 72, m_XOrigin, m_YOrigin);
+            return LoadVector(record + 72, available - 72, m_XOrigin, m_YOrigin, allowance);
         }
         if (m_Kind == SPRITE_KIND_SKELETAL)
         {

@@ -122,7 +122,10 @@ public:
     void SetAlphaFromSprite(const CSprite* other);
 
     // Vector sprites.
-    bool LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, int32_t yOrigin);
+    // A block read from the container is charged to the container's allowance: the bytes read, and the masks it
+    // makes; false when the allowance runs out.
+    bool LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, int32_t yOrigin,
+                    ContainerAllowance* allowance = nullptr);
     bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
     void FreeVectorData();
     void DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, float y, float xscale, float yscale,

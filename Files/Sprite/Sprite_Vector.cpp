@@ -2,6 +2,7 @@
 // index, length and run checked against the block, and drawn as triangle lists with stencil clipping.
 #include "Files/Sprite/Sprite_Vector.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics/JPEG_Main.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 bool g_VectorAntiAlias = false;
 float g_VectorAntiAliasLevel = 1.0f;
@@ -647,7 +649,8 @@ void CSprite::SetVectorMasks(const uint8_t* const* blocks, const int32_t* length
     m_MasksPresent = 1;
 }
 
-bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, int32_t yOrigin)
+bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, int32_t yOrigin,
+                         ContainerAllowance* allowance)
 {
     if (data == nullptr) return false;
     FreeVectorData();
@@ -664,6 +667,9 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     m_pVectorResources = std::make_unique<VectorResources>();
     std::vector<VectorResource>* resources = &m_pVectorResources->list;
     const int32_t resourceCount = in.Count(8);
+    // The index of the latest resource of each id read so far, which a bitmap fill names: a walk of the resources
+    // for each fill would cost a large block minutes.
+    std::unordered_map<int32_t, int32_t> latestById;
     for (int32_t r = 0; r < resourceCount && in.ok; ++r)
     {
         VectorResource resource;
@@ -678,10 +684,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
                     if (style.kind == 2) VectorGradient_CreateTexture(&style);
                     if (style.kind == 3)
                     {
-                        const int32_t id = style.bitmapResource;
-                        style.bitmapResource = -1;
-                        for (size_t k = 0; k < resources->size(); ++k)
-                            if ((*resources)[k].id == id) style.bitmapResource = int32_t(k);
+                        const auto found = latestById.find(style.bitmapResource);
+                        style.bitmapResource = found != latestById.end() ? found->second : -1;
                     }
                 }
         }
@@ -704,6 +708,7 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
                 }
             }
         }
+        latestById[resource.id] = int32_t(resources->size());
         resources->push_back(std::move(resource));
     }
     m_VectorResourceCount = int32_t(resources->size());
@@ -761,6 +766,15 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
                           int64_t(width) * height * maskCount > kImageMaxPixels))
         in.ok = false;
     if (!in.ok)
+    {
+        FreeVectorData();
+        return false;
+    }
+    // A block is read for each sprite that names it, and each of its masks made whole: a run-length byte stands
+    // for at most 128 pixels, so a mask is charged as if its runs covered it, whatever few bytes describe it.
+    uint64_t charge = in.pos;
+    if (maskCount > 0 && m_Precise) charge += uint64_t(maskCount) * ((uint64_t(width) * uint64_t(height) + 127) / 128);
+    if (allowance != nullptr && !allowance->Charge(charge, "the vector sprites"))
     {
         FreeVectorData();
         return false;

@@ -154,6 +154,16 @@ const char* NameAt(uint32_t offset, const char* what)
     if (name == nullptr) Container_Error("a %s name lies outside the container", what);
     return name;
 }
+
+// The name of a record, charged with the record's bytes: each name is copied, looked up or reported as often as
+// records name it. Null, with the container error set, when it lies outside or the allowance runs out.
+const char* ChargedNameAt(uint32_t offset, const char* what, uint32_t recordBytes, ContainerAllowance* allowance,
+                          const char* charged)
+{
+    const char* name = NameAt(offset, what);
+    if (name == nullptr || !allowance->Charge(recordBytes + std::strlen(name) + 1, charged)) return nullptr;
+    return name;
+}
 } // namespace
 
 void VM_ResetLoad()
@@ -219,10 +229,12 @@ bool VARI_Load(uint8_t* data, uint32_t size, uint8_t* container)
         g_VariableNameTables = false;
     }
     const uint32_t recordSize = newForm ? 20 : 12;
+    ContainerAllowance allowance(g_Container.size);
     for (; at + recordSize <= size; at += recordSize)
     {
         const uint8_t* record = data + at;
-        const char* name = NameAt(Container_ReadU32(record), "variable");
+        const char* name = ChargedNameAt(Container_ReadU32(record), "variable", recordSize, &allowance,
+                                         "the variable records");
         if (name == nullptr) return false;
         int32_t id;
         uint32_t references, first;
@@ -290,10 +302,11 @@ bool FUNC_Load(uint8_t* data, uint32_t size, uint8_t* container)
         at = 4;
         end = 4 + count * 12;
     }
+    ContainerAllowance allowance(g_Container.size);
     for (; at + 12 <= end; at += 12)
     {
         const uint8_t* record = data + at;
-        const char* name = NameAt(Container_ReadU32(record), "function");
+        const char* name = ChargedNameAt(Container_ReadU32(record), "function", 12, &allowance, "the function records");
         if (name == nullptr) return false;
         uint32_t references = Container_ReadU32(record + 4);
         uint32_t first = Container_ReadU32(record + 8);
@@ -322,7 +335,8 @@ bool FUNC_Load(uint8_t* data, uint32_t size, uint8_t* container)
             return false;
         }
         uint32_t count = Container_ReadU32(data + at);
-        const char* codeName = NameAt(Container_ReadU32(data + at + 4), "code");
+        const char* codeName = ChargedNameAt(Container_ReadU32(data + at + 4), "code", 8, &allowance,
+                                             "the local-names table");
         if (codeName == nullptr) return false;
         at += 8;
         if (count > (size - at) / 8)
@@ -333,7 +347,8 @@ bool FUNC_Load(uint8_t* data, uint32_t size, uint8_t* container)
         std::vector<const char*> locals;
         for (uint32_t k = 0; k < count; ++k, at += 8)
         {
-            const char* local = NameAt(Container_ReadU32(data + at + 4), "local");
+            const char* local = ChargedNameAt(Container_ReadU32(data + at + 4), "local", 8, &allowance,
+                                              "the local-names table");
             if (local == nullptr) return false;
             locals.push_back(local);
         }

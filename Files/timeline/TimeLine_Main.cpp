@@ -14,6 +14,8 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
 
+#include <cstring>
+
 namespace
 {
 // A deleted time line leaves an empty slot: instances, saved games and game code refer to time lines by
@@ -173,6 +175,7 @@ bool TimeLine_Load(uint8_t* data, uint32_t size, uint8_t* container)
         return false;
     }
     s_TimeLines.SetCount(count);
+    ContainerAllowance allowance(g_Container.size);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -188,6 +191,12 @@ bool TimeLine_Load(uint8_t* data, uint32_t size, uint8_t* container)
             sound = false;
             continue;
         }
+        // The name is copied and every moment gets an event of its own for each entry that names the record.
+        const uint32_t moments = Container_ReadU32(record + 4);
+        if (!allowance.Charge(TIMELINE_RECORD_HEADER_SIZE + uint64_t(moments) * TIMELINE_MOMENT_SIZE +
+                                  std::strlen(name) + 1,
+                              "the time-line records"))
+            return false;
         CTimeLine* timeLine = new CTimeLine();
         timeLine->LoadFromChunk(record);
         s_TimeLines.Set(i, timeLine, name);

@@ -13,6 +13,7 @@
 #include "Files/Runtime/Paths.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoopbackHttp.h"
 #include "tests/fixtures/Values.h"
@@ -185,6 +186,19 @@ TEST_F(Backgrounds, DamagedRecordsFailTheLoad)
         EXPECT_NE(damaged.log.find("Corrupt game data"), std::string::npos);
         EXPECT_EQ(Background_Count(), 0);
     }
+}
+
+// Every entry of a list of 100,000 pointed at one record named by a megabyte: a chunk of under half a megabyte
+// asking for 100 GB of names.
+TEST(BackgroundChunk, ARecordSharedFarMoreOftenThanTheContainerHoldsFailsTheLoad)
+{
+    std::vector<std::optional<Pack::Background>> backgrounds(100000);
+    backgrounds[0] = Pack::Background{};
+    backgrounds[0]->name = std::string(1 << 20, 'n');
+    std::vector<uint8_t> bytes = BackgroundContainer(backgrounds);
+    ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "BGND"));
+    const std::string error = Fixture::CappedLoadError(bytes);
+    EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
 }
 
 TEST_F(Backgrounds, FilesThatDoNotDecodeAreRefusedLikeMissingOnes)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -81,6 +82,28 @@ TEST_F(CompiledCode, DestroyingACodeObjectUnlinksOnlyIt)
     delete a;
     delete c;
     EXPECT_EQ(g_CodeObjectCount, before);
+
+    // In every order, with a code object outside the list among them: the rest stay linked newest first.
+    int order[] = {0, 1, 2};
+    do
+    {
+        std::vector<CCode*> live = {new CCode(0, 0), new CCode(1, 0), new CCode(2, 0)};
+        std::vector<CCode*> made = live;
+        CCode* outside = new CCode(-1, 0);
+        for (int k : order)
+        {
+            delete made[size_t(k)];
+            live.erase(std::find(live.begin(), live.end(), made[size_t(k)]));
+            std::vector<CCode*> listed;
+            for (CCode* code = g_pFirstCode; code != nullptr && listed.size() < live.size(); code = code->m_pNext)
+                listed.push_back(code);
+            EXPECT_EQ(listed, std::vector<CCode*>(live.rbegin(), live.rend()))
+                << "order " << order[0] << order[1] << order[2] << " after deleting " << k;
+            EXPECT_EQ(g_CodeObjectCount, before + int32_t(live.size()));
+        }
+        delete outside;
+        EXPECT_EQ(g_CodeObjectCount, before);
+    } while (std::next_permutation(std::begin(order), std::end(order)));
 }
 
 // A game's code objects go oldest first when its objects, rooms and time lines are freed (a restart, the end of
@@ -353,6 +376,25 @@ TEST_F(BytecodeRecords, DebugDataGivesLineTableAndSource)
     EXPECT_EQ(code.m_pVMDebugInfo->m_pBuffer, debug.data() + 32);
     EXPECT_STREQ(code.m_pSource, source.c_str());
     EXPECT_EQ(code.m_pSourceCopy, code.m_pSource);
+    g_DebugData = {};
+}
+
+// A source text is kept only when it ends inside the debug file, for every code object of its index.
+TEST_F(BytecodeRecords, ADebugSourceThatRunsToTheEndOfTheFileIsNone)
+{
+    Load(14, {{"vtl_Script_a", TWO_WORDS}, {"vtl_Script_b", TWO_WORDS}});
+    // SCPT {2, 28, 32}; the record at 28 names the text at 36, the one at 32 the last four bytes, which never end.
+    std::vector<uint32_t> words = {0x4D524F46u, 36, 0x54504353u, 28, 2, 28, 32, 36, 40, 0x000A3B61u, 0x79797979u};
+    std::vector<uint8_t> debug(words.size() * 4);
+    std::memcpy(debug.data(), words.data(), debug.size());
+    ASSERT_TRUE(DebugFile_Load(debug.data(), uint32_t(debug.size())));
+    for (int round = 0; round < 2; ++round)
+    {
+        CCode a(0, 0);
+        CCode b(1, 0);
+        EXPECT_STREQ(a.m_pSource, "a;\n");
+        EXPECT_EQ(b.m_pSource, nullptr);
+    }
     g_DebugData = {};
 }
 

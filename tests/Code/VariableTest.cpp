@@ -41,6 +41,10 @@ TEST_F(VariableTest, UserNamesGetStableIdsAndBuiltinsComeFirst)
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 0), "x");
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 100050), "<unknown variable>");
     EXPECT_STREQ(Variable_GetName(nullptr, TARGET_SELF, 5), "<unknown built-in variable>");
+    Variable_FreeNames();
+    EXPECT_EQ(UserVariable_Find("hp"), -1) << "freed names are found no more";
+    EXPECT_EQ(UserVariable_FindOrAdd("mp"), 100000);
+    EXPECT_EQ(UserVariable_Find("mp"), 100000);
 }
 
 // A game that names its slots in its variable chunk, followed in the same process by a game without one (a

@@ -23,6 +23,7 @@
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics_API/VertexCalls.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/Values.h"
 
@@ -425,6 +426,51 @@ TEST_F(ShaderTest, EntryOutsideTheContainerIsACorruptChunkNotACrash)
     EXPECT_FALSE(c.fullPass);
     EXPECT_NE(c.log.find("shader 0 does not fit in the container"), std::string::npos) << c.log;
     EXPECT_EQ(Shader_Count(), 0);
+}
+
+// Every entry of a list of 100,000 shaders pointed at one entry: a container of a few megabytes asking for 300 GB
+// of attribute tables, or 200 GB of sources to compile; and one entry whose million attributes all name one text of a
+// megabyte, read a million times.
+TEST(ShaderChunk, AnEntrySharedFarMoreOftenThanTheContainerHoldsFailsTheLoad)
+{
+    Pack::Shader attributed;
+    attributed.name = "sh_attributes";
+    attributed.attributes.assign(250000, "in_Position");
+    Pack::Shader sourced;
+    sourced.name = "sh_sources";
+    sourced.vertex = std::string(1 << 20, ' ');
+    sourced.fragment = std::string(1 << 20, '\t');
+    Pack::Shader named;
+    named.name = "sh_named";
+    named.attributes.assign(1000000, "a");
+    named.attributes[0] = std::string(1 << 20, 'a');
+    struct Case
+    {
+        const Pack::Shader& shader;
+        size_t entries;
+    };
+    for (const Case& c : {Case{attributed, 100000}, Case{sourced, 100000}, Case{named, 1}})
+    {
+        const Pack::Shader* shader = &c.shader;
+        SCOPED_TRACE(*shader->name);
+        std::vector<std::optional<Pack::Shader>> shaders(c.entries);
+        shaders[0] = *shader;
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.AddShaders(shaders);
+        w.AddStrings({});
+        std::vector<uint8_t> bytes = w.Finish();
+        ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "SHDR"));
+        if (shader == &named)
+        {
+            // The attribute offsets follow the entry's 44 bytes.
+            const size_t entry = Fixture::GetU32(bytes, Fixture::ChunkData(bytes, "SHDR") + 4);
+            for (size_t i = 1; i < named.attributes.size(); ++i)
+                Fixture::PutU32(bytes, entry + 44 + 4 * i, Fixture::GetU32(bytes, entry + 44));
+        }
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
 }
 
 TEST_F(ShaderTest, AmbientColourReachesTheShaderWhenItBecomesCurrent)

@@ -165,6 +165,36 @@ TEST_F(PathTable, DamagedPathChunkIsReportedAndLeavesNoStrayPath)
     }
 }
 
+// Every entry of a list of 100,000 pointed at one record: a chunk of a megabyte or two asking for 100 GB of names
+// or of points.
+TEST_F(PathTable, ARecordSharedFarMoreOftenThanTheContainerHoldsFailsTheLoad)
+{
+    struct Case
+    {
+        const char* what;
+        Pack::Path path;
+    };
+    const Case cases[] = {
+        {"a name of a megabyte", MakePath(std::string(1 << 20, 'n'), 0, 0, {{0, 0, 100}})},
+        {"100,000 points", MakePath("pth_long", 0, 0, std::vector<Pack::PathPoint>(100000, {1, 2, 100}))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::optional<Pack::Path>> paths(100000);
+        paths[0] = c.path;
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddPaths(paths);
+        w.AddStrings({});
+        std::vector<uint8_t> bytes = w.Finish();
+        ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "PATH"));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}
+
 TEST_F(PathTable, AddedPathsAreNamedByIndexAndDeletionLeavesTheOthersInPlace)
 {
     EXPECT_EQ(Path_Add(), 0);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using Fixture::CChunkCapture;
@@ -262,4 +263,31 @@ TEST(ChunkWalk, ContainerHelpersRefuseEverythingOutsideTheContainer)
     const uint8_t list[] = {0xFF, 0xFF, 0xFF, 0x3F};
     EXPECT_EQ(Container_ListCount(list, sizeof list), -1);
     g_Container = {};
+}
+
+// A text ends at a zero byte of the container as it is at the time of the look-up: one the loader writes or clears
+// later, or a container of the same size put in the same place, is seen.
+TEST(ChunkWalk, ContainerTextsEndWhereTheBytesEndThemNow)
+{
+    std::vector<uint8_t> bytes = {'F', 'O', 'R', 'M', 8, 0, 0, 0, 'a', 'b', 0, 'c', 'd', 0, 'e', 'f'};
+    g_Container = {bytes.data(), static_cast<uint32_t>(bytes.size())};
+    EXPECT_STREQ(Container_Text(8), "ab");
+    EXPECT_STREQ(Container_Text(11), "cd");
+    EXPECT_STREQ(Container_Text(13), "");
+    EXPECT_EQ(Container_Text(14), nullptr);
+    bytes[15] = 0;
+    EXPECT_STREQ(Container_Text(14), "e") << "a zero written after the last one ends the text";
+    bytes[15] = 'f';
+    bytes[13] = 'x';
+    EXPECT_EQ(Container_Text(11), nullptr) << "the last zero cleared: the texts it ended run to the end";
+    EXPECT_STREQ(Container_Text(8), "ab");
+    // Other bytes of the same size in the same place.
+    const std::vector<uint8_t> other = {'F', 'O', 'R', 'M', 8, 0, 0, 0, 'g', 'h', 'i', 'j', 'k', 'l', 'm', 0};
+    std::copy(other.begin(), other.end(), bytes.begin());
+    EXPECT_STREQ(Container_Text(8), "ghijklm");
+    std::fill(bytes.begin() + 8, bytes.end(), 'z');
+    for (uint32_t offset : {8u, 12u, 15u})
+        EXPECT_EQ(Container_Text(offset), nullptr) << offset;
+    g_Container = {};
+    EXPECT_EQ(Container_Text(8), nullptr);
 }

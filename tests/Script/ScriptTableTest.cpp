@@ -14,6 +14,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
@@ -73,6 +74,32 @@ TEST_F(ScriptTable, FindGivesTheLowerIndexOfEqualNamesAndMatchesBytes)
     EXPECT_EQ(Script_Find("wal"), -1);
     EXPECT_EQ(Script_Find(""), -1);
     EXPECT_EQ(Script_Find(nullptr), -1);
+}
+
+TEST_F(ScriptTable, FindAnswersFromTheListLoadedLast)
+{
+    ASSERT_TRUE(TestLink_LoadScripts({{nullptr, 0}, {"walk", 0}, {"run", 1}, {"walk", 2}, {"Run", 3}}));
+    EXPECT_EQ(Script_Find("walk"), 1);
+    EXPECT_EQ(Script_Find("run"), 2);
+    EXPECT_EQ(Script_Find("Run"), 4);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("walk", &id));
+    EXPECT_EQ(id, FUNCTION_ID_SCRIPT_BASE + 1) << "the function chunk names the first script of a name";
+    // A shorter list read over the first, as the next load reads its chunk, and then none.
+    Pack::CContainerWriter writer;
+    writer.AddScripts({Pack::Script{"run", 0}});
+    std::vector<uint8_t> second = writer.Finish();
+    LoadGame_SetContainer(second.data(), uint32_t(second.size()), false);
+    const size_t chunk = Fixture::ChunkData(second, "SCPT");
+    ASSERT_TRUE(Script_Load(second.data() + chunk, Fixture::GetU32(second, chunk - 4), second.data()));
+    EXPECT_EQ(Script_Count(), 1);
+    EXPECT_EQ(Script_Find("run"), 0);
+    EXPECT_EQ(Script_Find("walk"), -1);
+    EXPECT_EQ(Script_Find("Run"), -1);
+    Script_Free();
+    LoadGame_SetContainer(nullptr, 0, false);
+    EXPECT_EQ(Script_Find("run"), -1);
+    EXPECT_FALSE(Code_Function_Find("run", &id) && id >= FUNCTION_ID_SCRIPT_BASE);
 }
 
 TEST_F(ScriptTable, NamesAreCopiesAndScriptsPointIntoTheContainer)
@@ -345,6 +372,31 @@ TEST_F(ScriptTable, LoaderRefusesAContainerWithACorruptScriptList)
     EXPECT_NE(loaded.log.find("Corrupt game data: the script list does not fit in its chunk"), std::string::npos)
         << loaded.log;
     Script_Clear();
+}
+
+// Every entry of a list of 100,000 pointed at one record whose name, or whose source text in a game without
+// code, is a megabyte long: a chunk of under half a megabyte asking for 100 GB of copies.
+TEST(ScriptChunk, ARecordSharedFarMoreOftenThanTheContainerHoldsFailsTheLoad)
+{
+    const std::string big(1 << 20, 't');
+    for (bool source : {false, true})
+    {
+        SCOPED_TRACE(source ? "a shared source text" : "a shared name");
+        std::vector<std::optional<Pack::Script>> scripts(100000);
+        scripts[0] = Pack::Script{source ? "scr_text" : big, 0};
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddScripts(scripts);
+        w.AddStrings({big});
+        std::vector<uint8_t> bytes = w.Finish();
+        const size_t list = Fixture::ChunkData(bytes, "SCPT");
+        ASSERT_NE(list, 0u);
+        if (source) Fixture::PutU32(bytes, Fixture::GetU32(bytes, list + 4) + 4, w.TextOffset(big));
+        ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "SCPT"));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
 }
 
 // The object model makes every script without "@" a function of the global instance.

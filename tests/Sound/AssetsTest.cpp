@@ -239,3 +239,20 @@ TEST(AudioAssets, SoundsSharingARecordFarMoreOftenThanTheContainerHoldsFailTheLo
     const std::string error = Fixture::CappedLoadError(bytes);
     EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
 }
+
+// Every entry of a list of 100,000 audio groups pointed at one group named by a megabyte: 100 GB of names.
+TEST(AudioAssets, AudioGroupsSharingARecordFarMoreOftenThanTheContainerHoldsFailTheLoad)
+{
+    std::vector<std::string> groups(100000, "g");
+    groups[0] = std::string(1 << 20, 'n');
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    Pack::Options options;
+    options.audioEngine = true;
+    w.Add(options);
+    w.AddAudioGroups(groups);
+    std::vector<uint8_t> bytes = w.Finish();
+    ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "AGRP"));
+    const std::string error = Fixture::CappedLoadError(bytes);
+    EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+}

@@ -43,6 +43,32 @@ std::vector<uint8_t> SpriteContainer(const std::vector<std::optional<Pack::Sprit
     return w.Finish();
 }
 
+// A vector sprite whose one frame places this many items (each drawing nothing), with one collision mask of
+// maskWidth x maskHeight pixels described by a single run-length byte when maskWidth is above 0.
+Pack::Sprite VectorSprite(const std::string& name, uint32_t items, int32_t maskWidth = 0, int32_t maskHeight = 0)
+{
+    Pack::Sprite s = MakeSprite(name, 4, 4, {});
+    s.specialKind = 1;
+    s.precise = 1;
+    std::vector<uint8_t>& b = s.specialBlock;
+    const auto word = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t masks = maskWidth > 0 ? 1 : 0;
+    // No JPEG tables, no resources, an unused word, one frame, the overall bounds, the masks and their size.
+    for (uint32_t w : {0u, 0u, 0u, 1u, 0u, 0u, 0u, 0u, masks, uint32_t(maskWidth), uint32_t(maskHeight)})
+        word(w);
+    for (uint32_t w : {items, 0u, 0u, 0u, 0u})
+        word(w);
+    b.resize(b.size() + 100 * size_t(items), 0);
+    if (masks != 0)
+        for (uint32_t w : {1u, 0x80u})
+            word(w);
+    return s;
+}
+
 using Fixture::GetU32;
 
 // Offset of the first sprite record of the SPRT chunk.
@@ -206,8 +232,12 @@ TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad
         const Pack::Sprite& sprite;
         int32_t sprites;
     };
+    const Pack::Sprite vector = VectorSprite("spr_vector", 10000);
+    const Pack::Sprite vectorMasked = VectorSprite("spr_vector_masked", 0, 16384, 16384);
     const Case cases[] = {
         {"a 1024 x 1024 mask on 20,000 sprites (20 GB of masks)", masked, 20000},
+        {"a vector frame of 10,000 items on 20,000 sprites (200 million items)", vector, 20000},
+        {"a vector mask of 268 million pixels in a few bytes on 20 sprites (5 GB of masks)", vectorMasked, 20},
         {"100,000 frames on 100,000 sprites (80 GB of frame tables)", framed, 100000},
         {"a name of a megabyte on 20,000 sprites (20 GB of names)", named, 20000},
         {"a skeleton text of a megabyte on 100,000 sprites (100 GB of copies)", skeleton, 100000},
@@ -226,6 +256,25 @@ TEST(SpriteTable, SharedRecordsThatAskForFarMoreThanTheContainerHoldsFailTheLoad
             std::memcpy(bytes.data() + list + 4 + 4 * i, bytes.data() + list + 4, 4);
         const std::string error = Fixture::CappedLoadError(bytes);
         EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}
+
+// A vector record that a few sprites share, with a mask of a megapixel told in a few bytes, loads for each of them:
+// its masks are charged as the runs that could cover them, well within what a small container may make.
+TEST(SpriteTable, AVectorRecordSharedByAFewSpritesLoadsForEach)
+{
+    std::vector<std::optional<Pack::Sprite>> sprites(3);
+    sprites[0] = VectorSprite("spr_vector", 10, 1024, 1024);
+    std::vector<uint8_t> bytes = SpriteContainer(sprites);
+    ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "SPRT"));
+    Fixture::CLoadedContainer loaded(bytes);
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    ASSERT_EQ(Sprite_Count(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(Sprite_Data(i), nullptr) << i;
+        EXPECT_EQ(Sprite_Data(i)->m_MaskCount, 1) << i;
+        EXPECT_EQ(Sprite_Data(i)->m_Width, 1024) << i;
     }
 }
 

@@ -464,6 +464,26 @@ TEST_F(VectorSprite, AJpegBitmapIsDecodedWithTheBlocksSharedTables)
     EXPECT_LT(int(pixel >> 8 & 0xFF), 60) << std::hex << pixel;
 }
 
+// A bitmap fill names the latest resource before its shape that has its id; an id given only later names none.
+TEST(VectorSpriteBlock, ABitmapFillNamesTheLatestEarlierResourceOfItsId)
+{
+    Block b = Block::Version6(7);
+    // Bitmaps of a kind that is not decoded: they keep their ids and no texture.
+    b.Bitmap(5, 10, 1, 1, {}, {});
+    b.Bitmap(7, 10, 1, 1, {}, {});
+    b.Bitmap(5, 10, 1, 1, {}, {});
+    for (int32_t id : {5, 7, 9})
+        b.Rectangle(10 + id, 0, 0, 400, 400, {3, 1, uint32_t(id), Word(0.01f), 0, 0, 0, Word(0.01f), 0, 0, 0, 0});
+    b.Bitmap(9, 10, 1, 1, {}, {});
+    b.OneFrame(400, {3});
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+    const std::vector<VectorResource>& resources = sprite.m_pVectorResources->list;
+    ASSERT_EQ(resources.size(), 7u);
+    for (const auto& [shape, named] : {std::pair{3, 2}, std::pair{4, 1}, std::pair{5, -1}})
+        EXPECT_EQ(resources[size_t(shape)].subShapes.at(0).styles.at(0).bitmapResource, named) << "shape " << shape;
+}
+
 // A mask whose clip depth ends before the next item's depth stops clipping there even when a later mask, whose clip
 // depth reaches further, lies above it on the stack: the item is clipped by the later mask alone.
 TEST_F(VectorSprite, AMaskEndsAtItsClipDepthUnderALaterMaskThatReachesFurther)

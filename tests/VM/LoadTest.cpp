@@ -6,6 +6,8 @@
 #include "Files/VM/VM_Exec.h"
 #include "Platform/MemoryManager.h"
 #include "tests/VM/BytecodeFixture.h"
+#include "tests/fixtures/ContainerBytes.h"
+#include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +316,57 @@ TEST(BytecodeLoad, MoreLocalsThanACodeEntryHoldsFailTheLoad)
         {
             EXPECT_EQ(g_VMMaxLocals, 65535);
         }
+    }
+}
+
+// One name of a megabyte named by each of 100,000 records of the variable chunk, of the function chunk or of its
+// local-names table: a container of about two megabytes asking for 100 GB of name copies or of error texts.
+TEST(BytecodeLoad, TablesNamingOneNameFarMoreOftenThanTheContainerHoldsFailTheLoad)
+{
+    using Fixture::GetU32;
+    using Fixture::PutU32;
+    const std::string big(1 << 20, 'n');
+    constexpr int32_t kRecords = 100000;
+    std::vector<Pack::Variable> variables(kRecords, Pack::Variable{"v", -5, 0, 0, {}});
+    for (int32_t i = 0; i < kRecords; ++i)
+        variables[size_t(i)].index = i;
+    variables[0].name = big;
+    std::vector<Pack::Function> functions(kRecords, Pack::Function{"f", 0, {}});
+    functions[0].name = big;
+    Pack::LocalNames locals{"main", std::vector<std::string>(kRecords, "l")};
+    locals.locals[0] = big;
+    struct Case
+    {
+        const char* what;
+        const char* tag;
+        size_t first;  // the first record's name word, from the chunk's data
+        size_t stride; // bytes from one record to the next
+        std::vector<Pack::Variable> variables;
+        std::vector<Pack::Function> functions;
+        std::vector<Pack::LocalNames> locals;
+    };
+    const Case cases[] = {
+        {"variables", "VARI", 12, 20, variables, {}, {}},
+        {"functions", "FUNC", 4, 12, {}, functions, {}},
+        // No functions, one list of locals: {count, code name}, then {slot, name} for each.
+        {"local names", "FUNC", 4 + 4 + 8 + 4, 8, {}, {}, {locals}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddVariables(c.variables, kRecords, 1);
+        w.AddFunctions(c.functions, c.locals);
+        w.AddStrings({});
+        std::vector<uint8_t> bytes = w.Finish();
+        const size_t data = Fixture::ChunkData(bytes, c.tag);
+        ASSERT_NE(data, 0u);
+        for (size_t i = 1; i < size_t(kRecords); ++i)
+            PutU32(bytes, data + c.first + c.stride * i, GetU32(bytes, data + c.first));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
     }
 }
 

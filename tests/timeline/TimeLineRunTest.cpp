@@ -593,6 +593,39 @@ TEST(TimeLineChunk, DamagedTimeLineChunkIsReportedAndLeavesNoStrayTimeLine)
     }
 }
 
+// Every entry of a list of 100,000 pointed at one record: a chunk of a few megabytes asking for 100 GB of names
+// or ten billion moments.
+TEST(TimeLineChunk, ARecordSharedFarMoreOftenThanTheContainerHoldsFailsTheLoad)
+{
+    std::vector<Pack::Moment> moments(100000);
+    for (size_t m = 0; m < moments.size(); ++m)
+        moments[m] = {int32_t(m), CODE_RECORD};
+    struct Case
+    {
+        const char* what;
+        Pack::TimeLine line;
+    };
+    const Case cases[] = {
+        {"a name of a megabyte", Pack::TimeLine{std::string(1 << 20, 'n'), {{0, CODE_RECORD}}}},
+        {"100,000 moments", Line("tl_long", moments)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::optional<Pack::TimeLine>> lines(100000);
+        lines[0] = c.line;
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddTimeLines(lines);
+        w.AddStrings({});
+        std::vector<uint8_t> bytes = w.Finish();
+        ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "TMLN"));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
+}
+
 TEST(TimeLineChunk, AMomentWithoutActionsHasNoCode)
 {
     InstallLink();
