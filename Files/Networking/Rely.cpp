@@ -324,7 +324,8 @@ void Rely_Service()
         if (now - peer.lastAck > kAckInterval && LayerOn(peer.socket)) SendAcks(peer);
     const auto oldest =
         std::find_if(s_Pending.begin(), s_Pending.end(), [](const RelyPending& p) { return LayerOn(p.socket); });
-    if (oldest == s_Pending.end() || now - oldest->lastSend <= kResendInterval) return;
+    // An acknowledgement sent just above is stamped after now: it has waited no time, not the whole clock round.
+    if (oldest == s_Pending.end() || oldest->lastSend > now || now - oldest->lastSend <= kResendInterval) return;
     oldest->lastSend = now;
     s_Pending.splice(s_Pending.end(), s_Pending, oldest);
     const RelyPending& entry = s_Pending.back();

@@ -274,3 +274,23 @@ TEST_F(ReliableUdpNumbers, AnAcknowledgementDropsJustTheDatagramsItLists)
         }));
     EXPECT_EQ(resent, std::vector<uint32_t>{sent[1]});
 }
+
+// The clock runs on while a frame does its work: an acknowledgement that the frame's service sends is stamped a
+// moment after the service began, and is still three seconds from its resend, not one that is overdue.
+TEST_F(ReliableUdpNumbers, AnAcknowledgementIsNotResentByTheFrameThatSentIt)
+{
+    g_RelyClock = [] { return s_NumbersNow++; };
+    const auto acknowledgements = [&]
+    {
+        int32_t count = 0;
+        for (const Event& e : Events())
+            count += e.id == sender && e.payload.size() >= 12 && e.payload[4] == 2 ? 1 : 0;
+        return count;
+    };
+    SendNumbered(5, Bytes(4));
+    ASSERT_TRUE(PollForEvents(1));
+    s_NumbersNow += 1100000;
+    ASSERT_TRUE(PollUntil([&] { return acknowledgements() > 0; }));
+    PollUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(acknowledgements(), 1) << "the acknowledgement went out twice at once";
+}
