@@ -275,8 +275,9 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     const int32_t sent = slot != nullptr && slot->socket != nullptr
                              ? slot->socket->SendTo(to, port, datagram.data(), int32_t(datagram.size()), false)
                              : -1;
-    // A datagram too large for the network is refused by every resend as well: it is not kept.
-    if (dotted[0] != '\0' && (sent >= 0 || WSAGetLastError() != WSAEMSGSIZE))
+    // A datagram too large for the network, or to a port that names none (0 among them), is refused by every
+    // resend as well: it is not kept.
+    if (dotted[0] != '\0' && port >= 1 && port <= 65535 && (sent >= 0 || WSAGetLastError() != WSAEMSGSIZE))
         AddPending(socketIndex, to, port, std::move(datagram), sequence);
     if (sent < 0) return sent;
     if (sent <= RELY_HEADER_SIZE) return -4;

@@ -148,15 +148,24 @@ TEST_F(ReliableUdpNumbers, ADatagramTooLargeToSendIsNotKeptForResending)
     EXPECT_EQ(Rely_PendingCount(), 1);
 }
 
-// A host that names no address cannot be sent to, now or by any resend: nothing is kept for resending, which
-// would look the name up again every few seconds in the middle of a frame.
-TEST_F(ReliableUdpNumbers, ADatagramToAHostThatNamesNoAddressIsNotKeptForResending)
+// A host that names no address, or a port that names none, cannot be sent to, now or by any resend: nothing is
+// kept for resending, which would look the name up again every few seconds in the middle of a frame, or fail
+// every three seconds for ever.
+TEST_F(ReliableUdpNumbers, ADatagramToAHostOrPortThatNamesNoneIsNotKeptForResending)
 {
     // (A name that no lookup answers takes the same way; the empty one fails without asking the network.)
     const int32_t payload = Buffer(Bytes(10));
     Str empty("");
     EXPECT_LT(Call("network_send_udp", {R(receiver), empty, R(SocketPort(sender)), R(payload), R(10)}), 0);
     EXPECT_EQ(Rely_PendingCount(), 0);
+    // A port that names none: one past either end of the range, one past 32 bits, and 0, which no datagram can
+    // be sent to.
+    for (double port : {0.0, -1.0, 65536.0, 70000.0, 4294967296.0 + 5000})
+    {
+        Str host("127.0.0.1");
+        EXPECT_LT(Call("network_send_udp", {R(receiver), host, R(port), R(payload), R(10)}), 0) << port;
+        EXPECT_EQ(Rely_PendingCount(), 0) << "a datagram to port " << port << " waits to be resent";
+    }
 }
 
 // An acknowledgement can be lost as well as the datagram: the peer then sends the datagram again, and the
