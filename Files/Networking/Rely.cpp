@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,16 @@ struct RelyPending
     uint64_t lastSend = 0;
 };
 
-uint32_t s_Sequence = 1;
+// Each run of the process numbers from a start of its own: a peer that outlives this run and hears from the next
+// one on the same port still holds this run's numbers, and would take the next run's datagrams of the same
+// numbers for copies, dropping them for good.
+uint32_t FirstNumber()
+{
+    std::random_device entropy;
+    return entropy();
+}
+
+uint32_t s_Sequence = FirstNumber();
 std::list<RelyPeer> s_Peers;
 std::list<RelyPending> s_Pending; // oldest send first
 
@@ -216,9 +226,10 @@ bool Loopback(const char* address)
 }
 
 // An acknowledgement counts from the address and port the datagram went to, on the socket that sent it: the
-// numbers run from 1 through the process, so any other host that knows the port could name them and stop the
-// resends. A datagram to a loopback address is answered from the loopback address this machine's routing picks,
-// which need not be the one it was sent to (an alias such as 127.0.0.2): there any loopback address counts.
+// numbers run on one by one through the process, so any other host that knows the port and one number could name
+// them and stop the resends. A datagram to a loopback address is answered from the loopback address this machine's
+// routing picks, which need not be the one it was sent to (an alias such as 127.0.0.2): there any loopback address
+// counts.
 // Each listed number drops the first waiting datagram of its number: the list is sorted once and the waiting
 // datagrams are walked once, so that a long list costs no search of every waiting datagram for each of its
 // numbers.
