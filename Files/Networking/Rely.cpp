@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,16 @@ struct RelyPending
     uint64_t lastSend = 0;
 };
 
-uint32_t s_Sequence = 1;
+// Each run of the process numbers from a start of its own: a peer that outlives this run and hears from the next
+// one on the same port still holds this run's numbers, and would take the next run's datagrams of the same
+// numbers for copies, dropping them for good.
+uint32_t FirstNumber()
+{
+    std::random_device entropy;
+    return entropy();
+}
+
+uint32_t s_Sequence = FirstNumber();
 std::list<RelyPeer> s_Peers;
 std::list<RelyPending> s_Pending; // oldest send first
 
@@ -216,9 +226,10 @@ bool Loopback(const char* address)
 }
 
 // An acknowledgement counts from the address and port the datagram went to, on the socket that sent it: the
-// numbers run from 1 through the process, so any other host that knows the port could name them and stop the
-// resends. A datagram to a loopback address is answered from the loopback address this machine's routing picks,
-// which need not be the one it was sent to (an alias such as 127.0.0.2): there any loopback address counts.
+// numbers run on one by one through the process, so any other host that knows the port and one number could name
+// them and stop the resends. A datagram to a loopback address is answered from the loopback address this machine's
+// routing picks, which need not be the one it was sent to (an alias such as 127.0.0.2): there any loopback address
+// counts.
 // Each listed number drops the first waiting datagram of its number: the list is sorted once and the waiting
 // datagrams are walked once, so that a long list costs no search of every waiting datagram for each of its
 // numbers.
@@ -275,8 +286,9 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     const int32_t sent = slot != nullptr && slot->socket != nullptr
                              ? slot->socket->SendTo(to, port, datagram.data(), int32_t(datagram.size()), false)
                              : -1;
-    // A datagram too large for the network is refused by every resend as well: it is not kept.
-    if (dotted[0] != '\0' && (sent >= 0 || WSAGetLastError() != WSAEMSGSIZE))
+    // A datagram too large for the network, or to a port that names none (0 among them), is refused by every
+    // resend as well: it is not kept.
+    if (dotted[0] != '\0' && port >= 1 && port <= 65535 && (sent >= 0 || WSAGetLastError() != WSAEMSGSIZE))
         AddPending(socketIndex, to, port, std::move(datagram), sequence);
     if (sent < 0) return sent;
     if (sent <= RELY_HEADER_SIZE) return -4;
@@ -324,7 +336,8 @@ void Rely_Service()
         if (now - peer.lastAck > kAckInterval && LayerOn(peer.socket)) SendAcks(peer);
     const auto oldest =
         std::find_if(s_Pending.begin(), s_Pending.end(), [](const RelyPending& p) { return LayerOn(p.socket); });
-    if (oldest == s_Pending.end() || now - oldest->lastSend <= kResendInterval) return;
+    // An acknowledgement sent just above is stamped after now: it has waited no time, not the whole clock round.
+    if (oldest == s_Pending.end() || oldest->lastSend > now || now - oldest->lastSend <= kResendInterval) return;
     oldest->lastSend = now;
     s_Pending.splice(s_Pending.end(), s_Pending, oldest);
     const RelyPending& entry = s_Pending.back();

@@ -5,6 +5,9 @@
 #include "tests/Networking/NetworkFixture.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -148,15 +151,24 @@ TEST_F(ReliableUdpNumbers, ADatagramTooLargeToSendIsNotKeptForResending)
     EXPECT_EQ(Rely_PendingCount(), 1);
 }
 
-// A host that names no address cannot be sent to, now or by any resend: nothing is kept for resending, which
-// would look the name up again every few seconds in the middle of a frame.
-TEST_F(ReliableUdpNumbers, ADatagramToAHostThatNamesNoAddressIsNotKeptForResending)
+// A host that names no address, or a port that names none, cannot be sent to, now or by any resend: nothing is
+// kept for resending, which would look the name up again every few seconds in the middle of a frame, or fail
+// every three seconds for ever.
+TEST_F(ReliableUdpNumbers, ADatagramToAHostOrPortThatNamesNoneIsNotKeptForResending)
 {
     // (A name that no lookup answers takes the same way; the empty one fails without asking the network.)
     const int32_t payload = Buffer(Bytes(10));
     Str empty("");
     EXPECT_LT(Call("network_send_udp", {R(receiver), empty, R(SocketPort(sender)), R(payload), R(10)}), 0);
     EXPECT_EQ(Rely_PendingCount(), 0);
+    // A port that names none: one past either end of the range, one past 32 bits, and 0, which no datagram can
+    // be sent to.
+    for (double port : {0.0, -1.0, 65536.0, 70000.0, 4294967296.0 + 5000})
+    {
+        Str host("127.0.0.1");
+        EXPECT_LT(Call("network_send_udp", {R(receiver), host, R(port), R(payload), R(10)}), 0) << port;
+        EXPECT_EQ(Rely_PendingCount(), 0) << "a datagram to port " << port << " waits to be resent";
+    }
 }
 
 // An acknowledgement can be lost as well as the datagram: the peer then sends the datagram again, and the
@@ -273,4 +285,73 @@ TEST_F(ReliableUdpNumbers, AnAcknowledgementDropsJustTheDatagramsItLists)
             return !resent.empty();
         }));
     EXPECT_EQ(resent, std::vector<uint32_t>{sent[1]});
+}
+
+// The clock runs on while a frame does its work: an acknowledgement that the frame's service sends is stamped a
+// moment after the service began, and is still three seconds from its resend, not one that is overdue.
+TEST_F(ReliableUdpNumbers, AnAcknowledgementIsNotResentByTheFrameThatSentIt)
+{
+    g_RelyClock = [] { return s_NumbersNow++; };
+    const auto acknowledgements = [&]
+    {
+        int32_t count = 0;
+        for (const Event& e : Events())
+            count += e.id == sender && e.payload.size() >= 12 && e.payload[4] == 2 ? 1 : 0;
+        return count;
+    };
+    SendNumbered(5, Bytes(4));
+    ASSERT_TRUE(PollForEvents(1));
+    s_NumbersNow += 1100000;
+    ASSERT_TRUE(PollUntil([&] { return acknowledgements() > 0; }));
+    PollUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(acknowledgements(), 1) << "the acknowledgement went out twice at once";
+}
+
+// A peer may outlive this process and hear from its next run on the same port (a game started again): it still
+// holds the numbers that this run sent, and would take the next run's datagrams of the same numbers for copies,
+// drop them and acknowledge them, so that they were never resent. Each run numbers from a start of its own.
+// The test runs this executable twice for it; each run reports the number of its first datagram.
+class ReliableUdpProcess : public Loopback
+{
+};
+
+TEST_F(ReliableUdpProcess, EachRunOfTheProcessNumbersFromAStartOfItsOwn)
+{
+    if (std::getenv("SKARNHOLD_RELY_FIRST_NUMBER") != nullptr)
+    {
+        const int32_t reliable = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        const int32_t plain = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        Call("network_set_config", {R(2), R(reliable)});
+        Str host("127.0.0.1");
+        Call("network_send_udp", {R(reliable), host, R(SocketPort(plain)), R(Buffer(Bytes(4))), R(4)});
+        ASSERT_TRUE(PollForEvents(1));
+        ASSERT_GE(Events()[0].payload.size(), 12u);
+        uint32_t number = 0;
+        std::memcpy(&number, Events()[0].payload.data() + 8, 4);
+        std::fprintf(stderr, "first number %u\n", number);
+        return;
+    }
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    ASSERT_FALSE(error);
+    const auto firstNumber = [&]() -> std::string
+    {
+        const std::string command = "SKARNHOLD_RELY_FIRST_NUMBER=1 '" + self +
+                                    "' --gtest_filter=ReliableUdpProcess.EachRunOfTheProcessNumbersFromAStartOfItsOwn"
+                                    " 2>&1";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char chunk[512];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+                output.append(chunk, n);
+            pclose(pipe);
+        }
+        const size_t at = output.find("first number ");
+        return at == std::string::npos ? "none" : output.substr(at + 13, output.find('\n', at) - at - 13);
+    };
+    const std::string first = firstNumber(), second = firstNumber();
+    ASSERT_NE(first, "none");
+    ASSERT_NE(second, "none");
+    EXPECT_NE(first, second) << "both runs numbered their first datagram " << first;
 }
