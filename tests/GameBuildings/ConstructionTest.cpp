@@ -193,6 +193,32 @@ TEST_F(ConstructionTest, TheStageEndWrecksASite)
     EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "IDLE [INI]");
 }
 
+// At the stage's end the builders die with everyone else. One whose own step came first is already dying when
+// its site is wrecked: the site leaves it to its death, where it sent it home alive to die a second time.
+TEST_F(ConstructionTest, TheStageEndLeavesABuilderThatIsDyingToItsDeath)
+{
+    CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 2);
+    for (int i = 0; i < 3; ++i)
+    {
+        for (CInstance* builder : m_Builders)
+            Step(builder);
+        Step(site);
+    }
+    ASSERT_EQ(Text(m_Builders[0], VAR(fsm_state)), "BUILD [EXE]");
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    for (int i = 0; i < 5 && Alive(site); ++i)
+    {
+        Step(m_Builders[0]);
+        Step(site);
+    }
+    ASSERT_FALSE(Alive(site));
+    EXPECT_EQ(Text(m_Builders[0], VAR(fsm_state)), "DIE [EXE]");
+    // The other one had not stepped since the stage ended: it is sent home, and dies there.
+    EXPECT_EQ(Text(m_Builders[1], VAR(fsm_state)), "IDLE [INI]");
+    EXPECT_EQ(Real(m_Builders[1], VAR(y)), kGround);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+}
+
 // A builder killed or caught by the monster before it took up its work is not called back to the scaffold:
 // it dies or is eaten as any peasant, where the site would have made a builder of its corpse.
 TEST_F(ConstructionTest, ADyingOrEatenBuilderIsNotCalledBackToWork)

@@ -61,6 +61,13 @@ static bool Fit(CInstance* peasant)
     return Greater(GetReal(peasant, VAR(num_health)), 0);
 }
 
+// A builder that is dying or in the monster's jaws is lost to the site: neither called back to work nor sent home.
+static bool Lost(CInstance* peasant)
+{
+    const char* state = Get(peasant, VAR(fsm_state)).Text();
+    return state != nullptr && (std::strstr(state, "DIE") != nullptr || std::strcmp(state, "EAT [INI]") == 0);
+}
+
 // Runs body on each builder in place, with which_peasant naming its place.
 template <typename Body> static void EachBuilder(CInstance*& self, CInstance*& other, Body body)
 {
@@ -84,7 +91,7 @@ static void Release(CInstance*& self, CInstance*& other, bool wrecked)
 {
     EachBuilder(self, other, [&] {
         With(ToIndex(Builder(self).Real()), self, other, [&] {
-            if (!Fit(self)) return;
+            if (!Fit(self) || Lost(self)) return;
             const Value id = Call(BUILTIN(string), self, other, {Get(self, VAR(id))});
             Call(BUILTIN(show_debug_message), self, other,
                  {(std::string(id.Text() ? id.Text() : "") + " is FREE!!").c_str()});
@@ -197,10 +204,7 @@ static void Build(CInstance*& self, CInstance*& other)
         if (Equal(Builder(self).Real(), kNoone)) return;
         With(ToIndex(Builder(self).Real()), self, other, [&] {
             const char* state = Get(self, VAR(fsm_state)).Text();
-            if (!Fit(self) || (state != nullptr && std::strstr(state, "BUILD") != nullptr)) return;
-            // A builder that is dying or in the monster's jaws is lost to the site, not called back to work.
-            if (state != nullptr && (std::strstr(state, "DIE") != nullptr || std::strcmp(state, "EAT [INI]") == 0))
-                return;
+            if (!Fit(self) || (state != nullptr && std::strstr(state, "BUILD") != nullptr) || Lost(self)) return;
             Set(self, VAR(depth_init), Get(self, VAR(depth)));
             Set(self, VAR(depth), 99);
             Set(self, VAR(fsm_state), "BUILD [INI]");
