@@ -496,10 +496,17 @@ void F_RadToDeg(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_Mean(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    // A sum past the largest real is taken again with the wider exponent of a long double, so that a mean
+    // within the range is not lost to an infinity.
     double sum = 0.0;
+    long double wide = 0.0L;
     for (int32_t i = 0; i < argc; ++i)
-        sum += ZVGetReal(args, i);
-    ZVSetReal(result, argc > 0 ? sum / argc : 0.0);
+    {
+        const double x = ZVGetReal(args, i);
+        sum += x;
+        wide += x;
+    }
+    ZVSetReal(result, argc <= 0 ? 0.0 : std::isfinite(sum) ? sum / argc : double(wide / argc));
 }
 
 void F_Median(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -675,15 +682,34 @@ void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     ZVSetReal(result, ComponentY(Wide(args, 0), Degrees(args, 1)));
 }
 
+// The plain dot product of two vectors of n components, given one after the other. Products of opposite signs
+// past the largest real meet as two infinities and make no number: then the sum is taken again with the wider
+// exponent of a long double, where they cancel, and rounded back to a real.
+double Dot(RValue* args, int32_t n)
+{
+    double a[3], b[3];
+    for (int32_t i = 0; i < n; ++i)
+        a[i] = ZVGetReal(args, i);
+    for (int32_t i = 0; i < n; ++i)
+        b[i] = ZVGetReal(args, n + i);
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        sum += a[i] * b[i];
+    if (!std::isnan(sum)) return sum;
+    long double wide = 0.0L;
+    for (int32_t i = 0; i < n; ++i)
+        wide += static_cast<long double>(a[i]) * b[i];
+    return double(wide);
+}
+
 void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 2) + ZVGetReal(args, 1) * ZVGetReal(args, 3));
+    ZVSetReal(result, Dot(args, 2));
 }
 
 void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 3) + ZVGetReal(args, 1) * ZVGetReal(args, 4) +
-                        ZVGetReal(args, 2) * ZVGetReal(args, 5));
+    ZVSetReal(result, Dot(args, 3));
 }
 
 // As for a distance, a sum of squares that a float cannot hold is taken in double.

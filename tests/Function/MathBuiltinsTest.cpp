@@ -207,6 +207,42 @@ TEST(MathBuiltins, LerpBetweenBoundsWhoseDistanceOverflows)
     EXPECT_EQ(Call("lerp", {R(10), R(20), R(0.25)}).Real(), 12.5);
 }
 
+// Products or a sum past the largest real that cancel or shrink again still give the number they make, where the
+// infinities they passed through made no number or an infinity: dot_product(1e200, 1e200, -1e200, 1e200) was no
+// number instead of 0 and mean(1e308, 1e308) an infinity.
+TEST(MathBuiltins, SumsThatPassTheLargestRealOnTheWay)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"dot_product", {1e200, 1e200, -1e200, 1e200}, 0},
+        {"dot_product", {1e300, 1e300, -1e10, 1e10}, 0},
+        {"dot_product", {1e300, 1e300, -1e10, 2e10}, INFINITY},
+        {"dot_product", {1e200, 0, 1e200, 0}, INFINITY},
+        {"dot_product", {3, 4, 5, 6}, 39},
+        {"dot_product_3d", {1e200, 1e200, 0.5, 1e200, -1e200, 4}, 2},
+        {"dot_product_3d", {-1e160, 1e160, 1e160, 1e160, 1e160, 1e160}, INFINITY},
+        {"mean", {1e308, 1e308}, 1e308},
+        {"mean", {-1.5e308, -1.5e308, 1}, -1e308},
+        {"mean", {1, 2}, 1.5},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (const double a : c.args)
+            args.push_back(R(a));
+        const double got = Call(c.name, args).Real();
+        if (std::isfinite(c.expected) && c.expected != 0)
+            EXPECT_DOUBLE_EQ(got, c.expected) << c.name << " case " << (&c - cases);
+        else
+            EXPECT_EQ(got, c.expected) << c.name << " case " << (&c - cases);
+    }
+}
+
 // A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
 TEST(MathBuiltins, PointDirectionStaysBelow360)
 {
