@@ -68,8 +68,9 @@ int64_t IndexOf(RValue* args, int32_t i)
     return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetIndex(args, i));
 }
 
-// A first or second index past 32 bits makes an index outside every array. So does a column below 0, which
-// would otherwise name a column of the row before, and a row below 0 whatever the column.
+// A first or second index past 32 bits makes an index outside every array. So does a column below 0 or past
+// the 32000 of a row, which would otherwise name a column of the row before or after, and a row below 0
+// whatever the column.
 int64_t Index2D(RValue* args)
 {
     const int64_t i = IndexOf(args, 1);
@@ -77,6 +78,7 @@ int64_t Index2D(RValue* args)
     if (i < INT32_MIN || i > INT32_MAX || j < INT32_MIN || j > INT32_MAX) return i < 0 ? INT64_MIN : INT64_MAX;
     if (i < 0) return std::min<int64_t>(i * ARRAY_ROW_STRIDE + j, -1);
     if (j < 0) return -1;
+    if (j >= ARRAY_ROW_STRIDE) return INT64_MAX;
     return i * ARRAY_ROW_STRIDE + j;
 }
 

@@ -686,6 +686,34 @@ TEST(ArrayBuiltins, AnIndexThatIsNoWholeNumberOrAColumnBelowZeroNamesNoElement)
     RValueRelease(&a);
 }
 
+// A row holds 32000 columns: a column of 32000 or more names no element, where it was carried into the rows
+// after: array_set_2D(a, 0, 32000, v) wrote a[1, 0] and array_get_2D(a, 0, 32001) read a[1, 1].
+TEST(ArrayBuiltins, AColumnPastTheRowNamesNoElement)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const RValue element = R(10 + i);
+        RefArray_SetElement(&a, &element, i);
+        RefArray_SetElement(&a, &element, ARRAY_ROW_STRIDE + i);
+    }
+    g_ArrayIndexError.set = false;
+    EXPECT_EQ(Call("array_get_2D", {a, R(0), R(32001)}).Real(), 0.0);
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    Call("array_set_2D", {a, R(0), R(32000), R(99)});
+    Call("array_set_2D_pre", {a, R(0), Fixture::Kind(VALUE_INT32, 32001), R(98)});
+    EXPECT_EQ(Call("array_set_2D_post", {a, R(0), R(32000), R(97)}).Real(), 0.0);
+    EXPECT_EQ(Call("array_get_2D", {a, R(1), R(0)}).Real(), 10.0);
+    EXPECT_EQ(Call("array_get_2D", {a, R(1), R(1)}).Real(), 11.0);
+    EXPECT_EQ(Call("array_length_2d", {a, R(0)}).Real(), 2.0);
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 2.0);
+    Call("array_set_2D", {a, R(1), R(31999), R(96)});
+    EXPECT_EQ(Call("array_get", {a, R(2 * ARRAY_ROW_STRIDE - 1)}).Real(), 96.0) << "the last column is a column";
+    RValueRelease(&a);
+}
+
 // A negative index stores nothing: an array without rows gets none.
 TEST(ArrayBuiltins, ANegativeIndexAddsNoRow)
 {
