@@ -2,6 +2,7 @@
 // work in single precision as the game's numbers were tuned against; the rest in double precision.
 #include "Files/Function/Function_Math.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/HeldArguments.h"
 #include "Files/Base/RValue_Convert.h"
@@ -191,15 +192,22 @@ void F_RandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     ZVSetReal(result, Math_RandomRange(ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
+// Whether the argument is a number only as a real: a real itself, or a text or a script object, whose number is
+// read once through the real getter.
+bool ReadsAsReal(const RValue& value)
+{
+    const uint32_t kind = value.Kind();
+    return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_STRING || kind == VALUE_OBJECT;
+}
+
 // A bound as a 64-bit integer; a real past the positive end of that range is held at it, as one past the
 // negative end is held at the lowest integer, so the range keeps its side of zero.
 int64_t BoundOf(RValue* args, int32_t i)
 {
-    const RValue& value = args[i];
-    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val) &&
-        value.val >= 9223372036854775808.0)
-        return INT64_MAX;
-    return ZVGetInt64(args, i);
+    if (!ReadsAsReal(args[i])) return ZVGetInt64(args, i);
+    const double number = ZVGetReal(args, i);
+    if (std::isfinite(number) && number >= 9223372036854775808.0) return INT64_MAX;
+    return Real_ToInt64(number);
 }
 
 void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -234,14 +242,12 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 // sequences rather than all the lowest integer's.
 int32_t SeedOf(RValue* args)
 {
-    const RValue& value = args[0];
-    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val))
-    {
-        double word = std::fmod(std::trunc(value.val), 4294967296.0);
-        if (word < 0.0) word += 4294967296.0;
-        return int32_t(uint32_t(word));
-    }
-    return ZVGetInt32(args, 0);
+    if (!ReadsAsReal(args[0])) return ZVGetInt32(args, 0);
+    const double number = ZVGetReal(args, 0);
+    if (!std::isfinite(number)) return 0;
+    double word = std::fmod(std::trunc(number), 4294967296.0);
+    if (word < 0.0) word += 4294967296.0;
+    return int32_t(uint32_t(word));
 }
 
 void F_RandomSetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)

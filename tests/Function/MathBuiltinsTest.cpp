@@ -523,6 +523,31 @@ TEST(RandomBuiltins, SeedsPastThe32BitRangeSeedByTheirWord)
     EXPECT_EQ(firstAfter(R(NAN)).first, 0.0);
 }
 
+// A bound or seed given as a text or a script object is read once, as its number, and keeps its side and word as
+// the same number given as a real does, where a number past the 64- or 32-bit range became the lowest integer:
+// irandom("1e19") answered negative numbers and random_set_seed("4294967291") read back as 2147483648.
+TEST(RandomBuiltins, BoundsAndSeedsGivenAsTextsAreTheirNumbers)
+{
+    Str huge("1e19"), word("4294967291"), infinite("Infinity");
+    Random_Seed(3);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        const double up = Call("irandom", {huge}).Real();
+        EXPECT_TRUE(up >= 0 && up <= 1e19) << up;
+        const double range = Call("irandom_range", {R(0), huge}).Real();
+        EXPECT_TRUE(range >= 0 && range <= 1e19) << range;
+    }
+    EXPECT_EQ(Call("irandom", {infinite}).Real(), 0.0) << "an infinity is 0, as the real is";
+    Call("random_set_seed", {word});
+    EXPECT_EQ(Call("random_get_seed", {}).Real(), 4294967291.0);
+    int32_t answers = 0;
+    Fixture::ValueOfObject object([&] { ++answers; }, 4294967291.0);
+    Call("random_set_seed", {object.v});
+    EXPECT_EQ(Call("random_get_seed", {}).Real(), 4294967291.0);
+    Call("irandom", {object.v});
+    EXPECT_EQ(answers, 2) << "one reading of the object each";
+}
+
 // random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
 TEST(RandomBuiltins, ASeedReadBackSeedsTheSameSequence)
 {
