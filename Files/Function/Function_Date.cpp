@@ -1,6 +1,7 @@
 // The date built-ins. Calendar work goes through the C library's 64-bit conversions; the locale changes
 // only for the calling thread while a date is printed, since audio and HTTP threads run meanwhile.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/HeldArguments.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
@@ -411,23 +412,25 @@ struct Registration
     int32_t arguments;
 };
 
+// The built-ins of more than one argument hold their texts while they convert the others: a script object's
+// valueOf may free the text that a later argument's variable held.
 const Registration kFunctions[] = {
     {"date_current_datetime", F_DateCurrent, 0},
     {"date_current_date", F_DateCurrent, 0},
     {"date_current_time", F_DateCurrent, 0},
-    {"date_create_datetime", F_DateCreateDatetime, 6},
-    {"date_create_date", F_DateCreateDate, 3},
-    {"date_create_time", F_DateCreateTime, 3},
-    {"date_valid_datetime", F_DateValidDatetime, 6},
-    {"date_valid_date", F_DateValidDate, 3},
-    {"date_valid_time", F_DateValidTime, 3},
-    {"date_inc_year", F_DateInc<0, 1>, 2},
-    {"date_inc_month", F_DateInc<1, 1>, 2},
-    {"date_inc_week", F_DateInc<2, 7>, 2},
-    {"date_inc_day", F_DateInc<2, 1>, 2},
-    {"date_inc_hour", F_DateInc<3, 1>, 2},
-    {"date_inc_minute", F_DateInc<4, 1>, 2},
-    {"date_inc_second", F_DateInc<5, 1>, 2},
+    {"date_create_datetime", WithHeldArguments<F_DateCreateDatetime>, 6},
+    {"date_create_date", WithHeldArguments<F_DateCreateDate>, 3},
+    {"date_create_time", WithHeldArguments<F_DateCreateTime>, 3},
+    {"date_valid_datetime", WithHeldArguments<F_DateValidDatetime>, 6},
+    {"date_valid_date", WithHeldArguments<F_DateValidDate>, 3},
+    {"date_valid_time", WithHeldArguments<F_DateValidTime>, 3},
+    {"date_inc_year", WithHeldArguments<F_DateInc<0, 1>>, 2},
+    {"date_inc_month", WithHeldArguments<F_DateInc<1, 1>>, 2},
+    {"date_inc_week", WithHeldArguments<F_DateInc<2, 7>>, 2},
+    {"date_inc_day", WithHeldArguments<F_DateInc<2, 1>>, 2},
+    {"date_inc_hour", WithHeldArguments<F_DateInc<3, 1>>, 2},
+    {"date_inc_minute", WithHeldArguments<F_DateInc<4, 1>>, 2},
+    {"date_inc_second", WithHeldArguments<F_DateInc<5, 1>>, 2},
     {"date_get_year", F_DateGet<0>, 1},
     {"date_get_month", F_DateGet<1>, 1},
     {"date_get_week", F_DateGet<2>, 1},
@@ -440,16 +443,16 @@ const Registration kFunctions[] = {
     {"date_get_hour_of_year", F_DateOfYear<3600, 0>, 1},
     {"date_get_minute_of_year", F_DateOfYear<60, 0>, 1},
     {"date_get_second_of_year", F_DateOfYear<1, 0>, 1},
-    {"date_year_span", F_DateYearSpan, 2},
-    {"date_month_span", F_DateMonthSpan, 2},
-    {"date_week_span", F_DateWeekSpan, 2},
-    {"date_day_span", F_DateDaySpan, 2},
-    {"date_hour_span", F_DateHourSpan, 2},
-    {"date_minute_span", F_DateMinuteSpan, 2},
-    {"date_second_span", F_DateSecondSpan, 2},
-    {"date_compare_datetime", F_DateCompareDatetime, 2},
-    {"date_compare_date", F_DateCompareDate, 2},
-    {"date_compare_time", F_DateCompareTime, 2},
+    {"date_year_span", WithHeldArguments<F_DateYearSpan>, 2},
+    {"date_month_span", WithHeldArguments<F_DateMonthSpan>, 2},
+    {"date_week_span", WithHeldArguments<F_DateWeekSpan>, 2},
+    {"date_day_span", WithHeldArguments<F_DateDaySpan>, 2},
+    {"date_hour_span", WithHeldArguments<F_DateHourSpan>, 2},
+    {"date_minute_span", WithHeldArguments<F_DateMinuteSpan>, 2},
+    {"date_second_span", WithHeldArguments<F_DateSecondSpan>, 2},
+    {"date_compare_datetime", WithHeldArguments<F_DateCompareDatetime>, 2},
+    {"date_compare_date", WithHeldArguments<F_DateCompareDate>, 2},
+    {"date_compare_time", WithHeldArguments<F_DateCompareTime>, 2},
     {"date_date_of", F_DateDateOf, 1},
     {"date_time_of", F_DateTimeOf, 1},
     {"date_datetime_string", F_DateDatetimeString, 1},

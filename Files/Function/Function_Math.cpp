@@ -2,6 +2,7 @@
 // work in single precision as the game's numbers were tuned against; the rest in double precision.
 #include "Files/Function/Function_Math.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/HeldArguments.h"
 #include "Files/Base/RValue_Convert.h"
@@ -68,8 +69,9 @@ int64_t IndexOf(RValue* args, int32_t i)
     return args[i].Kind() == VALUE_INT64 ? args[i].v64 : int64_t(ZVGetIndex(args, i));
 }
 
-// A first or second index past 32 bits makes an index outside every array. So does a column below 0, which
-// would otherwise name a column of the row before, and a row below 0 whatever the column.
+// A first or second index past 32 bits makes an index outside every array. So does a column below 0 or past
+// the 32000 of a row, which would otherwise name a column of the row before or after, and a row below 0
+// whatever the column.
 int64_t Index2D(RValue* args)
 {
     const int64_t i = IndexOf(args, 1);
@@ -77,6 +79,7 @@ int64_t Index2D(RValue* args)
     if (i < INT32_MIN || i > INT32_MAX || j < INT32_MIN || j > INT32_MAX) return i < 0 ? INT64_MIN : INT64_MAX;
     if (i < 0) return std::min<int64_t>(i * ARRAY_ROW_STRIDE + j, -1);
     if (j < 0) return -1;
+    if (j >= ARRAY_ROW_STRIDE) return INT64_MAX;
     return i * ARRAY_ROW_STRIDE + j;
 }
 
@@ -189,15 +192,22 @@ void F_RandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     ZVSetReal(result, Math_RandomRange(ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
+// Whether the argument is a number only as a real: a real itself, or a text or a script object, whose number is
+// read once through the real getter.
+bool ReadsAsReal(const RValue& value)
+{
+    const uint32_t kind = value.Kind();
+    return kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_STRING || kind == VALUE_OBJECT;
+}
+
 // A bound as a 64-bit integer; a real past the positive end of that range is held at it, as one past the
 // negative end is held at the lowest integer, so the range keeps its side of zero.
 int64_t BoundOf(RValue* args, int32_t i)
 {
-    const RValue& value = args[i];
-    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val) &&
-        value.val >= 9223372036854775808.0)
-        return INT64_MAX;
-    return ZVGetInt64(args, i);
+    if (!ReadsAsReal(args[i])) return ZVGetInt64(args, i);
+    const double number = ZVGetReal(args, i);
+    if (std::isfinite(number) && number >= 9223372036854775808.0) return INT64_MAX;
+    return Real_ToInt64(number);
 }
 
 void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -232,14 +242,12 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 // sequences rather than all the lowest integer's.
 int32_t SeedOf(RValue* args)
 {
-    const RValue& value = args[0];
-    if ((value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) && std::isfinite(value.val))
-    {
-        double word = std::fmod(std::trunc(value.val), 4294967296.0);
-        if (word < 0.0) word += 4294967296.0;
-        return int32_t(uint32_t(word));
-    }
-    return ZVGetInt32(args, 0);
+    if (!ReadsAsReal(args[0])) return ZVGetInt32(args, 0);
+    const double number = ZVGetReal(args, 0);
+    if (!std::isfinite(number)) return 0;
+    double word = std::fmod(std::trunc(number), 4294967296.0);
+    if (word < 0.0) word += 4294967296.0;
+    return int32_t(uint32_t(word));
 }
 
 void F_RandomSetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -496,10 +504,17 @@ void F_RadToDeg(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_Mean(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
+    // A sum past the largest real is taken again with the wider exponent of a long double, so that a mean
+    // within the range is not lost to an infinity.
     double sum = 0.0;
+    long double wide = 0.0L;
     for (int32_t i = 0; i < argc; ++i)
-        sum += ZVGetReal(args, i);
-    ZVSetReal(result, argc > 0 ? sum / argc : 0.0);
+    {
+        const double x = ZVGetReal(args, i);
+        sum += x;
+        wide += x;
+    }
+    ZVSetReal(result, argc <= 0 ? 0.0 : std::isfinite(sum) ? sum / argc : double(wide / argc));
 }
 
 void F_Median(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -675,15 +690,34 @@ void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     ZVSetReal(result, ComponentY(Wide(args, 0), Degrees(args, 1)));
 }
 
+// The plain dot product of two vectors of n components, given one after the other. Products of opposite signs
+// past the largest real meet as two infinities and make no number: then the sum is taken again with the wider
+// exponent of a long double, where they cancel, and rounded back to a real.
+double Dot(RValue* args, int32_t n)
+{
+    double a[3], b[3];
+    for (int32_t i = 0; i < n; ++i)
+        a[i] = ZVGetReal(args, i);
+    for (int32_t i = 0; i < n; ++i)
+        b[i] = ZVGetReal(args, n + i);
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        sum += a[i] * b[i];
+    if (!std::isnan(sum)) return sum;
+    long double wide = 0.0L;
+    for (int32_t i = 0; i < n; ++i)
+        wide += static_cast<long double>(a[i]) * b[i];
+    return double(wide);
+}
+
 void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 2) + ZVGetReal(args, 1) * ZVGetReal(args, 3));
+    ZVSetReal(result, Dot(args, 2));
 }
 
 void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    ZVSetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 3) + ZVGetReal(args, 1) * ZVGetReal(args, 4) +
-                        ZVGetReal(args, 2) * ZVGetReal(args, 5));
+    ZVSetReal(result, Dot(args, 3));
 }
 
 // As for a distance, a sum of squares that a float cannot hold is taken in double.

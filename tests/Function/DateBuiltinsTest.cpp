@@ -2,10 +2,13 @@
 // comparisons, validity, and dates that cannot be held.
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/HeldText.h"
+#include "tests/fixtures/ValueOfObject.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -334,4 +337,47 @@ TEST_F(DateBuiltins, WholeDaysBeyondThe32BitRangeKeepTheirSide)
     EXPECT_EQ(Get("date_date_of", 3e9 + 0.75), 3e9);
     EXPECT_EQ(Get("date_date_of", -3e9 - 0.75), -3e9);
     EXPECT_EQ(Get("date_date_of", -1.5), -1.0);
+}
+
+// A script object's valueOf, run while an earlier argument is read, may free the text that a later argument's
+// variable held: the text is read as it was given, where the getter read the freed block (the 8 became no number).
+TEST_F(DateBuiltins, ATextThatAConversionFreesIsReadAsGiven)
+{
+    const double noon = 25569.5;
+    struct Case
+    {
+        const char* name;
+        // -1 marks the freeing object, -2 the text "8"
+        std::vector<double> args;
+        double objectAnswer;
+    };
+    const Case cases[] = {
+        {"date_create_datetime", {-1, -2, 1, 0, 0, 0}, 2016},
+        {"date_create_date", {-1, -2, 1}, 2016},
+        {"date_create_time", {-1, -2, 0}, 5},
+        {"date_valid_datetime", {-1, -2, 1, 0, 0, 0}, 2016},
+        {"date_valid_date", {-1, -2, 1}, 2016},
+        {"date_valid_time", {-1, -2, 0}, 5},
+        {"date_inc_day", {-1, -2}, noon},
+        {"date_inc_month", {-1, -2}, noon},
+        {"date_day_span", {-1, -2}, 2},
+        {"date_compare_datetime", {-1, -2}, 9},
+        {"date_compare_date", {-1, -2}, 9},
+        {"date_compare_time", {-1, -2}, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<RValue> plain;
+        for (const double a : c.args)
+            plain.push_back(R(a == -1 ? c.objectAnswer : a == -2 ? 8 : a));
+        const double expected = Call(c.name, plain).Real();
+        Fixture::HeldText held;
+        const RValue text = held.Hold("8");
+        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.objectAnswer);
+        std::vector<RValue> args;
+        for (const double a : c.args)
+            args.push_back(a == -1 ? freeing.v : a == -2 ? text : R(a));
+        EXPECT_EQ(Call(c.name, args).Real(), expected);
+    }
 }

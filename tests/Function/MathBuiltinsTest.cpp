@@ -207,6 +207,42 @@ TEST(MathBuiltins, LerpBetweenBoundsWhoseDistanceOverflows)
     EXPECT_EQ(Call("lerp", {R(10), R(20), R(0.25)}).Real(), 12.5);
 }
 
+// Products or a sum past the largest real that cancel or shrink again still give the number they make, where the
+// infinities they passed through made no number or an infinity: dot_product(1e200, 1e200, -1e200, 1e200) was no
+// number instead of 0 and mean(1e308, 1e308) an infinity.
+TEST(MathBuiltins, SumsThatPassTheLargestRealOnTheWay)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"dot_product", {1e200, 1e200, -1e200, 1e200}, 0},
+        {"dot_product", {1e300, 1e300, -1e10, 1e10}, 0},
+        {"dot_product", {1e300, 1e300, -1e10, 2e10}, INFINITY},
+        {"dot_product", {1e200, 0, 1e200, 0}, INFINITY},
+        {"dot_product", {3, 4, 5, 6}, 39},
+        {"dot_product_3d", {1e200, 1e200, 0.5, 1e200, -1e200, 4}, 2},
+        {"dot_product_3d", {-1e160, 1e160, 1e160, 1e160, 1e160, 1e160}, INFINITY},
+        {"mean", {1e308, 1e308}, 1e308},
+        {"mean", {-1.5e308, -1.5e308, 1}, -1e308},
+        {"mean", {1, 2}, 1.5},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (const double a : c.args)
+            args.push_back(R(a));
+        const double got = Call(c.name, args).Real();
+        if (std::isfinite(c.expected) && c.expected != 0)
+            EXPECT_DOUBLE_EQ(got, c.expected) << c.name << " case " << (&c - cases);
+        else
+            EXPECT_EQ(got, c.expected) << c.name << " case " << (&c - cases);
+    }
+}
+
 // A direction lies in [0, 360): a point a hair below the line to the right (y grows downward) is at 0, not 360.
 TEST(MathBuiltins, PointDirectionStaysBelow360)
 {
@@ -487,6 +523,31 @@ TEST(RandomBuiltins, SeedsPastThe32BitRangeSeedByTheirWord)
     EXPECT_EQ(firstAfter(R(NAN)).first, 0.0);
 }
 
+// A bound or seed given as a text or a script object is read once, as its number, and keeps its side and word as
+// the same number given as a real does, where a number past the 64- or 32-bit range became the lowest integer:
+// irandom("1e19") answered negative numbers and random_set_seed("4294967291") read back as 2147483648.
+TEST(RandomBuiltins, BoundsAndSeedsGivenAsTextsAreTheirNumbers)
+{
+    Str huge("1e19"), word("4294967291"), infinite("Infinity");
+    Random_Seed(3);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        const double up = Call("irandom", {huge}).Real();
+        EXPECT_TRUE(up >= 0 && up <= 1e19) << up;
+        const double range = Call("irandom_range", {R(0), huge}).Real();
+        EXPECT_TRUE(range >= 0 && range <= 1e19) << range;
+    }
+    EXPECT_EQ(Call("irandom", {infinite}).Real(), 0.0) << "an infinity is 0, as the real is";
+    Call("random_set_seed", {word});
+    EXPECT_EQ(Call("random_get_seed", {}).Real(), 4294967291.0);
+    int32_t answers = 0;
+    Fixture::ValueOfObject object([&] { ++answers; }, 4294967291.0);
+    Call("random_set_seed", {object.v});
+    EXPECT_EQ(Call("random_get_seed", {}).Real(), 4294967291.0);
+    Call("irandom", {object.v});
+    EXPECT_EQ(answers, 2) << "one reading of the object each";
+}
+
 // random_get_seed answers the seed unsigned; given back to random_set_seed it seeds the same sequence.
 TEST(RandomBuiltins, ASeedReadBackSeedsTheSameSequence)
 {
@@ -647,6 +708,34 @@ TEST(ArrayBuiltins, AnIndexThatIsNoWholeNumberOrAColumnBelowZeroNamesNoElement)
     EXPECT_EQ(Call("array_get", {a, R(0)}).Real(), 10.0);
     EXPECT_EQ(Call("array_length_1d", {a}).Real(), 3.0) << "row 0 is not grown to its last column";
     EXPECT_EQ(Call("array_height_2d", {a}).Real(), 1.0);
+    RValueRelease(&a);
+}
+
+// A row holds 32000 columns: a column of 32000 or more names no element, where it was carried into the rows
+// after: array_set_2D(a, 0, 32000, v) wrote a[1, 0] and array_get_2D(a, 0, 32001) read a[1, 1].
+TEST(ArrayBuiltins, AColumnPastTheRowNamesNoElement)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const RValue element = R(10 + i);
+        RefArray_SetElement(&a, &element, i);
+        RefArray_SetElement(&a, &element, ARRAY_ROW_STRIDE + i);
+    }
+    g_ArrayIndexError.set = false;
+    EXPECT_EQ(Call("array_get_2D", {a, R(0), R(32001)}).Real(), 0.0);
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    Call("array_set_2D", {a, R(0), R(32000), R(99)});
+    Call("array_set_2D_pre", {a, R(0), Fixture::Kind(VALUE_INT32, 32001), R(98)});
+    EXPECT_EQ(Call("array_set_2D_post", {a, R(0), R(32000), R(97)}).Real(), 0.0);
+    EXPECT_EQ(Call("array_get_2D", {a, R(1), R(0)}).Real(), 10.0);
+    EXPECT_EQ(Call("array_get_2D", {a, R(1), R(1)}).Real(), 11.0);
+    EXPECT_EQ(Call("array_length_2d", {a, R(0)}).Real(), 2.0);
+    EXPECT_EQ(Call("array_height_2d", {a}).Real(), 2.0);
+    Call("array_set_2D", {a, R(1), R(31999), R(96)});
+    EXPECT_EQ(Call("array_get", {a, R(2 * ARRAY_ROW_STRIDE - 1)}).Real(), 96.0) << "the last column is a column";
     RValueRelease(&a);
 }
 
