@@ -695,3 +695,47 @@ TEST(AudioLegacy, TheChecksOfAFrameWithoutAContextLogNothing)
     alcMakeContextCurrent(context);
     EXPECT_EQ(out, "");
 }
+
+// Every sound of a game with many sounds gets its four sources, and the music still gets one of its own: the
+// device gave 256 sources, so the 65th sound of the older layer and those after it played nothing, and music
+// played after them was refused as a file that holds no audio.
+TEST(AudioLegacy, AGameOfManySoundsPlaysEachAndItsMusic)
+{
+    GameSpec spec;
+    spec.engine = false;
+    constexpr int32_t kSounds = 200;
+    for (int32_t i = 0; i < kSounds; ++i)
+    {
+        // The older layer reads the group word as the preload flag.
+        spec.sounds.push_back(Sound("snd_" + std::to_string(i), 0, i, 1));
+        spec.audio.push_back(Wav(1, 22050, 2205));
+    }
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    int32_t silent = 0;
+    for (int32_t i = 0; i < kSounds; ++i)
+    {
+        const int32_t id = Sound_Data(i)->m_PlaybackId;
+        const HardwareSound* hw = id >= 0 ? g_SoundSlots[size_t(id)].hardware : nullptr;
+        bool sources = hw != nullptr;
+        for (int32_t s = 0; sources && s < 4; ++s)
+            sources = hw->sources[s] != 0 && alIsSource(hw->sources[s]);
+        if (!sources) ++silent;
+    }
+    EXPECT_EQ(silent, 0) << "sounds without their four sources";
+    CSound* last = Sound_Data(kSounds - 1);
+    Sound_Play(last->m_pFileName, last->m_PlaybackId, false);
+    EXPECT_TRUE(Sound_IsPlaying(last->m_pFileName, last->m_PlaybackId));
+    const std::string mp3 = MakeMp3("beside-many", 44100);
+    if (mp3.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    testing::internal::CaptureStdout();
+    Sound_Play(mp3.c_str(), -1, false);
+    const bool playing = Sound_IsPlaying(mp3.c_str(), -1);
+    Sound_Stop(mp3.c_str(), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(playing) << out;
+    EXPECT_EQ(out, "");
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
