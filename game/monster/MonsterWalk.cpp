@@ -83,7 +83,8 @@ void MonsterSpawn(CInstance*& self, CInstance*& other)
 }
 
 // One direction held: turning about stops the drive and closes the double-tap window; the turn waits for
-// a bite, and a fire breath allows it only early in its animation; neither lets the monster be driven.
+// a bite, and a fire breath allows it only early in its animation; neither, nor a dash, lets the monster be
+// driven.
 void MonsterSteer(CInstance*& self, CInstance*& other, double direction, bool otherHeld)
 {
     if (Equal(MonsterReal(self, VAR(is_facing)), -direction))
@@ -96,8 +97,11 @@ void MonsterSteer(CInstance*& self, CInstance*& other, double direction, bool ot
     if (!otherHeld && Equal(MonsterReal(self, VAR(is_facing)), -direction) && !eating &&
         (!attacking || Less(MonsterReal(self, VAR(image_index)), 50)))
         CallScript(Script::scr_face_exe, self, other, {direction});
+    // A dash drives itself: turning about zeroed its target, which ends it, where driving the new way would keep
+    // it going backwards at a walk, paid for every step.
+    const bool dashing = MonsterHolds(self, VAR(fsm_attack), "DASH");
     const double speed = MonsterReal(self, VAR(move_speed_x));
-    if (!eating && !attacking && Less(std::fabs(MonsterReal(self, VAR(num_hspeed_target))), speed))
+    if (!eating && !attacking && !dashing && Less(std::fabs(MonsterReal(self, VAR(num_hspeed_target))), speed))
         Set(self, VAR(num_hspeed_target), direction * speed);
 }
 

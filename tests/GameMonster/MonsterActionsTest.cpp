@@ -417,6 +417,29 @@ TEST_F(MonsterActions, ADashCostsUntilTheHealthIsGoneAndAnEmptyMonsterGetsTenFre
     }
 }
 
+TEST_F(MonsterActions, HoldingTheOtherDirectionEndsADashAndTheMonsterWalksBackUnpaid)
+{
+    Set(m_Monster, VAR(num_health), 500);
+    Set(m_Monster, VAR(fsm_attack), "DASH [INI]");
+    Hold("RIGHT");
+    Step();
+    ASSERT_EQ(Text(m_Monster, VAR(fsm_attack)), "DASH [EXE]");
+
+    Hold("RIGHT", false);
+    Hold("LEFT");
+    const double health = Real(m_Monster, VAR(num_health));
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(is_facing)), -1) << "the monster turns about";
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [INI]");
+    EXPECT_EQ(Real(m_Monster, VAR(is_dashing)), 0);
+    EXPECT_EQ(Real(m_Monster, VAR(num_health)), health) << "the step that ends the dash costs nothing";
+    Step(40);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_attack)), "IDLE [EXE]");
+    EXPECT_EQ(Real(m_Monster, VAR(num_health)), health) << "walking back is free";
+    EXPECT_NEAR(Real(m_Monster, VAR(num_hspeed_target)), -Real(m_Monster, VAR(move_speed_x)), 1e-9);
+    EXPECT_EQ(Animation(), "walk_001");
+}
+
 TEST_F(MonsterActions, AStandingWallEndsADashAtOnceAndButtonsCutItIntoABiteOrABreath)
 {
     CInstance* wall = Create(Object::obj_wall_001, kStartX + 20, kGround);
