@@ -968,6 +968,9 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
         return 1;
     }
     const char* propertyName = scope == -10 ? name.c_str() : Variable_GetName(m.pName, TARGET_SELF, id);
+    // The runtime's own entries (handlers, code pointers, the prototype link) take no value from script code,
+    // with the object model off as well: the hooks of "new" and instanceof call what such an entry holds.
+    if (JS_IsInternalName(propertyName)) return 1;
     RValue* cell = nullptr;
     if (object->m_pVariables != nullptr)
         if (RVariable* node = VariableMap_FindByName(object->m_pVariables, propertyName)) cell = &node->m_Value;

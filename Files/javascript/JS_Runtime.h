@@ -74,6 +74,12 @@ const char* JS_ClassOf(ZVObjectBase* object);
 bool JS_HasClass(ZVObjectBase* object, const char* className);
 // The pointer of an internal property holding a native or handler, or null.
 void* JS_InternalPointer(ZVObjectBase* object, const char* name);
+// A name spelled like the runtime's own entries ("[[Prototype]]", "[[Call_Cpp]]" and the rest): script code
+// stores and defines none of them, and the property iterator lists none.
+inline bool JS_IsInternalName(const char* name)
+{
+    return name != nullptr && name[0] == '[' && name[1] == '[' && name[2] != '\0';
+}
 template <typename T> inline void* JS_FunctionPointer(T function)
 {
     return reinterpret_cast<void*>(function);
