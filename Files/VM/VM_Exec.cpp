@@ -341,7 +341,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
     ZVObjectBase* self = selfValue.pObj;
     const RValue* script = JS_OwnMapEntry(function, "[[Call_Script]]");
     const RValue* native = JS_OwnMapEntry(function, "[[Call_Cpp]]");
-    if (script != nullptr && script->Kind() == VALUE_PTR && script->ptr != nullptr)
+    if (JS_NativeEntry(script) != nullptr)
     {
         VMStack::Drop(m, 2);
         ZVObjectBase* locals = ZVObject_NewEmpty(g_VMMaxLocals);
@@ -358,7 +358,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
             ZVObjectPool_Release(locals);
         return;
     }
-    if (native != nullptr && native->Kind() == VALUE_PTR && native->ptr != nullptr)
+    if (JS_NativeEntry(native) != nullptr)
     {
         RValue result;
         RValue_SetUndefined(&result);

@@ -84,8 +84,7 @@ bool JS_HasClass(ZVObjectBase* object, const char* className)
 
 void* JS_InternalPointer(ZVObjectBase* object, const char* name)
 {
-    const RValue* entry = JS_OwnMapEntry(object, name);
-    return entry != nullptr && entry->Kind() == VALUE_PTR ? entry->ptr : nullptr;
+    return JS_NativeEntry(JS_OwnMapEntry(object, name));
 }
 
 ZVObjectBase* JS_ElementStore(ZVObjectBase* object)
