@@ -778,6 +778,35 @@ TEST_F(ObjectModel, APointerTheRuntimeDidNotEnterIsNeverCalled)
     }
 }
 
+// A script reads a runtime entry as any property and may assign the value on: the copy is no entry of the
+// runtime, so an entry it reaches by a store that names no internal entry (an instance variable of such a
+// name, which a lookup by name also finds) is never called, where a code pointer of one form could be run as
+// another's.
+TEST_F(ObjectModel, AnAssignedCopyOfARuntimeEntryIsNeverCalled)
+{
+    ZVObjectBase* native = JS_NewNativeFunction(CountCalls, 0, false);
+    RValue code;
+    JS_Get(native, &code, "[[Call_Cpp]]");
+    ASSERT_NE(JS_NativeEntry(&code), nullptr) << "the read itself hands the entry on";
+    using Copy = void (*)(RValue*, const RValue*);
+    const Copy copies[] = {
+        [](RValue* cell, const RValue* value) { RValueAssign(cell, value); },
+        [](RValue* cell, const RValue* value) { JS_CopyValue(cell, value); },
+        [](RValue* cell, const RValue* value) { Variable_WriteSlot(cell, value, ARRAY_INDEX_NONE); }};
+    for (const Copy copy : copies)
+    {
+        s_NativeCalls = 0;
+        ZVObjectBase* function = NewObject();
+        RValue* cell = function->FindOrAddProperty("[[Call_Cpp]]");
+        copy(cell, &code);
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_Call(nullptr, &result, function, 0, nullptr);
+        EXPECT_EQ(s_NativeCalls, 0);
+        JS_Release(&result);
+    }
+}
+
 TEST_F(ObjectModel, HasOwnPropertyAndPropertyIsEnumerableLookAtOwnProperties)
 {
     ZVObjectBase* object = NewObject();
