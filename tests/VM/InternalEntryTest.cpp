@@ -37,6 +37,19 @@ int32_t PlantedHasInstance(ZVObjectBase*, RValue*)
     return 1;
 }
 
+// test_planted(): an object whose "[[Call_Cpp]]" holds PlantedNative as a plain ptr value, not entered by the
+// runtime.
+void MakePlanted(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = ZVObject_NewEmpty(0);
+    RValue* cell = object->FindOrAddProperty("[[Call_Cpp]]");
+    cell->ptr = reinterpret_cast<void*>(&PlantedNative);
+    cell->flags = 0;
+    cell->kind = VALUE_PTR;
+    VMTest::MadeObjects().push_back(object);
+    JS_SetObject(result, object);
+}
+
 // ptr() of the address of a native of this file, as a number.
 std::string PointerTo(const void* address)
 {
@@ -93,4 +106,26 @@ TEST(BytecodeInternalEntries, NoStorePlantsANativeThatNewInstanceofOrACallRuns)
             JS_ResetExceptionState();
         }
     Object_ClearAll();
+}
+
+// A function-object call runs only a code pointer that the runtime entered: an object holding a plain ptr
+// value as its "[[Call_Cpp]]" is no function to it.
+TEST(BytecodeInternalEntries, AFunctionObjectCallRunsNoPlantedPointer)
+{
+    int32_t id;
+    if (!Code_Function_Find("test_planted", &id)) Function_Add("test_planted", MakePlanted, 0, false);
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(
+        {{"call", EntryLines("call.i @@GlobalScope@@ 0|call.i test_planted 0|call.v f 0|popz.v|push.d 1|conv.d.v")}},
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    s_PlantedCalls = 0;
+    RValue value = game.Run(0);
+    EXPECT_EQ(s_PlantedCalls, 0);
+    EXPECT_TRUE(errors.Reported("Invalid callv target #1")) << errors.Report();
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+    JS_ResetExceptionState();
+    VMTest::ReleaseMadeObjects();
 }
