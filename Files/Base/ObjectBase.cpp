@@ -198,7 +198,7 @@ void ZVObjectBase::AddPtrProperty(const char* name, void* pointer, uint32_t flag
     RValue* cell = FindOrAddProperty(name);
     RValue_Free(cell);
     cell->ptr = pointer;
-    cell->flags = flags;
+    cell->flags = flags | FLAG_NATIVE_ENTRY;
     cell->kind = VALUE_PTR;
 }
 

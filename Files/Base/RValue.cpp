@@ -146,9 +146,10 @@ inline void CopyCounted(RValue* destination, const RValue* source)
     destination->flags = source->flags;
     destination->v64 = source->v64;
     const uint32_t kind = source->Kind();
-    // One value owns a ptr's object; a copy that owned it too would destroy it a second time.
+    // One value owns a ptr's object; a copy that owned it too would destroy it a second time. Nor is a copy an
+    // entry that the runtime made: wherever it is stored, no call runs it.
     if (kind == VALUE_PTR)
-        destination->flags &= ~FLAG_OWNS_PTR;
+        destination->flags &= ~(FLAG_OWNS_PTR | FLAG_NATIVE_ENTRY);
     else
         RValue_AddReference(source, destination);
 }

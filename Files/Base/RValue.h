@@ -52,6 +52,10 @@ constexpr uint32_t FLAG_ENUMERABLE = 1u << 0;
 constexpr uint32_t FLAG_CONFIGURABLE = 1u << 1;
 constexpr uint32_t FLAG_WRITABLE = 1u << 2;
 constexpr uint32_t FLAG_OWNS_PTR = 1u << 3;
+// A ptr property that the runtime itself entered (ZVObjectBase::AddPtrProperty): a native, a handler or a record
+// of its own. No value that script code makes carries it, and no store copies it into a property, so code
+// pointers are called only from entries with this mark.
+constexpr uint32_t FLAG_NATIVE_ENTRY = 1u << 4;
 
 // The fixed row stride of two-dimensional array indices: [r, c] is r * 32000 + c.
 constexpr int32_t ARRAY_ROW_STRIDE = 32000;

@@ -65,7 +65,7 @@ inline RValue* CopyLeft(RValue* result, const RValue* left)
     const RValue source = *left;
     *result = source;
     if (source.Kind() == VALUE_PTR)
-        result->flags &= ~FLAG_OWNS_PTR;
+        result->flags &= ~(FLAG_OWNS_PTR | FLAG_NATIVE_ENTRY);
     else if (source.Kind() == VALUE_STRING && source.pRefString != nullptr)
         source.pRefString->m_refCount += 1;
     else if (source.Kind() == VALUE_ARRAY && source.pRefArray != nullptr)

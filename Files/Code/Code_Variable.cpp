@@ -731,6 +731,9 @@ bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, RValue* result)
 
 bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
 {
+    // A variable spelled like the runtime's own entries would replace the global object's handlers or
+    // prototype, or plant a code pointer that "new" or instanceof of the global object calls: it stores nothing.
+    if (JS_IsInternalName(Variable_GetName(nullptr, -11, id))) return true;
     ZVObjectBase* holder = nullptr;
     RVariable* node = nullptr;
     RValue* cell = FindOnScopeChain(id, &holder, &node);

@@ -341,7 +341,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
     ZVObjectBase* self = selfValue.pObj;
     const RValue* script = JS_OwnMapEntry(function, "[[Call_Script]]");
     const RValue* native = JS_OwnMapEntry(function, "[[Call_Cpp]]");
-    if (script != nullptr && script->Kind() == VALUE_PTR && script->ptr != nullptr)
+    if (JS_NativeEntry(script) != nullptr)
     {
         VMStack::Drop(m, 2);
         ZVObjectBase* locals = ZVObject_NewEmpty(g_VMMaxLocals);
@@ -358,7 +358,7 @@ void CallFunctionObject(VMMachine& m, int32_t n)
             ZVObjectPool_Release(locals);
         return;
     }
-    if (native != nullptr && native->Kind() == VALUE_PTR && native->ptr != nullptr)
+    if (JS_NativeEntry(native) != nullptr)
     {
         RValue result;
         RValue_SetUndefined(&result);
@@ -968,6 +968,9 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
         return 1;
     }
     const char* propertyName = scope == -10 ? name.c_str() : Variable_GetName(m.pName, TARGET_SELF, id);
+    // The runtime's own entries (handlers, code pointers, the prototype link) take no value from script code,
+    // with the object model off as well: the hooks of "new" and instanceof call what such an entry holds.
+    if (JS_IsInternalName(propertyName)) return 1;
     RValue* cell = nullptr;
     if (object->m_pVariables != nullptr)
         if (RVariable* node = VariableMap_FindByName(object->m_pVariables, propertyName)) cell = &node->m_Value;

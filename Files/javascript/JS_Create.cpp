@@ -46,12 +46,6 @@ void SetPrototype(ZVObjectBase* object, ZVObjectBase* prototype, uint32_t attrib
         object->AddNullProperty("[[Prototype]]", attributes);
 }
 
-// A name spelled like the runtime's own entries ("[[Prototype]]", "[[Call_Cpp]]" and the rest).
-bool IsInternalName(const char* name)
-{
-    return name[0] == '[' && name[1] == '[' && name[2] != '\0';
-}
-
 void AddBooleanValue(ZVObjectBase* object, const char* name, bool truth)
 {
     RValue value;
@@ -71,7 +65,7 @@ void AddEntries(ZVObjectBase* resource, int32_t count, bool (*exists)(int32_t), 
         // A name spelled like the object's own entries would replace its class, prototype, extensibility or
         // handlers with an index (a non-extensible resource object took no asset after it): no asset is
         // entered under such a name.
-        if (IsInternalName(text)) continue;
+        if (JS_IsInternalName(text)) continue;
         resource->AddRealProperty(text, double(i), JS_ATTR_ENUMERABLE);
     }
 }
@@ -261,7 +255,7 @@ void JS_NewObject(RValue* result, CInstance*, CInstance*, int32_t argumentCount,
         // A name spelled like the runtime's own entries would replace the object's class, prototype,
         // extensibility or handlers, or plant a code pointer read from a function: the literal makes no such
         // property, as an assignment writes none.
-        if (IsInternalName(name)) continue;
+        if (JS_IsInternalName(name)) continue;
         RValue value;
         RValue_SetUndefined(&value);
         // An odd count leaves the last name without a value: it holds undefined.
@@ -298,7 +292,7 @@ void JS_ObjectFromJSON(json_object* json, RValue* result)
         if (json_object_get_type(member) == json_type_null) continue;
         // A name spelled like the runtime's own entries would replace the object's handlers, prototype or
         // class with data from the text: such members are not taken, as for-in never shows them either.
-        if (IsInternalName(key)) continue;
+        if (JS_IsInternalName(key)) continue;
         RValue value;
         RValue_SetUndefined(&value);
         JS_ValueFromJSON(member, &value);

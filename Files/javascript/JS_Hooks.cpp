@@ -187,7 +187,8 @@ void JS_InstanceOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount
     if (constructor == nullptr) return;
     RValue handler;
     JS_GetProperty(constructor, &handler, "[[HasInstance]]");
-    if (handler.Kind() != VALUE_PTR)
+    // A ptr value that the runtime did not enter (one that script code made) is no handler.
+    if (handler.Kind() != VALUE_PTR || (handler.ptr != nullptr && JS_NativeEntry(&handler) == nullptr))
     {
         JS_ThrowTypeError("Trying to find instances of something which isn't a function (2)");
         return;

@@ -84,8 +84,7 @@ bool JS_HasClass(ZVObjectBase* object, const char* className)
 
 void* JS_InternalPointer(ZVObjectBase* object, const char* name)
 {
-    const RValue* entry = JS_OwnMapEntry(object, name);
-    return entry != nullptr && entry->Kind() == VALUE_PTR ? entry->ptr : nullptr;
+    return JS_NativeEntry(JS_OwnMapEntry(object, name));
 }
 
 ZVObjectBase* JS_ElementStore(ZVObjectBase* object)
@@ -183,12 +182,12 @@ void JS_SetNull(RValue* value)
 void JS_CopyValue(RValue* destination, const RValue* source)
 {
     if (destination == source) return;
-    // An owned pointer stays with its owner: the copy only points at it.
+    // An owned pointer stays with its owner: the copy only points at it, and is no entry of the runtime's.
     if (source->Kind() == VALUE_PTR)
     {
         JS_Release(destination);
         *destination = *source;
-        destination->flags &= ~FLAG_OWNS_PTR;
+        destination->flags &= ~(FLAG_OWNS_PTR | FLAG_NATIVE_ENTRY);
         return;
     }
     // The assignment counts the source before it lets go of what the destination held: the source may be a

@@ -21,13 +21,6 @@ constexpr int32_t kRejected = 2;
 // The most arguments apply passes from an array-like object.
 constexpr double kMaxApplyArguments = 65536;
 
-// A name spelled like the runtime's own entries ("[[Prototype]]", "[[Call_Cpp]]" and the rest): script code
-// writes none of them, since they hold the object's handlers, code pointers and prototype link.
-bool InternalName(const char* name)
-{
-    return name != nullptr && name[0] == '[' && name[1] == '[' && name[2] != '\0';
-}
-
 bool Absent(const RValue& value)
 {
     return value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED;
@@ -192,7 +185,7 @@ bool AnyLoose(ZVObjectBase* object, bool frozen)
 void JS_Put(ZVObjectBase* object, const RValue* value, const char* name, bool throwFlag)
 {
     if (object == nullptr) return;
-    if (InternalName(name) || !JS_CanPut(object, name))
+    if (JS_IsInternalName(name) || !JS_CanPut(object, name))
     {
         if (throwFlag) JS_ThrowTypeError("NoMessage");
         return;
@@ -458,7 +451,7 @@ void JS_Object_defineProperty(RValue* result, CInstance*, CInstance*, int32_t ar
     RValue_SetUndefined(&descriptor);
     if (F_JS_ToString(&name, argumentCount > 1 ? &arguments[1] : &undefined) != JS_OK ||
         JS_ToPropertyDescriptor(&descriptor, argumentCount > 2 ? &arguments[2] : &undefined) != JS_OK ||
-        InternalName(RValueStringPtr(&name)) ||
+        JS_IsInternalName(RValueStringPtr(&name)) ||
         JS_DefineOwnProperty(object, RValueStringPtr(&name), &descriptor, true) == kRejected || JS_ExceptionUnwinding())
     {
         JS_Release(&name);

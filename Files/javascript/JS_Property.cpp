@@ -53,6 +53,7 @@ void SetUnsetRaw(RValue* value)
 }
 
 // The nearest handler of that name from the object up its chain; found is false when no object has the entry.
+// An entry the runtime did not make answers as a null handler: it is never called.
 void* FindHandler(ZVObjectBase* object, const char* name, bool* found)
 {
     *found = false;
@@ -61,7 +62,7 @@ void* FindHandler(ZVObjectBase* object, const char* name, bool* found)
         if (const RValue* entry = JS_OwnMapEntry(object, name))
         {
             *found = true;
-            return entry->Kind() == VALUE_PTR ? entry->ptr : nullptr;
+            return JS_NativeEntry(entry);
         }
         object = PrototypeOf(object);
     }

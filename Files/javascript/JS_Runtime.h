@@ -72,8 +72,20 @@ ZVObjectBase* JS_ObjectOf(const RValue* value);
 // The "[[Class]]" text of an object, or null when it has none.
 const char* JS_ClassOf(ZVObjectBase* object);
 bool JS_HasClass(ZVObjectBase* object, const char* className);
-// The pointer of an internal property holding a native or handler, or null.
+// The pointer of an internal property holding a native or handler, or null: also null for a ptr value that the
+// runtime did not enter there itself (FLAG_NATIVE_ENTRY), which is never called.
 void* JS_InternalPointer(ZVObjectBase* object, const char* name);
+inline void* JS_NativeEntry(const RValue* entry)
+{
+    return entry != nullptr && entry->Kind() == VALUE_PTR && (entry->flags & FLAG_NATIVE_ENTRY) != 0 ? entry->ptr
+                                                                                                    : nullptr;
+}
+// A name spelled like the runtime's own entries ("[[Prototype]]", "[[Call_Cpp]]" and the rest): script code
+// stores and defines none of them, and the property iterator lists none.
+inline bool JS_IsInternalName(const char* name)
+{
+    return name != nullptr && name[0] == '[' && name[1] == '[' && name[2] != '\0';
+}
 template <typename T> inline void* JS_FunctionPointer(T function)
 {
     return reinterpret_cast<void*>(function);

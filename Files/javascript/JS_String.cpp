@@ -55,7 +55,7 @@ void SetOwnedUtf16(ZVObjectBase* object, const char* text)
 const C_UTF16String* Utf16Of(ZVObjectBase* object)
 {
     const RValue* entry = JS_OwnMapEntry(object, "[[PrimitiveValue_UTF16]]");
-    if (entry == nullptr || entry->Kind() != VALUE_PTR || entry->pOwned == nullptr) return nullptr;
+    if (JS_NativeEntry(entry) == nullptr) return nullptr;
     return static_cast<const C_UTF16String*>(entry->pOwned);
 }
 

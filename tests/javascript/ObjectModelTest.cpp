@@ -702,6 +702,111 @@ TEST_F(ObjectModel, AnObjectLiteralWritesNoInternalEntry)
         JS_Release(&p);
 }
 
+// The handler forms, counting their calls as CountCalls does.
+int32_t CountsHasInstance(ZVObjectBase*, RValue*)
+{
+    ++s_NativeCalls;
+    return 1;
+}
+
+void CountsGetOwnProperty(ZVObjectBase*, RValue* out, const char*)
+{
+    ++s_NativeCalls;
+    RValue_SetUndefined(out);
+}
+
+int32_t CountsDefineOwnProperty(ZVObjectBase*, const char*, RValue*, bool)
+{
+    ++s_NativeCalls;
+    return 1;
+}
+
+// A ptr value in an internal entry that the runtime did not enter itself, as a value that script code made with
+// ptr() (flags 0, or the attributes of a store) would stand there.
+void PlantPointer(ZVObjectBase* object, const char* name, void* pointer, uint32_t flags)
+{
+    RValue* cell = object->FindOrAddProperty(name);
+    JS_Release(cell);
+    cell->ptr = pointer;
+    cell->flags = flags;
+    cell->kind = VALUE_PTR;
+}
+
+// The runtime calls code only from the entries it made: a ptr value planted under "[[Construct]]",
+// "[[HasInstance]]", "[[Call_Cpp]]" or a handler's name is never run, where "new", instanceof, a call, a getter
+// and every property lookup jumped to whatever address the value held.
+TEST_F(ObjectModel, APointerTheRuntimeDidNotEnterIsNeverCalled)
+{
+    for (const uint32_t flags : {0u, uint32_t(JS_ATTR_ALL)})
+    {
+        SCOPED_TRACE(flags);
+        s_NativeCalls = 0;
+        RValue result;
+        RValue_SetUndefined(&result);
+
+        ZVObjectBase* constructor = NewObject();
+        PlantPointer(constructor, "[[Construct]]", JS_FunctionPointer(CountCalls), flags);
+        RValue arguments[2] = {Object(constructor), Object(NewObject())};
+        JS_New(&result, nullptr, nullptr, 1, arguments);
+        EXPECT_EQ(Thrown(), "string TypeError / string Trying to construct something that isn't a function");
+
+        PlantPointer(constructor, "[[HasInstance]]", JS_FunctionPointer(CountsHasInstance), flags);
+        JS_InstanceOf(&result, nullptr, nullptr, 2, arguments);
+        EXPECT_EQ(Thrown(),
+                  "string TypeError / string Trying to find instances of something which isn't a function (2)");
+
+        ZVObjectBase* function = NewObject();
+        PlantPointer(function, "[[Call_Cpp]]", JS_FunctionPointer(CountCalls), flags);
+        EXPECT_EQ(JS_Call(nullptr, &result, function, 0, nullptr), JS_OK);
+        const RValue pair = Object(JS_MakeAccessorPair(nullptr, nullptr));
+        pair.pObj->m_pSlots[0].pObj = function;
+        pair.pObj->m_pSlots[0].kind = VALUE_ACCESSOR;
+        JS_CallGetter(NewObject(), &result, &pair);
+        EXPECT_EQ(JS_InternalPointer(function, "[[Call_Script]]"), nullptr);
+        PlantPointer(function, "[[Call_Script]]", JS_FunctionPointer(CountCalls), flags);
+        EXPECT_EQ(JS_InternalPointer(function, "[[Call_Script]]"), nullptr);
+
+        ZVObjectBase* handled = NewObject();
+        PlantPointer(handled, "[[GetOwnProperty]]", JS_FunctionPointer(CountsGetOwnProperty), flags);
+        PlantPointer(handled, "[[DefineOwnProperty]]", JS_FunctionPointer(CountsDefineOwnProperty), flags);
+        RValue value = Data(4, JS_ATTR_ALL);
+        JS_DefineOwnProperty(handled, "a", &value, false);
+        JS_GetOwnProperty(handled, &result, "a");
+        EXPECT_EQ(s_NativeCalls, 0);
+        JS_Release(&result);
+        JS_ResetExceptionState();
+    }
+}
+
+// A script reads a runtime entry as any property and may assign the value on: the copy is no entry of the
+// runtime, so an entry it reaches by a store that names no internal entry (an instance variable of such a
+// name, which a lookup by name also finds) is never called, where a code pointer of one form could be run as
+// another's.
+TEST_F(ObjectModel, AnAssignedCopyOfARuntimeEntryIsNeverCalled)
+{
+    ZVObjectBase* native = JS_NewNativeFunction(CountCalls, 0, false);
+    RValue code;
+    JS_Get(native, &code, "[[Call_Cpp]]");
+    ASSERT_NE(JS_NativeEntry(&code), nullptr) << "the read itself hands the entry on";
+    using Copy = void (*)(RValue*, const RValue*);
+    const Copy copies[] = {
+        [](RValue* cell, const RValue* value) { RValueAssign(cell, value); },
+        [](RValue* cell, const RValue* value) { JS_CopyValue(cell, value); },
+        [](RValue* cell, const RValue* value) { Variable_WriteSlot(cell, value, ARRAY_INDEX_NONE); }};
+    for (const Copy copy : copies)
+    {
+        s_NativeCalls = 0;
+        ZVObjectBase* function = NewObject();
+        RValue* cell = function->FindOrAddProperty("[[Call_Cpp]]");
+        copy(cell, &code);
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_Call(nullptr, &result, function, 0, nullptr);
+        EXPECT_EQ(s_NativeCalls, 0);
+        JS_Release(&result);
+    }
+}
+
 TEST_F(ObjectModel, HasOwnPropertyAndPropertyIsEnumerableLookAtOwnProperties)
 {
     ZVObjectBase* object = NewObject();
