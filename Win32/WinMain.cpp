@@ -67,8 +67,9 @@ void RunPass()
         Run_Tick();
         Run_ProcessMessages();
     }
-    s_ExitCode = g_ErrorAborting || g_StartFailed ? 1 : 0;
+    // After the game's end: a fatal error in its Room End or Game End fails the run as one in a frame does.
     Run_EndGame();
+    s_ExitCode = g_ErrorAborting || g_StartFailed ? 1 : 0;
 
     Profiler_DumpAtExit();
     Run_PostQuit();

@@ -126,6 +126,14 @@ void Line(FILE* file, const char* format, ...)
     std::fprintf(file, "%s\n", text);
 }
 
+// A frame that stops collecting part-way (a debugger break, a disconnection) is not counted, and its start is
+// no start for the next frame's interval: the time held would count as time between frames.
+void StopCollecting()
+{
+    g_ProfilerCollecting = false;
+    s.frameStart = 0;
+}
+
 } // namespace
 
 void Profiler::Create(const char* dumpFile, int32_t period)
@@ -164,14 +172,14 @@ void Profiler::SetEnabled(bool enabled)
 {
     if (!s.created) return;
     s.enabled = enabled;
-    if (!enabled) g_ProfilerCollecting = false;
+    if (!enabled) StopCollecting();
 }
 
 void Profiler::SetPaused(bool paused)
 {
     if (!s.created) return;
     s.paused = paused;
-    if (paused) g_ProfilerCollecting = false;
+    if (paused) StopCollecting();
 }
 
 void Profiler::BeginFrame()

@@ -402,6 +402,8 @@ void Debug_SetPendingText(const char* text)
 bool Debug_TakeErrorReport(const char* text)
 {
     if (!Debug_IsConnected()) return false;
+    // The error holds the game as a breakpoint does: the time held is no part of the frame's measurements.
+    Profiler::SetPaused(true);
     Debug_SetPendingText(text);
     Debug_BreakLoop();
     Debug_SetPendingText(nullptr);

@@ -186,6 +186,48 @@ TEST_F(ProfilerRun, TheDebuggerBufferIsEmptyInsideAFrame)
     EXPECT_EQ(Profiler::FrameCount(), 0);
 }
 
+// A frame that a debugger break (a pause) or a disconnection (a switch off) stops collecting part-way is not
+// counted, and neither is the time from its start to the next frame's: a minute held at a breakpoint is no
+// time between frames, as a minute held between frames is not.
+TEST_F(ProfilerRun, AFrameStoppedPartWayAddsNoTimeBetweenFrames)
+{
+    for (const bool pause : {true, false})
+    {
+        SCOPED_TRACE(pause ? "paused" : "switched off");
+        Profiler::Create(path.c_str(), 0);
+        const auto frame = []
+        {
+            Profiler::BeginFrame();
+            s_Now += 1000;
+            Profiler::EndFrame();
+        };
+        frame();
+        frame();
+        Profiler::BeginFrame();
+        s_Now += 500;
+        if (pause)
+            Profiler::SetPaused(true);
+        else
+            Profiler::SetEnabled(false);
+        s_Now += 60000000;
+        if (pause)
+            Profiler::SetPaused(false);
+        else
+            Profiler::SetEnabled(true);
+        s_Now += 500;
+        Profiler::EndFrame();
+        frame();
+        frame();
+        int32_t frames = 0;
+        uint64_t total = 0, step = 0, between = 0;
+        ASSERT_TRUE(Profiler::DebugTotals(&frames, &total, &step, &between));
+        EXPECT_EQ(frames, 4);
+        EXPECT_EQ(total, 4000u);
+        // The first frame's start to the second's, the second's to the held one's, the fourth's to the fifth's.
+        EXPECT_EQ(between, 3000u);
+    }
+}
+
 // A game started by a game change without a profile file has no profiler: a debugger that asks finds no frames,
 // not those that the game before counted.
 TEST_F(ProfilerRun, AFreedProfilerKeepsNoFramesOfTheRunBefore)

@@ -841,6 +841,38 @@ TEST_F(DebuggerLink, AnErrorHoldsTheGameDespiteAnOpenStepAndForgetsItsTextOnResu
     EXPECT_EQ(text.find("the error text"), std::string::npos);
 }
 
+// A runtime error held by the debugger holds the game as a breakpoint does: the profiler pauses, so the frame
+// the error stopped counts neither the hold nor itself, and the resume lets the next frame collect again.
+TEST_F(DebuggerLink, AnErrorHeldByTheDebuggerPausesTheProfiler)
+{
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    ASSERT_TRUE(g_ProfilerCollecting);
+    Profiler::BeginMarker(PROFILER_KIND_STAGE, 4);
+    std::thread debugger([this] {
+        Bytes status;
+        Put(status, 9);
+        Put(status, 1); // the profiler stays on
+        Write(Request(1, status));
+        const Bytes head = Read(20);
+        if (head.size() == 20 && Word(head, 4) >= 20 && Word(head, 4) < (1u << 24)) Read(Word(head, 4) - 20);
+        Write(Request(4, {}));
+    });
+    EXPECT_TRUE(Debug_TakeErrorReport("held"));
+    debugger.join();
+    EXPECT_FALSE(g_ProfilerCollecting) << "the hold is no part of the frame's measurements";
+    Profiler::EndMarker();
+    Profiler::EndFrame();
+    EXPECT_EQ(Profiler::FrameCount(), 0);
+    EXPECT_TRUE(Profiler_Enabled()) << "the resume lets it collect again";
+    Profiler::BeginFrame();
+    EXPECT_TRUE(g_ProfilerCollecting);
+    Profiler::EndFrame();
+    EXPECT_EQ(Profiler::FrameCount(), 1);
+    Profiler::Free();
+}
+
 namespace
 {
 // The link with the runner's window and device, as a game that shows a dialog has them.

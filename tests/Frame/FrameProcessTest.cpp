@@ -356,6 +356,39 @@ TEST_F(FrameProcess, ExitCodes)
     }
 }
 
+// A fatal error of a built-in ends the process with 1 wherever the game stands: in a Step, or in the Room End
+// or Game End that the game's end runs after its last frame; a non-fatal one there leaves the 0 of a game ended
+// by request.
+TEST_F(FrameProcess, AFatalErrorOfABuiltInAtTheGamesEndGivesExitCodeOne)
+{
+    struct Case
+    {
+        const char* name;
+        const char* call;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"in a step", "Step 1 show_error \"broke\" 1", 1},
+        {"in room end", "Other5 * show_error \"broke\" 1", 1},
+        {"in game end", "Other3 * show_error \"broke\" 1", 1},
+        {"not fatal, in game end", "Other3 * show_error \"broke\" 0", 0},
+    };
+    for (const Case& c : cases)
+    {
+        RunOptions options;
+        options.files = {{"calls.txt", Fixture::CallsFile({"Step 2 game_end", c.call})}};
+        const RunResult run =
+            RunProcessOn(Container({Object("obj_c", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_CALLS},
+                                                     {EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_CALLS},
+                                                     {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_CALLS}})},
+                                   {Room("rm", {Place(0, 100001)})}),
+                         options);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.err << run.output;
+        EXPECT_NE(run.output.find("ERROR!!! :: "), std::string::npos) << c.name << "\n" << run.output;
+        EXPECT_NE(run.output.find("broke"), std::string::npos) << c.name << "\n" << run.output;
+    }
+}
+
 // The start-up lines of the runner console continue through loading and the start of the game to the
 // main loop; "-debugoutput" gets the runner console and "-output" the debug console.
 TEST_F(FrameProcess, HeadlessStartUpLinesEndWithTheMainLoopLine)
