@@ -3,6 +3,7 @@
 #include "Files/Base/ObjectBase.h"
 
 #include "Files/Base/VariableList.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <unordered_set>
@@ -21,8 +22,16 @@ const char* const kSource = "Files/Base/ObjectBase";
 // The spare slots a pooled object keeps when it is taken for fewer: sizes that differ a little reuse the array.
 constexpr int32_t kPoolSlack = 64;
 
+// A pooled object's link is never null: the last one links to itself. An object in use has a null link, so a
+// second release of the same object is told from the first instead of putting it in the pool twice, where two
+// later takes would both be handed it.
 ZVObjectBase* s_pPool = nullptr;
 int32_t s_PoolCount = 0;
+
+inline ZVObjectBase* PoolSuccessor(const ZVObjectBase* object)
+{
+    return object->m_pPoolNext != object ? object->m_pPoolNext : nullptr;
+}
 
 void ReleaseSlots(ZVObjectBase* object)
 {
@@ -333,7 +342,7 @@ ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind)
     }
     else
     {
-        s_pPool = object->m_pPoolNext;
+        s_pPool = PoolSuccessor(object);
         object->m_pPoolNext = nullptr;
         --s_PoolCount;
         int32_t count = slotCount > 0 ? slotCount : 0;
@@ -380,6 +389,11 @@ ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind)
 void ZVObjectPool_Release(ZVObjectBase* object)
 {
     if (object == nullptr) return;
+    if (object->m_pPoolNext != nullptr)
+    {
+        Assert_Fail("object->m_pPoolNext == nullptr", __FILE__, __LINE__, "a pooled script object was released twice");
+        return;
+    }
     ZVObjectTable_Remove(object);
     if (object->m_ObjectKind != OBJECT_KIND_PLAIN)
     {
@@ -389,7 +403,7 @@ void ZVObjectPool_Release(ZVObjectBase* object)
     ReleaseSlots(object);
     if (object->m_pVariables->m_Count != 0) VariableMap_Clear(object->m_pVariables);
     object->m_pAux = nullptr;
-    object->m_pPoolNext = s_pPool;
+    object->m_pPoolNext = s_pPool != nullptr ? s_pPool : object;
     s_pPool = object;
     ++s_PoolCount;
 }
@@ -399,7 +413,7 @@ void ZVObjectPool_Free()
     while (s_pPool != nullptr)
     {
         ZVObjectBase* object = s_pPool;
-        s_pPool = object->m_pPoolNext;
+        s_pPool = PoolSuccessor(object);
         delete object;
     }
     s_PoolCount = 0;

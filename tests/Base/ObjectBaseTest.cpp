@@ -1,5 +1,6 @@
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue_Convert.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Code/VariableTestSupport.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -112,6 +114,44 @@ TEST_F(ObjectBaseTest, ReleasedPlainObjectIsClearedAndTakenNext)
     EXPECT_EQ(ZVObjectPool_Take(1, VALUE_UNSET), object) << "the pool hands out its head first";
     EXPECT_EQ(object->m_SlotCount, 1);
     ZVObjectPool_Release(object);
+}
+
+int s_AssertCount = 0;
+void CountAssert(const char*, const char*, int, const char*)
+{
+    ++s_AssertCount;
+}
+
+// A second release of an object that is already in the pool would put it there twice: two later takes would both
+// be handed the one object.
+TEST_F(ObjectBaseTest, AnObjectReleasedTwiceIsRefusedAndHandedOutOnce)
+{
+    for (int32_t othersPooled : {0, 2})
+    {
+        std::vector<ZVObjectBase*> others;
+        for (int32_t i = 0; i <= othersPooled; ++i)
+            others.push_back(ZVObjectPool_Take(1, VALUE_UNSET));
+        for (ZVObjectBase* other : others)
+            ZVObjectPool_Release(other);
+        ZVObjectBase* object = ZVObjectPool_Take(1, VALUE_UNSET);
+        ZVObjectPool_Release(object);
+        const int32_t pooled = ZVObjectPool_Count();
+        s_AssertCount = 0;
+        AssertHandler previous = Assert_SetHandler(CountAssert);
+        ZVObjectPool_Release(object);
+        Assert_SetHandler(previous);
+        EXPECT_EQ(s_AssertCount, 1) << "the second release breaks an invariant";
+        EXPECT_EQ(ZVObjectPool_Count(), pooled);
+
+        std::vector<ZVObjectBase*> taken;
+        for (int32_t i = 0; i <= pooled; ++i)
+            taken.push_back(ZVObjectPool_Take(1, VALUE_UNSET));
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), object), 1) << othersPooled << " others pooled";
+        for (ZVObjectBase* each : taken)
+            ZVObjectPool_Release(each);
+        ZVObjectPool_Free();
+        EXPECT_EQ(ZVObjectPool_Count(), 0);
+    }
 }
 
 TEST_F(ObjectBaseTest, TakingMoreSlotsThanPooledGrowsTheArray)
