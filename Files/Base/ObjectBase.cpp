@@ -196,9 +196,13 @@ void ZVObjectBase::AddStringProperty(const char* name, const char* text, uint32_
 {
     if (!IsExtensible()) return;
     RValue* cell = FindOrAddProperty(name);
+    // The copy is made first: the text may be the cell's own, which the release frees.
+    RValue made;
+    ZVCreateString(&made, text);
     RValue_Free(cell);
-    ZVCreateString(cell, text);
+    cell->pRefString = made.pRefString;
     cell->flags = flags;
+    cell->kind = VALUE_STRING;
 }
 
 void ZVObjectBase::AddPtrProperty(const char* name, void* pointer, uint32_t flags)
@@ -229,10 +233,10 @@ void ZVObjectBase::AddRValueProperty(const char* name, const RValue* value, uint
         cell->flags = flags;
         return;
     }
-    // Only references are dropped: an owned pointer that the cell held belongs to whoever copied it there.
-    uint32_t oldKind = cell->Kind();
-    if (oldKind == VALUE_STRING || oldKind == VALUE_ARRAY) RValueRelease(cell);
-    cell->v64 = 0;
+    // The new value is counted before the old one goes: it may lie inside what the cell holds (an element of the
+    // cell's array), which the release frees.
+    RValue copy;
+    copy.v64 = 0;
     switch (value->Kind())
     {
     case VALUE_REAL:
@@ -241,22 +245,29 @@ void ZVObjectBase::AddRValueProperty(const char* name, const RValue* value, uint
     case VALUE_PTR:
     case VALUE_OBJECT:
     case VALUE_ACCESSOR:
-        cell->v64 = value->v64;
+        copy.v64 = value->v64;
         break;
     case VALUE_INT32:
     case VALUE_KIND14:
-        cell->v32 = value->v32;
+        copy.v32 = value->v32;
         break;
     case VALUE_STRING:
     case VALUE_ARRAY:
-        cell->v64 = value->v64;
+        copy.v64 = value->v64;
         RValue_AddReference(value, cell);
         break;
     default:
         break;
     }
-    cell->kind = value->kind;
-    cell->flags = flags;
+    copy.kind = value->kind;
+    copy.flags = flags;
+    // Only references are dropped: an owned pointer that the cell held belongs to whoever copied it there.
+    uint32_t oldKind = cell->Kind();
+    if (oldKind == VALUE_STRING || oldKind == VALUE_ARRAY) RValueRelease(cell);
+    *cell = copy;
+    // The release took the ownership from the cell when the array it dropped was this one.
+    if (copy.Kind() == VALUE_ARRAY && copy.pRefArray != nullptr && copy.pRefArray->pOwner == nullptr)
+        copy.pRefArray->pOwner = cell;
 }
 
 void ZVObjectBase::Mark(uint8_t* marks, int32_t length)

@@ -274,6 +274,50 @@ TEST_F(ObjectBaseTest, PropertySettersReleaseWhatTheCellHeld)
     ZVObjectPool_Release(object);
 }
 
+// The value a setter is given may lie inside what the cell holds: an element of the cell's array, or the cell's own
+// text. It is still the value stored, with the counts of a plain store.
+TEST_F(ObjectBaseTest, PropertySettersTakeAValueFromWhatTheCellHolds)
+{
+    ZVObjectBase* object = ZVObjectPool_Take(0, VALUE_UNSET);
+    const auto cellArrayElement = [object](const RValue& element)
+    {
+        RValue* cell = object->FindOrAddProperty("p");
+        RValue_Free(cell);
+        *RValueArrayElementForWrite(cell, 2) = element; // the cell's array holds the only reference
+        return &cell->pRefArray->pRows[0].pData[2];
+    };
+
+    object->AddRValueProperty("p", cellArrayElement(String("inside")), 3);
+    RValue* cell = object->FindOrAddProperty("p");
+    EXPECT_EQ(Text(*cell), "inside");
+    EXPECT_EQ(cell->pRefString->m_refCount, 1);
+    EXPECT_EQ(cell->flags, 3u);
+
+    RValue nested{};
+    *RValueArrayElementForWrite(&nested, 0) = Real(5.0);
+    RValue* element = cellArrayElement(nested);
+    element->pRefArray->pOwner = element;
+    object->AddRValueProperty("p", element, 0);
+    ASSERT_EQ(cell->Kind(), VALUE_ARRAY);
+    EXPECT_EQ(cell->pRefArray->refCount, 1);
+    EXPECT_EQ(cell->pRefArray->pOwner, cell) << "the cell owns the array it now holds alone";
+    EXPECT_EQ(cell->pRefArray->pRows[0].pData[0].val, 5.0);
+
+    RValue other{};
+    RValueAssign(&other, cell);
+    object->AddRValueProperty("p", &other, 0);
+    EXPECT_EQ(cell->pRefArray->refCount, 2);
+    EXPECT_EQ(cell->pRefArray->pOwner, cell) << "the same array given again stays the cell's";
+    Drop(&other);
+
+    object->AddStringProperty("p", "own text", 0);
+    object->AddStringProperty("p", RValueStringPtr(cell), 1);
+    EXPECT_EQ(Text(*cell), "own text");
+    EXPECT_EQ(cell->Kind(), VALUE_STRING);
+    EXPECT_EQ(cell->flags, 1u);
+    ZVObjectPool_Release(object);
+}
+
 TEST_F(ObjectBaseTest, PropertyOfAVariableNameUsesItsSlot)
 {
     int32_t id = UserVariable_FindOrAdd("score");
