@@ -274,8 +274,8 @@ TEST_F(ObjectBaseTest, PropertySettersReleaseWhatTheCellHeld)
     ZVObjectPool_Release(object);
 }
 
-// The value a setter is given may lie inside what the cell holds: an element of the cell's array, or the cell's own
-// text. It is still the value stored, with the counts of a plain store.
+// The value a setter is given may lie inside what the cell holds: an element of the cell's array, the cell's own
+// text, or a borrowed copy of the cell's value. It is still the value stored, with the counts of a plain store.
 TEST_F(ObjectBaseTest, PropertySettersTakeAValueFromWhatTheCellHolds)
 {
     ZVObjectBase* object = ZVObjectPool_Take(0, VALUE_UNSET);
@@ -315,6 +315,13 @@ TEST_F(ObjectBaseTest, PropertySettersTakeAValueFromWhatTheCellHolds)
     EXPECT_EQ(Text(*cell), "own text");
     EXPECT_EQ(cell->Kind(), VALUE_STRING);
     EXPECT_EQ(cell->flags, 1u);
+
+    // A borrowed copy of the cell's own value (the value given again with other attributes).
+    const RValue borrowed = *cell;
+    object->AddRValueProperty("p", &borrowed, 2);
+    EXPECT_EQ(Text(*cell), "own text");
+    EXPECT_EQ(cell->pRefString->m_refCount, 1);
+    EXPECT_EQ(cell->flags, 2u);
     ZVObjectPool_Release(object);
 }
 
