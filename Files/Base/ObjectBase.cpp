@@ -234,7 +234,7 @@ void ZVObjectBase::AddRValueProperty(const char* name, const RValue* value, uint
         return;
     }
     // The new value is counted before the old one goes: it may lie inside what the cell holds (an element of the
-    // cell's array), which the release frees.
+    // cell's array) or be a borrowed copy of the cell's own value, and the release would free it.
     RValue copy;
     copy.v64 = 0;
     switch (value->Kind())
