@@ -186,7 +186,9 @@ void* MemoryManager::AllocLargePageBlock()
 {
     // Twice the size is mapped so that an aligned block lies inside; the ends around it go back.
     void* mapped = mmap(nullptr, 2 * kLargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    // Out of memory ends the process through its handler, as a failed allocation does: an exception here would
+    // reach no handler of its own and abort the process with no report.
+    if (mapped == MAP_FAILED) OutOfMemory(2 * kLargePageBytes);
     const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
     const uintptr_t aligned = (start + kLargePageBytes - 1) & ~uintptr_t(kLargePageBytes - 1);
     if (aligned > start) munmap(mapped, aligned - start);

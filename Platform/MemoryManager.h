@@ -41,8 +41,8 @@ int32_t LiveBlocks();
 // The size of a large page: blocks of this size, aligned to it, can be backed by one.
 constexpr size_t kLargePageBytes = size_t(2) << 20;
 // A zero-filled block of kLargePageBytes aligned to its size, for pools that keep their blocks for the life of
-// the process; the system is asked to back it with a large page where it can. Throws std::bad_alloc when the
-// system has no memory to give.
+// the process; the system is asked to back it with a large page where it can. When the system has no memory
+// to give, the out-of-memory handler ends the process.
 void* AllocLargePageBlock();
 } // namespace MemoryManager
 

@@ -3,6 +3,7 @@
 #include "Files/Base/ObjectBase.h"
 
 #include "Files/Base/VariableList.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <unordered_set>
@@ -21,8 +22,16 @@ const char* const kSource = "Files/Base/ObjectBase";
 // The spare slots a pooled object keeps when it is taken for fewer: sizes that differ a little reuse the array.
 constexpr int32_t kPoolSlack = 64;
 
+// A pooled object's link is never null: the last one links to itself. An object in use has a null link, so a
+// second release of the same object is told from the first instead of putting it in the pool twice, where two
+// later takes would both be handed it.
 ZVObjectBase* s_pPool = nullptr;
 int32_t s_PoolCount = 0;
+
+inline ZVObjectBase* PoolSuccessor(const ZVObjectBase* object)
+{
+    return object->m_pPoolNext != object ? object->m_pPoolNext : nullptr;
+}
 
 void ReleaseSlots(ZVObjectBase* object)
 {
@@ -187,9 +196,13 @@ void ZVObjectBase::AddStringProperty(const char* name, const char* text, uint32_
 {
     if (!IsExtensible()) return;
     RValue* cell = FindOrAddProperty(name);
+    // The copy is made first: the text may be the cell's own, which the release frees.
+    RValue made;
+    ZVCreateString(&made, text);
     RValue_Free(cell);
-    ZVCreateString(cell, text);
+    cell->pRefString = made.pRefString;
     cell->flags = flags;
+    cell->kind = VALUE_STRING;
 }
 
 void ZVObjectBase::AddPtrProperty(const char* name, void* pointer, uint32_t flags)
@@ -220,10 +233,10 @@ void ZVObjectBase::AddRValueProperty(const char* name, const RValue* value, uint
         cell->flags = flags;
         return;
     }
-    // Only references are dropped: an owned pointer that the cell held belongs to whoever copied it there.
-    uint32_t oldKind = cell->Kind();
-    if (oldKind == VALUE_STRING || oldKind == VALUE_ARRAY) RValueRelease(cell);
-    cell->v64 = 0;
+    // The new value is counted before the old one goes: it may lie inside what the cell holds (an element of the
+    // cell's array) or be a borrowed copy of the cell's own value, and the release would free it.
+    RValue copy;
+    copy.v64 = 0;
     switch (value->Kind())
     {
     case VALUE_REAL:
@@ -232,22 +245,29 @@ void ZVObjectBase::AddRValueProperty(const char* name, const RValue* value, uint
     case VALUE_PTR:
     case VALUE_OBJECT:
     case VALUE_ACCESSOR:
-        cell->v64 = value->v64;
+        copy.v64 = value->v64;
         break;
     case VALUE_INT32:
     case VALUE_KIND14:
-        cell->v32 = value->v32;
+        copy.v32 = value->v32;
         break;
     case VALUE_STRING:
     case VALUE_ARRAY:
-        cell->v64 = value->v64;
+        copy.v64 = value->v64;
         RValue_AddReference(value, cell);
         break;
     default:
         break;
     }
-    cell->kind = value->kind;
-    cell->flags = flags;
+    copy.kind = value->kind;
+    copy.flags = flags;
+    // Only references are dropped: an owned pointer that the cell held belongs to whoever copied it there.
+    uint32_t oldKind = cell->Kind();
+    if (oldKind == VALUE_STRING || oldKind == VALUE_ARRAY) RValueRelease(cell);
+    *cell = copy;
+    // The release took the ownership from the cell when the array it dropped was this one.
+    if (copy.Kind() == VALUE_ARRAY && copy.pRefArray != nullptr && copy.pRefArray->pOwner == nullptr)
+        copy.pRefArray->pOwner = cell;
 }
 
 void ZVObjectBase::Mark(uint8_t* marks, int32_t length)
@@ -333,7 +353,7 @@ ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind)
     }
     else
     {
-        s_pPool = object->m_pPoolNext;
+        s_pPool = PoolSuccessor(object);
         object->m_pPoolNext = nullptr;
         --s_PoolCount;
         int32_t count = slotCount > 0 ? slotCount : 0;
@@ -380,6 +400,11 @@ ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind)
 void ZVObjectPool_Release(ZVObjectBase* object)
 {
     if (object == nullptr) return;
+    if (object->m_pPoolNext != nullptr)
+    {
+        Assert_Fail("object->m_pPoolNext == nullptr", __FILE__, __LINE__, "a pooled script object was released twice");
+        return;
+    }
     ZVObjectTable_Remove(object);
     if (object->m_ObjectKind != OBJECT_KIND_PLAIN)
     {
@@ -389,7 +414,7 @@ void ZVObjectPool_Release(ZVObjectBase* object)
     ReleaseSlots(object);
     if (object->m_pVariables->m_Count != 0) VariableMap_Clear(object->m_pVariables);
     object->m_pAux = nullptr;
-    object->m_pPoolNext = s_pPool;
+    object->m_pPoolNext = s_pPool != nullptr ? s_pPool : object;
     s_pPool = object;
     ++s_PoolCount;
 }
@@ -399,7 +424,7 @@ void ZVObjectPool_Free()
     while (s_pPool != nullptr)
     {
         ZVObjectBase* object = s_pPool;
-        s_pPool = object->m_pPoolNext;
+        s_pPool = PoolSuccessor(object);
         delete object;
     }
     s_PoolCount = 0;

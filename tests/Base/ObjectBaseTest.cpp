@@ -1,5 +1,6 @@
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue_Convert.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Code/VariableTestSupport.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -112,6 +114,44 @@ TEST_F(ObjectBaseTest, ReleasedPlainObjectIsClearedAndTakenNext)
     EXPECT_EQ(ZVObjectPool_Take(1, VALUE_UNSET), object) << "the pool hands out its head first";
     EXPECT_EQ(object->m_SlotCount, 1);
     ZVObjectPool_Release(object);
+}
+
+int s_AssertCount = 0;
+void CountAssert(const char*, const char*, int, const char*)
+{
+    ++s_AssertCount;
+}
+
+// A second release of an object that is already in the pool would put it there twice: two later takes would both
+// be handed the one object.
+TEST_F(ObjectBaseTest, AnObjectReleasedTwiceIsRefusedAndHandedOutOnce)
+{
+    for (int32_t othersPooled : {0, 2})
+    {
+        std::vector<ZVObjectBase*> others;
+        for (int32_t i = 0; i <= othersPooled; ++i)
+            others.push_back(ZVObjectPool_Take(1, VALUE_UNSET));
+        for (ZVObjectBase* other : others)
+            ZVObjectPool_Release(other);
+        ZVObjectBase* object = ZVObjectPool_Take(1, VALUE_UNSET);
+        ZVObjectPool_Release(object);
+        const int32_t pooled = ZVObjectPool_Count();
+        s_AssertCount = 0;
+        AssertHandler previous = Assert_SetHandler(CountAssert);
+        ZVObjectPool_Release(object);
+        Assert_SetHandler(previous);
+        EXPECT_EQ(s_AssertCount, 1) << "the second release breaks an invariant";
+        EXPECT_EQ(ZVObjectPool_Count(), pooled);
+
+        std::vector<ZVObjectBase*> taken;
+        for (int32_t i = 0; i <= pooled; ++i)
+            taken.push_back(ZVObjectPool_Take(1, VALUE_UNSET));
+        EXPECT_EQ(std::count(taken.begin(), taken.end(), object), 1) << othersPooled << " others pooled";
+        for (ZVObjectBase* each : taken)
+            ZVObjectPool_Release(each);
+        ZVObjectPool_Free();
+        EXPECT_EQ(ZVObjectPool_Count(), 0);
+    }
 }
 
 TEST_F(ObjectBaseTest, TakingMoreSlotsThanPooledGrowsTheArray)
@@ -231,6 +271,57 @@ TEST_F(ObjectBaseTest, PropertySettersReleaseWhatTheCellHeld)
     EXPECT_EQ(object->FindOrAddProperty("count")->val, -3.0);
     EXPECT_EQ(object->FindOrAddProperty("nothing")->Kind(), VALUE_NULL);
     EXPECT_EQ(object->FindOrAddProperty("self")->pObj, object);
+    ZVObjectPool_Release(object);
+}
+
+// The value a setter is given may lie inside what the cell holds: an element of the cell's array, the cell's own
+// text, or a borrowed copy of the cell's value. It is still the value stored, with the counts of a plain store.
+TEST_F(ObjectBaseTest, PropertySettersTakeAValueFromWhatTheCellHolds)
+{
+    ZVObjectBase* object = ZVObjectPool_Take(0, VALUE_UNSET);
+    const auto cellArrayElement = [object](const RValue& element)
+    {
+        RValue* cell = object->FindOrAddProperty("p");
+        RValue_Free(cell);
+        *RValueArrayElementForWrite(cell, 2) = element; // the cell's array holds the only reference
+        return &cell->pRefArray->pRows[0].pData[2];
+    };
+
+    object->AddRValueProperty("p", cellArrayElement(String("inside")), 3);
+    RValue* cell = object->FindOrAddProperty("p");
+    EXPECT_EQ(Text(*cell), "inside");
+    EXPECT_EQ(cell->pRefString->m_refCount, 1);
+    EXPECT_EQ(cell->flags, 3u);
+
+    RValue nested{};
+    *RValueArrayElementForWrite(&nested, 0) = Real(5.0);
+    RValue* element = cellArrayElement(nested);
+    element->pRefArray->pOwner = element;
+    object->AddRValueProperty("p", element, 0);
+    ASSERT_EQ(cell->Kind(), VALUE_ARRAY);
+    EXPECT_EQ(cell->pRefArray->refCount, 1);
+    EXPECT_EQ(cell->pRefArray->pOwner, cell) << "the cell owns the array it now holds alone";
+    EXPECT_EQ(cell->pRefArray->pRows[0].pData[0].val, 5.0);
+
+    RValue other{};
+    RValueAssign(&other, cell);
+    object->AddRValueProperty("p", &other, 0);
+    EXPECT_EQ(cell->pRefArray->refCount, 2);
+    EXPECT_EQ(cell->pRefArray->pOwner, cell) << "the same array given again stays the cell's";
+    Drop(&other);
+
+    object->AddStringProperty("p", "own text", 0);
+    object->AddStringProperty("p", RValueStringPtr(cell), 1);
+    EXPECT_EQ(Text(*cell), "own text");
+    EXPECT_EQ(cell->Kind(), VALUE_STRING);
+    EXPECT_EQ(cell->flags, 1u);
+
+    // A borrowed copy of the cell's own value (the value given again with other attributes).
+    const RValue borrowed = *cell;
+    object->AddRValueProperty("p", &borrowed, 2);
+    EXPECT_EQ(Text(*cell), "own text");
+    EXPECT_EQ(cell->pRefString->m_refCount, 1);
+    EXPECT_EQ(cell->flags, 2u);
     ZVObjectPool_Release(object);
 }
 

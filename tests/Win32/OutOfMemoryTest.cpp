@@ -11,6 +11,9 @@
 #include <new>
 #include <string>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
 using Fixture::ChildResult;
@@ -63,6 +66,40 @@ TEST(OutOfMemory, AFailingEngineAllocationReportsTheSizeItAskedFor)
         });
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(result.out, "Out of Memory allocating 4611686018427387904 bytes\n");
+#endif
+}
+// The large blocks that instances are carved from come from the system directly, not through operator new: when
+// the system has none to give, the process still ends through the handler, not through an exception nothing
+// catches.
+TEST(OutOfMemory, ALargePageBlockTheSystemCannotGiveEndsTheProcessThroughTheHandler)
+{
+#if SKARNHOLD_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer needs address space of its own beyond any limit set here";
+#else
+    ChildResult result = RunChild(
+        []
+        {
+            g_HeadlessNoDialogs = true;
+            Run_InstallOutOfMemoryHandler();
+            // The address space in use, and 1 MiB more: a mapping of two large pages cannot be had.
+            unsigned long pages = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+            {
+                if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 20);
+            const rlimit space = {limit, limit};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &space) != 0)
+            {
+                std::printf("no limit\n");
+                return;
+            }
+            void* block = MemoryManager::AllocLargePageBlock();
+            std::printf("allocated %p\n", block);
+        });
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.out, "Out of Memory allocating 4194304 bytes\n");
 #endif
 }
 } // namespace
