@@ -111,17 +111,20 @@ void CInstance::ComputeBoundingBox()
     const double xs = m_ImageXScale, ys = m_ImageYScale, x = m_X, y = m_Y;
     if (m_ImageAngle == 0.0f)
     {
+        // The far edges are measured from the near ones before either is held to the range: a box that lies
+        // beyond it is held there empty, where one measured from its held edge would be stretched back into
+        // the range and met by every other box held there.
         const int64_t w = R - L + 1, h = B - T + 1;
-        int32_t left = Round(double(L - ox) * xs + x);
-        int32_t right = Round(double(w) * xs + left);
+        double left = std::nearbyint(double(L - ox) * xs + x);
+        double right = std::nearbyint(double(w) * xs + left);
         if (left > right) std::swap(left, right);
-        int32_t top = Round(double(T - oy) * ys + y);
-        int32_t bottom = Round(double(h) * ys + top);
+        double top = std::nearbyint(double(T - oy) * ys + y);
+        double bottom = std::nearbyint(double(h) * ys + top);
         if (top > bottom) std::swap(top, bottom);
-        m_BBoxLeft = left;
-        m_BBoxRight = right - 1;
-        m_BBoxTop = top;
-        m_BBoxBottom = bottom - 1;
+        m_BBoxLeft = Round(left);
+        m_BBoxRight = Round(right) - 1;
+        m_BBoxTop = Round(top);
+        m_BBoxBottom = Round(bottom) - 1;
     }
     else
     {

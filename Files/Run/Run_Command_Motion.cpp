@@ -163,8 +163,9 @@ bool PointInTriangle(float px, float py, float x1, float y1, float x2, float y2,
 
 void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap)
 {
+    // The room's own sizes: through a float, a size near the top of the range rounds past it.
     int32_t xlow = 0, ylow = 0;
-    int32_t xhigh = int32_t(RoomWidth()), yhigh = int32_t(RoomHeight());
+    int32_t xhigh = Run_Room != nullptr ? Run_Room->m_Width : 0, yhigh = Run_Room != nullptr ? Run_Room->m_Height : 0;
     if (HasSpriteOrMask(instance))
     {
         if (instance->m_BBoxDirty) instance->ComputeBoundingBox();

@@ -903,3 +903,47 @@ TEST_F(Actions, IfHandsTheValueBackAndActionsWithoutEffectDoNothing)
 
 } // namespace
 } // namespace CommandTest
+
+namespace CommandTest
+{
+namespace
+{
+// A choice given as a 64-bit integer past 32 bits (as bytecode passes a wide literal) is the number it is, none
+// of the kinds, operations, directions or flags its low word names: the tests tested solid instances for all,
+// the comparisons took 2^32 + 1 for less, the wrap wrapped and the time line ran.
+TEST_F(Actions, AChoicePast32BitsIsTakenByItsWholeValue)
+{
+    const RValue wide = Fixture::Kind(VALUE_INT64, int64_t(1) << 32);
+    const RValue wideOne = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1);
+    const RValue wideTwo = Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 2);
+    auto r = [](double v) { return Fixture::Real(v); };
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    Spawn(OBJ_PLAIN, 200, 200);
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        double expected;
+    } cases[] = {
+        {"action_if_empty", {r(200), r(200), wide}, 0},            // not 0: every instance counts
+        {"action_if_collision", {r(200), r(200), wide}, 0},        // not 0: only solid ones
+        {"action_if_number", {r(OBJ_PLAIN), r(2), wideOne}, 1},    // no operation: equal
+        {"action_if_number", {r(OBJ_PLAIN), r(1), wideTwo}, 0},
+        {"action_if_variable", {r(1), r(2), wideOne}, 0},          // equal
+        {"action_if_variable", {r(1), r(2), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 3)}, 0},
+    };
+    for (Case& c : cases)
+        EXPECT_EQ(CallValues(c.name, self, std::move(c.args)).val, c.expected) << c.name;
+
+    self->SetHSpeed(-1);
+    self->SetPosition(-5, 100);
+    CallValues("action_wrap", self, {wide});
+    EXPECT_EQ(self->m_X, -5.0f) << "no direction: no wrap";
+    CallValues("action_sprite_transform", self, {r(2), r(3), r(0), wideOne});
+    EXPECT_EQ(self->m_ImageXScale, 2.0f) << "no mirror";
+    CallValues("action_timeline_set", self, {r(-1), r(0), wide, wideOne});
+    EXPECT_EQ(self->m_TimelineRunning, 0) << "start not 0: stopped";
+    EXPECT_EQ(self->m_TimelineLoop, 0) << "loop not 1";
+}
+} // namespace
+} // namespace CommandTest

@@ -431,6 +431,37 @@ TEST_F(Motion, RandomPlacesAreFreeAndOnTheGridFloorsIncludingNegatives)
     EXPECT_TRUE(negative) << "some draws from -40 to -1 floor to -32 or -64";
 }
 
+// A grid given as a 64-bit integer past 32 bits is as wide as it says, so every place in the room floors to 0 on it,
+// where its low word (32 for 2^32 + 32) made a grid of its own.
+TEST_F(Motion, RandomPlacesOnAGridPast32BitsFloorToItsFirstLine)
+{
+    Random_Seed(7);
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    const RValue wide = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 32);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        CallWith("move_random", self, {wide, wide});
+        ASSERT_EQ(self->m_X, 0.0f);
+        ASSERT_EQ(self->m_Y, 0.0f);
+    }
+}
+
+// Without a sprite the places are drawn over the room's own size, however large: a room as wide and as tall as
+// the integer range is not first taken through a float, which rounds its size past the range.
+TEST_F(Motion, RandomPlacesWithoutASpriteCoverARoomAsLargeAsTheIntegerRange)
+{
+    Random_Seed(3);
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0, -1);
+    m_Room.m_Width = m_Room.m_Height = INT32_MAX;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        Call("move_random", self, {0, 0});
+        ASSERT_GE(self->m_X, 0.0f);
+        ASSERT_GE(self->m_Y, 0.0f);
+    }
+    EXPECT_GT(self->m_X + self->m_Y, 1e6f) << "spread over the room";
+}
+
 TEST_F(Motion, RandomWithNoFreePlaceStaysAndWithAOnePlaceRangeTakesIt)
 {
     int32_t huge = AddSprite(700, 500, 0, 0, false);

@@ -348,3 +348,31 @@ TEST_F(Collision, PreciseTestsUseTheFrameThatIsDrawn)
         }
     }
 }
+
+TEST_F(Collision, InstancesBeyondTheIntegerRangeMeetNoOtherThatIsFarFromThem)
+{
+    // Boxes beyond the range are held at its end; one held there must not reach back over what lies inside it,
+    // nor meet the boxes of instances held there from anywhere beyond.
+    const int32_t sprite = AddSprite(16, 16, 0, 0, false), wide = AddSprite(200, 16, 100, 0, false);
+    const float nan = std::nanf("");
+    struct Case
+    {
+        float x1, x2;
+        int32_t sprite;
+    } cases[] = {{-1.5e9f, -2.0e9f, sprite}, {1.5e9f, 2.0e9f, sprite}, {nan, nan, sprite}, {-1.5e9f, nan, sprite},
+                 {-1.5e9f, -3e30f, wide}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x1 << " and " << c.x2);
+        auto a = Make(c.x1, 0, 1), b = Make(c.x2, 0, 2);
+        a->SetSpriteIndex(c.sprite);
+        b->SetSpriteIndex(c.sprite);
+        EXPECT_FALSE(a->CollidesWithInstance(b.get(), false));
+        EXPECT_FALSE(b->CollidesWithInstance(a.get(), true));
+    }
+    // A box across the end keeps the part inside the range.
+    auto across = Make(-1073741824.0f, 0);
+    across->SetSpriteIndex(wide);
+    EXPECT_TRUE(across->CollidesWithPoint(-1073741760.0f, 5, false));
+    EXPECT_FALSE(across->CollidesWithPoint(-1073741696.0f, 5, false));
+}
