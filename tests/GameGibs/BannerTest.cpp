@@ -83,3 +83,20 @@ TEST_F(BannerTest, APickUpSendsTheBannerOffEvenBeforeItArrives)
     EXPECT_EQ(Text(banner, VAR(fsm_state)), "DIE [EXE]");
     EXPECT_LT(FramesToEnd(banner, 40), 40);
 }
+
+// The rampage is read by its whole part, however large: only a part above 0 sends the banner off.
+TEST_F(BannerTest, TheRampageEndsTheBannerByTheWholePartOfItsFlag)
+{
+    for (const auto& [rampaging, ends] : {std::pair{0.9, false}, std::pair{1.0, true}, std::pair{4294967296.0, true},
+                                          std::pair{1e300, true}, std::pair{-4294967296.0, false}})
+    {
+        CInstance* player = Player();
+        Set(player, VAR(timer_unlimited_dash), 300);
+        Set(player, VAR(is_rampaging), rampaging);
+        CInstance* banner = Banner("DASH");
+        Frame(banner, 12);
+        EXPECT_EQ(StateIs(Get(banner, VAR(fsm_state)), "SPAWN [EXE]"), !ends) << "is_rampaging " << rampaging;
+        Call(BUILTIN(instance_destroy), banner, banner);
+        Call(BUILTIN(instance_destroy), player, player);
+    }
+}

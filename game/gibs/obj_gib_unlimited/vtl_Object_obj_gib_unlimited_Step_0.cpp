@@ -61,7 +61,7 @@ static void Shown(CInstance*& self, CInstance*& other)
                  (StateIs(type, "JUMP") && over(VAR(timer_unlimited_jump))) ||
                  (StateIs(type, "ATTACK FIRE") && over(VAR(timer_unlimited_attack_fire))))
                  Set(other, VAR(fsm_state), "DIE [INI]");
-             if (ToIndex(GetReal(self, VAR(is_rampaging))) > 0) Set(other, VAR(fsm_state), "DIE [INI]");
+             if (std::trunc(GetReal(self, VAR(is_rampaging))) > 0) Set(other, VAR(fsm_state), "DIE [INI]");
          });
 }
 
