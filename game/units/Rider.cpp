@@ -192,9 +192,11 @@ static void RiderPerStep(CInstance*& self, CInstance*& other)
             Set(self, VAR(timer_being_hit), timer - 1);
         else
         {
-            Set(self, VAR(is_invincible), 0);
+            // A killed rider stays out of reach until its fade starts: a blow in between would count it again.
+            const bool alive = Greater(GetReal(self, VAR(num_health)), 0);
+            if (alive) Set(self, VAR(is_invincible), 0);
             Set(self, VAR(is_burning), 0);
-            Set(self, VAR(fsm_state), Greater(GetReal(self, VAR(num_health)), 0) ? "RUN [INI]" : "DIE [INI]");
+            Set(self, VAR(fsm_state), alive ? "RUN [INI]" : "DIE [INI]");
         }
     }
     else if (UnitIs(self, "DIE [EXE]"))

@@ -120,6 +120,32 @@ TEST_F(Rider, AHitHoldsItTwentyFiveStepsThenItChargesBackOrDies)
     }
 }
 
+// A rider whose hit has killed it stays out of reach on its way into dying: a blow landing in the step between
+// the end of its hit and the start of its fade would throw it about again and count its death twice.
+TEST_F(Rider, AKilledRiderIsNotHitAgainOnItsWayToDying)
+{
+    Set(m_Monster, VAR(can_attack), 1);
+    const auto blow = [&]
+    {
+        Set(m_Monster, VAR(is_hitting), 0);
+        Run(m_Monster, Script::scr_attack_exe,
+            {3000, -2000, 5000, 2000, Object::obj_playerCanHit, 10, "BEING HIT", "PHYSICAL"});
+        return Real(m_Monster, VAR(is_hitting)) > 0.5;
+    };
+    CInstance* r = Calm(3500);
+    SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+    Set(r, VAR(num_health), 1);
+    ASSERT_TRUE(blow());
+    Step(r, 26);
+    ASSERT_EQ(State(r), "DIE [INI]");
+    EXPECT_FALSE(blow());
+    EXPECT_EQ(State(r), "DIE [INI]");
+    Step(r);
+    EXPECT_EQ(State(r), "DIE [EXE]");
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_COMBO)), 1);
+    Destroy(r);
+}
+
 TEST_F(Rider, AnEndedChargeStopsItsGallopAndAReleasedRiderSetsOffWalking)
 {
     CInstance* r = Calm(3700);
