@@ -36,6 +36,10 @@ constexpr double kMaxGridPoints = 4194304.0;
 // How far, in diameters, a particle reaches its neighbours: past the rest spacing, and past the diagonal of
 // a group's grid, so that bonds also hold a group against shearing.
 constexpr float kReach = 1.5f;
+// The most neighbours a particle meets in one search: packed as tightly as pressure lets them, particles find
+// about thirty within the reach. Only particles heaped on one spot, or a radius far beyond their spacing, find
+// more; there every particle met every other, and the bonds of a join tried every three of them.
+constexpr int32_t kMostNeighbours = 64;
 // What share of its error a spring bond or an elastic triangle undoes in one step, before the group's strength.
 constexpr float kSpring = 0.25f;
 constexpr float kElastic = 0.25f;
@@ -856,21 +860,25 @@ void CPhysicsParticleSystem::ForEachClosePair(int32_t first, int32_t last, float
         const auto [cx, cy] = key(m_Positions[size_t(i)]);
         cells[cell(cx, cy)].push_back(i);
     }
+    std::vector<int32_t> met(size_t(last - first), 0);
     for (int32_t i = first; i < last; ++i)
     {
         if (!placed(i)) continue;
         const auto [cx, cy] = key(m_Positions[size_t(i)]);
-        for (int64_t dy = -1; dy <= 1; ++dy)
-            for (int64_t dx = -1; dx <= 1; ++dx)
+        for (int64_t dy = -1; dy <= 1 && met[size_t(i - first)] < kMostNeighbours; ++dy)
+            for (int64_t dx = -1; dx <= 1 && met[size_t(i - first)] < kMostNeighbours; ++dx)
             {
                 auto found = cells.find(cell(cx + dx, cy + dy));
                 if (found == cells.end()) continue;
                 for (int32_t j : found->second)
                 {
-                    if (j <= i) continue;
+                    if (j <= i || met[size_t(j - first)] >= kMostNeighbours) continue;
                     const b2Vec2 d = m_Positions[size_t(j)] - m_Positions[size_t(i)];
                     const float distance = d.Length();
-                    if (distance < reach) pair(i, j, distance, d);
+                    if (!(distance < reach)) continue;
+                    pair(i, j, distance, d);
+                    ++met[size_t(j - first)];
+                    if (++met[size_t(i - first)] >= kMostNeighbours) break;
                 }
             }
     }

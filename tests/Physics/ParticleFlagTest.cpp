@@ -4,6 +4,7 @@
 #include "Files/Physics/PhysicsParticle.h"
 #include "tests/Physics/PhysicsCallFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -342,5 +343,26 @@ TEST_F(ParticleFlagTest, JoinedGroupsBondWhereTheyMeet)
         EXPECT_GE(std::min(pair.a, pair.b), group->m_First);
         EXPECT_LT(std::max(pair.a, pair.b), group->m_Last);
     }
+}
+TEST_F(ParticleFlagTest, ARadiusFarBeyondTheSpacingBondsEachParticleToAFewNeighboursOnly)
+{
+    FreshWorld();
+    const uint32_t bonded = PHYSICS_PARTICLE_SPRING | PHYSICS_PARTICLE_ELASTIC;
+    const int32_t a = BoxGroup(bonded, 0, 0, 0, 130, 130);
+    const int32_t b = BoxGroup(bonded, 0, 400, 0, 130, 130);
+    const int32_t count = int32_t(Call("physics_particle_count", {}));
+    ASSERT_GT(count, 500);
+    // Every particle is now within reach of every other.
+    Call("physics_particle_set_radius", {1e9});
+    Call("physics_particle_group_join", {double(a), double(b)});
+    std::vector<int32_t> bonds(size_t(count), 0);
+    for (const PhysicsParticlePair& pair : Particles()->m_Pairs)
+    {
+        ++bonds[size_t(pair.a)];
+        ++bonds[size_t(pair.b)];
+    }
+    EXPECT_LE(*std::max_element(bonds.begin(), bonds.end()), 64 + 8) << "its few bonds of its own group and those of the join";
+    Steps(1);
+    EXPECT_EQ(Call("physics_particle_count", {}), count);
 }
 } // namespace
