@@ -834,3 +834,26 @@ TEST_F(StageDisplay, TheLoneBandCountsItsDrawnFramesThenFadesAndGoes)
     Frame();
     EXPECT_EQ(Live(id), nullptr) << "gone after a 100-step fade";
 }
+
+// An advance flag is pressed when its whole part is above 0, however large: past 32 bits and infinite too. A
+// key and a pad press in the same step turn one page only.
+TEST_F(StageDisplay, TheEndingBannerTakesAnAdvanceFlagOfAnySizeAndOnePagePerStep)
+{
+    CInstance* banner = Create(Object::obj_gui_ending);
+    auto step = [&] { vtl_Object_obj_gui_ending_Step_0(banner, banner); };
+    for (double value : {4294967297.0, 1e300, HUGE_VAL})
+    {
+        SCOPED_TRACE(value);
+        Set(banner, VAR(timer_gameOver), -1);
+        SetGlobal(VAR(INPUT_ACTION3_PRESSED), value);
+        step();
+        SetGlobal(VAR(INPUT_ACTION3_PRESSED), 0);
+        EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -2);
+    }
+    Set(banner, VAR(timer_gameOver), -1);
+    PressKey(13);
+    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 1);
+    step();
+    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+    EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -2) << "one page for the two presses";
+}

@@ -2,10 +2,12 @@
 // fifth closes the box and removes the banner when it has faded.
 #include "game/drawing/LanguageText.h"
 
+#include <cmath>
 #include <string>
 
 using namespace Game;
 
+// A flag is pressed when its whole part is above 0, at any size.
 static bool AdvancePressed(CInstance* self, CInstance* other)
 {
     if (Call(BUILTIN(keyboard_check_pressed), self, other, {13}).Truth()) return true;
@@ -13,7 +15,7 @@ static bool AdvancePressed(CInstance* self, CInstance* other)
     for (const VariableSlotRecord* input : {&VAR(INPUT_ACTION1_PRESSED), &VAR(INPUT_ACTION2_PRESSED),
                                             &VAR(INPUT_ACTION3_PRESSED), &VAR(INPUT_ACTION4_PRESSED),
                                             &VAR(INPUT_PAUSE_PRESSED)})
-        if (ToIndex(GetGlobalReal(*input)) > 0) return true;
+        if (std::trunc(GetGlobalReal(*input)) > 0) return true;
     return false;
 }
 
