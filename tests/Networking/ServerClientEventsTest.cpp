@@ -223,3 +223,36 @@ TEST_F(Loopback, DatagramsOfEverySizeReachAUdpServerAndAPlainUdpSocket)
         EXPECT_EQ(e.port, SocketPort(sender));
     }
 }
+
+TEST_F(Loopback, AServerAtItsMaximumTakesAClientThatCameAfterOneLeftInTheSameFrame)
+{
+    for (const bool raw : {true, false})
+    {
+        SCOPED_TRACE(raw ? "raw" : "with the greeting");
+        Events().clear();
+        const int32_t server =
+            int32_t(Call(raw ? "network_create_server_raw" : "network_create_server", {R(0), R(0), R(1)}));
+        const int first = PosixConnect(ServerPort(server));
+        ASSERT_TRUE(PollUntil([&] { return g_NetworkSlots[server].server->m_ClientCount == 1; }));
+        close(first);
+        m_Posix.clear();
+        const int second = PosixConnect(ServerPort(server));
+        // The departure and the arrival both wait for the same poll.
+        usleep(20000);
+        Network_Tick();
+        EXPECT_EQ(g_NetworkSlots[server].server->m_ClientCount, 1) << "the second client was refused";
+        if (raw)
+        {
+            ASSERT_EQ(Events().size(), 3u);
+            EXPECT_EQ(Events()[1].type, 2);
+            EXPECT_EQ(Events()[2].type, 1);
+        }
+        else
+        {
+            EXPECT_EQ(ReadN(second, 18), std::vector<uint8_t>(NETWORK_GREETING, NETWORK_GREETING + 18));
+        }
+        Network_Shutdown();
+        close(second);
+        m_Posix.clear();
+    }
+}
