@@ -283,6 +283,9 @@ void zvServer::Poll()
     const int32_t n = Socket_WaitReadable(scratch->handles, int32_t(scratch->handleCount), 0, ready);
     if (n < 0) Winsock_ReportError();
     if (n <= 0) return;
+    // The listening socket is answered after the clients: a client that left in this poll has given back its
+    // place by then, so one that came after it is taken instead of refused.
+    bool accept = false;
     for (int32_t entry = 0; entry < CLIENT_LIST_SIZE; ++entry)
     {
         // An event of this walk may have shut the server down, lists and all.
@@ -295,10 +298,11 @@ void zvServer::Poll()
             if (scratch->handles[i] == socket->m_Handle && ready[i] != 0) isReady = true;
         if (!isReady) continue;
         if (socket == m_pListener.get())
-            AcceptClient();
+            accept = true;
         else if (!socket->ReceiveStream(this) && !socket->m_Dead && !m_Dead && m_pClients->Contains(socket))
             ClientGone(socket);
     }
+    if (accept && !m_Dead) AcceptClient();
 }
 
 void zvServer::ServiceUdp()
