@@ -198,6 +198,15 @@ inline std::vector<uint8_t> Framed(const std::vector<uint8_t>& payload)
     return out;
 }
 
+// How many network slots are taken.
+inline int32_t SlotsInUse()
+{
+    int32_t n = 0;
+    for (const NetworkSlot& slot : g_NetworkSlots)
+        n += slot.inUse;
+    return n;
+}
+
 inline std::vector<uint8_t> Bytes(size_t n, uint8_t seed = 1)
 {
     std::vector<uint8_t> out(n);

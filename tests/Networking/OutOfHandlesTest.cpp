@@ -10,17 +10,6 @@
 using BuiltinCall::R;
 using namespace NetTest;
 
-namespace
-{
-int32_t SlotsInUse()
-{
-    int32_t n = 0;
-    for (const NetworkSlot& slot : g_NetworkSlots)
-        n += slot.inUse;
-    return n;
-}
-} // namespace
-
 TEST_F(Loopback, ACreatorThatCanOpenNoHandleAnswersMinusOneAndKeepsNoSlot)
 {
     // Each road is taken once while handles are to be had: the sanitizers' checks of the calls on it need

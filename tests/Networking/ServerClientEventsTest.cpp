@@ -11,14 +11,6 @@ using namespace NetTest;
 
 namespace
 {
-int32_t TakenSlots()
-{
-    int32_t n = 0;
-    for (const NetworkSlot& slot : g_NetworkSlots)
-        n += slot.inUse;
-    return n;
-}
-
 std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts)
 {
     std::vector<uint8_t> out;
@@ -66,7 +58,7 @@ TEST_F(Loopback, AClientThatConnectsSendsAndLeavesInOneFrameIsToldInOrderAndGive
         EXPECT_NE(Events()[1].buffer, -1) << "an empty packet still comes with a buffer";
         EXPECT_EQ(Events()[2].payload, Bytes(3));
         EXPECT_EQ(g_NetworkSlots[server].server->m_ClientCount, 0);
-        EXPECT_EQ(TakenSlots(), 1);
+        EXPECT_EQ(SlotsInUse(), 1);
         Network_Shutdown();
     }
 }
@@ -106,10 +98,10 @@ TEST_F(Loopback, AServerDestroyedInAClientsDataEventLeavesEveryWaitingFrameToIts
     for (int i = 0; i < 10; ++i)
         Network_Tick();
     EXPECT_EQ(Events().size(), 8u);
-    EXPECT_EQ(TakenSlots(), 2);
+    EXPECT_EQ(SlotsInUse(), 2);
     Call("network_destroy", {R(clientA)});
     Call("network_destroy", {R(clientB)});
-    EXPECT_EQ(TakenSlots(), 0);
+    EXPECT_EQ(SlotsInUse(), 0);
 }
 
 TEST_F(Loopback, APortAlreadyTakenStartsNoServerAndKeepsNoSlot)
@@ -123,7 +115,7 @@ TEST_F(Loopback, APortAlreadyTakenStartsNoServerAndKeepsNoSlot)
         EXPECT_EQ(Call("network_create_server", {R(type), R(port), R(4)}), -1);
         EXPECT_EQ(Call("network_create_server_raw", {R(type), R(port), R(4)}), -1);
         EXPECT_EQ(Call("network_create_socket_ext", {R(type), R(port)}), -1);
-        EXPECT_EQ(TakenSlots(), 1);
+        EXPECT_EQ(SlotsInUse(), 1);
         Network_Shutdown();
     }
 }
