@@ -2,8 +2,7 @@
 // comparisons, validity, and dates that cannot be held.
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
-#include "tests/fixtures/HeldText.h"
-#include "tests/fixtures/ValueOfObject.h"
+#include "tests/Function/FreedTextCall.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -372,12 +371,6 @@ TEST_F(DateBuiltins, ATextThatAConversionFreesIsReadAsGiven)
         for (const double a : c.args)
             plain.push_back(R(a == -1 ? c.objectAnswer : a == -2 ? 8 : a));
         const double expected = Call(c.name, plain).Real();
-        Fixture::HeldText held;
-        const RValue text = held.Hold("8");
-        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.objectAnswer);
-        std::vector<RValue> args;
-        for (const double a : c.args)
-            args.push_back(a == -1 ? freeing.v : a == -2 ? text : R(a));
-        EXPECT_EQ(Call(c.name, args).Real(), expected);
+        EXPECT_EQ(BuiltinCall::RealWhileAConversionFreesAText(c.name, c.args, c.objectAnswer), expected);
     }
 }

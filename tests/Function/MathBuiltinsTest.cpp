@@ -7,6 +7,7 @@
 #include "Platform/Random.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/Function/FreedTextCall.h"
 #include "tests/fixtures/HeldText.h"
 #include "tests/fixtures/ValueOfObject.h"
 
@@ -882,12 +883,6 @@ TEST(MathBuiltins, ATextThatAConversionFreesIsReadAsGiven)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Fixture::HeldText held;
-        const RValue text = held.Hold("8");
-        Fixture::ValueOfObject freeing([&] { held.Free(); }, c.objectAnswer);
-        std::vector<RValue> args;
-        for (const double a : c.args)
-            args.push_back(a == -1 ? freeing.v : a == -2 ? text : R(a));
-        EXPECT_EQ(Call(c.name, args).Real(), c.expected);
+        EXPECT_EQ(BuiltinCall::RealWhileAConversionFreesAText(c.name, c.args, c.objectAnswer), c.expected);
     }
 }
