@@ -3,6 +3,8 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Code/Code_ScriptNesting.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Instance/Instance.h"
@@ -18,6 +20,18 @@
 
 CompiledGameLink* g_pCompiledGameLink = nullptr;
 CompiledGameLinkInit g_pCompiledGameLinkInit = nullptr;
+
+int32_t g_ScriptNesting = 0;
+// Set when a script would have passed the limit: no compiled script starts until the scripts open then have
+// returned, so that code which calls itself more than once at each depth unwinds instead of starting anew.
+bool g_ScriptOverflowed = false;
+
+void Code_RefuseNestedScript()
+{
+    if (g_ScriptOverflowed) return;
+    g_ScriptOverflowed = true;
+    Error_ShowAction("Stack overflow...", true);
+}
 
 bool Code_IsCompiledGame()
 {

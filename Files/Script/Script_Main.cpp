@@ -30,10 +30,6 @@ static std::unordered_map<std::string_view, int32_t> s_ScriptIndex;
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
 
-int32_t g_ScriptNesting = 0;
-// Set when a script would have passed the limit: no compiled script starts until the scripts open then have
-// returned, so that code which calls itself more than once at each depth unwinds instead of starting anew.
-bool g_ScriptOverflowed = false;
 
 static char s_ScriptErrorText[ZVERROR_MESSAGE_SIZE + 128] = {};
 static bool s_ScriptErrorPending = false;
@@ -230,13 +226,6 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     VM_Arguments = savedArguments;
     VM_ArgumentCount = savedCount;
     return true;
-}
-
-void Script_RefuseNested()
-{
-    if (g_ScriptOverflowed) return;
-    g_ScriptOverflowed = true;
-    Error_ShowAction("Stack overflow...", true);
 }
 
 void Script_ReportPendingError()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Files/Base/RValue.h"
+#include "Files/Code/Code_ScriptNesting.h"
 
 #include <cstdint>
 
@@ -26,37 +27,6 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
 // non-fatally. A run that fails inside another failing run keeps the first error.
 void Script_ReportPendingError();
 
-// Compiled scripts running inside one another, run by index or called directly by the game's code: each nests
-// native frames, so a script that calls itself without end is stopped with the fatal error "Stack overflow..."
-// instead of running out of stack, and no compiled script starts until the scripts then open have returned.
-// A scope that is not entered runs nothing. Bytecode runs have the interpreter's own limit.
-constexpr int32_t SCRIPT_NESTING_LIMIT = 1000;
-extern int32_t g_ScriptNesting;
-extern bool g_ScriptOverflowed;
-// Reports the overflow, once until the scripts open then have returned.
-void Script_RefuseNested();
-
-class ScriptNestingScope
-{
-public:
-    ScriptNestingScope() : m_Entered(!g_ScriptOverflowed && g_ScriptNesting < SCRIPT_NESTING_LIMIT)
-    {
-        if (m_Entered) [[likely]]
-            ++g_ScriptNesting;
-        else
-            Script_RefuseNested();
-    }
-    ~ScriptNestingScope()
-    {
-        if (m_Entered && --g_ScriptNesting == 0) g_ScriptOverflowed = false;
-    }
-    ScriptNestingScope(const ScriptNestingScope&) = delete;
-    ScriptNestingScope& operator=(const ScriptNestingScope&) = delete;
-    bool Entered() const { return m_Entered; }
-
-private:
-    bool m_Entered;
-};
 
 int32_t Script_Count();
 bool Script_Exists(int32_t index);
