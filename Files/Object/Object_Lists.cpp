@@ -7,6 +7,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -19,6 +20,14 @@ namespace
 {
 const char* const kSource = "Files/Object/Object_Lists";
 constexpr int32_t LIST_GROWTH = 5;
+
+// The next capacity of a full list: by LIST_GROWTH while it is short, then by half again, so that a list of a
+// million entries is not copied a fifth of a million times on its way.
+int32_t GrownCapacity(int32_t capacity)
+{
+    const int64_t grown = std::max<int64_t>(int64_t(capacity) + LIST_GROWTH, int64_t(capacity) + capacity / 2);
+    return int32_t(std::min<int64_t>(grown, INT32_MAX));
+}
 
 // How many numbers of each kind get a list, from number 0. Collisions go through the pairs instead; the
 // keyboard kinds cover every key code, up to the shift, control and alt keys above 128.
@@ -41,7 +50,7 @@ void Append(ObjectEventList& list, int32_t objectIndex)
 {
     if (list.m_Count >= list.m_Capacity)
     {
-        list.m_Capacity += LIST_GROWTH;
+        list.m_Capacity = GrownCapacity(list.m_Capacity);
         MemoryManager::SetLength(&list.m_pItems, sizeof(int32_t) * size_t(list.m_Capacity), kSource, __LINE__);
     }
     list.m_pItems[list.m_Count++] = objectIndex;
@@ -151,7 +160,7 @@ void AppendPair(int32_t a, int32_t b, CObject* objectA, CObject* objectB)
 {
     if (g_CollisionPairCount >= g_CollisionPairCapacity)
     {
-        g_CollisionPairCapacity += LIST_GROWTH;
+        g_CollisionPairCapacity = GrownCapacity(g_CollisionPairCapacity);
         MemoryManager::SetLength(&g_pCollisionPairs, sizeof(CollisionPair) * size_t(g_CollisionPairCapacity), kSource,
                                  __LINE__);
     }
