@@ -30,7 +30,6 @@ static std::unordered_map<std::string_view, int32_t> s_ScriptIndex;
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
 
-
 static char s_ScriptErrorText[ZVERROR_MESSAGE_SIZE + 128] = {};
 static bool s_ScriptErrorPending = false;
 

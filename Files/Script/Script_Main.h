@@ -27,7 +27,6 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
 // non-fatally. A run that fails inside another failing run keeps the first error.
 void Script_ReportPendingError();
 
-
 int32_t Script_Count();
 bool Script_Exists(int32_t index);
 const char* Script_GetName(int32_t index); // "<undefined>" for a missing index

@@ -1,5 +1,6 @@
 #include "Files/Steam/steam_userstats.h"
 
+#include "Files/Base/Utf8.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
@@ -123,12 +124,9 @@ double Changed(bool accepted)
 std::string NameOf(const char* name)
 {
     std::string text = name != nullptr ? name : "";
-    if (text.size() < size_t(kLeaderboardNameSize)) return text;
     // Cut at a character boundary: the name reaches the client, its file and the game's events as UTF-8.
-    size_t cut = kLeaderboardNameSize - 1;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
+    if (text.size() >= size_t(kLeaderboardNameSize))
+        text.resize(Utf8_WholeLength(text.data(), size_t(kLeaderboardNameSize - 1)));
     return text;
 }
 

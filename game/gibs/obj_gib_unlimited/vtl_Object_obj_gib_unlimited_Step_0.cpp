@@ -1,5 +1,6 @@
 // The power-up banner flies up into place, breathes while the monster's power-up lasts, and flies off,
 // grows and fades once it has run out, once the monster rampages, or when a pick-up sends it away.
+#include "game/entities/ComponentFlags.h"
 #include "game/gibs/Gib.h"
 
 using namespace Game;
@@ -61,7 +62,7 @@ static void Shown(CInstance*& self, CInstance*& other)
                  (StateIs(type, "JUMP") && over(VAR(timer_unlimited_jump))) ||
                  (StateIs(type, "ATTACK FIRE") && over(VAR(timer_unlimited_attack_fire))))
                  Set(other, VAR(fsm_state), "DIE [INI]");
-             if (std::trunc(GetReal(self, VAR(is_rampaging))) > 0) Set(other, VAR(fsm_state), "DIE [INI]");
+             if (IntegerPartOn(Get(self, VAR(is_rampaging)))) Set(other, VAR(fsm_state), "DIE [INI]");
          });
 }
 

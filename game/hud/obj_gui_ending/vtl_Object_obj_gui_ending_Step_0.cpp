@@ -1,8 +1,8 @@
 // After the box has opened, the story pages come one per press, each appended to the last; a press after the
 // fifth closes the box and removes the banner when it has faded.
 #include "game/drawing/LanguageText.h"
+#include "game/entities/ComponentFlags.h"
 
-#include <cmath>
 #include <string>
 
 using namespace Game;
@@ -15,7 +15,7 @@ static bool AdvancePressed(CInstance* self, CInstance* other)
     for (const VariableSlotRecord* input : {&VAR(INPUT_ACTION1_PRESSED), &VAR(INPUT_ACTION2_PRESSED),
                                             &VAR(INPUT_ACTION3_PRESSED), &VAR(INPUT_ACTION4_PRESSED),
                                             &VAR(INPUT_PAUSE_PRESSED)})
-        if (std::trunc(GetGlobalReal(*input)) > 0) return true;
+        if (IntegerPartOn(GetGlobal(*input))) return true;
     return false;
 }
 
