@@ -141,7 +141,10 @@ void StepInstance(CInstance* instance)
     }
     else if (instance->m_TimelinePosition < 0.0f)
     {
+        // The step has run the moments down to the start; a standing step from the start would run them all
+        // again up to the last, where the position now stands.
         instance->m_TimelinePosition = last;
+        instance->m_TimelinePositionPrevious = last;
     }
 }
 } // namespace

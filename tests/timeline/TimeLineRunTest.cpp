@@ -352,6 +352,21 @@ TEST_F(TimeLineRun, AStoppedTimeLineRunsNoMomentItHasAlreadyPassed)
     }
 }
 
+// Backwards with the loop on, the step that runs the moment at 0 puts the position back at the last moment:
+// stopped there, the line stands at the last moment and runs none of those below it.
+TEST_F(TimeLineRun, ABackwardLoopStoppedAsItWrapsRunsNoMomentAgain)
+{
+    TimeLine_Data(TL_BASIC)->AddScriptMoment(5, 0);
+    Start(m_Instance, TL_BASIC, 0, -1, true);
+    s_AlsoOnRecord = [this] { m_Instance->m_TimelineSpeed = 0.0f; };
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{0}));
+    s_AlsoOnRecord = nullptr;
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 10.0f);
+    EXPECT_EQ(RunFrames(2), (FrameList{{}, {}}));
+    m_Instance->m_TimelinePosition = 11.0f;
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{10})) << "moved on by code, it runs what it jumped over";
+}
+
 TEST_F(TimeLineRun, AMomentThatMovesThePositionStopsTheStepForThatFrame)
 {
     Start(m_Instance, TL_JUMP, 1, 1, false);
