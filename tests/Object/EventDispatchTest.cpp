@@ -2,6 +2,7 @@
 // nesting limit, the restricted phase and the event built-ins.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Object_Function.h"
@@ -174,6 +175,33 @@ TEST_F(EventDispatch, ThirtyTwoNestedEventsRunAndTheThirtyThirdIsAFatalError)
     EXPECT_EQ(g_EventType, 8);
     EXPECT_EQ(g_EventNumber, 64);
     EXPECT_EQ(g_EventObject, 5);
+}
+
+// Once the nesting limit is met no event starts until the events then open have returned: the code after the
+// refused one goes on, and a recursion that calls itself twice would meet the limit 2^32 times over. That holds
+// on a persistent instance, whose Other events pass the stop that the error asks for, and in a debugger's watch,
+// where the error asks for none.
+TEST_F(EventDispatch, AfterTheNestingLimitNoEventStartsUntilTheOpenOnesReturn)
+{
+    Pack::Object branching = MakeObject("obj_branch", -1, {{EVENT_OTHER, EVENT_OTHER_USER0, CODE_BRANCH}});
+    branching.persistent = true;
+    Load({branching});
+    CInstance* self = Spawn(0);
+    for (const bool watch : {false, true})
+    {
+        SCOPED_TRACE(watch ? "in a watch" : "in the game");
+        Log().clear();
+        g_WatchEvaluation = watch;
+        EXPECT_TRUE(PerformInstanceEvent(self, self, EVENT_OTHER, EVENT_OTHER_USER0));
+        g_WatchEvaluation = false;
+        g_WatchError = false;
+        EXPECT_EQ(Log().size(), 32u) << "only the levels up to the limit ran";
+        EXPECT_EQ(g_PerformEventDepth, 0);
+        ForgetErrors();
+    }
+    Log().clear();
+    PerformInstanceEvent(self, self, EVENT_OTHER, EVENT_OTHER_USER0);
+    EXPECT_EQ(Log().size(), 32u) << "once they have returned, events run again";
 }
 
 TEST_F(EventDispatch, InvalidEventArgumentsAreAFatalErrorAndRunNothing)
