@@ -322,6 +322,31 @@ TEST_F(EventDispatch, PerformObjectOfAnObjectThatIsNoWholeNumberRunsNothing)
     EXPECT_EQ(Tags(), "");
 }
 
+// A user number that is no number at all names no event either. Its type error returns where the game's code
+// goes on after an error (a debugger's watch), and the number must not then be read as -1, the user number of
+// Other event 9 (No More Health).
+TEST_F(EventDispatch, EventUserGivenAValueThatIsNoNumberRunsNothing)
+{
+    Load({MakeObject("obj_a", -1, {{EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH, CODE_A}})});
+    CInstance* self = Spawn(0);
+    g_WatchEvaluation = true;
+    for (const RValue& given : {Fixture::Undefined(), Fixture::Kind(VALUE_PTR, 0x1000), Fixture::Kind(VALUE_UNSET)})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << given.kind);
+        RValue user[1] = {given};
+        RValue result{};
+        F_EventUser(&result, self, self, 1, user);
+        EXPECT_TRUE(g_WatchError) << "the type error is reported";
+        g_WatchError = false;
+    }
+    g_WatchEvaluation = false;
+    EXPECT_EQ(Tags(), "");
+    RValue user[1] = {Fixture::Real(-1)};
+    RValue result{};
+    F_EventUser(&result, self, self, 1, user);
+    EXPECT_EQ(Tags(), "A") << "the number -1 is user event -1";
+}
+
 // An event kind or number that is no whole number of 32 bits names no event: event_perform, event_user and
 // event_perform_object report it as the invalid event argument it is and run nothing, where NaN and the
 // infinities were read as 0 (the Create event, user event 0), and a 64-bit integer by its low bits.
