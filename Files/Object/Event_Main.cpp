@@ -20,6 +20,12 @@ void Event_TablesChanged()
 
 namespace
 {
+// Events running inside one another through PerformFoundEvent, and whether one of them met the nesting limit.
+// Once it has, no event starts until they have all returned: the code after the refused one goes on, and a
+// recursion that calls itself more than once would otherwise meet the limit 2^32 times over and never end.
+int32_t s_EventsOpen = 0;
+bool s_EventOverflowed = false;
+
 // While a room request is pending only Create, Destroy, Alarm and Other events run, and only on persistent
 // instances or in a persistent room.
 bool RestrictedPhaseAllows(const CInstance* self, int32_t kind)
@@ -43,13 +49,16 @@ CEvent* Event_Find(int32_t objectIndex, int32_t kind, int32_t number, int32_t* o
 
 bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t owner, int32_t kind, int32_t number)
 {
+    if (s_EventOverflowed) return false;
     if (++g_PerformEventDepth > PERFORM_EVENT_DEPTH_MAX)
     {
         Error_ShowAction("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
                          true);
         --g_PerformEventDepth;
+        s_EventOverflowed = s_EventsOpen > 0;
         return false;
     }
+    ++s_EventsOpen;
     const int32_t savedType = g_EventType;
     const int32_t savedNumber = g_EventNumber;
     const int32_t savedObject = g_EventObject;
@@ -60,6 +69,7 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
     const bool result = event->Execute(self, other);
 
     --g_PerformEventDepth;
+    if (--s_EventsOpen == 0) s_EventOverflowed = false;
     g_EventType = savedType;
     g_EventNumber = savedNumber;
     g_EventObject = savedObject;

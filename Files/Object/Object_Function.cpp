@@ -21,8 +21,9 @@ void F_EventPerform(RValue* result, CInstance* self, CInstance* other, int32_t a
 
 void F_EventUser(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
-    // -1 is a user number too (Other 9): only a number that is no whole number names no event. A string or
-    // script object is converted once, its number then tested as a real's is.
+    // -1 is a user number too (Other 9): only a number that is no whole number names no event, and so does a
+    // value that is no number, after its type error. A string or script object is converted once, its number
+    // then tested as a real's is.
     int32_t n = -1;
     bool none = false;
     const uint32_t kind = arguments[0].Kind();
@@ -35,7 +36,8 @@ void F_EventUser(RValue* result, CInstance* self, CInstance* other, int32_t argu
     else
     {
         n = ZVGetIndex(arguments, 0);
-        none = n == -1 && !ZVFitsInt32(arguments, 0);
+        const bool number = kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64;
+        none = n == -1 && (!number || !ZVFitsInt32(arguments, 0));
     }
     // A number near the limit names no event; it is held there rather than wrapped onto one.
     const int32_t number = none ? -1 : Int64_ClampInt32(int64_t(n) + EVENT_OTHER_USER0);

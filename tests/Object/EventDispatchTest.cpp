@@ -2,6 +2,7 @@
 // nesting limit, the restricted phase and the event built-ins.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Object_Function.h"
@@ -176,6 +177,33 @@ TEST_F(EventDispatch, ThirtyTwoNestedEventsRunAndTheThirtyThirdIsAFatalError)
     EXPECT_EQ(g_EventObject, 5);
 }
 
+// Once the nesting limit is met no event starts until the events then open have returned: the code after the
+// refused one goes on, and a recursion that calls itself twice would meet the limit 2^32 times over. That holds
+// on a persistent instance, whose Other events pass the stop that the error asks for, and in a debugger's watch,
+// where the error asks for none.
+TEST_F(EventDispatch, AfterTheNestingLimitNoEventStartsUntilTheOpenOnesReturn)
+{
+    Pack::Object branching = MakeObject("obj_branch", -1, {{EVENT_OTHER, EVENT_OTHER_USER0, CODE_BRANCH}});
+    branching.persistent = true;
+    Load({branching});
+    CInstance* self = Spawn(0);
+    for (const bool watch : {false, true})
+    {
+        SCOPED_TRACE(watch ? "in a watch" : "in the game");
+        Log().clear();
+        g_WatchEvaluation = watch;
+        EXPECT_TRUE(PerformInstanceEvent(self, self, EVENT_OTHER, EVENT_OTHER_USER0));
+        g_WatchEvaluation = false;
+        g_WatchError = false;
+        EXPECT_EQ(Log().size(), 32u) << "only the levels up to the limit ran";
+        EXPECT_EQ(g_PerformEventDepth, 0);
+        ForgetErrors();
+    }
+    Log().clear();
+    PerformInstanceEvent(self, self, EVENT_OTHER, EVENT_OTHER_USER0);
+    EXPECT_EQ(Log().size(), 32u) << "once they have returned, events run again";
+}
+
 TEST_F(EventDispatch, InvalidEventArgumentsAreAFatalErrorAndRunNothing)
 {
     Load({MakeObject("obj_a", -1, {{EVENT_STEP, 0, CODE_A}})});
@@ -292,6 +320,31 @@ TEST_F(EventDispatch, PerformObjectOfAnObjectThatIsNoWholeNumberRunsNothing)
         F_EventPerformObject(&result, self, self, 3, three);
     }
     EXPECT_EQ(Tags(), "");
+}
+
+// A user number that is no number at all names no event either. Its type error returns where the game's code
+// goes on after an error (a debugger's watch), and the number must not then be read as -1, the user number of
+// Other event 9 (No More Health).
+TEST_F(EventDispatch, EventUserGivenAValueThatIsNoNumberRunsNothing)
+{
+    Load({MakeObject("obj_a", -1, {{EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH, CODE_A}})});
+    CInstance* self = Spawn(0);
+    g_WatchEvaluation = true;
+    for (const RValue& given : {Fixture::Undefined(), Fixture::Kind(VALUE_PTR, 0x1000), Fixture::Kind(VALUE_UNSET)})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << given.kind);
+        RValue user[1] = {given};
+        RValue result{};
+        F_EventUser(&result, self, self, 1, user);
+        EXPECT_TRUE(g_WatchError) << "the type error is reported";
+        g_WatchError = false;
+    }
+    g_WatchEvaluation = false;
+    EXPECT_EQ(Tags(), "");
+    RValue user[1] = {Fixture::Real(-1)};
+    RValue result{};
+    F_EventUser(&result, self, self, 1, user);
+    EXPECT_EQ(Tags(), "A") << "the number -1 is user event -1";
 }
 
 // An event kind or number that is no whole number of 32 bits names no event: event_perform, event_user and

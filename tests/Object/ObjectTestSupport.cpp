@@ -45,6 +45,14 @@ void Recurse(CInstance* self, CInstance* other)
     PerformInstanceEvent(self, other, EVENT_OTHER, EVENT_OTHER_USER0);
 }
 
+// A recursion that branches: without an end it would run 2^32 times before the nesting limit let it return.
+void Branch(CInstance* self, CInstance* other)
+{
+    Record('T', self, other);
+    for (int32_t i = 0; i < 2 && Log().size() < 4096; ++i)
+        PerformInstanceEvent(self, other, EVENT_OTHER, EVENT_OTHER_USER0);
+}
+
 CodeTableEntry s_CodeTable[CODE_COUNT] = {
     {"obj_Event_A", Recording<'A'>},
     {"obj_Event_B", Recording<'B'>},
@@ -52,6 +60,7 @@ CodeTableEntry s_CodeTable[CODE_COUNT] = {
     {"obj_Event_A_inherited", RecordingInherited<'a'>},
     {"obj_Event_B_inherited", RecordingInherited<'b'>},
     {"obj_Event_recurse", Recurse},
+    {"obj_Event_branch", Branch},
 };
 } // namespace
 

@@ -45,6 +45,7 @@ enum Code : int32_t
     CODE_A_INHERITED, // records 'a', then event_inherited()
     CODE_B_INHERITED, // records 'b', then event_inherited()
     CODE_RECURSE,     // records 'R', then performs user event 0 on self again
+    CODE_BRANCH,      // records 'T', then performs user event 0 on self twice, while fewer than 4096 ran
     CODE_COUNT
 };
 
