@@ -188,7 +188,8 @@ void Run_DoFrame()
     DebugOverlay_PushTimer("Scroll", 0xFF008080u);
     if (Run_Room != nullptr) Run_Room->ScrollBackgrounds();
     Run_ProcessQueues();
-    ++g_FrameCount;
+    // The count runs round as its saved 32-bit field does: a loaded game may bring any count, its largest too.
+    g_FrameCount = int32_t(uint32_t(g_FrameCount) + 1u);
     DebugOverlay_PopTimer();
 
     if (g_EndAfterFrame) RoomRequest = ROOM_REQUEST_END_GAME;

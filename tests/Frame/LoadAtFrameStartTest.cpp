@@ -36,6 +36,22 @@ TEST_F(FrameWorld, EventsOfTheFrameAfterALoadReachEveryLoadedInstanceOnce)
     Buffer_Delete(buffer);
 }
 
+// The frame count a saved game brings may be any 32-bit count, the largest too: the frame after the load goes on
+// counting from it, round to the smallest.
+TEST_F(FrameWorld, AGameLoadedAtTheLargestFrameCountGoesOnCounting)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    g_FrameCount = INT32_MAX;
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    g_FrameCount = 0;
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\n");
+    EXPECT_EQ(g_FrameCount, INT32_MIN);
+    Buffer_Delete(buffer);
+}
+
 // Saved in the step that deactivated an instance: after the load it sleeps, and wakes when activated.
 TEST_F(FrameWorld, AnInstanceDeactivatedInTheStepOfTheSaveSleepsAfterTheLoadAndWakesAgain)
 {
