@@ -8,11 +8,13 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Random.h"
@@ -328,6 +330,18 @@ TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
     EXPECT_EQ(m_Room.m_Active.m_Count, before + 1);
     Call("action_create_object", self, {44, 0, 0});
     EXPECT_NE(LastError().find("Creating instance for non-existing object: 44"), std::string::npos);
+}
+
+// The objects are looked at once every argument is converted: a script object's valueOf that deleted the one
+// existing object left the draws waiting for ever for an object that was gone.
+TEST_F(Actions, ARandomCreateWhoseArgumentDeletesTheObjectsCreatesNothing)
+{
+    Fixture::ValueOfObject doom([] { Run_DeleteObject(OBJ_EVENTS); }, -1);
+    const RValue none = Fixture::Real(-1), at = Fixture::Real(0);
+    CallWith("action_create_object_random", nullptr, {Fixture::Real(OBJ_EVENTS), doom, none, none, at, at});
+    EXPECT_FALSE(Object_Exists(OBJ_EVENTS));
+    EXPECT_EQ(m_Room.m_Active.m_Count, 0);
+    EXPECT_EQ(LastError(), "");
 }
 
 TEST_F(Actions, SpriteActionsChangeNothingMoreAfterAMissingSprite)
