@@ -236,18 +236,25 @@ void DrawCaptionAndNumber(CInstance* self, RValue* args, int32_t number)
     Text_Draw(X(self, args, 0), Y(self, args, 1), text.c_str(), -1, -1);
 }
 
-// A count given, or reached by adding, past the integer range holds at the end of the range on its own side, so
-// that a count added to never wraps round to the other side (adding lives never leaves none).
-int32_t HeldCount(RValue* args, int32_t current)
+// The count an argument gives, by its whole value.
+int64_t CountArgument(RValue* args)
 {
-    const int64_t value = ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
+    return ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
+}
+
+// A count given, or reached by adding, past the integer range holds at the end of the range on its own side, so
+// that a count added to never wraps round to the other side (adding lives never leaves none). The current count
+// is read once the argument is converted: a script object's valueOf may have changed it.
+int32_t HeldCount(int64_t value, int32_t current)
+{
     return int32_t(std::clamp<int64_t>(g_ArgumentRelative ? current + value : value, INT32_MIN, INT32_MAX));
 }
 
 ACTION(F_ActionSetScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    g_Score = HeldCount(args, g_Score);
+    const int64_t value = CountArgument(args);
+    g_Score = HeldCount(value, g_Score);
 }
 
 ACTION(F_ActionIfScore)
@@ -300,8 +307,9 @@ ACTION(F_ActionHighscoreClear)
 ACTION(F_ActionSetLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
+    const int64_t value = CountArgument(args);
     const int32_t before = g_Lives;
-    g_Lives = HeldCount(args, g_Lives);
+    g_Lives = HeldCount(value, before);
     if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
 }
 

@@ -594,6 +594,31 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
     EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(4), Fixture::Kind(VALUE_INT32, 2)}).val, 1.0);
 }
 
+// The count before is read once the argument is converted: a valueOf whose own action took the lives to 0 fired
+// the no-more-lives event a second time, and one that changed the count was overwritten by a sum with the old.
+TEST_F(Actions, CountsChangedByTheArgumentItselfAreReadAfterIt)
+{
+    Spawn(OBJ_EVENTS, 0, 0);
+    g_Lives = 3;
+    {
+        Fixture::ValueOfObject zero([&] { Call("action_set_life", nullptr, {0}); }, 0);
+        CallWith("action_set_life", nullptr, {zero});
+    }
+    EXPECT_EQ(g_Lives, 0);
+    EXPECT_EQ(EventLog().find('L'), EventLog().rfind('L')) << "once: " << EventLog();
+    EXPECT_NE(EventLog().find('L'), std::string::npos);
+
+    g_ArgumentRelative = true;
+    for (int32_t* count : {&g_Lives, &g_Score})
+    {
+        *count = 3;
+        Fixture::ValueOfObject raise([count] { *count = 10; }, 1);
+        CallWith(count == &g_Lives ? "action_set_life" : "action_set_score", nullptr, {raise});
+        EXPECT_EQ(*count, 11) << (count == &g_Lives ? "lives" : "score");
+    }
+    g_ArgumentRelative = false;
+}
+
 // A score or lives count past the integer range, given or reached by adding, holds at the end of the range on its
 // own side, where it wrapped or was read as the lowest integer: adding lives fired the no-more-lives event and a
 // score past the top went negative.
