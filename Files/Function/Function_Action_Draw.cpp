@@ -59,6 +59,14 @@ float Y(CInstance* self, RValue* args, int32_t i)
     return g_ArgumentRelative && self != nullptr ? y + self->m_Y : y;
 }
 
+// A whole-number argument that chooses by its value (an operation, a colour number, a kind, a mode, a flag tested
+// above 0): taken by its whole value, held to the 32-bit range, so that one past 32 bits chooses as the number it
+// is, where the lowest integer or a 64-bit integer's low word could name another choice.
+int32_t Choice(RValue* args, int32_t i)
+{
+    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
+}
+
 // Holds an engine-memory text for the length of a call.
 struct HeldText
 {
@@ -110,7 +118,7 @@ ACTION(F_ActionDrawBackground)
         return;
     }
     const float x = X(self, args, 1), y = Y(self, args, 2);
-    const bool tiled = ZVGetInt32(args, 3) > 0;
+    const bool tiled = Choice(args, 3) > 0;
     if (Background_Data(index) != background) return;
     if (tiled && Run_Room != nullptr)
         background->DrawTiled(x, y, 1.0f, 1.0f, true, true, 0.0f, 0.0f, float(Run_Room->m_Width),
@@ -155,7 +163,7 @@ ACTION(F_ActionDrawRectangle)
 {
     UNUSED_ACTION_ARGS;
     const Box b = BoxArgument(self, args);
-    Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, ZVGetInt32(args, 4) > 0);
+    Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, Choice(args, 4) > 0);
 }
 
 ACTION(F_ActionDrawGradientHor)
@@ -318,7 +326,7 @@ ACTION(F_ActionIfLife)
     UNUSED_ACTION_ARGS, (void)self;
     // A value past the integer range stays past every count on its own side.
     const double value = double(ZVGetWholeHeld(args, 0, INT32_MIN - int64_t(1), INT32_MAX + int64_t(1)));
-    ZVSetBool(result, Compare(g_Lives, value, ZVGetInt32(args, 1)));
+    ZVSetBool(result, Compare(g_Lives, value, Choice(args, 1)));
 }
 
 ACTION(F_ActionDrawLife)
@@ -353,7 +361,7 @@ ACTION(F_ActionSetHealth)
 ACTION(F_ActionIfHealth)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    ZVSetBool(result, Compare(g_Health, ZVGetReal(args, 0), ZVGetInt32(args, 1)));
+    ZVSetBool(result, Compare(g_Health, ZVGetReal(args, 0), Choice(args, 1)));
 }
 
 // Colours are engine colours, red in the low byte.
@@ -392,9 +400,9 @@ ACTION(F_ActionDrawHealth)
 {
     UNUSED_ACTION_ARGS;
     const Box b = BoxArgument(self, args);
-    const int32_t back = ZVGetInt32(args, 4);
+    const int32_t back = Choice(args, 4);
     const uint32_t backColour = back >= 0 && back <= 16 ? kBackColours[back] : 0x000000;
-    const BarColours bar = BarColoursOf(ZVGetInt32(args, 5));
+    const BarColours bar = BarColoursOf(Choice(args, 5));
     Draw_Healthbar(b.x1, b.y1, b.x2, b.y2, float(g_Health), backColour, bar.empty, bar.half, bar.full, 0,
                    ZVGetBool(args, 4), true);
 }
@@ -535,7 +543,7 @@ ACTION(F_ActionParttypeColour)
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
-    if (ZVGetInt32(args, 1) == 0)
+    if (Choice(args, 1) == 0)
         ParticleType_SetColourMix(type, Colour(args, 2), Colour(args, 3));
     else
         ParticleType_SetColour2(type, Colour(args, 2), Colour(args, 3));
@@ -693,7 +701,7 @@ ACTION(F_ActionShowVideo)
 ACTION(F_ActionFullscreen)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t mode = ZVGetInt32(args, 0);
+    const int32_t mode = Choice(args, 0);
     Window_SetFullscreen(mode == 1 ? false : mode == 2 ? true : !Window_GetFullscreen());
 }
 
@@ -702,7 +710,7 @@ ACTION(F_ActionSetCursor)
     UNUSED_ACTION_ARGS, (void)self;
     // A sprite that is no whole number of 32 bits (NaN) is none, as cursor_sprite takes it.
     g_CursorSprite = ZVGetIndex(args, 0);
-    const bool show = ZVGetInt32(args, 1) > 0;
+    const bool show = Choice(args, 1) > 0;
     g_ActionShowSystemCursor = show;
     Window_SetCursor(show ? 0 : -1);
 }

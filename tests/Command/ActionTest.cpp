@@ -983,6 +983,22 @@ TEST_F(Actions, AChoicePast32BitsIsTakenByItsWholeValue)
     CallValues("action_timeline_set", self, {r(-1), r(0), wide, wideOne});
     EXPECT_EQ(self->m_TimelineRunning, 0) << "start not 0: stopped";
     EXPECT_EQ(self->m_TimelineLoop, 0) << "loop not 1";
+
+    // The score, lives, health, particle and window actions: a real past 32 bits was the lowest integer, so a
+    // flag of 1e10 was off.
+    g_Lives = 3;
+    g_Health = 40;
+    EXPECT_EQ(CallValues("action_if_life", self, {r(3), wideOne}).val, 1) << "no operation: equal";
+    EXPECT_EQ(CallValues("action_if_health", self, {r(40), wideTwo}).val, 1) << "no operation: equal";
+    CallValues("action_parttype_colour", self, {r(0), wide, r(0xFF), r(0xFF00), r(1), r(1)});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(0))->colourMode, 1) << "colour kind not 0: changing";
+    for (const RValue& show : {wide, r(1e10)})
+    {
+        g_ActionShowSystemCursor = false;
+        CallValues("action_set_cursor", self, {r(-1), show});
+        EXPECT_TRUE(g_ActionShowSystemCursor) << "above 0: shown";
+    }
+    g_ActionShowSystemCursor = true;
 }
 } // namespace
 } // namespace CommandTest
