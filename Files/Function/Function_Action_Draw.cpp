@@ -407,15 +407,24 @@ ACTION(F_ActionDrawHealth)
                    ZVGetBool(args, 4), true);
 }
 
+// A caption that is no text is left as it was, after the text getter has reported it.
+void SetCaption(RefString** held, RValue* args, int32_t i)
+{
+    if (args[i].Kind() == VALUE_STRING)
+        BuiltinVariable_SetTextRecord(held, &args[i]);
+    else
+        ZVGetString(args, i);
+}
+
 ACTION(F_ActionSetCaption)
 {
     UNUSED_ACTION_ARGS, (void)self;
     g_ShowScore = ZVGetBool(args, 0) ? 1 : 0;
-    BuiltinVariable_SetTextRecord(&g_pCaptionScore, &args[1]);
+    SetCaption(&g_pCaptionScore, args, 1);
     g_ShowLives = ZVGetBool(args, 2) ? 1 : 0;
-    BuiltinVariable_SetTextRecord(&g_pCaptionLives, &args[3]);
+    SetCaption(&g_pCaptionLives, args, 3);
     g_ShowHealth = ZVGetBool(args, 4) ? 1 : 0;
-    BuiltinVariable_SetTextRecord(&g_pCaptionHealth, &args[5]);
+    SetCaption(&g_pCaptionHealth, args, 5);
     g_CaptionChanged = 1;
 }
 

@@ -928,6 +928,16 @@ TEST_F(Actions, CaptionsAreStoredAndMarkedChanged)
     ASSERT_NE(g_pCaptionHealth, nullptr);
     EXPECT_STREQ(g_pCaptionHealth->m_pText, "Health: ");
     EXPECT_EQ(g_CaptionChanged, 1);
+
+    // A caption that is no text is the argument getter's type error, where it was dropped without a word.
+    const bool exitChain = g_ExitChain;
+    g_ExitChain = true; // the fatal error returns instead of ending the process
+    CallValues("action_set_caption", nullptr,
+               {Fixture::Real(1), Fixture::String("Score: "), Fixture::Real(1), Fixture::String("Lives: "),
+                Fixture::Real(1), Fixture::Real(42)});
+    g_ExitChain = exitChain;
+    EXPECT_NE(LastError().find("action_set_caption argument 6 incorrect type"), std::string::npos) << LastError();
+    EXPECT_STREQ(g_pCaptionHealth->m_pText, "Health: ");
 }
 
 TEST_F(Actions, IfHandsTheValueBackAndActionsWithoutEffectDoNothing)
