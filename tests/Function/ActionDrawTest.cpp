@@ -16,7 +16,9 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
@@ -267,10 +269,11 @@ TEST_F(ActionDraw, WindowActionsChangeTheWindowAndTheSettingsOfTheirBuiltins)
     EXPECT_EQ(IO_GetLastKey(), 0) << "the keyboard state is cleared";
 }
 
-// A colour number or mode given as a 64-bit integer past 32 bits (as bytecode passes a wide literal) is the number
-// it is, not the one its low word names: bar colour 2^32 + 12 drew the red bar of colour 12, and mode 2^32 + 2
-// kept full screen where every mode but 1 and 2 switches.
-TEST_F(ActionDraw, AColourNumberOrModePast32BitsIsTakenByItsWholeValue)
+// A colour number, mode or flag given past 32 bits is the number it is, not the one its low word names (as a
+// 64-bit integer, as bytecode passes a wide literal) nor the lowest integer (as a real): bar colour 2^32 + 12 drew
+// the red bar of colour 12, mode 2^32 + 2 kept full screen where every mode but 1 and 2 switches, and a tiling
+// flag of 1e10 drew one copy.
+TEST_F(ActionDraw, AColourNumberModeOrFlagPast32BitsIsTakenByItsWholeValue)
 {
     const auto wide = [](int64_t low)
     {
@@ -290,6 +293,19 @@ TEST_F(ActionDraw, AColourNumberOrModePast32BitsIsTakenByItsWholeValue)
     Window_SetFullscreen(true);
     CallValues("action_fullscreen", nullptr, {wide(2)});
     EXPECT_FALSE(Window_GetFullscreen()) << "no mode of the table: switched";
+
+    CRoom room;
+    room.m_Width = kWidth;
+    room.m_Height = kHeight;
+    Run_SetCurrentRoom(&room);
+    const int32_t background = Background_AddEmpty();
+    Background_Data(background)->CreateFromColour(4, 4, 0xFFFFFF, true);
+    Clear();
+    Call("action_draw_background", nullptr, {double(background), 0, 0, 1e10});
+    FlushVertexBatch();
+    EXPECT_NE(Tone(Pixel(Pixels(), 100, 100)), 'K') << "above 0: tiled over the room";
+    Run_SetCurrentRoom(nullptr);
+    Background_Delete(background);
 }
 
 TEST_F(ActionDraw, WebpageActionOpensOnlyWebAddresses)
