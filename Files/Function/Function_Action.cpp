@@ -339,19 +339,17 @@ ACTION(F_ActionCreateObjectMotion)
 ACTION(F_ActionCreateObjectRandom)
 {
     UNUSED_ACTION_ARGS;
+    // Every argument is converted before the objects are looked at: a script object's valueOf may delete one
+    // found before, and the draws below would then wait for ever on objects that are gone.
     int32_t objects[4];
-    bool any = false;
     for (int32_t i = 0; i < 4; ++i)
-    {
         objects[i] = ZVGetTarget(args, i);
-        any = any || Object_Exists(objects[i]);
-    }
-    if (!any) return;
+    const Point p = PointArgument(self, args, 4);
+    if (std::none_of(objects, objects + 4, Object_Exists)) return;
     int32_t chosen;
     do
         chosen = objects[Random_Int(4)];
     while (!Object_Exists(chosen));
-    const Point p = PointArgument(self, args, 4);
     Command_CreateInstance(chosen, p.x, p.y);
 }
 

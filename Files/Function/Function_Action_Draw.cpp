@@ -59,6 +59,14 @@ float Y(CInstance* self, RValue* args, int32_t i)
     return g_ArgumentRelative && self != nullptr ? y + self->m_Y : y;
 }
 
+// A whole-number argument that chooses by its value (an operation, a colour number, a kind, a mode, a flag tested
+// above 0): taken by its whole value, held to the 32-bit range, so that one past 32 bits chooses as the number it
+// is, where the lowest integer or a 64-bit integer's low word could name another choice.
+int32_t Choice(RValue* args, int32_t i)
+{
+    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
+}
+
 // Holds an engine-memory text for the length of a call.
 struct HeldText
 {
@@ -110,7 +118,7 @@ ACTION(F_ActionDrawBackground)
         return;
     }
     const float x = X(self, args, 1), y = Y(self, args, 2);
-    const bool tiled = ZVGetInt32(args, 3) > 0;
+    const bool tiled = Choice(args, 3) > 0;
     if (Background_Data(index) != background) return;
     if (tiled && Run_Room != nullptr)
         background->DrawTiled(x, y, 1.0f, 1.0f, true, true, 0.0f, 0.0f, float(Run_Room->m_Width),
@@ -155,7 +163,7 @@ ACTION(F_ActionDrawRectangle)
 {
     UNUSED_ACTION_ARGS;
     const Box b = BoxArgument(self, args);
-    Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, ZVGetInt32(args, 4) > 0);
+    Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, Choice(args, 4) > 0);
 }
 
 ACTION(F_ActionDrawGradientHor)
@@ -236,18 +244,25 @@ void DrawCaptionAndNumber(CInstance* self, RValue* args, int32_t number)
     Text_Draw(X(self, args, 0), Y(self, args, 1), text.c_str(), -1, -1);
 }
 
-// A count given, or reached by adding, past the integer range holds at the end of the range on its own side, so
-// that a count added to never wraps round to the other side (adding lives never leaves none).
-int32_t HeldCount(RValue* args, int32_t current)
+// The count an argument gives, by its whole value.
+int64_t CountArgument(RValue* args)
 {
-    const int64_t value = ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
+    return ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
+}
+
+// A count given, or reached by adding, past the integer range holds at the end of the range on its own side, so
+// that a count added to never wraps round to the other side (adding lives never leaves none). The current count
+// is read once the argument is converted: a script object's valueOf may have changed it.
+int32_t HeldCount(int64_t value, int32_t current)
+{
     return int32_t(std::clamp<int64_t>(g_ArgumentRelative ? current + value : value, INT32_MIN, INT32_MAX));
 }
 
 ACTION(F_ActionSetScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    g_Score = HeldCount(args, g_Score);
+    const int64_t value = CountArgument(args);
+    g_Score = HeldCount(value, g_Score);
 }
 
 ACTION(F_ActionIfScore)
@@ -300,8 +315,9 @@ ACTION(F_ActionHighscoreClear)
 ACTION(F_ActionSetLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
+    const int64_t value = CountArgument(args);
     const int32_t before = g_Lives;
-    g_Lives = HeldCount(args, g_Lives);
+    g_Lives = HeldCount(value, before);
     if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
 }
 
@@ -310,7 +326,7 @@ ACTION(F_ActionIfLife)
     UNUSED_ACTION_ARGS, (void)self;
     // A value past the integer range stays past every count on its own side.
     const double value = double(ZVGetWholeHeld(args, 0, INT32_MIN - int64_t(1), INT32_MAX + int64_t(1)));
-    ZVSetBool(result, Compare(g_Lives, value, ZVGetInt32(args, 1)));
+    ZVSetBool(result, Compare(g_Lives, value, Choice(args, 1)));
 }
 
 ACTION(F_ActionDrawLife)
@@ -345,7 +361,7 @@ ACTION(F_ActionSetHealth)
 ACTION(F_ActionIfHealth)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    ZVSetBool(result, Compare(g_Health, ZVGetReal(args, 0), ZVGetInt32(args, 1)));
+    ZVSetBool(result, Compare(g_Health, ZVGetReal(args, 0), Choice(args, 1)));
 }
 
 // Colours are engine colours, red in the low byte.
@@ -384,22 +400,31 @@ ACTION(F_ActionDrawHealth)
 {
     UNUSED_ACTION_ARGS;
     const Box b = BoxArgument(self, args);
-    const int32_t back = ZVGetInt32(args, 4);
+    const int32_t back = Choice(args, 4);
     const uint32_t backColour = back >= 0 && back <= 16 ? kBackColours[back] : 0x000000;
-    const BarColours bar = BarColoursOf(ZVGetInt32(args, 5));
+    const BarColours bar = BarColoursOf(Choice(args, 5));
     Draw_Healthbar(b.x1, b.y1, b.x2, b.y2, float(g_Health), backColour, bar.empty, bar.half, bar.full, 0,
                    ZVGetBool(args, 4), true);
+}
+
+// A caption that is no text is left as it was, after the text getter has reported it.
+void SetCaption(RefString** held, RValue* args, int32_t i)
+{
+    if (args[i].Kind() == VALUE_STRING)
+        BuiltinVariable_SetTextRecord(held, &args[i]);
+    else
+        ZVGetString(args, i);
 }
 
 ACTION(F_ActionSetCaption)
 {
     UNUSED_ACTION_ARGS, (void)self;
     g_ShowScore = ZVGetBool(args, 0) ? 1 : 0;
-    BuiltinVariable_SetTextRecord(&g_pCaptionScore, &args[1]);
+    SetCaption(&g_pCaptionScore, args, 1);
     g_ShowLives = ZVGetBool(args, 2) ? 1 : 0;
-    BuiltinVariable_SetTextRecord(&g_pCaptionLives, &args[3]);
+    SetCaption(&g_pCaptionLives, args, 3);
     g_ShowHealth = ZVGetBool(args, 4) ? 1 : 0;
-    BuiltinVariable_SetTextRecord(&g_pCaptionHealth, &args[5]);
+    SetCaption(&g_pCaptionHealth, args, 5);
     g_CaptionChanged = 1;
 }
 
@@ -527,7 +552,7 @@ ACTION(F_ActionParttypeColour)
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
-    if (ZVGetInt32(args, 1) == 0)
+    if (Choice(args, 1) == 0)
         ParticleType_SetColourMix(type, Colour(args, 2), Colour(args, 3));
     else
         ParticleType_SetColour2(type, Colour(args, 2), Colour(args, 3));
@@ -685,7 +710,7 @@ ACTION(F_ActionShowVideo)
 ACTION(F_ActionFullscreen)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t mode = ZVGetInt32(args, 0);
+    const int32_t mode = Choice(args, 0);
     Window_SetFullscreen(mode == 1 ? false : mode == 2 ? true : !Window_GetFullscreen());
 }
 
@@ -694,7 +719,7 @@ ACTION(F_ActionSetCursor)
     UNUSED_ACTION_ARGS, (void)self;
     // A sprite that is no whole number of 32 bits (NaN) is none, as cursor_sprite takes it.
     g_CursorSprite = ZVGetIndex(args, 0);
-    const bool show = ZVGetInt32(args, 1) > 0;
+    const bool show = Choice(args, 1) > 0;
     g_ActionShowSystemCursor = show;
     Window_SetCursor(show ? 0 : -1);
 }

@@ -8,11 +8,13 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Random.h"
@@ -330,6 +332,18 @@ TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
     EXPECT_NE(LastError().find("Creating instance for non-existing object: 44"), std::string::npos);
 }
 
+// The objects are looked at once every argument is converted: a script object's valueOf that deleted the one
+// existing object left the draws waiting for ever for an object that was gone.
+TEST_F(Actions, ARandomCreateWhoseArgumentDeletesTheObjectsCreatesNothing)
+{
+    Fixture::ValueOfObject doom([] { Run_DeleteObject(OBJ_EVENTS); }, -1);
+    const RValue none = Fixture::Real(-1), at = Fixture::Real(0);
+    CallWith("action_create_object_random", nullptr, {Fixture::Real(OBJ_EVENTS), doom, none, none, at, at});
+    EXPECT_FALSE(Object_Exists(OBJ_EVENTS));
+    EXPECT_EQ(m_Room.m_Active.m_Count, 0);
+    EXPECT_EQ(LastError(), "");
+}
+
 TEST_F(Actions, SpriteActionsChangeNothingMoreAfterAMissingSprite)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
@@ -578,6 +592,31 @@ TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
         EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(6), operation}).val, 1.0)
             << "kind " << operation.kind;
     EXPECT_EQ(CallValues("action_if_score", nullptr, {Fixture::Real(4), Fixture::Kind(VALUE_INT32, 2)}).val, 1.0);
+}
+
+// The count before is read once the argument is converted: a valueOf whose own action took the lives to 0 fired
+// the no-more-lives event a second time, and one that changed the count was overwritten by a sum with the old.
+TEST_F(Actions, CountsChangedByTheArgumentItselfAreReadAfterIt)
+{
+    Spawn(OBJ_EVENTS, 0, 0);
+    g_Lives = 3;
+    {
+        Fixture::ValueOfObject zero([&] { Call("action_set_life", nullptr, {0}); }, 0);
+        CallWith("action_set_life", nullptr, {zero});
+    }
+    EXPECT_EQ(g_Lives, 0);
+    EXPECT_EQ(EventLog().find('L'), EventLog().rfind('L')) << "once: " << EventLog();
+    EXPECT_NE(EventLog().find('L'), std::string::npos);
+
+    g_ArgumentRelative = true;
+    for (int32_t* count : {&g_Lives, &g_Score})
+    {
+        *count = 3;
+        Fixture::ValueOfObject raise([count] { *count = 10; }, 1);
+        CallWith(count == &g_Lives ? "action_set_life" : "action_set_score", nullptr, {raise});
+        EXPECT_EQ(*count, 11) << (count == &g_Lives ? "lives" : "score");
+    }
+    g_ArgumentRelative = false;
 }
 
 // A score or lives count past the integer range, given or reached by adding, holds at the end of the range on its
@@ -889,6 +928,16 @@ TEST_F(Actions, CaptionsAreStoredAndMarkedChanged)
     ASSERT_NE(g_pCaptionHealth, nullptr);
     EXPECT_STREQ(g_pCaptionHealth->m_pText, "Health: ");
     EXPECT_EQ(g_CaptionChanged, 1);
+
+    // A caption that is no text is the argument getter's type error, where it was dropped without a word.
+    const bool exitChain = g_ExitChain;
+    g_ExitChain = true; // the fatal error returns instead of ending the process
+    CallValues("action_set_caption", nullptr,
+               {Fixture::Real(1), Fixture::String("Score: "), Fixture::Real(1), Fixture::String("Lives: "),
+                Fixture::Real(1), Fixture::Real(42)});
+    g_ExitChain = exitChain;
+    EXPECT_NE(LastError().find("action_set_caption argument 6 incorrect type"), std::string::npos) << LastError();
+    EXPECT_STREQ(g_pCaptionHealth->m_pText, "Health: ");
 }
 
 TEST_F(Actions, IfHandsTheValueBackAndActionsWithoutEffectDoNothing)
@@ -944,6 +993,22 @@ TEST_F(Actions, AChoicePast32BitsIsTakenByItsWholeValue)
     CallValues("action_timeline_set", self, {r(-1), r(0), wide, wideOne});
     EXPECT_EQ(self->m_TimelineRunning, 0) << "start not 0: stopped";
     EXPECT_EQ(self->m_TimelineLoop, 0) << "loop not 1";
+
+    // The score, lives, health, particle and window actions: a real past 32 bits was the lowest integer, so a
+    // flag of 1e10 was off.
+    g_Lives = 3;
+    g_Health = 40;
+    EXPECT_EQ(CallValues("action_if_life", self, {r(3), wideOne}).val, 1) << "no operation: equal";
+    EXPECT_EQ(CallValues("action_if_health", self, {r(40), wideTwo}).val, 1) << "no operation: equal";
+    CallValues("action_parttype_colour", self, {r(0), wide, r(0xFF), r(0xFF00), r(1), r(1)});
+    EXPECT_EQ(ParticleType_Data(Action_ParticleType(0))->colourMode, 1) << "colour kind not 0: changing";
+    for (const RValue& show : {wide, r(1e10)})
+    {
+        g_ActionShowSystemCursor = false;
+        CallValues("action_set_cursor", self, {r(-1), show});
+        EXPECT_TRUE(g_ActionShowSystemCursor) << "above 0: shown";
+    }
+    g_ActionShowSystemCursor = true;
 }
 } // namespace
 } // namespace CommandTest

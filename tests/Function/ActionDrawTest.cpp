@@ -16,7 +16,9 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
@@ -63,11 +65,15 @@ protected:
     }
     static void Call(const char* name, CInstance* self, std::vector<double> args)
     {
-        int32_t id = -1;
-        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
         std::vector<RValue> values;
         for (double a : args)
             values.push_back(ZVReal(a));
+        CallValues(name, self, std::move(values));
+    }
+    static void CallValues(const char* name, CInstance* self, std::vector<RValue> values)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
         std::vector<RValue*> pointers;
         for (RValue& v : values)
             pointers.push_back(&v);
@@ -106,6 +112,7 @@ TEST_F(ActionDraw, EachDrawingActionDrawsInItsBoxPlainAndRelative)
     const std::vector<Case> cases = {
         {"action_draw_rectangle", {10, 10, 30, 30, 0}, {{20, 20, 'R'}, {40, 20, 'K'}}},
         {"action_draw_rectangle", {10, 10, 30, 30, 1}, {{20, 20, 'K'}}},
+        {"action_draw_rectangle", {10, 10, 30, 30, 1e10}, {{20, 20, 'K'}}}, // above 0 past 32 bits: outline
         {"action_draw_gradient_hor", {10, 10, 50, 30, kRed, kBlue}, {{11, 20, 'R'}, {49, 20, 'B'}}},
         {"action_draw_gradient_vert", {10, 10, 30, 50, kRed, kBlue}, {{20, 11, 'R'}, {20, 49, 'B'}}},
         {"action_draw_ellipse", {10, 10, 50, 50, 0}, {{30, 30, 'R'}, {11, 11, 'K'}}},
@@ -260,6 +267,45 @@ TEST_F(ActionDraw, WindowActionsChangeTheWindowAndTheSettingsOfTheirBuiltins)
     IO_SetLastKey(65);
     Call("action_show_info", nullptr, {});
     EXPECT_EQ(IO_GetLastKey(), 0) << "the keyboard state is cleared";
+}
+
+// A colour number, mode or flag given past 32 bits is the number it is, not the one its low word names (as a
+// 64-bit integer, as bytecode passes a wide literal) nor the lowest integer (as a real): bar colour 2^32 + 12 drew
+// the red bar of colour 12, mode 2^32 + 2 kept full screen where every mode but 1 and 2 switches, and a tiling
+// flag of 1e10 drew one copy.
+TEST_F(ActionDraw, AColourNumberModeOrFlagPast32BitsIsTakenByItsWholeValue)
+{
+    const auto wide = [](int64_t low)
+    {
+        RValue value = ZVReal(0);
+        value.kind = VALUE_INT64;
+        value.v64 = (int64_t(1) << 32) + low;
+        return value;
+    };
+    const double health = g_Health;
+    g_Health = 100;
+    Clear();
+    CallValues("action_draw_health", nullptr, {ZVReal(10), ZVReal(10), ZVReal(50), ZVReal(30), ZVReal(0), wide(12)});
+    FlushVertexBatch();
+    EXPECT_EQ(Tone(Pixel(Pixels(), 30, 20)), 'K') << "no colour number of the table: a black bar";
+    g_Health = health;
+
+    Window_SetFullscreen(true);
+    CallValues("action_fullscreen", nullptr, {wide(2)});
+    EXPECT_FALSE(Window_GetFullscreen()) << "no mode of the table: switched";
+
+    CRoom room;
+    room.m_Width = kWidth;
+    room.m_Height = kHeight;
+    Run_SetCurrentRoom(&room);
+    const int32_t background = Background_AddEmpty();
+    Background_Data(background)->CreateFromColour(4, 4, 0xFFFFFF, true);
+    Clear();
+    Call("action_draw_background", nullptr, {double(background), 0, 0, 1e10});
+    FlushVertexBatch();
+    EXPECT_NE(Tone(Pixel(Pixels(), 100, 100)), 'K') << "above 0: tiled over the room";
+    Run_SetCurrentRoom(nullptr);
+    Background_Delete(background);
 }
 
 TEST_F(ActionDraw, WebpageActionOpensOnlyWebAddresses)
