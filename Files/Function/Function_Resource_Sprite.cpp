@@ -596,7 +596,8 @@ GRAPHICS_BUILTIN(F_SpritePrefetchMulti)
     if (items == nullptr) return;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (items[i].Kind() != VALUE_REAL)
+        // An index held as an integer or a truth value is a number as a real is.
+        if (!ZVIsNumber(items[i]))
         {
             RunnerConsole.Output("sprite_prefetch_multi: array entry %d has wrong type\n", i);
             continue;
@@ -839,7 +840,7 @@ GRAPHICS_BUILTIN(F_BackgroundPrefetchMulti)
     if (items == nullptr) return;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (items[i].Kind() != VALUE_REAL)
+        if (!ZVIsNumber(items[i]))
         {
             RunnerConsole.Output("background_prefetch_multi: array entry %d has wrong type\n", i);
             continue;

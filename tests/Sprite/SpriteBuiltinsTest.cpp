@@ -420,6 +420,43 @@ TEST_F(SpriteBuiltins, PrefetchMultiSkipsWrongEntriesAndStopsAtAVectorSprite)
     EXPECT_NE(more.find("sprite_prefetch_multi: parameter should be array of sprite indices"), std::string::npos);
 }
 
+// Compiled code and the bytecode machine hold whole numbers as 32- or 64-bit integers and truth values as bools:
+// an array of such indices names its sprites and backgrounds like one of reals, where every entry was refused as of
+// the wrong type and nothing was made resident.
+TEST_F(SpriteBuiltins, PrefetchMultiTakesIndicesHeldAsIntegersOrBools)
+{
+    int32_t vector = -1;
+    Fixture_NewSprite(4, 4, 1, 0, 0, &vector)->m_Kind = SPRITE_KIND_VECTOR;
+    const int32_t background = Background_AddEmpty();
+    const auto listOf = [](std::initializer_list<RValue> entries)
+    {
+        RValue list = Fixture::Undefined();
+        list.kind = VALUE_ARRAY;
+        list.pRefArray = RefArray_Create(&list);
+        int32_t i = 0;
+        for (const RValue& entry : entries)
+            RefArray_SetElement(&list, &entry, i++);
+        return list;
+    };
+    RValue sprites = listOf({Fixture::Kind(VALUE_INT64, 77), Fixture::Kind(VALUE_INT32, vector)});
+    RValue backgrounds = listOf({Fixture::Kind(VALUE_INT32, background), Fixture::Kind(VALUE_INT64, 55),
+                                 Fixture::Kind(VALUE_BOOL, 0)});
+    backgrounds.pRefArray->pRows[0].pData[2].val = 1.0;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call("sprite_prefetch_multi", {sprites}).Real(), -1.0) << "the vector sprite stops the walk";
+    EXPECT_EQ(Call("background_prefetch_multi", {backgrounds}).Real(), 0.0);
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines.find("wrong type"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("sprite_prefetch_multi: Sprite id 77 not found"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("not supported for vector sprites (sprite id " + std::to_string(vector) + ")"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("background_prefetch_multi: Background id 55 not found"), std::string::npos) << lines;
+    RValueRelease(&sprites);
+    RValueRelease(&backgrounds);
+}
+
 // The older, longer argument lists set the flags the registered forms fix, each read as a test above 0 like
 // their registered neighbours, so 0.7 counts as false.
 TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgumentForm)
