@@ -187,6 +187,24 @@ TEST_F(CommandLine, EachPassStartsWithTheAlternateSyncOfItsOptions)
     g_AlternateSync = g_AlternateSyncGiven = false;
 }
 
+// So does the vertex-buffer method: a game's display_set_windows_vertex_buffer_method is its own.
+TEST_F(CommandLine, EachPassStartsWithTheVertexBufferMethodOfItsOptions)
+{
+    Run_SetVertexBufferMethod(2);
+    Run_ParseCommandLine("r");
+    EXPECT_EQ(Run_GetVertexBufferMethod(), 0) << "set by the game of the pass before";
+    const std::pair<const char*, int32_t> cases[] = {{"r -multivb", 1}, {"r -multivb -novb", 2}};
+    for (const auto& [line, method] : cases)
+    {
+        Run_ParseCommandLine(line);
+        Run_SetVertexBufferMethod(method == 1 ? 2 : 1);
+        Run_ParseCommandLine("r");
+        EXPECT_EQ(Run_GetVertexBufferMethod(), method) << "given on the command line of the first pass: " << line;
+    }
+    Run_SetVertexBufferMethod(0);
+    g_VertexMethodGiven = false;
+}
+
 TEST_F(CommandLine, ASleepMarginBelowZeroIsNoneAndOneBeyondTheIntegersIsTheLargest)
 {
     // A negative margin made every frame's coarse wait last the sleep plus the margin: "-sleepmargin -1000"
