@@ -91,6 +91,9 @@ void ResetPerPassFlags()
     // So with the vertex-buffer method, which display_set_windows_vertex_buffer_method changes.
     g_SingleVertexBuffer = g_VertexMethodGiven ? g_GivenSingleVertexBuffer : true;
     g_NoVertexBuffer = g_VertexMethodGiven ? g_GivenNoVertexBuffer : false;
+    // A store build is one by "-steam" or by this pass's own header or game change (Gen8), not by the game
+    // before it: a game an exit file brings back offers its external-library built-ins again.
+    g_SteamBuild = g_SteamBuildGiven;
     Run_SetRunCode(true);
     ClearArgumentList();
     g_HasHeadless = false;
@@ -153,7 +156,7 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             Run_SetText(&g_pRecordFile, next());
         }
         else if (token == "-steam")
-            g_SteamBuild = true;
+            g_SteamBuild = g_SteamBuildGiven = true;
         else if (token == "-software")
             g_SoftwareVertexProcessing = true;
         else if (token == "-intel")
