@@ -228,8 +228,8 @@ void Runner_StartUp()
     RunnerConsole.Output("Init Graphics\n");
     if (!Runner_InitGraphics())
     {
+        // The device layer has shown why in its own message box: a second one would report the failure twice.
         RunnerConsole.Output("Failed to initialise the graphics device\n");
-        MessageBoxUtf8("Failed to initialise the graphics device", "", MB_OK | MB_TOPMOST);
         LoadGame_EndWithoutGame();
         return;
     }

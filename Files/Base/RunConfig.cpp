@@ -30,6 +30,7 @@ bool g_InAWindow;
 bool g_Record;
 bool g_Playback;
 bool g_SteamBuild;
+bool g_SteamBuildGiven;
 bool g_SoftwareVertexProcessing;
 bool g_IntelWorkaround;
 bool g_IntelDrawPath;

@@ -28,6 +28,7 @@ extern bool g_InAWindow;                // "-inawindow"
 extern bool g_Record;                   // "-record"
 extern bool g_Playback;                 // "-playback"
 extern bool g_SteamBuild;               // "-steam", header info flag 0x1000, an exit-chain run
+extern bool g_SteamBuildGiven;          // "-steam" was on the command line
 extern bool g_SoftwareVertexProcessing; // "-software"
 extern bool g_IntelWorkaround;          // "-intel" or the adapter check: no vertex buffers
 extern bool g_IntelDrawPath;            // "-intel" or the adapter check: the alternative draw path

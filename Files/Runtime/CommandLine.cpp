@@ -22,6 +22,9 @@ char* g_Arguments[RUN_MAX_ARGUMENTS];
 int32_t g_ArgumentCount;
 bool g_HasHeadless;
 bool g_ReportedTooManyArguments;
+// The vertex-buffer flags as the command line that gave "-multivb" or "-novb" left them.
+bool g_GivenSingleVertexBuffer = true;
+bool g_GivenNoVertexBuffer = false;
 
 // The command of the next pass: text (first pass) or a list (after a game change).
 std::string g_CurrentText;
@@ -85,6 +88,12 @@ void ResetPerPassFlags()
     // Each game starts with the alternate sync its options ask for (the command line's switch, then its
     // "options.ini"), not with the one the game before it set through display_set_windows_alternate_sync.
     g_AlternateSync = g_AlternateSyncGiven;
+    // So with the vertex-buffer method, which display_set_windows_vertex_buffer_method changes.
+    g_SingleVertexBuffer = g_VertexMethodGiven ? g_GivenSingleVertexBuffer : true;
+    g_NoVertexBuffer = g_VertexMethodGiven ? g_GivenNoVertexBuffer : false;
+    // A store build is one by "-steam" or by this pass's own header or game change (Gen8), not by the game
+    // before it: a game an exit file brings back offers its external-library built-ins again.
+    g_SteamBuild = g_SteamBuildGiven;
     Run_SetRunCode(true);
     ClearArgumentList();
     g_HasHeadless = false;
@@ -105,6 +114,7 @@ void ApplyOptions(const std::vector<std::string>& tokens)
 {
     size_t i = 0;
     auto next = [&]() -> const char* { return i + 1 < tokens.size() ? tokens[++i].c_str() : (++i, ""); };
+    bool vertexMethod = false;
     for (; i < tokens.size(); ++i)
     {
         const std::string& token = tokens[i];
@@ -146,7 +156,7 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             Run_SetText(&g_pRecordFile, next());
         }
         else if (token == "-steam")
-            g_SteamBuild = true;
+            g_SteamBuild = g_SteamBuildGiven = true;
         else if (token == "-software")
             g_SoftwareVertexProcessing = true;
         else if (token == "-intel")
@@ -209,12 +219,12 @@ void ApplyOptions(const std::vector<std::string>& tokens)
         {
             g_SingleVertexBuffer = false;
             g_NoVertexBuffer = false;
-            g_VertexMethodGiven = true;
+            g_VertexMethodGiven = vertexMethod = true;
         }
         else if (token == "-novb")
         {
             g_NoVertexBuffer = true;
-            g_VertexMethodGiven = true;
+            g_VertexMethodGiven = vertexMethod = true;
         }
         else if (token == "-compresstextures")
             g_CompressTextures = true;
@@ -226,6 +236,11 @@ void ApplyOptions(const std::vector<std::string>& tokens)
     }
     for (const std::string& token : tokens)
         g_HasHeadless = g_HasHeadless || token == "-headless";
+    if (vertexMethod)
+    {
+        g_GivenSingleVertexBuffer = g_SingleVertexBuffer;
+        g_GivenNoVertexBuffer = g_NoVertexBuffer;
+    }
     Run_ApplyConsoleFiles();
 }
 } // namespace

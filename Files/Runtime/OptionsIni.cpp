@@ -2,18 +2,37 @@
 #include "Files/Runtime/OptionsIni.h"
 
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runtime/IniFile.h"
 #include "Platform/Assert.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 namespace
 {
+// The runner's own names are found whatever their letter case, unlike the names the game's ini built-ins
+// look up; the first match in list order wins, as it does there.
+IniEntry* FindKeyAnyCase(IniFile* ini, const char* section, const char* key)
+{
+    for (IniSection* s = ini->m_pSections; s != nullptr; s = s->pNext)
+    {
+        if (Utf8_CompareNoCase(s->pName, section) != 0) continue;
+        for (IniEntry* entry = s->pEntries; entry != nullptr; entry = entry->pNext)
+            if (Utf8_CompareNoCase(entry->pKey, key) == 0) return entry;
+    }
+    return nullptr;
+}
+
 // The key's integer value, held to the integer range, or false when the key is absent.
 bool ReadInt(IniFile* ini, const char* section, const char* key, int32_t& value)
 {
-    IniEntry* entry = ini->FindKey(section, key);
+    IniEntry* entry = FindKeyAnyCase(ini, section, key);
     if (entry == nullptr || entry->pValue == nullptr) return false;
-    value = ini->ReadInt(section, key, value);
+    const long long read = std::strtoll(entry->pValue, nullptr, 10);
+    value = int32_t(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
     return true;
 }
 } // namespace

@@ -39,6 +39,7 @@ protected:
     void TearDown() override
     {
         g_LoadGameHooks = m_Hooks;
+        g_SteamBuildGiven = false;
         Run_ParseCommandLine("game.exe");
         g_SteamBuild = false;
         g_ExitChain = false;

@@ -187,6 +187,38 @@ TEST_F(CommandLine, EachPassStartsWithTheAlternateSyncOfItsOptions)
     g_AlternateSync = g_AlternateSyncGiven = false;
 }
 
+// A store build is one by its command line's "-steam" or by the header or game change of its own pass: the game an
+// exit file brings back after a store build's pass registers its external-library built-ins again.
+TEST_F(CommandLine, EachPassIsAStoreBuildOnlyByItsOwnCommandLineOrGame)
+{
+    g_SteamBuild = true;
+    Run_ParseCommandLine("r");
+    EXPECT_FALSE(g_SteamBuild) << "set by the header or the game change of the pass before";
+    Run_ParseCommandLine("r -steam");
+    g_SteamBuild = false;
+    Run_ParseCommandLine("r");
+    EXPECT_TRUE(g_SteamBuild) << "given on the command line of the first pass";
+    g_SteamBuild = g_SteamBuildGiven = false;
+}
+
+// So does the vertex-buffer method: a game's display_set_windows_vertex_buffer_method is its own.
+TEST_F(CommandLine, EachPassStartsWithTheVertexBufferMethodOfItsOptions)
+{
+    Run_SetVertexBufferMethod(2);
+    Run_ParseCommandLine("r");
+    EXPECT_EQ(Run_GetVertexBufferMethod(), 0) << "set by the game of the pass before";
+    const std::pair<const char*, int32_t> cases[] = {{"r -multivb", 1}, {"r -multivb -novb", 2}};
+    for (const auto& [line, method] : cases)
+    {
+        Run_ParseCommandLine(line);
+        Run_SetVertexBufferMethod(method == 1 ? 2 : 1);
+        Run_ParseCommandLine("r");
+        EXPECT_EQ(Run_GetVertexBufferMethod(), method) << "given on the command line of the first pass: " << line;
+    }
+    Run_SetVertexBufferMethod(0);
+    g_VertexMethodGiven = false;
+}
+
 TEST_F(CommandLine, ASleepMarginBelowZeroIsNoneAndOneBeyondTheIntegersIsTheLargest)
 {
     // A negative margin made every frame's coarse wait last the sleep plus the margin: "-sleepmargin -1000"
@@ -315,7 +347,7 @@ TEST_F(CommandLine, EverySwitchSetsItsOwnFlagOrText)
          [] { Run_SetText(&g_pRecordFile, nullptr); }},
         {"r -record a.rec -playback b.rec", [] { return g_Record && g_Playback && TextIs(g_pRecordFile, "b.rec"); },
          [] { Run_SetText(&g_pRecordFile, nullptr); }},
-        {"r -steam", [] { return g_SteamBuild; }, [] { g_SteamBuild = false; }},
+        {"r -steam", [] { return g_SteamBuild && g_SteamBuildGiven; }, [] { g_SteamBuild = g_SteamBuildGiven = false; }},
         {"r -software", [] { return g_SoftwareVertexProcessing; }, [] { g_SoftwareVertexProcessing = false; }},
         {"r -intel", [] { return g_IntelWorkaround && g_IntelDrawPath; },
          [] { g_IntelWorkaround = g_IntelDrawPath = false; }},

@@ -99,6 +99,19 @@ TEST_F(OptionsIni, DefaultSectionSetsOrientationsDebugAndTrace)
     EXPECT_FALSE(g_Trace);
 }
 
+TEST_F(OptionsIni, SectionAndKeyNamesCompareWithoutCase)
+{
+    for (const char* text : {"[windows]\nsleepmargin=3\n[default]\ntrace=1\n",
+                             "[WINDOWS]\nSLEEPMARGIN=3\n[Default]\nTRACE=1\n",
+                             "[wInDoWs]\nSleepMargin=3\n[DEFAULT]\ntRaCe=1\n"})
+    {
+        Reset();
+        Load(text);
+        EXPECT_EQ(g_SleepMargin, 3) << text;
+        EXPECT_TRUE(g_Trace) << text;
+    }
+}
+
 TEST_F(OptionsIni, BothSectionsInOneFileWithQuotesAndAByteOrderMark)
 {
     Load("\xEF\xBB\xBF[DEFAULT]\nTrace=\"1\"\n[Windows]\r\nSleepMargin = '7'  \r\n");

@@ -31,8 +31,10 @@ fs::path BuildDir()
     return error ? fs::path() : self.parent_path().parent_path();
 }
 
-// Runs the built runner in a fresh folder with its standard output and error captured in files.
-RunResult RunRunner(const std::string& arguments, const std::vector<uint8_t>* container = nullptr)
+// Runs the built runner in a fresh folder with its standard output and error captured in files; environment,
+// when given, holds assignments that come after the offscreen video driver's and so win over it.
+RunResult RunRunner(const std::string& arguments, const std::vector<uint8_t>* container = nullptr,
+                    const std::string& environment = "")
 {
     std::string buildDir = BuildDir().string();
     RunResult result;
@@ -40,8 +42,8 @@ RunResult RunRunner(const std::string& arguments, const std::vector<uint8_t>* co
     if (mkdtemp(pattern) == nullptr) return result;
     fs::path folder = pattern;
     if (container != nullptr && !Fixture::WriteFile((folder / "game.win").string(), *container)) return result;
-    std::string command = "cd '" + folder.string() + "' && SDL_VIDEODRIVER=offscreen '" + buildDir +
-                          "/skarnhold-runner' " + arguments + " >out.txt 2>err.txt";
+    std::string command = "cd '" + folder.string() + "' && SDL_VIDEODRIVER=offscreen " + environment + " '" +
+                          buildDir + "/skarnhold-runner' " + arguments + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     auto read = [&](const char* name)
@@ -107,6 +109,21 @@ TEST_F(ProcessEntry, DebugOutputFileReceivesTheRunnerConsoleEvenWhenHeadless)
     EXPECT_NE(run.log.find("*     Zuvo Works Runner v1.0(999)[r32908]    *"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("RunnerLoadGame: "), std::string::npos) << run.log;
 }
+TEST_F(ProcessEntry, AGraphicsStartThatFailsIsReportedOnceByTheDeviceLayer)
+{
+    // No video driver to run on: the display reports no usable colour depth, and the device layer says so.
+    std::vector<uint8_t> container = Fixture::MinimalContainer();
+    RunResult run = RunRunner("-headless -debugoutput log.txt -game game.win", &container,
+                              "SDL_VIDEODRIVER=no-such-driver");
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string reason = "This program requires 16-bit (High Color) or 32-bit (Full Color) mode.";
+    const size_t first = run.err.find(reason);
+    EXPECT_NE(first, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(reason, first + 1), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Failed to initialise the graphics device"), std::string::npos) << run.err;
+    EXPECT_EQ(run.log.find("IO Init\n"), std::string::npos) << run.log;
+}
+
 TEST_F(ProcessEntry, AFixtureContainerRunsTheStartUpStepsInOrder)
 {
     std::vector<uint8_t> container = Fixture::MinimalContainer();
