@@ -247,9 +247,12 @@ int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultVa
 {
     IniEntry* entry = FindKey(section, key);
     if (entry == nullptr) return defaultValue;
-    // The C library's reading, held to the range: a number beyond it has no int value to convert to.
-    const long long value = std::strtoll(entry->pValue, nullptr, 10);
-    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    return IntOf(entry->pValue);
+}
+
+int32_t IniFile::IntOf(const char* value)
+{
+    return int32_t(std::clamp<long long>(std::strtoll(value, nullptr, 10), INT32_MIN, INT32_MAX));
 }
 
 namespace

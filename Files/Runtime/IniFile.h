@@ -35,6 +35,8 @@ public:
     IniEntry* FindKey(const char* section, const char* key);
     const char* ReadString(const char* section, const char* key, const char* defaultValue);
     int32_t ReadInt(const char* section, const char* key, int32_t defaultValue);
+    // A value's integer as the C library reads it, held to the range: a number beyond it has no int value.
+    static int32_t IntOf(const char* value);
     // Section "SYSTEM_COMMAND", key "INI_FILE_FLUSH", value "NOW" writes the file at once. A key that the
     // written file would give back as another key, or as none, is refused.
     bool WriteString(const char* section, const char* key, const char* value);

@@ -7,9 +7,7 @@
 #include "Files/Runtime/IniFile.h"
 #include "Platform/Assert.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -31,8 +29,7 @@ bool ReadInt(IniFile* ini, const char* section, const char* key, int32_t& value)
 {
     IniEntry* entry = FindKeyAnyCase(ini, section, key);
     if (entry == nullptr || entry->pValue == nullptr) return false;
-    const long long read = std::strtoll(entry->pValue, nullptr, 10);
-    value = int32_t(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
+    value = IniFile::IntOf(entry->pValue);
     return true;
 }
 } // namespace
