@@ -534,7 +534,9 @@ void CFontVT::LoadTrueTypeBytes(uint8_t* data, int32_t size)
 
 int32_t CFontVT::SearchGlyph(uint16_t character) const
 {
-    int32_t low = 0, high = m_GlyphCount - 1;
+    // A character may have more than one record (a sprite font's map naming it twice, the byte-code table giving
+    // many bytes one character): the first, which the sort keeps in map order, is the one found.
+    int32_t low = 0, high = m_GlyphCount - 1, found = -1;
     while (low <= high)
     {
         const int32_t middle = low + (high - low) / 2;
@@ -544,9 +546,12 @@ int32_t CFontVT::SearchGlyph(uint16_t character) const
         else if (character > g->character)
             low = middle + 1;
         else
-            return middle;
+        {
+            found = middle;
+            high = middle - 1;
+        }
     }
-    return -1;
+    return found;
 }
 
 FontGlyph* CFontVT::FindGlyph(uint16_t character)

@@ -222,7 +222,8 @@ ACTION(F_ActionFont)
 {
     UNUSED_ACTION_ARGS, (void)self;
     Text_SetFont(ZVGetIndex(args, 0));
-    Text_SetHAlign(ZVGetInt32(args, 1));
+    // By its whole value: a 64-bit alignment of 2^32 + 1 is out of range, not 1.
+    Text_SetHAlign(int32_t(ZVGetWholeHeld(args, 1, INT32_MIN, INT32_MAX)));
 }
 
 // Score, lives and health.

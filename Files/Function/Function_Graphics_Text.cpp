@@ -67,6 +67,14 @@ private:
     static inline int32_t s_SpareCapacity = 0;
 };
 
+// A line separation, a wrapping width or an alignment, by its whole value: one beyond the 32-bit range stays
+// beyond every end on its own side, where Int reads a real there as the lowest integer (the font's own
+// separation, no wrapping) and a 64-bit integer by its low word (2^32 + 1 centring the text).
+int32_t Whole(const Args& a, int32_t i)
+{
+    return a.Has(i) ? int32_t(ZVGetWholeHeld(a.values, i, INT32_MIN, INT32_MAX)) : 0;
+}
+
 GRAPHICS_BUILTIN(F_DrawSetFont)
 {
     Args a{argumentCount, arguments};
@@ -76,13 +84,13 @@ GRAPHICS_BUILTIN(F_DrawSetFont)
 GRAPHICS_BUILTIN(F_DrawSetHAlign)
 {
     Args a{argumentCount, arguments};
-    Draw_SetHAlign(a.Int(0));
+    Draw_SetHAlign(Whole(a, 0));
 }
 
 GRAPHICS_BUILTIN(F_DrawSetVAlign)
 {
     Args a{argumentCount, arguments};
-    Draw_SetVAlign(a.Int(0));
+    Draw_SetVAlign(Whole(a, 0));
 }
 
 // The measured text must be a string; a variable never given a value measures as no text rather than ending
@@ -119,7 +127,7 @@ GRAPHICS_BUILTIN(F_StringWidthExt)
 {
     Args a{argumentCount, arguments};
     const MeasuredText text(a);
-    const int32_t separation = a.Int(1), width = a.Int(2);
+    const int32_t separation = Whole(a, 1), width = Whole(a, 2);
     ZVSetReal(result, Text_Width(text.Get(), separation, width));
 }
 
@@ -127,7 +135,7 @@ GRAPHICS_BUILTIN(F_StringHeightExt)
 {
     Args a{argumentCount, arguments};
     const MeasuredText text(a);
-    const int32_t separation = a.Int(1), width = a.Int(2);
+    const int32_t separation = Whole(a, 1), width = Whole(a, 2);
     ZVSetReal(result, Text_Height(text.Get(), separation, width));
 }
 
@@ -142,7 +150,7 @@ GRAPHICS_BUILTIN(F_DrawTextExt)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_Draw(a.Float(0), a.Float(1), text.Text(), a.Int(3), a.Int(4));
+    Text_Draw(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4));
 }
 
 GRAPHICS_BUILTIN(F_DrawTextTransformed)
@@ -156,7 +164,8 @@ GRAPHICS_BUILTIN(F_DrawTextExtTransformed)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_DrawTransformed(a.Float(0), a.Float(1), text.Text(), a.Int(3), a.Int(4), a.Float(5), a.Float(6), a.Float(7));
+    Text_DrawTransformed(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4), a.Float(5), a.Float(6),
+                         a.Float(7));
 }
 
 GRAPHICS_BUILTIN(F_DrawTextColour)
@@ -171,8 +180,8 @@ GRAPHICS_BUILTIN(F_DrawTextExtColour)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_DrawColour(a.Float(0), a.Float(1), text.Text(), a.Int(3), a.Int(4), a.Colour(5), a.Colour(6), a.Colour(7),
-                    a.Colour(8), a.Float(9));
+    Text_DrawColour(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4), a.Colour(5), a.Colour(6),
+                    a.Colour(7), a.Colour(8), a.Float(9));
 }
 
 GRAPHICS_BUILTIN(F_DrawTextTransformedColour)
@@ -187,7 +196,7 @@ GRAPHICS_BUILTIN(F_DrawTextExtTransformedColour)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_DrawTransformedColour(a.Float(0), a.Float(1), text.Text(), a.Int(3), a.Int(4), a.Float(5), a.Float(6),
+    Text_DrawTransformedColour(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4), a.Float(5), a.Float(6),
                                a.Float(7), a.Colour(8), a.Colour(9), a.Colour(10), a.Colour(11), a.Float(12));
 }
 

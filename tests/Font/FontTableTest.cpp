@@ -253,6 +253,36 @@ TEST(FontTable, SpriteFontsMapFramesToCharacters)
     Sprite_FreeAll();
 }
 
+// A character that a sprite font's map gives more than one frame draws with its first: through the byte-code
+// table every byte past 127 is "?", and "?" itself stays frame 31 of a font that starts at the space.
+TEST(FontTable, ACharacterMappedTwiceDrawsItsFirstFrame)
+{
+    Fixture::CLoadedContainer loaded(FontContainer({MakeFont("fnt_a", kGlyphs)}));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    int32_t index = -1;
+    Fixture_NewSprite(9, 12, 224, 0, 0, &index);
+    CFontVT* bytes = Font_Data(Font_AddSprite(index, 32, false, 0));
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(bytes->GetGlyphCount(), 224);
+    // "a" below 256 is looked up once and kept; the euro sign, above, is searched at each look-up.
+    CFontVT* twice = Font_Data(Font_AddSpriteExt(index, "a\xE2\x82\xACxa\xE2\x82\xAC", false, 0));
+    ASSERT_NE(twice, nullptr);
+    struct
+    {
+        CFontVT* font;
+        uint16_t character;
+        int32_t frame;
+    } cases[] = {{bytes, '?', '?' - 32}, {bytes, 'A', 'A' - 32}, {twice, 'a', 0}, {twice, 0x20AC, 1}, {twice, 'x', 2}};
+    for (const auto& c : cases)
+        for (int32_t look = 0; look < 2; ++look)
+        {
+            const FontGlyph* g = c.font->FindGlyph(c.character);
+            ASSERT_NE(g, nullptr) << c.character;
+            EXPECT_EQ(c.font->SpriteFrame(g), c.frame) << c.character << " look " << look;
+        }
+    Sprite_FreeAll();
+}
+
 // A sprite font of more frames than a signed 16-bit number counts draws each character with its own frame,
 // those past 32767 included.
 TEST(FontTable, ASpriteFontPastThe16BitFramesDrawsEachCharactersOwnFrame)

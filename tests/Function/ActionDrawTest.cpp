@@ -200,7 +200,8 @@ TEST_F(ActionDraw, ColourActionsSetTheDrawColour)
     }
 }
 
-// A font named by NaN or an infinity is none: the action selects the built-in font, where it was read as font 0.
+// A font named by NaN or an infinity is none: the action selects the built-in font, where it was read as font 0;
+// an alignment past 32 bits is out of range.
 TEST_F(ActionDraw, AFontActionNamingNoWholeNumberSelectsTheBuiltInFont)
 {
     Font_Init();
@@ -214,6 +215,15 @@ TEST_F(ActionDraw, AFontActionNamingNoWholeNumberSelectsTheBuiltInFont)
     }
     Call("action_font", nullptr, {0, 2});
     EXPECT_EQ(Text_GetFont(), 0);
+    // An alignment past 32 bits is out of range, where a 64-bit integer was read by its low word.
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("action_font", &id));
+    RValue values[] = {ZVReal(0), Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1)};
+    RValue* pointers[] = {&values[0], &values[1]};
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(nullptr, nullptr, &result, 2, id, pointers);
+    EXPECT_EQ(Text_GetHAlign(), TEXT_HALIGN_LEFT);
     Text_ResetState();
     Font_Init();
 }

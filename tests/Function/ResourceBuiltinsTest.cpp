@@ -2,6 +2,7 @@
 // of a script run that failed while errors were held back.
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Object_Main.h"
@@ -153,6 +154,38 @@ TEST_F(ResourceBuiltins, FontsFromSpritesAndMissingFonts)
     EXPECT_EQ(Call("font_replace_sprite", {R(font), R(sprite), R(65), R(0), R(0)}).Real(), 1.0);
     EXPECT_TRUE(errors.Reported("Trying to replace non-existing font."));
     EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 1.0);
+    Font_Init();
+    Sprite_FreeAll();
+}
+
+// A sprite font's separation past 32 bits stays beyond its end: its glyphs step forward as far as a glyph can,
+// where a real there was read as the lowest integer (the widest step back) and a 64-bit integer by its low word.
+TEST_F(ResourceBuiltins, ASpriteFontSeparationPast32BitsStaysBeyondItsEnd)
+{
+    Font_Init();
+    int32_t sprite = -1;
+    Fixture_NewSprite(8, 10, 3, 0, 0, &sprite);
+    Str map("ABC");
+    const struct
+    {
+        RValue separation;
+        int32_t advance;
+    } cases[] = {{R(3e9), INT16_MAX}, {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 2), INT16_MAX},
+                 {R(-3e9), INT16_MIN}};
+    for (const auto& c : cases)
+    {
+        const double font[] = {Call("font_add_sprite", {R(sprite), R(65), R(0), c.separation}).Real(),
+                               Call("font_add_sprite_ext", {R(sprite), map, R(0), c.separation}).Real(),
+                               Call("font_add_sprite", {R(sprite), R(65), R(0), R(0)}).Real(),
+                               Call("font_add_sprite", {R(sprite), R(65), R(0), R(0)}).Real()};
+        ASSERT_EQ(Call("font_replace_sprite", {R(font[2]), R(sprite), R(65), R(0), c.separation}).Real(), 1.0);
+        ASSERT_EQ(Call("font_replace_sprite_ext", {R(font[3]), R(sprite), map, R(0), c.separation}).Real(), 1.0);
+        for (double f : font)
+        {
+            ASSERT_NE(Font_Data(int32_t(f)), nullptr);
+            EXPECT_EQ(Font_Data(int32_t(f))->GlyphAdvance('B'), c.advance) << c.separation.val << " font " << f;
+        }
+    }
     Font_Init();
     Sprite_FreeAll();
 }

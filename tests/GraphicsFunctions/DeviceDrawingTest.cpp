@@ -479,6 +479,37 @@ TEST_F(GraphicsDevice, DrawTextOfAnyValueDrawsItsTextForm)
     EXPECT_EQ(Call("string_height", {Fixture::Kind(VALUE_UNSET)}).Real(), 0);
 }
 
+// The line separation and the width of the drawing built-ins past 32 bits stay beyond their ends: a separation of
+// 3e9 or of a 64-bit integer past 32 bits puts the second line far below the screen, and a width there wraps
+// nothing, where the lines were laid one line height or 2 pixels apart and a width read as 1 drew no line at all.
+TEST_F(GraphicsDevice, DrawnTextSeparationsAndWidthsPast32BitsStayBeyondTheirEnds)
+{
+    const RValue past = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 2);
+    Str one("a"), twoLines("a#a");
+    const RValue white = R(0xFFFFFF), opaque = R(1), unit = R(1), none = R(0);
+    for (const char* drawer :
+         {"draw_text_ext", "draw_text_ext_colour", "draw_text_ext_transformed", "draw_text_ext_transformed_colour"})
+    {
+        // The arguments after the width: scales and angle, then the colours and alpha, as the built-in takes them.
+        std::vector<RValue> rest;
+        if (std::strstr(drawer, "transformed") != nullptr) rest = {unit, unit, none};
+        if (std::strstr(drawer, "colour") != nullptr) rest.insert(rest.end(), {white, white, white, white, opaque});
+        auto draw = [&](const RValue& text, const RValue& separation, const RValue& width)
+        {
+            ClearTo(0xFF000000u);
+            std::vector<RValue> args = {R(2), R(2), text, separation, width};
+            args.insert(args.end(), rest.begin(), rest.end());
+            Call(drawer, args);
+            return Pixels();
+        };
+        const std::vector<uint32_t> alone = draw(one, R(-1), R(-1));
+        ASSERT_TRUE(std::any_of(alone.begin(), alone.end(), [](uint32_t p) { return p != 0xFF000000u; })) << drawer;
+        EXPECT_TRUE(draw(twoLines, R(3e9), R(-1)) == alone) << drawer << " separation 3e9";
+        EXPECT_TRUE(draw(twoLines, past, R(-1)) == alone) << drawer << " separation 2^32 + 2";
+        EXPECT_TRUE(draw(one, R(-1), past) == alone) << drawer << " width 2^32 + 2";
+    }
+}
+
 // A value whose text form is no text (a string value carrying none, a value never set, a kind without a text
 // form) draws nothing, whichever text the call before it drew.
 TEST_F(GraphicsDevice, DrawTextOfAValueWithoutTextDrawsNothing)

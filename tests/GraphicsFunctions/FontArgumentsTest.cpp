@@ -65,3 +65,40 @@ TEST_F(FontArguments, AMeasuredTextThatAConversionFreesIsTheTextGiven)
     EXPECT_EQ(Call("string_width_ext", {Fixture::Undefined(), freeing, R(-1)}).Real(), 0) << "no text";
     Text_Shutdown();
 }
+
+// A separation, a width or an alignment past 32 bits stays beyond its end: a huge separation puts the second line
+// that far down and a huge width wraps nothing, where a real there was read as the lowest integer (the font's own
+// separation) and a 64-bit integer by its low word (a separation of 2, a width of 1 that holds no line, 2^32 + 1
+// centring the text).
+TEST_F(FontArguments, SeparationsWidthsAndAlignmentsPast32BitsStayBeyondTheirEnds)
+{
+    Font_Init();
+    Text_ResetState();
+    const double lineHeight = Text_Height("a", -1, -1), wide = Text_Width("aa aa", -1, -1);
+    ASSERT_GT(lineHeight, 2);
+    const RValue past = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 2);
+    GraphicsCall::Str twoLines("a#a"), words("aa aa");
+    struct
+    {
+        const char* measure;
+        RValue separation, width;
+        double expected;
+    } cases[] = {
+        {"string_height_ext", R(3e9), R(-1), double(INT32_MAX)},
+        {"string_height_ext", past, R(-1), double(INT32_MAX)},
+        {"string_height_ext", R(-3e9), R(-1), 2 * lineHeight},
+        {"string_width_ext", R(-1), past, wide},
+        {"string_width_ext", R(-1), R(3e9), wide},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Call(c.measure, {c.measure[7] == 'h' ? twoLines : words, c.separation, c.width}).Real(), c.expected)
+            << c.measure << " " << c.separation.val << " " << c.width.val;
+    for (const RValue& alignment : {past, Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1)})
+    {
+        Call("draw_set_halign", {alignment});
+        Call("draw_set_valign", {alignment});
+        EXPECT_EQ(Text_GetHAlign(), TEXT_HALIGN_LEFT);
+        EXPECT_EQ(Text_GetVAlign(), TEXT_VALIGN_TOP);
+    }
+    Text_Shutdown();
+}
