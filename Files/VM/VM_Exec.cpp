@@ -1312,7 +1312,8 @@ void DoPushBuiltin(const uint8_t* operand, VMMachine& m)
     VMStack::PushValue(m, result);
 }
 
-// Stores a value by scope code; false when the store fails.
+// Stores a value by scope code; false when the store fails. An element store at an index that names no element
+// (a negative row or column) stores nothing and leaves the array error recorded: that store fails too.
 bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bool* invalidObject,
                    const ObjectOperand& operand, bool* reported)
 {
@@ -1337,10 +1338,10 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
                 return true;
             }
         }
-        return Variable_SetValue(target, ref.id, ref.index, value);
+        return Variable_SetValue(target, ref.id, ref.index, value) && !g_ArrayIndexError.set;
     }
     case TARGET_GLOBAL:
-        return Global_SetValue(ref.id, ref.index, value);
+        return Global_SetValue(ref.id, ref.index, value) && !g_ArrayIndexError.set;
     case TARGET_LOCAL:
         if (m.pLocals == nullptr) return true;
         if (m.pLocals->m_SlotCount > 0)
@@ -1357,14 +1358,14 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
             return !g_ArrayIndexError.set;
         }
         VariableMap_SetById(m.pLocals->m_pVariables, ref.id, ref.index, value);
-        return true;
+        return !g_ArrayIndexError.set;
     case -8:
         if (RValue* cell = ref.id >= VARIABLE_USER_BASE ? LocalSlot(m.pLocals, ref.id) : nullptr)
         {
             Variable_WriteSlot(cell, value, ref.index);
-            return true;
+            return !g_ArrayIndexError.set;
         }
-        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value);
+        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value) && !g_ArrayIndexError.set;
     case -11:
         return ScopeChain_SetVariable(ref.id, ref.index, value);
     case -9:
@@ -1377,7 +1378,7 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
         return stored > 0;
     }
     default:
-        if (scope >= 0) return Variable_SetValueOnTarget(scope, ref.id, ref.index, value);
+        if (scope >= 0) return Variable_SetValueOnTarget(scope, ref.id, ref.index, value) && !g_ArrayIndexError.set;
         *invalidObject = true;
         return false;
     }
