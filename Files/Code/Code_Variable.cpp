@@ -438,6 +438,15 @@ int32_t Variable_FindGlobalName(const char* name)
     return FindIn(s_pGlobalNames, s_GlobalNamed, name);
 }
 
+int32_t Variable_FindLocalName(const char* codeName, const char* name)
+{
+    if (codeName == nullptr) return -1;
+    for (int32_t i = 0; i < s_LocalNameListCount; ++i)
+        if (s_pLocalNames[i].m_pCodeName != nullptr && std::strcmp(s_pLocalNames[i].m_pCodeName, codeName) == 0)
+            return FindIn(s_pLocalNames[i].m_pNames, s_pLocalNames[i].m_Count, name);
+    return -1;
+}
+
 int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name)
 {
     if (HoldsGlobals(object) && !g_ObjectModel) return Variable_FindGlobalName(name);

@@ -4,6 +4,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/VM/VM_Debug.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
@@ -15,6 +16,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Sequences.h"
 #include "Files/Script/Script_Main.h"
+#include "tests/Debug/DebugPacketBytes.h"
 #include "tests/VM/BytecodeFixture.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +416,83 @@ TEST(BytecodeWatch, AWatchReadsAndWritesThePausedCodesLocals)
     }
     EXPECT_EQ(s_WatchSeen, "real 5");
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// The debugger names a watch's variables by name and the runner gives each reference its id. In a game whose
+// variable chunk numbers the globals, the instance variables and each code entry's locals apart, a name takes the
+// slot of its reference's scope (the locals of the code the game is paused in), where every name took an id of the
+// one list of looked-up names and a watch read whatever slot that id numbered: a global kept in slot 1 was read
+// from slot 0.
+std::vector<std::string> s_NamedWatches;
+void NamedWatchesAtBreak(VMMachine*)
+{
+    const char* const watches[][2] = {
+        {"push.v global.dbg_gold", "dbg_gold"}, {"push.g.v global.dbg_gold", "dbg_gold"},
+        {"push.v self.dbg_hp", "dbg_hp"},       {"push.v other.dbg_hp", "dbg_hp"},
+        {"push.v local.dbg_j", "dbg_j"},        {"push.l.v local.dbg_j", "dbg_j"},
+    };
+    const int32_t replyBuffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    IBuffer* reply = Buffer_GetFromIndex(replyBuffer);
+    for (const auto& [text, name] : watches)
+    {
+        Pack::Assembly assembly;
+        std::string error;
+        EXPECT_TRUE(Pack::Assemble({{"watch", text}}, {}, &assembly, &error)) << error;
+        const std::vector<uint8_t>& code = assembly.code.at(0).bytecode;
+        Bytes fields;
+        Put(fields, 1);
+        Put(fields, 9); // watch id
+        Put(fields, 1);
+        fields.push_back(0);
+        Put(fields, uint32_t(code.size()));
+        fields.insert(fields.end(), code.begin(), code.end());
+        Put(fields, 1); // one variable, used by the first instruction
+        Put(fields, uint32_t(std::strlen(name) + 1));
+        fields.insert(fields.end(), name, name + std::strlen(name) + 1);
+        Put(fields, 1);
+        Put(fields, 0);
+        for (int table = 0; table < 3; ++table)
+            Put(fields, 0);
+        Bytes packet;
+        for (uint32_t word : {0xBE11C0DEu, 44u, uint32_t(16 + fields.size()), 10u})
+            Put(packet, word);
+        packet.insert(packet.end(), fields.begin(), fields.end());
+        reply->Seek(0, 0);
+        ProcessDebugPacket(nullptr, reply, packet.data(), int32_t(packet.size()));
+        uint32_t kind = 0;
+        double value = 0;
+        std::memcpy(&kind, reply->m_pData + 20, 4);
+        std::memcpy(&value, reply->m_pData + 24, 8);
+        s_NamedWatches.push_back(std::string(text) + " = " +
+                                 (kind == VALUE_REAL ? std::to_string(int(value)) : "kind " + std::to_string(kind)));
+    }
+    Buffer_Delete(replyBuffer);
+}
+
+TEST(BytecodeWatch, AWatchNamesEachVariableInTheTableOfItsScope)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 7|pop.v.d global.dbg_a|push.d 42|pop.v.d global.dbg_gold"
+                                       "|push.d 3|pop.v.d self.dbg_b|push.d 4|pop.v.d self.dbg_hp"
+                                       "|push.d 5|pop.v.d local.dbg_i|push.d 6|pop.v.d local.dbg_j|break 0")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    Object_Init();
+    auto* self = new CInstance(0.0f, 0.0f, 100001, Object_Add(), true);
+    g_InstanceIdMap.Insert(100001, self);
+    s_NamedWatches.clear();
+    {
+        DebuggerLink link(NamedWatchesAtBreak);
+        RValue result = game.Run(0, self, self);
+        (void)result;
+    }
+    EXPECT_EQ(s_NamedWatches,
+              (std::vector<std::string>{"push.v global.dbg_gold = 42", "push.g.v global.dbg_gold = 42",
+                                        "push.v self.dbg_hp = 4", "push.v other.dbg_hp = 4",
+                                        "push.v local.dbg_j = 6", "push.l.v local.dbg_j = 6"}));
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    g_InstanceIdMap.Remove(100001);
+    delete self;
+    Object_ClearAll();
 }
 
 // A watch runs inside the debugger's request: a breakpoint or a pending step met in code it calls neither
