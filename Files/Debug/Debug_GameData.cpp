@@ -680,8 +680,11 @@ void SendGameStructure(zvSocket* socket, Reply& out)
     for (int32_t index : scripts)
     {
         const CCode* code = Script_GetData(index) != nullptr ? Script_GetData(index)->GetCode() : nullptr;
-        out.S32(code != nullptr ? code->m_CodeIndex : -1);
-        if (code != nullptr) out.U64(Debug_CodeAddress(code));
+        // The debugger reads an address only after a code index that is not negative: a script whose record names
+        // a negative index has none, whatever object it was given.
+        const int32_t codeIndex = code != nullptr ? code->m_CodeIndex : -1;
+        out.S32(codeIndex);
+        if (codeIndex >= 0) out.U64(Debug_CodeAddress(code));
         out.Text(Script_GetName(index));
     }
     out.U32(0x46554E43u);

@@ -1016,6 +1016,67 @@ void ReadStateTail(PacketReader& read, uint32_t flags)
     EXPECT_EQ(read.Text(), "");
 }
 
+// The game structure sends a script's bytecode address only after a code index that is not negative, as the
+// debugger reads it: a script whose record names a negative index has none. Before, its code object's address
+// went out after the -1, and the debugger read it as the script's name and every later field from the wrong place.
+TEST(BytecodePackets, TheGameStructureSendsNoAddressForAScriptOfNegativeIndex)
+{
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) {
+        w.AddScripts({Pack::Script{"scr_none", -1}, Pack::Script{"scr_main", 0}});
+    };
+    CBytecodeGame game({{"main", Lines("push.d 1|popz.d")}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const int32_t replyBuffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    const IBuffer* reply = Buffer_GetFromIndex(replyBuffer);
+    Bytes packet;
+    for (uint32_t word : {0xBE11C0DEu, 44u, 16u, 2u})
+        Put(packet, word);
+    testing::internal::CaptureStdout();
+    ProcessDebugPacket(nullptr, Buffer_GetFromIndex(replyBuffer), packet.data(), int32_t(packet.size()));
+    testing::internal::GetCapturedStdout();
+    size_t at = 12;
+    const auto u32 = [&] {
+        uint32_t v = 0;
+        if (at + 4 <= size_t(reply->m_Position)) std::memcpy(&v, reply->m_pData + at, 4);
+        at += 4;
+        return v;
+    };
+    const auto text = [&] {
+        const uint32_t n = u32();
+        std::string t;
+        if (n > 0 && at + n <= size_t(reply->m_Position)) t.assign(reinterpret_cast<const char*>(reply->m_pData + at), n - 1);
+        at += n;
+        return t;
+    };
+    at += 12; // the version section
+    ASSERT_EQ(u32(), 0x434F4445u);
+    for (uint32_t i = 0, codes = u32(); i < codes; ++i)
+    {
+        u32();
+        text();
+        at += (u32() + 3) & ~3u;
+    }
+    ASSERT_EQ(u32(), 0x4F424A5Fu);
+    ASSERT_EQ(u32(), 0u) << "no objects";
+    ASSERT_EQ(u32(), 0x53435254u);
+    std::vector<std::string> scripts;
+    for (uint32_t i = 0, count = u32(); i < count; ++i)
+    {
+        const int32_t index = int32_t(u32());
+        std::string address = "none";
+        if (index >= 0)
+        {
+            const uint32_t low = u32();
+            address = std::to_string(u32()) + ":" + std::to_string(low);
+        }
+        scripts.push_back(std::to_string(index) + " " + address + " " + text());
+    }
+    EXPECT_EQ(scripts, (std::vector<std::string>{"-1 none scr_none", "0 0:0 scr_main"}));
+    EXPECT_EQ(u32(), 0x46554E43u) << "the names follow";
+    Buffer_Delete(replyBuffer);
+}
+
 TEST(BytecodePackets, WithoutAMachineTheStateStartsWithEightBytesOfOnes)
 {
     ASSERT_EQ(VM_CurrentMachine, nullptr);
