@@ -765,7 +765,7 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
             else
             {
                 VariableMap_SetById(g_pScopeHead->m_pVariables, id, arrayIndex, value);
-                return true;
+                return !g_ArrayIndexError.set;
             }
         }
     }
@@ -777,9 +777,11 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
     }
     uint32_t flags = cell->flags;
     bool wasUnset = made || cell->Kind() == VALUE_UNSET;
+    // An element store below the array stores nothing: the store fails, with the index error recorded.
+    g_ArrayIndexError.set = false;
     Variable_WriteSlot(cell, value, arrayIndex);
     cell->flags = wasUnset ? kUnsetSlotFlags : flags;
-    return true;
+    return !g_ArrayIndexError.set;
 }
 
 bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex)

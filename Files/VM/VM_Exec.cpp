@@ -928,7 +928,8 @@ bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, con
     return true;
 }
 
-// Stores of scopes -9, -10, -12 and -13: 1 stored, 0 failed (the caller reports), -1 an error was reported.
+// Stores of scopes -9, -10, -12 and -13: 1 stored, 0 failed (the caller reports; an element store below the array
+// fails so), -1 an error was reported.
 int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand,
                          const RValue* value)
 {
@@ -938,8 +939,9 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
         bool inSlot = false;
         RValue* cell = ScopeChainCell(m, id, &inSlot);
         if (cell == nullptr) return 0;
+        g_ArrayIndexError.set = false;
         Variable_WriteSlot(cell, value, index);
-        return 1;
+        return g_ArrayIndexError.set ? 0 : 1;
     }
     if (scope == -13)
     {
@@ -1015,9 +1017,11 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
     const bool wasUnset = created || IsUnset(*cell);
     if (!wasUnset && (cell->flags & FLAG_WRITABLE) == 0) return 1;
     const uint32_t flags = cell->flags;
+    // The key's conversion may have run code: only this write's index error fails the store.
+    g_ArrayIndexError.set = false;
     Variable_WriteSlot(cell, value, index);
     cell->flags = wasUnset ? (FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE) : flags;
-    return 1;
+    return g_ArrayIndexError.set ? 0 : 1;
 }
 
 // The delete form: whether the variable is gone (or could go).

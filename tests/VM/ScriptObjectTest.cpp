@@ -792,6 +792,31 @@ TEST(BytecodeScriptObjects, TheGlobalObjectsPropertiesAreTheGlobalVariables)
     }
 }
 
+// A store at an index below the array fails with the index error in the scopes of the object model as well: along
+// the global scope chain, on an object and along the scope chain of the locals, where each stored nothing and went
+// on without a word.
+TEST(BytecodeScriptObjects, AStoreBelowAnArrayReportsTheIndex)
+{
+    const char* programs[] = {
+        "push.d 5|pop.v.d global.g|push.d 1|push.i -1|pop.v.d -11.g[]",
+        "push.d 5|pop.v.d global.g|push.d 1|call.i @@GlobalScope@@ 0|push.i -1|pop.v.d -9.g[]",
+        "push.d 5|pop.v.d local.i|push.d 1|push.i -1|pop.v.d -12.i[]",
+    };
+    for (const char* program : programs)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        // The row alone names variables: its local i and instance variable i are both slot 0.
+        VMTest::CBytecodeGame game({{"row", Lines(program)}}, options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(0);
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        EXPECT_TRUE(errors.Reported("Pop :: Execution Error - Variable Index [0,-1] out of range"))
+            << program << "\nreported: " << errors.Report();
+    }
+}
+
 // Data structures hold values as variables do: an object that only a structure holds, directly or in an
 // array, survives a collection; once the structure lets go it is collected.
 TEST(BytecodeScriptObjects, ObjectsHeldByDataStructuresAreNotCollected)
