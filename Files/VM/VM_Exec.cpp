@@ -478,9 +478,17 @@ void DoExit(VMMachine& m)
     PopFrame(m, zero);
 }
 
+// Every 4096th branch pumps the window's messages, so that a long loop keeps the window alive. A watch runs inside
+// the debugger's request, on the dialog worker while a dialog holds the main thread: it leaves the messages, which
+// belong to the main thread, alone.
+inline void CountBranch()
+{
+    if ((++s_BranchCounter & 4095u) == 0 && !g_WatchEvaluation) Run_ProcessMessages();
+}
+
 void Branch(VMMachine& m, uint32_t w)
 {
-    if ((++s_BranchCounter & 4095u) == 0) Run_ProcessMessages();
+    CountBranch();
     const int64_t target = int64_t(m.currentInstruction) + 4 * int64_t(BranchOffset(w));
     if (target < 0 || target > m.codeLength)
     {
@@ -496,8 +504,8 @@ void DoBranchIf(uint32_t w, VMMachine& m, bool when)
     if (!VMStack::PopInt(m, &truth)) return;
     if ((truth != 0) == when)
         Branch(m, w);
-    else if ((++s_BranchCounter & 4095u) == 0)
-        Run_ProcessMessages();
+    else
+        CountBranch();
 }
 
 void DoPushEnv(uint32_t w, VMMachine& m)
@@ -2083,7 +2091,7 @@ branch:
     if (taken && (target < 0 || target > m.codeLength)) goto out;
     if (conditional) ++sp;
     pc = taken ? int32_t(target) : pc + 4;
-    if ((++s_BranchCounter & 4095u) == 0)
+    if ((++s_BranchCounter & 4095u) == 0 && !g_WatchEvaluation)
     {
         m.sp = sp;
         m.programCounter = pc;
