@@ -56,11 +56,43 @@ inline uint32_t ReadWord(const uint8_t* p)
     return v;
 }
 
+// A breakpoint request may name places millions of times: the code of each index and the instruction starts of
+// each block are found once, where a walk of the code list and of the block from its start for each place held the
+// game for minutes. Code comes and goes only with a pass's loading (the list is then another), and a block's
+// instructions stay as they are while it is loaded; both are forgotten with the table.
+struct CodeIndexCache
+{
+    const CCode* first = nullptr;
+    int32_t count = -1;
+    std::unordered_map<int32_t, CCode*> byIndex;
+};
+CodeIndexCache s_CodeByIndex;
+struct InstructionStarts
+{
+    int32_t length = -1;
+    std::vector<bool> starts; // one per word: an instruction starts there
+};
+std::unordered_map<const uint8_t*, InstructionStarts> s_InstructionStarts;
+
 CCode* FindCode(int32_t codeIndex)
 {
-    for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
-        if (code->m_CodeIndex == codeIndex && code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr) return code;
-    return nullptr;
+    const auto known = s_CodeByIndex.byIndex.find(codeIndex);
+    // A code object made in the place of the newest one, which went, leaves the list's head and count as they
+    // were: the code found must still be what it was.
+    const bool stale = known != s_CodeByIndex.byIndex.end() &&
+                       (known->second->m_CodeIndex != codeIndex || known->second->m_pVM == nullptr ||
+                        known->second->m_pVM->m_pBuffer == nullptr);
+    if (stale || s_CodeByIndex.first != g_pFirstCode || s_CodeByIndex.count != g_CodeObjectCount)
+    {
+        s_CodeByIndex.first = g_pFirstCode;
+        s_CodeByIndex.count = g_CodeObjectCount;
+        s_CodeByIndex.byIndex.clear();
+        for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
+            if (code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr)
+                s_CodeByIndex.byIndex.try_emplace(code->m_CodeIndex, code);
+    }
+    const auto found = s_CodeByIndex.byIndex.find(codeIndex);
+    return found != s_CodeByIndex.byIndex.end() ? found->second : nullptr;
 }
 
 // The instruction word at p: where a breakpoint's break word stands in the code, the word it covers.
@@ -77,14 +109,19 @@ uint32_t InstructionWord(const uint8_t* p)
 // words may be in the code (the dialog worker services the link with them in place).
 bool StartsInstruction(const uint8_t* bytecode, int32_t length, int32_t offset)
 {
-    for (int32_t at = 0; at + 4 <= length;)
+    InstructionStarts& block = s_InstructionStarts[bytecode];
+    if (block.length != length)
     {
-        if (at == offset) return true;
-        if (at > offset) return false;
-        const uint32_t w = InstructionWord(bytecode + at);
-        at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
+        block.length = length;
+        block.starts.assign(size_t(length / 4) + 1, false);
+        for (int32_t at = 0; at + 4 <= length;)
+        {
+            block.starts[size_t(at / 4)] = true;
+            const uint32_t w = InstructionWord(bytecode + at);
+            at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
+        }
     }
-    return false;
+    return offset >= 0 && offset + 4 <= length && (offset & 3) == 0 && block.starts[size_t(offset / 4)];
 }
 
 int32_t LineAt(const VMMachine& m)
@@ -270,6 +307,8 @@ void VMBreakpoint_ClearAll()
 {
     for (Breakpoint& b : s_Breakpoints)
         if (b.codeIndex >= 0) Free(b);
+    s_CodeByIndex = CodeIndexCache{};
+    s_InstructionStarts.clear();
 }
 
 void VMBreakpoint_InsertAll()

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include <cstring>
@@ -184,6 +185,48 @@ TEST(BytecodeBreakpoints, NoCodeOfAnUnloadedPassRemains)
     DebuggerLink link(RecordBreak);
     EXPECT_FALSE(VMBreakpoint_Add(0, 0)) << "code of the unloaded container";
     EXPECT_EQ(g_pFirstCode, nullptr);
+}
+
+// A breakpoint request may name a place many times over: each place costs about the same whatever the length of
+// its code, where every one walked the code from its start and the code list from its head (20,000 places in a code
+// of 40,000 instructions took a second, and a packet of the largest size held the game for an hour).
+TEST(BytecodeBreakpoints, ARequestOfManyPlacesCostsLittleInALongCode)
+{
+    const auto requestTime = [](int32_t pairs) {
+        std::string text;
+        for (int32_t i = 0; i < pairs; ++i)
+            text += "push.d 1\npopz.d\n";
+        CBytecodeGame game({{"main", text}});
+        EXPECT_TRUE(game.Loaded()) << game.LoadLog();
+        const int32_t last = game.Code(0)->m_pVM->m_Size - 4;
+        Bytes fields;
+        constexpr uint32_t kPlaces = 20000;
+        Put(fields, kPlaces);
+        for (uint32_t i = 0; i < kPlaces; ++i)
+        {
+            Put64(fields, uint64_t(uint32_t(last)));
+            Put(fields, i % 2 == 0 ? 1u : 0u);
+        }
+        Bytes packet;
+        for (uint32_t word : {0xBE11C0DEu, 44u, uint32_t(16 + fields.size()), 9u})
+            Put(packet, word);
+        packet.insert(packet.end(), fields.begin(), fields.end());
+        const int32_t reply = Buffer_Create(64, BUFFER_GROW, 1);
+        double best = 1e30;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            ProcessDebugPacket(nullptr, Buffer_GetFromIndex(reply), packet.data(), int32_t(packet.size()));
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(VMBreakpoint_Count(), 0) << "every place is set and cleared";
+        }
+        Buffer_Delete(reply);
+        VMBreakpoint_ClearAll();
+        return best;
+    };
+    const double shortCode = requestTime(10);
+    const double longCode = requestTime(20000);
+    EXPECT_LT(longCode, 20 * shortCode + 0.005) << "short code " << shortCode << " s, long code " << longCode << " s";
 }
 
 TEST(BytecodeBreakpoints, TheTableHoldsAtMost255)
