@@ -555,7 +555,11 @@ bool ReadCommand(uint32_t command, Request& in, Reply& out, const IBuffer* own)
     case 1: ReadStatus(in, out); return true;
     case 7: ReadInstanceBuiltins(in, out); return true;
     case 8: ReadInstanceVariables(in, out); return true;
-    case 10: ReadWatches(in, out); return true;
+    case 10:
+        ReadWatches(in, out);
+        // The watches' code may have added or removed map pairs.
+        Debug_ForgetMapWalks();
+        return true;
     case 11: ReadMachineState(in, out); return true;
     case 12: ReadArrays(in, out); return true;
     case 13: ReadDataStructures(in, out); return true;
@@ -570,6 +574,8 @@ bool ReadCommand(uint32_t command, Request& in, Reply& out, const IBuffer* own)
 
 void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
 {
+    // A request may name one large map many times: each is walked once.
+    const DebugMapWalks walks;
     out.Begin(command);
     if (command == 19)
     {

@@ -817,16 +817,46 @@ void Debug_WritePriorityItems(IBuffer* buffer, int32_t id, int32_t start)
 
 namespace
 {
+// The pairs of each map walked while a DebugMapWalks lives, in iteration order, by the map's serial.
+int32_t s_MapWalkScopes = 0;
+std::unordered_map<uint64_t, std::vector<DsMapEntry*>> s_MapWalks;
+
 // Pair i of a map in its iteration order, or null.
 DsMapEntry* MapPair(const CDS_Map* map, int32_t index)
 {
     if (index < 0) return nullptr;
+    if (s_MapWalkScopes > 0)
+    {
+        const auto [walk, first] = s_MapWalks.try_emplace(map->m_Serial);
+        if (first)
+        {
+            walk->second.reserve(size_t(map->Size()));
+            for (DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->EntryAfter(entry))
+                walk->second.push_back(entry);
+        }
+        return size_t(index) < walk->second.size() ? walk->second[size_t(index)] : nullptr;
+    }
     DsMapEntry* entry = map->FindFirst();
     for (int32_t i = 0; i < index && entry != nullptr; ++i)
         entry = map->EntryAfter(entry);
     return entry;
 }
 } // namespace
+
+DebugMapWalks::DebugMapWalks()
+{
+    ++s_MapWalkScopes;
+}
+
+DebugMapWalks::~DebugMapWalks()
+{
+    if (--s_MapWalkScopes == 0) s_MapWalks.clear();
+}
+
+void Debug_ForgetMapWalks()
+{
+    s_MapWalks.clear();
+}
 
 void Debug_WriteMapItems(IBuffer* buffer, int32_t id, int32_t start)
 {

@@ -1006,6 +1006,58 @@ TEST(BytecodePackets, MapWindowsWalkEveryPairWhateverTheKeys)
     delete g_DsMaps.Take(mapId);
 }
 
+// A request that names one large map many times walks it once: a window near its end costs about what one of a
+// small map does, where each window walked the map from its first pair (300 windows of a map of 100,000 pairs
+// took five seconds; a request of 24 KB held the game for 25). The windows are the ones a walk finds.
+TEST(BytecodePackets, ManyWindowsOfALargeMapWalkItOnce)
+{
+    constexpr uint32_t kWindows = 300;
+    const auto request = [](int32_t pairs, std::vector<uint8_t>* first, std::vector<uint8_t>* walked) {
+        const int32_t mapId = g_DsMaps.Allocate();
+        auto* map = new CDS_Map();
+        for (int32_t i = 0; i < pairs; ++i)
+        {
+            RValue key = Real(i), value = Real(i * 2);
+            map->Add(&key, &value);
+        }
+        g_DsMaps.Store(mapId, map);
+        Bytes fields;
+        Put(fields, kWindows);
+        for (uint32_t i = 0; i < kWindows; ++i)
+        {
+            Put(fields, 1); // a map
+            Put(fields, uint32_t(mapId));
+            Put(fields, uint32_t(pairs - 50));
+        }
+        Bytes packet;
+        for (uint32_t word : {0xBE11C0DEu, 44u, uint32_t(16 + fields.size()), 13u})
+            Put(packet, word);
+        packet.insert(packet.end(), fields.begin(), fields.end());
+        const int32_t replyBuffer = Buffer_Create(64, BUFFER_GROW, 1);
+        const IBuffer* reply = Buffer_GetFromIndex(replyBuffer);
+        const auto start = std::chrono::steady_clock::now();
+        ProcessDebugPacket(nullptr, Buffer_GetFromIndex(replyBuffer), packet.data(), int32_t(packet.size()));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Each entry: kind, id and start, then the window; the first and the last window.
+        const size_t window = (size_t(reply->m_Position) - 16) / kWindows - 12;
+        first->assign(reply->m_pData + 16 + 12, reply->m_pData + 16 + 12 + window);
+        IBuffer direct(64, BUFFER_GROW, 1);
+        Debug_WriteMapItems(&direct, mapId, pairs - 50);
+        walked->assign(direct.m_pData, direct.m_pData + direct.m_Position);
+        const std::vector<uint8_t> last(reply->m_pData + reply->m_Position - window, reply->m_pData + reply->m_Position);
+        EXPECT_EQ(last, *walked) << pairs;
+        Buffer_Delete(replyBuffer);
+        delete g_DsMaps.Take(mapId);
+        return seconds;
+    };
+    std::vector<uint8_t> first, walked;
+    const double small = request(100, &first, &walked);
+    EXPECT_EQ(first, walked) << "a window of the small map";
+    const double large = request(100000, &first, &walked);
+    EXPECT_EQ(first, walked) << "a window of the large map";
+    EXPECT_LT(large, 20 * small + 0.1) << "small map " << small << " s, large map " << large << " s";
+}
+
 // A priority of any kind shows in the priority window without an error: a priority with no number of its own
 // (undefined, an array) is sent as NaN.
 TEST(BytecodePackets, PriorityWindowsTakePrioritiesOfAnyKind)
