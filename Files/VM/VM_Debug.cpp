@@ -58,12 +58,11 @@ inline uint32_t ReadWord(const uint8_t* p)
 
 // A breakpoint request may name places millions of times: the code of each index and the instruction starts of
 // each block are found once, where a walk of the code list and of the block from its start for each place held the
-// game for minutes. Code comes and goes only with a pass's loading (the list is then another), and a block's
-// instructions stay as they are while it is loaded; both are forgotten with the table.
+// game for minutes. Both are found anew once a code object has come or gone (a block's instructions stay as they
+// are while its code is loaded), and forgotten with the table.
 struct CodeIndexCache
 {
-    const CCode* first = nullptr;
-    int32_t count = -1;
+    uint64_t generation = ~uint64_t(0);
     std::unordered_map<int32_t, CCode*> byIndex;
 };
 CodeIndexCache s_CodeByIndex;
@@ -76,23 +75,18 @@ std::unordered_map<const uint8_t*, InstructionStarts> s_InstructionStarts;
 
 CCode* FindCode(int32_t codeIndex)
 {
-    const auto known = s_CodeByIndex.byIndex.find(codeIndex);
-    // A code object made in the place of the newest one, which went, leaves the list's head and count as they
-    // were: the code found must still be what it was.
-    const bool stale = known != s_CodeByIndex.byIndex.end() &&
-                       (known->second->m_CodeIndex != codeIndex || known->second->m_pVM == nullptr ||
-                        known->second->m_pVM->m_pBuffer == nullptr);
-    if (stale || s_CodeByIndex.first != g_pFirstCode || s_CodeByIndex.count != g_CodeObjectCount)
+    if (s_CodeByIndex.generation != g_CodeListGeneration)
     {
-        s_CodeByIndex.first = g_pFirstCode;
-        s_CodeByIndex.count = g_CodeObjectCount;
+        s_CodeByIndex.generation = g_CodeListGeneration;
         s_CodeByIndex.byIndex.clear();
+        s_InstructionStarts.clear();
         for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
             if (code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr)
                 s_CodeByIndex.byIndex.try_emplace(code->m_CodeIndex, code);
     }
     const auto found = s_CodeByIndex.byIndex.find(codeIndex);
-    return found != s_CodeByIndex.byIndex.end() ? found->second : nullptr;
+    CCode* code = found != s_CodeByIndex.byIndex.end() ? found->second : nullptr;
+    return code != nullptr && code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr ? code : nullptr;
 }
 
 // The instruction word at p: where a breakpoint's break word stands in the code, the word it covers.
