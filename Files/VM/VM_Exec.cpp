@@ -960,8 +960,9 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
             VMError(&m, "Unable to find any instance for argument scope '%d / %d'", id & 0xFF, levels);
             return -1;
         }
+        g_ArrayIndexError.set = false;
         Variable_WriteSlot(cell, value, index);
-        return 1;
+        return g_ArrayIndexError.set ? 0 : 1;
     }
     ZVObjectBase* object = TargetObject(operand.object);
     if (object == nullptr) return 1;
