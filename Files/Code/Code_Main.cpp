@@ -17,6 +17,7 @@ RValue* VM_Arguments = nullptr;
 int32_t VM_ArgumentCount = 0;
 CCode* g_pFirstCode = nullptr;
 int32_t g_CodeObjectCount = 0;
+uint64_t g_CodeListGeneration = 0;
 static CCode** s_ppCodeList = nullptr;
 static int32_t s_CodeListCount = 0;
 static int32_t s_CodeListCapacity = 0;
@@ -138,6 +139,7 @@ CCode::CCode(int32_t codeIndex, int32_t flag)
         if (g_pFirstCode != nullptr) g_pFirstCode->m_pPrevious = this;
         g_pFirstCode = this;
         ++g_CodeObjectCount;
+        ++g_CodeListGeneration;
     }
 }
 
@@ -153,6 +155,7 @@ CCode::~CCode()
             g_pFirstCode = m_pNext;
         if (m_pNext != nullptr) m_pNext->m_pPrevious = m_pPrevious;
         --g_CodeObjectCount;
+        ++g_CodeListGeneration;
     }
     delete m_pVM;
     delete m_pVMDebugInfo;

@@ -65,6 +65,9 @@ extern int32_t VM_ArgumentCount;
 
 extern CCode* g_pFirstCode;
 extern int32_t g_CodeObjectCount;
+// Counts every code object linked into the list or taken out of it: what was found in the list holds while it
+// stays the same.
+extern uint64_t g_CodeListGeneration;
 
 // The room code list: returns the position of a new code object (null there for index -1 or a game
 // without code).

@@ -438,6 +438,15 @@ int32_t Variable_FindGlobalName(const char* name)
     return FindIn(s_pGlobalNames, s_GlobalNamed, name);
 }
 
+int32_t Variable_FindLocalName(const char* codeName, const char* name)
+{
+    if (codeName == nullptr) return -1;
+    for (int32_t i = 0; i < s_LocalNameListCount; ++i)
+        if (s_pLocalNames[i].m_pCodeName != nullptr && std::strcmp(s_pLocalNames[i].m_pCodeName, codeName) == 0)
+            return FindIn(s_pLocalNames[i].m_pNames, s_pLocalNames[i].m_Count, name);
+    return -1;
+}
+
 int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name)
 {
     if (HoldsGlobals(object) && !g_ObjectModel) return Variable_FindGlobalName(name);
@@ -756,7 +765,7 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
             else
             {
                 VariableMap_SetById(g_pScopeHead->m_pVariables, id, arrayIndex, value);
-                return true;
+                return !g_ArrayIndexError.set;
             }
         }
     }
@@ -768,9 +777,11 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
     }
     uint32_t flags = cell->flags;
     bool wasUnset = made || cell->Kind() == VALUE_UNSET;
+    // An element store below the array stores nothing: the store fails, with the index error recorded.
+    g_ArrayIndexError.set = false;
     Variable_WriteSlot(cell, value, arrayIndex);
     cell->flags = wasUnset ? kUnsetSlotFlags : flags;
-    return true;
+    return !g_ArrayIndexError.set;
 }
 
 bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex)

@@ -53,6 +53,8 @@ int32_t Variable_NameTableSize(int32_t scope);
 const char* Variable_NameTableEntry(int32_t scope, int32_t index);
 int32_t Variable_FindInstanceName(const char* name);
 int32_t Variable_FindGlobalName(const char* name);
+// The local slot of that name in the code entry of that name, -1 when the entry names none.
+int32_t Variable_FindLocalName(const char* codeName, const char* name);
 int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name);
 // The id under which an object holds an instance variable's slot: the id itself, except on the global instance
 // (whose slots are the global variables) where it is the global variable of the same name, or -1 when there is

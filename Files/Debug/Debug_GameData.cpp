@@ -252,6 +252,44 @@ bool Patch(std::vector<uint8_t>& code, int64_t offset, uint32_t word, bool keepT
     return true;
 }
 
+// The id that a watch's variable reference at the offset takes. A game that keeps one list of names names every
+// variable by it. A game whose variable chunk numbers the globals, the instance variables and each code entry's
+// locals apart names a variable by the table of the reference's scope, read from the instruction it belongs to
+// (the locals are those of the code the game is paused in, which the watch shares); a name that table lacks names
+// no variable, since an id of the one list would be the number of some other slot.
+int32_t WatchVariableId(const std::string& name, const std::vector<uint8_t>& code, int64_t offset)
+{
+    if (!g_VariableNameTables) return Variable_FindOrAddBuiltinOrUser(name.c_str());
+    const int32_t builtin = BuiltinVariable_Find(name.c_str());
+    if (builtin >= 0) return builtin;
+    uint32_t word = 0, reference = 0;
+    if (offset >= 0 && offset + 8 <= int64_t(code.size()))
+    {
+        std::memcpy(&word, code.data() + offset, 4);
+        std::memcpy(&reference, code.data() + offset + 4, 4);
+    }
+    int32_t scope = int32_t(int16_t(word & 0xFFFF));
+    // push.l and push.g name their table by the instruction; a scope taken from the stack is an instance's.
+    const uint32_t handler = (word >> 24) & 0x1F;
+    if (handler == 1)
+        scope = TARGET_LOCAL;
+    else if (handler == 2)
+        scope = TARGET_GLOBAL;
+    else if ((reference & 0x20000000u) == 0)
+        scope = TARGET_SELF;
+    int32_t slot = -1;
+    if (scope == TARGET_GLOBAL)
+        slot = Variable_FindGlobalName(name.c_str());
+    else
+    {
+        const VMMachine* paused = VM_CurrentMachine;
+        if (scope == TARGET_LOCAL || scope == -8 || scope == -12)
+            slot = Variable_FindLocalName(paused != nullptr ? paused->pName : nullptr, name.c_str());
+        if (slot < 0 && scope != TARGET_LOCAL && scope != -12) slot = Variable_FindInstanceName(name.c_str());
+    }
+    return slot >= 0 ? VARIABLE_USER_BASE + slot : -1;
+}
+
 void ReadWatches(Request& in, Reply& out)
 {
     const uint32_t n = in.Count(4);
@@ -271,13 +309,14 @@ void ReadWatches(Request& in, Reply& out)
             {
                 const std::string name = in.Text();
                 int32_t index = -1;
-                if (table == 0)
-                    index = Variable_FindOrAddBuiltinOrUser(name.c_str());
-                else if (!Code_Function_Find(name.c_str(), &index))
-                    index = -1;
+                if (table == 1 && !Code_Function_Find(name.c_str(), &index)) index = -1;
                 const uint32_t uses = in.Count(4);
                 for (uint32_t u = 0; u < uses && !in.failed; ++u)
-                    patched = Patch(code, int64_t(in.U32()) + 4, uint32_t(index), table == 0) && patched;
+                {
+                    const int64_t offset = int64_t(in.U32());
+                    if (table == 0) index = WatchVariableId(name, code, offset);
+                    patched = Patch(code, offset + 4, uint32_t(index), table == 0) && patched;
+                }
             }
         }
         const uint32_t stringCount = in.Count(4);
@@ -516,7 +555,11 @@ bool ReadCommand(uint32_t command, Request& in, Reply& out, const IBuffer* own)
     case 1: ReadStatus(in, out); return true;
     case 7: ReadInstanceBuiltins(in, out); return true;
     case 8: ReadInstanceVariables(in, out); return true;
-    case 10: ReadWatches(in, out); return true;
+    case 10:
+        ReadWatches(in, out);
+        // The watches' code may have added or removed map pairs.
+        Debug_ForgetMapWalks();
+        return true;
     case 11: ReadMachineState(in, out); return true;
     case 12: ReadArrays(in, out); return true;
     case 13: ReadDataStructures(in, out); return true;
@@ -531,6 +574,8 @@ bool ReadCommand(uint32_t command, Request& in, Reply& out, const IBuffer* own)
 
 void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
 {
+    // A request may name one large map many times: each is walked once.
+    const DebugMapWalks walks;
     out.Begin(command);
     if (command == 19)
     {
@@ -641,8 +686,11 @@ void SendGameStructure(zvSocket* socket, Reply& out)
     for (int32_t index : scripts)
     {
         const CCode* code = Script_GetData(index) != nullptr ? Script_GetData(index)->GetCode() : nullptr;
-        out.S32(code != nullptr ? code->m_CodeIndex : -1);
-        if (code != nullptr) out.U64(Debug_CodeAddress(code));
+        // The debugger reads an address only after a code index that is not negative: a script whose record names
+        // a negative index has none, whatever object it was given.
+        const int32_t codeIndex = code != nullptr ? code->m_CodeIndex : -1;
+        out.S32(codeIndex);
+        if (codeIndex >= 0) out.U64(Debug_CodeAddress(code));
         out.Text(Script_GetName(index));
     }
     out.U32(0x46554E43u);

@@ -56,11 +56,37 @@ inline uint32_t ReadWord(const uint8_t* p)
     return v;
 }
 
+// A breakpoint request may name places millions of times: the code of each index and the instruction starts of
+// each block are found once, where a walk of the code list and of the block from its start for each place held the
+// game for minutes. Both are found anew once a code object has come or gone (a block's instructions stay as they
+// are while its code is loaded), and forgotten with the table.
+struct CodeIndexCache
+{
+    uint64_t generation = ~uint64_t(0);
+    std::unordered_map<int32_t, CCode*> byIndex;
+};
+CodeIndexCache s_CodeByIndex;
+struct InstructionStarts
+{
+    int32_t length = -1;
+    std::vector<bool> starts; // one per word: an instruction starts there
+};
+std::unordered_map<const uint8_t*, InstructionStarts> s_InstructionStarts;
+
 CCode* FindCode(int32_t codeIndex)
 {
-    for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
-        if (code->m_CodeIndex == codeIndex && code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr) return code;
-    return nullptr;
+    if (s_CodeByIndex.generation != g_CodeListGeneration)
+    {
+        s_CodeByIndex.generation = g_CodeListGeneration;
+        s_CodeByIndex.byIndex.clear();
+        s_InstructionStarts.clear();
+        for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
+            if (code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr)
+                s_CodeByIndex.byIndex.try_emplace(code->m_CodeIndex, code);
+    }
+    const auto found = s_CodeByIndex.byIndex.find(codeIndex);
+    CCode* code = found != s_CodeByIndex.byIndex.end() ? found->second : nullptr;
+    return code != nullptr && code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr ? code : nullptr;
 }
 
 // The instruction word at p: where a breakpoint's break word stands in the code, the word it covers.
@@ -77,14 +103,19 @@ uint32_t InstructionWord(const uint8_t* p)
 // words may be in the code (the dialog worker services the link with them in place).
 bool StartsInstruction(const uint8_t* bytecode, int32_t length, int32_t offset)
 {
-    for (int32_t at = 0; at + 4 <= length;)
+    InstructionStarts& block = s_InstructionStarts[bytecode];
+    if (block.length != length)
     {
-        if (at == offset) return true;
-        if (at > offset) return false;
-        const uint32_t w = InstructionWord(bytecode + at);
-        at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
+        block.length = length;
+        block.starts.assign(size_t(length / 4) + 1, false);
+        for (int32_t at = 0; at + 4 <= length;)
+        {
+            block.starts[size_t(at / 4)] = true;
+            const uint32_t w = InstructionWord(bytecode + at);
+            at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
+        }
     }
-    return false;
+    return offset >= 0 && offset + 4 <= length && (offset & 3) == 0 && block.starts[size_t(offset / 4)];
 }
 
 int32_t LineAt(const VMMachine& m)
@@ -270,6 +301,8 @@ void VMBreakpoint_ClearAll()
 {
     for (Breakpoint& b : s_Breakpoints)
         if (b.codeIndex >= 0) Free(b);
+    s_CodeByIndex = CodeIndexCache{};
+    s_InstructionStarts.clear();
 }
 
 void VMBreakpoint_InsertAll()
@@ -778,16 +811,46 @@ void Debug_WritePriorityItems(IBuffer* buffer, int32_t id, int32_t start)
 
 namespace
 {
+// The pairs of each map walked while a DebugMapWalks lives, in iteration order, by the map's serial.
+int32_t s_MapWalkScopes = 0;
+std::unordered_map<uint64_t, std::vector<DsMapEntry*>> s_MapWalks;
+
 // Pair i of a map in its iteration order, or null.
 DsMapEntry* MapPair(const CDS_Map* map, int32_t index)
 {
     if (index < 0) return nullptr;
+    if (s_MapWalkScopes > 0)
+    {
+        const auto [walk, first] = s_MapWalks.try_emplace(map->m_Serial);
+        if (first)
+        {
+            walk->second.reserve(size_t(map->Size()));
+            for (DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->EntryAfter(entry))
+                walk->second.push_back(entry);
+        }
+        return size_t(index) < walk->second.size() ? walk->second[size_t(index)] : nullptr;
+    }
     DsMapEntry* entry = map->FindFirst();
     for (int32_t i = 0; i < index && entry != nullptr; ++i)
         entry = map->EntryAfter(entry);
     return entry;
 }
 } // namespace
+
+DebugMapWalks::DebugMapWalks()
+{
+    ++s_MapWalkScopes;
+}
+
+DebugMapWalks::~DebugMapWalks()
+{
+    if (--s_MapWalkScopes == 0) s_MapWalks.clear();
+}
+
+void Debug_ForgetMapWalks()
+{
+    s_MapWalks.clear();
+}
 
 void Debug_WriteMapItems(IBuffer* buffer, int32_t id, int32_t start)
 {

@@ -115,6 +115,18 @@ void Debug_WriteMapItems(IBuffer* buffer, int32_t id, int32_t start);
 // Width, height and columns from the start column: one column, or every column of a grid of at most 400 cells
 // for a negative start.
 void Debug_WriteGridItems(IBuffer* buffer, int32_t id, int32_t start);
+// While one lives, the map windows and editors find the pairs of a map by one walk of it, where each window walked
+// the map from its first pair: a request may name a large map many times. Nothing that adds or removes pairs may
+// run while one lives, unless Debug_ForgetMapWalks follows it (a watch's code may).
+class DebugMapWalks
+{
+public:
+    DebugMapWalks();
+    ~DebugMapWalks();
+    DebugMapWalks(const DebugMapWalks&) = delete;
+    DebugMapWalks& operator=(const DebugMapWalks&) = delete;
+};
+void Debug_ForgetMapWalks();
 // Editors: true when the item existed and now holds a copy of the value.
 bool Debug_SetListItem(int32_t id, int32_t index, const RValue* value);
 bool Debug_SetStackItem(int32_t id, int32_t index, const RValue* value);

@@ -478,9 +478,17 @@ void DoExit(VMMachine& m)
     PopFrame(m, zero);
 }
 
+// Every 4096th branch pumps the window's messages, so that a long loop keeps the window alive. A watch runs inside
+// the debugger's request, on the dialog worker while a dialog holds the main thread: it leaves the messages, which
+// belong to the main thread, alone.
+inline void CountBranch()
+{
+    if ((++s_BranchCounter & 4095u) == 0 && !g_WatchEvaluation) Run_ProcessMessages();
+}
+
 void Branch(VMMachine& m, uint32_t w)
 {
-    if ((++s_BranchCounter & 4095u) == 0) Run_ProcessMessages();
+    CountBranch();
     const int64_t target = int64_t(m.currentInstruction) + 4 * int64_t(BranchOffset(w));
     if (target < 0 || target > m.codeLength)
     {
@@ -496,8 +504,8 @@ void DoBranchIf(uint32_t w, VMMachine& m, bool when)
     if (!VMStack::PopInt(m, &truth)) return;
     if ((truth != 0) == when)
         Branch(m, w);
-    else if ((++s_BranchCounter & 4095u) == 0)
-        Run_ProcessMessages();
+    else
+        CountBranch();
 }
 
 void DoPushEnv(uint32_t w, VMMachine& m)
@@ -928,7 +936,8 @@ bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, con
     return true;
 }
 
-// Stores of scopes -9, -10, -12 and -13: 1 stored, 0 failed (the caller reports), -1 an error was reported.
+// Stores of scopes -9, -10, -12 and -13: 1 stored, 0 failed (the caller reports; an element store below the array
+// fails so), -1 an error was reported.
 int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand,
                          const RValue* value)
 {
@@ -938,8 +947,9 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
         bool inSlot = false;
         RValue* cell = ScopeChainCell(m, id, &inSlot);
         if (cell == nullptr) return 0;
+        g_ArrayIndexError.set = false;
         Variable_WriteSlot(cell, value, index);
-        return 1;
+        return g_ArrayIndexError.set ? 0 : 1;
     }
     if (scope == -13)
     {
@@ -950,8 +960,9 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
             VMError(&m, "Unable to find any instance for argument scope '%d / %d'", id & 0xFF, levels);
             return -1;
         }
+        g_ArrayIndexError.set = false;
         Variable_WriteSlot(cell, value, index);
-        return 1;
+        return g_ArrayIndexError.set ? 0 : 1;
     }
     ZVObjectBase* object = TargetObject(operand.object);
     if (object == nullptr) return 1;
@@ -1015,9 +1026,11 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
     const bool wasUnset = created || IsUnset(*cell);
     if (!wasUnset && (cell->flags & FLAG_WRITABLE) == 0) return 1;
     const uint32_t flags = cell->flags;
+    // The key's conversion may have run code: only this write's index error fails the store.
+    g_ArrayIndexError.set = false;
     Variable_WriteSlot(cell, value, index);
     cell->flags = wasUnset ? (FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE) : flags;
-    return 1;
+    return g_ArrayIndexError.set ? 0 : 1;
 }
 
 // The delete form: whether the variable is gone (or could go).
@@ -1312,7 +1325,8 @@ void DoPushBuiltin(const uint8_t* operand, VMMachine& m)
     VMStack::PushValue(m, result);
 }
 
-// Stores a value by scope code; false when the store fails.
+// Stores a value by scope code; false when the store fails. An element store at an index that names no element
+// (a negative row or column) stores nothing and leaves the array error recorded: that store fails too.
 bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bool* invalidObject,
                    const ObjectOperand& operand, bool* reported)
 {
@@ -1337,10 +1351,10 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
                 return true;
             }
         }
-        return Variable_SetValue(target, ref.id, ref.index, value);
+        return Variable_SetValue(target, ref.id, ref.index, value) && !g_ArrayIndexError.set;
     }
     case TARGET_GLOBAL:
-        return Global_SetValue(ref.id, ref.index, value);
+        return Global_SetValue(ref.id, ref.index, value) && !g_ArrayIndexError.set;
     case TARGET_LOCAL:
         if (m.pLocals == nullptr) return true;
         if (m.pLocals->m_SlotCount > 0)
@@ -1357,14 +1371,14 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
             return !g_ArrayIndexError.set;
         }
         VariableMap_SetById(m.pLocals->m_pVariables, ref.id, ref.index, value);
-        return true;
+        return !g_ArrayIndexError.set;
     case -8:
         if (RValue* cell = ref.id >= VARIABLE_USER_BASE ? LocalSlot(m.pLocals, ref.id) : nullptr)
         {
             Variable_WriteSlot(cell, value, ref.index);
-            return true;
+            return !g_ArrayIndexError.set;
         }
-        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value);
+        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value) && !g_ArrayIndexError.set;
     case -11:
         return ScopeChain_SetVariable(ref.id, ref.index, value);
     case -9:
@@ -1377,7 +1391,7 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
         return stored > 0;
     }
     default:
-        if (scope >= 0) return Variable_SetValueOnTarget(scope, ref.id, ref.index, value);
+        if (scope >= 0) return Variable_SetValueOnTarget(scope, ref.id, ref.index, value) && !g_ArrayIndexError.set;
         *invalidObject = true;
         return false;
     }
@@ -2078,7 +2092,7 @@ branch:
     if (taken && (target < 0 || target > m.codeLength)) goto out;
     if (conditional) ++sp;
     pc = taken ? int32_t(target) : pc + 4;
-    if ((++s_BranchCounter & 4095u) == 0)
+    if ((++s_BranchCounter & 4095u) == 0 && !g_WatchEvaluation)
     {
         m.sp = sp;
         m.programCounter = pc;

@@ -248,8 +248,10 @@ bool VARI_Load(uint8_t* data, uint32_t size, uint8_t* container)
                 id = BuiltinVariable_Find(name);
             else
             {
-                // The slot id is the index past the user base: an index it cannot hold is corrupt.
-                if (index < 0 || index > INT32_MAX - VARIABLE_USER_BASE)
+                // The slot id is the index past the user base, and a reference holds it in its low 28 bits: an
+                // index that does not fit there would name another variable (past 2^28 a built-in one), so it is
+                // corrupt.
+                if (index < 0 || index > int32_t(0x0FFFFFFF) - VARIABLE_USER_BASE)
                 {
                     Container_Error("variable %s has the index %d", name, index);
                     return false;

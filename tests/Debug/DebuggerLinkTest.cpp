@@ -20,6 +20,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Win32/Shutdown.h"
 #include "Files/Base/Gen8.h"
+#include "Files/Base/Messages.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -772,6 +773,45 @@ TEST_F(DebuggerLink, ADialogOpenedWhileAPacketIsHandledLeavesTheLinkToItsService
     EXPECT_EQ(Read(16).size(), 16u);
     Debug_StopDialogThread();
     g_DebuggerHooks.onPacket = handler;
+}
+
+// The window's messages belong to the main thread. A watch that loops (here a branch to itself, run until its
+// share of instructions is spent) pumps none of them, also where the worker evaluates it while a dialog holds the
+// main thread, where every 4096th branch pumped the main window's queue from the worker.
+namespace
+{
+std::thread::id s_MainThread;
+std::atomic<int32_t> s_PumpsOffMain{0};
+bool CountPumpsOffMain()
+{
+    if (std::this_thread::get_id() != s_MainThread) ++s_PumpsOffMain;
+    return true;
+}
+} // namespace
+
+TEST_F(DebuggerLink, AWatchLoopingOnTheDialogWorkerPumpsNoWindowMessages)
+{
+    Bytes watch;
+    Put(watch, 1);
+    Put(watch, 5); // id
+    Put(watch, 1);
+    watch.push_back(0);
+    Put(watch, 4);
+    Put(watch, 0xB6000000u); // b to itself
+    for (int table = 0; table < 4; ++table)
+        Put(watch, 0);
+    s_MainThread = std::this_thread::get_id();
+    s_PumpsOffMain = 0;
+    Run_SetWindowMessagePump(CountPumpsOffMain);
+    Debug_StartDialogThread();
+    Write(Request(10, watch));
+    const Bytes reply = Read(24);
+    Debug_StopDialogThread();
+    Run_SetWindowMessagePump(nullptr);
+    ASSERT_EQ(reply.size(), 24u);
+    EXPECT_EQ(Word(reply, 16), 5u) << "the watch is answered";
+    EXPECT_EQ(Word(reply, 20), uint32_t(VALUE_STRING)) << "unable to evaluate";
+    EXPECT_EQ(s_PumpsOffMain.load(), 0);
 }
 
 TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownCommandsAreLogged)

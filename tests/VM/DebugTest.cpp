@@ -4,6 +4,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/VM/VM_Debug.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
@@ -15,10 +16,12 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Sequences.h"
 #include "Files/Script/Script_Main.h"
+#include "tests/Debug/DebugPacketBytes.h"
 #include "tests/VM/BytecodeFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include <cstring>
@@ -182,6 +185,48 @@ TEST(BytecodeBreakpoints, NoCodeOfAnUnloadedPassRemains)
     DebuggerLink link(RecordBreak);
     EXPECT_FALSE(VMBreakpoint_Add(0, 0)) << "code of the unloaded container";
     EXPECT_EQ(g_pFirstCode, nullptr);
+}
+
+// A breakpoint request may name a place many times over: each place costs about the same whatever the length of
+// its code, where every one walked the code from its start and the code list from its head (20,000 places in a code
+// of 40,000 instructions took a second, and a packet of the largest size held the game for an hour).
+TEST(BytecodeBreakpoints, ARequestOfManyPlacesCostsLittleInALongCode)
+{
+    const auto requestTime = [](int32_t pairs) {
+        std::string text;
+        for (int32_t i = 0; i < pairs; ++i)
+            text += "push.d 1\npopz.d\n";
+        CBytecodeGame game({{"main", text}});
+        EXPECT_TRUE(game.Loaded()) << game.LoadLog();
+        const int32_t last = game.Code(0)->m_pVM->m_Size - 4;
+        Bytes fields;
+        constexpr uint32_t kPlaces = 20000;
+        Put(fields, kPlaces);
+        for (uint32_t i = 0; i < kPlaces; ++i)
+        {
+            Put64(fields, uint64_t(uint32_t(last)));
+            Put(fields, i % 2 == 0 ? 1u : 0u);
+        }
+        Bytes packet;
+        for (uint32_t word : {0xBE11C0DEu, 44u, uint32_t(16 + fields.size()), 9u})
+            Put(packet, word);
+        packet.insert(packet.end(), fields.begin(), fields.end());
+        const int32_t reply = Buffer_Create(64, BUFFER_GROW, 1);
+        double best = 1e30;
+        for (int run = 0; run < 3; ++run)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            ProcessDebugPacket(nullptr, Buffer_GetFromIndex(reply), packet.data(), int32_t(packet.size()));
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(VMBreakpoint_Count(), 0) << "every place is set and cleared";
+        }
+        Buffer_Delete(reply);
+        VMBreakpoint_ClearAll();
+        return best;
+    };
+    const double shortCode = requestTime(10);
+    const double longCode = requestTime(20000);
+    EXPECT_LT(longCode, 20 * shortCode + 0.005) << "short code " << shortCode << " s, long code " << longCode << " s";
 }
 
 TEST(BytecodeBreakpoints, TheTableHoldsAtMost255)
@@ -414,6 +459,83 @@ TEST(BytecodeWatch, AWatchReadsAndWritesThePausedCodesLocals)
     }
     EXPECT_EQ(s_WatchSeen, "real 5");
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// The debugger names a watch's variables by name and the runner gives each reference its id. In a game whose
+// variable chunk numbers the globals, the instance variables and each code entry's locals apart, a name takes the
+// slot of its reference's scope (the locals of the code the game is paused in), where every name took an id of the
+// one list of looked-up names and a watch read whatever slot that id numbered: a global kept in slot 1 was read
+// from slot 0.
+std::vector<std::string> s_NamedWatches;
+void NamedWatchesAtBreak(VMMachine*)
+{
+    const char* const watches[][2] = {
+        {"push.v global.dbg_gold", "dbg_gold"}, {"push.g.v global.dbg_gold", "dbg_gold"},
+        {"push.v self.dbg_hp", "dbg_hp"},       {"push.v other.dbg_hp", "dbg_hp"},
+        {"push.v local.dbg_j", "dbg_j"},        {"push.l.v local.dbg_j", "dbg_j"},
+    };
+    const int32_t replyBuffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    IBuffer* reply = Buffer_GetFromIndex(replyBuffer);
+    for (const auto& [text, name] : watches)
+    {
+        Pack::Assembly assembly;
+        std::string error;
+        EXPECT_TRUE(Pack::Assemble({{"watch", text}}, {}, &assembly, &error)) << error;
+        const std::vector<uint8_t>& code = assembly.code.at(0).bytecode;
+        Bytes fields;
+        Put(fields, 1);
+        Put(fields, 9); // watch id
+        Put(fields, 1);
+        fields.push_back(0);
+        Put(fields, uint32_t(code.size()));
+        fields.insert(fields.end(), code.begin(), code.end());
+        Put(fields, 1); // one variable, used by the first instruction
+        Put(fields, uint32_t(std::strlen(name) + 1));
+        fields.insert(fields.end(), name, name + std::strlen(name) + 1);
+        Put(fields, 1);
+        Put(fields, 0);
+        for (int table = 0; table < 3; ++table)
+            Put(fields, 0);
+        Bytes packet;
+        for (uint32_t word : {0xBE11C0DEu, 44u, uint32_t(16 + fields.size()), 10u})
+            Put(packet, word);
+        packet.insert(packet.end(), fields.begin(), fields.end());
+        reply->Seek(0, 0);
+        ProcessDebugPacket(nullptr, reply, packet.data(), int32_t(packet.size()));
+        uint32_t kind = 0;
+        double value = 0;
+        std::memcpy(&kind, reply->m_pData + 20, 4);
+        std::memcpy(&value, reply->m_pData + 24, 8);
+        s_NamedWatches.push_back(std::string(text) + " = " +
+                                 (kind == VALUE_REAL ? std::to_string(int(value)) : "kind " + std::to_string(kind)));
+    }
+    Buffer_Delete(replyBuffer);
+}
+
+TEST(BytecodeWatch, AWatchNamesEachVariableInTheTableOfItsScope)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 7|pop.v.d global.dbg_a|push.d 42|pop.v.d global.dbg_gold"
+                                       "|push.d 3|pop.v.d self.dbg_b|push.d 4|pop.v.d self.dbg_hp"
+                                       "|push.d 5|pop.v.d local.dbg_i|push.d 6|pop.v.d local.dbg_j|break 0")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    Object_Init();
+    auto* self = new CInstance(0.0f, 0.0f, 100001, Object_Add(), true);
+    g_InstanceIdMap.Insert(100001, self);
+    s_NamedWatches.clear();
+    {
+        DebuggerLink link(NamedWatchesAtBreak);
+        RValue result = game.Run(0, self, self);
+        (void)result;
+    }
+    EXPECT_EQ(s_NamedWatches,
+              (std::vector<std::string>{"push.v global.dbg_gold = 42", "push.g.v global.dbg_gold = 42",
+                                        "push.v self.dbg_hp = 4", "push.v other.dbg_hp = 4",
+                                        "push.v local.dbg_j = 6", "push.l.v local.dbg_j = 6"}));
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    g_InstanceIdMap.Remove(100001);
+    delete self;
+    Object_ClearAll();
 }
 
 // A watch runs inside the debugger's request: a breakpoint or a pending step met in code it calls neither
@@ -884,6 +1006,58 @@ TEST(BytecodePackets, MapWindowsWalkEveryPairWhateverTheKeys)
     delete g_DsMaps.Take(mapId);
 }
 
+// A request that names one large map many times walks it once: a window near its end costs about what one of a
+// small map does, where each window walked the map from its first pair (300 windows of a map of 100,000 pairs
+// took five seconds; a request of 24 KB held the game for 25). The windows are the ones a walk finds.
+TEST(BytecodePackets, ManyWindowsOfALargeMapWalkItOnce)
+{
+    constexpr uint32_t kWindows = 300;
+    const auto request = [](int32_t pairs, std::vector<uint8_t>* first, std::vector<uint8_t>* walked) {
+        const int32_t mapId = g_DsMaps.Allocate();
+        auto* map = new CDS_Map();
+        for (int32_t i = 0; i < pairs; ++i)
+        {
+            RValue key = Real(i), value = Real(i * 2);
+            map->Add(&key, &value);
+        }
+        g_DsMaps.Store(mapId, map);
+        Bytes fields;
+        Put(fields, kWindows);
+        for (uint32_t i = 0; i < kWindows; ++i)
+        {
+            Put(fields, 1); // a map
+            Put(fields, uint32_t(mapId));
+            Put(fields, uint32_t(pairs - 50));
+        }
+        Bytes packet;
+        for (uint32_t word : {0xBE11C0DEu, 44u, uint32_t(16 + fields.size()), 13u})
+            Put(packet, word);
+        packet.insert(packet.end(), fields.begin(), fields.end());
+        const int32_t replyBuffer = Buffer_Create(64, BUFFER_GROW, 1);
+        const IBuffer* reply = Buffer_GetFromIndex(replyBuffer);
+        const auto start = std::chrono::steady_clock::now();
+        ProcessDebugPacket(nullptr, Buffer_GetFromIndex(replyBuffer), packet.data(), int32_t(packet.size()));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Each entry: kind, id and start, then the window; the first and the last window.
+        const size_t window = (size_t(reply->m_Position) - 16) / kWindows - 12;
+        first->assign(reply->m_pData + 16 + 12, reply->m_pData + 16 + 12 + window);
+        IBuffer direct(64, BUFFER_GROW, 1);
+        Debug_WriteMapItems(&direct, mapId, pairs - 50);
+        walked->assign(direct.m_pData, direct.m_pData + direct.m_Position);
+        const std::vector<uint8_t> last(reply->m_pData + reply->m_Position - window, reply->m_pData + reply->m_Position);
+        EXPECT_EQ(last, *walked) << pairs;
+        Buffer_Delete(replyBuffer);
+        delete g_DsMaps.Take(mapId);
+        return seconds;
+    };
+    std::vector<uint8_t> first, walked;
+    const double small = request(100, &first, &walked);
+    EXPECT_EQ(first, walked) << "a window of the small map";
+    const double large = request(100000, &first, &walked);
+    EXPECT_EQ(first, walked) << "a window of the large map";
+    EXPECT_LT(large, 20 * small + 0.1) << "small map " << small << " s, large map " << large << " s";
+}
+
 // A priority of any kind shows in the priority window without an error: a priority with no number of its own
 // (undefined, an array) is sent as NaN.
 TEST(BytecodePackets, PriorityWindowsTakePrioritiesOfAnyKind)
@@ -935,6 +1109,67 @@ void ReadStateTail(PacketReader& read, uint32_t flags)
     // The texture summary is there with its flag bit or without: no textures, or left out, is a u32 0.
     EXPECT_EQ(read.U32(), 0u) << "texture summary, flags " << flags;
     EXPECT_EQ(read.Text(), "");
+}
+
+// The game structure sends a script's bytecode address only after a code index that is not negative, as the
+// debugger reads it: a script whose record names a negative index has none. Before, its code object's address
+// went out after the -1, and the debugger read it as the script's name and every later field from the wrong place.
+TEST(BytecodePackets, TheGameStructureSendsNoAddressForAScriptOfNegativeIndex)
+{
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w) {
+        w.AddScripts({Pack::Script{"scr_none", -1}, Pack::Script{"scr_main", 0}});
+    };
+    CBytecodeGame game({{"main", Lines("push.d 1|popz.d")}}, options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const int32_t replyBuffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    const IBuffer* reply = Buffer_GetFromIndex(replyBuffer);
+    Bytes packet;
+    for (uint32_t word : {0xBE11C0DEu, 44u, 16u, 2u})
+        Put(packet, word);
+    testing::internal::CaptureStdout();
+    ProcessDebugPacket(nullptr, Buffer_GetFromIndex(replyBuffer), packet.data(), int32_t(packet.size()));
+    testing::internal::GetCapturedStdout();
+    size_t at = 12;
+    const auto u32 = [&] {
+        uint32_t v = 0;
+        if (at + 4 <= size_t(reply->m_Position)) std::memcpy(&v, reply->m_pData + at, 4);
+        at += 4;
+        return v;
+    };
+    const auto text = [&] {
+        const uint32_t n = u32();
+        std::string t;
+        if (n > 0 && at + n <= size_t(reply->m_Position)) t.assign(reinterpret_cast<const char*>(reply->m_pData + at), n - 1);
+        at += n;
+        return t;
+    };
+    at += 12; // the version section
+    ASSERT_EQ(u32(), 0x434F4445u);
+    for (uint32_t i = 0, codes = u32(); i < codes; ++i)
+    {
+        u32();
+        text();
+        at += (u32() + 3) & ~3u;
+    }
+    ASSERT_EQ(u32(), 0x4F424A5Fu);
+    ASSERT_EQ(u32(), 0u) << "no objects";
+    ASSERT_EQ(u32(), 0x53435254u);
+    std::vector<std::string> scripts;
+    for (uint32_t i = 0, count = u32(); i < count; ++i)
+    {
+        const int32_t index = int32_t(u32());
+        std::string address = "none";
+        if (index >= 0)
+        {
+            const uint32_t low = u32();
+            address = std::to_string(u32()) + ":" + std::to_string(low);
+        }
+        scripts.push_back(std::to_string(index) + " " + address + " " + text());
+    }
+    EXPECT_EQ(scripts, (std::vector<std::string>{"-1 none scr_none", "0 0:0 scr_main"}));
+    EXPECT_EQ(u32(), 0x46554E43u) << "the names follow";
+    Buffer_Delete(replyBuffer);
 }
 
 TEST(BytecodePackets, WithoutAMachineTheStateStartsWithEightBytesOfOnes)

@@ -278,6 +278,39 @@ TEST(BytecodeLoad, BrokenChainsFailTheLoadWithoutWritingOutside)
     }
 }
 
+// A variable's slot id is its index past the user base, and a reference holds the id in its low 28 bits: an index
+// whose id does not fit there fails the load, where it was cut to those bits and named another variable, past
+// 2^28 a built-in one (a store to an instance variable of index 268,335,456 moved the instance along x).
+TEST(BytecodeLoad, AVariableIndexWhoseIdPassesTheReferenceFailsTheLoad)
+{
+    for (const uint32_t index : {0x0FFFFFFFu - 100000u, 0x10000000u - 100000u, 0x7FFFFFFFu - 100000u})
+    {
+        auto patchIndex = [index](std::vector<uint8_t>& bytes)
+        {
+            for (size_t at = 8; at + 8 <= bytes.size();)
+            {
+                uint32_t size;
+                std::memcpy(&size, &bytes[at + 4], 4);
+                if (std::memcmp(&bytes[at], "VARI", 4) == 0)
+                {
+                    // Header 12 bytes, then {name, kind, index, count, first}.
+                    std::memcpy(&bytes[at + 8 + 12 + 8], &index, 4);
+                    return;
+                }
+                at += 8 + size;
+            }
+        };
+        ErrorCapture errors;
+        CBytecodeGame game({{"main", "push.d 77\npop.v.d self.g\n"}}, {true, nullptr, patchIndex});
+        const bool fits = index + 100000u <= 0x0FFFFFFFu;
+        EXPECT_EQ(game.Loaded(), fits) << index << "\n" << game.LoadLog();
+        if (!fits)
+        {
+            EXPECT_NE(game.LoadLog().find("variable g has the index"), std::string::npos) << game.LoadLog();
+        }
+    }
+}
+
 // The variable chunk's count of locals sizes the locals object of every call: a count past the 16-bit one that a
 // code entry holds is a load error, where each call then made a locals object of up to 2^24 slots (256 MiB).
 TEST(BytecodeLoad, MoreLocalsThanACodeEntryHoldsFailTheLoad)

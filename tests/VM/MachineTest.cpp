@@ -200,6 +200,41 @@ TEST_F(BytecodeWorld, AFailedReadOfAnObjectsVariableNamesItsScope)
     EXPECT_TRUE(errors.Reported("Push :: Execution Error - Variable Get -1.zz(")) << errors.Report();
 }
 
+// A store at an index below the array (a negative column or row) stores nothing, in every scope, and reports
+// the index as the local store does, where a store to self, other, a global, an instance or an object's instances
+// was dropped without a word and the code went on as if it had been made.
+TEST_F(BytecodeWorld, AStoreBelowAnArrayReportsTheIndexInEveryScope)
+{
+    const char* scopes[] = {"self", "other", "global", "-8", "100001", "0", "local"};
+    const struct
+    {
+        const char* before;
+        const char* index;
+        const char* message;
+    } stores[] = {
+        {"", "-1", "Variable Index [0,-1] out of range [0,-1]"},
+        {"push.d 4|push.i 0|pop.v.d S.arr[]|", "-1", "Variable Index [0,-1] out of range [1,1]"},
+        {"push.d 4|push.i 0|pop.v.d S.arr[]|", "-32000", "Variable Index [-1,0] out of range [1,-1]"},
+    };
+    for (const char* scope : scopes)
+        for (const auto& store : stores)
+        {
+            std::string program = std::string(store.before) + "push.d 1|push.i " + store.index +
+                                  "|pop.v.d S.arr[]|push.d 9|pop.v.d global.after";
+            for (size_t at = program.find("S."); at != std::string::npos; at = program.find("S.", at))
+                program.replace(at, 1, scope);
+            ErrorCapture errors;
+            CBytecodeGame game({{"store", Lines(program)}});
+            ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+            StartWorld();
+            CInstance* self = Make(100001, parent);
+            Run(game, 0, self, self);
+            EXPECT_TRUE(errors.Reported(std::string("Pop :: Execution Error - ") + store.message))
+                << program << "\nreported: " << errors.Report();
+            TearDown();
+        }
+}
+
 TEST_F(BytecodeWorld, BreakAcceptsTheLastIndexOfARow)
 {
     StartWorld();

@@ -792,6 +792,59 @@ TEST(BytecodeScriptObjects, TheGlobalObjectsPropertiesAreTheGlobalVariables)
     }
 }
 
+// A store at an index below the array fails with the index error in the scopes of the object model as well: along
+// the global scope chain, on an object, along the scope chain of the locals and in an argument scope, where each
+// stored nothing and went on without a word.
+TEST(BytecodeScriptObjects, AStoreBelowAnArrayReportsTheIndex)
+{
+    const char* programs[] = {
+        "push.d 5|pop.v.d global.g|push.d 1|push.i -1|pop.v.d -11.g[]",
+        "push.d 5|pop.v.d global.g|push.d 1|call.i @@GlobalScope@@ 0|push.i -1|pop.v.d -9.g[]",
+        "push.d 5|pop.v.d local.i|push.d 1|push.i -1|pop.v.d -12.i[]",
+    };
+    for (const char* program : programs)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        // The row alone names variables: its local i and instance variable i are both slot 0.
+        VMTest::CBytecodeGame game({{"row", Lines(program)}}, options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(0);
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        EXPECT_TRUE(errors.Reported("Pop :: Execution Error - Variable Index [0,-1] out of range"))
+            << program << "\nreported: " << errors.Report();
+    }
+    // The argument scope: slot 2 of the object that the locals' slot 0 object holds in its slot 1 (pop.v.d of
+    // scope -13 and id 2, the index from the stack).
+    for (const char* index : {"1", "-1"})
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        VMTest::CBytecodeGame game(
+            {{"row", std::string("push.d 7\npush.i ") + index + "\n00000000 : f3ff054502000020 pop.v.d $unknown$\n"}},
+            options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        ZVObjectBase* locals = ZVObject_NewEmpty(2);
+        ZVObjectBase* outer = ZVObject_NewEmpty(2);
+        ZVObjectBase* arguments = ZVObject_NewEmpty(4);
+        locals->m_pSlots[0].pObj = outer, locals->m_pSlots[0].kind = VALUE_OBJECT;
+        outer->m_pSlots[1].pObj = arguments, outer->m_pSlots[1].kind = VALUE_OBJECT;
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_ExecuteCode(game.Code(0), nullptr, nullptr, &result, locals, 0, nullptr, 0, nullptr);
+        const bool below = index[0] == '-';
+        EXPECT_EQ(arguments->m_pSlots[2].Kind(), below ? uint32_t(VALUE_UNSET) : uint32_t(VALUE_ARRAY)) << index;
+        EXPECT_EQ(errors.Reported("Pop :: Execution Error - Variable Index [0,-1] out of range"), below)
+            << index << "\nreported: " << errors.Report();
+        locals->m_pSlots[0].kind = VALUE_UNSET;
+        outer->m_pSlots[1].kind = VALUE_UNSET;
+        for (ZVObjectBase* made : {locals, outer, arguments})
+            ZVObjectPool_Release(made);
+    }
+}
+
 // Data structures hold values as variables do: an object that only a structure holds, directly or in an
 // array, survives a collection; once the structure lets go it is collected.
 TEST(BytecodeScriptObjects, ObjectsHeldByDataStructuresAreNotCollected)
