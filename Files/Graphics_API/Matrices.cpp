@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Platform/Assert.h"
@@ -100,7 +101,10 @@ int32_t Graphics_GetFogMode()
 
 void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
 {
-    if (!g_pD3DDevice || flags == 0 || g_SceneDepth == 0) return;
+    // Outside a scene only a surface of the game's is cleared: the events of a room change run between two
+    // frames and draw into surfaces, which keep what they hold, while the back buffer is drawn anew by the next
+    // frame.
+    if (!g_pD3DDevice || flags == 0 || (g_SceneDepth == 0 && Surface_GetTarget() < 0)) return;
     FlushVertexBatch();
     uint32_t argb = (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFF) | ((colour & 0xFF) << 16);
     if (!g_ManualClearQuad)
