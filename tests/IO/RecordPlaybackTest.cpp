@@ -676,3 +676,48 @@ TEST_F(RecordPlayback, APlayedBackRunHasTheRecordedPadsAndNoLiveOne)
     Gamepad_Shutdown();
     TakeConnectionEvents();
 }
+
+// A pad held as the recording ends stays held and is never pressed again, as a key does; and the recordings made
+// before the pads were kept (the scenarios' files of version 1) play back with no pad, whatever the machine has.
+TEST_F(RecordPlayback, PadsStayAsTheRecordingLeftThemAndOlderRecordingsHaveNone)
+{
+    WriteFile(std::vector<uint8_t>(size_t(2 * IO_RECORD_FRAME_SIZE), 0));
+    std::string held = "1";
+    for (int32_t i = 0; i < 20; ++i)
+        held += i == 12 ? "%201" : "%200";
+    held += "%20Pad";
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 3\n-1 gamepad 0 :" << held << "\n";
+    Options(false, true);
+    Gamepad_Init();
+    IO_Init();
+    std::vector<std::string> frames{PlayedPadState()};
+    for (int32_t frame = 0; frame < 4; ++frame)
+    {
+        IO_Update();
+        frames.push_back(PlayedPadState());
+    }
+    const std::vector<std::string> expected{"on=1 A=00 x=0.000 desc=Pad", "on=1 A=11 x=0.000 desc=Pad",
+                                            "on=1 A=10 x=0.000 desc=Pad", "on=1 A=10 x=0.000 desc=Pad",
+                                            "on=1 A=10 x=0.000 desc=Pad"};
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(TakeConnectionEvents(), std::vector<std::string>{"gamepad discovered"});
+    IO_Shutdown();
+    Gamepad_Shutdown();
+
+    Gamepad_Init();
+    const int pad = Gamepad_Available() ? Inject_AttachPad() : -1;
+    Gamepad_Shutdown();
+    if (pad < 0) GTEST_SKIP() << "no virtual controller could be attached";
+    Inject_Update();
+    std::ofstream(m_Path + ".sync", std::ios::trunc) << "skarnhold-sync 1\n0 timer 5\n";
+    Gamepad_Init();
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    EXPECT_EQ(PlayedPadState(), "on=0 A=00 x=0.000 desc=");
+    EXPECT_EQ(TakeConnectionEvents(), std::vector<std::string>{});
+    IO_Shutdown();
+    Inject_Detach(pad);
+    Gamepad_Shutdown();
+    TakeConnectionEvents();
+}
