@@ -2,6 +2,7 @@
 #include "Files/IO/Gamepad.h"
 
 #include "Files/Base/Gen8.h"
+#include "Files/IO/IO_Record.h"
 #include "Host/XInput/XInput.h"
 #include "Platform/Console.h"
 
@@ -17,8 +18,9 @@ bool s_Warned;
 
 bool Enabled()
 {
-    // Bit 2 of the header's option bits gates pads; a header without them has every bit set.
-    return s_Available && g_pGamepads != nullptr && (g_GameHeader.optionBits & 4u) != 0;
+    // Bit 2 of the header's option bits gates pads; a header without them has every bit set. A played-back run
+    // reads the pads of its recording, not the machine's.
+    return s_Available && g_pGamepads != nullptr && (g_GameHeader.optionBits & 4u) != 0 && !IO_PadsFromRecording();
 }
 
 const char* Describe(BYTE subType)

@@ -3,6 +3,7 @@
 #include "Files/IO/IO_Record.h"
 
 #include "Files/Base/RunConfig.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Host/Win32/SafeFile.h"
@@ -20,6 +21,10 @@ namespace
 FILE* s_pFile;
 bool s_Recording;
 bool s_Playing;
+bool s_Opened;       // the command line's recording or playback has been opened (or found unusable)
+bool s_PadsReplayed; // the pads come from the recording being played back
+// Recording: each pad as its last line left it; playback: each pad as the recording last had it.
+ReplayPad s_Pads[REPLAY_PAD_COUNT];
 
 struct Field
 {
@@ -56,6 +61,60 @@ template <typename F> void ForEachField(F&& f)
 }
 
 static_assert(std::endian::native == std::endian::little, "recordings are little-endian images of the tables");
+
+int32_t PadCount()
+{
+    return g_pGamepads == nullptr ? 0 : std::min(g_GamepadCount, REPLAY_PAD_COUNT);
+}
+
+ReplayPad PadNow(const GamepadDevice& device)
+{
+    ReplayPad pad;
+    pad.connected = device.m_Connected;
+    std::copy_n(device.m_pButtons, std::min(device.m_ButtonCount, REPLAY_PAD_BUTTONS), pad.buttons);
+    std::copy_n(device.m_pAxes, std::min(device.m_AxisCount, REPLAY_PAD_AXES), pad.axes);
+    pad.description = device.m_Description;
+    return pad;
+}
+
+// A line for each pad that changed since its last one.
+void RecordPads()
+{
+    for (int32_t i = 0; i < PadCount(); ++i)
+        if (const ReplayPad now = PadNow(*g_pGamepads[i]); !(now == s_Pads[i]))
+        {
+            Replay_RecordPad(i, now);
+            s_Pads[i] = now;
+        }
+}
+
+// The pads the recording changed in this frame arrive, leave and take their description as a scan would; then, in a
+// frame's step (poll), every connected pad takes the recorded values as a poll would, so that a pad's presses and
+// releases compare the frames the recording compared.
+void PlayPads(bool poll)
+{
+    int32_t index = 0;
+    ReplayPad pad;
+    while (Replay_TakePad(&index, &pad))
+    {
+        if (index >= PadCount()) continue;
+        GamepadDevice* device = g_pGamepads[index];
+        if (pad.connected)
+        {
+            device->SetConnected(true);
+            device->SetDescription(pad.description.c_str());
+        }
+        else
+        {
+            if (device->m_Connected) device->SetDescription("");
+            device->SetConnected(false);
+        }
+        s_Pads[index] = pad;
+    }
+    if (!poll) return;
+    for (int32_t i = 0; i < PadCount(); ++i)
+        if (g_pGamepads[i]->m_Connected) g_pGamepads[i]->Update(s_Pads[i].buttons, s_Pads[i].axes);
+}
 } // namespace
 
 namespace
@@ -103,17 +162,9 @@ void OpenRecord(const char* path)
         std::fprintf(stderr, "Recording: %s cannot be written (%s); the run goes on without recording\n", path,
                      Reason(errno, notRegular));
 }
-} // namespace
 
-void IO_OpenRecording()
+void OpenFromCommandLine()
 {
-    if (s_pFile != nullptr)
-    {
-        std::fclose(s_pFile);
-        s_pFile = nullptr;
-    }
-    Replay_Close();
-    s_Recording = s_Playing = false;
     if ((!g_Record && !g_Playback) || g_pRecordFile == nullptr || g_pRecordFile[0] == 0) return;
     if (g_Playback) g_Record = false;
     // Only a regular file is opened, without waiting: a named pipe or a device would hold start-up until
@@ -127,6 +178,43 @@ void IO_OpenRecording()
     s_Playing = g_Playback;
     s_Recording = !g_Playback;
     Replay_Open(g_pRecordFile, g_Playback);
+    // The pads as the run starts: those start-up found when recording; the recorded ones when playing back.
+    if (s_Recording) RecordPads();
+    if (s_Playing && Replay_PlaysPads())
+    {
+        s_PadsReplayed = true;
+        PlayPads(false);
+    }
+}
+} // namespace
+
+void IO_OpenRecording()
+{
+    if (s_pFile != nullptr)
+    {
+        std::fclose(s_pFile);
+        s_pFile = nullptr;
+    }
+    Replay_Close();
+    s_Recording = s_Playing = s_PadsReplayed = false;
+    for (ReplayPad& pad : s_Pads)
+        pad = ReplayPad();
+    s_Opened = true;
+    const bool playbackAsked = IO_PlaybackRequested();
+    OpenFromCommandLine();
+    // The pads were left unscanned for a playback (Gamepad_Init): when the recording does not give them, the live
+    // ones are found now, before the first frame, as they would have been at start-up.
+    if (playbackAsked && !s_PadsReplayed) Gamepad_Scan();
+}
+
+bool IO_PlaybackRequested()
+{
+    return g_Playback && g_pRecordFile != nullptr && g_pRecordFile[0] != 0;
+}
+
+bool IO_PadsFromRecording()
+{
+    return s_Opened ? s_PadsReplayed : IO_PlaybackRequested();
 }
 
 void IO_CloseRecording()
@@ -134,7 +222,7 @@ void IO_CloseRecording()
     Replay_Close();
     if (s_pFile != nullptr) std::fclose(s_pFile);
     s_pFile = nullptr;
-    s_Recording = s_Playing = false;
+    s_Recording = s_Playing = s_Opened = s_PadsReplayed = false;
 }
 
 bool IO_RecordActive()
@@ -185,6 +273,7 @@ void IO_FrameFromBytes(const uint8_t* bytes, size_t size)
 void IO_RecordFrame()
 {
     if (s_pFile == nullptr) return;
+    RecordPads();
     uint8_t frame[IO_RECORD_FRAME_SIZE];
     IO_FrameToBytes(frame);
     if (std::fwrite(frame, 1, sizeof frame, s_pFile) == sizeof frame && std::fflush(s_pFile) == 0) return;
@@ -208,11 +297,10 @@ void IO_PlaybackFrame()
     uint8_t frame[IO_RECORD_FRAME_SIZE];
     const size_t got = s_pFile == nullptr || std::feof(s_pFile) ? 0 : std::fread(frame, 1, sizeof frame, s_pFile);
     if (got > 0)
-    {
         IO_FrameFromBytes(frame, got);
-        return;
-    }
-    // The recorded run ended with the frame before: what comes after it of the clock, the results and the
-    // dialogs is the run's own, as the input stays where the recording left it.
-    Replay_EndOfInput();
+    else
+        // The recorded run ended with the frame before: what comes after it of the clock, the results and the
+        // dialogs is the run's own, as the input stays where the recording left it (the pads too).
+        Replay_EndOfInput();
+    if (s_PadsReplayed) PlayPads(true);
 }

@@ -15,6 +15,10 @@ bool IO_RecordActive();
 bool IO_PlaybackActive();
 void IO_RecordFrame();
 void IO_PlaybackFrame();
+// Playback was asked for on the command line; the pads come from the recording being played back (and, before it is
+// opened, while one is asked for): the live pads are then neither scanned nor polled.
+bool IO_PlaybackRequested();
+bool IO_PadsFromRecording();
 
 // The current state as one frame, and a frame (or the first size bytes of one) read back over it: only
 // fields read in full change.

@@ -18,24 +18,33 @@
 
 namespace
 {
-// Version 2 added the dialogs' answers; a file of version 1 is read as it was written.
-constexpr const char* kMagic = "skarnhold-sync 2";
-constexpr const char* kMagicWithoutDialogs = "skarnhold-sync 1";
+// Version 2 added the dialogs' answers and version 3 the gamepads; a file of an earlier version is read as it was
+// written.
+constexpr const char* kMagic = "skarnhold-sync 3";
+const char* const kMagics[] = {"skarnhold-sync 1", "skarnhold-sync 2", kMagic};
+constexpr int32_t kVersion = 3;
 
 const char* const kKindNames[REPLAY_KIND_COUNT] = {
     "seed",  "timer",  "date",        "delta",   "fps",      "fpsreal", "sound", "focus",
     "async", "progress", "pause", "dialog", "dialogasync", "display", "language", "region", "keyboard",
-    "audiogroup"};
+    "audiogroup", "gamepad"};
 
 bool IsText(int32_t kind)
 {
-    return kind == REPLAY_DIALOG || kind == REPLAY_DIALOG_ASYNC || kind == REPLAY_LANGUAGE || kind == REPLAY_REGION;
+    return kind == REPLAY_DIALOG || kind == REPLAY_DIALOG_ASYNC || kind == REPLAY_LANGUAGE || kind == REPLAY_REGION ||
+           kind == REPLAY_GAMEPAD;
 }
 
 // Kinds that a file of version 1 never holds: its run reads them live, as it did when it was recorded.
 bool SinceVersion2(int32_t kind)
 {
     return IsText(kind) || kind == REPLAY_DISPLAY || kind == REPLAY_KEYBOARD || kind == REPLAY_AUDIOGROUP;
+}
+
+// The first version whose files may hold the kind.
+int32_t VersionOf(int32_t kind)
+{
+    return kind == REPLAY_GAMEPAD ? 3 : SinceVersion2(kind) ? 2 : 1;
 }
 
 FILE* s_pFile;
@@ -45,7 +54,8 @@ int64_t s_Frame = -1;
 bool s_Diverged;
 bool s_AsyncNoted;  // the console has been told that recorded results do not come
 bool s_AsyncGaveUp; // a wait for recorded results ran out: the run no longer waits for any
-bool s_Dialogs;     // the file being played back is of version 2: it keeps the dialogs' answers and the display
+bool s_Dialogs;     // the file being played back is of version 2 or later: it keeps the dialogs' answers and the
+                    // display
 
 // Playback: the whole file, and per kind the index of the next entry not yet handed out.
 std::vector<ReplayEntry> s_Entries;
@@ -160,6 +170,52 @@ std::string ReadFile(const std::string& path, bool* found)
 }
 } // namespace
 
+namespace
+{
+// A pad's state as the text of its line; floats in nine digits read back exactly.
+std::string EncodePad(const ReplayPad& pad)
+{
+    std::string out = pad.connected ? "1" : "0";
+    char number[32];
+    for (const float value : pad.buttons)
+    {
+        std::snprintf(number, sizeof number, " %.9g", double(value));
+        out += number;
+    }
+    for (const float value : pad.axes)
+    {
+        std::snprintf(number, sizeof number, " %.9g", double(value));
+        out += number;
+    }
+    return out + " " + pad.description;
+}
+
+// The state of a pad's line: a pad reads buttons from 0 to 1 and axes from -1 to 1, and its description is a text
+// of at most 511 bytes.
+bool DecodePad(const std::string& text, ReplayPad* out)
+{
+    ReplayPad pad;
+    if (text.size() < 2 || (text[0] != '0' && text[0] != '1') || text[1] != ' ') return false;
+    pad.connected = text[0] == '1';
+    const char* at = text.c_str() + 2;
+    for (int32_t i = 0; i < REPLAY_PAD_BUTTONS + REPLAY_PAD_AXES; ++i)
+    {
+        char* end = nullptr;
+        const float value = *at == ' ' || *at == 0 ? NAN : std::strtof(at, &end);
+        const bool button = i < REPLAY_PAD_BUTTONS;
+        if (!std::isfinite(value) || *end != ' ' || value > 1.0f || value < (button ? 0.0f : -1.0f)) return false;
+        (button ? pad.buttons[i] : pad.axes[i - REPLAY_PAD_BUTTONS]) = value;
+        at = end + 1;
+    }
+    pad.description = at;
+    if (pad.description.size() != text.size() - size_t(at - text.c_str()) ||
+        pad.description.size() > REPLAY_PAD_DESCRIPTION_MAX)
+        return false;
+    if (out != nullptr) *out = std::move(pad);
+    return true;
+}
+} // namespace
+
 const char* Replay_KindName(ReplayKind kind)
 {
     return kind >= 0 && kind < REPLAY_KIND_COUNT ? kKindNames[kind] : "?";
@@ -185,6 +241,7 @@ std::vector<std::string> Tokens(const std::string& line, size_t max)
 
 bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, bool* dialogs, const char** reason)
 {
+    int32_t version = 0;
     std::vector<ReplayEntry>& parsed = *entries;
     parsed.clear();
     size_t at = 0;
@@ -199,12 +256,14 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, bool* 
         if (first)
         {
             first = false;
-            if (line != kMagic && line != kMagicWithoutDialogs)
+            for (int32_t v = 1; v <= kVersion; ++v)
+                if (line == kMagics[v - 1]) version = v;
+            if (version == 0)
             {
-                *reason = "the first line is not \"skarnhold-sync 1\" or \"skarnhold-sync 2\"";
+                *reason = "the first line is not \"skarnhold-sync\" and a version from 1 to 3";
                 return false;
             }
-            *dialogs = line == kMagic;
+            *dialogs = version >= 2;
             continue;
         }
         if (line.empty()) continue;
@@ -232,8 +291,9 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, bool* 
         int32_t kind = 0;
         while (kind < REPLAY_KIND_COUNT && kKindNames[kind] != tokens[1])
             ++kind;
-        // The dialogs' answers and the display came with version 2: a file of version 1 naming them is not ours.
-        if (kind == REPLAY_KIND_COUNT || (SinceVersion2(kind) && !*dialogs))
+        // The dialogs' answers and the display came with version 2, the gamepads with 3: an older file naming them is
+        // not ours.
+        if (kind == REPLAY_KIND_COUNT || VersionOf(kind) > version)
         {
             *reason = "a line names an unknown kind";
             return false;
@@ -270,6 +330,12 @@ bool ParseText(const std::string& all, std::vector<ReplayEntry>* entries, bool* 
         if (!real && !FitsInt64(value))
         {
             *reason = "a line's value is out of range";
+            return false;
+        }
+        if (kind == REPLAY_GAMEPAD &&
+            (value != std::floor(value) || value < 0 || value >= REPLAY_PAD_COUNT || !DecodePad(text, nullptr)))
+        {
+            *reason = "a gamepad's line is not \"<frame> gamepad <pad 0 to 3> :<state>\"";
             return false;
         }
         if (!parsed.empty() && frame < parsed.back().frame)
@@ -519,4 +585,24 @@ void Replay_EndOfInput()
     s_Late.clear();
     for (size_t& next : s_Next)
         next = 0;
+}
+
+bool Replay_PlaysPads()
+{
+    // A file of any version: one without gamepad lines was recorded with no pad the run read.
+    return s_Playing;
+}
+
+void Replay_RecordPad(int32_t index, const ReplayPad& pad)
+{
+    Replay_RecordText(REPLAY_GAMEPAD, index, EncodePad(pad));
+}
+
+bool Replay_TakePad(int32_t* index, ReplayPad* pad)
+{
+    if (!s_Playing) return false;
+    const ReplayEntry* entry = Take(REPLAY_GAMEPAD);
+    if (entry == nullptr) return false;
+    *index = int32_t(entry->value);
+    return DecodePad(entry->text, pad);
 }

@@ -4,15 +4,17 @@
 // values instead of live ones, so that a played-back run builds the same world and draws the same frames.
 // A recording without its ".sync" file plays back as before, with live values.
 //
-// "FILE.sync" is text: a first line "skarnhold-sync 2", then one line per read, "<frame> <kind> <value>",
+// "FILE.sync" is text: a first line "skarnhold-sync 3", then one line per read, "<frame> <kind> <value>",
 // in the order of the reads; frames count input frames from 0, a read before the first input frame has
 // frame -1, and values are integers or reals written so that they read back exactly. A dialog's answer is a
 // line "<frame> <kind> <value> :<text>", the text's bytes from space down, from 0x7F up and "%" written as
 // "%XX" in hexadecimal; the system's language and region are lines of the same form. A file of version 1 holds
 // no dialog answers, display sizes, language, region or direct keyboard reads: its run is played back with the
-// dialogs shown and the rest read live, as it was before they were kept.
+// dialogs shown and the rest read live, as it was before they were kept. The gamepads are lines of version 3 (below):
+// a file of an earlier version holds none, and its run is played back with no pad connected.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@ enum ReplayKind : int32_t
     REPLAY_KEYBOARD,     // the keyboard as the system holds it: keyboard_check_direct, keyboard_get_numlock
     REPLAY_AUDIOGROUP,   // an audio group's load as its loader thread has got on: audio_group_is_loaded and
                          // audio_group_load_progress
+    REPLAY_GAMEPAD,      // a gamepad whose state changed in the frame: its index, with its state as text
     REPLAY_KIND_COUNT
 };
 
@@ -91,6 +94,27 @@ void Replay_RecordChoice(bool abort);
 // The played-back input has ended: from this frame on the run reads the clock, the mixer, its results and its
 // dialogs live, as a run without a recording does.
 void Replay_EndOfInput();
+
+// A gamepad as the frame left it, written when it changed ("<frame> gamepad <pad> :<state>", the state "<connected
+// 0 or 1> <16 button values> <4 axis values> <description>", blank-separated) and handed back in the frame it
+// changed in. While a recording with its ".sync" file plays back, the pads are the recorded ones and the live pads
+// are not read.
+constexpr int32_t REPLAY_PAD_COUNT = 4;
+constexpr int32_t REPLAY_PAD_BUTTONS = 16;
+constexpr int32_t REPLAY_PAD_AXES = 4;
+constexpr size_t REPLAY_PAD_DESCRIPTION_MAX = 511;
+struct ReplayPad
+{
+    bool connected = false;
+    float buttons[REPLAY_PAD_BUTTONS] = {};
+    float axes[REPLAY_PAD_AXES] = {};
+    std::string description;
+    bool operator==(const ReplayPad&) const = default;
+};
+bool Replay_PlaysPads();
+void Replay_RecordPad(int32_t index, const ReplayPad& pad);
+// The next pad that changed in this frame; false when no more did.
+bool Replay_TakePad(int32_t* index, ReplayPad* pad);
 
 // Parses a ".sync" text into lines; false with a reason for a text that is not one. Exposed for tests.
 struct ReplayEntry

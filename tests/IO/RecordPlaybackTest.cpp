@@ -7,12 +7,16 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Support/DS_Map.h"
+#include "Host/Inject/Inject.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -558,4 +562,162 @@ TEST_F(RecordPlayback, TheAudioGroupsLoadAsRecorded)
     EXPECT_EQ(call("audio_group_load_progress"), 73);
     EXPECT_EQ(call("audio_group_is_loaded"), 1) << "the game has no group 1 of its own to load";
     Function_Free();
+}
+
+namespace
+{
+// The "event_type" of each connection event the pads posted, oldest first, each finished and freed.
+std::vector<std::string> TakeConnectionEvents()
+{
+    std::vector<std::string> events;
+    while (HTTP_REQ_CONTEXT* request = g_pHttpRequests)
+    {
+        int32_t map = -1;
+        if (request->m_pResult != nullptr) request->m_pResult(request, request->m_pContext, &map);
+        if (CDS_Map* values = DsMap_FromIndex(map))
+        {
+            RValue name{};
+            ZVCreateString(&name, "event_type");
+            const DsMapEntry* entry = values->Find(&name);
+            RValueRelease(&name);
+            events.push_back(entry != nullptr && entry->m_Value.Kind() == VALUE_STRING ? RValueStringPtr(&entry->m_Value)
+                                                                                      : "?");
+        }
+        if (map >= 0) DsMap_Destroy(map);
+        HttpRequest_Remove(request);
+    }
+    return events;
+}
+
+// Pad 0 as the game reads it: connected, A held and pressed, the left stick's x, and its description.
+std::string PlayedPadState()
+{
+    const GamepadDevice* pad = g_pGamepads[0];
+    char line[100];
+    std::snprintf(line, sizeof line, "on=%d A=%d%d x=%.3f desc=", pad->m_Connected, pad->ButtonDown(12),
+                  pad->ButtonPressed(12), double(pad->AxisValue(0)));
+    return line + std::string(pad->m_Description);
+}
+} // namespace
+
+// The pads are the player's input as much as the keyboard: a played-back run sees the pads its recording saw, frame
+// by frame, with their arrivals and losses, and none of the machine it plays on. A pad plugged in while a run
+// recorded without one plays back would change what the game shows (the gamepad hints of the tutorial).
+TEST_F(RecordPlayback, APlayedBackRunHasTheRecordedPadsAndNoLiveOne)
+{
+    Gamepad_Init();
+    if (!Gamepad_Available()) GTEST_SKIP() << "SDL's game controller subsystem did not start";
+    int pad = Inject_AttachPad();
+    if (pad < 0)
+    {
+        Gamepad_Shutdown();
+        GTEST_SKIP() << "no virtual controller could be attached";
+    }
+    Inject_Update();
+    Gamepad_Scan();
+    Options(true, false);
+    IO_Init();
+    std::vector<std::string> recorded{PlayedPadState()};
+    for (int32_t frame = 0; frame < 5; ++frame)
+    {
+        if (frame == 1) Inject_SetButton(pad, INJECT_PAD_A, true), Inject_SetAxis(pad, INJECT_AXIS_LEFTX, 16384);
+        if (frame == 3) Inject_SetButton(pad, INJECT_PAD_A, false);
+        if (frame == 4) Inject_Detach(pad), pad = -1;
+        Inject_Update();
+        IO_Update();
+        recorded.push_back(PlayedPadState());
+    }
+    IO_Shutdown();
+    Gamepad_Shutdown();
+    const std::vector<std::string> events{"gamepad discovered", "gamepad lost"};
+    EXPECT_EQ(TakeConnectionEvents(), events);
+
+    // Played back with no pad on the machine: the recorded one arrives, presses, moves and leaves as it did.
+    Options(false, true);
+    Gamepad_Init();
+    IO_Init();
+    ASSERT_TRUE(IO_PlaybackActive());
+    std::vector<std::string> played{PlayedPadState()};
+    for (int32_t frame = 0; frame < 5; ++frame)
+    {
+        IO_Update();
+        played.push_back(PlayedPadState());
+    }
+    EXPECT_EQ(played, recorded);
+    EXPECT_EQ(TakeConnectionEvents(), events);
+    IO_Shutdown();
+    Gamepad_Shutdown();
+
+    // Recorded with no pad, played back with one plugged in before the run and another arriving during it: the game
+    // sees no pad and is told of none.
+    Gamepad_Init();
+    Options(true, false);
+    IO_Init();
+    for (int32_t frame = 0; frame < 3; ++frame)
+        IO_Update();
+    IO_Shutdown();
+    Gamepad_Shutdown();
+    pad = Inject_AttachPad();
+    Inject_Update();
+    Options(false, true);
+    Gamepad_Init();
+    IO_Init();
+    for (int32_t frame = 0; frame < 4; ++frame)
+    {
+        if (frame == 1) Inject_SetButton(pad, INJECT_PAD_A, true);
+        Inject_Update();
+        Gamepad_Scan(); // what a device change in the window's messages asks for
+        IO_Update();
+        EXPECT_EQ(PlayedPadState(), "on=0 A=00 x=0.000 desc=") << "frame " << frame;
+    }
+    EXPECT_EQ(TakeConnectionEvents(), std::vector<std::string>{});
+    IO_Shutdown();
+    Inject_Detach(pad);
+    Gamepad_Shutdown();
+    TakeConnectionEvents();
+}
+
+// A pad held as the recording ends stays held and is never pressed again, as a key does; and the recordings made
+// before the pads were kept (the scenarios' files of version 1) play back with no pad, whatever the machine has.
+TEST_F(RecordPlayback, PadsStayAsTheRecordingLeftThemAndOlderRecordingsHaveNone)
+{
+    WriteFile(std::vector<uint8_t>(size_t(2 * IO_RECORD_FRAME_SIZE), 0));
+    std::string held = "1";
+    for (int32_t i = 0; i < 20; ++i)
+        held += i == 12 ? "%201" : "%200";
+    held += "%20Pad";
+    std::ofstream(m_Path + ".sync") << "skarnhold-sync 3\n-1 gamepad 0 :" << held << "\n";
+    Options(false, true);
+    Gamepad_Init();
+    IO_Init();
+    std::vector<std::string> frames{PlayedPadState()};
+    for (int32_t frame = 0; frame < 4; ++frame)
+    {
+        IO_Update();
+        frames.push_back(PlayedPadState());
+    }
+    const std::vector<std::string> expected{"on=1 A=00 x=0.000 desc=Pad", "on=1 A=11 x=0.000 desc=Pad",
+                                            "on=1 A=10 x=0.000 desc=Pad", "on=1 A=10 x=0.000 desc=Pad",
+                                            "on=1 A=10 x=0.000 desc=Pad"};
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(TakeConnectionEvents(), std::vector<std::string>{"gamepad discovered"});
+    IO_Shutdown();
+    Gamepad_Shutdown();
+
+    Gamepad_Init();
+    const int pad = Gamepad_Available() ? Inject_AttachPad() : -1;
+    Gamepad_Shutdown();
+    if (pad < 0) GTEST_SKIP() << "no virtual controller could be attached";
+    Inject_Update();
+    std::ofstream(m_Path + ".sync", std::ios::trunc) << "skarnhold-sync 1\n0 timer 5\n";
+    Gamepad_Init();
+    IO_Init();
+    ASSERT_TRUE(Replay_Playing());
+    IO_Update();
+    EXPECT_EQ(PlayedPadState(), "on=0 A=00 x=0.000 desc=");
+    EXPECT_EQ(TakeConnectionEvents(), std::vector<std::string>{});
+    IO_Shutdown();
+    Inject_Detach(pad);
+    Gamepad_Shutdown();
+    TakeConnectionEvents();
 }

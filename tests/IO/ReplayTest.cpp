@@ -71,7 +71,21 @@ TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
     const char* const files[] = {
         nullptr, // no file at all
         "",
-        "skarnhold-sync 3\n0 timer 5\n",
+        "skarnhold-sync 4\n0 timer 5\n",
+        // Gamepads: only from version 3 on, pads 0 to 3, each with its connection, 16 buttons from 0 to 1, 4 axes from
+        // -1 to 1 and a description of at most 511 bytes.
+        "skarnhold-sync 2\n0 gamepad 0 :0%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 4 :0%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad -1 :0%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0.5 :0%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0 :2%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0 :1%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0 :1%202%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0 :1%20-0.5%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0 :1%20nan%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0 :1%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20-1e9%200%200%200%20\n",
+        "skarnhold-sync 3\n0 gamepad 0 :1%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%20a%00b\n",
+        "skarnhold-sync 3\n0 gamepad 0 :1%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200%200\n",
         // Dialog answers, the display, the keyboard and the audio groups: only from version 2 on, each answer with
         // its text after a ":" and whole escapes.
         "skarnhold-sync 1\n0 dialog 1 :yes\n",
@@ -261,4 +275,43 @@ TEST_F(Replay, AWatchReadsLiveValuesAndLeavesTheRecordingToTheGame)
     EXPECT_EQ(Replay_Text(REPLAY_LANGUAGE, "de"), "de") << "the recorded run read no language";
     EXPECT_EQ(Replay_Int(REPLAY_TIMER, 7), 300) << "the watch's read was not recorded";
     g_WatchEvaluation = saved;
+}
+
+// A pad's line keeps every value as the pad held it and a description of any bytes up to the pad's 511; a longer
+// one is no pad's, and a file holding it is not used.
+TEST_F(Replay, APadReadsBackAsItWasWritten)
+{
+    ReplayPad pad;
+    pad.connected = true;
+    pad.buttons[10] = 255.0f / 256.0f;
+    pad.buttons[12] = 1.0f;
+    pad.axes[0] = -1.0f;
+    pad.axes[1] = 0.3f;
+    pad.axes[3] = 32767.0f / 32768.0f;
+    pad.description = std::string(506, 'x') + " %\xC3\xA9:";
+    for (const size_t extra : {size_t(0), size_t(1)})
+    {
+        ReplayPad written = pad;
+        written.description += std::string(extra, 'y');
+        Replay_Open(m_Path.c_str(), false);
+        Replay_RecordPad(2, written);
+        Replay_BeginFrame();
+        Replay_RecordPad(0, ReplayPad());
+        Replay_Close();
+
+        Replay_Open(m_Path.c_str(), true);
+        ASSERT_EQ(Replay_Playing(), extra == 0) << written.description.size();
+        if (extra != 0) continue;
+        int32_t index = -1;
+        ReplayPad read;
+        ASSERT_TRUE(Replay_TakePad(&index, &read));
+        EXPECT_EQ(index, 2);
+        EXPECT_TRUE(read == written);
+        EXPECT_FALSE(Replay_TakePad(&index, &read)) << "one pad changed before the first frame";
+        Replay_BeginFrame();
+        ASSERT_TRUE(Replay_TakePad(&index, &read));
+        EXPECT_EQ(index, 0);
+        EXPECT_TRUE(read == ReplayPad());
+        Replay_Close();
+    }
 }
