@@ -36,6 +36,17 @@ size_t FormLength(const char* p)
     return n;
 }
 
+// The code point of the well-formed character at p (one whose FormLength is not 0). The reader starts there
+// without measuring the rest of the text, which for every character of a long text made its reading quadratic.
+uint32_t CodePointAt(const char* p)
+{
+    Utf8Reader reader;
+    reader.m_pStart = reinterpret_cast<const unsigned char*>(p);
+    reader.m_pPosition = reader.m_pStart;
+    reader.m_Length = 0;
+    return reader.Next();
+}
+
 void MapCase(RValue* result, CInstance* self, bool upper)
 {
     RValue text;
@@ -54,9 +65,7 @@ void MapCase(RValue* result, CInstance* self, bool upper)
             mapped += *p++;
             continue;
         }
-        Utf8Reader reader;
-        reader.Init(p);
-        uint32_t c = reader.Next();
+        uint32_t c = CodePointAt(p);
         const uint32_t original = c;
         // Simple one-to-one mappings of the Unicode data only: sharp s has none (the library's capital
         // sharp s is its own addition) and stays as it is.
