@@ -156,20 +156,20 @@ void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue
 {
     RValue text;
     if (!ThisText(self, &text)) return;
-    const char* start = TextOf(&text);
-    Utf8Reader reader;
-    reader.Init(start);
     const char* first = nullptr;
     const char* last = nullptr;
-    for (;;)
+    // Only the end of the text ends the reading: a zero in its long form is a character like another.
+    for (const char* p = TextOf(&text); *p != '\0';)
     {
-        const char* before = reinterpret_cast<const char*>(reader.m_pPosition);
-        // Only the end of the text ends the reading: a zero in its long form is a character like another.
-        if (*before == '\0') break;
-        const uint32_t c = reader.Next();
+        // A byte that starts no character stands by itself, as the case mappings keep it, so that it never
+        // takes the white space after it along.
+        const size_t n = FormLength(p);
+        const uint32_t c = n != 0 ? CodePointAt(p) : 0xFFFD;
+        const char* before = p;
+        p += n != 0 ? n : 1;
         if (IsTrimSpace(c)) continue;
         if (first == nullptr) first = before;
-        last = reinterpret_cast<const char*>(reader.m_pPosition);
+        last = p;
     }
     const std::string trimmed = first != nullptr ? std::string(first, last) : std::string();
     JS_Release(&text);

@@ -297,6 +297,27 @@ TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
     EXPECT_EQ(Method(JS_String_trim, " a\xC0\x80\x62 "), "a\xC0\x80\x62"); // a zero in its long form
 }
 
+// A byte that starts no character (Latin-1 read from a file, a cut or stray byte) stands by itself: the white
+// space after it is still white space, where the byte took the blanks after it into a made-up character and
+// trim left them.
+TEST_F(StringBuiltins, TrimOfTextThatIsNotWellFormed)
+{
+    const struct
+    {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {" caf\xE9 ", "caf\xE9"},        // Latin-1
+        {"\xE9  ", "\xE9"},
+        {" \xF0 a  ", "\xF0 a"},
+        {"  \xE2\x80", "\xE2\x80"},      // cut at the end
+        {"\x80 \xFF\t", "\x80 \xFF"},   // continuation and invalid bytes
+        {"\xE9\xC2\xA0", "\xE9"},        // a stray byte before a two-byte blank
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Method(JS_String_trim, c.text), c.trimmed) << c.text;
+}
+
 TEST_F(StringBuiltins, SplitByText)
 {
     EXPECT_EQ(Split("a,b,,c", {Str(",")}), (Strings{"a", "b", "", "c"}));
