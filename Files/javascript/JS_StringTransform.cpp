@@ -270,6 +270,22 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
     const RValue* replacement = ArgumentOrUndefined(argumentCount, arguments, 1, &undefined);
     if (JS_IsCallable(replacement))
     {
+        // The function has the String object of the text for this. A text's object made for this call alone
+        // holds no index entries (replace reads it only as text): the function gets the whole object, which it
+        // may read.
+        ZVObjectBase* thisObject = self != nullptr ? JS_SelfObject(self) : nullptr;
+        RValue whole;
+        RValue_SetUndefined(&whole);
+        if (thisObject != nullptr && JS_HasClass(thisObject, "String") &&
+            JS_OwnMapEntry(thisObject, "[[PrimitiveValue_UTF16]]") == nullptr)
+        {
+            RValue primitive;
+            RValue_SetUndefined(&primitive);
+            ZVCreateString(&primitive, s.c_str());
+            JS_String_Construct(&whole, nullptr, nullptr, 1, &primitive);
+            JS_Release(&primitive);
+            thisObject = JS_ObjectOf(&whole);
+        }
         RValue callArguments[3];
         RValue_SetUndefined(&callArguments[0]);
         RValue_SetUndefined(&callArguments[2]);
@@ -280,8 +296,8 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
         ZVCreateString(&callArguments[2], s.c_str());
         RValue answer;
         RValue_SetUndefined(&answer);
-        const int32_t status =
-            JS_Call(self != nullptr ? JS_SelfObject(self) : nullptr, &answer, replacement->pObj, 3, callArguments);
+        const int32_t status = JS_Call(thisObject, &answer, replacement->pObj, 3, callArguments);
+        JS_Release(&whole);
         JS_Release(&callArguments[0]);
         JS_Release(&callArguments[2]);
         if (status == JS_EXCEPTION || JS_ExceptionUnwinding())
