@@ -279,7 +279,7 @@ bool JS_String_TextSelf(RValue* result, const RValue* text, ZVObjectBase* functi
                                          JS_String_concat,      JS_String_indexOf,     JS_String_lastIndexOf,
                                          JS_String_localeCompare, JS_String_slice,     JS_String_substring,
                                          JS_String_split,       JS_String_toLowerCase, JS_String_toUpperCase,
-                                         JS_String_trim};
+                                         JS_String_trim,        JS_String_replace};
     // A function object runs its script when it has one, else its runner routine.
     if (function == nullptr || JS_InternalPointer(function, "[[Call_Script]]") != nullptr) return false;
     const RValue* native = JS_OwnMapEntry(function, "[[Call_Cpp]]");

@@ -36,6 +36,17 @@ size_t FormLength(const char* p)
     return n;
 }
 
+// The code point of the well-formed character at p (one whose FormLength is not 0). The reader starts there
+// without measuring the rest of the text, which for every character of a long text made its reading quadratic.
+uint32_t CodePointAt(const char* p)
+{
+    Utf8Reader reader;
+    reader.m_pStart = reinterpret_cast<const unsigned char*>(p);
+    reader.m_pPosition = reader.m_pStart;
+    reader.m_Length = 0;
+    return reader.Next();
+}
+
 void MapCase(RValue* result, CInstance* self, bool upper)
 {
     RValue text;
@@ -54,9 +65,7 @@ void MapCase(RValue* result, CInstance* self, bool upper)
             mapped += *p++;
             continue;
         }
-        Utf8Reader reader;
-        reader.Init(p);
-        uint32_t c = reader.Next();
+        uint32_t c = CodePointAt(p);
         const uint32_t original = c;
         // Simple one-to-one mappings of the Unicode data only: sharp s has none (the library's capital
         // sharp s is its own addition) and stays as it is.
@@ -147,20 +156,20 @@ void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue
 {
     RValue text;
     if (!ThisText(self, &text)) return;
-    const char* start = TextOf(&text);
-    Utf8Reader reader;
-    reader.Init(start);
     const char* first = nullptr;
     const char* last = nullptr;
-    for (;;)
+    // Only the end of the text ends the reading: a zero in its long form is a character like another.
+    for (const char* p = TextOf(&text); *p != '\0';)
     {
-        const char* before = reinterpret_cast<const char*>(reader.m_pPosition);
-        // Only the end of the text ends the reading: a zero in its long form is a character like another.
-        if (*before == '\0') break;
-        const uint32_t c = reader.Next();
+        // A byte that starts no character stands by itself, as the case mappings keep it, so that it never
+        // takes the white space after it along.
+        const size_t n = FormLength(p);
+        const uint32_t c = n != 0 ? CodePointAt(p) : 0xFFFD;
+        const char* before = p;
+        p += n != 0 ? n : 1;
         if (IsTrimSpace(c)) continue;
         if (first == nullptr) first = before;
-        last = reinterpret_cast<const char*>(reader.m_pPosition);
+        last = p;
     }
     const std::string trimmed = first != nullptr ? std::string(first, last) : std::string();
     JS_Release(&text);
@@ -261,6 +270,22 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
     const RValue* replacement = ArgumentOrUndefined(argumentCount, arguments, 1, &undefined);
     if (JS_IsCallable(replacement))
     {
+        // The function has the String object of the text for this. A text's object made for this call alone
+        // holds no index entries (replace reads it only as text): the function gets the whole object, which it
+        // may read.
+        ZVObjectBase* thisObject = self != nullptr ? JS_SelfObject(self) : nullptr;
+        RValue whole;
+        RValue_SetUndefined(&whole);
+        if (thisObject != nullptr && JS_HasClass(thisObject, "String") &&
+            JS_OwnMapEntry(thisObject, "[[PrimitiveValue_UTF16]]") == nullptr)
+        {
+            RValue primitive;
+            RValue_SetUndefined(&primitive);
+            ZVCreateString(&primitive, s.c_str());
+            JS_String_Construct(&whole, nullptr, nullptr, 1, &primitive);
+            JS_Release(&primitive);
+            thisObject = JS_ObjectOf(&whole);
+        }
         RValue callArguments[3];
         RValue_SetUndefined(&callArguments[0]);
         RValue_SetUndefined(&callArguments[2]);
@@ -271,8 +296,8 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
         ZVCreateString(&callArguments[2], s.c_str());
         RValue answer;
         RValue_SetUndefined(&answer);
-        const int32_t status =
-            JS_Call(self != nullptr ? JS_SelfObject(self) : nullptr, &answer, replacement->pObj, 3, callArguments);
+        const int32_t status = JS_Call(thisObject, &answer, replacement->pObj, 3, callArguments);
+        JS_Release(&whole);
         JS_Release(&callArguments[0]);
         JS_Release(&callArguments[2]);
         if (status == JS_EXCEPTION || JS_ExceptionUnwinding())

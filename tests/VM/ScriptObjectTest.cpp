@@ -318,6 +318,10 @@ const std::vector<Row>& Rows()
          "real 98"},
         {"push.s \"abc\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -9.toUpperCase|call.v f 0", "string ABC"},
         {"push.s \"abc\"|conv.s.v|push.s \"abc\"|conv.s.v|push.v -9.valueOf|call.v f 0", "string abc"},
+        // A replacement function has the whole String object of the text for this: its characters and length.
+        {"push.i 100013|conv.i.v|call.i @@script_ref@@ 1|push.s \"y\"|conv.s.v|push.s \"xyz\"|conv.s.v|"
+         "push.s \"xyz\"|conv.s.v|push.v -9.replace|call.v f 2",
+         "string xy3z"},
         // A toString of the script's own is what the methods take the text from.
         {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|call.i @@GlobalScope@@ 0|push.v -9.String|"
          "push.v -9.prototype|pop.v.v -9.toString|push.d 0|conv.d.v|push.s \"abc\"|conv.s.v|push.s \"abc\"|conv.s.v|"
@@ -697,6 +701,40 @@ TEST(BytecodeScriptObjects, WalkingATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn
     EXPECT_EQ(VMTest::Describe(sum), "real " + std::to_string(kUnits * ('a' + 'b'))) << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
     // A few entries for a turn at most, where an object of the whole text for each of the five uses held 2,000.
+    EXPECT_LT(made, 20 * kUnits);
+    ZVObject_Collect();
+}
+
+// Replacing the first occurrence again and again is how a script replaces all of them: a replace with a text
+// holds no object with an entry for each code unit of the text until the next collection, where every call made
+// one and a loop over a long text held millions of entries.
+TEST(BytecodeScriptObjects, ReplacingInATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn)
+{
+    constexpr int kUnits = 400;
+    std::string text;
+    for (int i = 0; i < kUnits; ++i)
+        text += i % 2 == 0 ? 'a' : 'b';
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(
+        Sources({{"replace_all", Lines("push.s \"" + text + "\"|conv.s.v|pop.v.v global.t|"
+                                       "top:|push.s \"c\"|conv.s.v|push.s \"a\"|conv.s.v|push.v global.t|"
+                                       "push.v global.t|push.v -9.replace|call.v f 2|pop.v.v global.t|"
+                                       "push.s \"a\"|conv.s.v|push.v global.t|push.v global.t|"
+                                       "push.v -9.indexOf|call.v f 1|push.d 0|set.d.v ge|bt top|push.v global.t")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    ErrorCapture errors;
+    const int64_t before = EntriesHeld();
+    RValue result = game.Run(1);
+    const int64_t made = EntriesHeld() - before;
+    std::string replaced;
+    for (int i = 0; i < kUnits; ++i)
+        replaced += i % 2 == 0 ? 'c' : 'b';
+    EXPECT_EQ(VMTest::Describe(result), "string " + replaced) << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    // A few entries for a turn at most, where an object of the whole text for each of the 200 replaces held
+    // 80,000.
     EXPECT_LT(made, 20 * kUnits);
     ZVObject_Collect();
 }

@@ -2,6 +2,7 @@
 
 #include "Files/Base/RValue_Convert.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -269,6 +270,23 @@ TEST_F(StringBuiltins, CaseMappingKeepsWhatItDoesNotMap)
     }
 }
 
+// The case mappings read a long text once: each character is read where it stands, where the text after it
+// was measured again for every character and a text of 2 MB took half a minute.
+TEST_F(StringBuiltins, CaseMappingOfALongTextReadsItOnce)
+{
+    std::string text;
+    while (text.size() < (size_t(2) << 20))
+        text += "ab\xC3\xA9 ";
+    ZVObjectBase* s = StringObject(text.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    const std::string upper = TextOfCall(JS_String_toUpperCase, s);
+    const std::string lower = TextOfCall(JS_String_toLowerCase, s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(upper.size(), text.size());
+    EXPECT_EQ(upper.substr(upper.size() - 5), "AB\xC3\x89 ");
+    EXPECT_EQ(lower, text);
+}
+
 TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
 {
     EXPECT_EQ(Method(JS_String_trim, " \t\n a b \r\xC2\xA0\xE2\x80\xA8\xE2\x80\xA9"), "a b");
@@ -277,6 +295,27 @@ TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
     EXPECT_EQ(Method(JS_String_trim, "    "), "");
     EXPECT_EQ(Method(JS_String_trim, ""), "");
     EXPECT_EQ(Method(JS_String_trim, " a\xC0\x80\x62 "), "a\xC0\x80\x62"); // a zero in its long form
+}
+
+// A byte that starts no character (Latin-1 read from a file, a cut or stray byte) stands by itself: the white
+// space after it is still white space, where the byte took the blanks after it into a made-up character and
+// trim left them.
+TEST_F(StringBuiltins, TrimOfTextThatIsNotWellFormed)
+{
+    const struct
+    {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {" caf\xE9 ", "caf\xE9"},        // Latin-1
+        {"\xE9  ", "\xE9"},
+        {" \xF0 a  ", "\xF0 a"},
+        {"  \xE2\x80", "\xE2\x80"},      // cut at the end
+        {"\x80 \xFF\t", "\x80 \xFF"},   // continuation and invalid bytes
+        {"\xE9\xC2\xA0", "\xE9"},        // a stray byte before a two-byte blank
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Method(JS_String_trim, c.text), c.trimmed) << c.text;
 }
 
 TEST_F(StringBuiltins, SplitByText)
