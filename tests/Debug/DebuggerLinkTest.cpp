@@ -66,6 +66,31 @@ Bytes Request(uint32_t command, const Bytes& fields)
     return b;
 }
 
+// A local peer on the debugger's port (with a receive buffer of that many bytes, 0 for the system's), and the
+// bytes waiting on it.
+int OpenPeer(int receiveBuffer = 0)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(Debug_ServerPort()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    timeval t{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+int Queued(int fd)
+{
+    int n = 0;
+    ioctl(fd, FIONREAD, &n);
+    return n;
+}
+
 class DebuggerLink : public testing::Test
 {
 protected:
@@ -82,22 +107,8 @@ protected:
     // Connects and answers the greeting as a debugger does.
     void Connect()
     {
-        m_Fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (m_ReceiveBuffer > 0) setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &m_ReceiveBuffer, sizeof m_ReceiveBuffer);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(Debug_ServerPort()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        timeval t{2, 0};
-        setsockopt(m_Fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-        int one = 1;
-        setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ServiceUntil([this] {
-            int n = 0;
-            ioctl(m_Fd, FIONREAD, &n);
-            return n >= 18;
-        });
+        m_Fd = OpenPeer(m_ReceiveBuffer);
+        ServiceUntil([this] { return Queued(m_Fd) >= 18; });
         ASSERT_EQ(Read(18).size(), 18u);
         Bytes answer;
         Put(answer, 0x534B4831u);
@@ -1080,29 +1091,6 @@ uint64_t s_ClockAhead = 0;
 uint64_t AheadClock()
 {
     return Timing_Time() + s_ClockAhead;
-}
-
-// A local peer on the debugger's port, and the bytes waiting on it.
-int OpenPeer()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(Debug_ServerPort()));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    timeval t{2, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
-}
-
-int Queued(int fd)
-{
-    int n = 0;
-    ioctl(fd, FIONREAD, &n);
-    return n;
 }
 } // namespace
 
