@@ -249,7 +249,9 @@ void zvServer::DropOverdueClients()
             now - socket->m_GreetedTime <= m_AnswerTimeout)
             continue;
         // Bytes not read yet may be an answer that came in time while the game was held: they are read first.
-        if (socket->Pending() > 0) continue;
+        // A peer that has sent part of something already gets no such wait, or a byte kept waiting at every
+        // poll would hold the place for good.
+        if (socket->Pending() > 0 && socket->m_ReceivedLength == 0) continue;
         RunnerConsole.Output("ERROR: login timed out: %s\n", socket->m_Address);
         DropClient(socket);
     }

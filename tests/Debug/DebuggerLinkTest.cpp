@@ -67,6 +67,31 @@ Bytes Request(uint32_t command, const Bytes& fields)
     return b;
 }
 
+// A local peer on the debugger's port (with a receive buffer of that many bytes, 0 for the system's), and the
+// bytes waiting on it.
+int OpenPeer(int receiveBuffer = 0)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(Debug_ServerPort()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    timeval t{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+int Queued(int fd)
+{
+    int n = 0;
+    ioctl(fd, FIONREAD, &n);
+    return n;
+}
+
 class DebuggerLink : public testing::Test
 {
 protected:
@@ -83,22 +108,8 @@ protected:
     // Connects and answers the greeting as a debugger does.
     void Connect()
     {
-        m_Fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (m_ReceiveBuffer > 0) setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &m_ReceiveBuffer, sizeof m_ReceiveBuffer);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(Debug_ServerPort()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        timeval t{2, 0};
-        setsockopt(m_Fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-        int one = 1;
-        setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ServiceUntil([this] {
-            int n = 0;
-            ioctl(m_Fd, FIONREAD, &n);
-            return n >= 18;
-        });
+        m_Fd = OpenPeer(m_ReceiveBuffer);
+        ServiceUntil([this] { return Queued(m_Fd) >= 18; });
         ASSERT_EQ(Read(18).size(), 18u);
         Bytes answer;
         Put(answer, 0x534B4831u);
@@ -1130,27 +1141,11 @@ TEST_F(DebuggerLink, APeerThatNeverAnswersTheGreetingGivesUpThePlace)
 {
     close(m_Fd);
     ServiceUntil([] { return !Debug_IsConnected(); });
-    const auto open = [] {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(Debug_ServerPort()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        timeval t{2, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-        return fd;
-    };
-    const auto queued = [](int fd) {
-        int n = 0;
-        ioctl(fd, FIONREAD, &n);
-        return n;
-    };
-    const int silent = open();
-    ServiceUntil([&] { return queued(silent) >= 18; });
-    ASSERT_EQ(queued(silent), 18) << "the silent peer was greeted";
-    const int second = open();
-    ServiceUntil([&] { return queued(second) >= 6; });
+    const int silent = OpenPeer();
+    ServiceUntil([&] { return Queued(silent) >= 18; });
+    ASSERT_EQ(Queued(silent), 18) << "the silent peer was greeted";
+    const int second = OpenPeer();
+    ServiceUntil([&] { return Queued(second) >= 6; });
     char bye[7] = {};
     EXPECT_EQ(recv(second, bye, 6, 0), 6);
     EXPECT_STREQ(bye, "VT:BYE") << "the place is the silent peer's while its answer may still come";
@@ -1171,8 +1166,8 @@ TEST_F(DebuggerLink, APeerThatNeverAnswersTheGreetingGivesUpThePlace)
     close(silent);
 
     // An answer that came in time but waits unread (the game was held in a dialog) still connects.
-    m_Fd = open();
-    ServiceUntil([&] { return queued(m_Fd) >= 18; });
+    m_Fd = OpenPeer();
+    ServiceUntil([&] { return Queued(m_Fd) >= 18; });
     ASSERT_EQ(Read(18).size(), 18u);
     Bytes answer;
     Put(answer, 0x534B4831u);
@@ -1184,4 +1179,43 @@ TEST_F(DebuggerLink, APeerThatNeverAnswersTheGreetingGivesUpThePlace)
     s_ClockAhead += 11 * 1000000ull;
     ServiceUntil([] { return Debug_IsConnected(); });
     EXPECT_TRUE(Debug_IsConnected());
+}
+
+// A peer that never answers but keeps a byte waiting at every frame (the start of a packet sent one byte a
+// frame) gives the place back as the silent one does: only an answer that waits whole is read past its time.
+TEST_F(DebuggerLink, APeerThatTricklesBytesInsteadOfAnAnswerGivesUpThePlace)
+{
+    close(m_Fd);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    const int trickler = OpenPeer();
+    ServiceUntil([&] { return Queued(trickler) >= 18; });
+    char greeting[18];
+    ASSERT_EQ(recv(trickler, greeting, sizeof greeting, 0), 18);
+    // A debugger packet's header that announces a long packet, then its bytes, one a frame.
+    Bytes start;
+    Put(start, 0xBE11C0DEu);
+    Put(start, 44);
+    Put(start, 1u << 20);
+    s_ClockAhead = 0;
+    g_SocketClock = AheadClock;
+    struct Restore
+    {
+        ~Restore() { g_SocketClock = Timing_Time; }
+    } restore;
+    bool closed = false;
+    for (int frame = 0; frame < 60 && !closed; ++frame)
+    {
+        const uint8_t byte = frame < int(start.size()) ? start[size_t(frame)] : 0;
+        closed = send(trickler, &byte, 1, MSG_NOSIGNAL) != 1;
+        // Each byte is in before the frame's poll; the frames pass a second apart.
+        usleep(2000);
+        s_ClockAhead += 1000000ull;
+        Debug_ServiceLink();
+        uint8_t none;
+        if (recv(trickler, &none, 1, MSG_DONTWAIT) == 0) closed = true;
+    }
+    EXPECT_TRUE(closed) << "the trickling peer still holds the place after a minute";
+    close(trickler);
+    Connect();
+    EXPECT_TRUE(Debug_IsConnected()) << "a debugger takes the place";
 }
