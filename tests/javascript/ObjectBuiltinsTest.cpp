@@ -569,6 +569,40 @@ TEST_F(ObjectBuiltins, DefiningAnArraysLengthKeepsItTheElementCount)
     EXPECT_EQ(Elements(array), (Strings{"3", "1", "7"}));
 }
 
+// The elements of a sealed array cannot be deleted: Object.defineProperty of a shorter length is refused with a
+// TypeError, as a definition of a new element is, where it answered the array as if the length had been set.
+// An assignment of the length stays quiet; a length as long or longer is taken.
+TEST_F(ObjectBuiltins, DefiningAShorterLengthOfASealedArrayIsRefused)
+{
+    const struct
+    {
+        double length;
+        std::string thrown;
+        Strings elements;
+    } cases[] = {
+        {1, "TypeError: NoMessage", {"3", "1", "2"}},
+        {0, "TypeError: NoMessage", {"3", "1", "2"}},
+        {3, "", {"3", "1", "2"}},
+        {4, "", {"3", "1", "2", "<hole>"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+        Call(JS_Object_seal, nullptr, {Object(array)});
+        ZVObjectBase* descriptor = Plain();
+        Set(descriptor, "value", Real(c.length));
+        Call(JS_Object_defineProperty, nullptr, {Object(array), Str("length"), Object(descriptor)});
+        EXPECT_EQ(Thrown(), c.thrown) << c.length;
+        EXPECT_EQ(Elements(array), c.elements) << c.length;
+        EXPECT_EQ(Get(array, "length").val, double(c.elements.size())) << c.length;
+    }
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+    Call(JS_Object_seal, nullptr, {Object(array)});
+    Set(array, "length", Real(1));
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Get(array, "length").val, 3.0);
+}
+
 // Nor does a delete take an array's length away: it answers false (a TypeError in strict code) and the length
 // goes on counting the elements, where the length read undefined afterwards and a push wrote over the first.
 TEST_F(ObjectBuiltins, AnArraysLengthIsNotDeleted)
