@@ -503,8 +503,10 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
         RValue key;
         RValue_SetUndefined(&key);
         ZVCreateString(&key, name.c_str());
+        // The list holds its own copies: a text value the descriptor kept as well was never let go.
         list.Append(&key, &descriptor);
         JS_Release(&key);
+        JS_Release(&descriptor);
     }
     for (JS_ValuePair* pair = list.head; pair != nullptr; pair = pair->next)
     {

@@ -1045,11 +1045,20 @@ TEST_F(ObjectBuiltins, DefiningATextPropertyTakesOneReference)
     RefString* stored = text.pRefString;
     ZVObjectBase* descriptor = Plain();
     Set(descriptor, "value", text);
-    const int32_t before = stored->m_refCount;
-    ZVObjectBase* target = Plain();
-    Call(JS_Object_defineProperty, nullptr, {Object(target), Str("x"), Object(descriptor)});
-    EXPECT_EQ(Thrown(), "");
-    EXPECT_EQ(stored->m_refCount, before + 1);
+    ZVObjectBase* table = Plain();
+    Set(table, "x", Object(descriptor));
+    const std::function<void()> definitions[] = {
+        [&] { Call(JS_Object_defineProperty, nullptr, {Object(Plain()), Str("x"), Object(descriptor)}); },
+        [&] { Call(JS_Object_defineProperties, nullptr, {Object(Plain()), Object(table)}); },
+        [&] { Call(JS_Object_create, nullptr, {Object(Plain()), Object(table)}); },
+    };
+    for (size_t i = 0; i < std::size(definitions); ++i)
+    {
+        const int32_t before = stored->m_refCount;
+        definitions[i]();
+        EXPECT_EQ(Thrown(), "") << i;
+        EXPECT_EQ(stored->m_refCount, before + 1) << "definition " << i;
+    }
     JS_Release(&text);
 }
 
