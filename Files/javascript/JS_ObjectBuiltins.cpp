@@ -515,7 +515,9 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
             JS_ExceptionUnwinding())
         {
             list.Clear();
-            JS_ThrowTypeError("NoMessage");
+            // An error the definition raised itself (a length's valueOf, an index past what an array holds) is
+            // the one that travels, as defineProperty lets it.
+            if (!JS_ExceptionUnwinding()) JS_ThrowTypeError("NoMessage");
             return;
         }
     }

@@ -1036,6 +1036,38 @@ TEST_F(ObjectBuiltins, DescriptorAndArgumentReadsStopWhereAGetterThrows)
     EXPECT_EQ(s_MethodCalls, 0);
 }
 
+// A definition that raises an error of its own (an element past what an array holds, a length whose valueOf
+// throws) passes that error on, through defineProperty and defineProperties alike, where defineProperties threw
+// a TypeError over it and the game saw "NoMessage" in its place.
+TEST_F(ObjectBuiltins, ADefinitionsOwnErrorIsTheOneThatTravels)
+{
+    const ScriptTest::CodeRunning running;
+    ZVObjectBase* throwing = Plain();
+    Set(throwing, "valueOf", Object(Function(ThrowingGetter)));
+    const struct
+    {
+        const char* name;
+        RValue value;
+        std::string thrown;
+    } cases[] = {
+        {"100000000", Real(1), "RangeError: Invalid array length"},
+        {"length", Object(throwing), "TypeError: from the getter"},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* descriptor = Plain();
+        Set(descriptor, "value", c.value);
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1)});
+        Call(JS_Object_defineProperty, nullptr, {Object(array), Str(c.name), Object(descriptor)});
+        EXPECT_EQ(Thrown(), c.thrown) << "defineProperty " << c.name;
+        ZVObjectBase* definitions = Plain();
+        Set(definitions, c.name, Object(descriptor));
+        Call(JS_Object_defineProperties, nullptr, {Object(array), Object(definitions)});
+        EXPECT_EQ(Thrown(), c.thrown) << "defineProperties " << c.name;
+        EXPECT_EQ(Elements(array), (Strings{"3", "1"})) << c.name;
+    }
+}
+
 // defineProperty keeps the text it defines with one reference more (the property's), and no other.
 TEST_F(ObjectBuiltins, DefiningATextPropertyTakesOneReference)
 {
