@@ -228,6 +228,10 @@ void JS_Array_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* na
 
 namespace
 {
+// Sets an array's element count to the length asked for; false when it stopped short of it, above an element
+// that cannot be deleted.
+bool SetElementCount(CInstance* self, int32_t argumentCount, RValue* arguments);
+
 // The array's own "length" while it is the accessor that stands for the element count; null otherwise.
 RValue* LengthAccessor(ZVObjectBase* object)
 {
@@ -283,15 +287,15 @@ int32_t DefineLength(ZVObjectBase* object, RValue* length, RValue* property, boo
     {
         // The setter leaves a read-only length alone: the new value goes in before the attributes change.
         length->flags |= FLAG_WRITABLE;
-        RValue ignored;
-        RValue_SetUndefined(&ignored);
-        JS_Array_SetLength(&ignored, JS_AsSelf(object), JS_AsSelf(object), 1, property);
+        const bool whole = SetElementCount(JS_AsSelf(object), 1, property);
         // The valueOf that gave the new value may have frozen the array: its length stays read-only, as the
         // freeze left it, and the definition is refused, where the old attributes made it writable again.
         length = LengthAccessor(object);
         if (length == nullptr || (length->flags & FLAG_WRITABLE) == 0) return reject;
         length->flags = (length->flags & ~JS_ATTR_MASK) | current;
-        if (JS_ExceptionUnwinding()) return reject;
+        // A shorter length that stopped above a sealed element is refused as well, as an element's definition
+        // on a sealed array is, where the definition answered done and left the longer length.
+        if (JS_ExceptionUnwinding() || !whole) return reject;
     }
     length->flags = (length->flags & ~JS_ATTR_MASK) | wanted;
     return 1;
@@ -360,12 +364,14 @@ void JS_Array_GetLength(RValue* result, CInstance* self, CInstance*, int32_t, RV
     if (ZVObjectBase* store = JS_ElementStore(object)) result->val = double(store->m_SlotCount);
 }
 
-void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+namespace
+{
+bool SetElementCount(CInstance* self, int32_t argumentCount, RValue* arguments)
 {
     ZVObjectBase* object = JS_SelfObject(self);
-    if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return;
+    if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return true;
     ZVObjectBase* store = JS_ElementStore(object);
-    if (store == nullptr) return;
+    if (store == nullptr) return true;
     // The length asked for as the whole number it is: read in 32 bits, 2^32 or -4294967295 wrapped onto a short
     // length and dropped the elements, and a length that is no number at all emptied the array.
     double wanted = 0.0;
@@ -384,7 +390,7 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     case VALUE_STRING:
     case VALUE_OBJECT:
         wanted = std::trunc(ZVGetReal(arguments, 0));
-        if (JS_ExceptionUnwinding()) return;
+        if (JS_ExceptionUnwinding()) return true;
         break;
     default:
         wanted = ZVGetUint32(arguments, 0);
@@ -394,15 +400,16 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     // read-only: the writable bit of the accessor that stands for it, which no accessor call looks at, says so.
     // It is looked at once the length asked for is known: the valueOf that gives it may freeze the array.
     const RValue* own = JS_OwnCell(object, "length");
-    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return;
+    if (own != nullptr && JS_IsAccessorValue(own) && (own->flags & FLAG_WRITABLE) == 0) return true;
     // A store of that many elements cannot be made: the length is refused as the constructor refuses it, not
     // left as it was without a word.
     if (!(wanted >= 0.0 && wanted <= double(kMaxElements)))
     {
         JS_ThrowRangeError("Invalid array length");
-        return;
+        return true;
     }
-    int32_t length = int32_t(wanted);
+    const int32_t asked = int32_t(wanted);
+    int32_t length = asked;
     // Elements that a seal or a freeze made non-configurable cannot be deleted: a shorter length stops above
     // the last of them, where it dropped the elements of a frozen array. (A deleted element reads undefined.)
     for (int32_t i = store->m_SlotCount - 1; i >= length; --i)
@@ -420,6 +427,13 @@ void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCo
     for (int32_t i = before; i < length; ++i)
         JS_SetUnset(&store->m_pSlots[i]);
     store->m_SlotCount = length;
+    return length == asked;
+}
+} // namespace
+
+void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    SetElementCount(self, argumentCount, arguments);
 }
 
 void JS_Array_isArray(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)

@@ -503,8 +503,10 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
         RValue key;
         RValue_SetUndefined(&key);
         ZVCreateString(&key, name.c_str());
+        // The list holds its own copies: a text value the descriptor kept as well was never let go.
         list.Append(&key, &descriptor);
         JS_Release(&key);
+        JS_Release(&descriptor);
     }
     for (JS_ValuePair* pair = list.head; pair != nullptr; pair = pair->next)
     {
@@ -513,7 +515,9 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
             JS_ExceptionUnwinding())
         {
             list.Clear();
-            JS_ThrowTypeError("NoMessage");
+            // An error the definition raised itself (a length's valueOf, an index past what an array holds) is
+            // the one that travels, as defineProperty lets it.
+            if (!JS_ExceptionUnwinding()) JS_ThrowTypeError("NoMessage");
             return;
         }
     }

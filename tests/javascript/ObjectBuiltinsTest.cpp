@@ -569,6 +569,40 @@ TEST_F(ObjectBuiltins, DefiningAnArraysLengthKeepsItTheElementCount)
     EXPECT_EQ(Elements(array), (Strings{"3", "1", "7"}));
 }
 
+// The elements of a sealed array cannot be deleted: Object.defineProperty of a shorter length is refused with a
+// TypeError, as a definition of a new element is, where it answered the array as if the length had been set.
+// An assignment of the length stays quiet; a length as long or longer is taken.
+TEST_F(ObjectBuiltins, DefiningAShorterLengthOfASealedArrayIsRefused)
+{
+    const struct
+    {
+        double length;
+        std::string thrown;
+        Strings elements;
+    } cases[] = {
+        {1, "TypeError: NoMessage", {"3", "1", "2"}},
+        {0, "TypeError: NoMessage", {"3", "1", "2"}},
+        {3, "", {"3", "1", "2"}},
+        {4, "", {"3", "1", "2", "<hole>"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+        Call(JS_Object_seal, nullptr, {Object(array)});
+        ZVObjectBase* descriptor = Plain();
+        Set(descriptor, "value", Real(c.length));
+        Call(JS_Object_defineProperty, nullptr, {Object(array), Str("length"), Object(descriptor)});
+        EXPECT_EQ(Thrown(), c.thrown) << c.length;
+        EXPECT_EQ(Elements(array), c.elements) << c.length;
+        EXPECT_EQ(Get(array, "length").val, double(c.elements.size())) << c.length;
+    }
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1), Real(2)});
+    Call(JS_Object_seal, nullptr, {Object(array)});
+    Set(array, "length", Real(1));
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Get(array, "length").val, 3.0);
+}
+
 // Nor does a delete take an array's length away: it answers false (a TypeError in strict code) and the length
 // goes on counting the elements, where the length read undefined afterwards and a push wrote over the first.
 TEST_F(ObjectBuiltins, AnArraysLengthIsNotDeleted)
@@ -1002,6 +1036,38 @@ TEST_F(ObjectBuiltins, DescriptorAndArgumentReadsStopWhereAGetterThrows)
     EXPECT_EQ(s_MethodCalls, 0);
 }
 
+// A definition that raises an error of its own (an element past what an array holds, a length whose valueOf
+// throws) passes that error on, through defineProperty and defineProperties alike, where defineProperties threw
+// a TypeError over it and the game saw "NoMessage" in its place.
+TEST_F(ObjectBuiltins, ADefinitionsOwnErrorIsTheOneThatTravels)
+{
+    const ScriptTest::CodeRunning running;
+    ZVObjectBase* throwing = Plain();
+    Set(throwing, "valueOf", Object(Function(ThrowingGetter)));
+    const struct
+    {
+        const char* name;
+        RValue value;
+        std::string thrown;
+    } cases[] = {
+        {"100000000", Real(1), "RangeError: Invalid array length"},
+        {"length", Object(throwing), "TypeError: from the getter"},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* descriptor = Plain();
+        Set(descriptor, "value", c.value);
+        ZVObjectBase* array = Make(JS_Array_Construct, {Real(3), Real(1)});
+        Call(JS_Object_defineProperty, nullptr, {Object(array), Str(c.name), Object(descriptor)});
+        EXPECT_EQ(Thrown(), c.thrown) << "defineProperty " << c.name;
+        ZVObjectBase* definitions = Plain();
+        Set(definitions, c.name, Object(descriptor));
+        Call(JS_Object_defineProperties, nullptr, {Object(array), Object(definitions)});
+        EXPECT_EQ(Thrown(), c.thrown) << "defineProperties " << c.name;
+        EXPECT_EQ(Elements(array), (Strings{"3", "1"})) << c.name;
+    }
+}
+
 // defineProperty keeps the text it defines with one reference more (the property's), and no other.
 TEST_F(ObjectBuiltins, DefiningATextPropertyTakesOneReference)
 {
@@ -1011,11 +1077,20 @@ TEST_F(ObjectBuiltins, DefiningATextPropertyTakesOneReference)
     RefString* stored = text.pRefString;
     ZVObjectBase* descriptor = Plain();
     Set(descriptor, "value", text);
-    const int32_t before = stored->m_refCount;
-    ZVObjectBase* target = Plain();
-    Call(JS_Object_defineProperty, nullptr, {Object(target), Str("x"), Object(descriptor)});
-    EXPECT_EQ(Thrown(), "");
-    EXPECT_EQ(stored->m_refCount, before + 1);
+    ZVObjectBase* table = Plain();
+    Set(table, "x", Object(descriptor));
+    const std::function<void()> definitions[] = {
+        [&] { Call(JS_Object_defineProperty, nullptr, {Object(Plain()), Str("x"), Object(descriptor)}); },
+        [&] { Call(JS_Object_defineProperties, nullptr, {Object(Plain()), Object(table)}); },
+        [&] { Call(JS_Object_create, nullptr, {Object(Plain()), Object(table)}); },
+    };
+    for (size_t i = 0; i < std::size(definitions); ++i)
+    {
+        const int32_t before = stored->m_refCount;
+        definitions[i]();
+        EXPECT_EQ(Thrown(), "") << i;
+        EXPECT_EQ(stored->m_refCount, before + 1) << "definition " << i;
+    }
     JS_Release(&text);
 }
 
