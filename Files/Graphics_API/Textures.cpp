@@ -841,6 +841,16 @@ void Graphics_RebindStageTextures()
         if (DeviceTexture* texture = g_StageTextures[stage]) Graphics_SetTexture(stage, texture);
 }
 
+void Graphics_ResolveStageTextures()
+{
+    // The batch's texture is copied out of its target at each bind; one bound at a further stage is bound once
+    // and would be sampled as it was then.
+    for (int32_t stage = 0; stage < 9; ++stage)
+        if (DeviceTexture* texture = g_StageTextures[stage];
+            texture != nullptr && stage != g_BaseTextureStage && (texture->flags & DEVTEX_NEEDS_RESOLVE) != 0)
+            Graphics_SetTexture(stage, texture);
+}
+
 DeviceTexture* Graphics_GetStageTexture(int32_t stage)
 {
     return stage >= 0 && stage < 9 ? g_StageTextures[stage] : nullptr;

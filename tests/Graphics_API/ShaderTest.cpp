@@ -1572,3 +1572,30 @@ VSOut main(VSIn i)
     }
     VertexCalls::CleanUp();
 }
+
+// A surface given to a further stage for a shader is sampled as it is when drawn with, after the game has drawn
+// into it again, as the batch's own texture is, where it was sampled as it was when texture_set_stage bound it.
+TEST_F(ShaderTest, ASurfaceAtAFurtherStageIsSampledAsItIsNow)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    const int32_t surface = Surface_Create(32, 32, -1);
+    ASSERT_GE(surface, 0);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+    ASSERT_EQ(stage, 1.0);
+    bool bound = false;
+    // The clear takes the engine's colour (red in the low byte); the read-back gives device ARGB.
+    const std::pair<uint32_t, uint32_t> colours[] = {
+        {0xFF0000FFu, 0xFFFF0000u}, {0xFF00FF00u, 0xFF00FF00u}, {0xFFFF0000u, 0xFF0000FFu}};
+    for (const auto& [engine, argb] : colours)
+    {
+        ASSERT_TRUE(Surface_SetTarget(0, surface));
+        Graphics_Clear(engine, 1.0f, 0, CLEAR_TARGET);
+        ASSERT_TRUE(Surface_ResetTarget());
+        if (!bound) Call("texture_set_stage", {R(stage), R(Surface_GetTexture(surface))});
+        bound = true;
+        EXPECT_EQ(DrawnColour(), argb) << std::hex << argb;
+    }
+    Call("shader_reset", {});
+    Surface_Free(surface, true);
+}
