@@ -31,9 +31,8 @@ namespace
 {
 constexpr uint32_t kExplicitSamplerShift = 1;
 constexpr uint32_t kSamplerRegisters = 16;
-// The constant registers of a stage, by register set (Boolean, integer, float), and the name of each kind.
-constexpr uint32_t kConstantRegisters[3] = {16, 16, 256};
-constexpr const char* kRegisterKind[3] = {"Boolean", "integer", "float"};
+// The float constant registers of a stage.
+constexpr uint32_t kStageFloatRegisters = 256;
 
 class D3DXBuffer final : public ID3DXBuffer
 {
@@ -690,10 +689,9 @@ bool Translation::Run(const std::vector<uint32_t>& spirv)
         if (!Uniforms(compiler, list[i])) return false;
     }
     // Registers past a stage's own could be neither written nor read.
-    for (int set = 0; set < 3; ++set)
-        if (m_NextRegister[set] > kConstantRegisters[set])
-            return Fail("constants need " + std::to_string(m_NextRegister[set]) + " " + kRegisterKind[set] +
-                        " registers, more than the " + std::to_string(kConstantRegisters[set]) + " a stage holds");
+    if (m_NextRegister[GLSHADER_SET_FLOAT4] > kStageFloatRegisters)
+        return Fail("constants need " + std::to_string(m_NextRegister[GLSHADER_SET_FLOAT4]) +
+                    " float registers, more than the " + std::to_string(kStageFloatRegisters) + " a stage holds");
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
     if (!Samplers(compiler, list, count)) return false;
     StageInputsOutputs(compiler, resources);

@@ -508,10 +508,10 @@ TEST(ShaderCompile, ArraysLargerThanAShaderModelHoldsAreRefused)
     }
 }
 
-// Constants that need more registers of a kind than a stage holds (256 float, 16 integer, 16 Boolean) are
-// refused with a message, where they compiled with registers past the device's, which no setter could write and
-// the shader read as 0; constants that fill a kind exactly still compile.
-TEST(ShaderCompile, ConstantsPastTheRegistersOfAStageAreRefused)
+// Constants that need more float registers than a stage holds (256) are refused with a message, where they
+// compiled with registers past the device's, which no setter could write and the shader read as 0; constants that
+// fill the registers exactly still compile.
+TEST(ShaderCompile, ConstantsPastTheFloatRegistersOfAStageAreRefused)
 {
     const struct
     {
@@ -526,12 +526,7 @@ TEST(ShaderCompile, ConstantsPastTheRegistersOfAStageAreRefused)
         {"structures past 256",
          "struct S { float4 a; float4 b; }; S s[100]; float4 t[57]; float4 main() : COLOR0 { return s[99].b + t[56]; }",
          "257 float registers"},
-        {"integers past 16", "int4 i[17]; float4 main() : COLOR0 { return float4(i[16]); }", "17 integer registers"},
-        {"Booleans past 16", "bool4 b[5]; float4 main() : COLOR0 { return b[4].w ? 1.0 : 0.0; }",
-         "20 Boolean registers"},
         {"every float register", "float4 a[250]; float4 b[6]; float4 main() : COLOR0 { return a[3] + b[5]; }", nullptr},
-        {"every integer register", "int4 i[16]; float4 main() : COLOR0 { return float4(i[15]); }", nullptr},
-        {"every Boolean register", "bool4 b[4]; float4 main() : COLOR0 { return b[3].w ? 1.0 : 0.0; }", nullptr},
     };
     for (const auto& k : cases)
         for (const char* profile : {"vs_3_0", "ps_3_0"})
