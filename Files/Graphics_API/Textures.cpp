@@ -844,11 +844,17 @@ void Graphics_RebindStageTextures()
 void Graphics_ResolveStageTextures()
 {
     // The batch's texture is copied out of its target at each bind; one bound at a further stage is bound once
-    // and would be sampled as it was then.
+    // and would be sampled as it was then. One that is still a target is copied when it stops being one, not at
+    // every draw into it.
     for (int32_t stage = 0; stage < 9; ++stage)
-        if (DeviceTexture* texture = g_StageTextures[stage];
-            texture != nullptr && stage != g_BaseTextureStage && (texture->flags & DEVTEX_NEEDS_RESOLVE) != 0)
-            Graphics_SetTexture(stage, texture);
+    {
+        DeviceTexture* texture = g_StageTextures[stage];
+        if (texture == nullptr || stage == g_BaseTextureStage || (texture->flags & DEVTEX_NEEDS_RESOLVE) == 0) continue;
+        bool target = false;
+        for (const DeviceTexture* bound : g_BoundTargets)
+            target = target || bound == texture;
+        if (!target) Graphics_SetTexture(stage, texture);
+    }
 }
 
 DeviceTexture* Graphics_GetStageTexture(int32_t stage)
