@@ -234,6 +234,7 @@ void GraphicsRecorder_Draw(GraphicsRecorder* recorder, float x, float y, float z
         repeat[stage] = g_StageRepeat[stage];
     Graphics_SetTextureRepeat(true);
     Graphics_SetTexture(g_BaseTextureStage, recorder->texture);
+    Graphics_ResolveStageTextures();
     // The draws below bypass the batcher, so the states it would have sent go now.
     RenderStateCache_FlushPending();
     DrawList(&recorder->triangles, D3DPT_TRIANGLELIST, 3);

@@ -841,6 +841,22 @@ void Graphics_RebindStageTextures()
         if (DeviceTexture* texture = g_StageTextures[stage]) Graphics_SetTexture(stage, texture);
 }
 
+void Graphics_ResolveStageTextures()
+{
+    // The batch's texture is copied out of its target at each bind; one bound at a further stage is bound once
+    // and would be sampled as it was then. One that is still a target is copied when it stops being one, not at
+    // every draw into it.
+    for (int32_t stage = 0; stage < 9; ++stage)
+    {
+        DeviceTexture* texture = g_StageTextures[stage];
+        if (texture == nullptr || stage == g_BaseTextureStage || (texture->flags & DEVTEX_NEEDS_RESOLVE) == 0) continue;
+        bool target = false;
+        for (const DeviceTexture* bound : g_BoundTargets)
+            target = target || bound == texture;
+        if (!target) Graphics_SetTexture(stage, texture);
+    }
+}
+
 DeviceTexture* Graphics_GetStageTexture(int32_t stage)
 {
     return stage >= 0 && stage < 9 ? g_StageTextures[stage] : nullptr;

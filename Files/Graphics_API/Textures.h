@@ -90,6 +90,9 @@ void Graphics_SetTexture(int32_t stage, DeviceTexture* texture);
 void Graphics_SetTextureStageBlend(bool modulate);
 // After a device reset: the textures last given to stages 0 to 8 that still exist, bound there again.
 void Graphics_RebindStageTextures();
+// Before a draw: a surface bound at a stage other than the batch's and drawn into since is copied again, so that
+// the draw samples what it holds now.
+void Graphics_ResolveStageTextures();
 // The texture last given to a stage (0 to 8) that still exists, or null.
 DeviceTexture* Graphics_GetStageTexture(int32_t stage);
 bool Graphics_GetTextureStageBlend(); // the last value given to Graphics_SetTextureStageBlend

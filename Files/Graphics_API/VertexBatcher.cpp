@@ -419,6 +419,7 @@ void FlushVertexBatch()
     if (g_Batch.kind >= 0)
     {
         Graphics_SetTexture(g_BaseTextureStage, g_Batch.texture);
+        Graphics_ResolveStageTextures();
         if (g_Batch.node == nullptr)
         {
             Batch_DrawPrimitive(g_Batch.kind, g_MemoryCount, nullptr, g_Batch.code, g_Batch.stride);
@@ -482,6 +483,7 @@ void Batch_DrawBuffer(int32_t kind, int32_t count, DeviceTexture* texture, Verte
     if (node == nullptr || count <= 0 || g_pD3DDevice == nullptr) return;
     FlushVertexBatch();
     Graphics_SetTexture(g_BaseTextureStage, texture);
+    Graphics_ResolveStageTextures();
     const int32_t primitives = Batch_PrimitiveCount(kind, count);
     if (primitives < 1) return;
     node->Unlock();

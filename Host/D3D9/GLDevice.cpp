@@ -1412,7 +1412,7 @@ HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t
     UINT count = GL_VertexCount(type, primitiveCount);
     if (count == 0) return D3D_OK;
     GLVertexDeclaration* decl = m_pDeclaration ? m_pDeclaration : DeclarationForFVF(m_FVF);
-    if (!decl || !decl->m_bValid || stride == 0 || !vertices) return D3DERR_INVALIDCALL;
+    if (!decl || !decl->DrawsWith(UsesShaders()) || stride == 0 || !vertices) return D3DERR_INVALIDCALL;
     MakeCurrent();
     ApplyFramebuffer();
     ApplyViewport();

@@ -219,6 +219,8 @@ public:
 
     bool m_bValid = true;
     bool m_bInternal; // made for an FVF code and owned by the device
+    // The fixed stages draw only a layout with a position; a shader may make its position from any element.
+    bool DrawsWith(bool shaders) const { return m_bValid && (shaders || m_Attributes[ATTR_POSITION].enabled); }
     bool m_bPretransformed = false;
     bool m_bHasNormal = false;
     uint32_t m_Stride = 0; // bytes covered by the elements

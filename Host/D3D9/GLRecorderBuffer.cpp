@@ -89,7 +89,7 @@ HRESULT GLDevice::DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DP
     const UINT count = GL_VertexCount(type, primitiveCount);
     if (count == 0) return D3D_OK;
     GLVertexDeclaration* decl = m_pDeclaration ? m_pDeclaration : DeclarationForFVF(m_FVF);
-    if (!decl || !decl->m_bValid || stride == 0 || buffer->m_bLocked || !buffer->m_bSent ||
+    if (!decl || !decl->DrawsWith(UsesShaders()) || stride == 0 || buffer->m_bLocked || !buffer->m_bSent ||
         static_cast<uint64_t>(count) * stride > buffer->m_Data.size())
         return D3DERR_INVALIDCALL;
     MakeCurrent();

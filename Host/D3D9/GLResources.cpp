@@ -714,7 +714,6 @@ GLVertexDeclaration::GLVertexDeclaration(GLDevice* device, const D3DVERTEXELEMEN
         if (e.Usage == D3DDECLUSAGE_NORMAL) m_bHasNormal = true;
     }
     m_Elements.push_back(D3DDECL_END());
-    if (!m_Attributes[ATTR_POSITION].enabled) m_bValid = false;
 }
 
 void GLVertexDeclaration::Orphan()

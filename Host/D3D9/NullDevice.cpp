@@ -218,7 +218,6 @@ class NullDeclaration final : public IDirect3DVertexDeclaration9, public NullObj
 public:
     NullDeclaration(NullDevice* device, const D3DVERTEXELEMENT9* elements) : NullObject(device)
     {
-        bool position = false;
         for (int i = 0; i < 64 && elements[i].Stream != 0xFF; ++i)
         {
             const D3DVERTEXELEMENT9& e = elements[i];
@@ -226,10 +225,9 @@ public:
             const bool known = e.Type <= D3DDECLTYPE_FLOAT16_4 && e.Type != D3DDECLTYPE_UDEC3 &&
                                e.Type != D3DDECLTYPE_DEC3N;
             if (e.Stream != 0 || !known) m_bValid = false;
-            if (known && GL_AttributeSlot(e.Usage, e.UsageIndex) == ATTR_POSITION) position = true;
+            if (known && GL_AttributeSlot(e.Usage, e.UsageIndex) == ATTR_POSITION) m_bPosition = true;
         }
         m_Elements.push_back(D3DDECL_END());
-        if (!position) m_bValid = false;
     }
     ULONG AddRef() override { return ++m_Refs; }
     ULONG Release() override
@@ -249,6 +247,7 @@ public:
 
     std::vector<D3DVERTEXELEMENT9> m_Elements;
     bool m_bValid = true;
+    bool m_bPosition = false; // the fixed stages draw only a layout with a position; a shader makes its own
     ULONG m_Refs = 1;
 };
 
@@ -971,10 +970,13 @@ private:
         }
     }
 
-    // A layout to draw with: a valid declaration, or an FVF code with a position.
+    // A layout to draw with: a valid declaration with a position, or without one through shaders, or an FVF code
+    // with a position.
     bool HasLayout() const
     {
-        if (m_pDeclaration) return m_pDeclaration->m_bValid;
+        if (m_pDeclaration)
+            return m_pDeclaration->m_bValid &&
+                   (m_pDeclaration->m_bPosition || (m_pVertexShader != nullptr && m_pPixelShader != nullptr));
         const DWORD position = m_FVF & D3DFVF_POSITION_MASK;
         return position == D3DFVF_XYZ || position == D3DFVF_XYZRHW;
     }

@@ -31,6 +31,8 @@ namespace
 {
 constexpr uint32_t kExplicitSamplerShift = 1;
 constexpr uint32_t kSamplerRegisters = 16;
+// The float constant registers of a stage.
+constexpr uint32_t kStageFloatRegisters = 256;
 
 class D3DXBuffer final : public ID3DXBuffer
 {
@@ -686,6 +688,10 @@ bool Translation::Run(const std::vector<uint32_t>& spirv)
             return Fail(std::string("'") + list[i].name + "': constant buffers are not supported");
         if (!Uniforms(compiler, list[i])) return false;
     }
+    // Registers past a stage's own could be neither written nor read.
+    if (m_NextRegister[GLSHADER_SET_FLOAT4] > kStageFloatRegisters)
+        return Fail("constants need " + std::to_string(m_NextRegister[GLSHADER_SET_FLOAT4]) +
+                    " float registers, more than the " + std::to_string(kStageFloatRegisters) + " a stage holds");
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
     if (!Samplers(compiler, list, count)) return false;
     StageInputsOutputs(compiler, resources);

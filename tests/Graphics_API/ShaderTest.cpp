@@ -1524,3 +1524,78 @@ VSOut main(VSIn i)
         EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << Shader_Data(i)->name;
     }
 }
+
+// A vertex format without a position element draws through a shader that makes its position from another
+// element, where the device refused the format's declaration and nothing was drawn;
+// without a shader it still draws nothing.
+TEST_F(ShaderTest, AFormatWithoutAPositionDrawsThroughAShader)
+{
+    const char* fromTexcoord = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float3 at : TEXCOORD0; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.at, 1.0), vt_Matrices[4]);
+    o.col = i.col;
+    return o;
+}
+)";
+    Load({MakeShader("sh_texcoord_position", fromTexcoord,
+                     "float4 main(float4 col : COLOR0) : COLOR0 { return col; }")});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    VertexCalls::StartClean();
+    const int32_t format = VertexCalls::MakeFormat({{3, 4}, {5, 2}});
+    ASSERT_NE(VertexFormat_Find(format)->declaration, nullptr);
+    const int32_t buffer = int32_t(Call("vertex_create_buffer", {}));
+    Call("vertex_begin", {R(buffer), R(format)});
+    const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+    for (const auto& corner : corners)
+    {
+        Call("vertex_float3", {R(buffer), R(corner[0]), R(corner[1]), R(0)});
+        Call("vertex_argb", {R(buffer), R(double(0xFF00FF00u))});
+    }
+    Call("vertex_end", {R(buffer)});
+    for (const bool shader : {true, false})
+    {
+        if (shader) Call("shader_set", {R(0)});
+        D3D9HostStats before{}, after{};
+        D3D9Host_GetStats(g_pD3DDevice, &before);
+        ClearTo(0xFF0000FFu);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(VertexCalls::TakeReport().text, "");
+        EXPECT_EQ(At(ReadBack(), 20, 15), shader ? 0xFF00FF00u : 0xFF0000FFu) << (shader ? "a shader" : "no shader");
+        Call("shader_reset", {});
+        D3D9Host_GetStats(g_pD3DDevice, &after);
+        EXPECT_EQ(after.drawCalls - before.drawCalls, shader ? 1u : 0u) << (shader ? "a shader" : "no shader");
+    }
+    VertexCalls::CleanUp();
+}
+
+// A surface given to a further stage for a shader is sampled as it is when drawn with, after the game has drawn
+// into it again, as the batch's own texture is, where it was sampled as it was when texture_set_stage bound it.
+TEST_F(ShaderTest, ASurfaceAtAFurtherStageIsSampledAsItIsNow)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    const int32_t surface = Surface_Create(32, 32, -1);
+    ASSERT_GE(surface, 0);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+    ASSERT_EQ(stage, 1.0);
+    bool bound = false;
+    // The clear takes the engine's colour (red in the low byte); the read-back gives device ARGB.
+    const std::pair<uint32_t, uint32_t> colours[] = {
+        {0xFF0000FFu, 0xFFFF0000u}, {0xFF00FF00u, 0xFF00FF00u}, {0xFFFF0000u, 0xFF0000FFu}};
+    for (const auto& [engine, argb] : colours)
+    {
+        ASSERT_TRUE(Surface_SetTarget(0, surface));
+        Graphics_Clear(engine, 1.0f, 0, CLEAR_TARGET);
+        ASSERT_TRUE(Surface_ResetTarget());
+        if (!bound) Call("texture_set_stage", {R(stage), R(Surface_GetTexture(surface))});
+        bound = true;
+        EXPECT_EQ(DrawnColour(), argb) << std::hex << argb;
+    }
+    Call("shader_reset", {});
+    Surface_Free(surface, true);
+}

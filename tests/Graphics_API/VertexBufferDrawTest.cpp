@@ -525,9 +525,9 @@ TEST_F(VertexBufferDrawTest, BadIndicesAndBrokenFormatsDrawNothing)
     VertexBuffer_SetWriterMode(true);
     EXPECT_EQ(TakeReport().text, "");
 
-    // A format without a position has no device declaration: its vertices reach the batch and draw nothing.
+    // A format without a position draws nothing without a shader: its vertices reach the batch and the fixed
+    // stages have no position to draw them at.
     const int32_t colourOnly = MakeFormat({{5, 2}, {2, 4}});
-    EXPECT_EQ(VertexFormat_Find(colourOnly)->declaration, nullptr);
     const int32_t odd = int32_t(Call("vertex_create_buffer"));
     Call("vertex_begin", {R(odd), R(colourOnly)});
     for (int i = 0; i < 6; ++i)

@@ -3,6 +3,7 @@
 #include "DeviceFixture.h"
 
 #include "Host/D3D9/RecorderBuffer.h"
+#include "Host/D3DX/D3DX.h"
 
 #include <cstring>
 
@@ -79,6 +80,45 @@ TEST_F(NullDeviceTest, CountsTheWorkAsAskedAndShowsNothing)
     EXPECT_EQ(D3D9Host_DrawRecorderBuffer(m_pDevice, recorded, sizeof(TestVertex), D3DPT_TRIANGLELIST, 2), D3D_OK);
     EXPECT_EQ(Stats().drawCalls, 2u);
     recorded->Release();
+}
+
+// A declaration without a position is made, as on the OpenGL device: the fixed stages refuse to draw with it, and
+// shaders, which may make their position from any element, draw with it.
+TEST_F(NullDeviceTest, ALayoutWithoutAPositionDrawsOnlyThroughShaders)
+{
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+                                          {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    ASSERT_EQ(m_pDevice->SetVertexDeclaration(declaration), D3D_OK);
+    const TestVertex triangle[3] = {{0, 0, 0, 0xFFFF0000u}, {10, 0, 0, 0xFFFF0000u}, {10, 10, 0, 0xFFFF0000u}};
+    EXPECT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(TestVertex)), D3DERR_INVALIDCALL);
+
+    const char* sources[2] = {
+        "struct O { float4 p : POSITION; float4 c : COLOR0; }; O main(float3 t : TEXCOORD0, float4 c : COLOR0) "
+        "{ O o; o.p = float4(t, 1.0); o.c = c; return o; }",
+        "float4 main(float4 c : COLOR0) : COLOR0 { return c; }"};
+    ID3DXBuffer* code[2] = {};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(D3DXCompileShader(sources[i], UINT(std::strlen(sources[i])), nullptr, nullptr, "main",
+                                    i == 0 ? "vs_3_0" : "ps_3_0", 0, &code[i], nullptr, nullptr),
+                  D3D_OK)
+            << sources[i];
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(code[0]->GetBufferPointer()), &vertex), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreatePixelShader(static_cast<const DWORD*>(code[1]->GetBufferPointer()), &pixel), D3D_OK);
+    m_pDevice->SetVertexShader(vertex);
+    m_pDevice->SetPixelShader(pixel);
+    EXPECT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(TestVertex)), D3D_OK);
+    EXPECT_EQ(Stats().drawCalls, 1u);
+    m_pDevice->SetVertexShader(nullptr);
+    m_pDevice->SetPixelShader(nullptr);
+    m_pDevice->SetVertexDeclaration(nullptr);
+    for (IUnknown* u : {static_cast<IUnknown*>(vertex), static_cast<IUnknown*>(pixel), static_cast<IUnknown*>(code[0]),
+                        static_cast<IUnknown*>(code[1]), static_cast<IUnknown*>(declaration)})
+        u->Release();
 }
 
 TEST_F(NullDeviceTest, KeepsSizesAndFormatsAndReadsWhatItHoldsAsZero)

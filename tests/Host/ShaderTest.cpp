@@ -508,6 +508,45 @@ TEST(ShaderCompile, ArraysLargerThanAShaderModelHoldsAreRefused)
     }
 }
 
+// Constants that need more float registers than a stage holds (256) are refused with a message, where they
+// compiled with registers past the device's, which no setter could write and the shader read as 0; constants that
+// fill the registers exactly still compile.
+TEST(ShaderCompile, ConstantsPastTheFloatRegistersOfAStageAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        const char* source;
+        const char* refusal; // null: compiles
+    } cases[] = {
+        {"float arrays past 256", "float4 a[250]; float4 b[10]; float4 main() : COLOR0 { return a[3] + b[9]; }",
+         "260 float registers"},
+        {"matrices and a vector past 256", "float4x4 m[64]; float4 v; float4 main() : COLOR0 { return m[63][0] + v; }",
+         "257 float registers"},
+        {"structures past 256",
+         "struct S { float4 a; float4 b; }; S s[100]; float4 t[57]; float4 main() : COLOR0 { return s[99].b + t[56]; }",
+         "257 float registers"},
+        {"every float register", "float4 a[250]; float4 b[6]; float4 main() : COLOR0 { return a[3] + b[5]; }", nullptr},
+    };
+    for (const auto& k : cases)
+        for (const char* profile : {"vs_3_0", "ps_3_0"})
+        {
+            Compiled c;
+            // The vertex shader's one output is its position.
+            std::string source = k.source;
+            if (std::strncmp(profile, "vs", 2) == 0) source.replace(source.find("COLOR0"), 6, "POSITION");
+            Compile(source.c_str(), profile, &c);
+            if (k.refusal == nullptr)
+            {
+                EXPECT_EQ(c.result, D3D_OK) << k.name << " " << profile << ": " << c.Errors();
+                continue;
+            }
+            EXPECT_EQ(c.result, D3DXERR_INVALIDDATA) << k.name << " " << profile;
+            EXPECT_EQ(c.code, nullptr) << k.name << " " << profile;
+            EXPECT_NE(c.Errors().find(k.refusal), std::string::npos) << k.name << " " << profile << ": " << c.Errors();
+        }
+}
+
 TEST(ShaderCompile, WarningsComeBackBesideTheCode)
 {
     Compiled c;
