@@ -56,6 +56,18 @@ bool Far(const b2Body* body, const b2Vec2& anchor)
     return Refused(std::hypot(dx, dy) <= double(kUnbounded), L"b2Distance(anchor, body->GetPosition()) <= 100000.0f");
 }
 
+// The direction of an axis as the library's solver takes it, of length 1 (no axis stays none). A wheel's axis
+// reaches the library as it is given, and along one of any other length its line was held too softly, or so
+// hard that each of its iterations pushed the body past the line: along (0, 2) a body nudged off it was at a
+// place that is none within a second. The library makes a prismatic axis of length 1 itself, but in floats: one
+// whose square passes the float range, or falls below it, became no axis, and the body slid freely.
+b2Vec2 UnitAxis(float x, float y)
+{
+    const double length = std::hypot(double(x), double(y));
+    if (!(length > 0.0)) return b2Vec2(0.0f, 0.0f);
+    return b2Vec2(float(double(x) / length), float(double(y) / length));
+}
+
 // A joint's one anchor, near enough to both its bodies.
 bool Far(const CPhysicsObject* a, const CPhysicsObject* b, const b2Vec2& anchor)
 {
@@ -240,7 +252,7 @@ int32_t PhysicsJoint_CreatePrismatic(CPhysicsWorld* world, CPhysicsObject* a, CP
     if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2PrismaticJointDef definition;
-    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), UnitAxis(axisX, axisY));
     definition.lowerTranslation = lower * world->m_PixelToMetre;
     definition.upperTranslation = upper * world->m_PixelToMetre;
     // Limits that are off are never read back, but the library takes no inverted pair even then.
@@ -286,7 +298,7 @@ int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysi
     if (Far(a, b, Scaled(world, x, y))) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2WheelJointDef definition;
-    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), UnitAxis(axisX, axisY));
     definition.enableMotor = motor;
     definition.maxMotorTorque = maxMotorTorque;
     definition.motorSpeed = motorSpeed;

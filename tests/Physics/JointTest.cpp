@@ -4,6 +4,7 @@
 #include "Files/Physics/PhysicsJoint.h"
 #include "tests/Physics/PhysicsCallFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -224,6 +225,35 @@ TEST_F(JointTest, APrismaticLimitStopsTheBodyUnderGravity)
     Call("physics_joint_delete", {id});
     Step(30);
     EXPECT_NEAR(Body(m_B)->GetLinearVelocity().y, -1.0f, 1e-2) << "the motor drives against gravity";
+}
+
+TEST_F(JointTest, AWheelOrPrismaticHoldsItsBodyToItsLineWhateverTheLengthOfItsAxis)
+{
+    // B is pushed off the joint's vertical line through it; the line holds it there, and the translation
+    // along it reads in pixels whatever the axis's length.
+    for (const char* creator : {"physics_joint_wheel_create", "physics_joint_prismatic_create"})
+        for (double length : {1.0, 2.0, 10.0, 0.1, 1e30, 1e-30})
+        {
+            SCOPED_TRACE(testing::Message() << creator << ", axis (0, " << length << ")");
+            Body(m_B)->SetTransform(b2Vec2(15.0f, 10.0f), 0.0f);
+            Body(m_B)->SetLinearVelocity(b2Vec2_zero);
+            Body(m_B)->SetAngularVelocity(0.0f);
+            const bool wheel = creator[14] == 'w';
+            const double joint =
+                wheel ? Call(creator, {A(), B(), 150, 100, 0, length, 0, 0, 0, 0, 0, 0})
+                      : Call(creator, {A(), B(), 150, 100, 0, length, 0, 0, 0, 0, 0, 0, 0});
+            ASSERT_GT(joint, 0);
+            Body(m_B)->ApplyLinearImpulse(b2Vec2(1.0f, 0.5f), Body(m_B)->GetWorldCenter(), true);
+            float worst = 0.0f;
+            for (int32_t i = 0; i < 30; ++i)
+            {
+                Step(1);
+                worst = std::max(worst, std::fabs(Body(m_B)->GetPosition().x - 15.0f));
+            }
+            EXPECT_LT(worst, 1e-3f);
+            EXPECT_NEAR(Get(joint, 11), (Body(m_B)->GetPosition().y - 10.0f) / kScale, 1e-2);
+            Call("physics_joint_delete", {joint});
+        }
 }
 
 TEST_F(JointTest, AGearOverANonSlidingOrTurningJointIsRefused)
