@@ -4,6 +4,7 @@
 
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
 
 #include <bit>
@@ -180,6 +181,24 @@ TEST_F(StateTest, FogOnTheDeviceUsesLinearTableFogInItsRange)
     EXPECT_FLOAT_EQ(std::bit_cast<float>(RenderStateCache::GetRenderState(GRS_FOGSTART)), 99.0f / 31999.0f);
     Graphics_SetFog(false, 0, 0, 0);
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_FOGENABLE), 0u);
+}
+
+// In 3D mode a depth that is no number (from the game, or an instance's depth) draws at depth 0, where clamped
+// it stayed no number and every 2D primitive after it was drawn nowhere.
+TEST_F(StateTest, A2DDepthThatIsNoNumberDrawsAtDepthZeroIn3D)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET | CLEAR_DEPTH);
+    Graphics_Set3DMode(true);
+    Graphics_SetPerspective(false);
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
+    Graphics_SetDepth(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Graphics_GetDepth(), 0.0f);
+    Draw_SetColour(0xFFFFFF);
+    Draw_SetAlpha(1.0);
+    Draw_Rectangle(0, 0, kWidth, kHeight, false);
+    EXPECT_EQ(Pixel(Pixels(), kWidth / 2, kHeight / 2), 0xFFFFFFFFu);
+    Graphics_Set3DMode(false);
 }
 
 TEST_F(StateTest, CullingRemovesCounterClockwiseTriangles)
