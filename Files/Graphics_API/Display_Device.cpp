@@ -489,7 +489,20 @@ bool Display_ResetDevice()
             {
                 // Parameters the device refuses are refused again on every later reset: the size asked for
                 // goes, and the next reset keeps the size the device has.
-                if (hr == D3DERR_INVALIDCALL) g_RequestedWidth = g_RequestedHeight = -1;
+                if (hr == D3DERR_INVALIDCALL)
+                {
+                    g_RequestedWidth = g_RequestedHeight = -1;
+                    // So does a windowed size to return to that was asked for in full screen, which no device
+                    // took before: the next frame leaves full screen at the size the device has, where every
+                    // later reset would try the refused size again and the device stay in full screen.
+                    if (!g_FullScreen && width == g_SavedWindowedWidth && height == g_SavedWindowedHeight &&
+                        (width != g_BackBufferWidth || height != g_BackBufferHeight))
+                    {
+                        g_SavedWindowedWidth = g_BackBufferWidth;
+                        g_SavedWindowedHeight = g_BackBufferHeight;
+                        g_DisplayChangeCountdown = 1;
+                    }
+                }
                 return false;
             }
         }
