@@ -347,6 +347,19 @@ TEST_F(StateTest, GetPixelAnswersInTheEnginesColourOrder)
     EXPECT_EQ(Graphics_GetPixel(3, 4) & 0xFFFFFF, 0x112233u);
 }
 
+// A room the game gave a negative size (room_set_width) gives a negative graphics size: a pixel read then reads
+// nothing, also far along, where the rest of the size overflowed 32 bits.
+TEST_F(StateTest, APixelReadUnderANegativeGraphicsSizeReadsNothing)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF112233u, 1.0f, 0, CLEAR_TARGET);
+    Graphics_SetWindowSize(-100, -100);
+    for (int32_t x : {0, 3, INT32_MAX})
+        EXPECT_EQ(Graphics_GetPixel(x, x), 0u) << x;
+    Graphics_SetWindowSize(kWidth, kHeight);
+    EXPECT_EQ(Graphics_GetPixel(3, 4) & 0xFFFFFF, 0x112233u);
+}
+
 TEST_F(StateTest, GrabbingTheScreenIsCutToTheViewBounds)
 {
     ASSERT_TRUE(Graphics_BeginFrame());
