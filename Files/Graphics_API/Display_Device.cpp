@@ -523,9 +523,18 @@ bool Display_ResetDevice()
     {
         g_PresentParams.BackBufferWidth = static_cast<UINT>(client.right);
         g_PresentParams.BackBufferHeight = static_cast<UINT>(client.bottom);
-        if (FAILED(g_pD3DDevice->Reset(&g_PresentParams))) return false;
-        g_BackBufferWidth = client.right;
-        g_BackBufferHeight = client.bottom;
+        if (SUCCEEDED(g_pD3DDevice->Reset(&g_PresentParams)))
+        {
+            g_BackBufferWidth = client.right;
+            g_BackBufferHeight = client.bottom;
+        }
+        else
+        {
+            // A size the device refuses leaves it as the reset before made it: that reset stands, and the
+            // device still needs what follows (its states are its own start states).
+            g_PresentParams.BackBufferWidth = static_cast<UINT>(width);
+            g_PresentParams.BackBufferHeight = static_cast<UINT>(height);
+        }
     }
 
     if (requested)

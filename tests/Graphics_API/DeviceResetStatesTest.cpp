@@ -11,6 +11,7 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Run/Run_Main.h"
 #include "Host/D3D9/D3D9.h"
+#include "Host/Window/RealSize.h"
 
 class DeviceResetStatesTest : public DeviceRunnerOnBothDevices
 {
@@ -372,4 +373,41 @@ TEST_P(DeviceResetStatesTest, ARefusedFullScreenSizeLeavesTheBackBufferSize)
     g_DisplayChangeCountdown = 0;
     EXPECT_EQ(g_BackBufferWidth, kWidth);
     EXPECT_EQ(g_BackBufferHeight, kHeight);
+}
+
+namespace
+{
+// A full-screen window whose real size no back buffer can have: the reset to follow it is refused.
+bool FullScreenPastTheLargestBackBuffer(SDL_Window* window, int* width, int* height)
+{
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+    *width = 1000000;
+    *height = 1000000;
+    return true;
+}
+} // namespace
+
+// Full screen taken at the display's size, whose window then reports a size the device refuses: the reset that
+// went through stands, with the game's render states sent again, where the refused follow-up failed the whole
+// reset and left the device at its own start states (blending as it sets it) under a cache that held the game's.
+TEST_P(DeviceResetStatesTest, ARefusedFollowUpToTheWindowsRealSizeKeepsTheFullScreenResetAndItsStates)
+{
+    Graphics_SetBlendModeExt(D3DBLEND_ONE, D3DBLEND_DESTCOLOR);
+    Graphics_SetColourWriteEnable(true, false, true, true);
+    FlushVertexBatch();
+    HostWindow_SetRealSizeOverride(FullScreenPastTheLargestBackBuffer);
+    Window_SetFullscreen(true);
+    const bool reset = Graphics_ResetDevice();
+    HostWindow_SetRealSizeOverride(nullptr);
+    g_DisplayChangeCountdown = 0;
+    EXPECT_TRUE(reset);
+    ASSERT_GT(g_AdapterCount, 0);
+    EXPECT_EQ(g_BackBufferWidth, g_pAdapters[0].width);
+    EXPECT_EQ(g_PresentParams.BackBufferWidth, UINT(g_BackBufferWidth)) << "the parameters are the device's";
+    EXPECT_EQ(DeviceState(D3DRS_SRCBLEND), DWORD(D3DBLEND_ONE));
+    EXPECT_EQ(DeviceState(D3DRS_DESTBLEND), DWORD(D3DBLEND_DESTCOLOR));
+    EXPECT_EQ(DeviceState(D3DRS_COLORWRITEENABLE), 13u);
+    Window_SetFullscreen(false);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
 }
