@@ -640,9 +640,9 @@ void Display_ApplyPendingReset()
     // As given, without the half-pixel correction that setting it adds again.
     GetGivenTransformMatrix(MATRIX_PROJECTION, &projection);
     if (inScene) Graphics_EndFrame(false);
-    const bool reset = Display_ResetDevice();
+    // A reset the device refuses leaves it as it was, the surfaces with it: drawing goes back where it went too.
+    Display_ResetDevice();
     if (inScene) Graphics_BeginFrame();
-    if (!reset) return;
     Surface_ResumeStack();
     Graphics_SetViewport(port[0], port[1], port[2], port[3]);
     Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);

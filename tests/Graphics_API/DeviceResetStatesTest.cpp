@@ -411,3 +411,33 @@ TEST_P(DeviceResetStatesTest, ARefusedFollowUpToTheWindowsRealSizeKeepsTheFullSc
     EXPECT_TRUE(Graphics_ResetDevice());
     g_DisplayChangeCountdown = 0;
 }
+
+// A message shown in full screen whose leaving reset the device refuses (a window size past the largest back
+// buffer was asked for in full screen): the surface being drawn into stays the target, where the refused reset
+// gave up the surface stack and drawing went to the back buffer, and the game's surface_reset_target found
+// nothing to reset.
+TEST_P(DeviceResetStatesTest, ARefusedLeaveOfFullScreenBeforeAMessageKeepsDrawingIntoTheSurface)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetSize(1000000, 1000000);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const int32_t surface = Surface_Create(32, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+
+    Display_ApplyPendingReset();
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(Surface_GetTarget(), surface);
+    EXPECT_EQ(RenderTarget_StackDepth(), 1);
+    IDirect3DSurface9* target = nullptr;
+    g_pD3DDevice->GetRenderTarget(0, &target);
+    EXPECT_EQ(target, Texture_GetDeviceTexture(Surface_GetTexture(surface))->renderSurface);
+    if (target) target->Release();
+    D3DVIEWPORT9 port{};
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 32u);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), -1);
+}
