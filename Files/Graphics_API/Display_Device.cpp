@@ -53,6 +53,8 @@ namespace
 {
 int32_t s_WhiteTexture = -1;
 DeviceTexture* s_pWhiteTexture;
+// The full-screen window size the device last refused to follow (-1 none).
+int32_t s_RefusedFollowWidth = -1, s_RefusedFollowHeight = -1;
 
 UINT PresentInterval()
 {
@@ -170,6 +172,7 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
     g_FullScreen = (flags & CREATE_FULLSCREEN) != 0;
     // A windowed size to return to belongs to the full screen it was kept for, not to a device made after it.
     g_PendingWidth = g_PendingHeight = -1;
+    s_RefusedFollowWidth = s_RefusedFollowHeight = -1;
     g_MultisampleSwapEffect = g_PresentParams.SwapEffect;
     // The device is made without multisampling: its resets keep to that until this game's display_reset asks for
     // a level, whatever level the game before it in the restart loop asked for.
@@ -531,9 +534,12 @@ bool Display_ResetDevice()
         else
         {
             // A size the device refuses leaves it as the reset before made it: that reset stands, and the
-            // device still needs what follows (its states are its own start states).
+            // device still needs what follows (its states are its own start states). The window's size is not
+            // followed again, which would reset the device, and free every surface, each frame.
             g_PresentParams.BackBufferWidth = static_cast<UINT>(width);
             g_PresentParams.BackBufferHeight = static_cast<UINT>(height);
+            s_RefusedFollowWidth = client.right;
+            s_RefusedFollowHeight = client.bottom;
         }
     }
 
@@ -598,6 +604,7 @@ void Display_FollowWindowSize()
     if (!g_FullScreen || g_DisplayChangeCountdown != 0 || g_hMainWindow == nullptr) return;
     RECT client{};
     if (!GetClientRect(g_hMainWindow, &client) || client.right <= 0 || client.bottom <= 0) return;
+    if (client.right == s_RefusedFollowWidth && client.bottom == s_RefusedFollowHeight) return;
     if (client.right != g_BackBufferWidth || client.bottom != g_BackBufferHeight) g_DisplayChangeCountdown = 1;
 }
 

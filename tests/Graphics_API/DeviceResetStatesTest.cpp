@@ -412,6 +412,27 @@ TEST_P(DeviceResetStatesTest, ARefusedFollowUpToTheWindowsRealSizeKeepsTheFullSc
     g_DisplayChangeCountdown = 0;
 }
 
+// Nor does the next frame follow the window to the size the device refused, as every frame after it did, each
+// reset freeing every surface the game made.
+TEST_P(DeviceResetStatesTest, AWindowSizeTheDeviceRefusedToFollowIsNotFollowedEachFrame)
+{
+    HostWindow_SetRealSizeOverride(FullScreenPastTheLargestBackBuffer);
+    Window_SetFullscreen(true);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        g_DisplayChangeCountdown = 0;
+        Display_FollowWindowSize();
+        EXPECT_EQ(g_DisplayChangeCountdown, 0) << frame;
+        if (g_DisplayChangeCountdown == 1) Graphics_ResetDevice();
+    }
+    HostWindow_SetRealSizeOverride(nullptr);
+    g_DisplayChangeCountdown = 0;
+    Window_SetFullscreen(false);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+}
+
 // A message shown in full screen whose leaving reset the device refuses (a window size past the largest back
 // buffer was asked for in full screen): the surface being drawn into stays the target, where the refused reset
 // gave up the surface stack and drawing went to the back buffer, and the game's surface_reset_target found
