@@ -53,6 +53,8 @@ namespace
 {
 int32_t s_WhiteTexture = -1;
 DeviceTexture* s_pWhiteTexture;
+// The full-screen window size the device last refused to follow (-1 none).
+int32_t s_RefusedFollowWidth = -1, s_RefusedFollowHeight = -1;
 
 UINT PresentInterval()
 {
@@ -170,6 +172,7 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
     g_FullScreen = (flags & CREATE_FULLSCREEN) != 0;
     // A windowed size to return to belongs to the full screen it was kept for, not to a device made after it.
     g_PendingWidth = g_PendingHeight = -1;
+    s_RefusedFollowWidth = s_RefusedFollowHeight = -1;
     g_MultisampleSwapEffect = g_PresentParams.SwapEffect;
     // The device is made without multisampling: its resets keep to that until this game's display_reset asks for
     // a level, whatever level the game before it in the restart loop asked for.
@@ -489,7 +492,20 @@ bool Display_ResetDevice()
             {
                 // Parameters the device refuses are refused again on every later reset: the size asked for
                 // goes, and the next reset keeps the size the device has.
-                if (hr == D3DERR_INVALIDCALL) g_RequestedWidth = g_RequestedHeight = -1;
+                if (hr == D3DERR_INVALIDCALL)
+                {
+                    g_RequestedWidth = g_RequestedHeight = -1;
+                    // So does a windowed size to return to that was asked for in full screen, which no device
+                    // took before: the next frame leaves full screen at the size the device has, where every
+                    // later reset would try the refused size again and the device stay in full screen.
+                    if (!g_FullScreen && width == g_SavedWindowedWidth && height == g_SavedWindowedHeight &&
+                        (width != g_BackBufferWidth || height != g_BackBufferHeight))
+                    {
+                        g_SavedWindowedWidth = g_BackBufferWidth;
+                        g_SavedWindowedHeight = g_BackBufferHeight;
+                        g_DisplayChangeCountdown = 1;
+                    }
+                }
                 return false;
             }
         }
@@ -510,9 +526,21 @@ bool Display_ResetDevice()
     {
         g_PresentParams.BackBufferWidth = static_cast<UINT>(client.right);
         g_PresentParams.BackBufferHeight = static_cast<UINT>(client.bottom);
-        if (FAILED(g_pD3DDevice->Reset(&g_PresentParams))) return false;
-        g_BackBufferWidth = client.right;
-        g_BackBufferHeight = client.bottom;
+        if (SUCCEEDED(g_pD3DDevice->Reset(&g_PresentParams)))
+        {
+            g_BackBufferWidth = client.right;
+            g_BackBufferHeight = client.bottom;
+        }
+        else
+        {
+            // A size the device refuses leaves it as the reset before made it: that reset stands, and the
+            // device still needs what follows (its states are its own start states). The window's size is not
+            // followed again, which would reset the device, and free every surface, each frame.
+            g_PresentParams.BackBufferWidth = static_cast<UINT>(width);
+            g_PresentParams.BackBufferHeight = static_cast<UINT>(height);
+            s_RefusedFollowWidth = client.right;
+            s_RefusedFollowHeight = client.bottom;
+        }
     }
 
     if (requested)
@@ -576,6 +604,7 @@ void Display_FollowWindowSize()
     if (!g_FullScreen || g_DisplayChangeCountdown != 0 || g_hMainWindow == nullptr) return;
     RECT client{};
     if (!GetClientRect(g_hMainWindow, &client) || client.right <= 0 || client.bottom <= 0) return;
+    if (client.right == s_RefusedFollowWidth && client.bottom == s_RefusedFollowHeight) return;
     if (client.right != g_BackBufferWidth || client.bottom != g_BackBufferHeight) g_DisplayChangeCountdown = 1;
 }
 
@@ -618,9 +647,9 @@ void Display_ApplyPendingReset()
     // As given, without the half-pixel correction that setting it adds again.
     GetGivenTransformMatrix(MATRIX_PROJECTION, &projection);
     if (inScene) Graphics_EndFrame(false);
-    const bool reset = Display_ResetDevice();
+    // A reset the device refuses leaves it as it was, the surfaces with it: drawing goes back where it went too.
+    Display_ResetDevice();
     if (inScene) Graphics_BeginFrame();
-    if (!reset) return;
     Surface_ResumeStack();
     Graphics_SetViewport(port[0], port[1], port[2], port[3]);
     Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);

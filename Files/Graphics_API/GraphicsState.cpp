@@ -406,7 +406,8 @@ void Graphics_SetPerspective(bool on)
 
 void Graphics_SetDepth(float depth)
 {
-    g_2DDepth = g_3DMode ? std::clamp(depth, -16000.0f, 16000.0f) : 0.0f;
+    // A depth that is no number is 0: clamped it stays no number, and what is drawn at it is drawn nowhere.
+    g_2DDepth = g_3DMode && !std::isnan(depth) ? std::clamp(depth, -16000.0f, 16000.0f) : 0.0f;
 }
 
 float Graphics_GetDepth()

@@ -131,8 +131,9 @@ void* Graphics_ReadBackBuffer(int32_t limitWidth, int32_t limitHeight, int32_t x
     FlushVertexBatch();
     x = std::max(0, x);
     y = std::max(0, y);
-    *width = std::min(*width, limitWidth - x);
-    *height = std::min(*height, limitHeight - y);
+    // Taken in 64 bits: a limit may be negative (the graphics size of a room the game gave a negative size).
+    *width = int32_t(std::max<int64_t>(0, std::min<int64_t>(*width, int64_t{limitWidth} - x)));
+    *height = int32_t(std::max<int64_t>(0, std::min<int64_t>(*height, int64_t{limitHeight} - y)));
     if (!g_pD3DDevice || *width <= 0 || *height <= 0) return nullptr;
     IDirect3DSurface9* source = nullptr;
     const SurfaceEntry* target = Surface_Find(Surface_GetTarget());

@@ -11,6 +11,7 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Run/Run_Main.h"
 #include "Host/D3D9/D3D9.h"
+#include "Host/Window/RealSize.h"
 
 class DeviceResetStatesTest : public DeviceRunnerOnBothDevices
 {
@@ -372,4 +373,92 @@ TEST_P(DeviceResetStatesTest, ARefusedFullScreenSizeLeavesTheBackBufferSize)
     g_DisplayChangeCountdown = 0;
     EXPECT_EQ(g_BackBufferWidth, kWidth);
     EXPECT_EQ(g_BackBufferHeight, kHeight);
+}
+
+namespace
+{
+// A full-screen window whose real size no back buffer can have: the reset to follow it is refused.
+bool FullScreenPastTheLargestBackBuffer(SDL_Window* window, int* width, int* height)
+{
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) return false;
+    *width = 1000000;
+    *height = 1000000;
+    return true;
+}
+} // namespace
+
+// Full screen taken at the display's size, whose window then reports a size the device refuses: the reset that
+// went through stands, with the game's render states sent again, where the refused follow-up failed the whole
+// reset and left the device at its own start states (blending as it sets it) under a cache that held the game's.
+TEST_P(DeviceResetStatesTest, ARefusedFollowUpToTheWindowsRealSizeKeepsTheFullScreenResetAndItsStates)
+{
+    Graphics_SetBlendModeExt(D3DBLEND_ONE, D3DBLEND_DESTCOLOR);
+    Graphics_SetColourWriteEnable(true, false, true, true);
+    FlushVertexBatch();
+    HostWindow_SetRealSizeOverride(FullScreenPastTheLargestBackBuffer);
+    Window_SetFullscreen(true);
+    const bool reset = Graphics_ResetDevice();
+    HostWindow_SetRealSizeOverride(nullptr);
+    g_DisplayChangeCountdown = 0;
+    EXPECT_TRUE(reset);
+    ASSERT_GT(g_AdapterCount, 0);
+    EXPECT_EQ(g_BackBufferWidth, g_pAdapters[0].width);
+    EXPECT_EQ(g_PresentParams.BackBufferWidth, UINT(g_BackBufferWidth)) << "the parameters are the device's";
+    EXPECT_EQ(DeviceState(D3DRS_SRCBLEND), DWORD(D3DBLEND_ONE));
+    EXPECT_EQ(DeviceState(D3DRS_DESTBLEND), DWORD(D3DBLEND_DESTCOLOR));
+    EXPECT_EQ(DeviceState(D3DRS_COLORWRITEENABLE), 13u);
+    Window_SetFullscreen(false);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+}
+
+// Nor does the next frame follow the window to the size the device refused, as every frame after it did, each
+// reset freeing every surface the game made.
+TEST_P(DeviceResetStatesTest, AWindowSizeTheDeviceRefusedToFollowIsNotFollowedEachFrame)
+{
+    HostWindow_SetRealSizeOverride(FullScreenPastTheLargestBackBuffer);
+    Window_SetFullscreen(true);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        g_DisplayChangeCountdown = 0;
+        Display_FollowWindowSize();
+        EXPECT_EQ(g_DisplayChangeCountdown, 0) << frame;
+        if (g_DisplayChangeCountdown == 1) Graphics_ResetDevice();
+    }
+    HostWindow_SetRealSizeOverride(nullptr);
+    g_DisplayChangeCountdown = 0;
+    Window_SetFullscreen(false);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+}
+
+// A message shown in full screen whose leaving reset the device refuses (a window size past the largest back
+// buffer was asked for in full screen): the surface being drawn into stays the target, where the refused reset
+// gave up the surface stack and drawing went to the back buffer, and the game's surface_reset_target found
+// nothing to reset.
+TEST_P(DeviceResetStatesTest, ARefusedLeaveOfFullScreenBeforeAMessageKeepsDrawingIntoTheSurface)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetSize(1000000, 1000000);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const int32_t surface = Surface_Create(32, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+
+    Display_ApplyPendingReset();
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(Surface_GetTarget(), surface);
+    EXPECT_EQ(RenderTarget_StackDepth(), 1);
+    IDirect3DSurface9* target = nullptr;
+    g_pD3DDevice->GetRenderTarget(0, &target);
+    EXPECT_EQ(target, Texture_GetDeviceTexture(Surface_GetTexture(surface))->renderSurface);
+    if (target) target->Release();
+    D3DVIEWPORT9 port{};
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 32u);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), -1);
 }

@@ -305,3 +305,27 @@ TEST_P(DeviceResetTest, LeavingAndReturningToFullScreenInOneFrameKeepsTheSizeToG
     EXPECT_EQ(g_BackBufferWidth, kWidth);
     EXPECT_EQ(g_BackBufferHeight, kHeight);
 }
+
+// A window size asked for in full screen that no device can take (window_set_size past the largest back buffer):
+// leaving full screen is refused, and the next frame leaves it at the size the device has, where the refused size
+// stayed the one to return to and every later reset was refused, the device kept in full screen.
+TEST_P(DeviceResetTest, ARefusedWindowSizeAskedForInFullScreenStillLetsTheGameLeaveIt)
+{
+    HostWindow_SetRealSizeOverride(FullScreenIsQuarterVga);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetSize(1000000, 1000000);
+    ASSERT_TRUE(Graphics_ResetDevice()) << "in full screen the size is only kept";
+    Window_SetFullscreen(false);
+    g_DisplayChangeCountdown = 0;
+    EXPECT_FALSE(Graphics_ResetDevice());
+    EXPECT_EQ(g_DisplayChangeCountdown, 1) << "the next frame resets again";
+    g_DisplayChangeCountdown = 0;
+    EXPECT_TRUE(Graphics_ResetDevice());
+    EXPECT_TRUE(g_PresentParams.Windowed);
+    EXPECT_EQ(g_BackBufferWidth, 320);
+    EXPECT_EQ(g_BackBufferHeight, 240);
+    EXPECT_TRUE(Graphics_ResetDevice()) << "and the resets after it";
+    g_DisplayChangeCountdown = 0;
+    HostWindow_SetRealSizeOverride(nullptr);
+}

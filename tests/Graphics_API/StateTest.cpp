@@ -4,6 +4,7 @@
 
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
 
 #include <bit>
@@ -182,6 +183,24 @@ TEST_F(StateTest, FogOnTheDeviceUsesLinearTableFogInItsRange)
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_FOGENABLE), 0u);
 }
 
+// In 3D mode a depth that is no number (from the game, or an instance's depth) draws at depth 0, where clamped
+// it stayed no number and every 2D primitive after it was drawn nowhere.
+TEST_F(StateTest, A2DDepthThatIsNoNumberDrawsAtDepthZeroIn3D)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET | CLEAR_DEPTH);
+    Graphics_Set3DMode(true);
+    Graphics_SetPerspective(false);
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
+    Graphics_SetDepth(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Graphics_GetDepth(), 0.0f);
+    Draw_SetColour(0xFFFFFF);
+    Draw_SetAlpha(1.0);
+    Draw_Rectangle(0, 0, kWidth, kHeight, false);
+    EXPECT_EQ(Pixel(Pixels(), kWidth / 2, kHeight / 2), 0xFFFFFFFFu);
+    Graphics_Set3DMode(false);
+}
+
 TEST_F(StateTest, CullingRemovesCounterClockwiseTriangles)
 {
     ASSERT_TRUE(Graphics_BeginFrame());
@@ -325,6 +344,19 @@ TEST_F(StateTest, GetPixelAnswersInTheEnginesColourOrder)
 {
     ASSERT_TRUE(Graphics_BeginFrame());
     Graphics_Clear(0xFF112233u, 1.0f, 0, CLEAR_TARGET);
+    EXPECT_EQ(Graphics_GetPixel(3, 4) & 0xFFFFFF, 0x112233u);
+}
+
+// A room the game gave a negative size (room_set_width) gives a negative graphics size: a pixel read then reads
+// nothing, also far along, where the rest of the size overflowed 32 bits.
+TEST_F(StateTest, APixelReadUnderANegativeGraphicsSizeReadsNothing)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF112233u, 1.0f, 0, CLEAR_TARGET);
+    Graphics_SetWindowSize(-100, -100);
+    for (int32_t x : {0, 3, INT32_MAX})
+        EXPECT_EQ(Graphics_GetPixel(x, x), 0u) << x;
+    Graphics_SetWindowSize(kWidth, kHeight);
     EXPECT_EQ(Graphics_GetPixel(3, 4) & 0xFFFFFF, 0x112233u);
 }
 
