@@ -1522,3 +1522,19 @@ TEST_F(SkeletonSprite, AnAnimationUpdateEventThatTestsAPlaceAheadLeavesTheDrawWh
     EXPECT_TRUE(s_Instance->CollidesWithPoint(40, 60, true));
     EXPECT_FALSE(s_Instance->CollidesWithPoint(140, 60, true));
 }
+
+// The hitbox of an instance at (40, 60) is the square 30..50 × 50..70; the trio sprite's own box lies from the
+// instance's place down and to the right. Once a pose takes the last polygon away the sprite's box applies:
+// the square stayed the instance's box, met by tests that are not precise, while the instance stood still.
+TEST_F(SkeletonSprite, ABoxLeftByPolygonsThatAreGoneIsTheSpritesAgain)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    ASSERT_TRUE(instance->CollidesWithPoint(35, 55, false));
+    instance->GetSkeletonInstance()->SetAttachment("hitbox", nullptr);
+    instance->m_ImageIndex = 1;
+    EXPECT_FALSE(instance->CollidesWithPoint(35, 55, false)) << "outside the sprite's box";
+    EXPECT_TRUE(instance->CollidesWithPoint(52, 72, false)) << "inside it";
+    EXPECT_EQ(instance->m_BBoxLeft, 40);
+    EXPECT_EQ(instance->m_BBoxTop, 60);
+}
