@@ -170,6 +170,8 @@ public:
     int32_t m_LastFrame = 0;
     int32_t m_DrawCollision = 0;
     bool m_InAnimationUpdate = false;
+    // Counts the poses that placed the skeleton anew.
+    uint64_t m_PlaceCount = 0;
     float m_RootScaleX = 1;
     float m_RootScaleY = 1;
     std::vector<std::unique_ptr<SkRegionAttachment>> m_CreatedAttachments;

@@ -436,10 +436,24 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     SkBone_SetYDown(true);
     SkBone* root = m_pSkeleton->RootBone();
     const float scaleX = std::fabs(xscale * m_RootScaleX), scaleY = std::fabs(m_RootScaleY * yscale);
+    const bool flipX = xscale * m_RootScaleX < 0, flipY = m_RootScaleY * yscale < 0;
+    // A turn to the other side keeps the root's scale, which is positive either way: the flips count too.
     const bool changed = frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
-                         root->scaleX != scaleX || root->scaleY != scaleY || root->rotation != angle;
+                         root->scaleX != scaleX || root->scaleY != scaleY || root->rotation != angle ||
+                         m_pSkeleton->flipX != flipX || m_pSkeleton->flipY != flipY;
+    auto place = [&]
+    {
+        m_pSkeleton->x = x;
+        m_pSkeleton->y = y;
+        m_pSkeleton->flipX = flipX;
+        m_pSkeleton->flipY = flipY;
+        root->scaleX = scaleX;
+        root->scaleY = scaleY;
+        root->rotation = angle;
+    };
     if (changed)
     {
+        ++m_PlaceCount;
         const float duration = m_pCurrentAnimation != nullptr ? m_pCurrentAnimation->duration : 0;
         const int64_t n = Skeleton_FrameCount(Skeleton_RoomSpeed(), duration);
         if (n > 0 && m_pState != nullptr)
@@ -451,13 +465,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
             m_pState->Apply(m_pSkeleton.get());
         }
         m_LastFrame = frame;
-        m_pSkeleton->x = x;
-        m_pSkeleton->y = y;
-        m_pSkeleton->flipX = xscale * m_RootScaleX < 0;
-        m_pSkeleton->flipY = m_RootScaleY * yscale < 0;
-        root->scaleX = scaleX;
-        root->scaleY = scaleY;
-        root->rotation = angle;
+        place();
     }
     // A draw of this state from inside its own Animation Update event poses without firing it again.
     const bool fire = instance != nullptr && !m_InAnimationUpdate;
@@ -465,12 +473,15 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     if (fire)
     {
         m_InAnimationUpdate = true;
-        const uint64_t serial = m_Serial;
+        const uint64_t serial = m_Serial, placed = m_PlaceCount;
         PerformInstanceEvent(instance, instance, kEventOther, kOtherAnimationUpdate);
         // The event may have changed the sprite, which frees this state, and the new state may lie where this one
         // did; it is posed next time.
         if (instance->m_pSkeleton != this || instance->m_pSkeleton->m_Serial != serial) return;
         m_InAnimationUpdate = false;
+        // A test in the event may have posed this state elsewhere (place_meeting moves the instance for its
+        // test and back): what is drawn now stands where it was asked to.
+        if (m_PlaceCount != placed) place();
     }
     m_pSkeleton->UpdateWorldTransform();
     m_pBounds->Update(m_pSkeleton.get(), true);

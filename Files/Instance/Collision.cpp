@@ -148,7 +148,11 @@ bool CInstance::RefreshSkeletonBox()
     if (skeleton == nullptr) return false;
     CollisionRect box;
     if (!skeleton->GetBoundingBox(&box, Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle))
+    {
+        // The sprite's box applies; one the polygons left, before the pose took the last of them away, does not.
+        m_BBoxDirty = 1;
         return false;
+    }
     m_BBoxLeft = box.left;
     m_BBoxTop = box.top;
     m_BBoxRight = box.right;

@@ -1471,3 +1471,70 @@ TEST_F(SkeletonSprite, AShapeWhollyInsideTheOtherCollides)
     EXPECT_FALSE(a->CollidesWithInstance(small, true));
     EXPECT_FALSE(small->CollidesWithInstance(a, true));
 }
+
+// An instance that turns round where it stands, on the frame it shows, keeps the root's positive scale: the
+// pose counted that as no change and went on drawing, and colliding, on the side it faced before.
+TEST_F(SkeletonSprite, AnInstanceTurnedRoundWhereItStandsIsMirrored)
+{
+    CInstance* instance = Spawn(40, 60);
+    instance->m_ImageIndex = 5;
+    DrawSelf(instance);
+    const SkSkeleton* skeleton = instance->m_pSkeleton->m_pSkeleton.get();
+    const float armX = skeleton->FindBone("arm")->worldX;
+    ASSERT_GT(armX, 0);
+    instance->m_ImageXScale = -1;
+    DrawSelf(instance);
+    EXPECT_TRUE(skeleton->flipX);
+    EXPECT_FLOAT_EQ(skeleton->FindBone("arm")->worldX, -armX) << "the arm on the other side";
+    instance->m_ImageYScale = -1;
+    instance->CollidesWithPoint(40, 60, true);
+    EXPECT_TRUE(skeleton->flipY) << "posed for a collision test";
+    instance->m_ImageXScale = instance->m_ImageYScale = 1;
+    DrawSelf(instance);
+    EXPECT_FALSE(skeleton->flipX || skeleton->flipY);
+    EXPECT_FLOAT_EQ(skeleton->FindBone("arm")->worldX, armX);
+}
+
+// place_meeting moves the instance for its test and back. Done in the Animation Update event of a draw, its
+// test posed the skeleton at the place ahead, and the draw went on from there: the instance was drawn 100
+// pixels ahead of itself, and its box lay there until its next change of pose.
+TEST_F(SkeletonSprite, AnAnimationUpdateEventThatTestsAPlaceAheadLeavesTheDrawWhereTheInstanceIs)
+{
+    static CInstance* s_Instance = nullptr;
+    s_Instance = Spawn(40, 60);
+    DrawSelf(s_Instance);
+    g_OnAnimationUpdate = []
+    {
+        const float x = s_Instance->m_X;
+        s_Instance->SetPosition(x + 100, s_Instance->m_Y);
+        s_Instance->CollidesWithPoint(140, 60, true);
+        s_Instance->SetPosition(x, s_Instance->m_Y);
+    };
+    s_Instance->m_ImageIndex = 1;
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    DrawSelf(s_Instance);
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_NE(Pixel(p, 40, 60), kBlack) << "the body where the instance is";
+    EXPECT_EQ(Pixel(p, 140, 60), kBlack) << "and not where the test looked";
+    EXPECT_NEAR(s_Instance->m_pSkeleton->m_pBounds->minX, 30, 1) << "the box about the instance";
+    EXPECT_TRUE(s_Instance->CollidesWithPoint(40, 60, true));
+    EXPECT_FALSE(s_Instance->CollidesWithPoint(140, 60, true));
+}
+
+// The hitbox of an instance at (40, 60) is the square 30..50 × 50..70; the trio sprite's own box lies from the
+// instance's place down and to the right. Once a pose takes the last polygon away the sprite's box applies:
+// the square stayed the instance's box, met by tests that are not precise, while the instance stood still.
+TEST_F(SkeletonSprite, ABoxLeftByPolygonsThatAreGoneIsTheSpritesAgain)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    ASSERT_TRUE(instance->CollidesWithPoint(35, 55, false));
+    instance->GetSkeletonInstance()->SetAttachment("hitbox", nullptr);
+    instance->m_ImageIndex = 1;
+    EXPECT_FALSE(instance->CollidesWithPoint(35, 55, false)) << "outside the sprite's box";
+    EXPECT_TRUE(instance->CollidesWithPoint(52, 72, false)) << "inside it";
+    EXPECT_EQ(instance->m_BBoxLeft, 40);
+    EXPECT_EQ(instance->m_BBoxTop, 60);
+}
