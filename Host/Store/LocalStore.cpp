@@ -62,6 +62,13 @@ std::string DecodePayload(const std::string& field)
     return out;
 }
 
+// A field that is a whole number in the range of an int, with nothing after it.
+bool WholeNumber(const std::string& field, int* out)
+{
+    std::istringstream in(field);
+    return in >> *out && in.peek() == std::char_traits<char>::eof();
+}
+
 bool Load(StoreFile* file)
 {
     const char* name = FileName();
@@ -89,8 +96,11 @@ bool Load(StoreFile* file)
         else if (kind == "purchase")
         {
             LocalStorePurchase p;
+            std::string flag;
             int consumed = 0;
-            if (fields >> p.orderId >> p.productId >> p.token >> consumed)
+            // The consumed flag is a whole number: a field such as "0.5" or "1abc" is not read as a flag and
+            // a payload, and the line is kept as it is.
+            if (fields >> p.orderId >> p.productId >> p.token >> flag && WholeNumber(flag, &consumed))
             {
                 p.consumed = consumed != 0;
                 std::string payload;

@@ -602,15 +602,18 @@ TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
     }
 }
 
-// A line of the store file that the store cannot read (a field missing or of the wrong kind) is kept as it
-// is when the store writes the file, and the next purchase takes an order id and token that no line holds:
-// two purchases of one order id would be one record in the tables, and the other purchase would be lost.
+// A line of the store file that the store cannot read (a field missing or of the wrong kind, a consumed flag
+// that is no whole number) is kept as it is when the store writes the file, and the next purchase takes an
+// order id and token that no line holds: two purchases of one order id would be one record in the tables,
+// and the other purchase would be lost.
 TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
 {
-    UseStore("product coins 0.99 Consumable A bag of coins\n"
-             "product crown\n"
-             "purchase order-1 coins token-1 unread\n"
-             "purchase order-2 coins token-2 0\n");
+    const char* const unread[] = {"product crown\n", "purchase order-1 coins token-1 unread\n",
+                                  "purchase order-5 coins token-5 0.5\n", "purchase order-6 coins token-6 1abc\n"};
+    std::string lines = "product coins 0.99 Consumable A bag of coins\npurchase order-2 coins token-2 0\n";
+    for (const char* line : unread)
+        lines += line;
+    UseStore(lines);
     Str products("{\"coins\": {}}");
     Call("iap_activate", {products});
     IAP_DispatchEvents();
@@ -619,7 +622,7 @@ TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
     IAP_DispatchEvents();
     std::ifstream file(m_StoreFile);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const char* kept : {"product crown\n", "purchase order-1 coins token-1 unread\n"})
+    for (const char* kept : unread)
         EXPECT_NE(content.find(kept), std::string::npos) << content;
     EXPECT_EQ(content.find("order-2"), content.rfind("order-2")) << content;
     EXPECT_EQ(content.find("token-2"), content.rfind("token-2")) << content;
