@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_set>
 
 namespace
 {
@@ -135,6 +136,19 @@ bool Save(const StoreFile& file)
     return Host_WriteFileAtomic(name, text.data(), text.size());
 }
 
+// The number after each "order-" and "token-" in the text (its first 19 digits at most).
+void NumbersHeld(const std::string& text, std::unordered_set<size_t>* held)
+{
+    for (const char* prefix : {"order-", "token-"})
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+        {
+            size_t number = 0, digits = 0;
+            for (size_t i = at + 6; i < text.size() && digits < 19 && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+                number = number * 10 + size_t(text[i] - '0');
+            if (digits > 0) held->insert(number);
+        }
+}
+
 // Ids come from the game: one without blanks or control characters keeps the file's lines whole. Its length
 // is not limited: a catalogue line holds an id of any length, and each can be bought.
 bool PlainId(const std::string& id)
@@ -174,16 +188,18 @@ bool LocalStore_Buy(const std::string& productId, const std::string& payload, Lo
         known = known || p.id == productId;
     if (!known) return false;
     // The first number whose order id and token no line of the file holds, read or not: a number that one
-    // of them already has would make two purchases of one order.
-    auto taken = [&file](const std::string& order, const std::string& token) {
-        for (const LocalStorePurchase& p : file.purchases)
-            if (p.orderId == order || p.token == token) return true;
-        for (const std::string& line : file.other)
-            if (line.find(order) != std::string::npos || line.find(token) != std::string::npos) return true;
-        return false;
-    };
+    // of them already has would make two purchases of one order. The numbers held are gathered once, so a
+    // file whose numbers run on from its count costs one pass, not one for each number tried.
+    std::unordered_set<size_t> held;
+    for (const LocalStorePurchase& p : file.purchases)
+    {
+        NumbersHeld(p.orderId, &held);
+        NumbersHeld(p.token, &held);
+    }
+    for (const std::string& line : file.other)
+        NumbersHeld(line, &held);
     size_t n = file.purchases.size() + 1;
-    while (taken("order-" + std::to_string(n), "token-" + std::to_string(n)))
+    while (held.count(n) != 0)
         ++n;
     LocalStorePurchase p;
     p.orderId = "order-" + std::to_string(n);

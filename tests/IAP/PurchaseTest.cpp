@@ -635,6 +635,27 @@ TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
     EXPECT_EQ(purchased, 2u) << "each purchase the store holds has its own record";
 }
 
+// A store file whose order numbers run on past its count of purchases, read or not (one edited by hand, or
+// left by another program): the next purchase takes the number after them all, found in one pass over the file.
+TEST_F(Purchases, APurchaseIsNumberedPastAStoreFileOfManyNumbersInOnePass)
+{
+    const int read = 20000, unread = 5000;
+    std::string lines = "product coins 0.99 Consumable A bag of coins\n";
+    for (int i = 1; i <= read + unread; ++i)
+    {
+        const std::string n = std::to_string(read + i);
+        lines += "purchase order-" + n + " coins token-" + n + (i <= read ? " 1\n" : " unread\n");
+    }
+    UseStore(lines);
+    Call("iap_activate", {Str("{\"coins\": {}}")});
+    IAP_DispatchEvents();
+    const int32_t slot = int32_t(Call("iap_acquire", {Str("coins"), Str("")}).Real());
+    IAP_DispatchEvents();
+    const std::string next = std::to_string(2 * read + unread + 1);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->orderId.value_or(""), "order-" + next);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->token.value_or(""), "token-" + next);
+}
+
 // The store keeps the payload the game gave with a purchase, so a restore reports it as the purchase did,
 // where the restored record's payload was left empty; a payload of blanks, line breaks and percent signs is
 // kept whole and leaves the file's lines as they were.
