@@ -81,6 +81,9 @@ bool Load(StoreFile* file)
     std::string line;
     while (std::getline(in, line))
     {
+        // A line ended by a carriage return and a line feed reads as one ended by the line feed alone: the
+        // return would stay at the end of a product's title.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream fields(line);
         std::string kind;
         fields >> kind;

@@ -656,6 +656,25 @@ TEST_F(Purchases, APurchaseIsNumberedPastAStoreFileOfManyNumbersInOnePass)
     EXPECT_EQ(g_IAPPurchases[size_t(slot)]->token.value_or(""), "token-" + next);
 }
 
+// A store file whose lines end in a carriage return and a line feed (one saved by an editor of another
+// system) reads as the same file with line feeds: a product's title does not end in the carriage return.
+TEST_F(Purchases, AStoreFileWithCarriageReturnsReadsAsOneWithout)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\r\npurchase order-1 coins token-1 0 note\r\n");
+    Call("iap_activate", {Str("{\"coins\": {}}")});
+    IAP_DispatchEvents();
+    const int32_t map = NewMap();
+    Call("iap_product_details", {Str("coins"), R(map)});
+    IAP_DispatchEvents();
+    Call("iap_product_details", {Str("coins"), R(map)});
+    EXPECT_EQ(Dump(map), "id=\"coins\" price=\"0.99\" title=\"A bag of coins\" type=\"Consumable\" verified=1");
+    Call("iap_restore_all", {});
+    IAP_DispatchEvents();
+    const int32_t purchase = IAP_FindPurchasedProduct("coins");
+    ASSERT_GE(purchase, 0);
+    EXPECT_EQ(g_IAPPurchases[size_t(purchase)]->payload.value_or(""), "note");
+}
+
 // The store keeps the payload the game gave with a purchase, so a restore reports it as the purchase did,
 // where the restored record's payload was left empty; a payload of blanks, line breaks and percent signs is
 // kept whole and leaves the file's lines as they were.
