@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_set>
 
 namespace
 {
@@ -62,6 +63,13 @@ std::string DecodePayload(const std::string& field)
     return out;
 }
 
+// A field that is a whole number in the range of an int, with nothing after it.
+bool WholeNumber(const std::string& field, int* out)
+{
+    std::istringstream in(field);
+    return in >> *out && in.peek() == std::char_traits<char>::eof();
+}
+
 bool Load(StoreFile* file)
 {
     const char* name = FileName();
@@ -73,6 +81,9 @@ bool Load(StoreFile* file)
     std::string line;
     while (std::getline(in, line))
     {
+        // A line ended by a carriage return and a line feed reads as one ended by the line feed alone: the
+        // return would stay at the end of a product's title.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream fields(line);
         std::string kind;
         fields >> kind;
@@ -89,8 +100,11 @@ bool Load(StoreFile* file)
         else if (kind == "purchase")
         {
             LocalStorePurchase p;
+            std::string flag;
             int consumed = 0;
-            if (fields >> p.orderId >> p.productId >> p.token >> consumed)
+            // The consumed flag is a whole number: a field such as "0.5" or "1abc" is not read as a flag and
+            // a payload, and the line is kept as it is.
+            if (fields >> p.orderId >> p.productId >> p.token >> flag && WholeNumber(flag, &consumed))
             {
                 p.consumed = consumed != 0;
                 std::string payload;
@@ -123,6 +137,19 @@ bool Save(const StoreFile& file)
     // it is replaced, never written through.
     const std::string text = out.str();
     return Host_WriteFileAtomic(name, text.data(), text.size());
+}
+
+// The number after each "order-" and "token-" in the text (its first 19 digits at most).
+void NumbersHeld(const std::string& text, std::unordered_set<size_t>* held)
+{
+    for (const char* prefix : {"order-", "token-"})
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1))
+        {
+            size_t number = 0, digits = 0;
+            for (size_t i = at + 6; i < text.size() && digits < 19 && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+                number = number * 10 + size_t(text[i] - '0');
+            if (digits > 0) held->insert(number);
+        }
 }
 
 // Ids come from the game: one without blanks or control characters keeps the file's lines whole. Its length
@@ -164,16 +191,18 @@ bool LocalStore_Buy(const std::string& productId, const std::string& payload, Lo
         known = known || p.id == productId;
     if (!known) return false;
     // The first number whose order id and token no line of the file holds, read or not: a number that one
-    // of them already has would make two purchases of one order.
-    auto taken = [&file](const std::string& order, const std::string& token) {
-        for (const LocalStorePurchase& p : file.purchases)
-            if (p.orderId == order || p.token == token) return true;
-        for (const std::string& line : file.other)
-            if (line.find(order) != std::string::npos || line.find(token) != std::string::npos) return true;
-        return false;
-    };
+    // of them already has would make two purchases of one order. The numbers held are gathered once, so a
+    // file whose numbers run on from its count costs one pass, not one for each number tried.
+    std::unordered_set<size_t> held;
+    for (const LocalStorePurchase& p : file.purchases)
+    {
+        NumbersHeld(p.orderId, &held);
+        NumbersHeld(p.token, &held);
+    }
+    for (const std::string& line : file.other)
+        NumbersHeld(line, &held);
     size_t n = file.purchases.size() + 1;
-    while (taken("order-" + std::to_string(n), "token-" + std::to_string(n)))
+    while (held.count(n) != 0)
         ++n;
     LocalStorePurchase p;
     p.orderId = "order-" + std::to_string(n);

@@ -6,7 +6,8 @@
 //   purchase <order id> <product id> <token> <consumed 0|1> [payload]
 // The payload (the text the game gave with the purchase) is written with every byte that is a blank, a
 // control character or "%" as "%" and two hex digits; a purchase without one has no such field.
-// Any other line is kept as it is when the store writes the file.
+// Any other line is kept as it is when the store writes the file. A line may end in a carriage return before
+// its line feed; the store writes line feeds alone.
 #pragma once
 
 #include <cstdint>

@@ -602,15 +602,18 @@ TEST_F(Purchases, AJsonProductGivenAsANumberReadsNoMapOfTheGame)
     }
 }
 
-// A line of the store file that the store cannot read (a field missing or of the wrong kind) is kept as it
-// is when the store writes the file, and the next purchase takes an order id and token that no line holds:
-// two purchases of one order id would be one record in the tables, and the other purchase would be lost.
+// A line of the store file that the store cannot read (a field missing or of the wrong kind, a consumed flag
+// that is no whole number) is kept as it is when the store writes the file, and the next purchase takes an
+// order id and token that no line holds: two purchases of one order id would be one record in the tables,
+// and the other purchase would be lost.
 TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
 {
-    UseStore("product coins 0.99 Consumable A bag of coins\n"
-             "product crown\n"
-             "purchase order-1 coins token-1 unread\n"
-             "purchase order-2 coins token-2 0\n");
+    const char* const unread[] = {"product crown\n", "purchase order-1 coins token-1 unread\n",
+                                  "purchase order-5 coins token-5 0.5\n", "purchase order-6 coins token-6 1abc\n"};
+    std::string lines = "product coins 0.99 Consumable A bag of coins\npurchase order-2 coins token-2 0\n";
+    for (const char* line : unread)
+        lines += line;
+    UseStore(lines);
     Str products("{\"coins\": {}}");
     Call("iap_activate", {products});
     IAP_DispatchEvents();
@@ -619,7 +622,7 @@ TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
     IAP_DispatchEvents();
     std::ifstream file(m_StoreFile);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    for (const char* kept : {"product crown\n", "purchase order-1 coins token-1 unread\n"})
+    for (const char* kept : unread)
         EXPECT_NE(content.find(kept), std::string::npos) << content;
     EXPECT_EQ(content.find("order-2"), content.rfind("order-2")) << content;
     EXPECT_EQ(content.find("token-2"), content.rfind("token-2")) << content;
@@ -630,6 +633,46 @@ TEST_F(Purchases, AStoreLineTheStoreCannotReadIsKeptAndNoOrderIdIsGivenTwice)
     for (const IAPPurchase* p : g_IAPPurchases)
         purchased += p != nullptr && p->state == 0 ? 1 : 0;
     EXPECT_EQ(purchased, 2u) << "each purchase the store holds has its own record";
+}
+
+// A store file whose order numbers run on past its count of purchases, read or not (one edited by hand, or
+// left by another program): the next purchase takes the number after them all, found in one pass over the file.
+TEST_F(Purchases, APurchaseIsNumberedPastAStoreFileOfManyNumbersInOnePass)
+{
+    const int read = 20000, unread = 5000;
+    std::string lines = "product coins 0.99 Consumable A bag of coins\n";
+    for (int i = 1; i <= read + unread; ++i)
+    {
+        const std::string n = std::to_string(read + i);
+        lines += "purchase order-" + n + " coins token-" + n + (i <= read ? " 1\n" : " unread\n");
+    }
+    UseStore(lines);
+    Call("iap_activate", {Str("{\"coins\": {}}")});
+    IAP_DispatchEvents();
+    const int32_t slot = int32_t(Call("iap_acquire", {Str("coins"), Str("")}).Real());
+    IAP_DispatchEvents();
+    const std::string next = std::to_string(2 * read + unread + 1);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->orderId.value_or(""), "order-" + next);
+    EXPECT_EQ(g_IAPPurchases[size_t(slot)]->token.value_or(""), "token-" + next);
+}
+
+// A store file whose lines end in a carriage return and a line feed (one saved by an editor of another
+// system) reads as the same file with line feeds: a product's title does not end in the carriage return.
+TEST_F(Purchases, AStoreFileWithCarriageReturnsReadsAsOneWithout)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\r\npurchase order-1 coins token-1 0 note\r\n");
+    Call("iap_activate", {Str("{\"coins\": {}}")});
+    IAP_DispatchEvents();
+    const int32_t map = NewMap();
+    Call("iap_product_details", {Str("coins"), R(map)});
+    IAP_DispatchEvents();
+    Call("iap_product_details", {Str("coins"), R(map)});
+    EXPECT_EQ(Dump(map), "id=\"coins\" price=\"0.99\" title=\"A bag of coins\" type=\"Consumable\" verified=1");
+    Call("iap_restore_all", {});
+    IAP_DispatchEvents();
+    const int32_t purchase = IAP_FindPurchasedProduct("coins");
+    ASSERT_GE(purchase, 0);
+    EXPECT_EQ(g_IAPPurchases[size_t(purchase)]->payload.value_or(""), "note");
 }
 
 // The store keeps the payload the game gave with a purchase, so a restore reports it as the purchase did,
