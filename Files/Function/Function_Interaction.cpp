@@ -38,6 +38,13 @@ ModalDialogScope::WindowReady::WindowReady()
     Display_ApplyPendingReset();
 }
 
+// A click on the game's window or a key sent to it while the dialog was up waited in the window's queue: it is
+// handled now, before the input is cleared, where it reached the game in the frame after the dialog.
+ModalDialogScope::WindowReady::~WindowReady()
+{
+    Run_ProcessMessages();
+}
+
 namespace
 {
 std::string TextForm(const RValue* value)
@@ -466,6 +473,8 @@ void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     if (path != nullptr && !FileDialog_AnsweredByRecording())
         AllowList_Add(Save ? &SaveAllowList : &BundleAllowList, path, false);
     ZVSetText(result, path != nullptr ? path : "");
+    // What the game's window was sent while the dialog was up is cleared with the rest of the input.
+    Run_ProcessMessages();
     ClearInput();
 }
 

@@ -10,7 +10,9 @@ void Function_Interaction_Init();
 
 // Held around a modal dialog: the window leaves full screen first (a pending display reset is applied), and only
 // then, while a debugger is connected, a worker answers it until the scope ends, so that the worker never runs
-// beside the device's reset. The texts the dialog shows are converted before the scope: that may run game code.
+// beside the device's reset. When the worker has stopped, what the game's window was sent while the dialog was up
+// is handled, so that the input clearing after the dialog drops it too. The texts the dialog shows are converted
+// before the scope: that may run game code.
 class ModalDialogScope
 {
 public:
@@ -20,6 +22,9 @@ private:
     struct WindowReady
     {
         WindowReady();
+        ~WindowReady();
+        WindowReady(const WindowReady&) = delete;
+        WindowReady& operator=(const WindowReady&) = delete;
     };
     const WindowReady m_Window;
     const DebugDialogScope m_Debugger;

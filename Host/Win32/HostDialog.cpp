@@ -5,7 +5,9 @@
 #include "Host/Win32/HostMode.h"
 #include "Host/Win32/MessageBox.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -114,11 +116,11 @@ std::string WellFormed(const std::string& text)
 // One argument of a started program holds at most 128 KiB; a text is cut, before a character, to what still fits
 // once its escapes have doubled and its replacement characters tripled its bytes. A longer one would keep the
 // program from starting, and the dialog from showing.
-std::string Cut(const std::string& text)
+constexpr size_t kTextLimit = 40000;
+std::string Cut(const std::string& text, size_t limit = kTextLimit)
 {
-    constexpr size_t kTextLimit = 40000;
-    if (text.size() <= kTextLimit) return text;
-    size_t cut = kTextLimit;
+    if (text.size() <= limit) return text;
+    size_t cut = limit;
     while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80)
         --cut;
     return text.substr(0, cut);
@@ -214,6 +216,22 @@ std::string Patterns(const std::string& patterns)
     return list;
 }
 
+// What is left, less a margin, of what a started program's arguments and environment may hold together (each
+// text with its end and its pointer) once they hold the environment and the arguments given.
+size_t ArgumentRoom(const std::vector<std::string>& args)
+{
+    // A quarter of the stack's limit as the system reports it, but no more than the usual 2 MiB: a larger stack
+    // does not always raise what the system allows.
+    const long limit = sysconf(_SC_ARG_MAX);
+    const size_t most = std::min<size_t>(limit > 0 ? size_t(limit) : 131072, 2u << 20);
+    size_t used = 16384;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        used += std::strlen(*entry) + 1 + sizeof(char*);
+    for (const std::string& arg : args)
+        used += arg.size() + 1 + sizeof(char*);
+    return most > used ? most - used : 0;
+}
+
 std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
 {
     std::vector<std::string> args = {"zenity", "--title=" + WellFormed(Cut(request.caption))};
@@ -237,12 +255,26 @@ std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
     {
         args.push_back("--file-selection");
         if (request.kind == HOSTDIALOG_SAVE_FILE) args.insert(args.end(), {"--save", "--confirm-overwrite"});
-        std::string start = request.folder;
+        // A folder longer than a path can be is none: the dialog starts in the current one, where the program
+        // could not be started with it and the dialog read as cancelled without showing.
+        std::string start = request.folder.size() < PATH_MAX ? request.folder : std::string();
         if (!start.empty() && start.back() != '/') start += '/';
         // A file name is taken as the bytes it is: a file of the disk may have any.
         if (!start.empty() || !request.value.empty()) args.push_back("--filename=" + start + request.value);
+        // A description and its patterns share one argument: each is cut once well-formed, the patterns before
+        // they grow to four bytes a letter, so that together they fit and no pattern's class is cut open. The
+        // choices follow one another while the program's arguments have room for them; the rest of a list too
+        // long for it is left out, where the program could not be started.
+        size_t room = ArgumentRoom(args);
         for (const auto& [description, patterns] : request.filters)
-            args.push_back("--file-filter=" + WellFormed(Cut(description) + " | " + Cut(Patterns(patterns))));
+        {
+            std::string filter = "--file-filter=" + Cut(WellFormed(description)) + " | " +
+                                 Patterns(Cut(WellFormed(patterns), kTextLimit / 4));
+            const size_t size = filter.size() + 1 + sizeof(char*);
+            if (size > room) break;
+            room -= size;
+            args.push_back(std::move(filter));
+        }
         break;
     }
     }

@@ -339,4 +339,47 @@ TEST(DialogProgram, FilterPatternsMatchWithoutRegardToCase)
         << "a space, which parts the program's patterns, is one of the name";
 }
 
+// A file dialog whose folder, filter texts or list of choices are longer than a started program's arguments hold
+// still shows: a folder no path can be long is none, a choice's texts are cut to fit one argument, and the choices
+// that find no room are left out, where the program could not be started and the dialog read as cancelled.
+TEST(DialogProgram, AFileDialogWithHugeTextsStillShows)
+{
+    const auto arguments =
+        [](const std::string& folder, const std::vector<std::pair<std::string, std::string>>& filters)
+    {
+        HostDialogRequest request;
+        request.kind = HOSTDIALOG_OPEN_FILE;
+        request.folder = folder;
+        request.value = "name.txt";
+        request.filters = filters;
+        return ArgumentsOf(request);
+    };
+    std::vector<std::string> seen = arguments("/tmp/" + std::string(200000, 'f'), {{"Text", "*.txt"}});
+    ASSERT_FALSE(seen.empty()) << "a folder too long to be one";
+    EXPECT_TRUE(Has(seen, "--filename=name.txt")) << "the dialog starts where it would without a folder";
+
+    seen = arguments("", {{std::string(50000, '\xFF'), std::string(50000, '\xFF')}, {"All", "*.*"}});
+    ASSERT_FALSE(seen.empty()) << "a choice whose texts are no UTF-8";
+    size_t choices = 0;
+    for (const std::string& argument : seen)
+    {
+        EXPECT_LT(argument.size(), 131072u);
+        choices += argument.rfind("--file-filter=", 0) == 0;
+    }
+    EXPECT_EQ(choices, 2u);
+    EXPECT_TRUE(Has(seen, "--file-filter=All | *"));
+
+    seen = arguments("", {{std::string(30000, 'T'), std::string(30000, 't')}});
+    ASSERT_EQ(seen.size(), 4u);
+    const std::string patterns = seen.back().substr(seen.back().find(" | ") + 3);
+    EXPECT_EQ(patterns.size() % 4, 0u) << "a letter's class is not cut open";
+    EXPECT_EQ(patterns.substr(patterns.size() - 4), "[tT]");
+
+    std::vector<std::pair<std::string, std::string>> many(300000, {"Text", "*.txt"});
+    many.front() = {"First", "*.a"};
+    seen = arguments("", many);
+    ASSERT_FALSE(seen.empty()) << "a list of choices too long for the program's arguments";
+    EXPECT_TRUE(Has(seen, "--file-filter=First | *.[aA]")) << "the choices that fit are offered in order";
+}
+
 } // namespace

@@ -1,13 +1,15 @@
 // Dialogs with a script in the player's place: modal answers, asynchronous dialogs shown one at a time
 // oldest first, cancels, the login's status, headless answers and the file-name dialogs.
+#include "Files/IO/Dialog.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Messages.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics_API/Display.h"
-#include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
@@ -126,8 +128,8 @@ protected:
 
 TEST_F(Dialogs, ModalDialogsReturnTheirAnswers)
 {
-    s_Player.answers = {Answer(true, "Ann"), Answer(false), Answer(true, "42.5x"), Answer(false), Answer(true),
-                        Answer(false)};
+    s_Player.answers = {Answer(true, "Ann"), Answer(false), Answer(true, "42.5x"),
+                        Answer(false),       Answer(true),  Answer(false)};
     EXPECT_EQ(CallBuiltin("get_string", {Arg("Name?"), Arg("a#b")}).text, "Ann");
     ASSERT_EQ(s_Player.shown.size(), 1u);
     EXPECT_EQ(s_Player.shown[0].kind, HOSTDIALOG_INPUT);
@@ -224,20 +226,48 @@ TEST_F(Dialogs, AsynchronousInputQuestionAndLoginReportTheirStatus)
         const char* console; // what the answer writes to the runner console
     };
     const Case cases[] = {
-        {"input answered", "get_string_async", Answer(true, "12abc"), {{"status", 1}, {"value", 12}},
-         {{"result", "12abc"}}, ""},
-        {"input cancelled", "get_integer_async", Answer(false, "ignored"), {{"status", 0}, {"value", 0}},
-         {{"result", ""}}, ""},
-        {"question yes", "show_question_async", Answer(true), {{"status", 1}, {"value", 1}}, {{"result", "1"}},
+        {"input answered",
+         "get_string_async",
+         Answer(true, "12abc"),
+         {{"status", 1}, {"value", 12}},
+         {{"result", "12abc"}},
+         ""},
+        {"input cancelled",
+         "get_integer_async",
+         Answer(false, "ignored"),
+         {{"status", 0}, {"value", 0}},
+         {{"result", ""}},
+         ""},
+        {"question yes",
+         "show_question_async",
+         Answer(true),
+         {{"status", 1}, {"value", 1}},
+         {{"result", "1"}},
          "Finished dialog - IDOK\n"},
-        {"question no", "show_question_async", Answer(false), {{"status", 0}, {"value", 0}}, {{"result", ""}},
+        {"question no",
+         "show_question_async",
+         Answer(false),
+         {{"status", 0}, {"value", 0}},
+         {{"result", ""}},
          "Finished dialog - IDCANCEL\n"},
-        {"login", "get_login_async", Answer(true, "jo", "secret"), {{"status", 3}},
-         {{"username", "jo"}, {"password", "secret"}}, ""},
-        {"login without a name", "get_login_async", Answer(true, "", "pw"), {{"status", 0}},
-         {{"username", ""}, {"password", "pw"}}, ""},
-        {"login cancelled", "get_login_async", Answer(false, "jo", "pw"), {{"status", 0}},
-         {{"username", ""}, {"password", ""}}, ""},
+        {"login",
+         "get_login_async",
+         Answer(true, "jo", "secret"),
+         {{"status", 3}},
+         {{"username", "jo"}, {"password", "secret"}},
+         ""},
+        {"login without a name",
+         "get_login_async",
+         Answer(true, "", "pw"),
+         {{"status", 0}},
+         {{"username", ""}, {"password", "pw"}},
+         ""},
+        {"login cancelled",
+         "get_login_async",
+         Answer(false, "jo", "pw"),
+         {{"status", 0}},
+         {{"username", ""}, {"password", ""}},
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -270,9 +300,8 @@ TEST_F(Dialogs, AnIntegerAnswerIsReadInDecimalOnly)
         {"0x1A", 0.0},   {"infantry", 0.0}, {"nancy", 0.0},      {"1e400", HUGE_VAL},
         {"  12abc", 12}, {"", 0.0},         {"-inf", -HUGE_VAL}, {"nan", NAN},
     };
-    const auto same = [](double read, double expected) {
-        return std::isnan(expected) ? std::isnan(read) : read == expected;
-    };
+    const auto same = [](double read, double expected)
+    { return std::isnan(expected) ? std::isnan(read) : read == expected; };
     for (const auto& c : cases)
     {
         s_Player.answers = {Answer(true, c.answer), Answer(true, c.answer)};
@@ -291,7 +320,8 @@ TEST_F(Dialogs, AnIntegerAnswerIsReadInDecimalOnly)
 // the answer area 8193 bytes and its end.
 TEST_F(Dialogs, LongAnswersAreCutToTheEditThenToTheAnswerArea)
 {
-    auto repeat = [](const std::string& piece, size_t times) {
+    auto repeat = [](const std::string& piece, size_t times)
+    {
         std::string text;
         for (size_t i = 0; i < times; ++i)
             text += piece;
@@ -349,8 +379,7 @@ TEST_F(Dialogs, FileDialogsFilterAddTheExtensionAndAllowTheChosenFile)
     const std::string before = std::filesystem::current_path().string();
 
     s_Player.answers = {Answer(true, picked)};
-    EXPECT_EQ(CallBuiltin("get_open_filename", {Arg("Text files|*.txt|All files|*.*"), Arg("start.txt")}).text,
-              picked);
+    EXPECT_EQ(CallBuiltin("get_open_filename", {Arg("Text files|*.txt|All files|*.*"), Arg("start.txt")}).text, picked);
     ASSERT_EQ(s_Player.shown.size(), 1u);
     EXPECT_EQ(s_Player.shown[0].kind, HOSTDIALOG_OPEN_FILE);
     ASSERT_EQ(s_Player.shown[0].filters.size(), 2u);
@@ -613,4 +642,43 @@ TEST_F(Dialogs, AQuestionTheDisplayCannotShowIsNotAnsweredYes)
     restore("PATH", path);
     restore("SDL_VIDEODRIVER", driver);
     restore("DISPLAY", display);
+}
+
+// A click on the game's window while a modal dialog is up is gone once the dialog has closed, as the input the
+// dialog's end clears, where it waited in the window's queue and reached the game in the next frame.
+TEST_F(Dialogs, AClickOnTheGameWhileAModalDialogIsUpIsDropped)
+{
+    Display_CreateWindow(160, 120);
+    if (g_hMainWindow == nullptr) GTEST_SKIP() << "no window could be made";
+    Display_SetMessageHandler(IO_WindowMessage);
+    // The player clicks the game's window, then answers.
+    HostDialog_SetScript(
+        [](const HostDialogRequest&, HostDialogAnswer* answer)
+        {
+            PostMessageW(g_hMainWindow, WM_LBUTTONDOWN, 0, 0);
+            *answer = Answer(true, "x");
+            return true;
+        });
+    const auto clickedAfter = [](const char* builtin)
+    {
+        Run_ProcessMessages();
+        IO_Update();
+        IO_Update();
+        testing::internal::CaptureStdout();
+        if (builtin != nullptr)
+            CallBuiltin(builtin, {Arg("Text|*.txt"), Arg("")});
+        else
+            PostMessageW(g_hMainWindow, WM_LBUTTONDOWN, 0, 0);
+        testing::internal::GetCapturedStdout();
+        Run_ProcessMessages();
+        IO_Update();
+        const bool pressed = IO_ButtonPressed(1, 0);
+        PostMessageW(g_hMainWindow, WM_LBUTTONUP, 0, 0);
+        return pressed;
+    };
+    EXPECT_TRUE(clickedAfter(nullptr)) << "without a dialog the click reaches the game";
+    for (const char* builtin : {"show_question", "get_string", "get_integer", "get_open_filename", "get_save_filename"})
+        EXPECT_FALSE(clickedAfter(builtin)) << builtin;
+    Display_DestroyWindow(g_hMainWindow);
+    IO_Clear();
 }
