@@ -382,6 +382,16 @@ void F_PlayerRun(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         std::snprintf(folderPath, sizeof folderPath, "%s", Run_GetSaveDirectory());
     else
         LoadSave_SaveFileName(folderPath, sizeof folderPath, folder);
+    // The next game's save folder is a folder as game_save_id gives it, its separator at the end, so that a
+    // name made of it and a file name lies inside it.
+    const size_t folderLength = std::strlen(folderPath);
+    if (folderLength > 0 && folderPath[folderLength - 1] != '/')
+    {
+        if (folderLength + 1 < sizeof folderPath)
+            std::strcat(folderPath, "/");
+        else
+            folderPath[0] = '\0';
+    }
     if (gamePath[0] == '\0' || folderPath[0] == '\0')
     {
         RunnerConsole.Output("zvw_player_run: \"%s\" is outside the game's files; nothing is run\n", game);

@@ -6,7 +6,10 @@
 #include "Files/Function/Zuvo_Achievements.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/GameChange.h"
+#include "Files/Runtime/LoadSave.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/HeldText.h"
@@ -543,6 +546,34 @@ TEST(PlayerLaunch, AnotherGameIsAskedForByItsMappedPaths)
     const Outcome outside = Invoke("zvw_player_run", {Fixture::Arg("../../elsewhere.win"), Fixture::Arg("saves")});
     EXPECT_FALSE(Run_GameChangePending());
     EXPECT_THAT(outside.console, HasSubstr("zvw_player_run: \"../../elsewhere.win\" is outside the game's files"));
+}
+
+// The next game's save folder is a folder as game_save_id gives it, with its separator at the end: a name made
+// of it and a file name lies in that folder.
+TEST(PlayerLaunch, TheNextGamesSaveFolderEndsWithItsSeparator)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "other.win", "game");
+    const struct
+    {
+        const char* folder;
+        const char* saveFolder; // under the save area
+    } cases[] = {{"other_saves", "other_saves/"}, {"other_saves/", "other_saves/"}, {"nested/saves", "nested/saves/"},
+                 {"", ""}};
+    for (const auto& c : cases)
+    {
+        Invoke("zvw_player_run", {Fixture::Arg("other.win"), Fixture::Arg(c.folder)});
+        ASSERT_TRUE(Run_GameChangePending()) << c.folder;
+        Run_GameChange();
+        g_Restart = false;
+        EXPECT_EQ(std::string(Run_GetSaveDirectory()), area.save + c.saveFolder) << c.folder;
+        char named[1024], made[1024];
+        LoadSave_SaveFileName(named, sizeof named, "x.txt");
+        LoadSave_SaveFileName(made, sizeof made, (std::string(Run_GetSaveDirectory()) + "x.txt").c_str());
+        EXPECT_STREQ(made, named) << c.folder;
+        Run_SetSaveDirectory(area.save.c_str());
+    }
+    Run_SetCurrentCommandLine("");
 }
 
 TEST(AchievementQueue, PostsLeaveInOrderAndFailuresWaitAtTheTail)
