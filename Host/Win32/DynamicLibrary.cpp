@@ -15,6 +15,33 @@ constexpr uint32_t kProcNotFound = 127;
 // Windows' code for a file that is no loadable module.
 constexpr uint32_t kBadFormat = 193;
 
+// Whether the address lies in a loaded segment that holds code. A name the module exports for data (a
+// variable, a constant table) is no function: a call through it would jump into the data.
+bool InCode(const void* address)
+{
+    struct Search
+    {
+        uintptr_t address;
+        bool code;
+    } search{reinterpret_cast<uintptr_t>(address), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data)
+        {
+            Search* s = static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
+            {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type != PT_LOAD || s->address < start || s->address - start >= segment.p_memsz) continue;
+                s->code = (segment.p_flags & PF_X) != 0;
+                return 1;
+            }
+            return 0;
+        },
+        &search);
+    return search.code;
+}
+
 bool Exists(const std::string& path)
 {
     struct stat info;
@@ -57,7 +84,7 @@ void* GetProcAddress(HMODULE module, const char* name)
     Dl_info info;
     if (entry != nullptr && (dlinfo(module, RTLD_DI_LINKMAP, &own) != 0 ||
                              dladdr1(entry, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 ||
-                             holder != own))
+                             holder != own || !InCode(entry)))
         entry = nullptr;
     if (entry == nullptr) t_LastError = kProcNotFound;
     return entry;

@@ -10,7 +10,7 @@ using HMODULE = void*;
 // no plain file (a FIFO, a folder) is refused without being opened. Null on failure; GetLastError then gives a
 // nonzero code.
 HMODULE LoadLibraryA(const char* path);
-// Only a function the module itself exports is found, not one of a library it depends on.
+// Only a function the module itself exports is found: not one of a library it depends on, nor its data.
 void* GetProcAddress(HMODULE module, const char* name);
 bool FreeLibrary(HMODULE module);
 uint32_t GetLastError();

@@ -262,3 +262,29 @@ TEST_F(External, ANameThatIsNoLibraryFileIsRefusedAtOnce)
         std::filesystem::remove(folder + name);
 }
 } // namespace
+
+namespace
+{
+// A name the library exports for data (a variable, a constant table) is no function: defining it fails as a
+// name the library lacks, where it was bound and its call jumped into the data and killed the process.
+TEST_F(External, ANameOfExportedDataIsNoFunction)
+{
+    for (const char* name : {"fixture_data", "fixture_text"})
+    {
+        SCOPED_TRACE(name);
+        const Fixture::ChildResult child = Fixture::RunChild(
+            [&]
+            {
+                const int32_t none[1] = {0};
+                const int32_t id = External_Define(kLibrary, name, 0, 0, none, 0);
+                RValue r = Real(9);
+                External_Call(id, 0, nullptr, &r);
+                std::printf("\nresult %d %g\n", id, r.val);
+                std::fflush(stdout);
+            });
+        EXPECT_FALSE(child.signalled) << "the call jumped into data";
+        EXPECT_NE(child.out.find("result -1 0"), std::string::npos) << child.out;
+    }
+    EXPECT_GE(Define("fixture_add", {0, 0}), 0) << "the library's functions are still found";
+}
+} // namespace

@@ -4,6 +4,9 @@
 #include <string.h>
 
 static int s_Calls;
+/* Exported data, not functions. */
+double fixture_data[4] = {1, 2, 3, 4};
+const char fixture_text[] = "not code";
 static char s_Text[256];
 typedef int (*CreateMapFunction)(int count, ...);
 static CreateMapFunction s_CreateMap;
