@@ -3,12 +3,14 @@
 
 #include "Files/Base/RValue.h"
 #include "Files/Runtime/LoadSave.h"
+#include "Files/Runtime/Paths.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 HighScoreDisplay g_HighScoreDisplay;
 
@@ -24,6 +26,8 @@ struct Entry
 Entry s_Table[HIGHSCORE_PLACES];
 bool s_Changed = false;
 int32_t s_LastPlace = -1;
+// The save area's file is there but could not be read: a save would replace every score it holds.
+bool s_Unread = false;
 
 void FreeNames(Entry* table)
 {
@@ -89,6 +93,7 @@ void HighScore_Init()
     FillEmpty();
     s_Changed = false;
     s_LastPlace = -1;
+    s_Unread = false;
 }
 
 void HighScore_Clear()
@@ -198,6 +203,13 @@ void HighScore_Load()
 {
     int32_t size = 0;
     void* bytes = LoadSave_ReadSaveFile(kFileName, &size);
+    // A regular file (not a link) that is there all the same; a missing one is simply not saved yet. Without a
+    // save area the name maps to nothing, as the read has already said.
+    char path[LOADSAVE_PATH_SIZE];
+    struct stat entry;
+    s_Unread = bytes == nullptr && Run_GetSaveDirectory()[0] != 0 &&
+               LoadSave_SaveFileName(path, sizeof path, kFileName)[0] != 0 && lstat(path, &entry) == 0 &&
+               S_ISREG(entry.st_mode);
     if (bytes == nullptr) return;
     HighScore_Parse(static_cast<const uint8_t*>(bytes), size);
     MemoryManager::Free(bytes);
@@ -206,8 +218,13 @@ void HighScore_Load()
 void HighScore_SaveIfChanged()
 {
     if (!s_Changed) return;
+    s_Changed = false;
+    if (s_Unread)
+    {
+        RunnerConsole.Output("High scores not saved: %s is there but could not be read, and is kept\n", kFileName);
+        return;
+    }
     const std::vector<uint8_t> bytes = HighScore_Serialise();
     if (!LoadSave_WriteFile(kFileName, bytes.data(), int32_t(bytes.size())))
         RunnerConsole.Output("High scores not saved: %s could not be written (%s)\n", kFileName, std::strerror(errno));
-    s_Changed = false;
 }

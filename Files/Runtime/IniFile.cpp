@@ -340,11 +340,14 @@ bool IniFile::DeleteSection(const char* section)
 
 namespace
 {
-// The order in which a list is written: its own, except that an item named as an earlier one (one that the
-// lookups pass over, since the first match wins) goes just before that earlier one, the last of them first.
-// Read back, each list is built newest first again, so the item the lookups found is the one found again and
-// a value written to it is the value read back; the items passed over are kept.
-template <typename Item, typename NameOf> std::vector<const Item*> WriteOrder(const Item* head, NameOf nameOf)
+// The order in which a list is written: its own, except that items written under one name go together, the
+// one that the lookups of that name find last and the others before it, the last of them first. Read back,
+// each list is built newest first again, so the item the lookups found is the one found again and a value
+// written to it is the value read back; the items passed over are kept. The lookups find the first item whose
+// whole name is the name written (isWhole), or none: an item whose name is written cut short (a section named
+// "a]b" is written as "a") must not hide the one it is written as.
+template <typename Item, typename NameOf, typename IsWhole>
+std::vector<const Item*> WriteOrder(const Item* head, NameOf nameOf, IsWhole isWhole)
 {
     std::unordered_map<std::string_view, std::vector<const Item*>> byName;
     for (const Item* item = head; item != nullptr; item = item->pNext)
@@ -354,9 +357,11 @@ template <typename Item, typename NameOf> std::vector<const Item*> WriteOrder(co
     {
         const std::vector<const Item*>& same = byName[nameOf(item)];
         if (same.front() != item) continue;
-        for (size_t i = same.size(); i-- > 1;)
-            order.push_back(same[i]);
-        order.push_back(item);
+        const auto whole = std::find_if(same.begin(), same.end(), isWhole);
+        const Item* found = whole != same.end() ? *whole : item;
+        for (size_t i = same.size(); i-- > 0;)
+            if (same[i] != found) order.push_back(same[i]);
+        order.push_back(found);
     }
     return order;
 }
@@ -370,13 +375,14 @@ char* IniFile::ToText()
     const auto sectionName = [](const IniSection* section) {
         return std::string_view(section->pName, std::strcspn(section->pName, "]"));
     };
-    for (const IniSection* section : WriteOrder(m_pSections, sectionName))
+    const auto sectionWhole = [](const IniSection* section) { return std::strchr(section->pName, ']') == nullptr; };
+    for (const IniSection* section : WriteOrder(m_pSections, sectionName, sectionWhole))
     {
         text += "[";
         text += sectionName(section);
         text += "]\r\n";
         const auto key = [](const IniEntry* entry) { return std::string_view(entry->pKey); };
-        for (const IniEntry* entry : WriteOrder(section->pEntries, key))
+        for (const IniEntry* entry : WriteOrder(section->pEntries, key, [](const IniEntry*) { return true; }))
         {
             text += entry->pKey;
             text += "=\"";

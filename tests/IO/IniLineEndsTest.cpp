@@ -41,3 +41,23 @@ TEST(IniLineEnds, AValueWithALineEndOrANameWithABracketLeavesTheOtherEntriesWhol
         MemoryManager::Free(text);
     }
 }
+
+// A section whose name holds "]" is written under the name before it; the section that truly has that name
+// is still the one read under it, with all its entries, and the other's entries are kept beside it.
+TEST(IniLineEnds, ASectionNamedWithABracketDoesNotHideTheSectionItIsWrittenAs)
+{
+    for (const char* text : {"[a]\nk=1\n", "[a]\nold=0\n[a]\nk=1\n"})
+    {
+        std::unique_ptr<IniFile> ini(IniFile::OpenFromString(text));
+        ini->WriteString("a]b", "x", "2");
+        ini->WriteString("a]c", "y", "3");
+        char* written = ini->ToText();
+        std::unique_ptr<IniFile> back(IniFile::OpenFromString(written));
+        EXPECT_STREQ(back->ReadString("a", "k", "lost"), "1") << written;
+        EXPECT_STREQ(back->ReadString("a", "x", "absent"), "absent") << written;
+        const std::string all = written;
+        for (const char* kept : {"x=\"2\"", "y=\"3\"", "k=\"1\""})
+            EXPECT_NE(all.find(kept), std::string::npos) << kept << "\n" << all;
+        MemoryManager::Free(written);
+    }
+}

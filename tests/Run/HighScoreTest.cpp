@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -217,4 +218,34 @@ TEST_F(HighScore, TheNextGameStartsWithTheDefaultDisplaySettings)
     EXPECT_EQ(g_HighScoreDisplay.fontName, nullptr);
     EXPECT_EQ(g_HighScoreDisplay.fontSize, 10);
     EXPECT_TRUE(g_HighScoreDisplay.border);
+}
+
+// A hiscore.dat that is there but cannot be read (here one too long to read whole) leaves the table empty;
+// saved over, it would be replaced by this run's scores alone and every score it held would be lost.
+TEST_F(HighScore, AFileThatIsThereButCannotBeReadIsNotSavedOver)
+{
+    CSaveArea area;
+    const std::string path = area.save + "hiscore.dat";
+    HighScore_Add("KEPT", 90);
+    CSaveArea::Write(path, Bytes(HighScore_Serialise()));
+    ASSERT_EQ(truncate(path.c_str(), 3LL << 30), 0);
+    HighScore_Init();
+    HighScore_Load();
+    EXPECT_EQ(HighScore_GetScore(1), 0) << "nothing of it was read";
+    HighScore_Add("NEW", 5);
+    testing::internal::CaptureStdout();
+    HighScore_SaveIfChanged();
+    const std::string told = testing::internal::GetCapturedStdout();
+    EXPECT_NE(told.find("hiscore.dat"), std::string::npos) << told;
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 3LL << 30) << "the file is left as it was";
+
+    // The next game's table is its own: a file it can read is saved over as usual.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    HighScore_Init();
+    HighScore_Load();
+    HighScore_Add("NEXT", 6);
+    HighScore_SaveIfChanged();
+    EXPECT_NE(CSaveArea::Read(path).find("NEXT"), std::string::npos);
 }
