@@ -430,6 +430,25 @@ TEST_F(MonsterVariantActions, TheRampageTimerStartsAndEndsAlikeInBothCopiesWithO
     }
 }
 
+// A rampage timer that holds no number, as a damaged save can leave it, is not at or past the rampage's length:
+// no rampage starts, and none restarts its music and overlay in every step.
+TEST_F(MonsterVariantActions, ARampageTimerThatIsNoNumberStartsNoRampage)
+{
+    Create(Object::obj_main_engine);
+    for (CInstance* monster : {m_Flightless, m_Old})
+        for (const double timer : {std::nan(""), 0.0, -1.0})
+        {
+            const std::string what = std::string(monster == m_Old ? "older " : "flightless ") + std::to_string(timer);
+            CallScript(Script::scr_instance_destroy, m_pSelf, m_pSelf, {Object::obj_fennQuill});
+            Set(monster, VAR(timer_max), timer);
+            ClearLog();
+            StepOne(monster, 3);
+            EXPECT_TRUE(Calls("scr_audio_play").empty()) << what;
+            EXPECT_EQ(Count(Object::obj_fennQuill), 0) << what;
+            EXPECT_EQ(Real(monster, VAR(is_rampaging)), 0) << what;
+        }
+}
+
 TEST_F(MonsterVariantActions, AStarvingMonsterThatHasEatenIsWarnedToEatAgain)
 {
     SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(Global(VAR(LANG_DATA))), 197), "Press ");
