@@ -60,8 +60,9 @@ void MonsterRampage(CInstance*& self, CInstance*& other)
     // Once the stage is ending a meter filled (a last meal, a late pick-up) starts no rampage: its music, flash
     // and overlay would come and go in a step.
     const bool ending = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
-    if (!ending && !Less(MonsterReal(self, VAR(timer_max)), MonsterReal(self, VAR(timer_max_init))))
-        Start(self, other, camera);
+    // At or past the rampage's length; a timer that holds no number is neither.
+    const double timer = MonsterReal(self, VAR(timer_max)), length = MonsterReal(self, VAR(timer_max_init));
+    if (!ending && (Greater(timer, length) || Equal(timer, length))) Start(self, other, camera);
 
     // The particles keep their size on screen whatever the zoom; a zoom of 0 has no size to keep.
     CInstance* monster = self;

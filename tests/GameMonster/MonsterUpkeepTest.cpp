@@ -102,6 +102,18 @@ TEST_F(MonsterUpkeep, AMeterFilledAfterTheStagesEndStartsNoRampage)
     EXPECT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), 0);
 }
 
+// A rampage timer that holds no number, as a damaged save can leave it, is not at or past the rampage's length:
+// no rampage starts, and none restarts its music and overlay in every step.
+TEST_F(MonsterUpkeep, ARampageTimerThatIsNoNumberStartsNoRampage)
+{
+    Set(m_Monster, VAR(timer_max), std::nan(""));
+    ClearLog();
+    Step(3);
+    EXPECT_EQ(Played(Sound::bgm_rampage), 0);
+    EXPECT_EQ(Count(Object::obj_fennQuill), 0);
+    EXPECT_EQ(Real(m_Monster, VAR(is_rampaging)), 0);
+}
+
 // Eating to a full meter again while rampaging starts the rampage afresh with a fresh overlay.
 TEST_F(MonsterUpkeep, ARefilledRampageShowsOneOverlayWithOneGlow)
 {

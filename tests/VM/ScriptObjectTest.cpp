@@ -736,6 +736,7 @@ TEST(BytecodeScriptObjects, ReplacingInATextHoldsNoEntryForEachOfItsUnitsOnEvery
     // A few entries for a turn at most, where an object of the whole text for each of the 200 replaces held
     // 80,000.
     EXPECT_LT(made, 20 * kUnits);
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
     ZVObject_Collect();
 }
 
