@@ -121,3 +121,39 @@ TEST_F(ControlsScreen, ARemapTakesThePadAndTheKeyOfOneStepTogether)
         Frame(2);
     }
 }
+
+// The pad button that presses an action's button starts the remap and is not taken as the new binding, as
+// the key that does is not: the buttons step before the screen, and clearing the input leaves the pad's
+// presses standing for the rest of that Step.
+TEST_F(ControlsScreen, ThePadButtonThatStartsARemapIsNotTheNewBinding)
+{
+    g_Fake.padConnected = true;
+    // The first face button presses the focused button; as the first action's it would be refused, and when
+    // that action has another one it would become the binding.
+    for (double first : {32769.0, 32773.0})
+    {
+        SCOPED_TRACE(first);
+        SetGlobal(VAR(INPUT_ACTION1_BIND_GP), first);
+        CInstance* menus = Menus("MENU CONTROLS [INI]");
+        Frame(20);
+        CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
+        CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+        ASSERT_NE(window, nullptr);
+        CInstance* left = Live(ToIndex(GetAt(window, VAR(my_array), 1).Real()));
+        ASSERT_EQ(Real(window, VAR(active_button)), 1);
+        Set(left, VAR(is_active), 1);
+        g_Fake.buttons[0].insert(32769);
+        Frame();
+        EXPECT_EQ(Text(window, VAR(fsm_state)), "REMAP [STEP]") << "waiting for the new binding";
+        Frame(40);
+        EXPECT_EQ(Text(window, VAR(fsm_state)), "REMAP [STEP]");
+        EXPECT_EQ(Global(VAR(INPUT_LEFT_BIND_GP)), 32783);
+        // The next press is the binding.
+        g_Fake.buttons[0].insert(32776);
+        Frame();
+        EXPECT_EQ(Global(VAR(INPUT_LEFT_BIND_GP)), 32776);
+        SetGlobal(VAR(INPUT_LEFT_BIND_GP), 32783);
+        CallScript(Script::scr_instance_destroy, m_pSelf, m_pSelf, {Object::obj_gui_menus});
+        Frame(2);
+    }
+}

@@ -284,6 +284,7 @@ TEST_F(EarlierScreens, TheOldestControlsPageBindsAFreeInputAndRefusesATakenOne)
         CInstance* button = Item(window, c.action);
         Set(window, VAR(active_button), c.action);
         Run(button, Script::scr_callback_menu_controls_OLD, {a.id});
+        Frame();
         Set(m_Engine, VAR(keyboard_lastkey), c.key);
         for (double pad : c.pads) PressPad(pad);
         Frame();
@@ -317,6 +318,28 @@ TEST_F(EarlierScreens, TheOldestControlsPageBindsAFreeInputAndRefusesATakenOne)
         EXPECT_EQ(Text(button, VAR(my_text)), RowLabel(a.label, *a.key, *a.pad));
         EXPECT_TRUE(AllButtonsFree(window));
     }
+}
+
+// The pad button that presses an action's button starts the wait and is not taken as the new binding: the
+// buttons step before the screen, and clearing the input leaves the pad's presses standing in that Step.
+TEST_F(EarlierScreens, TheOldestControlsPageDoesNotTakeThePadButtonThatAsked)
+{
+    CInstance* screen = Create(Object::obj_gui_menu_controls_OLD);
+    CInstance* window = WindowOf(screen);
+    ASSERT_NE(window, nullptr);
+    Frame(20);
+    CInstance* left = Item(window, 1);
+    Set(window, VAR(active_button), 1);
+    Set(left, VAR(is_active), 1);
+    PressPad(32769); // the first face button, the first action's
+    Frame();
+    EXPECT_EQ(Text(window, VAR(state_remap)), "LEFT") << "waiting for the new binding";
+    EXPECT_EQ(Real(window, VAR(timer_key_in_use)), 0) << "nothing refused";
+    EXPECT_EQ(Text(left, VAR(my_text)), "T201T203T202");
+    PressPad(32776);
+    Frame(2);
+    EXPECT_EQ(Global(VAR(INPUT_LEFT_BIND_GP)), 32776);
+    EXPECT_EQ(Text(window, VAR(state_remap)), "");
 }
 
 TEST_F(EarlierScreens, TheFlagDrivenControlsPageCapturesIntoItsTableOnly)

@@ -77,11 +77,17 @@ GAME_EVENT(vtl_Object_obj_gui_menu_controls_Step_0)
                      ControlsShowBinding(s, o, ToIndex(GetReal(s, VAR(which_input))));
              }
              trace.Line(2);
+             // The capture starts on the Step after the one that asked for it: the button that asked may have
+             // stepped before the screen, and its pad button still reads as pressed in this Step (clearing the
+             // input clears only the keyboard and the mouse), so it would be taken as the new binding.
+             const bool asked = StateIs(s, VAR(fsm_state), "REMAP [INIT]");
              EntryStates(s, o);
              trace.Line(3);
              const Value state = Get(s, VAR(fsm_state));
              if (StateIs(state, "REMAP [STEP]"))
-                 Remap(s, o);
+             {
+                 if (!asked) Remap(s, o);
+             }
              else if (StateIs(state, "TAKEN [STEP]"))
              {
                  if (GetReal(s, VAR(timer_is_taken)) > 0.5)

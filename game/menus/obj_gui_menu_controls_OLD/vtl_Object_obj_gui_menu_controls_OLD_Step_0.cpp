@@ -36,7 +36,14 @@ static void ReleaseButtons(CInstance* window, CInstance* other)
 
 static void Capture(CInstance* window, CInstance* other)
 {
-    Set(window, VAR(is_remapping), 1);
+    // The first Step of a wait only begins it: the button that asked may have stepped before the screen, and
+    // its pad button still reads as pressed in this Step (clearing the input clears only the keyboard and the
+    // mouse), so it would be taken as the new binding.
+    if (!(GetReal(window, VAR(is_remapping)) > 0.5))
+    {
+        Set(window, VAR(is_remapping), 1);
+        return;
+    }
     Set(window, VAR(which_key), Get(window, VAR(keyboard_lastkey)));
     for (int32_t button : {32781, 32782, 32783, 32784, 32769, 32770, 32771, 32772, 32773, 32775, 32774, 32776})
         if (Call(BUILTIN(gamepad_button_check_pressed), window, other, {0, button}).Truth())
