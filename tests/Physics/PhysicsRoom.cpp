@@ -5,6 +5,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/AsyncRequest.h"
+#include "Files/Instance/InstanceQueue.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsFixture.h"
@@ -77,6 +78,8 @@ void PhysicsRoom::SetUp()
 
 void PhysicsRoom::TearDown()
 {
+    // A change of object, depth or activation left queued would reach the next test's instances.
+    Run_ClearQueues();
     RuntimeRooms_SetLength(0);
     CarryList_Free();
     Run_SetCurrentRoom(nullptr);
