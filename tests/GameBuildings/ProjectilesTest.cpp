@@ -480,3 +480,20 @@ TEST_F(ProjectilesTest, AProjectileFirstSteppedInThePauseDrawsNoAttackBoxInDebug
         EXPECT_TRUE(Calls("draw_rectangle").empty());
     }
 }
+
+// A speed that is no number sends the projectile nowhere: it must still be removed, not fly on for ever.
+TEST_F(ProjectilesTest, AProjectileSentAtASpeedThatIsNoNumberIsRemoved)
+{
+    Record(BUILTIN(choose), "choose", 0);
+    for (const int32_t object : {Object::obj_arrow_001, Object::obj_lance_001, Object::obj_boulder_001})
+    {
+        CInstance* p = Shoot(object, 0, kGround - 200, 10, 0, 0, 7);
+        Set(p, VAR(my_target), -4);
+        Step(p);
+        Set(p, VAR(num_hspeed), std::nan(""));
+        Set(p, VAR(num_vspeed), std::nan(""));
+        Step(p, 2);
+        EXPECT_FALSE(Alive(p)) << object;
+        EXPECT_EQ(Fixture::LastError(), "") << object;
+    }
+}

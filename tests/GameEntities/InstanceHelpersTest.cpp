@@ -119,11 +119,14 @@ TEST_F(InstanceHelpers, OffscreenCleanupOnlyPastALargeRulerOutside)
     };
     const Case cases[] = {{0, 0, true},      {-1512, 0, true},  {-1513, 0, false}, {1512, 0, true},
                           {1513, 0, false},  {0, -1012, true},  {0, -1013, false}, {0, 1012, true},
-                          {0, 1013, false}, {-1512, 1012, true}};
+                          {0, 1013, false}, {-1512, 1012, true}, {std::nan(""), 0, false},
+                          {0, std::nan(""), false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        CInstance* entity = Create(Object::obj_graphics_scale, c.x, c.y);
+        CInstance* entity = Create(Object::obj_graphics_scale);
+        Set(entity, VAR(x), c.x);
+        Set(entity, VAR(y), c.y);
         Run(entity, Script::scr_cleanup_offscreen);
         EXPECT_EQ(Alive(entity), c.survives);
     }
