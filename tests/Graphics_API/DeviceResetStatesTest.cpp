@@ -28,6 +28,20 @@ protected:
         g_pD3DDevice->GetSamplerState(stage, kind, &value);
         return value;
     }
+    // The surface is the game's target and the device's first one, at a port of its width, with one record on
+    // the target stack.
+    void ExpectDrawingInto(int32_t surface, uint32_t width)
+    {
+        EXPECT_EQ(Surface_GetTarget(), surface);
+        EXPECT_EQ(RenderTarget_StackDepth(), 1);
+        IDirect3DSurface9* target = nullptr;
+        g_pD3DDevice->GetRenderTarget(0, &target);
+        EXPECT_EQ(target, Texture_GetDeviceTexture(Surface_GetTexture(surface))->renderSurface);
+        if (target) target->Release();
+        D3DVIEWPORT9 port{};
+        g_pD3DDevice->GetViewport(&port);
+        EXPECT_EQ(port.Width, width);
+    }
 };
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceResetStatesTest, ::testing::Values(false, true),
                          DeviceResetStatesTest::DeviceName);
@@ -333,16 +347,10 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenBetweenFramesKeepsDrawingIntoTheS
 
     Display_ApplyPendingReset();
     EXPECT_FALSE(g_FullScreen);
-    EXPECT_EQ(Surface_GetTarget(), surface);
-    EXPECT_EQ(RenderTarget_StackDepth(), 1);
     EXPECT_TRUE(g_SpriteCullingOff);
-    IDirect3DSurface9* target = nullptr;
-    g_pD3DDevice->GetRenderTarget(0, &target);
-    EXPECT_EQ(target, Texture_GetDeviceTexture(Surface_GetTexture(surface))->renderSurface);
-    if (target) target->Release();
+    ExpectDrawingInto(surface, 32);
     D3DVIEWPORT9 port{};
     g_pD3DDevice->GetViewport(&port);
-    EXPECT_EQ(port.Width, 32u);
     EXPECT_EQ(port.Height, 16u);
     EXPECT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Surface_GetTarget(), -1);
@@ -450,15 +458,7 @@ TEST_P(DeviceResetStatesTest, ARefusedLeaveOfFullScreenBeforeAMessageKeepsDrawin
 
     Display_ApplyPendingReset();
     g_DisplayChangeCountdown = 0;
-    EXPECT_EQ(Surface_GetTarget(), surface);
-    EXPECT_EQ(RenderTarget_StackDepth(), 1);
-    IDirect3DSurface9* target = nullptr;
-    g_pD3DDevice->GetRenderTarget(0, &target);
-    EXPECT_EQ(target, Texture_GetDeviceTexture(Surface_GetTexture(surface))->renderSurface);
-    if (target) target->Release();
-    D3DVIEWPORT9 port{};
-    g_pD3DDevice->GetViewport(&port);
-    EXPECT_EQ(port.Width, 32u);
+    ExpectDrawingInto(surface, 32);
     EXPECT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Surface_GetTarget(), -1);
 }
