@@ -347,7 +347,8 @@ static void SpawnProtection(CInstance* self)
     {
         Set(self, VAR(timer_invincible), --timer);
         Set(self, VAR(is_invincible), 1);
-        if (Equal(timer, 1))
+        // The protection ends at 1, also for a count that steps past it (1 itself, or a fraction).
+        if (!Greater(timer, 1))
         {
             Set(self, VAR(timer_invincible), 0);
             Set(self, VAR(is_invincible), 0);

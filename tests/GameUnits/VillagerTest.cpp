@@ -79,6 +79,33 @@ TEST_F(Villager, SpawnProtectionKeepsItScaredAndUnhurtThenSetsItRunning)
     }
 }
 
+// A protection that does not pass through exactly 1 (a count of 1, or a fractional one) still ends, in the
+// step that takes it to 1 or below, instead of leaving the villager unhurt and without its AI for good.
+TEST_F(Villager, SpawnProtectionNotLandingOnOneStillEnds)
+{
+    struct Case
+    {
+        double timer;
+        int protectedSteps;
+    };
+    for (const Case c : {Case{1, 0}, Case{1.5, 0}, Case{2.5, 1}, Case{29.75, 28}})
+    {
+        CInstance* v = Create(Object::obj_peasant_001, 2500, kGround);
+        Set(v, VAR(timer_invincible), c.timer);
+        Step(v);
+        for (int i = 0; i < c.protectedSteps; ++i)
+        {
+            EXPECT_EQ(Real(v, VAR(is_invincible)), 1) << c.timer << " step " << i + 1;
+            Step(v);
+        }
+        EXPECT_EQ(State(v), "RUN [INI]") << c.timer;
+        EXPECT_EQ(Real(v, VAR(timer_invincible)), 0) << c.timer;
+        EXPECT_EQ(Real(v, VAR(is_invincible)), 0) << c.timer;
+        EXPECT_EQ(Real(v, VAR(ai_active)), 1) << c.timer;
+        Destroy(v);
+    }
+}
+
 TEST_F(Villager, TheMonsterCloseByScaresItOnceWithAGaspThatTheCrowdShares)
 {
     CInstance* a = Create(Object::obj_peasant_001, 4050, kGround);
