@@ -990,3 +990,28 @@ TEST_F(BabyMonster, AtGameOverADyingBabyFadesOutOnceAndIsGone)
     EXPECT_FALSE(alive(hitId));
     EXPECT_LE(steps, 18);
 }
+// The stage's end sends every baby into its death, one that has just hatched and not yet had its first Step
+// among them: it never spawns, fades out like the others and is gone, without a runtime error.
+TEST_F(BabyMonster, ABabySentToItsDeathBeforeItsSpawnFadesOut)
+{
+    extern void vtl_Object_obj_baby_001_Draw_0(CInstance*, CInstance*);
+    CaughtErrors caught;
+    CInstance* tweener = FindInstance(ToIndex(CallScript(Script::SharedTweener, m_Monster, m_Monster).Real()));
+    ASSERT_NE(tweener, nullptr);
+    CInstance* baby = Create(Object::obj_baby_001, kStartX + 10, kGround);
+    Set(baby, VAR(fsm_state), "DIE [INI]");
+    const int32_t id = baby->m_ID;
+    const auto alive = [&] { return Call(BUILTIN(instance_exists), m_Monster, m_Monster, {id}).Truth(); };
+    int steps = 0;
+    for (; steps < 40 && alive(); ++steps)
+    {
+        BabyStep(FindInstance(id));
+        vtl_Object_obj_baby_001_Draw_0(FindInstance(id), FindInstance(id));
+        ASSERT_TRUE(Fixture::Reported("")) << "step " << steps;
+        CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+        Run_ClearQueues();
+    }
+    EXPECT_FALSE(alive());
+    EXPECT_LE(steps, 18);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_EGGS)), 0) << "it never spawned";
+}

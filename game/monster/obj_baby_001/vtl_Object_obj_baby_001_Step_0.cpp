@@ -83,6 +83,8 @@ static void InvincibilityAndHealth(CInstance* self)
             Set(self, VAR(is_invincible), 0);
         }
     }
+    // A baby sent into its death before its spawn has no health yet to look at.
+    if (!BabyOn(self, VAR(has_spawned))) return;
     if (Equal(BabyReal(self, VAR(num_health)), 0) && !BabyHolds(self, VAR(fsm_state), "DIE"))
         Set(self, VAR(fsm_state), "DIE [INI]");
 }
