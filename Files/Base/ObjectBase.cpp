@@ -14,6 +14,7 @@ int32_t g_ZVObjectMarkStamp = 0;
 int32_t g_VariableInstanceCount = 0;
 bool g_ObjectModel = false;
 int32_t (*g_pObjectSlotOfName)(const ZVObjectBase* object, const char* name) = nullptr;
+void (*g_pObjectForget)(const ZVObjectFate* fates, size_t count) = nullptr;
 
 namespace
 {
@@ -21,6 +22,10 @@ const char* const kSource = "Files/Base/ObjectBase";
 
 // The spare slots a pooled object keeps when it is taken for fewer: sizes that differ a little reuse the array.
 constexpr int32_t kPoolSlack = 64;
+
+// The objects deleted while a batch is open, with their outer scopes, taken out of the values at its end.
+int32_t s_ForgetBatchDepth = 0;
+std::vector<ZVObjectFate> s_ForgetBatch;
 
 // A pooled object's link is never null: the last one links to itself. An object in use has a null link, so a
 // second release of the same object is told from the first instead of putting it in the pool twice, where two
@@ -446,4 +451,34 @@ void ZVCreateObject(RValue* value)
 {
     value->pObj = ZVObjectPool_Take(g_VariableInstanceCount, VALUE_UNSET);
     value->kind = VALUE_OBJECT;
+}
+
+void ZVObject_Forget(ZVObjectBase* gone)
+{
+    if (!g_ObjectModel || gone == nullptr || g_pObjectForget == nullptr) return;
+    const ZVObjectFate fate{gone, gone->m_pAux, nullptr};
+    if (s_ForgetBatchDepth > 0)
+        s_ForgetBatch.push_back(fate);
+    else
+        g_pObjectForget(&fate, 1);
+}
+
+void ZVObject_Retarget(ZVObjectBase* from, ZVObjectBase* to)
+{
+    if (!g_ObjectModel || from == nullptr || to == nullptr || from == to || g_pObjectForget == nullptr) return;
+    const ZVObjectFate fate{from, from->m_pAux, to};
+    g_pObjectForget(&fate, 1);
+}
+
+ZVObjectForgetBatch::ZVObjectForgetBatch()
+{
+    ++s_ForgetBatchDepth;
+}
+
+ZVObjectForgetBatch::~ZVObjectForgetBatch()
+{
+    if (--s_ForgetBatchDepth > 0 || s_ForgetBatch.empty()) return;
+    std::vector<ZVObjectFate> gone;
+    gone.swap(s_ForgetBatch);
+    if (g_pObjectForget != nullptr) g_pObjectForget(gone.data(), gone.size());
 }

@@ -4,6 +4,7 @@
 
 #include "Files/Base/RValue.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CVariableList;
@@ -74,6 +75,32 @@ void ZVObject_MarkValue(const RValue& value, uint8_t* marks, int32_t length);
 extern int32_t g_VariableInstanceCount;
 // Set from the game header (info bit 0x8000): the script-object features are on.
 extern bool g_ObjectModel;
+// An object that values may still hold and that is going (deleted) or going into another (a persistent instance
+// and the copy of it that goes on to the next room): the scope it linked to, and what takes its place or null.
+struct ZVObjectFate
+{
+    const ZVObjectBase* object;
+    ZVObjectBase* outer;
+    ZVObjectBase* into;
+};
+// Takes the objects that went out of every value the script-object runtime walks; set once at start-up
+// (Run_InstallBaseHooks). Only their addresses are compared: the objects may already be freed.
+extern void (*g_pObjectForget)(const ZVObjectFate* fates, size_t count);
+// Takes every mention of an object that is being deleted while values may still hold it (an instance) out of
+// the values the collector walks: object values of it become null. Nothing with the object model off.
+void ZVObject_Forget(ZVObjectBase* gone);
+// Makes the values the collector walks that name one object name another in its place. Nothing with the object
+// model off.
+void ZVObject_Retarget(ZVObjectBase* from, ZVObjectBase* to);
+// While one is open, the objects deleted are taken out of the values in one walk when the outermost closes:
+// for loops that delete many instances and run no script code before the end.
+struct ZVObjectForgetBatch
+{
+    ZVObjectForgetBatch();
+    ~ZVObjectForgetBatch();
+    ZVObjectForgetBatch(const ZVObjectForgetBatch&) = delete;
+    ZVObjectForgetBatch& operator=(const ZVObjectForgetBatch&) = delete;
+};
 // The variable slot that holds a named property of the object, or -1 when its variable list does; set once at
 // start-up (Run_InstallBaseHooks). Unset, every named property lives in the list.
 extern int32_t (*g_pObjectSlotOfName)(const ZVObjectBase* object, const char* name);

@@ -16,7 +16,6 @@
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/javascript/JS_Runtime.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

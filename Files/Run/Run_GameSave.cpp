@@ -21,7 +21,6 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_ScreenDraw.h"
 #include "Files/Runtime/LoadSave.h"
-#include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -535,20 +535,8 @@ void JS_Error_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void ZVObject_Collect();
 // Registers the collection as the first per-frame service (Files/Base/FrameServices.h).
 void ZVObject_RegisterFrameService();
-// Takes every mention of an object that is being deleted while values may still hold it (an instance) out of
-// the values the collector walks: object values of it become null. Nothing with the object model off.
-void ZVObject_Forget(ZVObjectBase* gone);
-// Makes the values the collector walks that name one object name another in its place (a persistent instance
-// and the copy of it that goes on to the next room). Nothing with the object model off.
-void ZVObject_Retarget(ZVObjectBase* from, ZVObjectBase* to);
-// While one is open, the objects deleted are taken out of the values in one walk when the outermost closes:
-// for loops that delete many instances and run no script code before the end.
-struct ZVObjectForgetBatch
-{
-    ZVObjectForgetBatch();
-    ~ZVObjectForgetBatch();
-    ZVObjectForgetBatch(const ZVObjectForgetBatch&) = delete;
-    ZVObjectForgetBatch& operator=(const ZVObjectForgetBatch&) = delete;
-};
+// Takes the objects that went out of the values the collector walks (the hook of the base tier's
+// ZVObject_Forget, ZVObject_Retarget and their batches).
+void ZVObject_ForgetFates(const ZVObjectFate* fates, size_t count);
 // Whether a collection now would free the object (nothing is freed); false with the object model off.
 bool ZVObject_CollectCheck(ZVObjectBase* object);

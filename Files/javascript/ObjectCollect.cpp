@@ -229,9 +229,6 @@ void ForgetAll(const Fates& gone)
             if (m->pTypes[i] == VM_VARIABLE) forget.Value(m->pValues[i]);
 }
 
-// The objects deleted while a batch is open, with their outer scopes, taken out of the values at its end.
-int32_t s_ForgetBatchDepth = 0;
-Fates s_ForgetBatch;
 } // namespace
 
 bool ZVObject_CollectCheck(ZVObjectBase* candidate)
@@ -264,32 +261,11 @@ void ZVObject_RegisterFrameService()
     FrameService_Register(FRAME_SERVICE_COLLECT, ZVObject_Collect);
 }
 
-void ZVObject_Forget(ZVObjectBase* gone)
+void ZVObject_ForgetFates(const ZVObjectFate* fates, size_t count)
 {
-    if (!g_ObjectModel || gone == nullptr) return;
-    if (s_ForgetBatchDepth > 0)
-    {
-        s_ForgetBatch.emplace(gone, Fate{gone->m_pAux, nullptr});
-        return;
-    }
-    ForgetAll({{gone, Fate{gone->m_pAux, nullptr}}});
-}
-
-void ZVObject_Retarget(ZVObjectBase* from, ZVObjectBase* to)
-{
-    if (!g_ObjectModel || from == nullptr || to == nullptr || from == to) return;
-    ForgetAll({{from, Fate{from->m_pAux, to}}});
-}
-
-ZVObjectForgetBatch::ZVObjectForgetBatch()
-{
-    ++s_ForgetBatchDepth;
-}
-
-ZVObjectForgetBatch::~ZVObjectForgetBatch()
-{
-    if (--s_ForgetBatchDepth > 0 || s_ForgetBatch.empty()) return;
+    // The first fate of an object named twice holds, as it came first.
     Fates gone;
-    gone.swap(s_ForgetBatch);
+    for (size_t i = 0; i < count; ++i)
+        gone.emplace(fates[i].object, Fate{fates[i].outer, fates[i].into});
     ForgetAll(gone);
 }
