@@ -243,7 +243,8 @@ public:
     // The file (save area first, then bundle) from sourceOffset, size bytes (-1 all), into the buffer at
     // destinationOffset; a grow buffer or one of size 0 grows to fit.
     virtual bool Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destinationOffset);
-    virtual void Base64Encode(RValue* out, int32_t offset, int32_t size);
+    // False, the value left alone, when the text would be too long for a string.
+    virtual bool Base64Encode(RValue* out, int32_t offset, int32_t size);
     virtual bool Base64Decode(const char* text, int32_t destinationOffset, int32_t size);
     virtual void MD5(RValue* out, int32_t offset, int32_t size);
     virtual void SHA1(RValue* out, int32_t offset, int32_t size);

@@ -49,6 +49,15 @@ void SetReal(RValue* value, double d)
     value->val = d;
 }
 
+// The bytes of a range that lie in a buffer of bufferSize bytes: one past the end is empty, where holding the
+// offset at the last byte would take that byte, and one begun before the start ends where it ends.
+int32_t ClippedRange(int32_t bufferSize, int32_t offset, int32_t size, int32_t* start)
+{
+    *start = int32_t(std::clamp<int64_t>(offset, 0, bufferSize));
+    const int64_t end = size < 0 ? bufferSize : std::min<int64_t>(int64_t(offset) + size, bufferSize);
+    return int32_t(std::max<int64_t>(end - *start, 0));
+}
+
 int32_t Modulo(int64_t value, int32_t size)
 {
     int64_t r = value % size;
@@ -109,13 +118,7 @@ bool IBuffer::ExtractRange(uint8_t** out, int32_t* outSize, int32_t offset, int3
         length = size < 0 ? m_Size : size;
     }
     else
-    {
-        // Only the bytes of the range that lie in the buffer: one past the end is empty, where holding the
-        // offset at the last byte would take that byte, and one begun before the start ends where it ends.
-        start = int32_t(std::clamp<int64_t>(offset, 0, m_Size));
-        const int64_t end = size < 0 ? m_Size : std::min<int64_t>(int64_t(offset) + size, m_Size);
-        length = int32_t(std::max<int64_t>(end - start, 0));
-    }
+        length = ClippedRange(m_Size, offset, size, &start);
     auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(length > 0 ? size_t(length) : 1, kFile, __LINE__, true));
     if (wraps)
     {
@@ -307,9 +310,12 @@ bool IBuffer::Load(const char* fileName, int32_t sourceOffset, int32_t size, int
     return true;
 }
 
-void IBuffer::Base64Encode(RValue* out, int32_t offset, int32_t size)
+bool IBuffer::Base64Encode(RValue* out, int32_t offset, int32_t size)
 {
     ZV_ASSERT(out != nullptr, "the encoded text has somewhere to go");
+    // A string counts its characters in 32 bits: the text of a range over 1.5 GiB is refused before any copy.
+    int32_t start = 0;
+    if (m_Size > 0 && (int64_t(ClippedRange(m_Size, offset, size, &start)) + 2) / 3 * 4 > INT32_MAX) return false;
     uint8_t* bytes = nullptr;
     int32_t length = 0;
     ExtractRange(&bytes, &length, offset, size, false);
@@ -319,6 +325,7 @@ void IBuffer::Base64Encode(RValue* out, int32_t offset, int32_t size)
     ZVCreateString(out, text);
     MemoryManager::Free(text);
     MemoryManager::Free(bytes);
+    return true;
 }
 
 bool IBuffer::Base64Decode(const char* text, int32_t destinationOffset, int32_t size)

@@ -403,8 +403,9 @@ void F_BufferBase64Encode(RValue* result, CInstance*, CInstance*, int32_t count,
 {
     ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rrr")) return;
-    if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        buffer->Base64Encode(result, WholeArgument(arguments, 1), WholeArgument(arguments, 2));
+    IBuffer* buffer = BufferArgument("", arguments, 0);
+    if (buffer != nullptr && !buffer->Base64Encode(result, WholeArgument(arguments, 1), WholeArgument(arguments, 2)))
+        Report("buffer_base64_encode: ", "text too long");
 }
 
 void F_BufferBase64Decode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

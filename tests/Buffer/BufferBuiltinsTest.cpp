@@ -611,3 +611,17 @@ TEST_F(BufferBuiltins, APlaceSizeOrTypeBeyondThe32BitRangeIsHeldAtItsEnd)
     }
     RValueRelease(&wide);
 }
+
+// The Base64 text of a buffer of 1.5 GiB is 2^31 characters, one more than a string can count: the encoding is
+// refused with its initial result, where a string came back whose length had turned below zero.
+TEST_F(BufferBuiltins, ABase64TextTooLongForAStringIsRefused)
+{
+    const double b = CallBuiltin("buffer_create", {Arg(3 << 29), Arg(BUFFER_FIXED), Arg(1)}).real;
+    ASSERT_GE(b, 0) << LastError();
+    const Fixture::CallResult encoded = CallBuiltin("buffer_base64_encode", {Arg(b), Arg(0), Arg(-1)});
+    EXPECT_EQ(encoded.kind, uint32_t(VALUE_REAL)) << "a text of " << encoded.text.size() << " characters";
+    EXPECT_EQ(encoded.real, -1.0);
+    EXPECT_NE(LastError().find("buffer_base64_encode: text too long"), std::string::npos) << LastError();
+    // A range of it whose text fits is encoded.
+    EXPECT_EQ(CallBuiltin("buffer_base64_encode", {Arg(b), Arg(5), Arg(4)}).text, "AAAAAA==");
+}
