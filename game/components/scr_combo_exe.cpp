@@ -15,6 +15,8 @@ GAME_SCRIPT(scr_combo_exe)
     // cleared the count yet: this kill starts a new combo rather than adding the old one's kills again.
     bool over = false;
     With(Object::obj_gui_hud, self, other, [&] {
+        // Once restarted, the count is the new combo's: a further kill of the same step adds to it.
+        if (!Greater(GetReal(self, VAR(last_gameplay_num_combo)), 0)) return;
         const Value shown = Get(self, VAR(my_gib_combo));
         const int32_t target = shown.IsNumber() ? ToIndex(shown.Real()) : TARGET_NOONE;
         if (target < TARGET_INSTANCE_ID_BASE) return;

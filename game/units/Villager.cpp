@@ -218,6 +218,8 @@ static void Entry(CInstance*& self, CInstance*& other, const VillagerKind& kind)
         if (!kind.royal) PlayVoice(self, other, VillagerVoice::Dying);
         Set(self, VAR(ai_active), 0);
         CallScript(Script::scr_state_die_ini, self, other, {1});
+        // Nothing reaches it while it fades: a blow or a bite does not start its death over.
+        Set(self, VAR(is_invincible), 1);
         if (kind.king)
         {
             // The stage holds its progress while the king's death plays out.

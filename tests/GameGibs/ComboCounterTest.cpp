@@ -439,18 +439,20 @@ TEST_F(ComboCounterTest, AKillAfterTheTimerRanOutStartsANewComboInsteadOfPayingT
         ASSERT_EQ(Text(first, VAR(fsm_state)), "DIE [INI]") << "the timer has run out: the combo ends";
         // Later in that step a unit made after the counter dies, before the HUD has cleared the count of the
         // combo that is over.
+        // Two units die so, in that same step: the new combo counts both.
+        kill();
         kill();
         CallScript(Script::scr_combo_update, hud, hud);
         CInstance* second = FindInstance(ToIndex(Real(hud, VAR(my_gib_combo))));
         ASSERT_NE(second, nullptr) << kills;
         ASSERT_NE(second, first) << kills;
-        EXPECT_EQ(Text(second, VAR(my_text)), "1") << "a new combo after one of " << kills;
+        EXPECT_EQ(Text(second, VAR(my_text)), "2") << "a new combo after one of " << kills;
         for (int i = 0; i < 400 && (Alive(first) || Alive(second)); ++i)
         {
             Frame({first, second});
             CallScript(Script::scr_combo_update, hud, hud);
         }
-        EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), kills + 1) << "each kill is paid once";
+        EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), kills + 2) << "each kill is paid once";
         Call(BUILTIN(instance_destroy), hud, hud);
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 using namespace Game;
 
@@ -568,4 +569,49 @@ TEST_F(Villager, AWallMetBeforeItRunsDoesNotTurnItsFlightAbout)
         EXPECT_GT(Real(v, VAR(x)), 4500) << before;
         Destroy(v);
     }
+}
+
+// A villager or royal sent to its death without a hit (the stage's closing pass, or the peasant's death roll
+// after it landed) is out of every attack's reach while it fades: no blow starts its death over and no bite
+// eats it, so it feeds the monster nothing, counts nothing into the combo and cries out once.
+TEST_F(Villager, ADyingVillagerOrRoyalIsOutOfReachUntilItIsGone)
+{
+    Set(m_Monster, VAR(has_health), 1);
+    Set(m_Monster, VAR(num_health_max), 1000);
+    Set(m_Monster, VAR(can_attack), 1);
+    const auto attack = [&](const char* how)
+    {
+        Set(m_Monster, VAR(num_can_eat), 5);
+        Set(m_Monster, VAR(is_hitting), 0);
+        Run(m_Monster, Script::scr_attack_exe,
+            {2900, kGround - 400, 3100, kGround + 10, Object::obj_playerCanHit, 1, how, "PHYSICAL"});
+        return Real(m_Monster, VAR(is_hitting)) > 0.5;
+    };
+    for (const int32_t object :
+         {Object::obj_peasant_001, Object::obj_princess_001, Object::obj_queen_001, Object::obj_king_001})
+        for (const char* how : {"BEING HIT", "EAT"})
+        {
+            SCOPED_TRACE(std::to_string(object) + " " + how);
+            CInstance* v = Spawned(object, 3000);
+            Step(v);
+            // Unguarded, as a royal is once the camera is back on the monster.
+            Set(v, VAR(timer_camera_focus), -1);
+            Set(v, VAR(is_invincible), 0);
+            SetGlobal(VAR(GAMEPLAY_NUM_COMBO), 0);
+            Set(m_Monster, VAR(num_health), 100);
+            Set(v, VAR(fsm_state), "DIE [INI]");
+            Step(v);
+            ASSERT_EQ(State(v), "DIE [EXE]");
+            const size_t cries = Played().size();
+            EXPECT_FALSE(attack(how));
+            for (int i = 0; i < 15 && Alive(v); ++i)
+            {
+                EXPECT_EQ(State(v).rfind("DIE", 0), 0u) << i;
+                Step(v);
+            }
+            EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_COMBO)), 0);
+            EXPECT_EQ(Real(m_Monster, VAR(num_health)), 100) << "fed on the dead";
+            EXPECT_EQ(Played().size(), cries) << "cried out again";
+            if (Alive(v)) Destroy(v);
+        }
 }
