@@ -36,7 +36,9 @@ RVariable* AllocNode()
             static_cast<RVariable*>(MemoryManager::Alloc(sizeof(RVariable), "Files/Base/VariableList", __LINE__, true));
     }
     node->m_pNext = nullptr;
+    node->m_pPrev = nullptr;
     node->m_pOrderNext = nullptr;
+    node->m_pOrderPrev = nullptr;
     RValue_SetUndefined(&node->m_Key);
     RValue_SetUndefined(&node->m_Value);
     node->m_Hash = 0;
@@ -101,8 +103,12 @@ void VariableMap_Insert(CVariableList* map, RVariable* node)
 {
     RVariable** bucket = &map->m_pBuckets[node->m_Hash & kBucketMask];
     node->m_pNext = *bucket;
+    node->m_pPrev = nullptr;
+    if (*bucket != nullptr) (*bucket)->m_pPrev = node;
     *bucket = node;
     node->m_pOrderNext = map->m_pOrder;
+    node->m_pOrderPrev = nullptr;
+    if (map->m_pOrder != nullptr) map->m_pOrder->m_pOrderPrev = node;
     map->m_pOrder = node;
     ++map->m_Count;
 }
@@ -183,25 +189,19 @@ RVariable* VariableMap_NewKeyValueNode(const RValue* key, const RValue* value)
 
 void VariableMap_Remove(CVariableList* map, RVariable* node)
 {
-    bool found = false;
-    for (RVariable** link = &map->m_pBuckets[node->m_Hash & kBucketMask]; *link != nullptr; link = &(*link)->m_pNext)
-    {
-        if (*link == node)
-        {
-            *link = node->m_pNext;
-            found = true;
-            break;
-        }
-    }
-    if (!found) return;
-    for (RVariable** link = &map->m_pOrder; *link != nullptr; link = &(*link)->m_pOrderNext)
-    {
-        if (*link == node)
-        {
-            *link = node->m_pOrderNext;
-            break;
-        }
-    }
+    // Only a node linked into this map's bucket is taken out: a free node links to itself, a node of no
+    // bucket has no node before it nor heads its bucket.
+    RVariable** bucket = &map->m_pBuckets[node->m_Hash & kBucketMask];
+    if (node->m_pNext == node) return;
+    if (node->m_pPrev != nullptr ? node->m_pPrev->m_pNext != node : *bucket != node) return;
+    if (node->m_pPrev != nullptr) node->m_pPrev->m_pNext = node->m_pNext;
+    else *bucket = node->m_pNext;
+    if (node->m_pNext != nullptr) node->m_pNext->m_pPrev = node->m_pPrev;
+    // Unlinked through its own links: a walk of the chain and of the order list from their heads made
+    // deleting every property of a large object cost the square of its size.
+    if (node->m_pOrderPrev != nullptr) node->m_pOrderPrev->m_pOrderNext = node->m_pOrderNext;
+    else map->m_pOrder = node->m_pOrderNext;
+    if (node->m_pOrderNext != nullptr) node->m_pOrderNext->m_pOrderPrev = node->m_pOrderPrev;
     --map->m_Count;
     VariableMap_FreeNode(node);
 }

@@ -11,7 +11,9 @@ constexpr int32_t VARIABLE_LIST_BUCKETS = 64;
 struct RVariable
 {
     RVariable* m_pNext;      // next node of the bucket
+    RVariable* m_pPrev;      // the node before it in the bucket (null at the head)
     RVariable* m_pOrderNext; // next node of the order list; the free list's link while the node is free
+    RVariable* m_pOrderPrev; // the node before it in the order list (null at the head), so a removal is direct
     RValue m_Key;
     RValue m_Value;
     uint32_t m_Hash;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -115,6 +117,39 @@ TEST_F(VariableListTest, RemovingAChainedNodeKeepsTheRestFindableAndRecyclesIt)
 
     EXPECT_EQ(VariableMap_NewIdNode(kIdA), removed) << "the next node comes from the free list";
     VariableMap_FreeNode(removed);
+}
+
+// A script object with a hundred thousand properties deleted one by one, oldest first (the far end of the order
+// list each time), then grown and emptied again: every removal leaves the rest walkable in order.
+TEST_F(VariableListTest, RemovingEveryNodeOfALargeListKeepsTheOrderListWhole)
+{
+    constexpr int32_t kNodes = 100000;
+    std::vector<RVariable*> nodes;
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        nodes.clear();
+        for (int32_t i = 0; i < kNodes; ++i)
+        {
+            nodes.push_back(VariableMap_NewNameNode(("p" + std::to_string(i)).c_str()));
+            VariableMap_Insert(&m_List, nodes.back());
+        }
+        // Every other node first, so that the order list keeps the survivors newest first.
+        for (int32_t i = 0; i < kNodes; i += 2)
+            VariableMap_Remove(&m_List, nodes[size_t(i)]);
+        ASSERT_EQ(m_List.m_Count, kNodes / 2);
+        int32_t expected = kNodes - 1;
+        for (RVariable* node = m_List.m_pOrder; node != nullptr; node = node->m_pOrderNext, expected -= 2)
+            ASSERT_EQ(node, nodes[size_t(expected)]) << "round " << round;
+        EXPECT_EQ(expected, -1) << "the order list lost or kept a node";
+        EXPECT_EQ(VariableMap_FindByName(&m_List, "p0"), nullptr);
+        EXPECT_EQ(VariableMap_FindByName(&m_List, "p99999"), nodes[99999]);
+        for (int32_t i = 1; i < kNodes; i += 2)
+            VariableMap_Remove(&m_List, nodes[size_t(i)]);
+        EXPECT_EQ(m_List.m_Count, 0);
+        EXPECT_EQ(m_List.m_pOrder, nullptr);
+        EXPECT_TRUE(std::all_of(std::begin(m_List.m_pBuckets), std::end(m_List.m_pBuckets),
+                                [](const RVariable* head) { return head == nullptr; }));
+    }
 }
 
 int s_AssertCount = 0;
