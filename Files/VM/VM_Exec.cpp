@@ -2230,6 +2230,10 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     // runs code for several things goes on with its loop, and the run would otherwise take one instruction
     // before it saw the exception and ended.
     if (JS_ExceptionUnwinding()) return;
+    // An exception raised while no code ran (a conversion that the engine asked for) that nothing took has been
+    // reported; the run that starts next does not carry it, where its first finally block threw it again.
+    if (VM_CurrentMachine == nullptr && g_JSException.pending && g_JSException.handlingContext == nullptr)
+        g_JSException.pending = false;
     // A built-in that runs code (a callback, script_execute) is not stopped by what the code converts.
     const FunctionRoutineShield shield;
     // Script calls inside a run are frames of its own; a run starts inside another only when a native calls

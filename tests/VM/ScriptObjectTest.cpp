@@ -1507,3 +1507,28 @@ TEST(BytecodeScriptObjects, CodeStartedWhileAnExceptionTravelsRunsNothing)
         JS_ResetExceptionState();
     }
 }
+
+// An exception raised by a native while no script runs (a conversion asked for by engine code) is reported
+// there and left behind: the next run's finally block that ends normally throws nothing of it.
+TEST(BytecodeScriptObjects, AThrowOutsideAnyRunLeavesNothingForTheNextFinally)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(3)); };
+    const std::string finallyHook = "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    VMTest::CBytecodeGame game(
+        Sources({{"next", Lines(finallyHook + "push.d 0|conv.d.v|b fin|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
+                                              "call.i @@finish_finally@@ 0|popz.v|push.s \"done\"|conv.s.v")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    JS_ThrowTypeError("outside");
+    EXPECT_TRUE(errors.Raised()) << "nothing catches it";
+    errors.Reset();
+    RValue value = game.Run(1);
+    EXPECT_EQ(VMTest::Describe(value), "string done") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    EXPECT_FALSE(g_JSException.pending);
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+    JS_ResetExceptionState();
+}
