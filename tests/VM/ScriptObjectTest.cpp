@@ -671,15 +671,22 @@ int64_t EntriesHeld()
     return entries;
 }
 
+// A text of that many units, the two taking turns from the first.
+std::string Alternating(char first, char second, int units)
+{
+    std::string text;
+    for (int i = 0; i < units; ++i)
+        text += i % 2 == 0 ? first : second;
+    return text;
+}
+
 // A loop that walks a text reads its length, a character and a method of it, and calls the method, directly and
 // through Function.prototype.call, on every turn; none of that may leave an object with an entry for each code unit of the text until the next collection
 // (walking a text of 20,000 units in one frame held hundreds of millions of entries).
 TEST(BytecodeScriptObjects, WalkingATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn)
 {
     constexpr int kUnits = 400;
-    std::string text;
-    for (int i = 0; i < kUnits; ++i)
-        text += i % 2 == 0 ? 'a' : 'b';
+    const std::string text = Alternating('a', 'b', kUnits);
     VMTest::GameOptions options;
     options.objectModel = true;
     VMTest::CBytecodeGame game(
@@ -711,9 +718,7 @@ TEST(BytecodeScriptObjects, WalkingATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn
 TEST(BytecodeScriptObjects, ReplacingInATextHoldsNoEntryForEachOfItsUnitsOnEveryTurn)
 {
     constexpr int kUnits = 400;
-    std::string text;
-    for (int i = 0; i < kUnits; ++i)
-        text += i % 2 == 0 ? 'a' : 'b';
+    const std::string text = Alternating('a', 'b', kUnits);
     VMTest::GameOptions options;
     options.objectModel = true;
     VMTest::CBytecodeGame game(
@@ -728,10 +733,7 @@ TEST(BytecodeScriptObjects, ReplacingInATextHoldsNoEntryForEachOfItsUnitsOnEvery
     const int64_t before = EntriesHeld();
     RValue result = game.Run(1);
     const int64_t made = EntriesHeld() - before;
-    std::string replaced;
-    for (int i = 0; i < kUnits; ++i)
-        replaced += i % 2 == 0 ? 'c' : 'b';
-    EXPECT_EQ(VMTest::Describe(result), "string " + replaced) << errors.Report();
+    EXPECT_EQ(VMTest::Describe(result), "string " + Alternating('c', 'b', kUnits)) << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
     // A few entries for a turn at most, where an object of the whole text for each of the 200 replaces held
     // 80,000.
