@@ -130,6 +130,12 @@ int32_t ZVGetTarget(RValue* arguments, int32_t i);
 // 0, as for ZVGetInt32. A string or script object is converted once; a kind that is no number is reported as
 // ZVGetInt32 reports it.
 int64_t ZVGetWholeHeld(RValue* arguments, int32_t i, int64_t lowest, int64_t highest);
+// The same over the 32-bit range: a count, place, size or choice by its whole value, so that a 64-bit integer past
+// 32 bits counts or chooses as the number it is, where its low word could name another.
+inline int32_t ZVGetInt32Held(RValue* arguments, int32_t i)
+{
+    return int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX));
+}
 uint32_t ZVGetUint32(RValue* arguments, int32_t i);
 int64_t ZVGetInt64(RValue* arguments, int32_t i);
 bool ZVGetBool(RValue* arguments, int32_t i);

@@ -61,14 +61,6 @@ Point PointArgument(CInstance* self, RValue* args, int32_t first)
     return p;
 }
 
-// A whole-number argument that chooses by its value (a snap, a direction, a kind of test, an operation, a
-// button, a flag tested for 0 or 1): taken by its whole value, held to the 32-bit range, so that a 64-bit
-// integer past 32 bits chooses as the number it is, where its low word could name another choice.
-int32_t Choice(RValue* args, int32_t i)
-{
-    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
-}
-
 // A value argument, added to the current value when the action is relative.
 float Relative(float current, float value)
 {
@@ -198,7 +190,7 @@ ACTION(F_ActionMoveRandom)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr || Run_Room == nullptr) return;
-    const int32_t hsnap = Choice(args, 0), vsnap = Choice(args, 1);
+    const int32_t hsnap = ZVGetInt32Held(args, 0), vsnap = ZVGetInt32Held(args, 1);
     const double width = Run_Room->m_Width, height = Run_Room->m_Height;
     int32_t xlow = 0, ylow = 0, xhigh = int32_t(width), yhigh = int32_t(height);
     // With a box, the ranges keep the whole box inside the room.
@@ -231,7 +223,7 @@ ACTION(F_ActionSnap)
 ACTION(F_ActionWrap)
 {
     UNUSED_ACTION_ARGS;
-    const int32_t direction = Choice(args, 0);
+    const int32_t direction = ZVGetInt32Held(args, 0);
     if (self == nullptr || direction < 0 || direction > 2) return;
     Command_MoveWrap(self, direction != 1, direction != 0);
 }
@@ -304,7 +296,7 @@ ACTION(F_ActionPotentialStep)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     const Point p = PointArgument(self, args, 0);
-    Motion_PotentialStep(self, p.x, p.y, ZVGetFloat(args, 2), kAllInstances, Choice(args, 3) > 0);
+    Motion_PotentialStep(self, p.x, p.y, ZVGetFloat(args, 2), kAllInstances, ZVGetInt32Held(args, 3) > 0);
 }
 
 // Instances. An object named by a number that is no whole number of 32 bits (NaN) is none, as instance_create
@@ -403,7 +395,7 @@ ACTION(F_ActionSpriteTransform)
 {
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
-    const int32_t mirror = Choice(args, 3);
+    const int32_t mirror = ZVGetInt32Held(args, 3);
     const float xscale = ZVGetFloat(args, 0), yscale = ZVGetFloat(args, 1);
     self->SetImageXScale(mirror == 1 || mirror == 3 ? -xscale : xscale);
     self->SetImageYScale(mirror == 2 || mirror == 3 ? -yscale : yscale);
@@ -598,8 +590,8 @@ ACTION(F_ActionTimelineSet)
     if (self == nullptr) return;
     self->m_TimelineIndex = ZVGetIndex(args, 0);
     self->m_TimelinePosition = ZVGetFloat(args, 1);
-    self->m_TimelineRunning = Choice(args, 2) == 0 ? 1 : 0;
-    self->m_TimelineLoop = Choice(args, 3) == 1 ? 1 : 0;
+    self->m_TimelineRunning = ZVGetInt32Held(args, 2) == 0 ? 1 : 0;
+    self->m_TimelineLoop = ZVGetInt32Held(args, 3) == 1 ? 1 : 0;
 }
 
 ACTION(F_ActionTimelineStart)
@@ -629,7 +621,7 @@ ACTION(F_ActionIfEmpty)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     const Point p = PointArgument(self, args, 0);
-    ZVSetBool(result, Choice(args, 2) != 0 ? Command_PlaceEmpty(self, p.x, p.y) : Command_PlaceFree(self, p.x, p.y));
+    ZVSetBool(result, ZVGetInt32Held(args, 2) != 0 ? Command_PlaceEmpty(self, p.x, p.y) : Command_PlaceFree(self, p.x, p.y));
 }
 
 ACTION(F_ActionIfCollision)
@@ -637,7 +629,7 @@ ACTION(F_ActionIfCollision)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     const Point p = PointArgument(self, args, 0);
-    ZVSetBool(result, Choice(args, 2) != 0 ? !Command_PlaceFree(self, p.x, p.y) : !Command_PlaceEmpty(self, p.x, p.y));
+    ZVSetBool(result, ZVGetInt32Held(args, 2) != 0 ? !Command_PlaceFree(self, p.x, p.y) : !Command_PlaceEmpty(self, p.x, p.y));
 }
 
 // Self and other name those instances, as place_meeting and instance_number take them (in a collision event
@@ -668,7 +660,7 @@ ACTION(F_ActionIfNumber)
 {
     (void)argc;
     const double count = Instance_Number(self, other, ZVGetTarget(args, 0));
-    ZVSetBool(result, Compare(count - ZVGetReal(args, 1), Choice(args, 2)));
+    ZVSetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32Held(args, 2)));
 }
 
 ACTION(F_ActionIfDice)
@@ -717,7 +709,7 @@ ACTION(F_ActionIfQuestion)
 ACTION(F_ActionIfMouse)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t button = Choice(args, 0);
+    const int32_t button = ZVGetInt32Held(args, 0);
     if (button >= 1 && button <= 3)
     {
         ZVSetBool(result, IO_ButtonDown(button, 0) || IO_ButtonReleased(button, 0));
@@ -774,7 +766,7 @@ ACTION(F_ActionIfVariable)
     {
         difference = RValue_ToReal(a) - RValue_ToReal(b);
     }
-    const int32_t operation = Choice(args, 2);
+    const int32_t operation = ZVGetInt32Held(args, 2);
     switch (operation)
     {
     case 3: ZVSetBool(result, difference <= 0.0); break;

@@ -59,14 +59,6 @@ float Y(CInstance* self, RValue* args, int32_t i)
     return g_ArgumentRelative && self != nullptr ? y + self->m_Y : y;
 }
 
-// A whole-number argument that chooses by its value (an operation, a colour number, a kind, a mode, a flag tested
-// above 0): taken by its whole value, held to the 32-bit range, so that one past 32 bits chooses as the number it
-// is, where the lowest integer or a 64-bit integer's low word could name another choice.
-int32_t Choice(RValue* args, int32_t i)
-{
-    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
-}
-
 // Holds an engine-memory text for the length of a call.
 struct HeldText
 {
@@ -118,7 +110,7 @@ ACTION(F_ActionDrawBackground)
         return;
     }
     const float x = X(self, args, 1), y = Y(self, args, 2);
-    const bool tiled = Choice(args, 3) > 0;
+    const bool tiled = ZVGetInt32Held(args, 3) > 0;
     if (Background_Data(index) != background) return;
     if (tiled && Run_Room != nullptr)
         background->DrawTiled(x, y, 1.0f, 1.0f, true, true, 0.0f, 0.0f, float(Run_Room->m_Width),
@@ -163,7 +155,7 @@ ACTION(F_ActionDrawRectangle)
 {
     UNUSED_ACTION_ARGS;
     const Box b = BoxArgument(self, args);
-    Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, Choice(args, 4) > 0);
+    Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, ZVGetInt32Held(args, 4) > 0);
 }
 
 ACTION(F_ActionDrawGradientHor)
@@ -223,7 +215,7 @@ ACTION(F_ActionFont)
     UNUSED_ACTION_ARGS, (void)self;
     Text_SetFont(ZVGetIndex(args, 0));
     // By its whole value: a 64-bit alignment of 2^32 + 1 is out of range, not 1.
-    Text_SetHAlign(int32_t(ZVGetWholeHeld(args, 1, INT32_MIN, INT32_MAX)));
+    Text_SetHAlign(ZVGetInt32Held(args, 1));
 }
 
 // Score, lives and health.
@@ -245,12 +237,6 @@ void DrawCaptionAndNumber(CInstance* self, RValue* args, int32_t number)
     Text_Draw(X(self, args, 0), Y(self, args, 1), text.c_str(), -1, -1);
 }
 
-// The count an argument gives, by its whole value.
-int64_t CountArgument(RValue* args)
-{
-    return ZVGetWholeHeld(args, 0, INT32_MIN, INT32_MAX);
-}
-
 // A count given, or reached by adding, past the integer range holds at the end of the range on its own side, so
 // that a count added to never wraps round to the other side (adding lives never leaves none). The current count
 // is read once the argument is converted: a script object's valueOf may have changed it.
@@ -262,7 +248,7 @@ int32_t HeldCount(int64_t value, int32_t current)
 ACTION(F_ActionSetScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int64_t value = CountArgument(args);
+    const int64_t value = ZVGetInt32Held(args, 0);
     g_Score = HeldCount(value, g_Score);
 }
 
@@ -316,7 +302,7 @@ ACTION(F_ActionHighscoreClear)
 ACTION(F_ActionSetLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int64_t value = CountArgument(args);
+    const int64_t value = ZVGetInt32Held(args, 0);
     const int32_t before = g_Lives;
     g_Lives = HeldCount(value, before);
     if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
@@ -327,7 +313,7 @@ ACTION(F_ActionIfLife)
     UNUSED_ACTION_ARGS, (void)self;
     // A value past the integer range stays past every count on its own side.
     const double value = double(ZVGetWholeHeld(args, 0, INT32_MIN - int64_t(1), INT32_MAX + int64_t(1)));
-    ZVSetBool(result, Compare(g_Lives, value, Choice(args, 1)));
+    ZVSetBool(result, Compare(g_Lives, value, ZVGetInt32Held(args, 1)));
 }
 
 ACTION(F_ActionDrawLife)
@@ -362,7 +348,7 @@ ACTION(F_ActionSetHealth)
 ACTION(F_ActionIfHealth)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    ZVSetBool(result, Compare(g_Health, ZVGetReal(args, 0), Choice(args, 1)));
+    ZVSetBool(result, Compare(g_Health, ZVGetReal(args, 0), ZVGetInt32Held(args, 1)));
 }
 
 // Colours are engine colours, red in the low byte.
@@ -401,9 +387,9 @@ ACTION(F_ActionDrawHealth)
 {
     UNUSED_ACTION_ARGS;
     const Box b = BoxArgument(self, args);
-    const int32_t back = Choice(args, 4);
+    const int32_t back = ZVGetInt32Held(args, 4);
     const uint32_t backColour = back >= 0 && back <= 16 ? kBackColours[back] : 0x000000;
-    const BarColours bar = BarColoursOf(Choice(args, 5));
+    const BarColours bar = BarColoursOf(ZVGetInt32Held(args, 5));
     Draw_Healthbar(b.x1, b.y1, b.x2, b.y2, float(g_Health), backColour, bar.empty, bar.half, bar.full, 0,
                    ZVGetBool(args, 4), true);
 }
@@ -452,13 +438,6 @@ int32_t Colour(RValue* args, int32_t i)
 int32_t Slot(RValue* args, int32_t i)
 {
     return ZVGetIndex(args, i);
-}
-
-// A count, a life or an effect size past the 32-bit range holds at its end on its own side, as the particle and
-// effect built-ins take it.
-int32_t Count(RValue* args, int32_t i)
-{
-    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
 }
 
 bool SlotFits(int32_t slot)
@@ -553,7 +532,7 @@ ACTION(F_ActionParttypeColour)
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
-    if (Choice(args, 1) == 0)
+    if (ZVGetInt32Held(args, 1) == 0)
         ParticleType_SetColourMix(type, Colour(args, 2), Colour(args, 3));
     else
         ParticleType_SetColour2(type, Colour(args, 2), Colour(args, 3));
@@ -564,7 +543,7 @@ ACTION(F_ActionParttypeLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t type = TypeSlot(Slot(args, 0));
-    if (type >= 0) ParticleType_SetLife(type, Count(args, 1), Count(args, 2));
+    if (type >= 0) ParticleType_SetLife(type, ZVGetInt32Held(args, 1), ZVGetInt32Held(args, 2));
 }
 
 ACTION(F_ActionParttypeSpeed)
@@ -588,8 +567,8 @@ ACTION(F_ActionParttypeSecondary)
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t type = TypeSlot(Slot(args, 0));
     if (type < 0) return;
-    ParticleType_SetStep(type, Count(args, 2), HeldType(Slot(args, 1)));
-    ParticleType_SetDeath(type, Count(args, 4), HeldType(Slot(args, 3)));
+    ParticleType_SetStep(type, ZVGetInt32Held(args, 2), HeldType(Slot(args, 1)));
+    ParticleType_SetDeath(type, ZVGetInt32Held(args, 4), HeldType(Slot(args, 3)));
 }
 
 ACTION(F_ActionPartemitCreate)
@@ -631,7 +610,7 @@ ACTION(F_ActionPartemitBurst)
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t system = ActionSystem();
     const int32_t emitter = EmitterFor(system, Slot(args, 0));
-    if (emitter >= 0) Emitter_Burst(system, emitter, HeldType(Slot(args, 1)), Count(args, 2));
+    if (emitter >= 0) Emitter_Burst(system, emitter, HeldType(Slot(args, 1)), ZVGetInt32Held(args, 2));
 }
 
 ACTION(F_ActionPartemitStream)
@@ -639,7 +618,7 @@ ACTION(F_ActionPartemitStream)
     UNUSED_ACTION_ARGS, (void)self;
     const int32_t system = ActionSystem();
     const int32_t emitter = EmitterFor(system, Slot(args, 0));
-    if (emitter >= 0) Emitter_Stream(system, emitter, HeldType(Slot(args, 1)), Count(args, 2));
+    if (emitter >= 0) Emitter_Stream(system, emitter, HeldType(Slot(args, 1)), ZVGetInt32Held(args, 2));
 }
 
 // CD audio.
@@ -711,7 +690,7 @@ ACTION(F_ActionShowVideo)
 ACTION(F_ActionFullscreen)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    const int32_t mode = Choice(args, 0);
+    const int32_t mode = ZVGetInt32Held(args, 0);
     Window_SetFullscreen(mode == 1 ? false : mode == 2 ? true : !Window_GetFullscreen());
 }
 
@@ -720,7 +699,7 @@ ACTION(F_ActionSetCursor)
     UNUSED_ACTION_ARGS, (void)self;
     // A sprite that is no whole number of 32 bits (NaN) is none, as cursor_sprite takes it.
     g_CursorSprite = ZVGetIndex(args, 0);
-    const bool show = Choice(args, 1) > 0;
+    const bool show = ZVGetInt32Held(args, 1) > 0;
     g_ActionShowSystemCursor = show;
     Window_SetCursor(show ? 0 : -1);
 }
@@ -745,7 +724,7 @@ ACTION(F_ActionEffect)
 {
     UNUSED_ACTION_ARGS;
     // A kind that is no whole number of 32 bits (NaN) is none, as the effect built-ins take it.
-    Effect_Create(ZVGetBool(args, 5), ZVGetIndex(args, 0), X(self, args, 1), Y(self, args, 2), Count(args, 3),
+    Effect_Create(ZVGetBool(args, 5), ZVGetIndex(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32Held(args, 3),
                   Colour(args, 4));
 }
 

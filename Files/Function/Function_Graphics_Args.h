@@ -21,9 +21,12 @@ struct Args
     float Float(int32_t i) const { return i < count ? ZVGetFloat(values, i) : 0.0f; }
     double Real(int32_t i) const { return i < count ? ZVGetReal(values, i) : 0.0; }
     int32_t Int(int32_t i) const { return i < count ? ZVGetInt32(values, i) : 0; }
-    // A flag that is an integer above 0, by its whole value: one beyond the 32-bit range is above 0 or not by its
-    // sign, where Int would read a real there as the lowest integer and a 64-bit integer by its low word.
-    bool Above0(int32_t i) const { return i < count && ZVGetWholeHeld(values, i, INT32_MIN, INT32_MAX) > 0; }
+    // A count, size, separation or choice by its whole value (ZVGetInt32Held): one beyond the 32-bit range stays
+    // beyond every end on its own side, where Int would read a real there as the lowest integer and a 64-bit
+    // integer by its low word.
+    int32_t Whole(int32_t i) const { return i < count ? ZVGetInt32Held(values, i) : 0; }
+    // A flag that is an integer above 0, by its whole value.
+    bool Above0(int32_t i) const { return Whole(i) > 0; }
     // An argument that names a surface, sprite, font or other resource: -1, naming none, for a number that is
     // no whole number of 32 bits, which Int would read as 0 (ZVGetIndex).
     int32_t Index(int32_t i) const { return i < count ? ZVGetIndex(values, i) : 0; }

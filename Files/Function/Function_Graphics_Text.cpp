@@ -67,14 +67,6 @@ private:
     static inline int32_t s_SpareCapacity = 0;
 };
 
-// A line separation, a wrapping width or an alignment, by its whole value: one beyond the 32-bit range stays
-// beyond every end on its own side, where Int reads a real there as the lowest integer (the font's own
-// separation, no wrapping) and a 64-bit integer by its low word (2^32 + 1 centring the text).
-int32_t Whole(const Args& a, int32_t i)
-{
-    return a.Has(i) ? int32_t(ZVGetWholeHeld(a.values, i, INT32_MIN, INT32_MAX)) : 0;
-}
-
 GRAPHICS_BUILTIN(F_DrawSetFont)
 {
     Args a{argumentCount, arguments};
@@ -84,13 +76,13 @@ GRAPHICS_BUILTIN(F_DrawSetFont)
 GRAPHICS_BUILTIN(F_DrawSetHAlign)
 {
     Args a{argumentCount, arguments};
-    Draw_SetHAlign(Whole(a, 0));
+    Draw_SetHAlign(a.Whole(0));
 }
 
 GRAPHICS_BUILTIN(F_DrawSetVAlign)
 {
     Args a{argumentCount, arguments};
-    Draw_SetVAlign(Whole(a, 0));
+    Draw_SetVAlign(a.Whole(0));
 }
 
 // The measured text must be a string; a variable never given a value measures as no text rather than ending
@@ -127,7 +119,7 @@ GRAPHICS_BUILTIN(F_StringWidthExt)
 {
     Args a{argumentCount, arguments};
     const MeasuredText text(a);
-    const int32_t separation = Whole(a, 1), width = Whole(a, 2);
+    const int32_t separation = a.Whole(1), width = a.Whole(2);
     ZVSetReal(result, Text_Width(text.Get(), separation, width));
 }
 
@@ -135,7 +127,7 @@ GRAPHICS_BUILTIN(F_StringHeightExt)
 {
     Args a{argumentCount, arguments};
     const MeasuredText text(a);
-    const int32_t separation = Whole(a, 1), width = Whole(a, 2);
+    const int32_t separation = a.Whole(1), width = a.Whole(2);
     ZVSetReal(result, Text_Height(text.Get(), separation, width));
 }
 
@@ -150,7 +142,7 @@ GRAPHICS_BUILTIN(F_DrawTextExt)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_Draw(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4));
+    Text_Draw(a.Float(0), a.Float(1), text.Text(), a.Whole(3), a.Whole(4));
 }
 
 GRAPHICS_BUILTIN(F_DrawTextTransformed)
@@ -164,7 +156,7 @@ GRAPHICS_BUILTIN(F_DrawTextExtTransformed)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_DrawTransformed(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4), a.Float(5), a.Float(6),
+    Text_DrawTransformed(a.Float(0), a.Float(1), text.Text(), a.Whole(3), a.Whole(4), a.Float(5), a.Float(6),
                          a.Float(7));
 }
 
@@ -180,7 +172,7 @@ GRAPHICS_BUILTIN(F_DrawTextExtColour)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_DrawColour(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4), a.Colour(5), a.Colour(6),
+    Text_DrawColour(a.Float(0), a.Float(1), text.Text(), a.Whole(3), a.Whole(4), a.Colour(5), a.Colour(6),
                     a.Colour(7), a.Colour(8), a.Float(9));
 }
 
@@ -196,7 +188,7 @@ GRAPHICS_BUILTIN(F_DrawTextExtTransformedColour)
 {
     Args a{argumentCount, arguments};
     ValueText text(a.Value(2));
-    Text_DrawTransformedColour(a.Float(0), a.Float(1), text.Text(), Whole(a, 3), Whole(a, 4), a.Float(5), a.Float(6),
+    Text_DrawTransformedColour(a.Float(0), a.Float(1), text.Text(), a.Whole(3), a.Whole(4), a.Float(5), a.Float(6),
                                a.Float(7), a.Colour(8), a.Colour(9), a.Colour(10), a.Colour(11), a.Float(12));
 }
 

@@ -120,13 +120,6 @@ void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 // Fonts.
 
-// A sprite font's separation in pixels, by its whole value: one beyond the 32-bit range stays beyond every end on
-// its own side, where the lowest integer read for a real there turned a huge gap into the widest step back.
-int32_t Separation(RValue* args, int32_t i)
-{
-    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
-}
-
 void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     ZVSetReal(result, Font_Exists(ZVGetIndex(args, 0)) ? 1.0 : 0.0);
@@ -196,7 +189,7 @@ void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     }
     const int32_t first = ZVGetInt32(args, 1);
     const bool proportional = ZVGetBool(args, 2);
-    const int32_t separation = Separation(args, 3);
+    const int32_t separation = ZVGetInt32Held(args, 3);
     // A script object's valueOf, run by the conversions, may have deleted the sprite: no font is made of it.
     ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSprite(sprite, first, proportional, separation) : -1.0);
 }
@@ -213,7 +206,7 @@ void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t argc, RV
     }
     const char* map = TextOrEmpty(given);
     const bool proportional = ZVGetBool(args, 2);
-    const int32_t separation = Separation(args, 3);
+    const int32_t separation = ZVGetInt32Held(args, 3);
     ZVSetReal(result, Sprite_Exists(sprite) ? Font_AddSpriteExt(sprite, map, proportional, separation) : -1.0);
 }
 
@@ -259,7 +252,7 @@ void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
     const int32_t first = ZVGetInt32(args, 2);
     const bool proportional = ZVGetBool(args, 3);
-    const int32_t separation = Separation(args, 4);
+    const int32_t separation = ZVGetInt32Held(args, 4);
     const bool done = Sprite_Exists(sprite) && Font_ReplaceSprite(index, sprite, first, proportional, separation);
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
@@ -272,7 +265,7 @@ void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t argc
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
     const char* map = TextOrEmpty(given);
     const bool proportional = ZVGetBool(args, 3);
-    const int32_t separation = Separation(args, 4);
+    const int32_t separation = ZVGetInt32Held(args, 4);
     const bool done = Sprite_Exists(sprite) && Font_ReplaceSpriteExt(index, sprite, map, proportional, separation);
     ZVSetReal(result, done ? 1.0 : 0.0);
 }
