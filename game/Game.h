@@ -418,6 +418,8 @@ inline bool Equal(double a, double b)
 }
 inline bool Less(double a, double b) { return !Equal(a, b) && a < b; }
 inline bool Greater(double a, double b) { return !Equal(a, b) && a > b; }
+// The language's >=: false when either is no number, where "not less" would be true.
+inline bool GreaterOrEqual(double a, double b) { return Greater(a, b) || Equal(a, b); }
 
 // A state machine's text (fsm_state, FSM_GAME ...) compared with one of its states.
 inline bool StateIs(const Value& state, const char* name)

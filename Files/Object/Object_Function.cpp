@@ -36,8 +36,7 @@ void F_EventUser(RValue* result, CInstance* self, CInstance* other, int32_t argu
     else
     {
         n = ZVGetIndex(arguments, 0);
-        const bool number = kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64;
-        none = n == -1 && (!number || !ZVFitsInt32(arguments, 0));
+        none = n == -1 && (!ZVIsNumber(arguments[0]) || !ZVFitsInt32(arguments, 0));
     }
     // A number near the limit names no event; it is held there rather than wrapped onto one.
     const int32_t number = none ? -1 : Int64_ClampInt32(int64_t(n) + EVENT_OTHER_USER0);

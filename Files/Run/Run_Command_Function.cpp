@@ -29,16 +29,10 @@ int32_t ResolveSelfOther(int32_t target, CInstance* self, CInstance* other)
 
 #define SELF_ROUTINE(name) void name(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* args)
 
-// A grid past 32 bits is held to the range by its whole value, where its low word would make another grid.
-int32_t Grid(RValue* args, int32_t i)
-{
-    return int32_t(ZVGetWholeHeld(args, i, INT32_MIN, INT32_MAX));
-}
-
 SELF_ROUTINE(F_MoveRandom)
 {
     (void)result, (void)other;
-    if (self != nullptr) Command_MoveRandom(self, Grid(args, 0), Grid(args, 1));
+    if (self != nullptr) Command_MoveRandom(self, ZVGetInt32Held(args, 0), ZVGetInt32Held(args, 1));
 }
 
 SELF_ROUTINE(F_PlaceFree)

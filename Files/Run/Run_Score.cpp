@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 HighScoreDisplay g_HighScoreDisplay;
 
@@ -206,10 +205,8 @@ void HighScore_Load()
     // A regular file (not a link) that is there all the same; a missing one is simply not saved yet. Without a
     // save area the name maps to nothing, as the read has already said.
     char path[LOADSAVE_PATH_SIZE];
-    struct stat entry;
     s_Unread = bytes == nullptr && Run_GetSaveDirectory()[0] != 0 &&
-               LoadSave_SaveFileName(path, sizeof path, kFileName)[0] != 0 && lstat(path, &entry) == 0 &&
-               S_ISREG(entry.st_mode);
+               LoadSave_RegularFileIsThere(LoadSave_SaveFileName(path, sizeof path, kFileName));
     if (bytes == nullptr) return;
     HighScore_Parse(static_cast<const uint8_t*>(bytes), size);
     MemoryManager::Free(bytes);

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 
@@ -50,13 +49,6 @@ bool KeyReadsBack(const char* key)
     if (IsSpaceOrComment(key[0]) || key[0] == '[' || IsSpaceOrComment(key[length - 1])) return false;
     return std::strchr(key, '=') == nullptr;
 }
-
-// A regular file (not a link) at the path.
-bool RegularFileIsThere(const char* path)
-{
-    struct stat entry;
-    return path[0] != 0 && lstat(path, &entry) == 0 && S_ISREG(entry.st_mode);
-}
 } // namespace
 
 IniFile::IniFile()
@@ -75,7 +67,7 @@ IniFile::IniFile(const char* fileName, bool log) : IniFile()
     const bool saved = LoadSave_CanOpenFile(savePath);
     void* bytes = saved ? LoadSave_ReadWholeFile(savePath, &size) : LoadSave_ReadBundleFile(m_pFileName, &size);
     // Read from the bundle, or not at all, while a file of the save area is there: that file is kept.
-    m_Unread = (!saved || bytes == nullptr) && RegularFileIsThere(savePath);
+    m_Unread = (!saved || bytes == nullptr) && LoadSave_RegularFileIsThere(savePath);
     if (bytes != nullptr)
     {
         m_pText = EngineCopy(static_cast<const char*>(bytes), size_t(size), __LINE__);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 AllowedPath* BundleAllowList = nullptr;
@@ -273,6 +274,12 @@ void* LoadSave_ReadBundleFile(const char* name, int32_t* size)
 {
     char path[LOADSAVE_PATH_SIZE];
     return LoadSave_ReadWholeFile(LoadSave_BundleFileName(path, sizeof path, name), size);
+}
+
+bool LoadSave_RegularFileIsThere(const char* path)
+{
+    struct stat entry;
+    return path[0] != 0 && lstat(path, &entry) == 0 && S_ISREG(entry.st_mode);
 }
 
 bool LoadSave_SaveFileExists(const char* name)

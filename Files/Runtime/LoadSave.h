@@ -35,6 +35,9 @@ char* LoadSave_SaveFileName(char* out, int32_t size, const char* name);
 // folder the game was given, are opened without following a link as their last component.
 void* LoadSave_ReadWholeFile(const char* path, int32_t* size);
 bool LoadSave_CanOpenFile(const char* path);
+// A regular file (not a link) at the path, whether it can be read or not: one that is there but unreadable is
+// kept rather than replaced by a save of what could not be read.
+bool LoadSave_RegularFileIsThere(const char* path);
 void* LoadSave_ReadSaveFile(const char* name, int32_t* size);
 void* LoadSave_ReadBundleFile(const char* name, int32_t* size);
 bool LoadSave_SaveFileExists(const char* name);

@@ -41,9 +41,7 @@ size_t FormLength(const char* p)
 uint32_t CodePointAt(const char* p)
 {
     Utf8Reader reader;
-    reader.m_pStart = reinterpret_cast<const unsigned char*>(p);
-    reader.m_pPosition = reader.m_pStart;
-    reader.m_Length = 0;
+    reader.StartAt(p);
     return reader.Next();
 }
 

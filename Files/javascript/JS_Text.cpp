@@ -65,6 +65,13 @@ void Utf8Reader::Init(const char* text)
     m_Length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(m_pStart)));
 }
 
+void Utf8Reader::StartAt(const char* text)
+{
+    m_pStart = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+    m_pPosition = m_pStart;
+    m_Length = 0;
+}
+
 uint32_t Utf8Reader::Next()
 {
     const unsigned char* p = m_pPosition;

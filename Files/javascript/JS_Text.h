@@ -24,6 +24,8 @@ struct Utf8Reader
     int32_t m_Length;
 
     void Init(const char* text);
+    // Reads from text without measuring what follows (m_Length stays 0): for one character of a long text.
+    void StartAt(const char* text);
     // The next code point; 0 at the terminating zero, and at every call after it.
     uint32_t Next();
 };

@@ -228,7 +228,6 @@ void ForgetAll(const Fates& gone)
         for (int64_t i = m->sp; i < m->capacity; ++i)
             if (m->pTypes[i] == VM_VARIABLE) forget.Value(m->pValues[i]);
 }
-
 } // namespace
 
 bool ZVObject_CollectCheck(ZVObjectBase* candidate)

@@ -61,8 +61,8 @@ void MonsterRampage(CInstance*& self, CInstance*& other)
     // and overlay would come and go in a step.
     const bool ending = Call(BUILTIN(instance_exists), self, other, {Object::obj_ENDGAME}).Truth();
     // At or past the rampage's length; a timer that holds no number is neither.
-    const double timer = MonsterReal(self, VAR(timer_max)), length = MonsterReal(self, VAR(timer_max_init));
-    if (!ending && (Greater(timer, length) || Equal(timer, length))) Start(self, other, camera);
+    if (!ending && GreaterOrEqual(MonsterReal(self, VAR(timer_max)), MonsterReal(self, VAR(timer_max_init))))
+        Start(self, other, camera);
 
     // The particles keep their size on screen whatever the zoom; a zoom of 0 has no size to keep.
     CInstance* monster = self;

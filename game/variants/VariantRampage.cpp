@@ -65,8 +65,8 @@ void VariantRampage(CInstance*& self, CInstance*& other)
         Call(BUILTIN(part_system_automatic_update), self, other, {Get(self, VAR(part_fennQuill)), 1});
     const int32_t camera = MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA)));
     // At or past the rampage's length; a timer that holds no number is neither.
-    const double timer = MonsterReal(self, VAR(timer_max)), length = MonsterReal(self, VAR(timer_max_init));
-    if (Greater(timer, length) || Equal(timer, length)) Start(self, other, camera);
+    if (GreaterOrEqual(MonsterReal(self, VAR(timer_max)), MonsterReal(self, VAR(timer_max_init))))
+        Start(self, other, camera);
 
     // The particles keep their size on screen whatever the zoom; a zoom of 0 has no size to keep.
     CInstance* monster = self;
