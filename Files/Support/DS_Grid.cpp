@@ -91,6 +91,34 @@ void Arithmetic(RValue* cell, const RValue* value, bool multiply)
     cell->kind = VALUE_REAL;
 }
 
+// An integer against a real by their exact values, which a real may not hold (2^60 + 1): -1 below, 0 equal,
+// +1 above; a NaN is not ordered and gives 0.
+int32_t CompareIntegerToReal(int64_t i, double d)
+{
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775808.0) return -1;
+    if (d < -9223372036854775808.0) return 1;
+    const double whole = std::trunc(d);
+    const auto k = int64_t(whole);
+    if (i != k) return i < k ? -1 : 1;
+    return whole < d ? -1 : (whole > d ? 1 : 0);
+}
+
+// Whether number l lies strictly below number r, by their exact values: through a real, 2^60 and 2^60 + 1
+// would be one number.
+bool NumberBelow(const RValue* l, const RValue* r)
+{
+    int64_t i = 0, j = 0;
+    const bool lWhole = PlainInteger(l, &i), rWhole = PlainInteger(r, &j);
+    if (lWhole && rWhole) return i < j;
+    double a = 0, b = 0;
+    PlainNumber(l, &a);
+    PlainNumber(r, &b);
+    if (lWhole) return CompareIntegerToReal(i, b) < 0;
+    if (rWhole) return CompareIntegerToReal(j, a) > 0;
+    return a < b;
+}
+
 bool BothNumbers(const RValue* a, const RValue* b)
 {
     double unused = 0;
@@ -119,7 +147,7 @@ struct Extreme
         double a = 0, b = 0;
         if (PlainNumber(cell, &a) && PlainNumber(candidate, &b))
         {
-            if (max ? a > b : a < b) candidate = cell;
+            if (max ? NumberBelow(candidate, cell) : NumberBelow(cell, candidate)) candidate = cell;
             return;
         }
         if (cell->kind != candidate->kind) return;
@@ -602,7 +630,7 @@ void CDS_Grid::Sort(int32_t column, bool ascending)
             PlainNumber(l, &a);
             PlainNumber(r, &b);
             if (std::isnan(a) || std::isnan(b)) return !std::isnan(a) && std::isnan(b);
-            return a < b;
+            return NumberBelow(l, r);
         }
         if (lr == 1)
         {

@@ -439,3 +439,50 @@ TEST(DsGrid, IntegerValuesAndCellsCountAsNumbers)
     EXPECT_EQ(number(rows.GetCell(0, 1)), 4.0);
     EXPECT_EQ(number(rows.GetCell(0, 2)), 5.0);
 }
+
+// Numbers past 2^53 that a real cannot tell apart from their neighbours: the extremes and the row sort
+// compare two 64-bit integers, and an integer with a real, by their exact values, where both went through a
+// real and came out equal.
+TEST(DsGrid, IntegersPastTheRealsPrecisionCompareByTheirExactValue)
+{
+    const int64_t base = int64_t(1) << 60;
+    const RValue low = Fixture::Kind(VALUE_INT64, base), high = Fixture::Kind(VALUE_INT64, base + 1);
+    const RValue lowReal = Real(double(base));
+    CDS_Grid grid(2, 1);
+    for (const auto& [first, second] : {std::pair{low, high}, std::pair{high, low}, std::pair{lowReal, high},
+                                        std::pair{high, lowReal}})
+    {
+        grid.SetCell(0, 0, &first);
+        grid.SetCell(1, 0, &second);
+        SCOPED_TRACE(std::to_string(first.kind) + " " + std::to_string(first.v64) + " first");
+        Held result(Fixture::Undefined());
+        grid.GetMax(&result.v, 0, 0, 1, 0);
+        EXPECT_EQ(result.v.kind, uint32_t(VALUE_INT64));
+        EXPECT_EQ(result.v.v64, base + 1);
+        grid.GetDiskMax(&result.v, 0.5, 0, 1);
+        EXPECT_EQ(result.v.v64, base + 1);
+        grid.GetMin(&result.v, 0, 0, 1, 0);
+        EXPECT_EQ(result.v.v64, first.kind == VALUE_REAL || second.kind == VALUE_REAL ? lowReal.v64 : base);
+    }
+
+    // 2^60 + 256 is the next real after 2^60.
+    CDS_Grid rows(1, 4);
+    const RValue keys[] = {Fixture::Kind(VALUE_INT64, base + 2), Real(double(base) + 256.0), high, lowReal};
+    for (int32_t y = 0; y < 4; ++y)
+        rows.SetCell(0, y, &keys[y]);
+    auto order = [&] {
+        std::string out;
+        for (int32_t y = 0; y < 4; ++y)
+        {
+            const RValue* v = rows.GetCell(0, y);
+            out += (v->kind == VALUE_REAL ? "r" : "i") + std::to_string(v->kind == VALUE_REAL
+                                                                            ? int64_t(v->val) - base
+                                                                            : v->v64 - base) + " ";
+        }
+        return out;
+    };
+    rows.Sort(0, true);
+    EXPECT_EQ(order(), "r0 i1 i2 r256 ");
+    rows.Sort(0, false);
+    EXPECT_EQ(order(), "r256 i2 i1 r0 ");
+}
