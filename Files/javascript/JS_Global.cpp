@@ -15,6 +15,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <string>
 
 JS_Prototypes g_JSPrototypes = {};
 double g_JSDateNaN = 0.0;
@@ -447,6 +448,33 @@ const char* SkipBlanks(const char* p)
     return p;
 }
 
+// The length of the decimal number or the word Infinity, with its sign, at the start of a text; 0 when none.
+size_t DecimalNumberLength(const char* text)
+{
+    const auto digit = [text](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (std::strncmp(text + i, "Infinity", 8) == 0) return i + 8;
+    size_t digits = 0;
+    for (; digit(i); ++i)
+        ++digits;
+    if (text[i] == '.')
+        for (++i; digit(i); ++i)
+            ++digits;
+    if (digits == 0) return 0;
+    if (text[i] == 'e' || text[i] == 'E')
+    {
+        size_t j = i + 1;
+        if (text[j] == '-' || text[j] == '+') ++j;
+        if (digit(j))
+        {
+            while (digit(j))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
 double NaN()
 {
     return std::numeric_limits<double>::quiet_NaN();
@@ -589,10 +617,13 @@ void JS_ParseFloat(RValue* result, CInstance*, CInstance*, int32_t argumentCount
     RValue text;
     if (!ArgumentText(argumentCount, arguments, &text, "parseFloat expects a string as the first argument")) return;
     const char* p = SkipBlanks(RValueStringPtr(&text));
+    // The library reads only a terminated copy of the decimal number's characters: given the whole text it would
+    // also read hexadecimal and the words inf and nan ("0x10" as 16, "information" as Infinity).
+    const std::string number(p, DecimalNumberLength(p));
     char* end = nullptr;
     errno = 0;
-    double value = std::strtod(p, &end);
-    if (end == p || (errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL))) value = NaN();
+    double value = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() || (errno == ERANGE && (value == HUGE_VAL || value == -HUGE_VAL))) value = NaN();
     JS_Release(&text);
     JS_SetReal(result, value);
 }

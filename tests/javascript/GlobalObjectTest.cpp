@@ -162,6 +162,34 @@ TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
     }
 }
 
+// parseFloat reads a decimal number and the word Infinity only: the hexadecimal forms and the words inf and nan,
+// in any case, which the C library also reads, are no numbers to it.
+TEST_F(GlobalObject, ParseFloatReadsOnlyADecimalNumber)
+{
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"0x10", "real 0"},         {"-0x1A", "real -0"},       {"0x1p3", "real 0"},        {"0X.8", "real 0"},
+        {"information", "real nan"}, {"inf", "real nan"},       {"-INF", "real nan"},       {"infinity", "real nan"},
+        {"nan", "real nan"},         {"Infinity", "real inf"},  {" -Infinityx", "real -inf"}, {"+Infinity", "real inf"},
+        {"1e5x", "real 100000"},     {"1e", "real 1"},          {"1e+", "real 1"},          {".5e-1", "real 0.050000000000000003"},
+        {"5.", "real 5"},            {".", "real nan"},         {"-.e1", "real nan"},       {"+-1", "real nan"},
+        {"1e-999", "real 0"},        {"-1e999", "real nan"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue argument = Text(c.text), result;
+        RValue_SetUndefined(&result);
+        JS_ParseFloat(&result, nullptr, nullptr, 1, &argument);
+        std::string shown = Show(result);
+        if (shown == "real -nan") shown = "real nan";
+        EXPECT_EQ(shown, c.expected) << "parseFloat(\"" << c.text << "\")";
+        JS_Release(&argument);
+    }
+}
+
 // An argument whose conversion throws ends parseInt and parseFloat with that exception: their own TypeError, for
 // a text that cannot be made, does not take its place, and no number is answered.
 TEST_F(GlobalObject, ParseIntAndParseFloatPassOnWhatConvertingAnArgumentThrows)
