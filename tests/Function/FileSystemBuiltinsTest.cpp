@@ -168,6 +168,37 @@ TEST_F(FileSystemBuiltins, ASearchMaskWithBracketsFindsTheNameWithBrackets)
     }
 }
 
+// A "?" in a search mask stands for one character of the name, whatever its length in bytes: "?.sav" finds
+// "é.sav", and "??.sav" does not take the two bytes of that one character for two characters.
+TEST_F(FileSystemBuiltins, AQuestionMarkInASearchMaskIsOneCharacterOfTheName)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "é.sav", "1");
+    CSaveArea::Write(area.save + "ab.sav", "2");
+    CSaveArea::Write(area.save + "slot€😀.sav", "3");
+    const struct
+    {
+        const char* mask;
+        std::set<std::string> names;
+    } cases[] = {
+        {"?.sav", {"é.sav"}},
+        {"??.sav", {"ab.sav"}},
+        {"slot??.sav", {"slot€😀.sav"}},
+        {"slot???.sav", {}},
+        {"*😀.sav", {"slot€😀.sav"}},
+        {"é.*", {"é.sav"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::set<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(0)}); !name.empty() && names.size() < 10;
+             name = Text("file_find_next"))
+            names.insert(name);
+        Real("file_find_close");
+        EXPECT_EQ(names, c.names) << c.mask;
+    }
+}
+
 TEST_F(FileSystemBuiltins, FileSearchesListEachNameOnceAndFoldersOnlyWhenAsked)
 {
     CSaveArea area;
