@@ -392,12 +392,8 @@ void F_PlayerRun(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         else
             folderPath[0] = '\0';
     }
-    // The mapping looks at the folders above the name; the name itself becomes the folder the next game reads
-    // and writes in, so a link planted there must not lead it out of the save area either.
-    const char* saveArea = Run_GetSaveDirectory();
-    if (folderPath[0] != '\0' && saveArea[0] != '\0' &&
-        !Host_FoldersStayWithin((std::string(folderPath) + "entry").c_str(), saveArea))
-        folderPath[0] = '\0';
+    // The next game reads and writes beneath the folder: a link planted in its place must not lead it out.
+    if (!LoadSave_FolderStaysInSaveArea(folderPath)) folderPath[0] = '\0';
     if (gamePath[0] == '\0' || folderPath[0] == '\0')
     {
         RunnerConsole.Output("zvw_player_run: \"%s\" is outside the game's files; nothing is run\n", game);
