@@ -839,10 +839,8 @@ void F_ZipUnzip(RValue* result, CInstance*, CInstance*, int32_t count, RValue* a
     const std::string source = MapExisting(archive, true);
     char target[LOADSAVE_PATH_SIZE];
     if (source.empty() || LoadSave_SaveFileName(target, sizeof target, destination)[0] == 0) return;
-    // The mapping looks at the folders above the destination; the destination itself is a folder the entries
-    // are written into, so a link there must not lead them out of the save area either.
-    const char* saveArea = Run_GetSaveDirectory();
-    if (saveArea[0] != 0 && !Host_FoldersStayWithin((std::string(target) + "/entry").c_str(), saveArea))
+    // The destination is a folder the entries are written into: a link there must not lead them out.
+    if (!LoadSave_FolderStaysInSaveArea(target))
     {
         RunnerConsole.Output("Error! not allowing save with filename '%s'\n", target);
         return;

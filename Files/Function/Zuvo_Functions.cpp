@@ -392,6 +392,8 @@ void F_PlayerRun(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
         else
             folderPath[0] = '\0';
     }
+    // The next game reads and writes beneath the folder: a link planted in its place must not lead it out.
+    if (!LoadSave_FolderStaysInSaveArea(folderPath)) folderPath[0] = '\0';
     if (gamePath[0] == '\0' || folderPath[0] == '\0')
     {
         RunnerConsole.Output("zvw_player_run: \"%s\" is outside the game's files; nothing is run\n", game);

@@ -243,6 +243,12 @@ bool LoadSave_IsInSaveArea(const char* path)
     return path != nullptr && !saveArea.empty() && IsWithin(path, saveArea);
 }
 
+bool LoadSave_FolderStaysInSaveArea(const char* path)
+{
+    return !LoadSave_IsInSaveArea(path) ||
+           Host_FoldersStayWithin((std::string(path) + "/.").c_str(), Run_GetSaveDirectory());
+}
+
 void* LoadSave_ReadWholeFile(const char* path, int32_t* size)
 {
     if (size != nullptr) *size = 0;

@@ -50,3 +50,7 @@ bool LoadSave_DeleteFile(const char* name);
 void LoadSave_Startup();
 // True when a full path lies inside the save area (by its text).
 bool LoadSave_IsInSaveArea(const char* path);
+// For a mapped path used as a folder (written or read beneath): false when it lies in the save area but really
+// leads out of it. The mapping looks at the folders above a name, not at the name itself, which may be a link
+// planted there; a path outside the save area (one the game was given) is not judged here.
+bool LoadSave_FolderStaysInSaveArea(const char* path);

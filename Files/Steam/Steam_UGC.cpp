@@ -8,12 +8,10 @@
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/FileSupport.h"
 #include "Files/Runtime/LoadSave.h"
-#include "Files/Runtime/Paths.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
-#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -441,15 +439,6 @@ BUILTIN(F_UGCSetItemTags)
     ZVSetReal(result, ugc->SetItemTags(handle, &array) ? 1 : 0);
 }
 
-// A folder of the save area whose real place lies outside it (a link planted in its place) is not the save
-// area's: the workshop would upload whatever it leads to. The mapping checks the folders above it; this checks
-// the folder itself, as the folder above a name inside it.
-bool FolderStaysInSaveArea(const char* path)
-{
-    return !LoadSave_IsInSaveArea(path) ||
-           Host_FoldersStayWithin((std::string(path) + "/.").c_str(), Run_GetSaveDirectory());
-}
-
 BUILTIN(F_UGCSetItemContent)
 {
     UNLESS_READY(ZVSetReal(result, -1));
@@ -458,7 +447,8 @@ BUILTIN(F_UGCSetItemContent)
     const char* folder = given.Get();
     char path[1024] = "";
     if (folder != nullptr) LoadSave_SaveFileName(path, sizeof path, folder);
-    if (!FolderStaysInSaveArea(path)) path[0] = '\0';
+    // The workshop would upload whatever a link planted in the folder's place leads to.
+    if (!LoadSave_FolderStaysInSaveArea(path)) path[0] = '\0';
     if ((path[0] == '\0' || !File_DirectoryExists(path)) && folder != nullptr)
         LoadSave_BundleFileName(path, sizeof path, folder);
     if (path[0] == '\0' || !File_DirectoryExists(path))

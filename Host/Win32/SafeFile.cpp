@@ -9,7 +9,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -599,31 +598,65 @@ bool Host_MakeTempDirectory(const char* base, const char* prefix, std::string& o
     return true;
 }
 
+namespace
+{
+// The length in bytes of the UTF-8 character that text starts with; a byte that starts none is one character.
+size_t CharLength(const char* text)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
+// "*" takes any run of characters and "?" exactly one, counted in UTF-8 characters, not bytes; every other
+// character (a bracket, a backslash, a leading dot) stands for itself. Each "*" is tried from where the last one
+// left off, so no mask costs more than its length times the name's.
+bool WildcardMatches(const char* mask, const char* name)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name != 0)
+    {
+        if (*mask == '*')
+        {
+            star = ++mask;
+            resume = name;
+            continue;
+        }
+        const size_t length = CharLength(name);
+        if (*mask == '?' || (*mask != 0 && CharLength(mask) == length && std::memcmp(mask, name, length) == 0))
+        {
+            mask += *mask == '?' ? 1 : length;
+            name += length;
+            continue;
+        }
+        if (star == nullptr) return false;
+        mask = star;
+        resume += CharLength(resume);
+        name = resume;
+    }
+    while (*mask == '*')
+        ++mask;
+    return *mask == 0;
+}
+} // namespace
+
 std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* pattern)
 {
     std::vector<HostDirEntry> found;
-    // Only "*" and "?" are wildcards: a bracket is a character of the name, so it is given to the matcher as
-    // a class holding just itself. A leading dot is matched as any other character: a name beginning with one is
-    // a hidden file, which the caller chooses by its attributes.
-    auto escaped = [](const std::string& text)
-    {
-        std::string mask;
-        for (char c : text)
-            mask += c == '[' ? std::string("[[]") : std::string(1, c);
-        return mask;
-    };
-    const std::string given = pattern != nullptr ? pattern : "";
-    const std::string mask = escaped(given);
+    const std::string mask = pattern != nullptr ? pattern : "";
     // A final ".*" takes a name without an extension too, as the game's own platform reads it: "*.*" is every
     // name and "slot.*" is "slot" as well as "slot.sav".
-    const bool anyExtension = given.size() >= 2 && given.compare(given.size() - 2, 2, ".*") == 0;
-    const std::string bare = anyExtension ? escaped(given.substr(0, given.size() - 2)) : std::string();
+    const bool anyExtension = mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0;
+    const std::string bare = anyExtension ? mask.substr(0, mask.size() - 2) : std::string();
     DIR* dir = opendir(folder != nullptr && folder[0] != 0 ? folder : ".");
     if (dir == nullptr) return found;
     while (dirent* entry = readdir(dir))
     {
-        if (fnmatch(mask.c_str(), entry->d_name, FNM_NOESCAPE) != 0 &&
-            (!anyExtension || fnmatch(bare.c_str(), entry->d_name, FNM_NOESCAPE) != 0))
+        if (!WildcardMatches(mask.c_str(), entry->d_name) &&
+            (!anyExtension || !WildcardMatches(bare.c_str(), entry->d_name)))
             continue;
         std::string full = std::string(folder) + "/" + entry->d_name;
         int32_t attributes = Host_FileAttributes(full.c_str());

@@ -61,8 +61,9 @@ int32_t Host_FileAttributes(const char* path);
 bool Host_DeleteTree(const char* path);
 // A new private folder (mode 0700) below base whose name starts with prefix.
 bool Host_MakeTempDirectory(const char* base, const char* prefix, std::string& out);
-// Names in a folder matching a pattern of "*" and "?", which match a leading dot too ("." and ".." among them),
-// a final ".*" taking names without an extension as well; isFolder tells each entry's kind.
+// Names in a folder matching a pattern of "*" and "?" ("?" is one UTF-8 character), which match a leading dot too
+// ("." and ".." among them), a final ".*" taking names without an extension as well; isFolder tells each entry's
+// kind.
 struct HostDirEntry
 {
     std::string name;

@@ -34,6 +34,16 @@ protected:
 
     static double Real(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).real; }
     static std::string Text(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).text; }
+    // The names one search finds, in any order (at most ten).
+    static std::set<std::string> Found(const char* mask, double attributes)
+    {
+        std::set<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg(mask), Arg(attributes)});
+             !name.empty() && names.size() < 10; name = Text("file_find_next"))
+            names.insert(name);
+        Real("file_find_close");
+        return names;
+    }
 };
 } // namespace
 
@@ -158,14 +168,31 @@ TEST_F(FileSystemBuiltins, ASearchMaskWithBracketsFindsTheNameWithBrackets)
         {"slot]*", {}},
     };
     for (const auto& c : cases)
+        EXPECT_EQ(Found(c.mask, 0), c.names) << c.mask;
+}
+
+// A "?" in a search mask stands for one character of the name, whatever its length in bytes: "?.sav" finds
+// "é.sav", and "??.sav" does not take the two bytes of that one character for two characters.
+TEST_F(FileSystemBuiltins, AQuestionMarkInASearchMaskIsOneCharacterOfTheName)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "é.sav", "1");
+    CSaveArea::Write(area.save + "ab.sav", "2");
+    CSaveArea::Write(area.save + "slot€😀.sav", "3");
+    const struct
     {
+        const char* mask;
         std::set<std::string> names;
-        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(0)}); !name.empty() && names.size() < 10;
-             name = Text("file_find_next"))
-            names.insert(name);
-        Real("file_find_close");
-        EXPECT_EQ(names, c.names) << c.mask;
-    }
+    } cases[] = {
+        {"?.sav", {"é.sav"}},
+        {"??.sav", {"ab.sav"}},
+        {"slot??.sav", {"slot€😀.sav"}},
+        {"slot???.sav", {}},
+        {"*😀.sav", {"slot€😀.sav"}},
+        {"é.*", {"é.sav"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Found(c.mask, 0), c.names) << c.mask;
 }
 
 TEST_F(FileSystemBuiltins, FileSearchesListEachNameOnceAndFoldersOnlyWhenAsked)
@@ -317,14 +344,7 @@ TEST_F(FileSystemBuiltins, HiddenFilesAreFoundByWildcardsAndChosenByTheirAttribu
         {".*", 32, {".hidden.dat"}},
     };
     for (const auto& c : cases)
-    {
-        std::set<std::string> names;
-        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(c.attributes)});
-             !name.empty() && names.size() < 10; name = Text("file_find_next"))
-            names.insert(name);
-        Real("file_find_close");
-        EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
-    }
+        EXPECT_EQ(Found(c.mask, c.attributes), c.names) << c.mask << " " << c.attributes;
 }
 
 // A mask ending in ".*" takes names without an extension as well: "*.*" is every name, as the game's own
@@ -349,14 +369,7 @@ TEST_F(FileSystemBuiltins, AMaskEndingInDotStarTakesNamesWithoutAnExtension)
         {"s*", 0, {"slot", "slot.sav"}},
     };
     for (const auto& c : cases)
-    {
-        std::set<std::string> names;
-        for (std::string name = Text("file_find_first", {Arg(c.mask), Arg(c.attributes)});
-             !name.empty() && names.size() < 10; name = Text("file_find_next"))
-            names.insert(name);
-        Real("file_find_close");
-        EXPECT_EQ(names, c.names) << c.mask << " " << c.attributes;
-    }
+        EXPECT_EQ(Found(c.mask, c.attributes), c.names) << c.mask << " " << c.attributes;
 }
 
 // A game started by another names its save area without a trailing separator; the save area is still never

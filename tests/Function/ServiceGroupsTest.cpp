@@ -576,6 +576,25 @@ TEST(PlayerLaunch, TheNextGamesSaveFolderEndsWithItsSeparator)
     Run_SetCurrentCommandLine("");
 }
 
+// The next game's save folder is a folder of the save area: a link planted there under its name, leading out,
+// asks for nothing, where the next game would have read and written wherever it pointed.
+TEST(PlayerLaunch, TheNextGamesSaveFolderIsNoLinkOutOfTheSaveArea)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "other.win", "game");
+    std::filesystem::create_directory_symlink(area.outside, area.save + "away");
+    for (const char* folder : {"away", "away/", "away\\"})
+    {
+        const Outcome run = Invoke("zvw_player_run", {Fixture::Arg("other.win"), Fixture::Arg(folder)});
+        EXPECT_FALSE(Run_GameChangePending()) << folder;
+        EXPECT_THAT(run.console, HasSubstr("is outside the game's files")) << folder;
+        Run_RequestGameChange(nullptr, nullptr, nullptr);
+    }
+    Invoke("zvw_player_run", {Fixture::Arg("other.win"), Fixture::Arg("saves")});
+    EXPECT_TRUE(Run_GameChangePending()) << "a folder of the save area";
+    Run_RequestGameChange(nullptr, nullptr, nullptr);
+}
+
 TEST(AchievementQueue, PostsLeaveInOrderAndFailuresWaitAtTheTail)
 {
     Fixture::CSaveArea area;
