@@ -116,7 +116,15 @@ uint32_t SyncThreadMain(Thread* thread)
             self->m_pLock->Unlock();
             self->m_MixCount = n;
             StartChannels(self, n);
+            // Every member shares the first member's layout and rate, but a member that could not be opened
+            // holds none: the group takes them from the first one whose stream is open.
             SOggChannel* first = self->m_Channels[0].get();
+            for (int32_t i = 0; i < n; ++i)
+                if (self->m_Channels[size_t(i)]->m_FileOpen)
+                {
+                    first = self->m_Channels[size_t(i)].get();
+                    break;
+                }
             self->m_GroupChannels = first->m_StreamChannels == 1 ? 1 : 2;
             self->m_GroupRate = first->m_StreamRate > 0 ? first->m_StreamRate : 44100;
             const ALenum playFormat = formats[self->m_GroupChannels == 1 ? 0 : 1];
