@@ -66,6 +66,9 @@ struct SOggChannel
     std::atomic<bool> m_InUse{false};
     uint8_t m_Command = 0;                 // under the thread's lock
     CAudioSound* m_pPending = nullptr;     // under the thread's lock
+    // A sync group's member whose audio group was loaded when the group was last started: only then may the
+    // group's thread read its record, which a group's loader writes while it loads.
+    bool m_Readable = true;                // under the thread's lock
     int32_t m_ListenerMask = 1;            // under the thread's lock
     std::atomic<int32_t> m_BuffersPlayed{0};
     int32_t m_SeekMs = 0;

@@ -37,7 +37,12 @@ void StartChannels(COggThread* group, int32_t n)
     for (int32_t i = 0; i < n; ++i)
     {
         SOggChannel* c = group->m_Channels[size_t(i)].get();
-        if (c == nullptr || c->m_pCurrent == nullptr) continue;
+        if (c == nullptr) continue;
+        if (c->m_pCurrent == nullptr)
+        {
+            c->Close();
+            continue;
+        }
         c->m_LastGain = c->m_pCurrent->m_Gain.load(std::memory_order_relaxed);
         if (!c->Open(c->m_pCurrent)) continue;
         c->m_State = OGG_LOOPING;
@@ -111,12 +116,21 @@ uint32_t SyncThreadMain(Thread* thread)
             {
                 if (!pending[i]) continue;
                 n = int32_t(i) + 1;
-                self->m_Channels[i]->m_pCurrent = self->m_Channels[i]->m_pPending;
+                SOggChannel* c = self->m_Channels[i].get();
+                c->m_pCurrent = c->m_Readable ? c->m_pPending : nullptr;
             }
             self->m_pLock->Unlock();
             self->m_MixCount = n;
             StartChannels(self, n);
+            // Every member shares the first member's layout and rate, but a member that could not be opened
+            // holds none: the group takes them from the first one whose stream is open.
             SOggChannel* first = self->m_Channels[0].get();
+            for (int32_t i = 0; i < n; ++i)
+                if (self->m_Channels[size_t(i)]->m_FileOpen)
+                {
+                    first = self->m_Channels[size_t(i)].get();
+                    break;
+                }
             self->m_GroupChannels = first->m_StreamChannels == 1 ? 1 : 2;
             self->m_GroupRate = first->m_StreamRate > 0 ? first->m_StreamRate : 44100;
             const ALenum playFormat = formats[self->m_GroupChannels == 1 ? 0 : 1];
@@ -485,9 +499,14 @@ void Audio_StartSyncGroup(int32_t id)
                   // A pause or resume asked before the start is overtaken by it: the group starts playing.
                   g->m_PauseRequest = g->m_ResumeRequest = false;
                   g->m_Playing = true;
-                  // A new start reopens every member from its beginning.
+                  // A new start reopens every member from its beginning, but none whose audio group is not loaded
+                  // now: its loader may be writing the member's record, and that member stays out of this play.
                   for (int32_t i = 0; i < g->m_SoundsInGroup; ++i)
-                      g->m_Channels[size_t(i)]->m_InUse = true;
+                  {
+                      SOggChannel* c = g->m_Channels[size_t(i)].get();
+                      c->m_InUse = true;
+                      c->m_Readable = c->m_pPending != nullptr && CAudioGroupTable::IsLoaded(c->m_pPending->m_Group);
+                  }
               });
 }
 

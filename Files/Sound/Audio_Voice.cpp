@@ -83,6 +83,9 @@ uint32_t Voice_Source(const CAudioVoice* voice)
 
 void Audio_CreateSources(int32_t count)
 {
+    // Without a device (none could be opened) no source can be made and none says how many it could give: the
+    // pool is empty, and a count from game code takes no room for names the device never gives.
+    if (alcGetCurrentContext() == nullptr) count = 0;
     g_Audio.sourceCount = count;
     g_Audio.voiceLimit = count - 1;
     g_Audio.sources.assign(size_t(count), 0);

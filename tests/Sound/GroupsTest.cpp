@@ -567,3 +567,59 @@ TEST_F(AudioGroups, AFadeFromAGroupGainBeyondTheFloatRangeEndsAtANumber)
         EXPECT_LE(Audio_GetGain(sound), 1.0f) << sound;
     }
 }
+
+// A sync group started while one member's audio group is loading again leaves that member out of this play: the
+// loader writes the member's record meanwhile, which the group's thread read as it opened the member, and the
+// member played or not as the two threads met. Started again once the group is loaded, it plays.
+TEST_F(AudioGroups, ASyncGroupStartedWhileAMembersGroupLoadsLeavesThatMemberOut)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+    WriteFile("audiogroup1.dat", GroupFile({ogg}));
+    GameSpec spec = Spec();
+    spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 102, 0, 1), Sound("snd_ogg", 102, 1, 0)};
+    spec.audio = {Wav(1, 22050, 100), ogg};
+    CAudioGame game(spec);
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const int32_t sync = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(sync, 1), 0);
+    ASSERT_EQ(Audio_PlayInSyncGroup(sync, 2), 1);
+    ASSERT_TRUE(CAudioGroupTable::Unload(1));
+    ASSERT_TRUE(TickUntil([] { return CAudioGroupTable::Get(1)->m_State == AUDIOGROUP_UNLOADED; }));
+    COggThread* thread = COggAudio::GetSyncGroup(sync);
+    auto playing = [thread]
+    {
+        ALint state = AL_INITIAL;
+        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    };
+    // Until the thread has taken the request and, when it asked for a start, played the group's source: it opens
+    // the members before that.
+    auto taken = [thread, playing](bool start)
+    {
+        for (int i = 0; i < 6000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool asked = thread->m_PlayRequest || thread->m_StopRequest;
+            thread->m_pLock->Unlock();
+            if (!asked && playing() == start) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    for (const bool loaded : {false, true})
+    {
+        if (loaded) ASSERT_TRUE(TickUntilLoaded(1));
+        else ASSERT_TRUE(CAudioGroupTable::Load(1));
+        Audio_StartSyncGroup(sync);
+        ASSERT_TRUE(taken(true)) << loaded;
+        EXPECT_EQ(thread->m_Channels[0]->m_FileOpen, loaded) << "the member of group 1";
+        EXPECT_TRUE(thread->m_Channels[1]->m_FileOpen) << "the member of group 0";
+        Audio_StopSyncGroup(sync);
+        ASSERT_TRUE(taken(false)) << loaded;
+    }
+    testing::internal::CaptureStdout();
+    Audio_DestroySyncGroup(sync);
+    testing::internal::GetCapturedStdout();
+}

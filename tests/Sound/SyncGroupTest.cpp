@@ -3,6 +3,7 @@
 #include "AudioFixture.h"
 
 #include "Files/Run/Run_Main.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -321,4 +323,38 @@ TEST(AudioSyncGroups, RequestsWithinOnePassAreTakenInTheOrderAsked)
     });
     EXPECT_EQ(state(), AL_PAUSED) << "resumed, then paused";
     Audio_DestroySyncGroup(group);
+}
+
+// A group whose first member cannot be opened when it starts (its stream's file went after it joined) plays the
+// rest in their own layout and rate, which every member shares: before, it took the layout of that first member's
+// channel, which had never opened, and played a stereo 44.1 kHz member as mono, at half its speed.
+TEST(AudioSyncGroups, AGroupWhoseFirstMemberCannotOpenPlaysTheRestInTheirLayout)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const WorkFolder work("skarnhold-sync-first-");
+    WriteFile("first.ogg", ReadFile(StereoOgaPath()));
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    testing::internal::CaptureStdout();
+    const int32_t stream = Audio_CreateStream("first.ogg");
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(stream, 0);
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, stream), 0);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 0), 1);
+    std::filesystem::remove("first.ogg");
+    COggThread* thread = COggAudio::GetSyncGroup(group);
+    Audio_StartSyncGroup(group);
+    WaitForState(thread->m_GroupSource, AL_PLAYING);
+    ASSERT_EQ(SourceState(thread->m_GroupSource), AL_PLAYING);
+    ALint rate = 0, channels = 0;
+    alGetBufferi(thread->m_GroupBuffers[0], AL_FREQUENCY, &rate);
+    alGetBufferi(thread->m_GroupBuffers[0], AL_CHANNELS, &channels);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(channels, 2);
+    testing::internal::CaptureStdout();
+    Audio_DestroySyncGroup(group);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Could not open Ogg file"), std::string::npos) << log;
+    Audio_DestroyStream(stream);
 }

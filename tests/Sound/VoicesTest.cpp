@@ -136,6 +136,28 @@ TEST(AudioVoices, ChannelCountIsHeldAtTheSourcesTheDeviceGives)
     Audio_SetChannelCount(128);
 }
 
+// Without a device (none could be opened: no context is current) no source can be made, whatever the count: the
+// pool is empty and the count takes no memory. Before, the pool's names were made room for at the count asked,
+// 256 MiB for this one and more than the machine has at 2^31 - 1, before the device refused them all.
+TEST(AudioVoices, AChannelCountWithoutADeviceMakesAnEmptyPoolAndNoRoomForIt)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    ALCcontext* context = alcGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    alcMakeContextCurrent(nullptr);
+    testing::internal::CaptureStdout();
+    Audio_SetChannelCount(1 << 26);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_Audio.sourceCount, 0);
+    EXPECT_LT(g_Audio.sources.capacity(), size_t(1) << 20) << "no room for the names the count asked for";
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 0.0f, false), -1) << "no voice without a source";
+    alcMakeContextCurrent(context);
+    Audio_SetChannelCount(128);
+    EXPECT_EQ(g_Audio.sourceCount, 128);
+    EXPECT_GT(Audio_PlaySimpleSound(0, 0.0f, false), AUDIO_VOICE_BASE);
+}
+
 // A device that has fewer sources left than the pool asks for (a device set up with fewer, or one whose sources
 // others hold) gives a pool of as many as it has, each of them a real source, and the sounds play on them; before,
 // the whole request was refused and every voice of the pool had no source, so nothing played, while each play
