@@ -316,6 +316,9 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     {
         abort = ErrorDialog_Show() == 1;
         if (ignoreAllowed && hooks.Replay_RecordChoice != nullptr) hooks.Replay_RecordChoice(abort);
+        // What the game's window was sent while the dialog was up is handled now, so that the input clearing
+        // after the report drops it too.
+        Run_ProcessMessages();
     }
     g_pErrorDialog->pText = nullptr;
     MemoryManager::Free(converted);

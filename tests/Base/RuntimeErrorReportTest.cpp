@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Main.h"
@@ -361,6 +362,36 @@ TEST_F(RuntimeErrorReport, APlayedBackRunTakesTheRecordedAbortOrIgnore)
         EXPECT_TRUE(script.texts.empty()) << recorded << ": no dialog is shown";
     }
     std::remove((path + ".sync").c_str());
+}
+
+// A click on the game's window while the error dialog is up is gone once the dialog has closed, as the input
+// the report clears after it, where it waited in the window's queue and reached the game in the next frame.
+TEST_F(RuntimeErrorReport, AClickOnTheGameWhileTheDialogIsUpIsDropped)
+{
+    Display_CreateWindow(160, 120);
+    if (g_hMainWindow == nullptr) GTEST_SKIP() << "no window could be made";
+    Display_SetMessageHandler(IO_WindowMessage);
+    DialogScript script;
+    script.presses = {IDC_ERROR_IGNORE};
+    Answer(script);
+    Dialog_SetChooser(
+        [](HDLG dialog)
+        {
+            PostMessageW(g_hMainWindow, WM_LBUTTONDOWN, 0, 0);
+            return ScriptedChooser(dialog);
+        });
+    Run_ProcessMessages();
+    IO_Update();
+    IO_Update();
+    Error_ShowAction("it broke", false);
+    ASSERT_EQ(script.texts.size(), 1u);
+    Run_ProcessMessages();
+    IO_Update();
+    EXPECT_FALSE(IO_ButtonPressed(1, 0)) << "the click made while the dialog was up reached the game";
+    PostMessageW(g_hMainWindow, WM_LBUTTONUP, 0, 0);
+    Run_ProcessMessages();
+    Display_DestroyWindow(g_hMainWindow);
+    IO_Clear();
 }
 
 TEST_F(RuntimeErrorReport, ClearEmptiesTheTextAndCopyAfterwardsHasNothingToCopy)
