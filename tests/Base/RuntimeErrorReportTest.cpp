@@ -17,6 +17,7 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Host/Win32/HostMode.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -583,6 +584,41 @@ TEST_F(RuntimeErrorReportDeathTest, FatalErrorWithoutDisplayIsLoggedAndEndsWithC
                         "obj_a:\n\n\nbroken thing\n"),
               std::string::npos)
         << text;
+}
+
+// A report written to a standard error whose reader has gone (the run's output piped into a program that has
+// ended) fails quietly: a non-fatal error shown unattended goes on, and a fatal one ends with its exit code, where
+// the write raised SIGPIPE and the process was killed by it.
+TEST_F(RuntimeErrorReportDeathTest, AReportToAStandardErrorWithoutReaderDoesNotKillTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const auto closedStandardError = []
+    {
+        int ends[2];
+        if (pipe(ends) != 0) std::_Exit(3);
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+    };
+    EXPECT_EXIT(
+        {
+            closedStandardError();
+            g_HeadlessNoDialogs = false;
+            Error_ShowAction("not fatal", false);
+            std::_Exit(g_ErrorAborting ? 4 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "an unattended non-fatal error";
+    EXPECT_EXIT(
+        {
+            closedStandardError();
+            Host_SetHeadless(true);
+            g_HeadlessNoDialogs = true;
+            ZVError("broken");
+        },
+        ::testing::ExitedWithCode(1), "")
+        << "a headless fatal error";
 }
 
 // The bare runner on a container whose script has no code: preparing it is a fatal error reported through
