@@ -111,6 +111,14 @@ void Console_SetQuiet(bool quiet)
     g_Quiet = quiet;
 }
 
+void Console_WriteStandardError(const char* text)
+{
+    if (text == nullptr) return;
+    const PipeSignalHeld held;
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
 bool tagIConsole::Query(int32_t what, int32_t arg)
 {
     return true;

@@ -37,6 +37,10 @@ void Console_SetOutputFile(const char* path);      // "-output": the debug conso
 void Console_SetDebugOutputFile(const char* path); // "-debugoutput": the runner console's lines
 void Console_SetQuiet(bool quiet);                 // "-headless": nothing on standard output
 
+// Writes the text to standard error and flushes it; a reader that has gone fails the write instead of ending the
+// process, as for the consoles.
+void Console_WriteStandardError(const char* text);
+
 class TErrStreamConsole : public tagIConsole
 {
 public:

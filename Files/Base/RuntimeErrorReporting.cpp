@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 bool g_ErrorAborting = false;
 bool g_ErrorOccurred = false;
@@ -254,10 +255,7 @@ void Error_Show(const char* text, bool fatal)
     // An unattended run has nobody to show the reason it ends to, and its consoles stay off standard output:
     // standard error gets it.
     if (fatal && Host_IsHeadless() && !g_WatchEvaluation)
-    {
-        std::fprintf(stderr, "ERROR!!! :: %s\n", text);
-        std::fflush(stderr);
-    }
+        Console_WriteStandardError(("ERROR!!! :: " + std::string(text) + "\n").c_str());
     g_ErrorOccurred = true;
     if (fatal)
     {
@@ -316,6 +314,9 @@ bool Error_ShowDialog(const char* text, bool ignoreAllowed)
     {
         abort = ErrorDialog_Show() == 1;
         if (ignoreAllowed && hooks.Replay_RecordChoice != nullptr) hooks.Replay_RecordChoice(abort);
+        // What the game's window was sent while the dialog was up is handled now, so that the input clearing
+        // after the report drops it too.
+        Run_ProcessMessages();
     }
     g_pErrorDialog->pText = nullptr;
     MemoryManager::Free(converted);

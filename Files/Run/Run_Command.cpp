@@ -4,6 +4,7 @@
 #include "Files/Run/Run_Command.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Object/Event_Class.h"
@@ -763,26 +764,30 @@ bool StoppingAfterAnError()
 {
     return RoomRequest == ROOM_REQUEST_ABORT || (g_ErrorAborting && RoomRequest == ROOM_REQUEST_END_GAME);
 }
+
+// A room change that cannot be made is a fatal error, and the game stops. In a debugger's watch the error only
+// fails the watch: the request the game had stays.
+void StopForMissingRoom(const char* message, int32_t request)
+{
+    Error_ShowAction(message, true);
+    RoomRequest = g_WatchEvaluation ? request : ROOM_REQUEST_ABORT;
+}
 } // namespace
 
 void Command_RoomGoto(int32_t room)
 {
     if (StoppingAfterAnError()) return;
+    const int32_t request = RoomRequest;
     RoomRequest = room;
     g_TransitionKind = 0;
-    if (!Room_Exists(room))
-    {
-        Error_ShowAction(Command_ConcatInt("Unexisting room number: ", room), true);
-        RoomRequest = ROOM_REQUEST_ABORT;
-    }
+    if (!Room_Exists(room)) StopForMissingRoom(Command_ConcatInt("Unexisting room number: ", room), request);
 }
 
 void Command_RoomGotoPrevious()
 {
     if (g_RunRoomIndex == Room_First())
     {
-        Error_ShowAction("Moving to previous room before the first room.", true);
-        RoomRequest = ROOM_REQUEST_ABORT;
+        StopForMissingRoom("Moving to previous room before the first room.", RoomRequest);
         return;
     }
     Command_RoomGoto(Room_Previous(g_RunRoomIndex));
@@ -792,8 +797,7 @@ void Command_RoomGotoNext()
 {
     if (g_RunRoomIndex == Room_Last())
     {
-        Error_ShowAction("Moving to next room after the last room.", true);
-        RoomRequest = ROOM_REQUEST_ABORT;
+        StopForMissingRoom("Moving to next room after the last room.", RoomRequest);
         return;
     }
     Command_RoomGoto(Room_Next(g_RunRoomIndex));

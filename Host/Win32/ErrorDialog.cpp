@@ -4,10 +4,10 @@
 
 #include "Host/Win32/HostMode.h"
 #include "Host/Window/HostWindow.h"
+#include "Platform/Console.h"
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,8 +100,9 @@ int UnattendedCommand(const HostDialog& dialog)
 void ToStandardError(const HostDialog& dialog)
 {
     const HostDialogItem* edit = FirstEdit(dialog);
-    std::fprintf(stderr, "%s:\n%s\n", dialog.pResource->caption, edit ? PlainLines(edit->text).c_str() : "");
-    std::fflush(stderr);
+    const std::string text =
+        std::string(dialog.pResource->caption) + ":\n" + (edit ? PlainLines(edit->text) : "") + "\n";
+    Console_WriteStandardError(text.c_str());
 }
 
 // The button pressed in SDL's box; 0 when the box was closed without one; -1 when it could not be shown.
@@ -231,7 +232,7 @@ bool ErrorDialog_SetClipboardText(const char* text)
     if (!s_Reported)
     {
         s_Reported = true;
-        std::fprintf(stderr, "Clipboard not available on this host\n");
+        Console_WriteStandardError("Clipboard not available on this host\n");
     }
     return false;
 }

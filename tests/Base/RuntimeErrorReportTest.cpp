@@ -11,11 +11,13 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Host/Win32/HostMode.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -363,6 +365,36 @@ TEST_F(RuntimeErrorReport, APlayedBackRunTakesTheRecordedAbortOrIgnore)
     std::remove((path + ".sync").c_str());
 }
 
+// A click on the game's window while the error dialog is up is gone once the dialog has closed, as the input
+// the report clears after it, where it waited in the window's queue and reached the game in the next frame.
+TEST_F(RuntimeErrorReport, AClickOnTheGameWhileTheDialogIsUpIsDropped)
+{
+    Display_CreateWindow(160, 120);
+    if (g_hMainWindow == nullptr) GTEST_SKIP() << "no window could be made";
+    Display_SetMessageHandler(IO_WindowMessage);
+    DialogScript script;
+    script.presses = {IDC_ERROR_IGNORE};
+    Answer(script);
+    Dialog_SetChooser(
+        [](HDLG dialog)
+        {
+            PostMessageW(g_hMainWindow, WM_LBUTTONDOWN, 0, 0);
+            return ScriptedChooser(dialog);
+        });
+    Run_ProcessMessages();
+    IO_Update();
+    IO_Update();
+    Error_ShowAction("it broke", false);
+    ASSERT_EQ(script.texts.size(), 1u);
+    Run_ProcessMessages();
+    IO_Update();
+    EXPECT_FALSE(IO_ButtonPressed(1, 0)) << "the click made while the dialog was up reached the game";
+    PostMessageW(g_hMainWindow, WM_LBUTTONUP, 0, 0);
+    Run_ProcessMessages();
+    Display_DestroyWindow(g_hMainWindow);
+    IO_Clear();
+}
+
 TEST_F(RuntimeErrorReport, ClearEmptiesTheTextAndCopyAfterwardsHasNothingToCopy)
 {
     DialogScript script;
@@ -552,6 +584,41 @@ TEST_F(RuntimeErrorReportDeathTest, FatalErrorWithoutDisplayIsLoggedAndEndsWithC
                         "obj_a:\n\n\nbroken thing\n"),
               std::string::npos)
         << text;
+}
+
+// A report written to a standard error whose reader has gone (the run's output piped into a program that has
+// ended) fails quietly: a non-fatal error shown unattended goes on, and a fatal one ends with its exit code, where
+// the write raised SIGPIPE and the process was killed by it.
+TEST_F(RuntimeErrorReportDeathTest, AReportToAStandardErrorWithoutReaderDoesNotKillTheRun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const auto closedStandardError = []
+    {
+        int ends[2];
+        if (pipe(ends) != 0) std::_Exit(3);
+        close(ends[0]);
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+    };
+    EXPECT_EXIT(
+        {
+            closedStandardError();
+            g_HeadlessNoDialogs = false;
+            Error_ShowAction("not fatal", false);
+            std::_Exit(g_ErrorAborting ? 4 : 0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "an unattended non-fatal error";
+    EXPECT_EXIT(
+        {
+            closedStandardError();
+            Host_SetHeadless(true);
+            g_HeadlessNoDialogs = true;
+            ZVError("broken");
+        },
+        ::testing::ExitedWithCode(1), "")
+        << "a headless fatal error";
 }
 
 // The bare runner on a container whose script has no code: preparing it is a fatal error reported through

@@ -8,6 +8,7 @@
 #include "Files/VM/VM_Debug.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Support/DS_Map.h"
@@ -646,6 +647,34 @@ TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
         EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << entry;
     }
     g_ErrorReportHooks.Debugger_TakeReport = saved;
+}
+
+// A watch that asks for a room that does not exist (room = 999) fails as the watch's alone: the game neither stops
+// nor goes anywhere, where the stop that the fatal error asks for stood and the game ended after the watch, with no
+// error reported and exit code 0.
+TEST(BytecodeWatch, AWatchAskingForAMissingRoomLeavesTheGameRunning)
+{
+    int32_t id;
+    if (!Code_Function_Find("room_goto", &id)) Run_Command_Init();
+    CBytecodeGame game({{"goto", Lines("push.d 999|conv.d.v|call.i room_goto 1")},
+                        {"next", Lines("call.i room_goto_next 0")},
+                        {"previous", Lines("call.i room_goto_previous 0")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    for (size_t entry = 0; entry < 3; ++entry)
+    {
+        ErrorCapture errors;
+        RoomRequest = ROOM_REQUEST_NONE;
+        const VMBuffer* code = game.Code(entry)->m_pVM;
+        const std::vector<uint8_t> watch(code->m_pBuffer, code->m_pBuffer + code->m_Size);
+        RValue result;
+        RValue_SetUndefined(&result);
+        std::string reason;
+        EXPECT_FALSE(VM_EvaluateWatch(watch, {}, nullptr, nullptr, &result, &reason)) << entry;
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+        EXPECT_FALSE(g_ErrorAborting) << entry;
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << entry;
+    }
+    RoomRequest = ROOM_REQUEST_NONE;
 }
 
 TEST(BytecodeWatch, MalformedCodeIsRefusedBeforeItRuns)
