@@ -185,6 +185,12 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size)
     const int64_t storedBits = bits == 15 ? 16 : bits;
     const int64_t fileStride = (int64_t(width) * storedBits + 31) / 32 * 4;
     if (bitsAt < BITMAP_HEADER_SIZE || bitsAt > blockSize || fileStride * height > blockSize - bitsAt) return false;
+    // Thirty-two bits are read as blue, green, red and a fourth byte, so the masks must say just that; they follow
+    // the 40 bytes of the info header, in front of the bits.
+    if (compression == 3 && bits == 32 &&
+        (bitsAt < BITMAP_HEADER_SIZE + 12 || ReadU32(block + 52) != 0x00FF0000u ||
+         ReadU32(block + 56) != 0x0000FF00u || ReadU32(block + 60) != 0x000000FFu))
+        return false;
 
     const int32_t format = FormatOfBits(bits);
     const bool toColour = format == BITMAP_FORMAT_8;

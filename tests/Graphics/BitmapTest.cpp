@@ -178,6 +178,24 @@ TEST(TBitmapStream, PalettesAndBitFieldsStayWithTheRowsTheyDescribe)
     const auto* p = reinterpret_cast<const uint32_t*>(bitmap.GetRows(0, nullptr, nullptr));
     EXPECT_EQ(p[0], 0x44332211u);
     EXPECT_EQ(p[1], 0x88776655u);
+
+    // Other masks put the channels elsewhere in the pixel: read as plain pixels, red and blue would change
+    // places (or worse), so such a file is refused, as is one whose masks are missing in front of its bits.
+    const struct
+    {
+        const char* name;
+        std::vector<uint32_t> masks;
+    } refused[] = {
+        {"red in the low byte", {0x000000FF, 0x0000FF00, 0x00FF0000}},
+        {"channels in the top three bytes", {0xFF000000, 0x00FF0000, 0x0000FF00}},
+        {"no masks before the bits", {}},
+    };
+    for (const auto& c : refused)
+    {
+        const std::vector<uint8_t> other = file(1, 1, 32, 3, c.masks, {{0x10, 0x20, 0x30, 0xFF}});
+        EXPECT_FALSE(bitmap.LoadFromStream(other.data(), other.size())) << c.name;
+        EXPECT_EQ(bitmap.Block(), nullptr) << c.name;
+    }
 }
 
 TEST(TBitmapStream, DamagedHeadersLeaveTheBitmapEmpty)
