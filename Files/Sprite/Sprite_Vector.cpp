@@ -212,7 +212,8 @@ void ApplyInflatedAlpha(const uint8_t* alpha, uint32_t alphaLength, std::vector<
     view.m_Size = alphaLength;
     CStream inflated;
     const int32_t result = Stream_Inflate(&view, &inflated, int64_t(pixels.size()));
-    const bool ok = (result == 0 || result == STREAM_INFLATE_PAST_LIMIT) && uint64_t(inflated.GetPosition()) >= pixels.size();
+    const bool ok =
+        (result == 0 || result == STREAM_INFLATE_PAST_LIMIT) && uint64_t(inflated.GetPosition()) >= pixels.size();
     if (!ok) return;
     const uint8_t* a = inflated.GetMemory();
     for (size_t i = 0; i < pixels.size(); ++i)

@@ -312,7 +312,8 @@ TEST(CStreamInflate, ALimitKeepsTheFirstBytesAndInflatesNoFurther)
         CStream out;
         EXPECT_EQ(Stream_Inflate(&source, &out, c.limit), c.result) << c.limit;
         ASSERT_EQ(out.GetPosition(), c.kept) << c.limit;
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(out.GetMemory()), size_t(c.kept)), text.substr(0, size_t(c.kept)));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out.GetMemory()), size_t(c.kept)),
+                  text.substr(0, size_t(c.kept)));
         if (c.result != 0)
         {
             EXPECT_LE(source.GetPosition(), 16384) << "one read of input at most";
