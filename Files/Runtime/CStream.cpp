@@ -294,7 +294,9 @@ void CStream::Unscramble(int32_t seed, int32_t start, int32_t count)
         m_pData[i] = inverse[m_pData[i]];
 }
 
-int32_t Stream_Inflate(CStream* source, CStream* destination)
+static_assert(STREAM_INFLATE_PAST_LIMIT == Z_MEM_ERROR, "the limit is reported as zlib reports memory");
+
+int32_t Stream_Inflate(CStream* source, CStream* destination, int64_t limit)
 {
     z_stream z = {};
     z.zalloc = ZAlloc;
@@ -324,16 +326,18 @@ int32_t Stream_Inflate(CStream* source, CStream* destination)
                 return status;
             }
             const int32_t have = kChunk - int32_t(z.avail_out);
+            // Past the limit only the bytes up to it are kept, and nothing more is inflated.
+            const int32_t kept = int32_t(std::min<int64_t>(have, std::max<int64_t>(limit - produced, 0)));
             produced += have;
-            if (produced > STREAM_INFLATE_LIMIT)
-            {
-                inflateEnd(&z);
-                return Z_MEM_ERROR;
-            }
-            if (have > 0 && destination->Write(output, have) != have)
+            if (kept > 0 && destination->Write(output, kept) != kept)
             {
                 inflateEnd(&z);
                 return -1;
+            }
+            if (produced > limit)
+            {
+                inflateEnd(&z);
+                return STREAM_INFLATE_PAST_LIMIT;
             }
         } while (z.avail_out == 0 && status != Z_STREAM_END);
         if (status == Z_STREAM_END)

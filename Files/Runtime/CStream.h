@@ -70,11 +70,13 @@ private:
 // from the seed. The writer of scrambled data maps each byte b to table[b].
 void Stream_ScrambleTable(int32_t seed, uint8_t table[256]);
 
-// Inflates the source from its position into the destination: 0 at the end of the zlib stream, -3 for
-// truncated or damaged data or a dictionary, -4 when the output passes STREAM_INFLATE_LIMIT, -1 when the
-// destination cannot grow.
-int32_t Stream_Inflate(CStream* source, CStream* destination);
 constexpr int64_t STREAM_INFLATE_LIMIT = int64_t(256) << 20;
+constexpr int32_t STREAM_INFLATE_PAST_LIMIT = -4;
+// Inflates the source from its position into the destination: 0 at the end of the zlib stream, -3 for
+// truncated or damaged data or a dictionary, -1 when the destination cannot grow, and -4 when the output
+// passes the limit (STREAM_INFLATE_PAST_LIMIT, zlib's memory error): the destination then holds the first
+// limit bytes and the rest is not inflated.
+int32_t Stream_Inflate(CStream* source, CStream* destination, int64_t limit = STREAM_INFLATE_LIMIT);
 // Reads a 32-bit length and inflates that many following bytes into a new stream at position 0; null for a
 // damaged block (the caller reports it).
 CStream* ZDecompressStream(CStream* source);

@@ -201,8 +201,9 @@ bool ReadShape(BlockReader& in, int32_t version, VectorResource& resource)
     return in.ok;
 }
 
-// The zlib alpha run of a type-2 bitmap, one byte a pixel, inflated through a view over the block. A run
-// that is damaged or too short for every pixel leaves the image opaque.
+// The zlib alpha run of a type-2 bitmap, one byte a pixel, inflated through a view over the block as far as
+// the pixels need: whatever the run holds past them is neither inflated nor looked at. A run that is damaged
+// or too short before every pixel has its byte leaves the image opaque.
 void ApplyInflatedAlpha(const uint8_t* alpha, uint32_t alphaLength, std::vector<uint32_t>& pixels)
 {
     CStream view;
@@ -210,7 +211,9 @@ void ApplyInflatedAlpha(const uint8_t* alpha, uint32_t alphaLength, std::vector<
     view.m_pData = const_cast<uint8_t*>(alpha);
     view.m_Size = alphaLength;
     CStream inflated;
-    const bool ok = Stream_Inflate(&view, &inflated) == 0 && uint64_t(inflated.GetPosition()) >= pixels.size();
+    const int32_t result = Stream_Inflate(&view, &inflated, int64_t(pixels.size()));
+    const bool ok =
+        (result == 0 || result == STREAM_INFLATE_PAST_LIMIT) && uint64_t(inflated.GetPosition()) >= pixels.size();
     if (!ok) return;
     const uint8_t* a = inflated.GetMemory();
     for (size_t i = 0; i < pixels.size(); ++i)

@@ -283,3 +283,40 @@ TEST(CStreamInflate, WholeTruncatedAndDamagedBlocks)
               std::string::npos)
         << console;
 }
+
+// A limit keeps the first bytes of the output and stops there: the source is not read to its end.
+TEST(CStreamInflate, ALimitKeepsTheFirstBytesAndInflatesNoFurther)
+{
+    std::string text;
+    uint32_t state = 12345;
+    for (int i = 0; i < 100000; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        text.push_back(char(state >> 24));
+    }
+    const std::vector<uint8_t> block = Compress(text);
+    ASSERT_GT(block.size(), 16384u * 2) << "more than one read of input";
+    const struct
+    {
+        int64_t limit;
+        int32_t result;
+        int64_t kept;
+    } cases[] = {{100, STREAM_INFLATE_PAST_LIMIT, 100},
+                 {0, STREAM_INFLATE_PAST_LIMIT, 0},
+                 {int64_t(text.size()), 0, int64_t(text.size())}};
+    for (const auto& c : cases)
+    {
+        CStream source;
+        source.Write(block.data(), int32_t(block.size()));
+        source.SetPosition(0);
+        CStream out;
+        EXPECT_EQ(Stream_Inflate(&source, &out, c.limit), c.result) << c.limit;
+        ASSERT_EQ(out.GetPosition(), c.kept) << c.limit;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out.GetMemory()), size_t(c.kept)),
+                  text.substr(0, size_t(c.kept)));
+        if (c.result != 0)
+        {
+            EXPECT_LE(source.GetPosition(), 16384) << "one read of input at most";
+        }
+    }
+}

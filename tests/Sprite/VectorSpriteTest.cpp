@@ -2,6 +2,7 @@
 // drawn through the stencil buffer; run-length masks; the anti-alias fringe; JPEG bitmaps with shared tables or an
 // inflated alpha run; and damaged blocks that add no sprite.
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Runtime/CStream.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"
@@ -405,6 +406,34 @@ TEST_F(VectorSprite, AJpegBitmapTakesItsAlphaFromTheInflatedRun)
         out.resize(size);
         return out;
     };
+    // The run's bytes for the pixels, flushed, then `more` MiB of zeros (or, with `damaged`, bytes that are no
+    // deflate data at all) after them.
+    auto followed = [&alpha](int32_t more, bool damaged)
+    {
+        z_stream z{};
+        deflateInit(&z, 9);
+        std::vector<uint8_t> out, area(1 << 16);
+        const std::vector<uint8_t> zeros(1 << 20, 0);
+        auto pump = [&](const std::vector<uint8_t>& in, int flush)
+        {
+            z.next_in = const_cast<uint8_t*>(in.data());
+            z.avail_in = uInt(in.size());
+            do
+            {
+                z.next_out = area.data();
+                z.avail_out = uInt(area.size());
+                ::deflate(&z, flush);
+                out.insert(out.end(), area.data(), area.data() + (area.size() - z.avail_out));
+            } while (z.avail_out == 0);
+        };
+        pump(alpha, Z_SYNC_FLUSH);
+        for (int32_t i = 0; i < more; ++i)
+            pump(zeros, Z_NO_FLUSH);
+        pump({}, Z_FINISH);
+        deflateEnd(&z);
+        if (damaged) out.insert(out.end() - 4, 64, 0xFF);
+        return out;
+    };
     struct Case
     {
         const char* name;
@@ -414,6 +443,10 @@ TEST_F(VectorSprite, AJpegBitmapTakesItsAlphaFromTheInflatedRun)
         {"an alpha byte a pixel", deflate(alpha), true},
         {"a damaged run leaves it opaque", {0x78, 0x9C, 1, 2, 3, 4, 5}, false},
         {"a run short of the pixels leaves it opaque", deflate({255, 255, 0, 0, 255, 255, 0, 0}), false},
+        // Only the bytes for the pixels are inflated: a run that goes on past the inflation cap, or is damaged
+        // after them, still gives them their alpha.
+        {"a run that goes on past the cap", followed(int32_t(STREAM_INFLATE_LIMIT >> 20) + 1, false), true},
+        {"a run damaged after the pixels' bytes", followed(1, true), true},
     };
     for (const Case& c : cases)
     {
