@@ -83,8 +83,17 @@ const char* StringText(const RValue* v)
 }
 } // namespace
 
+bool DsTextWriter::Room(size_t n)
+{
+    // Two digits a byte: past half the longest string the text could not be given, and an array shared at
+    // every level of its nesting would be walked and written out whole before that was found.
+    if (!cut && uint64_t(bytes.size()) + n > uint64_t(Text_LengthLimit()) / 2) cut = true;
+    return !cut;
+}
+
 void DsTextWriter::Integer(int32_t value)
 {
+    if (!Room(4)) return;
     const auto u = uint32_t(value);
     for (int shift = 0; shift < 32; shift += 8)
         bytes.push_back(uint8_t(u >> shift));
@@ -92,6 +101,7 @@ void DsTextWriter::Integer(int32_t value)
 
 void DsTextWriter::Real(double value)
 {
+    if (!Room(8)) return;
     const auto u = std::bit_cast<uint64_t>(value);
     for (int shift = 0; shift < 64; shift += 8)
         bytes.push_back(uint8_t(u >> shift));
@@ -99,6 +109,7 @@ void DsTextWriter::Real(double value)
 
 void DsTextWriter::Value(const RValue* value)
 {
+    if (cut) return;
     // A reader takes no array this deep: it is left out, as an undefined value.
     if (value->kind == VALUE_ARRAY && arrays.size() >= size_t(DS_TEXT_MAX_DEPTH))
     {
@@ -126,7 +137,7 @@ void DsTextWriter::Value(const RValue* value)
         const char* text = StringText(value);
         const size_t length = std::strlen(text);
         Integer(int32_t(length));
-        bytes.insert(bytes.end(), text, text + length);
+        if (Room(length)) bytes.insert(bytes.end(), text, text + length);
         break;
     }
     case VALUE_ARRAY:
@@ -139,11 +150,11 @@ void DsTextWriter::Value(const RValue* value)
         }
         arrays.push_back(array);
         Integer(array->rowCount);
-        for (int32_t r = 0; r < array->rowCount; ++r)
+        for (int32_t r = 0; r < array->rowCount && !cut; ++r)
         {
             const RefArrayRow& row = array->pRows[r];
             Integer(row.length);
-            for (int32_t i = 0; i < row.length; ++i)
+            for (int32_t i = 0; i < row.length && !cut; ++i)
                 Value(&row.pData[i]);
         }
         arrays.pop_back();
@@ -155,6 +166,7 @@ void DsTextWriter::Value(const RValue* value)
 
 char* DsTextWriter::ToHex() const
 {
+    if (cut) return nullptr;
     LimitedText text;
     for (uint8_t b : bytes)
     {

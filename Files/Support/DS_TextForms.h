@@ -23,7 +23,12 @@ struct DsTextWriter
     std::vector<uint8_t> bytes;
     // The arrays being written, outermost first.
     std::vector<const RefArray*> arrays;
+    // Raised once the bytes could no longer be shown as a text within the longest string: nothing more is
+    // written, and ToHex refuses.
+    bool cut = false;
 
+    // Whether n more bytes still fit; raises cut when they do not.
+    bool Room(size_t n);
     void Integer(int32_t value);
     void Real(double value);
     // An array that holds itself, directly or deeper down, is written again as an empty array where it

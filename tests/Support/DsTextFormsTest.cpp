@@ -1,5 +1,6 @@
 // The text forms: byte-exact texts of every container, round trips, the legacy value form, and readers
 // that refuse damaged texts without touching the container.
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -478,3 +479,37 @@ TEST(DsTextForms, NestedArraysClaimOnlyTheBytesTheirOuterArraysLeave)
     EXPECT_LT(held, int64_t(bytes) * 8) << "the levels' claims were backed by no bytes of their own";
 }
 
+
+// An array whose every element is the same array of the level below (22 levels, some four million reals) has a
+// text far past the longest string: the writer stops once the bytes could no longer be shown as a text, and
+// the container's text is refused, where the whole walk was written out first. At 31 levels that took tens
+// of GiB before the refusal.
+TEST(DsTextForms, AWriteOfAnArraySharedAtEveryLevelStopsAtTheLongestText)
+{
+    RValue shared = Fixture::UnownedArray(1);
+    for (int32_t level = 0; level < 22; ++level)
+    {
+        RValue outer = Fixture::Undefined();
+        outer.kind = VALUE_ARRAY;
+        outer.pRefArray = RefArray_Create(&outer);
+        RefArray_SetElement(&outer, &shared, 0);
+        RefArray_SetElement(&outer, &shared, 1);
+        RValue_Free(&shared);
+        shared = outer;
+    }
+    const int64_t limit = 64 * 1024;
+    Text_SetLengthLimit(limit);
+    DsTextWriter writer;
+    writer.Value(&shared);
+    const size_t held = writer.bytes.size();
+    const bool shown = writer.ToHex() != nullptr;
+    CDS_Stack stack;
+    stack.Push(&shared);
+    char* text = stack.ToText();
+    Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+    EXPECT_LE(held, size_t(limit / 2)) << "the writer held bytes that no text could show";
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(text, nullptr);
+    MemoryManager::Free(text);
+    RValue_Free(&shared);
+}
