@@ -543,17 +543,21 @@ bool IsString(const RValue* v)
     return v->Kind() == VALUE_STRING;
 }
 
-void AppendField(std::string* text, const RValue* v)
+// Appends a field's digits; false, with nothing of a text appended, once they would take the text past the
+// longest string.
+bool AppendField(std::string* text, const RValue* v)
 {
     if (IsString(v))
     {
-        for (const char* p = StringText(v); *p != 0; ++p)
+        const char* s = StringText(v);
+        if (uint64_t(text->size()) + 2 * uint64_t(std::strlen(s)) > uint64_t(Text_LengthLimit())) return false;
+        for (const char* p = s; *p != 0; ++p)
         {
             const auto b = uint8_t(*p);
             text->push_back(kHex[b >> 4]);
             text->push_back(kHex[b & 15]);
         }
-        return;
+        return true;
     }
     // A number is written as its real, which is how the field reads back. The payload of any other kind is the
     // address of a record or object, or nothing at all: written, it gave a text that differs from run to run
@@ -575,6 +579,7 @@ void AppendField(std::string* text, const RValue* v)
         text->push_back(kHex[b & 15]);
         bits <<= 8;
     }
+    return true;
 }
 
 // One field from p up to the next ':', ',' or the end. False when it holds anything but pairs of digits.
@@ -620,9 +625,11 @@ char* CDS_Map::ToText() const
             text.push_back(
                 char('0' + (IsString(&e->m_Key) ? 1 : 0) + (IsString(&e->m_Value) ? 2 : 0)));
             text.push_back(':');
-            AppendField(&text, &e->m_Key);
+            // A text past the longest string is refused whole: one shared text under every key is held once, but
+            // written out again for each of them.
+            if (!AppendField(&text, &e->m_Key)) return nullptr;
             text.push_back(':');
-            AppendField(&text, &e->m_Value);
+            if (!AppendField(&text, &e->m_Value)) return nullptr;
         }
     return NewText(text);
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <string>
 
@@ -512,4 +514,28 @@ TEST(DsTextForms, AWriteOfAnArraySharedAtEveryLevelStopsAtTheLongestText)
     EXPECT_EQ(text, nullptr);
     MemoryManager::Free(text);
     RValue_Free(&shared);
+}
+
+// A map whose every value is one shared text (2,000 keys of one text of 100,000 characters) has a text of some
+// 400 MB, far past the longest string: the map's writer stops once its text could no longer be given, where
+// it built the whole of it first and refused it only then.
+TEST(DsTextForms, AMapOfOneSharedTextStopsWritingAtTheLongestText)
+{
+    Held big(Fixture::String(std::string(100000, 'a').c_str()));
+    CDS_Map map;
+    for (int32_t i = 0; i < 2000; ++i)
+    {
+        const RValue key = Real(i);
+        map.Add(&key, &big.v);
+    }
+    Text_SetLengthLimit(64 * 1024);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    char* text = map.ToText();
+    getrusage(RUSAGE_SELF, &after);
+    Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+    EXPECT_EQ(text, nullptr);
+    MemoryManager::Free(text);
+    // ru_maxrss is in kilobytes: the whole text would have raised the peak by some 400 MB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "the writer built a text no string could hold";
 }
