@@ -300,4 +300,9 @@ TEST_F(GraphicsTiles, FindingAPointFarFromTheCentresPicksTheNearerOne)
         EXPECT_EQ(Call("tile_layer_find", {R(1), R(0), R(0)}).Real(), narrow) << narrowFirst;
         Call("tile_layer_delete", {R(1)});
     }
+    // As far from the point as each other: the earlier in the table.
+    const double first = Add(1, 0, 0, 1e9, 16), second = Add(1, 0, 0, 1e9, 16);
+    for (const double id : {first, second})
+        Call("tile_set_scale", {R(id), R(4e10), R(1)});
+    EXPECT_EQ(Call("tile_layer_find", {R(1), R(0), R(0)}).Real(), first);
 }
