@@ -1086,14 +1086,16 @@ void CRoom::DeleteTilesAt(float depth, float x, float y)
 int32_t CRoom::FindTileInLayer(float depth, float x, float y) const
 {
     int32_t best = -1;
-    float bestDistance = 0.0f;
+    double bestDistance = 0.0;
     for (int32_t i = 0; i < m_TileCount; ++i)
     {
         const RTile& t = m_pTiles[i];
         if (t.depth != depth || !TileContains(t, x, y)) continue;
-        const float dx = t.x + float(t.width) * t.xscale / 2.0f - x;
-        const float dy = t.y + float(t.height) * t.yscale / 2.0f - y;
-        const float distance = dx * dx + dy * dy;
+        // In doubles: far out, the square of a float distance passes the float range, and every tile there
+        // would be as far as the first.
+        const double dx = double(t.x) + double(t.width) * double(t.xscale) / 2.0 - double(x);
+        const double dy = double(t.y) + double(t.height) * double(t.yscale) / 2.0 - double(y);
+        const double distance = dx * dx + dy * dy;
         if (best < 0 || distance < bestDistance)
         {
             best = i;

@@ -286,3 +286,23 @@ TEST_F(GraphicsTiles, ABackgroundSetThatIsNoNumberNamesNone)
     EXPECT_EQ(Call("tile_get_background", {R(a)}).Real(), 7) << "an index not tested against the backgrounds";
     EXPECT_TRUE(Reported(""));
 }
+
+// Far from the origin the squares of the distances pass the range of a float; the nearer centre still wins.
+TEST_F(GraphicsTiles, FindingAPointFarFromTheCentresPicksTheNearerOne)
+{
+    // Both cover the origin; their centres lie 2e19 and 1.9e19 to the right of it. Either may come first.
+    for (const bool narrowFirst : {false, true})
+    {
+        const double first = Add(1, 0, 0, 1e9, 16), second = Add(1, 0, 0, 1e9, 16);
+        const double narrow = narrowFirst ? first : second, wide = narrowFirst ? second : first;
+        Call("tile_set_scale", {R(wide), R(4e10), R(1)});
+        Call("tile_set_scale", {R(narrow), R(3.8e10), R(1)});
+        EXPECT_EQ(Call("tile_layer_find", {R(1), R(0), R(0)}).Real(), narrow) << narrowFirst;
+        Call("tile_layer_delete", {R(1)});
+    }
+    // As far from the point as each other: the earlier in the table.
+    const double first = Add(1, 0, 0, 1e9, 16), second = Add(1, 0, 0, 1e9, 16);
+    for (const double id : {first, second})
+        Call("tile_set_scale", {R(id), R(4e10), R(1)});
+    EXPECT_EQ(Call("tile_layer_find", {R(1), R(0), R(0)}).Real(), first);
+}
