@@ -3,6 +3,8 @@
 #include "tests/GameTween/TweenWorld.h"
 #include "tests/fixtures/ErrorReport.h"
 
+#include <limits>
+
 using namespace Game;
 
 class TweenEvents : public TweenWorld
@@ -106,6 +108,24 @@ TEST_F(TweenEvents, RemovedClearedAndDisabledCallbacksDoNotRun)
     s_Recorded.clear();
     Run(Script::TweenResume, {id});
     EXPECT_EQ(s_Recorded.size(), 1u) << "a new callback after a clear runs";
+}
+
+// An event enabled with a flag above 1 runs each of its callbacks once, however large the flag: a flag of 1e9 made
+// the run set aside places for a billion times its callbacks (32 GB for two), and one past 32 bits ran none.
+TEST_F(TweenEvents, AnEventEnabledAboveOneRunsEachCallbackOnce)
+{
+    for (const double flag : {2.0, 1e9, 1e12, std::numeric_limits<double>::infinity()})
+    {
+        const double id = Created(m_Target);
+        Run(Script::TweenOnStopAdd, {id, Id(m_Watcher), kRecorder, 1});
+        Run(Script::TweenOnStopAdd, {id, Id(m_Watcher), kRecorder, 2});
+        Run(Script::TweenOnStopEnable, {id, flag});
+        Run(Script::TweenPlayOnce, {id});
+        s_Recorded.clear();
+        Run(Script::TweenStop, {id});
+        ASSERT_EQ(s_Recorded.size(), 2u) << flag;
+        EXPECT_EQ(s_Recorded[1].arguments, std::vector<double>{2}) << flag;
+    }
 }
 
 TEST_F(TweenEvents, CallbacksOfVanishedTargetsAreDroppedAndOfDeactivatedOnesKept)
