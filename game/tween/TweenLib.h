@@ -230,13 +230,17 @@ struct TweenLib
             const Value& t = records[i];
             if (!IsArray(t)) continue;
             if (select == TweenSelect::Group && !Same(Cell(t, TweenCell::Group), match)) continue;
-            const double id = Real(t, TweenCell::Id);
-            // One that such a flush took out of the library is passed over, as it is no longer in the list.
-            if (Game::Greater(id, 0.5))
+            // A record that such a flush, or the shared tweener's end, took out of the library keeps its id but is
+            // no longer the one registered under it.
+            const auto takenOut = [&](double id)
             {
+                if (!Game::Greater(id, 0.5)) return false;
                 const Value registered = FindTween(id);
-                if (!IsArray(registered) || registered.Raw()->pRefArray != t.Raw()->pRefArray) continue;
-            }
+                return !IsArray(registered) || registered.Raw()->pRefArray != t.Raw()->pRefArray;
+            };
+            const double id = Real(t, TweenCell::Id);
+            // One taken out before its turn is passed over, as it is no longer in the list.
+            if (takenOut(id)) continue;
             if (select == TweenSelect::Target)
             {
                 if (Same(Cell(t, TweenCell::Target), match)) op(t, id);
@@ -248,8 +252,14 @@ struct TweenLib
             }
             else
                 // The id is read at each instance's turn: a turn before it may have destroyed the tween, whose id
-                // is 0 from then on.
-                ForTarget(Real(t, TweenCell::Target), self, other, [&] { op(t, Real(t, TweenCell::Id)); });
+                // is 0 from then on, or taken it out of the library (an event that destroyed the shared tweener),
+                // which leaves the later turns nothing to act on.
+                ForTarget(Real(t, TweenCell::Target), self, other,
+                          [&]
+                          {
+                              const double now = Real(t, TweenCell::Id);
+                              if (!takenOut(now)) op(t, now);
+                          });
         }
     }
 

@@ -3,6 +3,9 @@
 #include "tests/GameTween/TweenWorld.h"
 #include "tests/fixtures/ErrorReport.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace Game;
 
 class TweenEvents : public TweenWorld
@@ -108,6 +111,24 @@ TEST_F(TweenEvents, RemovedClearedAndDisabledCallbacksDoNotRun)
     EXPECT_EQ(s_Recorded.size(), 1u) << "a new callback after a clear runs";
 }
 
+// An event enabled with a flag above 1 runs each of its callbacks once, however large the flag: a flag of 1e9 made
+// the run set aside places for a billion times its callbacks (32 GB for two), and one past 32 bits ran none.
+TEST_F(TweenEvents, AnEventEnabledAboveOneRunsEachCallbackOnce)
+{
+    for (const double flag : {2.0, 1e9, 1e12, std::numeric_limits<double>::infinity()})
+    {
+        const double id = Created(m_Target);
+        Run(Script::TweenOnStopAdd, {id, Id(m_Watcher), kRecorder, 1});
+        Run(Script::TweenOnStopAdd, {id, Id(m_Watcher), kRecorder, 2});
+        Run(Script::TweenOnStopEnable, {id, flag});
+        Run(Script::TweenPlayOnce, {id});
+        s_Recorded.clear();
+        Run(Script::TweenStop, {id});
+        ASSERT_EQ(s_Recorded.size(), 2u) << flag;
+        EXPECT_EQ(s_Recorded[1].arguments, std::vector<double>{2}) << flag;
+    }
+}
+
 TEST_F(TweenEvents, CallbacksOfVanishedTargetsAreDroppedAndOfDeactivatedOnesKept)
 {
     const double id = Created(m_Target);
@@ -193,6 +214,35 @@ TEST_F(TweenEvents, DelaysPauseCancelFinishAndWaitWhileGameplayIsPaused)
     EXPECT_EQ(X(m_Target), 20) << "finishing a delay starts its tween at once";
     EXPECT_EQ(s_Recorded.size(), 1u);
     EXPECT_EQ(Run(Script::TweenDelayExists, {b}).Real(), 0);
+}
+
+// A paused delay keeps its time on a tween whose time scale is infinite or no number, and a delay on a tween of
+// time scale 0 keeps its own under an infinite tweener scale, where that 0 times the infinite or undefined scale
+// made the time no number and the delay started the tween at the next update.
+TEST_F(TweenEvents, APausedOrStillDelayStandsStillWhateverTheTimeScales)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        bool paused;
+        double tweenScale, systemScale;
+    } cases[] = {{true, infinity, 1}, {true, std::nan(""), 1}, {false, 0, infinity}};
+    for (const auto& c : cases)
+    {
+        const double id = Created(m_Target, 10);
+        const double delay = Run(Script::TweenPlayOnceDelay, {id, 5}).Real();
+        if (c.paused) Run(Script::TweenDelayPause, {id});
+        Run(Script::TweenSetTimeScale, {id, c.tweenScale});
+        Run(Script::TweenSystemSetTimeScale, {c.systemScale});
+        Step(3);
+        SCOPED_TRACE(testing::Message() << "paused " << c.paused << ", scales " << c.tweenScale << " and "
+                                        << c.systemScale);
+        EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), 1);
+        ASSERT_EQ(Run(Script::TweenDelayExists, {delay}).Real(), 1);
+        EXPECT_EQ(Run(Script::TweenDelayGetTime, {delay}).Real(), 5);
+        Run(Script::TweenDestroy, {id});
+        Run(Script::TweenSystemSetTimeScale, {1});
+    }
 }
 
 TEST_F(TweenEvents, ADelayedFireWaitsStoppedAndInstallsItsPropertyWhenItStarts)

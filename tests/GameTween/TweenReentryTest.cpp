@@ -451,6 +451,48 @@ TEST_F(TweenReentry, ABulkFormWhoseListTheTweenerFreedLeavesTheNewTweenersTweens
     }
 }
 
+// A bulk form by all or by group acts on a tween of an object once per instance of it. An event that destroys the
+// shared tweener at the first instance's turn takes every tween out with it: the later instances' turns act on
+// nothing, where they took the tween up again by its old id and stopped the game with the error of a tween that is
+// not registered.
+TEST_F(TweenReentry, AnEventThatDestroysTheTweenerEndsABulkFormAtTheInstanceItRanFor)
+{
+    CaughtErrors errors;
+    NewInstance();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> bulk;
+        int32_t add;
+        bool delayed;
+    };
+    const Case cases[] = {
+        {"finish the delays of all", [&] { Run(Script::TweenDelayFinishAll, {0}); }, Script::TweenOnPlayAdd, true},
+        {"cancel the delays of a group", [&] { Run(Script::TweenDelayCancelGroup, {7, 0}); },
+         Script::TweenDelayOnCancelAdd, true},
+        {"step all by hand", [&] { Run(Script::TweenStepNextAll, {0}); }, Script::TweenOnFinishAdd, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        errors.Reset();
+        const double id =
+            Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 100, 1})
+                .Real();
+        Run(Script::TweenSetGroup, {id, 7});
+        const double delay = Run(Script::TweenPlayOnceDelay, {id, 5}).Real();
+        if (!c.delayed) Run(Script::TweenDelayCancel, {id, delay});
+        Run(Script::TweenPlayOnce, {id});
+        Run(c.add, {c.delayed && c.add != Script::TweenOnPlayAdd ? delay : id, Id(m_Target), kAction});
+        s_Action = [&](CInstance* self, CInstance* other)
+        { CallScriptWith(Script::SharedTweenerDestroy, self, other, {}); };
+        c.bulk();
+        s_Action = nullptr;
+        EXPECT_TRUE(Fixture::Reported(""));
+        EXPECT_FALSE(Exists(id));
+    }
+}
+
 // A reverse or play callback that reverses or restarts every tween of the target or group meets its own tween
 // inside that event: it is left as the event found it (reversed once, started), so the event runs once instead
 // of calling itself until the stack gave out; the other tween is reversed or restarted as asked.

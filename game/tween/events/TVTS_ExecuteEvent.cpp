@@ -27,7 +27,11 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
     const double event = arg(1).Real();
     if (Equal(events, -1) || !TL::MapExists(events, event)) return result;
     const double list = TL::MapGet(events, event).Real();
-    const int32_t count = ToIndex(TL::ListGet(list, 0).Real() * (TL::ListSize(list) - 1));
+    // A flag above 1 would visit positions past the callbacks, where there is nothing to run: however large it is,
+    // the run ends with the last callback, instead of walking (and holding) billions of empty places.
+    const int32_t callbacks = TL::ListSize(list) - 1;
+    const double wanted = TL::ListGet(list, 0).Real() * callbacks;
+    const int32_t count = wanted >= callbacks ? callbacks : ToIndex(wanted);
     const TL::ListWalk run(list);
     // The callbacks as the run finds them: a callback that fires this event again runs it inside this one, and
     // the callbacks that inner run drops move the later ones down under this run's position.

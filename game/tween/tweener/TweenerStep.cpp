@@ -52,7 +52,10 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
                 [&]
                 {
                     if (Equal(TL::Real(d, DC::State), -1)) return;
-                    if (!Greater(GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0.5))
+                    // The time of a paused delay, or of a delay on a tween of rate 0, stands still: that 0 times a
+                    // rate or time scale that is infinite or no number would take it to no number, which ends it.
+                    if (!Greater(GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0.5) && !Equal(TL::Real(d, DC::State), 0) &&
+                        !Equal(TL::Real(t, TC::Rate), 0))
                         TL::SetCell(d, DC::Time,
                                     TL::Real(d, DC::Time) - std::fabs(TL::Real(t, TC::Rate)) * TL::Real(d, DC::State) *
                                                                 TL::Real(scales, ToIndex(TL::Real(t, TC::Delta))));
