@@ -13,8 +13,9 @@
 
 namespace
 {
-// The audio, HTTP and loader threads allocate too: the counters must not lose an update between them.
-std::atomic<int32_t> s_bytesInUse{0};
+// The audio, HTTP and loader threads allocate too: the counters must not lose an update between them. The bytes
+// are counted in 64 bits: a 64-bit process may hold more than 2 GiB.
+std::atomic<int64_t> s_bytesInUse{0};
 std::atomic<int32_t> s_liveBlocks{0};
 
 constexpr uint32_t kInteriorBit = 0x80000000u;
@@ -77,7 +78,7 @@ void* Alloc(size_t size, const char* file, int line, bool zero)
     header->check1 = kCheck1;
     header->check2 = kCheck2;
     header->interior = 0;
-    s_bytesInUse.fetch_add(static_cast<int32_t>(size), std::memory_order_relaxed);
+    s_bytesInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
     s_liveBlocks.fetch_add(1, std::memory_order_relaxed);
     return header + 1;
 }
@@ -88,7 +89,7 @@ void Free(void* p)
     if (HasCheckWords(p))
     {
         MemoryBlockHeader* header = HeaderOf(p);
-        s_bytesInUse.fetch_sub(static_cast<int32_t>(header->size), std::memory_order_relaxed);
+        s_bytesInUse.fetch_sub(static_cast<int64_t>(header->size), std::memory_order_relaxed);
         s_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
         // A freed block must not be recognised again through a stale pointer.
         header->check1 = 0;
@@ -137,7 +138,7 @@ void* Realloc(void* p, size_t size, const char* file, int line, bool flag)
     grown->check2 = kCheck2;
     grown->size = static_cast<uint32_t>(size);
     std::memset(reinterpret_cast<char*>(grown + 1) + oldSize, 0, size - oldSize);
-    s_bytesInUse.fetch_add(static_cast<int32_t>(size - oldSize), std::memory_order_relaxed);
+    s_bytesInUse.fetch_add(static_cast<int64_t>(size - oldSize), std::memory_order_relaxed);
     return grown + 1;
 }
 
@@ -146,7 +147,7 @@ void SetLength(void** variable, size_t size, const char* file, int line)
     *variable = Realloc(*variable, size, file, line, false);
 }
 
-int32_t BytesInUse()
+int64_t BytesInUse()
 {
     return s_bytesInUse.load(std::memory_order_relaxed);
 }
@@ -158,9 +159,9 @@ int32_t LiveBlocks()
 
 void MemoryManager_LogUsage()
 {
-    const int32_t used = MemoryManager::BytesInUse();
-    RunnerConsole.Output("Total memory used = %d(0x%08lx) bytes\n", used,
-                         static_cast<unsigned long>(static_cast<uint32_t>(used)));
+    const int64_t used = MemoryManager::BytesInUse();
+    RunnerConsole.Output("Total memory used = %lld(0x%08llx) bytes\n", static_cast<long long>(used),
+                         static_cast<unsigned long long>(used));
 }
 
 void MemoryManager_OnMainLoop(int number, const char* text) {}

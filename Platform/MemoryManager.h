@@ -35,7 +35,7 @@ template <typename T> inline void SetLength(T** variable, size_t size, const cha
 // handler of operator new is called, then a line is printed and the process ends.
 void SetOutOfMemoryHandler(void (*handler)(size_t requested));
 
-int32_t BytesInUse();
+int64_t BytesInUse();
 int32_t LiveBlocks();
 
 // The size of a large page: blocks of this size, aligned to it, can be backed by one.

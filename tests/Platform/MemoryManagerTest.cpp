@@ -14,7 +14,7 @@ const char* const kFile = "tests/Platform/MemoryManagerTest";
 
 struct Usage
 {
-    int32_t bytes = MemoryManager::BytesInUse();
+    int64_t bytes = MemoryManager::BytesInUse();
     int32_t blocks = MemoryManager::LiveBlocks();
 };
 } // namespace
@@ -159,6 +159,25 @@ TEST(MemoryManager, LogLineShowsBytesInUseInDecimalAndHexadecimal)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
     MemoryManager::Free(a);
     MemoryManager::Free(b);
+}
+
+// A 64-bit process may hold more than 2 GiB of engine memory: the count and its log line go on past it.
+TEST(MemoryManager, UsagePastTwoGigabytesIsCountedAndLoggedWhole)
+{
+    const int64_t before = MemoryManager::BytesInUse();
+    // Zero-filled, so the system maps the pages only when they are touched: nothing here touches them.
+    const size_t size = (size_t(1) << 31) + 16;
+    void* p = MemoryManager::Alloc(size, kFile, __LINE__, true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(MemoryManager::BytesInUse(), before + int64_t(size));
+    char expected[80];
+    std::snprintf(expected, sizeof(expected), "Total memory used = %lld(0x%08llx) bytes\n",
+                  static_cast<long long>(before + int64_t(size)), static_cast<unsigned long long>(before + int64_t(size)));
+    ::testing::internal::CaptureStdout();
+    MemoryManager_LogUsage();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
+    MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::BytesInUse(), before);
 }
 
 // The audio, HTTP and loader threads allocate beside the main thread: no update of the counters may be lost.
