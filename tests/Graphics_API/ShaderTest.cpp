@@ -677,6 +677,43 @@ TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
     Texture_Free(red);
 }
 
+// A texture freed while a shader samples it at a further stage (a texture of its own, a surface) is sampled no
+// more: the stage held it and the shader went on drawing the freed picture.
+TEST_F(ShaderTest, ATextureFreedWhileBoundAtAFurtherStageIsSampledNoMore)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    for (const bool surface : {false, true})
+    {
+        SCOPED_TRACE(surface ? "a surface" : "a texture of its own");
+        int32_t id = -1, slot = -1;
+        if (surface)
+        {
+            id = Surface_Create(4, 4, -1);
+            ASSERT_GE(id, 0);
+            ASSERT_TRUE(Surface_SetTarget(0, id));
+            ClearTo(0xFFFF0000u);
+            ASSERT_TRUE(Surface_ResetTarget());
+            slot = Surface_GetTexture(id);
+        }
+        else
+        {
+            slot = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+        }
+        ASSERT_TRUE(Texture_Exists(slot));
+        Call("shader_set", {R(0)});
+        const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+        Call("texture_set_stage", {R(stage), R(slot)});
+        ASSERT_EQ(DrawnColour(), 0xFFFF0000u);
+        if (surface)
+            Surface_Free(id, false);
+        else
+            Texture_Free(slot);
+        EXPECT_NE(DrawnColour(), 0xFFFF0000u);
+        Call("shader_reset", {});
+    }
+}
+
 // Stage 8, the last that texture_set_stage takes, feeds a sampler at register 8 (a ninth sampler): the device
 // held textures for the fixed-function pipeline's 8 stages only, so the sampler read nothing.
 TEST_F(ShaderTest, StageEightFeedsASamplerAtRegisterEight)
