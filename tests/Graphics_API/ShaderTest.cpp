@@ -364,6 +364,27 @@ TEST_F(ShaderTest, TheNextGameStartsWithNoShader)
     EXPECT_EQ(g_BaseTextureStage, 0);
 }
 
+// Nor does its shader sample a texture the game before it gave a further stage (texture_set_stage), which a new
+// game has not bound there; the game's own binding still takes.
+TEST_F(ShaderTest, TheNextGameSamplesNoTextureTheGameBeforeBoundAtAFurtherStage)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+    Call("texture_set_stage", {R(stage), R(red)});
+    ASSERT_EQ(DrawnColour(), 0xFFFF0000u);
+    Run_EndGame();
+    Call("shader_set", {R(0)});
+    EXPECT_NE(DrawnColour(), 0xFFFF0000u);
+    EXPECT_EQ(Graphics_GetStageTexture(int32_t(stage)), nullptr);
+    Call("texture_set_stage", {R(stage), R(red)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    Call("shader_reset", {});
+    Texture_Free(red);
+}
+
 TEST_F(ShaderTest, EmptyChunkGivesAnEmptyTable)
 {
     Load({});
