@@ -161,8 +161,9 @@ void Texture_ReleaseDeviceObjects(DeviceTexture* texture)
 }
 
 // Everything that still names the texture forgets it before it goes. A texture freed leaves the device's stages
-// too: a stage holds what it is given, and a shader would go on sampling the freed picture there.
-void Texture_Forget(DeviceTexture* texture, bool unbind)
+// too: a stage holds what it is given, and a shader would go on sampling the freed picture there. One evicted
+// stays the stage's, so that binding the stage again (after a reset) makes it anew.
+void Texture_Forget(DeviceTexture* texture, bool freed)
 {
     // Queued vertices may sample it at a further stage too (texture_set_stage for a shader): they are drawn
     // while it is still there.
@@ -173,11 +174,11 @@ void Texture_Forget(DeviceTexture* texture, bool unbind)
     for (DeviceTexture*& bound : g_BoundTargets)
         if (bound == texture) bound = nullptr;
     if (g_LastBound == texture) g_LastBound = nullptr;
-    for (int32_t stage = 0; stage < 9; ++stage)
+    for (int32_t stage = 0; stage < 9 && freed; ++stage)
     {
         if (g_StageTextures[stage] != texture) continue;
         g_StageTextures[stage] = nullptr;
-        if (unbind && g_pD3DDevice != nullptr) g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), nullptr);
+        if (g_pD3DDevice != nullptr) g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), nullptr);
     }
 }
 

@@ -1007,6 +1007,28 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
     Texture_Free(red);
 }
 
+// With textures made on demand, draw_texture_flush takes a texture given a further stage off the device but not
+// off the stage: after a reset the stage has it again, made anew, where the stage had forgotten it and the shader
+// sampled nothing from then on.
+TEST_F(ShaderTest, ATextureGivenAFurtherStageStaysThereAcrossATextureFlushAndAReset)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    DeviceTexture_SetCreateOnDemand(true);
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+    Call("texture_set_stage", {R(stage), R(red)});
+    ASSERT_EQ(DrawnColour(), 0xFFFF0000u);
+    Texture_FlushAll();
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u) << "after the flush";
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u) << "after a reset";
+    Call("shader_reset", {});
+    Texture_Free(red);
+    DeviceTexture_SetCreateOnDemand(false);
+}
+
 // A shader set before a surface becomes the target draws into the surface through the surface's view, and
 // back on the screen through the screen's again.
 TEST_F(ShaderTest, ACurrentShaderFollowsTheTargetToASurfaceAndBack)
