@@ -160,8 +160,10 @@ void Texture_ReleaseDeviceObjects(DeviceTexture* texture)
     texture->texture = nullptr;
 }
 
-// Everything that still names the texture forgets it before it goes.
-void Texture_Forget(DeviceTexture* texture)
+// Everything that still names the texture forgets it before it goes. A texture freed leaves the device's stages
+// too: a stage holds what it is given, and a shader would go on sampling the freed picture there. One evicted
+// stays the stage's, so that binding the stage again (after a reset) makes it anew.
+void Texture_Forget(DeviceTexture* texture, bool freed)
 {
     // Queued vertices may sample it at a further stage too (texture_set_stage for a shader): they are drawn
     // while it is still there.
@@ -172,8 +174,12 @@ void Texture_Forget(DeviceTexture* texture)
     for (DeviceTexture*& bound : g_BoundTargets)
         if (bound == texture) bound = nullptr;
     if (g_LastBound == texture) g_LastBound = nullptr;
-    for (DeviceTexture*& staged : g_StageTextures)
-        if (staged == texture) staged = nullptr;
+    for (int32_t stage = 0; stage < 9 && freed; ++stage)
+    {
+        if (g_StageTextures[stage] != texture) continue;
+        g_StageTextures[stage] = nullptr;
+        if (g_pD3DDevice != nullptr) g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), nullptr);
+    }
 }
 
 bool Texture_IsRaw(const uint8_t* data, int32_t size)
@@ -598,7 +604,7 @@ void DeviceTexture_Free(DeviceTexture* texture)
 {
     if (texture == nullptr) return;
     Texture_GiveBackRawBlock(texture);
-    Texture_Forget(texture);
+    Texture_Forget(texture, true);
     Texture_ReleaseDeviceObjects(texture);
     MemoryManager::Free(texture->pixelBlock);
     Texture_Unlink(texture);
@@ -725,7 +731,7 @@ void DeviceTexture_Evict(DeviceTexture* texture)
     // A texture with neither an encoded source nor a system copy (a surface's render target) holds the only
     // copy of its pixels: made again it would come back empty, so it stays.
     if (texture->source == nullptr && texture->pixels == nullptr) return;
-    Texture_Forget(texture);
+    Texture_Forget(texture, false);
     Texture_ReleaseDeviceObjects(texture);
 }
 

@@ -21,6 +21,7 @@
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
@@ -392,6 +393,9 @@ void Run_EndGame()
     // The next game starts without a shader, as a new one does, whatever shader this one left set.
     Shader_SetPending(nullptr);
     Shader_CommitState();
+    // Nor do its shaders sample a texture this one gave a further stage.
+    for (int32_t stage = 0; stage <= 8; ++stage)
+        Graphics_SetTexture(stage, nullptr);
     VertexFormat_Reset();
     // Nor does it light with the lights this one defined and enabled, take in a primitive this one began and
     // never ended, or mark the corners of its quads for a shader this one had.

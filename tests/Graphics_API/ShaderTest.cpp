@@ -364,6 +364,27 @@ TEST_F(ShaderTest, TheNextGameStartsWithNoShader)
     EXPECT_EQ(g_BaseTextureStage, 0);
 }
 
+// Nor does its shader sample a texture the game before it gave a further stage (texture_set_stage), which a new
+// game has not bound there; the game's own binding still takes.
+TEST_F(ShaderTest, TheNextGameSamplesNoTextureTheGameBeforeBoundAtAFurtherStage)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+    Call("texture_set_stage", {R(stage), R(red)});
+    ASSERT_EQ(DrawnColour(), 0xFFFF0000u);
+    Run_EndGame();
+    Call("shader_set", {R(0)});
+    EXPECT_NE(DrawnColour(), 0xFFFF0000u);
+    EXPECT_EQ(Graphics_GetStageTexture(int32_t(stage)), nullptr);
+    Call("texture_set_stage", {R(stage), R(red)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    Call("shader_reset", {});
+    Texture_Free(red);
+}
+
 TEST_F(ShaderTest, EmptyChunkGivesAnEmptyTable)
 {
     Load({});
@@ -677,6 +698,43 @@ TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
     Texture_Free(red);
 }
 
+// A texture freed while a shader samples it at a further stage (a texture of its own, a surface) is sampled no
+// more: the stage held it and the shader went on drawing the freed picture.
+TEST_F(ShaderTest, ATextureFreedWhileBoundAtAFurtherStageIsSampledNoMore)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    for (const bool surface : {false, true})
+    {
+        SCOPED_TRACE(surface ? "a surface" : "a texture of its own");
+        int32_t id = -1, slot = -1;
+        if (surface)
+        {
+            id = Surface_Create(4, 4, -1);
+            ASSERT_GE(id, 0);
+            ASSERT_TRUE(Surface_SetTarget(0, id));
+            ClearTo(0xFFFF0000u);
+            ASSERT_TRUE(Surface_ResetTarget());
+            slot = Surface_GetTexture(id);
+        }
+        else
+        {
+            slot = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+        }
+        ASSERT_TRUE(Texture_Exists(slot));
+        Call("shader_set", {R(0)});
+        const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+        Call("texture_set_stage", {R(stage), R(slot)});
+        ASSERT_EQ(DrawnColour(), 0xFFFF0000u);
+        if (surface)
+            Surface_Free(id, false);
+        else
+            Texture_Free(slot);
+        EXPECT_NE(DrawnColour(), 0xFFFF0000u);
+        Call("shader_reset", {});
+    }
+}
+
 // Stage 8, the last that texture_set_stage takes, feeds a sampler at register 8 (a ninth sampler): the device
 // held textures for the fixed-function pipeline's 8 stages only, so the sampler read nothing.
 TEST_F(ShaderTest, StageEightFeedsASamplerAtRegisterEight)
@@ -947,6 +1005,28 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
     ASSERT_TRUE(Graphics_ResetDevice());
     EXPECT_EQ(DrawnColour(), 0xFFFF0000u) << "a reset";
     Texture_Free(red);
+}
+
+// With textures made on demand, draw_texture_flush takes a texture given a further stage off the device but not
+// off the stage: after a reset the stage has it again, made anew, where the stage had forgotten it and the shader
+// sampled nothing from then on.
+TEST_F(ShaderTest, ATextureGivenAFurtherStageStaysThereAcrossATextureFlushAndAReset)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    DeviceTexture_SetCreateOnDemand(true);
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
+    Call("texture_set_stage", {R(stage), R(red)});
+    ASSERT_EQ(DrawnColour(), 0xFFFF0000u);
+    Texture_FlushAll();
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u) << "after the flush";
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u) << "after a reset";
+    Call("shader_reset", {});
+    Texture_Free(red);
+    DeviceTexture_SetCreateOnDemand(false);
 }
 
 // A shader set before a surface becomes the target draws into the surface through the surface's view, and
