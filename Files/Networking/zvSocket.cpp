@@ -388,7 +388,9 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     m_ReceivedLength = 0;
     m_ExpectedLength = 0;
     m_StreamBroken = false;
-    // Nor does it inherit the greeting of the last connect: only network_connect asks for one, after this.
+    // Nor does it inherit the greeting of the last connect: only network_connect asks for one, after this. A greeting
+    // still under way ends here, and its connect is reported at the next poll as one whose connect was under way.
+    if (m_Handshaking) m_Connecting = true;
     m_HandshakeWanted = false;
     m_Handshaking = false;
     // A handle closed by a failed connect comes back of the socket's own type.
