@@ -770,7 +770,9 @@ int32_t zvSocket::SendDatagram(const char* host, int32_t port, const void* data,
     // A name that does not resolve is a failure the caller must see, never a count of bytes sent.
     if (!Socket_ResolveAddress(host, &address)) return -1;
     if (m_Handle == INVALID_SOCKET) return -2;
-    const int32_t n = Socket_SendTo(m_Handle, data, size, address, port);
+    // A stream ignores the address and takes the bytes as any send of its own, which gives up on a peer that takes
+    // nothing: on a handle that waits in its sends, a send time-out of 0 would wait without end.
+    const int32_t n = m_Type == 1 ? Socket_SendTo(m_Handle, data, size, address, port) : Write(data, size);
     if (n < 0) return -2;
     return n < size ? -3 : 0;
 }
