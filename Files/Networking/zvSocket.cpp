@@ -388,7 +388,9 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     m_ReceivedLength = 0;
     m_ExpectedLength = 0;
     m_StreamBroken = false;
-    // Nor does it inherit the greeting of the last connect: only network_connect asks for one, after this.
+    // Nor does it inherit the greeting of the last connect: only network_connect asks for one, after this. A greeting
+    // still under way ends here, and its connect is reported at the next poll as one whose connect was under way.
+    if (m_Handshaking) m_Connecting = true;
     m_HandshakeWanted = false;
     m_Handshaking = false;
     // A handle closed by a failed connect comes back of the socket's own type.
@@ -768,7 +770,9 @@ int32_t zvSocket::SendDatagram(const char* host, int32_t port, const void* data,
     // A name that does not resolve is a failure the caller must see, never a count of bytes sent.
     if (!Socket_ResolveAddress(host, &address)) return -1;
     if (m_Handle == INVALID_SOCKET) return -2;
-    const int32_t n = Socket_SendTo(m_Handle, data, size, address, port);
+    // A stream ignores the address and takes the bytes as any send of its own, which gives up on a peer that takes
+    // nothing: on a handle that waits in its sends, a send time-out of 0 would wait without end.
+    const int32_t n = m_Type == 1 ? Socket_SendTo(m_Handle, data, size, address, port) : Write(data, size);
     if (n < 0) return -2;
     return n < size ? -3 : 0;
 }

@@ -49,6 +49,7 @@ int32_t MapErrno(int e)
     case ECONNRESET:
     case EPIPE: return WSAECONNRESET;
     case ENOTCONN: return WSAENOTCONN;
+    case EISCONN: return WSAEISCONN;
     case ETIMEDOUT: return WSAETIMEDOUT;
     case ECONNREFUSED: return WSAECONNREFUSED;
     default: return 100000 + e;
@@ -209,6 +210,18 @@ SOCKET Socket_Accept(SOCKET s, uint32_t* address, int32_t* port)
 int32_t Socket_Connect(SOCKET s, uint32_t address, int32_t port)
 {
     if (!PortFits(port)) return SOCKET_ERROR;
+    // A stream whose non-blocking connect has completed answers a second connect with success, whatever address it
+    // names, and stays connected to the first: a stream with a peer already refuses any other connect.
+    int type = 0;
+    socklen_t typeLength = sizeof type;
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    if (getsockopt(s, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM &&
+        getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
+    {
+        t_LastError = WSAEISCONN;
+        return SOCKET_ERROR;
+    }
     const sockaddr_in a = MakeAddress(address, port);
     return connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 ? 0 : Fail();
 }

@@ -31,6 +31,7 @@ enum WinsockError : int32_t
     WSAEADDRNOTAVAIL = 10049,
     WSAENETUNREACH = 10051,
     WSAECONNRESET = 10054,
+    WSAEISCONN = 10056,
     WSAENOTCONN = 10057,
     WSAETIMEDOUT = 10060,
     WSAECONNREFUSED = 10061,
@@ -63,7 +64,8 @@ int32_t Socket_Bind(SOCKET s, uint32_t address, int32_t port);
 int32_t Socket_Listen(SOCKET s, int32_t backlog);
 // The new handle and the peer, INVALID_SOCKET on failure.
 SOCKET Socket_Accept(SOCKET s, uint32_t* address, int32_t* port);
-// 0, or SOCKET_ERROR with the error set (WSAEWOULDBLOCK for a non-blocking connect under way).
+// 0, or SOCKET_ERROR with the error set (WSAEWOULDBLOCK for a non-blocking connect under way, WSAEISCONN for a
+// stream that is connected already).
 int32_t Socket_Connect(SOCKET s, uint32_t address, int32_t port);
 // The handle's pending error (SO_ERROR) as a Winsock number; 0 none.
 int32_t Socket_PendingError(SOCKET s);

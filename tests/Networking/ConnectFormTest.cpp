@@ -150,3 +150,65 @@ TEST_F(Loopback, ConnectSettingsEndWithTheGameThatSetThem)
     EXPECT_EQ(g_NetworkSettings.nonBlocking, defaults.nonBlocking);
     EXPECT_EQ(g_NetworkSettings.connectTimeout, defaults.connectTimeout);
 }
+
+// A socket that has a peer, or whose connect to one is under way, refuses a connect to another: the connect fails
+// and closes the handle, the connect under way is reported failed, and the next connect opens a new handle. A
+// stream keeps the peer it has, so a success there would send to the first peer while naming the second.
+TEST_F(Loopback, AConnectOnASocketThatHasAPeerFailsAndTheNextOneStartsAfresh)
+{
+    struct Case
+    {
+        const char* name;
+        bool nonBlocking;
+        bool greeting; // the first connect asks for the greeting, which its raw server never sends
+    };
+    const Case cases[] = {
+        {"connected in blocking mode", false, false},
+        {"connected without blocking, not yet polled", true, false},
+        {"connected without blocking, greeting awaited", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Events().clear();
+        const int32_t first = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+        const int32_t second = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+        const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+        zvSocket* socket = g_NetworkSlots[client].socket;
+        Str host("127.0.0.1");
+        EXPECT_EQ(Call("network_set_config", {R(1), R(c.nonBlocking ? 1 : 0)}), 0);
+        ASSERT_EQ(Call(c.greeting ? "network_connect" : "network_connect_raw", {R(client), host, R(ServerPort(first))}),
+                  0);
+        if (c.greeting)
+            ASSERT_TRUE(PollUntil([&] { return socket->m_Handshaking; }));
+        else
+            usleep(20000); // the kernel completes the connect meanwhile
+        const auto connectsTo = [](int32_t server) {
+            size_t n = 0;
+            for (const Event& e : Events())
+                n += e.type == 1 && e.id == server ? 1 : 0;
+            return n;
+        };
+        const auto results = [client] {
+            std::vector<int32_t> out;
+            for (const Event& e : Events())
+                if (e.type == 4 && e.socket == client) out.push_back(e.succeeded);
+            return out;
+        };
+        EXPECT_NE(Call("network_connect_raw", {R(client), host, R(ServerPort(second))}), 0);
+        EXPECT_EQ(socket->m_Handle, INVALID_SOCKET);
+        if (c.nonBlocking)
+        {
+            ASSERT_TRUE(PollUntil([&] { return !results().empty(); }, std::chrono::seconds(5)));
+            EXPECT_EQ(results(), std::vector<int32_t>{0}) << "the connect under way is reported once, failed";
+        }
+        for (int i = 0; i < 5; ++i)
+            Network_Tick();
+        EXPECT_EQ(connectsTo(second), 0u);
+
+        EXPECT_EQ(Call("network_set_config", {R(1), R(0)}), 0);
+        ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ServerPort(second))}), 0);
+        ASSERT_TRUE(PollUntil([&] { return connectsTo(second) == 1; }));
+        Network_Shutdown();
+    }
+}

@@ -623,6 +623,79 @@ TEST_F(Loopback, ASendTimeOutOfZeroStillGivesUpOnAPeerThatTakesNothing)
     EXPECT_LT(waited, std::chrono::seconds(5)) << "the send waited for the peer to go";
 }
 
+// A UDP send on a stream goes into the stream, as on any stream the address is ignored: it gives up on a peer
+// that takes nothing as the stream's own sends do, where it waited, with a send time-out of 0, until the peer went.
+TEST_F(Loopback, AUdpSendOnAStreamGivesUpOnAPeerThatTakesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool serverClient; // the sending socket is a server's client; else a client connected in blocking mode
+        const char* send;
+    };
+    const Case cases[] = {
+        {"a client connected in blocking mode", false, "network_send_udp_raw"},
+        {"a server's client", true, "network_send_udp"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Str host("127.0.0.1");
+        const int small = 4096;
+        int peer = -1;
+        int32_t sender = -1;
+        if (c.serverClient)
+        {
+            const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+            peer = socket(AF_INET, SOCK_STREAM, 0);
+            setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(uint16_t(ServerPort(server)));
+            ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            Events().clear();
+            ASSERT_TRUE(PollForEvents(1));
+            sender = Events()[0].socket;
+        }
+        else
+        {
+            const int listener = socket(AF_INET, SOCK_STREAM, 0);
+            m_Posix.push_back(listener);
+            setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            ASSERT_EQ(listen(listener, 4), 0);
+            sender = int32_t(Call("network_create_socket", {R(0)}));
+            ASSERT_EQ(Call("network_connect_raw", {R(sender), host, R(LocalPort(listener))}), 0);
+            peer = accept(listener, nullptr, nullptr);
+        }
+        ASSERT_GE(peer, 0);
+        EXPECT_EQ(Call("network_set_timeout", {R(sender), R(120), R(0)}), 0);
+        // The peer goes after twenty seconds, so that a send that would never give up ends all the same.
+        std::atomic<bool> done{false}, gone{false};
+        std::thread guard(
+            [&]
+            {
+                for (int i = 0; i < 2000 && !done; ++i)
+                    usleep(10000);
+                gone = true;
+                close(peer);
+            });
+        const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
+        const double sent = Call(c.send, {R(sender), host, R(9), R(payload), R(64 << 20)});
+        const bool peerWent = gone;
+        done = true;
+        guard.join();
+        EXPECT_FALSE(peerWent) << "the send waited for the peer to go";
+        EXPECT_EQ(sent, -3) << "fewer bytes went than were asked for";
+        Network_Shutdown();
+        Buffer_DeleteAll();
+    }
+}
+
 TEST_F(Loopback, ASocketDestroyedInsideItsOwnDataEventIsFreedAfterThePoll)
 {
     const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
