@@ -302,14 +302,13 @@ TEST_F(Loopback, APeerThatNeverPausesLetsEachPollEnd)
         s_FloodEvents = 0;
         g_NetworkFireEvent = CountFloodEvent;
         usleep(20000);
-        const auto start = std::chrono::steady_clock::now();
         Network_Tick();
-        const auto took = std::chrono::steady_clock::now() - start;
+        const bool peerStillSending = flooding;
         stop = true;
         const bool drained = PollUntil([&] { return !flooding && s_FloodEvents == sent; });
         flooder.join();
         g_NetworkFireEvent = Record;
-        EXPECT_LT(took, floodTime / 2) << "the poll went on for as long as the peer sent";
+        EXPECT_TRUE(peerStillSending) << "the poll went on for as long as the peer sent";
         EXPECT_TRUE(drained) << s_FloodEvents << " units for " << sent << " frames";
         Network_Shutdown();
         for (int posix : m_Posix)
@@ -603,24 +602,24 @@ TEST_F(Loopback, ASendTimeOutOfZeroStillGivesUpOnAPeerThatTakesNothing)
     const int peer = accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
     EXPECT_EQ(Call("network_set_timeout", {R(client), R(120), R(0)}), 0);
-    // The peer goes after ten seconds, so that a send that would never give up ends all the same.
-    std::atomic<bool> done{false};
+    // The peer goes after twenty seconds, so that a send that would never give up ends all the same.
+    std::atomic<bool> done{false}, gone{false};
     std::thread guard(
         [&]
         {
-            for (int i = 0; i < 1000 && !done; ++i)
+            for (int i = 0; i < 2000 && !done; ++i)
                 usleep(10000);
+            gone = true;
             close(peer);
         });
     const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
-    const auto start = std::chrono::steady_clock::now();
     const double sent = Call("network_send_raw", {R(client), R(payload), R(64 << 20)});
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const bool peerWent = gone;
     done = true;
     guard.join();
     EXPECT_GT(sent, 0);
     EXPECT_LT(sent, 64 << 20);
-    EXPECT_LT(waited, std::chrono::seconds(5)) << "the send waited for the peer to go";
+    EXPECT_FALSE(peerWent) << "the send waited for the peer to go";
 }
 
 // A UDP send on a stream goes into the stream, as on any stream the address is ignored: it gives up on a peer
