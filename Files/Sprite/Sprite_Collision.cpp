@@ -268,8 +268,9 @@ template <typename CoverOf, typename Walk> bool AnyByHalves(const CollisionRect&
     if (q.left > q.right || q.top > q.bottom) return false;
     const Cover covered = cover(q);
     if (covered != Cover::Some) return covered == Cover::All;
+    // A block across the whole integer range has more pixels than 64 bits count: the sides are tested first.
     const int64_t w = int64_t(q.right) - q.left + 1, h = int64_t(q.bottom) - q.top + 1;
-    if (w * h <= 64) return walk(q);
+    if (w <= 64 && h <= 64 && w * h <= 64) return walk(q);
     CollisionRect a = q, b = q;
     if (w >= h)
         b.left = (a.right = int32_t(q.left + w / 2 - 1)) + 1;

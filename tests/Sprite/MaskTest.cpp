@@ -243,6 +243,33 @@ TEST_F(MaskTest, BoxesReachingTheEdgeOfTheIntegerRangeEndTheirWalk)
     EXPECT_FALSE(a->CollideLine({0, {-4, -4, 4, 4}, 0, 0, 1, 1, 30}, kMin + 1, kMin, kMax, kMax));
 }
 
+// Placed with boxes over the whole integer range, a block of the walk has more pixels than 64 bits count.
+TEST_F(MaskTest, TurnedSpritesOverTheWholeIntegerRangeEndTheirWalk)
+{
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+    const CollisionRect all{kMin, kMin, kMax, kMax};
+    // Scaled past any room along x, each maps the room onto a band of its column at the origin.
+    CSprite* bar = Fixture_NewSprite(100, 8, 1, 50, 4);
+    Fixture_SetMasks(bar, 1, [](int32_t, int32_t, int32_t) { return true; });
+    CSprite* ring = Fixture_NewSprite(4, 4, 1, 0, 0);
+    Fixture_SetMasks(ring, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 0 || x == 3 || y == 3; });
+    const SpritePlacement along{0, all, 0, 0, 1e30f, 1, 30};
+    struct Case
+    {
+        SpritePlacement ring;
+        bool meets;
+    } cases[] = {
+        {{0, all, 0, 0, 1e30f, 1, 120}, true},
+        {{0, all, kMin + 2, kMin + 2, 1e30f, 1, 142.348877f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ring.x << ", " << c.ring.y << " turned " << c.ring.angle);
+        EXPECT_EQ(bar->CollideSprite(along, ring, c.ring), c.meets);
+        EXPECT_EQ(ring->CollideSprite(c.ring, bar, along), c.meets);
+    }
+}
+
 TEST_F(MaskTest, ManualBoxesAsWideAsTheIntegerRangeGiveBoxesAndShapesThatCoverTheImage)
 {
     constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
