@@ -14,9 +14,9 @@ namespace
 constexpr double kPi = 3.1415927410125732;
 
 // Nearest integer, ties to even.
-// Box edges are held well inside the integer range, so that an instance sent beyond it keeps a box on the
-// side it went to and every edge test (edge + 1, a difference of edges) stays defined.
-constexpr int32_t kBoxLimit = 1 << 30;
+// Box edges are held one inside the ends of the integer range, so that an instance sent beyond it keeps a box on
+// the side it went to and every edge test (edge + 1) stays defined; differences of edges are taken in 64 bits.
+constexpr int32_t kBoxLimit = INT32_MAX - 1;
 
 inline int32_t Round(double value)
 {
