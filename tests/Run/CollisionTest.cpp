@@ -417,3 +417,29 @@ TEST_F(Collision, BoxesFarOutInsideTheIntegerRangeAreWhereTheInstancesAre)
     EXPECT_FALSE(beyond->CollidesWithInstance(alsoBeyond.get(), false));
     EXPECT_LT(beyond->m_BBoxRight, INT32_MAX);
 }
+
+TEST_F(Collision, ShapesFarOutMeetTheBoxesTheyReallyReach)
+{
+    // Far out a float is coarser than a box: the shapes' coordinates are compared with the edges as they are, not
+    // with the edges taken to the nearest float, which puts the far edge of a box 16 pixels wide on its near one.
+    const int32_t sprite = AddSprite(16, 16, 0, 0, false);
+    for (const float x : {1.0e9f, -1.0e9f, 3.0e8f})
+    {
+        SCOPED_TRACE(x);
+        auto i = Make(x, 0);
+        i->SetSpriteIndex(sprite);
+        const float past = std::nextafter(x + 16.0f, HUGE_VALF), before = std::nextafter(x, -HUGE_VALF);
+        for (const bool precise : {false, true})
+        {
+            EXPECT_TRUE(i->CollidesWithPoint(x, 5, precise));
+            EXPECT_TRUE(i->CollidesWithRectangle(x, 0, x, 20, precise));
+            EXPECT_TRUE(i->CollidesWithEllipse(x - 0.5f, 0, x, 20, precise));
+            EXPECT_TRUE(i->CollidesWithLine(x, -5, x, 20, precise));
+            EXPECT_TRUE(i->CollidesWithLine(before, 5, past, 5, precise));
+            EXPECT_FALSE(i->CollidesWithPoint(past, 5, precise));
+            EXPECT_FALSE(i->CollidesWithPoint(before, 5, precise));
+            EXPECT_FALSE(i->CollidesWithRectangle(past, 0, past, 20, precise));
+            EXPECT_FALSE(i->CollidesWithLine(past, 0, past, 20, precise));
+        }
+    }
+}
