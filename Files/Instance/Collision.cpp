@@ -14,9 +14,9 @@ namespace
 constexpr double kPi = 3.1415927410125732;
 
 // Nearest integer, ties to even.
-// Box edges are held well inside the integer range, so that an instance sent beyond it keeps a box on the
-// side it went to and every edge test (edge + 1, a difference of edges) stays defined.
-constexpr int32_t kBoxLimit = 1 << 30;
+// Box edges are held one inside the ends of the integer range, so that an instance sent beyond it keeps a box on
+// the side it went to and every edge test (edge + 1) stays defined; differences of edges are taken in 64 bits.
+constexpr int32_t kBoxLimit = INT32_MAX - 1;
 
 inline int32_t Round(double value)
 {
@@ -66,12 +66,13 @@ inline bool BoxesOverlap(const CInstance* a, const CInstance* b)
 }
 
 // Rectangle given by two corners in any order against the box. A corner that is no number lies nowhere:
-// every comparison with it is false, so it is turned away first.
+// every comparison with it is false, so it is turned away first. The edges are compared as they are, in double
+// precision: far out a float is coarser than a box, and the far edge taken to a float may fall on the near one.
 inline bool MissesBox(const CInstance* i, float x1, float y1, float x2, float y2)
 {
     if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) return true;
-    return std::min(x1, x2) >= float(i->m_BBoxRight + 1) || float(i->m_BBoxLeft) > std::max(x1, x2) ||
-           std::min(y1, y2) >= float(i->m_BBoxBottom + 1) || float(i->m_BBoxTop) > std::max(y1, y2);
+    return std::min(x1, x2) >= double(i->m_BBoxRight) + 1 || double(i->m_BBoxLeft) > std::max(x1, x2) ||
+           std::min(y1, y2) >= double(i->m_BBoxBottom) + 1 || double(i->m_BBoxTop) > std::max(y1, y2);
 }
 
 inline CollisionRect RoundedRect(float x1, float y1, float x2, float y2)
@@ -202,8 +203,8 @@ bool CInstance::CollidesWithEllipse(float x1, float y1, float x2, float y2, bool
     if (Round(x1) == Round(x2) || Round(y1) == Round(y2)) return CollidesWithRectangle(x1, y1, x2, y2, precise);
     CollisionRect e = RoundedRect(x1, y1, x2, y2);
     float cx = (x1 + x2) / 2.0f, cy = (y1 + y2) / 2.0f;
-    bool touches = (float(m_BBoxLeft) <= cx && cx <= float(m_BBoxRight)) ||
-                   (float(m_BBoxTop) <= cy && cy <= float(m_BBoxBottom)) || InEllipse(e, m_BBoxLeft, m_BBoxTop) ||
+    bool touches = (double(m_BBoxLeft) <= cx && cx <= double(m_BBoxRight)) ||
+                   (double(m_BBoxTop) <= cy && cy <= double(m_BBoxBottom)) || InEllipse(e, m_BBoxLeft, m_BBoxTop) ||
                    InEllipse(e, m_BBoxLeft, m_BBoxBottom) || InEllipse(e, m_BBoxRight, m_BBoxTop) ||
                    InEllipse(e, m_BBoxRight, m_BBoxBottom);
     if (!touches) return false;
@@ -229,19 +230,20 @@ bool CInstance::CollidesWithLine(float x1, float y1, float x2, float y2, bool pr
     // at the box's columns are worked out in double precision: the product of a far end's distance and the
     // segment's rise passes the float range long before either does. A level segment keeps its height, even
     // from an end beyond the float range; a sloped one from there has no height at the box and meets nothing.
-    const float left = float(m_BBoxLeft), right = float(m_BBoxRight + 1);
+    // The edges are compared as they are, as in the box test.
+    const double left = m_BBoxLeft, right = double(m_BBoxRight) + 1;
     if (left > x1)
     {
-        if (y1 != y2) y1 = float(double(y1) + (double(left) - x1) * (double(y2) - y1) / (double(x2) - x1));
-        x1 = left;
+        if (y1 != y2) y1 = float(double(y1) + (left - x1) * (double(y2) - y1) / (double(x2) - x1));
+        x1 = float(left);
     }
     if (x2 > right)
     {
-        if (y1 != y2) y2 = float(double(y2) + (double(right) - x2) * (double(y2) - y1) / (double(x2) - x1));
-        x2 = right;
+        if (y1 != y2) y2 = float(double(y2) + (right - x2) * (double(y2) - y1) / (double(x2) - x1));
+        x2 = float(right);
     }
     if (std::isnan(y1) || std::isnan(y2)) return false;
-    const float top = float(m_BBoxTop), bottom = float(m_BBoxBottom + 1);
+    const double top = m_BBoxTop, bottom = double(m_BBoxBottom) + 1;
     if ((top > y1 && top > y2) || (bottom <= y1 && bottom <= y2)) return false;
     if (!precise || !m_Precise) return true;
     CSprite* sprite = MaskWithFrames(this);

@@ -261,6 +261,51 @@ bool ByBlocks(const CollisionRect& region, int64_t size)
     return area > 4096.0 && area > 16.0 * double(size);
 }
 
+// A room place as the pair test's cut of its region holds it.
+struct RoomPoint
+{
+    double x, y;
+};
+
+// Keeps the part of a convex polygon where a · (px - x0) + b · (py - y0) + k is 0 or more.
+void KeepSide(std::vector<RoomPoint>* polygon, double a, double b, double k, double x0, double y0)
+{
+    std::vector<RoomPoint> kept;
+    const size_t n = polygon->size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const RoomPoint p = (*polygon)[i], q = (*polygon)[(i + 1) % n];
+        const double gp = a * (p.x - x0) + b * (p.y - y0) + k, gq = a * (q.x - x0) + b * (q.y - y0) + k;
+        if (gp >= 0) kept.push_back(p);
+        if ((gp >= 0) != (gq >= 0) && std::isfinite(gp) && std::isfinite(gq))
+        {
+            const double t = gp / (gp - gq);
+            kept.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+    }
+    *polygon = std::move(kept);
+}
+
+// The room places that the pair test can map inside a placed sprite's image (from -1 to its size, as it
+// truncates) lie between two lines along each of the image's axes; the polygon keeps what lies between them,
+// held wide by what the mapping's single-precision steps may add. The two sprites of a pair, scaled far up and
+// turned alike, map the room onto two long bands side by side: cut down to both, their region is empty, where a
+// walk by blocks went all along the bands.
+void KeepInsideImage(std::vector<RoomPoint>* polygon, const FrameMap& m, double ix, double iy, double reachX,
+                     double reachY)
+{
+    const double s = m.s, c = m.c;
+    if (!std::isfinite(s) || !std::isfinite(c) || !std::isfinite(ix) || !std::isfinite(iy)) return;
+    const double w = m.sprite->m_Width, h = m.sprite->m_Height, xo = m.sprite->m_XOrigin, yo = m.sprite->m_YOrigin;
+    const double eu = 1e-6 * ((reachX * std::fabs(c) + reachY * std::fabs(s)) * std::fabs(ix) + std::fabs(xo) + w + 2);
+    const double ev = 1e-6 * ((reachY * std::fabs(c) + reachX * std::fabs(s)) * std::fabs(iy) + std::fabs(yo) + h + 2);
+    // u = (dx c + dy s) ix + x origin, v = (dy c - dx s) iy + y origin.
+    KeepSide(polygon, c * ix, s * ix, xo + 1 + eu, m.x, m.y);
+    KeepSide(polygon, -c * ix, -s * ix, w + eu - xo, m.x, m.y);
+    KeepSide(polygon, -s * iy, c * iy, yo + 1 + ev, m.x, m.y);
+    KeepSide(polygon, s * iy, -c * iy, h + ev - yo, m.x, m.y);
+}
+
 // A block of room pixels walked by halves: a half whose pixels all map onto no solid pixel is passed over, one
 // whose pixels all map onto solid ones answers at once, and a half of a few pixels is walked pixel by pixel.
 template <typename CoverOf, typename Walk> bool AnyByHalves(const CollisionRect& q, CoverOf cover, Walk walk)
@@ -268,8 +313,9 @@ template <typename CoverOf, typename Walk> bool AnyByHalves(const CollisionRect&
     if (q.left > q.right || q.top > q.bottom) return false;
     const Cover covered = cover(q);
     if (covered != Cover::Some) return covered == Cover::All;
+    // A block across the whole integer range has more pixels than 64 bits count: the sides are tested first.
     const int64_t w = int64_t(q.right) - q.left + 1, h = int64_t(q.bottom) - q.top + 1;
-    if (w * h <= 64) return walk(q);
+    if (w <= 64 && h <= 64 && w * h <= 64) return walk(q);
     CollisionRect a = q, b = q;
     if (w >= h)
         b.left = (a.right = int32_t(q.left + w / 2 - 1)) + 1;
@@ -601,12 +647,50 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
     if (m_NumFrames <= 0 || other->m_NumFrames <= 0) return false;
     FrameMap a(this, p), c(other, q);
     const CollisionRect reachA = ImageReach(a), reachB = ImageReach(c);
-    const int32_t l = std::max({p.box.left, q.box.left, reachA.left, reachB.left});
-    const int32_t r = std::min({p.box.right, q.box.right, reachA.right, reachB.right});
-    const int32_t t = std::max({p.box.top, q.box.top, reachA.top, reachB.top});
-    const int32_t b = std::min({p.box.bottom, q.box.bottom, reachA.bottom, reachB.bottom});
+    int32_t l = std::max({p.box.left, q.box.left, reachA.left, reachB.left});
+    int32_t r = std::min({p.box.right, q.box.right, reachA.right, reachB.right});
+    int32_t t = std::max({p.box.top, q.box.top, reachA.top, reachB.top});
+    int32_t b = std::min({p.box.bottom, q.box.bottom, reachA.bottom, reachB.bottom});
     if (l > r || t > b) return false;
     const float ixa = 1.0f / p.xscale, iya = 1.0f / p.yscale, ixb = 1.0f / q.xscale, iyb = 1.0f / q.yscale;
+    const int64_t largerImage = std::max(int64_t(m_Width) * m_Height, int64_t(other->m_Width) * other->m_Height);
+    if (ByBlocks({l, t, r, b}, largerImage))
+    {
+        // A region many times the images is cut down to the places inside both, with a pixel to spare on every
+        // side. The margins grow with the places' distances from the origins: each pass measures them over what
+        // the last one kept.
+        const std::vector<RoomPoint> whole{{double(l), double(t)}, {double(r), double(t)}, {double(r), double(b)},
+                                           {double(l), double(b)}};
+        std::vector<RoomPoint> polygon = whole;
+        for (int32_t pass = 0; pass < 3 && !polygon.empty(); ++pass)
+        {
+            double reach[2][2] = {};
+            for (const RoomPoint& point : polygon)
+                for (int32_t i = 0; i < 2; ++i)
+                {
+                    const FrameMap& m = i == 0 ? a : c;
+                    reach[i][0] = std::max(reach[i][0], std::fabs(point.x - m.x));
+                    reach[i][1] = std::max(reach[i][1], std::fabs(point.y - m.y));
+                }
+            polygon = whole;
+            KeepInsideImage(&polygon, a, ixa, iya, reach[0][0], reach[0][1]);
+            KeepInsideImage(&polygon, c, ixb, iyb, reach[1][0], reach[1][1]);
+        }
+        if (polygon.empty()) return false;
+        double minX = HUGE_VAL, maxX = -HUGE_VAL, minY = HUGE_VAL, maxY = -HUGE_VAL;
+        for (const RoomPoint& point : polygon)
+        {
+            minX = std::min(minX, point.x);
+            maxX = std::max(maxX, point.x);
+            minY = std::min(minY, point.y);
+            maxY = std::max(maxY, point.y);
+        }
+        l = std::max(l, Real_ClampInt32(std::floor(minX) - 1));
+        r = std::min(r, Real_ClampInt32(std::ceil(maxX) + 1));
+        t = std::max(t, Real_ClampInt32(std::floor(minY) - 1));
+        b = std::min(b, Real_ClampInt32(std::ceil(maxY) + 1));
+        if (l > r || t > b) return false;
+    }
     const bool plain = ixa == 1.0f && iya == 1.0f && ixb == 1.0f && iyb == 1.0f && p.angle == 0.0f && q.angle == 0.0f;
     const bool unturned = p.angle == 0.0f && q.angle == 0.0f;
     // Truncation toward zero here, unlike the floor of the single-sprite tests.
@@ -683,7 +767,7 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         return false;
     };
     const CollisionRect region{l, t, r, b};
-    if (!unturned && ByBlocks(region, std::max(int64_t(m_Width) * m_Height, int64_t(other->m_Width) * other->m_Height)))
+    if (!unturned && ByBlocks(region, largerImage))
     {
         const MaskReach first(a, true), second(c, true);
         return AnyByHalves(

@@ -210,7 +210,7 @@ TEST_F(Actions, DiceNumbersAndPlacementTests)
 // and the instance stays out there instead of landing at a bound that wrapped round to the other side.
 TEST_F(Actions, MoveRandomFarOutHoldsItsBoundsToTheIntegerRange)
 {
-    for (const float x : {3221225216.0f, 5e9f, 1e30f})
+    for (const float x : {4.5e9f, 5e9f, 1e30f})
     {
         CInstance* self = Spawn(OBJ_PLAIN, x, 100);
         Call("action_move_random", self, {0, 0});

@@ -376,3 +376,70 @@ TEST_F(Collision, InstancesBeyondTheIntegerRangeMeetNoOtherThatIsFarFromThem)
     EXPECT_TRUE(across->CollidesWithPoint(-1073741760.0f, 5, false));
     EXPECT_FALSE(across->CollidesWithPoint(-1073741696.0f, 5, false));
 }
+
+TEST_F(Collision, BoxesFarOutInsideTheIntegerRangeAreWhereTheInstancesAre)
+{
+    // Edges up to the ends of the 32-bit range are edges like any other: instances there have their own boxes
+    // and meet the instances that overlap them.
+    const int32_t sprite = AddSprite(16, 16, 0, 0, false);
+    struct Case
+    {
+        float x, y, angle;
+        bool withSprite;
+        int32_t left, top, right, bottom;
+    } cases[] = {
+        {1.5e9f, 0, 0, true, 1500000000, 0, 1500000015, 15},
+        {-1.5e9f, -2.1e9f, 0, true, -1500000000, -2100000000, -1499999985, -2099999985},
+        {2.1e9f, 1.25e9f, 90, true, 2100000000, 1249999984, 2100000015, 1249999999},
+        {-2.1e9f, 1.5e9f, 0, false, -2100000000, 1500000000, -2100000000, 1500000000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " turned " << c.angle);
+        auto a = Make(c.x, c.y, 1), b = Make(c.x, c.y, 2);
+        for (CInstance* i : {a.get(), b.get()})
+        {
+            if (c.withSprite) i->SetSpriteIndex(sprite);
+            i->SetImageAngle(c.angle);
+        }
+        ExpectBox(a.get(), c.left, c.top, c.right, c.bottom);
+        EXPECT_EQ(a->CollidesWithInstance(b.get(), false), c.withSprite);
+    }
+    // A box across the end keeps the part inside the range, and one beyond it is held there empty.
+    const int32_t wide = AddSprite(2000, 16, 1000, 0, false);
+    auto across = Make(-2147483648.0f, 0);
+    across->SetSpriteIndex(wide);
+    EXPECT_TRUE(across->CollidesWithPoint(-2147483520.0f, 5, false));
+    EXPECT_FALSE(across->CollidesWithPoint(-2147482496.0f, 5, false));
+    auto beyond = Make(3e9f, 0, 1), alsoBeyond = Make(3e9f, 0, 2);
+    beyond->SetSpriteIndex(sprite);
+    alsoBeyond->SetSpriteIndex(sprite);
+    EXPECT_FALSE(beyond->CollidesWithInstance(alsoBeyond.get(), false));
+    EXPECT_LT(beyond->m_BBoxRight, INT32_MAX);
+}
+
+TEST_F(Collision, ShapesFarOutMeetTheBoxesTheyReallyReach)
+{
+    // Far out a float is coarser than a box: the shapes' coordinates are compared with the edges as they are, not
+    // with the edges taken to the nearest float, which puts the far edge of a box 16 pixels wide on its near one.
+    const int32_t sprite = AddSprite(16, 16, 0, 0, false);
+    for (const float x : {1.0e9f, -1.0e9f, 3.0e8f})
+    {
+        SCOPED_TRACE(x);
+        auto i = Make(x, 0);
+        i->SetSpriteIndex(sprite);
+        const float past = std::nextafter(x + 16.0f, HUGE_VALF), before = std::nextafter(x, -HUGE_VALF);
+        for (const bool precise : {false, true})
+        {
+            EXPECT_TRUE(i->CollidesWithPoint(x, 5, precise));
+            EXPECT_TRUE(i->CollidesWithRectangle(x, 0, x, 20, precise));
+            EXPECT_TRUE(i->CollidesWithEllipse(x - 0.5f, 0, x, 20, precise));
+            EXPECT_TRUE(i->CollidesWithLine(x, -5, x, 20, precise));
+            EXPECT_TRUE(i->CollidesWithLine(before, 5, past, 5, precise));
+            EXPECT_FALSE(i->CollidesWithPoint(past, 5, precise));
+            EXPECT_FALSE(i->CollidesWithPoint(before, 5, precise));
+            EXPECT_FALSE(i->CollidesWithRectangle(past, 0, past, 20, precise));
+            EXPECT_FALSE(i->CollidesWithLine(past, 0, past, 20, precise));
+        }
+    }
+}

@@ -243,6 +243,64 @@ TEST_F(MaskTest, BoxesReachingTheEdgeOfTheIntegerRangeEndTheirWalk)
     EXPECT_FALSE(a->CollideLine({0, {-4, -4, 4, 4}, 0, 0, 1, 1, 30}, kMin + 1, kMin, kMax, kMax));
 }
 
+// Placed with boxes over the whole integer range, a block of the walk has more pixels than 64 bits count.
+TEST_F(MaskTest, TurnedSpritesOverTheWholeIntegerRangeEndTheirWalk)
+{
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+    const CollisionRect all{kMin, kMin, kMax, kMax};
+    // Scaled past any room along x, each maps the room onto a band of its column at the origin.
+    CSprite* bar = Fixture_NewSprite(100, 8, 1, 50, 4);
+    Fixture_SetMasks(bar, 1, [](int32_t, int32_t, int32_t) { return true; });
+    CSprite* ring = Fixture_NewSprite(4, 4, 1, 0, 0);
+    Fixture_SetMasks(ring, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 0 || x == 3 || y == 3; });
+    const SpritePlacement along{0, all, 0, 0, 1e30f, 1, 30};
+    struct Case
+    {
+        SpritePlacement ring;
+        bool meets;
+    } cases[] = {
+        {{0, all, 0, 0, 1e30f, 1, 120}, true},
+        {{0, all, kMin + 2, kMin + 2, 1e30f, 1, 142.348877f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ring.x << ", " << c.ring.y << " turned " << c.ring.angle);
+        EXPECT_EQ(bar->CollideSprite(along, ring, c.ring), c.meets);
+        EXPECT_EQ(ring->CollideSprite(c.ring, bar, along), c.meets);
+    }
+}
+
+// Scaled past any room along x and turned alike, two sprites map the room onto two long bands: side by side they
+// meet nowhere, and the pair test says so at once rather than walking the bands' length.
+TEST_F(MaskTest, SpritesScaledFarUpAndTurnedAlikeSideBySideMissAtOnce)
+{
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+    const CollisionRect all{kMin, kMin, kMax, kMax};
+    CSprite* bar = Fixture_NewSprite(100, 8, 1, 50, 4);
+    Fixture_SetMasks(bar, 1, [](int32_t, int32_t, int32_t) { return true; });
+    CSprite* ring = Fixture_NewSprite(4, 4, 1, 0, 0);
+    Fixture_SetMasks(ring, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 0 || x == 3 || y == 3; });
+    struct Case
+    {
+        float angle;
+        int32_t x, y;
+        bool meets;
+    } cases[] = {
+        // Turned a quarter the bar's band covers columns -4 to 3, the ring's columns x to x + 3.
+        {90, 50, 0, false}, {90, 2, 0, true}, {90, -20, 1000, false},
+        // Unturned the bar's band covers rows -4 to 3, the ring's rows y to y + 3.
+        {0, 0, 50, false}, {0, 0, -6, true}, {0, 7000, -30, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "turned " << c.angle << ", the ring at " << c.x << ", " << c.y);
+        const SpritePlacement along{0, all, 0, 0, 1e30f, 1, c.angle};
+        const SpritePlacement beside{0, all, c.x, c.y, 1e30f, 1, c.angle};
+        EXPECT_EQ(bar->CollideSprite(along, ring, beside), c.meets);
+        EXPECT_EQ(ring->CollideSprite(beside, bar, along), c.meets);
+    }
+}
+
 TEST_F(MaskTest, ManualBoxesAsWideAsTheIntegerRangeGiveBoxesAndShapesThatCoverTheImage)
 {
     constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
