@@ -14,22 +14,43 @@ bool s_Open = false;
 std::string s_Agent;
 std::string s_Bundle;
 
+// Trailer lines past this many bytes end the transfer: the library limits a block of headers, not the
+// trailers after a chunked body.
+constexpr size_t kMaxTrailers = 300u * 1024u;
+
 struct TransferState
 {
     const HttpTransfer* transfer;
     std::string headers;
     bool headersSent = false;
     CURL* curl;
+    // The empty line that ends a block of headers has come: what follows is a new block or trailers.
+    bool blockEnded = false;
+    size_t trailerBytes = 0;
+    bool trailersTooLarge = false;
 };
 
-// Header lines arrive one by one; a redirect or an interim response starts a new block.
+// Header lines arrive one by one; a redirect or an interim response starts a new block. Lines after the
+// last block (trailers, after the body) are no part of the response's headers and are not kept.
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<TransferState*>(user);
     const size_t n = size * count;
     std::string line(data, n);
-    if (line.rfind("HTTP/", 0) == 0) state->headers.clear();
+    if (line.rfind("HTTP/", 0) == 0)
+    {
+        state->headers.clear();
+        state->blockEnded = false;
+    }
+    else if (state->blockEnded)
+    {
+        state->trailerBytes += n;
+        if (state->trailerBytes <= kMaxTrailers) return n;
+        state->trailersTooLarge = true;
+        return 0;
+    }
     state->headers += line;
+    if (line == "\r\n" || line == "\n") state->blockEnded = true;
     return n;
 }
 
@@ -226,6 +247,11 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
         SendHeaders(&state);
     curl_slist_free_all(lines);
     curl_easy_cleanup(curl);
+    if (state.trailersTooLarge)
+    {
+        error = "InternetReadFile: the response's trailers are larger than 300 KiB";
+        return state.headersSent;
+    }
     if (result != CURLE_OK)
     {
         error = std::string("InternetReadFile: ") + (message[0] != 0 ? message : curl_easy_strerror(result));

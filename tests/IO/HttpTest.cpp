@@ -490,6 +490,27 @@ TEST_F(Http, ABodyThatBreaksOffIsReportedAsFailed)
     Buffer_Delete(buffer);
 }
 
+// Trailer lines after a chunked body are no response headers (those of an empty body went into the headers
+// map), and their number is the server's to choose: a server that sends them without end held the worker for as
+// long as it went on and kept every line in memory, where a body is given up past its limit.
+TEST_F(Http, TrailersAreNoHeadersAndCannotRunOnWithoutEnd)
+{
+    for (const auto& [path, body] : {std::pair<const char*, const char*>{"/trailers?3", "ok"}, {"/trailers-only?3", ""}})
+    {
+        Result few = Finish(Http_GetBuiltin(Url(path).c_str()));
+        EXPECT_EQ(few.texts["result"], body) << path;
+        EXPECT_EQ(few.headers.count("X-Trailer"), 0u) << path;
+        EXPECT_EQ(few.headers["Transfer-Encoding"], "chunked") << path;
+    }
+    EXPECT_EQ(Finish(Http_GetBuiltin(Url("/trailers?3").c_str())).reals["status"], 0);
+
+    // A million lines of a hundred bytes.
+    Result endless = Finish(Http_GetBuiltin(Url("/trailers?1000000").c_str()));
+    EXPECT_EQ(endless.reals["http_status"], 200);
+    EXPECT_EQ(endless.texts["result"], "ok");
+    EXPECT_EQ(endless.reals["status"], -1) << "the answer did not end";
+}
+
 // Port 443 is the secure service's: an http address that names it is spoken to as https, as one with the
 // https scheme is; the port written anywhere else, or another port, changes nothing.
 TEST(HttpWireAddress, AnHttpAddressOfPort443IsSpokenToSecurely)
