@@ -3,6 +3,8 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/Http.h"
@@ -509,6 +511,34 @@ TEST_F(Http, TrailersAreNoHeadersAndCannotRunOnWithoutEnd)
     EXPECT_EQ(endless.reals["http_status"], 200);
     EXPECT_EQ(endless.texts["result"], "ok");
     EXPECT_EQ(endless.reals["status"], -1) << "the answer did not end";
+}
+
+// A fatal error ends the process: a transfer under way is stopped and its worker joined first, as the sound
+// module's threads are, where the worker went on in the library while the process ran its exit handlers and
+// tore down what the transfer used.
+TEST_F(Http, AFatalErrorStopsTheTransfersBeforeTheProcessEnds)
+{
+    EXPECT_EXIT(
+        {
+            g_HeadlessNoDialogs = true;
+            // The server holds the rest of this body until it is asked for it.
+            const int32_t id = Http_GetBuiltin(Url("/progress").c_str());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            bool receiving = false;
+            while (!receiving && std::chrono::steady_clock::now() < deadline)
+            {
+                for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr; r = r->m_pNext)
+                    receiving = receiving || (r->m_ID == id && r->m_ReceivedSize > 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!receiving || Http_RunningCount() != 1) _exit(3);
+            // Runs after the fatal path's own work, at the exit itself: no worker may be left.
+            std::atexit([] { _exit(Http_RunningCount() == 0 ? 1 : 5); });
+            ZVError("broken");
+        },
+        ::testing::ExitedWithCode(1), "");
+    // Let the server's held answer go.
+    Finish(Http_GetBuiltin(Url("/progress-rest").c_str()));
 }
 
 // Port 443 is the secure service's: an http address that names it is spoken to as https, as one with the
