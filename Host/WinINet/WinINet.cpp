@@ -28,6 +28,10 @@ struct TransferState
     bool blockEnded = false;
     size_t trailerBytes = 0;
     bool trailersTooLarge = false;
+    // A request made with a method of its own ends at a 303 answer, which asks for a GET elsewhere.
+    bool endAtSeeOther = false;
+    bool seeOther = false;
+    bool seeOtherLocation = false;
 };
 
 // Header lines arrive one by one; a redirect or an interim response starts a new block. Lines after the
@@ -41,6 +45,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     {
         state->headers.clear();
         state->blockEnded = false;
+        const size_t blank = line.find(' ');
+        state->seeOther = state->endAtSeeOther && blank != std::string::npos && line.compare(blank + 1, 3, "303") == 0;
+        state->seeOtherLocation = false;
     }
     else if (state->blockEnded)
     {
@@ -50,7 +57,13 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         return 0;
     }
     state->headers += line;
-    if (line == "\r\n" || line == "\n") state->blockEnded = true;
+    if (strncasecmp(line.c_str(), "Location:", 9) == 0) state->seeOtherLocation = state->seeOther;
+    if (line == "\r\n" || line == "\n")
+    {
+        state->blockEnded = true;
+        // Its headers are whole: the answer is reported as it is, and not followed.
+        if (state->seeOtherLocation) return 0;
+    }
     return n;
 }
 
@@ -221,6 +234,11 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (lines != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
 
     const std::string method = transfer.method != nullptr ? transfer.method : "GET";
+    // The library sends a method named here on every redirect, and drops a body on a 301 or 302 as it turns a POST
+    // into a GET: a request of its own method keeps its body there, and is not sent on by a 303.
+    const bool ownMethod = method != "GET" && method != "POST" && method != "HEAD";
+    state.endAtSeeOther = ownMethod;
+    if (ownMethod) curl_easy_setopt(curl, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     if (method == "HEAD")
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     else if (transfer.body != nullptr || method == "POST")
@@ -250,6 +268,11 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (state.trailersTooLarge)
     {
         error = "InternetReadFile: the response's trailers are larger than 300 KiB";
+        return state.headersSent;
+    }
+    if (state.seeOtherLocation)
+    {
+        error = "HttpSendRequest: a 303 answer to a " + method + " request is not followed";
         return state.headersSent;
     }
     if (result != CURLE_OK)

@@ -464,6 +464,43 @@ TEST_F(Http, ARequestWithABodyKeepsItsMethod)
     EXPECT_EQ(Finish(Http_RequestBuiltin(Url("/echo").c_str(), "GET", "", "", -1, -1)).texts["result"], "GET|||");
 }
 
+// A redirect of a request made with a method of its own: 307 and 308 keep the method and the body, 301 and 302
+// keep them too for any method but POST (which turns into a GET), and 303 asks for a GET of another address, which
+// is not made with the request's method. A PUT sent on by a 301 or 302 went without its body, so the server stored
+// nothing in place of what was sent, and a PUT or DELETE answered with a 303 was sent again, body or not, to the
+// address the server named for a GET.
+TEST_F(Http, ARedirectKeepsTheMethodOnlyWithItsBody)
+{
+    struct Case
+    {
+        const char* code;
+        const char* method;
+        const char* body;
+        double httpStatus;
+        const char* seen; // what the address redirected to saw
+    };
+    const Case cases[] = {
+        {"301", "PUT", "x=1", 200, "PUT|||x=1"},       {"302", "PUT", "x=1", 200, "PUT|||x=1"},
+        {"307", "PUT", "x=1", 200, "PUT|||x=1"},       {"308", "DELETE", nullptr, 200, "DELETE|||"},
+        {"301", "DELETE", nullptr, 200, "DELETE|||"}, {"302", "POST", "x=1", 200, "GET|||"},
+        {"303", "POST", "x=1", 200, "GET|||"},         {"303", "PUT", "x=1", 303, ""},
+        {"303", "DELETE", nullptr, 303, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.code) + " " + c.method;
+        Result r = Finish(Http_RequestBuiltin(Url(std::string("/moved") + c.code + "?" + Url("/echo")).c_str(), c.method,
+                                              "", c.body, -1, -1));
+        EXPECT_EQ(r.reals["http_status"], c.httpStatus) << label;
+        EXPECT_EQ(r.texts["result"], c.seen) << label;
+        EXPECT_EQ(r.reals["status"], c.httpStatus == 200 ? 0 : -1) << label;
+        if (c.httpStatus == 303)
+        {
+            EXPECT_EQ(r.headers["Location"], Url("/echo")) << label;
+        }
+    }
+}
+
 // A server that answers with its status and headers and then breaks off answered all the same: the result
 // tells its status and headers, and that no body came.
 TEST_F(Http, AStatusAndHeadersWithoutTheirBodyAreReported)

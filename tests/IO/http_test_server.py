@@ -131,6 +131,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length > 0 else b""
+        if self.path.startswith("/moved"):
+            # "/movedCODE?address": a redirect of that code to the address, for any method.
+            code, target = self.path[len("/moved"):].split("?", 1)
+            self.answer(int(code), b"", [("Location", target)])
+            return
         text = "%s|%s|%s|" % (self.command, self.headers.get("Content-Type", ""), self.headers.get("X-Game", ""))
         self.answer(200, text.encode() + body)
 
