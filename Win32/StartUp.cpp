@@ -27,6 +27,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/Http.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Networking/Network_Functions.h"
@@ -58,6 +59,16 @@
 #include <ctime>
 #include <string>
 
+namespace
+{
+// A fatal error ends the process at once: the sound module's threads and the HTTP workers stop before it.
+void StopWorkerThreads()
+{
+    Audio_StopThreads();
+    Http_Shutdown();
+}
+} // namespace
+
 void Run_InstallBaseHooks()
 {
     g_ErrorReportHooks.Object_GetName = Object_GetName;
@@ -68,7 +79,7 @@ void Run_InstallBaseHooks()
     g_ErrorReportHooks.Debugger_TakeReport = Debug_TakeErrorReport;
     g_ErrorReportHooks.Replay_TakeChoice = Replay_TakeChoice;
     g_ErrorReportHooks.Replay_RecordChoice = Replay_RecordChoice;
-    g_ErrorReportHooks.BeforeFatalExit = Audio_StopThreads;
+    g_ErrorReportHooks.BeforeFatalExit = StopWorkerThreads;
     g_FunctionTableHooks.Script_Find = Script_Find;
     g_FunctionTableHooks.Extension_FindFunction = Extension_FindFunction;
     g_FunctionTableHooks.Extension_CallById = Extension_CallById;

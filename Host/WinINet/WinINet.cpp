@@ -14,22 +14,56 @@ bool s_Open = false;
 std::string s_Agent;
 std::string s_Bundle;
 
+// Trailer lines past this many bytes end the transfer: the library limits a block of headers, not the
+// trailers after a chunked body.
+constexpr size_t kMaxTrailers = 300u * 1024u;
+
 struct TransferState
 {
     const HttpTransfer* transfer;
     std::string headers;
     bool headersSent = false;
     CURL* curl;
+    // The empty line that ends a block of headers has come: what follows is a new block or trailers.
+    bool blockEnded = false;
+    size_t trailerBytes = 0;
+    bool trailersTooLarge = false;
+    // A request made with a method of its own ends at a 303 answer, which asks for a GET elsewhere.
+    bool endAtSeeOther = false;
+    bool seeOther = false;
+    bool seeOtherLocation = false;
 };
 
-// Header lines arrive one by one; a redirect or an interim response starts a new block.
+// Header lines arrive one by one; a redirect or an interim response starts a new block. Lines after the
+// last block (trailers, after the body) are no part of the response's headers and are not kept.
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* state = static_cast<TransferState*>(user);
     const size_t n = size * count;
     std::string line(data, n);
-    if (line.rfind("HTTP/", 0) == 0) state->headers.clear();
+    if (line.rfind("HTTP/", 0) == 0)
+    {
+        state->headers.clear();
+        state->blockEnded = false;
+        const size_t blank = line.find(' ');
+        state->seeOther = state->endAtSeeOther && blank != std::string::npos && line.compare(blank + 1, 3, "303") == 0;
+        state->seeOtherLocation = false;
+    }
+    else if (state->blockEnded)
+    {
+        state->trailerBytes += n;
+        if (state->trailerBytes <= kMaxTrailers) return n;
+        state->trailersTooLarge = true;
+        return 0;
+    }
     state->headers += line;
+    if (strncasecmp(line.c_str(), "Location:", 9) == 0) state->seeOtherLocation = state->seeOther;
+    if (line == "\r\n" || line == "\n")
+    {
+        state->blockEnded = true;
+        // Its headers are whole: the answer is reported as it is, and not followed.
+        if (state->seeOtherLocation) return 0;
+    }
     return n;
 }
 
@@ -200,6 +234,11 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     if (lines != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
 
     const std::string method = transfer.method != nullptr ? transfer.method : "GET";
+    // The library sends a method named here on every redirect, and drops a body on a 301 or 302 as it turns a POST
+    // into a GET: a request of its own method keeps its body there, and is not sent on by a 303.
+    const bool ownMethod = method != "GET" && method != "POST" && method != "HEAD";
+    state.endAtSeeOther = ownMethod;
+    if (ownMethod) curl_easy_setopt(curl, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
     if (method == "HEAD")
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     else if (transfer.body != nullptr || method == "POST")
@@ -226,6 +265,16 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
         SendHeaders(&state);
     curl_slist_free_all(lines);
     curl_easy_cleanup(curl);
+    if (state.trailersTooLarge)
+    {
+        error = "InternetReadFile: the response's trailers are larger than 300 KiB";
+        return state.headersSent;
+    }
+    if (state.seeOtherLocation)
+    {
+        error = "HttpSendRequest: a 303 answer to a " + method + " request is not followed";
+        return state.headersSent;
+    }
     if (result != CURLE_OK)
     {
         error = std::string("InternetReadFile: ") + (message[0] != 0 ? message : curl_easy_strerror(result));

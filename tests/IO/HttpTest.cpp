@@ -3,6 +3,8 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/Http.h"
@@ -462,6 +464,43 @@ TEST_F(Http, ARequestWithABodyKeepsItsMethod)
     EXPECT_EQ(Finish(Http_RequestBuiltin(Url("/echo").c_str(), "GET", "", "", -1, -1)).texts["result"], "GET|||");
 }
 
+// A redirect of a request made with a method of its own: 307 and 308 keep the method and the body, 301 and 302
+// keep them too for any method but POST (which turns into a GET), and 303 asks for a GET of another address, which
+// is not made with the request's method. A PUT sent on by a 301 or 302 went without its body, so the server stored
+// nothing in place of what was sent, and a PUT or DELETE answered with a 303 was sent again, body or not, to the
+// address the server named for a GET.
+TEST_F(Http, ARedirectKeepsTheMethodOnlyWithItsBody)
+{
+    struct Case
+    {
+        const char* code;
+        const char* method;
+        const char* body;
+        double httpStatus;
+        const char* seen; // what the address redirected to saw
+    };
+    const Case cases[] = {
+        {"301", "PUT", "x=1", 200, "PUT|||x=1"},       {"302", "PUT", "x=1", 200, "PUT|||x=1"},
+        {"307", "PUT", "x=1", 200, "PUT|||x=1"},       {"308", "DELETE", nullptr, 200, "DELETE|||"},
+        {"301", "DELETE", nullptr, 200, "DELETE|||"}, {"302", "POST", "x=1", 200, "GET|||"},
+        {"303", "POST", "x=1", 200, "GET|||"},         {"303", "PUT", "x=1", 303, ""},
+        {"303", "DELETE", nullptr, 303, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.code) + " " + c.method;
+        Result r = Finish(Http_RequestBuiltin(Url(std::string("/moved") + c.code + "?" + Url("/echo")).c_str(), c.method,
+                                              "", c.body, -1, -1));
+        EXPECT_EQ(r.reals["http_status"], c.httpStatus) << label;
+        EXPECT_EQ(r.texts["result"], c.seen) << label;
+        EXPECT_EQ(r.reals["status"], c.httpStatus == 200 ? 0 : -1) << label;
+        if (c.httpStatus == 303)
+        {
+            EXPECT_EQ(r.headers["Location"], Url("/echo")) << label;
+        }
+    }
+}
+
 // A server that answers with its status and headers and then breaks off answered all the same: the result
 // tells its status and headers, and that no body came.
 TEST_F(Http, AStatusAndHeadersWithoutTheirBodyAreReported)
@@ -488,6 +527,55 @@ TEST_F(Http, ABodyThatBreaksOffIsReportedAsFailed)
     EXPECT_EQ(intoBuffer.reals["result"], 5);
     EXPECT_EQ(intoBuffer.reals["status"], -1);
     Buffer_Delete(buffer);
+}
+
+// Trailer lines after a chunked body are no response headers (those of an empty body went into the headers
+// map), and their number is the server's to choose: a server that sends them without end held the worker for as
+// long as it went on and kept every line in memory, where a body is given up past its limit.
+TEST_F(Http, TrailersAreNoHeadersAndCannotRunOnWithoutEnd)
+{
+    for (const auto& [path, body] : {std::pair<const char*, const char*>{"/trailers?3", "ok"}, {"/trailers-only?3", ""}})
+    {
+        Result few = Finish(Http_GetBuiltin(Url(path).c_str()));
+        EXPECT_EQ(few.texts["result"], body) << path;
+        EXPECT_EQ(few.headers.count("X-Trailer"), 0u) << path;
+        EXPECT_EQ(few.headers["Transfer-Encoding"], "chunked") << path;
+    }
+    EXPECT_EQ(Finish(Http_GetBuiltin(Url("/trailers?3").c_str())).reals["status"], 0);
+
+    // A million lines of a hundred bytes.
+    Result endless = Finish(Http_GetBuiltin(Url("/trailers?1000000").c_str()));
+    EXPECT_EQ(endless.reals["http_status"], 200);
+    EXPECT_EQ(endless.texts["result"], "ok");
+    EXPECT_EQ(endless.reals["status"], -1) << "the answer did not end";
+}
+
+// A fatal error ends the process: a transfer under way is stopped and its worker joined first, as the sound
+// module's threads are, where the worker went on in the library while the process ran its exit handlers and
+// tore down what the transfer used.
+TEST_F(Http, AFatalErrorStopsTheTransfersBeforeTheProcessEnds)
+{
+    EXPECT_EXIT(
+        {
+            g_HeadlessNoDialogs = true;
+            // The server holds the rest of this body until it is asked for it.
+            const int32_t id = Http_GetBuiltin(Url("/progress").c_str());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            bool receiving = false;
+            while (!receiving && std::chrono::steady_clock::now() < deadline)
+            {
+                for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr; r = r->m_pNext)
+                    receiving = receiving || (r->m_ID == id && r->m_ReceivedSize > 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!receiving || Http_RunningCount() != 1) _exit(3);
+            // Runs after the fatal path's own work, at the exit itself: no worker may be left.
+            std::atexit([] { _exit(Http_RunningCount() == 0 ? 1 : 5); });
+            ZVError("broken");
+        },
+        ::testing::ExitedWithCode(1), "");
+    // Let the server's held answer go.
+    Finish(Http_GetBuiltin(Url("/progress-rest").c_str()));
 }
 
 // Port 443 is the secure service's: an http address that names it is spoken to as https, as one with the

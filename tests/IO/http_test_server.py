@@ -102,6 +102,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(whole[:-12])
             self.wfile.flush()
             self.close_connection = True
+        elif self.path.startswith("/trailers"):
+            # A chunked body of two bytes ("/trailers?N") or none ("/trailers-only?N"), then N trailer lines (or
+            # as many as the client reads).
+            count = int(self.path.split("?")[1])
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            try:
+                self.wfile.write((b"" if self.path.startswith("/trailers-only") else b"2\r\nok\r\n") + b"0\r\n")
+                line = b"X-Trailer: " + b"t" * 100 + b"\r\n"
+                for _ in range(count):
+                    self.wfile.write(line)
+                self.wfile.write(b"\r\n")
+                self.wfile.flush()
+            except OSError:
+                pass
+            self.close_connection = True
         elif self.path.startswith("/redirect?"):
             # A redirect to the address after the question mark.
             self.answer(302, b"", [("Location", self.path[len("/redirect?"):])])
@@ -114,6 +131,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length > 0 else b""
+        if self.path.startswith("/moved"):
+            # "/movedCODE?address": a redirect of that code to the address, for any method.
+            code, target = self.path[len("/moved"):].split("?", 1)
+            self.answer(int(code), b"", [("Location", target)])
+            return
         text = "%s|%s|%s|" % (self.command, self.headers.get("Content-Type", ""), self.headers.get("X-Game", ""))
         self.answer(200, text.encode() + body)
 
