@@ -2,11 +2,15 @@
 #include "tests/GameBuildings/BuildingsWorld.h"
 
 #include "game/entities/EntityKinds.h"
+#include "tests/fixtures/ErrorReport.h"
 
+#include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using namespace Game;
 
@@ -344,4 +348,34 @@ TEST_F(DefencesTest, WhilePausedNeitherTheTurretsWaitNorItsWindUpRuns)
         Call(BUILTIN(instance_destroy), turret, turret);
         Call(BUILTIN(instance_destroy), monster, monster);
     }
+}
+
+// The arrow of a shot that cannot be made (the runner reports it) takes none of the shot's values: the turret
+// keeps its own size, facing, tilt, speeds and damage.
+TEST_F(DefencesTest, AShotWhoseArrowCannotBeMadeLeavesTheTurretAsItWas)
+{
+    Monster(-100, kGround);
+    CInstance* turret = Raise(Object::obj_turret_001, 0);
+    for (int i = 0; i < 40 && !StateIs(Get(turret, VAR(fsm_state)), "ATTACK [EXE]"); ++i)
+        Step(turret);
+    ASSERT_EQ(Text(turret, VAR(fsm_state)), "ATTACK [EXE]");
+    Set(turret, VAR(timer_attack), 0);
+    const VariableSlotRecord* kept[] = {&VAR(image_xscale), &VAR(image_yscale), &VAR(image_angle), &VAR(num_hspeed),
+                                        &VAR(num_vspeed),   &VAR(num_gravity),  &VAR(num_attack),  &VAR(is_facing),
+                                        &VAR(my_target)};
+    std::vector<double> before;
+    for (const VariableSlotRecord* v : kept)
+        before.push_back(Real(turret, *v));
+    CObject* arrow = FindObject(Object::obj_arrow_001);
+    ASSERT_NE(arrow, nullptr);
+    g_pObjectMap->Delete(Object::obj_arrow_001, HASH_KEEP_VALUE);
+    Fixture::ForgetLastError();
+    Step(turret);
+    g_pObjectMap->Insert(Object::obj_arrow_001, arrow);
+    EXPECT_TRUE(Fixture::Reported("Creating instance for non-existing object: " +
+                                  std::to_string(Object::obj_arrow_001)));
+    EXPECT_EQ(Count(Object::obj_arrow_001), 0);
+    EXPECT_EQ(Real(turret, VAR(my_projectile)), -1);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(Real(turret, *kept[i]), before[i]) << kept[i]->pName;
 }

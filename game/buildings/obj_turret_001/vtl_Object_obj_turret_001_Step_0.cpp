@@ -73,6 +73,8 @@ static void Launch(CInstance*& self, CInstance*& other)
         Call(BUILTIN(instance_create), self, other,
              {Get(self, VAR(x)), GetReal(self, VAR(y)) - 0.9 * GetReal(self, VAR(sprite_height)),
               Object::obj_arrow_001}));
+    // No arrow could be made (the error is reported): -1 would stand for the turret itself.
+    if (ToIndex(GetReal(self, VAR(my_projectile))) < 0) return;
     With(ToIndex(GetReal(self, VAR(my_projectile))), self, other, [&] {
         Set(self, VAR(my_target), Get(other, VAR(my_target)));
         Set(self, VAR(my_projectile_distance), GetGlobal(VAR(RULER_SMALL)));
