@@ -323,9 +323,22 @@ void InstanceList::InsertByDepth(CInstance* instance)
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_ListDepth = instance->m_Depth;
     instance->m_pList = this;
-    CInstance* before = m_pFirst;
-    while (before != nullptr && !(before->m_ListDepth > instance->m_Depth))
-        before = before->m_pNext;
+    // The place is before the first node whose depth is greater. The depths that are numbers stand in ascending
+    // order, so it is found from the end, past the greater ones only, unless the walk back meets a depth that
+    // is no number (one may stand between the greater ones): then from the front.
+    CInstance* before = nullptr;
+    CInstance* back = m_pLast;
+    while (back != nullptr && back->m_ListDepth > instance->m_Depth)
+    {
+        before = back;
+        back = back->m_pPrev;
+    }
+    if (back != nullptr && std::isnan(back->m_ListDepth))
+    {
+        before = m_pFirst;
+        while (before != nullptr && !(before->m_ListDepth > instance->m_Depth))
+            before = before->m_pNext;
+    }
     if (before == nullptr)
     {
         Append(instance);
