@@ -918,12 +918,10 @@ void CRoom::ProcessActivation()
         }
         instance = next;
     }
-    // A destroyed instance stays until the sweep deletes it, which looks only here: deactivated in the same
-    // event, it would wait in the inactive list for ever, out of reach of every activation.
     for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;)
     {
         CInstance* next = instance->m_pNext;
-        if (instance->m_Deactivated && !instance->m_Marked)
+        if (instance->m_Deactivated)
         {
             m_Active.Remove(instance);
             m_Deactive.Append(instance);
