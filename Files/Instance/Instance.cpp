@@ -323,9 +323,35 @@ void InstanceList::InsertByDepth(CInstance* instance)
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_ListDepth = instance->m_Depth;
     instance->m_pList = this;
-    CInstance* before = m_pFirst;
-    while (before != nullptr && !(before->m_ListDepth > instance->m_Depth))
-        before = before->m_pNext;
+    // The place is before the first node whose depth is greater, looked for from both ends at once: a depth at
+    // or past every other is placed in a step from the end, one before every other in a step from the front.
+    // The depths that are numbers stand in ascending order, so the walk back may stop at the last node that is
+    // not greater, unless that depth is no number (one may stand among the greater ones): the walk from the
+    // front then goes on alone.
+    const float depth = instance->m_Depth;
+    CInstance* before = nullptr;
+    CInstance* front = m_pFirst;
+    CInstance* back = m_pLast;
+    bool fromBack = true;
+    while (front != nullptr)
+    {
+        if (front->m_ListDepth > depth)
+        {
+            before = front;
+            break;
+        }
+        front = front->m_pNext;
+        if (!fromBack || back == nullptr) continue;
+        if (back->m_ListDepth > depth)
+            back = back->m_pPrev;
+        else if (std::isnan(back->m_ListDepth))
+            fromBack = false;
+        else
+        {
+            before = back->m_pNext;
+            break;
+        }
+    }
     if (before == nullptr)
     {
         Append(instance);

@@ -51,9 +51,24 @@ void CObjectInstanceList::Append(CInstance* instance)
 void CObjectInstanceList::Remove(CInstance* instance)
 {
     Instance_ListsChanged();
-    CObjectInstanceNode* node = m_pFirst;
-    while (node != nullptr && node->m_pInstance != instance)
-        node = node->m_pNext;
+    // Looked for from both ends at once: instances leave in the order of the room's list, which is often the
+    // order they joined this one in, or the reverse.
+    CObjectInstanceNode* node = nullptr;
+    for (CObjectInstanceNode *front = m_pFirst, *back = m_pLast; front != nullptr; front = front->m_pNext)
+    {
+        if (front->m_pInstance == instance)
+        {
+            node = front;
+            break;
+        }
+        if (back->m_pInstance == instance)
+        {
+            node = back;
+            break;
+        }
+        if (front == back || front->m_pNext == back) break;
+        back = back->m_pPrev;
+    }
     if (node == nullptr) return;
     if (node->m_pPrev != nullptr)
         node->m_pPrev->m_pNext = node->m_pNext;

@@ -270,8 +270,11 @@ void CollectInstances(bool deactivated)
         }
 }
 
+// A destroyed instance is not deactivated: it leaves with the sweep, as the searches that collect live instances
+// already have it.
 void Deactivate(CInstance* instance)
 {
+    if (instance->m_Marked) return;
     g_ActivationQueue.Add(instance);
     instance->m_Deactivated = 1;
 }
@@ -329,6 +332,9 @@ void FireDestroy(CInstance* instance)
     if (instance != s_ChangeDestroying) PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
     instance->m_Marked = 1;
     g_InstanceMarkPending = true;
+    // Deactivated earlier in this stage (or by its Destroy event), it still stands in the active list, where the
+    // sweep deletes it: moved to the inactive list, it would wait there for ever, out of reach of every activation.
+    if (Run_Room != nullptr && instance->m_pList == &Run_Room->m_Active) instance->m_Deactivated = 0;
 }
 } // namespace
 

@@ -3,7 +3,9 @@
 #include "Files/Base/Code_Targets.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Room.h"
 #include "tests/Frame/FrameWorld.h"
 
 using namespace FrameScene;
@@ -84,6 +86,38 @@ TEST_F(FrameWorld, ACopyOfAnInstanceDestroyedOrDeactivatedInTheSameEventLivesOn)
         {
             EXPECT_EQ(Instance(100001), nullptr);
         }
+        TearDown();
+        SetUp();
+    }
+}
+
+// An instance that destroys and deactivates itself in one event, in either order, is deleted with the frame's
+// other destroyed instances, where it waited in the inactive list for ever, its id still taken and out of
+// reach of every activation.
+TEST_F(FrameWorld, AnInstanceDestroyedAndDeactivatedInOneEventIsDeletedWithTheFrame)
+{
+    static bool s_DestroyFirst;
+    for (const bool destroyFirst : {true, false})
+    {
+        SCOPED_TRACE(destroyFirst ? "destroyed, then deactivated" : "deactivated, then destroyed");
+        s_DestroyFirst = destroyFirst;
+        Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK}, {EVENT_DESTROY, 0, TEST_CODE_LOG}}),
+               Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+              {Room("rm", {Place(0, 100001), Place(1, 100002)})});
+        g_TestLinkHook = [](CInstance* self, CInstance* other)
+        {
+            if (!s_DestroyFirst) Command_DeactivateObject(self, other, TARGET_SELF);
+            Command_DestroyInstance(self);
+            if (s_DestroyFirst) Command_DeactivateObject(self, other, TARGET_SELF);
+        };
+        EXPECT_EQ(Joined(Frames(1)), "event Step obj_a 100001\nevent Destroy obj_a 100001\n"
+                                     "event Step obj_b 100002\n");
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(Instance(100001), nullptr);
+        Command_ActivateAll();
+        EXPECT_EQ(Joined(Frames(1)), "event Step obj_b 100002\n");
+        EXPECT_EQ(Run_Room->m_Active.m_Count, 1);
+        EXPECT_EQ(Run_Room->m_Deactive.m_Count, 0);
         TearDown();
         SetUp();
     }

@@ -546,5 +546,45 @@ TEST_F(ObjectTable, AParentCycleInTheDataListsEachInstanceOnceWithEveryObjectOfI
         EXPECT_EQ(FindObject(object)->m_InstancesRecursive.m_Count, 0) << "object " << object;
 }
 
+// An instance leaves an object's list from wherever it stands, in lists of odd and even lengths, and one that
+// is not there leaves the list as it was.
+TEST_F(ObjectTable, AnInstanceLeavesAnObjectsListFromAnyPlace)
+{
+    Load({MakeObject("obj", -1, {})});
+    std::vector<CInstance*> made;
+    for (int32_t i = 0; i < 6; ++i)
+        made.push_back(Spawn(0));
+    const auto order = [](const CObjectInstanceList& list)
+    {
+        std::vector<CInstance*> seen;
+        for (CObjectInstanceNode* node = list.m_pFirst; node != nullptr; node = node->m_pNext)
+        {
+            if (node->m_pNext != nullptr && node->m_pNext->m_pPrev != node) return std::vector<CInstance*>{};
+            seen.push_back(node->m_pInstance);
+        }
+        return seen;
+    };
+    for (size_t size = 0; size <= made.size(); ++size)
+        for (size_t leaving = 0; leaving <= size; ++leaving)
+        {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", leaving " << leaving);
+            CObjectInstanceList list;
+            for (size_t i = 0; i < size; ++i)
+                list.Append(made[i]);
+            std::vector<CInstance*> expected(made.begin(), made.begin() + std::ptrdiff_t(size));
+            // Leaving = size names an instance that is not in the list.
+            CInstance* instance = leaving < size ? made[leaving] : made.size() > size ? made[size] : nullptr;
+            if (leaving < size) expected.erase(expected.begin() + std::ptrdiff_t(leaving));
+            list.Remove(instance);
+            EXPECT_EQ(order(list), expected);
+            EXPECT_EQ(list.m_Count, int32_t(expected.size()));
+            EXPECT_EQ(list.m_pFirst != nullptr ? list.m_pFirst->m_pInstance : nullptr,
+                      expected.empty() ? nullptr : expected.front());
+            EXPECT_EQ(list.m_pLast != nullptr ? list.m_pLast->m_pInstance : nullptr,
+                      expected.empty() ? nullptr : expected.back());
+            list.Clear();
+        }
+}
+
 } // namespace
 } // namespace ObjectTest

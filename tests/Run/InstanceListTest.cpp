@@ -2,6 +2,9 @@
 #include "Files/Run/Run_Room.h"
 #include "tests/Run/InstanceTestSupport.h"
 
+#include <cstddef>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 using InstanceList_ = InstanceFixture;
@@ -145,4 +148,44 @@ TEST_F(InstanceList_, AQueueHoldsEachInstanceOnceInTheOrderTheyCame)
     g_DepthChangeQueue.Add(c.get());
     EXPECT_EQ(items(), (std::vector<CInstance*>{c.get()}));
     Run_ClearQueues();
+}
+
+// Insertions and removals in any order, with equal depths, infinities and depths that are no number, give the
+// order of the rule itself: before the first node whose list depth is greater, else at the end.
+TEST_F(InstanceList_, InsertionByDepthFollowsTheRuleWhateverTheDepthsBefore)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float depths[] = {0.0f, 10.0f, -5.0f, 10.0f, nan, 3.0f, inf, -inf, 0.0f, nan, 7.0f, -0.0f};
+    std::vector<std::unique_ptr<CInstance>> made;
+    std::vector<CInstance*> model;
+    InstanceList list;
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int32_t round = 0; round < 2000; ++round)
+    {
+        if (!model.empty() && next() % 3 == 0)
+        {
+            const size_t at = next() % model.size();
+            list.Remove(model[at]);
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            continue;
+        }
+        made.push_back(Make(0, 0, int32_t(made.size()) + 1));
+        CInstance* instance = made.back().get();
+        instance->m_Depth = depths[next() % std::size(depths)];
+        auto place = model.begin();
+        while (place != model.end() && !((*place)->m_ListDepth > instance->m_Depth))
+            ++place;
+        list.InsertByDepth(instance);
+        model.insert(place, instance);
+        ASSERT_EQ(Ids(list), [&] {
+            std::vector<int32_t> ids;
+            for (CInstance* i : model)
+                ids.push_back(i->m_ID);
+            return ids;
+        }()) << "round " << round;
+    }
+    for (CInstance* i : model)
+        list.Remove(i);
 }
