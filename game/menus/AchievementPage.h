@@ -55,7 +55,9 @@ inline void AchievementPageBuild(CInstance* self, CInstance* other, const Achiev
              {
                  const int32_t row = ToIndex(GetReal(s, VAR(which_achievement)));
                  const double y = (row - page.first) * 1.5 + page.rowOrigin;
-                 const bool achieved = GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1).Real() > 0.5;
+                 // A text in the flag's place is no achievement, whatever number it spells.
+                 const Value flag = GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1);
+                 const bool achieved = flag.IsNumber() && flag.Real() > 0.5;
                  const char* style = achieved ? "ACHIEVED" : "UNACHIEVED";
                  const bool hidden = page.hideUnachieved && !achieved;
                  const Value name = hidden ? Value("???") : GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 2);

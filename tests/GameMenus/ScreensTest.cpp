@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 using namespace Game;
 
 class Screens : public MenuWorld
@@ -105,6 +108,48 @@ TEST_F(Screens, AchievementRowsShowWhatThePlayerHas)
          });
     EXPECT_EQ(icons, 6);
     EXPECT_EQ(hidden % 2, 0) << "a missing achievement hides its name and its description";
+}
+
+// Only a number above a half is an achievement the player has: a text, a half, no number at all and a row
+// never written show what is still missing; a whole number or a truth value counts as the real it stands for.
+TEST_F(Screens, OnlyANumberAboveAHalfIsAnAchievementHad)
+{
+    SetGlobal(VAR(STEAM_ACTIVE), 1);
+    Value yes = 1;
+    yes.Raw()->kind = VALUE_BOOL;
+    const struct
+    {
+        Value flag;
+        bool had;
+    } rows[] = {{1, true}, {0, false}, {"1", false}, {yes, true},
+                {std::nan(""), false}, {0.5, false}};
+    for (int32_t k = 0; k < 6; ++k) SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 11 + k, 1, rows[k].flag);
+    CInstance* window = Open("MENU ACHIEVEMENTS PAGE 3 [INI]");
+    ASSERT_NE(window, nullptr);
+    std::map<double, std::vector<CInstance*>> byRow;
+    CInstance* s = m_pSelf;
+    CInstance* o = m_pSelf;
+    With(TARGET_ALL, s, o,
+         [&]
+         {
+             if (!Exists(s, VAR(my_parent)) || !Equal(GetReal(s, VAR(my_parent)), window->m_ID)) return;
+             if (s->m_ObjectIndex == Object::obj_gui_icon || s->m_ObjectIndex == Object::obj_gui_label)
+                 byRow[std::round(GetReal(s, VAR(my_y)) / GetGlobalReal(VAR(GUI_RULER_TINY)))].push_back(s);
+         });
+    int32_t k = 0;
+    for (const auto& [y, widgets] : byRow)
+    {
+        if (k >= 6) break;
+        for (CInstance* w : widgets)
+        {
+            if (w->m_ObjectIndex == Object::obj_gui_icon)
+                EXPECT_EQ(GetReal(w, VAR(image_index)), rows[k].had ? 0 : 1) << "row " << 11 + k;
+            else
+                EXPECT_EQ(StateIs(Get(w, VAR(my_text)), "???"), !rows[k].had) << "row " << 11 + k;
+        }
+        ++k;
+    }
+    EXPECT_EQ(k, 6);
 }
 
 TEST_F(Screens, GameOverTakesANameOnceAndThenOffersRetryAndBack)
