@@ -21,7 +21,8 @@
 //
 // The files are read only when they are regular files (a named pipe or a device is refused without waiting),
 // replaced whole through a temporary file of their own, and the log is appended to only when it is a regular
-// file of the folder, so that no link planted in the folder sends a write elsewhere. A number that does not fit
+// file of the folder, so that no link planted in the folder sends a write elsewhere. Temporaries of cloud files
+// that an earlier process left when it ended in the middle of a write are removed at start-up. A number that does not fit
 // the type the platform keeps it in is refused, and every refusal is told through the warning hook.
 //
 // The game's own leaderboard, "Skarnhold Leaderboard" (highest score first, shown as a number), is set up
@@ -1376,6 +1377,9 @@ STEAM_EXPORT bool SteamAPI_InitSafe()
     struct stat info{};
     if (folder == nullptr || folder[0] != '/' || stat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     g_Folder = folder;
+    // A cloud file whose write the end of an earlier process cut off left its temporary: it holds no file of
+    // the cloud, and its bytes would be taken from the quota on every run.
+    Host_RemoveStaleTemporaries(PathOf("cloud").c_str());
     g_Client = new LocalClient();
     g_Running = true;
     return true;
