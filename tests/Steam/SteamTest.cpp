@@ -2336,3 +2336,38 @@ TEST_F(SteamLeftovers, TemporariesOfCutOffWritesGiveTheirRoomBack)
     EXPECT_NE(lstat((m_Folder + "/cloud/save.dat.Ab12Cd").c_str(), &info), 0);
     EXPECT_EQ(lstat((m_Folder + "/cloud/save.dat.Xy34Zw").c_str(), &info), 0);
 }
+
+// Workshop changes the client cannot store are failures: a created item whose record was not written handed its
+// id out again at the next create, and an update or subscription that was lost answered success.
+class SteamUnwritableWorkshop : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        mkdir((m_Folder + "/workshop").c_str(), 0700);
+        mkdir((m_Folder + "/workshop/items.txt").c_str(), 0700);
+        mkdir((m_Folder + "/workshop/subscribed.txt").c_str(), 0700);
+    }
+};
+
+TEST_F(SteamUnwritableWorkshop, ChangesThatAreNotStoredAnswerFailure)
+{
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    Real("steam_ugc_set_item_title", {update.v, S("Castle")});
+    Real("steam_ugc_submit_item_update", {update.v, S("first")});
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 1000)});
+    Real("steam_ugc_unsubscribe_item", {Fixture::Kind(VALUE_INT64, 1000)});
+    Tick();
+    std::vector<Event> events = TakePostedEvents();
+    std::vector<std::string> seen;
+    for (const Event& e : events)
+        seen.push_back(MapValue(e.map, "event_type") + " " + MapValue(e.map, "result") + " " +
+                       MapValue(e.map, "published_file_id"));
+    DestroyMaps(events);
+    EXPECT_THAT(seen, testing::ElementsAre("ugc_create_item 2 int64 0", "ugc_create_item 2 int64 0",
+                                           "ugc_update_item 9 <none>", "ugc_subscribe_item 2 int64 1000",
+                                           "ugc_unsubscribe_item 2 int64 1000"));
+}

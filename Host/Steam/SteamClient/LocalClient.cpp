@@ -863,9 +863,11 @@ public:
         for (const Item& item : items)
             id = std::max(id, item.id + 1);
         items.push_back({id, GetSteamID(), 2, fileType, "", "", ""});
-        SaveItems(items);
+        // An item whose record was not stored is not made: its id would be handed out again.
+        const bool saved = SaveItems(items);
         Log("CreateItem " + std::to_string(id));
-        return QueueCallResult(CreateItemResult_t{STEAM_RESULT_OK, id, 0});
+        return QueueCallResult(saved ? CreateItemResult_t{STEAM_RESULT_OK, id, 0}
+                                     : CreateItemResult_t{STEAM_RESULT_FAIL, 0, 0});
     }
     UGCUpdateHandle_t StartItemUpdate(uint32_t, PublishedFileId_t id) override
     {
@@ -921,7 +923,7 @@ public:
                     if (update.tags) item.tags = *update.tags;
                     result.m_eResult = STEAM_RESULT_OK;
                 }
-            SaveItems(items);
+            if (result.m_eResult == STEAM_RESULT_OK && !SaveItems(items)) result.m_eResult = STEAM_RESULT_FAIL;
             update.submitted = true;
             Log("SubmitItemUpdate " + std::to_string(update.item));
         }
@@ -1043,14 +1045,14 @@ private:
         }
         return items;
     }
-    void SaveItems(const std::vector<Item>& items) const
+    bool SaveItems(const std::vector<Item>& items) const
     {
         mkdir(PathOf("workshop").c_str(), 0700);
         std::string text;
         for (const Item& i : items)
             text += std::to_string(i.id) + "\t" + std::to_string(i.owner) + "\t" + std::to_string(i.visibility) + "\t" +
                     std::to_string(i.fileType) + "\t" + i.title + "\t" + i.description + "\t" + i.tags + "\n";
-        WriteAll(PathOf("workshop/items.txt"), text);
+        return WriteAll(PathOf("workshop/items.txt"), text);
     }
     std::vector<PublishedFileId_t> Subscribed() const
     {
@@ -1074,15 +1076,17 @@ private:
         for (PublishedFileId_t s : ids)
             text += std::to_string(s) + "\n";
         mkdir(PathOf("workshop").c_str(), 0700);
-        WriteAll(PathOf("workshop/subscribed.txt"), text);
+        const bool saved = WriteAll(PathOf("workshop/subscribed.txt"), text);
         Log((subscribe ? "SubscribeItem " : "UnsubscribeItem ") + std::to_string(id));
+        // A change that was not stored did not happen: no notice of it, and the call fails.
+        const int32_t code = saved ? STEAM_RESULT_OK : STEAM_RESULT_FAIL;
         if (subscribe)
         {
-            QueueCallback(RemoteStoragePublishedFileSubscribed_t{id, m_AppId});
-            return QueueCallResult(RemoteStorageSubscribePublishedFileResult_t{STEAM_RESULT_OK, id});
+            if (saved) QueueCallback(RemoteStoragePublishedFileSubscribed_t{id, m_AppId});
+            return QueueCallResult(RemoteStorageSubscribePublishedFileResult_t{code, id});
         }
-        QueueCallback(RemoteStoragePublishedFileUnsubscribed_t{id, m_AppId});
-        return QueueCallResult(RemoteStorageUnsubscribePublishedFileResult_t{STEAM_RESULT_OK, id});
+        if (saved) QueueCallback(RemoteStoragePublishedFileUnsubscribed_t{id, m_AppId});
+        return QueueCallResult(RemoteStorageUnsubscribePublishedFileResult_t{code, id});
     }
     UGCQueryHandle_t NewQuery(uint32_t account, uint32_t page)
     {
