@@ -22,8 +22,8 @@
 // The files are read only when they are regular files (a named pipe or a device is refused without waiting),
 // replaced whole through a temporary file of their own, and the log is appended to only when it is a regular
 // file of the folder, so that no link planted in the folder sends a write elsewhere. Temporaries of cloud files
-// that an earlier process left when it ended in the middle of a write are removed at start-up. A number that does not fit
-// the type the platform keeps it in is refused, and every refusal is told through the warning hook.
+// that an earlier process left when it ended in the middle of a write are removed at start-up. A number that
+// does not fit the type the platform keeps it in is refused, and every refusal is told through the warning hook.
 //
 // The game's own leaderboard, "Skarnhold Leaderboard" (highest score first, shown as a number), is set up
 // for the app beforehand, as a leaderboard is on the platform: a plain FindLeaderboard finds it in a fresh
