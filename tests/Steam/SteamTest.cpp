@@ -26,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -2302,4 +2304,70 @@ TEST_F(SteamOn, LongLeaderboardNamesAreCutAtACharacterBoundary)
     EXPECT_EQ(MapValue(events[0].map, "lb_name"), kept);
     DestroyMaps(events);
     EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\t" + kept + "\t2\t1\n"));
+}
+
+// A cloud file whose write was cut off by the end of the process leaves its temporary in the cloud folder: it
+// took its bytes from the quota on every later run. A temporary written since the last minute may be a write
+// in progress and stays.
+class SteamLeftovers : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        mkdir((m_Folder + "/cloud").c_str(), 0700);
+        for (const char* name : {"cloud/save.dat.Ab12Cd", "cloud/save.dat.Xy34Zw"})
+        {
+            const std::string path = m_Folder + "/" + name;
+            std::FILE* file = std::fopen(path.c_str(), "wb");
+            std::fputs("12345", file);
+            std::fclose(file);
+            chmod(path.c_str(), 0);
+        }
+        const struct timeval old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+        utimes((m_Folder + "/cloud/save.dat.Ab12Cd").c_str(), old);
+    }
+};
+
+TEST_F(SteamLeftovers, TemporariesOfCutOffWritesGiveTheirRoomBack)
+{
+    LocalSet("quota_total", 100);
+    EXPECT_EQ(Real("steam_get_quota_free"), 95);
+    struct stat info{};
+    EXPECT_NE(lstat((m_Folder + "/cloud/save.dat.Ab12Cd").c_str(), &info), 0);
+    EXPECT_EQ(lstat((m_Folder + "/cloud/save.dat.Xy34Zw").c_str(), &info), 0);
+}
+
+// Workshop changes the client cannot store are failures: a created item whose record was not written handed its
+// id out again at the next create, and an update or subscription that was lost answered success.
+class SteamUnwritableWorkshop : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        mkdir((m_Folder + "/workshop").c_str(), 0700);
+        mkdir((m_Folder + "/workshop/items.txt").c_str(), 0700);
+        mkdir((m_Folder + "/workshop/subscribed.txt").c_str(), 0700);
+    }
+};
+
+TEST_F(SteamUnwritableWorkshop, ChangesThatAreNotStoredAnswerFailure)
+{
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    Real("steam_ugc_set_item_title", {update.v, S("Castle")});
+    Real("steam_ugc_submit_item_update", {update.v, S("first")});
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 1000)});
+    Real("steam_ugc_unsubscribe_item", {Fixture::Kind(VALUE_INT64, 1000)});
+    Tick();
+    std::vector<Event> events = TakePostedEvents();
+    std::vector<std::string> seen;
+    for (const Event& e : events)
+        seen.push_back(MapValue(e.map, "event_type") + " " + MapValue(e.map, "result") + " " +
+                       MapValue(e.map, "published_file_id"));
+    DestroyMaps(events);
+    EXPECT_THAT(seen, testing::ElementsAre("ugc_create_item 2 int64 0", "ugc_create_item 2 int64 0",
+                                           "ugc_update_item 9 <none>", "ugc_subscribe_item 2 int64 1000",
+                                           "ugc_unsubscribe_item 2 int64 1000"));
 }

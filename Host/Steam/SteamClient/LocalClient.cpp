@@ -21,8 +21,9 @@
 //
 // The files are read only when they are regular files (a named pipe or a device is refused without waiting),
 // replaced whole through a temporary file of their own, and the log is appended to only when it is a regular
-// file of the folder, so that no link planted in the folder sends a write elsewhere. A number that does not fit
-// the type the platform keeps it in is refused, and every refusal is told through the warning hook.
+// file of the folder, so that no link planted in the folder sends a write elsewhere. Temporaries of cloud files
+// that an earlier process left when it ended in the middle of a write are removed at start-up. A number that
+// does not fit the type the platform keeps it in is refused, and every refusal is told through the warning hook.
 //
 // The game's own leaderboard, "Skarnhold Leaderboard" (highest score first, shown as a number), is set up
 // for the app beforehand, as a leaderboard is on the platform: a plain FindLeaderboard finds it in a fresh
@@ -862,9 +863,11 @@ public:
         for (const Item& item : items)
             id = std::max(id, item.id + 1);
         items.push_back({id, GetSteamID(), 2, fileType, "", "", ""});
-        SaveItems(items);
+        // An item whose record was not stored is not made: its id would be handed out again.
+        const bool saved = SaveItems(items);
         Log("CreateItem " + std::to_string(id));
-        return QueueCallResult(CreateItemResult_t{STEAM_RESULT_OK, id, 0});
+        return QueueCallResult(saved ? CreateItemResult_t{STEAM_RESULT_OK, id, 0}
+                                     : CreateItemResult_t{STEAM_RESULT_FAIL, 0, 0});
     }
     UGCUpdateHandle_t StartItemUpdate(uint32_t, PublishedFileId_t id) override
     {
@@ -920,7 +923,7 @@ public:
                     if (update.tags) item.tags = *update.tags;
                     result.m_eResult = STEAM_RESULT_OK;
                 }
-            SaveItems(items);
+            if (result.m_eResult == STEAM_RESULT_OK && !SaveItems(items)) result.m_eResult = STEAM_RESULT_FAIL;
             update.submitted = true;
             Log("SubmitItemUpdate " + std::to_string(update.item));
         }
@@ -1042,14 +1045,14 @@ private:
         }
         return items;
     }
-    void SaveItems(const std::vector<Item>& items) const
+    bool SaveItems(const std::vector<Item>& items) const
     {
         mkdir(PathOf("workshop").c_str(), 0700);
         std::string text;
         for (const Item& i : items)
             text += std::to_string(i.id) + "\t" + std::to_string(i.owner) + "\t" + std::to_string(i.visibility) + "\t" +
                     std::to_string(i.fileType) + "\t" + i.title + "\t" + i.description + "\t" + i.tags + "\n";
-        WriteAll(PathOf("workshop/items.txt"), text);
+        return WriteAll(PathOf("workshop/items.txt"), text);
     }
     std::vector<PublishedFileId_t> Subscribed() const
     {
@@ -1073,15 +1076,17 @@ private:
         for (PublishedFileId_t s : ids)
             text += std::to_string(s) + "\n";
         mkdir(PathOf("workshop").c_str(), 0700);
-        WriteAll(PathOf("workshop/subscribed.txt"), text);
+        const bool saved = WriteAll(PathOf("workshop/subscribed.txt"), text);
         Log((subscribe ? "SubscribeItem " : "UnsubscribeItem ") + std::to_string(id));
+        // A change that was not stored did not happen: no notice of it, and the call fails.
+        const int32_t code = saved ? STEAM_RESULT_OK : STEAM_RESULT_FAIL;
         if (subscribe)
         {
-            QueueCallback(RemoteStoragePublishedFileSubscribed_t{id, m_AppId});
-            return QueueCallResult(RemoteStorageSubscribePublishedFileResult_t{STEAM_RESULT_OK, id});
+            if (saved) QueueCallback(RemoteStoragePublishedFileSubscribed_t{id, m_AppId});
+            return QueueCallResult(RemoteStorageSubscribePublishedFileResult_t{code, id});
         }
-        QueueCallback(RemoteStoragePublishedFileUnsubscribed_t{id, m_AppId});
-        return QueueCallResult(RemoteStorageUnsubscribePublishedFileResult_t{STEAM_RESULT_OK, id});
+        if (saved) QueueCallback(RemoteStoragePublishedFileUnsubscribed_t{id, m_AppId});
+        return QueueCallResult(RemoteStorageUnsubscribePublishedFileResult_t{code, id});
     }
     UGCQueryHandle_t NewQuery(uint32_t account, uint32_t page)
     {
@@ -1376,6 +1381,9 @@ STEAM_EXPORT bool SteamAPI_InitSafe()
     struct stat info{};
     if (folder == nullptr || folder[0] != '/' || stat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
     g_Folder = folder;
+    // A cloud file whose write the end of an earlier process cut off left its temporary: it holds no file of
+    // the cloud, and its bytes would be taken from the quota on every run.
+    Host_RemoveStaleTemporaries(PathOf("cloud").c_str());
     g_Client = new LocalClient();
     g_Running = true;
     return true;
