@@ -1069,3 +1069,24 @@ TEST_F(GamePlatform, ActivationDuringTheNameEntryKeepsTheHighScoreTable)
         EXPECT_EQ(name(row), expected[size_t(row - 1)]) << "row " << row;
     EXPECT_EQ(Game::Call(BUILTIN(highscore_value), controller, controller, {2}).Real(), 9500);
 }
+
+
+// An achievement earned in the one step the change spends in the stopover room (the platform's sync can earn
+// the completion there) is shown once the game is back, where its notice was made in the stopover room and
+// went with it unseen.
+TEST_F(GameGraphicsScale, ANoticeDueInTheStopoverRoomIsShownBackInTheGame)
+{
+    ASSERT_TRUE(StartAtMainMenu());
+    Game::SetGlobal(VAR(OPTION_GRAPHICS_SCALE), "LOW");
+    Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+    Frame();
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);
+    Game::CallScript(Script::scr_achievement_set, Controller(), Controller(), {3});
+    int32_t seen = 0;
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        Frame();
+        if (g_RunRoomIndex == Room::rm_gameplay && Count(Object::obj_gib_achievement) == 2) ++seen;
+    }
+    EXPECT_GT(seen, 100);
+}
