@@ -26,7 +26,8 @@ GAME_SCRIPT(scr_achievements_check)
         trace.Line(2);
         CallScript(Script::scr_achievements_init, self, other);
         const double x = GetGlobalReal(VAR(GUI_CENTER_X));
-        const double bottom = GetGlobalReal(VAR(GUI_BOTTOM)) - GetReal(self, VAR(y_mod));
+        // Both lines sit the watcher's offset lower, as the band is drawn its own offset below its place.
+        const double bottom = GetGlobalReal(VAR(GUI_BOTTOM)) + GetReal(self, VAR(y_mod));
         const double small = GetGlobalReal(VAR(RULER_SMALL));
         const int32_t language = ToIndex(GetGlobalReal(VAR(LANG_DATA)));
         Value prefix = GetGlobalAt(VAR(LANG_CURRENT), At(language, TextId::achievements_title));

@@ -7,6 +7,7 @@
 #include "tests/Game/GameRun.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 
 #include <gtest/gtest.h>
 
@@ -1018,4 +1019,74 @@ TEST_F(GameGraphicsScale, AChangeInFullScreenLeavesTheMenusHitWhereTheyAreDrawn)
                 << "pointer at " << pointer - x << " from the centre of a button " << 2 * half << " wide";
         }
     }
+}
+
+namespace
+{
+void Persona(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVSetString(result, "ZOE");
+}
+} // namespace
+
+// The platform can come up while the game-over screen waits for a name: the score is already in the
+// high-score table, which the save file, written before the stage, does not hold yet.
+TEST_F(GamePlatform, ActivationDuringTheNameEntryKeepsTheHighScoreTable)
+{
+    IO_ResetKeyMap();
+    ASSERT_TRUE(StartAtMainMenu());
+    CInstance* controller = Controller();
+    InstallBuiltin("steam_get_persona_name", Persona);
+    Game::Call(BUILTIN(highscore_clear), controller, controller);
+    for (int32_t k = 1; k <= 10; ++k)
+        Game::Call(BUILTIN(highscore_add), controller, controller, {("P" + std::to_string(k)).c_str(), 11000 - 1000 * k});
+    Game::CallScript(Script::scr_data_save, controller, controller);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 9500);
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 9500);
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
+    CInstance* screen = Create(Object::obj_gui_menu_game_over);
+    const int32_t screenId = screen->m_ID;
+    for (int32_t i = 0; i < 12 && Game::GetReal(screen, VAR(timer_gameOver)) > -0.5; ++i)
+        Frame();
+    ASSERT_EQ(Game::GetReal(screen, VAR(highscore_current_slot)), 2);
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    Frame();
+    ASSERT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    IO_OnKeyDown(13, 0);
+    Frame();
+    ASSERT_EQ(FindInstance(screenId), screen);
+    EXPECT_EQ(Game::GetReal(screen, VAR(highscore_current_has_updated)), 1)
+        << Text(Game::Get(screen, VAR(highscore_current_name)));
+    IO_OnKeyUp(13);
+    Frame();
+    const auto name = [&](int32_t row)
+    {
+        const Game::Value v = Game::Call(BUILTIN(highscore_name), controller, controller, {row});
+        return std::string(v.Text() != nullptr ? v.Text() : "");
+    };
+    const std::vector<std::string> expected = {"P1", "ZOE", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};
+    for (int32_t row = 1; row <= 10; ++row)
+        EXPECT_EQ(name(row), expected[size_t(row - 1)]) << "row " << row;
+    EXPECT_EQ(Game::Call(BUILTIN(highscore_value), controller, controller, {2}).Real(), 9500);
+}
+
+
+// An achievement earned in the one step the change spends in the stopover room (the platform's sync can earn
+// the completion there) is shown once the game is back, where its notice was made in the stopover room and
+// went with it unseen.
+TEST_F(GameGraphicsScale, ANoticeDueInTheStopoverRoomIsShownBackInTheGame)
+{
+    ASSERT_TRUE(StartAtMainMenu());
+    Game::SetGlobal(VAR(OPTION_GRAPHICS_SCALE), "LOW");
+    Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+    Frame();
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);
+    Game::CallScript(Script::scr_achievement_set, Controller(), Controller(), {3});
+    int32_t seen = 0;
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        Frame();
+        if (g_RunRoomIndex == Room::rm_gameplay && Count(Object::obj_gib_achievement) == 2) ++seen;
+    }
+    EXPECT_GT(seen, 100);
 }

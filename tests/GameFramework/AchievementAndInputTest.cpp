@@ -80,8 +80,10 @@ TEST_F(Achievements, TheTableTakesItsTextsFromTheCurrentLanguage)
     EXPECT_EQ(Global(VAR(NUM_ACHIEVEMENTS)), 21);
 }
 
-// Two rows earned in one step: two lines each, lower row first. Both lines of the second pair see four
-// notices about, so they stay longer and are drawn in front, their backgrounds just behind them.
+// Two rows earned in one step: two lines each, lower row first, both lines the watcher's offset below their
+// rulers' height over the GUI's bottom, as the band is drawn its own offset below its place. Both lines of the
+// second pair see four notices about, so they stay longer and are drawn in front, their backgrounds just behind
+// them.
 TEST_F(Achievements, EachPopUpHasItsTwoLinesAndLaterOnesStayLongerInFront)
 {
     const int32_t language = ToIndex(Global(VAR(LANG_DATA)));
@@ -109,10 +111,10 @@ TEST_F(Achievements, EachPopUpHasItsTwoLinesAndLaterOnesStayLongerInFront)
         double y, scale, colour, timer, depth, backgroundDepth; // depth 0: left as created
     };
     const Expected expected[] = {
-        {"UNLOCKED: NAME0", 500, 1, 65535, 125, 0, 0},
-        {"LINE0", 520, 0.7, 255 | 50 << 8, 125, 0, 0},
-        {"UNLOCKED: NAME1", 500, 1, 65535, 225, -9921, -9920},
-        {"LINE1", 520, 0.7, 255 | 50 << 8, 225, -9921, -9920},
+        {"UNLOCKED: NAME0", 520, 1, 65535, 125, 0, 0},
+        {"LINE0", 540, 0.7, 255 | 50 << 8, 125, 0, 0},
+        {"UNLOCKED: NAME1", 520, 1, 65535, 225, -9921, -9920},
+        {"LINE1", 540, 0.7, 255 | 50 << 8, 225, -9921, -9920},
     };
     for (size_t i = 0; i < 4; ++i)
     {

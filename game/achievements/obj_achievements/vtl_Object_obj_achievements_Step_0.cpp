@@ -23,5 +23,8 @@ GAME_EVENT(vtl_Object_obj_achievements_Step_0)
         }
     }
     trace.Line(4);
+    // The stopover room of a graphics-scale change is left after a step, and a notice made there would go
+    // with it, unseen, its achievement marked as shown: one due then waits for the room the game comes back to.
+    if (Equal(GetReal(self, VAR(room)), Room::rm_main_engine)) return;
     CallScript(Script::scr_achievements_check, self, other);
 }

@@ -3,6 +3,7 @@
 #include "game/Game.h"
 #include "game/framework/SettingsOnFile.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -397,6 +398,16 @@ static void ShowGraphicsMenu(CInstance*& self, CInstance*& other, const char* me
     SetGlobal(VAR(FSM_GAME), GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth() ? "PAUSE [EXE]" : "MAIN MENU [EXE]");
 }
 
+// The high-score table, best first: name and score of each of its ten places.
+static std::vector<std::pair<std::string, double>> HighScores(CInstance* self, CInstance* other)
+{
+    std::vector<std::pair<std::string, double>> table;
+    for (int32_t rank = 1; rank <= 10; ++rank)
+        table.emplace_back(AsText(self, other, Call(BUILTIN(highscore_name), self, other, {rank})),
+                           Call(BUILTIN(highscore_value), self, other, {rank}).Real());
+    return table;
+}
+
 // The platform's readiness is watched until it comes; from then on the achievements are kept equal to the
 // game's table every 1001 steps, the table winning.
 static void PlatformWork(CInstance*& self, CInstance*& other)
@@ -459,9 +470,22 @@ static void PlatformWork(CInstance*& self, CInstance*& other)
         // The score is the one shown now, of this stage or none: the save file's is the one shown when it was
         // written, which would stand as this run's and earn the score achievements on the spot.
         const Value score = GetGlobal(VAR(GAMEPLAY_SCORE));
+        // A stage's score that the game-over screen has put in the high-score table is written to the file only
+        // when the player confirms a name: the table read from the file gets back every entry of this run's
+        // that it lacks, which would otherwise be lost, and its place given to the file's next entry.
+        const std::vector<std::pair<std::string, double>> scores = HighScores(self, other);
         CallScript(Script::scr_config_load, self, other);
         CallScript(Script::scr_data_load, self, other);
         SetGlobal(VAR(GAMEPLAY_SCORE), score);
+        std::vector<std::pair<std::string, double>> read = HighScores(self, other);
+        for (const auto& entry : scores)
+        {
+            const auto found = std::find(read.begin(), read.end(), entry);
+            if (found != read.end())
+                read.erase(found);
+            else
+                Call(BUILTIN(highscore_add), self, other, {entry.first.c_str(), entry.second});
+        }
         for (int32_t row = 0; row <= 16; ++row)
             if (earned[row]) SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, 1);
         for (const auto& [variable, value] : changed)
