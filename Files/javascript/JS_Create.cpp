@@ -131,8 +131,9 @@ void JS_ScriptFunction_Construct(RValue* result, CInstance* self, CInstance*, in
 void JS_MakeScriptFunction(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     if (argumentCount < 1) return;
-    // An id below the scripts' range names none; taking the base from it could leave the 32-bit range.
-    const int32_t id = ZVGetInt32(arguments, 0);
+    // An id below the scripts' range names none; taking the base from it could leave the 32-bit range. An id
+    // past 32 bits names none either, a 64-bit integer as well as a real: its low 32 bits named a script.
+    const int32_t id = ZVGetIndex(arguments, 0);
     CScript* script = id >= FUNCTION_ID_SCRIPT_BASE ? Script_GetData(id - FUNCTION_ID_SCRIPT_BASE) : nullptr;
     if (script == nullptr) return;
     RValue made;

@@ -264,6 +264,12 @@ const std::vector<Row>& Rows()
          "push.v local.F|call.i @@instanceof@@ 2",
          "bool 1"},
         {"push.i 100000|conv.i.v|call.i @@script_ref@@ 1|call.i @@typeof@@ 1", "string function"},
+        // A script id past 32 bits names no script, as a 64-bit integer as well as a real: it does not wrap round
+        // to the script whose id it is modulo 2^32, and the result stays the number the call began with.
+        {"push.d 4295067296|conv.d.v|push.s \"int64\"|conv.s.v|call.i test_make 2|call.i @@script_ref@@ 1|"
+         "call.i @@typeof@@ 1",
+         "string number"},
+        {"push.d 4295067296|conv.d.v|call.i @@script_ref@@ 1|call.i @@typeof@@ 1", "string number"},
         // A getter runs in its scope object, but its arguments object is its own only while it runs: the function
         // that made it still reads its own arguments afterwards.
         {"push.s \"arg\"|conv.s.v|call.i @@GlobalScope@@ 0|push.i 100009|conv.i.v|call.i @@script_ref@@ 1|"
