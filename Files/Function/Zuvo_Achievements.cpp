@@ -227,8 +227,10 @@ void Achievement_SaveCache()
     if (size == 0)
     {
         // An emptied queue must not leave its old posts in the file to be sent again at the next start;
-        // without a file there is nothing to clear.
-        if (LoadSave_SaveFileExists(ACHIEVEMENT_CACHE_FILE)) LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, "", 0);
+        // without a file there is nothing to clear. A queue that was never changed since the last save has
+        // nothing to clear either: the file may hold posts this run could not read.
+        if (g_Dirty && LoadSave_SaveFileExists(ACHIEVEMENT_CACHE_FILE))
+            LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, "", 0);
         g_Dirty = false;
         return;
     }
@@ -256,7 +258,14 @@ void Achievement_LoadCache()
     }
     int32_t size = 0;
     auto* data = static_cast<uint8_t*>(LoadSave_ReadSaveFile(ACHIEVEMENT_CACHE_FILE, &size));
-    if (data == nullptr) return;
+    if (data == nullptr)
+    {
+        // A missing file is an empty queue; one that is there but cannot be read is left as it is.
+        if (errno != ENOENT)
+            RunnerConsole.Output("Achievement cache: %s could not be read (%s); it is left as it is\n",
+                                 ACHIEVEMENT_CACHE_FILE, std::strerror(errno));
+        return;
+    }
     struct Record
     {
         uint32_t kind;
@@ -297,7 +306,13 @@ void Achievement_LoadCache()
         records.push_back(std::move(record));
     }
     ZVFree(data);
-    if (damaged) RunnerConsole.Output("Achievement cache: a record passes the end of the file; the rest is dropped\n");
+    if (damaged)
+    {
+        RunnerConsole.Output("Achievement cache: a record passes the end of the file; the rest is dropped\n");
+        // The file no longer matches the queue: it is rewritten with what was kept, even when that is nothing.
+        QueueLock lock;
+        g_Dirty = true;
+    }
     if (overfull)
         RunnerConsole.Output("Achievement cache: more than %d posts; the rest is dropped\n", ACHIEVEMENT_QUEUE_LIMIT + 1);
     // One write for the whole file rather than one per record: the result is the same file.
