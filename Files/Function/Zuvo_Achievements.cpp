@@ -46,6 +46,9 @@ AchievementPost* g_Head = nullptr;
 AchievementPost* g_Tail = nullptr;
 int32_t g_Count = 0;
 bool g_Dirty = false;
+// The queue was emptied but the file that still holds its old posts could not be cleared: the next save
+// tries again.
+bool g_ClearOwed = false;
 // The queue belongs to the run that loaded it, from its registration to its shut-down; outside that time
 // the save area may be another game's, and nothing is written into it.
 bool g_Open = false;
@@ -161,6 +164,7 @@ void Achievement_Init()
     QueueLock lock;
     EmptyQueue();
     g_Dirty = false;
+    g_ClearOwed = false;
     g_Open = true;
 }
 
@@ -170,6 +174,7 @@ void Achievement_Shutdown()
     QueueLock lock;
     EmptyQueue();
     g_Dirty = false;
+    g_ClearOwed = false;
     g_Open = false;
 }
 
@@ -229,8 +234,8 @@ void Achievement_SaveCache()
         // An emptied queue must not leave its old posts in the file to be sent again at the next start;
         // without a file there is nothing to clear. A queue that was never changed since the last save has
         // nothing to clear either: the file may hold posts this run could not read.
-        if (g_Dirty && LoadSave_SaveFileExists(ACHIEVEMENT_CACHE_FILE))
-            LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, "", 0);
+        const bool clear = (g_Dirty || g_ClearOwed) && LoadSave_SaveFileExists(ACHIEVEMENT_CACHE_FILE);
+        g_ClearOwed = clear && !LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, "", 0);
         g_Dirty = false;
         return;
     }

@@ -314,6 +314,29 @@ TEST(AchievementCache, AnUnreadableFileIsReportedAndKeptAsItWas)
     }
 }
 
+// The last post sent empties the queue; a file that could not be cleared then is cleared by a later save,
+// so the sent post is not sent again by the next run.
+TEST(AchievementCache, AnEmptiedQueueThatCouldNotClearItsFileClearsItAtShutDown)
+{
+    Fixture::CSaveArea area;
+    const std::string path = area.save + ACHIEVEMENT_CACHE_FILE;
+    Fixture::CSaveArea::Write(path, Record(1, "sent", 1));
+    Achievement_Init();
+    Achievement_LoadCache();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    Achievement_SetEnabled(true);
+    Achievement_ProcessQueue();
+    Achievement_OnPostResult(true);
+    Achievement_ProcessQueue();
+    Achievement_SetEnabled(false);
+    EXPECT_TRUE(Achievement_Snapshot().empty());
+    EXPECT_EQ(Fixture::CSaveArea::Read(path), Record(1, "sent", 1)) << "the file refused the write";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Services_Shutdown();
+    EXPECT_EQ(Fixture::CSaveArea::Read(path), "");
+    Achievement_Init();
+}
+
 TEST(AchievementCache, QueueHoldsAtMostOneOverItsLimit)
 {
     Fixture::CSaveArea area;
