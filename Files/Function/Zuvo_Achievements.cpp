@@ -46,6 +46,9 @@ AchievementPost* g_Head = nullptr;
 AchievementPost* g_Tail = nullptr;
 int32_t g_Count = 0;
 bool g_Dirty = false;
+// The queue was emptied but the file that still holds its old posts could not be cleared: the next save
+// tries again.
+bool g_ClearOwed = false;
 // The queue belongs to the run that loaded it, from its registration to its shut-down; outside that time
 // the save area may be another game's, and nothing is written into it.
 bool g_Open = false;
@@ -161,6 +164,7 @@ void Achievement_Init()
     QueueLock lock;
     EmptyQueue();
     g_Dirty = false;
+    g_ClearOwed = false;
     g_Open = true;
 }
 
@@ -170,6 +174,7 @@ void Achievement_Shutdown()
     QueueLock lock;
     EmptyQueue();
     g_Dirty = false;
+    g_ClearOwed = false;
     g_Open = false;
 }
 
@@ -227,8 +232,10 @@ void Achievement_SaveCache()
     if (size == 0)
     {
         // An emptied queue must not leave its old posts in the file to be sent again at the next start;
-        // without a file there is nothing to clear.
-        if (LoadSave_SaveFileExists(ACHIEVEMENT_CACHE_FILE)) LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, "", 0);
+        // without a file there is nothing to clear. A queue that was never changed since the last save has
+        // nothing to clear either: the file may hold posts this run could not read.
+        const bool clear = (g_Dirty || g_ClearOwed) && LoadSave_SaveFileExists(ACHIEVEMENT_CACHE_FILE);
+        g_ClearOwed = clear && !LoadSave_WriteFile(ACHIEVEMENT_CACHE_FILE, "", 0);
         g_Dirty = false;
         return;
     }
@@ -256,7 +263,14 @@ void Achievement_LoadCache()
     }
     int32_t size = 0;
     auto* data = static_cast<uint8_t*>(LoadSave_ReadSaveFile(ACHIEVEMENT_CACHE_FILE, &size));
-    if (data == nullptr) return;
+    if (data == nullptr)
+    {
+        // A missing file is an empty queue; one that is there but cannot be read is left as it is.
+        if (errno != ENOENT)
+            RunnerConsole.Output("Achievement cache: %s could not be read (%s); it is left as it is\n",
+                                 ACHIEVEMENT_CACHE_FILE, std::strerror(errno));
+        return;
+    }
     struct Record
     {
         uint32_t kind;
@@ -297,7 +311,13 @@ void Achievement_LoadCache()
         records.push_back(std::move(record));
     }
     ZVFree(data);
-    if (damaged) RunnerConsole.Output("Achievement cache: a record passes the end of the file; the rest is dropped\n");
+    if (damaged)
+    {
+        RunnerConsole.Output("Achievement cache: a record passes the end of the file; the rest is dropped\n");
+        // The file no longer matches the queue: it is rewritten with what was kept, even when that is nothing.
+        QueueLock lock;
+        g_Dirty = true;
+    }
     if (overfull)
         RunnerConsole.Output("Achievement cache: more than %d posts; the rest is dropped\n", ACHIEVEMENT_QUEUE_LIMIT + 1);
     // One write for the whole file rather than one per record: the result is the same file.

@@ -272,6 +272,71 @@ TEST(AchievementCache, ASaveThatCannotBeWrittenSaysSo)
     Achievement_Init();
 }
 
+// A cache file that cannot be read (one past the size any file is read whole at, or a link planted to a file
+// outside) is left as it is: the run says it was not read and writes nothing over it at shut-down, where
+// shut-down emptied the large one.
+TEST(AchievementCache, AnUnreadableFileIsReportedAndKeptAsItWas)
+{
+    for (const bool planted : {false, true})
+    {
+        Fixture::CSaveArea area;
+        const std::string path = area.save + ACHIEVEMENT_CACHE_FILE;
+        const std::string target = area.outside + "cache.dat";
+        uintmax_t size = 0;
+        if (planted)
+        {
+            Fixture::CSaveArea::Write(target, Record(1, "outside", 1));
+            std::filesystem::create_symlink(target, path);
+        }
+        else
+        {
+            Fixture::CSaveArea::Write(path, Record(1, "held", 1));
+            size = std::filesystem::file_size(path) + uintmax_t(INT32_MAX);
+            std::filesystem::resize_file(path, size);
+        }
+        Achievement_Init();
+        testing::internal::CaptureStdout();
+        Achievement_LoadCache();
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(Achievement_Snapshot().empty()) << planted;
+        EXPECT_THAT(console, HasSubstr("Achievement cache: playerachievementcache.dat could not be read")) << planted;
+        Services_Shutdown();
+        if (planted)
+        {
+            EXPECT_TRUE(std::filesystem::is_symlink(path));
+            EXPECT_EQ(Fixture::CSaveArea::Read(target), Record(1, "outside", 1));
+        }
+        else
+        {
+            EXPECT_EQ(std::filesystem::file_size(path), size);
+        }
+        Achievement_Init();
+    }
+}
+
+// The last post sent empties the queue; a file that could not be cleared then is cleared by a later save,
+// so the sent post is not sent again by the next run.
+TEST(AchievementCache, AnEmptiedQueueThatCouldNotClearItsFileClearsItAtShutDown)
+{
+    Fixture::CSaveArea area;
+    const std::string path = area.save + ACHIEVEMENT_CACHE_FILE;
+    Fixture::CSaveArea::Write(path, Record(1, "sent", 1));
+    Achievement_Init();
+    Achievement_LoadCache();
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    Achievement_SetEnabled(true);
+    Achievement_ProcessQueue();
+    Achievement_OnPostResult(true);
+    Achievement_ProcessQueue();
+    Achievement_SetEnabled(false);
+    EXPECT_TRUE(Achievement_Snapshot().empty());
+    EXPECT_EQ(Fixture::CSaveArea::Read(path), Record(1, "sent", 1)) << "the file refused the write";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Services_Shutdown();
+    EXPECT_EQ(Fixture::CSaveArea::Read(path), "");
+    Achievement_Init();
+}
+
 TEST(AchievementCache, QueueHoldsAtMostOneOverItsLimit)
 {
     Fixture::CSaveArea area;
