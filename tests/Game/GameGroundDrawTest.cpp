@@ -57,19 +57,20 @@ protected:
 };
 
 // The earth's colour changes with the depth only, so one row of it is one colour from edge to edge of the
-// screen. With the view scaled so that the pieces are 178.5 pixels apart on screen, every second edge falls in
-// the middle of a pixel, where filtering reads the frame's last column and what lies beyond it on its page.
+// screen, at every art size. With the view scaled so that the pieces are 178.5 pixels apart on screen, every
+// second edge falls in the middle of a pixel, where filtering reads the frame's last column and what lies
+// beyond it on its page; and the pieces of each size, drawn at its scale, must reach the 177 to the next.
 TEST_F(GameGroundDraw, PiecesJoinWithoutASeamWhereverTheirEdgesFall)
 {
     CInstance* strip = First(Object::obj_fg_draw_001);
     ASSERT_NE(strip, nullptr);
-    // The strip shows itself once a Step has given it the sprite of the art size.
-    for (int32_t i = 0; i < 5 && !Game::Get(strip, VAR(visible)).Truth(); ++i)
-        Frame();
-    ASSERT_TRUE(Game::Get(strip, VAR(visible)).Truth());
     Game::SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
     Game::Call(BUILTIN(texture_set_interpolation), strip, strip, {1});
     const double x = Game::GetReal(strip, VAR(x));
+    struct Size
+    {
+        double type, scale;
+    } sizes[] = {{25, 1}, {15, 1.666}, {50, 0.5}, {100, 0.25}};
     struct Case
     {
         const char* what;
@@ -79,25 +80,34 @@ TEST_F(GameGroundDraw, PiecesJoinWithoutASeamWhereverTheirEdgesFall)
         {"pieces 177 pixels apart, the view half a pixel off", 1, x - 300.5},
         {"pieces 265.5 pixels apart", 1.5, x - 150},
     };
-    for (const Case& c : cases)
+    for (const Size& size : sizes)
     {
-        SCOPED_TRACE(c.what);
-        const std::vector<uint32_t> row = EarthRow(strip, c.scale, c.left, 60);
-        ASSERT_EQ(row.size(), size_t(kGroundWidth));
-        std::vector<uint32_t> sorted = row;
-        std::nth_element(sorted.begin(), sorted.begin() + ptrdiff_t(sorted.size() / 2), sorted.end());
-        const uint32_t earth = sorted[sorted.size() / 2];
-        ASSERT_NE(earth, kSky) << "the view shows the earth";
-        std::string seams;
-        for (int32_t i = 0; i < kGroundWidth; ++i)
-            for (int32_t shift = 0; shift < 24; shift += 8)
-                if (std::abs(int32_t((row[size_t(i)] >> shift) & 0xFF) - int32_t((earth >> shift) & 0xFF)) > 2)
-                {
-                    char text[40];
-                    std::snprintf(text, sizeof text, " x %d: %06x;", i, row[size_t(i)] & 0xFFFFFFu);
-                    seams += text;
-                    break;
-                }
-        EXPECT_EQ(seams, "") << "columns unlike the earth's " << std::hex << (earth & 0xFFFFFFu);
+        // The strip takes the sprite of the art size at its next Step.
+        Game::SetGlobal(VAR(ASSET_TYPE), size.type);
+        Game::SetGlobal(VAR(ASSET_SCALE), size.scale);
+        Game::Set(strip, VAR(change_graphics_scale), 1);
+        PerformInstanceEvent(strip, strip, EVENT_STEP, 0);
+        ASSERT_TRUE(Game::Get(strip, VAR(visible)).Truth());
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string("art size ") + std::to_string(int(size.type)) + ", " + c.what);
+            const std::vector<uint32_t> row = EarthRow(strip, c.scale, c.left, 60);
+            ASSERT_EQ(row.size(), size_t(kGroundWidth));
+            std::vector<uint32_t> sorted = row;
+            std::nth_element(sorted.begin(), sorted.begin() + ptrdiff_t(sorted.size() / 2), sorted.end());
+            const uint32_t earth = sorted[sorted.size() / 2];
+            ASSERT_NE(earth, kSky) << "the view shows the earth";
+            std::string seams;
+            for (int32_t i = 0; i < kGroundWidth; ++i)
+                for (int32_t shift = 0; shift < 24; shift += 8)
+                    if (std::abs(int32_t((row[size_t(i)] >> shift) & 0xFF) - int32_t((earth >> shift) & 0xFF)) > 2)
+                    {
+                        char text[40];
+                        std::snprintf(text, sizeof text, " x %d: %06x;", i, row[size_t(i)] & 0xFFFFFFu);
+                        seams += text;
+                        break;
+                    }
+            EXPECT_EQ(seams, "") << "columns unlike the earth's " << std::hex << (earth & 0xFFFFFFu);
+        }
     }
 }
