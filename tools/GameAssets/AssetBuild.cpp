@@ -312,12 +312,17 @@ int32_t PageSide(int32_t side)
     return p;
 }
 
+// Beside the region, where the page has room, a column and a row of the art's pixels beyond the part (the
+// part's own outermost pixels again where the art ends): a filtered draw reads half a texel past the region's
+// edge, and copies of a picture that fills its width (the ground) set side by side would otherwise fade there
+// into the page's clear rest and leave a seam.
 Image SkeletonPage(const Image& art, const Rect& part)
 {
     Image page(PageSide(part.w), PageSide(part.h));
-    for (int32_t row = 0; row < part.h; ++row)
-        std::memcpy(&page.rgba[size_t(row) * size_t(page.w) * 4],
-                    &art.rgba[(size_t(part.y + row) * size_t(art.w) + size_t(part.x)) * 4], size_t(part.w) * 4);
+    const int32_t w = std::min(page.w, part.w + 1), h = std::min(page.h, part.h + 1);
+    for (int32_t row = 0; row < h; ++row)
+        for (int32_t col = 0; col < w; ++col)
+            page.Put(col, row, art.At(std::min(part.x + col, art.w - 1), std::min(part.y + row, art.h - 1)));
     return page;
 }
 
