@@ -46,6 +46,34 @@ int32_t LocalPort(int fd)
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
     return ntohs(a.sin_port);
 }
+
+// A peer that takes nothing and goes after twenty seconds, so that a send that would never give up ends all the
+// same; Gone tells whether it had gone already.
+class PeerThatGoesLater
+{
+public:
+    explicit PeerThatGoesLater(int fd)
+        : m_Thread(
+              [this, fd]
+              {
+                  for (int i = 0; i < 2000 && !m_Done; ++i)
+                      usleep(10000);
+                  m_Gone = true;
+                  close(fd);
+              })
+    {
+    }
+    ~PeerThatGoesLater()
+    {
+        m_Done = true;
+        m_Thread.join();
+    }
+    bool Gone() const { return m_Gone; }
+
+private:
+    std::atomic<bool> m_Done{false}, m_Gone{false};
+    std::thread m_Thread;
+};
 } // namespace
 
 TEST_F(Loopback, APacketGoesOutWithItsTwelveByteFrameAndCountsIt)
@@ -602,24 +630,12 @@ TEST_F(Loopback, ASendTimeOutOfZeroStillGivesUpOnAPeerThatTakesNothing)
     const int peer = accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
     EXPECT_EQ(Call("network_set_timeout", {R(client), R(120), R(0)}), 0);
-    // The peer goes after twenty seconds, so that a send that would never give up ends all the same.
-    std::atomic<bool> done{false}, gone{false};
-    std::thread guard(
-        [&]
-        {
-            for (int i = 0; i < 2000 && !done; ++i)
-                usleep(10000);
-            gone = true;
-            close(peer);
-        });
+    const PeerThatGoesLater guard(peer);
     const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
     const double sent = Call("network_send_raw", {R(client), R(payload), R(64 << 20)});
-    const bool peerWent = gone;
-    done = true;
-    guard.join();
+    EXPECT_FALSE(guard.Gone()) << "the send waited for the peer to go";
     EXPECT_GT(sent, 0);
     EXPECT_LT(sent, 64 << 20);
-    EXPECT_FALSE(peerWent) << "the send waited for the peer to go";
 }
 
 // A UDP send on a stream goes into the stream, as on any stream the address is ignored: it gives up on a peer
@@ -673,22 +689,14 @@ TEST_F(Loopback, AUdpSendOnAStreamGivesUpOnAPeerThatTakesNothing)
         }
         ASSERT_GE(peer, 0);
         EXPECT_EQ(Call("network_set_timeout", {R(sender), R(120), R(0)}), 0);
-        // The peer goes after twenty seconds, so that a send that would never give up ends all the same.
-        std::atomic<bool> done{false}, gone{false};
-        std::thread guard(
-            [&]
-            {
-                for (int i = 0; i < 2000 && !done; ++i)
-                    usleep(10000);
-                gone = true;
-                close(peer);
-            });
-        const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
-        const double sent = Call(c.send, {R(sender), host, R(9), R(payload), R(64 << 20)});
-        const bool peerWent = gone;
-        done = true;
-        guard.join();
-        EXPECT_FALSE(peerWent) << "the send waited for the peer to go";
+        const double sent = [&]
+        {
+            const PeerThatGoesLater guard(peer);
+            const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
+            const double answer = Call(c.send, {R(sender), host, R(9), R(payload), R(64 << 20)});
+            EXPECT_FALSE(guard.Gone()) << "the send waited for the peer to go";
+            return answer;
+        }();
         EXPECT_EQ(sent, -3) << "fewer bytes went than were asked for";
         Network_Shutdown();
         Buffer_DeleteAll();
