@@ -210,6 +210,13 @@ protected:
     // The handle of the current shader 0's uniform of that name (-1 for none).
     double Uniform(const char* name) { return Call("shader_get_uniform", {R(0), Name(name)}); }
 
+    // A texture of 2 x 2 red texels.
+    static int32_t RedTexture()
+    {
+        const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+        return Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    }
+
     // The colour of the middle of a rectangle drawn with the current shader.
     uint32_t DrawnColour()
     {
@@ -369,8 +376,7 @@ TEST_F(ShaderTest, TheNextGameStartsWithNoShader)
 TEST_F(ShaderTest, TheNextGameSamplesNoTextureTheGameBeforeBoundAtAFurtherStage)
 {
     Load({MakeShader("sh_second", kVertex, kSecondTexture)});
-    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
-    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    const int32_t red = RedTexture();
     Call("shader_set", {R(0)});
     const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
     Call("texture_set_stage", {R(stage), R(red)});
@@ -680,8 +686,7 @@ float4 main(float4 col : COLOR0) : COLOR0
 TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
 {
     Load({MakeShader("sh_second", kVertex, kSecondTexture)});
-    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
-    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    const int32_t red = RedTexture();
     ASSERT_GE(red, 0);
     Call("shader_set", {R(0)});
     const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
@@ -748,8 +753,7 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
 }
 )";
     Load({MakeShader("sh_ninth", kVertex, ninth)});
-    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
-    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    const int32_t red = RedTexture();
     ASSERT_GE(red, 0);
     Call("shader_set", {R(0)});
     const double stage = Call("shader_get_sampler_index", {R(0), Name("u_last")});
@@ -988,8 +992,7 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
 }
 )";
     Load({MakeShader("sh_first", kVertex, firstStage)});
-    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
-    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    const int32_t red = RedTexture();
     ASSERT_GE(red, 0);
     Call("shader_set", {R(0)});
     ASSERT_EQ(Shader_Data(0)->baseTextureRegister, 1);
@@ -1014,8 +1017,7 @@ TEST_F(ShaderTest, ATextureGivenAFurtherStageStaysThereAcrossATextureFlushAndARe
 {
     Load({MakeShader("sh_second", kVertex, kSecondTexture)});
     DeviceTexture_SetCreateOnDemand(true);
-    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
-    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    const int32_t red = RedTexture();
     Call("shader_set", {R(0)});
     const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
     Call("texture_set_stage", {R(stage), R(red)});
@@ -1337,8 +1339,7 @@ TEST_F(ShaderTest, IntegersAndTruthValuesAreTakenAsTheirReals)
     Call("shader_set_uniform_f_array", {i32(int32_t(colour)), blue.v});
     EXPECT_EQ(DrawnColour(), 0xFF0000FFu);
 
-    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
-    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    const int32_t red = RedTexture();
     ASSERT_GE(red, 0);
     Call("shader_set", {i64(1)});
     EXPECT_EQ(Shader_GetCurrent(), Shader_Data(1));
