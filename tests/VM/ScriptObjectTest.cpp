@@ -755,8 +755,13 @@ TEST(BytecodeScriptObjects, TheRunnerGivesTheSameValues)
     std::vector<Pack::AssemblySource> rows;
     std::vector<std::optional<Pack::Script>> records = ScriptRecords(2);
     std::string code;
-    // A row that asks the test built-in what its call was given runs in the test executable alone.
-    const auto runs = [](size_t i) { return Rows()[i].program.find("test_self") == std::string::npos; };
+    // A row that asks the test built-ins what its call was given, or for a value of a kind of their own making,
+    // runs in the test executable alone.
+    const auto runs = [](size_t i)
+    {
+        const std::string& program = Rows()[i].program;
+        return program.find("test_self") == std::string::npos && program.find("test_make") == std::string::npos;
+    };
     for (size_t i = 0; i < Rows().size(); ++i)
     {
         if (!runs(i)) continue;
