@@ -881,20 +881,24 @@ void CSprite::DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, f
         RenderStateCache::SetRenderState(GRS_COLORWRITEENABLE, colourWrites);
         RenderStateCache::SetRenderState(GRS_ZWRITEENABLE, depthWrites);
     };
+    // The active masks, the one that ends first on top: a frame may stack thousands, and each item finds those
+    // that end before it without walking the rest. Taking a mask off the stencil is a decrement, so the order in
+    // which they go does not matter.
     std::vector<const VectorItem*> masks;
+    const auto endsLater = [](const VectorItem* a, const VectorItem* b) { return a->clipDepth > b->clipDepth; };
     ShapeDraw plain = d;
     plain.antiAlias = false;
     for (const VectorItem& item : vf.items)
     {
-        // Every mask that ends before this depth goes, wherever it lies on the stack: a later mask may reach
-        // further than one below it.
+        // Every mask that ends before this depth goes, wherever it was stacked: a later mask may reach further
+        // than one below it.
         bool removed = false;
-        for (size_t k = masks.size(); k-- > 0;)
+        while (!masks.empty() && masks.front()->clipDepth < item.depth)
         {
-            if (masks[k]->clipDepth >= item.depth) continue;
             masking(D3DSTENCILOP_DECR);
-            DrawShape(this, plain, *masks[k]);
-            masks.erase(masks.begin() + std::ptrdiff_t(k));
+            DrawShape(this, plain, *masks.front());
+            std::pop_heap(masks.begin(), masks.end(), endsLater);
+            masks.pop_back();
             removed = true;
         }
         if (removed) clipping(masks.size());
@@ -902,6 +906,7 @@ void CSprite::DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, f
         if (isMask)
         {
             masks.push_back(&item);
+            std::push_heap(masks.begin(), masks.end(), endsLater);
             masking(D3DSTENCILOP_INCR);
         }
         if (masks.empty()) RenderStateCache::SetRenderState(GRS_STENCILENABLE, 0);

@@ -591,3 +591,30 @@ TEST_F(VectorSprite, AFillWhoseTextureTheDeviceRefusesDrawsNothing)
         Sprite_Delete(Sprite_Count() - 1);
     }
 }
+
+// A frame may stack many masks: each item finds the masks that end before it without walking all the others. Here
+// 100,000 masks that draw nothing all reach past the items beside them and end before a red square, which they no
+// longer clip.
+TEST_F(VectorSprite, ManyStackedMasksEndBeforeTheItemPastTheirClipDepth)
+{
+    constexpr int32_t kMasks = 100000;
+    Block b = Block::Version6(1);
+    b.Rectangle(1, 0, 0, 400, 400, {1, 0xFF0000FFu});
+    b.U32(0);
+    b.I32(1);
+    for (float f : {0.0f, 400.0f, 0.0f, 400.0f})
+        b.F32(f);
+    for (int32_t w : {0, 0, 0, kMasks + 1})
+        b.I32(w);
+    for (int i = 0; i < 4; ++i)
+        b.F32(0);
+    for (int32_t i = 1; i <= kMasks; ++i)
+        b.Item(-1, i, kMasks + 1, 0);
+    b.Item(0, kMasks + 2, 0, 0);
+    CSprite s;
+    ASSERT_TRUE(s.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+    s.DrawVector(0, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_GT(int(Pixel(p, 20, 20) >> 16 & 0xFF), 240);
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_STENCILENABLE), 0u);
+}
