@@ -673,6 +673,15 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     // The index of the latest resource of each id read so far, which a bitmap fill names: a walk of the resources
     // for each fill would cost a large block minutes.
     std::unordered_map<int32_t, int32_t> latestById;
+    // The textures of the gradients and bitmaps are held, all together, to the pixels of one largest image: a
+    // gradient of 48 bytes stands for a 64 × 64 texture, and a small compressed bitmap for a large one.
+    int64_t texturePixels = 0;
+    auto takePixels = [&](int64_t pixels)
+    {
+        texturePixels += pixels;
+        if (texturePixels > kImageMaxPixels) in.ok = false;
+        return in.ok;
+    };
     for (int32_t r = 0; r < resourceCount && in.ok; ++r)
     {
         VectorResource resource;
@@ -684,7 +693,7 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
             for (VectorSubShape& sub : resource.subShapes)
                 for (VectorStyle& style : sub.styles)
                 {
-                    if (style.kind == 2) VectorGradient_CreateTexture(&style);
+                    if (style.kind == 2) takePixels(style.gradientKind == 0 ? 256 : style.gradientKind == 1 ? 4096 : 0);
                     if (style.kind == 3)
                     {
                         const auto found = latestById.find(style.bitmapResource);
@@ -703,7 +712,7 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
                 int32_t bw = 0, bh = 0;
                 std::vector<uint32_t> pixels = DecodeBitmap(type, w, h, bytes, a, bytes + a, b, bytes + a + b, c,
                                                             jpegTables, word0, &bw, &bh);
-                if (!pixels.empty())
+                if (!pixels.empty() && takePixels(int64_t(bw) * bh))
                 {
                     resource.texture = Texture_CreateFromPixels(bw, bh, pixels.data(), bw * bh * 4);
                     resource.width = bw;
@@ -782,6 +791,11 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
         FreeVectorData();
         return false;
     }
+    // Gradient textures are made once the whole block has been read and found sound.
+    for (VectorResource& resource : *resources)
+        for (VectorSubShape& sub : resource.subShapes)
+            for (VectorStyle& style : sub.styles)
+                if (style.kind == 2) VectorGradient_CreateTexture(&style);
     if (maskCount > 0)
     {
         m_Width = width;

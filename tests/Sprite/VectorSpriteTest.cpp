@@ -1,7 +1,9 @@
 // Vector sprites from ".zvs" files: a version-6 block with solid and gradient fills and a clipping item,
 // drawn through the stencil buffer; run-length masks; the anti-alias fringe; JPEG bitmaps with shared tables or an
 // inflated alpha run; and damaged blocks that add no sprite.
+#include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Runtime/CStream.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -617,4 +619,23 @@ TEST_F(VectorSprite, ManyStackedMasksEndBeforeTheItemPastTheirClipDepth)
     const std::vector<uint32_t> p = Pixels();
     EXPECT_GT(int(Pixel(p, 20, 20) >> 16 & 0xFF), 240);
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_STENCILENABLE), 0u);
+}
+
+// The textures a block makes for its gradients and bitmaps are held, all together, to the pixels of one largest
+// image: a few megabytes of radial gradients, each 48 bytes standing for a 64 × 64 texture, must not make a
+// gigabyte of them. The block fails before any gradient texture is made.
+TEST(VectorSpriteBlock, GradientTexturesTogetherKeepWithinOneLargestImage)
+{
+    const int32_t radials = int32_t(kImageMaxPixels / (64 * 64)) + 1;
+    Block b = Block::Version6(1);
+    for (int32_t w : {1, 1, 0, 0, 0, 0, 1, radials, 0, 0})
+        b.I32(w);
+    for (int32_t i = 0; i < radials; ++i)
+        for (int32_t w : {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+            b.I32(w);
+    b.OneFrame(400, {});
+    const int32_t before = Texture_GetCount();
+    CSprite sprite;
+    EXPECT_FALSE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+    EXPECT_EQ(Texture_GetCount(), before);
 }
