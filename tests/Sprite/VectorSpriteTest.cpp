@@ -624,18 +624,29 @@ TEST_F(VectorSprite, ManyStackedMasksEndBeforeTheItemPastTheirClipDepth)
 // The textures a block makes for its gradients and bitmaps are held, all together, to the pixels of one largest
 // image: a few megabytes of radial gradients, each 48 bytes standing for a 64 × 64 texture, must not make a
 // gigabyte of them. The block fails before any gradient texture is made.
-TEST(VectorSpriteBlock, GradientTexturesTogetherKeepWithinOneLargestImage)
+TEST(VectorSpriteBlock, GradientAndBitmapTexturesTogetherKeepWithinOneLargestImage)
 {
-    const int32_t radials = int32_t(kImageMaxPixels / (64 * 64)) + 1;
-    Block b = Block::Version6(1);
-    for (int32_t w : {1, 1, 0, 0, 0, 0, 1, radials, 0, 0})
-        b.I32(w);
-    for (int32_t i = 0; i < radials; ++i)
-        for (int32_t w : {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+    const int32_t fill = int32_t(kImageMaxPixels / (64 * 64));
+    struct Case
+    {
+        const char* name;
+        int32_t radials;
+        bool pixelAfter;
+    } cases[] = {{"one radial gradient too many", fill + 1, false}, {"a 1 × 1 bitmap after them", fill, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Block b = Block::Version6(c.pixelAfter ? 2 : 1);
+        for (int32_t w : {1, 1, 0, 0, 0, 0, 1, c.radials, 0, 0})
             b.I32(w);
-    b.OneFrame(400, {});
-    const int32_t before = Texture_GetCount();
-    CSprite sprite;
-    EXPECT_FALSE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
-    EXPECT_EQ(Texture_GetCount(), before);
+        for (int32_t i = 0; i < c.radials; ++i)
+            for (int32_t w : {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                b.I32(w);
+        if (c.pixelAfter) b.Bitmap(7, 6, 1, 1, {255, 0, 0, 255}, {});
+        b.OneFrame(400, {});
+        const int32_t before = Texture_GetCount();
+        CSprite sprite;
+        EXPECT_FALSE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+        EXPECT_EQ(Texture_GetCount(), before);
+    }
 }
