@@ -39,6 +39,9 @@ namespace
 {
 constexpr float kScale = 0.05f;
 constexpr size_t kMaxMeshVertices = 65536;
+// The shared JPEG tables go in front of every bitmap decoded with them: in all they are handed to the decoder at
+// most this many bytes, so that long tables before many bitmaps are not copied and scanned without end.
+constexpr uint64_t kMaxSharedTableBytes = uint64_t{64} << 20;
 
 // Reads words from the block; any read past its end turns the reader bad and gives zeros.
 struct BlockReader
@@ -676,6 +679,7 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     // The textures of the gradients and bitmaps are held, all together, to the pixels of one largest image: a
     // gradient of 48 bytes stands for a 64 × 64 texture, and a small compressed bitmap for a large one.
     int64_t texturePixels = 0;
+    uint64_t sharedTableBytes = 0;
     auto takePixels = [&](int64_t pixels)
     {
         texturePixels += pixels;
@@ -707,7 +711,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
             const uint32_t a = in.U32(), b = in.U32(), c = in.U32();
             const uint8_t* bytes = in.Bytes(uint64_t(a) + b + c);
             in.Pad4();
-            if (bytes != nullptr && type >= 0 && type <= 9)
+            if (type == 0 && (sharedTableBytes += word0) > kMaxSharedTableBytes) in.ok = false;
+            if (in.ok && bytes != nullptr && type >= 0 && type <= 9)
             {
                 int32_t bw = 0, bh = 0;
                 std::vector<uint32_t> pixels = DecodeBitmap(type, w, h, bytes, a, bytes + a, b, bytes + a + b, c,

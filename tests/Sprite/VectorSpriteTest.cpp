@@ -650,3 +650,24 @@ TEST(VectorSpriteBlock, GradientAndBitmapTexturesTogetherKeepWithinOneLargestIma
         EXPECT_EQ(Texture_GetCount(), before);
     }
 }
+
+// Every JPEG bitmap of type 0 is decoded with the block's shared tables in front of it: tables of a few megabytes
+// before thousands of such bitmaps would be copied and scanned for each, minutes for a block of a few megabytes.
+// The tables handed to the decoder are held to 64 MiB in all; past that the block fails.
+TEST(VectorSpriteBlock, SharedJpegTablesHandedToTheDecoderKeepWithin64MiB)
+{
+    constexpr uint32_t kTables = 4u << 20;
+    constexpr int32_t kBitmaps = 17;
+    Block b;
+    b.U32(0x80000000u | kTables);
+    b.I32(6);
+    b.bytes.push_back(0xFF);
+    b.bytes.push_back(0xD8);
+    b.bytes.resize(b.bytes.size() + kTables - 2, 0);
+    b.U32(kBitmaps);
+    for (int32_t i = 0; i < kBitmaps; ++i)
+        b.Bitmap(i, 0, 1, 1, {0xFF, 0xD8, 0xFF, 0xD9}, {});
+    b.OneFrame(400, {});
+    CSprite sprite;
+    EXPECT_FALSE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+}
