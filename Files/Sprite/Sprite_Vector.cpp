@@ -525,6 +525,43 @@ void DrawShape(const CSprite* sprite, const ShapeDraw& base, const VectorItem& i
 }
 } // namespace
 
+namespace
+{
+// The colour between stop i - 1 and stop i at a position.
+uint32_t GradientBlend(const VectorStyle* style, size_t i, int32_t position)
+{
+    const auto [p1, c1] = style->stops[i];
+    const auto [p0, c0] = style->stops[i - 1];
+    const int32_t t = p1 == p0 ? 0 : (position - p0) * 256 / (p1 - p0);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const int32_t a = int32_t(c0 >> shift & 0xFF), b = int32_t(c1 >> shift & 0xFF);
+        out |= uint32_t(std::clamp((a * (256 - t)) / 256 + (b * t) / 256, 0, 255)) << shift;
+    }
+    return out;
+}
+
+// The colour at every position 0..255 in one walk of the stops: each position takes the first stop from 1 on
+// that reaches it, as VectorGradient_ColourAt finds it.
+void GradientColours(const VectorStyle* style, uint32_t out[256])
+{
+    if (style->stops.empty())
+    {
+        std::fill(out, out + 256, 0u);
+        return;
+    }
+    int32_t next = 0;
+    for (; next < 256 && next < style->stops[0].first; ++next)
+        out[next] = style->stops[0].second;
+    for (size_t i = 1; i < style->stops.size() && next < 256; ++i)
+        for (; next < 256 && next <= style->stops[i].first; ++next)
+            out[next] = GradientBlend(style, i, next);
+    for (; next < 256; ++next)
+        out[next] = style->stops.back().second;
+}
+} // namespace
+
 uint32_t VectorGradient_ColourAt(const VectorStyle* style, int32_t position)
 {
     ZV_ASSERT(style != nullptr, "a gradient colour is read from a style");
@@ -532,31 +569,20 @@ uint32_t VectorGradient_ColourAt(const VectorStyle* style, int32_t position)
     position = std::clamp(position, 0, 255);
     if (position < style->stops[0].first) return style->stops[0].second;
     for (size_t i = 1; i < style->stops.size(); ++i)
-    {
-        const auto [p1, c1] = style->stops[i];
-        if (p1 < position) continue;
-        const auto [p0, c0] = style->stops[i - 1];
-        const int32_t t = p1 == p0 ? 0 : (position - p0) * 256 / (p1 - p0);
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            const int32_t a = int32_t(c0 >> shift & 0xFF), b = int32_t(c1 >> shift & 0xFF);
-            out |= uint32_t(std::clamp((a * (256 - t)) / 256 + (b * t) / 256, 0, 255)) << shift;
-        }
-        return out;
-    }
+        if (style->stops[i].first >= position) return GradientBlend(style, i, position);
     return style->stops.back().second;
 }
 
 void VectorGradient_CreateTexture(VectorStyle* style)
 {
+    uint32_t colours[256];
+    GradientColours(style, colours);
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
     if (style->gradientKind == 0)
     {
         w = 256, h = 1;
-        for (int32_t i = 0; i < 256; ++i)
-            pixels.push_back(VectorGradient_ColourAt(style, i));
+        pixels.assign(colours, colours + 256);
     }
     else if (style->gradientKind == 1)
     {
@@ -565,7 +591,7 @@ void VectorGradient_CreateTexture(VectorStyle* style)
             for (int32_t j = 0; j < 64; ++j)
             {
                 const float d = std::sqrt(float((j - 31) * (j - 31) + (i - 31) * (i - 31)));
-                pixels.push_back(VectorGradient_ColourAt(style, int32_t(std::floor(d / 31.0f * 255.0f))));
+                pixels.push_back(colours[std::clamp(int32_t(std::floor(d / 31.0f * 255.0f)), 0, 255)]);
             }
     }
     else

@@ -3,6 +3,7 @@
 // inflated alpha run; and damaged blocks that add no sprite.
 #include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Runtime/CStream.h"
 #include "Files/Runtime/Paths.h"
@@ -670,4 +671,45 @@ TEST(VectorSpriteBlock, SharedJpegTablesHandedToTheDecoderKeepWithin64MiB)
     b.OneFrame(400, {});
     CSprite sprite;
     EXPECT_FALSE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+}
+
+// A gradient's texture looks each texel's stop up among all the stops: a radial gradient of a million stops, all
+// but the last at 0, is made in one walk of them, not one for each of its 4096 texels.
+TEST_F(VectorSprite, ARadialGradientOfAMillionStopsIsMadeInOneWalkOfThem)
+{
+    constexpr int32_t kStops = 1000000;
+    Block b = Block::Version6(1);
+    for (int32_t w : {1, 1, 0, 0, 0, 0, 1, 1, 0, 0})
+        b.I32(w);
+    for (int32_t w : {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, kStops})
+        b.I32(w);
+    for (int32_t i = 0; i < kStops; ++i)
+    {
+        b.I32(i + 1 < kStops ? 0 : 255);
+        b.U32(i + 1 < kStops ? 0xFF0000FFu : 0xFFFF0000u);
+    }
+    b.OneFrame(400, {});
+    CSprite s;
+    ASSERT_TRUE(s.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+    const VectorStyle& style = s.m_pVectorResources->list.at(0).subShapes.at(0).styles.at(0);
+    uint32_t* texels = static_cast<uint32_t*>(
+        Graphics_ReadTexturePixels(Texture_GetDeviceTexture(style.texture), 0, 31, 64, 1));
+    ASSERT_NE(texels, nullptr);
+    for (int32_t j : {31, 40, 50, 62})
+    {
+        const int32_t position = int32_t(std::floor(float(j - 31) / 31.0f * 255.0f));
+        EXPECT_EQ(texels[j], VectorGradient_ColourAt(&style, position)) << "texel " << j;
+    }
+    EXPECT_EQ(texels[31], 0xFFFF0000u) << "the centre is the first colour";
+    MemoryManager::Free(texels);
+    // Stops out of order: every texel of a linear gradient is still the colour at its position.
+    VectorStyle linear;
+    linear.stops = {{100, 0xFFFF0000u}, {50, 0xFF00FF00u}, {200, 0xFF0000FFu}, {150, 0x80FFFFFFu}, {200, 0xFF000000u}};
+    VectorGradient_CreateTexture(&linear);
+    texels = static_cast<uint32_t*>(Graphics_ReadTexturePixels(Texture_GetDeviceTexture(linear.texture), 0, 0, 256, 1));
+    ASSERT_NE(texels, nullptr);
+    for (int32_t i = 0; i < 256; ++i)
+        EXPECT_EQ(texels[i], VectorGradient_ColourAt(&linear, i)) << "texel " << i;
+    MemoryManager::Free(texels);
+    Texture_Free(linear.texture);
 }
