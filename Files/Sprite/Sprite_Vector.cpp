@@ -166,7 +166,8 @@ bool ReadMesh(BlockReader& in, int32_t version, VectorMesh& mesh)
         lineFringeEdges = in.Count(8);
         lineFringeOffsets = in.Count(8);
     }
-    if (!in.ok || size_t(fillVertices) > kMaxMeshVertices || size_t(lineVertices) > kMaxMeshVertices) return false;
+    // Indices are 16 bits: vertices past the first 65,536 are read and never named, and drawing transforms only those.
+    if (!in.ok) return false;
     ReadFloats(in, mesh.fillVertices, fillVertices);
     std::vector<uint16_t> unusedEdges;
     if (!ReadIndices(in, unusedEdges, edges, 2, fillVertices)) return false;

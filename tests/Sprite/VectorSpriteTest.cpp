@@ -713,3 +713,29 @@ TEST_F(VectorSprite, ARadialGradientOfAMillionStopsIsMadeInOneWalkOfThem)
     MemoryManager::Free(texels);
     Texture_Free(linear.texture);
 }
+
+// Vertex indices are 16 bits: a mesh that lists more than 65,536 vertices draws with the first 65,536, which are
+// all its triangles can name, and the sprite loads.
+TEST_F(VectorSprite, AMeshOfMoreVerticesThanItsIndicesReachDrawsWithTheFirst65536)
+{
+    constexpr int32_t kVertices = 65537;
+    Block b = Block::Version6(1);
+    for (int32_t w : {1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 1, int32_t(0xFF0000FFu)})
+        b.I32(w);
+    for (int32_t w : {0, 0, -1, kVertices, 0, 2, 0, 0, 0, 0, 0, 0})
+        b.I32(w);
+    for (float f : {0.0f, 0.0f, 400.0f, 0.0f, 400.0f, 400.0f, 0.0f, 400.0f})
+        b.F32(f);
+    for (int32_t i = 4; i < kVertices; ++i)
+    {
+        b.F32(0);
+        b.F32(0);
+    }
+    for (int32_t i : {0, 1, 2, 0, 2, 3})
+        b.I32(i);
+    b.OneFrame(400, {0});
+    const int32_t index = Add(b.bytes);
+    ASSERT_GE(index, 0);
+    Sprite_Data(index)->DrawSimple(0, 10, 10);
+    EXPECT_GT(int(Pixel(Pixels(), 20, 20) >> 16 & 0xFF), 240);
+}
