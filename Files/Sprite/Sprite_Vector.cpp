@@ -39,6 +39,9 @@ namespace
 {
 constexpr float kScale = 0.05f;
 constexpr size_t kMaxMeshVertices = 65536;
+// The shared JPEG tables go in front of every bitmap decoded with them: in all they are handed to the decoder at
+// most this many bytes, so that long tables before many bitmaps are not copied and scanned without end.
+constexpr uint64_t kMaxSharedTableBytes = uint64_t{64} << 20;
 
 // Reads words from the block; any read past its end turns the reader bad and gives zeros.
 struct BlockReader
@@ -163,7 +166,8 @@ bool ReadMesh(BlockReader& in, int32_t version, VectorMesh& mesh)
         lineFringeEdges = in.Count(8);
         lineFringeOffsets = in.Count(8);
     }
-    if (!in.ok || size_t(fillVertices) > kMaxMeshVertices || size_t(lineVertices) > kMaxMeshVertices) return false;
+    // Indices are 16 bits: vertices past the first 65,536 are read and never named, and drawing transforms only those.
+    if (!in.ok) return false;
     ReadFloats(in, mesh.fillVertices, fillVertices);
     std::vector<uint16_t> unusedEdges;
     if (!ReadIndices(in, unusedEdges, edges, 2, fillVertices)) return false;
@@ -522,6 +526,43 @@ void DrawShape(const CSprite* sprite, const ShapeDraw& base, const VectorItem& i
 }
 } // namespace
 
+namespace
+{
+// The colour between stop i - 1 and stop i at a position.
+uint32_t GradientBlend(const VectorStyle* style, size_t i, int32_t position)
+{
+    const auto [p1, c1] = style->stops[i];
+    const auto [p0, c0] = style->stops[i - 1];
+    const int32_t t = p1 == p0 ? 0 : (position - p0) * 256 / (p1 - p0);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const int32_t a = int32_t(c0 >> shift & 0xFF), b = int32_t(c1 >> shift & 0xFF);
+        out |= uint32_t(std::clamp((a * (256 - t)) / 256 + (b * t) / 256, 0, 255)) << shift;
+    }
+    return out;
+}
+
+// The colour at every position 0..255 in one walk of the stops: each position takes the first stop from 1 on
+// that reaches it, as VectorGradient_ColourAt finds it.
+void GradientColours(const VectorStyle* style, uint32_t out[256])
+{
+    if (style->stops.empty())
+    {
+        std::fill(out, out + 256, 0u);
+        return;
+    }
+    int32_t next = 0;
+    for (; next < 256 && next < style->stops[0].first; ++next)
+        out[next] = style->stops[0].second;
+    for (size_t i = 1; i < style->stops.size() && next < 256; ++i)
+        for (; next < 256 && next <= style->stops[i].first; ++next)
+            out[next] = GradientBlend(style, i, next);
+    for (; next < 256; ++next)
+        out[next] = style->stops.back().second;
+}
+} // namespace
+
 uint32_t VectorGradient_ColourAt(const VectorStyle* style, int32_t position)
 {
     ZV_ASSERT(style != nullptr, "a gradient colour is read from a style");
@@ -529,31 +570,20 @@ uint32_t VectorGradient_ColourAt(const VectorStyle* style, int32_t position)
     position = std::clamp(position, 0, 255);
     if (position < style->stops[0].first) return style->stops[0].second;
     for (size_t i = 1; i < style->stops.size(); ++i)
-    {
-        const auto [p1, c1] = style->stops[i];
-        if (p1 < position) continue;
-        const auto [p0, c0] = style->stops[i - 1];
-        const int32_t t = p1 == p0 ? 0 : (position - p0) * 256 / (p1 - p0);
-        uint32_t out = 0;
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            const int32_t a = int32_t(c0 >> shift & 0xFF), b = int32_t(c1 >> shift & 0xFF);
-            out |= uint32_t(std::clamp((a * (256 - t)) / 256 + (b * t) / 256, 0, 255)) << shift;
-        }
-        return out;
-    }
+        if (style->stops[i].first >= position) return GradientBlend(style, i, position);
     return style->stops.back().second;
 }
 
 void VectorGradient_CreateTexture(VectorStyle* style)
 {
+    uint32_t colours[256];
+    GradientColours(style, colours);
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
     if (style->gradientKind == 0)
     {
         w = 256, h = 1;
-        for (int32_t i = 0; i < 256; ++i)
-            pixels.push_back(VectorGradient_ColourAt(style, i));
+        pixels.assign(colours, colours + 256);
     }
     else if (style->gradientKind == 1)
     {
@@ -562,7 +592,7 @@ void VectorGradient_CreateTexture(VectorStyle* style)
             for (int32_t j = 0; j < 64; ++j)
             {
                 const float d = std::sqrt(float((j - 31) * (j - 31) + (i - 31) * (i - 31)));
-                pixels.push_back(VectorGradient_ColourAt(style, int32_t(std::floor(d / 31.0f * 255.0f))));
+                pixels.push_back(colours[std::clamp(int32_t(std::floor(d / 31.0f * 255.0f)), 0, 255)]);
             }
     }
     else
@@ -673,6 +703,16 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     // The index of the latest resource of each id read so far, which a bitmap fill names: a walk of the resources
     // for each fill would cost a large block minutes.
     std::unordered_map<int32_t, int32_t> latestById;
+    // The textures of the gradients and bitmaps are held, all together, to the pixels of one largest image: a
+    // gradient of 48 bytes stands for a 64 × 64 texture, and a small compressed bitmap for a large one.
+    int64_t texturePixels = 0;
+    uint64_t sharedTableBytes = 0;
+    auto takePixels = [&](int64_t pixels)
+    {
+        texturePixels += pixels;
+        if (texturePixels > kImageMaxPixels) in.ok = false;
+        return in.ok;
+    };
     for (int32_t r = 0; r < resourceCount && in.ok; ++r)
     {
         VectorResource resource;
@@ -684,7 +724,7 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
             for (VectorSubShape& sub : resource.subShapes)
                 for (VectorStyle& style : sub.styles)
                 {
-                    if (style.kind == 2) VectorGradient_CreateTexture(&style);
+                    if (style.kind == 2) takePixels(style.gradientKind == 0 ? 256 : style.gradientKind == 1 ? 4096 : 0);
                     if (style.kind == 3)
                     {
                         const auto found = latestById.find(style.bitmapResource);
@@ -698,12 +738,13 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
             const uint32_t a = in.U32(), b = in.U32(), c = in.U32();
             const uint8_t* bytes = in.Bytes(uint64_t(a) + b + c);
             in.Pad4();
-            if (bytes != nullptr && type >= 0 && type <= 9)
+            if (type == 0 && (sharedTableBytes += word0) > kMaxSharedTableBytes) in.ok = false;
+            if (in.ok && bytes != nullptr && type >= 0 && type <= 9)
             {
                 int32_t bw = 0, bh = 0;
                 std::vector<uint32_t> pixels = DecodeBitmap(type, w, h, bytes, a, bytes + a, b, bytes + a + b, c,
                                                             jpegTables, word0, &bw, &bh);
-                if (!pixels.empty())
+                if (!pixels.empty() && takePixels(int64_t(bw) * bh))
                 {
                     resource.texture = Texture_CreateFromPixels(bw, bh, pixels.data(), bw * bh * 4);
                     resource.width = bw;
@@ -782,6 +823,11 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
         FreeVectorData();
         return false;
     }
+    // Gradient textures are made once the whole block has been read and found sound.
+    for (VectorResource& resource : *resources)
+        for (VectorSubShape& sub : resource.subShapes)
+            for (VectorStyle& style : sub.styles)
+                if (style.kind == 2) VectorGradient_CreateTexture(&style);
     if (maskCount > 0)
     {
         m_Width = width;
@@ -881,20 +927,24 @@ void CSprite::DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, f
         RenderStateCache::SetRenderState(GRS_COLORWRITEENABLE, colourWrites);
         RenderStateCache::SetRenderState(GRS_ZWRITEENABLE, depthWrites);
     };
+    // The active masks, the one that ends first on top: a frame may stack thousands, and each item finds those
+    // that end before it without walking the rest. Taking a mask off the stencil is a decrement, so the order in
+    // which they go does not matter.
     std::vector<const VectorItem*> masks;
+    const auto endsLater = [](const VectorItem* a, const VectorItem* b) { return a->clipDepth > b->clipDepth; };
     ShapeDraw plain = d;
     plain.antiAlias = false;
     for (const VectorItem& item : vf.items)
     {
-        // Every mask that ends before this depth goes, wherever it lies on the stack: a later mask may reach
-        // further than one below it.
+        // Every mask that ends before this depth goes, wherever it was stacked: a later mask may reach further
+        // than one below it.
         bool removed = false;
-        for (size_t k = masks.size(); k-- > 0;)
+        while (!masks.empty() && masks.front()->clipDepth < item.depth)
         {
-            if (masks[k]->clipDepth >= item.depth) continue;
             masking(D3DSTENCILOP_DECR);
-            DrawShape(this, plain, *masks[k]);
-            masks.erase(masks.begin() + std::ptrdiff_t(k));
+            DrawShape(this, plain, *masks.front());
+            std::pop_heap(masks.begin(), masks.end(), endsLater);
+            masks.pop_back();
             removed = true;
         }
         if (removed) clipping(masks.size());
@@ -902,6 +952,7 @@ void CSprite::DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, f
         if (isMask)
         {
             masks.push_back(&item);
+            std::push_heap(masks.begin(), masks.end(), endsLater);
             masking(D3DSTENCILOP_INCR);
         }
         if (masks.empty()) RenderStateCache::SetRenderState(GRS_STENCILENABLE, 0);

@@ -1,7 +1,10 @@
 // Vector sprites from ".zvs" files: a version-6 block with solid and gradient fills and a clipping item,
 // drawn through the stencil buffer; run-length masks; the anti-alias fringe; JPEG bitmaps with shared tables or an
 // inflated alpha run; and damaged blocks that add no sprite.
+#include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Runtime/CStream.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -590,4 +593,149 @@ TEST_F(VectorSprite, AFillWhoseTextureTheDeviceRefusesDrawsNothing)
         EXPECT_EQ(Pixel(p, 27, 20), 0xFF000000u);
         Sprite_Delete(Sprite_Count() - 1);
     }
+}
+
+// A frame may stack many masks: each item finds the masks that end before it without walking all the others. Here
+// 100,000 masks that draw nothing all reach past the items beside them and end before a red square, which they no
+// longer clip.
+TEST_F(VectorSprite, ManyStackedMasksEndBeforeTheItemPastTheirClipDepth)
+{
+    constexpr int32_t kMasks = 100000;
+    Block b = Block::Version6(1);
+    b.Rectangle(1, 0, 0, 400, 400, {1, 0xFF0000FFu});
+    b.U32(0);
+    b.I32(1);
+    for (float f : {0.0f, 400.0f, 0.0f, 400.0f})
+        b.F32(f);
+    for (int32_t w : {0, 0, 0, kMasks + 1})
+        b.I32(w);
+    for (int i = 0; i < 4; ++i)
+        b.F32(0);
+    for (int32_t i = 1; i <= kMasks; ++i)
+        b.Item(-1, i, kMasks + 1, 0);
+    b.Item(0, kMasks + 2, 0, 0);
+    CSprite s;
+    ASSERT_TRUE(s.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+    s.DrawVector(0, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_GT(int(Pixel(p, 20, 20) >> 16 & 0xFF), 240);
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_STENCILENABLE), 0u);
+}
+
+// The textures a block makes for its gradients and bitmaps are held, all together, to the pixels of one largest
+// image: a few megabytes of radial gradients, each 48 bytes standing for a 64 × 64 texture, must not make a
+// gigabyte of them. The block fails before any gradient texture is made.
+TEST(VectorSpriteBlock, GradientAndBitmapTexturesTogetherKeepWithinOneLargestImage)
+{
+    const int32_t fill = int32_t(kImageMaxPixels / (64 * 64));
+    struct Case
+    {
+        const char* name;
+        int32_t radials;
+        bool pixelAfter;
+    } cases[] = {{"one radial gradient too many", fill + 1, false}, {"a 1 × 1 bitmap after them", fill, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Block b = Block::Version6(c.pixelAfter ? 2 : 1);
+        for (int32_t w : {1, 1, 0, 0, 0, 0, 1, c.radials, 0, 0})
+            b.I32(w);
+        for (int32_t i = 0; i < c.radials; ++i)
+            for (int32_t w : {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+                b.I32(w);
+        if (c.pixelAfter) b.Bitmap(7, 6, 1, 1, {255, 0, 0, 255}, {});
+        b.OneFrame(400, {});
+        const int32_t before = Texture_GetCount();
+        CSprite sprite;
+        EXPECT_FALSE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+        EXPECT_EQ(Texture_GetCount(), before);
+    }
+}
+
+// Every JPEG bitmap of type 0 is decoded with the block's shared tables in front of it: tables of a few megabytes
+// before thousands of such bitmaps would be copied and scanned for each, minutes for a block of a few megabytes.
+// The tables handed to the decoder are held to 64 MiB in all; past that the block fails.
+TEST(VectorSpriteBlock, SharedJpegTablesHandedToTheDecoderKeepWithin64MiB)
+{
+    constexpr uint32_t kTables = 4u << 20;
+    constexpr int32_t kBitmaps = 17;
+    Block b;
+    b.U32(0x80000000u | kTables);
+    b.I32(6);
+    b.bytes.push_back(0xFF);
+    b.bytes.push_back(0xD8);
+    b.bytes.resize(b.bytes.size() + kTables - 2, 0);
+    b.U32(kBitmaps);
+    for (int32_t i = 0; i < kBitmaps; ++i)
+        b.Bitmap(i, 0, 1, 1, {0xFF, 0xD8, 0xFF, 0xD9}, {});
+    b.OneFrame(400, {});
+    CSprite sprite;
+    EXPECT_FALSE(sprite.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+}
+
+// A gradient's texture looks each texel's stop up among all the stops: a radial gradient of a million stops, all
+// but the last at 0, is made in one walk of them, not one for each of its 4096 texels.
+TEST_F(VectorSprite, ARadialGradientOfAMillionStopsIsMadeInOneWalkOfThem)
+{
+    constexpr int32_t kStops = 1000000;
+    Block b = Block::Version6(1);
+    for (int32_t w : {1, 1, 0, 0, 0, 0, 1, 1, 0, 0})
+        b.I32(w);
+    for (int32_t w : {2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, kStops})
+        b.I32(w);
+    for (int32_t i = 0; i < kStops; ++i)
+    {
+        b.I32(i + 1 < kStops ? 0 : 255);
+        b.U32(i + 1 < kStops ? 0xFF0000FFu : 0xFFFF0000u);
+    }
+    b.OneFrame(400, {});
+    CSprite s;
+    ASSERT_TRUE(s.LoadVector(b.bytes.data(), uint32_t(b.bytes.size()), 0, 0));
+    const VectorStyle& style = s.m_pVectorResources->list.at(0).subShapes.at(0).styles.at(0);
+    uint32_t* texels = static_cast<uint32_t*>(
+        Graphics_ReadTexturePixels(Texture_GetDeviceTexture(style.texture), 0, 31, 64, 1));
+    ASSERT_NE(texels, nullptr);
+    for (int32_t j : {31, 40, 50, 62})
+    {
+        const int32_t position = int32_t(std::floor(float(j - 31) / 31.0f * 255.0f));
+        EXPECT_EQ(texels[j], VectorGradient_ColourAt(&style, position)) << "texel " << j;
+    }
+    EXPECT_EQ(texels[31], 0xFFFF0000u) << "the centre is the first colour";
+    MemoryManager::Free(texels);
+    // Stops out of order: every texel of a linear gradient is still the colour at its position.
+    VectorStyle linear;
+    linear.stops = {{100, 0xFFFF0000u}, {50, 0xFF00FF00u}, {200, 0xFF0000FFu}, {150, 0x80FFFFFFu}, {200, 0xFF000000u}};
+    VectorGradient_CreateTexture(&linear);
+    texels = static_cast<uint32_t*>(Graphics_ReadTexturePixels(Texture_GetDeviceTexture(linear.texture), 0, 0, 256, 1));
+    ASSERT_NE(texels, nullptr);
+    for (int32_t i = 0; i < 256; ++i)
+        EXPECT_EQ(texels[i], VectorGradient_ColourAt(&linear, i)) << "texel " << i;
+    MemoryManager::Free(texels);
+    Texture_Free(linear.texture);
+}
+
+// Vertex indices are 16 bits: a mesh that lists more than 65,536 vertices draws with the first 65,536, which are
+// all its triangles can name, and the sprite loads.
+TEST_F(VectorSprite, AMeshOfMoreVerticesThanItsIndicesReachDrawsWithTheFirst65536)
+{
+    constexpr int32_t kVertices = 65537;
+    Block b = Block::Version6(1);
+    for (int32_t w : {1, 1, 0, 0, 0, 0, 1, 1, 0, 1, 1, int32_t(0xFF0000FFu)})
+        b.I32(w);
+    for (int32_t w : {0, 0, -1, kVertices, 0, 2, 0, 0, 0, 0, 0, 0})
+        b.I32(w);
+    for (float f : {0.0f, 0.0f, 400.0f, 0.0f, 400.0f, 400.0f, 0.0f, 400.0f})
+        b.F32(f);
+    for (int32_t i = 4; i < kVertices; ++i)
+    {
+        b.F32(0);
+        b.F32(0);
+    }
+    for (int32_t i : {0, 1, 2, 0, 2, 3})
+        b.I32(i);
+    b.OneFrame(400, {0});
+    const int32_t index = Add(b.bytes);
+    ASSERT_GE(index, 0);
+    Sprite_Data(index)->DrawSimple(0, 10, 10);
+    EXPECT_GT(int(Pixel(Pixels(), 20, 20) >> 16 & 0xFF), 240);
 }
