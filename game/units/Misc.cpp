@@ -219,8 +219,10 @@ static void Culls(CInstance* self, CInstance* other)
     const bool surplus = Greater(UnitCell(kMiscRow, 3), UnitCell(kMiscRow, 4)) &&
                          (Less(x, GetGlobalReal(VAR(STAGE_LEFT)) - 2 * large) ||
                           Greater(x, GetGlobalReal(VAR(STAGE_RIGHT)) + 2 * large));
-    const bool outside =
-        Less(x, GetGlobalReal(VAR(ROOM_LEFT)) - tiny) || Greater(x, GetGlobalReal(VAR(ROOM_RIGHT)) + tiny);
+    // A position is held in single precision: the edges are compared there, or one that the spawner set down a
+    // tiny ruler beyond an edge would already lie past it and go at its first step.
+    const bool outside = Less(x, static_cast<float>(GetGlobalReal(VAR(ROOM_LEFT)) - tiny)) ||
+                         Greater(x, static_cast<float>(GetGlobalReal(VAR(ROOM_RIGHT)) + tiny));
     if (!surplus && !outside) return;
     UnitCount(kMiscRow, -1);
     Call(BUILTIN(instance_destroy), self, other);

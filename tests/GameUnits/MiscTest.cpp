@@ -220,6 +220,24 @@ TEST_F(Misc, TheSurplusFarOffTheStageAndAnythingPastTheRoomEdgeIsRemovedOnce)
     }
 }
 
+TEST_F(Misc, OneSetDownJustOutsideAStageEdgeAsTheSpawnerDoesStays)
+{
+    // The stage's own edges: the spawner puts a prop a tiny ruler beyond either one.
+    SetGlobal(VAR(ROOM_LEFT), -3600);
+    SetGlobal(VAR(ROOM_RIGHT), 3600);
+    const double tiny = Global(VAR(RULER_TINY));
+    for (double x : {-3600 - tiny, 3600 + tiny})
+    {
+        CInstance* m = Made(kCow, x);
+        const double counted = Cell(kRow, 3);
+        Rolls(kIrandom, {1});
+        Step(m);
+        ASSERT_TRUE(Alive(m)) << x;
+        EXPECT_EQ(Cell(kRow, 3), counted) << x;
+        Destroy(m);
+    }
+}
+
 TEST_F(Misc, WhilePausedNothingMovesOrCountsDown)
 {
     CInstance* chicken = Made(kChicken);
