@@ -47,6 +47,24 @@ int32_t LocalPort(int fd)
     return ntohs(a.sin_port);
 }
 
+// A listening socket on the loopback address whose receive window is small, so that a peer's sends soon wait on
+// it; -1 when it cannot listen.
+int SmallWindowListener()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
+    {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 // A peer that takes nothing and goes after twenty seconds, so that a send that would never give up ends all the
 // same; Gone tells whether it had gone already.
 class PeerThatGoesLater
@@ -572,15 +590,9 @@ uint64_t MovingClock()
 TEST_F(Loopback, ASendToAPeerThatTakesNothingGivesUpAfterTheLongestTimeOuts)
 {
     EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = SmallWindowListener();
+    ASSERT_GE(listener, 0);
     m_Posix.push_back(listener);
-    const int small = 4096;
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
     const int32_t port = LocalPort(listener);
     const int32_t payload = Buffer_Create(64 << 20, BUFFER_FIXED, 1);
     Str host("127.0.0.1");
@@ -615,15 +627,9 @@ TEST_F(Loopback, ASendToAPeerThatTakesNothingGivesUpAfterTheLongestTimeOuts)
 // in blocking mode, a server's client): a send to a peer that takes nothing held the frame until the peer went.
 TEST_F(Loopback, ASendTimeOutOfZeroStillGivesUpOnAPeerThatTakesNothing)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int listener = SmallWindowListener();
+    ASSERT_GE(listener, 0);
     m_Posix.push_back(listener);
-    const int small = 4096;
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
     Str host("127.0.0.1");
     const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
     ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(LocalPort(listener))}), 0);
@@ -675,14 +681,9 @@ TEST_F(Loopback, AUdpSendOnAStreamGivesUpOnAPeerThatTakesNothing)
         }
         else
         {
-            const int listener = socket(AF_INET, SOCK_STREAM, 0);
+            const int listener = SmallWindowListener();
+            ASSERT_GE(listener, 0);
             m_Posix.push_back(listener);
-            setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-            ASSERT_EQ(listen(listener, 4), 0);
             sender = int32_t(Call("network_create_socket", {R(0)}));
             ASSERT_EQ(Call("network_connect_raw", {R(sender), host, R(LocalPort(listener))}), 0);
             peer = accept(listener, nullptr, nullptr);
