@@ -52,6 +52,20 @@ protected:
         s->LoadFromImage(strip.data(), w * frames, h, frames, true, true, false, 0, 0, 1);
         return s;
     }
+
+    // A solid bar of 100 × 8 about its middle, and the 4 × 4 outline of a square from its corner.
+    static CSprite* Bar()
+    {
+        CSprite* bar = Fixture_NewSprite(100, 8, 1, 50, 4);
+        Fixture_SetMasks(bar, 1, [](int32_t, int32_t, int32_t) { return true; });
+        return bar;
+    }
+    static CSprite* Ring()
+    {
+        CSprite* ring = Fixture_NewSprite(4, 4, 1, 0, 0);
+        Fixture_SetMasks(ring, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 0 || x == 3 || y == 3; });
+        return ring;
+    }
 };
 } // namespace
 
@@ -249,10 +263,8 @@ TEST_F(MaskTest, TurnedSpritesOverTheWholeIntegerRangeEndTheirWalk)
     constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
     const CollisionRect all{kMin, kMin, kMax, kMax};
     // Scaled past any room along x, each maps the room onto a band of its column at the origin.
-    CSprite* bar = Fixture_NewSprite(100, 8, 1, 50, 4);
-    Fixture_SetMasks(bar, 1, [](int32_t, int32_t, int32_t) { return true; });
-    CSprite* ring = Fixture_NewSprite(4, 4, 1, 0, 0);
-    Fixture_SetMasks(ring, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 0 || x == 3 || y == 3; });
+    CSprite* bar = Bar();
+    CSprite* ring = Ring();
     const SpritePlacement along{0, all, 0, 0, 1e30f, 1, 30};
     struct Case
     {
@@ -276,10 +288,8 @@ TEST_F(MaskTest, SpritesScaledFarUpAndTurnedAlikeSideBySideMissAtOnce)
 {
     constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
     const CollisionRect all{kMin, kMin, kMax, kMax};
-    CSprite* bar = Fixture_NewSprite(100, 8, 1, 50, 4);
-    Fixture_SetMasks(bar, 1, [](int32_t, int32_t, int32_t) { return true; });
-    CSprite* ring = Fixture_NewSprite(4, 4, 1, 0, 0);
-    Fixture_SetMasks(ring, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 0 || x == 3 || y == 3; });
+    CSprite* bar = Bar();
+    CSprite* ring = Ring();
     struct Case
     {
         float angle;
