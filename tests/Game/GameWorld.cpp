@@ -121,6 +121,8 @@ void CaughtErrors::Reset()
 
 void GameWorld::TearDown()
 {
+    // A report a test made and left is no report of the test after it.
+    Fixture::ForgetLastError();
     RuntimeRooms_SetLength(0);
     CarryList_Free();
     Run_SetCurrentRoom(nullptr);
