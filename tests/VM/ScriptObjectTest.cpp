@@ -1168,15 +1168,27 @@ TEST(BytecodeScriptObjects, ArraysThatHoldThemselvesBecomeText)
     JS_ResetExceptionState();
 }
 
+namespace
+{
+// The code that opens a try whose finally block is at the label fin, and the object-model game its runs need.
+const char* const kFinallyHook = "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+
+VMTest::GameOptions FinallyGameOptions()
+{
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(3)); };
+    return options;
+}
+} // namespace
+
 // A run that stops with an execution error inside a finally block, while its exception is still on its way,
 // leaves no exception behind: the next run's finally block that ends normally throws nothing.
 TEST(BytecodeScriptObjects, ARunStoppedInsideAFinallyLeavesNoExceptionBehind)
 {
     ErrorCapture errors;
-    VMTest::GameOptions options;
-    options.objectModel = true;
-    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(3)); };
-    const std::string finallyHook = "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const VMTest::GameOptions options = FinallyGameOptions();
+    const std::string finallyHook = kFinallyHook;
     VMTest::CBytecodeGame game(
         Sources({{"stopped", Lines(finallyHook + "push.s \"old\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
                                                  "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.d 1|push.d 0|mod.d.d|"
@@ -1526,10 +1538,8 @@ TEST(BytecodeScriptObjects, CodeStartedWhileAnExceptionTravelsRunsNothing)
 TEST(BytecodeScriptObjects, AThrowOutsideAnyRunLeavesNothingForTheNextFinally)
 {
     ErrorCapture errors;
-    VMTest::GameOptions options;
-    options.objectModel = true;
-    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(3)); };
-    const std::string finallyHook = "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const VMTest::GameOptions options = FinallyGameOptions();
+    const std::string finallyHook = kFinallyHook;
     VMTest::CBytecodeGame game(
         Sources({{"next", Lines(finallyHook + "push.d 0|conv.d.v|b fin|fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|"
                                               "call.i @@finish_finally@@ 0|popz.v|push.s \"done\"|conv.s.v")}}),
