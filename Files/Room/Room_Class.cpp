@@ -893,15 +893,17 @@ void Run_DeleteMarkedInstances(CRoom* room)
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr;)
     {
         CInstance* next = instance->m_pNext;
-        if (instance->m_Marked)
-        {
-            g_DepthChangeQueue.Remove(instance);
-            g_ObjectChangeQueue.Remove(instance);
-            g_ActivationQueue.Remove(instance);
-            room->DeleteInstance(instance);
-        }
+        if (instance->m_Marked) Run_DeleteInstance(room, instance);
         instance = next;
     }
+}
+
+void Run_DeleteInstance(CRoom* room, CInstance* instance)
+{
+    g_DepthChangeQueue.Remove(instance);
+    g_ObjectChangeQueue.Remove(instance);
+    g_ActivationQueue.Remove(instance);
+    room->DeleteInstance(instance);
 }
 
 void CRoom::ProcessActivation()

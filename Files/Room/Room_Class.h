@@ -184,6 +184,9 @@ private:
 
 // Deletes every instance of the room's active list that is marked for deletion.
 void Run_DeleteMarkedInstances(CRoom* room);
+// Deletes one instance of the room at once, without events, and the depth, object and activation changes queued
+// for it.
+void Run_DeleteInstance(CRoom* room, CInstance* instance);
 
 // Reading room records rewrites words of the container (the placed instances' code positions); these give them
 // back to the container while it is still loaded, or forget them when the container is another.

@@ -106,6 +106,20 @@ CInstance* FindReceiver(int32_t id, const std::vector<const CInstance*>& receive
     return nullptr;
 }
 
+// A kept room may still hold an earlier self of a carried instance, left there deactivated (its first room made
+// it again since): the carried one is the instance of that id now, and the old one goes without events, so that
+// the room never holds two instances of one id.
+void DropLeftSelf(int32_t id)
+{
+    for (InstanceList* list : {&Run_Room->m_Deactive, &Run_Room->m_Active})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr;)
+        {
+            CInstance* next = instance->m_pNext;
+            if (instance->m_ID == id && instance->m_Deactivated) Run_DeleteInstance(Run_Room, instance);
+            instance = next;
+        }
+}
+
 // Hands the carried copies to the room: to its placed instance of the same id, or to a new instance.
 void ReceiveCarried()
 {
@@ -113,6 +127,7 @@ void ReceiveCarried()
     for (int32_t i = 0; i < Run_CarryCount; ++i)
     {
         CInstance* carried = Run_CarryList[i];
+        DropLeftSelf(carried->m_ID);
         CInstance* receiver = FindReceiver(carried->m_ID, received);
         if (receiver != nullptr && !receiver->m_Deactivated)
         {

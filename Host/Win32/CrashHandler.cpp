@@ -15,9 +15,20 @@ size_t g_FaultLength;
 RuntimeErrorHook g_RuntimeHook;
 alignas(16) char g_AltStack[64 * 1024];
 
+// The run is ending: a standard output or error whose reader has gone loses the text, but must not turn the
+// ending into a death by SIGPIPE and lose the exit code.
+void HoldBackBrokenPipe()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe, nullptr);
+}
+
 void OnFault(int)
 {
     // Only async-signal-safe calls here: the text was prepared at installation.
+    HoldBackBrokenPipe();
     ssize_t ignored = write(STDOUT_FILENO, g_FaultText, g_FaultLength);
     (void)ignored;
     _exit(1);
@@ -25,6 +36,7 @@ void OnFault(int)
 
 void OnAbort(int)
 {
+    HoldBackBrokenPipe();
     if (g_RuntimeHook) g_RuntimeHook(1, "<abort>", 0, "abnormal program termination");
     _exit(1);
 }
@@ -46,6 +58,7 @@ void OnTerminate()
         {
         }
     }
+    HoldBackBrokenPipe();
     if (g_RuntimeHook) g_RuntimeHook(1, "<terminate>", 0, text);
     _exit(1);
 }

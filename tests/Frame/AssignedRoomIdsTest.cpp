@@ -277,3 +277,34 @@ TEST_F(FrameWorld, ARoomMadeAtRunTimeHoldsOneInstanceOfEachPlacedIdOnceEntered)
         SetUp();
     }
 }
+
+// A persistent instance left deactivated in a kept room, then placed anew by its first room and carried back into
+// the kept room: the kept room holds one instance of the id, the one carried in.
+TEST_F(FrameWorld, APersistentInstanceCarriedBackToAKeptRoomWhereItsOldSelfWasLeftDeactivatedIsOneInstance)
+{
+    Start({Object("obj_p", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}, true)},
+          {Room("rm", {Place(0, 100001, 10, 20)}), Room("rm_kept", {}, true)});
+    Goto(1);
+    CRoom* kept = Run_Room;
+    CInstance* old = InList(kept->m_Active, 100001);
+    ASSERT_NE(old, nullptr) << "the persistent instance reached the kept room";
+    Command_DeactivateObject(old, old, TARGET_SELF);
+    Run_ProcessQueues();
+    ASSERT_NE(InList(kept->m_Deactive, 100001), nullptr);
+    Goto(0);
+    CInstance* placed = InList(Run_Room->m_Active, 100001);
+    ASSERT_NE(placed, nullptr) << "the first room placed its instance again";
+    placed->m_X = 77.0f;
+    EXPECT_EQ(FindInstance(100001), placed);
+    Goto(1);
+    ASSERT_EQ(Run_Room, kept);
+    int32_t count = 0;
+    for (const InstanceList* list : {&kept->m_Active, &kept->m_Deactive})
+        for (CInstance* i = list->m_pFirst; i != nullptr; i = i->m_pNext)
+            count += i->m_ID == 100001 ? 1 : 0;
+    EXPECT_EQ(count, 1) << "two instances of one id in the kept room";
+    Command_ActivateAll();
+    Run_ProcessQueues();
+    ASSERT_NE(FindInstance(100001), nullptr);
+    EXPECT_EQ(FindInstance(100001)->m_X, 77.0f) << "the id names the instance carried in";
+}

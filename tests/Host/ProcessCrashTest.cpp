@@ -40,6 +40,23 @@ TEST(ProcessCrash, AFaultPrintsTheLineAndExitsWithOne)
     }
 }
 
+// Standard output a pipe whose reader has gone: the line is lost, but the run still ends with its code.
+TEST(ProcessCrash, AFaultWithStandardOutputUnreadStillExitsWithOne)
+{
+    ChildResult result = RunChild(
+        []
+        {
+            int ends[2];
+            if (pipe(ends) != 0) _exit(3);
+            close(ends[0]);
+            dup2(ends[1], STDOUT_FILENO);
+            Host_InstallFaultHandler("fault\n");
+            raise(SIGSEGV);
+        });
+    EXPECT_FALSE(result.signalled);
+    EXPECT_EQ(result.exitCode, 1);
+}
+
 // Deep enough to overflow any default stack; the bound keeps the compiler from calling it endless.
 int Recurse(int depth)
 {
