@@ -286,7 +286,7 @@ GRAPHICS_BUILTIN(F_DrawHealthbar)
     Args a{argumentCount, arguments};
     const uint32_t minColour = a.Colour(6), maxColour = a.Colour(7);
     Draw_Healthbar(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Colour(5), minColour,
-                   Colour_Merge(minColour, maxColour, 0.5), maxColour, a.Int(8), a.Bool(9), a.Bool(10));
+                   Colour_Merge(minColour, maxColour, 0.5), maxColour, a.Whole(8), a.Bool(9), a.Bool(10));
 }
 
 GRAPHICS_BUILTIN(F_DrawPath)
@@ -316,7 +316,7 @@ GRAPHICS_BUILTIN(F_DrawSetCirclePrecision)
 GRAPHICS_BUILTIN(F_DrawPrimitiveBegin)
 {
     Args a{argumentCount, arguments};
-    Draw_PrimitiveBegin(a.Int(0), -1);
+    Draw_PrimitiveBegin(a.Whole(0), -1);
 }
 
 // The texture is a value the texture built-ins handed out; the primitive layer refuses anything else. A number is
@@ -331,7 +331,7 @@ GRAPHICS_BUILTIN(F_DrawPrimitiveBeginTexture)
         if (value->Kind() == VALUE_INT64) texture = value->v64;
         if (value->Kind() == VALUE_REAL) texture = std::isfinite(value->val) ? Real_ToInt64(value->val) : -1;
     }
-    Draw_PrimitiveBegin(a.Int(0), texture);
+    Draw_PrimitiveBegin(a.Whole(0), texture);
 }
 
 GRAPHICS_BUILTIN(F_DrawPrimitiveEnd) { Draw_PrimitiveEnd(); }

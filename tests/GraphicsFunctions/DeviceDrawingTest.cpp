@@ -1136,3 +1136,26 @@ TEST_F(GraphicsDevice, APixelReadFromASurfaceLargerThanTheWindowReachesItsEdge)
     EXPECT_EQ(Call("draw_getpixel_ext", {R(kWidth), R(0)}).Real(), 0) << "past the screen";
     Call("surface_free", {R(id)});
 }
+
+// A primitive kind and a health bar's direction are choices by their whole value: a 64-bit integer past 32 bits
+// names no kind and no direction, where its low word chose the triangle list or the bar that fills from the right.
+TEST_F(GraphicsDevice, APrimitiveKindOrBarDirectionPast32BitsChoosesNone)
+{
+    const RValue pastKind = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 4);
+    const RValue pastDirection = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1);
+    for (const char* begin : {"draw_primitive_begin", "draw_primitive_begin_texture"})
+    {
+        SCOPED_TRACE(begin);
+        ClearTo(0xFF000000u);
+        Call(begin, {pastKind, R(-1)});
+        for (const double xy : {0.0, 40.0})
+            Call("draw_vertex", {R(xy), R(0)});
+        Call("draw_vertex", {R(0), R(40)});
+        Call("draw_primitive_end", {});
+        EXPECT_EQ(Call("draw_getpixel", {R(5), R(5)}).Real(), 0) << "no triangle is drawn";
+    }
+    ClearTo(0xFF000000u);
+    Call("draw_healthbar", {R(0), R(0), R(19), R(3), R(50), R(0), R(0xFF), R(0xFF), pastDirection, R(0), R(0)});
+    EXPECT_EQ(Call("draw_getpixel", {R(2), R(1)}).Real(), double(0xFF)) << "the bar fills from the left";
+    EXPECT_EQ(Call("draw_getpixel", {R(17), R(1)}).Real(), 0);
+}
