@@ -12,14 +12,23 @@ GAME_SCRIPT(scr_num_add_commas)
     const Value converted = Call(BUILTIN(string), self, other, {Argument(argumentCount, arguments, 0)});
     const std::string digits = converted.Text() != nullptr ? converted.Text() : "";
     trace.Line(2);
-    // The text of a number is plain ASCII, so characters and bytes are the same: a comma goes before every
-    // character whose distance from the end is a multiple of three, except the first.
+    // A comma goes before every character whose distance from the end is a multiple of three, except the
+    // first. Characters are counted, not bytes: a text passed in may hold UTF-8, and a number's text is ASCII.
+    const auto starts = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    size_t characters = 0;
+    for (char c : digits)
+        characters += starts(c) ? 1 : 0;
     std::string text;
-    text.reserve(digits.size() + digits.size() / 3);
-    for (size_t i = 0; i < digits.size(); ++i)
+    text.reserve(digits.size() + characters / 3);
+    size_t at = 0;
+    for (char c : digits)
     {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
+        if (starts(c))
+        {
+            if (at > 0 && (characters - at) % 3 == 0) text += ',';
+            ++at;
+        }
+        text += c;
     }
     return Return(result, text.c_str());
 }

@@ -37,6 +37,10 @@ TEST_F(UtilityScripts, CommasAreCountedFromTheEndOfTheWholeText)
         ASSERT_NE(text.Text(), nullptr);
         EXPECT_STREQ(text.Text(), c.text) << c.number;
     }
+    // A text is passed through as it is and counted in characters: a comma never splits one.
+    const Value text = Run(asker, Script::scr_num_add_commas, {"\u00e9\u00e9\u00e9\u00e9\u00e9"});
+    ASSERT_NE(text.Text(), nullptr);
+    EXPECT_STREQ(text.Text(), "\u00e9\u00e9,\u00e9\u00e9\u00e9");
 }
 
 TEST_F(UtilityScripts, EffectsLevelChoosesItsValue)
