@@ -394,9 +394,10 @@ void F_DateIsToday(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     ZVSetReal(result, same ? 1.0 : 0.0);
 }
 
+// The zone by its whole value: a 64-bit integer's low word would make 2^32 local time.
 void F_DateSetTimezone(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    DateClock_SetUtc(ZVGetInt32(args, 0) != 0);
+    DateClock_SetUtc(ZVGetInt32Held(args, 0) != 0);
     ZVSetReal(result, 0.0);
 }
 

@@ -140,6 +140,34 @@ TEST_F(DateBuiltins, TheZoneLastsUntilTheNextGameStarts)
     EXPECT_EQ(Call("date_get_timezone", {}).Real(), 0.0) << "the next game's start-up begins in local time";
 }
 
+// Any zone but 0 selects UTC, a 64-bit integer by its whole value, where it was read by its low word and 2^32
+// selected local time; NaN and the infinities read as 0, as the getter reads them, and select local time.
+TEST_F(DateBuiltins, AZoneOtherThanZeroIsUtcByItsWholeValue)
+{
+    struct Case
+    {
+        RValue zone;
+        double utc;
+    };
+    const Case cases[] = {
+        {Fixture::Kind(VALUE_INT64, int64_t(1) << 32), 1},
+        {Fixture::Kind(VALUE_INT64, -(int64_t(1) << 32)), 1},
+        {Fixture::Kind(VALUE_INT64, 0), 0},
+        {Fixture::Kind(VALUE_INT32, 1), 1},
+        {R(4294967296.0), 1},
+        {R(-1), 1},
+        {R(NAN), 0},
+        {R(INFINITY), 0},
+        {R(0), 0},
+    };
+    for (const Case& c : cases)
+    {
+        Call("date_set_timezone", {R(1 - c.utc)});
+        Call("date_set_timezone", {c.zone});
+        EXPECT_EQ(Call("date_get_timezone", {}).Real(), c.utc) << &c - cases;
+    }
+}
+
 namespace
 {
 // Local time in a zone with daylight saving (one hour east of UTC, two in summer), whatever the machine's.
