@@ -314,12 +314,15 @@ bool Compute(VMMachine& m, Op op, uint32_t w, const OpText& t, const Val& a, con
                 *reported = true;
                 return false;
             }
-            std::string text;
-            text.reserve(size_t(total));
-            for (int32_t k = 0; k < n && length > 0; ++k)
-                text.append(b.s->m_pText, size_t(length));
+            // Written straight into the record, doubling what is there: a billion copies of one byte are
+            // thirty copies, and the text is held once.
+            auto* s = new RefString(int32_t(total));
+            if (total > 0) std::memcpy(s->m_pText, b.s->m_pText, size_t(length));
+            for (int64_t done = total > 0 ? length : 0; done < total; done += std::min(done, total - done))
+                std::memcpy(s->m_pText + done, s->m_pText, size_t(std::min(done, total - done)));
+            s->m_pText[total] = '\0';
             r->code = C_S;
-            r->s = new RefString(text.c_str());
+            r->s = s;
             return true;
         }
         if (!IsNumber(L) || !IsNumber(R)) return false;

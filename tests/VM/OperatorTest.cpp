@@ -59,6 +59,9 @@ TEST(BytecodeArithmetic, StringsJoinAndRepeat)
         {"push.d 3|push.s \"ab\"|mul.s.d", "string ababab"},
         {"push.i 2|push.s \"xy\"|mul.s.i", "string xyxy"},
         {"push.d -1|push.s \"ab\"|mul.s.d", "string "},
+        {"push.d 1|push.s \"abc\"|mul.s.d", "string abc"},
+        {"push.d 7|push.s \"abc\"|mul.s.d", "string abcabcabcabcabcabcabc"},
+        {"push.d 5|push.s \"\"|mul.s.d", "string "},
         {"push.s \"ab\"|push.d 3|mul.d.s", "DoMul :: Execution Error"},
         {"push.d 1|push.s \"x\"|add.s.d", "DoAdd :: Execution Error"},
         // A repetition past a sane size is refused instead of allocated.
