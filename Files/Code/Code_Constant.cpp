@@ -5,6 +5,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/IO/MessageBox.h"
@@ -174,8 +175,10 @@ bool Constant_DefineFromText(const char* name, const char* value)
     if (!Constant_IsValidName(trimmed))
     {
         char message[kMessageLimit + 1];
-        std::snprintf(message, sizeof message, "Constant name %s  is not valid.", trimmed != nullptr ? trimmed : "");
-        message[kMessageLimit] = 0;
+        // The cut to the message's size ends between two characters.
+        if (std::snprintf(message, sizeof message, "Constant name %s  is not valid.",
+                          trimmed != nullptr ? trimmed : "") > int(kMessageLimit))
+            Utf8_TrimPartialCharacter(message);
         ShowMessageBox(message);
         MemoryManager::Free(trimmed);
         return false;

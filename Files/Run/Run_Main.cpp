@@ -220,9 +220,11 @@ void StartGame()
     }
     if (Debug_IsWaitingForDebugger())
     {
-        // Held without a room: the debugger's resume starts the first one (Debug_ServiceLink).
+        // Held without a room: the debugger's resume starts the first one (Debug_ServiceLink). The held ticks
+        // run no frame, and the profiler waits with them as through any other hold, until that resume.
         DebugConsole.Output("...Waiting for debugger to connect...\n");
         g_DebuggerHold = true;
+        Profiler::SetPaused(true);
     }
     else
         Run_StartFirstRoom();

@@ -258,6 +258,25 @@ TEST_F(Constants, OptionChunkConstantsAreTrimmedAndAnInvalidNameStopsThePreparat
     EXPECT_EQ(Constant_Find("never_reached"), nullptr);
 }
 
+// The message of an invalid name is cut to its size between two characters: a long name of two-byte characters
+// does not leave the first byte of one at the end of the line shown and logged.
+TEST_F(Constants, TheMessageOfALongInvalidNameEndsBetweenCharacters)
+{
+    std::string name = "1";
+    for (int i = 0; i < 600; ++i)
+        name += "\xC3\xA9";
+    name += "x";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Constant_DefineFromText(name.c_str(), "1"));
+    const std::string console = testing::internal::GetCapturedStdout();
+    const size_t start = console.find("Constant name 1");
+    ASSERT_NE(start, std::string::npos) << console;
+    const std::string line = console.substr(start, console.find('\n', start) - start);
+    EXPECT_LE(line.size(), 1024u);
+    EXPECT_GE(line.size(), 1022u);
+    EXPECT_EQ((line.size() - std::string("Constant name 1").size()) % 2, 0u) << "only whole characters";
+}
+
 TEST_F(Constants, AssetLookupTriesEachKindInOrderThenTheConstants)
 {
     Object_Init();

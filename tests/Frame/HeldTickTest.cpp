@@ -1,6 +1,7 @@
 // A tick while the debugger holds the game runs no frame, but still paces itself: a debugger that lifted the
-// frame-rate limit does not turn the held game into a busy loop.
+// frame-rate limit does not turn the held game into a busy loop; and a held tick is no frame of the profile.
 #include "Files/Base/Profiler.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Run/Run_Main.h"
 #include "tests/Frame/FrameWorld.h"
 
@@ -54,5 +55,32 @@ TEST_F(FrameWorld, AHeldTickSleepsEvenWithTheFrameRateLimitOff)
     }
     g_DebuggerHold = false;
     g_DebugNoSleep = false;
+    g_GameRunning = running;
+}
+
+// A start held for a debugger to connect holds the game as a pause does: its ticks run no frame and are no frames
+// of the profile, for the report or for the debugger, until the resume.
+TEST_F(FrameWorld, AStartHeldForTheDebuggerCountsNoProfiledFrames)
+{
+    Start({Object("obj_h", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001, 0, 0)})});
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Debug_StartServer(0));
+    ASSERT_TRUE(Debug_HoldStart());
+    const bool running = g_GameRunning;
+    g_GameRunning = true;
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Run_EndGame();
+    StartGame();
+    ASSERT_TRUE(g_DebuggerHold);
+    for (int i = 0; i < 2; ++i)
+        Run_Tick();
+    EXPECT_EQ(Profiler::FrameCount(), 0);
+    Debug_SetPaused(false);
+    EXPECT_TRUE(Profiler_Enabled()) << "the resume lets it collect";
+    Debug_StopServer();
+    testing::internal::GetCapturedStdout();
+    Profiler::Free();
+    g_DebuggerHold = false;
     g_GameRunning = running;
 }
