@@ -388,6 +388,18 @@ TEST(ScenarioHarness, ThePlaybackIsGivenTheQuitLinesAlone)
     EXPECT_FALSE(WriteQuits(none, path));
 }
 
+// A fresh save area takes the system's language, so a recording must keep it: one that does not (a clock file of
+// the first version) plays back in the language of the machine it runs on, and a French one fails every text check.
+TEST(ScenarioHarness, EveryRecordingKeepsTheLanguageItsRunWasGiven)
+{
+    for (const std::string& name : ScenarioNames())
+    {
+        const std::string sync = ReadFile(kFolder + "/" + name + ".rec.sync");
+        EXPECT_NE(sync.find(" language "), std::string::npos)
+            << name << ".rec.sync keeps no language: record it again with scripts/record-scenario.sh build " << name;
+    }
+}
+
 TEST(ScenarioHarness, AFileThatIsNotAScenarioIsRefusedWithItsLine)
 {
     const std::pair<const char*, const char*> cases[] = {
