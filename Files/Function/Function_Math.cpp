@@ -392,6 +392,13 @@ bool PastTheFloatRange(const RValue& value)
     return value.Kind() == VALUE_REAL && std::isfinite(value.val) && std::isinf(float(value.val));
 }
 
+// A coordinate, length or side of an angle by its own value when it is past the float range, which a float
+// holds only as an infinity; any other as the float it is read as.
+double Wide(RValue* args, int32_t i)
+{
+    return PastTheFloatRange(args[i]) ? args[i].val : double(ZVGetFloat(args, i));
+}
+
 // An angle in degrees past the float range is taken as what is left of it after whole turns, reduced in double
 // precision; angles in range reach the float as they are.
 float Degrees(RValue* args, int32_t i)
@@ -475,18 +482,20 @@ void F_DArcTan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     InverseTrig(result, args, Atan, nullptr, true);
 }
 
+// The sides of the angle past the float range keep their own values, so that the angle is theirs rather than
+// that of the infinities they would become.
 void F_ArcTan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float y = ZVGetFloat(args, 0);
-    const float x = ZVGetFloat(args, 1);
-    ZVSetReal(result, Snap(float(std::atan2(double(y), double(x)))));
+    const double y = Wide(args, 0);
+    const double x = Wide(args, 1);
+    ZVSetReal(result, Snap(float(std::atan2(y, x))));
 }
 
 void F_DArcTan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const float y = ZVGetFloat(args, 0);
-    const float x = ZVGetFloat(args, 1);
-    const float angle = float(std::atan2(double(y), double(x)));
+    const double y = Wide(args, 0);
+    const double x = Wide(args, 1);
+    const float angle = float(std::atan2(y, x));
     ZVSetReal(result, Snap(float(double(angle) * 180.0 / kPi)));
 }
 
@@ -613,13 +622,6 @@ float Distance(float dx, float dy, float dz)
     const float sum = dx * dx + dy * dy + dz * dz;
     if (std::isnormal(sum) || (dx == 0.0f && dy == 0.0f && dz == 0.0f)) return float(std::sqrt(double(sum)));
     return float(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz));
-}
-
-// A coordinate or length by its own value when it is past the float range, which a float holds only as an
-// infinity; any other as the float it is read as.
-double Wide(RValue* args, int32_t i)
-{
-    return PastTheFloatRange(args[i]) ? args[i].val : double(ZVGetFloat(args, i));
 }
 
 // The difference of two coordinates in single precision. With one past the float range it is taken in double

@@ -195,6 +195,16 @@ TEST(MathBuiltins, CoordinatesAndLengthsPastTheFloatRange)
             args.push_back(R(d));
         EXPECT_EQ(Call(c.name, args).Real(), c.expected) << c.name << " case " << (&c - cases);
     }
+    // The angle of a point whose coordinates pass the float range is that of the same point scaled into it,
+    // where both infinities made every such point lie at 45 degrees and one made it lie on an axis.
+    const std::pair<std::vector<double>, std::vector<double>> angles[] = {
+        {{1e39, 2e39}, {1, 2}},   {{-2e39, 1e39}, {-2, 1}},     {{1e39, -1e39}, {1, -1}},
+        {{3e38, 1.5e39}, {1, 5}}, {{-1.5e39, -3e38}, {-5, -1}},
+    };
+    for (const char* name : {"arctan2", "darctan2"})
+        for (const auto& [wide, scaled] : angles)
+            EXPECT_EQ(Call(name, {R(wide[0]), R(wide[1])}).Real(), Call(name, {R(scaled[0]), R(scaled[1])}).Real())
+                << name << "(" << wide[0] << ", " << wide[1] << ")";
 }
 
 // Bounds of opposite signs further apart than the largest real still interpolate between them, where their
