@@ -191,8 +191,9 @@ BUILTIN(sound_3d_set_sound_cone)
         return;                                                                                                      \
     }
 #define I(n) ZVGetInt32(args, n)
-// A sound, voice, emitter, listener, group, buffer sound, queue or sync group: a number that is no whole number of
-// 32 bits names none (-1), where the getter would read 0 and reach sound, emitter, listener or group 0.
+// A sound, voice, emitter, listener, group, buffer sound, queue, sync group, recorder or recording: a number that is
+// no whole number of 32 bits names none (-1), where the getter would read 0 and reach sound, emitter, listener,
+// group or recorder 0.
 #define X(n) ZVGetIndex(args, n)
 #define R(n) ZVGetReal(args, n)
 #define H(n) HeldInt32(args, n)
@@ -589,11 +590,11 @@ BUILTIN(audio_queue_sound)
 BUILTIN(audio_start_recording)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_StartRecording(I(0)));
+    ZVSetReal(result, Audio_StartRecording(X(0)));
 }
 BUILTIN(audio_stop_recording)
 {
-    ZVSetReal(result, Audio_StopRecording(I(0)));
+    ZVSetReal(result, Audio_StopRecording(X(0)));
 }
 BUILTIN(audio_get_recorder_count)
 {
@@ -603,7 +604,7 @@ BUILTIN(audio_get_recorder_count)
 BUILTIN(audio_get_recorder_info)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetRecorderInfo(I(0)));
+    ZVSetReal(result, Audio_GetRecorderInfo(X(0)));
 }
 BUILTIN(audio_create_stream)
 {

@@ -591,3 +591,50 @@ TEST_F(AudioBuiltins, TheSoundActionTakesTheRecordedAnswerWhenPlayedBack)
     Replay_Close();
     std::filesystem::remove(recording + ".sync");
 }
+
+// A recorder or recording named by a number that is no whole number of 32 bits is none, as a sound or a voice is:
+// a recording goes on and no device starts, where NaN and the infinities were read as 0 and a 64-bit integer by its
+// low word, so audio_stop_recording of 2^32 stopped recording 0 and audio_start_recording of 2^32 started device 0.
+TEST_F(AudioBuiltins, ARecorderNamedByANumberThatIsNoWholeNumberOf32BitsIsNone)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    HostCapture_SetTestDevice(true);
+    const double device = Call("audio_get_recorder_count", {}).val - 1;
+    ASSERT_GE(device, 0);
+    const double recording = Call("audio_start_recording", {Real(device)}).val;
+    ASSERT_EQ(recording, 0);
+    RValue wide{};
+    wide.kind = VALUE_INT64;
+    for (const int64_t low : {int64_t(recording), int64_t(device)})
+    {
+        wide.v64 = (int64_t{1} << 32) + low;
+        for (const RValue& bad : {Real(std::nan("")), Real(INFINITY), wide})
+        {
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(Call("audio_stop_recording", {bad}).val, -1) << bad.val;
+            EXPECT_EQ(Call("audio_get_recorder_info", {bad}).val, -1) << bad.val;
+            testing::internal::GetCapturedStdout();
+        }
+    }
+    std::vector<int16_t> samples(2000, 7);
+    HostCapture_TestFeed(samples.data(), int32_t(samples.size()));
+    Ticks(1);
+    EXPECT_EQ(Events().size(), 1u) << "recording 0 goes on";
+    EXPECT_EQ(Call("audio_stop_recording", {Real(recording)}).val, 0);
+    wide.v64 = (int64_t{1} << 32) + int64_t(device);
+    for (const RValue& bad : {Real(std::nan("")), Real(INFINITY), wide})
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Call("audio_start_recording", {bad}).val, -1) << bad.val;
+        testing::internal::GetCapturedStdout();
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call("audio_stop_recording", {Real(0)}).val, -1) << "no device was started";
+    testing::internal::GetCapturedStdout();
+    HostCapture_SetTestDevice(false);
+}
