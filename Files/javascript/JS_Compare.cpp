@@ -12,6 +12,16 @@ inline bool IsNumberKind(uint32_t k)
     return k == VALUE_REAL;
 }
 
+bool IsIntegerKind(uint32_t k)
+{
+    return k == VALUE_INT32 || k == VALUE_INT64;
+}
+
+int64_t IntegerOf(const RValue* v)
+{
+    return v->Kind() == VALUE_INT64 ? v->v64 : int64_t{v->v32};
+}
+
 const char* TextOf(const RValue* v)
 {
     const char* text = RValueStringPtr(v);
@@ -164,6 +174,11 @@ int32_t JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, b
             }
         }
         result->val = less ? 1.0 : 0.0;
+    }
+    else if (IsIntegerKind(px.Kind()) && IsIntegerKind(py.Kind()))
+    {
+        // Past 2^53 the nearest doubles of two 64-bit integers can be one number: the integers order them.
+        result->val = IntegerOf(&px) < IntegerOf(&py) ? 1.0 : 0.0;
     }
     else
     {

@@ -232,6 +232,47 @@ TEST_F(Conversions, RelationalComparisonOrdersNumbersAndCodePoints)
         << "one message for either operand";
 }
 
+RValue Integer64(int64_t i)
+{
+    RValue v;
+    v.v64 = i;
+    v.flags = 0;
+    v.kind = VALUE_INT64;
+    return v;
+}
+
+// 64-bit integers (ids of the platform services are past 2^53) are ordered by their integers, where the nearest
+// double made 2^53 + 1 neither greater nor less than 2^53 though == tells them apart.
+TEST_F(Conversions, SixtyFourBitIntegersCompareExactly)
+{
+    const int64_t past53 = (int64_t{1} << 53) + 1;
+    RValue int5;
+    int5.v64 = 0;
+    int5.v32 = 5;
+    int5.flags = 0;
+    int5.kind = VALUE_INT32;
+    struct
+    {
+        RValue x, y;
+        const char* less;
+    } cases[] = {
+        {Integer64(past53 - 1), Integer64(past53), "real 1"},
+        {Integer64(past53), Integer64(past53 - 1), "real 0"},
+        {Integer64(INT64_MAX - 1), Integer64(INT64_MAX), "real 1"},
+        {Integer64(INT64_MIN), Integer64(INT64_MIN + 1), "real 1"},
+        {Integer64(past53), Integer64(past53), "real 0"},
+        {int5, Integer64(6), "real 1"},
+        {Integer64(4), int5, "real 1"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_EQ(JS_RelationalCompare(&result, &c.x, &c.y, true), JS_OK);
+        EXPECT_EQ(Show(result), c.less) << c.x.v64 << " < " << c.y.v64;
+    }
+}
+
 // Texts that are not well-formed UTF-8 (Latin-1 read from a file, an overlong form, a zero spelled long) can
 // decode to the same code points up to the end of one of them though their bytes differ: they are ordered by
 // their first differing byte, where the comparison reported a fatal error and ended the game.
