@@ -265,7 +265,9 @@ int32_t F_JS_ToString(RValue* result, const RValue* value)
         JS_NumberToText(value->v32, text);
         break;
     case VALUE_INT64:
-        JS_NumberToText(static_cast<double>(value->v64), text);
+        // Every digit, as the engine writes the integer: past 2^53 its nearest double is another number, and an
+        // id written through it would name another.
+        std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(value->v64));
         break;
     case VALUE_STRING:
         RValueAssign(result, value);

@@ -273,6 +273,32 @@ TEST_F(Conversions, SixtyFourBitIntegersCompareExactly)
     }
 }
 
+// The text of a 64-bit integer has all its digits, as the engine writes it: the nearest double wrote an id past
+// 2^53 as another number.
+TEST_F(Conversions, ASixtyFourBitIntegerIsWrittenWithEveryDigit)
+{
+    const int64_t past53 = (int64_t{1} << 53) + 1;
+    const struct
+    {
+        int64_t value;
+        const char* text;
+    } texts[] = {
+        {past53, "9007199254740993"},
+        {76561197960287930, "76561197960287930"},
+        {INT64_MAX, "9223372036854775807"},
+        {INT64_MIN, "-9223372036854775808"},
+        {-7, "-7"},
+    };
+    for (const auto& c : texts)
+    {
+        RValue text;
+        const RValue value = Integer64(c.value);
+        ASSERT_EQ(F_JS_ToString(&text, &value), JS_OK);
+        EXPECT_STREQ(RValueStringPtr(&text), c.text);
+        JS_Release(&text);
+    }
+}
+
 // Texts that are not well-formed UTF-8 (Latin-1 read from a file, an overlong form, a zero spelled long) can
 // decode to the same code points up to the end of one of them though their bytes differ: they are ordered by
 // their first differing byte, where the comparison reported a fatal error and ended the game.
