@@ -273,6 +273,46 @@ TEST_F(Conversions, SixtyFourBitIntegersCompareExactly)
     }
 }
 
+// A 64-bit integer and a real (or a text read as one) are ordered by their exact values: the integer's nearest
+// double made 2^53 + 1 no greater than the real 2^53.
+TEST_F(Conversions, ASixtyFourBitIntegerAndARealCompareExactly)
+{
+    const int64_t past53 = (int64_t{1} << 53) + 1;
+    struct
+    {
+        RValue x, y;
+        const char* less;
+    } cases[] = {
+        {Real(9007199254740992.0), Integer64(past53), "real 1"},
+        {Integer64(past53), Real(9007199254740992.0), "real 0"},
+        {Integer64(past53), Real(9007199254740994.0), "real 1"},
+        {Text("9007199254740992"), Integer64(past53), "real 1"},
+        {Integer64(INT64_MAX), Real(9223372036854775808.0), "real 1"},
+        {Real(9223372036854775808.0), Integer64(INT64_MAX), "real 0"},
+        {Integer64(INT64_MIN), Real(-9223372036854775808.0), "real 0"},
+        {Real(-INFINITY), Integer64(INT64_MIN), "real 1"},
+        {Integer64(INT64_MAX), Real(INFINITY), "real 1"},
+        {Integer64(5), Real(5.5), "real 1"},
+        {Real(5.5), Integer64(5), "real 0"},
+        {Real(-5.5), Integer64(-5), "real 1"},
+        {Integer64(-5), Real(-5.5), "real 0"},
+        {Integer64(5), Real(5), "real 0"},
+        {Integer64(1), Real(NAN), "undefined"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_EQ(JS_RelationalCompare(&result, &cases[i].x, &cases[i].y, true), JS_OK);
+        EXPECT_EQ(Show(result), cases[i].less) << "case " << i;
+    }
+    for (auto& c : cases)
+    {
+        ReleaseText(c.x);
+        ReleaseText(c.y);
+    }
+}
+
 // The text of a 64-bit integer has all its digits, as the engine writes it: the nearest double wrote an id past
 // 2^53 as another number.
 TEST_F(Conversions, ASixtyFourBitIntegerIsWrittenWithEveryDigit)
