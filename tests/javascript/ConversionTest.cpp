@@ -118,6 +118,41 @@ TEST_F(Conversions, IntegerConversionsReduceModuloTheirRange)
     JS_Release(&text);
 }
 
+// The 32- and 16-bit conversions of a 64-bit integer (the bitwise operators on an id) take its own low bits,
+// where its nearest double past 2^53 had others: 2^53 + 1 gave 0 and the largest integer 0.
+TEST_F(Conversions, IntegerConversionsOfA64BitIntegerKeepItsLowBits)
+{
+    const struct
+    {
+        int64_t in;
+        double int32;
+        double uint32;
+        double uint16;
+    } cases[] = {
+        {(int64_t{1} << 53) + 1, 1, 1, 1},
+        {(int64_t{1} << 62) + 0xFFFFFFFF, -1, 4294967295.0, 65535},
+        {INT64_MAX, -1, 4294967295.0, 65535},
+        {INT64_MIN, 0, 0, 0},
+        {-1, -1, 4294967295.0, 65535},
+        {(int64_t{1} << 53) + 65537, 65537, 65537, 1},
+    };
+    for (const auto& c : cases)
+    {
+        RValue in;
+        in.v64 = c.in;
+        in.flags = 0;
+        in.kind = VALUE_INT64;
+        RValue out;
+        RValue_SetUndefined(&out);
+        EXPECT_EQ(JS_ToInt32(&out, &in), JS_OK);
+        EXPECT_EQ(Show(out), Show(Real(c.int32))) << c.in;
+        EXPECT_EQ(JS_ToUint32(&out, &in), JS_OK);
+        EXPECT_EQ(Show(out), Show(Real(c.uint32))) << c.in;
+        JS_ToUint16(&out, &in);
+        EXPECT_EQ(Show(out), Show(Real(c.uint16))) << c.in;
+    }
+}
+
 TEST_F(Conversions, IsNaNAndIsFiniteConvertTheirArgument)
 {
     const struct
