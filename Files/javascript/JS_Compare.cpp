@@ -12,6 +12,36 @@ inline bool IsNumberKind(uint32_t k)
     return k == VALUE_REAL;
 }
 
+bool IsIntegerKind(uint32_t k)
+{
+    return k == VALUE_INT32 || k == VALUE_INT64;
+}
+
+int64_t IntegerOf(const RValue* v)
+{
+    return v->Kind() == VALUE_INT64 ? v->v64 : int64_t{v->v32};
+}
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+// Whether the integer i is below the real d (not NaN), without rounding i to a double.
+bool IntegerBelowReal(int64_t i, double d)
+{
+    if (d >= kTwoTo63) return true;
+    if (d < -kTwoTo63) return false;
+    const double whole = std::floor(d);
+    const auto w = static_cast<int64_t>(whole);
+    return i < w || (i == w && d > whole);
+}
+
+// Whether the real d (not NaN) is below the integer i: i is not at or below it.
+bool RealBelowInteger(double d, int64_t i)
+{
+    if (d >= kTwoTo63) return false;
+    if (d < -kTwoTo63) return true;
+    return i > static_cast<int64_t>(std::floor(d));
+}
+
 const char* TextOf(const RValue* v)
 {
     const char* text = RValueStringPtr(v);
@@ -165,6 +195,11 @@ int32_t JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, b
         }
         result->val = less ? 1.0 : 0.0;
     }
+    else if (IsIntegerKind(px.Kind()) && IsIntegerKind(py.Kind()))
+    {
+        // Past 2^53 the nearest doubles of two 64-bit integers can be one number: the integers order them.
+        result->val = IntegerOf(&px) < IntegerOf(&py) ? 1.0 : 0.0;
+    }
     else
     {
         RValue nx, ny;
@@ -176,6 +211,11 @@ int32_t JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, b
         const double b = ny.Kind() == VALUE_REAL ? ny.val : std::nan("");
         if (std::isnan(a) || std::isnan(b))
             RValue_SetUndefined(result);
+        // Past 2^53 a 64-bit integer's nearest double can be the other number itself.
+        else if (px.Kind() == VALUE_INT64)
+            result->val = IntegerBelowReal(px.v64, b) ? 1.0 : 0.0;
+        else if (py.Kind() == VALUE_INT64)
+            result->val = RealBelowInteger(a, py.v64) ? 1.0 : 0.0;
         else if (a == b)
             result->val = 0.0;
         else if (a == INFINITY)

@@ -191,6 +191,14 @@ namespace
 // ES5 9.5 and 9.6: the number's integer part reduced modulo 2^32.
 bool ToUint32Bits(const RValue* value, uint32_t* bits, RValue* result, int32_t* status)
 {
+    if (value->Kind() == VALUE_INT64)
+    {
+        // The integer's own low bits: past 2^53 its nearest double has others.
+        *status = JS_OK;
+        SetReal(result, 0.0);
+        *bits = static_cast<uint32_t>(value->v64);
+        return true;
+    }
     RValue number;
     RValue_SetUndefined(&number);
     *status = F_JS_ToNumber(&number, value);
@@ -265,7 +273,9 @@ int32_t F_JS_ToString(RValue* result, const RValue* value)
         JS_NumberToText(value->v32, text);
         break;
     case VALUE_INT64:
-        JS_NumberToText(static_cast<double>(value->v64), text);
+        // Every digit, as the engine writes the integer: past 2^53 its nearest double is another number, and an
+        // id written through it would name another.
+        std::snprintf(text, sizeof(text), "%lld", static_cast<long long>(value->v64));
         break;
     case VALUE_STRING:
         RValueAssign(result, value);
@@ -594,6 +604,11 @@ double JS_ToInteger(const RValue* value)
 
 void JS_ToUint16(RValue* result, const RValue* value)
 {
+    if (value->Kind() == VALUE_INT64)
+    {
+        SetReal(result, double(static_cast<uint16_t>(value->v64)));
+        return;
+    }
     RValue number;
     RValue_SetUndefined(&number);
     F_JS_ToNumber(&number, value);

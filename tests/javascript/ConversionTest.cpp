@@ -118,6 +118,41 @@ TEST_F(Conversions, IntegerConversionsReduceModuloTheirRange)
     JS_Release(&text);
 }
 
+// The 32- and 16-bit conversions of a 64-bit integer (the bitwise operators on an id) take its own low bits,
+// where its nearest double past 2^53 had others: 2^53 + 1 gave 0 and the largest integer 0.
+TEST_F(Conversions, IntegerConversionsOfA64BitIntegerKeepItsLowBits)
+{
+    const struct
+    {
+        int64_t in;
+        double int32;
+        double uint32;
+        double uint16;
+    } cases[] = {
+        {(int64_t{1} << 53) + 1, 1, 1, 1},
+        {(int64_t{1} << 62) + 0xFFFFFFFF, -1, 4294967295.0, 65535},
+        {INT64_MAX, -1, 4294967295.0, 65535},
+        {INT64_MIN, 0, 0, 0},
+        {-1, -1, 4294967295.0, 65535},
+        {(int64_t{1} << 53) + 65537, 65537, 65537, 1},
+    };
+    for (const auto& c : cases)
+    {
+        RValue in;
+        in.v64 = c.in;
+        in.flags = 0;
+        in.kind = VALUE_INT64;
+        RValue out;
+        RValue_SetUndefined(&out);
+        EXPECT_EQ(JS_ToInt32(&out, &in), JS_OK);
+        EXPECT_EQ(Show(out), Show(Real(c.int32))) << c.in;
+        EXPECT_EQ(JS_ToUint32(&out, &in), JS_OK);
+        EXPECT_EQ(Show(out), Show(Real(c.uint32))) << c.in;
+        JS_ToUint16(&out, &in);
+        EXPECT_EQ(Show(out), Show(Real(c.uint16))) << c.in;
+    }
+}
+
 TEST_F(Conversions, IsNaNAndIsFiniteConvertTheirArgument)
 {
     const struct
@@ -230,6 +265,113 @@ TEST_F(Conversions, RelationalComparisonOrdersNumbersAndCodePoints)
     EXPECT_EQ(JS_RelationalCompare(&result, &x, &y, true), JS_NOT_CONVERTIBLE);
     EXPECT_EQ(Thrown(), "string TypeError / string Comparison failed to convert left argument to primitive value.")
         << "one message for either operand";
+}
+
+RValue Integer64(int64_t i)
+{
+    RValue v;
+    v.v64 = i;
+    v.flags = 0;
+    v.kind = VALUE_INT64;
+    return v;
+}
+
+// 64-bit integers (ids of the platform services are past 2^53) are ordered by their integers, where the nearest
+// double made 2^53 + 1 neither greater nor less than 2^53 though == tells them apart.
+TEST_F(Conversions, SixtyFourBitIntegersCompareExactly)
+{
+    const int64_t past53 = (int64_t{1} << 53) + 1;
+    RValue int5;
+    int5.v64 = 0;
+    int5.v32 = 5;
+    int5.flags = 0;
+    int5.kind = VALUE_INT32;
+    struct
+    {
+        RValue x, y;
+        const char* less;
+    } cases[] = {
+        {Integer64(past53 - 1), Integer64(past53), "real 1"},
+        {Integer64(past53), Integer64(past53 - 1), "real 0"},
+        {Integer64(INT64_MAX - 1), Integer64(INT64_MAX), "real 1"},
+        {Integer64(INT64_MIN), Integer64(INT64_MIN + 1), "real 1"},
+        {Integer64(past53), Integer64(past53), "real 0"},
+        {int5, Integer64(6), "real 1"},
+        {Integer64(4), int5, "real 1"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_EQ(JS_RelationalCompare(&result, &c.x, &c.y, true), JS_OK);
+        EXPECT_EQ(Show(result), c.less) << c.x.v64 << " < " << c.y.v64;
+    }
+}
+
+// A 64-bit integer and a real (or a text read as one) are ordered by their exact values: the integer's nearest
+// double made 2^53 + 1 no greater than the real 2^53.
+TEST_F(Conversions, ASixtyFourBitIntegerAndARealCompareExactly)
+{
+    const int64_t past53 = (int64_t{1} << 53) + 1;
+    struct
+    {
+        RValue x, y;
+        const char* less;
+    } cases[] = {
+        {Real(9007199254740992.0), Integer64(past53), "real 1"},
+        {Integer64(past53), Real(9007199254740992.0), "real 0"},
+        {Integer64(past53), Real(9007199254740994.0), "real 1"},
+        {Text("9007199254740992"), Integer64(past53), "real 1"},
+        {Integer64(INT64_MAX), Real(9223372036854775808.0), "real 1"},
+        {Real(9223372036854775808.0), Integer64(INT64_MAX), "real 0"},
+        {Integer64(INT64_MIN), Real(-9223372036854775808.0), "real 0"},
+        {Real(-INFINITY), Integer64(INT64_MIN), "real 1"},
+        {Integer64(INT64_MAX), Real(INFINITY), "real 1"},
+        {Integer64(5), Real(5.5), "real 1"},
+        {Real(5.5), Integer64(5), "real 0"},
+        {Real(-5.5), Integer64(-5), "real 1"},
+        {Integer64(-5), Real(-5.5), "real 0"},
+        {Integer64(5), Real(5), "real 0"},
+        {Integer64(1), Real(NAN), "undefined"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        EXPECT_EQ(JS_RelationalCompare(&result, &cases[i].x, &cases[i].y, true), JS_OK);
+        EXPECT_EQ(Show(result), cases[i].less) << "case " << i;
+    }
+    for (auto& c : cases)
+    {
+        ReleaseText(c.x);
+        ReleaseText(c.y);
+    }
+}
+
+// The text of a 64-bit integer has all its digits, as the engine writes it: the nearest double wrote an id past
+// 2^53 as another number.
+TEST_F(Conversions, ASixtyFourBitIntegerIsWrittenWithEveryDigit)
+{
+    const int64_t past53 = (int64_t{1} << 53) + 1;
+    const struct
+    {
+        int64_t value;
+        const char* text;
+    } texts[] = {
+        {past53, "9007199254740993"},
+        {76561197960287930, "76561197960287930"},
+        {INT64_MAX, "9223372036854775807"},
+        {INT64_MIN, "-9223372036854775808"},
+        {-7, "-7"},
+    };
+    for (const auto& c : texts)
+    {
+        RValue text;
+        const RValue value = Integer64(c.value);
+        ASSERT_EQ(F_JS_ToString(&text, &value), JS_OK);
+        EXPECT_STREQ(RValueStringPtr(&text), c.text);
+        JS_Release(&text);
+    }
 }
 
 // Texts that are not well-formed UTF-8 (Latin-1 read from a file, an overlong form, a zero spelled long) can
