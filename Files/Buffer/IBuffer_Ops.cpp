@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 const char* const kFile = "Files/Buffer/IBuffer_Ops";
+constexpr int64_t kTurnBlockBytes = 64 * 1024;
 
 // The bytes of a value as a buffer stores it; false for types that cannot be stored this way. Texts point
 // into the value (with the terminator for type 11).
@@ -190,6 +192,19 @@ int32_t Buffer_CopyMemory(IBuffer* buffer, const void* sourceMemory, int32_t sou
         destinationOffset = Modulo(int64_t(destinationOffset) + skip, buffer->m_Size);
         sourceOffset = sourceWraps ? Modulo(int64_t(sourceOffset) + skip, sourceLength) : sourceOffset + skip;
         count = buffer->m_Size;
+    }
+    // A small source gone round many times is read from a block of its whole turns from the offset on: the
+    // block repeats as the source does, so the copy goes in pieces of the block, not of a few bytes each.
+    std::vector<uint8_t> turns;
+    if (sourceWraps && sourceLength < kTurnBlockBytes && count > sourceLength)
+    {
+        const int64_t wanted = (int64_t(count) + sourceLength - 1) / sourceLength * sourceLength;
+        turns.resize(size_t(std::min<int64_t>(wanted, kTurnBlockBytes / sourceLength * sourceLength)));
+        for (size_t i = 0; i < turns.size(); ++i)
+            turns[i] = source[(sourceOffset + int64_t(i)) % sourceLength];
+        source = turns.data();
+        sourceLength = int32_t(turns.size());
+        sourceOffset = 0;
     }
 
     const bool wrapsAtAll = destinationWraps || sourceWraps;

@@ -56,6 +56,8 @@ struct Walk : JsonTextBound
     // The least depth at which a structure was opened whose later mention was left out, since the conversion
     // in progress started; -1 once a mention was left out for depth.
     int shallowestCut = INT_MAX;
+    // A zero below zero is written with a fraction, which the decoder reads back with its sign.
+    bool signedZero = false;
 };
 
 // The shared tree of a structure converted whole before at the same depth or a deeper one, counted in the
@@ -115,10 +117,13 @@ constexpr uint64_t kPrintedValue = 40;
 
 json_object* ValueToObject(const RValue* value, int depth, Walk& walk);
 
-json_object* NewReal(double d)
+json_object* NewReal(double d, const Walk& walk)
 {
     // JSON has no text for these.
     if (!std::isfinite(d)) return nullptr;
+    // The parser reads "-0" as the whole number 0, which has no sign: a map's text writes -0.0, so that the
+    // sign comes back.
+    if (walk.signedZero && d == 0 && std::signbit(d)) return json_object_new_double_s(d, "-0.0");
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text - 1, d).ptr;
     *end = 0;
@@ -202,7 +207,7 @@ json_object* ValueToObject(const RValue* value, int depth, Walk& walk)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return NewReal(value->val);
+        return NewReal(value->val, walk);
     case VALUE_STRING:
     {
         const RefString* s = value->pRefString;
@@ -686,6 +691,7 @@ std::string Json_Encode(int32_t map, bool* tooLong)
     CDS_Map* source = DsMap_FromIndex(map);
     if (source == nullptr) return std::string();
     Walk walk;
+    walk.signedZero = true;
     json_object* object = MapToObject(source, 0, walk);
     std::string text;
     const bool whole = JSON_PrintWhole(object, walk, &text);

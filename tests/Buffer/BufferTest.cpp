@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -471,6 +472,48 @@ TEST(Buffer, ACopyRoundAWrapBufferManyTimesLeavesItsLastTurn)
         EXPECT_EQ(Bytes(wrap), std::string(c.bytes, 3)) << c.what;
         EXPECT_EQ(wrap.m_UsedSize, 3) << c.what;
     }
+}
+
+TEST(Buffer, ACopyRoundASmallWrapSourceManyTimesRepeatsItWhole)
+{
+    // Each destination byte is the source byte its place in the range names, round the source as often as the
+    // range goes, whatever pieces the copy is made in.
+    struct Case
+    {
+        int32_t sourceLength, sourceOffset, count, destinationSize, destinationOffset, destinationType;
+    };
+    const Case cases[] = {
+        {1, 0, 300001, 300001, 0, BUFFER_FIXED},
+        {3, 1, 1 << 20, 1 << 20, 5, BUFFER_FIXED},
+        {7, 6, 500000, 200003, 199999, BUFFER_WRAP},
+        {65535, 9, 1000000, 0, 3, BUFFER_GROW},
+        // The 32-bit range round a source of three bytes into a wrap buffer of a prime size.
+        {3, 2, INT32_MAX, 1000003, 17, BUFFER_WRAP},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> source(size_t(c.sourceLength));
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = uint8_t(i * 37 + 11);
+        Buffer_Standard destination(c.destinationSize, c.destinationType, 1);
+        Buffer_CopyMemory(&destination, source.data(), c.sourceLength, c.sourceOffset, c.count, c.destinationOffset,
+                          c.destinationType == BUFFER_GROW, c.destinationType == BUFFER_WRAP, true);
+        const int64_t size = destination.m_Size;
+        ASSERT_EQ(size, c.destinationType == BUFFER_GROW ? int64_t(c.destinationOffset) + c.count : c.destinationSize);
+        std::vector<uint8_t> expected(static_cast<size_t>(size));
+        const int64_t last = c.destinationType == BUFFER_WRAP ? c.count : std::min<int64_t>(c.count, size - c.destinationOffset);
+        for (int64_t i = std::max<int64_t>(0, last - size); i < last; ++i)
+            expected[size_t((c.destinationOffset + i) % size)] = source[size_t((c.sourceOffset + i) % c.sourceLength)];
+        EXPECT_TRUE(std::memcmp(destination.m_pData, expected.data(), size_t(size)) == 0)
+            << "source of " << c.sourceLength << " bytes, " << c.count << " bytes copied";
+        EXPECT_EQ(destination.m_UsedSize, size);
+    }
+    // A large range from one byte: every byte of 64 MiB.
+    Buffer_Standard one(1, BUFFER_WRAP, 1);
+    one.m_pData[0] = 0x5A;
+    Buffer_Standard large(64 << 20, BUFFER_FIXED, 1);
+    one.Copy(0, 64 << 20, &large, 0);
+    EXPECT_EQ(std::count(large.m_pData, large.m_pData + large.m_Size, 0x5A), large.m_Size);
 }
 
 TEST(Buffer, RawBytesAtThePositionGrowWrapOrStopByType)

@@ -15,8 +15,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -353,6 +355,29 @@ TEST_F(JsonBuiltins, DecodingANumberOfAnyKindWritesItsValue)
         EXPECT_FALSE(errors.Raised()) << errors.Report();
         DsMap_Destroy(map);
     }
+}
+
+// Every finite real stored in a map comes back from its JSON text as the same double, the sign of a zero
+// below zero included.
+TEST_F(JsonBuiltins, ARealReadsBackFromItsTextAsTheSameDouble)
+{
+    const double reals[] = {-0.0, 0.0, 0.1, -2.5, 5e-324, -1e-300, 1e300, 9007199254740993.0, 123456789012345680.0,
+                            9.2e18, 1e19, 18446744073709551616.0, -9223372036854775808.0};
+    const int32_t map = DsMap_Create();
+    for (size_t i = 0; i < std::size(reals); ++i)
+        DsMap_AddReal(map, std::to_string(i).c_str(), reals[i]);
+    const std::string text = CallBuiltin("json_encode", {Arg(map)}).text;
+    const int32_t back = int32_t(CallBuiltin("json_decode", {Arg(text.c_str())}).real);
+    for (size_t i = 0; i < std::size(reals); ++i)
+    {
+        const RValue* value = Member(back, std::to_string(i).c_str());
+        ASSERT_NE(value, nullptr) << text;
+        EXPECT_EQ(value->Kind(), VALUE_REAL) << text;
+        EXPECT_EQ(std::memcmp(&value->val, &reals[i], sizeof(double)), 0)
+            << reals[i] << " came back as " << value->val << " from " << text;
+    }
+    DsMap_Destroy(back);
+    DsMap_Destroy(map);
 }
 
 // A text that would pass the longest string (here a limit set low) is refused with a message and answers the
