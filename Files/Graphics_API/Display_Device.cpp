@@ -627,7 +627,10 @@ void Display_ApplyWindowRect()
 void Display_ApplyPendingReset()
 {
     Display_ShowWindowFirst();
-    if (!g_FullScreen) return;
+    // A leave asked for in this frame has cleared the flag, but the device stays in full screen until the next
+    // frame's start: the box must not come up over it either.
+    const bool deviceInFullScreen = g_pD3DDevice != nullptr && !g_PresentParams.Windowed;
+    if (!g_FullScreen && !deviceInFullScreen) return;
     g_FullScreen = false;
     // What the game draws after the message goes where it went before it, in the same port and view: the
     // surfaces survive this reset, and leaving full screen must not give the frame the window's view. So too

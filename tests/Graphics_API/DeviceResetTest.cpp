@@ -329,3 +329,32 @@ TEST_P(DeviceResetTest, ARefusedWindowSizeAskedForInFullScreenStillLetsTheGameLe
     g_DisplayChangeCountdown = 0;
     HostWindow_SetRealSizeOverride(nullptr);
 }
+
+// The game leaves full screen and shows a message in the same frame (window_set_fullscreen(false), then
+// show_message): the leave is carried out before the box comes up, as it is for a box shown in full screen, where
+// the cleared flag let the box come up over the full-screen device, which left it only at the next frame.
+TEST_P(DeviceResetTest, AMessageShownInTheFrameThatLeavesFullScreenComesUpOverTheWindow)
+{
+    HostWindow_SetRealSizeOverride(FullScreenIsQuarterVga);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    // The window is shown, as the first frame's present shows it, before the game goes on.
+    Display_ShowWindowFirst();
+    ASSERT_FALSE(g_PresentParams.Windowed);
+    Window_SetFullscreen(false);
+    Display_ApplyPendingReset();
+    HostWindow_SetRealSizeOverride(nullptr);
+    EXPECT_TRUE(g_PresentParams.Windowed) << "the device is no longer in full screen when the box comes up";
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(g_hMainWindow, &client));
+    EXPECT_EQ(client.right, kWidth);
+    EXPECT_EQ(client.bottom, kHeight);
+    // A box shown in a frame without a display change leaves the device as it is.
+    g_DisplayChangeCountdown = 0;
+    Display_ApplyPendingReset();
+    EXPECT_TRUE(g_PresentParams.Windowed);
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+}
