@@ -29,6 +29,14 @@ double Setting(RValue* arguments)
     return value.Kind() == VALUE_REAL && !std::isfinite(value.val) ? value.val : ZVGetReal(arguments, 1);
 }
 
+// A rumble level of an infinity is the end it points to, where the number getter would read it as 0: clamped, it
+// is full or none as a number too large for single precision is.
+float Level(RValue* arguments, int32_t i)
+{
+    const RValue& value = arguments[i];
+    return value.Kind() == VALUE_REAL && std::isinf(value.val) ? float(value.val) : ZVGetFloat(arguments, i);
+}
+
 void F_GamepadIsSupported(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     ZVSetReal(result, Gamepad_Available() ? 1 : 0);
@@ -133,7 +141,7 @@ void F_GamepadSetVibration(RValue* result, CInstance*, CInstance*, int32_t count
 {
     ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
-    if (pad != nullptr && count > 2) pad->SetVibration(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2));
+    if (pad != nullptr && count > 2) pad->SetVibration(Level(arguments, 1), Level(arguments, 2));
 }
 
 void F_GamepadSetColour(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

@@ -302,6 +302,28 @@ TEST_F(Gamepads, APadOrCodeThatIsNoNumberReadsNothingAndNoSettingTakesIt)
     Function_Free();
 }
 
+// A rumble level is clamped into 0..1 whatever number it is: an infinity is the end it points to, as a number too
+// large for single precision is, and not a level of 0.
+TEST_F(Gamepads, ARumbleLevelPastEitherEndIsThatEnd)
+{
+    Function_Free();
+    Function_Gamepad_Init();
+    Frame();
+    Gamepad_Scan();
+    const struct
+    {
+        double level;
+        float expected;
+    } cases[] = {{INFINITY, 1.0f}, {-INFINITY, 0.0f}, {1e39, 1.0f}, {-1e39, 0.0f}, {2.0, 1.0f}, {NAN, 0.0f}, {0.25, 0.25f}};
+    for (const auto& c : cases)
+    {
+        CallRegistered("gamepad_set_vibration", {0, c.level, c.level});
+        EXPECT_EQ(g_pGamepads[0]->m_VibrationLeft, c.expected) << c.level;
+        EXPECT_EQ(g_pGamepads[0]->m_VibrationRight, c.expected) << c.level;
+    }
+    Function_Free();
+}
+
 namespace
 {
 class Joysticks : public ::testing::Test
