@@ -26,6 +26,15 @@ GAME_SCRIPT(scr_config_save)
     trace.Line(3);
     Call(BUILTIN(file_text_write_string), self, other, {file, line.c_str()});
     Call(BUILTIN(file_text_close), self, other, {file});
-    SettingsRememberOnFile();
+    // Only a file that now holds the line has the options on it: after a refused save the old line stays, and an
+    // option changed since it was read is still a change that the file lacks.
+    trace.Line(4);
+    const Value config = GetGlobal(VAR(CONFIG_FILE));
+    if (!Call(BUILTIN(file_exists), self, other, {config}).Truth()) return result;
+    const Value check = Call(BUILTIN(file_text_open_read), self, other, {config});
+    if (!check.IsNumber() || Less(check.Real(), 0)) return result;
+    const Value stored = Call(BUILTIN(file_text_read_string), self, other, {check});
+    Call(BUILTIN(file_text_close), self, other, {check});
+    if (stored.Text() != nullptr && line == stored.Text()) SettingsRememberOnFile();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "tests/GameFramework/SaveText.h"
 #include "tests/GameFramework/FrameworkWorld.h"
 #include "game/framework/SaveWords.h"
+#include "game/framework/SettingsOnFile.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,37 @@ TEST_F(SaveFiles, AReadOnlySaveFileIsKeptWithItsModeAndTheSaveSaysSo)
     stat((SaveArea() + "CONFIG.QLM").c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_NE(ReadSaveFile("CONFIG.QLM").find("|HARD|"), std::string::npos);
+}
+
+// The options changed since the settings file was read or written are those the platform's coming up keeps
+// when it reads the file again. A save that is refused leaves the old line, so what it was to store is still
+// a change that the file lacks: taken as stored, a key remapped before it would go back to the file's old key.
+TEST_F(SaveFiles, ARefusedSettingsSaveLeavesItsChangesUnstored)
+{
+    StartUp();
+    Run(Script::scr_config_save);
+    const std::string settings = ReadSaveFile("CONFIG.QLM");
+    const std::string path = SaveArea() + "CONFIG.QLM";
+    chmod(path.c_str(), 0444);
+    const size_t left = 10, music = 6; // INPUT_LEFT_BIND and OPTION_AUDIO_MUSIC_VOLUME among the stored options
+    ASSERT_EQ(SettingsOptions()[left].variable, &VAR(INPUT_LEFT_BIND));
+    ASSERT_EQ(SettingsOptions()[music].variable, &VAR(OPTION_AUDIO_MUSIC_VOLUME));
+
+    KeptErrors errors;
+    SetGlobal(VAR(INPUT_LEFT_BIND), 65);
+    SetGlobal(VAR(OPTION_AUDIO_MUSIC_VOLUME), 4);
+    Run(Script::scr_config_save);
+    EXPECT_NE(errors.Last().find("CONFIG.QLM\": it is read-only"), std::string::npos) << errors.Last();
+    EXPECT_EQ(ReadSaveFile("CONFIG.QLM"), settings);
+    EXPECT_TRUE(SettingsChangedSinceFile(left));
+    EXPECT_TRUE(SettingsChangedSinceFile(music));
+    EXPECT_FALSE(SettingsChangedSinceFile(0)) << "the difficulty is the file's";
+
+    chmod(path.c_str(), 0644);
+    Run(Script::scr_config_save);
+    EXPECT_NE(ReadSaveFile("CONFIG.QLM").find("|4|10|38|40|65|"), std::string::npos) << ReadSaveFile("CONFIG.QLM");
+    EXPECT_FALSE(SettingsChangedSinceFile(left));
+    EXPECT_FALSE(SettingsChangedSinceFile(music));
 }
 
 TEST_F(SaveFiles, NamedPipesInTheSaveAreaAreRefusedWithoutWaiting)
