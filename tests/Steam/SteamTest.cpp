@@ -2371,3 +2371,31 @@ TEST_F(SteamUnwritableWorkshop, ChangesThatAreNotStoredAnswerFailure)
                                            "ugc_update_item 9 <none>", "ugc_subscribe_item 2 int64 1000",
                                            "ugc_unsubscribe_item 2 int64 1000"));
 }
+
+// Leaderboard changes the client cannot store are failures, as workshop changes are: an upload that was not
+// written answered success with its score changed, and kept the score in memory for the rest of the run.
+class SteamUnwritableBoards : public SteamOn
+{
+protected:
+    void Prepare() override { mkdir((m_Folder + "/leaderboards.txt").c_str(), 0700); }
+};
+
+TEST_F(SteamUnwritableBoards, ScoresAndBoardsThatAreNotStoredAnswerFailure)
+{
+    // The app's own board is there all the same; a board the game makes is not.
+    Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(50)});
+    Real("steam_create_leaderboard", {S("Mine"), N(2), N(1)});
+    Tick();
+    Tick();
+    Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(40)});
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("found leaderboard: Skarnhold Leaderboard\n"));
+    EXPECT_THAT(g_Console, HasSubstr("Failed to find leaderboard \"Mine\"\n"));
+    std::vector<Event> events = TakePostedEvents();
+    std::vector<std::string> seen;
+    for (const Event& e : events)
+        seen.push_back(MapValue(e.map, "event_type") + " " + MapValue(e.map, "score") + " " +
+                       MapValue(e.map, "success") + " " + MapValue(e.map, "updated"));
+    DestroyMaps(events);
+    EXPECT_THAT(seen, testing::ElementsAre("leaderboard_upload 50 0 0", "leaderboard_upload 40 0 0"));
+}

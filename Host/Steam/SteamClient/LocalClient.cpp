@@ -662,13 +662,22 @@ public:
                                 (board.sort == 1 ? score < mine->score : score > mine->score);
             if (better)
             {
+                const std::vector<Board::Entry> before = board.entries;
                 std::vector<int32_t> words(details, details + (details != nullptr ? count : 0));
                 if (mine == board.entries.end())
                     board.entries.push_back({me, score, words});
                 else
                     *mine = {me, score, words};
-                result.m_bScoreChanged = 1;
-                SaveBoards();
+                // A score that was not stored was not taken: the board keeps the one it held.
+                if (SaveBoards())
+                {
+                    result.m_bScoreChanged = 1;
+                }
+                else
+                {
+                    board.entries = before;
+                    result.m_bSuccess = 0;
+                }
             }
             Log("UploadLeaderboardScore " + board.name + " " + std::to_string(score));
         }
@@ -1282,7 +1291,7 @@ private:
         }
     }
 
-    void SaveBoards()
+    bool SaveBoards()
     {
         std::string text;
         for (const Board& board : m_Boards)
@@ -1296,7 +1305,7 @@ private:
                 text += "\n";
             }
         }
-        WriteAll(PathOf("leaderboards.txt"), text);
+        return WriteAll(PathOf("leaderboards.txt"), text);
     }
 
     static std::vector<Board::Entry> Ranked(const Board& board)
@@ -1324,8 +1333,12 @@ private:
                 display = kAppBoard.display;
             }
             m_Boards.push_back({name, sort, display, {}});
-            SaveBoards();
-            result = {m_Boards.size(), 1};
+            // A board made by the game whose record was not stored is not made; the app's own board is there
+            // whether or not the file could take it.
+            if (SaveBoards() || appBoard)
+                result = {m_Boards.size(), 1};
+            else
+                m_Boards.pop_back();
         }
         Log(std::string(create ? "FindOrCreateLeaderboard " : "FindLeaderboard ") + (name != nullptr ? name : ""));
         return QueueCallResult(result);
