@@ -2399,3 +2399,36 @@ TEST_F(SteamUnwritableBoards, ScoresAndBoardsThatAreNotStoredAnswerFailure)
     DestroyMaps(events);
     EXPECT_THAT(seen, testing::ElementsAre("leaderboard_upload 50 0 0", "leaderboard_upload 40 0 0"));
 }
+
+namespace
+{
+class SteamBoardNamedTwice : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "B\tTwice\t2\t1\nB\tTwice\t1\t1\nE\tTwice\t77\t5\t\n");
+    }
+};
+} // namespace
+
+// A board named twice in the client's file is one board: its entry lines went to each copy and were written
+// back once per copy, so that every stored upload doubled them.
+TEST_F(SteamBoardNamedTwice, IsOneBoardWithItsEntriesOnce)
+{
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: leaderboards.txt: the board \"Twice\" is named again; the line "
+                                     "is left out\n"));
+    Real("steam_upload_score", {S("Twice"), N(9)});
+    Tick();
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(File("leaderboards.txt"), "B\tTwice\t2\t1\nE\tTwice\t77\t5\t\nE\tTwice\t76561197960265729\t9\t\n");
+    const double id = Real("steam_download_scores", {S("Twice"), N(1), N(10)});
+    Tick();
+    Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(events[0].map, "num_entries"), "2");
+    DestroyMaps(events);
+}

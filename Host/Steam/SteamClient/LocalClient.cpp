@@ -1263,7 +1263,13 @@ private:
             {
                 const std::optional<int32_t> sort = WholeNumber<int32_t>(parts[2]);
                 const std::optional<int32_t> display = WholeNumber<int32_t>(parts[3]);
-                if (!sort || !display)
+                const bool known = std::any_of(m_Boards.begin(), m_Boards.end(),
+                                               [&parts](const Board& board) { return board.name == parts[1]; });
+                // A board is kept once: its entries lines would go to each copy and be written back once per copy.
+                if (known)
+                    Warn("leaderboards.txt: the board \"" + Shown(parts[1]) +
+                         "\" is named again; the line is left out");
+                else if (!sort || !display)
                     refuse();
                 else
                     m_Boards.push_back({parts[1], *sort, *display, {}});
