@@ -2432,3 +2432,31 @@ TEST_F(SteamBoardNamedTwice, IsOneBoardWithItsEntriesOnce)
     EXPECT_EQ(MapValue(events[0].map, "num_entries"), "2");
     DestroyMaps(events);
 }
+
+namespace
+{
+// The client's own file with the line ends an editor on another system gives it.
+class SteamBoardsWithCrLf : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "B\tSaved\t2\t1\r\nE\tSaved\t77\t5\t\r\nE\tSaved\t78\t6\t1,2\r\n");
+    }
+};
+} // namespace
+
+// An entry line ends in its details field, empty for an entry without details: a carriage return there is a
+// blank and no detail word, where it refused the line and the next stored upload wrote the board without it.
+TEST_F(SteamBoardsWithCrLf, EntriesKeepTheirLines)
+{
+    EXPECT_THAT(g_Console, Not(HasSubstr("left out")));
+    Real("steam_download_scores", {S("Saved"), N(1), N(10)});
+    Tick();
+    Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "num_entries"), "2");
+    EXPECT_THAT(MapValue(events[0].map, "entries"), HasSubstr("\"score\":5 , \"rank\":2 }\n]}"));
+    DestroyMaps(events);
+}

@@ -1282,7 +1282,8 @@ private:
             if (parts.size() >= 5)
                 for (const std::string& word : Split(parts[4], ','))
                 {
-                    if (word.empty()) continue;
+                    // A blank field (the line end of another system among them) holds no word.
+                    if (word.find_first_not_of(" \t\r") == std::string::npos) continue;
                     const std::optional<int32_t> detail = WholeNumber<int32_t>(word);
                     whole = whole && detail;
                     entry.details.push_back(detail.value_or(0));
