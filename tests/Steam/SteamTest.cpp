@@ -2460,3 +2460,31 @@ TEST_F(SteamBoardsWithCrLf, EntriesKeepTheirLines)
     EXPECT_THAT(MapValue(events[0].map, "entries"), HasSubstr("\"score\":5 , \"rank\":2 }\n]}"));
     DestroyMaps(events);
 }
+
+namespace
+{
+// The client's file as an editor may leave it: an entry above its board, an entry of a board it does not hold.
+class SteamBoardLinesInAnyOrder : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "E\tSaved\t79\t7\t\nB\tSaved\t2\t1\nE\tSaved\t77\t5\t\n"
+                                                  "E\tGone\t80\t8\t\n");
+    }
+};
+} // namespace
+
+// An entry goes to its board wherever the board's line stands, where one above it was dropped unsaid and the next
+// stored upload wrote the board without it; an entry of no board is told.
+TEST_F(SteamBoardLinesInAnyOrder, EntriesGoToTheirBoard)
+{
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: leaderboards.txt: \"E\tGone\t80\t8\t\" names no board; the "
+                                     "line is left out\n"));
+    Real("steam_upload_score", {S("Saved"), N(6)});
+    Tick();
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(File("leaderboards.txt"),
+              "B\tSaved\t2\t1\nE\tSaved\t79\t7\t\nE\tSaved\t77\t5\t\nE\tSaved\t76561197960265729\t6\t\n");
+}

@@ -52,6 +52,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STEAM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -1252,6 +1253,7 @@ private:
 
     void LoadBoards()
     {
+        std::vector<std::pair<std::string, Board::Entry>> entries;
         for (const std::string& line : Split(ReadAll(PathOf("leaderboards.txt")), '\n'))
         {
             const std::vector<std::string> parts = Split(line, '\t');
@@ -1293,8 +1295,18 @@ private:
                 refuse();
                 continue;
             }
-            for (Board& board : m_Boards)
-                if (board.name == parts[1]) board.entries.push_back(entry);
+            entries.emplace_back(line, entry);
+        }
+        // An entry goes to its board wherever the board's line stands.
+        for (const auto& [line, entry] : entries)
+        {
+            const std::string board = Split(line, '\t')[1];
+            const auto found = std::find_if(m_Boards.begin(), m_Boards.end(),
+                                            [&board](const Board& b) { return b.name == board; });
+            if (found != m_Boards.end())
+                found->entries.push_back(entry);
+            else
+                Warn("leaderboards.txt: \"" + Shown(line) + "\" names no board; the line is left out");
         }
     }
 
