@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Data_Structures.h"
@@ -2487,4 +2488,22 @@ TEST_F(SteamBoardLinesInAnyOrder, EntriesGoToTheirBoard)
     DestroyMaps(TakePostedEvents());
     EXPECT_EQ(File("leaderboards.txt"),
               "B\tSaved\t2\t1\nE\tSaved\t79\t7\t\nE\tSaved\t77\t5\t\nE\tSaved\t76561197960265729\t6\t\n");
+}
+
+// A length of a kind that is no number is reported by its getter, which stops the game; in a game started by a
+// game change the report returns, and the write went on with the 0 the getter gave, emptying the cloud's file.
+TEST_F(SteamOn, CloudWritesOfLengthsThatAreNoNumberLeaveTheFile)
+{
+    ASSERT_EQ(Real("steam_file_write", {S("save.txt"), S("hello"), N(5)}), 1);
+    const bool exitChain = g_ExitChain;
+    g_ExitChain = true;
+    for (uint32_t kind : {uint32_t(VALUE_UNDEFINED), uint32_t(VALUE_PTR)})
+    {
+        EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("other"), Fixture::Kind(kind)}), 0) << kind;
+        EXPECT_EQ(File("cloud/save.txt"), "hello") << kind;
+        g_ErrorAborting = false;
+    }
+    g_ExitChain = exitChain;
+    g_ErrorAborting = false;
+    RoomRequest = ROOM_REQUEST_NONE;
 }
