@@ -2507,3 +2507,42 @@ TEST_F(SteamOn, CloudWritesOfLengthsThatAreNoNumberLeaveTheFile)
     g_ErrorAborting = false;
     RoomRequest = ROOM_REQUEST_NONE;
 }
+
+namespace
+{
+// A board where the lower score is the better, holding the user's best.
+class SteamAscendingBoard : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "B\tFast\t1\t1\nE\tFast\t76561197960265729\t120\t\n");
+    }
+};
+} // namespace
+
+// A score, sort method or display type of a kind that is no number is reported by its getter, which stops the
+// game; in a game started by a game change the report returns, and the 0 the getter gave was uploaded as the
+// user's best on a board where lower is better, or made a board sorted by method 0.
+TEST_F(SteamAscendingBoard, NumbersOfAKindThatIsNoNumberAreNotSent)
+{
+    const bool exitChain = g_ExitChain;
+    g_ExitChain = true;
+    for (uint32_t kind : {uint32_t(VALUE_UNDEFINED), uint32_t(VALUE_PTR)})
+    {
+        EXPECT_EQ(Real("steam_upload_score", {S("Fast"), Fixture::Kind(kind)}), -1) << kind;
+        g_ErrorAborting = false;
+        EXPECT_EQ(Real("steam_upload_score_buffer", {S("Fast"), Fixture::Kind(kind), N(-1)}), -1) << kind;
+        g_ErrorAborting = false;
+        EXPECT_EQ(Real("steam_create_leaderboard", {S("Made"), Fixture::Kind(kind), N(1)}), 0) << kind;
+        g_ErrorAborting = false;
+        EXPECT_EQ(Real("steam_create_leaderboard", {S("Made"), N(1), Fixture::Kind(kind)}), 0) << kind;
+        g_ErrorAborting = false;
+    }
+    g_ExitChain = exitChain;
+    RoomRequest = ROOM_REQUEST_NONE;
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(File("leaderboards.txt"), "B\tFast\t1\t1\nE\tFast\t76561197960265729\t120\t\n");
+}
