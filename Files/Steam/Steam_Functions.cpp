@@ -434,6 +434,19 @@ BUILTIN(F_SteamStatsReady)
 }
 
 // Leaderboards.
+
+// An argument of a kind that is no number (nor converts to one) is reported by its getter, which stops the game;
+// where the report returns, the 0 the getter gave in its place is not sent as a number the game asked for.
+bool NoNumber(RValue* args, int32_t i)
+{
+    const uint32_t kind = args[i].Kind();
+    if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
+        kind == VALUE_STRING || kind == VALUE_OBJECT)
+        return false;
+    (void)ZVGetInt32(args, i);
+    return true;
+}
+
 BUILTIN(F_SteamCreateLeaderboard)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
@@ -442,6 +455,12 @@ BUILTIN(F_SteamCreateLeaderboard)
     // The sort method and display type are 32-bit integers on the platform: others are not passed on cut.
     RValue numbers[] = {Converted(args, 1), Converted(args, 2)};
     for (int32_t i = 0; i < 2; ++i)
+    {
+        if (NoNumber(args, i + 1))
+        {
+            ZVSetReal(result, 0);
+            return;
+        }
         if (!ZVFitsInt32(numbers, i))
         {
             RunnerConsole.Output("steam_create_leaderboard: the %s %s does not fit a 32-bit integer; \"%s\" is not "
@@ -451,6 +470,7 @@ BUILTIN(F_SteamCreateLeaderboard)
             ZVSetReal(result, 0);
             return;
         }
+    }
     ZVSetReal(result, Steam_CreateLeaderboard(name, ZVGetInt32(numbers, 0), ZVGetInt32(numbers, 1)));
 }
 
@@ -470,7 +490,7 @@ BUILTIN(F_SteamUploadScore)
     const TextArgument nameText(args, argc, 0);
     const char* name = nameText.Get();
     RValue score = Converted(args, 1);
-    if (ScoreRefused("steam_upload_score", name, &score))
+    if (NoNumber(args, 1) || ScoreRefused("steam_upload_score", name, &score))
     {
         ZVSetReal(result, -1);
         return;
@@ -484,7 +504,7 @@ BUILTIN(F_SteamUploadScoreBuffer)
     const TextArgument nameText(args, argc, 0);
     const char* name = nameText.Get();
     RValue score = Converted(args, 1);
-    if (ScoreRefused("steam_upload_score_buffer", name, &score))
+    if (NoNumber(args, 1) || ScoreRefused("steam_upload_score_buffer", name, &score))
     {
         ZVSetReal(result, -1);
         return;

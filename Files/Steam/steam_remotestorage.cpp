@@ -334,6 +334,14 @@ BUILTIN(F_SteamFileWrite)
     const double length = args[2].Kind() == VALUE_REAL    ? args[2].val
                           : args[2].Kind() == VALUE_INT64 ? double(args[2].v64)
                                                           : ZVGetReal(args, 2);
+    // A kind that is no number was reported by the getter; the 0 it gave in its place is no length either.
+    const uint32_t kind = args[2].Kind();
+    if (kind != VALUE_REAL && kind != VALUE_INT64 && kind != VALUE_INT32 && kind != VALUE_BOOL &&
+        kind != VALUE_STRING && kind != VALUE_OBJECT)
+    {
+        ZVSetReal(result, 0);
+        return;
+    }
     if (!(length >= 0))
     {
         RunnerConsole.Output("steam_file_write: the length %g is below 0 or no number; \"%s\" is not written\n", length,

@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Data_Structures.h"
@@ -2370,4 +2371,178 @@ TEST_F(SteamUnwritableWorkshop, ChangesThatAreNotStoredAnswerFailure)
     EXPECT_THAT(seen, testing::ElementsAre("ugc_create_item 2 int64 0", "ugc_create_item 2 int64 0",
                                            "ugc_update_item 9 <none>", "ugc_subscribe_item 2 int64 1000",
                                            "ugc_unsubscribe_item 2 int64 1000"));
+}
+
+// Leaderboard changes the client cannot store are failures, as workshop changes are: an upload that was not
+// written answered success with its score changed, and kept the score in memory for the rest of the run.
+class SteamUnwritableBoards : public SteamOn
+{
+protected:
+    void Prepare() override { mkdir((m_Folder + "/leaderboards.txt").c_str(), 0700); }
+};
+
+TEST_F(SteamUnwritableBoards, ScoresAndBoardsThatAreNotStoredAnswerFailure)
+{
+    // The app's own board is there all the same; a board the game makes is not.
+    Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(50)});
+    Real("steam_create_leaderboard", {S("Mine"), N(2), N(1)});
+    Tick();
+    Tick();
+    Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(40)});
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("found leaderboard: Skarnhold Leaderboard\n"));
+    EXPECT_THAT(g_Console, HasSubstr("Failed to find leaderboard \"Mine\"\n"));
+    std::vector<Event> events = TakePostedEvents();
+    std::vector<std::string> seen;
+    for (const Event& e : events)
+        seen.push_back(MapValue(e.map, "event_type") + " " + MapValue(e.map, "score") + " " +
+                       MapValue(e.map, "success") + " " + MapValue(e.map, "updated"));
+    DestroyMaps(events);
+    EXPECT_THAT(seen, testing::ElementsAre("leaderboard_upload 50 0 0", "leaderboard_upload 40 0 0"));
+}
+
+namespace
+{
+class SteamBoardNamedTwice : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "B\tTwice\t2\t1\nB\tTwice\t1\t1\nE\tTwice\t77\t5\t\n");
+    }
+};
+} // namespace
+
+// A board named twice in the client's file is one board: its entry lines went to each copy and were written
+// back once per copy, so that every stored upload doubled them.
+TEST_F(SteamBoardNamedTwice, IsOneBoardWithItsEntriesOnce)
+{
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: leaderboards.txt: the board \"Twice\" is named again; the line "
+                                     "is left out\n"));
+    Real("steam_upload_score", {S("Twice"), N(9)});
+    Tick();
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(File("leaderboards.txt"), "B\tTwice\t2\t1\nE\tTwice\t77\t5\t\nE\tTwice\t76561197960265729\t9\t\n");
+    const double id = Real("steam_download_scores", {S("Twice"), N(1), N(10)});
+    Tick();
+    Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(events[0].map, "num_entries"), "2");
+    DestroyMaps(events);
+}
+
+namespace
+{
+// The client's own file with the line ends an editor on another system gives it.
+class SteamBoardsWithCrLf : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "B\tSaved\t2\t1\r\nE\tSaved\t77\t5\t\r\nE\tSaved\t78\t6\t1,2\r\n");
+    }
+};
+} // namespace
+
+// An entry line ends in its details field, empty for an entry without details: a carriage return there is a
+// blank and no detail word, where it refused the line and the next stored upload wrote the board without it.
+TEST_F(SteamBoardsWithCrLf, EntriesKeepTheirLines)
+{
+    EXPECT_THAT(g_Console, Not(HasSubstr("left out")));
+    Real("steam_download_scores", {S("Saved"), N(1), N(10)});
+    Tick();
+    Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "num_entries"), "2");
+    EXPECT_THAT(MapValue(events[0].map, "entries"), HasSubstr("\"score\":5 , \"rank\":2 }\n]}"));
+    DestroyMaps(events);
+}
+
+namespace
+{
+// The client's file as an editor may leave it: an entry above its board, an entry of a board it does not hold.
+class SteamBoardLinesInAnyOrder : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "E\tSaved\t79\t7\t\nB\tSaved\t2\t1\nE\tSaved\t77\t5\t\n"
+                                                  "E\tGone\t80\t8\t\n");
+    }
+};
+} // namespace
+
+// An entry goes to its board wherever the board's line stands, where one above it was dropped unsaid and the next
+// stored upload wrote the board without it; an entry of no board is told.
+TEST_F(SteamBoardLinesInAnyOrder, EntriesGoToTheirBoard)
+{
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: leaderboards.txt: \"E\tGone\t80\t8\t\" names no board; the "
+                                     "line is left out\n"));
+    Real("steam_upload_score", {S("Saved"), N(6)});
+    Tick();
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(File("leaderboards.txt"),
+              "B\tSaved\t2\t1\nE\tSaved\t79\t7\t\nE\tSaved\t77\t5\t\nE\tSaved\t76561197960265729\t6\t\n");
+}
+
+// A length of a kind that is no number is reported by its getter, which stops the game; in a game started by a
+// game change the report returns, and the write went on with the 0 the getter gave, emptying the cloud's file.
+TEST_F(SteamOn, CloudWritesOfLengthsThatAreNoNumberLeaveTheFile)
+{
+    ASSERT_EQ(Real("steam_file_write", {S("save.txt"), S("hello"), N(5)}), 1);
+    const bool exitChain = g_ExitChain;
+    g_ExitChain = true;
+    for (uint32_t kind : {uint32_t(VALUE_UNDEFINED), uint32_t(VALUE_PTR)})
+    {
+        EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("other"), Fixture::Kind(kind)}), 0) << kind;
+        EXPECT_EQ(File("cloud/save.txt"), "hello") << kind;
+        g_ErrorAborting = false;
+    }
+    g_ExitChain = exitChain;
+    g_ErrorAborting = false;
+    RoomRequest = ROOM_REQUEST_NONE;
+}
+
+namespace
+{
+// A board where the lower score is the better, holding the user's best.
+class SteamAscendingBoard : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/leaderboards.txt", "B\tFast\t1\t1\nE\tFast\t76561197960265729\t120\t\n");
+    }
+};
+} // namespace
+
+// A score, sort method or display type of a kind that is no number is reported by its getter, which stops the
+// game; in a game started by a game change the report returns, and the 0 the getter gave was uploaded as the
+// user's best on a board where lower is better, or made a board sorted by method 0.
+TEST_F(SteamAscendingBoard, NumbersOfAKindThatIsNoNumberAreNotSent)
+{
+    const bool exitChain = g_ExitChain;
+    g_ExitChain = true;
+    for (uint32_t kind : {uint32_t(VALUE_UNDEFINED), uint32_t(VALUE_PTR)})
+    {
+        EXPECT_EQ(Real("steam_upload_score", {S("Fast"), Fixture::Kind(kind)}), -1) << kind;
+        g_ErrorAborting = false;
+        EXPECT_EQ(Real("steam_upload_score_buffer", {S("Fast"), Fixture::Kind(kind), N(-1)}), -1) << kind;
+        g_ErrorAborting = false;
+        EXPECT_EQ(Real("steam_create_leaderboard", {S("Made"), Fixture::Kind(kind), N(1)}), 0) << kind;
+        g_ErrorAborting = false;
+        EXPECT_EQ(Real("steam_create_leaderboard", {S("Made"), N(1), Fixture::Kind(kind)}), 0) << kind;
+        g_ErrorAborting = false;
+    }
+    g_ExitChain = exitChain;
+    RoomRequest = ROOM_REQUEST_NONE;
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_EQ(File("leaderboards.txt"), "B\tFast\t1\t1\nE\tFast\t76561197960265729\t120\t\n");
 }

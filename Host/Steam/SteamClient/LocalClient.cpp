@@ -52,6 +52,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STEAM_EXPORT extern "C" __attribute__((visibility("default")))
@@ -662,13 +663,22 @@ public:
                                 (board.sort == 1 ? score < mine->score : score > mine->score);
             if (better)
             {
+                const std::vector<Board::Entry> before = board.entries;
                 std::vector<int32_t> words(details, details + (details != nullptr ? count : 0));
                 if (mine == board.entries.end())
                     board.entries.push_back({me, score, words});
                 else
                     *mine = {me, score, words};
-                result.m_bScoreChanged = 1;
-                SaveBoards();
+                // A score that was not stored was not taken: the board keeps the one it held.
+                if (SaveBoards())
+                {
+                    result.m_bScoreChanged = 1;
+                }
+                else
+                {
+                    board.entries = before;
+                    result.m_bSuccess = 0;
+                }
             }
             Log("UploadLeaderboardScore " + board.name + " " + std::to_string(score));
         }
@@ -1243,6 +1253,7 @@ private:
 
     void LoadBoards()
     {
+        std::vector<std::pair<std::string, Board::Entry>> entries;
         for (const std::string& line : Split(ReadAll(PathOf("leaderboards.txt")), '\n'))
         {
             const std::vector<std::string> parts = Split(line, '\t');
@@ -1254,7 +1265,13 @@ private:
             {
                 const std::optional<int32_t> sort = WholeNumber<int32_t>(parts[2]);
                 const std::optional<int32_t> display = WholeNumber<int32_t>(parts[3]);
-                if (!sort || !display)
+                const bool known = std::any_of(m_Boards.begin(), m_Boards.end(),
+                                               [&parts](const Board& board) { return board.name == parts[1]; });
+                // A board is kept once: its entries lines would go to each copy and be written back once per copy.
+                if (known)
+                    Warn("leaderboards.txt: the board \"" + Shown(parts[1]) +
+                         "\" is named again; the line is left out");
+                else if (!sort || !display)
                     refuse();
                 else
                     m_Boards.push_back({parts[1], *sort, *display, {}});
@@ -1267,7 +1284,8 @@ private:
             if (parts.size() >= 5)
                 for (const std::string& word : Split(parts[4], ','))
                 {
-                    if (word.empty()) continue;
+                    // A blank field (the line end of another system among them) holds no word.
+                    if (word.find_first_not_of(" \t\r") == std::string::npos) continue;
                     const std::optional<int32_t> detail = WholeNumber<int32_t>(word);
                     whole = whole && detail;
                     entry.details.push_back(detail.value_or(0));
@@ -1277,12 +1295,22 @@ private:
                 refuse();
                 continue;
             }
-            for (Board& board : m_Boards)
-                if (board.name == parts[1]) board.entries.push_back(entry);
+            entries.emplace_back(line, entry);
+        }
+        // An entry goes to its board wherever the board's line stands.
+        for (const auto& [line, entry] : entries)
+        {
+            const std::string board = Split(line, '\t')[1];
+            const auto found = std::find_if(m_Boards.begin(), m_Boards.end(),
+                                            [&board](const Board& b) { return b.name == board; });
+            if (found != m_Boards.end())
+                found->entries.push_back(entry);
+            else
+                Warn("leaderboards.txt: \"" + Shown(line) + "\" names no board; the line is left out");
         }
     }
 
-    void SaveBoards()
+    bool SaveBoards()
     {
         std::string text;
         for (const Board& board : m_Boards)
@@ -1296,7 +1324,7 @@ private:
                 text += "\n";
             }
         }
-        WriteAll(PathOf("leaderboards.txt"), text);
+        return WriteAll(PathOf("leaderboards.txt"), text);
     }
 
     static std::vector<Board::Entry> Ranked(const Board& board)
@@ -1324,8 +1352,12 @@ private:
                 display = kAppBoard.display;
             }
             m_Boards.push_back({name, sort, display, {}});
-            SaveBoards();
-            result = {m_Boards.size(), 1};
+            // A board made by the game whose record was not stored is not made; the app's own board is there
+            // whether or not the file could take it.
+            if (SaveBoards() || appBoard)
+                result = {m_Boards.size(), 1};
+            else
+                m_Boards.pop_back();
         }
         Log(std::string(create ? "FindOrCreateLeaderboard " : "FindLeaderboard ") + (name != nullptr ? name : ""));
         return QueueCallResult(result);
