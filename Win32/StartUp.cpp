@@ -32,9 +32,11 @@
 #include "Files/IO/IO_Replay.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/LoadSave.h"
@@ -94,6 +96,15 @@ void Run_InstallBaseHooks()
     g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
     g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };
     g_JSMachineHooks.MaxLocals = [] { return g_VMMaxLocals; };
+    g_EffectHooks.Room = [](int32_t* speed, float* width, float* height)
+    {
+        if (Run_Room == nullptr) return false;
+        *speed = Run_Room->GetSpeed();
+        *width = float(Run_Room->m_Width);
+        *height = float(Run_Room->m_Height);
+        return true;
+    };
+    g_EffectHooks.MeasuredFps = [] { return g_Fps; };
     // The per-frame services, each registered by its own module, in the frame's order of work.
     ZVObject_RegisterFrameService();
     Services_RegisterFrameService();

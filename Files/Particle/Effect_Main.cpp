@@ -5,11 +5,11 @@
 #include "Files/Base/Checked.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Particle/Particle_Main.h"
-#include "Files/Run/Run_Main.h"
-#include "Files/Run/Run_Room.h"
 #include "Platform/Random.h"
 
 #include <cmath>
+
+EffectHooks g_EffectHooks;
 
 namespace
 {
@@ -40,10 +40,21 @@ constexpr int32_t kDefaultRoomSpeed = 30;
 
 // The steps a second the effects keep their speed at: 30, or the room speed or the measured rate above it; the
 // speed factor is 30 over it.
+// The room being played: false between rooms.
+bool PlayedRoom(int32_t* speed, float* width, float* height)
+{
+    *speed = kDefaultRoomSpeed;
+    *width = *height = 0.0f;
+    return g_EffectHooks.Room != nullptr && g_EffectHooks.Room(speed, width, height);
+}
+
 double StepsPerSecond()
 {
-    const int32_t speed = Run_Room != nullptr ? Run_Room->GetSpeed() : kDefaultRoomSpeed;
-    const auto fps = int32_t(Replay_Int(REPLAY_FPS, g_Fps));
+    int32_t speed;
+    float width, height;
+    PlayedRoom(&speed, &width, &height);
+    const int32_t measured = g_EffectHooks.MeasuredFps != nullptr ? g_EffectHooks.MeasuredFps() : 0;
+    const auto fps = int32_t(Replay_Int(REPLAY_FPS, measured));
     if (speed <= 30 || fps <= 30) return 30.0;
     return double(speed) / double(fps) < 1.2 ? speed : fps;
 }
@@ -185,8 +196,9 @@ void Cloud(int32_t system, int32_t s, float x, float y, int32_t colour, float e,
 void RainOrSnow(int32_t system, bool snow, int32_t s, int32_t colour, float e, double steps)
 {
     // Between rooms there is no room to fall over.
-    const float width = Run_Room != nullptr ? float(Run_Room->m_Width) : 0.0f;
-    const float height = Run_Room != nullptr ? float(Run_Room->m_Height) : 0.0f;
+    int32_t speed;
+    float width, height;
+    PlayedRoom(&speed, &width, &height);
     const int32_t type = g_Types[snow ? kSnow : kRain];
     if (snow)
     {

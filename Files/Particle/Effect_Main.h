@@ -26,3 +26,13 @@ int32_t Effect_AboveSystem();
 int32_t Effect_Type(int32_t index);
 // The factor that keeps effects at their speed in rooms faster than 30 steps a second.
 double Effect_SpeedFactor();
+
+// What the effects read of the room being played and of the measured frame rate, which the modules above keep:
+// set once at start-up (Run_InstallBaseHooks). Unset, there is no room and no measured rate.
+struct EffectHooks
+{
+    // False between rooms; otherwise the room's speed, width and height.
+    bool (*Room)(int32_t* speed, float* width, float* height) = nullptr;
+    int32_t (*MeasuredFps)() = nullptr;
+};
+extern EffectHooks g_EffectHooks;
