@@ -93,6 +93,7 @@ void Run_InstallBaseHooks()
     g_pObjectToString = JS_CallToString;
     g_pObjectSlotOfName = Variable_FindSlotForObject;
     g_pObjectForget = ZVObject_ForgetFates;
+    g_pInstanceAccessorsAdd = JS_AddInstanceAccessors;
     g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
     g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };
     g_JSMachineHooks.MaxLocals = [] { return g_VMMaxLocals; };

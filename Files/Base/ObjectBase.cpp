@@ -15,6 +15,7 @@ int32_t g_VariableInstanceCount = 0;
 bool g_ObjectModel = false;
 int32_t (*g_pObjectSlotOfName)(const ZVObjectBase* object, const char* name) = nullptr;
 void (*g_pObjectForget)(const ZVObjectFate* fates, size_t count) = nullptr;
+void (*g_pInstanceAccessorsAdd)(ZVObjectBase* instance) = nullptr;
 
 namespace
 {

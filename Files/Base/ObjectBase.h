@@ -104,6 +104,9 @@ struct ZVObjectForgetBatch
 // The variable slot that holds a named property of the object, or -1 when its variable list does; set once at
 // start-up (Run_InstallBaseHooks). Unset, every named property lives in the list.
 extern int32_t (*g_pObjectSlotOfName)(const ZVObjectBase* object, const char* name);
+// Gives a new instance the accessors of its built-in variables, with the object model on; set once at start-up
+// (Run_InstallBaseHooks).
+extern void (*g_pInstanceAccessorsAdd)(ZVObjectBase* instance);
 
 ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind);
 void ZVObjectPool_Release(ZVObjectBase* object);

@@ -2,8 +2,6 @@
 // list and the id map.
 #include "Files/Instance/Instance.h"
 
-#include "Files/javascript/JS_Runtime.h"
-
 #include "Files/Animation/Skeleton.h"
 #include "Files/Base/Code_Targets.h"
 #include "Files/Base/VariableList.h"
@@ -65,7 +63,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
 
 void CInstance::AddScriptAccessors()
 {
-    if (g_ObjectModel) JS_AddInstanceAccessors(this);
+    if (g_ObjectModel && g_pInstanceAccessorsAdd != nullptr) g_pInstanceAccessorsAdd(this);
 }
 
 CInstance::~CInstance()
