@@ -2371,3 +2371,25 @@ TEST_F(SteamUnwritableWorkshop, ChangesThatAreNotStoredAnswerFailure)
                                            "ugc_update_item 9 <none>", "ugc_subscribe_item 2 int64 1000",
                                            "ugc_unsubscribe_item 2 int64 1000"));
 }
+
+// An item's file type and a query's flag are taken by their whole value: a 64-bit integer past 32 bits is none of
+// the file types and a flag that is not zero, where its low word made an item of type 1 for 2^32 + 1, and left the
+// flag clear for 2^32, so that a query for the total only listed its results.
+TEST_F(SteamOn, AFileTypeOrQueryFlagPast32BitsIsTakenWhole)
+{
+    Real("steam_ugc_create_item", {N(kAppId), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_THAT(File("workshop/items.txt"), testing::MatchesRegex("1000\t[0-9]+\t2\t2147483647\t.*"));
+    Value query;
+    Call(&query, "steam_ugc_create_query_all", {N(0), N(0), N(1)});
+    EXPECT_EQ(Real("steam_ugc_query_set_return_total_only", {query.v, Fixture::Kind(VALUE_INT64, int64_t(1) << 32)}),
+              1);
+    Real("steam_ugc_send_query", {query.v});
+    Tick();
+    std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "total_matching"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "num_results"), "0") << "the total only";
+    DestroyMaps(events);
+}
