@@ -199,7 +199,7 @@ GRAPHICS_BUILTIN(F_WindowGetCaption)
 GRAPHICS_BUILTIN(F_WindowSetCursor)
 {
     Args a{argumentCount, arguments};
-    Window_SetCursor(a.Int(0));
+    Window_SetCursor(a.Whole(0));
 }
 
 GRAPHICS_BUILTIN(F_WindowGetCursor) { ZVSetReal(result, Window_GetCursor()); }

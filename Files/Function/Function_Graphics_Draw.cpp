@@ -95,13 +95,13 @@ GRAPHICS_BUILTIN(F_MergeColour)
 GRAPHICS_BUILTIN(F_DrawSetBlendMode)
 {
     Args a{argumentCount, arguments};
-    Draw_SetBlendMode(a.Int(0));
+    Draw_SetBlendMode(a.Whole(0));
 }
 
 GRAPHICS_BUILTIN(F_DrawSetBlendModeExt)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetBlendModeExt(a.Int(0), a.Int(1));
+    Graphics_SetBlendModeExt(a.Whole(0), a.Whole(1));
 }
 
 GRAPHICS_BUILTIN(F_DrawSetColourWriteEnable)
@@ -121,7 +121,7 @@ GRAPHICS_BUILTIN(F_DrawGetAlphaTest) { ZVSetBool(result, Graphics_GetAlphaTest()
 GRAPHICS_BUILTIN(F_DrawSetAlphaTestRef)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetAlphaTestRef(a.Int(0));
+    Graphics_SetAlphaTestRef(a.Whole(0));
 }
 
 GRAPHICS_BUILTIN(F_DrawGetAlphaTestRef) { ZVSetReal(result, uint32_t(Graphics_GetAlphaTestRef())); }

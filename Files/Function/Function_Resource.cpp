@@ -83,7 +83,7 @@ void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* ar
     if (Audio_IsEnabled()) return;
     const TextArgument given(args, argc, 0);
     const char* file = TextOrEmpty(given);
-    const int32_t kind = ZVGetInt32(args, 1);
+    const int32_t kind = ZVGetInt32Held(args, 1);
     ZVSetReal(result, Sound_Add(file, kind, ZVGetBool(args, 2)));
 }
 
@@ -97,7 +97,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t argc, RValue
     bool replaced = false;
     if (found != nullptr)
     {
-        const int32_t kind = ZVGetInt32(args, 2);
+        const int32_t kind = ZVGetInt32Held(args, 2);
         const bool preload = ZVGetBool(args, 3);
         // A script object's valueOf, run by those conversions, may have deleted the sound: it stays deleted.
         replaced = Sound_Data(index) == found && Sound_Replace(index, file, kind, preload);

@@ -726,7 +726,7 @@ GRAPHICS_BUILTIN(F_BackgroundCreateGradient)
     Args a{argumentCount, arguments};
     const int32_t width = a.Int(0), height = a.Int(1);
     const uint32_t first = a.Colour(2), second = a.Colour(3);
-    const int32_t kind = a.Int(4);
+    const int32_t kind = a.Whole(4);
     const bool preload = argumentCount >= kOldGradient ? a.Bool(5) : true;
     const int32_t index = Background_AddEmpty();
     Background_Data(index)->CreateGradient(width, height, first, second, kind, preload);

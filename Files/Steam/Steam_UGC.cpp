@@ -374,7 +374,7 @@ BUILTIN(F_UGCCreateItem)
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const uint32_t app = Unsigned32(args, 0);
-    const int32_t type = ZVGetInt32(args, 1);
+    const int32_t type = ZVGetInt32Held(args, 1);
     const int32_t id = NextRequestId();
     BindNew(new CCreateItemResultHandler(id), ugc->CreateItem(app, type));
     ZVSetReal(result, id);
@@ -667,7 +667,7 @@ template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, bool)> BUILTIN(F_UGCQueryF
 {
     UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t query = Id64(args, 0);
-    ZVSetReal(result, (ugc->*Setter)(query, ZVGetInt32(args, 1) != 0) ? 1 : 0);
+    ZVSetReal(result, (ugc->*Setter)(query, ZVGetInt32Held(args, 1) != 0) ? 1 : 0);
 }
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, uint32_t)> BUILTIN(F_UGCQueryNumber)

@@ -1159,3 +1159,36 @@ TEST_F(GraphicsDevice, APrimitiveKindOrBarDirectionPast32BitsChoosesNone)
     EXPECT_EQ(Call("draw_getpixel", {R(2), R(1)}).Real(), double(0xFF)) << "the bar fills from the left";
     EXPECT_EQ(Call("draw_getpixel", {R(17), R(1)}).Real(), 0);
 }
+
+// A blend mode, a blend factor, the alpha test's reference and the window's cursor are chosen by their whole value:
+// a 64-bit integer past 32 bits chooses none of them, where its low word chose additive blending, the factor one,
+// a reference of 128 and the hidden cursor.
+TEST_F(GraphicsDevice, ABlendAlphaReferenceOrCursorPast32BitsChoosesNone)
+{
+    auto past = [](int64_t low) { return Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + low); };
+    // A dark red square over dark red: normal blending keeps its red, adding doubles it, factors of zero draw black.
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        double red;
+    };
+    const Case cases[] = {{"draw_set_blend_mode", {past(1)}, 0x60},
+                          {"draw_set_blend_mode_ext", {past(2), past(2)}, 0}};
+    Call("draw_set_colour", {R(0x60)});
+    for (const Case& c : cases)
+    {
+        ClearTo(0xFF600000u);
+        Call(c.name, c.args);
+        Call("draw_rectangle", {R(0), R(0), R(9), R(9), R(0)});
+        EXPECT_EQ(Call("draw_getpixel", {R(5), R(5)}).Real(), c.red) << c.name;
+        Call("draw_set_blend_mode", {R(0)});
+    }
+    Call("draw_set_alpha_test_ref_value", {past(128)});
+    EXPECT_GT(Call("draw_get_alpha_test_ref_value", {}).Real(), 255) << "beyond every alpha";
+    Call("draw_set_alpha_test_ref_value", {R(0)});
+    Call("window_set_cursor", {R(0)});
+    Call("window_set_cursor", {past(-1)});
+    EXPECT_NE(Call("window_get_cursor", {}).Real(), -1) << "the cursor is not hidden";
+    Call("window_set_cursor", {R(0)});
+}

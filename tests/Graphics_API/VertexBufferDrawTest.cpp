@@ -612,3 +612,21 @@ TEST_F(VertexBufferDrawTest, BuffersDrawTheSameAfterADeviceReset)
         EXPECT_EQ(TakeReport().text, "");
     }
 }
+
+// In release mode too a primitive kind is taken by its whole value: a 64-bit integer past 32 bits names no kind and
+// draws nothing, from memory or frozen, where its low word drew the triangle list.
+TEST_F(VertexBufferDrawTest, AnUncheckedKindPast32BitsDrawsNothing)
+{
+    const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
+    const RValue pastKind = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + PRIM_TRIANGLELIST);
+    VertexBuffer_SetWriterMode(false);
+    for (const bool frozen : {false, true})
+    {
+        if (frozen) Call("vertex_freeze", {R(buffer)});
+        ClearTo(kBlack);
+        Call("vertex_submit", {R(buffer), pastKind, R(-1)});
+        FlushVertexBatch();
+        EXPECT_EQ(At(ReadBack(), 20, 15), kBlack) << (frozen ? "frozen" : "from memory");
+    }
+    VertexBuffer_SetWriterMode(true);
+}

@@ -8,6 +8,7 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
@@ -738,4 +739,58 @@ TEST(AudioLegacy, AGameOfManySoundsPlaysEachAndItsMusic)
     testing::internal::CaptureStdout();
     SoundLibrary_Quit();
     testing::internal::GetCapturedStdout();
+}
+
+// The kind sound_add and sound_replace are given is taken by its whole value: a 64-bit integer past 32 bits is none
+// of the four kinds, where its low word made the sound music (kind 1) and left its data unloaded.
+TEST(AudioLegacy, ASoundKindPast32BitsIsNoneOfTheKinds)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("sound_add", &id)) Function_Resource_Init();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("skarnhold-sound-kind-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::vector<uint8_t> bytes = Wav(1, 22050, 100);
+    std::ofstream(folder / "kind.wav", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Run_SetSaveDirectory((folder.string() + "/").c_str());
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    auto call = [](const char* name, std::vector<RValue> args) {
+        int32_t function = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &function));
+        RValue result;
+        RValue_SetUndefined(&result);
+        g_pFunctions[function].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+        const double answer = result.val;
+        RValue_Free(&result);
+        return answer;
+    };
+    auto real = [](double v) {
+        RValue value;
+        value.kind = VALUE_REAL;
+        value.flags = 0;
+        value.val = v;
+        return value;
+    };
+    RValue past = real(0);
+    past.kind = VALUE_INT64;
+    past.v64 = (int64_t{1} << 32) + 1;
+    RValue file;
+    RValue_SetUndefined(&file);
+    ZVSetString(&file, "kind.wav");
+    testing::internal::CaptureStdout();
+    const double added = call("sound_add", {file, past, real(0)});
+    const double addedKind = call("sound_get_kind", {real(added)});
+    const double replacedByKind0 = call("sound_replace", {real(added), file, real(0), real(0)});
+    const double replaced = call("sound_replace", {real(added), file, past, real(0)});
+    const double replacedKind = call("sound_get_kind", {real(added)});
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(added, 0);
+    EXPECT_NE(addedKind, 1.0) << "sound_add";
+    EXPECT_EQ(replacedByKind0, 1.0);
+    EXPECT_EQ(replaced, 1.0);
+    EXPECT_NE(replacedKind, 1.0) << "sound_replace";
+    RValue_Free(&file);
+    Run_SetSaveDirectory(nullptr);
+    std::filesystem::remove_all(folder);
 }

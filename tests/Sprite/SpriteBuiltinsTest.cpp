@@ -938,3 +938,16 @@ TEST_F(SpriteBuiltins, ReplaceActionsKeepAFileNameThatTheIndexConversionFrees)
     EXPECT_EQ(Call("sprite_get_number", {R(sprite)}).Real(), 3.0);
     EXPECT_EQ(Background_Data(background)->GetWidth(), 30);
 }
+
+// A gradient's kind is chosen by its whole value: a 64-bit integer past 32 bits is none of the six and leaves the
+// image black, where its low word drew the horizontal gradient.
+TEST_F(SpriteBuiltins, AGradientKindPast32BitsIsNoneOfTheKinds)
+{
+    const RValue past = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 0);
+    const double index = Call("background_create_gradient", {R(8), R(4), R(0xFF), R(0xFF0000), past}).Real();
+    ASSERT_GE(index, 0);
+    const CBitmap32* image = Background_Data(int32_t(index))->m_pBitmap;
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->At(0, 0), 0xFF000000u);
+    EXPECT_EQ(image->At(7, 3), 0xFF000000u);
+}

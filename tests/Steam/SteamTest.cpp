@@ -2546,3 +2546,25 @@ TEST_F(SteamAscendingBoard, NumbersOfAKindThatIsNoNumberAreNotSent)
     DestroyMaps(TakePostedEvents());
     EXPECT_EQ(File("leaderboards.txt"), "B\tFast\t1\t1\nE\tFast\t76561197960265729\t120\t\n");
 }
+
+// An item's file type and a query's flag are taken by their whole value: a 64-bit integer past 32 bits is none of
+// the file types and a flag that is not zero, where its low word made an item of type 1 for 2^32 + 1, and left the
+// flag clear for 2^32, so that a query for the total only listed its results.
+TEST_F(SteamOn, AFileTypeOrQueryFlagPast32BitsIsTakenWhole)
+{
+    Real("steam_ugc_create_item", {N(kAppId), Fixture::Kind(VALUE_INT64, (int64_t(1) << 32) + 1)});
+    Tick();
+    DestroyMaps(TakePostedEvents());
+    EXPECT_THAT(File("workshop/items.txt"), testing::MatchesRegex("1000\t[0-9]+\t2\t2147483647\t.*"));
+    Value query;
+    Call(&query, "steam_ugc_create_query_all", {N(0), N(0), N(1)});
+    EXPECT_EQ(Real("steam_ugc_query_set_return_total_only", {query.v, Fixture::Kind(VALUE_INT64, int64_t(1) << 32)}),
+              1);
+    Real("steam_ugc_send_query", {query.v});
+    Tick();
+    std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "total_matching"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "num_results"), "0") << "the total only";
+    DestroyMaps(events);
+}
