@@ -10,6 +10,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/DebugOverlay.h"
@@ -94,6 +95,7 @@ void Run_InstallBaseHooks()
     g_pObjectSlotOfName = Variable_FindSlotForObject;
     g_pObjectForget = ZVObject_ForgetFates;
     g_pInstanceAccessorsAdd = JS_AddInstanceAccessors;
+    g_pIOConstantFind = Constant_Find;
     g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
     g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };
     g_JSMachineHooks.MaxLocals = [] { return g_VMMaxLocals; };

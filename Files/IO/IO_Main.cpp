@@ -2,9 +2,9 @@
 // publishes it once a frame so that every event of a frame sees the same input.
 #include "Files/IO/IO_Main.h"
 
+#include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Constant.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
@@ -35,6 +35,8 @@ IOPointer IO_PointersPending[IO_POINTER_COUNT];
 IOPointer IO_Pointers[IO_POINTER_COUNT];
 uint32_t IO_JoystickWord;
 bool IO_WindowVisible = true;
+
+const RValue* (*g_pIOConstantFind)(const char* name) = nullptr;
 
 namespace
 {
@@ -170,7 +172,7 @@ void MakeVirtualKeys(bool empty = false)
 
 int32_t ConstantLow8(const char* name)
 {
-    const RValue* v = Constant_Find(name);
+    const RValue* v = g_pIOConstantFind != nullptr ? g_pIOConstantFind(name) : nullptr;
     if (v == nullptr) return 0;
     double d = (v->kind & 0xFFFFFF) == 0 ? v->val : 0.0;
     if (!std::isfinite(d) || std::fabs(d) > 2147483647.0) return 0;

@@ -109,6 +109,9 @@ void IO_DrawVirtualButtons();
 void IO_Clear();
 void IO_ClearVirtualKeys();
 void IO_ReadVirtualButtons(void* ini);
+// The game's constant of a name (a key or mouse-button name the virtual buttons give), read as a number; set
+// once at start-up (Run_InstallBaseHooks). Unset, every name is unknown.
+extern const struct RValue* (*g_pIOConstantFind)(const char* name);
 void IO_SaveVirtualKeys(IBuffer* buffer);
 bool IO_LoadVirtualKeys(IBuffer* buffer);
 // Reads the saved table as IO_LoadVirtualKeys does and changes nothing: whether a load would take it.
