@@ -96,6 +96,16 @@ void Run_InstallBaseHooks()
     g_pObjectForget = ZVObject_ForgetFates;
     g_pInstanceAccessorsAdd = JS_AddInstanceAccessors;
     g_pIOConstantFind = Constant_Find;
+    g_WindowRoomHooks.Size = [](int32_t* width, int32_t* height)
+    {
+        *width = Run_Room->m_Width;
+        *height = Run_Room->m_Height;
+    };
+    g_WindowRoomHooks.ViewInWindow = [](int32_t view)
+    {
+        const RoomView* v = view >= 0 && view < ROOM_VIEW_COUNT ? Run_Room->m_pViews[view] : nullptr;
+        return v != nullptr && v->enabled && v->surfaceId == -1;
+    };
     g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
     g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };
     g_JSMachineHooks.MaxLocals = [] { return g_VMMaxLocals; };

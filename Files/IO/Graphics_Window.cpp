@@ -13,7 +13,6 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Room/Room_Class.h"
 #include "Host/Win32/Priority.h"
 #include "Host/Window/Clipboard.h"
 #include "Platform/Assert.h"
@@ -401,18 +400,16 @@ void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, 
     *roomY = RoundEven(e.viewY + e.viewH / 2.0 - std::sin(a) * ex + std::cos(a) * ey);
 }
 
+WindowRoomHooks g_WindowRoomHooks;
+
 void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY)
 {
     int32_t l, t, r, b;
     Window_GetApplicationRect(&l, &t, &r, &b);
-    CRoom* room = Run_Room;
-    auto counts = [&](int32_t i)
-    {
-        if (!g_ViewMouse[i].inUse || i >= ROOM_VIEW_COUNT) return false;
-        const RoomView* v = room->m_pViews[i];
-        return v != nullptr && v->enabled && v->surfaceId == -1;
-    };
-    if (room != nullptr)
+    const bool room = Run_Room != nullptr;
+    auto counts = [](int32_t i)
+    { return g_ViewMouse[i].inUse && g_WindowRoomHooks.ViewInWindow != nullptr && g_WindowRoomHooks.ViewInWindow(i); };
+    if (room)
     {
         bool any = false;
         for (int32_t i = VIEW_MOUSE_ENTRIES - 1; i >= 0; --i)
@@ -430,8 +427,10 @@ void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* 
         if (any) return;
     }
     double spanX = double(g_ClientWidth) - 2.0 * l, spanY = double(g_ClientHeight) - 2.0 * t;
-    double fx = room != nullptr && spanX > 0 ? double(room->m_Width) / spanX : 1.0;
-    double fy = room != nullptr && spanY > 0 ? double(room->m_Height) / spanY : 1.0;
+    int32_t width = 0, height = 0;
+    if (room && g_WindowRoomHooks.Size != nullptr) g_WindowRoomHooks.Size(&width, &height);
+    double fx = room && spanX > 0 ? double(width) / spanX : 1.0;
+    double fy = room && spanY > 0 ? double(height) / spanY : 1.0;
     *roomX = Trunc(double(x - l) * fx);
     *roomY = Trunc(double(y - t) * fy);
 }

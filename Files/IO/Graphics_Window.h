@@ -56,6 +56,15 @@ void ViewMouse_Clear(int32_t index);
 // Outputs stay as they are for a view index out of range, an entry not in use or an empty port.
 void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
 void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
+// What that mapping reads of the room being played, which the room module keeps; set once at start-up
+// (Run_InstallBaseHooks). Unset, the room has no size and no view shows in the window.
+struct WindowRoomHooks
+{
+    void (*Size)(int32_t* width, int32_t* height) = nullptr;
+    // Whether the room's view of that index is on and drawn to the window, not to a surface.
+    bool (*ViewInWindow)(int32_t view) = nullptr;
+};
+extern WindowRoomHooks g_WindowRoomHooks;
 void Window_DeviceMouseToRoom(int32_t* x, int32_t* y, int32_t device);
 // A window position in room coordinates, through the view under it as the mouse position goes.
 void Window_PointToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
