@@ -12,13 +12,14 @@ inline double GuiGridOffset(double units, double creatorSize)
     return Game::GetGlobalReal(VAR(GUI_RULER_TINY)) * 0.65 * units + creatorSize * 0.5;
 }
 
-// is_locked on every instance the target names; an id that no longer exists is visited by nobody.
+// is_locked on every instance the target names; an id that no longer exists, or that is no integer, is
+// visited by nobody.
 inline void GuiLockTarget(CInstance* self, CInstance* other, const Game::Value& target, bool locked)
 {
     Game::Set(self, VAR(which_window), target);
     CInstance* s = self;
     CInstance* o = other;
-    Game::With(Game::ToIndex(target.Real()), s, o, [&] { Game::Set(s, VAR(is_locked), locked ? 1 : 0); });
+    Game::With(Game::WithTarget(target.Real()), s, o, [&] { Game::Set(s, VAR(is_locked), locked ? 1 : 0); });
 }
 
 // A widget without its parent destroys itself (answering false); otherwise it takes its place beside the

@@ -1,4 +1,5 @@
-// Slides a window down to the bottom of the GUI in 15 steps and destroys it when the slide ends.
+// Slides a window down to the bottom of the GUI in 15 steps and destroys it when the slide ends; an id that
+// names no window (gone, or no integer) closes nothing.
 #include "game/Game.h"
 
 using namespace Game;
@@ -11,7 +12,7 @@ GAME_SCRIPT(scr_gui_close_window)
     trace.Line(2);
     CInstance* s = self;
     CInstance* o = other;
-    With(ToIndex(window.Real()), s, o,
+    With(WithTarget(window.Real()), s, o,
          [&]
          {
              const Value own = Get(s, VAR(id));

@@ -86,6 +86,38 @@ TEST_F(Windows, LockingAnIdThatIsGoneDoesNothing)
     EXPECT_EQ(Real(m_Screen, VAR(which_window)), 987654);
 }
 
+// A window id that is no integer (no number, an infinity, one past 32 bits) names no window: the widget that
+// passes it is neither locked, unlocked nor slid out and ended in its window's place.
+TEST_F(Windows, LockingOrClosingAnIdThatIsNoIntegerLeavesTheCallerAlone)
+{
+    FrameworkWorld::Run(Script::TweenVTS_Init);
+    SetGlobal(VAR(GUI_BOTTOM), 720);
+    for (const double bad : {std::nan(""), HUGE_VAL, 4294967296.0 + 100001})
+    {
+        SCOPED_TRACE(bad);
+        CInstance* window = Window();
+        CInstance* button = Button(window, 0, 0, 1, "button_ok");
+        const int32_t buttonId = button->m_ID;
+        Step(window->m_ID, {buttonId});
+        Run(button, Script::scr_gui_lock_window, {bad});
+        EXPECT_EQ(Real(button, VAR(is_locked)), 0);
+        Set(button, VAR(is_locked), 1);
+        Run(button, Script::scr_gui_unlock_window, {bad});
+        EXPECT_EQ(Real(button, VAR(is_locked)), 1);
+        Set(button, VAR(is_locked), 0);
+        const double y = Real(button, VAR(my_y));
+        Run(button, Script::scr_gui_close_window, {bad});
+        for (int32_t frame = 0; frame < 20 && Live(buttonId) != nullptr; ++frame)
+        {
+            const Value tweener = FrameworkWorld::Run(Script::SharedTweener);
+            if (CInstance* t = Live(ToIndex(tweener.Real()))) CallScript(Script::TVTS_Tweener_Step, t, t);
+        }
+        ASSERT_NE(Live(buttonId), nullptr) << "the caller was closed";
+        EXPECT_EQ(Real(button, VAR(my_y)), y);
+        EXPECT_EQ(Real(window, VAR(is_locked)), 0);
+    }
+}
+
 TEST_F(Windows, DrawsTheBoxOfItsScreenAndItsTitle)
 {
     RecordScript(Script::scr_draw_resizable_ext, "box");
