@@ -12,6 +12,7 @@
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
+#include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/LoopbackHttp.h"
 
 #include <gtest/gtest.h>
@@ -448,8 +449,8 @@ TEST_F(Ads, OnePanelLeavingKeepsThePreviewsTheOtherStillShows)
     EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), 1, 12).Real(), 0) << "a freed preview is not ready";
 }
 
-// A preview that comes in while its panel slides away after a close leaves the panel going: it is marked
-// ready, but the panel neither drops back in nor takes the keys again.
+// A preview that comes in while its panel slides away after a close leaves the panel going as it was: it
+// neither drops back in nor takes the keys again, and draws no preview it has not laid out.
 TEST_F(Ads, APreviewArrivingAfterTheCloseLeavesThePanelGoing)
 {
     for (const int32_t object : {Object::obj_online_ads_dropDown, Object::obj_online_ads_endSlate})
@@ -472,8 +473,10 @@ TEST_F(Ads, APreviewArrivingAfterTheCloseLeavesThePanelGoing)
         Frame(3);
         const int32_t row = ToIndex(Real(panel, VAR(ad_current)));
         Fire(object, 60, {{"id", GetGlobalAt(VAR(ARRAY_http_data), row, 11).Real()}, {"status", 0}});
-        EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), row, 12).Real(), 1);
         EXPECT_EQ(State(panel), "DESTROY");
+        Fixture::ForgetLastError();
+        PerformEvent(panel, panel, panel->m_ObjectIndex, EVENT_DRAW, 75);
+        EXPECT_EQ(Fixture::LastError(), "") << "it still draws what it laid out";
         // The closing slide backs off a little before it rises (its ease); it never goes back to the layout's
         // place.
         double lowest = shown;
