@@ -379,6 +379,9 @@ inline void AdPreviewArrived(CInstance* self, CInstance* other, bool endSlate)
         {
             Call(BUILTIN(show_debug_message), self, other,
                  {("SUCCESS: Found http image " + std::to_string(row)).c_str()});
+            // A panel sliding away after its close takes no more previews: laid out again it would drop back
+            // in and take the keys, and without a layout it would draw a preview it never placed.
+            if (StateIs(self, VAR(FSM_State), "DESTROY")) continue;
             SetAdCell(row, AD_READY, 1);
             if (Equal(GetReal(self, VAR(ad_current)), row)) Set(self, VAR(FSM_State), "CREATE [INIT]");
         }

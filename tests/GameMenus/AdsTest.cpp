@@ -12,6 +12,7 @@
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runtime/LoadSave.h"
 #include "Files/Support/DS_Map.h"
+#include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/LoopbackHttp.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +447,52 @@ TEST_F(Ads, OnePanelLeavingKeepsThePreviewsTheOtherStillShows)
     Call(BUILTIN(instance_destroy), slate, slate);
     EXPECT_EQ(Calls("delete").size(), 2u);
     EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), 1, 12).Real(), 0) << "a freed preview is not ready";
+}
+
+// A preview that comes in while its panel slides away after a close leaves the panel going as it was: it
+// neither drops back in nor takes the keys again, and draws no preview it has not laid out.
+TEST_F(Ads, APreviewArrivingAfterTheCloseLeavesThePanelGoing)
+{
+    for (const int32_t object : {Object::obj_online_ads_dropDown, Object::obj_online_ads_endSlate})
+    {
+        const bool slate = object == Object::obj_online_ads_endSlate;
+        SCOPED_TRACE(slate ? "end slate" : "banner");
+        Download(List(Ad("drop", "one") + Ad("drop", "two") + Ad("end", "three") + Ad("end", "four")));
+        if (slate) Create(Object::obj_online_ads_endSlate);
+        CInstance* panel = nullptr;
+        CInstance* s = m_pSelf;
+        CInstance* o = m_pSelf;
+        With(object, s, o, [&] { if (s->m_ObjectIndex == object) panel = s; });
+        ASSERT_NE(panel, nullptr);
+        const int32_t id = panel->m_ID;
+        Frame(20);
+        const double shown = Real(panel, VAR(y));
+        PressKey(27);
+        Frame();
+        ASSERT_EQ(State(panel), "DESTROY");
+        Frame(3);
+        const int32_t row = ToIndex(Real(panel, VAR(ad_current)));
+        Fire(object, 60, {{"id", GetGlobalAt(VAR(ARRAY_http_data), row, 11).Real()}, {"status", 0}});
+        EXPECT_EQ(State(panel), "DESTROY");
+        Fixture::ForgetLastError();
+        PerformEvent(panel, panel, panel->m_ObjectIndex, EVENT_DRAW, 75);
+        EXPECT_EQ(Fixture::LastError(), "") << "it still draws what it laid out";
+        // The closing slide backs off a little before it rises (its ease); it never goes back to the layout's
+        // place.
+        double lowest = shown;
+        for (int32_t frame = 0; frame < 30 && Live(id) != nullptr; ++frame)
+        {
+            PressKey(13);
+            Frame();
+            if (Live(id) != nullptr) lowest = std::max(lowest, Real(panel, VAR(y)));
+        }
+        EXPECT_LT(lowest, shown + 15) << "from " << shown;
+        EXPECT_EQ(Live(id), nullptr);
+        EXPECT_TRUE(Calls("url").empty());
+        DestroyAll(Object::obj_online_ads_dropDown);
+        DestroyAll(Object::obj_online_ads);
+        ClearLog();
+    }
 }
 
 TEST_F(Ads, TheArrowPagesItsOwnerOncePerClick)
