@@ -71,7 +71,9 @@ void CInstance::Serialise(IBuffer* buffer)
     PutS32(buffer, m_Persistent);
     for (int32_t alarm : m_Alarms)
         PutS32(buffer, alarm);
-    PutS32(buffer, m_Marked);
+    // One whose Destroy event is running (a save made in that event) is marked as soon as the event returns:
+    // saved unmarked, it would load alive and play on with its Destroy event spent.
+    PutS32(buffer, m_Marked || m_DestroyDone);
 
     PutS32(buffer, m_PathIndex);
     for (float value : {m_PathPosition, m_PathPositionPrevious, m_PathSpeed, m_PathScale, m_PathOrientation})

@@ -271,3 +271,35 @@ TEST_F(FrameWorld, ALoadedRoomClearsTheScreenAroundItsViewsAsItsRoomDoes)
     EXPECT_EQ(Run_Room->m_ClearDisplay, 1) << "the kept room the load brought back";
     EXPECT_EQ(Run_Room->m_ClearViewBackground, 1) << "the kept room the load brought back";
 }
+
+// A game saved in an instance's Destroy event, by instance_destroy or a destroy at a position: the instance is
+// on its way out, its Destroy event run once, and a load of that save does not bring it back to play on.
+TEST_F(FrameWorld, AGameSavedInADestroyEventLoadsWithoutTheInstanceBeingDestroyed)
+{
+    static int32_t s_Buffer = -1;
+    for (const bool atPosition : {false, true})
+    {
+        SCOPED_TRACE(atPosition ? "destroyed at a position" : "instance_destroy");
+        Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}, {EVENT_DESTROY, 0, TEST_CODE_HOOK}})},
+              {Room("rm", {Place(0, 100001), Place(0, 100002, 200, 200)})});
+        Instance(100002)->SetSpriteIndex(SolidSprite(8, 1));
+        s_Buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        g_TestLinkHook = [](CInstance*, CInstance*) { ASSERT_TRUE(SaveGame_ToBuffer(s_Buffer)); };
+        if (atPosition)
+            Command_PositionDestroy(203, 203);
+        else
+            Command_DestroyInstance(Instance(100002));
+        g_TestLinkHook = nullptr;
+        const std::string played = Joined(Only(Frames(1), {"event"}));
+        ASSERT_EQ(played, "event Step obj_a 100001\n");
+
+        Buffer_GetFromIndex(s_Buffer)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(s_Buffer));
+        EXPECT_EQ(Joined(Only(Frames(1), {"event"})), played);
+        EXPECT_EQ(Instance(100002), nullptr);
+        EXPECT_EQ(Joined(Only(Frames(1), {"event"})), played);
+        Buffer_Delete(s_Buffer);
+        TearDown();
+        SetUp();
+    }
+}
