@@ -46,6 +46,19 @@ std::string MakeMp3(const std::string& name, int32_t frames)
     if (std::system(command.c_str()) != 0) return "";
     return mp3;
 }
+
+// The real a built-in of that name answers for the arguments.
+double CallReal(const char* name, std::vector<RValue> args)
+{
+    int32_t index = -1;
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+    if (index >= 0) g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+    const double answer = result.val;
+    RValue_Free(&result);
+    return answer;
+}
 } // namespace
 
 TEST(AudioLegacy, EffectsTakeTheirFourSourcesInTurn)
@@ -396,22 +409,14 @@ TEST(AudioLegacy, AFileNameThatAConversionFreesIsTheNameGiven)
     ASSERT_TRUE(game.loaded) << game.log;
     Fixture::HeldText held;
     Fixture::ValueOfObject freeing([&] { held.Free(); }, 0);
-    auto call = [](const char* name, std::vector<RValue> args) {
-        int32_t function = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &function));
-        RValue result;
-        RValue_SetUndefined(&result);
-        g_pFunctions[function].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-        return result.val;
-    };
     RValue preload;
     preload.kind = VALUE_REAL;
     preload.flags = 0;
     preload.val = 0;
     testing::internal::CaptureStdout();
-    call("sound_add", {held.Hold("no_such_sound.wav"), freeing, preload});
+    CallReal("sound_add", {held.Hold("no_such_sound.wav"), freeing, preload});
     Fixture::ValueOfObject::SetAnswer(0);
-    call("sound_replace", {freeing, held.Hold("snd_missing.wav"), preload, preload});
+    CallReal("sound_replace", {freeing, held.Hold("snd_missing.wav"), preload, preload});
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(Sound_GetName(1), "no_such_sound.wav") << "the slot a failed load leaves is named after the file";
 }
@@ -448,35 +453,26 @@ TEST(AudioLegacy, WhetherASoundPlaysIsTheRecordedAnswerWhenPlayedBack)
     int32_t id = -1;
     if (!Code_Function_Find("action_sound", &id)) Function_Action_Init();
     if (!Code_Function_Find("sound_isplaying", &id)) Audio_InitFunctions();
-    auto call = [](const char* name, std::vector<RValue> args)
-    {
-        int32_t index = -1;
-        RValue result;
-        RValue_SetUndefined(&result);
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        if (index >= 0) g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-        return result.val;
-    };
     RValue sound;
     sound.kind = VALUE_REAL;
     sound.flags = 0;
     sound.val = 0;
-    call("action_sound", {sound, sound});
+    CallReal("action_sound", {sound, sound});
     const std::string recording = testing::TempDir() + "skarnhold_isplaying_" + std::to_string(getpid()) + ".rec";
     Replay_Open(recording.c_str(), false);
     Replay_BeginFrame();
-    EXPECT_EQ(call("sound_isplaying", {sound}), 1.0);
-    EXPECT_EQ(call("action_if_sound", {sound}), 1.0);
+    EXPECT_EQ(CallReal("sound_isplaying", {sound}), 1.0);
+    EXPECT_EQ(CallReal("action_if_sound", {sound}), 1.0);
     Replay_Close();
 
-    call("action_end_sound", {sound});
+    CallReal("action_end_sound", {sound});
     Replay_Open(recording.c_str(), true);
     Replay_BeginFrame();
-    EXPECT_EQ(call("sound_isplaying", {sound}), 1.0) << "the recorded answer";
-    EXPECT_EQ(call("action_if_sound", {sound}), 1.0) << "the recorded answer";
+    EXPECT_EQ(CallReal("sound_isplaying", {sound}), 1.0) << "the recorded answer";
+    EXPECT_EQ(CallReal("action_if_sound", {sound}), 1.0) << "the recorded answer";
     Replay_Close();
     std::filesystem::remove(recording + ".sync");
-    EXPECT_EQ(call("sound_isplaying", {sound}), 0.0) << "a run without a recording reads the device";
+    EXPECT_EQ(CallReal("sound_isplaying", {sound}), 0.0) << "a run without a recording reads the device";
 }
 
 // Whether an older sound plays is an answer of the mixer, as audio_is_playing is: a recorded run keeps it, and
@@ -755,16 +751,6 @@ TEST(AudioLegacy, ASoundKindPast32BitsIsNoneOfTheKinds)
     Run_SetSaveDirectory((folder.string() + "/").c_str());
     CAudioGame game(OlderGame());
     ASSERT_TRUE(game.loaded) << game.log;
-    auto call = [](const char* name, std::vector<RValue> args) {
-        int32_t function = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &function));
-        RValue result;
-        RValue_SetUndefined(&result);
-        g_pFunctions[function].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
-        const double answer = result.val;
-        RValue_Free(&result);
-        return answer;
-    };
     auto real = [](double v) {
         RValue value;
         value.kind = VALUE_REAL;
@@ -779,11 +765,11 @@ TEST(AudioLegacy, ASoundKindPast32BitsIsNoneOfTheKinds)
     RValue_SetUndefined(&file);
     ZVSetString(&file, "kind.wav");
     testing::internal::CaptureStdout();
-    const double added = call("sound_add", {file, past, real(0)});
-    const double addedKind = call("sound_get_kind", {real(added)});
-    const double replacedByKind0 = call("sound_replace", {real(added), file, real(0), real(0)});
-    const double replaced = call("sound_replace", {real(added), file, past, real(0)});
-    const double replacedKind = call("sound_get_kind", {real(added)});
+    const double added = CallReal("sound_add", {file, past, real(0)});
+    const double addedKind = CallReal("sound_get_kind", {real(added)});
+    const double replacedByKind0 = CallReal("sound_replace", {real(added), file, real(0), real(0)});
+    const double replaced = CallReal("sound_replace", {real(added), file, past, real(0)});
+    const double replacedKind = CallReal("sound_get_kind", {real(added)});
     testing::internal::GetCapturedStdout();
     ASSERT_GE(added, 0);
     EXPECT_NE(addedKind, 1.0) << "sound_add";
