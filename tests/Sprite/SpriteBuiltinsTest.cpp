@@ -638,6 +638,49 @@ TEST_F(SpriteBuiltins, GrabsOfRectanglesOutsideTheSurfaceNeverReadPastIt)
     Surface_Free(surface, false);
 }
 
+// A grab's place and size past the 32-bit range, as a real or a 64-bit integer, lie beyond the far end of the range
+// and grab what a place or size of 2e9 grabs: nothing at such a place, the visible part of the screen at such a size.
+// The integer getter read 3e9 as the lowest integer (a place before the edge, taken as 0) and 2^32 + 4 by its low
+// word, and the corner of the surface or screen was grabbed.
+TEST_F(SpriteBuiltins, AGrabPlacedOrSizedPast32BitsGrabsAsOnePlacedOrSizedAtTheFarEnd)
+{
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    // Frame count and width of each of the four grabs of the rectangle, in a sprite of its own.
+    auto grabs = [&](const std::vector<RValue>& r) {
+        std::vector<double> out;
+        auto call = [&](const char* name, std::vector<RValue> head, const std::vector<RValue>& tail) {
+            head.insert(head.end(), r.begin(), r.end());
+            head.insert(head.end(), tail.begin(), tail.end());
+            return Call(name, head).Real();
+        };
+        const double fromSurface = call("sprite_create_from_surface", {R(surface)}, {R(0), R(0), R(0), R(0)});
+        const double fromScreen = call("sprite_create_from_screen", {}, {R(0), R(0), R(0), R(0)});
+        const double added = call("sprite_create_from_surface", {R(surface)}, {R(0), R(0), R(0), R(0)});
+        call("sprite_add_from_surface", {R(added), R(surface)}, {R(0), R(0)});
+        const double addedScreen = call("sprite_create_from_screen", {}, {R(0), R(0), R(0), R(0)});
+        call("sprite_add_from_screen", {R(addedScreen)}, {R(0), R(0)});
+        for (double made : {fromSurface, fromScreen, added, addedScreen})
+        {
+            const CSprite* sprite = Sprite_Data(int32_t(made));
+            out.insert(out.end(), {double(sprite->m_NumFrames), double(sprite->m_Width)});
+        }
+        return out;
+    };
+    const RValue far = R(3e9), wide = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 4), end = R(2e9);
+    const std::vector<RValue> rectangles[][2] = {
+        {{far, R(0), R(4), R(4)}, {end, R(0), R(4), R(4)}},   {{R(0), far, R(4), R(4)}, {R(0), end, R(4), R(4)}},
+        {{wide, R(0), R(4), R(4)}, {end, R(0), R(4), R(4)}},  {{R(0), wide, R(4), R(4)}, {R(0), end, R(4), R(4)}},
+        {{R(0), R(0), wide, R(4)}, {R(0), R(0), end, R(4)}},  {{R(0), R(0), R(4), far}, {R(0), R(0), R(4), end}},
+    };
+    for (size_t n = 0; n < std::size(rectangles); ++n)
+        EXPECT_EQ(grabs(rectangles[n][0]), grabs(rectangles[n][1])) << "rectangle " << n;
+    // Nothing lies at the far end, and a place before the edge by as much is taken as the edge, as every one is.
+    EXPECT_EQ(grabs({far, R(0), R(4), R(4)}), (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(grabs({R(-3e9), R(0), R(4), R(4)}), (std::vector<double>{1, 4, 1, 4, 2, 4, 2, 4}));
+    Surface_Free(surface, false);
+}
+
 // An instance keeps the box it last worked out from its sprite, or its mask, until something about it changes;
 // a sprite changed under it by these built-ins is such a change.
 TEST_F(SpriteBuiltins, InstancesShowingOrMaskedByAChangedSpriteCollideWithWhatItIsNow)
