@@ -110,7 +110,7 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 0);
     const bool old = argumentCount >= kOldSpriteAdd;
-    const int32_t frames = a.Int(1);
+    const int32_t frames = a.Whole(1);
     const bool precise = old && a.Above0(2);
     const bool remove = a.Above0(old ? 3 : 2), smooth = a.Above0(old ? 4 : 3);
     const bool preload = old && a.Above0(5);
@@ -129,7 +129,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
         return;
     }
     const bool old = argumentCount >= kOldSpriteReplace;
-    const int32_t frames = a.Int(2);
+    const int32_t frames = a.Whole(2);
     const bool precise = old ? a.Above0(3) : true;
     const bool remove = a.Above0(old ? 4 : 3), smooth = a.Above0(old ? 5 : 4);
     const bool preload = old ? a.Above0(6) : true;
@@ -150,7 +150,7 @@ GRAPHICS_BUILTIN(F_SpriteAddAlpha)
 {
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 0);
-    const int32_t frames = a.Int(1);
+    const int32_t frames = a.Whole(1);
     const bool precise = a.Above0(2), preload = a.Above0(3);
     const int32_t x = HeldInt(a, 4), y = HeldInt(a, 5);
     ZVSetReal(result, Sprite_AddAlpha(name.Get(), frames, precise, preload, x, y));
@@ -161,7 +161,7 @@ GRAPHICS_BUILTIN(F_SpriteReplaceAlpha)
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
-    const int32_t frames = a.Int(2);
+    const int32_t frames = a.Whole(2);
     const bool precise = a.Above0(3), preload = a.Above0(4);
     const int32_t x = HeldInt(a, 5), y = HeldInt(a, 6);
     // A deleted sprite, or one that a conversion deleted, stays deleted.

@@ -204,7 +204,7 @@ TEST_F(SpriteBuiltins, ACollisionMaskModeOrKindPast32BitsIsNone)
 // it is past: a manual box or an origin reaches that far, a mask's box is held at the image's edge on that side and
 // no such frame is there to save. The integer getter read a real there as the lowest integer and a 64-bit integer by
 // its low word, so a box or origin of 3e9 reached the other way and 2^32 was 0, a frame there.
-TEST_F(SpriteBuiltins, EdgesOriginsAndFramesPast32BitsLieBeyondTheirEnd)
+TEST_F(SpriteBuiltins, EdgesOriginsFramesAndImageCountsPast32BitsLieBeyondTheirEnd)
 {
     Str strip("strip.png"), saved("past.png");
     const double s = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
@@ -248,6 +248,13 @@ TEST_F(SpriteBuiltins, EdgesOriginsAndFramesPast32BitsLieBeyondTheirEnd)
         EXPECT_EQ(Call("sprite_get_xoffset", {R(added)}).Real(), end) << "an added sprite's origin";
         Call("sprite_replace", {R(added), strip, R(1), R(0), R(0), R(0), c.value});
         EXPECT_EQ(Call("sprite_get_yoffset", {R(added)}).Real(), end) << "a replaced sprite's origin";
+        // An image count past the strip's width leaves no column for a frame; below 1 it counts as 1.
+        const double cut = Call("sprite_add", {strip, c.value, R(0), R(0), R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_number", {R(cut)}).Real(), c.high ? 0.0 : 1.0) << "an added strip's image count";
+        Call("sprite_replace", {R(added), strip, c.value, R(0), R(0), R(0), R(0)});
+        EXPECT_EQ(Call("sprite_get_number", {R(added)}).Real(), c.high ? 0.0 : 1.0) << "a replaced strip's image count";
+        Call("sprite_replace_alpha", {R(added), strip, c.value, R(0), R(0), R(0), R(0)});
+        EXPECT_EQ(Call("sprite_get_number", {R(added)}).Real(), c.high ? 0.0 : 1.0) << "an alpha strip's image count";
         std::filesystem::remove(folder / "past.png");
         testing::internal::CaptureStdout();
         Call("sprite_save", {R(s), c.value, saved});
