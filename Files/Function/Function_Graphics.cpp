@@ -47,6 +47,12 @@ int32_t InstanceFrame(CInstance* self)
     return int32_t(frame);
 }
 
+int32_t WholeFrame(int64_t subImage, int32_t frameCount)
+{
+    if (subImage >= INT32_MIN && subImage <= INT32_MAX) return int32_t(subImage);
+    return frameCount > 0 ? int32_t(subImage % frameCount) : 0;
+}
+
 } // namespace GraphicsArgs
 
 void Graphics_InitFunctions()

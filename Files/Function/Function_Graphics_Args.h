@@ -33,6 +33,9 @@ struct Args
     // Colours are carried unsigned, so that one with alpha bits (as the pixel reads answer) keeps them and no
     // arithmetic on them overflows.
     uint32_t Colour(int32_t i) const { return i < count ? ZVGetUint32(values, i) : 0u; }
+    // A sub-image by its whole value, read before the sprite is looked up (a conversion may delete it); SubImageFrame
+    // then gives the frame it names.
+    int64_t SubImage(int32_t i) const { return i < count ? ZVGetWholeHeld(values, i, INT64_MIN, INT64_MAX) : 0; }
     bool Bool(int32_t i) const { return i < count && ZVGetBool(values, i); }
     intptr_t PtrOrInt(int32_t i) const { return i < count ? ZVGetPtrOrInt(values, i) : 0; }
     // Null when missing.
@@ -53,6 +56,10 @@ void SetRealArray(RValue* result, const double* values, int32_t count);
 
 // The floor of the calling instance's image_index, 0 without an instance.
 int32_t InstanceFrame(CInstance* self);
+
+// The frame a sub-image past the 32-bit range names wraps by the frame count here, as the drawing wraps any other;
+// Int would read a real there as the lowest integer and a 64-bit integer by its low word.
+int32_t WholeFrame(int64_t subImage, int32_t frameCount);
 
 } // namespace GraphicsArgs
 

@@ -43,8 +43,7 @@ float RoomHeight()
 CSprite* SpriteArgument(const Args& a, CInstance* self, const char* name, bool refuseKinds, int32_t* frame,
                         int32_t* found = nullptr)
 {
-    *frame = a.Int(1);
-    if (*frame < 0) *frame = InstanceFrame(self);
+    const int64_t subImage = a.SubImage(1);
     const int32_t index = a.Index(0);
     if (found != nullptr) *found = index;
     CSprite* sprite = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
@@ -53,6 +52,7 @@ CSprite* SpriteArgument(const Args& a, CInstance* self, const char* name, bool r
         Error_ShowAction("Trying to draw non-existing sprite.", false);
         return nullptr;
     }
+    *frame = subImage < 0 ? InstanceFrame(self) : WholeFrame(subImage, sprite->m_NumFrames);
     if (refuseKinds && sprite->m_Kind != SPRITE_KIND_BITMAP)
     {
         const std::string message = std::string(name) + (sprite->m_Kind == SPRITE_KIND_VECTOR
@@ -117,8 +117,9 @@ GRAPHICS_BUILTIN(F_DrawSpritePos)
         return;
     }
     // The frame is not replaced by the caller's: the drawing wraps a negative one.
-    const int32_t frame = a.Int(1);
+    const int64_t subImage = a.SubImage(1);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
+    const int32_t frame = WholeFrame(subImage, sprite->m_NumFrames);
     sprite->DrawPos(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
                     a.Float(9), 0xFFFFFFFFu, a.Float(10));
 }

@@ -36,11 +36,15 @@ int32_t SlotArgument(const Args& a, int32_t i)
 
 CSprite* TextureSprite(const Args& a, CInstance* self, int32_t* frame)
 {
-    *frame = a.Int(1);
-    if (*frame < 0) *frame = InstanceFrame(self);
+    const int64_t subImage = a.SubImage(1);
     // An index that is no whole number of 32 bits names no sprite.
     CSprite* sprite = Sprite_Data(a.Index(0));
-    if (sprite == nullptr) Error_ShowAction("Trying to get texture from non-existing sprite.", false);
+    if (sprite == nullptr)
+    {
+        Error_ShowAction("Trying to get texture from non-existing sprite.", false);
+        return nullptr;
+    }
+    *frame = subImage < 0 ? InstanceFrame(self) : WholeFrame(subImage, sprite->m_NumFrames);
     return sprite;
 }
 

@@ -48,9 +48,10 @@ CSprite* StillSprite(int32_t index, CSprite* sprite)
     return sprite != nullptr && Sprite_Data(index) == sprite ? sprite : nullptr;
 }
 
-// A box edge, an origin or a frame by its whole value, held at the end of the 32-bit range it lies past: the integer
-// getter would read a real past the range as the lowest integer and a 64-bit integer by its low word, so an edge
-// of 3e9 would reach the other way and a frame of 2^32 would be frame 0.
+// A box edge, an origin, a frame or a grabbed rectangle by its whole value, held at the end of the 32-bit range it
+// lies past: the integer getter would read a real past the range as the lowest integer and a 64-bit integer by its
+// low word, so an edge of 3e9 would reach the other way, a frame of 2^32 would be frame 0, and a grab from 3e9
+// would grab the corner.
 int32_t HeldInt(const Args& a, int32_t i)
 {
     return a.Has(i) ? int32_t(ZVGetWholeHeld(a.values, i, INT32_MIN, INT32_MAX)) : 0;
@@ -109,7 +110,7 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 0);
     const bool old = argumentCount >= kOldSpriteAdd;
-    const int32_t frames = a.Int(1);
+    const int32_t frames = a.Whole(1);
     const bool precise = old && a.Above0(2);
     const bool remove = a.Above0(old ? 3 : 2), smooth = a.Above0(old ? 4 : 3);
     const bool preload = old && a.Above0(5);
@@ -128,7 +129,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
         return;
     }
     const bool old = argumentCount >= kOldSpriteReplace;
-    const int32_t frames = a.Int(2);
+    const int32_t frames = a.Whole(2);
     const bool precise = old ? a.Above0(3) : true;
     const bool remove = a.Above0(old ? 4 : 3), smooth = a.Above0(old ? 5 : 4);
     const bool preload = old ? a.Above0(6) : true;
@@ -149,7 +150,7 @@ GRAPHICS_BUILTIN(F_SpriteAddAlpha)
 {
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 0);
-    const int32_t frames = a.Int(1);
+    const int32_t frames = a.Whole(1);
     const bool precise = a.Above0(2), preload = a.Above0(3);
     const int32_t x = HeldInt(a, 4), y = HeldInt(a, 5);
     ZVSetReal(result, Sprite_AddAlpha(name.Get(), frames, precise, preload, x, y));
@@ -160,7 +161,7 @@ GRAPHICS_BUILTIN(F_SpriteReplaceAlpha)
     Args a{argumentCount, arguments};
     const TextArgument name(arguments, argumentCount, 1);
     const int32_t index = a.Index(0);
-    const int32_t frames = a.Int(2);
+    const int32_t frames = a.Whole(2);
     const bool precise = a.Above0(3), preload = a.Above0(4);
     const int32_t x = HeldInt(a, 5), y = HeldInt(a, 6);
     // A deleted sprite, or one that a conversion deleted, stays deleted.
@@ -188,7 +189,7 @@ void CreateSpriteFrom(RValue* result, std::unique_ptr<TBitmap> grabbed, bool pre
 GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(HeldInt(a, 0), HeldInt(a, 1), HeldInt(a, 2), HeldInt(a, 3)));
     if (argumentCount >= kOldSpriteFromScreen)
         CreateSpriteFrom(result, std::move(grabbed), a.Above0(4), a.Above0(5), a.Above0(6), a.Above0(7), HeldInt(a, 8),
                          HeldInt(a, 9));
@@ -200,7 +201,8 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
 GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    std::unique_ptr<TBitmap> grabbed(
+        GrabSurface(a.Index(0), HeldInt(a, 1), HeldInt(a, 2), HeldInt(a, 3), HeldInt(a, 4)));
     if (argumentCount >= kOldSpriteFromSurface)
         CreateSpriteFrom(result, std::move(grabbed), a.Above0(5), a.Above0(6), a.Above0(7), a.Above0(8), HeldInt(a, 9),
                          HeldInt(a, 10));
@@ -226,7 +228,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
         Error_ShowAction("sprite_add_from_screen: not supported with vector sprites", false);
         return;
     }
-    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(HeldInt(a, 1), HeldInt(a, 2), HeldInt(a, 3), HeldInt(a, 4)));
     const bool remove = a.Above0(5), smooth = a.Above0(6);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     AddFrameFrom(sprite, std::move(grabbed), remove, smooth);
@@ -244,7 +246,8 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
         Error_ShowAction("sprite_add_from_surface: not supported with vector sprites", false);
         return;
     }
-    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)));
+    std::unique_ptr<TBitmap> grabbed(
+        GrabSurface(a.Index(1), HeldInt(a, 2), HeldInt(a, 3), HeldInt(a, 4), HeldInt(a, 5)));
     const bool remove = a.Above0(6), smooth = a.Above0(7);
     if ((sprite = StillSprite(index, sprite)) == nullptr) return;
     AddFrameFrom(sprite, std::move(grabbed), remove, smooth);

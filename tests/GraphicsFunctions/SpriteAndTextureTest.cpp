@@ -67,6 +67,28 @@ TEST_F(GraphicsSprites, ANegativeSubImageIsTheCallersFrame)
     EXPECT_EQ(Call("sprite_get_texture", {R(index), R(9)}, &self).v.v64, 11);
 }
 
+// A sub-image past the 32-bit range, as a real or a 64-bit integer, wraps by its whole value as any other, where
+// the integer getter read 3e9 as the lowest integer (so the caller's frame) and 2^32 + 1 by its low word.
+TEST_F(GraphicsSprites, ASubImagePast32BitsWrapsByItsWholeValue)
+{
+    CInstance self(0, 0, 1, 0, false);
+    self.m_ImageIndex = 2.9f;
+    sprite->m_NumFrames = 3;
+    const std::pair<RValue, int64_t> cases[] = {
+        {R(3e9), 10},                                              // 3e9 mod 3 = 0
+        {R(3e9 + 1), 11},                                          // frame 1
+        {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1), 12},  // 2^32 + 1 mod 3 = 2
+        {Fixture::Kind(VALUE_INT64, int64_t{1} << 40), 11},        // 2^40 mod 3 = 1
+        {R(-3e9), 12},                                             // negative: the caller's frame
+        {Fixture::Kind(VALUE_INT64, -(int64_t{1} << 32)), 12},
+        {R(std::nan("")), 10},
+        {R(4), 11},
+    };
+    for (size_t n = 0; n < std::size(cases); ++n)
+        EXPECT_EQ(Call("sprite_get_texture", {R(index), cases[n].first}, &self).v.v64, cases[n].second) << "case " << n;
+    sprite->m_NumFrames = 4;
+}
+
 TEST_F(GraphicsSprites, FramesWithTheirOwnTexturesCoverTheWholeTexture)
 {
     EXPECT_EQ(Call("sprite_get_uvs", {R(index), R(0)}).Reals(), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));

@@ -204,7 +204,7 @@ TEST_F(SpriteBuiltins, ACollisionMaskModeOrKindPast32BitsIsNone)
 // it is past: a manual box or an origin reaches that far, a mask's box is held at the image's edge on that side and
 // no such frame is there to save. The integer getter read a real there as the lowest integer and a 64-bit integer by
 // its low word, so a box or origin of 3e9 reached the other way and 2^32 was 0, a frame there.
-TEST_F(SpriteBuiltins, EdgesOriginsAndFramesPast32BitsLieBeyondTheirEnd)
+TEST_F(SpriteBuiltins, EdgesOriginsFramesAndImageCountsPast32BitsLieBeyondTheirEnd)
 {
     Str strip("strip.png"), saved("past.png");
     const double s = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
@@ -248,6 +248,13 @@ TEST_F(SpriteBuiltins, EdgesOriginsAndFramesPast32BitsLieBeyondTheirEnd)
         EXPECT_EQ(Call("sprite_get_xoffset", {R(added)}).Real(), end) << "an added sprite's origin";
         Call("sprite_replace", {R(added), strip, R(1), R(0), R(0), R(0), c.value});
         EXPECT_EQ(Call("sprite_get_yoffset", {R(added)}).Real(), end) << "a replaced sprite's origin";
+        // An image count past the strip's width leaves no column for a frame; below 1 it counts as 1.
+        const double cut = Call("sprite_add", {strip, c.value, R(0), R(0), R(0), R(0)}).Real();
+        EXPECT_EQ(Call("sprite_get_number", {R(cut)}).Real(), c.high ? 0.0 : 1.0) << "an added strip's image count";
+        Call("sprite_replace", {R(added), strip, c.value, R(0), R(0), R(0), R(0)});
+        EXPECT_EQ(Call("sprite_get_number", {R(added)}).Real(), c.high ? 0.0 : 1.0) << "a replaced strip's image count";
+        Call("sprite_replace_alpha", {R(added), strip, c.value, R(0), R(0), R(0), R(0)});
+        EXPECT_EQ(Call("sprite_get_number", {R(added)}).Real(), c.high ? 0.0 : 1.0) << "an alpha strip's image count";
         std::filesystem::remove(folder / "past.png");
         testing::internal::CaptureStdout();
         Call("sprite_save", {R(s), c.value, saved});
@@ -635,6 +642,49 @@ TEST_F(SpriteBuiltins, GrabsOfRectanglesOutsideTheSurfaceNeverReadPastIt)
                       .Real(),
                   0.0);
     }
+    Surface_Free(surface, false);
+}
+
+// A grab's place and size past the 32-bit range, as a real or a 64-bit integer, lie beyond the far end of the range
+// and grab what a place or size of 2e9 grabs: nothing at such a place, the visible part of the screen at such a size.
+// The integer getter read 3e9 as the lowest integer (a place before the edge, taken as 0) and 2^32 + 4 by its low
+// word, and the corner of the surface or screen was grabbed.
+TEST_F(SpriteBuiltins, AGrabPlacedOrSizedPast32BitsGrabsAsOnePlacedOrSizedAtTheFarEnd)
+{
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    // Frame count and width of each of the four grabs of the rectangle, in a sprite of its own.
+    auto grabs = [&](const std::vector<RValue>& r) {
+        std::vector<double> out;
+        auto call = [&](const char* name, std::vector<RValue> head, const std::vector<RValue>& tail) {
+            head.insert(head.end(), r.begin(), r.end());
+            head.insert(head.end(), tail.begin(), tail.end());
+            return Call(name, head).Real();
+        };
+        const double fromSurface = call("sprite_create_from_surface", {R(surface)}, {R(0), R(0), R(0), R(0)});
+        const double fromScreen = call("sprite_create_from_screen", {}, {R(0), R(0), R(0), R(0)});
+        const double added = call("sprite_create_from_surface", {R(surface)}, {R(0), R(0), R(0), R(0)});
+        call("sprite_add_from_surface", {R(added), R(surface)}, {R(0), R(0)});
+        const double addedScreen = call("sprite_create_from_screen", {}, {R(0), R(0), R(0), R(0)});
+        call("sprite_add_from_screen", {R(addedScreen)}, {R(0), R(0)});
+        for (double made : {fromSurface, fromScreen, added, addedScreen})
+        {
+            const CSprite* sprite = Sprite_Data(int32_t(made));
+            out.insert(out.end(), {double(sprite->m_NumFrames), double(sprite->m_Width)});
+        }
+        return out;
+    };
+    const RValue far = R(3e9), wide = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 4), end = R(2e9);
+    const std::vector<RValue> rectangles[][2] = {
+        {{far, R(0), R(4), R(4)}, {end, R(0), R(4), R(4)}},   {{R(0), far, R(4), R(4)}, {R(0), end, R(4), R(4)}},
+        {{wide, R(0), R(4), R(4)}, {end, R(0), R(4), R(4)}},  {{R(0), wide, R(4), R(4)}, {R(0), end, R(4), R(4)}},
+        {{R(0), R(0), wide, R(4)}, {R(0), R(0), end, R(4)}},  {{R(0), R(0), R(4), far}, {R(0), R(0), R(4), end}},
+    };
+    for (size_t n = 0; n < std::size(rectangles); ++n)
+        EXPECT_EQ(grabs(rectangles[n][0]), grabs(rectangles[n][1])) << "rectangle " << n;
+    // Nothing lies at the far end, and a place before the edge by as much is taken as the edge, as every one is.
+    EXPECT_EQ(grabs({far, R(0), R(4), R(4)}), (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1}));
+    EXPECT_EQ(grabs({R(-3e9), R(0), R(4), R(4)}), (std::vector<double>{1, 4, 1, 4, 2, 4, 2, 4}));
     Surface_Free(surface, false);
 }
 
