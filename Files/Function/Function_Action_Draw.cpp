@@ -7,6 +7,7 @@
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Action.h"
+#include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/TextArgument.h"
@@ -93,10 +94,12 @@ ACTION(F_ActionDrawSprite)
         Error_ShowAction("Trying to draw a non-existing sprite.", false);
         return;
     }
-    int32_t frame = ZVGetInt32(args, 3);
-    if (frame < 0) frame = SelfFrame(self);
+    // By its whole value, as draw_sprite takes it: past the 32-bit range it wraps by the frame count.
+    const int64_t subImage = ZVGetWholeHeld(args, 3, INT64_MIN, INT64_MAX);
     const float x = X(self, args, 1), y = Y(self, args, 2);
-    if (Sprite_Data(index) == sprite) sprite->Draw(frame, x, y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
+    if (Sprite_Data(index) != sprite) return;
+    const int32_t frame = subImage < 0 ? SelfFrame(self) : GraphicsArgs::WholeFrame(subImage, sprite->m_NumFrames);
+    sprite->Draw(frame, x, y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
 }
 
 ACTION(F_ActionDrawBackground)

@@ -746,7 +746,7 @@ void CreateBackgroundFrom(RValue* result, std::unique_ptr<TBitmap> grabbed, bool
 GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(HeldInt(a, 0), HeldInt(a, 1), HeldInt(a, 2), HeldInt(a, 3)));
     if (argumentCount >= kOldBackgroundFromScreen)
         CreateBackgroundFrom(result, std::move(grabbed), a.Above0(4), a.Above0(5), a.Above0(6));
     else
@@ -756,7 +756,8 @@ GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
 GRAPHICS_BUILTIN(F_BackgroundCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Index(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    std::unique_ptr<TBitmap> grabbed(
+        GrabSurface(a.Index(0), HeldInt(a, 1), HeldInt(a, 2), HeldInt(a, 3), HeldInt(a, 4)));
     const bool preload = argumentCount >= kOldBackgroundFromSurface ? a.Bool(7) : true;
     CreateBackgroundFrom(result, std::move(grabbed), a.Bool(5), a.Bool(6), preload);
 }

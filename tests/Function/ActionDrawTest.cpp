@@ -184,6 +184,10 @@ TEST_F(ActionDraw, ASpriteDrawnAtSelfsFrameTakesTheIndexTruncatedAndFrame0Beyond
         self.m_ImageIndex = c.imageIndex;
         EXPECT_EQ(drawn(&self, -1), tones[c.frame]) << "image index " << c.imageIndex;
     }
+    // A sub-image past the 32-bit range wraps by the frame count, as draw_sprite's does: it was read as the lowest
+    // integer, a negative one, and drew self's frame.
+    EXPECT_EQ(drawn(nullptr, 3e9 + 1), tones[1]);
+    EXPECT_EQ(drawn(nullptr, 3e9 + 2), tones[2]);
     Sprite_Delete(index);
 }
 

@@ -688,6 +688,30 @@ TEST_F(SpriteBuiltins, AGrabPlacedOrSizedPast32BitsGrabsAsOnePlacedOrSizedAtTheF
     Surface_Free(surface, false);
 }
 
+// A background grabbed from a place past the 32-bit range grabs what one from 2e9 grabs, nothing, where the integer
+// getter read 3e9 as the lowest integer, a place before the edge, and grabbed the corner.
+TEST_F(SpriteBuiltins, ABackgroundGrabbedPast32BitsGrabsAsOneAtTheFarEnd)
+{
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    auto widths = [&](RValue x) {
+        const double fromSurface =
+            Call("background_create_from_surface", {R(surface), x, R(0), R(4), R(4), R(0), R(0), R(1)}).Real();
+        const double fromScreen = Call("background_create_from_screen", {x, R(0), R(4), R(4), R(0), R(0)}).Real();
+        std::vector<int32_t> out;
+        for (double made : {fromSurface, fromScreen})
+        {
+            const CBackground* background = Background_Data(int32_t(made));
+            out.push_back(background != nullptr ? background->GetWidth() : -1);
+        }
+        return out;
+    };
+    EXPECT_EQ(widths(R(3e9)), widths(R(2e9)));
+    EXPECT_EQ(widths(Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 1)), widths(R(2e9)));
+    EXPECT_NE(widths(R(2e9)), widths(R(0))) << "nothing lies at the far end";
+    Surface_Free(surface, false);
+}
+
 // An instance keeps the box it last worked out from its sprite, or its mask, until something about it changes;
 // a sprite changed under it by these built-ins is such a change.
 TEST_F(SpriteBuiltins, InstancesShowingOrMaskedByAChangedSpriteCollideWithWhatItIsNow)
