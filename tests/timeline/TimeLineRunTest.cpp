@@ -585,6 +585,8 @@ TEST(TimeLineChunk, DamagedTimeLineChunkIsReportedAndLeavesNoStrayTimeLine)
          6},
         {"event entry beyond the container",
          [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d) + 12, uint32_t(b.size()) + 64); }, 6},
+        {"action list longer than the container",
+         [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, entry(b, d), 0x3FFFFFFF); }, 6},
         {"action beyond the container",
          [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, entry(b, d) + 4, uint32_t(b.size()) - 8); }, 6},
         // Moments at 3 and 4: a later moment at an earlier or the same time would hide from the lookups.
