@@ -136,7 +136,8 @@ void StepInstance(CInstance* instance)
     const CTimeLine* timeLine = TimeLine_Data(instance->m_TimelineIndex);
     if (!instance->m_TimelineLoop || timeLine == nullptr || timeLine->GetCount() == 0) return;
     const float last = static_cast<float>(timeLine->GetTime(timeLine->GetCount() - 1));
-    if (speed >= 0.0f)
+    // A speed that is no number made the step a standing one, and so it loops.
+    if (!(speed < 0.0f))
     {
         if (instance->m_TimelinePosition > last) instance->m_TimelinePosition = 0.0f;
     }

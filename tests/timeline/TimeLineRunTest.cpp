@@ -546,6 +546,22 @@ TEST_F(TimeLineRun, PositionsAndSpeedsThatAreNoNumberOrInfiniteRunEachMomentAtMo
     }
 }
 
+// A speed that is no number moves the line neither way: the step stands, and the loop takes it as standing.
+TEST_F(TimeLineRun, ALineStandingForASpeedThatIsNoNumberLoopsAsAStandingOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float speed, position, after;
+    };
+    for (const Case& c : {Case{0, 15, 0}, Case{nan, 15, 0}, Case{0, -3, -3}, Case{nan, -3, -3}})
+    {
+        Start(m_Instance, TL_BASIC, c.position, c.speed, true);
+        RunFrames(1);
+        EXPECT_EQ(m_Instance->m_TimelinePosition, c.after) << "speed " << c.speed << " from " << c.position;
+    }
+}
+
 TEST_F(TimeLineRun, RunningMomentByIndexChecksEverything)
 {
     TimeLine_PerformMoment(m_Instance, m_Instance, TL_BASIC, 2);
