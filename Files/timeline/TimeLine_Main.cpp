@@ -33,11 +33,12 @@ void FreeRetired()
     s_Retired.SetLength(0);
 }
 
-// An event entry {action count, action offsets}: the count, and the first action when there is one.
+// An event entry {action count, action offsets}: every offset, as the event's reader takes the list whole, and
+// the first action when there is one.
 bool EventEntryFits(uint32_t offset)
 {
     const uint8_t* entry = Container_At(offset, 4);
-    if (entry == nullptr) return false;
+    if (entry == nullptr || Container_ListCount(entry, g_Container.size - uint64_t(offset)) < 0) return false;
     if (Container_ReadU32(entry) == 0) return true;
     const uint8_t* first = Container_At(offset, 8);
     return first != nullptr && Container_At(Container_ReadU32(first + 4), 36) != nullptr;
@@ -135,7 +136,8 @@ void StepInstance(CInstance* instance)
     const CTimeLine* timeLine = TimeLine_Data(instance->m_TimelineIndex);
     if (!instance->m_TimelineLoop || timeLine == nullptr || timeLine->GetCount() == 0) return;
     const float last = static_cast<float>(timeLine->GetTime(timeLine->GetCount() - 1));
-    if (speed >= 0.0f)
+    // A speed that is no number made the step a standing one, and so it loops.
+    if (!(speed < 0.0f))
     {
         if (instance->m_TimelinePosition > last) instance->m_TimelinePosition = 0.0f;
     }

@@ -546,6 +546,22 @@ TEST_F(TimeLineRun, PositionsAndSpeedsThatAreNoNumberOrInfiniteRunEachMomentAtMo
     }
 }
 
+// A speed that is no number moves the line neither way: the step stands, and the loop takes it as standing.
+TEST_F(TimeLineRun, ALineStandingForASpeedThatIsNoNumberLoopsAsAStandingOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float speed, position, after;
+    };
+    for (const Case& c : {Case{0, 15, 0}, Case{nan, 15, 0}, Case{0, -3, -3}, Case{nan, -3, -3}})
+    {
+        Start(m_Instance, TL_BASIC, c.position, c.speed, true);
+        RunFrames(1);
+        EXPECT_EQ(m_Instance->m_TimelinePosition, c.after) << "speed " << c.speed << " from " << c.position;
+    }
+}
+
 TEST_F(TimeLineRun, RunningMomentByIndexChecksEverything)
 {
     TimeLine_PerformMoment(m_Instance, m_Instance, TL_BASIC, 2);
@@ -585,6 +601,8 @@ TEST(TimeLineChunk, DamagedTimeLineChunkIsReportedAndLeavesNoStrayTimeLine)
          6},
         {"event entry beyond the container",
          [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d) + 12, uint32_t(b.size()) + 64); }, 6},
+        {"action list longer than the container",
+         [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, entry(b, d), 0x3FFFFFFF); }, 6},
         {"action beyond the container",
          [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, entry(b, d) + 4, uint32_t(b.size()) - 8); }, 6},
         // Moments at 3 and 4: a later moment at an earlier or the same time would hide from the lookups.
