@@ -520,16 +520,18 @@ double NumberOf(const RValue& value)
 
 // count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end from an
 // offset clamped onto one of its bytes (an offset past the end reads the last byte). The offset is the
-// argument's whole part however large: NaN and the infinities read from the start of a wrap buffer, and are
-// clamped as their sign says on any other.
-void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, double offset)
+// argument's whole part however large, a 64-bit integer by its exact value: NaN and the infinities read from
+// the start of a wrap buffer, and are clamped as their sign says on any other.
+void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, const RValue& offsetArgument)
 {
     const int32_t size = binary->m_Size;
     if (size <= 0 || binary->m_pData == nullptr || count <= 0) return;
+    const double offset = NumberOf(offsetArgument);
     if (binary->m_Type == BUFFER_WRAP)
     {
         const double turn = std::isfinite(offset) ? std::fmod(std::trunc(offset), double(size)) : 0.0;
-        int32_t at = static_cast<int32_t>(turn);
+        int32_t at = offsetArgument.Kind() == VALUE_INT64 ? static_cast<int32_t>(offsetArgument.v64 % size)
+                                                          : static_cast<int32_t>(turn);
         if (at < 0) at += size;
         int32_t done = 0;
         while (done < count)
@@ -552,8 +554,7 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
     IBuffer* binary = nullptr;
     VertexFormat* format = nullptr;
     if (!FromBufferArguments(name, count, arguments, 4, &binary, &format)) return;
-    // Both are numbers: a count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
-    const double offset = NumberOf(arguments[2]);
+    // A count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
     const int32_t vertices = Real_ClampInt32(NumberOf(arguments[3]), 0, INT32_MAX);
     const int64_t bytes = int64_t{vertices} * format->stride;
     if (bytes > INT32_MAX)
@@ -562,7 +563,7 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
         return;
     }
     const int32_t index = VertexBuffer_CreateFromMemory(format, nullptr, static_cast<int32_t>(bytes), 0, vertices);
-    CopyFromBinary(VertexBuffer_Find(index)->m_pData, static_cast<int32_t>(bytes), binary, offset);
+    CopyFromBinary(VertexBuffer_Find(index)->m_pData, static_cast<int32_t>(bytes), binary, arguments[2]);
     ZVSetReal(result, index);
 }
 

@@ -634,6 +634,21 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
         EXPECT_EQ(Bytes(buffer, 0, 12), c.expected) << "kind " << c.kind << " offset " << c.offset;
         EXPECT_EQ(VertexBuffer_Find(buffer)->m_WritePosition, 12);
     }
+
+    // A 64-bit integer offset by its exact value, where one past 2^53 was rounded to a neighbouring real first.
+    const std::pair<int64_t, uint8_t> wide[] = {{(int64_t{1} << 53) + 3, 5}, {INT64_MAX, 7}, {INT64_MIN, 2}};
+    const int32_t binary = int32_t(Call("buffer_create", {R(10), R(BUFFER_WRAP), R(1)}));
+    for (int i = 0; i < 10; ++i)
+        Buffer_GetFromIndex(binary)->m_pData[i] = uint8_t(i);
+    for (const auto& [offset, first] : wide)
+    {
+        const int32_t buffer = int32_t(Call("vertex_create_buffer_from_buffer_ext",
+                                            {R(binary), R(format), Fixture::Kind(VALUE_INT64, offset), R(1)}));
+        EXPECT_EQ(TakeReport().text, "");
+        EXPECT_EQ(Bytes(buffer, 0, 4), (std::vector<uint8_t>{first, uint8_t((first + 1) % 10),
+                                                              uint8_t((first + 2) % 10), uint8_t((first + 3) % 10)}))
+            << offset;
+    }
 }
 
 TEST_F(VertexBufferTest, AnEmptyBufferMadeFromABinaryBufferCanBeWrittenLater)
