@@ -95,6 +95,19 @@ uint32_t ColourWord(RValue* arguments)
     return Colour_MakeARGBAlpha(ZVGetUint32(arguments, 1), ArgFloat(arguments, 2));
 }
 
+// The low 32 bits of the argument's whole part. A real beyond the 64-bit range has them too, where the getter,
+// which goes through a 64-bit integer, reads such a real as 0.
+uint32_t LowWord(RValue* arguments, int32_t i)
+{
+    const double d = arguments[i].val;
+    if (arguments[i].Kind() == VALUE_REAL && std::isfinite(d) && std::fabs(d) >= 9223372036854775808.0)
+    {
+        const double low = std::fmod(std::trunc(d), 4294967296.0);
+        return uint32_t(low < 0 ? low + 4294967296.0 : low);
+    }
+    return ZVGetUint32(arguments, i);
+}
+
 void StoreWord(uint8_t* at, uint32_t word)
 {
     std::memcpy(at, &word, 4);
@@ -162,7 +175,7 @@ VERTEX_BUILTIN(F_VertexArgb)
 {
     ZVSetReal(result, 0);
     if (uint8_t* at = CheckedElement(count, arguments, 2, false, VERTEX_USAGE_COLOUR, VERTEX_TYPE_COLOUR))
-        StoreWord(at, ZVGetUint32(arguments, 1));
+        StoreWord(at, LowWord(arguments, 1));
 }
 VERTEX_BUILTIN(F_VertexTexcoord)
 {
@@ -243,7 +256,7 @@ VERTEX_BUILTIN(F_VertexArgbFast)
     ZVSetReal(result, 0);
     if (count < 2) [[unlikely]]
         return;
-    const uint32_t word = ZVGetUint32(arguments, 1);
+    const uint32_t word = LowWord(arguments, 1);
     AppendBytes<4>(arguments, &word);
 }
 VERTEX_BUILTIN(F_VertexTexcoordFast)

@@ -168,6 +168,34 @@ TEST_F(VertexBufferTest, IntegersAndTruthValuesAreTakenAsTheRealsTheyStandFor)
     EXPECT_EQ(VertexBuffer_Find(int32_t(whole)), nullptr);
 }
 
+// vertex_argb keeps the low 32 bits of any whole value, in both modes: a real beyond the 64-bit range too, which
+// was stored as 0.
+TEST_F(VertexBufferTest, ArgbKeepsTheLowWordOfAnyWholeValue)
+{
+    const int32_t format = MakeFormat({{5, 2}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+    const std::pair<RValue, uint32_t> cases[] = {
+        {R(4294967301.0), 5u},
+        {R(-1), 0xFFFFFFFFu},
+        {R(1e19), 0x89E80000u},
+        {R(-1e19), 0x76180000u},
+        {R(-9223372036854779904.0), 0xFFFFF000u}, // -(2^63 + 4096)
+        {Fixture::Kind(VALUE_INT64, (int64_t{1} << 40) + 7), 7u},
+    };
+    for (const bool checked : {true, false})
+    {
+        Call("vertex_begin", {R(buffer), R(format)});
+        VertexBuffer_SetWriterMode(checked);
+        for (const auto& c : cases)
+            Call("vertex_argb", {R(buffer), c.first});
+        VertexBuffer_SetWriterMode(true);
+        Call("vertex_end", {R(buffer)});
+        EXPECT_EQ(TakeReport().text, "");
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(Bytes(buffer, int32_t(4 * i), 4), Word(cases[i].second)) << "case " << i << (checked ? "" : " (release mode)");
+    }
+}
+
 TEST_F(VertexBufferTest, SmallBufferGrowsByHalfPlusOneVertexWhenAVertexStarts)
 {
     const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
