@@ -363,9 +363,10 @@ VERTEX_BUILTIN(F_VertexSubmitFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 3) return;
-    // Unchecked, a kind that is no whole number of 32 bits still names none, which draws nothing.
-    const int32_t kind = ZVFitsInt32(arguments, 1) ? ZVGetInt32(arguments, 1) : 0;
-    VertexBuffer_Submit(ZVGetIndex(arguments, 0), kind, TextureArgument(arguments, 2));
+    // Unchecked, a kind that is no whole number of 32 bits still names none and draws nothing; the batcher would
+    // draw any number it does not know as points.
+    if (!ZVFitsInt32(arguments, 1)) return;
+    VertexBuffer_Submit(ZVGetIndex(arguments, 0), ZVGetInt32(arguments, 1), TextureArgument(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexFreeze)
