@@ -95,6 +95,19 @@ uint32_t ColourWord(RValue* arguments)
     return Colour_MakeARGBAlpha(ZVGetUint32(arguments, 1), ArgFloat(arguments, 2));
 }
 
+// The low 32 bits of the argument's whole part. A real beyond the 64-bit range has them too, where the getter,
+// which goes through a 64-bit integer, reads such a real as 0.
+uint32_t LowWord(RValue* arguments, int32_t i)
+{
+    const double d = arguments[i].val;
+    if (arguments[i].Kind() == VALUE_REAL && std::isfinite(d) && std::fabs(d) >= 9223372036854775808.0)
+    {
+        const double low = std::fmod(std::trunc(d), 4294967296.0);
+        return uint32_t(low < 0 ? low + 4294967296.0 : low);
+    }
+    return ZVGetUint32(arguments, i);
+}
+
 void StoreWord(uint8_t* at, uint32_t word)
 {
     std::memcpy(at, &word, 4);
@@ -162,7 +175,7 @@ VERTEX_BUILTIN(F_VertexArgb)
 {
     ZVSetReal(result, 0);
     if (uint8_t* at = CheckedElement(count, arguments, 2, false, VERTEX_USAGE_COLOUR, VERTEX_TYPE_COLOUR))
-        StoreWord(at, ZVGetUint32(arguments, 1));
+        StoreWord(at, LowWord(arguments, 1));
 }
 VERTEX_BUILTIN(F_VertexTexcoord)
 {
@@ -243,7 +256,7 @@ VERTEX_BUILTIN(F_VertexArgbFast)
     ZVSetReal(result, 0);
     if (count < 2) [[unlikely]]
         return;
-    const uint32_t word = ZVGetUint32(arguments, 1);
+    const uint32_t word = LowWord(arguments, 1);
     AppendBytes<4>(arguments, &word);
 }
 VERTEX_BUILTIN(F_VertexTexcoordFast)
@@ -350,9 +363,10 @@ VERTEX_BUILTIN(F_VertexSubmitFast)
 {
     ZVSetReal(result, -1.0);
     if (count < 3) return;
-    // Unchecked, a kind that is no whole number of 32 bits still names none, which draws nothing.
-    const int32_t kind = ZVFitsInt32(arguments, 1) ? ZVGetInt32(arguments, 1) : 0;
-    VertexBuffer_Submit(ZVGetIndex(arguments, 0), kind, TextureArgument(arguments, 2));
+    // Unchecked, a kind that is no whole number of 32 bits still names none and draws nothing; the batcher would
+    // draw any number it does not know as points.
+    if (!ZVFitsInt32(arguments, 1)) return;
+    VertexBuffer_Submit(ZVGetIndex(arguments, 0), ZVGetInt32(arguments, 1), TextureArgument(arguments, 2));
 }
 
 VERTEX_BUILTIN(F_VertexFreeze)
@@ -520,16 +534,18 @@ double NumberOf(const RValue& value)
 
 // count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end from an
 // offset clamped onto one of its bytes (an offset past the end reads the last byte). The offset is the
-// argument's whole part however large: NaN and the infinities read from the start of a wrap buffer, and are
-// clamped as their sign says on any other.
-void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, double offset)
+// argument's whole part however large, a 64-bit integer by its exact value: NaN and the infinities read from
+// the start of a wrap buffer, and are clamped as their sign says on any other.
+void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, const RValue& offsetArgument)
 {
     const int32_t size = binary->m_Size;
     if (size <= 0 || binary->m_pData == nullptr || count <= 0) return;
+    const double offset = NumberOf(offsetArgument);
     if (binary->m_Type == BUFFER_WRAP)
     {
         const double turn = std::isfinite(offset) ? std::fmod(std::trunc(offset), double(size)) : 0.0;
-        int32_t at = static_cast<int32_t>(turn);
+        int32_t at = offsetArgument.Kind() == VALUE_INT64 ? static_cast<int32_t>(offsetArgument.v64 % size)
+                                                          : static_cast<int32_t>(turn);
         if (at < 0) at += size;
         int32_t done = 0;
         while (done < count)
@@ -552,8 +568,7 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
     IBuffer* binary = nullptr;
     VertexFormat* format = nullptr;
     if (!FromBufferArguments(name, count, arguments, 4, &binary, &format)) return;
-    // Both are numbers: a count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
-    const double offset = NumberOf(arguments[2]);
+    // A count beyond the 32-bit range is as many as can be asked for, not the lowest integer.
     const int32_t vertices = Real_ClampInt32(NumberOf(arguments[3]), 0, INT32_MAX);
     const int64_t bytes = int64_t{vertices} * format->stride;
     if (bytes > INT32_MAX)
@@ -562,7 +577,7 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
         return;
     }
     const int32_t index = VertexBuffer_CreateFromMemory(format, nullptr, static_cast<int32_t>(bytes), 0, vertices);
-    CopyFromBinary(VertexBuffer_Find(index)->m_pData, static_cast<int32_t>(bytes), binary, offset);
+    CopyFromBinary(VertexBuffer_Find(index)->m_pData, static_cast<int32_t>(bytes), binary, arguments[2]);
     ZVSetReal(result, index);
 }
 

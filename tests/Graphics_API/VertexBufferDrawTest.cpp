@@ -613,20 +613,26 @@ TEST_F(VertexBufferDrawTest, BuffersDrawTheSameAfterADeviceReset)
     }
 }
 
-// In release mode too a primitive kind is taken by its whole value: a 64-bit integer past 32 bits names no kind and
-// draws nothing, from memory or frozen, where its low word drew the triangle list.
+// In release mode too a primitive kind is taken by its whole value: a 64-bit integer past 32 bits, NaN or an
+// infinity names no kind and draws nothing, from memory or frozen, where its low word drew the triangle list and
+// any of them the vertices as points.
 TEST_F(VertexBufferDrawTest, AnUncheckedKindPast32BitsDrawsNothing)
 {
     const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
-    const RValue pastKind = Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + PRIM_TRIANGLELIST);
+    const RValue kinds[] = {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + PRIM_TRIANGLELIST), R(std::nan("")),
+                            R(HUGE_VAL)};
     VertexBuffer_SetWriterMode(false);
     for (const bool frozen : {false, true})
     {
         if (frozen) Call("vertex_freeze", {R(buffer)});
-        ClearTo(kBlack);
-        Call("vertex_submit", {R(buffer), pastKind, R(-1)});
-        FlushVertexBatch();
-        EXPECT_EQ(At(ReadBack(), 20, 15), kBlack) << (frozen ? "frozen" : "from memory");
+        for (const RValue& kind : kinds)
+        {
+            ClearTo(kBlack);
+            Call("vertex_submit", {R(buffer), kind, R(-1)});
+            FlushVertexBatch();
+            EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack))
+                << (frozen ? "frozen, " : "from memory, ") << "kind " << &kind - kinds;
+        }
     }
     VertexBuffer_SetWriterMode(true);
 }

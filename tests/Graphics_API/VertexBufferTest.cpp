@@ -168,6 +168,34 @@ TEST_F(VertexBufferTest, IntegersAndTruthValuesAreTakenAsTheRealsTheyStandFor)
     EXPECT_EQ(VertexBuffer_Find(int32_t(whole)), nullptr);
 }
 
+// vertex_argb keeps the low 32 bits of any whole value, in both modes: a real beyond the 64-bit range too, which
+// was stored as 0.
+TEST_F(VertexBufferTest, ArgbKeepsTheLowWordOfAnyWholeValue)
+{
+    const int32_t format = MakeFormat({{5, 2}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+    const std::pair<RValue, uint32_t> cases[] = {
+        {R(4294967301.0), 5u},
+        {R(-1), 0xFFFFFFFFu},
+        {R(1e19), 0x89E80000u},
+        {R(-1e19), 0x76180000u},
+        {R(-9223372036854779904.0), 0xFFFFF000u}, // -(2^63 + 4096)
+        {Fixture::Kind(VALUE_INT64, (int64_t{1} << 40) + 7), 7u},
+    };
+    for (const bool checked : {true, false})
+    {
+        Call("vertex_begin", {R(buffer), R(format)});
+        VertexBuffer_SetWriterMode(checked);
+        for (const auto& c : cases)
+            Call("vertex_argb", {R(buffer), c.first});
+        VertexBuffer_SetWriterMode(true);
+        Call("vertex_end", {R(buffer)});
+        EXPECT_EQ(TakeReport().text, "");
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(Bytes(buffer, int32_t(4 * i), 4), Word(cases[i].second)) << "case " << i << (checked ? "" : " (release mode)");
+    }
+}
+
 TEST_F(VertexBufferTest, SmallBufferGrowsByHalfPlusOneVertexWhenAVertexStarts)
 {
     const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
@@ -633,6 +661,21 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
         EXPECT_EQ(Call("vertex_get_buffer_size", {R(buffer)}), 12.0);
         EXPECT_EQ(Bytes(buffer, 0, 12), c.expected) << "kind " << c.kind << " offset " << c.offset;
         EXPECT_EQ(VertexBuffer_Find(buffer)->m_WritePosition, 12);
+    }
+
+    // A 64-bit integer offset by its exact value, where one past 2^53 was rounded to a neighbouring real first.
+    const std::pair<int64_t, uint8_t> wide[] = {{(int64_t{1} << 53) + 3, 5}, {INT64_MAX, 7}, {INT64_MIN, 2}};
+    const int32_t binary = int32_t(Call("buffer_create", {R(10), R(BUFFER_WRAP), R(1)}));
+    for (int i = 0; i < 10; ++i)
+        Buffer_GetFromIndex(binary)->m_pData[i] = uint8_t(i);
+    for (const auto& [offset, first] : wide)
+    {
+        const int32_t buffer = int32_t(Call("vertex_create_buffer_from_buffer_ext",
+                                            {R(binary), R(format), Fixture::Kind(VALUE_INT64, offset), R(1)}));
+        EXPECT_EQ(TakeReport().text, "");
+        EXPECT_EQ(Bytes(buffer, 0, 4), (std::vector<uint8_t>{first, uint8_t((first + 1) % 10),
+                                                              uint8_t((first + 2) % 10), uint8_t((first + 3) % 10)}))
+            << offset;
     }
 }
 
