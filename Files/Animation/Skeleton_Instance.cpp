@@ -189,9 +189,6 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
     const float sy = m_RootScaleY != 0 ? root->scaleY / m_RootScaleY : 0;
     Pose(other->m_LastFrame, other->m_pSkeleton->x, other->m_pSkeleton->y, other->m_pSkeleton->flipX ? -sx : sx,
          other->m_pSkeleton->flipY ? -sy : sy, root->rotation, nullptr);
-    // A copy at the origin counts as unchanged; it still needs its world transform and polygons.
-    m_pSkeleton->UpdateWorldTransform();
-    m_pBounds->Update(m_pSkeleton.get(), true);
 }
 
 int32_t CSkeletonInstance::GetFrameCount() const
@@ -437,8 +434,9 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     SkBone* root = m_pSkeleton->RootBone();
     const float scaleX = std::fabs(xscale * m_RootScaleX), scaleY = std::fabs(m_RootScaleY * yscale);
     const bool flipX = xscale * m_RootScaleX < 0, flipY = m_RootScaleY * yscale < 0;
-    // A turn to the other side keeps the root's scale, which is positive either way: the flips count too.
-    const bool changed = frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
+    // A turn to the other side keeps the root's scale, which is positive either way: the flips count too. A
+    // state never placed has no world transform yet, wherever it is asked to stand.
+    const bool changed = m_PlaceCount == 0 || frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
                          root->scaleX != scaleX || root->scaleY != scaleY || root->rotation != angle ||
                          m_pSkeleton->flipX != flipX || m_pSkeleton->flipY != flipY;
     auto place = [&]
