@@ -207,6 +207,7 @@ void CSkeletonInstance::SetAnimation(const char* name)
     // The instance's frame restarts with a new animation; counting from the old frame would skip ahead.
     m_LastFrame = 0;
     m_pState->SetAnimation(0, animation, true);
+    m_PlaceDue = true;
 }
 
 void CSkeletonInstance::SetAnimationOnTrack(const char* name, int32_t track)
@@ -219,7 +220,7 @@ void CSkeletonInstance::SetAnimationOnTrack(const char* name, int32_t track)
     if (m_pState == nullptr || m_pSkeletonData->animations.empty()) return;
     const SkAnimation* animation =
         name != nullptr ? m_pSkeletonData->FindAnimation(name) : m_pSkeletonData->animations[0].get();
-    if (animation != nullptr) m_pState->SetAnimation(track, animation, true);
+    if (animation != nullptr && m_pState->SetAnimation(track, animation, true) != nullptr) m_PlaceDue = true;
 }
 
 void CSkeletonInstance::ClearTrack(int32_t track)
@@ -434,9 +435,8 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     SkBone* root = m_pSkeleton->RootBone();
     const float scaleX = std::fabs(xscale * m_RootScaleX), scaleY = std::fabs(m_RootScaleY * yscale);
     const bool flipX = xscale * m_RootScaleX < 0, flipY = m_RootScaleY * yscale < 0;
-    // A turn to the other side keeps the root's scale, which is positive either way: the flips count too. A
-    // state never placed has no world transform yet, wherever it is asked to stand.
-    const bool changed = m_PlaceCount == 0 || frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
+    // A turn to the other side keeps the root's scale, which is positive either way: the flips count too.
+    const bool changed = m_PlaceDue || frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
                          root->scaleX != scaleX || root->scaleY != scaleY || root->rotation != angle ||
                          m_pSkeleton->flipX != flipX || m_pSkeleton->flipY != flipY;
     auto place = [&]
@@ -452,6 +452,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     if (changed)
     {
         ++m_PlaceCount;
+        m_PlaceDue = false;
         const float duration = m_pCurrentAnimation != nullptr ? m_pCurrentAnimation->duration : 0;
         const int64_t n = Skeleton_FrameCount(Skeleton_RoomSpeed(), duration);
         if (n > 0 && m_pState != nullptr)

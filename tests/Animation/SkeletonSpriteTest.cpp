@@ -1569,3 +1569,20 @@ TEST_F(SkeletonSprite, AStatePosedFirstAtTheOriginStandsInItsPose)
     RValueRelease(&args[1]);
     EXPECT_FLOAT_EQ(instance->GetSkeletonInstance()->m_pSkeleton->FindBone("arm")->worldX, 10);
 }
+
+TEST_F(SkeletonSprite, AnAnimationSetOnTheFrameShownIsShownAtOnce)
+{
+    // Standing on frame 0 (image_speed 0), the instance is given another animation: its first pose shows, as
+    // skeleton_animation_get says, where the pose of the animation before stayed until the frame moved.
+    CInstance* instance = Spawn(40, 60);
+    instance->m_ImageSpeed = 0;
+    DrawSelf(instance);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    EXPECT_NEAR(state->m_pSkeleton->FindBone("arm")->worldRotation, 90, 1e-4) << "walk starts with the arm as set up";
+    RValue name{}, result{};
+    ZVCreateString(&name, "wave");
+    Builtin("skeleton_animation_set")(&result, instance, instance, 1, &name);
+    RValueRelease(&name);
+    DrawSelf(instance);
+    EXPECT_NEAR(state->m_pSkeleton->FindBone("arm")->worldRotation, 120, 1e-4) << "wave turns the arm 30 more";
+}
