@@ -1586,3 +1586,20 @@ TEST_F(SkeletonSprite, AnAnimationSetOnTheFrameShownIsShownAtOnce)
     DrawSelf(instance);
     EXPECT_NEAR(state->m_pSkeleton->FindBone("arm")->worldRotation, 120, 1e-4) << "wave turns the arm 30 more";
 }
+
+TEST_F(SkeletonSprite, AnAnimationPlayedForDaysStepsAsOnItsFirstLoop)
+{
+    // After six days of loops, frame by frame, the walk moves the arm as it did in its first half second.
+    CSkeletonInstance fresh(Sprite_Data(0)->m_pSkeletonSprite), old(Sprite_Data(0)->m_pSkeletonSprite);
+    old.Pose(0, 40, 60, 1, 1, 0, nullptr);
+    SkTrackEntry* entry = old.m_pState->GetCurrent(0);
+    entry->time = entry->lastTime = 524288; // a whole number of its 2-second loops
+    for (int32_t frame = 1; frame <= 30; ++frame)
+    {
+        fresh.Pose(frame, 40, 60, 1, 1, 0, nullptr);
+        old.Pose(frame, 40, 60, 1, 1, 0, nullptr);
+    }
+    const float expected = fresh.m_pSkeleton->FindBone("arm")->worldRotation;
+    EXPECT_NEAR(expected, 135, 0.01) << "half way to the walk's quarter turn";
+    EXPECT_NEAR(old.m_pSkeleton->FindBone("arm")->worldRotation, expected, 0.01);
+}
