@@ -172,6 +172,9 @@ public:
     bool m_InAnimationUpdate = false;
     // Counts the poses that placed the skeleton anew.
     uint64_t m_PlaceCount = 0;
+    // The next pose places the skeleton whatever it is asked: a new state has no world transform yet, and a
+    // state given another animation does not show it until it is applied.
+    bool m_PlaceDue = true;
     float m_RootScaleX = 1;
     float m_RootScaleY = 1;
     std::vector<std::unique_ptr<SkRegionAttachment>> m_CreatedAttachments;

@@ -189,9 +189,6 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
     const float sy = m_RootScaleY != 0 ? root->scaleY / m_RootScaleY : 0;
     Pose(other->m_LastFrame, other->m_pSkeleton->x, other->m_pSkeleton->y, other->m_pSkeleton->flipX ? -sx : sx,
          other->m_pSkeleton->flipY ? -sy : sy, root->rotation, nullptr);
-    // A copy at the origin counts as unchanged; it still needs its world transform and polygons.
-    m_pSkeleton->UpdateWorldTransform();
-    m_pBounds->Update(m_pSkeleton.get(), true);
 }
 
 int32_t CSkeletonInstance::GetFrameCount() const
@@ -210,6 +207,7 @@ void CSkeletonInstance::SetAnimation(const char* name)
     // The instance's frame restarts with a new animation; counting from the old frame would skip ahead.
     m_LastFrame = 0;
     m_pState->SetAnimation(0, animation, true);
+    m_PlaceDue = true;
 }
 
 void CSkeletonInstance::SetAnimationOnTrack(const char* name, int32_t track)
@@ -222,7 +220,7 @@ void CSkeletonInstance::SetAnimationOnTrack(const char* name, int32_t track)
     if (m_pState == nullptr || m_pSkeletonData->animations.empty()) return;
     const SkAnimation* animation =
         name != nullptr ? m_pSkeletonData->FindAnimation(name) : m_pSkeletonData->animations[0].get();
-    if (animation != nullptr) m_pState->SetAnimation(track, animation, true);
+    if (animation != nullptr && m_pState->SetAnimation(track, animation, true) != nullptr) m_PlaceDue = true;
 }
 
 void CSkeletonInstance::ClearTrack(int32_t track)
@@ -438,7 +436,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     const float scaleX = std::fabs(xscale * m_RootScaleX), scaleY = std::fabs(m_RootScaleY * yscale);
     const bool flipX = xscale * m_RootScaleX < 0, flipY = m_RootScaleY * yscale < 0;
     // A turn to the other side keeps the root's scale, which is positive either way: the flips count too.
-    const bool changed = frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
+    const bool changed = m_PlaceDue || frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
                          root->scaleX != scaleX || root->scaleY != scaleY || root->rotation != angle ||
                          m_pSkeleton->flipX != flipX || m_pSkeleton->flipY != flipY;
     auto place = [&]
@@ -454,6 +452,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     if (changed)
     {
         ++m_PlaceCount;
+        m_PlaceDue = false;
         const float duration = m_pCurrentAnimation != nullptr ? m_pCurrentAnimation->duration : 0;
         const int64_t n = Skeleton_FrameCount(Skeleton_RoomSpeed(), duration);
         if (n > 0 && m_pState != nullptr)

@@ -18,6 +18,15 @@ float Lerp(float a, float b, float t)
 {
     return a + (b - a) * t;
 }
+
+// A track time as the animation is applied at it: within its loop for a looping one, taken there before it is
+// narrowed to single precision; a time before the start (-1, never applied) stays as it is.
+float Within(const SkTrackEntry* entry, double time)
+{
+    const double duration = entry->animation->duration;
+    if (entry->loop && duration > 0 && time > 0) return float(std::fmod(time, duration));
+    return float(time);
+}
 } // namespace
 
 float SkCurve::Apply(float percent) const
@@ -204,25 +213,27 @@ void SkAnimationState::Apply(SkSkeleton* skeleton)
         SkTrackEntry* entry = m_Tracks[i].get();
         if (entry == nullptr) continue;
         m_Events.clear();
-        float time = entry->time;
-        const float lastTime = entry->lastTime, endTime = entry->endTime;
+        double time = entry->time;
+        const double lastTime = entry->lastTime;
+        const float endTime = entry->endTime;
         const bool loop = entry->loop;
         if (!loop && time > endTime) time = endTime;
         if (SkTrackEntry* previous = entry->previous.get())
         {
-            float previousTime = previous->time;
+            double previousTime = previous->time;
             if (!previous->loop && previousTime > previous->endTime) previousTime = previous->endTime;
-            previous->animation->Apply(skeleton, previousTime, previousTime, previous->loop, nullptr, 1);
-            float alpha = entry->mixDuration > 0 ? entry->mixTime / entry->mixDuration : 1;
+            previous->animation->Apply(skeleton, Within(previous, previousTime), Within(previous, previousTime),
+                                       previous->loop, nullptr, 1);
+            float alpha = entry->mixDuration > 0 ? float(entry->mixTime / entry->mixDuration) : 1;
             if (alpha >= 1)
             {
                 alpha = 1;
                 entry->previous.reset();
             }
-            entry->animation->Apply(skeleton, lastTime, time, loop, &m_Events, alpha);
+            entry->animation->Apply(skeleton, Within(entry, lastTime), Within(entry, time), loop, &m_Events, alpha);
         }
         else
-            entry->animation->Apply(skeleton, lastTime, time, loop, &m_Events, 1);
+            entry->animation->Apply(skeleton, Within(entry, lastTime), Within(entry, time), loop, &m_Events, 1);
 
         bool complete = false;
         if (endTime > 0)
@@ -232,7 +243,7 @@ void SkAnimationState::Apply(SkSkeleton* skeleton)
         }
         if (listener != nullptr)
         {
-            const int32_t count = endTime > 0 ? int32_t(std::min(entry->time / endTime, 2.0e9f)) : 0;
+            const int32_t count = endTime > 0 ? int32_t(std::min(entry->time / endTime, 2.0e9)) : 0;
             for (const SkEvent& e : m_Events)
                 listener(this, int32_t(i), SK_EVENT_EVENT, &e, 0);
             if (complete) listener(this, int32_t(i), SK_EVENT_COMPLETE, nullptr, count);

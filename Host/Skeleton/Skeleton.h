@@ -356,8 +356,12 @@ struct SkTrackEntry
 {
     const SkAnimation* animation = nullptr;
     bool loop = false;
-    float time = 0, lastTime = -1, endTime = 0, timeScale = 1;
-    float mixTime = 0, mixDuration = 0;
+    // Times grow without end while an animation loops: in double precision, one frame's step still counts
+    // after days of play.
+    double time = 0, lastTime = -1;
+    float endTime = 0, timeScale = 1;
+    double mixTime = 0;
+    float mixDuration = 0;
     std::unique_ptr<SkTrackEntry> previous;
 };
 

@@ -1538,3 +1538,68 @@ TEST_F(SkeletonSprite, ABoxLeftByPolygonsThatAreGoneIsTheSpritesAgain)
     EXPECT_EQ(instance->m_BBoxLeft, 40);
     EXPECT_EQ(instance->m_BBoxTop, 60);
 }
+
+TEST_F(SkeletonSprite, AStatePosedFirstAtTheOriginStandsInItsPose)
+{
+    // At frame 0, unscaled and unturned at (0, 0), a new state stands where it was made: its first pose still
+    // places the bones and finds the polygons.
+    CSkeletonInstance fresh(Sprite_Data(0)->m_pSkeletonSprite);
+    fresh.Pose(0, 0, 0, 1, 1, 0, nullptr);
+    const SkBone* arm = fresh.m_pSkeleton->FindBone("arm");
+    EXPECT_FLOAT_EQ(arm->worldX, 10) << "the arm lies 10 along the root";
+    EXPECT_NEAR(arm->worldRotation, 90, 1e-4);
+    EXPECT_EQ(fresh.m_pBounds->polygons.size(), 1u);
+
+    // The outline of the hit box drawn there: its right edge at x 10.
+    Draw_SetColour(0x00FF00);
+    Sprite_Data(0)->m_pSkeletonSprite->DrawCollision(nullptr, 0, 0, 0, 1, 1, 0);
+    std::vector<uint32_t> p = Pixels();
+    EXPECT_TRUE(Pixel(p, 10, 5) == 0xFF00FF00u || Pixel(p, 9, 5) == 0xFF00FF00u);
+
+    // An instance there that draw_skeleton draws first.
+    CInstance* instance = Spawn(0, 0);
+    RValue args[11];
+    ZVCreateString(&args[1], "walk");
+    RValue_SetUndefined(&args[2]);
+    for (int i : {0, 3, 4, 5, 8}) ZVSetReal(&args[i], 0);
+    for (int i : {6, 7, 10}) ZVSetReal(&args[i], 1);
+    ZVSetReal(&args[9], 0xFFFFFF);
+    RValue result{};
+    Builtin("draw_skeleton")(&result, instance, instance, 11, args);
+    RValueRelease(&args[1]);
+    EXPECT_FLOAT_EQ(instance->GetSkeletonInstance()->m_pSkeleton->FindBone("arm")->worldX, 10);
+}
+
+TEST_F(SkeletonSprite, AnAnimationSetOnTheFrameShownIsShownAtOnce)
+{
+    // Standing on frame 0 (image_speed 0), the instance is given another animation: its first pose shows, as
+    // skeleton_animation_get says, where the pose of the animation before stayed until the frame moved.
+    CInstance* instance = Spawn(40, 60);
+    instance->m_ImageSpeed = 0;
+    DrawSelf(instance);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    EXPECT_NEAR(state->m_pSkeleton->FindBone("arm")->worldRotation, 90, 1e-4) << "walk starts with the arm as set up";
+    RValue name{}, result{};
+    ZVCreateString(&name, "wave");
+    Builtin("skeleton_animation_set")(&result, instance, instance, 1, &name);
+    RValueRelease(&name);
+    DrawSelf(instance);
+    EXPECT_NEAR(state->m_pSkeleton->FindBone("arm")->worldRotation, 120, 1e-4) << "wave turns the arm 30 more";
+}
+
+TEST_F(SkeletonSprite, AnAnimationPlayedForDaysStepsAsOnItsFirstLoop)
+{
+    // After six days of loops, frame by frame, the walk moves the arm as it did in its first half second.
+    CSkeletonInstance fresh(Sprite_Data(0)->m_pSkeletonSprite), old(Sprite_Data(0)->m_pSkeletonSprite);
+    old.Pose(0, 40, 60, 1, 1, 0, nullptr);
+    SkTrackEntry* entry = old.m_pState->GetCurrent(0);
+    entry->time = entry->lastTime = 524288; // a whole number of its 2-second loops
+    for (int32_t frame = 1; frame <= 30; ++frame)
+    {
+        fresh.Pose(frame, 40, 60, 1, 1, 0, nullptr);
+        old.Pose(frame, 40, 60, 1, 1, 0, nullptr);
+    }
+    const float expected = fresh.m_pSkeleton->FindBone("arm")->worldRotation;
+    EXPECT_NEAR(expected, 135, 0.01) << "half way to the walk's quarter turn";
+    EXPECT_NEAR(old.m_pSkeleton->FindBone("arm")->worldRotation, expected, 0.01);
+}
