@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Object/Object_Function.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/timeline/TimeLine_Main.h"
@@ -655,6 +656,74 @@ TEST_F(EventDispatch, AStepThatDeletesItsOwnObjectEndsItsRunSafely)
     Run_ProcessQueues();
     Event_DispatchStep(EVENT_STEP_NORMAL);
     EXPECT_EQ(calls, 1);
+}
+
+// A handler, run on an instance of a child, that deletes its own object's parent has no parent's version left to
+// run: neither event_inherited nor event_perform_object of the deleted object runs anything or reports an error.
+TEST_F(EventDispatch, AHandlerThatDeletesItsParentObjectFindsNoInheritedOrObjectEventAfterwards)
+{
+    static std::string s_Ran;
+    s_Ran.clear();
+    CodeTableEntry table[] = {{"obj_p",
+                               [](CInstance* self, CInstance* other)
+                               {
+                                   s_Ran += 'P';
+                                   CallResourceBuiltin("object_delete", {0});
+                                   RValue r{};
+                                   F_EventInherited(&r, self, other, 0, nullptr);
+                                   RValue args[3] = {Fixture::Real(0), Fixture::Real(EVENT_STEP), Fixture::Real(0)};
+                                   F_EventPerformObject(&r, self, other, 3, args);
+                               }},
+                              {"obj_g", [](CInstance*, CInstance*) { s_Ran += 'G'; }}};
+    Load({MakeObject("obj_g", -1, {{EVENT_STEP, 0, 0}}), MakeObject("obj_p", 0, {{EVENT_STEP, 0, 1}}),
+          MakeObject("obj_c", 1, {})});
+    FindObject(1)->GetEvent(EVENT_STEP, 0)->m_pCode->m_pEntry = &table[0];
+    FindObject(0)->GetEvent(EVENT_STEP, 0)->m_pCode->m_pEntry = &table[1];
+    ObjectLists_Build();
+    CInstance* c = Spawn(2);
+    EXPECT_TRUE(PerformInstanceEvent(c, c, EVENT_STEP, 0));
+    EXPECT_EQ(s_Ran, "P");
+    EXPECT_EQ(g_PerformEventDepth, 0);
+    EXPECT_EQ(LastError(), "");
+}
+
+// A Step that destroys its instance, or changes it into another object with the events, runs its Destroy (and the
+// new object's Create) in between; event_inherited afterwards still runs the parent's Step, the current event.
+TEST_F(EventDispatch, EventInheritedAfterDestroyingOrChangingSelfRunsTheParentsVersionOfTheCurrentEvent)
+{
+    static std::string s_Ran;
+    s_Ran.clear();
+    static int32_t s_Mode;
+    CodeTableEntry table[] = {{"obj_c",
+                               [](CInstance* self, CInstance* other)
+                               {
+                                   s_Ran += 'C';
+                                   if (s_Mode == 0)
+                                       Command_DestroyInstance(self);
+                                   else
+                                       Command_ChangeInstance(self, 3, true);
+                                   RValue r{};
+                                   F_EventInherited(&r, self, other, 0, nullptr);
+                                   s_Ran += char('0' + g_EventType);
+                               }},
+                              {"obj_g", [](CInstance*, CInstance*) { s_Ran += char('a' + g_EventType); }}};
+    Load({MakeObject("obj_g", -1, {{EVENT_STEP, 0, 0}, {EVENT_DESTROY, 0, 0}, {EVENT_CREATE, 0, 0}}),
+          MakeObject("obj_c", 0, {{EVENT_STEP, 0, 1}}), MakeObject("obj_pad", -1, {}), MakeObject("obj_new", 0, {})});
+    FindObject(1)->GetEvent(EVENT_STEP, 0)->m_pCode->m_pEntry = &table[0];
+    for (int k : {EVENT_STEP, EVENT_DESTROY, EVENT_CREATE})
+        FindObject(0)->GetEvent(k, 0)->m_pCode->m_pEntry = &table[1];
+    ObjectLists_Build();
+    s_Mode = 0;
+    CInstance* c = Spawn(1);
+    EXPECT_TRUE(PerformInstanceEvent(c, c, EVENT_STEP, 0));
+    EXPECT_EQ(s_Ran, "Cbd3");
+    s_Ran.clear();
+    s_Mode = 1;
+    CInstance* d = Spawn(1);
+    EXPECT_TRUE(PerformInstanceEvent(d, d, EVENT_STEP, 0));
+    EXPECT_EQ(s_Ran, "Cbad3");
+    EXPECT_EQ(g_PerformEventDepth, 0);
+    EXPECT_EQ(LastError(), "");
 }
 
 } // namespace
