@@ -600,11 +600,17 @@ bool Target_Exists(CInstance* self, CInstance* other, int32_t target)
     if (object == nullptr) return false;
     for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
         if (node->m_pInstance->IsActive()) return true;
-    // Instances activated in this stage join the object's list only when the queue is applied.
+    // Instances activated in this stage join the object's list only when the queue is applied, and so do those
+    // changed into the object, which instance_number already counts.
     for (int32_t i = 0; i < g_ActivationQueue.m_Count; ++i)
     {
         CInstance* q = g_ActivationQueue.m_pItems[i];
         if (q->IsActive() && IsOfObject(q, target)) return true;
+    }
+    for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
+    {
+        CInstance* q = g_ObjectChangeQueue.m_pItems[i];
+        if (q->IsActive() && q->m_ObjectIndex == target) return true;
     }
     return false;
 }

@@ -67,6 +67,20 @@ TEST_F(InstanceLife, ChangeFiresDestroyThenCreateOnlyIntoAnotherObject)
     EXPECT_EQ(self->m_ObjectIndex, OBJ_WALL);
 }
 
+// An instance changed into an object in this stage exists as one of it at once, as instance_number counts it, though
+// it joins the object's list only when the queue is applied.
+TEST_F(InstanceLife, AnInstanceChangedIntoAnObjectExistsAsOneOfItBeforeTheQueueIsApplied)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    ASSERT_EQ(Real("instance_exists", self, {OBJ_WALL}), 0);
+    Call("instance_change", self, {OBJ_WALL, 0});
+    EXPECT_EQ(Real("instance_number", self, {OBJ_WALL}), 1);
+    EXPECT_EQ(Real("instance_exists", self, {OBJ_WALL}), 1);
+    ApplyQueues();
+    EXPECT_EQ(Real("instance_exists", self, {OBJ_WALL}), 1);
+    EXPECT_EQ(Real("instance_exists", self, {OBJ_PLAIN}), 0);
+}
+
 // An instance that destroys itself in the Destroy event of its change is destroyed: that event was its Destroy
 // event, so it does not run again, and the instance, on its way out, is not changed nor given a Create event.
 TEST_F(InstanceLife, AnInstanceThatDestroysItselfInTheDestroyEventOfItsChangeIsDestroyedUnchanged)
