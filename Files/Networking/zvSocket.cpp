@@ -688,6 +688,8 @@ int32_t zvSocket::Write(const void* block, int32_t size)
     // fits now and the wait for room is measured here: on a handle that waits in its sends, a send time-out of
     // 0 would wait without end.
     const auto* bytes = static_cast<const uint8_t*>(block);
+    // An empty datagram is a message of its own, which the peer receives; on a stream nothing is sent.
+    if (size <= 0 && m_Type == 1) return Socket_SendNow(m_Handle, bytes, 0) < 0 ? SOCKET_ERROR : 0;
     int32_t sent = 0;
     const uint64_t start = g_SocketClock();
     while (sent < size)

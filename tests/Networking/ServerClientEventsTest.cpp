@@ -216,6 +216,28 @@ TEST_F(Loopback, DatagramsOfEverySizeReachAUdpServerAndAPlainUdpSocket)
     }
 }
 
+// A raw send on a UDP socket connected to its peer is one datagram, an empty one among them: it arrives as a
+// data event of size 0, as an empty network_send_udp_raw does.
+TEST_F(Loopback, AnEmptyRawSendOnAConnectedUdpSocketArrivesAsAnEmptyDatagram)
+{
+    const int32_t receiver = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const int32_t sender = int32_t(Call("network_create_socket", {R(1)}));
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(sender), host, R(SocketPort(receiver))}), 0);
+    const std::vector<std::vector<uint8_t>> sent = {{}, Bytes(3), {}};
+    for (const std::vector<uint8_t>& d : sent)
+        EXPECT_EQ(Call("network_send_raw", {R(sender), R(Buffer(d)), R(double(d.size()))}), double(d.size()));
+    ASSERT_TRUE(PollUntil([&] { return Events().size() >= sent.size(); }, std::chrono::seconds(5)));
+    for (size_t i = 0; i < sent.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Events()[i].type, 3);
+        EXPECT_EQ(Events()[i].id, receiver);
+        EXPECT_EQ(Events()[i].size, int32_t(sent[i].size()));
+        EXPECT_EQ(Events()[i].payload, sent[i]);
+    }
+}
+
 TEST_F(Loopback, AServerAtItsMaximumTakesAClientThatCameAfterOneLeftInTheSameFrame)
 {
     for (const bool raw : {true, false})
