@@ -482,7 +482,19 @@ void Graphics_MarkTransformDirty()
 
 void Graphics_ComputeViewBounds(float x, float y, float w, float h, float angle)
 {
-    // Truncated toward zero; a view beyond the 32-bit range (or not a number) is held at its limits.
+    // Truncated toward zero; a view beyond the 32-bit range (or not a number) is held at its limits. A view of a
+    // negative width or height shows its rectangle mirrored about the same centre: the bounds are that
+    // rectangle's, left of right and top above bottom, as the tiling and culling that read them take them.
+    if (w < 0)
+    {
+        x += w;
+        w = -w;
+    }
+    if (h < 0)
+    {
+        y += h;
+        h = -h;
+    }
     if (std::fabs(angle) < 0.001f)
     {
         g_ViewBoundsLeft = Real_ClampInt32(x - 0.999f);

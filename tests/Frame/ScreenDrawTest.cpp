@@ -449,3 +449,42 @@ TEST_F(DrawnWorld, TheApplicationSurfaceComesBackAtItsOwnSizeHoweverOftenItIsEna
     EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 32) << "not the window's 64 × 48, which it had while off";
     EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), 24);
 }
+
+// A view of a negative width or height shows the room mirrored: its tiles and tiled layers are drawn as its
+// instances are.
+TEST_F(DrawnWorld, AMirroredViewShowsItsTilesAndLayers)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001, 8, 8)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    room.flags = 1;
+    Pack::RoomTile tile;
+    tile.x = 24, tile.y = 8, tile.background = 0, tile.width = tile.height = 8;
+    room.tiles = {tile};
+    // A blue band tiled along the room under everything else.
+    Pack::RoomBackground band;
+    band.visible = 1;
+    band.index = 1;
+    band.y = 32;
+    band.tileV = 0;
+    room.backgrounds = {band};
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewX = kW;
+    view.viewW = -kW;
+    view.viewH = view.portH = kH;
+    view.portW = kW;
+    room.views = {view};
+    Start({Object("obj_red", {})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0xFF0000, true);
+    Instance(100001)->SetSpriteIndex(SolidSprite(8, 8, 0xFFFF0000u));
+    Frames(1);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, kW - 12, 12), 0xFFFF0000u) << "the instance, mirrored";
+    EXPECT_EQ(At(p, kW - 28, 12), 0xFF00FF00u) << "the tile, mirrored";
+    for (const int32_t x : {1, kW / 2, kW - 2})
+        EXPECT_EQ(At(p, x, 36), 0xFF0000FFu) << "the tiled band at " << x;
+    EXPECT_EQ(At(p, kW / 2, 44), 0xFF000000u) << "the room colour below the band";
+}
