@@ -44,6 +44,13 @@ int32_t RoundEven(double v)
     return int32_t(v);
 }
 
+// Whether a room coordinate lies in a view's span, from its start (shown at the port's first pixel) over its
+// size; a negative size shows the span mirrored, from the start back.
+bool InViewSpan(double p, double start, double size)
+{
+    return size >= 0 ? start <= p && p < start + size : start + size < p && p <= start;
+}
+
 int32_t Trunc(double v)
 {
     return std::isfinite(v) ? Real_ClampInt32(v) : 0;
@@ -421,8 +428,7 @@ void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* 
             // no result of its own to hold against its rectangle.
             if (!(e.portW > 0 && e.portH > 0)) continue;
             ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
-            if (e.viewX <= *roomX && *roomX < e.viewX + e.viewW && e.viewY <= *roomY && *roomY < e.viewY + e.viewH)
-                return;
+            if (InViewSpan(*roomX, e.viewX, e.viewW) && InViewSpan(*roomY, e.viewY, e.viewH)) return;
         }
         if (any) return;
     }
