@@ -110,6 +110,40 @@ TEST_F(FrameWorld, FollowedViewsKeepTheirBordersSpeedsAndTheRoom)
     }
 }
 
+// A followed instance whose place is no number for a frame moves no view: the view goes on following it from
+// where it stood once the instance has a place again.
+TEST_F(FrameWorld, AFollowedInstanceAtNoNumberLeavesTheViewWhereItIs)
+{
+    struct Case
+    {
+        int32_t border, speed;
+        float after;
+    } cases[] = {{64, -1, 944}, {64, 4, 804}, {160, -1, 1040}, {160, 4, 804}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "border " << c.border << ", speed " << c.speed);
+        Pack::Room room = Room("rm", {Place(0, 100001, 960, 100)});
+        room.width = 2000;
+        room.flags = 1;
+        Pack::RoomView view = View(0, 320, 0);
+        view.borderH = c.border;
+        view.speedH = c.speed;
+        view.viewX = 800;
+        room.views = {view};
+        Start({Object("obj_target", {})}, {room});
+        Frames(1);
+        EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, 800.0f);
+        Instance(100001)->SetPosition(NAN, NAN);
+        Frames(1);
+        EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, 800.0f);
+        Instance(100001)->SetPosition(1200, 100);
+        Frames(1);
+        EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, c.after);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(FrameWorld, PortScaleMapsPortsOntoTheApplicationSurface)
 {
     Pack::Room room = Room("rm", {});
