@@ -24,6 +24,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Host/D3D9/GLDevice.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace FrameScene;
@@ -521,4 +522,31 @@ TEST_F(DrawnWorld, AMirroredViewShowsItsTilesAndLayers)
     for (const int32_t x : {1, kW / 2, kW - 2})
         EXPECT_EQ(At(p, x, 36), 0xFF0000FFu) << "the tiled band at " << x;
     EXPECT_EQ(At(p, kW / 2, 44), 0xFF000000u) << "the room colour below the band";
+}
+
+// A view turned by whole turns and more is drawn turned by what is left after the whole turns.
+TEST_F(DrawnWorld, AViewAngleOfManyTurnsDrawsAsWhatIsLeftOfIt)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001, 6, 10)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.viewH = view.portW = view.portH = kH;
+    room.views = {view};
+    Start({Object("obj_red", {})}, {room});
+    Instance(100001)->SetSpriteIndex(SolidSprite(12, 4, 0xFFFF0000u));
+    for (const auto& [turns, left] : {std::pair{1e9f, 280.0f}, std::pair{1e20f, 272.0f}})
+    {
+        SCOPED_TRACE(left);
+        Run_Room->m_pViews[0]->angle = left;
+        Frames(1);
+        const std::vector<uint32_t> expected = Screen();
+        ASSERT_NE(std::count(expected.begin(), expected.end(), 0xFFFF0000u), 0) << "the instance is in the view";
+        Run_Room->m_pViews[0]->angle = turns;
+        Frames(1);
+        EXPECT_TRUE(Screen() == expected);
+    }
 }

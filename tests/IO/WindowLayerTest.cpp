@@ -400,3 +400,24 @@ TEST_F(WindowLayer, AMirroredViewOverAnotherTakesThePointsOfItsPort)
     EXPECT_EQ(Window_GetViewsMouseX(0), 5080);
     EXPECT_EQ(Window_GetViewsMouseY(0), 470) << "mirrored upside down";
 }
+
+// A view turned by whole turns and more maps the mouse, and a room point back to the window, as one turned by what is
+// left after the whole turns, which is how it is drawn.
+TEST_F(WindowLayer, AViewAngleOfManyTurnsMapsAsWhatIsLeftOfIt)
+{
+    Window(640, 480, false, 640, 480);
+    for (const auto& [turns, left] : {std::pair{1e9f, 280.0f}, std::pair{1e20f, 272.0f}})
+    {
+        int32_t x[2] = {}, y[2] = {}, wx[2] = {}, wy[2] = {};
+        for (const int32_t i : {0, 1})
+        {
+            ViewMouse_Set(0, 40, 20, 200, 100, 0, 0, 100, 100, i == 0 ? left : turns, -1);
+            ViewMouse_WindowToRoom(0, 200, 90, &x[i], &y[i]);
+            Window_RoomToWindow(0, 80.0f, 10.0f, &wx[i], &wy[i]);
+        }
+        EXPECT_EQ(x[1], x[0]) << left;
+        EXPECT_EQ(y[1], y[0]) << left;
+        EXPECT_EQ(wx[1], wx[0]) << left;
+        EXPECT_EQ(wy[1], wy[0]) << left;
+    }
+}
