@@ -133,10 +133,17 @@ void SetProjectionMatrix(const D3DMATRIX& projection)
 }
 
 // The camera of the view transform: looking along +z at the view's centre, its up vector turned by angle.
+// Degrees as what is left of them after whole turns, taken exactly: the product with pi of an angle of many
+// turns keeps too few bits in a float to hold its turn.
+float TurnLeft(float degrees)
+{
+    return std::isfinite(degrees) ? static_cast<float>(std::fmod(double(degrees), 360.0)) : degrees;
+}
+
 D3DMATRIX ViewCamera(float x, float y, float width, float height, float angle, float eyeZ)
 {
     float cx = x + width / 2.0f, cy = y + height / 2.0f;
-    float a = -angle * kPi / 180.0f;
+    float a = -TurnLeft(angle) * kPi / 180.0f;
     D3DVECTOR eye{cx, cy, eyeZ}, target{cx, cy, 0.0f}, up{std::sin(a), std::cos(a), 0.0f};
     D3DMATRIX view;
     Matrix_BuildLookAt(&view, &eye, &target, &up);
@@ -482,7 +489,19 @@ void Graphics_MarkTransformDirty()
 
 void Graphics_ComputeViewBounds(float x, float y, float w, float h, float angle)
 {
-    // Truncated toward zero; a view beyond the 32-bit range (or not a number) is held at its limits.
+    // Truncated toward zero; a view beyond the 32-bit range (or not a number) is held at its limits. A view of a
+    // negative width or height shows its rectangle mirrored about the same centre: the bounds are that
+    // rectangle's, left of right and top above bottom, as the tiling and culling that read them take them.
+    if (w < 0)
+    {
+        x += w;
+        w = -w;
+    }
+    if (h < 0)
+    {
+        y += h;
+        h = -h;
+    }
     if (std::fabs(angle) < 0.001f)
     {
         g_ViewBoundsLeft = Real_ClampInt32(x - 0.999f);
@@ -491,6 +510,7 @@ void Graphics_ComputeViewBounds(float x, float y, float w, float h, float angle)
         g_ViewBoundsBottom = Real_ClampInt32(y + h + 0.999f);
         return;
     }
+    angle = TurnLeft(angle);
     float s = std::fabs(std::sin(angle * kPi / 180.0f));
     float c = std::fabs(std::cos(angle * kPi / 180.0f));
     float bw = c * w + s * h, bh = s * w + c * h;

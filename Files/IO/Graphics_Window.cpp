@@ -44,6 +44,20 @@ int32_t RoundEven(double v)
     return int32_t(v);
 }
 
+// Whether a room coordinate lies in a view's span, from its start (shown at the port's first pixel) over its
+// size; a negative size shows the span mirrored, from the start back.
+bool InViewSpan(double p, double start, double size)
+{
+    return size >= 0 ? start <= p && p < start + size : start + size < p && p <= start;
+}
+
+// Degrees as what is left of them after whole turns, taken exactly, as the view is drawn: the product with pi of an
+// angle of many turns keeps too few bits to hold its turn.
+double TurnLeft(float degrees)
+{
+    return std::isfinite(degrees) ? std::fmod(double(degrees), 360.0) : degrees;
+}
+
 int32_t Trunc(double v)
 {
     return std::isfinite(v) ? Real_ClampInt32(v) : 0;
@@ -333,7 +347,7 @@ void Window_RoomToWindow(int32_t view, float x, float y, int32_t* outX, int32_t*
     }
     // The view is turned about its centre in room units and then stretched onto its port, as the screen draw and the
     // mouse mapping take it: turning after the stretch would put a view of another aspect than its port elsewhere.
-    double a = double(e.angle) * M_PI / 180.0;
+    double a = TurnLeft(e.angle) * M_PI / 180.0;
     double ex = double(x) - e.viewX - e.viewW / 2.0, ey = double(y) - e.viewY - e.viewH / 2.0;
     *outX = RoundEven(e.portX + e.portW / 2.0 + (std::cos(a) * ex + std::sin(a) * ey) * e.portW / e.viewW);
     *outY = RoundEven(e.portY + e.portH / 2.0 + (-std::sin(a) * ex + std::cos(a) * ey) * e.portH / e.viewH);
@@ -394,7 +408,7 @@ void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, 
         *roomY = RoundEven(e.viewY + dy);
         return;
     }
-    double a = -double(e.angle) * M_PI / 180.0;
+    double a = -TurnLeft(e.angle) * M_PI / 180.0;
     double ex = dx - e.viewW / 2.0, ey = dy - e.viewH / 2.0;
     *roomX = RoundEven(e.viewX + e.viewW / 2.0 + std::cos(a) * ex + std::sin(a) * ey);
     *roomY = RoundEven(e.viewY + e.viewH / 2.0 - std::sin(a) * ex + std::cos(a) * ey);
@@ -421,8 +435,7 @@ void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* 
             // no result of its own to hold against its rectangle.
             if (!(e.portW > 0 && e.portH > 0)) continue;
             ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
-            if (e.viewX <= *roomX && *roomX < e.viewX + e.viewW && e.viewY <= *roomY && *roomY < e.viewY + e.viewH)
-                return;
+            if (InViewSpan(*roomX, e.viewX, e.viewW) && InViewSpan(*roomY, e.viewY, e.viewH)) return;
         }
         if (any) return;
     }

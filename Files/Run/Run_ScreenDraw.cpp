@@ -280,6 +280,8 @@ void View_UpdateFollow()
         const float ix = std::floor(target->m_X), iy = std::floor(target->m_Y);
         auto follow = [](float position, float instance, float border, float size, float roomSize, int32_t speed)
         {
+            // A place that is no number moves nothing: the view would take it and keep it, drawing nothing.
+            if (std::isnan(instance)) return position;
             float next = position;
             if (2 * border >= size) next = instance - size / 2;
             else if (instance - border < position) next = instance - border;

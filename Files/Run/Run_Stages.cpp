@@ -31,6 +31,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -313,7 +314,7 @@ struct ViewRect
 };
 
 // The rectangle of view v in room pixels, rounded to the nearest with halves to even; false when the view is
-// not visible.
+// not visible. A view of a negative width or height shows the same rectangle mirrored: its sides are swapped.
 bool VisibleViewRect(int32_t v, ViewRect* rect)
 {
     const RoomView* view = Run_Room->m_pViews[v];
@@ -321,6 +322,8 @@ bool VisibleViewRect(int32_t v, ViewRect* rect)
     if (!view->enabled) return false;
     *rect = {std::nearbyint(view->viewX), std::nearbyint(view->viewY), std::nearbyint(view->viewX + view->viewW),
              std::nearbyint(view->viewY + view->viewH)};
+    if (rect->right < rect->left) std::swap(rect->left, rect->right);
+    if (rect->bottom < rect->top) std::swap(rect->top, rect->bottom);
     return true;
 }
 

@@ -336,6 +336,23 @@ TEST_F(FrameWorld, OutsideViewEventsOfEveryViewComeBeforeBoundaryViewEvents)
                                  "event Other50 obj_watch 100001\nevent Other51 obj_watch 100001\n");
 }
 
+// A view of a negative width and height shows its rectangle mirrored: what lies in it is inside the view.
+TEST_F(FrameWorld, AnInstanceInAMirroredViewIsNotOutsideIt)
+{
+    Pack::Object watcher = Object("obj_watch", {{EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0, TEST_CODE_LOG},
+                                                {EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0, TEST_CODE_LOG}});
+    Pack::Room room = Room("rm", {Place(0, 100001, 50, 50), Place(0, 100002, 150, 50)});
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewX = view.viewY = 100;
+    view.viewW = view.viewH = -100;
+    view.portW = view.portH = 100;
+    room.views = {view};
+    Start({watcher}, {room});
+    EXPECT_EQ(Joined(Frames(1)), "event Other40 obj_watch 100002\nevent Other50 obj_watch 100002\n");
+}
+
 // The frame's run flags. Freezing while another window is active runs no stage, counts no frame and leaves the
 // other flags for a later frame; a pending Draw 65 fires once, before the stages; ending after the frame asks
 // for the end of the game once every stage has run.

@@ -24,6 +24,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Host/D3D9/GLDevice.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace FrameScene;
@@ -105,6 +106,40 @@ TEST_F(FrameWorld, FollowedViewsKeepTheirBordersSpeedsAndTheRoom)
         Start({Object("obj_target", {})}, {room});
         Frames(1);
         EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, c.expectedX);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A followed instance whose place is no number for a frame moves no view: the view goes on following it from
+// where it stood once the instance has a place again.
+TEST_F(FrameWorld, AFollowedInstanceAtNoNumberLeavesTheViewWhereItIs)
+{
+    struct Case
+    {
+        int32_t border, speed;
+        float after;
+    } cases[] = {{64, -1, 944}, {64, 4, 804}, {160, -1, 1040}, {160, 4, 804}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "border " << c.border << ", speed " << c.speed);
+        Pack::Room room = Room("rm", {Place(0, 100001, 960, 100)});
+        room.width = 2000;
+        room.flags = 1;
+        Pack::RoomView view = View(0, 320, 0);
+        view.borderH = c.border;
+        view.speedH = c.speed;
+        view.viewX = 800;
+        room.views = {view};
+        Start({Object("obj_target", {})}, {room});
+        Frames(1);
+        EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, 800.0f);
+        Instance(100001)->SetPosition(NAN, NAN);
+        Frames(1);
+        EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, 800.0f);
+        Instance(100001)->SetPosition(1200, 100);
+        Frames(1);
+        EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, c.after);
         TearDown();
         SetUp();
     }
@@ -448,4 +483,70 @@ TEST_F(DrawnWorld, TheApplicationSurfaceComesBackAtItsOwnSizeHoweverOftenItIsEna
     Frames(1);
     EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 32) << "not the window's 64 × 48, which it had while off";
     EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), 24);
+}
+
+// A view of a negative width or height shows the room mirrored: its tiles and tiled layers are drawn as its
+// instances are.
+TEST_F(DrawnWorld, AMirroredViewShowsItsTilesAndLayers)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001, 8, 8)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    room.flags = 1;
+    Pack::RoomTile tile;
+    tile.x = 24, tile.y = 8, tile.background = 0, tile.width = tile.height = 8;
+    room.tiles = {tile};
+    // A blue band tiled along the room under everything else.
+    Pack::RoomBackground band;
+    band.visible = 1;
+    band.index = 1;
+    band.y = 32;
+    band.tileV = 0;
+    room.backgrounds = {band};
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewX = kW;
+    view.viewW = -kW;
+    view.viewH = view.portH = kH;
+    view.portW = kW;
+    room.views = {view};
+    Start({Object("obj_red", {})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0xFF0000, true);
+    Instance(100001)->SetSpriteIndex(SolidSprite(8, 8, 0xFFFF0000u));
+    Frames(1);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, kW - 12, 12), 0xFFFF0000u) << "the instance, mirrored";
+    EXPECT_EQ(At(p, kW - 28, 12), 0xFF00FF00u) << "the tile, mirrored";
+    for (const int32_t x : {1, kW / 2, kW - 2})
+        EXPECT_EQ(At(p, x, 36), 0xFF0000FFu) << "the tiled band at " << x;
+    EXPECT_EQ(At(p, kW / 2, 44), 0xFF000000u) << "the room colour below the band";
+}
+
+// A view turned by whole turns and more is drawn turned by what is left after the whole turns.
+TEST_F(DrawnWorld, AViewAngleOfManyTurnsDrawsAsWhatIsLeftOfIt)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001, 6, 10)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.viewH = view.portW = view.portH = kH;
+    room.views = {view};
+    Start({Object("obj_red", {})}, {room});
+    Instance(100001)->SetSpriteIndex(SolidSprite(12, 4, 0xFFFF0000u));
+    for (const auto& [turns, left] : {std::pair{1e9f, 280.0f}, std::pair{1e20f, 272.0f}})
+    {
+        SCOPED_TRACE(left);
+        Run_Room->m_pViews[0]->angle = left;
+        Frames(1);
+        const std::vector<uint32_t> expected = Screen();
+        ASSERT_NE(std::count(expected.begin(), expected.end(), 0xFFFF0000u), 0) << "the instance is in the view";
+        Run_Room->m_pViews[0]->angle = turns;
+        Frames(1);
+        EXPECT_TRUE(Screen() == expected);
+    }
 }

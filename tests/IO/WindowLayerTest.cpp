@@ -375,3 +375,49 @@ TEST_F(WindowLayer, TheNextGameStartsWithoutTheLimitsCursorAndBaseSizeTheGameBef
     EXPECT_EQ(Window_GetBaseWidth(), g_WindowWidth);
     EXPECT_EQ(Window_GetBaseHeight(), g_WindowHeight);
 }
+
+// A view of a negative width or height shows its rectangle mirrored: the point the mirror maps inside it is its.
+TEST_F(WindowLayer, AMirroredViewOverAnotherTakesThePointsOfItsPort)
+{
+    Window(640, 480, false, 640, 480);
+    CRoom room;
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        room.m_pViews[i]->enabled = 1;
+        room.m_pViews[i]->surfaceId = -1;
+    }
+    Run_Room = &room;
+    ViewMouse_Set(0, 0, 0, 640, 480, 0, 0, 640, 480, 0, -1);
+    IO_RawMouseX[0] = 400;
+    IO_RawMouseY[0] = 10;
+    ViewMouse_Set(1, 320, 0, 320, 480, 5320, 0, -320, 480, 0, -1);
+    EXPECT_EQ(Window_GetViewsMouseX(0), 5240) << "mirrored across";
+    EXPECT_EQ(Window_GetViewsMouseY(0), 10);
+    IO_RawMouseX[0] = 320;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 5320) << "the port's first column shows the view's own x";
+    ViewMouse_Set(1, 320, 0, 320, 480, 5000, 480, 320, -480, 0, -1);
+    IO_RawMouseX[0] = 400;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 5080);
+    EXPECT_EQ(Window_GetViewsMouseY(0), 470) << "mirrored upside down";
+}
+
+// A view turned by whole turns and more maps the mouse, and a room point back to the window, as one turned by what is
+// left after the whole turns, which is how it is drawn.
+TEST_F(WindowLayer, AViewAngleOfManyTurnsMapsAsWhatIsLeftOfIt)
+{
+    Window(640, 480, false, 640, 480);
+    for (const auto& [turns, left] : {std::pair{1e9f, 280.0f}, std::pair{1e20f, 272.0f}})
+    {
+        int32_t x[2] = {}, y[2] = {}, wx[2] = {}, wy[2] = {};
+        for (const int32_t i : {0, 1})
+        {
+            ViewMouse_Set(0, 40, 20, 200, 100, 0, 0, 100, 100, i == 0 ? left : turns, -1);
+            ViewMouse_WindowToRoom(0, 200, 90, &x[i], &y[i]);
+            Window_RoomToWindow(0, 80.0f, 10.0f, &wx[i], &wy[i]);
+        }
+        EXPECT_EQ(x[1], x[0]) << left;
+        EXPECT_EQ(y[1], y[0]) << left;
+        EXPECT_EQ(wx[1], wx[0]) << left;
+        EXPECT_EQ(wy[1], wy[0]) << left;
+    }
+}
