@@ -33,7 +33,7 @@ struct Args
     // Colours are carried unsigned, so that one with alpha bits (as the pixel reads answer) keeps them and no
     // arithmetic on them overflows.
     uint32_t Colour(int32_t i) const { return i < count ? ZVGetUint32(values, i) : 0u; }
-    // A sub-image by its whole value, read before the sprite is looked up (a conversion may delete it); SubImageFrame
+    // A sub-image by its whole value, read before the sprite is looked up (a conversion may delete it); WholeFrame
     // then gives the frame it names.
     int64_t SubImage(int32_t i) const { return i < count ? ZVGetWholeHeld(values, i, INT64_MIN, INT64_MAX) : 0; }
     bool Bool(int32_t i) const { return i < count && ZVGetBool(values, i); }

@@ -133,17 +133,10 @@ void SetProjectionMatrix(const D3DMATRIX& projection)
 }
 
 // The camera of the view transform: looking along +z at the view's centre, its up vector turned by angle.
-// Degrees as what is left of them after whole turns, taken exactly: the product with pi of an angle of many
-// turns keeps too few bits in a float to hold its turn.
-float TurnLeft(float degrees)
-{
-    return std::isfinite(degrees) ? static_cast<float>(std::fmod(double(degrees), 360.0)) : degrees;
-}
-
 D3DMATRIX ViewCamera(float x, float y, float width, float height, float angle, float eyeZ)
 {
     float cx = x + width / 2.0f, cy = y + height / 2.0f;
-    float a = -TurnLeft(angle) * kPi / 180.0f;
+    float a = -static_cast<float>(Graphics_AngleWithinTurn(angle)) * kPi / 180.0f;
     D3DVECTOR eye{cx, cy, eyeZ}, target{cx, cy, 0.0f}, up{std::sin(a), std::cos(a), 0.0f};
     D3DMATRIX view;
     Matrix_BuildLookAt(&view, &eye, &target, &up);
@@ -487,6 +480,11 @@ void Graphics_MarkTransformDirty()
     g_TransformChanged = true;
 }
 
+double Graphics_AngleWithinTurn(float degrees)
+{
+    return std::isfinite(degrees) ? std::fmod(double(degrees), 360.0) : degrees;
+}
+
 void Graphics_ComputeViewBounds(float x, float y, float w, float h, float angle)
 {
     // Truncated toward zero; a view beyond the 32-bit range (or not a number) is held at its limits. A view of a
@@ -510,7 +508,7 @@ void Graphics_ComputeViewBounds(float x, float y, float w, float h, float angle)
         g_ViewBoundsBottom = Real_ClampInt32(y + h + 0.999f);
         return;
     }
-    angle = TurnLeft(angle);
+    angle = static_cast<float>(Graphics_AngleWithinTurn(angle));
     float s = std::fabs(std::sin(angle * kPi / 180.0f));
     float c = std::fabs(std::cos(angle * kPi / 180.0f));
     float bw = c * w + s * h, bh = s * w + c * h;

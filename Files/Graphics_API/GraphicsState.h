@@ -75,6 +75,10 @@ void Graphics_SetWindowSize(int32_t width, int32_t height);
 void Graphics_GetScreenSize(int32_t* width, int32_t* height);
 void Graphics_MarkTransformDirty();
 void Graphics_ComputeViewBounds(float x, float y, float width, float height, float angle);
+// A view's angle in degrees as what is left of it after whole turns, taken exactly (not finite, as it is): the
+// product with pi of an angle of many turns keeps too few bits to hold its turn. The drawing and the mouse's
+// mapping both turn the view by it.
+double Graphics_AngleWithinTurn(float degrees);
 void Graphics_GetViewBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
 void Graphics_UpdateCullRect();
 // Whether `tiles` quads tiled over an area of areaWidth by areaHeight are worth drawing. More than four for each

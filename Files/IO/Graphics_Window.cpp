@@ -9,6 +9,7 @@
 #include "Files/Base/Utf8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/MainWindow.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
@@ -49,13 +50,6 @@ int32_t RoundEven(double v)
 bool InViewSpan(double p, double start, double size)
 {
     return size >= 0 ? start <= p && p < start + size : start + size < p && p <= start;
-}
-
-// Degrees as what is left of them after whole turns, taken exactly, as the view is drawn: the product with pi of an
-// angle of many turns keeps too few bits to hold its turn.
-double TurnLeft(float degrees)
-{
-    return std::isfinite(degrees) ? std::fmod(double(degrees), 360.0) : degrees;
 }
 
 int32_t Trunc(double v)
@@ -347,7 +341,7 @@ void Window_RoomToWindow(int32_t view, float x, float y, int32_t* outX, int32_t*
     }
     // The view is turned about its centre in room units and then stretched onto its port, as the screen draw and the
     // mouse mapping take it: turning after the stretch would put a view of another aspect than its port elsewhere.
-    double a = TurnLeft(e.angle) * M_PI / 180.0;
+    double a = Graphics_AngleWithinTurn(e.angle) * M_PI / 180.0;
     double ex = double(x) - e.viewX - e.viewW / 2.0, ey = double(y) - e.viewY - e.viewH / 2.0;
     *outX = RoundEven(e.portX + e.portW / 2.0 + (std::cos(a) * ex + std::sin(a) * ey) * e.portW / e.viewW);
     *outY = RoundEven(e.portY + e.portH / 2.0 + (-std::sin(a) * ex + std::cos(a) * ey) * e.portH / e.viewH);
@@ -408,7 +402,7 @@ void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, 
         *roomY = RoundEven(e.viewY + dy);
         return;
     }
-    double a = -TurnLeft(e.angle) * M_PI / 180.0;
+    double a = -Graphics_AngleWithinTurn(e.angle) * M_PI / 180.0;
     double ex = dx - e.viewW / 2.0, ey = dy - e.viewH / 2.0;
     *roomX = RoundEven(e.viewX + e.viewW / 2.0 + std::cos(a) * ex + std::sin(a) * ey);
     *roomY = RoundEven(e.viewY + e.viewH / 2.0 - std::sin(a) * ex + std::cos(a) * ey);

@@ -27,6 +27,9 @@ uint64_t Id64(RValue* args, int32_t i);
 // 2^32 is that number (the getter holds it at the lowest integer); anything else as the getter reads it, taken as
 // unsigned.
 uint32_t Unsigned32(RValue* args, int32_t i);
+// Whether the getters take the value as a number or convert it to one; of any other kind they report the
+// argument and give 0 in its place, which is no number the game asked for where the report returns.
+bool TakenAsNumber(const RValue& value);
 } // namespace SteamBuiltin
 
 // steam_is_cloud_enabled_for_app to steam_publish_workshop_file, in registration order.

@@ -91,6 +91,13 @@ uint32_t Unsigned32(RValue* args, int32_t i)
     // A kind the conversion left as it was is read where it was given, so that a wrong kind is reported as itself.
     return uint32_t(value.Kind() == args[i].Kind() ? ZVGetInt32(args, i) : ZVGetInt32(&value, 0));
 }
+
+bool TakenAsNumber(const RValue& value)
+{
+    const uint32_t kind = value.Kind();
+    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
+           kind == VALUE_STRING || kind == VALUE_OBJECT;
+}
 } // namespace SteamBuiltin
 
 namespace
@@ -439,10 +446,7 @@ BUILTIN(F_SteamStatsReady)
 // where the report returns, the 0 the getter gave in its place is not sent as a number the game asked for.
 bool NoNumber(RValue* args, int32_t i)
 {
-    const uint32_t kind = args[i].Kind();
-    if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
-        kind == VALUE_STRING || kind == VALUE_OBJECT)
-        return false;
+    if (SteamBuiltin::TakenAsNumber(args[i])) return false;
     (void)ZVGetInt32(args, i);
     return true;
 }

@@ -335,9 +335,7 @@ BUILTIN(F_SteamFileWrite)
                           : args[2].Kind() == VALUE_INT64 ? double(args[2].v64)
                                                           : ZVGetReal(args, 2);
     // A kind that is no number was reported by the getter; the 0 it gave in its place is no length either.
-    const uint32_t kind = args[2].Kind();
-    if (kind != VALUE_REAL && kind != VALUE_INT64 && kind != VALUE_INT32 && kind != VALUE_BOOL &&
-        kind != VALUE_STRING && kind != VALUE_OBJECT)
+    if (!SteamBuiltin::TakenAsNumber(args[2]))
     {
         ZVSetReal(result, 0);
         return;

@@ -232,6 +232,16 @@ class DrawnWorld : public FrameWorld
 {
 protected:
     static constexpr int32_t kW = 64, kH = 48;
+    // A room of the window's size on black, with views on, holding the instances placed.
+    static Pack::Room ViewedRoom(std::vector<Pack::RoomInstance> instances)
+    {
+        Pack::Room room = Room("rm", std::move(instances));
+        room.width = kW;
+        room.height = kH;
+        room.colour = 0;
+        room.flags = 1;
+        return room;
+    }
     void SetUp() override
     {
         FrameWorld::SetUp();
@@ -489,11 +499,7 @@ TEST_F(DrawnWorld, TheApplicationSurfaceComesBackAtItsOwnSizeHoweverOftenItIsEna
 // instances are.
 TEST_F(DrawnWorld, AMirroredViewShowsItsTilesAndLayers)
 {
-    Pack::Room room = Room("rm", {Place(0, 100001, 8, 8)});
-    room.width = kW;
-    room.height = kH;
-    room.colour = 0;
-    room.flags = 1;
+    Pack::Room room = ViewedRoom({Place(0, 100001, 8, 8)});
     Pack::RoomTile tile;
     tile.x = 24, tile.y = 8, tile.background = 0, tile.width = tile.height = 8;
     room.tiles = {tile};
@@ -527,11 +533,7 @@ TEST_F(DrawnWorld, AMirroredViewShowsItsTilesAndLayers)
 // A view turned by whole turns and more is drawn turned by what is left after the whole turns.
 TEST_F(DrawnWorld, AViewAngleOfManyTurnsDrawsAsWhatIsLeftOfIt)
 {
-    Pack::Room room = Room("rm", {Place(0, 100001, 6, 10)});
-    room.width = kW;
-    room.height = kH;
-    room.colour = 0;
-    room.flags = 1;
+    Pack::Room room = ViewedRoom({Place(0, 100001, 6, 10)});
     Pack::RoomView view;
     view.enabled = 1;
     view.viewW = view.viewH = view.portW = view.portH = kH;
