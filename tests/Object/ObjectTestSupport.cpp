@@ -1,6 +1,7 @@
 // The recording event functions and the object world fixture.
 #include "ObjectTestSupport.h"
 
+#include "Files/Instance/InstanceQueue.h"
 #include "Files/Object/Object_Function.h"
 
 namespace ObjectTest
@@ -98,6 +99,10 @@ void ObjectWorld::SetUp()
 
 void ObjectWorld::TearDown()
 {
+    // A change, depth change or activation a test left queued names instances that go now.
+    g_ActivationQueue.Clear();
+    g_ObjectChangeQueue.Clear();
+    g_DepthChangeQueue.Clear();
     for (CInstance* instance : m_Instances)
     {
         g_InstanceIdMap.Remove(instance->m_ID);
