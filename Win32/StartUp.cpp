@@ -96,6 +96,8 @@ void Run_InstallBaseHooks()
     g_pObjectForget = ZVObject_ForgetFates;
     g_pInstanceAccessorsAdd = JS_AddInstanceAccessors;
     g_pIOConstantFind = Constant_Find;
+    g_RunHooks.WaitingForDebugger = Debug_IsWaitingForDebugger;
+    g_RunHooks.DispatchTimeLines = Event_DispatchTimeLines;
     g_WindowRoomHooks.Size = [](int32_t* width, int32_t* height)
     {
         *width = Run_Room->m_Width;

@@ -19,7 +19,6 @@
 #include "Files/Run/Run_ScreenDraw.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Instance/Run_Walk.h"
-#include "Files/timeline/TimeLine_Main.h"
 
 #include <bit>
 #include <cstdint>
@@ -145,9 +144,9 @@ void Run_DoFrame()
     if (!Settle()) return;
     FrameService_Run(FRAME_SERVICE_NETWORK, FRAME_SERVICE_STEAM);
     if (!Settle()) return;
-    if (notes.anyTimeLine)
+    if (notes.anyTimeLine && g_RunHooks.DispatchTimeLines != nullptr)
     {
-        Event_DispatchTimeLines();
+        g_RunHooks.DispatchTimeLines();
         if (!Settle()) return;
     }
     Event_DispatchAlarms();

@@ -11,7 +11,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/Display.h"
@@ -41,6 +40,7 @@
 
 #include <cstdio>
 
+RunHooks g_RunHooks;
 int32_t g_RunRoomIndex = 0;
 int32_t g_TransitionKind = 0;
 int32_t g_Score = 0;
@@ -218,7 +218,7 @@ void StartGame()
         LoadGame_EndWithoutGame();
         return;
     }
-    if (Debug_IsWaitingForDebugger())
+    if (g_RunHooks.WaitingForDebugger != nullptr && g_RunHooks.WaitingForDebugger())
     {
         // Held without a room: the debugger's resume starts the first one (Debug_ServiceLink). The held ticks
         // run no frame, and the profiler waits with them as through any other hold, until that resume.

@@ -7,6 +7,16 @@
 
 #include <cstdint>
 
+// What the run loop asks of the modules above it; start-up sets them with the base tier's hooks.
+struct RunHooks
+{
+    // True when the game's start is to wait for a debugger to connect.
+    bool (*WaitingForDebugger)() = nullptr;
+    // The frame's time-line stage: each running time line steps its instance.
+    void (*DispatchTimeLines)() = nullptr;
+};
+extern RunHooks g_RunHooks;
+
 // The values behind the run-state built-in variables.
 extern int32_t g_RunRoomIndex; // `room`
 extern int32_t g_TransitionKind;

@@ -9,11 +9,13 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
 #include "Files/javascript/JS_Runtime.h"
+#include "Files/timeline/TimeLine_Main.h"
 #include "Win32/StartUp.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +56,13 @@ TEST(StartUpHooks, EveryPerFrameServiceHoldsItsModulesRoutine)
         EXPECT_EQ(FrameService_Get(entry.slot), entry.routine) << "slot " << entry.slot;
     EXPECT_EQ(GameGate_Get(GAME_GATE_START), &Extension_Initialise);
     EXPECT_EQ(GameGate_Get(GAME_GATE_END), &Extension_Finalise);
+}
+
+TEST(StartUpHooks, TheRunLoopReachesTheDebuggerLinkAndTheTimeLines)
+{
+    Run_InstallBaseHooks();
+    EXPECT_EQ(g_RunHooks.WaitingForDebugger, &Debug_IsWaitingForDebugger);
+    EXPECT_EQ(g_RunHooks.DispatchTimeLines, &Event_DispatchTimeLines);
 }
 
 TEST(StartUpHooks, TheScriptObjectRuntimeReachesTheRunningMachine)
