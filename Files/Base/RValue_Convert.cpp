@@ -304,25 +304,12 @@ void StepTextCounter()
 // The text form of every kind but an array.
 void AppendScalarText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
 {
-    char number[512];
+    char number[REAL_TEXT_SIZE];
     switch (value->Kind())
     {
     case VALUE_REAL:
-    {
-        const double d = value->val;
-        if (std::isnan(d))
-            Text_AppendGrow(writePosition, bufferStart, capacity, "NaN");
-        else
-        {
-            const int64_t whole = Real_ToInt64(d);
-            if (static_cast<double>(whole) == d)
-                std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(whole));
-            else
-                std::snprintf(number, sizeof(number), "%.2f", d);
-            Text_AppendGrow(writePosition, bufferStart, capacity, number);
-        }
+        Text_AppendGrow(writePosition, bufferStart, capacity, Real_Text(value->val, number));
         break;
-    }
     case VALUE_STRING:
         Text_AppendGrow(writePosition, bufferStart, capacity, RValueStringPtr(value));
         break;
@@ -519,4 +506,15 @@ void TextBuilder::AppendValue(const RValue* value)
     if (s_textCut) m_cut = true;
     Append(buffer);
     MemoryManager::Free(buffer);
+}
+
+const char* Real_Text(double value, char (&buffer)[REAL_TEXT_SIZE])
+{
+    if (std::isnan(value)) return "NaN";
+    const int64_t whole = Real_ToInt64(value);
+    if (static_cast<double>(whole) == value)
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(whole));
+    else
+        std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
 }

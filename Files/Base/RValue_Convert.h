@@ -59,6 +59,10 @@ uint32_t RValue_Hash(const RValue* value);
 // move with the text (the buffer may be null with capacity 0 to start).
 void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value);
 void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity, const char* text);
+// The text form of a real: a whole number without decimals, any other to two places, NaN as "NaN". The buffer
+// holds the longest of them (the widest finite value to two places).
+constexpr size_t REAL_TEXT_SIZE = 512;
+const char* Real_Text(double value, char (&buffer)[REAL_TEXT_SIZE]);
 // Moves the text form's visit counter on to the given count, as a long run does (tests).
 void Text_SetVisitCounter(uint32_t counter);
 // The longest text the text form and TextBuilder build, one below what a 32-bit length counts: a piece that would

@@ -30,8 +30,21 @@ void AddLine(TStringList* list, int32_t start)
 {
     if (list->lineCount == list->lineCapacity)
     {
-        list->lineCapacity = list->lineCapacity * 2 + 8;
-        MemoryManager::SetLength(&list->lineStarts, sizeof(int32_t) * size_t(list->lineCapacity), __FILE__, __LINE__);
+        if (list->lineStarts == nullptr)
+        {
+            list->lineStarts = list->inlineStarts;
+            list->lineCapacity = TStringList::kInlineLines;
+        }
+        else
+        {
+            const int32_t grown = list->lineCapacity * 2 + 8;
+            auto* starts = static_cast<int32_t*>(
+                MemoryManager::Alloc(sizeof(int32_t) * size_t(grown), __FILE__, __LINE__, false));
+            std::memcpy(starts, list->lineStarts, sizeof(int32_t) * size_t(list->lineCount));
+            if (list->lineStarts != list->inlineStarts) MemoryManager::Free(list->lineStarts);
+            list->lineStarts = starts;
+            list->lineCapacity = grown;
+        }
     }
     list->lineStarts[list->lineCount++] = start;
 }
@@ -45,8 +58,10 @@ void Decode(const char* text, int32_t length, TStringList* list)
     while (n < length && bytes[n] != 0)
         ++n;
     list->capacity = n + 1;
-    list->buffer = static_cast<uint16_t*>(
-        MemoryManager::Alloc(sizeof(uint16_t) * size_t(list->capacity), __FILE__, __LINE__, false));
+    list->buffer = list->capacity <= TStringList::kInlineCharacters
+                       ? list->inlineBuffer
+                       : static_cast<uint16_t*>(MemoryManager::Alloc(sizeof(uint16_t) * size_t(list->capacity),
+                                                                     __FILE__, __LINE__, false));
     int32_t count = 0;
     for (int32_t i = 0; i < n;)
     {
@@ -156,7 +171,7 @@ void SplitWrapped(CFontVT* font, int32_t width, TStringList* list)
         s = cut ? breakAt : breakAt + 1;
     }
     lines[written] = 0;
-    MemoryManager::Free(list->buffer);
+    list->FreeBuffer();
     list->buffer = lines;
     list->length = written;
     list->capacity = int32_t(std::min<size_t>(room, INT32_MAX));
@@ -258,11 +273,16 @@ void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t 
 }
 } // namespace
 
+void TStringList::FreeBuffer()
+{
+    if (buffer != inlineBuffer) MemoryManager::Free(buffer);
+    buffer = nullptr;
+}
+
 void TStringList::Clear()
 {
-    MemoryManager::Free(buffer);
-    MemoryManager::Free(lineStarts);
-    buffer = nullptr;
+    FreeBuffer();
+    if (lineStarts != inlineStarts) MemoryManager::Free(lineStarts);
     lineStarts = nullptr;
     length = capacity = lineCount = lineCapacity = 0;
 }

@@ -15,12 +15,18 @@ struct TStringList
     int32_t* lineStarts = nullptr;
     int32_t lineCount = 0;
     int32_t lineCapacity = 0;
+    // A short text, nearly every one drawn, is decoded and split into the list itself.
+    static constexpr int32_t kInlineCharacters = 128, kInlineLines = 8;
+    uint16_t inlineBuffer[kInlineCharacters];
+    int32_t inlineStarts[kInlineLines];
 
     TStringList() = default;
     TStringList(const TStringList&) = delete;
     TStringList& operator=(const TStringList&) = delete;
     ~TStringList() { Clear(); }
     void Clear();
+    // Frees the decoded text unless it lies in the list itself.
+    void FreeBuffer();
     const uint16_t* Line(int32_t index) const { return buffer + lineStarts[index]; }
 };
 

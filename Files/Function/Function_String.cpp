@@ -75,6 +75,17 @@ void F_Real(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_String(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    // A number, what the game turns into text nearly every time, is written straight into its result.
+    if (args[0].Kind() == VALUE_REAL)
+    {
+        char number[REAL_TEXT_SIZE];
+        const char* written = Real_Text(args[0].val, number);
+        if (int64_t(std::strlen(written)) <= Text_LengthLimit())
+        {
+            ZVSetText(result, written);
+            return;
+        }
+    }
     TextBuilder text;
     text.AppendValue(&args[0]);
     if (text.m_cut)

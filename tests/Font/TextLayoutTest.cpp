@@ -180,3 +180,37 @@ TEST(TextMeasure, GlyphsThatStepBackMeasureAndAlignAtTheWidestNegativeWidth)
     }
     Text_Shutdown();
 }
+
+// A list split again and again takes texts short and long, with few lines and many, wrapped or not, and each
+// split shows only its own text.
+TEST(TextLayout, OneListSplitsShortAndLongTextsInTurn)
+{
+    auto font = FontFixture::Make(10, 12, 5);
+    std::string many;
+    std::vector<std::u16string> manyLines;
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        const std::string line = "L" + std::to_string(i);
+        many += (i > 0 ? "#" : "") + line;
+        manyLines.emplace_back(line.begin(), line.end());
+    }
+    const std::string wide(300, 'w');
+    TStringList list;
+    const auto split = [&](const std::string& text, int32_t width) {
+        Text_SplitLines(font.get(), text.c_str(), width, &list);
+        std::vector<std::u16string> lines;
+        for (int32_t i = 0; i < list.lineCount; ++i)
+            lines.push_back(Line(list, i));
+        return lines;
+    };
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(split("A#B", -1), (std::vector<std::u16string>{u"A", u"B"}));
+        EXPECT_EQ(split(many, -1), manyLines);
+        EXPECT_EQ(split(wide, -1), (std::vector<std::u16string>{std::u16string(300, u'w')}));
+        // Thirty letters a line of 300 wide: ten lines, each cut inside the one long word.
+        EXPECT_EQ(split(wide, 300), std::vector<std::u16string>(10, std::u16string(30, u'w')));
+        EXPECT_EQ(split(many, 1000), manyLines);
+        EXPECT_EQ(split("ab cd", 30), (std::vector<std::u16string>{u"ab", u"cd"}));
+    }
+}
