@@ -86,6 +86,13 @@ void F_String(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
             return;
         }
     }
+    // A text is its own text form: the result shares it.
+    if (args[0].Kind() == VALUE_STRING && args[0].pRefString != nullptr &&
+        int64_t(std::strlen(RValueStringPtr(&args[0]))) <= Text_LengthLimit())
+    {
+        RValueAssign(result, &args[0]);
+        return;
+    }
     TextBuilder text;
     text.AppendValue(&args[0]);
     if (text.m_cut)

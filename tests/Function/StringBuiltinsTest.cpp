@@ -247,26 +247,36 @@ TEST(StringBuiltins, TheTextOfAValueTooLongIsRefused)
         RValueAssign(RValueArrayElementForWrite(&array, i), &element);
         RValueRelease(&element);
     }
-    const std::string whole = "{ { abcdefgh,abcdefgh,abcdefgh },  }";
-    EXPECT_EQ(Call("string", {array}).Text(), whole);
-    struct Row
+    Str word("abcdefgh");
+    // Arrays, numbers and texts alike: each takes its own way to its text.
+    const struct
     {
-        int64_t limit;
-        bool cut;
-    } rows[] = {{int64_t(whole.size()), false}, {int64_t(whole.size()) - 1, true}, {12, true}};
-    for (const Row& row : rows)
+        RValue value;
+        std::string whole;
+    } values[] = {{array, "{ { abcdefgh,abcdefgh,abcdefgh },  }"}, {R(12345), "12345"}, {R(1.5), "1.50"},
+                  {word.v, "abcdefgh"}};
+    for (const auto& value : values)
     {
-        Text_SetLengthLimit(row.limit);
-        std::string text;
-        bool reported = false;
+        EXPECT_EQ(Call("string", {value.value}).Text(), value.whole);
+        struct Row
         {
-            ErrorCapture errors;
-            text = Call("string", {array}).Text();
-            reported = errors.Reported("string : the text would be too long");
+            int64_t limit;
+            bool cut;
+        } rows[] = {{int64_t(value.whole.size()), false}, {int64_t(value.whole.size()) - 1, true}, {2, true}};
+        for (const Row& row : rows)
+        {
+            Text_SetLengthLimit(row.limit);
+            std::string text;
+            bool reported = false;
+            {
+                ErrorCapture errors;
+                text = Call("string", {value.value}).Text();
+                reported = errors.Reported("string : the text would be too long");
+            }
+            Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
+            EXPECT_EQ(reported, row.cut) << value.whole << " within " << row.limit;
+            EXPECT_EQ(text, row.cut ? "" : value.whole) << value.whole << " within " << row.limit;
         }
-        Text_SetLengthLimit(TEXT_LENGTH_LIMIT);
-        EXPECT_EQ(reported, row.cut) << row.limit;
-        EXPECT_EQ(text, row.cut ? "" : whole) << row.limit;
     }
     RValueRelease(&array);
 }
