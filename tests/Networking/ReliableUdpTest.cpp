@@ -297,3 +297,31 @@ TEST_F(ReliableUdp, AStreamSocketGivenTheLayerSendsAsWithoutIt)
     for (const Event& e : {Events()[1], Events()[2]})
         EXPECT_EQ(e.payload, Bytes(e.id == client ? 6 : 4)) << "the unit of socket " << e.id;
 }
+
+// A socket destroyed in its own data event takes its layer's state along, whatever datagrams still wait for it; a
+// socket the event makes in its slot starts with none of it.
+TEST_F(ReliableUdp, ASocketDestroyedInItsOwnDataEventLeavesItsSlotNothingOfItsLayer)
+{
+    for (int i = 0; i < 3; ++i)
+        SendUdp(a, b, Bytes(4, uint8_t(i)));
+    int32_t again = -1;
+    OnEvent() = [&](const Event& e)
+    {
+        if (e.id != b || again >= 0) return;
+        Call("network_destroy", {R(b)});
+        again = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        Call("network_set_config", {R(2), R(again)});
+    };
+    ASSERT_TRUE(PollForEvents(1));
+    PollUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_EQ(Events().size(), 1u) << "a datagram of the destroyed socket reached the game";
+    ASSERT_EQ(again, b) << "the new socket takes the freed slot";
+    EXPECT_EQ(Rely_PeerCount(), 0);
+    OnEvent() = nullptr;
+    EXPECT_EQ(SendUdp(a, again, Bytes(7)), 7);
+    ASSERT_TRUE(PollForEvents(2));
+    PollUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Events()[1].id, again);
+    EXPECT_EQ(Events()[1].payload, Bytes(7));
+}
