@@ -39,32 +39,6 @@ bool AwaitEstablished(int32_t local, int32_t remote, bool established)
     return Established(local, remote) == established;
 }
 
-int32_t LocalPort(int fd)
-{
-    sockaddr_in a{};
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    return ntohs(a.sin_port);
-}
-
-// A listening socket on the loopback address whose receive window is small, so that a peer's sends soon wait on
-// it; -1 when it cannot listen.
-int SmallWindowListener()
-{
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
-    {
-        close(listener);
-        return -1;
-    }
-    return listener;
-}
-
 // A peer that takes nothing and goes after twenty seconds, so that a send that would never give up ends all the
 // same; Gone tells whether it had gone already.
 class PeerThatGoesLater

@@ -6,7 +6,6 @@
 
 #include <sys/socket.h>
 
-
 using BuiltinCall::R;
 using BuiltinCall::Str;
 using namespace NetTest;
@@ -31,27 +30,6 @@ struct ClockStep
     }
     ~ClockStep() { g_SocketClock = Timing_Time; }
 };
-
-// A listening socket on the loopback address whose accepted peers have a small receive window, so that a large
-// send soon waits on them.
-int NarrowListener(int32_t* port)
-{
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-    {
-        close(listener);
-        return -1;
-    }
-    *port = ntohs(a.sin_port);
-    return listener;
-}
 
 // Everything the peer reads until the stream ends, or until it has waited two seconds for more.
 std::vector<uint8_t> ReadToEnd(int fd, bool* ended)
@@ -92,12 +70,11 @@ TEST_F(Loopback, AFrameCutShortByAPeerThatTakesNothingEndsTheConnection)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const bool serverClient = c.serverClient;
         Events().clear();
         Str host("127.0.0.1");
         int peer = -1;
         int32_t sender = -1, server = -1;
-        if (serverClient)
+        if (c.serverClient)
         {
             server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
             peer = socket(AF_INET, SOCK_STREAM, 0);
@@ -113,12 +90,11 @@ TEST_F(Loopback, AFrameCutShortByAPeerThatTakesNothingEndsTheConnection)
         }
         else
         {
-            int32_t port = 0;
-            const int listener = NarrowListener(&port);
+            const int listener = SmallWindowListener();
             ASSERT_GE(listener, 0);
             m_Posix.push_back(listener);
             sender = int32_t(Call("network_create_socket", {R(0)}));
-            ASSERT_EQ(Call("network_connect_raw", {R(sender), host, R(port)}), 0);
+            ASSERT_EQ(Call("network_connect_raw", {R(sender), host, R(LocalPort(listener))}), 0);
             peer = accept(listener, nullptr, nullptr);
         }
         ASSERT_GE(peer, 0);
@@ -149,7 +125,7 @@ TEST_F(Loopback, AFrameCutShortByAPeerThatTakesNothingEndsTheConnection)
         }
         EXPECT_LT(Call("network_send_packet", {R(sender), R(Buffer(Bytes(5))), R(5)}), 0)
             << "a send went on in a stream whose frame was cut";
-        if (serverClient)
+        if (c.serverClient)
         {
             ASSERT_TRUE(PollForEvents(2));
             EXPECT_EQ(Events()[1].type, 2);
