@@ -2,6 +2,7 @@
 // UDP senders, non-blocking connects and sockets destroyed inside their own events.
 #include "tests/Networking/NetworkFixture.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Platform/MemoryManager.h"
 
@@ -889,5 +890,38 @@ TEST_F(Loopback, TheGreetingAnswerIsReadAsAUnitOfItsOwnWhateverTheReadsBring)
         EXPECT_EQ(Events()[1].payload, Bytes(4, 9));
         EXPECT_EQ(ReadN(fd, 12).size(), 12u) << "the confirmation came";
         Call("network_destroy", {R(server)});
+    }
+}
+
+// With -networkdebug a framed send logs its payload and a delivery the unit it received (the frame, header and
+// all); without it neither is logged.
+TEST_F(Loopback, TheNetworkDebugFlagLogsWhatIsSentAndReceived)
+{
+    struct FlagGuard
+    {
+        ~FlagGuard() { g_NetworkDebug = false; }
+    } guard;
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollForEvents(1));
+    const std::string sent = "WRI : 00000000 ::  41 42 43\t A B C\n";
+    const std::string received = "RCV : 00000000 ::  de c0 ad de 0c 00 00 00 03 00 00 00 41 42 43\t . . . . . . . . . "
+                                 ". . . A B C\n";
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "on" : "off");
+        g_NetworkDebug = on;
+        Events().clear();
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Call("network_send_packet", {R(client), R(Buffer({0x41, 0x42, 0x43})), R(3)}), 15);
+        ASSERT_TRUE(PollForEvents(1));
+        const std::string log = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(log.find(sent) != std::string::npos, on) << log;
+        EXPECT_EQ(log.find(received) != std::string::npos, on) << log;
+        EXPECT_EQ(Events()[0].payload, std::vector<uint8_t>({0x41, 0x42, 0x43}));
     }
 }
