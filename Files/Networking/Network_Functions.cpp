@@ -426,7 +426,10 @@ int32_t Network_SendUdp(int32_t socketIndex, const char* host, int32_t port, int
     const uint8_t* data = nullptr;
     int32_t length = 0;
     if (socket == nullptr || !Payload(buffer, size, &data, &length)) return -1;
-    if (framed && slot->socket != nullptr && slot->socket->m_Reliable)
+    // The layer numbers datagrams, which a stream has none of: a TCP socket given it sends into its stream framed
+    // as without it. Its datagram would be no frame the peer could follow, and resent into the stream every three
+    // seconds, since nothing on a stream ever acknowledges it.
+    if (framed && slot->socket != nullptr && slot->socket->m_Reliable && slot->socket->m_Type == 1)
         return Rely_Send(socketIndex, host, port, buffer, length);
     return socket->SendTo(host, port, data, length, framed);
 }

@@ -736,7 +736,20 @@ int32_t zvSocket::SendPacket(const void* data, int32_t size)
         RunnerConsole.Output("WRI : ");
         Network_HexDump(&RunnerConsole, static_cast<const uint8_t*>(data), size);
     }
-    return Write(m_pSendBlock, int32_t(total));
+    return WriteFrame(m_pSendBlock, int32_t(total));
+}
+
+int32_t zvSocket::WriteFrame(const void* block, int32_t size)
+{
+    const int32_t sent = Write(block, size);
+    if (m_Type == 1 || sent <= 0 || sent >= size) return sent;
+    // A frame goes whole or the connection goes: the peer would read what follows a cut frame as its rest, and
+    // every frame after it from the wrong place. Shut down, the connection ends for both sides: the peer reads the
+    // part that went and then the end, and a server's next poll tells its client gone.
+    RunnerConsole.Output("Error: a packet of %d bytes to %s could not be sent whole, connection dropped\n", size,
+                         m_Address);
+    Socket_ShutdownHandle(m_Handle);
+    return sent;
 }
 
 int32_t zvSocket::SendTo(const char* host, int32_t port, const void* data, int32_t size, bool framed)
@@ -762,11 +775,11 @@ int32_t zvSocket::SendTo(const char* host, int32_t port, const void* data, int32
         block = m_pSendBlock;
         length = int32_t(total);
     }
-    const int32_t result = SendDatagram(host, port, block, length);
+    const int32_t result = SendDatagram(host, port, block, length, framed);
     return result < 0 ? result : length;
 }
 
-int32_t zvSocket::SendDatagram(const char* host, int32_t port, const void* data, int32_t size)
+int32_t zvSocket::SendDatagram(const char* host, int32_t port, const void* data, int32_t size, bool framed)
 {
     uint32_t address = 0;
     // A name that does not resolve is a failure the caller must see, never a count of bytes sent.
@@ -774,7 +787,9 @@ int32_t zvSocket::SendDatagram(const char* host, int32_t port, const void* data,
     if (m_Handle == INVALID_SOCKET) return -2;
     // A stream ignores the address and takes the bytes as any send of its own, which gives up on a peer that takes
     // nothing: on a handle that waits in its sends, a send time-out of 0 would wait without end.
-    const int32_t n = m_Type == 1 ? Socket_SendTo(m_Handle, data, size, address, port) : Write(data, size);
+    const int32_t n = m_Type == 1 ? Socket_SendTo(m_Handle, data, size, address, port)
+                      : framed      ? WriteFrame(data, size)
+                                    : Write(data, size);
     if (n < 0) return -2;
     return n < size ? -3 : 0;
 }

@@ -66,7 +66,8 @@ public:
     int32_t SendPacket(const void* data, int32_t size);
     int32_t SendTo(const char* host, int32_t port, const void* data, int32_t size, bool framed);
     int32_t Broadcast(int32_t port, const void* data, int32_t size);
-    int32_t SendDatagram(const char* host, int32_t port, const void* data, int32_t size);
+    // framed: the bytes are one frame, which on a stream goes whole or ends the connection.
+    int32_t SendDatagram(const char* host, int32_t port, const void* data, int32_t size, bool framed = false);
     // False when the peer has gone or its stream cannot be followed: nothing came and the read found the end.
     bool ReceiveStream(zvServer* server);
     void ReceiveDatagrams();
@@ -126,6 +127,8 @@ private:
     bool CannotBecome(const uint8_t* expected, int32_t length);
     int32_t FrameAt(const uint8_t* bytes, int32_t available, int64_t* total);
     bool GrowReceiveBuffer(int64_t capacity);
+    // Write of one frame: on a stream, a frame that went only in part shuts the connection down.
+    int32_t WriteFrame(const void* block, int32_t size);
     void Deliver(zvServer* server, const uint8_t* data, int32_t size);
 };
 

@@ -207,6 +207,33 @@ inline int32_t SlotsInUse()
     return n;
 }
 
+// The port a POSIX socket is bound to.
+inline int32_t LocalPort(int fd)
+{
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    return ntohs(a.sin_port);
+}
+
+// A listening socket on the loopback address whose receive window is small, so that a peer's sends soon wait on
+// it; -1 when it cannot listen.
+inline int SmallWindowListener()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
+    {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 inline std::vector<uint8_t> Bytes(size_t n, uint8_t seed = 1)
 {
     std::vector<uint8_t> out(n);

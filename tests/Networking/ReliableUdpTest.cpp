@@ -270,3 +270,58 @@ TEST_F(ReliableUdp, AnAcknowledgementFromAnotherHostOnThePeersPortClearsNothing)
     EXPECT_EQ(Rely_PendingCount(), 1) << "a's datagram to 127.0.0.1 was cleared by 192.0.2.1";
     Call("network_destroy", {R(a)});
 }
+
+// The layer numbers datagrams: a stream has none. A TCP socket given the layer sends network_send_udp into its
+// stream framed as without it, where the layer's datagram went in its place (no frame the peer could follow) and
+// was sent into the stream again every three seconds, since no stream ever acknowledges it.
+TEST_F(ReliableUdp, AStreamSocketGivenTheLayerSendsAsWithoutIt)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t accepted = Events()[0].socket;
+    Call("network_set_config", {R(2), R(client)});
+    Call("network_set_config", {R(2), R(accepted)});
+    EXPECT_EQ(Call("network_send_udp", {R(client), host, R(ServerPort(server)), R(Buffer(Bytes(4))), R(4)}), 16);
+    EXPECT_EQ(Call("network_send_udp", {R(accepted), host, R(SocketPort(client)), R(Buffer(Bytes(6))), R(6)}), 18);
+    ASSERT_TRUE(PollForEvents(3));
+    EXPECT_EQ(Rely_PendingCount(), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        s_Now += 3100000;
+        PollUntil([] { return false; }, std::chrono::milliseconds(30));
+    }
+    ASSERT_EQ(Events().size(), 3u) << "a resend reached the stream";
+    for (const Event& e : {Events()[1], Events()[2]})
+        EXPECT_EQ(e.payload, Bytes(e.id == client ? 6 : 4)) << "the unit of socket " << e.id;
+}
+
+// A socket destroyed in its own data event takes its layer's state along, whatever datagrams still wait for it; a
+// socket the event makes in its slot starts with none of it.
+TEST_F(ReliableUdp, ASocketDestroyedInItsOwnDataEventLeavesItsSlotNothingOfItsLayer)
+{
+    for (int i = 0; i < 3; ++i)
+        SendUdp(a, b, Bytes(4, uint8_t(i)));
+    int32_t again = -1;
+    OnEvent() = [&](const Event& e)
+    {
+        if (e.id != b || again >= 0) return;
+        Call("network_destroy", {R(b)});
+        again = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        Call("network_set_config", {R(2), R(again)});
+    };
+    ASSERT_TRUE(PollForEvents(1));
+    PollUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_EQ(Events().size(), 1u) << "a datagram of the destroyed socket reached the game";
+    ASSERT_EQ(again, b) << "the new socket takes the freed slot";
+    EXPECT_EQ(Rely_PeerCount(), 0);
+    OnEvent() = nullptr;
+    EXPECT_EQ(SendUdp(a, again, Bytes(7)), 7);
+    ASSERT_TRUE(PollForEvents(2));
+    PollUntil([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_EQ(Events().size(), 2u);
+    EXPECT_EQ(Events()[1].id, again);
+    EXPECT_EQ(Events()[1].payload, Bytes(7));
+}

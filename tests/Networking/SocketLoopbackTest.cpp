@@ -2,6 +2,7 @@
 // UDP senders, non-blocking connects and sockets destroyed inside their own events.
 #include "tests/Networking/NetworkFixture.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Platform/MemoryManager.h"
 
@@ -37,32 +38,6 @@ bool AwaitEstablished(int32_t local, int32_t remote, bool established)
     for (int i = 0; i < 6000 && Established(local, remote) != established; ++i)
         usleep(10000);
     return Established(local, remote) == established;
-}
-
-int32_t LocalPort(int fd)
-{
-    sockaddr_in a{};
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    return ntohs(a.sin_port);
-}
-
-// A listening socket on the loopback address whose receive window is small, so that a peer's sends soon wait on
-// it; -1 when it cannot listen.
-int SmallWindowListener()
-{
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
-    {
-        close(listener);
-        return -1;
-    }
-    return listener;
 }
 
 // A peer that takes nothing and goes after twenty seconds, so that a send that would never give up ends all the
@@ -915,5 +890,38 @@ TEST_F(Loopback, TheGreetingAnswerIsReadAsAUnitOfItsOwnWhateverTheReadsBring)
         EXPECT_EQ(Events()[1].payload, Bytes(4, 9));
         EXPECT_EQ(ReadN(fd, 12).size(), 12u) << "the confirmation came";
         Call("network_destroy", {R(server)});
+    }
+}
+
+// With -networkdebug a framed send logs its payload and a delivery the unit it received (the frame, header and
+// all); without it neither is logged.
+TEST_F(Loopback, TheNetworkDebugFlagLogsWhatIsSentAndReceived)
+{
+    struct FlagGuard
+    {
+        ~FlagGuard() { g_NetworkDebug = false; }
+    } guard;
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollForEvents(1));
+    const std::string sent = "WRI : 00000000 ::  41 42 43\t A B C\n";
+    const std::string received = "RCV : 00000000 ::  de c0 ad de 0c 00 00 00 03 00 00 00 41 42 43\t . . . . . . . . . "
+                                 ". . . A B C\n";
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "on" : "off");
+        g_NetworkDebug = on;
+        Events().clear();
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Call("network_send_packet", {R(client), R(Buffer({0x41, 0x42, 0x43})), R(3)}), 15);
+        ASSERT_TRUE(PollForEvents(1));
+        const std::string log = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(log.find(sent) != std::string::npos, on) << log;
+        EXPECT_EQ(log.find(received) != std::string::npos, on) << log;
+        EXPECT_EQ(Events()[0].payload, std::vector<uint8_t>({0x41, 0x42, 0x43}));
     }
 }
