@@ -284,11 +284,11 @@ void RecordMouseViews()
         right = std::max(right, int64_t(view->portX) + view->portW);
         bottom = std::max(bottom, int64_t(view->portY) + view->portH);
     }
-    // Ports that cover nothing would divide by zero: the scale stays 1.
-    int32_t appW = 0, appH = 0;
-    AppSurface_DrawSize(&appW, &appH);
-    g_PortScaleX = right > left ? Scale_OrOne(float(appW) / float(right - left)) : 1.0f;
-    g_PortScaleY = bottom > top ? Scale_OrOne(float(appH) / float(bottom - top)) : 1.0f;
+    // Ports that cover nothing would divide by zero: the scale stays 1. The picture's size is the one the mouse
+    // is mapped from: before the application surface is first made (a room's start) it is the window's.
+    const float appW = float(Window_ApplicationWidth()), appH = float(Window_ApplicationHeight());
+    g_PortScaleX = right > left ? Scale_OrOne(appW / float(right - left)) : 1.0f;
+    g_PortScaleY = bottom > top ? Scale_OrOne(appH / float(bottom - top)) : 1.0f;
 }
 } // namespace
 

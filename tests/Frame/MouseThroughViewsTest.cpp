@@ -86,11 +86,11 @@ TEST_F(FrameWorld, ARoomsEventsBeforeItsFirstDrawReadTheMouseThroughItsOwnViews)
     const int32_t savedW = g_ClientWidth, savedH = g_ClientHeight, savedBW = g_BackBufferWidth,
                   savedBH = g_BackBufferHeight;
     const bool savedKeep = g_KeepAspect;
-    g_ClientWidth = g_BackBufferWidth = 320;
-    g_ClientHeight = g_BackBufferHeight = 240;
+    // The 320 x 240 ports are drawn twice their size onto a picture of the window's 640 x 480, the size the
+    // application surface is made at: the pointer at (10, 20) is 5 and 10 room pixels into the view.
+    g_ClientWidth = g_BackBufferWidth = 640;
+    g_ClientHeight = g_BackBufferHeight = 480;
     g_KeepAspect = false;
-    g_ApplicationSurfaceWidth = 320;
-    g_ApplicationSurfaceHeight = 240;
     std::map<std::pair<int32_t, int32_t>, std::pair<double, double>> seen;
     g_TestLinkHook = [&](CInstance*, CInstance*)
     {
@@ -118,8 +118,8 @@ TEST_F(FrameWorld, ARoomsEventsBeforeItsFirstDrawReadTheMouseThroughItsOwnViews)
             const std::pair<int32_t, int32_t> event{e.kind, e.number};
             SCOPED_TRACE(testing::Message() << "event " << e.kind << "/" << e.number);
             ASSERT_EQ(seen.count(event), 1u);
-            EXPECT_EQ(seen[event].first, (room == 0 ? 1000 : 0) + 10);
-            EXPECT_EQ(seen[event].second, 520);
+            EXPECT_EQ(seen[event].first, (room == 0 ? 1000 : 0) + 5);
+            EXPECT_EQ(seen[event].second, 510);
         }
     }
     g_TestLinkHook = nullptr;
