@@ -25,6 +25,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
@@ -106,7 +107,9 @@ void Run_InstallBaseHooks()
     g_WindowRoomHooks.ViewInWindow = [](int32_t view)
     {
         const RoomView* v = view >= 0 && view < ROOM_VIEW_COUNT ? Run_Room->m_pViews[view] : nullptr;
-        return v != nullptr && v->enabled && v->surfaceId == -1;
+        // A view whose surface is missing (never made, freed, or gone with a device reset) is drawn through its
+        // port into the window, and the pointer is read through it there.
+        return v != nullptr && v->enabled && !Surface_Exists(v->surfaceId);
     };
     g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
     g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };

@@ -267,12 +267,21 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height)
 {
     FlushVertexBatch();
     SurfaceEntry* found = Surface_Find(id);
-    if (found != nullptr && IsTargetOrSaved(id) && ResizeTarget(found, width, height)) return true;
+    // The application surface is made again by the frame, at its recorded size: freed first and then refused a
+    // size the device cannot hold, it would come back 1 x 1 and show the room as one blur until the game asks
+    // for another size. Its new texture is made before the old one goes, and a size refused leaves it whole.
+    const bool application = id == g_ApplicationSurface;
+    if (found != nullptr && (application || IsTargetOrSaved(id)) && ResizeTarget(found, width, height)) return true;
+    if (found != nullptr && application)
+    {
+        g_ApplicationSurfaceWidth = found->width;
+        g_ApplicationSurfaceHeight = found->height;
+        return false;
+    }
     SurfaceEntry* e = Surface_FreeTexture(id);
     if (e == nullptr) return false;
     e->texture = -1;
     e->width = e->height = 0;
-    if (id == g_ApplicationSurface) g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 1;
     return Surface_Create(width, height, id) == id;
 }
 

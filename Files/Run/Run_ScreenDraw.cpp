@@ -249,13 +249,55 @@ void Draw_View(const ViewRectangle& rect)
     FrameStats_Pass(FRAME_PASS_OTHER);
 }
 
+namespace
+{
+// The view-mouse table takes the room's visible views as they stand, and the ports' scale the box their ports
+// cover on the application surface; with views off the table holds none of the room's.
+void RecordMouseViews()
+{
+    if (!Run_Room->m_EnableViews)
+    {
+        for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
+            g_ViewMouse[j].inUse = 0;
+        return;
+    }
+    // Ports come from game code: their far edges and the box's sides are summed in 64 bits.
+    int64_t left = 999999, top = 999999, right = -999999, bottom = -999999;
+    for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
+    {
+        g_ViewMouse[j].inUse = 0;
+        const RoomView* view = Run_Room->m_pViews[j];
+        if (view == nullptr || !view->enabled) continue;
+        g_ViewMouse[j] = {1,
+                          view->viewX,
+                          view->viewY,
+                          view->viewW,
+                          view->viewH,
+                          float(view->portX),
+                          float(view->portY),
+                          float(view->portW),
+                          float(view->portH),
+                          view->angle,
+                          view->surfaceId};
+        left = std::min<int64_t>(left, view->portX);
+        top = std::min<int64_t>(top, view->portY);
+        right = std::max(right, int64_t(view->portX) + view->portW);
+        bottom = std::max(bottom, int64_t(view->portY) + view->portH);
+    }
+    // Ports that cover nothing would divide by zero: the scale stays 1. The picture's size is the one the mouse
+    // is mapped from: before the application surface is first made (a room's start) it is the window's.
+    const float appW = float(Window_ApplicationWidth()), appH = float(Window_ApplicationHeight());
+    g_PortScaleX = right > left ? Scale_OrOne(appW / float(right - left)) : 1.0f;
+    g_PortScaleY = bottom > top ? Scale_OrOne(appH / float(bottom - top)) : 1.0f;
+}
+} // namespace
+
 void View_UpdateFollow()
 {
     if (Run_Room == nullptr) return;
     if (!Run_Room->m_EnableViews)
     {
-        for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
-            g_ViewMouse[j].inUse = 0;
+        RecordMouseViews();
         return;
     }
     for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
@@ -297,34 +339,7 @@ void View_UpdateFollow()
         view->viewY = follow(view->viewY, iy, float(view->borderV), view->viewH, float(Run_Room->m_Height),
                              view->speedV);
     }
-    // Ports come from game code: their far edges and the box's sides are summed in 64 bits.
-    int64_t left = 999999, top = 999999, right = -999999, bottom = -999999;
-    for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
-    {
-        g_ViewMouse[j].inUse = 0;
-        const RoomView* view = Run_Room->m_pViews[j];
-        if (view == nullptr || !view->enabled) continue;
-        g_ViewMouse[j] = {1,
-                          view->viewX,
-                          view->viewY,
-                          view->viewW,
-                          view->viewH,
-                          float(view->portX),
-                          float(view->portY),
-                          float(view->portW),
-                          float(view->portH),
-                          view->angle,
-                          view->surfaceId};
-        left = std::min<int64_t>(left, view->portX);
-        top = std::min<int64_t>(top, view->portY);
-        right = std::max(right, int64_t(view->portX) + view->portW);
-        bottom = std::max(bottom, int64_t(view->portY) + view->portH);
-    }
-    // Ports that cover nothing would divide by zero: the scale stays 1.
-    int32_t appW = 0, appH = 0;
-    AppSurface_DrawSize(&appW, &appH);
-    g_PortScaleX = right > left ? Scale_OrOne(float(appW) / float(right - left)) : 1.0f;
-    g_PortScaleY = bottom > top ? Scale_OrOne(float(appH) / float(bottom - top)) : 1.0f;
+    RecordMouseViews();
 }
 
 void View_ComputeWindowSize()
@@ -350,6 +365,9 @@ void View_ComputeWindowSize()
         height = Run_Room->m_Height;
     }
     Graphics_SetWindowSize(width, height);
+    // The room's events before its first draw (its Create and Room Start events, its first Step) read the pointer
+    // through its own views, not through the views of the room before it.
+    RecordMouseViews();
 }
 
 void Draw_Screen()

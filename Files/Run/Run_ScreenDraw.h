@@ -12,5 +12,6 @@ bool Draw_RunEvent(const ViewRectangle& rect, int32_t type, int32_t number);
 bool Draw_RunEventClearing(const ViewRectangle& rect, int32_t type, int32_t number, bool clear);
 // The views that follow an instance move towards it, and the view-mouse table and the ports' scale are set.
 void View_UpdateFollow();
-// The window's size for the room: the far edges of its views' ports, or the room's size without views.
+// The window's size for the room: the far edges of its views' ports, or the room's size without views; the
+// view-mouse table takes the room's views.
 void View_ComputeWindowSize();

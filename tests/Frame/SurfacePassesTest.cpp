@@ -8,6 +8,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Host/D3D9/GLDevice.h"
 
 using namespace FrameScene;
 
@@ -158,4 +159,32 @@ TEST_F(SurfacePasses, TheApplicationSurfaceHasItsRecordedSizeBeforeItIsMadeAndWh
     EXPECT_EQ(Call(nullptr, "surface_get_width", {double(g_ApplicationSurface)}), kW);
     EXPECT_EQ(Call(nullptr, "surface_get_height", {double(g_ApplicationSurface)}), kH);
     EXPECT_EQ(Call(nullptr, "surface_get_width", {12345}), -1) << "a surface that never was";
+}
+
+// A size the device cannot make for the application surface leaves it as it was: the room goes on being drawn
+// whole at its old size, where the surface came back 1 x 1 and the window showed one blurred colour until the
+// game asked for another size.
+TEST_F(SurfacePasses, TheApplicationSurfaceKeepsItsSizeWhenTheDeviceRefusesTheNewOne)
+{
+    StartWith(EVENT_DRAW_GUI);
+    Instance(100001)->SetSpriteIndex(ColourSprite(8, 8, 0xFFFF0000u));
+    Frames(1);
+    const int32_t id = g_ApplicationSurface;
+    ASSERT_EQ(Surface_GetWidth(id), kW);
+    const int32_t kept = GLHost_Limits().maxTextureSize;
+    GLHost_Limits().maxTextureSize = 32;
+    EXPECT_EQ(Call(nullptr, "surface_resize", {double(id), 60, 40}), 1) << "asked for, to be made by the frame";
+    Frames(1);
+    GLHost_Limits().maxTextureSize = kept;
+    EXPECT_EQ(g_ApplicationSurface, id);
+    EXPECT_EQ(Call(nullptr, "surface_get_width", {double(id)}), kW);
+    EXPECT_EQ(Call(nullptr, "surface_get_height", {double(id)}), kH);
+    Frames(1);
+    EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), kW);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, kW - 4, kH - 4), 0xFFFF0000u) << "the sprite in the room's far corner";
+    EXPECT_EQ(At(p, 4, 4), 0xFF000000u) << "the room's colour";
+    Call(nullptr, "surface_resize", {double(id), 32, 24});
+    Frames(1);
+    EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 32) << "a size the device can make is made";
 }

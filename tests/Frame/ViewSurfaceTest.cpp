@@ -1,9 +1,12 @@
 // Views drawn into surfaces of the game's: a view's surface freed while the view is drawn into it ends that
-// view's drawing there, and the views after it still reach the application surface.
+// view's drawing there, and the views after it still reach the application surface; the pointer is read through
+// the views drawn into the window.
 #include "tests/Frame/DeviceFrameWorld.h"
 
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
@@ -43,4 +46,43 @@ TEST_F(DeviceFrameWorld, AViewSurfaceFreedDuringItsOwnDrawLeavesTheOtherViewsOnT
     EXPECT_EQ(Surface_StackDepth(), 0);
     EXPECT_EQ(RenderTarget_StackDepth(), 0);
     EXPECT_EQ(LastError(), "");
+}
+
+// A view whose surface is missing is drawn through its port into the window, and the pointer is read through it
+// there, where it was passed over as a view drawn into a surface and read through the whole room instead. A view
+// drawn into a surface that exists is not in the window and is still passed over.
+TEST_F(DeviceFrameWorld, TheMouseIsReadThroughAViewDrawnIntoTheWindowBecauseItsSurfaceIsMissing)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = room.height = 1000;
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewX = 100;
+    view.viewY = 200;
+    view.viewW = view.portW = kW;
+    view.viewH = view.portH = kH;
+    room.views = {view};
+    Start({Object("obj", {})}, {room});
+    const int32_t freed = Surface_Create(8, 8, -1), kept = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_Free(freed, false));
+    struct Case
+    {
+        const char* what;
+        int32_t surface;
+        int32_t x, y;
+    } cases[] = {{"no surface", -1, 110, 210},
+                 {"a surface never made", 12345, 110, 210},
+                 {"a freed surface", freed, 110, 210},
+                 {"a surface that exists: through the room", kept, 156, 208}};
+    IO_SetPendingMousePosition(10, 10);
+    for (const Case& c : cases)
+    {
+        Run_Room->m_pViews[0]->surfaceId = c.surface;
+        Frames(1);
+        EXPECT_EQ(Window_GetViewsMouseX(0), c.x) << c.what;
+        EXPECT_EQ(Window_GetViewsMouseY(0), c.y) << c.what;
+    }
+    IO_SetPendingMousePosition(0, 0);
+    Frames(1);
 }

@@ -93,9 +93,10 @@ TEST_F(SurfaceTest, ASurfaceWhoseTextureCannotBeMadeIsGone)
     const int32_t app = Surface_Create(32, 24, -1);
     g_ApplicationSurface = app;
     EXPECT_FALSE(Surface_Resize(app, 0, 24));
-    EXPECT_FALSE(Surface_Exists(app)) << "the next frame makes the application surface again";
-    EXPECT_EQ(g_ApplicationSurfaceWidth, 1);
-    EXPECT_EQ(g_ApplicationSurfaceHeight, 1);
+    EXPECT_TRUE(Surface_Exists(app)) << "the application surface, which only the frame makes again, is kept";
+    EXPECT_EQ(Surface_GetWidth(app), 32);
+    EXPECT_EQ(g_ApplicationSurfaceWidth, 32);
+    EXPECT_EQ(g_ApplicationSurfaceHeight, 24);
     g_ApplicationSurface = SURFACE_NONE;
 }
 

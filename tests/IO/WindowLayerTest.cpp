@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -153,13 +154,24 @@ TEST_F(WindowLayer, SeveralViewsTakeTheHighestThatContainsThePointElseTheLowest)
     IO_RawMouseX[0] = 400;
     IO_RawMouseY[0] = 10;
     EXPECT_EQ(Window_GetViewsMouseX(0), 9080) << "the highest view containing the result wins";
-    views[2]->surfaceId = 3;
+    // A surface made on demand exists without a device; a view whose surface is missing is drawn into the window.
+    DeviceTexture_SetCreateOnDemand(true);
+    const int32_t surface = Surface_Create(8, 8, -1);
+    DeviceTexture_SetCreateOnDemand(false);
+    ASSERT_GE(surface, 0);
+    views[2]->surfaceId = surface;
     EXPECT_EQ(Window_GetViewsMouseX(0), 5080) << "a view drawn into a surface does not count";
     IO_RawMouseX[0] = 100;
     EXPECT_EQ(Window_GetViewsMouseX(0), 100);
     views[0]->enabled = 0;
     EXPECT_EQ(Window_GetViewsMouseX(0), 4780) << "contained by none: the lowest counted view's result stands";
     EXPECT_EQ(Window_GetViewsMouseX(10), 0) << "device above 9";
+    IO_RawMouseX[0] = 400;
+    Surface_Free(surface, false);
+    EXPECT_EQ(Window_GetViewsMouseX(0), 9080) << "one whose surface is gone does";
+    views[2]->surfaceId = 12345;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 9080) << "and so does one whose surface never was";
+    IO_RawMouseX[0] = 100;
 
     // View 1 now has an empty port over the region view 2's result falls in: it converts nothing, so it is no
     // answer, and the point goes on to view 0 below it.
