@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 
 using Fixture::Arg;
 using Fixture::CallBuiltin;
@@ -229,6 +230,55 @@ TEST_F(BufferBuiltins, AnAsyncSaveOrLoadOfNoFileNameFailsInItsEvent)
     EXPECT_EQ(status, 0) << "one item failed";
     EXPECT_EQ(CSaveArea::Read(area.save + "g/named"), "AB") << "the named item is saved";
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A');
+}
+
+// What is planted in the save area where an asynchronous save or load goes (a link out of it, a named pipe, a
+// folder) fails that item in its event: nothing outside the area is read or written, and no read waits. A save
+// onto a linked file replaces the link with the file.
+TEST_F(BufferBuiltins, AnAsyncSaveOrLoadMeetingAPlantedLinkOrPipeFailsInItsEvent)
+{
+    namespace fs = std::filesystem;
+    CSaveArea area;
+    CSaveArea::Write(area.outside + "secret", "SECRET");
+    fs::create_directories(area.save + "default");
+    fs::create_symlink(area.outside + "secret", area.save + "default/linked");
+    fs::create_directory_symlink(area.outside, area.save + "out");
+    ASSERT_EQ(mkfifo((area.save + "default/pipe").c_str(), 0600), 0);
+    fs::create_directory(area.save + "default/folder");
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4241)});
+    struct Case
+    {
+        const char* group; // nullptr for a single call
+        const char* call;
+        const char* name;
+    };
+    const Case cases[] = {
+        {nullptr, "buffer_load_async", "linked"}, {nullptr, "buffer_load_async", "pipe"},
+        {nullptr, "buffer_load_async", "folder"}, {"out", "buffer_load_async", "secret"},
+        {nullptr, "buffer_save_async", "folder"}, {"out", "buffer_save_async", "written"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.group != nullptr ? c.group : "default") + "/" + c.name + " " + c.call;
+        if (c.group != nullptr) CallBuiltin("buffer_async_group_begin", {Arg(c.group)});
+        CallBuiltin(c.call, {Arg(b), Arg(c.name), Arg(0), Arg(-1)});
+        if (c.group != nullptr) CallBuiltin("buffer_async_group_end", {});
+        double status = -1;
+        EXPECT_EQ(RunHeadRequest(&status), 72) << what;
+        EXPECT_EQ(status, 0) << what;
+        EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2) << what;
+        EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A') << what;
+    }
+    EXPECT_EQ(CSaveArea::Read(area.outside + "written"), "<missing>");
+
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("linked"), Arg(0), Arg(-1)});
+    double status = -1;
+    EXPECT_EQ(RunHeadRequest(&status), 72);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fs::is_symlink(area.save + "default/linked"));
+    EXPECT_EQ(CSaveArea::Read(area.save + "default/linked"), "AB");
+    EXPECT_EQ(CSaveArea::Read(area.outside + "secret"), "SECRET");
 }
 
 TEST_F(BufferBuiltins, AnAsyncSaveKeepsOnlyTheBytesOfItsRangeThatLieInTheBuffer)
