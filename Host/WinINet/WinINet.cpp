@@ -193,6 +193,11 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
         {
             const char* end = std::strpbrk(p, "\r\n");
             std::string line = end != nullptr ? std::string(p, size_t(end - p)) : std::string(p);
+            // The library drops a header whose value is blank (and with it its own header of that name): an
+            // empty header is written in its form for one, the name and a semicolon.
+            const size_t colon = line.find(':');
+            if (colon != std::string::npos && line.find_first_not_of(" \t", colon + 1) == std::string::npos)
+                line = line.substr(0, colon) + ";";
             if (!line.empty()) lines = curl_slist_append(lines, line.c_str());
             if (end == nullptr) break;
             p = end + 1;
@@ -202,7 +207,8 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     // form content type and no wait for a "continue" answer.
     bool hasContentType = false;
     for (curl_slist* l = lines; l != nullptr; l = l->next)
-        if (strncasecmp(l->data, "Content-Type:", 13) == 0) hasContentType = true;
+        if (strncasecmp(l->data, "Content-Type", 12) == 0 && (l->data[12] == ':' || l->data[12] == ';'))
+            hasContentType = true;
     if (!hasContentType) lines = curl_slist_append(lines, "Content-Type:");
     lines = curl_slist_append(lines, "Expect:");
     char message[CURL_ERROR_SIZE] = {};

@@ -748,6 +748,26 @@ TEST_F(Http, ALengthHeaderInAnyCaseLeavesTheBodyWhole)
     Buffer_Delete(buffer);
 }
 
+// A header of the map with an empty value goes with the request as that header with nothing after its colon, as
+// the game named it, also one the transfer would otherwise write itself.
+TEST_F(Http, AHeaderWithAnEmptyValueIsSent)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    for (const char* name : {"X-Game", "User-Agent", "Accept", "Content-Type"})
+        for (const char* value : {"", " "})
+        {
+            const int32_t headers = CreateDsMapFromPairs(1, name, 0.0, value);
+            const double id =
+                Fixture::CallBuiltin("http_request", {Fixture::Arg(Url(std::string("/has?") + name).c_str()),
+                                                      Fixture::Arg("POST"), Fixture::Arg(headers), Fixture::Arg("body")})
+                    .real;
+            ASSERT_GE(id, 0) << name;
+            EXPECT_EQ(Finish(int32_t(id)).texts["result"], "yes:") << "[" << name << "] [" << value << "]";
+            DsMap_Destroy(headers);
+        }
+}
+
 // A header's name is one token: a name holding a colon, a blank or another mark that no name holds (a "Content-Length "
 // with a blank before its colon, one that carries a value of its own) would write a header other than the one named,
 // which a server can read as the body's length; the request is refused, as one whose header holds a line break is.
