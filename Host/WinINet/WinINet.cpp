@@ -217,6 +217,9 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // HTTP/1.1 only, as the platform's requests speak it: over HTTP/2 every response header's name would come in
+    // lower case, and the game looks its headers up by the names servers write.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // A request made over TLS is never sent on in the clear: a redirect from https to http ends it.
     const bool secure = strncasecmp(url.c_str(), "https://", 8) == 0;
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");

@@ -310,15 +310,16 @@ TEST_F(Http, AHeaderMapOrBodyBufferNamedByANumberThatIsNoWholeNumberOf32BitsIsNo
 
 namespace
 {
-// A certificate authority made by the test and an https server whose certificate it signed for 127.0.0.1;
-// port is 0 when openssl or the server could not make them.
+// A certificate authority made by the test and an https server whose certificate it signed for 127.0.0.1 (the
+// loopback server, or with bothVersions one that also speaks HTTP/2); port is 0 when openssl or the server could
+// not make them.
 struct TestAuthority
 {
     std::string folder;
     int port = 0;
     pid_t server = -1;
 
-    TestAuthority()
+    explicit TestAuthority(bool bothVersions = false)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "skarnhold-tls-XXXXXX").string();
         folder = std::string(mkdtemp(pattern.data())) + "/";
@@ -354,7 +355,12 @@ struct TestAuthority
                                                folder + "ca.pem", "-CAkey", folder + "ca.key", "-CAcreateserial",
                                                "-out", folder + "server.pem", "-days", "1", "-extfile",
                                                folder + "ext.cnf"};
-        if (run(ca) && run(request) && run(sign))
+        if (!run(ca) || !run(request) || !run(sign)) return;
+        if (bothVersions)
+            server = Fixture::StartServer({"node", std::string(SKARNHOLD_SOURCE_DIR) + "/tests/IO/http2_test_server.js",
+                                           folder + "server.pem", folder + "server.key"},
+                                          &port);
+        else
             server = Fixture::StartHttpServer({folder + "server.pem", folder + "server.key"}, &port);
     }
     ~TestAuthority()
@@ -419,6 +425,20 @@ TEST_F(Http, AnHttpsRequestIsNotRedirectedToPlainHttp)
         EXPECT_EQ(r.reals["status"], c.followed ? 0 : -1) << c.url;
         EXPECT_EQ(r.reals["http_status"], c.followed ? 200 : 302) << c.url;
     }
+}
+
+// A transfer speaks HTTP/1.1, as the platform's requests do, also to a server that offers HTTP/2: over HTTP/2 every
+// response header's name comes in lower case, and the game finds "Content-Type" and its like in the response
+// headers map by the names a server writes in HTTP/1.1.
+TEST_F(Http, AnHttpsRequestSpeaksHttp11AndItsHeadersKeepTheirNames)
+{
+    TestAuthority authority(true);
+    if (authority.port <= 0) GTEST_SKIP() << "openssl or node could not make the test server";
+    HttpSetCertificateBundle(authority.Bundle().c_str());
+    Result r = Finish(Http_GetBuiltin(authority.Url("/version").c_str()));
+    EXPECT_EQ(r.reals["http_status"], 200);
+    EXPECT_EQ(r.texts["result"], "HTTP/1.1");
+    EXPECT_EQ(r.headers["X-Spoken-As"], "HTTP/1.1");
 }
 
 TEST_F(Http, OnlyAMethodNameOpensTheRequestLine)
