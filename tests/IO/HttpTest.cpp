@@ -788,6 +788,31 @@ TEST_F(Http, AHeaderWithAnEmptyValueIsSent)
         }
 }
 
+// An empty body is a body: a request that carries one says its length is 0, as one with a longer body says its
+// length, so that a server that asks a PUT for its length takes it. A GET's empty body (what a game passes for
+// none) and a request without a body say no length, apart from a POST.
+TEST_F(Http, AnEmptyBodyIsSentWithItsLength)
+{
+    struct Case
+    {
+        const char* method;
+        const char* withEmptyBody;
+        const char* withoutBody;
+    };
+    const Case cases[] = {
+        {"PUT", "yes:0", "no"}, {"PATCH", "yes:0", "no"}, {"DELETE", "yes:0", "no"},
+        {"POST", "yes:0", "yes:0"}, {"GET", "no", "no"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string url = Url("/has?Content-Length");
+        EXPECT_EQ(Finish(Http_RequestBuiltin(url.c_str(), c.method, "", "", -1, -1)).texts["result"], c.withEmptyBody)
+            << c.method;
+        EXPECT_EQ(Finish(Http_RequestBuiltin(url.c_str(), c.method, "", nullptr, -1, -1)).texts["result"], c.withoutBody)
+            << c.method;
+    }
+}
+
 // A header's name is one token: a name holding a colon, a blank or another mark that no name holds (a "Content-Length "
 // with a blank before its colon, one that carries a value of its own) would write a header other than the one named,
 // which a server can read as the body's length; the request is refused, as one whose header holds a line break is.
