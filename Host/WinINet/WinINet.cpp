@@ -120,8 +120,14 @@ std::string HttpWireAddress(const char* url)
         const size_t from = scheme + 3;
         const size_t to = out.find_first_of("/?#", from);
         const size_t at = out.rfind('@', to == std::string::npos ? std::string::npos : to - 1);
-        const size_t colon = at != std::string::npos && at >= from ? out.find(':', from) : std::string::npos;
-        if (colon != std::string::npos && colon < at) out.erase(colon, at - colon);
+        if (at != std::string::npos && at >= from)
+        {
+            const size_t colon = out.find(':', from);
+            const size_t userEnd = colon < at ? colon : at;
+            if (colon < at) out.erase(colon, at - colon);
+            // An empty user name is none: the library would send empty credentials for it.
+            if (userEnd == from) out.erase(from, 1);
+        }
     }
     // The port of the secure service is spoken to securely whatever the scheme says.
     constexpr const char kPlain[] = "http://";

@@ -618,8 +618,8 @@ TEST(HttpWireAddress, AnHttpAddressOfPort443IsSpokenToSecurely)
         EXPECT_EQ(HttpWireAddress(url), sent) << url;
 }
 
-// A password written in an address is never used: the user name alone goes with the request, and an "@" or a
-// colon past the host is the path's.
+// A password written in an address is never used: the user name alone goes with the request, none when it is
+// empty (no empty credentials), and an "@" or a colon past the host is the path's.
 TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -629,6 +629,9 @@ TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
         {"http://player@example.org/", "http://player@example.org/"},
         {"http://example.org/who:me@there", "http://example.org/who:me@there"},
         {"http://example.org:8080?u=a:b@c", "http://example.org:8080?u=a:b@c"},
+        {"http://:secret@example.org/scores", "http://example.org/scores"},
+        {"http://@example.org/", "http://example.org/"},
+        {"http://:secret@example.org:443/", "https://example.org:443/"},
     };
     for (const auto& [url, sent] : cases)
         EXPECT_EQ(HttpWireAddress(url), sent) << url;
@@ -811,6 +814,18 @@ TEST_F(Http, AnEmptyBodyIsSentWithItsLength)
         EXPECT_EQ(Finish(Http_RequestBuiltin(url.c_str(), c.method, "", nullptr, -1, -1)).texts["result"], c.withoutBody)
             << c.method;
     }
+}
+
+// An address whose user name is empty carries no credentials: the request goes without an Authorization header,
+// where an empty name and password were sent, which a server may refuse even for a page anyone may read.
+TEST_F(Http, AnAddressWithAnEmptyUserNameSendsNoCredentials)
+{
+    const std::string port = std::to_string(s_Port);
+    for (const char* user : {":secret@", "@"})
+        EXPECT_EQ(Finish(Http_GetBuiltin((std::string("http://") + user + "127.0.0.1:" + port + "/has?Authorization").c_str()))
+                      .texts["result"],
+                  "no")
+            << user;
 }
 
 // A header's name is one token: a name holding a colon, a blank or another mark that no name holds (a "Content-Length "
