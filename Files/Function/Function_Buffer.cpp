@@ -141,8 +141,9 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
         LoadSave_SaveFileName(folder, sizeof folder, context->m_pGroupName);
         for (SaveLoadItem* item = context->m_pItems; item != nullptr; item = item->pNext)
         {
+            // An item of no name names the group's folder itself, which is never written as a file.
             const std::string path = std::string(folder) + "/" + item->pName;
-            if (folder[0] == 0 || !LoadSave_WriteFile(path.c_str(), item->pData, item->size))
+            if (folder[0] == 0 || item->pName[0] == 0 || !LoadSave_WriteFile(path.c_str(), item->pData, item->size))
                 context->m_ResultStatus = 0;
         }
     }
@@ -152,8 +153,8 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
         {
             const std::string path = std::string(context->m_pGroupName) + "/" + item->pName;
             int32_t length = 0;
-            void* bytes = LoadSave_ReadFile(path.c_str(), &length);
-            if (bytes == nullptr) bytes = LoadSave_ReadFile(item->pName, &length);
+            void* bytes = item->pName[0] != 0 ? LoadSave_ReadFile(path.c_str(), &length) : nullptr;
+            if (bytes == nullptr && item->pName[0] != 0) bytes = LoadSave_ReadFile(item->pName, &length);
             IBuffer* buffer = Buffer_GetFromHandle(item->buffer);
             // A file that cannot go where it was asked to (past the largest size a buffer takes) is not loaded.
             if (bytes == nullptr || buffer == nullptr ||
@@ -164,6 +165,14 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
         }
     }
     context->m_Status = ASYNC_STATUS_FINISHED;
+}
+
+// An item's file name; a text without a record (what an extension function that answers no text gives) is the
+// empty name, which names no file.
+char* ItemName(RValue* arguments, int32_t i)
+{
+    const char* name = ZVGetString(arguments, i);
+    return ZVStrDup(name != nullptr ? name : "");
 }
 
 ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(SaveLoadItem* items, const char* group, bool save,
@@ -661,7 +670,7 @@ void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
     IBuffer* buffer = BufferArgument("", arguments, 0);
     if (buffer == nullptr) return;
     if (s_Group.pLoads != nullptr) Report("", "mixing async save and loads in the same group");
-    auto* item = new SaveLoadItem{s_Group.pSaves, BUFFER_NO_HANDLE, ZVStrDup(ZVGetString(arguments, 1)), nullptr, 0, 0};
+    auto* item = new SaveLoadItem{s_Group.pSaves, BUFFER_NO_HANDLE, ItemName(arguments, 1), nullptr, 0, 0};
     // The range is clipped to the buffer: bytes beyond it, on either side, do not exist, and a range wholly outside
     // it saves an empty file rather than a byte it never named.
     const int64_t offset = WholeArgument(arguments, 2);
@@ -688,7 +697,7 @@ void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
         Report("", "mixing async save and loads in the same group");
         return;
     }
-    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads, Buffer_Handle(index),        ZVStrDup(ZVGetString(arguments, 1)),
+    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads, Buffer_Handle(index),        ItemName(arguments, 1),
                                       nullptr,        WholeArgument(arguments, 3), WholeArgument(arguments, 2)};
     if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(false, "default", false));
 }

@@ -97,7 +97,11 @@ void Worker(HTTP_REQ_CONTEXT_WIN32* r)
     transfer.url = r->m_pURL;
     transfer.method = r->method.c_str();
     transfer.headers = r->headers.empty() ? nullptr : r->headers.c_str();
-    transfer.body = r->hasBody ? r->body.data() : nullptr;
+    // An empty body is still one, which the request announces with a length of 0 (an empty vector may hold no
+    // bytes to point at); a GET's empty body is what a game passes for none.
+    static const uint8_t kEmpty[1] = {};
+    const bool sendsBody = r->hasBody && (!r->body.empty() || r->method != "GET");
+    transfer.body = sendsBody ? (r->body.empty() ? kEmpty : r->body.data()) : nullptr;
     transfer.bodyLength = r->body.size();
     transfer.user = r;
     transfer.onHeaders = OnHeaders;

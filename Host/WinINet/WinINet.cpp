@@ -120,8 +120,14 @@ std::string HttpWireAddress(const char* url)
         const size_t from = scheme + 3;
         const size_t to = out.find_first_of("/?#", from);
         const size_t at = out.rfind('@', to == std::string::npos ? std::string::npos : to - 1);
-        const size_t colon = at != std::string::npos && at >= from ? out.find(':', from) : std::string::npos;
-        if (colon != std::string::npos && colon < at) out.erase(colon, at - colon);
+        if (at != std::string::npos && at >= from)
+        {
+            const size_t colon = out.find(':', from);
+            const size_t userEnd = colon < at ? colon : at;
+            if (colon < at) out.erase(colon, at - colon);
+            // An empty user name is none: the library would send empty credentials for it.
+            if (userEnd == from) out.erase(from, 1);
+        }
     }
     // The port of the secure service is spoken to securely whatever the scheme says.
     constexpr const char kPlain[] = "http://";
@@ -193,6 +199,11 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
         {
             const char* end = std::strpbrk(p, "\r\n");
             std::string line = end != nullptr ? std::string(p, size_t(end - p)) : std::string(p);
+            // The library drops a header whose value is blank (and with it its own header of that name): an
+            // empty header is written in its form for one, the name and a semicolon.
+            const size_t colon = line.find(':');
+            if (colon != std::string::npos && line.find_first_not_of(" \t", colon + 1) == std::string::npos)
+                line = line.substr(0, colon) + ";";
             if (!line.empty()) lines = curl_slist_append(lines, line.c_str());
             if (end == nullptr) break;
             p = end + 1;
@@ -202,7 +213,8 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     // form content type and no wait for a "continue" answer.
     bool hasContentType = false;
     for (curl_slist* l = lines; l != nullptr; l = l->next)
-        if (strncasecmp(l->data, "Content-Type:", 13) == 0) hasContentType = true;
+        if (strncasecmp(l->data, "Content-Type", 12) == 0 && (l->data[12] == ':' || l->data[12] == ';'))
+            hasContentType = true;
     if (!hasContentType) lines = curl_slist_append(lines, "Content-Type:");
     lines = curl_slist_append(lines, "Expect:");
     char message[CURL_ERROR_SIZE] = {};
@@ -211,6 +223,9 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // HTTP/1.1 only, as the platform's requests speak it: over HTTP/2 every response header's name would come in
+    // lower case, and the game looks its headers up by the names servers write.
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     // A request made over TLS is never sent on in the clear: a redirect from https to http ends it.
     const bool secure = strncasecmp(url.c_str(), "https://", 8) == 0;
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 
 using Fixture::Arg;
 using Fixture::CallBuiltin;
@@ -41,6 +42,22 @@ protected:
         Buffer_DeleteAll();
     }
 };
+
+// Runs the request at the head of the list as the frame would, and reads the "status" of its event map.
+int32_t RunHeadRequest(double* status)
+{
+    HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+    request->m_pPoll(request);
+    int32_t map = -1;
+    const int32_t event = request->m_pResult(request, request->m_pContext, &map);
+    RValue key = Arg("status");
+    const DsMapEntry* entry = DsMap_FromIndex(map)->Find(&key);
+    *status = entry != nullptr ? entry->m_Value.val : -1;
+    RValueRelease(&key);
+    DsMap_Destroy(map);
+    HttpRequest_Remove(request);
+    return event;
+}
 } // namespace
 
 TEST_F(BufferBuiltins, IndicesStartAtZeroGrowByDoublingAndReuseFreedSlots)
@@ -185,6 +202,85 @@ TEST_F(BufferBuiltins, AnAsyncGroupOptionTakesATextWithoutARecordAsNoText)
     EXPECT_EQ(CallBuiltin("buffer_async_group_option", {Arg("temprloc"), none}).real, 0);
 }
 
+// An empty file name, or a text without a record (what an extension function that answers no text gives), names
+// no file: its save or load fails in its event, as a missing file's does, and the group's folder stays a folder.
+TEST_F(BufferBuiltins, AnAsyncSaveOrLoadOfNoFileNameFailsInItsEvent)
+{
+    CSaveArea area;
+    RValue none{};
+    none.kind = VALUE_STRING;
+    none.pRefString = nullptr;
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4241)});
+    for (const bool empty : {false, true})
+        for (const char* call : {"buffer_save_async", "buffer_load_async"})
+        {
+            EXPECT_GE(CallBuiltin(call, {Arg(b), empty ? Arg("") : none, Arg(0), Arg(-1)}).real, 0) << call;
+            double status = -1;
+            EXPECT_EQ(RunHeadRequest(&status), 72) << call;
+            EXPECT_EQ(status, 0) << call;
+            EXPECT_FALSE(std::filesystem::is_regular_file(area.save + "default")) << call;
+        }
+    CallBuiltin("buffer_async_group_begin", {Arg("g")});
+    CallBuiltin("buffer_save_async", {Arg(b), none, Arg(0), Arg(-1)});
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("named"), Arg(0), Arg(-1)});
+    CallBuiltin("buffer_async_group_end", {});
+    double status = -1;
+    EXPECT_EQ(RunHeadRequest(&status), 72);
+    EXPECT_EQ(status, 0) << "one item failed";
+    EXPECT_EQ(CSaveArea::Read(area.save + "g/named"), "AB") << "the named item is saved";
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A');
+}
+
+// What is planted in the save area where an asynchronous save or load goes (a link out of it, a named pipe, a
+// folder) fails that item in its event: nothing outside the area is read or written, and no read waits. A save
+// onto a linked file replaces the link with the file.
+TEST_F(BufferBuiltins, AnAsyncSaveOrLoadMeetingAPlantedLinkOrPipeFailsInItsEvent)
+{
+    namespace fs = std::filesystem;
+    CSaveArea area;
+    CSaveArea::Write(area.outside + "secret", "SECRET");
+    fs::create_directories(area.save + "default");
+    fs::create_symlink(area.outside + "secret", area.save + "default/linked");
+    fs::create_directory_symlink(area.outside, area.save + "out");
+    ASSERT_EQ(mkfifo((area.save + "default/pipe").c_str(), 0600), 0);
+    fs::create_directory(area.save + "default/folder");
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4241)});
+    struct Case
+    {
+        const char* group; // nullptr for a single call
+        const char* call;
+        const char* name;
+    };
+    const Case cases[] = {
+        {nullptr, "buffer_load_async", "linked"}, {nullptr, "buffer_load_async", "pipe"},
+        {nullptr, "buffer_load_async", "folder"}, {"out", "buffer_load_async", "secret"},
+        {nullptr, "buffer_save_async", "folder"}, {"out", "buffer_save_async", "written"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.group != nullptr ? c.group : "default") + "/" + c.name + " " + c.call;
+        if (c.group != nullptr) CallBuiltin("buffer_async_group_begin", {Arg(c.group)});
+        CallBuiltin(c.call, {Arg(b), Arg(c.name), Arg(0), Arg(-1)});
+        if (c.group != nullptr) CallBuiltin("buffer_async_group_end", {});
+        double status = -1;
+        EXPECT_EQ(RunHeadRequest(&status), 72) << what;
+        EXPECT_EQ(status, 0) << what;
+        EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2) << what;
+        EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A') << what;
+    }
+    EXPECT_EQ(CSaveArea::Read(area.outside + "written"), "<missing>");
+
+    CallBuiltin("buffer_save_async", {Arg(b), Arg("linked"), Arg(0), Arg(-1)});
+    double status = -1;
+    EXPECT_EQ(RunHeadRequest(&status), 72);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fs::is_symlink(area.save + "default/linked"));
+    EXPECT_EQ(CSaveArea::Read(area.save + "default/linked"), "AB");
+    EXPECT_EQ(CSaveArea::Read(area.outside + "secret"), "SECRET");
+}
+
 TEST_F(BufferBuiltins, AnAsyncSaveKeepsOnlyTheBytesOfItsRangeThatLieInTheBuffer)
 {
     CSaveArea area;
@@ -307,19 +403,7 @@ TEST_F(BufferBuiltins, SurfaceCrossingsNeedAnExistingSurface)
 TEST_F(BufferBuiltins, AsyncRequestsReportTheirStatusInTheEventMap)
 {
     CSaveArea area;
-    auto runHead = [](double* status) {
-        HTTP_REQ_CONTEXT* request = g_pHttpRequests;
-        request->m_pPoll(request);
-        int32_t map = -1;
-        const int32_t event = request->m_pResult(request, request->m_pContext, &map);
-        RValue key = Arg("status");
-        const DsMapEntry* entry = DsMap_FromIndex(map)->Find(&key);
-        *status = entry != nullptr ? entry->m_Value.val : -1;
-        RValueRelease(&key);
-        DsMap_Destroy(map);
-        HttpRequest_Remove(request);
-        return event;
-    };
+    const auto runHead = RunHeadRequest;
     const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
     CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4241)});
     double status = -1;

@@ -4,16 +4,22 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Function/Function_Buffer.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Support/DS_Map.h"
 #include "tests/Frame/FrameWorld.h"
+#include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/TestLink.h"
 
 #include <string>
+#include <vector>
 
 using namespace FrameScene;
 
@@ -104,6 +110,52 @@ TEST_F(FrameWorld, InstancesAsleepAtARestartLeaveTheIdMapWithTheirRoom)
         TearDown();
         SetUp();
     }
+}
+
+// A load asked for before a restart finishes after it: the request list, the buffer and the data structures
+// outlive the restart, so the restarted game's instance gets the Save-Load event of that id, with its map, and
+// the buffer the bytes; a result posted before the restart comes after it as well.
+TEST_F(FrameWorld, WorkAskedForBeforeARestartIsHandedOverAfterIt)
+{
+    Fixture::CSaveArea area;
+    static const bool registered = (Function_Buffer_Init(), true);
+    (void)registered;
+    Fixture::CSaveArea::Write(area.save + "default/data.bin", "abcd");
+    Start({Object("obj_a", {{EVENT_OTHER, EVENT_OTHER_ASYNC_SAVE_LOAD, TEST_CODE_HOOK},
+                            {EVENT_OTHER, EVENT_OTHER_ASYNC_SYSTEM, TEST_CODE_HOOK}})},
+          {Room("rm", {Place(0, 100001)})});
+    const double buffer =
+        Fixture::CallBuiltin("buffer_create", {Fixture::Arg(1), Fixture::Arg(BUFFER_GROW), Fixture::Arg(1)}).real;
+    const double id = Fixture::CallBuiltin("buffer_load_async", {Fixture::Arg(buffer), Fixture::Arg("data.bin"),
+                                                                 Fixture::Arg(0), Fixture::Arg(-1)})
+                          .real;
+    const int32_t posted = CreateDsMapFromPairs(1, "posted", 1.0, nullptr);
+    Async_PostMapEvent(posted, EVENT_OTHER_ASYNC_SYSTEM);
+    std::vector<std::string> seen;
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        const CDS_Map* map = DsMap_FromIndex(g_AsyncLoad);
+        const RValue* idValue = map != nullptr ? map->FindCString("id") : nullptr;
+        const RValue* status = map != nullptr ? map->FindCString("status") : nullptr;
+        const RValue* mark = map != nullptr ? map->FindCString("posted") : nullptr;
+        seen.push_back(std::to_string(self->m_ID) + " " + std::to_string(g_EventNumber) + " " +
+                       (idValue != nullptr ? std::to_string(int32_t(idValue->val)) : "-") + " " +
+                       (status != nullptr ? std::to_string(int32_t(status->val)) : "-") + " " +
+                       (mark != nullptr ? "posted" : "-"));
+    };
+    Game_Restart();
+    CarryOutRestart();
+    ASSERT_EQ(CountOf(0), 1);
+    Frames(1);
+    g_TestLinkHook = nullptr;
+    const std::string instance = std::to_string(Run_Room->m_Active.m_pFirst->m_ID);
+    EXPECT_EQ(seen, (std::vector<std::string>{instance + " 72 " + std::to_string(int32_t(id)) + " 1 -",
+                                              instance + " 75 - - posted"}));
+    EXPECT_EQ(DsMap_FromIndex(posted), nullptr) << "the posted map goes after its event";
+    IBuffer* loaded = Buffer_GetFromIndex(int32_t(buffer));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded->m_pData), size_t(loaded->m_Size)), "abcd");
+    Buffer_Delete(int32_t(buffer));
 }
 
 // A fatal error in the Room End or Game End event of the game being restarted stops the game there: the tick

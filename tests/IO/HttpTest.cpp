@@ -310,15 +310,16 @@ TEST_F(Http, AHeaderMapOrBodyBufferNamedByANumberThatIsNoWholeNumberOf32BitsIsNo
 
 namespace
 {
-// A certificate authority made by the test and an https server whose certificate it signed for 127.0.0.1;
-// port is 0 when openssl or the server could not make them.
+// A certificate authority made by the test and an https server whose certificate it signed for 127.0.0.1 (the
+// loopback server, or with bothVersions one that also speaks HTTP/2); port is 0 when openssl or the server could
+// not make them.
 struct TestAuthority
 {
     std::string folder;
     int port = 0;
     pid_t server = -1;
 
-    TestAuthority()
+    explicit TestAuthority(bool bothVersions = false)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "skarnhold-tls-XXXXXX").string();
         folder = std::string(mkdtemp(pattern.data())) + "/";
@@ -354,7 +355,12 @@ struct TestAuthority
                                                folder + "ca.pem", "-CAkey", folder + "ca.key", "-CAcreateserial",
                                                "-out", folder + "server.pem", "-days", "1", "-extfile",
                                                folder + "ext.cnf"};
-        if (run(ca) && run(request) && run(sign))
+        if (!run(ca) || !run(request) || !run(sign)) return;
+        if (bothVersions)
+            server = Fixture::StartServer({"node", std::string(SKARNHOLD_SOURCE_DIR) + "/tests/IO/http2_test_server.js",
+                                           folder + "server.pem", folder + "server.key"},
+                                          &port);
+        else
             server = Fixture::StartHttpServer({folder + "server.pem", folder + "server.key"}, &port);
     }
     ~TestAuthority()
@@ -419,6 +425,20 @@ TEST_F(Http, AnHttpsRequestIsNotRedirectedToPlainHttp)
         EXPECT_EQ(r.reals["status"], c.followed ? 0 : -1) << c.url;
         EXPECT_EQ(r.reals["http_status"], c.followed ? 200 : 302) << c.url;
     }
+}
+
+// A transfer speaks HTTP/1.1, as the platform's requests do, also to a server that offers HTTP/2: over HTTP/2 every
+// response header's name comes in lower case, and the game finds "Content-Type" and its like in the response
+// headers map by the names a server writes in HTTP/1.1.
+TEST_F(Http, AnHttpsRequestSpeaksHttp11AndItsHeadersKeepTheirNames)
+{
+    TestAuthority authority(true);
+    if (authority.port <= 0) GTEST_SKIP() << "openssl or node could not make the test server";
+    HttpSetCertificateBundle(authority.Bundle().c_str());
+    Result r = Finish(Http_GetBuiltin(authority.Url("/version").c_str()));
+    EXPECT_EQ(r.reals["http_status"], 200);
+    EXPECT_EQ(r.texts["result"], "HTTP/1.1");
+    EXPECT_EQ(r.headers["X-Spoken-As"], "HTTP/1.1");
 }
 
 TEST_F(Http, OnlyAMethodNameOpensTheRequestLine)
@@ -598,8 +618,8 @@ TEST(HttpWireAddress, AnHttpAddressOfPort443IsSpokenToSecurely)
         EXPECT_EQ(HttpWireAddress(url), sent) << url;
 }
 
-// A password written in an address is never used: the user name alone goes with the request, and an "@" or a
-// colon past the host is the path's.
+// A password written in an address is never used: the user name alone goes with the request, none when it is
+// empty (no empty credentials), and an "@" or a colon past the host is the path's.
 TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -609,6 +629,9 @@ TEST(HttpWireAddress, APasswordInTheAddressIsLeftOut)
         {"http://player@example.org/", "http://player@example.org/"},
         {"http://example.org/who:me@there", "http://example.org/who:me@there"},
         {"http://example.org:8080?u=a:b@c", "http://example.org:8080?u=a:b@c"},
+        {"http://:secret@example.org/scores", "http://example.org/scores"},
+        {"http://@example.org/", "http://example.org/"},
+        {"http://:secret@example.org:443/", "https://example.org:443/"},
     };
     for (const auto& [url, sent] : cases)
         EXPECT_EQ(HttpWireAddress(url), sent) << url;
@@ -746,6 +769,63 @@ TEST_F(Http, ALengthHeaderInAnyCaseLeavesTheBodyWhole)
         DsMap_Destroy(headers);
     }
     Buffer_Delete(buffer);
+}
+
+// A header of the map with an empty value goes with the request as that header with nothing after its colon, as
+// the game named it, also one the transfer would otherwise write itself.
+TEST_F(Http, AHeaderWithAnEmptyValueIsSent)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    for (const char* name : {"X-Game", "User-Agent", "Accept", "Content-Type"})
+        for (const char* value : {"", " "})
+        {
+            const int32_t headers = CreateDsMapFromPairs(1, name, 0.0, value);
+            const double id =
+                Fixture::CallBuiltin("http_request", {Fixture::Arg(Url(std::string("/has?") + name).c_str()),
+                                                      Fixture::Arg("POST"), Fixture::Arg(headers), Fixture::Arg("body")})
+                    .real;
+            ASSERT_GE(id, 0) << name;
+            EXPECT_EQ(Finish(int32_t(id)).texts["result"], "yes:") << "[" << name << "] [" << value << "]";
+            DsMap_Destroy(headers);
+        }
+}
+
+// An empty body is a body: a request that carries one says its length is 0, as one with a longer body says its
+// length, so that a server that asks a PUT for its length takes it. A GET's empty body (what a game passes for
+// none) and a request without a body say no length, apart from a POST.
+TEST_F(Http, AnEmptyBodyIsSentWithItsLength)
+{
+    struct Case
+    {
+        const char* method;
+        const char* withEmptyBody;
+        const char* withoutBody;
+    };
+    const Case cases[] = {
+        {"PUT", "yes:0", "no"}, {"PATCH", "yes:0", "no"}, {"DELETE", "yes:0", "no"},
+        {"POST", "yes:0", "yes:0"}, {"GET", "no", "no"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string url = Url("/has?Content-Length");
+        EXPECT_EQ(Finish(Http_RequestBuiltin(url.c_str(), c.method, "", "", -1, -1)).texts["result"], c.withEmptyBody)
+            << c.method;
+        EXPECT_EQ(Finish(Http_RequestBuiltin(url.c_str(), c.method, "", nullptr, -1, -1)).texts["result"], c.withoutBody)
+            << c.method;
+    }
+}
+
+// An address whose user name is empty carries no credentials: the request goes without an Authorization header,
+// where an empty name and password were sent, which a server may refuse even for a page anyone may read.
+TEST_F(Http, AnAddressWithAnEmptyUserNameSendsNoCredentials)
+{
+    const std::string port = std::to_string(s_Port);
+    for (const char* user : {":secret@", "@"})
+        EXPECT_EQ(Finish(Http_GetBuiltin((std::string("http://") + user + "127.0.0.1:" + port + "/has?Authorization").c_str()))
+                      .texts["result"],
+                  "no")
+            << user;
 }
 
 // A header's name is one token: a name holding a colon, a blank or another mark that no name holds (a "Content-Length "

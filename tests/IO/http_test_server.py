@@ -131,6 +131,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length) if length > 0 else b""
+        if self.path.startswith("/has?"):
+            # Whether the request carried the header named after the question mark, and its value.
+            value = self.headers.get(self.path[len("/has?"):])
+            self.answer(200, b"no" if value is None else b"yes:" + value.encode())
+            return
         if self.path.startswith("/moved"):
             # "/movedCODE?address": a redirect of that code to the address, for any method.
             code, target = self.path[len("/moved"):].split("?", 1)
