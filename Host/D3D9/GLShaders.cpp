@@ -190,13 +190,22 @@ bool GLShaderObject::Compile()
     glGetShaderiv(m_Shader, GL_COMPILE_STATUS, &ok);
     if (ok)
     {
+        // An input left without a location is given one by the linker, which may be a slot that the declaration
+        // feeds with another element (the vertex colour): every input of a shader the device models holds (16)
+        // gets a location of its own.
+        std::vector<GLuint> free;
+        for (GLuint location = ATTR_COUNT; location < GL_ATTRIBUTE_LOCATIONS; ++location)
+            free.push_back(location);
+        // The fixed slots last, from the end: those at the start hold the values of a draw without the element.
+        for (GLuint slot = ATTR_COUNT; slot-- > 0;)
+            if (std::none_of(m_Code.inputs.begin(), m_Code.inputs.end(),
+                             [slot](const GLShaderInput& in)
+                             { return GL_AttributeSlot(in.usage, in.usageIndex) == static_cast<int>(slot); }))
+                free.push_back(slot);
         for (const GLShaderInput& in : m_Code.inputs)
-        {
-            const uint32_t key = GL_UsageKey(in.usage, in.usageIndex);
-            if (GL_AttributeSlot(in.usage, in.usageIndex) < 0 && m_OtherInputs.size() < GL_OTHER_INPUTS &&
-                std::find(m_OtherInputs.begin(), m_OtherInputs.end(), key) == m_OtherInputs.end())
-                m_OtherInputs.push_back(key);
-        }
+            if (GL_AttributeSlot(in.usage, in.usageIndex) < 0 && m_OtherInputs.size() < free.size())
+                m_OtherInputs.push_back(
+                    GL_OtherInput(GL_UsageKey(in.usage, in.usageIndex), free[m_OtherInputs.size()]));
         return true;
     }
     return Host_SetError("translated %s shader failed to compile:\n%s",
@@ -373,9 +382,10 @@ bool GLDevice::ApplyShaderProgram()
         for (const GLShaderInput& in : shaders[0]->m_Code.inputs)
         {
             int location = GL_AttributeSlot(in.usage, in.usageIndex);
-            const auto other = std::find(others.begin(), others.end(), GL_UsageKey(in.usage, in.usageIndex));
-            if (location < 0 && other != others.end())
-                location = static_cast<int>(ATTR_COUNT + (other - others.begin()));
+            const auto other =
+                std::find_if(others.begin(), others.end(),
+                             [&in](uint32_t o) { return GL_OtherInputKey(o) == GL_UsageKey(in.usage, in.usageIndex); });
+            if (location < 0 && other != others.end()) location = static_cast<int>(GL_OtherInputLocation(*other));
             if (location >= 0) glBindAttribLocation(program, static_cast<GLuint>(location), in.name.c_str());
         }
         glLinkProgram(program);

@@ -14,7 +14,7 @@ public:
     void Orphan() override;
 
     GLShaderCode m_Code;
-    // A vertex shader's inputs of a usage that no slot takes, by usage key, at the locations after the slots.
+    // A vertex shader's inputs of a usage that no slot takes (GL_OtherInput: usage key and location).
     std::vector<uint32_t> m_OtherInputs;
     GLuint m_Shader = 0;
     ULONG m_Refs = 1;

@@ -1680,3 +1680,58 @@ TEST_F(ShaderTest, ASurfaceAtAFurtherStageIsSampledAsItIsNow)
     Call("shader_reset", {});
     Surface_Free(surface, true);
 }
+
+// Every input of a vertex shader with more inputs of usages that no fixed attribute takes than the locations after
+// those attributes (texture coordinates 2 to 7) reads its own element, or nothing when the format has none, where
+// the last of them was left to the linker, which put it where the format's colour is fed: it read the vertex colour.
+TEST_F(ShaderTest, EveryInputOfAShaderWithManyTextureCoordinatesReadsItsOwnElement)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 t2 : TEXCOORD2; float4 t3 : TEXCOORD3; float4 t4 : TEXCOORD4;
+              float4 t5 : TEXCOORD5; float4 t6 : TEXCOORD6; float4 t7 : TEXCOORD7; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.t7 + (i.t2 + i.t3 + i.t4 + i.t5 + i.t6) * 0.0;
+    return o;
+}
+)";
+    Load({MakeShader("sh_many_inputs", vs, "float4 main(float4 col : COLOR0) : COLOR0 { return col; }")});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    VertexCalls::StartClean();
+    constexpr int32_t kTexcoord = 4;
+    struct Case
+    {
+        int32_t texcoords;
+        uint32_t colour;
+    } cases[] = {{8, 0xFF00FF00u}, {7, 0xFF000000u}};
+    Call("shader_set", {R(0)});
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<int32_t, int32_t>> elements = {{2, 1}, {5, 2}};
+        for (int32_t i = 0; i < c.texcoords; ++i)
+            elements.emplace_back(4, kTexcoord);
+        const int32_t format = VertexCalls::MakeFormat(elements);
+        const int32_t buffer = int32_t(Call("vertex_create_buffer", {}));
+        Call("vertex_begin", {R(buffer), R(format)});
+        const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+        for (const auto& corner : corners)
+        {
+            Call("vertex_position", {R(buffer), R(corner[0]), R(corner[1])});
+            Call("vertex_argb", {R(buffer), R(double(0xFFFF0000u))});
+            // Opaque green in the eighth texture coordinate, white in the others.
+            for (int32_t i = 0; i < c.texcoords; ++i)
+                Call("vertex_float4", {R(buffer), R(i == 7 ? 0 : 1), R(1), R(i == 7 ? 0 : 1), R(1)});
+        }
+        Call("vertex_end", {R(buffer)});
+        ClearTo(0xFF0000FFu);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(VertexCalls::TakeReport().text, "") << c.texcoords;
+        EXPECT_EQ(At(ReadBack(), 20, 15), c.colour) << c.texcoords << " texture coordinates";
+    }
+    Call("shader_reset", {});
+    VertexCalls::CleanUp();
+}
