@@ -192,7 +192,7 @@ bool GLShaderObject::Compile()
     {
         // An input left without a location is given one by the linker, which may be a slot that the declaration
         // feeds with another element (the vertex colour): every input of a shader the device models holds (16)
-        // gets a location of its own.
+        // gets a location of its own, those of semantics no element has too.
         std::vector<GLuint> free;
         for (GLuint location = ATTR_COUNT; location < GL_ATTRIBUTE_LOCATIONS; ++location)
             free.push_back(location);
@@ -202,10 +202,19 @@ bool GLShaderObject::Compile()
                              [slot](const GLShaderInput& in)
                              { return GL_AttributeSlot(in.usage, in.usageIndex) == static_cast<int>(slot); }))
                 free.push_back(slot);
+        size_t taken = 0;
         for (const GLShaderInput& in : m_Code.inputs)
-            if (GL_AttributeSlot(in.usage, in.usageIndex) < 0 && m_OtherInputs.size() < free.size())
-                m_OtherInputs.push_back(
-                    GL_OtherInput(GL_UsageKey(in.usage, in.usageIndex), free[m_OtherInputs.size()]));
+        {
+            int location = GL_AttributeSlot(in.usage, in.usageIndex);
+            if (location < 0 && taken < free.size())
+            {
+                location = static_cast<int>(free[taken++]);
+                if (in.usage != GLSHADER_UNFED_INPUT)
+                    m_OtherInputs.push_back(
+                        GL_OtherInput(GL_UsageKey(in.usage, in.usageIndex), static_cast<uint32_t>(location)));
+            }
+            m_InputLocations.push_back(location);
+        }
         return true;
     }
     return Host_SetError("translated %s shader failed to compile:\n%s",
@@ -378,16 +387,10 @@ bool GLDevice::ApplyShaderProgram()
         GLuint program = glCreateProgram();
         glAttachShader(program, shaders[0]->m_Shader);
         glAttachShader(program, shaders[1]->m_Shader);
-        const std::vector<uint32_t>& others = shaders[0]->m_OtherInputs;
-        for (const GLShaderInput& in : shaders[0]->m_Code.inputs)
-        {
-            int location = GL_AttributeSlot(in.usage, in.usageIndex);
-            const auto other =
-                std::find_if(others.begin(), others.end(),
-                             [&in](uint32_t o) { return GL_OtherInputKey(o) == GL_UsageKey(in.usage, in.usageIndex); });
-            if (location < 0 && other != others.end()) location = static_cast<int>(GL_OtherInputLocation(*other));
-            if (location >= 0) glBindAttribLocation(program, static_cast<GLuint>(location), in.name.c_str());
-        }
+        const std::vector<GLShaderInput>& inputs = shaders[0]->m_Code.inputs;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            if (const int location = shaders[0]->m_InputLocations[i]; location >= 0)
+                glBindAttribLocation(program, static_cast<GLuint>(location), inputs[i].name.c_str());
         glLinkProgram(program);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);

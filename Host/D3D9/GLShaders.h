@@ -16,6 +16,8 @@ public:
     GLShaderCode m_Code;
     // A vertex shader's inputs of a usage that no slot takes (GL_OtherInput: usage key and location).
     std::vector<uint32_t> m_OtherInputs;
+    // The location of each input, in the order of m_Code.inputs; -1 for one past the locations there are.
+    std::vector<int> m_InputLocations;
     GLuint m_Shader = 0;
     ULONG m_Refs = 1;
 };

@@ -531,8 +531,11 @@ void Translation::StageInputsOutputs(spvc_compiler compiler, spvc_resources reso
             // Vertex inputs are bound to the attribute slots of their declaration usage when linked.
             const std::string name = "vt_in" + std::to_string(i++);
             spvc_compiler_set_name(compiler, id, name.c_str());
-            if (int usage = DeclarationUsage(s.base); usage >= 0)
+            const int usage = DeclarationUsage(s.base);
+            if (usage >= 0)
                 m_Code.inputs.push_back({name, static_cast<uint32_t>(usage), s.index});
+            else
+                m_Code.inputs.push_back({name, GLSHADER_UNFED_INPUT, 0});
         }
         else
             spvc_compiler_set_name(compiler, id, ("vt_v_" + s.Name()).c_str());

@@ -1735,3 +1735,41 @@ VSOut main(VSIn i)
     Call("shader_reset", {});
     VertexCalls::CleanUp();
 }
+
+// A vertex input whose semantic names no usage of a format's elements reads no element, where the linker put it
+// where the format's colour is fed and it read the vertex colour.
+TEST_F(ShaderTest, AnInputOfASemanticNoElementHasReadsNone)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 d : MYDATA; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.d;
+    return o;
+}
+)";
+    Load({MakeShader("sh_unfed", vs, "float4 main(float4 col : COLOR0) : COLOR0 { return col; }")});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    VertexCalls::StartClean();
+    const int32_t format = VertexCalls::MakeFormat({{2, 1}, {5, 2}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer", {}));
+    Call("vertex_begin", {R(buffer), R(format)});
+    const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+    for (const auto& corner : corners)
+    {
+        Call("vertex_position", {R(buffer), R(corner[0]), R(corner[1])});
+        Call("vertex_argb", {R(buffer), R(double(0xFFFF0000u))});
+    }
+    Call("vertex_end", {R(buffer)});
+    Call("shader_set", {R(0)});
+    ClearTo(0xFF0000FFu);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(VertexCalls::TakeReport().text, "");
+    EXPECT_EQ(At(ReadBack(), 20, 15), 0xFF000000u);
+    Call("shader_reset", {});
+    VertexCalls::CleanUp();
+}
