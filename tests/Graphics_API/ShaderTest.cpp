@@ -1773,3 +1773,34 @@ VSOut main(VSIn i)
     Call("shader_reset", {});
     VertexCalls::CleanUp();
 }
+
+// A value that a pixel shader reads and its vertex shader does not write reads 0, with the fourth component 1, as the
+// components a vertex shader leaves unwritten do, whichever vertex shader the same pixel shader is paired with
+// otherwise, where it read whatever the GL driver left there and what the pair drew was lost.
+TEST_F(ShaderTest, AValueTheVertexShaderDoesNotWriteReadsZero)
+{
+    const char* writesThird = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; float4 t : TEXCOORD3; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.col;
+    o.t = float4(1.0, 0.0, 0.0, 1.0);
+    return o;
+}
+)";
+    const char* readsThird = "float4 main(float4 t : TEXCOORD3) : COLOR0 { return t + float4(0.0, 1.0, 0.0, 0.0); }";
+    const char* readsSecondColour = "float4 main(float4 c : COLOR1) : COLOR0 { return c + float4(0.0, 0.0, 1.0, 0.0); }";
+    Load({MakeShader("sh_unwritten", kVertex, readsThird), MakeShader("sh_written", writesThird, readsThird),
+          MakeShader("sh_unwritten_colour", kVertex, readsSecondColour)});
+    const uint32_t expected[] = {0xFF00FF00u, 0xFFFFFF00u, 0xFF0000FFu};
+    for (int32_t s = 0; s < 3; ++s)
+    {
+        ASSERT_EQ(Shader_Data(s)->errorText, nullptr) << Shader_Data(s)->errorText;
+        Call("shader_set", {R(s)});
+        EXPECT_EQ(DrawnColour(), expected[s]) << Shader_Data(s)->name;
+    }
+}
