@@ -1804,3 +1804,33 @@ VSOut main(VSIn i)
         EXPECT_EQ(DrawnColour(), expected[s]) << Shader_Data(s)->name;
     }
 }
+
+// A pixel shader input sampled at the centroid, by the modifier or by a semantic ending in _centroid, reads what the
+// vertex shader wrote for its semantic, where it read nothing of it.
+TEST_F(ShaderTest, AnInputSampledAtTheCentroidReadsTheVertexShadersValue)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; float4 t : TEXCOORD0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.col;
+    o.t = float4(0.0, 1.0, 0.0, 1.0);
+    return o;
+}
+)";
+    const char* pixels[] = {
+        "float4 main(centroid float4 t : TEXCOORD0) : COLOR0 { return t; }",
+        "float4 main(float4 t : TEXCOORD0_centroid) : COLOR0 { return t; }",
+    };
+    Load({MakeShader("sh_modifier", vs, pixels[0]), MakeShader("sh_semantic", vs, pixels[1])});
+    for (int32_t s = 0; s < 2; ++s)
+    {
+        ASSERT_EQ(Shader_Data(s)->errorText, nullptr) << Shader_Data(s)->errorText;
+        Call("shader_set", {R(s)});
+        EXPECT_EQ(DrawnColour(), 0xFF00FF00u) << Shader_Data(s)->name;
+    }
+}
