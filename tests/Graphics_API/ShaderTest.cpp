@@ -1834,3 +1834,44 @@ VSOut main(VSIn i)
         EXPECT_EQ(DrawnColour(), 0xFF00FF00u) << Shader_Data(s)->name;
     }
 }
+
+// A uniform that both stages declare and read takes the value set in both, whether the game sets it or it is a
+// built-in one, where only the vertex shader's was set and the pixel shader read 0.
+TEST_F(ShaderTest, AUniformBothStagesReadIsSetInBoth)
+{
+    const std::string vs = R"(
+float4x4 vt_Matrices[5];
+float4 NAME;
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = NAME;
+    return o;
+}
+)";
+    const std::string ps = "float4 NAME; float4 main(float4 col : COLOR0) : COLOR0 { return float4(col.r, NAME.g, 0, 1); }";
+    auto named = [](std::string text, const std::string& name)
+    {
+        for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME"))
+            text.replace(at, 4, name);
+        return text;
+    };
+    const std::string sources[] = {named(vs, "u_tint"), named(ps, "u_tint"), named(vs, "vt_AmbientColour"),
+                                   named(ps, "vt_AmbientColour")};
+    Load({MakeShader("sh_tint", sources[0].c_str(), sources[1].c_str()),
+          MakeShader("sh_ambient_both", sources[2].c_str(), sources[3].c_str())});
+    Call("shader_set", {R(0)});
+    const double tint = Uniform("u_tint");
+    Call("shader_set_uniform_f", {R(tint), R(1), R(1), R(1), R(1)});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << "shader_set_uniform_f";
+    Call("shader_set_uniform_f", {R(tint), R(0), R(0), R(0), R(0)});
+    Array ones({1, 1, 1, 1});
+    Call("shader_set_uniform_f_array", {R(tint), ones.v});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << "shader_set_uniform_f_array";
+    g_LightTables.ambientColour = 0xFFFFFFFFu;
+    Call("shader_set", {R(1)});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << "vt_AmbientColour";
+}
