@@ -50,27 +50,43 @@ const ShaderUniform* SetterUniform(int32_t index, D3DXREGISTER_SET set)
 
 template <class T> constexpr D3DXREGISTER_SET kRegisterSet = std::is_same_v<T, float> ? D3DXRS_FLOAT4 : D3DXRS_INT4;
 
-bool WriteFloats(const ShaderUniform& u, const float* data, UINT registers)
+// The uniform of the same name and shape in the other stage, null when that stage declares none: a value the game
+// sets reaches both stages that read it, where the lookup by name gives the vertex shader's alone.
+const ShaderUniform* Twin(const ShaderUniform& u)
 {
-    const auto start = static_cast<UINT>(u.registerIndex);
-    return SUCCEEDED(u.stage == 1 ? g_pD3DDevice->SetVertexShaderConstantF(start, data, registers)
-                                  : g_pD3DDevice->SetPixelShaderConstantF(start, data, registers));
+    const NativeShader* native = Shader_GetCurrent()->native;
+    for (int32_t i = 0; i < native->uniformCount; ++i)
+    {
+        const ShaderUniform& other = native->uniforms[i];
+        if (other.stage != u.stage && other.registerSet == u.registerSet && other.columns == u.columns &&
+            other.rows == u.rows && std::strcmp(other.name, u.name) == 0)
+            return &other;
+    }
+    return nullptr;
 }
 
-bool WriteInts(const ShaderUniform& u, const int32_t* data, UINT registers)
+// Writes up to that many registers of the data into the uniform and its twin, each no further than its own
+// registers (those after it belong to other uniforms); whether the uniform itself was written.
+template <class T> bool Write(const ShaderUniform& u, const T* data, int64_t registers)
 {
-    const auto start = static_cast<UINT>(u.registerIndex);
-    return SUCCEEDED(u.stage == 1 ? g_pD3DDevice->SetVertexShaderConstantI(start, data, registers)
-                                  : g_pD3DDevice->SetPixelShaderConstantI(start, data, registers));
-}
-
-bool Write(const ShaderUniform& u, const float* data, UINT registers)
-{
-    return WriteFloats(u, data, registers);
-}
-bool Write(const ShaderUniform& u, const int32_t* data, UINT registers)
-{
-    return WriteInts(u, data, registers);
+    auto write = [data, registers](const ShaderUniform& target)
+    {
+        const auto start = static_cast<UINT>(target.registerIndex);
+        const auto count = static_cast<UINT>(std::min<int64_t>(registers, target.registerCount));
+        const bool vertex = target.stage == 1;
+        if constexpr (std::is_same_v<T, float>)
+            return SUCCEEDED(vertex ? g_pD3DDevice->SetVertexShaderConstantF(start, data, count)
+                                    : g_pD3DDevice->SetPixelShaderConstantF(start, data, count));
+        else if (target.registerSet == D3DXRS_BOOL)
+            return SUCCEEDED(vertex ? g_pD3DDevice->SetVertexShaderConstantB(start, data, count)
+                                    : g_pD3DDevice->SetPixelShaderConstantB(start, data, count));
+        else
+            return SUCCEEDED(vertex ? g_pD3DDevice->SetVertexShaderConstantI(start, data, count)
+                                    : g_pD3DDevice->SetPixelShaderConstantI(start, data, count));
+    };
+    const bool written = write(u);
+    if (const ShaderUniform* twin = Twin(u)) write(*twin);
+    return written;
 }
 
 // Values laid out in registers of four components, a row's worth at a time (see the array setters).
@@ -78,8 +94,7 @@ template <class T> bool SetArray(int32_t index, int32_t count, const T* data)
 {
     const ShaderUniform* u = SetterUniform(index, kRegisterSet<T>);
     if (u == nullptr || data == nullptr || count <= 0) return false;
-    if (u->columns == 4 && u->rows == 1 && count % 4 == 0)
-        return Write(*u, data, static_cast<UINT>(std::min(count / 4, u->registerCount)));
+    if (u->columns == 4 && u->rows == 1 && count % 4 == 0) return Write(*u, data, count / 4);
     const int32_t columns = std::clamp(u->columns, 1, 4);
     const int32_t rows = std::max(u->rows, 1);
     const int32_t perElement = columns * rows;
@@ -94,7 +109,7 @@ template <class T> bool SetArray(int32_t index, int32_t count, const T* data)
                 for (int32_t c = r + 1; c < rows; ++c)
                     std::swap(block[static_cast<size_t>(e * rows + r) * 4 + static_cast<size_t>(c)],
                               block[static_cast<size_t>(e * rows + c) * 4 + static_cast<size_t>(r)]);
-    return Write(*u, block.data(), static_cast<UINT>(std::min(registers, u->registerCount)));
+    return Write(*u, block.data(), registers);
 }
 
 void ReportCompileFailure(CShader* shader, uint8_t stage, ID3DXBuffer* messages, HRESULT result)
@@ -318,9 +333,7 @@ bool NativeShader_SetUniformB(int32_t index, int32_t count, double x, double y, 
     BOOL values[4] = {};
     for (int32_t i = 0; i < std::clamp(count, 0, 4); ++i)
         values[i] = Truncate(in[i]);
-    const auto start = static_cast<UINT>(u->registerIndex);
-    return SUCCEEDED(u->stage == 1 ? g_pD3DDevice->SetVertexShaderConstantB(start, values, 1)
-                                   : g_pD3DDevice->SetPixelShaderConstantB(start, values, 1));
+    return Write<BOOL>(*u, values, 1);
 }
 
 bool NativeShader_SetUniformI(int32_t index, int32_t count, double x, double y, double z, double w)
@@ -331,7 +344,7 @@ bool NativeShader_SetUniformI(int32_t index, int32_t count, double x, double y, 
     int32_t values[4] = {};
     for (int32_t i = 0; i < std::clamp(count, 0, 4); ++i)
         values[i] = Truncate(in[i]);
-    return WriteInts(*u, values, 1);
+    return Write(*u, values, 1);
 }
 
 bool NativeShader_SetUniformF(int32_t index, int32_t count, double x, double y, double z, double w)
@@ -342,7 +355,7 @@ bool NativeShader_SetUniformF(int32_t index, int32_t count, double x, double y, 
     float values[4] = {};
     for (int32_t i = 0; i < std::clamp(count, 0, 4); ++i)
         values[i] = static_cast<float>(in[i]);
-    return WriteFloats(*u, values, 1);
+    return Write(*u, values, 1);
 }
 
 bool NativeShader_SetUniformIArray(int32_t index, int32_t count, const int32_t* data)
@@ -365,7 +378,5 @@ bool NativeShader_SetUniformMatrixArray(int32_t index, int32_t matrixCount, cons
             for (int32_t r = 0; r < 4; ++r)
                 for (int32_t c = 0; c < 4; ++c)
                     values[static_cast<size_t>(m * 16 + c * 4 + r)] = data[m * 16 + r * 4 + c];
-    // No further than the uniform's own registers: those after it belong to other uniforms.
-    const int64_t registers = std::min<int64_t>(int64_t{matrixCount} * 4, u->registerCount);
-    return WriteFloats(*u, values.data(), static_cast<UINT>(registers));
+    return Write(*u, values.data(), int64_t{matrixCount} * 4);
 }

@@ -1433,12 +1433,19 @@ HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t
             glVertexAttribPointer(location, a.size, a.type, a.normalised, static_cast<GLsizei>(stride),
                                   reinterpret_cast<const void*>(static_cast<uintptr_t>(a.offset)));
         };
+        // A slot that the shader gave to another input feeds that input alone.
+        auto givenAway = [&otherInputs](GLuint slot)
+        {
+            return std::any_of(otherInputs.begin(), otherInputs.end(),
+                               [slot](uint32_t o) { return GL_OtherInputLocation(o) == slot; });
+        };
         for (GLuint slot = 0; slot < ATTR_COUNT; ++slot)
-            if (decl->m_Attributes[slot].enabled) point(slot, decl->m_Attributes[slot]);
+            if (decl->m_Attributes[slot].enabled && !givenAway(slot)) point(slot, decl->m_Attributes[slot]);
         // An input the declaration has no element for reads the location's constant value, as a slot does.
-        for (size_t i = 0; i < otherInputs.size(); ++i)
-            if (auto found = decl->m_OtherAttributes.find(otherInputs[i]); found != decl->m_OtherAttributes.end())
-                point(static_cast<GLuint>(ATTR_COUNT + i), found->second);
+        for (uint32_t input : otherInputs)
+            if (auto found = decl->m_OtherAttributes.find(GL_OtherInputKey(input));
+                found != decl->m_OtherAttributes.end())
+                point(GL_OtherInputLocation(input), found->second);
     }
     if (m_BoundVertexArray != vao)
     {

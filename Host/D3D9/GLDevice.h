@@ -189,15 +189,27 @@ enum GLAttributeSlot
     ATTR_PSIZE,
     ATTR_COUNT
 };
-// The locations after the fixed slots, up to the 16 every device has: vertex inputs of a shader whose usage no
-// slot takes (a third texture coordinate, fog, a second normal) each get one, fed from the declaration element
-// of their usage and usage index.
+// The 16 locations every device has: vertex inputs of a shader whose usage no slot takes (a third texture
+// coordinate, fog, a second normal) each get one, fed from the declaration element of their usage and usage
+// index: first those after the fixed slots, then the slots that the shader's own inputs leave free.
 constexpr uint32_t GL_ATTRIBUTE_LOCATIONS = 16;
-constexpr uint32_t GL_OTHER_INPUTS = GL_ATTRIBUTE_LOCATIONS - ATTR_COUNT;
 // The key of a usage and usage index among those inputs and elements.
 constexpr uint32_t GL_UsageKey(uint32_t usage, uint32_t index)
 {
     return usage << 8 | index;
+}
+// One of those inputs as the programs and vertex arrays know it: its usage key and the location it is bound at.
+constexpr uint32_t GL_OtherInput(uint32_t key, uint32_t location)
+{
+    return key << 8 | location;
+}
+constexpr uint32_t GL_OtherInputKey(uint32_t input)
+{
+    return input >> 8;
+}
+constexpr GLuint GL_OtherInputLocation(uint32_t input)
+{
+    return input & 0xFF;
 }
 
 // The attribute slot of a declaration element or shader input of the usage and usage index; -1 for one that no
@@ -362,7 +374,7 @@ private:
     bool ApplyProgram(bool pretransformed);
     GLShaderState& Shaders();
     bool UsesShaders() const;
-    // The bound vertex shader's inputs at the locations after the fixed slots; none without shaders.
+    // The bound vertex shader's inputs of usages that no slot takes, with their locations; none without shaders.
     const std::vector<uint32_t>& ShaderOtherInputs() const;
     bool ApplyShaderProgram();
     void ResetShaderState();

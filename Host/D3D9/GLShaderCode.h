@@ -45,6 +45,10 @@ struct GLShaderConstant
     uint32_t columnRegisters = 0; // 1 when each register holds a source column rather than a row
 };
 
+// The usage of a vertex input whose semantic names no declaration usage: no element feeds it, and it reads the
+// constant value of a location of its own.
+constexpr uint32_t GLSHADER_UNFED_INPUT = 0xFF;
+
 // A vertex input and the declaration usage its semantic names.
 struct GLShaderInput
 {

@@ -4,6 +4,7 @@
 #include "Host/System/HostError.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -146,6 +147,51 @@ void UploadConstant(const GLShaderState& st, int stage, const GLShaderConstant& 
     }
 }
 
+// The values the stages meet in, each declared by the translation on a line of its own: "out vec4 vt_io_COLOR0;"
+// in a vertex shader, "in vec4 vt_io_COLOR0;" in a pixel shader.
+std::vector<std::string> Varyings(const GLShaderCode& code)
+{
+    std::vector<std::string> names;
+    const std::string head = std::string("\n") + (code.stage == GLSHADER_VERTEX ? "out" : "in") + " vec4 vt_io_";
+    for (size_t at = code.glsl.find(head); at != std::string::npos; at = code.glsl.find(head, at + 1))
+    {
+        const size_t name = at + head.size() - std::strlen("vt_io_");
+        const size_t end = code.glsl.find(";\n", name);
+        if (end != std::string::npos) names.push_back(code.glsl.substr(name, end - name));
+    }
+    return names;
+}
+
+// A pixel shader made for a vertex shader that does not write some of the values it reads: those read 0, with the
+// fourth component 1, as the components a vertex shader leaves unwritten do. Direct3D 9 draws such a pair; GL
+// leaves the values undefined, or refuses to link it. 0 when it does not compile.
+GLuint PixelShaderFor(const GLShaderObject& vertex, const GLShaderObject& pixel)
+{
+    std::string glsl = pixel.m_Code.glsl;
+    bool changed = false;
+    for (const std::string& name : pixel.m_Varyings)
+    {
+        if (std::find(vertex.m_Varyings.begin(), vertex.m_Varyings.end(), name) != vertex.m_Varyings.end()) continue;
+        const std::string declaration = "\nin vec4 " + name + ";\n";
+        const size_t at = glsl.find(declaration);
+        if (at == std::string::npos) continue;
+        glsl.replace(at, declaration.size(), "\nconst vec4 " + name + " = vec4(0.0, 0.0, 0.0, 1.0);\n");
+        changed = true;
+    }
+    if (!changed) return pixel.m_Shader;
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const char* text = glsl.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    Host_SetError("translated pixel shader failed to compile for its vertex shader:\n%s",
+                  GLHost_ShaderLog(shader).c_str());
+    glDeleteShader(shader);
+    return 0;
+}
+
 template <class T, class I>
 HRESULT CreateShader(GLDevice* device, const DWORD* function, GLShaderStage stage, I** shader)
 {
@@ -190,12 +236,31 @@ bool GLShaderObject::Compile()
     glGetShaderiv(m_Shader, GL_COMPILE_STATUS, &ok);
     if (ok)
     {
+        m_Varyings = Varyings(m_Code);
+        // An input left without a location is given one by the linker, which may be a slot that the declaration
+        // feeds with another element (the vertex colour): every input of a shader the device models holds (16)
+        // gets a location of its own, those of semantics no element has too.
+        std::vector<GLuint> free;
+        for (GLuint location = ATTR_COUNT; location < GL_ATTRIBUTE_LOCATIONS; ++location)
+            free.push_back(location);
+        // The fixed slots last, from the end: those at the start hold the values of a draw without the element.
+        for (GLuint slot = ATTR_COUNT; slot-- > 0;)
+            if (std::none_of(m_Code.inputs.begin(), m_Code.inputs.end(),
+                             [slot](const GLShaderInput& in)
+                             { return GL_AttributeSlot(in.usage, in.usageIndex) == static_cast<int>(slot); }))
+                free.push_back(slot);
+        size_t taken = 0;
         for (const GLShaderInput& in : m_Code.inputs)
         {
-            const uint32_t key = GL_UsageKey(in.usage, in.usageIndex);
-            if (GL_AttributeSlot(in.usage, in.usageIndex) < 0 && m_OtherInputs.size() < GL_OTHER_INPUTS &&
-                std::find(m_OtherInputs.begin(), m_OtherInputs.end(), key) == m_OtherInputs.end())
-                m_OtherInputs.push_back(key);
+            int location = GL_AttributeSlot(in.usage, in.usageIndex);
+            if (location < 0 && taken < free.size())
+            {
+                location = static_cast<int>(free[taken++]);
+                if (in.usage != GLSHADER_UNFED_INPUT)
+                    m_OtherInputs.push_back(
+                        GL_OtherInput(GL_UsageKey(in.usage, in.usageIndex), static_cast<uint32_t>(location)));
+            }
+            m_InputLocations.push_back(location);
         }
         return true;
     }
@@ -366,18 +431,17 @@ bool GLDevice::ApplyShaderProgram()
     GLShaderProgram& p = it->second;
     if (added)
     {
+        const GLuint pixel = PixelShaderFor(*shaders[0], *shaders[1]);
+        if (!pixel) return false;
         GLuint program = glCreateProgram();
         glAttachShader(program, shaders[0]->m_Shader);
-        glAttachShader(program, shaders[1]->m_Shader);
-        const std::vector<uint32_t>& others = shaders[0]->m_OtherInputs;
-        for (const GLShaderInput& in : shaders[0]->m_Code.inputs)
-        {
-            int location = GL_AttributeSlot(in.usage, in.usageIndex);
-            const auto other = std::find(others.begin(), others.end(), GL_UsageKey(in.usage, in.usageIndex));
-            if (location < 0 && other != others.end())
-                location = static_cast<int>(ATTR_COUNT + (other - others.begin()));
-            if (location >= 0) glBindAttribLocation(program, static_cast<GLuint>(location), in.name.c_str());
-        }
+        glAttachShader(program, pixel);
+        // One made for this pair goes with the program.
+        if (pixel != shaders[1]->m_Shader) glDeleteShader(pixel);
+        const std::vector<GLShaderInput>& inputs = shaders[0]->m_Code.inputs;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            if (const int location = shaders[0]->m_InputLocations[i]; location >= 0)
+                glBindAttribLocation(program, static_cast<GLuint>(location), inputs[i].name.c_str());
         glLinkProgram(program);
         GLint ok = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);

@@ -14,8 +14,12 @@ public:
     void Orphan() override;
 
     GLShaderCode m_Code;
-    // A vertex shader's inputs of a usage that no slot takes, by usage key, at the locations after the slots.
+    // A vertex shader's inputs of a usage that no slot takes (GL_OtherInput: usage key and location).
     std::vector<uint32_t> m_OtherInputs;
+    // The location of each input, in the order of m_Code.inputs; -1 for one past the locations there are.
+    std::vector<int> m_InputLocations;
+    // The values the stages meet in: a vertex shader's outputs, a pixel shader's inputs.
+    std::vector<std::string> m_Varyings;
     GLuint m_Shader = 0;
     ULONG m_Refs = 1;
 };

@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -131,6 +132,10 @@ Semantic ParseSemantic(const char* text)
     std::string t = text ? text : "";
     for (char& c : t)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A pixel shader input sampled at the centroid names its register with this suffix ("TEXCOORD0_centroid").
+    constexpr std::string_view kCentroid = "_CENTROID";
+    if (t.size() > kCentroid.size() && t.compare(t.size() - kCentroid.size(), kCentroid.size(), kCentroid) == 0)
+        t.resize(t.size() - kCentroid.size());
     size_t digits = t.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(t[digits - 1])))
         --digits;
@@ -531,8 +536,11 @@ void Translation::StageInputsOutputs(spvc_compiler compiler, spvc_resources reso
             // Vertex inputs are bound to the attribute slots of their declaration usage when linked.
             const std::string name = "vt_in" + std::to_string(i++);
             spvc_compiler_set_name(compiler, id, name.c_str());
-            if (int usage = DeclarationUsage(s.base); usage >= 0)
+            const int usage = DeclarationUsage(s.base);
+            if (usage >= 0)
                 m_Code.inputs.push_back({name, static_cast<uint32_t>(usage), s.index});
+            else
+                m_Code.inputs.push_back({name, GLSHADER_UNFED_INPUT, 0});
         }
         else
             spvc_compiler_set_name(compiler, id, ("vt_v_" + s.Name()).c_str());
@@ -586,6 +594,10 @@ std::string Translation::Wrap(const std::string& glsl) const
             end = end == std::string::npos ? s.size() : end + 1;
             std::string text = s.substr(line, end - line);
             line = end;
+            // Centroid sampling only moves where a value is taken at the edges of a multisampled pixel: the input
+            // meets the vertex shader's output as any other does, which GLSL would not match with one declared
+            // without it.
+            if (m_Stage == GLSHADER_PIXEL && text.compare(0, 12, "centroid in ") == 0) text.erase(0, 9);
             for (int n = 0; n < 4; ++n)
             {
                 // A declaration of its own line, without qualifiers: "in vec3 vt_v_COLOR0;", or of an array whose

@@ -1680,3 +1680,198 @@ TEST_F(ShaderTest, ASurfaceAtAFurtherStageIsSampledAsItIsNow)
     Call("shader_reset", {});
     Surface_Free(surface, true);
 }
+
+// Every input of a vertex shader with more inputs of usages that no fixed attribute takes than the locations after
+// those attributes (texture coordinates 2 to 7) reads its own element, or nothing when the format has none, where
+// the last of them was left to the linker, which put it where the format's colour is fed: it read the vertex colour.
+TEST_F(ShaderTest, EveryInputOfAShaderWithManyTextureCoordinatesReadsItsOwnElement)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 t2 : TEXCOORD2; float4 t3 : TEXCOORD3; float4 t4 : TEXCOORD4;
+              float4 t5 : TEXCOORD5; float4 t6 : TEXCOORD6; float4 t7 : TEXCOORD7; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.t7 + (i.t2 + i.t3 + i.t4 + i.t5 + i.t6) * 0.0;
+    return o;
+}
+)";
+    Load({MakeShader("sh_many_inputs", vs, "float4 main(float4 col : COLOR0) : COLOR0 { return col; }")});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    VertexCalls::StartClean();
+    constexpr int32_t kTexcoord = 4;
+    struct Case
+    {
+        int32_t texcoords;
+        uint32_t colour;
+    } cases[] = {{8, 0xFF00FF00u}, {7, 0xFF000000u}};
+    Call("shader_set", {R(0)});
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<int32_t, int32_t>> elements = {{2, 1}, {5, 2}};
+        for (int32_t i = 0; i < c.texcoords; ++i)
+            elements.emplace_back(4, kTexcoord);
+        const int32_t format = VertexCalls::MakeFormat(elements);
+        const int32_t buffer = int32_t(Call("vertex_create_buffer", {}));
+        Call("vertex_begin", {R(buffer), R(format)});
+        const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+        for (const auto& corner : corners)
+        {
+            Call("vertex_position", {R(buffer), R(corner[0]), R(corner[1])});
+            Call("vertex_argb", {R(buffer), R(double(0xFFFF0000u))});
+            // Opaque green in the eighth texture coordinate, white in the others.
+            for (int32_t i = 0; i < c.texcoords; ++i)
+                Call("vertex_float4", {R(buffer), R(i == 7 ? 0 : 1), R(1), R(i == 7 ? 0 : 1), R(1)});
+        }
+        Call("vertex_end", {R(buffer)});
+        ClearTo(0xFF0000FFu);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(VertexCalls::TakeReport().text, "") << c.texcoords;
+        EXPECT_EQ(At(ReadBack(), 20, 15), c.colour) << c.texcoords << " texture coordinates";
+    }
+    Call("shader_reset", {});
+    VertexCalls::CleanUp();
+}
+
+// A vertex input whose semantic names no usage of a format's elements reads no element, where the linker put it
+// where the format's colour is fed and it read the vertex colour.
+TEST_F(ShaderTest, AnInputOfASemanticNoElementHasReadsNone)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 d : MYDATA; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.d;
+    return o;
+}
+)";
+    Load({MakeShader("sh_unfed", vs, "float4 main(float4 col : COLOR0) : COLOR0 { return col; }")});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    VertexCalls::StartClean();
+    const int32_t format = VertexCalls::MakeFormat({{2, 1}, {5, 2}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer", {}));
+    Call("vertex_begin", {R(buffer), R(format)});
+    const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+    for (const auto& corner : corners)
+    {
+        Call("vertex_position", {R(buffer), R(corner[0]), R(corner[1])});
+        Call("vertex_argb", {R(buffer), R(double(0xFFFF0000u))});
+    }
+    Call("vertex_end", {R(buffer)});
+    Call("shader_set", {R(0)});
+    ClearTo(0xFF0000FFu);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(VertexCalls::TakeReport().text, "");
+    EXPECT_EQ(At(ReadBack(), 20, 15), 0xFF000000u);
+    Call("shader_reset", {});
+    VertexCalls::CleanUp();
+}
+
+// A value that a pixel shader reads and its vertex shader does not write reads 0, with the fourth component 1, as the
+// components a vertex shader leaves unwritten do, whichever vertex shader the same pixel shader is paired with
+// otherwise, where it read whatever the GL driver left there and what the pair drew was lost.
+TEST_F(ShaderTest, AValueTheVertexShaderDoesNotWriteReadsZero)
+{
+    const char* writesThird = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; float4 t : TEXCOORD3; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.col;
+    o.t = float4(1.0, 0.0, 0.0, 1.0);
+    return o;
+}
+)";
+    const char* readsThird = "float4 main(float4 t : TEXCOORD3) : COLOR0 { return t + float4(0.0, 1.0, 0.0, 0.0); }";
+    const char* readsSecondColour = "float4 main(float4 c : COLOR1) : COLOR0 { return c + float4(0.0, 0.0, 1.0, 0.0); }";
+    Load({MakeShader("sh_unwritten", kVertex, readsThird), MakeShader("sh_written", writesThird, readsThird),
+          MakeShader("sh_unwritten_colour", kVertex, readsSecondColour)});
+    const uint32_t expected[] = {0xFF00FF00u, 0xFFFFFF00u, 0xFF0000FFu};
+    for (int32_t s = 0; s < 3; ++s)
+    {
+        ASSERT_EQ(Shader_Data(s)->errorText, nullptr) << Shader_Data(s)->errorText;
+        Call("shader_set", {R(s)});
+        EXPECT_EQ(DrawnColour(), expected[s]) << Shader_Data(s)->name;
+    }
+}
+
+// A pixel shader input sampled at the centroid, by the modifier or by a semantic ending in _centroid, reads what the
+// vertex shader wrote for its semantic, where it read nothing of it.
+TEST_F(ShaderTest, AnInputSampledAtTheCentroidReadsTheVertexShadersValue)
+{
+    const char* vs = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; float4 t : TEXCOORD0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.col;
+    o.t = float4(0.0, 1.0, 0.0, 1.0);
+    return o;
+}
+)";
+    const char* pixels[] = {
+        "float4 main(centroid float4 t : TEXCOORD0) : COLOR0 { return t; }",
+        "float4 main(float4 t : TEXCOORD0_centroid) : COLOR0 { return t; }",
+    };
+    Load({MakeShader("sh_modifier", vs, pixels[0]), MakeShader("sh_semantic", vs, pixels[1])});
+    for (int32_t s = 0; s < 2; ++s)
+    {
+        ASSERT_EQ(Shader_Data(s)->errorText, nullptr) << Shader_Data(s)->errorText;
+        Call("shader_set", {R(s)});
+        EXPECT_EQ(DrawnColour(), 0xFF00FF00u) << Shader_Data(s)->name;
+    }
+}
+
+// A uniform that both stages declare and read takes the value set in both, whether the game sets it or it is a
+// built-in one, where only the vertex shader's was set and the pixel shader read 0.
+TEST_F(ShaderTest, AUniformBothStagesReadIsSetInBoth)
+{
+    const std::string vs = R"(
+float4x4 vt_Matrices[5];
+float4 NAME;
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = NAME;
+    return o;
+}
+)";
+    const std::string ps = "float4 NAME; float4 main(float4 col : COLOR0) : COLOR0 { return float4(col.r, NAME.g, 0, 1); }";
+    auto named = [](std::string text, const std::string& name)
+    {
+        for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME"))
+            text.replace(at, 4, name);
+        return text;
+    };
+    const std::string sources[] = {named(vs, "u_tint"), named(ps, "u_tint"), named(vs, "vt_AmbientColour"),
+                                   named(ps, "vt_AmbientColour")};
+    Load({MakeShader("sh_tint", sources[0].c_str(), sources[1].c_str()),
+          MakeShader("sh_ambient_both", sources[2].c_str(), sources[3].c_str())});
+    Call("shader_set", {R(0)});
+    const double tint = Uniform("u_tint");
+    Call("shader_set_uniform_f", {R(tint), R(1), R(1), R(1), R(1)});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << "shader_set_uniform_f";
+    Call("shader_set_uniform_f", {R(tint), R(0), R(0), R(0), R(0)});
+    Array ones({1, 1, 1, 1});
+    Call("shader_set_uniform_f_array", {R(tint), ones.v});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << "shader_set_uniform_f_array";
+    g_LightTables.ambientColour = 0xFFFFFFFFu;
+    Call("shader_set", {R(1)});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFF00u) << "vt_AmbientColour";
+}
