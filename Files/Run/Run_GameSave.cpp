@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
@@ -272,7 +273,8 @@ private:
 };
 
 // A game saved while its room starts ends with what is left of the room start (Run_RoomStartRest): the marker,
-// the steps to come, the count of placed instances and each one's id and whether its Create event is to come.
+// the steps to come, the count of placed instances and each one's id and whether its Create event is to come,
+// then the event whose walk was under way (0 for none) with the count and the ids of the instances it had left.
 // A stream without one (any other save, or one written before the block was) ends with the virtual keys; what a
 // buffer holds after them is left unread unless it starts with the marker.
 void WriteRoomStart(IBuffer* buffer)
@@ -287,6 +289,10 @@ void WriteRoomStart(IBuffer* buffer)
         PutS32(buffer, entry.id);
         PutS32(buffer, entry.create ? 1 : 0);
     }
+    PutS32(buffer, rest.walkEvent);
+    PutS32(buffer, double(rest.walk.size()));
+    for (const int32_t id : rest.walk)
+        PutS32(buffer, id);
 }
 
 bool ReadRoomStart(IBuffer* buffer, SavedGame* saved)
@@ -312,6 +318,15 @@ bool ReadRoomStart(IBuffer* buffer, SavedGame* saved)
         const bool create = in.Flag();
         saved->roomStart.placed.push_back({id, create});
     }
+    const int32_t walkEvent = in.S32();
+    const int32_t walked = in.S32();
+    if (!in.ok || (walkEvent != 0 && walkEvent != EVENT_OTHER_GAME_START && walkEvent != EVENT_OTHER_ROOM_START) ||
+        walked < 0 || int64_t(walked) * 4 > in.Remaining())
+        return false;
+    saved->roomStart.walkEvent = walkEvent;
+    saved->roomStart.walk.reserve(size_t(walked));
+    for (int32_t i = 0; i < walked; ++i)
+        saved->roomStart.walk.push_back(in.S32());
     return in.ok;
 }
 

@@ -177,6 +177,13 @@ struct RoomStartUnderWay
         IN_CREATE,
         IN_CODE
     } stage = BEFORE;
+    // The walk of Game Start or Room Start under way: the instance it goes to next, and the stamp it took (or,
+    // for a walk a load goes on with, the ids it goes to and how many it has reached).
+    int32_t walkEvent = 0;
+    CInstance* walkNext = nullptr;
+    uint64_t walkStamp = 0;
+    const std::vector<int32_t>* walkIds = nullptr;
+    size_t walkPosition = 0;
     uint32_t stepsToCome = 0;
 };
 RoomStartUnderWay s_Start;
@@ -215,6 +222,38 @@ void CreatePlacedInstances(const std::vector<PlacedCreation>& placed)
         instance->m_Created = 1;
     }
     s_Start.position = placed.size();
+}
+
+// The event to every instance there when the walk began, as PerformEventAll does, or, for a walk a load goes
+// on with, to the instances of the ids it had still to reach.
+void WalkRoomStartEvent(int32_t number, const std::vector<int32_t>* ids)
+{
+    if (RoomRequest != ROOM_REQUEST_NONE || Run_Room == nullptr) return;
+    s_Start.walkEvent = number;
+    s_Start.walkIds = ids;
+    if (ids != nullptr)
+    {
+        for (size_t i = 0; i < ids->size(); ++i)
+        {
+            s_Start.walkPosition = i + 1;
+            CInstance* instance = g_InstanceIdMap.FindInList((*ids)[i], &Run_Room->m_Active);
+            if (instance != nullptr && instance->IsActive())
+                PerformInstanceEvent(instance, instance, EVENT_OTHER, number);
+        }
+    }
+    else
+    {
+        s_Start.walkStamp = Event_TakeStageStamp();
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = s_Start.walkNext)
+        {
+            s_Start.walkNext = instance->m_pNext;
+            if (!instance->IsActive() || instance->m_CreationStamp > s_Start.walkStamp) continue;
+            PerformInstanceEvent(instance, instance, EVENT_OTHER, number);
+        }
+    }
+    s_Start.walkEvent = 0;
+    s_Start.walkIds = nullptr;
+    s_Start.walkNext = nullptr;
 }
 
 // Lends the global instance's variables to an instance for a while: code and built-ins that take self as an
@@ -278,14 +317,22 @@ void FinishRoomStart(const RoomStartRest& rest, CCode* roomCode)
         RoomStartUnderWay saved = s_Start;
         ~Under() { s_Start = saved; }
     } under;
-    s_Start = RoomStartUnderWay{Run_Room, &rest.placed, 0, RoomStartUnderWay::BEFORE, rest.steps};
+    s_Start = RoomStartUnderWay{};
+    s_Start.room = Run_Room;
+    s_Start.placed = &rest.placed;
+    s_Start.stepsToCome = rest.steps;
     CreatePlacedInstances(rest.placed);
     Run_DeleteMarkedInstances(Run_Room);
 
+    if (rest.walkEvent != 0)
+    {
+        WalkRoomStartEvent(rest.walkEvent, &rest.walk);
+        Run_DeleteMarkedInstances(Run_Room);
+    }
     if (rest.steps & ROOM_START_GAME_START)
     {
         s_Start.stepsToCome = rest.steps & (ROOM_START_ROOM_CODE | ROOM_START_ROOM_START_EVENT);
-        PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
+        WalkRoomStartEvent(EVENT_OTHER_GAME_START, nullptr);
         Run_DeleteMarkedInstances(Run_Room);
     }
     s_Start.stepsToCome = rest.steps & (ROOM_START_ROOM_CODE | ROOM_START_ROOM_START_EVENT);
@@ -303,11 +350,10 @@ void FinishRoomStart(const RoomStartRest& rest, CCode* roomCode)
             std::_Exit(g_ErrorAborting ? 1 : 0);
         }
     }
-    // Room Start is the last step: a game saved in it goes on with the frame after it, as one saved in any walk.
     s_Start.stepsToCome = 0;
     if (rest.steps & ROOM_START_ROOM_START_EVENT)
     {
-        PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+        WalkRoomStartEvent(EVENT_OTHER_ROOM_START, nullptr);
         Run_DeleteMarkedInstances(Run_Room);
     }
 }
@@ -480,8 +526,7 @@ RoomStartRest Run_RoomStartRest()
     RoomStartRest rest;
     if (Run_Room == nullptr || s_Start.room != Run_Room) return rest;
     rest.steps = s_Start.stepsToCome;
-    if (s_Start.placed == nullptr) return rest;
-    for (size_t i = s_Start.position; i < s_Start.placed->size(); ++i)
+    for (size_t i = s_Start.position; s_Start.placed != nullptr && i < s_Start.placed->size(); ++i)
     {
         const PlacedCreation& entry = (*s_Start.placed)[i];
         const CInstance* instance = PlacedInstance(entry.id);
@@ -492,6 +537,15 @@ RoomStartRest Run_RoomStartRest()
         if (stage == RoomStartUnderWay::IN_CODE || (!create && instance->m_pCreationCode == nullptr)) continue;
         rest.placed.push_back({entry.id, create});
     }
+    if (s_Start.walkEvent == 0) return rest;
+    rest.walkEvent = s_Start.walkEvent;
+    if (s_Start.walkIds != nullptr)
+        rest.walk.assign(s_Start.walkIds->begin() + std::ptrdiff_t(s_Start.walkPosition), s_Start.walkIds->end());
+    else
+        for (const CInstance* instance = s_Start.walkNext; instance != nullptr; instance = instance->m_pNext)
+            if (instance->m_CreationStamp <= s_Start.walkStamp) rest.walk.push_back(instance->m_ID);
+    // A walk at its last instance leaves nothing: the game saved there (one saving in Room Start) is as any other.
+    if (rest.walk.empty()) rest.walkEvent = 0;
     return rest;
 }
 
