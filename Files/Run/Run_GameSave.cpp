@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
@@ -218,6 +219,8 @@ struct SavedGame
     int32_t lastInstanceId = 0;
     int32_t lastTileId = 0;
     CRoom** rooms = nullptr;
+
+    RoomStartRest roomStart;
 };
 
 namespace
@@ -268,6 +271,64 @@ private:
     IBuffer* m_Buffer;
     bool m_Wraps;
 };
+
+// A game saved while its room starts ends with what is left of the room start (Run_RoomStartRest): the marker,
+// the steps to come, the count of placed instances and each one's id and whether its Create event is to come,
+// then the event whose walk was under way (0 for none) with the count and the ids of the instances it had left.
+// A stream without one (any other save, or one written before the block was) ends with the virtual keys; what a
+// buffer holds after them is left unread unless it starts with the marker.
+void WriteRoomStart(IBuffer* buffer)
+{
+    const RoomStartRest rest = Run_RoomStartRest();
+    if (rest.Empty()) return;
+    PutS32(buffer, SAVEGAME_ROOM_START_MARKER);
+    PutS32(buffer, rest.steps);
+    PutS32(buffer, double(rest.placed.size()));
+    for (const PlacedCreation& entry : rest.placed)
+    {
+        PutS32(buffer, entry.id);
+        PutS32(buffer, entry.create ? 1 : 0);
+    }
+    PutS32(buffer, rest.walkEvent);
+    PutS32(buffer, double(rest.walk.size()));
+    for (const int32_t id : rest.walk)
+        PutS32(buffer, id);
+}
+
+bool ReadRoomStart(IBuffer* buffer, SavedGame* saved)
+{
+    const int32_t start = buffer->m_Position;
+    CBufferReader in{buffer};
+    if (in.Remaining() <= 0 || in.S32() != SAVEGAME_ROOM_START_MARKER || !in.ok)
+    {
+        buffer->Seek(0, start);
+        return true;
+    }
+    const int32_t steps = in.S32();
+    const int32_t count = in.S32();
+    // Each instance takes two words.
+    if (!in.ok || steps < 0 || steps > int32_t(ROOM_START_ALL_STEPS) || count < 0 ||
+        int64_t(count) * 8 > in.Remaining())
+        return false;
+    saved->roomStart.steps = uint32_t(steps);
+    saved->roomStart.placed.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t id = in.S32();
+        const bool create = in.Flag();
+        saved->roomStart.placed.push_back({id, create});
+    }
+    const int32_t walkEvent = in.S32();
+    const int32_t walked = in.S32();
+    if (!in.ok || (walkEvent != 0 && walkEvent != EVENT_OTHER_GAME_START && walkEvent != EVENT_OTHER_ROOM_START) ||
+        walked < 0 || int64_t(walked) * 4 > in.Remaining())
+        return false;
+    saved->roomStart.walkEvent = walkEvent;
+    saved->roomStart.walk.reserve(size_t(walked));
+    for (int32_t i = 0; i < walked; ++i)
+        saved->roomStart.walk.push_back(in.S32());
+    return in.ok;
+}
 
 bool ReadStream(IBuffer* buffer, SavedGame* saved)
 {
@@ -477,7 +538,7 @@ bool LoadGame_Check(IBuffer* buffer)
 {
     SavedGame saved;
     const ReadToTheEnd reading(buffer);
-    return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer);
+    return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer) && ReadRoomStart(buffer, &saved);
 }
 
 void SaveGame_WriteSnapshot(IBuffer* buffer)
@@ -486,6 +547,7 @@ void SaveGame_WriteSnapshot(IBuffer* buffer)
     Globals_Save(buffer);
     SaveGame_WriteRooms(buffer);
     IO_SaveVirtualKeys(buffer);
+    WriteRoomStart(buffer);
 }
 
 // The bytes the snapshot takes in the buffer from its position: written once into a growing buffer of the same
@@ -610,7 +672,7 @@ bool LoadGame_Apply()
     bool ok = false;
     {
         const ReadToTheEnd reading(buffer);
-        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer);
+        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer) && ReadRoomStart(buffer, &saved);
     }
     DropFileBuffer();
     if (!ok)
@@ -621,6 +683,8 @@ bool LoadGame_Apply()
     ApplyRunState(&saved);
     Globals_Apply(&saved.globals);
     ApplyRooms(&saved);
+    // The room start the game was saved in goes on, as it went on after the save.
+    Run_ResumeRoomStart(saved.roomStart);
     return true;
 }
 

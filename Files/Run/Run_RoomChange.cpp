@@ -162,14 +162,46 @@ void ReceiveCarried()
     CarryList_SetLength(0);
 }
 
-// Create event and creation code of every placed instance, in creation order.
-void CreatePlacedInstances()
+// The room start under way, for a game saved in one of its events: the placed instances it walks, the one it is
+// at, and the steps after the one it is in.
+struct RoomStartUnderWay
 {
-    for (int32_t i = 0; i < Run_Room->m_CreationOrderCount; ++i)
+    CRoom* room = nullptr;
+    const std::vector<PlacedCreation>* placed = nullptr;
+    size_t position = 0;
+    // How far the instance at the position is: a game saved in its Create event goes on with its creation code,
+    // one saved in its creation code with the next instance.
+    enum : uint8_t
     {
-        const int32_t id = Run_Room->m_pCreationOrder[i];
-        CInstance* instance = g_InstanceIdMap.FindInList(id, &Run_Room->m_Active);
-        if (instance == nullptr) instance = g_InstanceIdMap.FindInList(id, &Run_Room->m_Deactive);
+        BEFORE,
+        IN_CREATE,
+        IN_CODE
+    } stage = BEFORE;
+    // The walk of Game Start or Room Start under way: the instance it goes to next, and the stamp it took (or,
+    // for a walk a load goes on with, the ids it goes to and how many it has reached).
+    int32_t walkEvent = 0;
+    CInstance* walkNext = nullptr;
+    uint64_t walkStamp = 0;
+    const std::vector<int32_t>* walkIds = nullptr;
+    size_t walkPosition = 0;
+    uint32_t stepsToCome = 0;
+};
+RoomStartUnderWay s_Start;
+
+CInstance* PlacedInstance(int32_t id)
+{
+    CInstance* instance = g_InstanceIdMap.FindInList(id, &Run_Room->m_Active);
+    return instance != nullptr ? instance : g_InstanceIdMap.FindInList(id, &Run_Room->m_Deactive);
+}
+
+// Create event and creation code of the placed instances, in creation order.
+void CreatePlacedInstances(const std::vector<PlacedCreation>& placed)
+{
+    for (size_t i = 0; i < placed.size(); ++i)
+    {
+        s_Start.position = i;
+        s_Start.stage = RoomStartUnderWay::BEFORE;
+        CInstance* instance = PlacedInstance(placed[i].id);
         if (instance == nullptr) continue;
         if (instance->m_CarriedIn)
         {
@@ -177,9 +209,11 @@ void CreatePlacedInstances()
             continue;
         }
         if (instance->m_Marked) continue;
-        PerformObjectEvent(instance, instance, instance->m_ObjectIndex, EVENT_CREATE, 0);
+        s_Start.stage = RoomStartUnderWay::IN_CREATE;
+        if (placed[i].create) PerformObjectEvent(instance, instance, instance->m_ObjectIndex, EVENT_CREATE, 0);
         if (instance->m_pCreationCode != nullptr)
         {
+            s_Start.stage = RoomStartUnderWay::IN_CODE;
             const RelativeFlagCleared relative;
             RValue result{};
             Code_ExecuteChecked(instance, instance, instance->m_pCreationCode, &result, 0);
@@ -187,9 +221,39 @@ void CreatePlacedInstances()
         }
         instance->m_Created = 1;
     }
-    MemoryManager::Free(Run_Room->m_pCreationOrder);
-    Run_Room->m_pCreationOrder = nullptr;
-    Run_Room->m_CreationOrderCount = 0;
+    s_Start.position = placed.size();
+}
+
+// The event to every instance there when the walk began, as PerformEventAll does, or, for a walk a load goes
+// on with, to the instances of the ids it had still to reach.
+void WalkRoomStartEvent(int32_t number, const std::vector<int32_t>* ids)
+{
+    if (RoomRequest != ROOM_REQUEST_NONE || Run_Room == nullptr) return;
+    s_Start.walkEvent = number;
+    s_Start.walkIds = ids;
+    if (ids != nullptr)
+    {
+        for (size_t i = 0; i < ids->size(); ++i)
+        {
+            s_Start.walkPosition = i + 1;
+            CInstance* instance = g_InstanceIdMap.FindInList((*ids)[i], &Run_Room->m_Active);
+            if (instance != nullptr && instance->IsActive())
+                PerformInstanceEvent(instance, instance, EVENT_OTHER, number);
+        }
+    }
+    else
+    {
+        s_Start.walkStamp = Event_TakeStageStamp();
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = s_Start.walkNext)
+        {
+            s_Start.walkNext = instance->m_pNext;
+            if (!instance->IsActive() || instance->m_CreationStamp > s_Start.walkStamp) continue;
+            PerformInstanceEvent(instance, instance, EVENT_OTHER, number);
+        }
+    }
+    s_Start.walkEvent = 0;
+    s_Start.walkIds = nullptr;
+    s_Start.walkNext = nullptr;
 }
 
 // Lends the global instance's variables to an instance for a while: code and built-ins that take self as an
@@ -243,6 +307,55 @@ void RunRoomCreationCode(CCode* code)
     RValueRelease(&result);
     // What the code did to its self (a new depth, a change of object, an activation) goes with the instance.
     Run_ForgetQueued(temporary.get());
+}
+
+// The room start from its creation walk on. Each step is left out when the rest does not hold it.
+void FinishRoomStart(const RoomStartRest& rest, CCode* roomCode)
+{
+    struct Under
+    {
+        RoomStartUnderWay saved = s_Start;
+        ~Under() { s_Start = saved; }
+    } under;
+    s_Start = RoomStartUnderWay{};
+    s_Start.room = Run_Room;
+    s_Start.placed = &rest.placed;
+    s_Start.stepsToCome = rest.steps;
+    CreatePlacedInstances(rest.placed);
+    Run_DeleteMarkedInstances(Run_Room);
+
+    if (rest.walkEvent != 0)
+    {
+        WalkRoomStartEvent(rest.walkEvent, &rest.walk);
+        Run_DeleteMarkedInstances(Run_Room);
+    }
+    if (rest.steps & ROOM_START_GAME_START)
+    {
+        s_Start.stepsToCome = rest.steps & (ROOM_START_ROOM_CODE | ROOM_START_ROOM_START_EVENT);
+        WalkRoomStartEvent(EVENT_OTHER_GAME_START, nullptr);
+        Run_DeleteMarkedInstances(Run_Room);
+    }
+    s_Start.stepsToCome = rest.steps & (ROOM_START_ROOM_CODE | ROOM_START_ROOM_START_EVENT);
+    if ((rest.steps & ROOM_START_ROOM_CODE) && roomCode != nullptr)
+    {
+        s_Start.stepsToCome = rest.steps & ROOM_START_ROOM_START_EVENT;
+        RunRoomCreationCode(roomCode);
+        if (g_HeadlessExitAtRoomStart)
+        {
+            // The run ends here, so the profile of what ran is written now and the temporary folder goes. A fatal
+            // error reported on the way ends it as such an error ends the game.
+            if (Profiler::HasDumpFile()) Profiler::Dump();
+            TempFolder_Remove();
+            std::fflush(nullptr);
+            std::_Exit(g_ErrorAborting ? 1 : 0);
+        }
+    }
+    s_Start.stepsToCome = 0;
+    if (rest.steps & ROOM_START_ROOM_START_EVENT)
+    {
+        WalkRoomStartEvent(EVENT_OTHER_ROOM_START, nullptr);
+        Run_DeleteMarkedInstances(Run_Room);
+    }
 }
 } // namespace
 
@@ -390,30 +503,69 @@ void Run_StartRoom(int32_t room, bool first)
     Layer_BuildRoom(Run_Room);
     View_ComputeWindowSize();
     ReceiveCarried();
-    if (newlyFilled) CreatePlacedInstances();
-    Run_DeleteMarkedInstances(Run_Room);
     Run_CarryCount = 0;
 
-    if (first)
+    RoomStartRest rest;
+    if (newlyFilled)
     {
-        PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
-        Run_DeleteMarkedInstances(Run_Room);
+        rest.placed.reserve(size_t(Run_Room->m_CreationOrderCount));
+        for (int32_t i = 0; i < Run_Room->m_CreationOrderCount; ++i)
+            rest.placed.push_back({Run_Room->m_pCreationOrder[i], true});
+        MemoryManager::Free(Run_Room->m_pCreationOrder);
+        Run_Room->m_pCreationOrder = nullptr;
+        Run_Room->m_CreationOrderCount = 0;
     }
-    if (newlyFilled && Run_Room->m_pCCode != nullptr)
+    rest.steps = (first ? ROOM_START_GAME_START : 0) |
+                 (newlyFilled && Run_Room->m_pCCode != nullptr ? ROOM_START_ROOM_CODE : 0) |
+                 ROOM_START_ROOM_START_EVENT;
+    FinishRoomStart(rest, Run_Room->m_pCCode);
+}
+
+RoomStartRest Run_RoomStartRest()
+{
+    RoomStartRest rest;
+    if (Run_Room == nullptr || s_Start.room != Run_Room) return rest;
+    rest.steps = s_Start.stepsToCome;
+    for (size_t i = s_Start.position; s_Start.placed != nullptr && i < s_Start.placed->size(); ++i)
     {
-        RunRoomCreationCode(Run_Room->m_pCCode);
-        if (g_HeadlessExitAtRoomStart)
-        {
-            // The run ends here, so the profile of what ran is written now and the temporary folder goes. A fatal
-            // error reported on the way ends it as such an error ends the game.
-            if (Profiler::HasDumpFile()) Profiler::Dump();
-            TempFolder_Remove();
-            std::fflush(nullptr);
-            std::_Exit(g_ErrorAborting ? 1 : 0);
-        }
+        const PlacedCreation& entry = (*s_Start.placed)[i];
+        const CInstance* instance = PlacedInstance(entry.id);
+        // One carried in took the state of the instance it was, and one marked goes before any event.
+        if (instance == nullptr || instance->m_CarriedIn || instance->m_Marked) continue;
+        const auto stage = i == s_Start.position ? s_Start.stage : RoomStartUnderWay::BEFORE;
+        const bool create = entry.create && stage == RoomStartUnderWay::BEFORE;
+        if (stage == RoomStartUnderWay::IN_CODE || (!create && instance->m_pCreationCode == nullptr)) continue;
+        rest.placed.push_back({entry.id, create});
     }
-    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
-    Run_DeleteMarkedInstances(Run_Room);
+    if (s_Start.walkEvent == 0) return rest;
+    rest.walkEvent = s_Start.walkEvent;
+    if (s_Start.walkIds != nullptr)
+        rest.walk.assign(s_Start.walkIds->begin() + std::ptrdiff_t(s_Start.walkPosition), s_Start.walkIds->end());
+    else
+        for (const CInstance* instance = s_Start.walkNext; instance != nullptr; instance = instance->m_pNext)
+            if (instance->m_CreationStamp <= s_Start.walkStamp) rest.walk.push_back(instance->m_ID);
+    // A walk at its last instance leaves nothing: the game saved there (one saving in Room Start) is as any other.
+    if (rest.walk.empty()) rest.walkEvent = 0;
+    return rest;
+}
+
+void Run_ResumeRoomStart(const RoomStartRest& rest)
+{
+    if (Run_Room == nullptr || rest.Empty()) return;
+    // The saved form of an instance holds no creation code: it is its room's, for the id it places.
+    const CRoom* asset = Room_Data(g_RunRoomIndex);
+    for (const PlacedCreation& entry : rest.placed)
+    {
+        CInstance* instance = PlacedInstance(entry.id);
+        if (instance == nullptr || asset == nullptr) continue;
+        for (int32_t d = 0; d < asset->m_InstanceDefinitions.count; ++d)
+            if (const RoomInstanceRecord definition = asset->InstanceDefinition(d); definition.id == entry.id)
+            {
+                instance->m_pCreationCode = Code_GetByIndex(definition.codeIndex);
+                break;
+            }
+    }
+    FinishRoomStart(rest, asset != nullptr ? asset->m_pCCode : nullptr);
 }
 
 void Run_GotoRoom(int32_t room)

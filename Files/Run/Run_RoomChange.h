@@ -5,6 +5,7 @@
 #include "Files/Room/Room_Class.h"
 
 #include <cstdint>
+#include <vector>
 
 // One slot per room index, each null or the runtime room of that index.
 extern CRoom** Run_RuntimeRooms;
@@ -19,6 +20,34 @@ extern int32_t Run_CarryCount;
 void CarryList_SetLength(int32_t count);
 // Destroys the instances left in the carry-over list and frees it.
 void CarryList_Free();
+
+// What is still to come of the start of the room being played while one is under way: the placed instances
+// whose Create event or creation code has not run yet, in creation order, the instances that the walk of its
+// Game Start or Room Start event has still to reach, and the room start's later steps. A game saved in an event
+// of the room start holds it, so that a load of that game goes on from there.
+struct PlacedCreation
+{
+    int32_t id;
+    bool create; // the Create event is still to come, as well as the creation code
+};
+constexpr uint32_t ROOM_START_GAME_START = 1;
+constexpr uint32_t ROOM_START_ROOM_CODE = 2;
+constexpr uint32_t ROOM_START_ROOM_START_EVENT = 4;
+constexpr uint32_t ROOM_START_ALL_STEPS = 7;
+struct RoomStartRest
+{
+    std::vector<PlacedCreation> placed;
+    int32_t walkEvent = 0; // the Other event whose walk was under way (Game Start or Room Start), or 0
+    std::vector<int32_t> walk;
+    uint32_t steps = 0;
+    bool Empty() const { return placed.empty() && walkEvent == 0 && steps == 0; }
+};
+// The rest of the room start under way in the room being played; empty when none is.
+RoomStartRest Run_RoomStartRest();
+// Goes on with the start of the room being played from where a loaded game left it: the instances take their
+// Create events and creation code (that of their room's placed instance of the id), the walk left goes on, then
+// the steps follow.
+void Run_ResumeRoomStart(const RoomStartRest& rest);
 
 void Run_EndRoom(bool gameEnding);
 void Run_StartRoom(int32_t room, bool first);

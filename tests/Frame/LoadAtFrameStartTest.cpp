@@ -1,5 +1,6 @@
 // A game saved in one frame and loaded in a later one: the next frame's events reach the loaded instances,
 // each once, in a container with its layers and event lists.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Particle/Effect_Main.h"
@@ -13,6 +14,7 @@
 #include "tests/Frame/FrameWorld.h"
 #include "tests/fixtures/TestLink.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -301,5 +303,149 @@ TEST_F(FrameWorld, AGameSavedInADestroyEventLoadsWithoutTheInstanceBeingDestroye
         Buffer_Delete(s_Buffer);
         TearDown();
         SetUp();
+    }
+}
+
+
+// A game saved in an event of a room start, before every placed instance had its Create event: a load of it goes
+// on with the room start from there (the Create events and creation code still to come, the instances Game Start
+// or Room Start has still to reach, the room's creation code, Room Start), where the instances after the saving
+// one played on without ever being created.
+TEST_F(FrameWorld, AGameSavedWhileItsRoomStartsGoesOnWithTheRoomStartWhenLoaded)
+{
+    // The room start, by the hooked code that runs in it: 100002 has creation code.
+    const std::vector<std::string> start = {
+        "event Create obj_a 100001",    "event Create obj_a 100002",    "event Create obj_a 100002",
+        "event GameStart obj_a 100001", "event GameStart obj_a 100002", "room code 0",
+        "event RoomStart obj_a 100001", "event RoomStart obj_a 100002"};
+    // The save is made in the hooked code that runs as the line before "from" is written (all but the room code).
+    struct Case
+    {
+        int32_t savedIn; // the hooked run of code the save is made in
+        size_t from;     // the part of the room start that a load brings
+    };
+    const Case cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 7}, {6, 8}};
+    static int32_t s_SavedIn = 0, s_Runs = 0, s_Buffer = -1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(start[c.from - 1]);
+        s_SavedIn = c.savedIn;
+        s_Runs = 0;
+        s_Buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        g_TestLinkHook = [](CInstance*, CInstance*)
+        {
+            if (s_Runs++ == s_SavedIn)
+            {
+                EXPECT_TRUE(SaveGame_ToBuffer(s_Buffer));
+            }
+        };
+        Start({Object("obj_a", {{EVENT_CREATE, 0, TEST_CODE_HOOK},
+                                {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_START, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_ROOM_START, TEST_CODE_HOOK}})},
+              {Room("rm", {Place(0, 100001), Place(0, 100002, 0, 0, TEST_CODE_HOOK)}, false,
+                    TEST_CODE_ROOM_CREATION)});
+        ASSERT_EQ(Joined(TestLines(m_StartLines)), Joined(start));
+        g_TestLinkHook = nullptr;
+        if (c.from == start.size())
+        {
+            // Nothing is left of the room start: the stream is as one saved after it.
+            const int32_t after = Buffer_Create(1024, BUFFER_GROW, 1);
+            ASSERT_TRUE(SaveGame_ToBuffer(after));
+            EXPECT_EQ(Buffer_GetFromIndex(s_Buffer)->m_Position, Buffer_GetFromIndex(after)->m_Position);
+            Buffer_Delete(after);
+        }
+        const std::string steps = "event Step obj_a 100001\nevent Step obj_a 100002\n";
+        ASSERT_EQ(Joined(Frames(1)), steps);
+
+        const auto rest = [&start](size_t from)
+        {
+            std::string lines;
+            for (size_t i = from; i < start.size(); ++i)
+                lines += start[i] + "\n";
+            return lines;
+        };
+        // The room start the load goes on with is saved again in the first hooked code it runs: a load of that
+        // goes on after it.
+        const int32_t first = s_Buffer;
+        s_Buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        s_Runs = s_SavedIn = 0;
+        g_TestLinkHook = [](CInstance*, CInstance*)
+        {
+            if (s_Runs++ == s_SavedIn)
+            {
+                EXPECT_TRUE(SaveGame_ToBuffer(s_Buffer));
+            }
+        };
+        Buffer_GetFromIndex(first)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(first));
+        EXPECT_EQ(Joined(Frames(1)), rest(c.from) + steps);
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(Joined(Frames(1)), steps) << "the room start goes on once";
+        size_t again = c.from;
+        while (again < start.size() && start[again] == "room code 0")
+            ++again;
+        if (again < start.size())
+        {
+            Buffer_GetFromIndex(s_Buffer)->Seek(0, 0);
+            ASSERT_TRUE(LoadGame_QueueBuffer(s_Buffer));
+            EXPECT_EQ(Joined(Frames(1)), rest(again + 1) + steps) << "saved again in " << start[again];
+        }
+        Buffer_Delete(first);
+        Buffer_Delete(s_Buffer);
+        TearDown();
+        SetUp();
+    }
+}
+
+// What a buffer holds after a saved game is the game's own unless it opens with the room start's marker: a save
+// followed by other words loads, and one whose room start block is damaged is refused and changes nothing.
+TEST_F(FrameWorld, WordsAfterASavedGameAreLeftUnlessTheyAreADamagedRoomStart)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001)})});
+    struct Case
+    {
+        std::vector<double> after;
+        bool loads;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{12345, 7}, true},
+        {{SAVEGAME_ROOM_START_MARKER, 0, 0, 0, 0}, true},
+        {{SAVEGAME_ROOM_START_MARKER, 8, 0, 0, 0}, false},
+        {{SAVEGAME_ROOM_START_MARKER, 4, 1000, 0, 0}, false},
+        {{SAVEGAME_ROOM_START_MARKER, 4, -1, 0, 0}, false},
+        {{SAVEGAME_ROOM_START_MARKER, 4, 0, 3, 0}, false},
+        {{SAVEGAME_ROOM_START_MARKER, 4, 0, 4, 1000}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.after));
+        const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        IBuffer* b = Buffer_GetFromIndex(buffer);
+        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+        const int32_t saved = b->m_Position;
+        for (const double word : c.after)
+        {
+            RValue value{};
+            value.kind = VALUE_REAL;
+            value.val = word;
+            b->Write(BUFFER_S32, &value);
+        }
+        const bool block = !c.after.empty() && c.after[0] == SAVEGAME_ROOM_START_MARKER;
+        const int32_t end = b->m_Position;
+        b->Seek(0, 0);
+        Instance(100001)->m_X = 40.0f;
+        ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+        testing::internal::CaptureStdout();
+        const bool loaded = LoadGame_Apply();
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, c.loads) << console;
+        EXPECT_EQ(Instance(100001)->m_X, c.loads ? 0.0f : 40.0f);
+        if (c.loads)
+        {
+            EXPECT_EQ(b->m_Position, block ? end : saved) << "the game's own words are left to read";
+        }
+        Buffer_Delete(buffer);
     }
 }
