@@ -204,21 +204,30 @@ void CInstance::StartPath(int32_t path, float speed, float scale, float orientat
     m_PathEndAction = endAction;
     if (relative)
     {
-        m_PathXStart = m_X;
-        m_PathYStart = m_Y;
+        m_PathXStart = m_PathXStartPrevious = m_X;
+        m_PathYStart = m_PathYStartPrevious = m_Y;
         return;
     }
     PathPoint at = data->GetPosition(speed < 0.0f ? 1.0f : 0.0f);
     SetPosition(at.x, at.y);
     PathPoint first = data->GetPosition(0.0f);
-    m_PathXStart = first.x;
-    m_PathYStart = first.y;
+    m_PathXStart = m_PathXStartPrevious = first.x;
+    m_PathYStart = m_PathYStartPrevious = first.y;
+}
+
+void CInstance::ReturnToPreviousPathPosition()
+{
+    SetPathPosition(m_PathPositionPrevious);
+    m_PathXStart = m_PathXStartPrevious;
+    m_PathYStart = m_PathYStartPrevious;
 }
 
 bool CInstance::AdvancePath()
 {
     CPath* path = LivePath(m_PathIndex);
     if (path == nullptr) return false;
+    m_PathXStartPrevious = m_PathXStart;
+    m_PathYStartPrevious = m_PathYStart;
     float o = Instance_Radians(m_PathOrientation);
     float c = Cos(o);
     float s = Sin(o);
