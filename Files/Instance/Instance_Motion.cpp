@@ -33,6 +33,16 @@ float Along(float axis, float speed)
     return axis * speed;
 }
 
+// The whole laps taken off a position that one lap on or back has left past an end, as a step longer than the
+// whole path does: the position comes within the path, and the answer is the laps taken off.
+float TakeWholeLaps(float* position)
+{
+    if (*position >= 0.0f && *position <= 1.0f) return 0.0f;
+    const float laps = std::floor(*position);
+    *position -= laps;
+    return laps;
+}
+
 CPath* LivePath(int32_t index)
 {
     if (index < 0) return nullptr;
@@ -257,7 +267,9 @@ bool CInstance::AdvancePath()
         switch (m_PathEndAction)
         {
         case 1:
-            if (moving) m_PathPosition = atStart ? m_PathPosition + 1.0f : m_PathPosition - 1.0f;
+            if (!moving) break;
+            m_PathPosition = atStart ? m_PathPosition + 1.0f : m_PathPosition - 1.0f;
+            TakeWholeLaps(&m_PathPosition);
             break;
         case 2:
         {
@@ -280,10 +292,18 @@ bool CInstance::AdvancePath()
                 m_PathYStart += shiftY;
                 m_PathPosition -= 1.0f;
             }
+            if (const float laps = TakeWholeLaps(&m_PathPosition); laps != 0.0f)
+            {
+                m_PathXStart += laps * shiftX;
+                m_PathYStart += laps * shiftY;
+            }
             break;
         }
         case 3:
+        {
             if (!moving) break;
+            // How far from the start the walk has gone, once turned at the start when it ran past it.
+            const float walked = atStart ? -m_PathPosition : m_PathPosition;
             if (atStart)
             {
                 m_PathPosition = -m_PathPosition;
@@ -294,7 +314,16 @@ bool CInstance::AdvancePath()
                 m_PathPosition = 2.0f - m_PathPosition;
                 m_PathSpeed = -std::fabs(m_PathSpeed);
             }
+            // One turn that leaves it past the other end too: it turns at every end it passes, two paths a round.
+            if (m_PathPosition < 0.0f || m_PathPosition > 1.0f)
+            {
+                const float within = std::fmod(walked, 2.0f);
+                const bool forward = within < 1.0f;
+                m_PathPosition = forward ? within : 2.0f - within;
+                m_PathSpeed = forward ? std::fabs(m_PathSpeed) : -std::fabs(m_PathSpeed);
+            }
             break;
+        }
         case 0:
             if (m_PathSpeed != 0.0f)
             {
