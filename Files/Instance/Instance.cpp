@@ -45,10 +45,10 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
       m_pPhysicsObject(nullptr), m_pSkeleton(nullptr), m_ImageXScale(1.0f), m_ImageYScale(1.0f), m_ImageAngle(0.0f),
       m_ImageAlpha(1.0f), m_ImageBlend(0xFFFFFF), m_MaskIndex(-1), m_XStart(x), m_YStart(y), m_BBoxLeft(0),
       m_BBoxTop(0), m_BBoxRight(0), m_BBoxBottom(0), m_PathSpeed(0.0f), m_PathScale(1.0f), m_PathOrientation(0.0f),
-      m_PathEndAction(0), m_PathXStart(0.0f), m_PathYStart(0.0f), m_TimelinePositionPrevious(0.0f),
-      m_TimelinePosition(0.0f), m_TimelineSpeed(1.0f), m_pCreationCode(nullptr), m_pPreviousObject(nullptr),
-      m_MouseState(2), m_LayerID(-1), m_Depth(0.0f), m_ListDepth(0.0f), m_pListedObject(nullptr),
-      m_ListedStamp(g_ObjectChainStamp)
+      m_PathEndAction(0), m_PathXStart(0.0f), m_PathYStart(0.0f), m_PathXStartPrevious(0.0f),
+      m_PathYStartPrevious(0.0f), m_TimelinePositionPrevious(0.0f), m_TimelinePosition(0.0f), m_TimelineSpeed(1.0f),
+      m_pCreationCode(nullptr), m_pPreviousObject(nullptr), m_MouseState(2), m_LayerID(-1), m_Depth(0.0f),
+      m_ListDepth(0.0f), m_pListedObject(nullptr), m_ListedStamp(g_ObjectChainStamp)
 {
     for (int32_t& alarm : m_Alarms)
         alarm = -1;
@@ -299,6 +299,8 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectList)
     m_PathEndAction = source->m_PathEndAction;
     m_PathXStart = source->m_PathXStart;
     m_PathYStart = source->m_PathYStart;
+    m_PathXStartPrevious = source->m_PathXStartPrevious;
+    m_PathYStartPrevious = source->m_PathYStartPrevious;
     m_TimelineIndex = source->m_TimelineIndex;
     m_TimelinePositionPrevious = source->m_TimelinePositionPrevious;
     m_TimelinePosition = source->m_TimelinePosition;

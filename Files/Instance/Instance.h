@@ -68,6 +68,9 @@ public:
     void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
     // True when an end of the path was reached while the path speed was not zero.
     bool AdvancePath();
+    // Back to the previous path position, on the path where it lay: a step that continued the path past its end
+    // has moved the path on, and the position it had before lies on the path as it was before that step.
+    void ReturnToPreviousPathPosition();
 
     CSkeletonInstance* GetSkeletonInstance();
     int32_t GetImageNumber();
@@ -171,6 +174,10 @@ public:
     int32_t m_PathEndAction;
     float m_PathXStart;
     float m_PathYStart;
+    // The path origin before the last path step (or as the path was started), where the previous path position
+    // lies; not saved: a loaded instance has taken no step yet.
+    float m_PathXStartPrevious;
+    float m_PathYStartPrevious;
     float m_TimelinePositionPrevious; // at the start of the last time-line step
     float m_TimelinePosition;
     float m_TimelineSpeed;

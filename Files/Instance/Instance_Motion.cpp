@@ -33,6 +33,16 @@ float Along(float axis, float speed)
     return axis * speed;
 }
 
+// The whole laps taken off a position that one lap on or back has left past an end, as a step longer than the
+// whole path does: the position comes within the path, and the answer is the laps taken off.
+float TakeWholeLaps(float* position)
+{
+    if (*position >= 0.0f && *position <= 1.0f) return 0.0f;
+    const float laps = std::floor(*position);
+    *position -= laps;
+    return laps;
+}
+
 CPath* LivePath(int32_t index)
 {
     if (index < 0) return nullptr;
@@ -204,21 +214,30 @@ void CInstance::StartPath(int32_t path, float speed, float scale, float orientat
     m_PathEndAction = endAction;
     if (relative)
     {
-        m_PathXStart = m_X;
-        m_PathYStart = m_Y;
+        m_PathXStart = m_PathXStartPrevious = m_X;
+        m_PathYStart = m_PathYStartPrevious = m_Y;
         return;
     }
     PathPoint at = data->GetPosition(speed < 0.0f ? 1.0f : 0.0f);
     SetPosition(at.x, at.y);
     PathPoint first = data->GetPosition(0.0f);
-    m_PathXStart = first.x;
-    m_PathYStart = first.y;
+    m_PathXStart = m_PathXStartPrevious = first.x;
+    m_PathYStart = m_PathYStartPrevious = first.y;
+}
+
+void CInstance::ReturnToPreviousPathPosition()
+{
+    SetPathPosition(m_PathPositionPrevious);
+    m_PathXStart = m_PathXStartPrevious;
+    m_PathYStart = m_PathYStartPrevious;
 }
 
 bool CInstance::AdvancePath()
 {
     CPath* path = LivePath(m_PathIndex);
     if (path == nullptr) return false;
+    m_PathXStartPrevious = m_PathXStart;
+    m_PathYStartPrevious = m_PathYStart;
     float o = Instance_Radians(m_PathOrientation);
     float c = Cos(o);
     float s = Sin(o);
@@ -248,7 +267,9 @@ bool CInstance::AdvancePath()
         switch (m_PathEndAction)
         {
         case 1:
-            if (moving) m_PathPosition = atStart ? m_PathPosition + 1.0f : m_PathPosition - 1.0f;
+            if (!moving) break;
+            m_PathPosition = atStart ? m_PathPosition + 1.0f : m_PathPosition - 1.0f;
+            TakeWholeLaps(&m_PathPosition);
             break;
         case 2:
         {
@@ -271,10 +292,18 @@ bool CInstance::AdvancePath()
                 m_PathYStart += shiftY;
                 m_PathPosition -= 1.0f;
             }
+            if (const float laps = TakeWholeLaps(&m_PathPosition); laps != 0.0f)
+            {
+                m_PathXStart += laps * shiftX;
+                m_PathYStart += laps * shiftY;
+            }
             break;
         }
         case 3:
+        {
             if (!moving) break;
+            // How far from the start the walk has gone, once turned at the start when it ran past it.
+            const float walked = atStart ? -m_PathPosition : m_PathPosition;
             if (atStart)
             {
                 m_PathPosition = -m_PathPosition;
@@ -285,7 +314,16 @@ bool CInstance::AdvancePath()
                 m_PathPosition = 2.0f - m_PathPosition;
                 m_PathSpeed = -std::fabs(m_PathSpeed);
             }
+            // One turn that leaves it past the other end too: it turns at every end it passes, two paths a round.
+            if (m_PathPosition < 0.0f || m_PathPosition > 1.0f)
+            {
+                const float within = std::fmod(walked, 2.0f);
+                const bool forward = within < 1.0f;
+                m_PathPosition = forward ? within : 2.0f - within;
+                m_PathSpeed = forward ? std::fabs(m_PathSpeed) : -std::fabs(m_PathSpeed);
+            }
             break;
+        }
         case 0:
             if (m_PathSpeed != 0.0f)
             {

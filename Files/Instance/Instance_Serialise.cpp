@@ -147,6 +147,8 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
     m_PathEndAction = in.S32();
     m_PathXStart = in.F32();
     m_PathYStart = in.F32();
+    m_PathXStartPrevious = m_PathXStart;
+    m_PathYStartPrevious = m_PathYStart;
 
     m_TimelineIndex = in.S32();
     m_TimelinePositionPrevious = in.F32();

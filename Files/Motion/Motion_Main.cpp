@@ -48,6 +48,12 @@ inline float Distance(float x1, float y1, float x2, float y2)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// In double precision, so that a step far from the origin still shows as the way it makes.
+inline double GoalDistance(const CInstance* instance, float x, float y)
+{
+    return std::hypot(double(instance->m_X) - x, double(instance->m_Y) - y);
+}
+
 struct SavedPlace
 {
     explicit SavedPlace(CInstance* instance)
@@ -179,6 +185,7 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
     for (;;)
     {
         const float x = instance->m_X, y = instance->m_Y;
+        const double before = GoalDistance(instance, xgoal, ygoal);
         path->AddPoint(x, y, kPathSpeed);
         if (Motion_LinearStep(instance, xgoal, ygoal, stepSize, target, checkAll))
         {
@@ -189,6 +196,10 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
         // A walk that has left the numbers (a start that is none, or a goal further than a float can measure)
         // stays where it is from then on, and must count as not moving.
         if (Unmoved(instance->m_X, x) && Unmoved(instance->m_Y, y)) break;
+        // A step that takes it less than half its size nearer the goal has moved it only by the rounding of a
+        // position too far out for a float to hold the place a step on: the walk makes no more way, and would
+        // creep on along the other axis by ever smaller amounts, a point of the path each, for ever.
+        if (!(before - GoalDistance(instance, xgoal, ygoal) >= 0.5 * double(stepSize))) break;
     }
     saved.Restore();
     return false;

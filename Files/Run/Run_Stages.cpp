@@ -351,7 +351,7 @@ bool CrossesView(CInstance* instance, const ViewRect& v)
 void BackToPrevious(CInstance* instance)
 {
     instance->SetPosition(instance->m_XPrevious, instance->m_YPrevious);
-    instance->SetPathPosition(instance->m_PathPositionPrevious);
+    instance->ReturnToPreviousPathPosition();
 }
 
 void StepForward(CInstance* instance)

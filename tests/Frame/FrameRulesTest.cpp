@@ -254,6 +254,33 @@ TEST_F(FrameWorld, SolidInstancesThatMeetGoBackBeforeTheirCollisionEvents)
     EXPECT_FLOAT_EQ(Instance(100002)->m_X, 10.0f);
 }
 
+// obj_a walks the line (0, 0) to (100, 0) and continues it from its end, which moves the line on by its length;
+// obj_b, solid, stands just past the end. The step that crosses the end meets obj_b, so obj_a goes back to its
+// previous place on the path, and with it to the line it was walking there: it stays before obj_b, frame after
+// frame, and never lands a whole line further on, beyond the instance that stopped it.
+TEST_F(FrameWorld, AnInstanceSentBackFromTheStepThatContinuedItsPathGoesBackToThePathItWasOn)
+{
+    Pack::Object a = Object("obj_a", {{EVENT_COLLISION, 1, TEST_CODE_LOG_X}});
+    Pack::Object b = Object("obj_b", {});
+    a.solid = b.solid = true;
+    Start({a, b}, {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 103, 0)})});
+    const int32_t sprite = SolidSprite(8, 1);
+    Instance(100001)->SetSpriteIndex(sprite);
+    Instance(100002)->SetSpriteIndex(sprite);
+    Instance(100001)->StartPath(StraightLine(), 10.0f, 1.0f, 0.0f, false, 2);
+    Frames(9);
+    ASSERT_FLOAT_EQ(Instance(100001)->m_X, 90.0f);
+    ASSERT_FLOAT_EQ(Instance(100001)->m_PathXStart, 0.0f);
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(Joined(Frames(1)), "event Collision1 obj_a 100001 x=90\n") << "frame " << frame;
+        EXPECT_FLOAT_EQ(Instance(100001)->m_X, 90.0f) << "frame " << frame;
+        EXPECT_FLOAT_EQ(Instance(100001)->m_PathXStart, 0.0f) << "frame " << frame;
+        EXPECT_NEAR(Instance(100001)->m_PathPosition, 0.9f, 1e-5) << "frame " << frame;
+    }
+    Path_Reset();
+}
+
 // A collision event that deletes either object of its pair ends that pair's walk: the deleted object's list of
 // instances is gone, and its instances meet nothing more in the stage.
 TEST_F(FrameWorld, AnObjectDeletedInACollisionEventEndsTheWalkOverItsInstances)

@@ -5,6 +5,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
@@ -447,5 +448,36 @@ TEST_F(FrameWorld, WordsAfterASavedGameAreLeftUnlessTheyAreADamagedRoomStart)
             EXPECT_EQ(b->m_Position, block ? end : saved) << "the game's own words are left to read";
         }
         Buffer_Delete(buffer);
+    }
+}
+
+// Paths are not part of a saved game: an instance saved while it walks one (here once round the line of 100 and
+// on, which moved the line on by its length) loads walking on from where it was along the path as it lay, and one
+// whose path was deleted before the load stands where the load put it, keeping the index of the path it had.
+TEST_F(FrameWorld, AnInstanceSavedOnAPathWalksOnAfterTheLoadOrStandsWhenThePathIsGone)
+{
+    for (const bool deleted : {false, true})
+    {
+        SCOPED_TRACE(deleted ? "path deleted before the load" : "path kept");
+        Start({Object("obj_a", {})}, {Room("rm", {Place(0, 100001)})});
+        const int32_t line = StraightLine();
+        Instance(100001)->StartPath(line, 25.0f, 1.0f, 0.0f, false, 2);
+        Frames(5);
+        ASSERT_FLOAT_EQ(Instance(100001)->m_X, 125.0f);
+        const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+        Buffer_GetFromIndex(buffer)->Seek(0, 0);
+        Frames(2);
+        if (deleted) Path_Delete(line);
+        ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+        Frames(1);
+        EXPECT_EQ(Instance(100001)->m_PathIndex, line);
+        EXPECT_FLOAT_EQ(Instance(100001)->m_X, deleted ? 125.0f : 150.0f);
+        Frames(3);
+        EXPECT_FLOAT_EQ(Instance(100001)->m_X, deleted ? 125.0f : 225.0f);
+        Buffer_Delete(buffer);
+        Path_Reset();
+        TearDown();
+        SetUp();
     }
 }

@@ -339,6 +339,29 @@ TEST_F(MotionStep, PathPlannersGiveUpFromAStartThatIsNoNumberOrOutOfReach)
 
 namespace
 {
+// At y = 2^24 a float holds only every second place, so a step of 0.5 towards a goal 5000 below leaves y where it
+// is and moves x alone, by a hundredth at first and ever less after: the walk no longer makes its way to the goal.
+// It stops there and answers 0, where it crept on for a million steps, each a point of the path (towards a goal
+// 10^9 off, until the path's points filled the memory and the game ended).
+TEST_F(MotionStep, LinearPathStopsWhereItsStepsNoLongerTakeItNearerTheGoal)
+{
+    const float y = 16777216.0f;
+    CInstance* mover = Place(100, y, 8, false);
+    mover->SetDirection(45);
+    CPath* path = Path_Data(NewPath());
+    EXPECT_FALSE(Motion_LinearPath(mover, path, 0, y + 5000, 0.5f, -3, false));
+    EXPECT_LE(path->GetPointCount(), 2);
+    EXPECT_EQ(mover->m_X, 100.0f);
+    EXPECT_EQ(mover->m_Y, y);
+    EXPECT_EQ(mover->m_Direction, 45.0f);
+
+    // Where a float holds every place a step on, the same walk goes to the goal.
+    mover->SetPosition(100, 0);
+    EXPECT_TRUE(Motion_LinearPath(mover, path, 0, 5000, 0.5f, -3, false));
+    EXPECT_EQ(path->GetPointCount(), 10002);
+    EXPECT_EQ(mover->m_Y, 0.0f);
+}
+
 TEST_F(MotionStep, PotentialPathRefusesAFactorThatWouldSetNoLengthLimit)
 {
     // Around a goal it cannot reach the walk ends only by its length limit: without one it goes round until

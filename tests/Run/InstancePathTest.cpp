@@ -248,3 +248,43 @@ TEST_F(InstancePath, AnInfiniteStepLandsOnTheEndItRunsTo)
         EXPECT_EQ(i->m_PathIndex, m_Line) << c.name;
     }
 }
+
+// A step longer than the whole path (path speed 250 on the line of 100) goes round as many times as it holds:
+// restart and continue take the whole laps off the position, continue moving the path on by each, and reverse
+// turns at each end it passes, so that the instance is where a walk of 250 along the path puts it and goes on
+// from there, where it was held at an end with a position past it that grew at every step.
+TEST_F(InstancePath, AStepLongerThanThePathGoesRoundAsOftenAsItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t endAction;
+        float speed;
+        float position, pathSpeed, x, xStart;
+    } cases[] = {
+        {"restart", 1, 250.0f, 0.5f, 250.0f, 50.0f, 0.0f},
+        {"restart going back", 1, -250.0f, 0.5f, -250.0f, 50.0f, 0.0f},
+        {"continue", 2, 250.0f, 0.5f, 250.0f, 250.0f, 200.0f},
+        {"continue going back", 2, -250.0f, 0.5f, -250.0f, -150.0f, -200.0f},
+        {"reverse", 3, 250.0f, 0.5f, 250.0f, 50.0f, 0.0f},
+        {"reverse going back", 3, -250.0f, 0.5f, -250.0f, 50.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(300.0f, 300.0f);
+        i->StartPath(m_Line, c.speed, 1.0f, 0.0f, false, c.endAction);
+        EXPECT_TRUE(i->AdvancePath()) << c.name;
+        EXPECT_NEAR(i->m_PathPosition, c.position, 1e-6) << c.name;
+        EXPECT_EQ(i->m_PathSpeed, c.pathSpeed) << c.name;
+        EXPECT_NEAR(i->m_X, c.x, 1e-3) << c.name;
+        EXPECT_EQ(i->m_PathXStart, c.xStart) << c.name;
+        EXPECT_EQ(i->m_PathIndex, m_Line) << c.name;
+    }
+    // A step that ends a whole number of laps on lands on the start, as one that restarts from the end exactly does.
+    auto i = Make(300.0f, 300.0f);
+    i->StartPath(m_Line, 250.0f, 1.0f, 0.0f, false, 1);
+    i->AdvancePath();
+    i->AdvancePath();
+    EXPECT_EQ(i->m_PathPosition, 0.0f);
+    EXPECT_NEAR(i->m_X, 0.0f, 1e-3);
+}
