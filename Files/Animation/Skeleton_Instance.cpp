@@ -245,6 +245,7 @@ void CSkeletonInstance::SetSkin(const char* name)
     if (name != nullptr) m_pSkeleton->SetSkinByName(name);
     else if (m_pSkeletonData->defaultSkin != nullptr) m_pSkeleton->SetSkinByName(m_pSkeletonData->defaultSkin->name);
     m_pSkeleton->SetSlotsToSetupPose();
+    BoundsChanged();
 }
 
 void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachmentName)
@@ -256,18 +257,21 @@ void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
     if (attachmentName == nullptr)
     {
         slot->SetAttachment(nullptr);
+        BoundsChanged();
         return;
     }
     for (const auto& skin : m_pSkeletonData->skins)
         if (SkAttachment* a = skin->GetAttachment(index, attachmentName))
         {
             slot->SetAttachment(a);
+            BoundsChanged();
             return;
         }
     for (const auto& created : m_CreatedAttachments)
         if (created->name == attachmentName)
         {
             slot->SetAttachment(created.get());
+            BoundsChanged();
             return;
         }
 }
@@ -423,7 +427,14 @@ bool CSkeletonInstance::SetBoneState(const char* boneName, int32_t mapId)
     GetReal(map, "angle", &bone->rotation);
     GetReal(map, "xscale", &bone->scaleX);
     GetReal(map, "yscale", &bone->scaleY);
+    BoundsChanged();
     return true;
+}
+
+void CSkeletonInstance::BoundsChanged()
+{
+    // A state never posed keeps no polygons until its first pose, whatever is changed on it before.
+    if (m_PlaceCount != 0) m_BoundsDue = true;
 }
 
 void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, float yscale, float angle,
@@ -468,7 +479,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     }
     // A draw of this state from inside its own Animation Update event poses without firing it again.
     const bool fire = instance != nullptr && !m_InAnimationUpdate;
-    if (!changed && !fire) return;
+    if (!changed && !fire && !m_BoundsDue) return;
     if (fire)
     {
         m_InAnimationUpdate = true;
@@ -484,6 +495,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     }
     m_pSkeleton->UpdateWorldTransform();
     m_pBounds->Update(m_pSkeleton.get(), true);
+    m_BoundsDue = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -492,7 +504,8 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
 bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float x, float y, float xscale,
                                        float yscale, float angle)
 {
-    if (m_pBounds == nullptr || m_pBounds->polygons.empty()) return false;
+    // A slot or skin changed since the last pose may have brought the first polygon.
+    if (m_pBounds == nullptr || (m_pBounds->polygons.empty() && !m_BoundsDue)) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr);
     // A pose may take the last polygon away (an emptied slot, an attachment key): its bounds are then no box.
     if (m_pBounds->polygons.empty()) return false;

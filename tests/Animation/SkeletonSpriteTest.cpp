@@ -1603,3 +1603,38 @@ TEST_F(SkeletonSprite, AnAnimationPlayedForDaysStepsAsOnItsFirstLoop)
     EXPECT_NEAR(expected, 135, 0.01) << "half way to the walk's quarter turn";
     EXPECT_NEAR(old.m_pSkeleton->FindBone("arm")->worldRotation, expected, 0.01);
 }
+
+// A skeleton's hit box follows what the game does to it in the step it does it: a collision test after
+// skeleton_attachment_set, skeleton_skin_set or skeleton_bone_state_set sees the slot, skin or bone as set, as the
+// next draw shows them, where the polygons of the last draw stood until the instance moved or its frame changed
+// (for good on one standing still on one frame and not drawn).
+TEST_F(SkeletonSprite, ACollisionTestAfterAnAttachmentSkinOrBoneChangeSeesTheChange)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    ASSERT_TRUE(instance->CollidesWithPoint(45, 65, true));
+    EXPECT_EQ(Real(Call("skeleton_attachment_set", instance, {"hitbox", -1.0})), 1);
+    EXPECT_FALSE(instance->CollidesWithPoint(45, 65, true)) << "the hit box was taken off";
+    EXPECT_EQ(Real(Call("skeleton_attachment_set", instance, {"hitbox", "hitbox"})), 1);
+    EXPECT_TRUE(instance->CollidesWithPoint(45, 65, true)) << "and put back";
+    CollisionRect box{};
+    ASSERT_TRUE(instance->GetSkeletonInstance()->GetBoundingBox(&box, 0, 40, 60, 1, 1, 0));
+    EXPECT_EQ(box.left, 30);
+
+    EXPECT_EQ(Real(Call("skeleton_attachment_set", instance, {"hitbox", -1.0})), 1);
+    EXPECT_EQ(Real(Call("skeleton_skin_set", instance, {"gold"})), 1);
+    EXPECT_TRUE(instance->CollidesWithPoint(45, 65, true)) << "a skin sets the slots to their setup attachments";
+
+    const int32_t map = CreateDsMapFromPairs(0);
+    RValue k{}, v{};
+    ZVCreateString(&k, "x");
+    v.kind = VALUE_REAL;
+    v.val = 30;
+    g_DsMaps.Find(map)->Replace(&k, &v);
+    RValueRelease(&k);
+    EXPECT_EQ(Real(Call("skeleton_bone_state_set", instance, {"root", double(map)})), 1);
+    delete g_DsMaps.Take(map);
+    EXPECT_FALSE(instance->CollidesWithPoint(45, 65, true)) << "the root bone moved the box 30 to the right";
+    EXPECT_TRUE(instance->CollidesWithPoint(75, 65, true));
+    EXPECT_TRUE(instance->CollidesWithRectangle(72, 62, 78, 68, true));
+}
