@@ -175,6 +175,10 @@ public:
     // The next pose places the skeleton whatever it is asked: a new state has no world transform yet, and a
     // state given another animation does not show it until it is applied.
     bool m_PlaceDue = true;
+    // The next pose takes the world transform and the polygons anew though the skeleton stands where it did: a
+    // slot, skin or bone was changed since, which the game's next collision test must see, as its next draw
+    // shows it.
+    bool m_BoundsDue = false;
     float m_RootScaleX = 1;
     float m_RootScaleY = 1;
     std::vector<std::unique_ptr<SkRegionAttachment>> m_CreatedAttachments;
@@ -188,6 +192,8 @@ public:
     CSkeletonSprite* m_pSprite = nullptr;
 
 private:
+    // A slot, skin or bone was changed: the next pose takes the polygons anew.
+    void BoundsChanged();
     // The texture's serial tells it from a later texture in the same slot.
     void CreateAttachment(const char* name, const char* pageName, int32_t texture, uint64_t textureSerial,
                           int32_t pageWidth, int32_t pageHeight, float u, float v, float u2, float v2, int32_t width,

@@ -245,6 +245,7 @@ void CSkeletonInstance::SetSkin(const char* name)
     if (name != nullptr) m_pSkeleton->SetSkinByName(name);
     else if (m_pSkeletonData->defaultSkin != nullptr) m_pSkeleton->SetSkinByName(m_pSkeletonData->defaultSkin->name);
     m_pSkeleton->SetSlotsToSetupPose();
+    BoundsChanged();
 }
 
 void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachmentName)
@@ -256,18 +257,21 @@ void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
     if (attachmentName == nullptr)
     {
         slot->SetAttachment(nullptr);
+        BoundsChanged();
         return;
     }
     for (const auto& skin : m_pSkeletonData->skins)
         if (SkAttachment* a = skin->GetAttachment(index, attachmentName))
         {
             slot->SetAttachment(a);
+            BoundsChanged();
             return;
         }
     for (const auto& created : m_CreatedAttachments)
         if (created->name == attachmentName)
         {
             slot->SetAttachment(created.get());
+            BoundsChanged();
             return;
         }
 }
@@ -423,7 +427,14 @@ bool CSkeletonInstance::SetBoneState(const char* boneName, int32_t mapId)
     GetReal(map, "angle", &bone->rotation);
     GetReal(map, "xscale", &bone->scaleX);
     GetReal(map, "yscale", &bone->scaleY);
+    BoundsChanged();
     return true;
+}
+
+void CSkeletonInstance::BoundsChanged()
+{
+    // A state never posed keeps no polygons until its first pose, whatever is changed on it before.
+    if (m_PlaceCount != 0) m_BoundsDue = true;
 }
 
 void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, float yscale, float angle,
@@ -468,7 +479,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     }
     // A draw of this state from inside its own Animation Update event poses without firing it again.
     const bool fire = instance != nullptr && !m_InAnimationUpdate;
-    if (!changed && !fire) return;
+    if (!changed && !fire && !m_BoundsDue) return;
     if (fire)
     {
         m_InAnimationUpdate = true;
@@ -484,6 +495,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
     }
     m_pSkeleton->UpdateWorldTransform();
     m_pBounds->Update(m_pSkeleton.get(), true);
+    m_BoundsDue = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -492,7 +504,8 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
 bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float x, float y, float xscale,
                                        float yscale, float angle)
 {
-    if (m_pBounds == nullptr || m_pBounds->polygons.empty()) return false;
+    // A slot or skin changed since the last pose may have brought the first polygon.
+    if (m_pBounds == nullptr || (m_pBounds->polygons.empty() && !m_BoundsDue)) return false;
     Pose(frame, x, y, xscale, yscale, angle, nullptr);
     // A pose may take the last polygon away (an emptied slot, an attachment key): its bounds are then no box.
     if (m_pBounds->polygons.empty()) return false;
@@ -626,6 +639,142 @@ void InsideRuns(const SkSkeletonBounds* bounds, double j, int64_t left, int64_t 
 }
 } // namespace
 
+namespace
+{
+// The rows of the area tests are walked only where the polygons meet the other shape at all: a skeleton scaled up
+// far has a row for every room pixel of its box, and the walk of them all took minutes where the shape lay in a
+// corner of the box that no polygon reaches. What follows finds the smallest and largest y of the overlap of the
+// polygons with the shape (an ellipse, or a rectangle), worked out in double precision on a shape widened by
+// what the point test's rounding may move a point: its crossings and rows are single-precision numbers.
+
+// The widening in room pixels: a few units in the last place of the largest coordinate, and a few pixels.
+// Infinite when a coordinate is no finite number or so large that the crossings may pass the float range, as the
+// walk then takes every row.
+double RoundingMargin(const SkSkeletonBounds* bounds)
+{
+    double m = 0;
+    for (const auto& polygon : bounds->polygons)
+        for (float v : polygon)
+        {
+            if (!(std::fabs(v) <= 1e37f)) return std::numeric_limits<double>::infinity();
+            m = std::max(m, double(std::fabs(v)));
+        }
+    return 4 + m * 0x1p-18;
+}
+
+// Squared distance of (px, py) from the segment (ax, ay)-(bx, by).
+double SegmentDistance2(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay, d = dx * dx + dy * dy;
+    const double t = d > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / d, 0.0, 1.0) : 0.0;
+    const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+    return ex * ex + ey * ey;
+}
+
+// Whether the point is inside the polygon, or so near one of its edges that rounding may put it either side.
+bool InsideOrNear(const std::vector<float>& polygon, double px, double py)
+{
+    const size_t n = polygon.size() / 2;
+    bool inside = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+    {
+        const double xi = polygon[2 * i], yi = polygon[2 * i + 1], xj = polygon[2 * j], yj = polygon[2 * j + 1];
+        if (SegmentDistance2(px, py, xi, yi, xj, yj) <= 1.0) return true;
+        if ((yi < py) != (yj < py) && xi + (py - yi) / (yj - yi) * (xj - xi) < px) inside = !inside;
+    }
+    return inside;
+}
+
+struct RowExtent
+{
+    double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
+    void Take(double y)
+    {
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+    }
+    bool Empty() const { return !(lo <= hi); }
+};
+
+// The y extent of the polygons' overlap with the ellipse of centre (cx, cy) and half sizes hx, hy (above 0):
+// an extreme of the overlap lies where an edge enters or leaves the ellipse, at a vertex inside it, or at the
+// ellipse's top or bottom inside a polygon.
+RowExtent EllipseOverlapRows(const SkSkeletonBounds* bounds, double cx, double cy, double hx, double hy)
+{
+    RowExtent rows;
+    for (const auto& polygon : bounds->polygons)
+    {
+        const size_t n = polygon.size() / 2;
+        if (n < 3) continue;
+        for (size_t i = 0, j = n - 1; i < n; j = i++)
+        {
+            // The edge in the ellipse's own space, where it is the unit disc; clipped to the disc.
+            const double ax = (polygon[2 * j] - cx) / hx, ay = (polygon[2 * j + 1] - cy) / hy;
+            const double dx = (polygon[2 * i] - cx) / hx - ax, dy = (polygon[2 * i + 1] - cy) / hy - ay;
+            const double a = dx * dx + dy * dy, b = 2 * (ax * dx + ay * dy), c = ax * ax + ay * ay - 1;
+            if (a == 0)
+            {
+                if (c <= 0) rows.Take(cy + ay * hy);
+                continue;
+            }
+            const double disc = b * b - 4 * a * c;
+            if (!(disc >= 0)) continue;
+            const double root = std::sqrt(disc);
+            const double t0 = std::max((-b - root) / (2 * a), 0.0), t1 = std::min((-b + root) / (2 * a), 1.0);
+            if (!(t0 <= t1)) continue;
+            rows.Take(cy + (ay + t0 * dy) * hy);
+            rows.Take(cy + (ay + t1 * dy) * hy);
+        }
+        if (InsideOrNear(polygon, cx, cy - hy)) rows.Take(cy - hy);
+        if (InsideOrNear(polygon, cx, cy + hy)) rows.Take(cy + hy);
+    }
+    return rows;
+}
+
+// The same for the rectangle left..right × top..bottom.
+RowExtent RectangleOverlapRows(const SkSkeletonBounds* bounds, double left, double top, double right, double bottom)
+{
+    RowExtent rows;
+    for (const auto& polygon : bounds->polygons)
+    {
+        const size_t n = polygon.size() / 2;
+        if (n < 3) continue;
+        for (size_t i = 0, j = n - 1; i < n; j = i++)
+        {
+            const double ax = polygon[2 * j], ay = polygon[2 * j + 1];
+            const double dx = polygon[2 * i] - ax, dy = polygon[2 * i + 1] - ay;
+            // The part of the edge inside the rectangle, by its parameter.
+            double t0 = 0, t1 = 1;
+            auto clip = [&](double p, double q)
+            {
+                if (p == 0) return q >= 0;
+                const double t = q / p;
+                if (p < 0) t0 = std::max(t0, t);
+                else t1 = std::min(t1, t);
+                return true;
+            };
+            if (!clip(-dx, ax - left) || !clip(dx, right - ax) || !clip(-dy, ay - top) || !clip(dy, bottom - ay) ||
+                !(t0 <= t1))
+                continue;
+            rows.Take(ay + t0 * dy);
+            rows.Take(ay + t1 * dy);
+        }
+        for (double y : {top, bottom})
+            if (InsideOrNear(polygon, left, y) || InsideOrNear(polygon, right, y)) rows.Take(y);
+    }
+    return rows;
+}
+
+// The rows top..bottom narrowed to those within the margin of the extent; false when none is left.
+bool NarrowRows(const RowExtent& rows, double margin, double* top, double* bottom)
+{
+    if (rows.Empty()) return false;
+    *top = std::max(*top, std::floor(rows.lo - margin));
+    *bottom = std::min(*bottom, std::ceil(rows.hi + margin));
+    return *top <= *bottom;
+}
+} // namespace
+
 bool CSkeletonInstance::CollidesWithSprite(const SkeletonPose& pose, const CSprite* sprite,
                                            const CollisionRect& otherBox, int32_t otherFrame, float otherX,
                                            float otherY, float otherXScale, float otherYScale, float otherAngle)
@@ -642,9 +791,14 @@ bool CSkeletonInstance::CollidesWithSprite(const SkeletonPose& pose, const CSpri
     const bool precise = sprite->m_Precise && sprite->m_MasksPresent && mask != nullptr;
     const double left = std::max(std::floor(double(m_pBounds->minX)), double(otherBox.left));
     const double right = std::min(std::ceil(double(m_pBounds->maxX)), double(otherBox.right));
-    const double top = std::max(std::floor(double(m_pBounds->minY)), double(otherBox.top));
-    const double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(otherBox.bottom));
+    double top = std::max(std::floor(double(m_pBounds->minY)), double(otherBox.top));
+    double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(otherBox.bottom));
     if (!(left <= right && top <= bottom)) return false;
+    if (const double margin = RoundingMargin(m_pBounds.get()); std::isfinite(margin))
+        if (!NarrowRows(RectangleOverlapRows(m_pBounds.get(), left - margin, top - margin, right + margin,
+                                             bottom + margin),
+                        margin, &top, &bottom))
+            return false;
     const float a = float(-double(otherAngle) * 3.141592653589793 / 180.0);
     const double s = std::sin(a), c = std::cos(a);
     // A scale of 0 or no number, a turn or a place that is no number, takes every point out of the frame.
@@ -685,11 +839,18 @@ bool CSkeletonInstance::CollidesWithEllipse(const SkeletonPose& pose, const Coll
     Pose(pose);
     const double left = std::max(std::floor(double(m_pBounds->minX)), double(e.left));
     const double right = std::min(std::ceil(double(m_pBounds->maxX)), double(e.right));
-    const double top = std::max(std::floor(double(m_pBounds->minY)), double(e.top));
-    const double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(e.bottom));
+    double top = std::max(std::floor(double(m_pBounds->minY)), double(e.top));
+    double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(e.bottom));
     if (!(left <= right && top <= bottom)) return false;
     const double cx = (double(e.left) + e.right) / 2.0, hx = (double(e.right) - e.left) / 2.0;
     const double cy = (double(e.top) + e.bottom) / 2.0, hy = (double(e.bottom) - e.top) / 2.0;
+    if (const double margin = RoundingMargin(m_pBounds.get()); std::isfinite(margin) && hx > 0 && hy > 0)
+    {
+        // The ellipse grown about its centre until it holds every point within the margin of it.
+        const double grow = 1 + margin / std::min(hx, hy);
+        if (!NarrowRows(EllipseOverlapRows(m_pBounds.get(), cx, cy, hx * grow, hy * grow), margin, &top, &bottom))
+            return false;
+    }
     auto inEllipse = [&](double i, double j)
     {
         const double dx = hx > 0 ? (i - cx) / hx : 0, dy = hy > 0 ? (j - cy) / hy : 0;

@@ -1603,3 +1603,83 @@ TEST_F(SkeletonSprite, AnAnimationPlayedForDaysStepsAsOnItsFirstLoop)
     EXPECT_NEAR(expected, 135, 0.01) << "half way to the walk's quarter turn";
     EXPECT_NEAR(old.m_pSkeleton->FindBone("arm")->worldRotation, expected, 0.01);
 }
+
+// A skeleton's hit box follows what the game does to it in the step it does it: a collision test after
+// skeleton_attachment_set, skeleton_skin_set or skeleton_bone_state_set sees the slot, skin or bone as set, as the
+// next draw shows them, where the polygons of the last draw stood until the instance moved or its frame changed
+// (for good on one standing still on one frame and not drawn).
+TEST_F(SkeletonSprite, ACollisionTestAfterAnAttachmentSkinOrBoneChangeSeesTheChange)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    ASSERT_TRUE(instance->CollidesWithPoint(45, 65, true));
+    EXPECT_EQ(Real(Call("skeleton_attachment_set", instance, {"hitbox", -1.0})), 1);
+    EXPECT_FALSE(instance->CollidesWithPoint(45, 65, true)) << "the hit box was taken off";
+    EXPECT_EQ(Real(Call("skeleton_attachment_set", instance, {"hitbox", "hitbox"})), 1);
+    EXPECT_TRUE(instance->CollidesWithPoint(45, 65, true)) << "and put back";
+    CollisionRect box{};
+    ASSERT_TRUE(instance->GetSkeletonInstance()->GetBoundingBox(&box, 0, 40, 60, 1, 1, 0));
+    EXPECT_EQ(box.left, 30);
+
+    EXPECT_EQ(Real(Call("skeleton_attachment_set", instance, {"hitbox", -1.0})), 1);
+    EXPECT_EQ(Real(Call("skeleton_skin_set", instance, {"gold"})), 1);
+    EXPECT_TRUE(instance->CollidesWithPoint(45, 65, true)) << "a skin sets the slots to their setup attachments";
+
+    const int32_t map = CreateDsMapFromPairs(0);
+    RValue k{}, v{};
+    ZVCreateString(&k, "x");
+    v.kind = VALUE_REAL;
+    v.val = 30;
+    g_DsMaps.Find(map)->Replace(&k, &v);
+    RValueRelease(&k);
+    EXPECT_EQ(Real(Call("skeleton_bone_state_set", instance, {"root", double(map)})), 1);
+    delete g_DsMaps.Take(map);
+    EXPECT_FALSE(instance->CollidesWithPoint(45, 65, true)) << "the root bone moved the box 30 to the right";
+    EXPECT_TRUE(instance->CollidesWithPoint(75, 65, true));
+    EXPECT_TRUE(instance->CollidesWithRectangle(72, 62, 78, 68, true));
+}
+
+// The area tests of a skeleton scaled up so far that its box spans most of the integer range walk only the rows
+// where its polygons meet the ellipse or the other sprite: an ellipse or a block in a corner of the box that no
+// polygon reaches answers at once, where the walk of every row of the overlap took minutes.
+TEST_F(SkeletonSprite, AreaTestsOfASkeletonScaledUpToTheIntegerRangeWalkOnlyTheRowsItsPolygonsReach)
+{
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const int32_t blockIndex = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(blockIndex)->LoadFromImage(white.data(), 4, 4, 1, true, false, false, 0, 0, 1));
+    struct Case
+    {
+        const char* name;
+        float xscale, yscale;
+        // The ellipse's box, and where the 4 × 4 block stands and how far it is scaled: (x, y, scale).
+        float x1, y1, x2, y2, bx, by, bscale;
+        bool hits;
+    };
+    // The 20 × 20 square turned by 45° and scaled by 5e7: a diamond reaching h = 7.07e8 from the origin.
+    const float h = 14.142f * 5e7f;
+    // Scaled by 1e9 one way only, the square is a needle along a diagonal of a box held to ±2^30.
+    const float q = float(1 << 29);
+    const Case cases[] = {
+        {"a corner of the diamond's box", 5e7f, 5e7f, 0.6f * h, 0.6f * h, h, h, 0.6f * h, 0.6f * h, 0.1f * h, false},
+        {"over the diamond", 5e7f, 5e7f, 0.3f * h, 0.3f * h, 0.6f * h, 0.6f * h, 0.3f * h, 0.3f * h, 0.1f * h, true},
+        {"a corner off the needle", 1e9f, 1, q, q, 2 * q - 2, 2 * q - 2, q, q, 0.25f * q, false},
+        {"the other corner off it", 1e9f, 1, -2 * q, -2 * q, -q, -q, -2 * q, -2 * q, 0.25f * q, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CInstance* skeleton = Spawn(0, 0);
+        skeleton->m_ImageXScale = c.xscale;
+        skeleton->m_ImageYScale = c.yscale;
+        skeleton->m_ImageAngle = 45;
+        skeleton->m_BBoxDirty = 1;
+        DrawSelf(skeleton);
+        EXPECT_EQ(skeleton->CollidesWithEllipse(c.x1, c.y1, c.x2, c.y2, true), c.hits);
+        auto* block = new CInstance(c.bx, c.by, 300001 + int32_t(m_Instances.size()), 0, false);
+        m_Instances.push_back(block);
+        block->SetSpriteIndex(blockIndex);
+        block->m_ImageXScale = block->m_ImageYScale = c.bscale;
+        block->m_BBoxDirty = 1;
+        EXPECT_EQ(skeleton->CollidesWithInstance(block, true), c.hits);
+    }
+}
