@@ -173,14 +173,58 @@ struct Reply
 // A reply goes out whole or the connection goes: the replies carry no frame of their own, so a debugger that
 // got part of one would read every later reply from the wrong place. Shut down, the connection ends at the
 // server's next poll, which lets the debugger go as when it closes (the game resumes).
-void Send(zvSocket* socket, Reply& reply)
+// True when the reply went out (without a socket the caller takes it from the buffer).
+bool Send(zvSocket* socket, Reply& reply)
 {
     const int32_t length = reply.Finish();
-    if (socket == nullptr || socket->m_Handle == INVALID_SOCKET) return;
+    if (socket == nullptr) return true;
+    if (socket->m_Handle == INVALID_SOCKET) return false;
     const int32_t sent = socket->Write(reply.buffer->m_pData, length);
-    if (sent == length) return;
+    if (sent == length) return true;
     RunnerConsole.Output("Debugger: a reply of %d bytes could not be sent whole, connection dropped\n", length);
     Socket_ShutdownHandle(socket->m_Handle);
+    return false;
+}
+
+// The profile part of the status reply: the period's totals in milliseconds and its call tree, or a 0 when
+// the period has no whole frame yet.
+void WriteProfile(IBuffer* buffer)
+{
+    const auto write = [buffer](int32_t type, double v)
+    {
+        RValue value;
+        value.val = v;
+        value.flags = 0;
+        value.kind = VALUE_REAL;
+        buffer->Write(type, &value);
+    };
+    int32_t frames = 0;
+    uint64_t frame = 0, step = 0, between = 0;
+    if (!Profiler::DebugTotals(&frames, &frame, &step, &between))
+    {
+        write(BUFFER_S32, 0);
+        return;
+    }
+    write(BUFFER_S32, frames);
+    write(BUFFER_F32, double(frame) / 1000.0);
+    write(BUFFER_F32, double(step) / 1000.0);
+    write(BUFFER_F32, double(between) / 1000.0);
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    write(BUFFER_S32, count);
+    if (count > 1)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const ProfileNode& node = nodes[i];
+            write(BUFFER_U32, double((node.key >> 28) * 100000u + (node.key & 0x0FFFFFFFu)));
+            write(BUFFER_U32, double(uint32_t(node.calls)));
+            write(BUFFER_U32, double(uint32_t(node.time)));
+            write(BUFFER_S32, node.firstChild);
+            write(BUFFER_S32, node.nextSibling);
+        }
+    }
+    write(BUFFER_U32, 0);
 }
 
 // Code index, address and name of a piece of code.
@@ -207,7 +251,11 @@ void ReadStatus(Request& in, Reply& out)
     out.U32(MemoryInUse());
     out.U64(0);
     Debug_WriteOutput(out.buffer);
-    Profiler::WriteToDebugBuffer(out.buffer);
+    // A second status in one reply finds the period already sent, as a period without frames.
+    if (Debug_TakeProfilePeriod())
+        WriteProfile(out.buffer);
+    else
+        out.S32(0);
     Profiler::SetEnabled((flags & 1) != 0);
     g_DebugNoSleep = (flags & 2) != 0;
 }
@@ -576,6 +624,7 @@ void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
 {
     // A request may name one large map many times: each is walked once.
     const DebugMapWalks walks;
+    Debug_BeginReply();
     out.Begin(command);
     if (command == 19)
     {
@@ -606,7 +655,7 @@ void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
                              int32_t(command), g_DebugReplyLimit);
         return;
     }
-    Send(socket, out);
+    if (Send(socket, out)) Debug_ReplySent();
 }
 
 void SetBreakpoints(Request& in)
@@ -831,44 +880,9 @@ void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet,
     }
 }
 
-// The profile part of the status reply: the period's totals in milliseconds and its call tree, or a 0 when
-// the period has no whole frame yet.
+// The profile part of a status reply; the period ends with it.
 void Profiler::WriteToDebugBuffer(IBuffer* buffer)
 {
-    const auto write = [buffer](int32_t type, double v)
-    {
-        RValue value;
-        value.val = v;
-        value.flags = 0;
-        value.kind = VALUE_REAL;
-        buffer->Write(type, &value);
-    };
-    int32_t frames = 0;
-    uint64_t frame = 0, step = 0, between = 0;
-    if (!Profiler::DebugTotals(&frames, &frame, &step, &between))
-    {
-        write(BUFFER_S32, 0);
-        return;
-    }
-    write(BUFFER_S32, frames);
-    write(BUFFER_F32, double(frame) / 1000.0);
-    write(BUFFER_F32, double(step) / 1000.0);
-    write(BUFFER_F32, double(between) / 1000.0);
-    int32_t count = 0;
-    const ProfileNode* nodes = Profiler::Nodes(&count);
-    write(BUFFER_S32, count);
-    if (count > 1)
-    {
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const ProfileNode& node = nodes[i];
-            write(BUFFER_U32, double((node.key >> 28) * 100000u + (node.key & 0x0FFFFFFFu)));
-            write(BUFFER_U32, double(uint32_t(node.calls)));
-            write(BUFFER_U32, double(uint32_t(node.time)));
-            write(BUFFER_S32, node.firstChild);
-            write(BUFFER_S32, node.nextSibling);
-        }
-    }
-    write(BUFFER_U32, 0);
+    WriteProfile(buffer);
     Profiler::StartDebugPeriod();
 }

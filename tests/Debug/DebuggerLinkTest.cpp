@@ -854,6 +854,61 @@ TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownComma
     EXPECT_EQ(full.back(), 'c');
 }
 
+// A request that gets no reply (here one cut short at its last entry) takes nothing from the link: the console
+// text, the text of the error that holds the game and the profile of the period are all in the next reply, where
+// the unanswered one had emptied them and they never reached the debugger.
+TEST_F(DebuggerLink, WhatAnUnansweredRequestReadIsInTheNextReply)
+{
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    // The console text of the connection goes with a first status.
+    Bytes status;
+    Put(status, 7);
+    Put(status, 1);
+    Exchange(Request(1, status));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Profiler::BeginFrame();
+        Profiler::EndFrame();
+    }
+    Debug_AppendOutput("kept\n");
+    Debug_SetPaused(true);
+    Debug_SetPendingText("the held error");
+    const auto batch = [](bool cut)
+    {
+        Bytes fields;
+        Put(fields, cut ? 3 : 2);
+        Put(fields, 1);
+        Put(fields, 7);
+        Put(fields, 1); // the profiler stays on
+        Put(fields, 11);
+        Put(fields, 0);
+        if (cut)
+        {
+            Put(fields, 7);
+            Put(fields, 1000); // instances the packet does not hold
+        }
+        return Request(19, fields);
+    };
+    Write(batch(true));
+    EXPECT_TRUE(Silent()) << "a malformed request is not answered";
+    const Bytes reply = Exchange(batch(false));
+    ASSERT_GE(reply.size(), 52u);
+    const std::string text(reinterpret_cast<const char*>(reply.data()), reply.size());
+    EXPECT_EQ(Word(reply, 44), 6u) << "the console text";
+    EXPECT_EQ(text.compare(48, 5, "kept\n"), 0);
+    EXPECT_EQ(Word(reply, 54), 2u) << "the profile's frames";
+    EXPECT_NE(text.find("the held error"), std::string::npos);
+    const Bytes again = Exchange(batch(false));
+    EXPECT_EQ(Word(again, 44), 1u) << "the answered reply took the text";
+    EXPECT_EQ(Word(again, 49), 0u) << "and the profile";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.data()), again.size()).find("the held error"),
+              std::string::npos);
+    Debug_SetPendingText(nullptr);
+    Debug_SetPaused(false);
+    Profiler::Free();
+}
+
 // A runtime error holds the game for the debugger even when a step it asked for earlier never found a line
 // to stop on, and its text is gone once the debugger has resumed.
 TEST_F(DebuggerLink, AnErrorHoldsTheGameDespiteAnOpenStepAndForgetsItsTextOnResume)
