@@ -9,6 +9,7 @@
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/IO/IO_Functions.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Host/Win32/HostDialog.h"
 #include "tests/Debug/DebugPacketBytes.h"
@@ -822,6 +823,50 @@ TEST_F(DebuggerLink, AWatchLoopingOnTheDialogWorkerPumpsNoWindowMessages)
     ASSERT_EQ(reply.size(), 24u);
     EXPECT_EQ(Word(reply, 16), 5u) << "the watch is answered";
     EXPECT_EQ(Word(reply, 20), uint32_t(VALUE_STRING)) << "unable to evaluate";
+    EXPECT_EQ(s_PumpsOffMain.load(), 0);
+}
+
+// Nor does a watch that calls a built-in which pumps them (io_handle) or waits for input that only they bring
+// (keyboard_wait): where the worker evaluates it, io_handle pumped the main window's queue from the worker and
+// keyboard_wait held the worker, and with it the main thread at the dialog's end, until a key came.
+TEST_F(DebuggerLink, AWatchCallingTheMessagePumpOnTheDialogWorkerPumpsNothing)
+{
+    int32_t id;
+    if (!Code_Function_Find("io_handle", &id)) Function_Interaction_Init();
+    if (!Code_Function_Find("keyboard_wait", &id)) IO_RegisterInputFunctions();
+    s_MainThread = std::this_thread::get_id();
+    s_PumpsOffMain = 0;
+    Run_SetWindowMessagePump(CountPumpsOffMain);
+    const int32_t running = g_Running;
+    g_Running = 1;
+    Debug_StartDialogThread();
+    for (const char* builtin : {"io_handle", "keyboard_wait"})
+    {
+        Bytes watch;
+        Put(watch, 1);
+        Put(watch, 6); // id
+        Put(watch, 1);
+        watch.push_back(0);
+        Put(watch, 8);
+        Put(watch, 0xD9020000u); // call of no arguments
+        Put(watch, 0);
+        Put(watch, 0); // variables
+        Put(watch, 1); // functions
+        Put(watch, uint32_t(std::strlen(builtin) + 1));
+        watch.insert(watch.end(), builtin, builtin + std::strlen(builtin) + 1);
+        Put(watch, 1);
+        Put(watch, 0);
+        Put(watch, 0); // strings
+        Put(watch, 0); // marks
+        Write(Request(10, watch));
+        const Bytes head = Read(8);
+        ASSERT_EQ(head.size(), 8u) << builtin << " is answered";
+        const Bytes body = Read(Word(head, 4) - 8);
+        EXPECT_EQ(Word(body, 8), 6u) << builtin;
+    }
+    Debug_StopDialogThread();
+    g_Running = running;
+    Run_SetWindowMessagePump(nullptr);
     EXPECT_EQ(s_PumpsOffMain.load(), 0);
 }
 
