@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
@@ -380,9 +381,13 @@ void ReadWatches(Request& in, Reply& out)
         RValue_SetUndefined(&value);
         std::string reason;
         VMMachine* machine = VM_CurrentMachine;
+        // The worker's watches call nothing of the game, which the dialog's main thread holds.
+        const bool withheld = g_WatchCallsWithheld;
+        g_WatchCallsWithheld = Debug_OnDialogWorker();
         const bool ran = patched && VM_EvaluateWatch(code, strings, machine != nullptr ? machine->pSelf : nullptr,
                                                      machine != nullptr ? machine->pOther : nullptr, &value, &reason,
                                                      &in.watchSteps);
+        g_WatchCallsWithheld = withheld;
         VM_CurrentMachine = machine;
         if (!ran)
         {

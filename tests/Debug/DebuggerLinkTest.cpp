@@ -4,10 +4,12 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/Base/RValue_Convert.h"
@@ -826,48 +828,61 @@ TEST_F(DebuggerLink, AWatchLoopingOnTheDialogWorkerPumpsNoWindowMessages)
     EXPECT_EQ(s_PumpsOffMain.load(), 0);
 }
 
-// Nor does a watch that calls a built-in which pumps them (io_handle) or waits for input that only they bring
-// (keyboard_wait): where the worker evaluates it, io_handle pumped the main window's queue from the worker and
-// keyboard_wait held the worker, and with it the main thread at the dialog's end, until a key came.
-TEST_F(DebuggerLink, AWatchCallingTheMessagePumpOnTheDialogWorkerPumpsNothing)
+namespace
+{
+// A watch (id 6) whose code calls the built-in with no arguments.
+Bytes CallWatch(const char* builtin)
+{
+    Bytes watch;
+    Put(watch, 1);
+    Put(watch, 6);
+    Put(watch, 1);
+    watch.push_back(0);
+    Put(watch, 8);
+    Put(watch, 0xD9020000u);
+    Put(watch, 0);
+    Put(watch, 0); // variables
+    Put(watch, 1); // functions
+    Put(watch, uint32_t(std::strlen(builtin) + 1));
+    watch.insert(watch.end(), builtin, builtin + std::strlen(builtin) + 1);
+    Put(watch, 1);
+    Put(watch, 0);
+    Put(watch, 0); // strings
+    Put(watch, 0); // marks
+    return watch;
+}
+
+// Pumps made while a watch runs.
+std::atomic<int32_t> s_Pumps{0};
+bool CountPumps()
+{
+    if (g_WatchEvaluation) ++s_Pumps;
+    return true;
+}
+} // namespace
+
+// Nor does a watch that calls a built-in which pumps them (io_handle), and one that waits for input that only they
+// bring (keyboard_wait) waits for none: io_handle took the window's messages, and its close request, into the
+// debugger's request, and keyboard_wait held the request, the game and the link until a key came.
+TEST_F(DebuggerLink, AWatchPumpsNoMessagesAndWaitsForNoInput)
 {
     int32_t id;
     if (!Code_Function_Find("io_handle", &id)) Function_Interaction_Init();
     if (!Code_Function_Find("keyboard_wait", &id)) IO_RegisterInputFunctions();
-    s_MainThread = std::this_thread::get_id();
-    s_PumpsOffMain = 0;
-    Run_SetWindowMessagePump(CountPumpsOffMain);
+    s_Pumps = 0;
+    Run_SetWindowMessagePump(CountPumps);
     const int32_t running = g_Running;
     g_Running = 1;
-    Debug_StartDialogThread();
     for (const char* builtin : {"io_handle", "keyboard_wait"})
     {
-        Bytes watch;
-        Put(watch, 1);
-        Put(watch, 6); // id
-        Put(watch, 1);
-        watch.push_back(0);
-        Put(watch, 8);
-        Put(watch, 0xD9020000u); // call of no arguments
-        Put(watch, 0);
-        Put(watch, 0); // variables
-        Put(watch, 1); // functions
-        Put(watch, uint32_t(std::strlen(builtin) + 1));
-        watch.insert(watch.end(), builtin, builtin + std::strlen(builtin) + 1);
-        Put(watch, 1);
-        Put(watch, 0);
-        Put(watch, 0); // strings
-        Put(watch, 0); // marks
-        Write(Request(10, watch));
-        const Bytes head = Read(8);
-        ASSERT_EQ(head.size(), 8u) << builtin << " is answered";
-        const Bytes body = Read(Word(head, 4) - 8);
-        EXPECT_EQ(Word(body, 8), 6u) << builtin;
+        const Bytes reply = Exchange(Request(10, CallWatch(builtin)));
+        ASSERT_GE(reply.size(), 24u) << builtin << " is answered";
+        EXPECT_EQ(Word(reply, 16), 6u) << builtin;
+        EXPECT_NE(Word(reply, 20), uint32_t(VALUE_STRING)) << builtin << " ran";
     }
-    Debug_StopDialogThread();
     g_Running = running;
     Run_SetWindowMessagePump(nullptr);
-    EXPECT_EQ(s_PumpsOffMain.load(), 0);
+    EXPECT_EQ(s_Pumps.load(), 0);
 }
 
 TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownCommandsAreLogged)
@@ -1080,6 +1095,36 @@ TEST_F(DebuggerWithDevice, ImagesAreNotReadFromTheDialogWorker)
     ASSERT_GE(after.size(), 20u);
     EXPECT_EQ(Word(after, 16), uint32_t(texture));
     Texture_Free(texture);
+}
+
+// Nor does a watch the worker evaluates call a built-in, which is the main thread's game: draw_flush from the
+// worker lost the half-drawn frame's batch (the rectangle drawn before the dialog never reached the frame). The
+// watch answers that it cannot be evaluated; once the dialog is closed the same watch runs.
+TEST_F(DebuggerWithDevice, AWatchOnTheDialogWorkerCallsNoBuiltin)
+{
+    int32_t id;
+    if (!Code_Function_Find("draw_flush", &id)) D3D_InitFunctions();
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(0, 0, 63, 47, false);
+    const Bytes request = Request(10, CallWatch("draw_flush"));
+
+    Debug_StartDialogThread();
+    Write(request);
+    const Bytes head = Read(8);
+    const Bytes during = Read(head.size() == 8 ? Word(head, 4) - 8 : 0);
+    Debug_StopDialogThread();
+    ASSERT_GE(during.size(), 12u);
+    EXPECT_EQ(Word(during, 12), uint32_t(VALUE_STRING)) << "unable to evaluate";
+
+    FlushVertexBatch();
+    const std::vector<uint32_t> frame = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame[size_t(24) * 64 + 32] & 0xFFFFFFu, 0xFF0000u) << "the rectangle drawn before the dialog";
+
+    const Bytes after = Exchange(request);
+    ASSERT_GE(after.size(), 24u);
+    EXPECT_EQ(Word(after, 20), uint32_t(VALUE_REAL)) << "the built-in's result";
 }
 
 // The game may destroy the announcement's slot and make a socket of its own that takes the same slot (and the
