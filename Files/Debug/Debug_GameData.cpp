@@ -863,7 +863,12 @@ void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet,
     case 6:
     {
         const uint32_t mode = in.U32();
-        if (in.failed || mode > 2) break;
+        if (in.failed) break;
+        if (mode > 2)
+        {
+            RunnerConsole.Output("ProcessDebugPacket: step of unknown kind %u ignored\n", mode);
+            break;
+        }
         Debug_SetPaused(false);
         VM_RequestStep(int32_t(mode));
         break;
@@ -883,6 +888,9 @@ void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet,
         DebugConsole.Output("ProcessDebugPacket called with unknown command %d\n", int32_t(command));
         break;
     }
+    // The read commands tell of their own malformed requests; these have no reply to withhold.
+    if (in.failed && (command == 6 || command == 9))
+        RunnerConsole.Output("ProcessDebugPacket: malformed request for command %d ignored\n", int32_t(command));
 }
 
 // The profile part of a status reply; the period ends with it.

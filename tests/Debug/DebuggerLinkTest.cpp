@@ -305,18 +305,29 @@ TEST_F(DebuggerLink, MalformedPacketsGetNoReplyAndTheLinkStays)
     Put(watch, 0xFFFFFFF0u); // code length beyond the packet
     Bytes shortEdit;
     Put(shortEdit, 0);
+    Bytes unknownStep;
+    Put(unknownStep, 7);
     std::vector<Case> cases = {
         {"a count larger than the packet", Request(19, hugeCount)},
         {"a batch inside a batch", Request(19, nestedBatch)},
         {"watch code longer than the packet", Request(10, watch)},
         {"an edit cut short", Request(17, shortEdit)},
+        {"more breakpoints than the packet holds", Request(9, hugeCount)},
+        {"a step without its kind", Request(6, {})},
+        {"a step of no kind", Request(6, unknownStep)},
     };
     for (const Case& c : cases)
     {
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
         Write(c.packet);
         EXPECT_TRUE(Silent()) << c.what;
         EXPECT_TRUE(Debug_IsConnected()) << c.what;
+        const std::string log = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_NE(log.find("ignored"), std::string::npos) << c.what << " is told on the console:\n" << log;
     }
+    EXPECT_FALSE(Debug_IsPaused()) << "no step was taken";
     // Still answering.
     Bytes fields;
     Put(fields, 0);
