@@ -188,8 +188,8 @@ bool Send(zvSocket* socket, Reply& reply)
 }
 
 // The profile part of the status reply: the period's totals in milliseconds and its call tree, or a 0 when
-// the period has no whole frame yet.
-void WriteProfile(IBuffer* buffer)
+// the period has no whole frame yet or a frame is under way; true when it held the period's figures.
+bool WriteProfile(IBuffer* buffer)
 {
     const auto write = [buffer](int32_t type, double v)
     {
@@ -204,7 +204,7 @@ void WriteProfile(IBuffer* buffer)
     if (!Profiler::DebugTotals(&frames, &frame, &step, &between))
     {
         write(BUFFER_S32, 0);
-        return;
+        return false;
     }
     write(BUFFER_S32, frames);
     write(BUFFER_F32, double(frame) / 1000.0);
@@ -226,6 +226,7 @@ void WriteProfile(IBuffer* buffer)
         }
     }
     write(BUFFER_U32, 0);
+    return true;
 }
 
 // Code index, address and name of a piece of code.
@@ -253,10 +254,10 @@ void ReadStatus(Request& in, Reply& out)
     out.U64(0);
     Debug_WriteOutput(out.buffer);
     // A second status in one reply finds the period already sent, as a period without frames.
-    if (Debug_TakeProfilePeriod())
-        WriteProfile(out.buffer);
-    else
+    if (Debug_ProfilePeriodTaken())
         out.S32(0);
+    else if (WriteProfile(out.buffer))
+        Debug_TakeProfilePeriod();
     Profiler::SetEnabled((flags & 1) != 0);
     g_DebugNoSleep = (flags & 2) != 0;
 }
@@ -896,6 +897,5 @@ void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet,
 // The profile part of a status reply; the period ends with it.
 void Profiler::WriteToDebugBuffer(IBuffer* buffer)
 {
-    WriteProfile(buffer);
-    Profiler::StartDebugPeriod();
+    if (WriteProfile(buffer)) Profiler::StartDebugPeriod();
 }

@@ -508,9 +508,12 @@ int32_t Debug_TakeMeanFrameRate()
     return !taken && s_Link.frameCount > 0 ? int32_t(s_Link.frameSum / s_Link.frameCount) : 0;
 }
 
-bool Debug_TakeProfilePeriod()
+bool Debug_ProfilePeriodTaken()
 {
-    const bool taken = s_Link.profileTaken;
+    return s_Link.profileTaken;
+}
+
+void Debug_TakeProfilePeriod()
+{
     s_Link.profileTaken = true;
-    return !taken;
 }

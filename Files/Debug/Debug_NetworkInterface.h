@@ -86,9 +86,10 @@ void Debug_PickInstance();
 int32_t Debug_PickedInstance();
 // The mean frame rate since the last status request that was answered (0 for a second one in the same reply).
 int32_t Debug_TakeMeanFrameRate();
-// Whether the profile of the period is still this reply's to send (once per reply): the period restarts when
-// the reply has gone out.
-bool Debug_TakeProfilePeriod();
+// Whether this reply has sent the profile of the period, which then restarts when the reply has gone out; a
+// reply takes it once, and only when it held the period's figures (none are sent inside a frame).
+bool Debug_ProfilePeriodTaken();
+void Debug_TakeProfilePeriod();
 
 // One debugger packet (Debug_GameData): the reply, when the command has one, goes to the socket.
 void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length);

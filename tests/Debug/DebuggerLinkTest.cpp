@@ -980,6 +980,30 @@ TEST_F(DebuggerLink, WhatAnUnansweredRequestReadIsInTheNextReply)
     Profiler::Free();
 }
 
+// A status read inside a frame (from the worker of a dialog, or from code that services the link) finds no period
+// to send and ends none: the frame's open markers keep their places in the call tree.
+TEST_F(DebuggerLink, AStatusReadInsideAFrameLeavesTheFramesProfile)
+{
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    Profiler::BeginMarker(PROFILER_KIND_STAGE, 4);
+    Bytes status;
+    Put(status, 7);
+    Put(status, 1);
+    const Bytes reply = Exchange(Request(1, status));
+    ASSERT_GE(reply.size(), 40u);
+    EXPECT_EQ(Word(reply, 40 + Word(reply, 36)), 0u) << "no frame yet";
+    Profiler::EndMarker();
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(nodes[1].calls, 1u);
+    EXPECT_EQ(Profiler::FrameCount(), 1);
+    Profiler::Free();
+}
+
 // A runtime error holds the game for the debugger even when a step it asked for earlier never found a line
 // to stop on, and its text is gone once the debugger has resumed.
 TEST_F(DebuggerLink, AnErrorHoldsTheGameDespiteAnOpenStepAndForgetsItsTextOnResume)
