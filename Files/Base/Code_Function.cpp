@@ -242,6 +242,7 @@ void RunWithMissingArguments(TRoutine routine, RValue* result, CInstance* self, 
 void Function_RunRoutine(TRoutine routine, RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                          RValue* arguments, int32_t declaredCount)
 {
+    if (Code_CallWithheld()) return;
     if (declaredCount > (argumentCount > 0 ? argumentCount : 0))
     {
         RunWithMissingArguments(routine, result, self, other, argumentCount, arguments, declaredCount);

@@ -2,6 +2,7 @@
 #include "Files/Base/Messages.h"
 
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/ZVError.h"
 #include "Host/Win32/CloseSignals.h"
 #include "Host/Window/Window.h"
 
@@ -30,6 +31,9 @@ void Run_SetWindowMessagePump(MessagePumpFunction pump)
 
 void Run_ProcessMessages()
 {
+    // A debugger's watch may run on the link's worker while a dialog holds the main thread, whose window and
+    // close requests these are: whatever built-in it calls, a watch pumps none of them.
+    if (g_WatchEvaluation) return;
     if (!(g_WindowPump != nullptr ? g_WindowPump() : DrainQueue())) g_Running = 0;
     if (!g_StartingUp && Host_TakeCloseRequest()) g_Running = 0;
 }

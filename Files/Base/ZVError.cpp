@@ -21,6 +21,15 @@ void Code_NoteWatchError(const char* message)
     g_WatchError = true;
 }
 
+thread_local bool g_WatchCallsWithheld = false;
+
+bool Code_CallWithheld()
+{
+    if (!g_WatchCallsWithheld) return false;
+    Code_NoteWatchError("no function is called by a watch while a dialog holds the game");
+    return true;
+}
+
 void ZVError(const char* format, ...)
 {
     // A longer message is cut at the buffer's end, between two characters: the dialog and the debugger take

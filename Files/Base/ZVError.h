@@ -14,6 +14,12 @@ extern bool g_WatchError;
 extern char g_WatchErrorText[ZVERROR_MESSAGE_SIZE];
 // A suppressed error: sets g_WatchError and keeps the message when it is the first.
 void Code_NoteWatchError(const char* message);
+// Set while a watch runs on the debugger link's worker, with the main thread held in a dialog: the watch calls
+// no built-in or extension function, which are the main thread's (its device, window, input and dialogs); a
+// call is a suppressed error instead.
+extern thread_local bool g_WatchCallsWithheld;
+// True, noting the suppressed error, when a built-in or extension call is withheld.
+bool Code_CallWithheld();
 
 // Returns to the caller during a watch evaluation and in a run started by a game change with an exit file;
 // the caller then continues with the value its own message names.

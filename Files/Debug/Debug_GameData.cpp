@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
@@ -173,14 +174,59 @@ struct Reply
 // A reply goes out whole or the connection goes: the replies carry no frame of their own, so a debugger that
 // got part of one would read every later reply from the wrong place. Shut down, the connection ends at the
 // server's next poll, which lets the debugger go as when it closes (the game resumes).
-void Send(zvSocket* socket, Reply& reply)
+// True when the reply went out (without a socket the caller takes it from the buffer).
+bool Send(zvSocket* socket, Reply& reply)
 {
     const int32_t length = reply.Finish();
-    if (socket == nullptr || socket->m_Handle == INVALID_SOCKET) return;
+    if (socket == nullptr) return true;
+    if (socket->m_Handle == INVALID_SOCKET) return false;
     const int32_t sent = socket->Write(reply.buffer->m_pData, length);
-    if (sent == length) return;
+    if (sent == length) return true;
     RunnerConsole.Output("Debugger: a reply of %d bytes could not be sent whole, connection dropped\n", length);
     Socket_ShutdownHandle(socket->m_Handle);
+    return false;
+}
+
+// The profile part of the status reply: the period's totals in milliseconds and its call tree, or a 0 when
+// the period has no whole frame yet or a frame is under way; true when it held the period's figures.
+bool WriteProfile(IBuffer* buffer)
+{
+    const auto write = [buffer](int32_t type, double v)
+    {
+        RValue value;
+        value.val = v;
+        value.flags = 0;
+        value.kind = VALUE_REAL;
+        buffer->Write(type, &value);
+    };
+    int32_t frames = 0;
+    uint64_t frame = 0, step = 0, between = 0;
+    if (!Profiler::DebugTotals(&frames, &frame, &step, &between))
+    {
+        write(BUFFER_S32, 0);
+        return false;
+    }
+    write(BUFFER_S32, frames);
+    write(BUFFER_F32, double(frame) / 1000.0);
+    write(BUFFER_F32, double(step) / 1000.0);
+    write(BUFFER_F32, double(between) / 1000.0);
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    write(BUFFER_S32, count);
+    if (count > 1)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const ProfileNode& node = nodes[i];
+            write(BUFFER_U32, double((node.key >> 28) * 100000u + (node.key & 0x0FFFFFFFu)));
+            write(BUFFER_U32, double(uint32_t(node.calls)));
+            write(BUFFER_U32, double(uint32_t(node.time)));
+            write(BUFFER_S32, node.firstChild);
+            write(BUFFER_S32, node.nextSibling);
+        }
+    }
+    write(BUFFER_U32, 0);
+    return true;
 }
 
 // Code index, address and name of a piece of code.
@@ -207,7 +253,11 @@ void ReadStatus(Request& in, Reply& out)
     out.U32(MemoryInUse());
     out.U64(0);
     Debug_WriteOutput(out.buffer);
-    Profiler::WriteToDebugBuffer(out.buffer);
+    // A second status in one reply finds the period already sent, as a period without frames.
+    if (Debug_ProfilePeriodTaken())
+        out.S32(0);
+    else if (WriteProfile(out.buffer))
+        Debug_TakeProfilePeriod();
     Profiler::SetEnabled((flags & 1) != 0);
     g_DebugNoSleep = (flags & 2) != 0;
 }
@@ -332,9 +382,13 @@ void ReadWatches(Request& in, Reply& out)
         RValue_SetUndefined(&value);
         std::string reason;
         VMMachine* machine = VM_CurrentMachine;
+        // The worker's watches call nothing of the game, which the dialog's main thread holds.
+        const bool withheld = g_WatchCallsWithheld;
+        g_WatchCallsWithheld = Debug_OnDialogWorker();
         const bool ran = patched && VM_EvaluateWatch(code, strings, machine != nullptr ? machine->pSelf : nullptr,
                                                      machine != nullptr ? machine->pOther : nullptr, &value, &reason,
                                                      &in.watchSteps);
+        g_WatchCallsWithheld = withheld;
         VM_CurrentMachine = machine;
         if (!ran)
         {
@@ -576,6 +630,7 @@ void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
 {
     // A request may name one large map many times: each is walked once.
     const DebugMapWalks walks;
+    Debug_BeginReply();
     out.Begin(command);
     if (command == 19)
     {
@@ -606,7 +661,7 @@ void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
                              int32_t(command), g_DebugReplyLimit);
         return;
     }
-    Send(socket, out);
+    if (Send(socket, out)) Debug_ReplySent();
 }
 
 void SetBreakpoints(Request& in)
@@ -809,7 +864,12 @@ void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet,
     case 6:
     {
         const uint32_t mode = in.U32();
-        if (in.failed || mode > 2) break;
+        if (in.failed) break;
+        if (mode > 2)
+        {
+            RunnerConsole.Output("ProcessDebugPacket: step of unknown kind %u ignored\n", mode);
+            break;
+        }
         Debug_SetPaused(false);
         VM_RequestStep(int32_t(mode));
         break;
@@ -829,46 +889,13 @@ void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet,
         DebugConsole.Output("ProcessDebugPacket called with unknown command %d\n", int32_t(command));
         break;
     }
+    // The read commands tell of their own malformed requests; these have no reply to withhold.
+    if (in.failed && (command == 6 || command == 9))
+        RunnerConsole.Output("ProcessDebugPacket: malformed request for command %d ignored\n", int32_t(command));
 }
 
-// The profile part of the status reply: the period's totals in milliseconds and its call tree, or a 0 when
-// the period has no whole frame yet.
+// The profile part of a status reply; the period ends with it.
 void Profiler::WriteToDebugBuffer(IBuffer* buffer)
 {
-    const auto write = [buffer](int32_t type, double v)
-    {
-        RValue value;
-        value.val = v;
-        value.flags = 0;
-        value.kind = VALUE_REAL;
-        buffer->Write(type, &value);
-    };
-    int32_t frames = 0;
-    uint64_t frame = 0, step = 0, between = 0;
-    if (!Profiler::DebugTotals(&frames, &frame, &step, &between))
-    {
-        write(BUFFER_S32, 0);
-        return;
-    }
-    write(BUFFER_S32, frames);
-    write(BUFFER_F32, double(frame) / 1000.0);
-    write(BUFFER_F32, double(step) / 1000.0);
-    write(BUFFER_F32, double(between) / 1000.0);
-    int32_t count = 0;
-    const ProfileNode* nodes = Profiler::Nodes(&count);
-    write(BUFFER_S32, count);
-    if (count > 1)
-    {
-        for (int32_t i = 0; i < count; ++i)
-        {
-            const ProfileNode& node = nodes[i];
-            write(BUFFER_U32, double((node.key >> 28) * 100000u + (node.key & 0x0FFFFFFFu)));
-            write(BUFFER_U32, double(uint32_t(node.calls)));
-            write(BUFFER_U32, double(uint32_t(node.time)));
-            write(BUFFER_S32, node.firstChild);
-            write(BUFFER_S32, node.nextSibling);
-        }
-    }
-    write(BUFFER_U32, 0);
-    Profiler::StartDebugPeriod();
+    if (WriteProfile(buffer)) Profiler::StartDebugPeriod();
 }

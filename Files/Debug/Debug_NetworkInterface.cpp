@@ -23,6 +23,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -57,6 +58,12 @@ struct LinkState
     bool outputCapture = false;
     std::string pendingText;
     bool hasPendingText = false;
+    // What the reply in the making has taken: the length of the console text it holds, and whether it holds the
+    // error text, the frame rate and the profile.
+    size_t outputTaken = 0;
+    bool pendingTaken = false;
+    bool frameRateTaken = false;
+    bool profileTaken = false;
     uint64_t serviceTime = 0;
 };
 LinkState s_Link;
@@ -432,17 +439,41 @@ void WriteText(IBuffer* reply, const std::string& text)
 }
 } // namespace
 
+void Debug_BeginReply()
+{
+    s_Link.outputTaken = 0;
+    s_Link.pendingTaken = false;
+    s_Link.frameRateTaken = false;
+    s_Link.profileTaken = false;
+}
+
+void Debug_ReplySent()
+{
+    s_Link.output.erase(0, std::min(s_Link.outputTaken, s_Link.output.size()));
+    if (s_Link.pendingTaken)
+    {
+        s_Link.pendingText.clear();
+        s_Link.hasPendingText = false;
+    }
+    if (s_Link.frameRateTaken)
+    {
+        s_Link.frameSum = 0.0;
+        s_Link.frameCount = 0;
+    }
+    if (s_Link.profileTaken) Profiler::StartDebugPeriod();
+    Debug_BeginReply();
+}
+
 void Debug_WriteOutput(IBuffer* reply)
 {
-    WriteText(reply, s_Link.output);
-    s_Link.output.clear();
+    WriteText(reply, s_Link.output.substr(std::min(s_Link.outputTaken, s_Link.output.size())));
+    s_Link.outputTaken = s_Link.output.size();
 }
 
 void Debug_WritePendingText(IBuffer* reply)
 {
-    WriteText(reply, s_Link.pendingText);
-    s_Link.pendingText.clear();
-    s_Link.hasPendingText = false;
+    WriteText(reply, s_Link.pendingTaken ? std::string() : s_Link.pendingText);
+    s_Link.pendingTaken = true;
 }
 
 void Debug_PickInstance()
@@ -472,8 +503,17 @@ int32_t Debug_PickedInstance()
 
 int32_t Debug_TakeMeanFrameRate()
 {
-    const int32_t mean = s_Link.frameCount > 0 ? int32_t(s_Link.frameSum / s_Link.frameCount) : 0;
-    s_Link.frameSum = 0.0;
-    s_Link.frameCount = 0;
-    return mean;
+    const bool taken = s_Link.frameRateTaken;
+    s_Link.frameRateTaken = true;
+    return !taken && s_Link.frameCount > 0 ? int32_t(s_Link.frameSum / s_Link.frameCount) : 0;
+}
+
+bool Debug_ProfilePeriodTaken()
+{
+    return s_Link.profileTaken;
+}
+
+void Debug_TakeProfilePeriod()
+{
+    s_Link.profileTaken = true;
 }

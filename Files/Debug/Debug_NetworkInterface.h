@@ -68,6 +68,12 @@ void Debug_SetPendingText(const char* text);
 // of a dialog. False, doing nothing, when none is connected.
 bool Debug_TakeErrorReport(const char* text);
 void Debug_AppendOutput(const char* text);
+// What a reply takes from the link (the console text, the error text, the period's frame rate and profile) is
+// written into it at once but gone only when the reply has gone out: a request that gets no reply leaves it all
+// for the next. A reply in the making starts with Debug_BeginReply and, once sent, ends with Debug_ReplySent.
+void Debug_BeginReply();
+void Debug_ReplySent();
+// The console text not yet in this reply, and the error text once per reply.
 void Debug_WriteOutput(IBuffer* reply);
 void Debug_WritePendingText(IBuffer* reply);
 // The texture summary of a machine-state reply: the number of textures and, when there is one, the application
@@ -78,8 +84,12 @@ void Debug_WriteTextureList(IBuffer* reply);
 void Debug_PickInstance();
 // The instance picked with the mouse while paused, -1 none.
 int32_t Debug_PickedInstance();
-// The mean frame rate since the last status request; the sum restarts.
+// The mean frame rate since the last status request that was answered (0 for a second one in the same reply).
 int32_t Debug_TakeMeanFrameRate();
+// Whether this reply has sent the profile of the period, which then restarts when the reply has gone out; a
+// reply takes it once, and only when it held the period's figures (none are sent inside a frame).
+bool Debug_ProfilePeriodTaken();
+void Debug_TakeProfilePeriod();
 
 // One debugger packet (Debug_GameData): the reply, when the command has one, goes to the socket.
 void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length);

@@ -7,6 +7,7 @@
 #include "Files/Base/FrameServices.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/IO/AsyncRequest.h"
@@ -466,7 +467,7 @@ void Extension_RegisterGameGates()
 
 bool Extension_CallFunction(int32_t index, int32_t argumentCount, RValue* arguments, RValue* result)
 {
-    if (index < 0 || index > s_HighestId) return false;
+    if (index < 0 || index > s_HighestId || Code_CallWithheld()) return false;
     const auto kind = s_CallKind.find(index);
     switch (kind != s_CallKind.end() ? kind->second : 0)
     {

@@ -8,6 +8,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Base/Utf8.h"
+#include "Files/Base/ZVError.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Replay.h"
@@ -63,7 +64,8 @@ int32_t KeyArgument(RValue* arguments, int32_t count)
 // box, a quit, SIGTERM through the window layer) and during playback, where no live input comes.
 template <uint32_t (*Counter)()> void WaitFor()
 {
-    if (IO_PlaybackActive()) return;
+    // A debugger's watch pumps no messages, so no input could end its wait.
+    if (IO_PlaybackActive() || g_WatchEvaluation) return;
     uint32_t start = Counter();
     for (;;)
     {

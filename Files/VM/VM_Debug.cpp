@@ -115,7 +115,7 @@ bool StartsInstruction(const uint8_t* bytecode, int32_t length, int32_t offset)
             at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
         }
     }
-    return offset >= 0 && offset + 4 <= length && (offset & 3) == 0 && block.starts[size_t(offset / 4)];
+    return offset >= 0 && int64_t(offset) + 4 <= length && (offset & 3) == 0 && block.starts[size_t(offset / 4)];
 }
 
 int32_t LineAt(const VMMachine& m)

@@ -4,11 +4,14 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/IO/IO_Functions.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Host/Win32/HostDialog.h"
 #include "tests/Debug/DebugPacketBytes.h"
@@ -302,18 +305,29 @@ TEST_F(DebuggerLink, MalformedPacketsGetNoReplyAndTheLinkStays)
     Put(watch, 0xFFFFFFF0u); // code length beyond the packet
     Bytes shortEdit;
     Put(shortEdit, 0);
+    Bytes unknownStep;
+    Put(unknownStep, 7);
     std::vector<Case> cases = {
         {"a count larger than the packet", Request(19, hugeCount)},
         {"a batch inside a batch", Request(19, nestedBatch)},
         {"watch code longer than the packet", Request(10, watch)},
         {"an edit cut short", Request(17, shortEdit)},
+        {"more breakpoints than the packet holds", Request(9, hugeCount)},
+        {"a step without its kind", Request(6, {})},
+        {"a step of no kind", Request(6, unknownStep)},
     };
     for (const Case& c : cases)
     {
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
         Write(c.packet);
         EXPECT_TRUE(Silent()) << c.what;
         EXPECT_TRUE(Debug_IsConnected()) << c.what;
+        const std::string log = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_NE(log.find("ignored"), std::string::npos) << c.what << " is told on the console:\n" << log;
     }
+    EXPECT_FALSE(Debug_IsPaused()) << "no step was taken";
     // Still answering.
     Bytes fields;
     Put(fields, 0);
@@ -825,6 +839,63 @@ TEST_F(DebuggerLink, AWatchLoopingOnTheDialogWorkerPumpsNoWindowMessages)
     EXPECT_EQ(s_PumpsOffMain.load(), 0);
 }
 
+namespace
+{
+// A watch (id 6) whose code calls the built-in with no arguments.
+Bytes CallWatch(const char* builtin)
+{
+    Bytes watch;
+    Put(watch, 1);
+    Put(watch, 6);
+    Put(watch, 1);
+    watch.push_back(0);
+    Put(watch, 8);
+    Put(watch, 0xD9020000u);
+    Put(watch, 0);
+    Put(watch, 0); // variables
+    Put(watch, 1); // functions
+    Put(watch, uint32_t(std::strlen(builtin) + 1));
+    watch.insert(watch.end(), builtin, builtin + std::strlen(builtin) + 1);
+    Put(watch, 1);
+    Put(watch, 0);
+    Put(watch, 0); // strings
+    Put(watch, 0); // marks
+    return watch;
+}
+
+// Pumps made while a watch runs.
+std::atomic<int32_t> s_Pumps{0};
+bool CountPumps()
+{
+    if (g_WatchEvaluation) ++s_Pumps;
+    return true;
+}
+} // namespace
+
+// Nor does a watch that calls a built-in which pumps them (io_handle), and one that waits for input that only they
+// bring (keyboard_wait) waits for none: io_handle took the window's messages, and its close request, into the
+// debugger's request, and keyboard_wait held the request, the game and the link until a key came.
+TEST_F(DebuggerLink, AWatchPumpsNoMessagesAndWaitsForNoInput)
+{
+    int32_t id;
+    if (!Code_Function_Find("io_handle", &id)) Function_Interaction_Init();
+    if (!Code_Function_Find("keyboard_wait", &id)) IO_RegisterInputFunctions();
+    s_Pumps = 0;
+    Run_SetWindowMessagePump(CountPumps);
+    const int32_t running = g_Running;
+    g_Running = 1;
+    for (const char* builtin : {"io_handle", "keyboard_wait"})
+    {
+        const Bytes reply = Exchange(Request(10, CallWatch(builtin)));
+        ASSERT_GE(reply.size(), 24u) << builtin << " is answered";
+        EXPECT_EQ(Word(reply, 16), 6u) << builtin;
+        EXPECT_NE(Word(reply, 20), uint32_t(VALUE_STRING)) << builtin << " ran";
+    }
+    g_Running = running;
+    Run_SetWindowMessagePump(nullptr);
+    EXPECT_EQ(s_Pumps.load(), 0);
+}
+
 TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownCommandsAreLogged)
 {
     Bytes status;
@@ -852,6 +923,85 @@ TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownComma
     const std::string full = output();
     EXPECT_EQ(full.size(), 32766u);
     EXPECT_EQ(full.back(), 'c');
+}
+
+// A request that gets no reply (here one cut short at its last entry) takes nothing from the link: the console
+// text, the text of the error that holds the game and the profile of the period are all in the next reply, where
+// the unanswered one had emptied them and they never reached the debugger.
+TEST_F(DebuggerLink, WhatAnUnansweredRequestReadIsInTheNextReply)
+{
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    // The console text of the connection goes with a first status.
+    Bytes status;
+    Put(status, 7);
+    Put(status, 1);
+    Exchange(Request(1, status));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Profiler::BeginFrame();
+        Profiler::EndFrame();
+    }
+    Debug_AppendOutput("kept\n");
+    Debug_SetPaused(true);
+    Debug_SetPendingText("the held error");
+    const auto batch = [](bool cut)
+    {
+        Bytes fields;
+        Put(fields, cut ? 3 : 2);
+        Put(fields, 1);
+        Put(fields, 7);
+        Put(fields, 1); // the profiler stays on
+        Put(fields, 11);
+        Put(fields, 0);
+        if (cut)
+        {
+            Put(fields, 7);
+            Put(fields, 1000); // instances the packet does not hold
+        }
+        return Request(19, fields);
+    };
+    Write(batch(true));
+    EXPECT_TRUE(Silent()) << "a malformed request is not answered";
+    const Bytes reply = Exchange(batch(false));
+    ASSERT_GE(reply.size(), 52u);
+    const std::string text(reinterpret_cast<const char*>(reply.data()), reply.size());
+    EXPECT_EQ(Word(reply, 44), 6u) << "the console text";
+    EXPECT_EQ(text.compare(48, 5, "kept\n"), 0);
+    EXPECT_EQ(Word(reply, 54), 2u) << "the profile's frames";
+    EXPECT_NE(text.find("the held error"), std::string::npos);
+    const Bytes again = Exchange(batch(false));
+    EXPECT_EQ(Word(again, 44), 1u) << "the answered reply took the text";
+    EXPECT_EQ(Word(again, 49), 0u) << "and the profile";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.data()), again.size()).find("the held error"),
+              std::string::npos);
+    Debug_SetPendingText(nullptr);
+    Debug_SetPaused(false);
+    Profiler::Free();
+}
+
+// A status read inside a frame (from the worker of a dialog, or from code that services the link) finds no period
+// to send and ends none: the frame's open markers keep their places in the call tree.
+TEST_F(DebuggerLink, AStatusReadInsideAFrameLeavesTheFramesProfile)
+{
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    Profiler::BeginMarker(PROFILER_KIND_STAGE, 4);
+    Bytes status;
+    Put(status, 7);
+    Put(status, 1);
+    const Bytes reply = Exchange(Request(1, status));
+    ASSERT_GE(reply.size(), 40u);
+    EXPECT_EQ(Word(reply, 40 + Word(reply, 36)), 0u) << "no frame yet";
+    Profiler::EndMarker();
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(nodes[1].calls, 1u);
+    EXPECT_EQ(Profiler::FrameCount(), 1);
+    Profiler::Free();
 }
 
 // A runtime error holds the game for the debugger even when a step it asked for earlier never found a line
@@ -980,6 +1130,36 @@ TEST_F(DebuggerWithDevice, ImagesAreNotReadFromTheDialogWorker)
     ASSERT_GE(after.size(), 20u);
     EXPECT_EQ(Word(after, 16), uint32_t(texture));
     Texture_Free(texture);
+}
+
+// Nor does a watch the worker evaluates call a built-in, which is the main thread's game: draw_flush from the
+// worker lost the half-drawn frame's batch (the rectangle drawn before the dialog never reached the frame). The
+// watch answers that it cannot be evaluated; once the dialog is closed the same watch runs.
+TEST_F(DebuggerWithDevice, AWatchOnTheDialogWorkerCallsNoBuiltin)
+{
+    int32_t id;
+    if (!Code_Function_Find("draw_flush", &id)) D3D_InitFunctions();
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(0, 0, 63, 47, false);
+    const Bytes request = Request(10, CallWatch("draw_flush"));
+
+    Debug_StartDialogThread();
+    Write(request);
+    const Bytes head = Read(8);
+    const Bytes during = Read(head.size() == 8 ? Word(head, 4) - 8 : 0);
+    Debug_StopDialogThread();
+    ASSERT_GE(during.size(), 12u);
+    EXPECT_EQ(Word(during, 12), uint32_t(VALUE_STRING)) << "unable to evaluate";
+
+    FlushVertexBatch();
+    const std::vector<uint32_t> frame = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame[size_t(24) * 64 + 32] & 0xFFFFFFu, 0xFF0000u) << "the rectangle drawn before the dialog";
+
+    const Bytes after = Exchange(request);
+    ASSERT_GE(after.size(), 24u);
+    EXPECT_EQ(Word(after, 20), uint32_t(VALUE_REAL)) << "the built-in's result";
 }
 
 // The game may destroy the announcement's slot and make a socket of its own that takes the same slot (and the

@@ -87,6 +87,9 @@ TEST(BytecodeBreakpoints, TheTableKeepsOneEntryPerInstruction)
     EXPECT_FALSE(VMBreakpoint_Add(0, 4));
     EXPECT_FALSE(VMBreakpoint_Add(0, 400));
     EXPECT_FALSE(VMBreakpoint_Add(7, 0));
+    // An offset at the top of the 32-bit range lies past every code, with no arithmetic that passes that range.
+    EXPECT_FALSE(VMBreakpoint_Add(0, INT32_MAX - 3));
+    EXPECT_FALSE(VMBreakpoint_Add(0, INT32_MAX));
     VMBreakpoint_Remove(0, 8);
     EXPECT_EQ(VMBreakpoint_Count(), 1);
     VMBreakpoint_Remove(0, 12);
