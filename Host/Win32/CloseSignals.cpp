@@ -28,6 +28,10 @@ void OnCloseSignal(int signal)
 
 void Host_InstallCloseSignals()
 {
+    // Installed again by every pass of the restart loop. A close an earlier pass took has closed that pass's
+    // game (after which a chain's exit file runs): this pass's game is not closing, and its first signal asks it
+    // to close as any first one does. One asked for and not yet taken still closes it.
+    if (s_CloseState == 2) s_CloseState = 0;
     struct sigaction action = {};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);

@@ -2,6 +2,7 @@
 // game ends normally (Game End runs, files are written out). A second signal ends the process at once.
 #pragma once
 
+// Installed by every pass of the restart loop; a close that an earlier pass took is not the new pass's.
 void Host_InstallCloseSignals();
 // True once after a close signal arrived.
 bool Host_TakeCloseRequest();

@@ -84,6 +84,43 @@ TEST(CloseSignals, ASecondSignalEndsTheProcessAtOnce)
     }
 }
 
+// Each pass of the restart loop installs the handling again for its own game: a close that an earlier pass took
+// (a game of a chain that closed, after which the exit file runs) is not the new game's, so the new game's first
+// signal asks it to close as its window's close does, where it ended the process at once without the game's end.
+TEST(CloseSignals, ACloseTakenInAnEarlierPassIsNotTheNextGames)
+{
+    for (const int signal : {SIGTERM, SIGINT})
+    {
+        static int s_Signal;
+        s_Signal = signal;
+        const int status = InChild([] {
+            Host_InstallCloseSignals();
+            raise(s_Signal);
+            if (!Host_TakeCloseRequest()) _exit(2);
+            // The next pass.
+            Host_InstallCloseSignals();
+            if (Host_TakeCloseRequest()) _exit(3);
+            raise(s_Signal);
+            if (!Host_TakeCloseRequest()) _exit(4);
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << ": the next game's first close ended the process";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << signal;
+    }
+}
+
+// A close asked for while one pass ended, and not yet taken, still closes the game of the next pass.
+TEST(CloseSignals, ACloseNotYetTakenWaitsForTheNextPass)
+{
+    const int status = InChild([] {
+        Host_InstallCloseSignals();
+        raise(SIGTERM);
+        Host_InstallCloseSignals();
+        if (!Host_TakeCloseRequest()) _exit(2);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // An end at once leaves no temporary file of a write that was under way: the files beside their targets are
 // removed before the process ends.
 TEST(CloseSignals, AnEndAtOnceRemovesTheFileBeingWritten)
