@@ -51,6 +51,11 @@ extern int32_t g_GamepadCount;
 
 void Gamepad_Init();
 void Gamepad_Scan();
+// A device change the window reports asks for a scan, which the next input update makes: messages pumped inside a
+// frame (io_clear, a wait, a dialog) would otherwise bring a pad in or take it away in the middle of the frame's
+// events, a frame before a recording of the run notes it.
+void Gamepad_RequestScan();
+void Gamepad_ScanIfRequested();
 void Gamepad_Poll();
 void Gamepad_PostDiscovered();
 void Gamepad_Shutdown();

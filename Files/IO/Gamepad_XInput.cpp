@@ -15,6 +15,7 @@ namespace
 {
 bool s_Available;
 bool s_Warned;
+bool s_ScanRequested;
 
 bool Enabled()
 {
@@ -84,6 +85,18 @@ void Gamepad_Scan()
     }
 }
 
+void Gamepad_RequestScan()
+{
+    s_ScanRequested = true;
+}
+
+void Gamepad_ScanIfRequested()
+{
+    if (!s_ScanRequested) return;
+    s_ScanRequested = false;
+    Gamepad_Scan();
+}
+
 void Gamepad_Poll()
 {
     if (!Enabled()) return;
@@ -134,6 +147,7 @@ void Gamepad_Shutdown()
     }
     g_pGamepads = nullptr;
     g_GamepadCount = 0;
+    s_ScanRequested = false;
     XInput_Unload();
     s_Available = false;
 }

@@ -349,6 +349,7 @@ void IO_Update()
     std::memset(IO_Current.buttonPressed, 0, sizeof IO_Current.buttonPressed);
     std::memset(IO_Current.buttonReleased, 0, sizeof IO_Current.buttonReleased);
     Replay_BeginFrame();
+    Gamepad_ScanIfRequested();
     if (IO_PlaybackActive())
         IO_PlaybackFrame();
     else

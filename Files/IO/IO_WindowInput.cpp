@@ -123,9 +123,9 @@ bool IO_WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
         return true;
     }
     case WM_DEVICECHANGE:
-        // The frame's joystick stage tests the legacy joysticks again; the pads are scanned here.
+        // The frame's joystick stage tests the legacy joysticks again, and its input update scans the pads.
         IO_JoystickWord |= 0x10000u;
-        Gamepad_Scan();
+        Gamepad_RequestScan();
         return false;
     default:
         return false;

@@ -173,6 +173,40 @@ TEST_F(Gamepads, ButtonsPressHoldAndReleaseAcrossFrames)
     EXPECT_FALSE(pad->ButtonDown(b));
 }
 
+// A pad pulled out with a button held reads as it was never pressed: it holds nothing and shows no release, for a lost
+// pad's values are all zero, the previous frame's too. Plugged in again with the button still held, the button is
+// pressed in the first frame that reads it.
+TEST_F(Gamepads, APadLostWithAButtonHeldReleasesNothingAndPressesItWhenItComesBack)
+{
+    GamepadDevice* pad = Pad0();
+    const int32_t a = Gamepad_MapButton(32769);
+    Inject_SetButton(m_Pad, INJECT_PAD_A, true);
+    Frame();
+    Frame();
+    ASSERT_TRUE(pad->ButtonDown(a));
+    Inject_Detach(m_Pad);
+    m_Pad = -1;
+    Frame();
+    EXPECT_FALSE(pad->m_Connected);
+    EXPECT_FALSE(pad->ButtonDown(a));
+    EXPECT_FALSE(pad->ButtonReleased(a)) << "a lost pad releases nothing";
+    Frame();
+    EXPECT_FALSE(pad->ButtonReleased(a));
+
+    m_Pad = Inject_AttachPad();
+    ASSERT_GE(m_Pad, 0);
+    Inject_SetButton(m_Pad, INJECT_PAD_A, true);
+    Inject_Update();
+    Gamepad_Scan();
+    ASSERT_TRUE(pad->m_Connected);
+    EXPECT_FALSE(pad->ButtonDown(a)) << "found, not read yet";
+    Frame();
+    EXPECT_TRUE(pad->ButtonPressed(a));
+    EXPECT_TRUE(pad->ButtonDown(a));
+    EXPECT_EQ(TakePadEvents(),
+              (std::vector<std::string>{"75 gamepad discovered 0", "75 gamepad lost 0", "75 gamepad discovered 0"}));
+}
+
 TEST_F(Gamepads, SticksAndTriggersReadAsTheGameExpects)
 {
     GamepadDevice* pad = Pad0();

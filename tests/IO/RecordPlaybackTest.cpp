@@ -721,3 +721,58 @@ TEST_F(RecordPlayback, PadsStayAsTheRecordingLeftThemAndOlderRecordingsHaveNone)
     Gamepad_Shutdown();
     TakeConnectionEvents();
 }
+
+// A frame that pumps the window's messages (io_clear, keyboard_clear, a wait, a dialog) may take a device change in
+// the middle of its events. The pad that arrived is found by the next input update, where a recording notes it: found
+// at the message, the recorded run had the pad and its "gamepad discovered" a frame before its playback had them.
+TEST_F(RecordPlayback, APadArrivingInsideAFrameArrivesInTheFrameItsPlaybackGivesIt)
+{
+    Gamepad_Init();
+    if (!Gamepad_Available()) GTEST_SKIP() << "SDL's game controller subsystem did not start";
+    // Pad 0 and what reached the game's asynchronous stage in the frame.
+    auto state = []
+    {
+        std::string events;
+        for (const std::string& event : TakeConnectionEvents())
+            events += " " + event;
+        return PlayedPadState() + events;
+    };
+    Options(true, false);
+    IO_Init();
+    std::vector<std::string> recorded;
+    int pad = -1;
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        Inject_Update();
+        IO_Update();
+        if (frame == 1)
+        {
+            pad = Inject_AttachPad();
+            Inject_Update();
+            LRESULT answer = 0;
+            IO_WindowMessage(nullptr, WM_DEVICECHANGE, 7, 0, &answer);
+        }
+        recorded.push_back(state());
+    }
+    IO_Shutdown();
+    if (pad >= 0) Inject_Detach(pad);
+    Gamepad_Shutdown();
+    TakeConnectionEvents();
+    if (pad < 0) GTEST_SKIP() << "no virtual controller could be attached";
+    EXPECT_EQ(recorded.back(),
+              "on=1 A=00 x=0.000 desc=Xbox 360 Controller (XInput STANDARD GAMEPAD) gamepad discovered");
+
+    Options(false, true);
+    Gamepad_Init();
+    IO_Init();
+    std::vector<std::string> played;
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        IO_Update();
+        played.push_back(state());
+    }
+    EXPECT_EQ(played, recorded);
+    IO_Shutdown();
+    Gamepad_Shutdown();
+    TakeConnectionEvents();
+}
