@@ -329,3 +329,31 @@ TEST_F(LegacyDrawing, ATextureThatIsNoWholeNumberOf32BitsNamesNone)
         Drawn("d3d_model_draw", c.textured);
     }
 }
+
+// Hidden surfaces drawn into a surface are hidden by that surface's own depth: clearing it there leaves the
+// depth of the screen, whose near shape still hides a far one drawn on the screen afterwards.
+TEST_F(LegacyDrawing, ASurfaceHidesShapesByItsOwnDepth)
+{
+    Call("d3d_start", {});
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    Call("draw_clear", {R(0)});
+    Call("draw_set_colour", {R(0xFF0000)}); // blue, near
+    Call("d3d_draw_block", {R(60), R(40), R(-10), R(100), R(80), R(-5), R(-1), R(1), R(1)});
+    const double surface = Call("surface_create", {R(64), R(64)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(surface)}).Real(), 1.0);
+    Call("draw_clear", {R(0)});
+    Call("draw_set_colour", {R(0x0000FF)}); // red, far
+    Call("d3d_draw_block", {R(8), R(8), R(20), R(56), R(56), R(25), R(-1), R(1), R(1)});
+    Call("surface_reset_target", {});
+    EXPECT_EQ(uint32_t(Call("surface_getpixel", {R(surface), R(32), R(32)}).Real()) & 0xFFFFFFu, 0x0000FFu)
+        << "the screen's near shape does not hide the surface's";
+    Call("surface_free", {R(surface)});
+    Call("draw_set_colour", {R(0x00FF00)}); // green, far and larger
+    Call("d3d_draw_block", {R(40), R(20), R(20), R(120), R(100), R(25), R(-1), R(1), R(1)});
+    const std::vector<uint32_t> p = Pixels();
+    Call("d3d_end", {});
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(Pixel(p, 80, 60), kDrawBlue) << "the screen's depth survived the surface's clear";
+    EXPECT_EQ(Pixel(p, 45, 25), kGreen) << "around it the far shape shows";
+}
