@@ -52,12 +52,23 @@ struct Walk : JsonTextBound
         uint64_t least;
         size_t longest;
     };
+    // Each tree here holds a reference of its own: a member named again in its object (a real key named by its
+    // whole part, as another key is) replaces the tree written under the name, and frees it unless this keeps it.
     std::unordered_map<const void*, Converted> converted;
     // The least depth at which a structure was opened whose later mention was left out, since the conversion
     // in progress started; -1 once a mention was left out for depth.
     int shallowestCut = INT_MAX;
     // A zero below zero is written with a fraction, which the decoder reads back with its sign.
     bool signedZero = false;
+
+    Walk() = default;
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk()
+    {
+        for (auto& [structure, kept] : converted)
+            json_object_put(kept.tree);
+    }
 };
 
 // The shared tree of a structure converted whole before at the same depth or a deeper one, counted in the
@@ -107,8 +118,11 @@ void Finish(const void* structure, json_object* tree, int depth, const Started& 
 {
     walk.open.erase(structure);
     if (walk.shallowestCut > depth)
-        walk.converted[structure] = {tree, depth, walk.printed - started.printed, walk.least - started.least,
-                                     walk.longest};
+    {
+        Walk::Converted& kept = walk.converted[structure];
+        json_object_put(kept.tree);
+        kept = {json_object_get(tree), depth, walk.printed - started.printed, walk.least - started.least, walk.longest};
+    }
     walk.longest = std::max(walk.longest, started.longest);
     walk.shallowestCut = std::min(walk.shallowestCut, started.shallowestCut);
 }

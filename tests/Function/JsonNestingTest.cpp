@@ -1,6 +1,7 @@
 // Deeply nested maps, lists and arrays: what json_encode and the secure-save text write always reads back.
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Json.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
@@ -241,4 +242,57 @@ TEST(JsonNesting, AMapMetAgainIsWrittenForWhereItIsMet)
         DsMap_Destroy(root);
         // The chain went with the first of the two holders destroyed; the path with the root.
     }
+}
+
+// A real key is named by its whole part, so 1 and 1.5 name one member and the printer keeps the later value;
+// the structure that the earlier value wrote is met again under another key, and is written there in full.
+TEST(JsonNesting, AStructureWhoseMemberALaterKeyReplacedIsWrittenWhereItIsMetAgain)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    auto realKey = [](int32_t holder, double key, const RValue& value) {
+        const RValue k = Arg(key);
+        DsMap_FromIndex(holder)->Add(&k, &value);
+    };
+    // One bucket: the keys are walked in the order added.
+    auto oneBucket = [] {
+        const int32_t id = DsMap_AllocSlot();
+        g_DsMaps.Store(id, new CDS_Map(1));
+        return id;
+    };
+    auto nested = [](int32_t child) {
+        RValue v = Arg(child);
+        v.kind = KIND_MARKER_MAP;
+        return v;
+    };
+    // Met again: the replaced map itself, or a map inside it.
+    for (bool inner : {false, true})
+    {
+        const int32_t holder = oneBucket();
+        const int32_t replaced = DsMap_Create(), again = inner ? DsMap_Create() : replaced;
+        DsMap_AddReal(again, "leaf", 1);
+        if (inner) AddMapMark(replaced, "in", again);
+        realKey(holder, 1.0, nested(replaced));
+        realKey(holder, 1.5, Arg(7));
+        AddMapMark(holder, "z", again);
+        EXPECT_EQ(CallBuiltin("json_encode", {Arg(holder)}).text, "{ \"1\": 7, \"z\": { \"leaf\": 1 } }")
+            << (inner ? "a map inside the replaced one" : "the replaced map");
+        DsMap_Destroy(holder);
+    }
+
+    // An array held under both.
+    const int32_t holder = oneBucket();
+    RValue array = Fixture::Undefined();
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    const RValue element = Arg(3);
+    RefArray_SetElement(&array, &element, 0);
+    realKey(holder, 1.0, array);
+    realKey(holder, 1.5, Arg(7));
+    RValue key = Arg("z");
+    DsMap_FromIndex(holder)->Add(&key, &array);
+    RValueRelease(&key);
+    EXPECT_EQ(CallBuiltin("json_encode", {Arg(holder)}).text, "{ \"1\": 7, \"z\": [ 3 ] }");
+    DsMap_Destroy(holder);
+    RValueRelease(&array);
 }

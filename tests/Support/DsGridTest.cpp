@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 using Fixture::Real;
 
@@ -247,6 +249,46 @@ TEST(DsGrid, SortMovesWholeRows)
     EXPECT_EQ(Row(grid, 3), "1,10");
     grid.Sort(2, true);
     EXPECT_EQ(Row(grid, 0), "a,40") << "a column outside the grid changes nothing";
+}
+
+// NaN cells in the sort column: every row keeps its cells, the numbers come in order and the NaN rows after
+// them (before them when descending), however many rows the sort has to merge.
+TEST(DsGrid, SortPutsNaNRowsAfterTheNumbers)
+{
+    constexpr int32_t kRows = 97;
+    CDS_Grid grid(2, kRows);
+    for (int32_t y = 0; y < kRows; ++y)
+    {
+        const RValue key = Real(y % 3 == 0 ? NAN : double((y * 37) % kRows));
+        const RValue row = Real(y);
+        grid.SetCell(0, y, &key);
+        grid.SetCell(1, y, &row);
+    }
+    for (bool ascending : {true, false})
+    {
+        grid.Sort(0, ascending);
+        std::vector<bool> seen(kRows, false);
+        int32_t nan = 0;
+        for (int32_t i = 0; i < kRows; ++i)
+        {
+            // Rows are numbered in descending order as read from the bottom.
+            const int32_t y = ascending ? i : kRows - 1 - i;
+            const double key = grid.GetCell(0, y)->val;
+            const auto row = int32_t(grid.GetCell(1, y)->val);
+            ASSERT_TRUE(row >= 0 && row < kRows && !seen[size_t(row)]) << "row " << row << " met again";
+            seen[size_t(row)] = true;
+            EXPECT_EQ(std::isnan(key), row % 3 == 0) << "row " << row << " keeps its key";
+            if (std::isnan(key))
+                ++nan;
+            else if (i > 0)
+            {
+                EXPECT_EQ(nan, 0) << "a number after a NaN row, " << (ascending ? "ascending" : "descending");
+                const double before = grid.GetCell(0, ascending ? y - 1 : y + 1)->val;
+                EXPECT_LT(before, key) << (ascending ? "ascending" : "descending");
+            }
+        }
+        EXPECT_EQ(nan, (kRows + 2) / 3);
+    }
 }
 
 TEST(DsGrid, ResizeKeepsTheOverlap)
