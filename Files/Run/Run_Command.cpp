@@ -46,8 +46,54 @@ inline CInstance* LiveInstanceOfId(int32_t id)
     return IsLive(instance) ? instance : nullptr;
 }
 
+// Whether the object lists of `target` hold the instance: the object that listed it and that object's
+// ancestors, as they were when it was listed (the stamp says they still are).
+bool ListedUnder(const CInstance* instance, int32_t target)
+{
+    int32_t steps = 0;
+    for (const CObject* o = instance->m_pListedObject; o != nullptr && steps <= Object_Count();
+         o = o->GetParent(), ++steps)
+        if (o->m_Index == target) return true;
+    return false;
+}
+
+// Whether the object's list (its instances and its descendants') holds the instance.
+bool InObjectList(const CObject* object, const CInstance* instance)
+{
+    if (instance->m_ListedStamp == g_ObjectChainStamp) return ListedUnder(instance, object->m_Index);
+    for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
+        if (node->m_pInstance == instance) return true;
+    return false;
+}
+
+bool IsOfObject(const CInstance* instance, int32_t objectIndex)
+{
+    if (instance->m_ObjectIndex == objectIndex) return true;
+    CObject* object = FindObject(instance->m_ObjectIndex);
+    return object != nullptr && object->IsChildOf(objectIndex);
+}
+
+// Calls visit on the live instances that join the object's list when the stage's queues are applied and are not
+// in it yet: those changed into the object or one of its descendants, and those activated. One on both queues is
+// met once.
+template <typename Visit> CInstance* FirstJoining(const CObject* object, int32_t target, Visit visit)
+{
+    for (const InstanceQueue* queue : {&g_ObjectChangeQueue, &g_ActivationQueue})
+        for (int32_t i = 0; i < queue->m_Count; ++i)
+        {
+            CInstance* q = queue->m_pItems[i];
+            if (queue == &g_ActivationQueue &&
+                q->m_QueueGeneration[g_ObjectChangeQueue.m_Slot] == g_ObjectChangeQueue.m_Generation)
+                continue;
+            if (q->IsActive() && IsOfObject(q, target) && !InObjectList(object, q) && visit(q)) return q;
+        }
+    return nullptr;
+}
+
 // Calls visit on every live instance that a target of all, an id or an object index stands for, in list
-// order, until visit answers true; answers the instance it stopped at.
+// order, until visit answers true; answers the instance it stopped at. An object stands also for the instances
+// about to join its list, after those in it: every search of an object, its count and its existence test agree
+// in the stage that changed or activated them, as the with statement does.
 template <typename Visit> CInstance* FirstOfTarget(int32_t target, Visit visit)
 {
     if (target == TARGET_ALL)
@@ -69,33 +115,13 @@ template <typename Visit> CInstance* FirstOfTarget(int32_t target, Visit visit)
         CInstance* q = node->m_pInstance;
         if (q->IsActive() && visit(q)) return q;
     }
-    return nullptr;
+    return FirstJoining(object, target, visit);
 }
 
 // An object target with this many instances or fewer is walked: the grid would not save anything.
 constexpr int32_t SMALL_TARGET = 16;
 // Query coordinates beyond this (or not finite) are left to the walk.
 constexpr float GRID_COORDINATE_LIMIT = 1.0e9f;
-
-// Whether the object lists of `target` hold the instance: the object that listed it and that object's
-// ancestors, as they were when it was listed (the stamp says they still are).
-bool ListedUnder(const CInstance* instance, int32_t target)
-{
-    int32_t steps = 0;
-    for (const CObject* o = instance->m_pListedObject; o != nullptr && steps <= Object_Count();
-         o = o->GetParent(), ++steps)
-        if (o->m_Index == target) return true;
-    return false;
-}
-
-// Whether the object's list (its instances and its descendants') holds the instance.
-bool InObjectList(const CObject* object, const CInstance* instance)
-{
-    if (instance->m_ListedStamp == g_ObjectChainStamp) return ListedUnder(instance, object->m_Index);
-    for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
-        if (node->m_pInstance == instance) return true;
-    return false;
-}
 
 // The grid's answer to FirstOfTarget(target, hit) for a hit that only instances whose box meets the pixel box
 // [left, right] × [top, bottom] can give: false when the grid cannot answer and the caller must walk.
@@ -108,6 +134,8 @@ bool GridFirstOfTarget(int32_t target, int64_t left, int64_t top, int64_t right,
     {
         const CObject* object = FindObject(target);
         if (object == nullptr || object->m_InstancesRecursive.m_Count <= SMALL_TARGET) return false;
+        // The grid files the active list alone and answers for the listed: instances about to join are walked.
+        if (FirstJoining(object, target, [](CInstance*) { return true; }) != nullptr) return false;
     }
     CInstance* const* found = nullptr;
     int32_t count = 0;
@@ -284,13 +312,6 @@ void Activate(CInstance* instance)
     g_ActivationQueue.Add(instance);
     instance->m_Deactivated = 0;
     g_InstanceMotionPending = true;
-}
-
-bool IsOfObject(const CInstance* instance, int32_t objectIndex)
-{
-    if (instance->m_ObjectIndex == objectIndex) return true;
-    CObject* object = FindObject(instance->m_ObjectIndex);
-    return object != nullptr && object->IsChildOf(objectIndex);
 }
 
 struct Region
@@ -591,34 +612,16 @@ int32_t Command_InstanceFind(int32_t target, int32_t n)
 
 bool Target_Exists(CInstance* self, CInstance* other, int32_t target)
 {
-    if (target == TARGET_ALL) return FirstOfTarget(TARGET_ALL, [](CInstance*) { return true; }) != nullptr;
     if (target == TARGET_OTHER) return IsLive(other);
     if (target == TARGET_SELF) return IsLive(self);
     if (target >= TARGET_INSTANCE_ID_BASE) return LiveInstanceOfId(target) != nullptr;
-    if (target < 0) return false;
-    CObject* object = FindObject(target);
-    if (object == nullptr) return false;
-    for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
-        if (node->m_pInstance->IsActive()) return true;
-    // Instances activated in this stage join the object's list only when the queue is applied, and so do those
-    // changed into the object, which instance_number already counts.
-    for (int32_t i = 0; i < g_ActivationQueue.m_Count; ++i)
-    {
-        CInstance* q = g_ActivationQueue.m_pItems[i];
-        if (q->IsActive() && IsOfObject(q, target)) return true;
-    }
-    for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
-    {
-        CInstance* q = g_ObjectChangeQueue.m_pItems[i];
-        if (q->IsActive() && q->m_ObjectIndex == target) return true;
-    }
-    return false;
+    if (target != TARGET_ALL && target < 0) return false;
+    return FirstOfTarget(target, [](CInstance*) { return true; }) != nullptr;
 }
 
 int32_t Command_InstanceNumber(int32_t target)
 {
     if (target >= TARGET_INSTANCE_ID_BASE) return LiveInstanceOfId(target) != nullptr ? 1 : 0;
-    if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX || FindObject(target) == nullptr)) return 0;
     int32_t count = 0;
     FirstOfTarget(target,
                   [&](CInstance*)
@@ -626,16 +629,6 @@ int32_t Command_InstanceNumber(int32_t target)
                       ++count;
                       return false;
                   });
-    if (target == TARGET_ALL) return count;
-    // Instances changed into the object in this stage join its list only when the queue is applied; one whose
-    // old lists already stand for the object (a child changed into its parent, or one changed away and back)
-    // was counted above.
-    const CObject* object = FindObject(target);
-    for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
-    {
-        CInstance* q = g_ObjectChangeQueue.m_pItems[i];
-        if (q->IsActive() && q->m_ObjectIndex == target && !InObjectList(object, q)) ++count;
-    }
     return count;
 }
 
@@ -680,10 +673,14 @@ double Command_DistanceToObject(CInstance* self, CInstance* other, int32_t targe
     {
         if (CInstance* q = LiveInstanceOfId(target)) consider(q);
     }
-    else if (CObject* object = target >= 0 ? FindObject(target) : nullptr)
+    else if (target >= 0)
     {
-        for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
-            consider(node->m_pInstance);
+        FirstOfTarget(target,
+                      [&](CInstance* q)
+                      {
+                          consider(q);
+                          return false;
+                      });
     }
     return best;
 }

@@ -2,6 +2,9 @@
 // instances.
 #include "CommandTestSupport.h"
 
+#include <cmath>
+#include <vector>
+
 namespace CommandTest
 {
 namespace
@@ -197,7 +200,7 @@ TEST_F(Searches, ExistsAndNumberLookIntoTheQueuesOfThisStage)
     EXPECT_EQ(Real("instance_exists", self, {TARGET_NOONE}), 0);
     EXPECT_EQ(Real("instance_exists", self, {TARGET_SELF}), 1);
     EXPECT_EQ(Real("instance_exists", self, {TARGET_OTHER}), 0);
-    EXPECT_EQ(Instance_Number(self, nullptr, OBJ_CHILD), 0) << "the child joins its lists only when applied";
+    EXPECT_EQ(Instance_Number(self, nullptr, OBJ_CHILD), 1) << "counted as instance_exists finds it, before it is listed";
     ApplyQueues();
     EXPECT_EQ(Instance_Number(self, nullptr, OBJ_CHILD), 1);
     EXPECT_TRUE(Target_Exists(self, nullptr, OBJ_PARENT));
@@ -226,6 +229,79 @@ TEST_F(Searches, NumberCountsAnInstanceChangedInThisStageOnceWhenItsOldListsAlre
         EXPECT_EQ(Real("instance_number", self, {double(c.counted)}), 1) << c.why;
         ApplyQueues();
         EXPECT_EQ(Real("instance_number", self, {double(c.counted)}), 1) << c.why << ", once applied";
+        Command_DestroyInstance(self);
+        Run_DeleteMarkedInstances(&m_Room);
+    }
+}
+} // namespace
+} // namespace CommandTest
+
+namespace CommandTest
+{
+namespace
+{
+using QueuedSearches = CommandWorld;
+
+// An instance that joins an object's list when the stage's queues are applied (changed into the object, or
+// activated) is found by every search of that object in the same stage, as instance_exists and the with
+// statement find it: a loop over instance_number with instance_find, or instance_nearest after
+// instance_exists, must not answer noone for it. With more than a handful of instances of the object the
+// searches also take the grid's road, which must agree.
+TEST_F(QueuedSearches, AnInstanceAboutToJoinAnObjectsListIsFoundByEverySearchOfIt)
+{
+    struct Case
+    {
+        const char* why;
+        bool activate; // else changed into the target
+        int32_t filler;
+    } cases[] = {
+        {"changed into the object", false, 0},
+        {"changed into the object, among many", false, 24},
+        {"a child activated in this stage", true, 0},
+        {"a child activated in this stage, among many", true, 24},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* self = Spawn(OBJ_EVENTS, 400, 400);
+        std::vector<CInstance*> filler;
+        const int32_t target = c.activate ? OBJ_PARENT : OBJ_WALL;
+        for (int32_t i = 0; i < c.filler; ++i)
+            filler.push_back(Spawn(c.activate ? OBJ_CHILD : OBJ_WALL, 600, float(i * 20)));
+        CInstance* q = Spawn(c.activate ? OBJ_CHILD : OBJ_PLAIN, 100, 100);
+        if (c.activate)
+        {
+            Call("instance_deactivate_object", self, {double(q->m_ID)});
+            ApplyQueues();
+            Call("instance_activate_object", self, {double(q->m_ID)});
+        }
+        else
+        {
+            Call("instance_change", q, {double(target), 0});
+            q->SetSpriteIndex(m_Box); // the wall's own sprite is none
+        }
+        const double n = c.filler;
+        const double id = q->m_ID;
+        EXPECT_EQ(Real("instance_exists", self, {double(target)}), 1) << c.why;
+        EXPECT_EQ(Real("instance_number", self, {double(target)}), n + 1) << c.why;
+        EXPECT_EQ(Real("instance_find", self, {double(target), n}), id) << c.why;
+        EXPECT_EQ(Real("instance_find", self, {double(target), n + 1}), TARGET_NOONE) << c.why;
+        EXPECT_EQ(Real("instance_nearest", self, {100, 100, double(target)}), id) << c.why;
+        EXPECT_EQ(Real("instance_furthest", self, {600, 0, double(target)}), id) << c.why;
+        EXPECT_EQ(Real("collision_point", self, {105, 105, double(target), 0, 0}), id) << c.why;
+        EXPECT_EQ(Real("collision_rectangle", self, {90, 90, 110, 110, double(target), 0, 0}), id) << c.why;
+        EXPECT_EQ(Real("instance_position", self, {105, 105, double(target)}), id) << c.why;
+        EXPECT_EQ(Real("instance_place", self, {95, 95, double(target)}), id) << c.why;
+        EXPECT_EQ(Real("place_meeting", self, {95, 95, double(target)}), 1) << c.why;
+        if (c.filler == 0)
+        {
+            EXPECT_FLOAT_EQ(Real("distance_to_object", self, {double(target)}), float(285 * std::sqrt(2.0))) << c.why;
+        }
+        ApplyQueues();
+        EXPECT_EQ(Real("instance_number", self, {double(target)}), n + 1) << c.why << ", once applied";
+        EXPECT_EQ(Real("instance_find", self, {double(target), n}), id) << c.why << ", once applied";
+        for (CInstance* i : filler)
+            Command_DestroyInstance(i);
+        Command_DestroyInstance(q);
         Command_DestroyInstance(self);
         Run_DeleteMarkedInstances(&m_Room);
     }
