@@ -53,7 +53,8 @@ void StartChannels(COggThread* group, int32_t n)
             std::memset(c->m_pMemory, 0, OGG_HALF_BYTES);
             continue;
         }
-        if (c->MixBuffer(mix, true) == 0)
+        // A group that does not loop plays a member once: a member shorter than a buffer is not repeated in it.
+        if (c->MixBuffer(mix, group->m_Loop) == 0)
         {
             c->Close();
             c->m_State = OGG_IDLE;
@@ -284,12 +285,22 @@ void COggThread::MixChannels()
         if (c == nullptr || c->m_pCurrent == nullptr || !c->m_FileOpen) continue;
         if (c->m_pCurrent->m_Gain.load(std::memory_order_relaxed) < SILENT_GAIN || !c->m_InUse) continue;
         ++c->m_BuffersPlayed;
-        if (c->m_TotalSamples > 0)
+        const int64_t written = m_FramesWritten.load();
+        if (!m_Loop && c->m_TotalSamples > 0 && written >= c->m_TotalSamples)
+            // In a group that does not loop the member ended with the group's pass over its length: the
+            // position within its own length would start it again, mid-way, in every later buffer.
+            c->m_State = OGG_END;
+        else
         {
-            const int64_t target = m_FramesWritten.load() % c->m_TotalSamples;
-            if (ov_pcm_tell(&c->m_File) != target) ov_pcm_seek(&c->m_File, target);
+            // A looping group places each member at its position within the member's own length, so short
+            // members repeat.
+            if (c->m_TotalSamples > 0)
+            {
+                const int64_t target = m_Loop ? written % c->m_TotalSamples : written;
+                if (ov_pcm_tell(&c->m_File) != target) ov_pcm_seek(&c->m_File, target);
+            }
+            if (c->MixBuffer(half, m_Loop) == 0) c->m_State = OGG_END;
         }
-        if (c->MixBuffer(half, m_Loop) == 0) c->m_State = OGG_END;
         if (c->m_State == OGG_END)
         {
             c->Close();

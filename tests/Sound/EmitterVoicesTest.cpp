@@ -93,6 +93,40 @@ TEST(AudioEmitterVoices, AVoiceThatDidNotStartOnAnEmitterIsFreeOfIt)
     EXPECT_EQ(Audio_FindVoice(id), g_Audio.voices[0]) << "freeing the emitter leaves it playing";
 }
 
+// An emitter freed while its sound plays and taken again in the same frame (an instance destroyed, another
+// created) is the new owner's: the old sound stops, as the free asked, and the new one plays on at the gain the
+// new owner gave, listed once; freeing the emitter again stops the new sound too.
+TEST(AudioEmitterVoices, AnEmitterFreedAndTakenAgainInOneFrameStopsOnlyTheOldSound)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t emitter = Audio_CreateEmitter();
+    const int32_t old = Audio_PlaySound(emitter, 0, true, 0);
+    Ticks(1);
+    Audio_FreeEmitter(emitter);
+    ASSERT_EQ(Audio_CreateEmitter(), emitter);
+    Audio_SetEmitterGain(emitter, 0.5f);
+    const int32_t fresh = Audio_PlaySound(emitter, 0, true, 0);
+    ASSERT_NE(Audio_FindVoice(fresh), nullptr);
+    EXPECT_EQ(Audio_FindVoice(old), nullptr) << "the freed emitter's sound is stopping";
+    Ticks(2);
+    CAudioVoice* voice = Audio_FindVoice(fresh);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(SourceState(fresh), AL_PLAYING);
+    EXPECT_FLOAT_EQ(SourceGain(fresh), 0.5f);
+    const std::vector<CAudioVoice*>& listed = g_AudioEmitters[size_t(emitter)]->m_Voices;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), voice), 1);
+    for (const CAudioVoice* v : g_Audio.voices)
+        EXPECT_TRUE(v == voice || !v->m_Active) << "the old sound's voice is free again";
+    Audio_FreeEmitter(emitter);
+    Ticks(2);
+    EXPECT_FALSE(Audio_IsPlaying(fresh));
+    EXPECT_FALSE(voice->m_Active);
+}
+
 // The emitters a game made end with it, as its voices do: a game restarted again and again that makes an emitter
 // each time takes the first one anew, with its defaults, where the table grew by every run's emitters.
 TEST(AudioEmitterVoices, ARestartedGameTakesTheFirstEmitterAnew)

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace AudioFixture;
@@ -142,5 +144,57 @@ TEST(AudioRender, AListenerOrientationKeepsDistantSoundsDistant)
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_LE(peak, far + 2) << row;
         EXPECT_EQ(log.find("Error"), std::string::npos) << row << "\n" << log;
+    }
+}
+
+// The game's pause (every voice paused), a stop of every sound and the resume that ends the pause, in one frame:
+// nothing sounds again, a streamed sound neither, whose stream thread takes the stop later; and no resume given
+// after the stop brings anything back.
+TEST(AudioRender, AStopAllBetweenAPauseAndItsResumeLeavesEverySoundSilent)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    GameSpec spec = Square();
+    spec.sounds.push_back(Sound("snd_stream", 102, 1));
+    spec.audio.push_back(ReadFile(MonoOgaPath()));
+    CAudioGame game(spec, false, true);
+    if (!game.loopback) GTEST_SKIP() << "the OpenAL loopback extension is missing";
+    ASSERT_TRUE(game.loaded) << game.log;
+    // A frame of the game: the engine's tick, then the time its stream threads have to act on it.
+    auto frame = []
+    {
+        Ticks(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    for (const int32_t sound : {0, 1})
+    {
+        const int32_t id = Audio_PlaySimpleSound(sound, 0, true);
+        int32_t heard = 0;
+        for (int32_t i = 0; i < 3000 && heard < 1000; ++i)
+        {
+            frame();
+            heard = Peak(Render(2205));
+        }
+        ASSERT_GT(heard, 1000) << "sound " << sound;
+        Audio_PauseAll();
+        Audio_StopAll(false);
+        Audio_ResumeAll();
+        Render(4096); // the mixer's gain ramp
+        EXPECT_LT(Peak(Render(2205)), 50) << "sound " << sound;
+        for (int32_t i = 0; i < 30; ++i)
+        {
+            frame();
+            EXPECT_LE(Peak(Render(2205)), 1) << "sound " << sound << ", frame " << i;
+        }
+        Audio_ResumeAll();
+        Audio_ResumeSound(id);
+        Audio_ResumeSound(sound);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            frame();
+            EXPECT_LE(Peak(Render(2205)), 1) << "sound " << sound << ", frame " << i << " after the late resumes";
+        }
+        EXPECT_FALSE(Audio_IsPlaying(id)) << "sound " << sound;
+        EXPECT_FALSE(Audio_IsPlaying(sound)) << "sound " << sound;
+        EXPECT_FALSE(Audio_IsPaused(sound)) << "sound " << sound;
     }
 }

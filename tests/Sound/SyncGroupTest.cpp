@@ -358,3 +358,46 @@ TEST(AudioSyncGroups, AGroupWhoseFirstMemberCannotOpenPlaysTheRestInTheirLayout)
     EXPECT_NE(log.find("Could not open Ogg file"), std::string::npos) << log;
     Audio_DestroyStream(stream);
 }
+
+// A group made not to loop plays each member once from its start and lets it end: a member shorter than a buffer
+// sounds once in the first buffer and then is closed, where it sounded about three times over in the first buffer
+// and then a fragment of itself in every buffer after, for as long as the group played. A looping group repeats
+// it. Rendered through a loopback device, which plays only what the test asks of it.
+TEST(AudioSyncGroups, AMemberOfAGroupThatDoesNotLoopPlaysOnceAndEnds)
+{
+    if (StereoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members(), false, true);
+    if (!game.loopback) GTEST_SKIP() << "the OpenAL loopback extension is missing";
+    ASSERT_TRUE(game.loaded) << game.log;
+    // The stereo clip: 0.14 s at 44.1 kHz, far shorter than a buffer of the group (16384 frames).
+    const int64_t clip = int64_t(Audio_GetLength(0) * 44100.0f);
+    ASSERT_GT(clip, 1000);
+    ASSERT_LT(clip + 2000, 16384);
+    for (const bool loop : {false, true})
+    {
+        const int32_t group = Audio_CreateSyncGroup(loop);
+        ASSERT_EQ(Audio_PlayInSyncGroup(group, 0), 0);
+        COggThread* thread = COggAudio::GetSyncGroup(group);
+        Audio_StartSyncGroup(group);
+        WaitForState(thread->m_GroupSource, AL_PLAYING);
+        ASSERT_EQ(SourceState(thread->m_GroupSource), AL_PLAYING) << "loop " << loop;
+        Render(int32_t(clip) + 1000);
+        const int32_t after = Peak(Render(16384 - int32_t(clip) - 2000));
+        if (loop)
+            EXPECT_GT(after, 1000) << "a looping group repeats its short member";
+        else
+            EXPECT_LE(after, 1) << "the member has played once: the rest of the buffer is silent";
+        // The group's later buffers: the member of a group that does not loop has ended and is let go.
+        for (int32_t i = 0; i < 6000 && thread->m_FramesWritten.load() < 5 * 16384; ++i)
+        {
+            Render(2048);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_GE(thread->m_FramesWritten.load(), 5 * 16384) << "loop " << loop;
+        thread->m_pLock->Lock();
+        const bool inUse = thread->m_Channels[0]->m_InUse;
+        thread->m_pLock->Unlock();
+        EXPECT_EQ(inUse, loop) << "loop " << loop;
+        Audio_DestroySyncGroup(group);
+    }
+}
