@@ -89,6 +89,33 @@ inline std::string LastError()
     return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
 }
 
+// The port a POSIX socket is bound to.
+inline int32_t LocalPort(int fd)
+{
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    return ntohs(a.sin_port);
+}
+
+// A listening socket on the loopback address whose receive window is small, so that a peer's sends soon wait on
+// it; -1 when it cannot listen.
+inline int SmallWindowListener()
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
+    {
+        close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 class Loopback : public testing::Test
 {
 protected:
@@ -152,6 +179,39 @@ protected:
         return PollUntil([&] { return Events().size() >= count; });
     }
 
+    // A sender on the loopback address whose peer, a plain POSIX socket with a small receive window that the test
+    // reads from or not, soon makes its sends wait: a server's client, or a client socket connected to the peer.
+    void OpenSenderToSmallWindow(bool serverClient, int32_t* sender, int* peer)
+    {
+        BuiltinCall::Str host("127.0.0.1");
+        if (serverClient)
+        {
+            const int32_t server = int32_t(Call("network_create_server_raw", {BuiltinCall::R(0), BuiltinCall::R(0), BuiltinCall::R(4)}));
+            *peer = socket(AF_INET, SOCK_STREAM, 0);
+            const int small = 4096;
+            setsockopt(*peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(uint16_t(ServerPort(server)));
+            ASSERT_EQ(connect(*peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            Events().clear();
+            ASSERT_TRUE(PollForEvents(1));
+            *sender = Events()[0].socket;
+        }
+        else
+        {
+            const int listener = SmallWindowListener();
+            ASSERT_GE(listener, 0);
+            m_Posix.push_back(listener);
+            *sender = int32_t(Call("network_create_socket", {BuiltinCall::R(0)}));
+            ASSERT_EQ(Call("network_connect_raw", {BuiltinCall::R(*sender), host.v, BuiltinCall::R(LocalPort(listener))}), 0);
+            *peer = accept(listener, nullptr, nullptr);
+        }
+        ASSERT_GE(*peer, 0);
+        m_Posix.push_back(*peer);
+    }
+
     // A plain POSIX TCP client on 127.0.0.1.
     int PosixConnect(int32_t port)
     {
@@ -207,32 +267,7 @@ inline int32_t SlotsInUse()
     return n;
 }
 
-// The port a POSIX socket is bound to.
-inline int32_t LocalPort(int fd)
-{
-    sockaddr_in a{};
-    socklen_t size = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-    return ntohs(a.sin_port);
-}
 
-// A listening socket on the loopback address whose receive window is small, so that a peer's sends soon wait on
-// it; -1 when it cannot listen.
-inline int SmallWindowListener()
-{
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 4) != 0)
-    {
-        close(listener);
-        return -1;
-    }
-    return listener;
-}
 
 inline std::vector<uint8_t> Bytes(size_t n, uint8_t seed = 1)
 {

@@ -637,33 +637,10 @@ TEST_F(Loopback, AUdpSendOnAStreamGivesUpOnAPeerThatTakesNothing)
     {
         SCOPED_TRACE(c.name);
         Str host("127.0.0.1");
-        const int small = 4096;
         int peer = -1;
         int32_t sender = -1;
-        if (c.serverClient)
-        {
-            const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
-            peer = socket(AF_INET, SOCK_STREAM, 0);
-            setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(uint16_t(ServerPort(server)));
-            ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-            Events().clear();
-            ASSERT_TRUE(PollForEvents(1));
-            sender = Events()[0].socket;
-        }
-        else
-        {
-            const int listener = SmallWindowListener();
-            ASSERT_GE(listener, 0);
-            m_Posix.push_back(listener);
-            sender = int32_t(Call("network_create_socket", {R(0)}));
-            ASSERT_EQ(Call("network_connect_raw", {R(sender), host, R(LocalPort(listener))}), 0);
-            peer = accept(listener, nullptr, nullptr);
-        }
-        ASSERT_GE(peer, 0);
+        OpenSenderToSmallWindow(c.serverClient, &sender, &peer);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(Call("network_set_timeout", {R(sender), R(120), R(0)}), 0);
         const double sent = [&]
         {

@@ -73,32 +73,9 @@ TEST_F(Loopback, AFrameCutShortByAPeerThatTakesNothingEndsTheConnection)
         Events().clear();
         Str host("127.0.0.1");
         int peer = -1;
-        int32_t sender = -1, server = -1;
-        if (c.serverClient)
-        {
-            server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
-            peer = socket(AF_INET, SOCK_STREAM, 0);
-            const int small = 4096;
-            setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(uint16_t(ServerPort(server)));
-            ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-            ASSERT_TRUE(PollForEvents(1));
-            sender = Events()[0].socket;
-        }
-        else
-        {
-            const int listener = SmallWindowListener();
-            ASSERT_GE(listener, 0);
-            m_Posix.push_back(listener);
-            sender = int32_t(Call("network_create_socket", {R(0)}));
-            ASSERT_EQ(Call("network_connect_raw", {R(sender), host, R(LocalPort(listener))}), 0);
-            peer = accept(listener, nullptr, nullptr);
-        }
-        ASSERT_GE(peer, 0);
-        m_Posix.push_back(peer);
+        int32_t sender = -1;
+        OpenSenderToSmallWindow(c.serverClient, &sender, &peer);
+        if (HasFatalFailure()) return;
         const int32_t big = Buffer_Create(32 << 20, BUFFER_FIXED, 1);
         double sent = 0;
         {
