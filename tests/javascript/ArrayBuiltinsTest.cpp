@@ -783,6 +783,33 @@ TEST_F(ArrayBuiltins, ALengthPast32BitsOrNoNumberIsARangeError)
     }
 }
 
+// An undefined length is no number either (its number is NaN): it is refused as NaN is, where it was read as 0
+// after a wrong-type report and emptied the array. A null length is 0, with the engine's wrong-type report.
+TEST_F(ArrayBuiltins, AnUndefinedLengthIsARangeErrorAndANullOneEmpties)
+{
+    RValue null;
+    RValue_SetUndefined(&null);
+    JS_SetNull(&null);
+    const struct
+    {
+        RValue wanted;
+        const char* thrown;
+        Strings left;
+        bool reported;
+    } cases[] = {{Undef(), "RangeError: Invalid array length", {"1", "2", "3"}, false}, {null, "", {}, true}};
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+        RValue length = c.wanted, ignored;
+        RValue_SetUndefined(&ignored);
+        m_errors.Reset();
+        JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
+        EXPECT_EQ(m_errors.Reported("expecting a Number"), c.reported) << Show(c.wanted);
+        EXPECT_EQ(Thrown(), c.thrown) << Show(c.wanted);
+        EXPECT_EQ(Elements(a), c.left) << Show(c.wanted);
+    }
+}
+
 // The elements unshift puts first are written and moved as any other: an assignment to one replaces it, and a
 // shift after the unshift moves the old elements back down over it.
 TEST_F(ArrayBuiltins, ElementsPutFirstByUnshiftTakeLaterWrites)
