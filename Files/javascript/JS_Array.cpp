@@ -115,9 +115,11 @@ void DefineElement(ZVObjectBase* array, uint32_t index, const RValue* value)
 // A position of slice or splice. A whole number beyond 32 bits keeps its side and stands beyond every length,
 // where the 32-bit conversion gave the lowest integer: splice(1e10, 1) took the first element away and
 // slice(0, 1e10) answered nothing. So does a 64-bit integer, which that conversion took modulo 2^32, and a
-// text or an object, whose number is read once (its valueOf may be code).
+// text or an object, whose number is read once (its valueOf may be code). An infinity lies beyond them all,
+// where that conversion made it 0: splice(1, Infinity) took nothing away. NaN is 0.
 int64_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
 {
+    const auto beyond32Bits = [](double d) { return !std::isnan(d) && std::fabs(d) >= 2147483648.0; };
     if (i >= argumentCount) return 0;
     const RValue& argument = arguments[i];
     double number = 0;
@@ -133,12 +135,12 @@ int64_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
     case VALUE_STRING:
     case VALUE_OBJECT:
         number = ZVGetReal(arguments, i);
-        if (!(std::isfinite(number) && std::fabs(number) >= 2147483648.0)) return Real_ToInt32(number);
+        if (!beyond32Bits(number)) return Real_ToInt32(number);
         break;
     default:
         return ZVGetInt32(arguments, i);
     }
-    if (std::isfinite(number) && std::fabs(number) >= 2147483648.0)
+    if (beyond32Bits(number))
         return number > 0 ? kBeyondEveryLength : -kBeyondEveryLength;
     return ZVGetInt32(arguments, i);
 }

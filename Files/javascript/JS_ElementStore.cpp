@@ -392,6 +392,10 @@ bool SetElementCount(CInstance* self, int32_t argumentCount, RValue* arguments)
         wanted = std::trunc(ZVGetReal(arguments, 0));
         if (JS_ExceptionUnwinding()) return true;
         break;
+    case VALUE_UNDEFINED:
+        // Its number is NaN, which no length is: read as 0 it emptied the array after a wrong-type report.
+        wanted = std::nan("");
+        break;
     default:
         wanted = ZVGetUint32(arguments, 0);
         break;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,41 @@ TEST_F(ArrayBuiltins, SliceAndSplicePositionsBeyond32BitsStandBeyondTheEnds)
         {JS_Array_splice, {Str("1e10"), Real(1)}, {}, {"1", "2", "3"}},
         {JS_Array_splice, {Real(1), Str("1e10")}, {"2", "3"}, {"1"}},
         {JS_Array_slice, {Int64(1), Int64(2)}, {"2"}, {"1", "2", "3"}},
+    };
+    int32_t row = 0;
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+        const std::string label =
+            std::string(c.method == JS_Array_slice ? "slice" : "splice") + ", case " + std::to_string(row++);
+        EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
+        EXPECT_EQ(Elements(a), c.left) << label;
+    }
+}
+
+// An infinity is as far beyond either end as any whole number past 32 bits, where it was read as 0:
+// splice(1, Infinity) took nothing away and slice(0, Infinity) answered no element. NaN stays 0.
+TEST_F(ArrayBuiltins, SliceAndSpliceTakeAnInfinityAsBeyondTheEnds)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        JS_Native method;
+        std::vector<RValue> arguments;
+        Strings answer, left;
+    } cases[] = {
+        {JS_Array_slice, {Real(0), Real(infinity)}, {"1", "2", "3"}, {"1", "2", "3"}},
+        {JS_Array_slice, {Real(infinity)}, {}, {"1", "2", "3"}},
+        {JS_Array_slice, {Real(-infinity), Real(-1)}, {"1", "2"}, {"1", "2", "3"}},
+        {JS_Array_slice, {Real(1), Real(-infinity)}, {}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(1), Real(infinity)}, {"2", "3"}, {"1"}},
+        {JS_Array_splice, {Real(-infinity), Real(1)}, {"1"}, {"2", "3"}},
+        {JS_Array_splice, {Real(infinity), Real(1)}, {}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(0), Str("Infinity")}, {"1", "2", "3"}, {}},
+        {JS_Array_splice, {Str("-Infinity"), Real(1)}, {"1"}, {"2", "3"}},
+        {JS_Array_slice, {Real(nan), Real(nan)}, {}, {"1", "2", "3"}},
+        {JS_Array_splice, {Real(nan), Real(1)}, {"1"}, {"2", "3"}},
     };
     int32_t row = 0;
     for (const auto& c : cases)
@@ -744,6 +780,33 @@ TEST_F(ArrayBuiltins, ALengthPast32BitsOrNoNumberIsARangeError)
         JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
         EXPECT_EQ(Thrown(), "RangeError: Invalid array length") << Show(wanted);
         EXPECT_EQ(Elements(a), (Strings{"1", "2", "3"})) << Show(wanted);
+    }
+}
+
+// An undefined length is no number either (its number is NaN): it is refused as NaN is, where it was read as 0
+// after a wrong-type report and emptied the array. A null length is 0, with the engine's wrong-type report.
+TEST_F(ArrayBuiltins, AnUndefinedLengthIsARangeErrorAndANullOneEmpties)
+{
+    RValue null;
+    RValue_SetUndefined(&null);
+    JS_SetNull(&null);
+    const struct
+    {
+        RValue wanted;
+        const char* thrown;
+        Strings left;
+        bool reported;
+    } cases[] = {{Undef(), "RangeError: Invalid array length", {"1", "2", "3"}, false}, {null, "", {}, true}};
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+        RValue length = c.wanted, ignored;
+        RValue_SetUndefined(&ignored);
+        m_errors.Reset();
+        JS_Array_SetLength(&ignored, JS_AsSelf(a), nullptr, 1, &length);
+        EXPECT_EQ(m_errors.Reported("expecting a Number"), c.reported) << Show(c.wanted);
+        EXPECT_EQ(Thrown(), c.thrown) << Show(c.wanted);
+        EXPECT_EQ(Elements(a), c.left) << Show(c.wanted);
     }
 }
 
