@@ -338,14 +338,16 @@ void Callback_PostMapEvent(int32_t map, int32_t event)
     Async_PostMapEvent(map, event);
 }
 
-void Callback_AddReal(int32_t map, const char* key, double value)
+// A library may test what an add answers: true when the key was added, false when it was there already or
+// the map does not exist.
+bool Callback_AddReal(int32_t map, const char* key, double value)
 {
-    DsMap_AddRealUnchecked(map, key, value);
+    return DsMap_AddRealUnchecked(map, key, value);
 }
 
-void Callback_AddString(int32_t map, const char* key, const char* value)
+bool Callback_AddString(int32_t map, const char* key, const char* value)
 {
-    DsMap_AddStringUnchecked(map, key, value);
+    return DsMap_AddStringUnchecked(map, key, value);
 }
 
 using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
