@@ -773,3 +773,36 @@ TEST_F(Purchases, ACatalogueProductOfAnyIdCanBeBoughtAndConsumed)
         DsMap_Destroy(out);
     }
 }
+
+// One product bought twice in one frame: the second purchase waits for the first and each keeps a slot of its
+// own. Consuming takes one purchase at a time, the oldest first, and a consume when none is left consumes
+// nothing and leaves the tables as they were.
+TEST_F(Purchases, AProductBoughtTwiceIsConsumedOnePurchaseAtATime)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Call("iap_activate", {Str("{\"coins\": {}}").v});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    const int32_t first = int32_t(Call("iap_acquire", {coins, Str("one")}).Real());
+    const int32_t second = int32_t(Call("iap_acquire", {coins, Str("two")}).Real());
+    ASSERT_NE(first, second);
+    IAP_DispatchEvents();
+    IAP_DispatchEvents();
+    auto purchased = [&] {
+        std::string states;
+        for (const IAPPurchase* p : g_IAPPurchases)
+            states += p == nullptr ? "-" : p->state == 0 ? p->orderId.value_or("?") + "/" + p->payload.value_or("?") : "x";
+        return states + " " + std::to_string(int(Call("iap_is_purchased", {coins}).Real()));
+    };
+    EXPECT_EQ(purchased(), "order-1/oneorder-2/two 1");
+    s_Events.clear();
+    for (const char* expected : {"-order-2/two 1", "-- 0", "-- 0"})
+    {
+        Call("iap_consume", {coins});
+        IAP_DispatchEvents();
+        EXPECT_EQ(purchased(), expected);
+        EXPECT_EQ(IAP_State(), 1);
+    }
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"consumed=1 product=\"coins\" type=3", "consumed=1 product=\"coins\" type=3",
+                                                  "consumed=0 product=\"coins\" type=3"}));
+}
