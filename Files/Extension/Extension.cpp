@@ -264,6 +264,10 @@ struct ExternalFunction
 };
 
 std::vector<std::unique_ptr<ExternalFunction>> s_External;
+// Per path, the module of the last definition made under it (null once freed): a definition finds a loaded
+// library here, where it walked every definition made before it, and the preparation of a package of many
+// functions cost the square of their count (40,000 of them took 7 s, a million over an hour).
+std::unordered_map<std::string, void*> s_ModuleOfPath;
 bool s_CallsSuppressed = false;
 
 // The program's own folder with a trailing "/", resolved through links.
@@ -532,9 +536,8 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
                              library != nullptr ? library : "");
         return -1;
     }
-    void* module = nullptr;
-    for (const auto& f : s_External)
-        if (f->path == path) module = f->module;
+    const auto known = s_ModuleOfPath.find(path);
+    void* module = known != s_ModuleOfPath.end() ? known->second : nullptr;
     if (module == nullptr)
     {
         // Only a plain file is opened: the loader's open of a FIFO planted under the name would wait for a
@@ -578,6 +581,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
     for (int32_t i = 0; i < argumentCount; ++i)
         record->argumentKinds[i] = argumentKinds[i] == 1 ? 1 : 0;
     record->resultKind = resultKind == 1 ? 1 : 0;
+    s_ModuleOfPath[path] = module;
     s_External.push_back(std::move(record));
     if (std::strstr(function, "RegisterCallbacks") != nullptr)
         reinterpret_cast<RegisterCallbacksFunction>(entry)(reinterpret_cast<void*>(&Callback_PostMapEvent),
@@ -651,12 +655,14 @@ void External_Free(const char* path)
         if (!freed) dlclose(f->module);
         freed = true;
         f->module = nullptr;
+        s_ModuleOfPath[f->path] = nullptr;
     }
 }
 
 void External_FreeAll()
 {
     s_External.clear();
+    s_ModuleOfPath.clear();
 }
 
 int32_t External_Count()

@@ -146,6 +146,15 @@ TEST_F(External, FreeingALibraryUnbindsItsFunctionsUntilDefinedAgain)
     ASSERT_GE(again, 0);
     External_Call(again, 2, args, &r);
     EXPECT_EQ(r.val, 3);
+    External_Call(add, 2, args, &r);
+    EXPECT_EQ(r.val, 0) << "a definition made before the free stays unbound when the library loads again";
+    External_Free(kLibrary);
+    External_Free(kLibrary);
+    External_Call(again, 2, args, &r);
+    EXPECT_EQ(r.val, 0) << "freed twice";
+    const int32_t third = Define("fixture_add", {0, 0});
+    External_Call(third, 2, args, &r);
+    EXPECT_EQ(r.val, 3) << "and loaded again after";
 }
 
 TEST_F(External, SuppressedCallsNeverReachTheLibrary)
