@@ -806,3 +806,36 @@ TEST_F(Purchases, AProductBoughtTwiceIsConsumedOnePurchaseAtATime)
     EXPECT_EQ(s_Events, (std::vector<std::string>{"consumed=1 product=\"coins\" type=3", "consumed=1 product=\"coins\" type=3",
                                                   "consumed=0 product=\"coins\" type=3"}));
 }
+
+// The lookups answer from what each purchase record holds now: an order id, and a completed state, that a later
+// event of the same purchase changes or a consume removes no longer find the record; the lowest slot of several
+// that match is the one found.
+TEST_F(Purchases, LookupsFollowWhatTheStoreEventsMadeOfEachRecord)
+{
+    auto purchase = [](const char* json) {
+        const int32_t map = CreateDsMapFromPairs(1, "type", 2.0, nullptr);
+        json_object* o = json_tokener_parse(json);
+        IAP_HandlePurchaseEvent(map, o);
+        json_object_put(o);
+        DsMap_Destroy(map);
+    };
+    Str o1("o1"), o2("o2"), coins("coins");
+    purchase(R"({"productId": "coins", "orderId": "o1", "purchaseToken": "t1", "purchaseState": 0})");
+    purchase(R"({"productId": "coins", "orderId": "o2", "purchaseToken": "t2", "purchaseState": 0})");
+    EXPECT_EQ(IAP_PurchaseIndex(&o2.v), 1);
+    EXPECT_EQ(IAP_FindPurchasedProduct("coins"), 0) << "the lowest slot";
+    purchase(R"({"productId": "coins", "orderId": "o1", "purchaseToken": "t1", "purchaseState": 1})");
+    EXPECT_EQ(IAP_FindPurchasedProduct("coins"), 1) << "a purchase no longer complete";
+    purchase(R"({"productId": "coins", "orderId": "o3", "purchaseIndex": 1, "purchaseState": 0})");
+    EXPECT_EQ(IAP_PurchaseIndex(&o2.v), -1) << "its event gave slot 1 another order id";
+    EXPECT_EQ(IAP_PurchaseIndex(&o1.v), 0);
+    const int32_t map = CreateDsMapFromPairs(1, "type", 3.0, nullptr);
+    json_object* o = json_tokener_parse(R"({"productId": "coins", "token": "t1", "consumed": true})");
+    IAP_HandleConsumeEvent(map, o);
+    json_object_put(o);
+    DsMap_Destroy(map);
+    EXPECT_EQ(IAP_PurchaseIndex(&o1.v), -1) << "consumed";
+    EXPECT_EQ(IAP_NewPurchase(), 0) << "the emptied slot";
+    EXPECT_EQ(IAP_FindPurchasedProduct("coins"), 1);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 1);
+}
