@@ -194,6 +194,25 @@ bool RunHooks(bool initialise)
     for (CExtensionPackage* package : s_Packages)
     {
         if (package == nullptr) continue;
+        // The package's functions by name, the first in file and function order answering, made when a first
+        // name is not a script: each file's search of the whole package cost the square of the file count.
+        std::unordered_map<std::string_view, CExtensionFunction*> functions;
+        bool indexed = false;
+        auto find = [&](const char* name) -> CExtensionFunction*
+        {
+            if (!indexed)
+            {
+                for (int32_t f = 0; f < package->GetFileCount(); ++f)
+                    for (int32_t k = 0; k < package->GetFile(f)->GetFunctionCount(); ++k)
+                    {
+                        CExtensionFunction* function = package->GetFile(f)->GetFunction(k);
+                        if (function->GetName() != nullptr) functions.emplace(function->GetName(), function);
+                    }
+                indexed = true;
+            }
+            const auto found = functions.find(name);
+            return found != functions.end() ? found->second : nullptr;
+        };
         for (int32_t j = 0; j < package->GetFileCount(); ++j, ++walked)
         {
             if (walked >= limit) return true;
@@ -222,7 +241,7 @@ bool RunHooks(bool initialise)
                     ok = false;
                 }
             }
-            else if (CExtensionFunction* function = package->FindFunction(name))
+            else if (CExtensionFunction* function = find(name))
                 Extension_CallFunction(function->GetId(), 0, nullptr, &scratch);
             else
             {
