@@ -108,6 +108,7 @@ void AddStringMember(json_object* object, const char* name, const std::string& t
 {
     json_object_object_add(object, name, json_object_new_string(text.c_str()));
 }
+
 // What the lookups of the purchase table ask, kept by key: a restore of many purchases looked each one up in
 // every purchase before it (20,000 held the frame four seconds, a hundred thousand some two minutes). A slot is
 // listed from its record when the record takes a purchase event and unlisted, by the keys it was listed under,
