@@ -195,6 +195,25 @@ bool RunHooks(bool initialise)
     for (CExtensionPackage* package : s_Packages)
     {
         if (package == nullptr) continue;
+        // The package's functions by name, the first in file and function order answering, made when a first
+        // name is not a script: each file's search of the whole package cost the square of the file count.
+        std::unordered_map<std::string_view, CExtensionFunction*> functions;
+        bool indexed = false;
+        auto find = [&](const char* name) -> CExtensionFunction*
+        {
+            if (!indexed)
+            {
+                for (int32_t f = 0; f < package->GetFileCount(); ++f)
+                    for (int32_t k = 0; k < package->GetFile(f)->GetFunctionCount(); ++k)
+                    {
+                        CExtensionFunction* function = package->GetFile(f)->GetFunction(k);
+                        if (function->GetName() != nullptr) functions.emplace(function->GetName(), function);
+                    }
+                indexed = true;
+            }
+            const auto found = functions.find(name);
+            return found != functions.end() ? found->second : nullptr;
+        };
         for (int32_t j = 0; j < package->GetFileCount(); ++j, ++walked)
         {
             if (walked >= limit) return true;
@@ -223,7 +242,7 @@ bool RunHooks(bool initialise)
                     ok = false;
                 }
             }
-            else if (CExtensionFunction* function = package->FindFunction(name))
+            else if (CExtensionFunction* function = find(name))
                 Extension_CallFunction(function->GetId(), 0, nullptr, &scratch);
             else
             {
@@ -265,6 +284,10 @@ struct ExternalFunction
 };
 
 std::vector<std::unique_ptr<ExternalFunction>> s_External;
+// Per path, the module of the last definition made under it (null once freed): a definition finds a loaded
+// library here, where it walked every definition made before it, and the preparation of a package of many
+// functions cost the square of their count (40,000 of them took 7 s, a million over an hour).
+std::unordered_map<std::string, void*> s_ModuleOfPath;
 bool s_CallsSuppressed = false;
 
 // The program's own folder with a trailing "/", resolved through links.
@@ -339,14 +362,16 @@ void Callback_PostMapEvent(int32_t map, int32_t event)
     Async_PostMapEvent(map, event);
 }
 
-void Callback_AddReal(int32_t map, const char* key, double value)
+// A library may test what an add answers: true when the key was added, false when it was there already or
+// the map does not exist.
+bool Callback_AddReal(int32_t map, const char* key, double value)
 {
-    DsMap_AddRealUnchecked(map, key, value);
+    return DsMap_AddRealUnchecked(map, key, value);
 }
 
-void Callback_AddString(int32_t map, const char* key, const char* value)
+bool Callback_AddString(int32_t map, const char* key, const char* value)
 {
-    DsMap_AddStringUnchecked(map, key, value);
+    return DsMap_AddStringUnchecked(map, key, value);
 }
 
 using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
@@ -531,9 +556,8 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
                              library != nullptr ? library : "");
         return -1;
     }
-    void* module = nullptr;
-    for (const auto& f : s_External)
-        if (f->path == path) module = f->module;
+    const auto known = s_ModuleOfPath.find(path);
+    void* module = known != s_ModuleOfPath.end() ? known->second : nullptr;
     if (module == nullptr)
     {
         // Only a plain file is opened: the loader's open of a FIFO planted under the name would wait for a
@@ -577,6 +601,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
     for (int32_t i = 0; i < argumentCount; ++i)
         record->argumentKinds[i] = argumentKinds[i] == 1 ? 1 : 0;
     record->resultKind = resultKind == 1 ? 1 : 0;
+    s_ModuleOfPath[path] = module;
     s_External.push_back(std::move(record));
     if (std::strstr(function, "RegisterCallbacks") != nullptr)
         reinterpret_cast<RegisterCallbacksFunction>(entry)(reinterpret_cast<void*>(&Callback_PostMapEvent),
@@ -650,12 +675,14 @@ void External_Free(const char* path)
         if (!freed) dlclose(f->module);
         freed = true;
         f->module = nullptr;
+        s_ModuleOfPath[f->path] = nullptr;
     }
 }
 
 void External_FreeAll()
 {
     s_External.clear();
+    s_ModuleOfPath.clear();
 }
 
 int32_t External_Count()

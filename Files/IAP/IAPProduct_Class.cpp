@@ -14,10 +14,16 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <string>
 #include <strings.h>
+#include <unordered_map>
+#include <vector>
 
 std::vector<IAPProduct*> g_IAPProducts;
 std::vector<IAPPurchase*> g_IAPPurchases;
@@ -101,6 +107,68 @@ double NumberOf(const RValue* value)
 void AddStringMember(json_object* object, const char* name, const std::string& text)
 {
     json_object_object_add(object, name, json_object_new_string(text.c_str()));
+}
+
+// What the lookups of the purchase table ask, kept by key: a restore of many purchases looked each one up in
+// every purchase before it (20,000 held the frame four seconds, a hundred thousand some two minutes). A slot is
+// listed from its record when the record takes a purchase event and unlisted, by the keys it was listed under,
+// before it changes or goes; a record made for iap_acquire is in state -2 without an order id and lists under
+// nothing until its event.
+struct ListedKeys
+{
+    std::optional<std::string> order;     // its order id
+    std::optional<std::string> purchased; // its product id, when in state 0
+    bool withoutOrder = false;            // in state 0 with no order id
+};
+
+struct PurchaseKeys
+{
+    std::vector<ListedKeys> slots;
+    std::unordered_map<std::string, std::set<int32_t>> byOrder, purchased, purchasedWithoutOrder;
+    // No empty slot lies below it.
+    size_t firstEmpty = 0;
+};
+PurchaseKeys s_Keys;
+
+void Unlist(int32_t slot)
+{
+    if (size_t(slot) >= s_Keys.slots.size()) return;
+    ListedKeys& listed = s_Keys.slots[size_t(slot)];
+    auto drop = [slot](std::unordered_map<std::string, std::set<int32_t>>& keys, const std::string& key) {
+        const auto found = keys.find(key);
+        if (found == keys.end()) return;
+        found->second.erase(slot);
+        if (found->second.empty()) keys.erase(found);
+    };
+    if (listed.order) drop(s_Keys.byOrder, *listed.order);
+    if (listed.purchased) drop(s_Keys.purchased, *listed.purchased);
+    if (listed.purchased && listed.withoutOrder) drop(s_Keys.purchasedWithoutOrder, *listed.purchased);
+    listed = ListedKeys{};
+}
+
+void List(int32_t slot)
+{
+    const IAPPurchase* p = g_IAPPurchases[size_t(slot)];
+    if (s_Keys.slots.size() < g_IAPPurchases.size()) s_Keys.slots.resize(g_IAPPurchases.size());
+    ListedKeys& listed = s_Keys.slots[size_t(slot)];
+    if (p->orderId)
+    {
+        listed.order = p->orderId;
+        s_Keys.byOrder[*p->orderId].insert(slot);
+    }
+    if (p->state == 0 && p->productId)
+    {
+        listed.purchased = p->productId;
+        s_Keys.purchased[*p->productId].insert(slot);
+        listed.withoutOrder = !p->orderId;
+        if (!p->orderId) s_Keys.purchasedWithoutOrder[*p->productId].insert(slot);
+    }
+}
+
+int32_t FirstListed(const std::unordered_map<std::string, std::set<int32_t>>& keys, const std::string& key)
+{
+    const auto found = keys.find(key);
+    return found != keys.end() && !found->second.empty() ? *found->second.begin() : -1;
 }
 } // namespace
 
@@ -248,32 +316,26 @@ int32_t IAP_PurchaseIndex(const RValue* value)
     }
     const char* text = RValueStringPtr(value);
     if (text == nullptr) return -1;
-    for (size_t i = 0; i < g_IAPPurchases.size(); ++i)
-        if (g_IAPPurchases[i] != nullptr && g_IAPPurchases[i]->orderId && *g_IAPPurchases[i]->orderId == text)
-            return int32_t(i);
-    return -1;
+    return FirstListed(s_Keys.byOrder, text);
 }
 
 int32_t IAP_FindPurchasedProduct(const char* productId)
 {
     if (productId == nullptr) return -1;
-    for (size_t i = 0; i < g_IAPPurchases.size(); ++i)
-    {
-        const IAPPurchase* p = g_IAPPurchases[i];
-        if (p != nullptr && p->state == 0 && p->productId && *p->productId == productId) return int32_t(i);
-    }
-    return -1;
+    return FirstListed(s_Keys.purchased, productId);
 }
 
 int32_t IAP_NewPurchase()
 {
-    for (size_t i = 0; i < g_IAPPurchases.size(); ++i)
+    for (size_t i = s_Keys.firstEmpty; i < g_IAPPurchases.size(); ++i)
         if (g_IAPPurchases[i] == nullptr)
         {
             g_IAPPurchases[i] = new IAPPurchase();
+            s_Keys.firstEmpty = i + 1;
             return int32_t(i);
         }
     g_IAPPurchases.push_back(new IAPPurchase());
+    s_Keys.firstEmpty = g_IAPPurchases.size();
     return int32_t(g_IAPPurchases.size() - 1);
 }
 
@@ -285,8 +347,10 @@ void IAP_InvalidatePurchases(const char* productId, const char* token)
         IAPPurchase* p = g_IAPPurchases[i];
         if (p == nullptr || !p->productId || !p->token || *p->productId != productId || *p->token != token) continue;
         RunnerConsole.Output("BILLING(R): Invalidating purchase %d\n", int32_t(i));
+        Unlist(int32_t(i));
         delete p;
         g_IAPPurchases[i] = nullptr;
+        s_Keys.firstEmpty = std::min(s_Keys.firstEmpty, i);
     }
 }
 
@@ -337,6 +401,7 @@ void IAP_ClearTables()
         delete p;
     g_IAPProducts.clear();
     g_IAPPurchases.clear();
+    s_Keys = PurchaseKeys{};
 }
 
 // Store events.
@@ -391,16 +456,14 @@ void IAP_HandlePurchaseEvent(int32_t map, json_object* json)
             }
             // A purchased record of the product stands for this purchase only when one of the two has no order
             // id: two order ids that differ are two purchases, and copying one over the other would lose it.
-            for (size_t i = 0; target < 0 && i < g_IAPPurchases.size(); ++i)
-            {
-                const IAPPurchase* p = g_IAPPurchases[i];
-                if (p != nullptr && p->state == 0 && p->productId && *p->productId == *scratch.productId &&
-                    !(p->orderId && scratch.orderId))
-                    target = int32_t(i);
-            }
+            if (target < 0)
+                target = FirstListed(scratch.orderId ? s_Keys.purchasedWithoutOrder : s_Keys.purchased,
+                                     *scratch.productId);
             if (target < 0) target = IAP_NewPurchase();
         }
+        Unlist(target);
         g_IAPPurchases[size_t(target)]->CopyFrom(scratch);
+        List(target);
     }
     m->AddCString("index", target, nullptr);
     m->AddCString("response", scratch.response, nullptr);

@@ -446,3 +446,33 @@ TEST(ExtensionChunk, ALookupByNameAnswersAsAWalkOverEveryFunctionWould)
     EXPECT_EQ(Extension_FindFunction("ext_first"), -1) << "the index goes with the packages";
 }
 } // namespace
+
+namespace
+{
+// A start function that is an extension function is the package's first function of that name, in file and
+// function order: here the first file's, which runs the library's start function, not the second's.
+TEST(ExtensionChunk, AStartFunctionIsThePackagesFirstFunctionOfItsName)
+{
+    Pack::ExtensionFile first, second;
+    first.fileName = second.fileName = "libexternal_fixture.so";
+    first.kind = second.kind = 1;
+    first.initName = "ext_start";
+    first.functions = {Function("ext_calls", 0, "fixture_calls", {}), Function("ext_start", 1, "fixture_init", {})};
+    second.functions = {Function("ext_start", 2, "fixture_add", {2, 2})};
+    Pack::ExtensionPackage package;
+    package.name = "pkg";
+    package.files = {first, second};
+    Fixture::CLoadedContainer loaded(Fixture::ExtensionContainer({package}));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    ASSERT_TRUE(Extension_Prepare());
+    auto calls = [] {
+        RValue r = Real(-1);
+        Extension_CallFunction(0, 0, nullptr, &r);
+        return r.val;
+    };
+    const double before = calls();
+    EXPECT_TRUE(Extension_Initialise());
+    EXPECT_EQ(calls(), before + 1000);
+    Extension_Free();
+}
+} // namespace

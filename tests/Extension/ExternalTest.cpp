@@ -3,6 +3,8 @@
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Run/Run_Stages.h"
+#include "Files/Support/DS_Map.h"
 #include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/ContainerRun.h"
 
@@ -144,6 +146,15 @@ TEST_F(External, FreeingALibraryUnbindsItsFunctionsUntilDefinedAgain)
     ASSERT_GE(again, 0);
     External_Call(again, 2, args, &r);
     EXPECT_EQ(r.val, 3);
+    External_Call(add, 2, args, &r);
+    EXPECT_EQ(r.val, 0) << "a definition made before the free stays unbound when the library loads again";
+    External_Free(kLibrary);
+    External_Free(kLibrary);
+    External_Call(again, 2, args, &r);
+    EXPECT_EQ(r.val, 0) << "freed twice";
+    const int32_t third = Define("fixture_add", {0, 0});
+    External_Call(third, 2, args, &r);
+    EXPECT_EQ(r.val, 3) << "and loaded again after";
 }
 
 TEST_F(External, SuppressedCallsNeverReachTheLibrary)
@@ -286,5 +297,42 @@ TEST_F(External, ANameOfExportedDataIsNoFunction)
         EXPECT_NE(child.out.find("result -1 0"), std::string::npos) << child.out;
     }
     EXPECT_GE(Define("fixture_add", {0, 0}), 0) << "the library's functions are still found";
+}
+} // namespace
+
+namespace
+{
+// A library given the runner's callbacks makes a map, fills it and posts it as an asynchronous event: the map
+// holds what it added, each add answers whether it added (a key already there, or a map that does not exist,
+// is not added), and the map goes with its event.
+TEST_F(External, ALibraryFillsAndPostsAMapThroughItsCallbacks)
+{
+    ASSERT_GE(Define("fixture_RegisterCallbacks", {}), 0);
+    const int32_t post = Define("fixture_post_map", {0});
+    const int32_t added = Define("fixture_added", {});
+    ASSERT_GE(post, 0);
+    RValue event[] = {Real(75)};
+    RValue r = Real(-1);
+    External_Call(post, 1, event, &r);
+    const int32_t map = int32_t(r.val);
+    CDS_Map* made = DsMap_FromIndex(map);
+    EXPECT_NE(made, nullptr);
+    auto text = [&](const char* key) {
+        const RValue* v = made != nullptr ? made->FindCString(key) : nullptr;
+        const char* t = v != nullptr ? RValueStringPtr(v) : nullptr;
+        return std::string(t != nullptr ? t : "<none>");
+    };
+    auto real = [&](const char* key) {
+        const RValue* v = made != nullptr ? made->FindCString(key) : nullptr;
+        return v != nullptr && v->Kind() == VALUE_REAL ? v->val : -1.0;
+    };
+    EXPECT_EQ(real("real"), 1.5);
+    EXPECT_EQ(text("text"), "made");
+    EXPECT_EQ(real("added"), 2.0);
+    EXPECT_EQ(text("named"), "given");
+    External_Call(added, 0, nullptr, &r);
+    EXPECT_EQ(r.val, 1 + 2) << "the first two adds added; the key already there and the missing map did not";
+    Event_DispatchAsync();
+    EXPECT_EQ(DsMap_FromIndex(map), nullptr) << "the map goes with its event";
 }
 } // namespace

@@ -3,9 +3,12 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_IAP.h"
+#include "Files/IAP/IAP_Store.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/zvSocket.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "tests/Frame/FrameWorld.h"
 
 #include <cstring>
@@ -82,4 +85,40 @@ TEST_F(FrameWorld, NetworkAndStoreResultsFireTheirAsynchronousEvents)
     Network_Shutdown();
     IAP_Reset();
     Buffer_Delete(buffer);
+}
+
+// The store's answer to a request made in the frame that asks for a room change waits for the next frame, whose
+// room has it: the frame stops before its asynchronous stage, and nothing of the answer is lost or given twice.
+TEST_F(FrameWorld, AStoreAnswerDuringARoomChangeReachesTheNextRoom)
+{
+    Start({Object("obj_buyer", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK}}),
+           Object("obj_async", {{EVENT_OTHER, EVENT_OTHER_ASYNC_IAP, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(1, 100002)}), Room("rm2", {Place(1, 100003)})});
+    static bool s_Asked;
+    s_Asked = false;
+    g_TestLinkHook = [](CInstance*, CInstance*)
+    {
+        if (s_Asked) return;
+        s_Asked = true;
+        RValue products;
+        RValue_SetUndefined(&products);
+        ZVSetString(&products, "{}");
+        CallBuiltin("iap_activate", {products});
+        RValueRelease(&products);
+        Command_RoomGoto(1);
+    };
+    const std::string asked = Joined(Frames(1));
+    g_TestLinkHook = nullptr;
+    EXPECT_EQ(asked.find("Other66"), std::string::npos) << asked;
+    // The tick's room change after the frame.
+    EXPECT_EQ(int32_t(RoomRequest), 1);
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    testing::internal::GetCapturedStdout();
+    std::string after;
+    for (int i = 0; i < 3; ++i)
+        after += Joined(Frames(1));
+    EXPECT_EQ(after, "event Other66 obj_async 100003\n");
+    EXPECT_EQ(IAP_State(), -1);
+    IAP_Reset();
 }

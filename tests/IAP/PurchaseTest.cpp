@@ -773,3 +773,69 @@ TEST_F(Purchases, ACatalogueProductOfAnyIdCanBeBoughtAndConsumed)
         DsMap_Destroy(out);
     }
 }
+
+// One product bought twice in one frame: the second purchase waits for the first and each keeps a slot of its
+// own. Consuming takes one purchase at a time, the oldest first, and a consume when none is left consumes
+// nothing and leaves the tables as they were.
+TEST_F(Purchases, AProductBoughtTwiceIsConsumedOnePurchaseAtATime)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Call("iap_activate", {Str("{\"coins\": {}}").v});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    const int32_t first = int32_t(Call("iap_acquire", {coins, Str("one")}).Real());
+    const int32_t second = int32_t(Call("iap_acquire", {coins, Str("two")}).Real());
+    ASSERT_NE(first, second);
+    IAP_DispatchEvents();
+    IAP_DispatchEvents();
+    auto purchased = [&] {
+        std::string states;
+        for (const IAPPurchase* p : g_IAPPurchases)
+            states += p == nullptr ? "-" : p->state == 0 ? p->orderId.value_or("?") + "/" + p->payload.value_or("?") : "x";
+        return states + " " + std::to_string(int(Call("iap_is_purchased", {coins}).Real()));
+    };
+    EXPECT_EQ(purchased(), "order-1/oneorder-2/two 1");
+    s_Events.clear();
+    for (const char* expected : {"-order-2/two 1", "-- 0", "-- 0"})
+    {
+        Call("iap_consume", {coins});
+        IAP_DispatchEvents();
+        EXPECT_EQ(purchased(), expected);
+        EXPECT_EQ(IAP_State(), 1);
+    }
+    EXPECT_EQ(s_Events, (std::vector<std::string>{"consumed=1 product=\"coins\" type=3", "consumed=1 product=\"coins\" type=3",
+                                                  "consumed=0 product=\"coins\" type=3"}));
+}
+
+// The lookups answer from what each purchase record holds now: an order id, and a completed state, that a later
+// event of the same purchase changes or a consume removes no longer find the record; the lowest slot of several
+// that match is the one found.
+TEST_F(Purchases, LookupsFollowWhatTheStoreEventsMadeOfEachRecord)
+{
+    auto purchase = [](const char* json) {
+        const int32_t map = CreateDsMapFromPairs(1, "type", 2.0, nullptr);
+        json_object* o = json_tokener_parse(json);
+        IAP_HandlePurchaseEvent(map, o);
+        json_object_put(o);
+        DsMap_Destroy(map);
+    };
+    Str o1("o1"), o2("o2"), coins("coins");
+    purchase(R"({"productId": "coins", "orderId": "o1", "purchaseToken": "t1", "purchaseState": 0})");
+    purchase(R"({"productId": "coins", "orderId": "o2", "purchaseToken": "t2", "purchaseState": 0})");
+    EXPECT_EQ(IAP_PurchaseIndex(&o2.v), 1);
+    EXPECT_EQ(IAP_FindPurchasedProduct("coins"), 0) << "the lowest slot";
+    purchase(R"({"productId": "coins", "orderId": "o1", "purchaseToken": "t1", "purchaseState": 1})");
+    EXPECT_EQ(IAP_FindPurchasedProduct("coins"), 1) << "a purchase no longer complete";
+    purchase(R"({"productId": "coins", "orderId": "o3", "purchaseIndex": 1, "purchaseState": 0})");
+    EXPECT_EQ(IAP_PurchaseIndex(&o2.v), -1) << "its event gave slot 1 another order id";
+    EXPECT_EQ(IAP_PurchaseIndex(&o1.v), 0);
+    const int32_t map = CreateDsMapFromPairs(1, "type", 3.0, nullptr);
+    json_object* o = json_tokener_parse(R"({"productId": "coins", "token": "t1", "consumed": true})");
+    IAP_HandleConsumeEvent(map, o);
+    json_object_put(o);
+    DsMap_Destroy(map);
+    EXPECT_EQ(IAP_PurchaseIndex(&o1.v), -1) << "consumed";
+    EXPECT_EQ(IAP_NewPurchase(), 0) << "the emptied slot";
+    EXPECT_EQ(IAP_FindPurchasedProduct("coins"), 1);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 1);
+}
