@@ -255,12 +255,16 @@ TEST_F(TestRoom, TheFrameRateIsDrawnAtTheRightEdge)
     Step();
     Record(BUILTIN(draw_text), "draw_text");
     Record(BUILTIN(draw_set_halign), "draw_set_halign");
+    Record(BUILTIN(draw_set_valign), "draw_set_valign");
     vtl_Object_obj_main_Draw_64(m_Main, m_Main);
     ASSERT_EQ(Calls("draw_text").size(), 1u);
     EXPECT_EQ(Calls("draw_text")[0].Real(0), 960);
     EXPECT_EQ(Calls("draw_text")[0].Real(1), 32);
     EXPECT_EQ(Calls("draw_text")[0].Text(2), Text(m_Main, VAR(realFPS)));
     EXPECT_EQ(Calls("draw_set_halign")[0].Real(0), 2);
+    // A warning drawn before leaves the text centred on its middle; the read-out keeps hanging from its line.
+    ASSERT_EQ(Calls("draw_set_valign").size(), 1u);
+    EXPECT_EQ(Calls("draw_set_valign")[0].Real(0), 0);
 }
 
 namespace
