@@ -237,10 +237,28 @@ bool MouseDevice(int32_t argc, RValue* args, int32_t* device)
     return *device >= 0 && *device < IO_MOUSE_DEVICES;
 }
 
+// A maximised layer is drawn over the whole window at its own scales and offsets, which the GUI size and the
+// letterbox above know nothing of: the mouse is taken back through the layer's own transform, as the virtual
+// keys take a pointer.
+double MouseToMaximisedGui(int32_t raw, bool vertical)
+{
+    D3DMATRIX view, inverse;
+    float xscale = 1.0f, yscale = 1.0f, xoffset = 0.0f, yoffset = 0.0f;
+    GUI_ComputeTransform(&view, &inverse, &xscale, &yscale, &xoffset, &yoffset);
+    const double gui = vertical ? double(raw) * double(inverse._22) + double(inverse._42)
+                                : double(raw) * double(inverse._11) + double(inverse._41);
+    return std::floor(float(gui));
+}
+
 void F_DeviceMouseXToGui(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     int32_t device = 0;
     if (!MouseDevice(argc, args, &device)) return;
+    if (g_GUIMaximise)
+    {
+        ZVSetReal(result, MouseToMaximisedGui(IO_RawMouseX[device], false));
+        return;
+    }
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetApplicationRect(&left, &top, &right, &bottom);
     ZVSetReal(result, MouseToGui(IO_RawMouseX[device], g_GUIWidth, g_BackBufferWidth, left));
@@ -250,6 +268,11 @@ void F_DeviceMouseYToGui(RValue* result, CInstance*, CInstance*, int32_t argc, R
 {
     int32_t device = 0;
     if (!MouseDevice(argc, args, &device)) return;
+    if (g_GUIMaximise)
+    {
+        ZVSetReal(result, MouseToMaximisedGui(IO_RawMouseY[device], true));
+        return;
+    }
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetApplicationRect(&left, &top, &right, &bottom);
     ZVSetReal(result, MouseToGui(IO_RawMouseY[device], g_GUIHeight, g_BackBufferHeight, top));

@@ -6,6 +6,7 @@
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/Paths.h"
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -255,6 +257,42 @@ TEST_F(ServiceBuiltins, DeviceMouseToGuiSpace)
     EXPECT_EQ(Call("device_mouse_raw_x", {R(0)}).Real(), 960);
     Call("display_set_gui_maximise", {});
     EXPECT_EQ(g_GUIWidth, -1);
+}
+
+// A maximised GUI layer is drawn at its own scale and offsets over the whole window: the mouse in GUI space is
+// where the layer is drawn under it, as the virtual keys find it through the layer's matrix.
+TEST_F(ServiceBuiltins, DeviceMouseToGuiFollowsAMaximisedLayer)
+{
+    g_BackBufferWidth = 1920;
+    g_BackBufferHeight = 1080;
+    IO_RawMouseX[0] = 960;
+    IO_RawMouseY[0] = 540;
+    const struct
+    {
+        std::vector<double> settings;
+        double x, y;
+    } cases[] = {
+        {{2, 2}, 480, 270},
+        {{1, 1, 100, 50}, 860, 490},
+        {{0.5, 4}, 1920, 135},
+        {{1, 1}, 960, 540},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<RValue> args;
+        for (const double v : c.settings)
+            args.push_back(R(v));
+        Call("display_set_gui_maximise", args);
+        float m[16];
+        Window_GetGUIMatrix(m);
+        const double keyX = std::floor(960.0 * m[0] + 540.0 * m[4] + m[12]);
+        const double keyY = std::floor(960.0 * m[1] + 540.0 * m[5] + m[13]);
+        EXPECT_EQ(Call("device_mouse_x_to_gui", {R(0)}).Real(), c.x) << c.settings[0];
+        EXPECT_EQ(Call("device_mouse_y_to_gui", {R(0)}).Real(), c.y) << c.settings[1];
+        EXPECT_EQ(keyX, c.x) << "the layer's own matrix";
+        EXPECT_EQ(keyY, c.y) << "the layer's own matrix";
+    }
+    Call("display_set_gui_size", {R(-1), R(-1)});
 }
 
 TEST_F(ServiceBuiltins, VirtualKeys)
