@@ -72,6 +72,14 @@ std::vector<PngCase> PngCases()
     cases.push_back(
         {"rgb16", Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00}), {Argb(255, 255, 128, 0)}});
 
+    // 16-bit samples keep their high byte, the alpha channel's too.
+    cases.push_back({"grey alpha16",
+                     Spec(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0x80, 0x00, 0xFF, 0xFF, 0x12, 0x34, 0x40, 0x00}),
+                     {Argb(255, 128, 128, 128), Argb(64, 0x12, 0x12, 0x12)}});
+    cases.push_back({"rgba16",
+                     Spec(1, 1, PNG_COLOR_TYPE_RGBA, 16, {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x40, 0x00}),
+                     {Argb(64, 255, 128, 0)}});
+
     PngSpec palette = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
     palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     cases.push_back({"palette opaque", palette, {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 255)}});
@@ -88,6 +96,29 @@ std::vector<PngCase> PngCases()
     greyKey.greyTransparency = true;
     greyKey.transparentColour.gray = 60;
     cases.push_back({"grey with colour key", greyKey, {Argb(255, 50, 50, 50), Argb(0, 60, 60, 60)}});
+    // The key is matched on the full 16-bit sample, before the sample is cut to 8 bits: 0x1234 is transparent,
+    // 0x1235 beside it is not.
+    PngSpec greyKey16 = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0x12, 0x35});
+    greyKey16.greyTransparency = true;
+    greyKey16.transparentColour.gray = 0x1234;
+    cases.push_back({"grey16 with colour key", greyKey16, {Argb(0, 0x12, 0x12, 0x12), Argb(255, 0x12, 0x12, 0x12)}});
+    PngSpec rgbKey16 = Spec(2, 1, PNG_COLOR_TYPE_RGB, 16, {0, 1, 0, 2, 0, 3, 0xFF, 0xFF, 0, 0, 0, 0});
+    rgbKey16.greyTransparency = true;
+    rgbKey16.transparentColour.red = 1;
+    rgbKey16.transparentColour.green = 2;
+    rgbKey16.transparentColour.blue = 3;
+    cases.push_back({"rgb16 with colour key", rgbKey16, {Argb(0, 0, 0, 0), Argb(255, 255, 0, 0)}});
+    // A key on packed grey samples is matched before they are widened: 3 is the 4-bit level of 0x33.
+    PngSpec greyKey4 = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0x3F});
+    greyKey4.greyTransparency = true;
+    greyKey4.transparentColour.gray = 3;
+    cases.push_back({"grey4 with colour key", greyKey4, {Argb(0, 0x33, 0x33, 0x33), Argb(255, 255, 255, 255)}});
+    // An index past a short palette, and past its transparency entries, is opaque black, as in a GIF.
+    PngSpec shortPalette = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 5});
+    shortPalette.palette = {{255, 0, 0}, {0, 255, 0}};
+    shortPalette.transparency = {0};
+    cases.push_back(
+        {"index past the palette", shortPalette, {Argb(0, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 0)}});
 
     std::vector<uint8_t> rgba;
     std::vector<uint32_t> expected;
