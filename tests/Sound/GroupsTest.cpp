@@ -623,3 +623,124 @@ TEST_F(AudioGroups, ASyncGroupStartedWhileAMembersGroupLoadsLeavesThatMemberOut)
     Audio_DestroySyncGroup(sync);
     testing::internal::GetCapturedStdout();
 }
+
+// One stream played on many voices at once (looping and not, one sought, one paused) and destroyed while they
+// play: the id is free for a new stream at once, which plays nothing yet; the game's end and a new pool size
+// stop every voice, and the destroyed record goes once no decoder holds it.
+TEST_F(AudioGroups, AStreamPlayedManyTimesAndDestroyedWhileItPlaysLetsGoOfEveryVoice)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    WriteFile("stream.ogg", ReadFile(MonoOgaPath()));
+    CAudioGame game(Spec());
+    testing::internal::CaptureStdout();
+    const int32_t stream = Audio_CreateStream("stream.ogg");
+    ASSERT_GE(stream, AUDIO_STREAM_BASE);
+    std::vector<int32_t> voices;
+    for (int32_t i = 0; i < 9; ++i)
+        voices.push_back(Audio_PlaySimpleSound(stream, 0, i % 2 == 0));
+    Ticks(2);
+    Audio_SetTrackPos(voices[1], 0.7f);
+    Audio_PauseSound(voices[2]);
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_EQ(Audio_DestroyStream(stream), -1);
+    const int32_t again = Audio_CreateStream("stream.ogg");
+    EXPECT_EQ(again, stream);
+    EXPECT_FALSE(Audio_IsPlaying(again));
+    for (const int32_t voice : voices)
+    {
+        EXPECT_GT(voice, AUDIO_VOICE_BASE);
+        EXPECT_EQ(Audio_GetTrackPos(voice), 0.0f) << "a stopped voice of the destroyed stream stands at 0";
+    }
+    Audio_EndGame();
+    Audio_SetChannelCount(16);
+    EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+    for (const int32_t voice : voices)
+        EXPECT_EQ(Audio_FindVoice(voice), nullptr);
+    const int32_t next = Audio_PlaySimpleSound(again, 0, false);
+    EXPECT_GT(next, AUDIO_VOICE_BASE);
+    EXPECT_TRUE(TickUntil([next] { return Audio_FindVoice(next) == nullptr; })) << "the new stream plays to its end";
+    testing::internal::GetCapturedStdout();
+}
+
+// A group that is loading cannot unload, nor one that is unloading load: each is refused until the tick has
+// finished the change, and each completed load posts its own event.
+TEST_F(AudioGroups, AGroupChangesStateOnlyOnceTheChangeBeforeIsDone)
+{
+    GameSpec spec = Spec();
+    std::vector<std::optional<std::vector<uint8_t>>> entries;
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        spec.sounds.push_back(Sound("snd_long" + std::to_string(i), 101, i, 1));
+        entries.push_back(Wav(2, 44100, 44100));
+    }
+    WriteFile("audiogroup1.dat", GroupFile(entries));
+    CAudioGame game(spec);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    EXPECT_FALSE(CAudioGroupTable::Unload(1));
+    EXPECT_EQ(CAudioGroupTable::Get(1)->m_State, AUDIOGROUP_LOADING);
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const int32_t voice = Audio_PlaySimpleSound(4, 0, true);
+    EXPECT_GT(voice, AUDIO_VOICE_BASE);
+    EXPECT_TRUE(CAudioGroupTable::Unload(1));
+    EXPECT_FALSE(CAudioGroupTable::Load(1));
+    EXPECT_TRUE(TickUntil([] { return CAudioGroupTable::Get(1)->m_State == AUDIOGROUP_UNLOADED; }));
+    EXPECT_TRUE(CAudioGroupTable::Load(1));
+    EXPECT_TRUE(TickUntilLoaded(1));
+    testing::internal::GetCapturedStdout();
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    for (const PostedEvent& event : events)
+        EXPECT_EQ(event.values.at("group_id"), "1");
+}
+
+// Damaged Ogg entries in a group file (cut short, headers cut, not Ogg, empty), kept compressed or decoded at
+// the load: the load completes, each plays nothing and gives its voice back, the whole entry beside them plays,
+// and the group unloads.
+TEST_F(AudioGroups, DamagedOggEntriesOfAGroupLoadAndPlayNothing)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+    const std::vector<std::optional<std::vector<uint8_t>>> entries = {
+        std::vector<uint8_t>(ogg.begin(), ogg.begin() + std::ptrdiff_t(ogg.size() / 3)),
+        std::vector<uint8_t>(ogg.begin(), ogg.begin() + 200), std::vector<uint8_t>(3000, 'x'),
+        std::vector<uint8_t>{}, ogg};
+    WriteFile("audiogroup1.dat", GroupFile(entries));
+    GameSpec spec = Spec();
+    spec.sounds = {Sound("snd_base", 101, 0, 0)};
+    for (int32_t i = 0; i < int32_t(entries.size()); ++i)
+    {
+        spec.sounds.push_back(Sound("snd_kept" + std::to_string(i), 102, i, 1));
+        spec.sounds.push_back(Sound("snd_decoded" + std::to_string(i), 103, i, 1));
+    }
+    CAudioGame game(spec);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    std::vector<int32_t> voices;
+    for (int32_t id = 1; id <= 2 * int32_t(entries.size()); ++id)
+    {
+        SCOPED_TRACE(id);
+        const float length = Audio_GetLength(id);
+        if (id >= 9)
+        {
+            EXPECT_NEAR(length, 1.48, 0.01) << "the whole entry";
+        }
+        const int32_t voice = Audio_PlaySimpleSound(id, 0, id % 3 == 0);
+        EXPECT_GT(voice, AUDIO_VOICE_BASE);
+        voices.push_back(voice);
+    }
+    for (size_t i = 0; i + 2 < voices.size(); ++i)
+    {
+        const int32_t voice = voices[i];
+        EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; })) << i;
+    }
+    EXPECT_TRUE(Audio_IsPlaying(voices[8]) || Audio_IsPlaying(voices[9]));
+    EXPECT_TRUE(CAudioGroupTable::Unload(1));
+    EXPECT_TRUE(TickUntil([] { return CAudioGroupTable::Get(1)->m_State == AUDIOGROUP_UNLOADED; }));
+    for (const int32_t voice : voices)
+        EXPECT_EQ(Audio_FindVoice(voice), nullptr);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("Error -132 opening ogg stream for snd_decoded2.ogg"), std::string::npos) << log;
+    EXPECT_NE(log.find("ov_open_callbacks error"), std::string::npos) << log;
+}
