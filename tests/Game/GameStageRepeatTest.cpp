@@ -140,3 +140,59 @@ TEST_F(GameStageRepeat, EachStageGivenUpFromThePauseAndRetriedStartsAsTheSecondD
                                            << (i < std::size(Inventory::kObjects) ? Inventory::kObjects[i] : "");
     }
 }
+
+// A kingdom destroyed, its ending played out and the stage retried, again and again: the ending's banner and
+// end sequence go with the stage, and each new stage starts as the one before.
+TEST_F(GameStageRepeat, EachStageWonAndRetriedStartsAsTheOneBefore)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    const auto retry = [&] {
+        CallByName("random_set_seed", {12345}, Controller());
+        Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+        return RunUntilState("STAGE GAMEPLAY [EXE]", 20);
+    };
+    const auto win = [&](int32_t stage) {
+        for (int32_t i = 0; i < 100; ++i)
+            Frame();
+        CInstance* monster = FindInstance(static_cast<int32_t>(Game::GetGlobalReal(VAR(ID_PLAYER))));
+        ASSERT_NE(monster, nullptr) << stage;
+        Game::Set(monster, VAR(first_rampage_end), 1);
+        Game::SetGlobal(VAR(BUILDINGS_DESTROYED), 100);
+        Game::Set(Controller(), VAR(timer_gameplay), 32);
+        int32_t frames = 0;
+        bool banner = false;
+        while (frames < 5000 && Count(Object::obj_gui_menu_game_over) == 0)
+        {
+            Frame();
+            ++frames;
+            // The player reads the ending banner and sends it away.
+            if (CInstance* ending = First(Object::obj_gui_ending))
+            {
+                banner = true;
+                CallByName("instance_destroy", {}, ending);
+            }
+        }
+        EXPECT_TRUE(banner) << stage;
+        ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1) << stage;
+        EXPECT_EQ(Count(Object::obj_ENDGAME), 1) << stage;
+        EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_ENDING)), 1) << stage;
+        EXPECT_EQ(Game::GetReal(Controller(), VAR(timer_gameplay)), 35) << stage;
+        ASSERT_TRUE(retry()) << stage;
+        EXPECT_EQ(Count(Object::obj_ENDGAME), 0) << stage;
+        EXPECT_EQ(Count(Object::obj_gui_ending), 0) << stage;
+        EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_ENDING)), 0) << stage;
+        EXPECT_EQ(Game::GetReal(Controller(), VAR(timer_gameplay)), 2) << stage;
+    };
+    ASSERT_TRUE(retry());
+    win(1);
+    const std::vector<double> second = Census();
+    for (int32_t stage = 2; stage <= 3; ++stage)
+    {
+        win(stage);
+        const std::vector<double> again = Census();
+        ASSERT_EQ(again.size(), second.size());
+        for (size_t i = 0; i < second.size(); ++i)
+            EXPECT_EQ(again[i], second[i]) << "stage " << stage << ", entry " << i
+                                           << (i < std::size(Inventory::kObjects) ? Inventory::kObjects[i] : "");
+    }
+}
