@@ -81,3 +81,118 @@ TEST_F(GameStageRepeat, EachStageStartsAsTheFirstDid)
                                           << (i < std::size(Inventory::kObjects) ? Inventory::kObjects[i] : "");
     }
 }
+
+// The way a player starts over: the pause, its quit, the closing line, the game-over screen's retry. What the
+// given-up stage left (its pause, its end, its music, its statistics) is gone from the stage that follows.
+TEST_F(GameStageRepeat, EachStageGivenUpFromThePauseAndRetriedStartsAsTheSecondDid)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    const auto retry = [&] {
+        CallByName("random_set_seed", {12345}, Controller());
+        Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+        return RunUntilState("STAGE GAMEPLAY [EXE]", 20);
+    };
+    // Plays a stage for a while, gives it up from the pause and retries from the game-over screen.
+    const auto giveUp = [&](int32_t stage) {
+        for (int32_t i = 0; i < 300; ++i)
+            Frame();
+        Game::SetGlobal(VAR(BUILDINGS_DESTROYED), 7);
+        Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 1000 * stage);
+        Game::SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
+        Frame();
+        ASSERT_EQ(State(), "PAUSE [EXE]") << stage;
+        // The pause pop-up's quit.
+        Game::SetGlobal(VAR(PAUSE_QUIT), 1);
+        Create(Object::obj_ENDGAME);
+        int32_t frames = 0;
+        while (frames < 2000 && Count(Object::obj_gui_menu_game_over) == 0)
+        {
+            Frame();
+            ++frames;
+        }
+        ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1) << stage;
+        ASSERT_EQ(Count(Object::obj_ENDGAME), 1) << stage;
+        EXPECT_EQ(State(), "NONE ENDGAME") << stage;
+        EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE)), 1000 * stage) << stage;
+        for (int32_t i = 0; i < 30; ++i)
+            Frame();
+        EXPECT_EQ(Count(Object::obj_gui_menu_game_over), 1) << stage;
+        ASSERT_TRUE(retry()) << stage;
+        EXPECT_EQ(Count(Object::obj_ENDGAME), 0) << stage;
+        for (const VariableSlotRecord* fresh :
+             {&VAR(PAUSE_GAMEPLAY), &VAR(PAUSE_GAMEPLAY_AND_ROVORO), &VAR(PAUSE_QUIT), &VAR(GAMEPLAY_GAMEOVER),
+              &VAR(GAMEPLAY_GAMEOVER_IDLE), &VAR(GAMEPLAY_ENDING), &VAR(BUILDINGS_DESTROYED),
+              &VAR(GAMEPLAY_HIGHSCORE_CURRENT), &VAR(GAMEPLAY_HIGHSCORE_TO_SAVE)})
+            EXPECT_EQ(Game::GetGlobalReal(*fresh), 0) << stage << " " << fresh->pName;
+        EXPECT_EQ(Game::GetReal(Controller(), VAR(timer_gameplay)), 2) << stage;
+    };
+    ASSERT_TRUE(retry());
+    // The first pause makes the shared tweener, which stays for the run with its tables.
+    giveUp(1);
+    const std::vector<double> second = Census();
+    for (int32_t stage = 2; stage <= 4; ++stage)
+    {
+        giveUp(stage);
+        const std::vector<double> again = Census();
+        ASSERT_EQ(again.size(), second.size());
+        for (size_t i = 0; i < second.size(); ++i)
+            EXPECT_EQ(again[i], second[i]) << "stage " << stage << ", entry " << i
+                                           << (i < std::size(Inventory::kObjects) ? Inventory::kObjects[i] : "");
+    }
+}
+
+// A kingdom destroyed, its ending played out and the stage retried, again and again: the ending's banner and
+// end sequence go with the stage, and each new stage starts as the one before.
+TEST_F(GameStageRepeat, EachStageWonAndRetriedStartsAsTheOneBefore)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    const auto retry = [&] {
+        CallByName("random_set_seed", {12345}, Controller());
+        Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+        return RunUntilState("STAGE GAMEPLAY [EXE]", 20);
+    };
+    const auto win = [&](int32_t stage) {
+        for (int32_t i = 0; i < 100; ++i)
+            Frame();
+        CInstance* monster = FindInstance(static_cast<int32_t>(Game::GetGlobalReal(VAR(ID_PLAYER))));
+        ASSERT_NE(monster, nullptr) << stage;
+        Game::Set(monster, VAR(first_rampage_end), 1);
+        Game::SetGlobal(VAR(BUILDINGS_DESTROYED), 100);
+        Game::Set(Controller(), VAR(timer_gameplay), 32);
+        int32_t frames = 0;
+        bool banner = false;
+        while (frames < 5000 && Count(Object::obj_gui_menu_game_over) == 0)
+        {
+            Frame();
+            ++frames;
+            // The player reads the ending banner and sends it away.
+            if (CInstance* ending = First(Object::obj_gui_ending))
+            {
+                banner = true;
+                CallByName("instance_destroy", {}, ending);
+            }
+        }
+        EXPECT_TRUE(banner) << stage;
+        ASSERT_EQ(Count(Object::obj_gui_menu_game_over), 1) << stage;
+        EXPECT_EQ(Count(Object::obj_ENDGAME), 1) << stage;
+        EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_ENDING)), 1) << stage;
+        EXPECT_EQ(Game::GetReal(Controller(), VAR(timer_gameplay)), 35) << stage;
+        ASSERT_TRUE(retry()) << stage;
+        EXPECT_EQ(Count(Object::obj_ENDGAME), 0) << stage;
+        EXPECT_EQ(Count(Object::obj_gui_ending), 0) << stage;
+        EXPECT_EQ(Game::GetGlobalReal(VAR(GAMEPLAY_ENDING)), 0) << stage;
+        EXPECT_EQ(Game::GetReal(Controller(), VAR(timer_gameplay)), 2) << stage;
+    };
+    ASSERT_TRUE(retry());
+    win(1);
+    const std::vector<double> second = Census();
+    for (int32_t stage = 2; stage <= 3; ++stage)
+    {
+        win(stage);
+        const std::vector<double> again = Census();
+        ASSERT_EQ(again.size(), second.size());
+        for (size_t i = 0; i < second.size(); ++i)
+            EXPECT_EQ(again[i], second[i]) << "stage " << stage << ", entry " << i
+                                           << (i < std::size(Inventory::kObjects) ? Inventory::kObjects[i] : "");
+    }
+}
