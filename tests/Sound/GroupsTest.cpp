@@ -52,6 +52,20 @@ protected:
         spec.groups = std::vector<std::string>{"audiogroup_default", "audiogroup_music", "audiogroup_empty"};
         return spec;
     }
+    // The game of Spec() with that many sounds of a second each in the music group, whose file is written: a load
+    // of the group has that much to prepare.
+    GameSpec SpecWithLongMusic(int32_t count)
+    {
+        GameSpec spec = Spec();
+        std::vector<std::optional<std::vector<uint8_t>>> entries;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            spec.sounds.push_back(Sound("snd_long" + std::to_string(i), 101, i, 1));
+            entries.push_back(Wav(2, 44100, 44100));
+        }
+        WriteFile("audiogroup1.dat", GroupFile(entries));
+        return spec;
+    }
     static bool TickUntilLoaded(int32_t group)
     {
         for (int i = 0; i < 6000 && !CAudioGroupTable::IsLoaded(group); ++i)
@@ -366,14 +380,7 @@ TEST_F(AudioGroups, BrokenStreamFilesGiveTheirVoicesBack)
 // group's file goes, so the loader never reads a freed file.
 TEST_F(AudioGroups, AGameThatEndsWhileAGroupLoadsWaitsForTheLoader)
 {
-    GameSpec spec = Spec();
-    std::vector<std::optional<std::vector<uint8_t>>> entries;
-    for (int32_t i = 0; i < 64; ++i)
-    {
-        spec.sounds.push_back(Sound("snd_long" + std::to_string(i), 101, i, 1));
-        entries.push_back(Wav(2, 44100, 44100));
-    }
-    WriteFile("audiogroup1.dat", GroupFile(entries));
+    const GameSpec spec = SpecWithLongMusic(64);
     {
         CAudioGame game(spec);
         ASSERT_TRUE(CAudioGroupTable::Load(1)); // the loader has 64 one-second sounds to prepare
@@ -666,14 +673,7 @@ TEST_F(AudioGroups, AStreamPlayedManyTimesAndDestroyedWhileItPlaysLetsGoOfEveryV
 // finished the change, and each completed load posts its own event.
 TEST_F(AudioGroups, AGroupChangesStateOnlyOnceTheChangeBeforeIsDone)
 {
-    GameSpec spec = Spec();
-    std::vector<std::optional<std::vector<uint8_t>>> entries;
-    for (int32_t i = 0; i < 16; ++i)
-    {
-        spec.sounds.push_back(Sound("snd_long" + std::to_string(i), 101, i, 1));
-        entries.push_back(Wav(2, 44100, 44100));
-    }
-    WriteFile("audiogroup1.dat", GroupFile(entries));
+    const GameSpec spec = SpecWithLongMusic(16);
     CAudioGame game(spec);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(CAudioGroupTable::Load(1));

@@ -129,6 +129,25 @@ protected:
         EXPECT_EQ(r.Kind(), VALUE_OBJECT);
         return r.Kind() == VALUE_OBJECT ? Elements(r.pObj) : Strings{};
     }
+    // A slice or splice of [1, 2, 3]: the arguments, what the call answers and what is left of the array.
+    struct CutCase
+    {
+        JS_Native method;
+        std::vector<RValue> arguments;
+        Strings answer, left;
+    };
+    void ExpectCuts(const std::vector<CutCase>& cases)
+    {
+        int32_t row = 0;
+        for (const CutCase& c : cases)
+        {
+            ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+            const std::string label =
+                std::string(c.method == JS_Array_slice ? "slice" : "splice") + ", case " + std::to_string(row++);
+            EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
+            EXPECT_EQ(Elements(a), c.left) << label;
+        }
+    }
 };
 } // namespace
 
@@ -265,12 +284,7 @@ TEST_F(ArrayBuiltins, SliceSpliceAndConcat)
 // from the end down to the first element: splice(1e10, 1) took the first element and slice(0, 1e10) gave none.
 TEST_F(ArrayBuiltins, SliceAndSplicePositionsBeyond32BitsStandBeyondTheEnds)
 {
-    const struct
-    {
-        JS_Native method;
-        std::vector<RValue> arguments;
-        Strings answer, left;
-    } cases[] = {
+    ExpectCuts({
         {JS_Array_slice, {Real(1e10)}, {}, {"1", "2", "3"}},
         {JS_Array_slice, {Real(-1e10)}, {"1", "2", "3"}, {"1", "2", "3"}},
         {JS_Array_slice, {Real(0), Real(1e10)}, {"1", "2", "3"}, {"1", "2", "3"}},
@@ -285,16 +299,7 @@ TEST_F(ArrayBuiltins, SliceAndSplicePositionsBeyond32BitsStandBeyondTheEnds)
         {JS_Array_splice, {Str("1e10"), Real(1)}, {}, {"1", "2", "3"}},
         {JS_Array_splice, {Real(1), Str("1e10")}, {"2", "3"}, {"1"}},
         {JS_Array_slice, {Int64(1), Int64(2)}, {"2"}, {"1", "2", "3"}},
-    };
-    int32_t row = 0;
-    for (const auto& c : cases)
-    {
-        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
-        const std::string label =
-            std::string(c.method == JS_Array_slice ? "slice" : "splice") + ", case " + std::to_string(row++);
-        EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
-        EXPECT_EQ(Elements(a), c.left) << label;
-    }
+    });
 }
 
 // An infinity is as far beyond either end as any whole number past 32 bits, where it was read as 0:
@@ -303,12 +308,7 @@ TEST_F(ArrayBuiltins, SliceAndSpliceTakeAnInfinityAsBeyondTheEnds)
 {
     const double infinity = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct
-    {
-        JS_Native method;
-        std::vector<RValue> arguments;
-        Strings answer, left;
-    } cases[] = {
+    ExpectCuts({
         {JS_Array_slice, {Real(0), Real(infinity)}, {"1", "2", "3"}, {"1", "2", "3"}},
         {JS_Array_slice, {Real(infinity)}, {}, {"1", "2", "3"}},
         {JS_Array_slice, {Real(-infinity), Real(-1)}, {"1", "2"}, {"1", "2", "3"}},
@@ -320,16 +320,7 @@ TEST_F(ArrayBuiltins, SliceAndSpliceTakeAnInfinityAsBeyondTheEnds)
         {JS_Array_splice, {Str("-Infinity"), Real(1)}, {"1"}, {"2", "3"}},
         {JS_Array_slice, {Real(nan), Real(nan)}, {}, {"1", "2", "3"}},
         {JS_Array_splice, {Real(nan), Real(1)}, {"1"}, {"2", "3"}},
-    };
-    int32_t row = 0;
-    for (const auto& c : cases)
-    {
-        ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
-        const std::string label =
-            std::string(c.method == JS_Array_slice ? "slice" : "splice") + ", case " + std::to_string(row++);
-        EXPECT_EQ(ElementsOfCall(c.method, a, c.arguments), c.answer) << label;
-        EXPECT_EQ(Elements(a), c.left) << label;
-    }
+    });
 }
 
 TEST_F(ArrayBuiltins, Sort)
