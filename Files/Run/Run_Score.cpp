@@ -208,7 +208,9 @@ void HighScore_Load()
     s_Unread = bytes == nullptr && Run_GetSaveDirectory()[0] != 0 &&
                LoadSave_RegularFileIsThere(LoadSave_SaveFileName(path, sizeof path, kFileName));
     if (bytes == nullptr) return;
-    HighScore_Parse(static_cast<const uint8_t*>(bytes), size);
+    // A file that is no table this runner wrote leaves every place empty: the player is told why.
+    if (!HighScore_Parse(static_cast<const uint8_t*>(bytes), size))
+        RunnerConsole.Output("High scores not read: %s is damaged (%d bytes)\n", kFileName, int(size));
     MemoryManager::Free(bytes);
 }
 

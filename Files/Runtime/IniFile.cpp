@@ -132,8 +132,14 @@ bool IniFile::ParseSection()
     int32_t start = ++m_Position;
     while (m_Position < m_Length && m_pText[m_Position] != ']')
         ++m_Position;
-    // A header that never closes ends the text: what follows cannot be told from a name.
-    if (m_Position >= m_Length) return false;
+    // A header that never closes ends the text: what follows cannot be told from a name. A save writes only
+    // what was read, so the player is told before the rest is lost to one.
+    if (m_Position >= m_Length)
+    {
+        RunnerConsole.Output("INI %s: a section header at byte %d has no ']': the rest is not read\n",
+                             m_pFileName != nullptr ? m_pFileName : "text", int(start - 1));
+        return false;
+    }
     IniSection* section = new IniSection{m_pSections, nullptr, nullptr};
     section->pName = EngineCopy(m_pText + start, static_cast<size_t>(m_Position - start), __LINE__);
     m_pSections = section;

@@ -153,3 +153,20 @@ TEST(IniRoundTrip, AFileThatIsThereButCannotBeReadIsNotSavedOver)
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_size, 3LL << 30) << "the file is left as it was";
 }
+
+// A section header that never closes ends what is read of the file, and a save writes only what was read:
+// the console says so when the file is read, before the rest is lost to a save.
+TEST(IniRoundTrip, AHeaderThatNeverClosesIsToldWhenTheFileIsRead)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "open.ini", "[a]\r\nk=1\r\n[b\r\nx=2\r\n");
+    CSaveArea::Write(area.save + "whole.ini", "[a]\r\nk=1\r\n[b]\r\nx=2\r\n");
+    for (const char* name : {"open.ini", "whole.ini"})
+    {
+        testing::internal::CaptureStdout();
+        IniFile ini(name, false);
+        const std::string told = testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(ini.ReadString("a", "k", "lost"), "1") << name;
+        EXPECT_EQ(told.find(name) != std::string::npos, std::string(name) == "open.ini") << name << ": " << told;
+    }
+}

@@ -249,3 +249,38 @@ TEST_F(HighScore, AFileThatIsThereButCannotBeReadIsNotSavedOver)
     HighScore_SaveIfChanged();
     EXPECT_NE(CSaveArea::Read(path).find("NEXT"), std::string::npos);
 }
+
+// A hiscore.dat that is read but is no table the runner wrote is not taken, and the console says so: the
+// player otherwise sees every score gone without a word. A missing file is simply none saved yet.
+TEST_F(HighScore, ADamagedFileIsToldWhenItIsLoaded)
+{
+    CSaveArea area;
+    const std::string path = area.save + "hiscore.dat";
+    HighScore_Add("GOOD", 11);
+    const std::string good = Bytes(HighScore_Serialise());
+    struct Case
+    {
+        const char* what;
+        bool present;
+        std::string bytes;
+        bool told;
+    };
+    const Case cases[] = {
+        {"missing", false, "", false},
+        {"good", true, good, false},
+        {"wrong magic", true, "HISX" + good.substr(4), true},
+        {"cut short", true, good.substr(0, good.size() - 1), true},
+        {"empty", true, "", true},
+    };
+    for (const Case& c : cases)
+    {
+        unlink(path.c_str());
+        if (c.present) CSaveArea::Write(path, c.bytes);
+        HighScore_Init();
+        testing::internal::CaptureStdout();
+        HighScore_Load();
+        const std::string told = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(told.find("hiscore.dat") != std::string::npos, c.told) << c.what << ": " << told;
+        EXPECT_EQ(HighScore_GetScore(1), c.bytes == good ? 11 : 0) << c.what;
+    }
+}
