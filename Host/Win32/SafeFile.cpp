@@ -336,6 +336,19 @@ std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append, 
     return file;
 }
 
+namespace
+{
+void SyncFolderOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, size_t(slash - path));
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+} // namespace
+
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
 {
     return Host_WriteFileAtomicFrom(path, [bytes, count](const HostPieceWriter& write) { return write(bytes, count); });
@@ -395,6 +408,13 @@ bool Host_WriteFileAtomicFrom(const char* path, const std::function<bool(const H
         ok = false;
         error = errno;
     }
+    // The bytes reach the disk before the name does: after a power cut the file is the old one or the new one,
+    // never an empty one renamed over the old.
+    if (ok && fsync(fd) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
     if (close(fd) != 0 && ok)
     {
         ok = false;
@@ -406,6 +426,8 @@ bool Host_WriteFileAtomicFrom(const char* path, const std::function<bool(const H
         error = errno;
     }
     if (!ok) unlink(temp.c_str());
+    // The rename itself is made lasting with its folder; a folder that cannot be synced leaves it to the system.
+    if (ok) SyncFolderOf(path);
     FreeSlot(slot);
     if (!ok) errno = error != 0 ? error : EIO;
     return ok;
