@@ -10,6 +10,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -31,6 +32,9 @@ void FrameWorld::SetUp()
 
 void FrameWorld::TearDown()
 {
+    // The room a test ends in is not ended: its layers go first, as at the end of a game, so that the next
+    // test's room does not find them, with elements naming instances gone with the rooms, before its own.
+    Layer_ClearRoom();
     RuntimeRooms_SetLength(0);
     // A test that ends with changes still queued (a room just entered) leaves no entry naming an instance that
     // went with its room, for the next test's first stage to apply.

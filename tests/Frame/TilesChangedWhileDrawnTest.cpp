@@ -2,9 +2,14 @@
 #include "tests/Frame/DeviceFrameWorld.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
 
 #include <functional>
 
@@ -220,6 +225,155 @@ TEST_F(DeviceFrameWorld, ATileAddedBehindTheInstanceDrawingItIsNotDrawnOverIt)
     {
         Frames(1);
         EXPECT_EQ(At(Screen(), 9, 9), 0xFFFF0000u) << "frame " << frame << ": the instance over the tile";
+    }
+    g_TestLinkHook = nullptr;
+}
+
+// Draw events change tiles (added, deleted, given new depths, hidden, moved and scaled past the float range, given
+// deleted backgrounds), delete backgrounds, create, destroy, deactivate and activate instances, and save and queue
+// loads, in a fixed pseudo-random order, while a kept room and another, both with instance and tile layers, are left
+// and entered in turn. After every frame each instance of the room played is held by the layer its id names
+// exactly when the room has that layer, and the layers hold no other instance.
+TEST_F(DeviceFrameWorld, DrawEventsChangingTilesInstancesAndRoomsLeaveTheLayersWhole)
+{
+    Pack::Room room = Room("rm_kept", {Place(0, 100001), Place(0, 100002), Place(0, 100003)}, true);
+    room.width = kW;
+    room.height = kH;
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        Pack::RoomTile tile;
+        tile.x = 8 * i, tile.y = 8, tile.background = 0, tile.width = tile.height = 8, tile.depth = (i % 3) * 10 - 10;
+        tile.id = 10000001 + i;
+        room.tiles.push_back(tile);
+    }
+    const auto layer = [](int32_t id, int32_t kind, int32_t depthIndex, std::vector<int32_t> ids)
+    {
+        Pack::RoomLayer l;
+        l.id = id, l.kind = kind, l.depthIndex = depthIndex, l.instanceIds = std::move(ids);
+        return l;
+    };
+    Pack::RoomLayer tiles = layer(20, LAYER_KIND_TILES, 1, {});
+    tiles.tiles = room.tiles;
+    room.layers = std::vector<Pack::RoomLayer>{layer(10, LAYER_KIND_INSTANCES, 0, {100001, 100002}), tiles,
+                                               layer(30, LAYER_KIND_INSTANCES, 2, {100003})};
+    Pack::Room other = Room("rm_other", {Place(0, 100004)});
+    tiles.id = 40;
+    other.layers = std::vector<Pack::RoomLayer>{tiles, layer(10, LAYER_KIND_INSTANCES, 0, {100004})};
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room, other});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    // A load queued in the last frame is never applied; neither it nor the buffer outlives the test.
+    struct Release
+    {
+        int32_t buffer;
+        ~Release()
+        {
+            LoadGame_ClearQueue();
+            Buffer_Delete(buffer);
+        }
+    } release{buffer};
+    uint32_t random = 777;
+    const auto next = [&random](uint32_t n)
+    {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % n;
+    };
+    const double depths[] = {-20, -10, 0, 10, 20, 1e300, -1e300};
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            const double depth = depths[next(7)];
+            const double count = Call(self, "tile_get_count", {});
+            const double id = count > 0 ? Call(self, "tile_get_id", {double(next(uint32_t(count)))}) : -1;
+            switch (next(19))
+            {
+            case 0:
+                Call(self, "tile_add", {0, 0, 0, 8, 8, double(next(64)), 8, depth});
+                break;
+            case 1:
+                Call(self, "tile_delete", {id});
+                break;
+            case 2:
+                Call(self, "tile_set_depth", {id, depth});
+                break;
+            case 3:
+                Call(self, "tile_layer_delete", {depth});
+                break;
+            case 4:
+                Call(self, "tile_layer_depth", {depth, depths[next(7)]});
+                break;
+            case 5:
+                Call(self, "tile_layer_delete_at", {depth, double(next(64)), 9});
+                break;
+            case 6:
+                Call(self, "tile_layer_shift", {depth, 1e300, -1e300});
+                break;
+            case 7:
+                Call(self, "tile_set_visible", {id, double(next(2))});
+                break;
+            case 8:
+                if (Run_Room->m_Active.m_Count < 6) Command_CreateInstance(0, float(next(64)), 0);
+                break;
+            case 9:
+                Command_DestroyInstance(self);
+                break;
+            case 10:
+                Call(self, "tile_set_scale", {id, 1e300, -1});
+                break;
+            case 11:
+                Call(self, "tile_layer_hide", {depth});
+                break;
+            case 12:
+                Background_Delete(int32_t(next(3)));
+                break;
+            case 13:
+                Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x0000FF, true);
+                break;
+            case 14:
+                Call(self, "tile_set_background", {id, double(next(3))});
+                break;
+            case 15:
+                Command_DeactivateObject(self, nullptr, self->m_ID);
+                break;
+            case 16:
+                Command_ActivateAll();
+                break;
+            default:
+                if (next(16) != 0) break;
+                Buffer_GetFromIndex(buffer)->Seek(0, 0);
+                SaveGame_ToBuffer(buffer);
+                if (next(2) == 0)
+                {
+                    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+                    LoadGame_QueueBuffer(buffer);
+                }
+                break;
+            }
+        }
+    };
+    for (int32_t frame = 0; frame < 200; ++frame)
+    {
+        Frames(1);
+        if (frame % 10 == 9) Run_GotoRoom(Run_Room == Run_RuntimeRooms[0] ? 1 : 0);
+        if (Run_Room->m_Active.m_Count < 2) Command_CreateInstance(0, 0, 0);
+        int32_t elements = 0, flagged = 0;
+        for (const CLayer* l = g_Layers.m_pFirst; l != nullptr; l = l->m_pNext)
+            for (const CLayerElement* e = l->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
+                elements += e->m_Kind == LAYER_KIND_INSTANCES;
+        for (const InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+            for (const CInstance* i = list->m_pFirst; i != nullptr; i = i->m_pNext)
+            {
+                flagged += i->m_OnLayer != 0;
+                int32_t held = 0;
+                for (const CLayer* l = g_Layers.m_pFirst; l != nullptr; l = l->m_pNext)
+                    for (const CLayerElement* e = l->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
+                        held += e->m_Kind == LAYER_KIND_INSTANCES &&
+                                static_cast<const CLayerInstanceElement*>(e)->m_pInstance == i;
+                ASSERT_EQ(held, i->m_OnLayer ? 1 : 0) << "frame " << frame << ", #" << i->m_ID;
+                ASSERT_EQ(held, Layer_Find(i->m_LayerID) != nullptr ? 1 : 0) << "frame " << frame << ", #" << i->m_ID;
+            }
+        ASSERT_EQ(elements, flagged) << "frame " << frame << ": the layers hold only the room's own instances";
     }
     g_TestLinkHook = nullptr;
 }
