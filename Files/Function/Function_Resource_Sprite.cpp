@@ -48,10 +48,10 @@ CSprite* StillSprite(int32_t index, CSprite* sprite)
     return sprite != nullptr && Sprite_Data(index) == sprite ? sprite : nullptr;
 }
 
-// A box edge, an origin, a frame or a grabbed rectangle by its whole value, held at the end of the 32-bit range it
-// lies past: the integer getter would read a real past the range as the lowest integer and a 64-bit integer by its
-// low word, so an edge of 3e9 would reach the other way, a frame of 2^32 would be frame 0, and a grab from 3e9
-// would grab the corner.
+// A box edge, an origin, a frame, a grabbed rectangle or the size of a made background by its whole value, held
+// at the end of the 32-bit range it lies past: the integer getter would read a real past the range as the lowest
+// integer and a 64-bit integer by its low word, so an edge of 3e9 would reach the other way, a frame of 2^32 would
+// be frame 0, a grab from 3e9 would grab the corner, and a background 2^32 + 8 wide would be 8 wide.
 int32_t HeldInt(const Args& a, int32_t i)
 {
     return a.Has(i) ? int32_t(ZVGetWholeHeld(a.values, i, INT32_MIN, INT32_MAX)) : 0;
@@ -716,7 +716,7 @@ GRAPHICS_BUILTIN(F_BackgroundReplaceAlpha)
 GRAPHICS_BUILTIN(F_BackgroundCreateColour)
 {
     Args a{argumentCount, arguments};
-    const int32_t width = a.Int(0), height = a.Int(1);
+    const int32_t width = HeldInt(a, 0), height = HeldInt(a, 1);
     const uint32_t colour = a.Colour(2);
     const bool preload = argumentCount >= kOldColour ? a.Bool(3) : true;
     const int32_t index = Background_AddEmpty();
@@ -727,7 +727,7 @@ GRAPHICS_BUILTIN(F_BackgroundCreateColour)
 GRAPHICS_BUILTIN(F_BackgroundCreateGradient)
 {
     Args a{argumentCount, arguments};
-    const int32_t width = a.Int(0), height = a.Int(1);
+    const int32_t width = HeldInt(a, 0), height = HeldInt(a, 1);
     const uint32_t first = a.Colour(2), second = a.Colour(3);
     const int32_t kind = a.Whole(4);
     const bool preload = argumentCount >= kOldGradient ? a.Bool(5) : true;

@@ -1025,3 +1025,24 @@ TEST_F(SpriteBuiltins, AGradientKindPast32BitsIsNoneOfTheKinds)
     EXPECT_EQ(image->At(0, 0), 0xFF000000u);
     EXPECT_EQ(image->At(7, 3), 0xFF000000u);
 }
+
+// A colour or gradient background's size is its whole value: one past the 32-bit range is more than any image may
+// be, and makes an empty background, where the integer getter read a 64-bit integer by its low word (a small
+// picture of another size) and a real past the range as the lowest integer (a picture of one pixel).
+TEST_F(SpriteBuiltins, AColourOrGradientBackgroundSizedPast32BitsIsEmpty)
+{
+    const RValue sizes[] = {Fixture::Kind(VALUE_INT64, (int64_t{1} << 32) + 8), R(3e9)};
+    for (const RValue& side : sizes)
+    {
+        const double colour = Call("background_create_color", {side, R(4), R(0xFF)}).Real();
+        const double gradient = Call("background_create_gradient", {R(4), side, R(0xFF), R(0xFF0000), R(0)}).Real();
+        ASSERT_GE(colour, 0);
+        ASSERT_GE(gradient, 0);
+        EXPECT_EQ(Call("background_get_width", {R(colour)}).Real(), 0.0);
+        EXPECT_EQ(Call("background_get_height", {R(gradient)}).Real(), 0.0);
+    }
+    // A size in the range is the size it gives.
+    const double small = Call("background_create_color", {R(6), R(3), R(0xFF)}).Real();
+    EXPECT_EQ(Call("background_get_width", {R(small)}).Real(), 6.0);
+    EXPECT_EQ(Call("background_get_height", {R(small)}).Real(), 3.0);
+}
