@@ -14,6 +14,32 @@
 
 using namespace FrameScene;
 
+namespace
+{
+// A window and back buffer of 640 x 480 that keep no aspect, for the test's length: the window's sizes come back
+// however the test ends.
+struct WindowOf640By480
+{
+    WindowOf640By480()
+    {
+        g_ClientWidth = g_BackBufferWidth = 640;
+        g_ClientHeight = g_BackBufferHeight = 480;
+        g_KeepAspect = false;
+    }
+    ~WindowOf640By480()
+    {
+        g_ClientWidth = m_Width;
+        g_ClientHeight = m_Height;
+        g_BackBufferWidth = m_BackWidth;
+        g_BackBufferHeight = m_BackHeight;
+        g_KeepAspect = m_KeepAspect;
+    }
+    const int32_t m_Width = g_ClientWidth, m_Height = g_ClientHeight;
+    const int32_t m_BackWidth = g_BackBufferWidth, m_BackHeight = g_BackBufferHeight;
+    const bool m_KeepAspect = g_KeepAspect;
+};
+} // namespace
+
 TEST_F(FrameWorld, EveryEventOfAFrameReadsTheMouseThroughTheViewsAsDrawn)
 {
     Pack::Room room = Room("rm", {Place(0, 100001)});
@@ -31,12 +57,7 @@ TEST_F(FrameWorld, EveryEventOfAFrameReadsTheMouseThroughTheViewsAsDrawn)
     Start({Object("obj", events)}, {room});
     // The 320 x 240 port is drawn twice its size onto a 640 x 480 picture that fills a 640 x 480 window: the
     // pointer at (100, 60) is at (50, 30) in the room.
-    const int32_t savedW = g_ClientWidth, savedH = g_ClientHeight, savedBW = g_BackBufferWidth,
-                  savedBH = g_BackBufferHeight;
-    const bool savedKeep = g_KeepAspect;
-    g_ClientWidth = g_BackBufferWidth = 640;
-    g_ClientHeight = g_BackBufferHeight = 480;
-    g_KeepAspect = false;
+    const WindowOf640By480 window;
     g_ApplicationSurfaceWidth = 640;
     g_ApplicationSurfaceHeight = 480;
     std::map<std::pair<int32_t, int32_t>, std::pair<double, double>> seen;
@@ -57,11 +78,6 @@ TEST_F(FrameWorld, EveryEventOfAFrameReadsTheMouseThroughTheViewsAsDrawn)
         EXPECT_EQ(seen[event].second, 30);
     }
     g_TestLinkHook = nullptr;
-    g_ClientWidth = savedW;
-    g_ClientHeight = savedH;
-    g_BackBufferWidth = savedBW;
-    g_BackBufferHeight = savedBH;
-    g_KeepAspect = savedKeep;
 }
 
 // A room's events before its first draw read the pointer through its own views: the first room's Create, Room
@@ -83,14 +99,9 @@ TEST_F(FrameWorld, ARoomsEventsBeforeItsFirstDrawReadTheMouseThroughItsOwnViews)
         room.views = {view};
         return room;
     };
-    const int32_t savedW = g_ClientWidth, savedH = g_ClientHeight, savedBW = g_BackBufferWidth,
-                  savedBH = g_BackBufferHeight;
-    const bool savedKeep = g_KeepAspect;
     // The 320 x 240 ports are drawn twice their size onto a picture of the window's 640 x 480, the size the
     // application surface is made at: the pointer at (10, 20) is 5 and 10 room pixels into the view.
-    g_ClientWidth = g_BackBufferWidth = 640;
-    g_ClientHeight = g_BackBufferHeight = 480;
-    g_KeepAspect = false;
+    const WindowOf640By480 window;
     std::map<std::pair<int32_t, int32_t>, std::pair<double, double>> seen;
     g_TestLinkHook = [&](CInstance*, CInstance*)
     {
@@ -125,9 +136,4 @@ TEST_F(FrameWorld, ARoomsEventsBeforeItsFirstDrawReadTheMouseThroughItsOwnViews)
     g_TestLinkHook = nullptr;
     IO_SetPendingMousePosition(0, 0);
     IO_Update();
-    g_ClientWidth = savedW;
-    g_ClientHeight = savedH;
-    g_BackBufferWidth = savedBW;
-    g_BackBufferHeight = savedBH;
-    g_KeepAspect = savedKeep;
 }
