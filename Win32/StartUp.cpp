@@ -33,6 +33,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Networking/Network_Functions.h"
+#include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -99,6 +100,7 @@ void Run_InstallBaseHooks()
     g_pIOConstantFind = Constant_Find;
     g_RunHooks.WaitingForDebugger = Debug_IsWaitingForDebugger;
     g_RunHooks.DispatchTimeLines = Event_DispatchTimeLines;
+    g_EventHooks.RoomPersistent = Run_RoomIsPersistent;
     g_WindowRoomHooks.Size = [](int32_t* width, int32_t* height)
     {
         *width = Run_Room->m_Width;

@@ -5,12 +5,12 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Run/Run_Room.h"
 #include "Platform/Assert.h"
 
 int32_t g_PerformEventDepth = 0;
 uint64_t g_StageCounter = 0;
 uint32_t g_EventTableStamp = 0;
+EventHooks g_EventHooks;
 
 void Event_TablesChanged()
 {
@@ -31,7 +31,8 @@ bool s_EventOverflowed = false;
 bool RestrictedPhaseAllows(const CInstance* self, int32_t kind)
 {
     if (RoomRequest == ROOM_REQUEST_NONE) return true;
-    const bool persistent = (self != nullptr && self->m_Persistent) || (Run_Room != nullptr && Run_Room->m_Persistent);
+    const bool persistent = (self != nullptr && self->m_Persistent) ||
+                            (g_EventHooks.RoomPersistent != nullptr && g_EventHooks.RoomPersistent());
     if (!persistent) return false;
     return kind == EVENT_CREATE || kind == EVENT_DESTROY || kind == EVENT_ALARM || kind == EVENT_OTHER;
 }
@@ -117,17 +118,3 @@ bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, 
     return PerformEvent(self, other, objectIndex, kind, number);
 }
 
-void PerformEventAll(int32_t kind, int32_t number)
-{
-    if (RoomRequest != ROOM_REQUEST_NONE || Run_Room == nullptr) return;
-    // The event goes to the instances there when it was called: one that its events make (a copy of itself in
-    // Room Start) joins the list by depth, and would otherwise be met by the walk, or keep it going for ever.
-    const uint64_t stamp = Event_TakeStageStamp();
-    CInstance* next = nullptr;
-    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
-    {
-        next = instance->m_pNext;
-        if (!instance->IsActive() || instance->m_CreationStamp > stamp) continue;
-        PerformInstanceEvent(instance, instance, kind, number);
-    }
-}

@@ -48,5 +48,12 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
 // PerformInstanceEvent that reuses the lookup kept in *lookup while self's object and the tables are the same;
 // every call of one lookup must be for the same kind and number, on an instance (never null).
 bool PerformInstanceEventKept(EventLookup* lookup, CInstance* self, CInstance* other, int32_t kind, int32_t number);
-// Fires the event on every live instance of the current room, each as both self and other.
-void PerformEventAll(int32_t kind, int32_t number);
+
+// Calls of event running into the modules above it, set once at start-up (Run_InstallBaseHooks). Unset, the
+// room being played counts as not persistent.
+struct EventHooks
+{
+    // Whether the room being played is persistent (false between rooms).
+    bool (*RoomPersistent)() = nullptr;
+};
+extern EventHooks g_EventHooks;

@@ -10,6 +10,10 @@
 #include <cstdint>
 
 void Run_SetCurrentRoom(CRoom* room);
+// Whether the room being played is persistent: false between rooms.
+bool Run_RoomIsPersistent();
+// Fires the event on every live instance of the current room, each as both self and other.
+void PerformEventAll(int32_t kind, int32_t number);
 
 // The first active instance of the current room's active list, null when there is none.
 CInstance* Run_FirstActiveInstance();

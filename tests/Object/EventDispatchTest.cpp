@@ -8,6 +8,7 @@
 #include "Files/Object/Object_Function.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "ObjectTestSupport.h"

@@ -8,8 +8,10 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Networking/Network_Functions.h"
+#include "Files/Object/Event_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/VM/VM_Exec.h"
@@ -63,6 +65,12 @@ TEST(StartUpHooks, TheRunLoopReachesTheDebuggerLinkAndTheTimeLines)
     Run_InstallBaseHooks();
     EXPECT_EQ(g_RunHooks.WaitingForDebugger, &Debug_IsWaitingForDebugger);
     EXPECT_EQ(g_RunHooks.DispatchTimeLines, &Event_DispatchTimeLines);
+}
+
+TEST(StartUpHooks, EventsAskTheRunLoopWhetherTheRoomBeingPlayedIsPersistent)
+{
+    Run_InstallBaseHooks();
+    EXPECT_EQ(g_EventHooks.RoomPersistent, &Run_RoomIsPersistent);
 }
 
 TEST(StartUpHooks, TheScriptObjectRuntimeReachesTheRunningMachine)
