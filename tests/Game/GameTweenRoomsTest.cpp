@@ -1,0 +1,81 @@
+// The shared tweener in the running game, across the room changes the game itself makes.
+#include "Files/Run/Run_Room.h"
+#include "game/tween/TweenLib.h"
+#include "tests/Game/GameRun.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+double TweenFire(CInstance* self, double target, int32_t setter, double from, double to, double duration)
+{
+    CInstance* other = self;
+    return Game::CallScript(Script::TweenFire, self, other, {target, setter, 0, Script::EaseLinear, from, to, duration})
+        .Real();
+}
+bool TweenExists(CInstance* self, double id)
+{
+    CInstance* other = self;
+    return Game::CallScript(Script::TweenExists, self, other, {id}).Real() > 0.5;
+}
+} // namespace
+
+class GameTweenRooms : public GameRun
+{
+};
+
+// The stage's room and the controller's own are both persistent: leaving the stage for a change of graphics
+// parks the tweens of its instances, deactivated ones and ones waiting on a delay too, while the tweens of the
+// persistent controller play on; back on the stage the parked ones go on from where they stood.
+TEST_F(GameTweenRooms, TweensOfStageInstancesWaitOutTheGraphicsRoundTripAndPlayOn)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay);
+    CInstance* c = Controller();
+    CInstance* other = c;
+    CInstance* mover = Create(Object::obj_graphics_scale, 0, 0);
+    CInstance* sleeper = Create(Object::obj_graphics_scale, 0, 0);
+    CInstance* waiter = Create(Object::obj_graphics_scale, 0, 0);
+    ASSERT_TRUE(mover != nullptr && sleeper != nullptr && waiter != nullptr);
+    const double moverId = mover->m_ID, sleeperId = sleeper->m_ID, waiterId = waiter->m_ID;
+    const double moving = TweenFire(c, moverId, Script::x__, 0, 100, 100);
+    const double sleeping = TweenFire(c, sleeperId, Script::x__, 0, 100, 100);
+    const Game::Value delayed = Game::CallScript(Script::TweenFireDelay, c, other,
+                                                 {waiterId, Script::x__, 0, Script::EaseLinear, 0, 100, 100, 15});
+    const double waiting = TweenLib::Real(delayed, 0);
+    const double own = TweenFire(c, c->m_ID, Script::tweenVar__, 0, 1000, 1000);
+    for (int32_t i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 10, 1e-9);
+    Game::Call(BUILTIN(instance_deactivate_object), c, c, {sleeperId});
+    const double ownBefore = Game::GetReal(c, VAR(tweenVar));
+
+    Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+    int32_t away = 0;
+    for (int32_t i = 0; i < 50 && !(away > 0 && g_RunRoomIndex == Room::rm_gameplay); ++i)
+    {
+        Frame();
+        if (g_RunRoomIndex == Room::rm_main_engine) ++away;
+    }
+    ASSERT_GT(away, 0);
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay) << State();
+    c = Controller();
+    EXPECT_GE(Game::GetReal(c, VAR(tweenVar)), ownBefore + away) << "the controller's tween stood still while away";
+    mover = FindInstance(int32_t(moverId));
+    waiter = FindInstance(int32_t(waiterId));
+    ASSERT_TRUE(mover != nullptr && waiter != nullptr);
+    for (const double id : {moving, sleeping, waiting, own})
+        EXPECT_TRUE(TweenExists(c, id)) << id;
+    EXPECT_LT(Game::GetReal(mover, VAR(x)), 20) << "advanced while away for " << away << " frames";
+    EXPECT_EQ(Game::GetReal(waiter, VAR(x)), 0) << "its delay ran while away";
+
+    Game::Call(BUILTIN(instance_activate_object), c, c, {sleeperId});
+    for (int32_t i = 0; i < 150; ++i)
+        Frame();
+    sleeper = FindInstance(int32_t(sleeperId));
+    ASSERT_NE(sleeper, nullptr);
+    for (CInstance* done : {mover, sleeper, waiter})
+        EXPECT_NEAR(Game::GetReal(done, VAR(x)), 100, 1e-9) << done->m_ID;
+    for (const double id : {moving, sleeping, waiting})
+        EXPECT_FALSE(TweenExists(c, id)) << id;
+}
