@@ -79,3 +79,40 @@ TEST_F(GameTweenRooms, TweensOfStageInstancesWaitOutTheGraphicsRoundTripAndPlayO
     for (const double id : {moving, sleeping, waiting})
         EXPECT_FALSE(TweenExists(c, id)) << id;
 }
+
+// The game's pause holds the stage's tweens where they stand, and their delayed starts with them; the end of the
+// pause lets both go on from there.
+TEST_F(GameTweenRooms, ThePauseHoldsTheStagesTweensAndDelaysUntilItEnds)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* c = Controller();
+    CInstance* other = c;
+    CInstance* mover = Create(Object::obj_graphics_scale, 0, 0);
+    CInstance* waiter = Create(Object::obj_graphics_scale, 0, 0);
+    ASSERT_TRUE(mover != nullptr && waiter != nullptr);
+    const double moving = TweenFire(c, mover->m_ID, Script::x__, 0, 100, 100);
+    const Game::Value delayed = Game::CallScript(Script::TweenFireDelay, c, other,
+                                                 {waiter->m_ID, Script::x__, 0, Script::EaseLinear, 0, 100, 100, 20});
+    for (int32_t i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 10, 1e-9);
+    Game::SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
+    Frame();
+    ASSERT_EQ(State(), "PAUSE [EXE]");
+    const double held = Game::GetReal(mover, VAR(x));
+    for (int32_t i = 0; i < 40; ++i)
+        Frame();
+    EXPECT_EQ(Game::GetReal(mover, VAR(x)), held);
+    EXPECT_EQ(Game::GetReal(waiter, VAR(x)), 0) << "the delay ran out during the pause";
+    EXPECT_EQ(Game::CallScript(Script::TweenGetState, c, other, {moving}).Real(), -11);
+    Game::SetGlobal(VAR(FSM_GAME), "UNPAUSE [INI]");
+    for (int32_t i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_GT(Game::GetReal(mover, VAR(x)), held);
+    EXPECT_EQ(Game::GetReal(waiter, VAR(x)), 0);
+    for (int32_t i = 0; i < 150; ++i)
+        Frame();
+    EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 100, 1e-9);
+    EXPECT_NEAR(Game::GetReal(waiter, VAR(x)), 100, 1e-9);
+    EXPECT_FALSE(TweenExists(c, TweenLib::Real(delayed, 0)));
+}
