@@ -1,4 +1,5 @@
 // The shared tweener in the running game, across the room changes the game itself makes.
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "game/tween/TweenLib.h"
 #include "tests/Game/GameRun.h"
@@ -115,4 +116,45 @@ TEST_F(GameTweenRooms, ThePauseHoldsTheStagesTweensAndDelaysUntilItEnds)
     EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 100, 1e-9);
     EXPECT_NEAR(Game::GetReal(waiter, VAR(x)), 100, 1e-9);
     EXPECT_FALSE(TweenExists(c, TweenLib::Real(delayed, 0)));
+}
+
+// A restart of the game, as game_restart asks for it, while tweens run: one shared tweener steps the new game's
+// tweens, and nothing of the ended game's tweens drives its instances, whose ids the new game may give again.
+TEST_F(GameTweenRooms, TweensRunningAtARestartLeaveTheNewGamesTweensToTheNewTweener)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* c = Controller();
+    CInstance* other = c;
+    TweenFire(c, Create(Object::obj_graphics_scale, 0, 0)->m_ID, Script::x__, 0, 100, 100);
+    // The controller is placed in its room: the new game's controller has its id again.
+    TweenFire(c, c->m_ID, Script::tweenVar__, 0, 100, 100);
+    for (int32_t i = 0; i < 5; ++i)
+        Frame();
+    // What the frame loop does for the request.
+    Run_EndGame();
+    Game::SetGlobal(VAR(FSM_GAME), "");
+    StartGame();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+    ASSERT_TRUE(RunUntilState("STAGE GAMEPLAY [EXE]", 20));
+    c = Controller();
+    other = c;
+    Game::Set(c, VAR(tweenVar), -1);
+    CInstance* mover = Create(Object::obj_graphics_scale, 0, 0);
+    const double id = TweenFire(c, mover->m_ID, Script::x__, 0, 100, 10);
+    EXPECT_EQ(Count(Object::obj_SharedTweener), 1);
+    for (int32_t i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 50, 1e-9);
+    EXPECT_EQ(Game::GetReal(c, VAR(tweenVar)), -1) << "the ended game's tween drove the new controller";
+    EXPECT_TRUE(TweenExists(c, id));
+    EXPECT_EQ(Game::CallScript(Script::TweenSystemCount, c, other).Real(),
+              Game::CallScript(Script::TweenSystemCountPlaying, c, other).Real() +
+                  Game::CallScript(Script::TweenSystemCountStopped, c, other).Real() +
+                  Game::CallScript(Script::TweenSystemCountPaused, c, other).Real());
+    for (int32_t i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 100, 1e-9);
+    EXPECT_FALSE(TweenExists(c, id));
 }
