@@ -81,6 +81,52 @@ TEST_F(GameTweenRooms, TweensOfStageInstancesWaitOutTheGraphicsRoundTripAndPlayO
         EXPECT_FALSE(TweenExists(c, id)) << id;
 }
 
+// A tween of an instance of the controller's room, made there during one change of graphics, is parked with
+// that room while the game is back on the stage and plays on at the next change.
+TEST_F(GameTweenRooms, ATweenOfAnInstanceOfTheControllersRoomPlaysOnlyWhileTheGameIsThere)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* visitor = nullptr;
+    double visitorId = -4, id = 0, there = 0;
+    const auto roundTrip = [&]
+    {
+        Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+        bool left = false;
+        for (int32_t i = 0; i < 50 && !(left && g_RunRoomIndex == Room::rm_gameplay); ++i)
+        {
+            Frame();
+            if (g_RunRoomIndex != Room::rm_main_engine) continue;
+            left = true;
+            if (visitor == nullptr)
+            {
+                visitor = Create(Object::obj_graphics_scale, 0, 0);
+                visitorId = visitor->m_ID;
+                id = TweenFire(Controller(), visitorId, Script::x__, 0, 1000, 1000);
+            }
+            ++there;
+        }
+        return left && g_RunRoomIndex == Room::rm_gameplay;
+    };
+    ASSERT_TRUE(roundTrip());
+    ASSERT_NE(visitor, nullptr);
+    EXPECT_EQ(FindInstance(int32_t(visitorId)), nullptr) << "the room's instance is out of reach on the stage";
+    EXPECT_TRUE(Game::CallScript(Script::TweenExists, visitor, visitor, {id}).Real() < 0.5);
+    for (int32_t i = 0; i < 30; ++i)
+        Frame();
+    const double before = there;
+    ASSERT_TRUE(roundTrip());
+    ASSERT_GT(there, before);
+    // Back in its room again the instance stands where its steps there have moved it, one unit a step.
+    Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+    for (int32_t i = 0; i < 50 && g_RunRoomIndex != Room::rm_main_engine; ++i)
+        Frame();
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);
+    visitor = FindInstance(int32_t(visitorId));
+    ASSERT_NE(visitor, nullptr);
+    EXPECT_NEAR(Game::GetReal(visitor, VAR(x)), there, 1);
+    EXPECT_TRUE(TweenExists(Controller(), id));
+}
+
 // The game's pause holds the stage's tweens where they stand, and their delayed starts with them; the end of the
 // pause lets both go on from there.
 TEST_F(GameTweenRooms, ThePauseHoldsTheStagesTweensAndDelaysUntilItEnds)
