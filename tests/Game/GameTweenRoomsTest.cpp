@@ -204,3 +204,44 @@ TEST_F(GameTweenRooms, TweensRunningAtARestartLeaveTheNewGamesTweensToTheNewTwee
     EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 100, 1e-9);
     EXPECT_FALSE(TweenExists(c, id));
 }
+
+// A change of graphics asked for from the pause menu leaves the stage and comes back to the pause: the stage's
+// paused tween is parked paused, comes back paused and plays on once the pause ends.
+TEST_F(GameTweenRooms, ATweenPausedWithTheStageStaysPausedThroughAChangeOfGraphicsUntilThePauseEnds)
+{
+    ASSERT_TRUE(StartBuiltStage());
+    CInstance* c = Controller();
+    CInstance* mover = Create(Object::obj_graphics_scale, 0, 0);
+    ASSERT_NE(mover, nullptr);
+    const double moverId = mover->m_ID;
+    const double id = TweenFire(c, moverId, Script::x__, 0, 100, 100);
+    for (int32_t i = 0; i < 10; ++i)
+        Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "PAUSE [INI]");
+    Frame();
+    ASSERT_EQ(State(), "PAUSE [EXE]");
+    const double held = Game::GetReal(mover, VAR(x));
+    Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+    bool left = false;
+    for (int32_t i = 0; i < 50 && !(left && g_RunRoomIndex == Room::rm_gameplay && State() == "PAUSE [EXE]"); ++i)
+    {
+        Frame();
+        left = left || g_RunRoomIndex == Room::rm_main_engine;
+    }
+    ASSERT_TRUE(left);
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay);
+    ASSERT_EQ(State(), "PAUSE [EXE]");
+    for (int32_t i = 0; i < 20; ++i)
+        Frame();
+    c = Controller();
+    CInstance* other = c;
+    mover = FindInstance(int32_t(moverId));
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(Game::GetReal(mover, VAR(x)), held);
+    EXPECT_EQ(Game::CallScript(Script::TweenGetState, c, other, {id}).Real(), -11);
+    Game::SetGlobal(VAR(FSM_GAME), "UNPAUSE [INI]");
+    for (int32_t i = 0; i < 120; ++i)
+        Frame();
+    EXPECT_NEAR(Game::GetReal(mover, VAR(x)), 100, 1e-9);
+    EXPECT_FALSE(TweenExists(c, id));
+}
