@@ -21,7 +21,11 @@ int32_t AsyncMapEvent_Complete(HTTP_REQ_CONTEXT*, void* userData, int32_t* async
     // A map the game destroyed before its event is no longer the event's: the id may name the game's own map
     // now, which is neither handed over nor destroyed after the event.
     const CDS_Map* map = DsMap_FromIndex(data->map);
-    if (map != nullptr && map == data->mapObject && map->m_Serial == data->mapSerial) *asyncLoad = data->map;
+    if (map != nullptr && map == data->mapObject && map->m_Serial == data->mapSerial)
+    {
+        DsMap_DisownReplacedChildren(data->map, data->children);
+        *asyncLoad = data->map;
+    }
     // The map now belongs to the dispatch, which destroys it after the event.
     data->map = -1;
     return data->event;
@@ -77,7 +81,7 @@ void Async_PostMapBufferEvent(int32_t map, int32_t buffer, int32_t event)
 {
     const CDS_Map* posted = DsMap_FromIndex(map);
     auto* data = new AsyncMapEventData{map, event, buffer >= 0 ? Buffer_Handle(buffer) : BUFFER_NO_HANDLE, posted,
-                                       posted != nullptr ? posted->m_Serial : 0};
+                                       posted != nullptr ? posted->m_Serial : 0, DsMap_NestedChildren(map)};
     auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, AsyncMapEvent_Complete, AsyncMapEvent_Cleanup, data, true);
     request->m_Status = ASYNC_STATUS_FINISHED;
 }

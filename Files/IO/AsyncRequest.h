@@ -3,8 +3,11 @@
 // each finished record's event with a map of results and frees it.
 #pragma once
 
+#include "Files/Support/DS_Map.h"
+
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // Statuses: 1 under way, 3 headers read and body arriving, 5 GET sent, 6 POST sent, 7 finished,
 // 8/9/10 waiting for a free HTTP worker (POST, GET, full request).
@@ -68,6 +71,9 @@ struct AsyncMapEventData
     // The map as it was posted: until the event the game may destroy it and make another that takes the id.
     const void* mapObject = nullptr;
     uint64_t mapSerial = 0;
+    // The structures nested in the map as it was posted: one the game destroys before the event and replaces by
+    // its own, which takes the id, is not the map's to destroy.
+    std::vector<DsNestedChild> children;
 };
 
 extern HTTP_REQ_CONTEXT* g_pHttpRequests;

@@ -653,21 +653,25 @@ void AwaitRecordedResults()
 }
 
 // The map made for an asynchronous event. The game may destroy it in the event and make another that takes
-// its id (and even its address): only the map made for the event is destroyed after it.
+// its id (and even its address): only the map made for the event is destroyed after it. So with the lists and
+// maps nested in it: one the game destroys and replaces by its own stays the game's.
 struct AsyncMapOwned
 {
     int32_t id;
     const CDS_Map* map;
     uint64_t serial;
+    std::vector<DsNestedChild> children;
     static AsyncMapOwned Of(int32_t id)
     {
         const CDS_Map* map = DsMap_FromIndex(id);
-        return {id, map, map != nullptr ? map->m_Serial : 0};
+        return {id, map, map != nullptr ? map->m_Serial : 0, DsMap_NestedChildren(id)};
     }
     void Destroy() const
     {
         const CDS_Map* left = DsMap_FromIndex(id);
-        if (left != nullptr && left == map && left->m_Serial == serial) DsMap_Destroy(id);
+        if (left == nullptr || left != map || left->m_Serial != serial) return;
+        DsMap_DisownReplacedChildren(id, children);
+        DsMap_Destroy(id);
     }
 };
 } // namespace

@@ -198,7 +198,8 @@ double Steam_FileShare(const char* name)
         return 0;
     }
     ISteamRemoteStorage* storage = Storage();
-    if (storage == nullptr || !storage->FileExists(name))
+    // A name that holds no text names no file, and is not handed to the platform as a null text.
+    if (storage == nullptr || name == nullptr || !storage->FileExists(name))
     {
         RunnerConsole.Output("File share failed: \"%s\" does not exist, must write first\n", name != nullptr ? name : "");
         return 0;

@@ -3,6 +3,7 @@
 
 #include "Files/Base/RValue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -79,6 +80,11 @@ public:
     // release or destroy. Raised by every way such a value gets in, lowered when the list is emptied or a scan
     // finds none.
     bool m_Holding = false;
+
+    // Tells this list from one made later at the same id and address: a holder that handed the list over with a
+    // map checks by it that the game did not destroy the list and make another in its place.
+    const uint64_t m_Serial = s_LastSerial.fetch_add(1) + 1;
+    static inline std::atomic<uint64_t> s_LastSerial{0};
 
 private:
     // Neither counted nor carrying a nesting mark: such a value can be overwritten or dropped as plain bytes.

@@ -3,6 +3,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Value.h"
 #include "Platform/Assert.h"
 #include "Platform/Crc32.h"
@@ -11,6 +12,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 DsIdTable<CDS_Map> g_DsMaps;
@@ -550,4 +553,97 @@ bool DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value)
     const bool added = AddUnchecked(map, key, v);
     RValueRelease(&v);
     return added;
+}
+
+namespace
+{
+uint64_t ChildKey(bool map, int32_t id)
+{
+    return uint64_t(map ? 1 : 0) << 32 | uint32_t(id);
+}
+
+DsNestedChild LiveChild(bool map, int32_t id)
+{
+    if (map)
+    {
+        const CDS_Map* found = g_DsMaps.Find(id);
+        return {true, id, found, found != nullptr ? found->m_Serial : 0};
+    }
+    const CDS_List* found = g_DsLists.Find(id);
+    return {false, id, found, found != nullptr ? found->m_Serial : 0};
+}
+
+// Each value a structure holds, with the way to take its mark off: a map's values, a list's items.
+template <typename Visit> void EachHeldValue(const DsNestedChild& holder, Visit visit)
+{
+    if (holder.map)
+    {
+        auto* map = static_cast<CDS_Map*>(const_cast<void*>(holder.object));
+        for (DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->EntryAfter(entry))
+            visit(&entry->m_Value, [entry] { entry->m_Value.kind &= ~(KIND_MARKER_MAP | KIND_MARKER_LIST); });
+        return;
+    }
+    auto* list = static_cast<CDS_List*>(const_cast<void*>(holder.object));
+    for (int32_t i = 0; i < list->Size(); ++i)
+        visit(list->GetItem(i), [list, i] { list->ItemToChange(i)->kind &= ~(KIND_MARKER_MAP | KIND_MARKER_LIST); });
+}
+} // namespace
+
+std::vector<DsNestedChild> DsMap_NestedChildren(int32_t map)
+{
+    std::vector<DsNestedChild> children;
+    const DsNestedChild top = LiveChild(true, map);
+    if (top.object == nullptr) return children;
+    // Walked with a list of its own rather than by recursion: a chain of structures may nest very deep.
+    std::unordered_set<uint64_t> seen{ChildKey(true, map)};
+    std::vector<DsNestedChild> waiting{top};
+    while (!waiting.empty())
+    {
+        const DsNestedChild holder = waiting.back();
+        waiting.pop_back();
+        EachHeldValue(holder,
+                      [&](const RValue* value, auto)
+                      {
+                          bool isMap = false;
+                          int32_t id = 0;
+                          if (!DS_MarkedChild(value, &isMap, &id)) return;
+                          const DsNestedChild child = LiveChild(isMap, id);
+                          if (child.object == nullptr || !seen.insert(ChildKey(isMap, id)).second) return;
+                          children.push_back(child);
+                          waiting.push_back(child);
+                      });
+    }
+    return children;
+}
+
+void DsMap_DisownReplacedChildren(int32_t map, const std::vector<DsNestedChild>& recorded)
+{
+    const DsNestedChild top = LiveChild(true, map);
+    if (top.object == nullptr || recorded.empty()) return;
+    std::unordered_map<uint64_t, const DsNestedChild*> given;
+    for (const DsNestedChild& child : recorded)
+        given.emplace(ChildKey(child.map, child.id), &child);
+    std::unordered_set<uint64_t> seen{ChildKey(true, map)};
+    std::vector<DsNestedChild> waiting{top};
+    while (!waiting.empty())
+    {
+        const DsNestedChild holder = waiting.back();
+        waiting.pop_back();
+        EachHeldValue(holder,
+                      [&](const RValue* value, auto disown)
+                      {
+                          bool isMap = false;
+                          int32_t id = 0;
+                          if (!DS_MarkedChild(value, &isMap, &id)) return;
+                          const auto found = given.find(ChildKey(isMap, id));
+                          if (found == given.end()) return;
+                          const DsNestedChild live = LiveChild(isMap, id);
+                          if (live.object != found->second->object || live.serial != found->second->serial)
+                          {
+                              disown();
+                              return;
+                          }
+                          if (seen.insert(ChildKey(isMap, id)).second) waiting.push_back(live);
+                      });
+    }
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct DsMapEntry
 {
@@ -118,6 +119,21 @@ void DsMap_Destroy(int32_t id);
 // Destroys the map of a nested mark: quietly nothing when the id names no live map or one that is
 // clearing right now.
 void DsMap_DestroyChild(int32_t id);
+// A structure that a map holds through a nesting mark, as it stood when it was recorded.
+struct DsNestedChild
+{
+    bool map;
+    int32_t id;
+    const void* object;
+    uint64_t serial;
+};
+// The structures a map holds through nesting marks, at every depth. A holder that hands the map to game code (an
+// event's async_load) records them, so that destroying the map afterwards destroys only what it handed over.
+std::vector<DsNestedChild> DsMap_NestedChildren(int32_t map);
+// Takes the mark off each value, in the map and in the recorded children it still reaches, that names a recorded
+// id now held by another structure: the game destroyed the one it was given and made its own, which takes the
+// id, and destroying the map must leave that one alone. Marks the recording does not name are left as they are.
+void DsMap_DisownReplacedChildren(int32_t map, const std::vector<DsNestedChild>& recorded);
 // A new map from count triples (key text, real, string text or null): the string when given, else the
 // real, added in order. Answers the map's id.
 int32_t CreateDsMapFromPairs(int32_t count, ...);

@@ -125,17 +125,20 @@ void DestroyChild(const PendingChild& child)
 }
 } // namespace
 
-bool DS_DestroyMarkedChild(const RValue* value)
+bool DS_MarkedChild(const RValue* value, bool* map, int32_t* id)
 {
     // A NaN is no id: truncated it would read as 0 and name a structure the holder never held.
     if ((value->kind & 0xFFFFu) != 0 || std::isnan(value->val)) return false;
+    if ((value->kind & (KIND_MARKER_MAP | KIND_MARKER_LIST)) == 0) return false;
+    *map = (value->kind & KIND_MARKER_MAP) != 0;
+    *id = TruncateToInt32(value->val);
+    return true;
+}
+
+bool DS_DestroyMarkedChild(const RValue* value)
+{
     PendingChild child;
-    if ((value->kind & KIND_MARKER_MAP) != 0)
-        child = {true, TruncateToInt32(value->val)};
-    else if ((value->kind & KIND_MARKER_LIST) != 0)
-        child = {false, TruncateToInt32(value->val)};
-    else
-        return false;
+    if (!DS_MarkedChild(value, &child.map, &child.id)) return false;
     if (s_DestroyingChild)
     {
         s_PendingChildren.push_back(child);

@@ -23,6 +23,8 @@ inline void DS_CopyUnmarked(RValue* destination, const RValue* source)
     destination->kind &= KIND_MASK;
 }
 
+// The structure a marked real names (a map mark wins over a list mark); false when the value carries none.
+bool DS_MarkedChild(const RValue* value, bool* map, int32_t* id);
 // Nested children of a marked real (a map mark wins over a list mark); false when the value carries none.
 bool DS_DestroyMarkedChild(const RValue* value);
 

@@ -5,6 +5,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/AsyncRequest.h"
@@ -17,6 +18,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Inject/Inject.h"
 #include "tests/Frame/FrameWorld.h"
@@ -636,6 +638,50 @@ TEST_F(FrameWorld, AMapTheGameMakesInAnAsynchronousEventOutlivesTheEvent)
         if (g_pHttpRequests == request) delete request;
         g_pHttpRequests = nullptr;
     }
+}
+
+namespace
+{
+// What the game's code in a Steam event did with the workshop query's list of items that async_load holds.
+int32_t s_QueryList = -1;
+int32_t s_QueryItem = -1;
+int32_t s_OwnList = -1;
+int32_t s_OwnMap = -1;
+} // namespace
+
+// The game may destroy a structure that async_load holds (the list of a workshop query's items, with the item maps
+// in it) and make its own, which takes the freed id: the runner then destroys only what it made, never the game's.
+TEST_F(FrameWorld, AStructureTheGameMakesInPlaceOfOneNestedInAsyncLoadOutlivesTheEvent)
+{
+    Start({Object("obj_async", {{EVENT_OTHER, EVENT_OTHER_ASYNC_STEAM, TEST_CODE_HOOK}})},
+          {Room("rm", {Place(0, 100001)})});
+    const int32_t posted = CreateDsMapFromPairs(1, "event_type", 0.0, "ugc_query");
+    s_QueryList = DsList_Create();
+    s_QueryItem = DsMap_Create();
+    DsList_AddMap(s_QueryList, s_QueryItem);
+    DsMap_AddList(posted, "results_list", s_QueryList);
+    Async_PostMapEvent(posted, EVENT_OTHER_ASYNC_STEAM);
+    s_OwnList = s_OwnMap = -1;
+    g_TestLinkHook = [](CInstance*, CInstance*)
+    {
+        const RValue* items = DsMap_FromIndex(g_AsyncLoad)->FindCString("results_list");
+        ASSERT_NE(items, nullptr);
+        ASSERT_EQ(int32_t(items->val), s_QueryList);
+        DsList_DestroyChild(s_QueryList);
+        s_OwnList = DsList_Create();
+        s_OwnMap = DsMap_Create();
+    };
+    testing::internal::CaptureStdout();
+    Run_DoFrame();
+    testing::internal::GetCapturedStdout();
+    g_TestLinkHook = nullptr;
+    ASSERT_EQ(s_OwnList, s_QueryList) << "the game's list takes the freed id";
+    ASSERT_EQ(s_OwnMap, s_QueryItem) << "the game's map takes the freed id";
+    EXPECT_EQ(DsMap_FromIndex(posted), nullptr) << "async_load goes after its event";
+    EXPECT_NE(DsList_FromIndex(s_OwnList), nullptr) << "the game's list outlives the event";
+    EXPECT_NE(DsMap_FromIndex(s_OwnMap), nullptr) << "the game's map outlives the event";
+    DsList_DestroyChild(s_OwnList);
+    DsMap_Destroy(s_OwnMap);
 }
 
 // A room request made in Step: the rest of the Step stage skips non-persistent instances and no later stage

@@ -1,9 +1,11 @@
 // The frame's pass over the asynchronous request list: which records it finishes, in what order, what it
 // leaves on the list, and the maps and cleanups it owes.
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +169,36 @@ TEST_F(AsyncDispatch, APostedMapTheGameDestroyedLeavesTheMapThatTookItsId)
     ASSERT_NE(left->FindCString("score"), nullptr);
     EXPECT_EQ(left->FindCString("score")->val, 12.0);
     DsMap_Destroy(again);
+}
+
+// A posted map owns the structures nested in it (a workshop query's list of items, each item a map). A game that
+// destroys one of them before the event (a stale id destroyed twice) and makes its own, which takes the id, keeps
+// its own: the posted map, destroyed after the event, takes only what it was given.
+TEST_F(AsyncDispatch, AStructureNestedInAPostedMapThatTheGameReplacedStaysTheGames)
+{
+    const int32_t posted = CreateDsMapFromPairs(1, "event_type", 0.0, "ugc_query");
+    const int32_t items = DsList_Create();
+    const int32_t item = DsMap_Create();
+    DsList_AddMap(items, item);
+    DsMap_AddList(posted, "results_list", items);
+    const int32_t kept = DsList_Create();
+    DsMap_AddList(posted, "kept", kept);
+    Async_PostMapEvent(posted, 69);
+
+    DsList_DestroyChild(items);
+    ASSERT_EQ(DsMap_FromIndex(item), nullptr) << "the item went with its list";
+    const int32_t ownList = DsList_Create();
+    const int32_t ownMap = DsMap_Create();
+    ASSERT_EQ(ownList, items) << "the game's list takes the freed id";
+    ASSERT_EQ(ownMap, item) << "the game's map takes the freed id";
+    DsList_AddInt64(ownList, 5);
+
+    Event_DispatchAsync();
+    EXPECT_EQ(DsMap_FromIndex(posted), nullptr) << "the posted map goes after its event";
+    EXPECT_EQ(DsList_FromIndex(kept), nullptr) << "with the list it was given and the game left alone";
+    ASSERT_NE(DsList_FromIndex(ownList), nullptr) << "the game's list outlives the event";
+    EXPECT_EQ(DsList_FromIndex(ownList)->Size(), 1);
+    EXPECT_NE(DsMap_FromIndex(ownMap), nullptr) << "the game's map outlives the event";
+    DsList_DestroyChild(ownList);
+    DsMap_Destroy(ownMap);
 }

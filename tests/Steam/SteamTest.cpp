@@ -1806,6 +1806,85 @@ TEST_F(SteamOn, StatisticNamesWithoutATextAreNotPassedOn)
     EXPECT_THAT(g_Console, Not(HasSubstr("StoreStats called")));
 }
 
+namespace
+{
+// A cloud that has every file and notes the names it is handed.
+class NotingStorage final : public ISteamRemoteStorage
+{
+public:
+    int32_t nullNames = 0;
+    int32_t calls = 0;
+    bool Note(const char* name)
+    {
+        ++calls;
+        if (name == nullptr) ++nullNames;
+        return true;
+    }
+    bool FileWrite(const char* name, const void*, int32_t) override { return Note(name); }
+    int32_t FileRead(const char* name, void*, int32_t) override
+    {
+        Note(name);
+        return 0;
+    }
+    bool FileForget(const char* name) override { return Note(name); }
+    bool FileDelete(const char* name) override { return Note(name); }
+    SteamAPICall_t FileShare(const char* name) override
+    {
+        Note(name);
+        return 0;
+    }
+    bool SetSyncPlatforms(const char* name, int32_t) override { return Note(name); }
+    bool FileExists(const char* name) override { return Note(name); }
+    bool FilePersisted(const char* name) override { return Note(name); }
+    int32_t GetFileSize(const char* name) override { return Note(name) ? 1 : 0; }
+    bool GetQuota(int32_t*, int32_t*) override { return true; }
+    bool IsCloudEnabledForAccount() override { return true; }
+    bool IsCloudEnabledForApp() override { return true; }
+    SteamAPICall_t PublishWorkshopFile(const char* file, const char* preview, uint32_t, const char*, const char*,
+                                       int32_t, const void*, int32_t) override
+    {
+        Note(file);
+        Note(preview);
+        return 0;
+    }
+    SteamAPICall_t UGCDownloadToLocation(UGCHandle_t, const char* location, uint32_t) override
+    {
+        Note(location);
+        return 0;
+    }
+};
+} // namespace
+
+// A cloud file name that holds no text (a string without text, a script object) names no file: the cloud
+// built-ins answer as for a file that is not there and never hand the platform a null text.
+TEST_F(SteamOn, CloudFileNamesWithoutATextAreNotPassedOn)
+{
+    NotingStorage noting;
+    ISteamRemoteStorage* const client = g_pSteamInterfaces->remoteStorage;
+    g_pSteamInterfaces->remoteStorage = &noting;
+    Fixture::ValueOfObject object([] {}, 1);
+    for (int32_t given = 0; given < 2; ++given)
+    {
+        const auto name = [given, &object]
+        {
+            if (given == 1) return RValue(object);
+            RValue noText = Fixture::Undefined();
+            ZVSetString(&noText, nullptr);
+            return noText;
+        };
+        for (const char* builtin :
+             {"steam_file_persisted", "steam_file_delete", "steam_file_exists", "steam_file_size", "steam_file_share"})
+            EXPECT_EQ(Real(builtin, {name()}), 0) << builtin << " " << given;
+        EXPECT_EQ(Real("steam_file_write", {name(), S("data"), N(4)}), 0) << given;
+        EXPECT_EQ(Real("steam_publish_workshop_file", {name(), name(), S("title"), S("text")}), 0) << given;
+        Value read;
+        Call(&read, "steam_file_read", {name()});
+        EXPECT_EQ(read.Text(), "") << given;
+    }
+    g_pSteamInterfaces->remoteStorage = client;
+    EXPECT_EQ(noting.nullNames, 0) << "of " << noting.calls << " calls";
+}
+
 // A session length that is no finite number is refused and told, never handed on as the 0 the getter reads it
 // as; a length the game gives is handed on as it is.
 TEST_F(SteamOn, AverageRatesOverSessionsOfNoLengthAreRefused)
