@@ -771,7 +771,12 @@ void F_FilenameChangeExt(RValue* result, CInstance*, CInstance*, int32_t count, 
     }
     const std::string text = name;
     const std::string extension = ext != nullptr ? ext : "";
-    const size_t dot = text.rfind('.');
+    // The extension is the file's own, after the last separator of either kind: a dot in a folder's name, or in
+    // the ".." or "." that a relative name starts with, is no extension to replace.
+    const size_t separator = text.find_last_of("/\\");
+    const size_t start = separator == std::string::npos ? 0 : separator + 1;
+    const size_t found = text.rfind('.');
+    const size_t dot = found != std::string::npos && found >= start ? found : std::string::npos;
     if (dot == std::string::npos)
         ZVSetText(result, text + (!extension.empty() && extension[0] != '.' ? "." : "") + extension);
     else

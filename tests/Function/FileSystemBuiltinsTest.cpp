@@ -75,7 +75,11 @@ TEST_F(FileSystemBuiltins, FileNamePartsAndChangedExtensions)
         {"filename_change_ext", "a/b", ".ini", "a/b.ini"},
         {"filename_change_ext", "a/b", "", "a/b"},
         {"filename_change_ext", "a/b.txt", "ini", "a/bini"},
-        {"filename_change_ext", "a.d/b", ".ini", "a.ini"},
+        {"filename_change_ext", "a.d/b", ".ini", "a.d/b.ini"},
+        {"filename_change_ext", "a.d\\b.txt", ".ini", "a.d\\b.ini"},
+        {"filename_change_ext", "../saves/slot", ".bak", "../saves/slot.bak"},
+        {"filename_change_ext", "./slot", "bak", "./slot.bak"},
+        {"filename_change_ext", "..\\slot", ".bak", "..\\slot.bak"},
     };
     CSaveArea area;
     for (const Case& c : cases)
