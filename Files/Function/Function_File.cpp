@@ -22,7 +22,9 @@
 #include "Platform/MemoryManager.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -423,10 +425,21 @@ void F_FileTextWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValu
     LoadSave_fputs(file, text.c_str());
 }
 
+// A real as a text file holds it: "%g" and a space, as every reader expects, unless its six digits would read
+// back as another number (1234567 as 1.23457e+06); such a real is written with the fewest digits that read back
+// as itself.
+void RealText(double value, char* text, size_t size)
+{
+    std::snprintf(text, size, "%g", value);
+    if (std::isfinite(value) && std::strtod(text, nullptr) != value)
+        *std::to_chars(text, text + size - 2, value).ptr = 0;
+    std::strcat(text, " ");
+}
+
 void F_FileTextWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%g ", RealAsGiven(arguments, 1));
+    RealText(RealAsGiven(arguments, 1), text, sizeof text);
     LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
     if (file == nullptr) return;
     LoadSave_fputs(file, text);

@@ -525,6 +525,30 @@ TEST_F(FileBuiltins, AnInfinityOrNaNWrittenAsARealReadsBackAsItself)
     Text("ini_close");
 }
 
+// "%g" keeps six digits: a real that needs more is written with as many as read back as itself, and one that
+// six digits hold keeps the text it always had.
+TEST_F(FileBuiltins, ARealWrittenToATextFileReadsBackAsItself)
+{
+    CSaveArea area;
+    const double values[] = {1234567, 16777217, 0.1, 1.0 / 3, -2.5e-300, 1e22, 123456789012345678.0, 1.5, -0.0};
+    const double w = Real("file_text_open_write", {Arg("reals.txt")});
+    for (double v : values)
+        Real("file_text_write_real", {Arg(w), Arg(v)});
+    Real("file_text_close", {Arg(w)});
+    const std::string text = CSaveArea::Read(area.save + "reals.txt");
+    EXPECT_EQ(text.substr(0, 17), "1234567 16777217 ") << text;
+    EXPECT_NE(text.find(" 1e+22 "), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 8), " 1.5 -0 ") << text;
+    const double r = Real("file_text_open_read", {Arg("reals.txt")});
+    for (double v : values)
+    {
+        const double read = Real("file_text_read_real", {Arg(r)});
+        EXPECT_EQ(read, v) << "written as " << text;
+        EXPECT_EQ(std::signbit(read), std::signbit(v)) << v;
+    }
+    Real("file_text_close", {Arg(r)});
+}
+
 TEST_F(FileBuiltins, AnAbsentRealIsTheDefaultAsGiven)
 {
     Real("ini_open_from_string", {Arg("[s]\nk=1\n")});
