@@ -1172,6 +1172,9 @@ void File_EndGame()
         DropText(h);
     }
     CloseOlder(false);
+    // An INI file left open is not written when its game ends; the next game's ini_open would write it.
+    delete s_pCurrentIni;
+    s_pCurrentIni = nullptr;
 }
 
 void File_ResetTables()

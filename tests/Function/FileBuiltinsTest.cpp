@@ -381,6 +381,27 @@ TEST_F(FileBuiltins, FilesLeftOpenAtARestartAreClosedWithTheGameThatOpenedThem)
     EXPECT_EQ(CSaveArea::Read(area.save + "slot.bin"), "N");
 }
 
+// An INI file the game changed and left open when it restarts is not written, as it is not when the game ends:
+// the restarted game's first ini_open finds the file as it was, not the changes the old game never closed.
+TEST_F(FileBuiltins, AnIniFileLeftOpenAtARestartIsNotWritten)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "settings.ini", "[s]\r\nk=old\r\n");
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, Services_EndGame);
+    Real("ini_open", {Arg("settings.ini")});
+    Real("ini_write_string", {Arg("s"), Arg("k"), Arg("unclosed")});
+    Run_EndGame();
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, nullptr);
+    Fixture::ClearLastError();
+    Real("ini_open", {Arg("settings.ini")});
+    EXPECT_EQ(Text("ini_read_string", {Arg("s"), Arg("k"), Arg("none")}), "old");
+    Text("ini_close");
+    EXPECT_EQ(CSaveArea::Read(area.save + "settings.ini"), "[s]\r\nk=old\r\n");
+    Fixture::ClearLastError();
+    Text("ini_read_string", {Arg("s"), Arg("k"), Arg("none")});
+    EXPECT_TRUE(ErrorHas("undefined INI file")) << "no file is current after the close";
+}
+
 // The places outside the save area that a game may write and read (files the player chose in its dialogs,
 // folders it was given) are that game's: the game after it in the process starts without them, as a new
 // process would. A binary file still open on such a place is saved first.
