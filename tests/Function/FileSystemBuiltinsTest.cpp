@@ -58,7 +58,11 @@ TEST_F(FileSystemBuiltins, FileNamePartsAndChangedExtensions)
     };
     const Case cases[] = {
         {"filename_name", "dir/sub\\file.txt", nullptr, "file.txt"},
-        {"filename_name", "dir\\sub/file.txt", nullptr, "sub/file.txt"},
+        {"filename_name", "dir\\sub/file.txt", nullptr, "file.txt"},
+        {"filename_name", "dir/sub\\", nullptr, ""},
+        {"filename_path", "dir\\sub/file.txt", nullptr, "dir\\sub/"},
+        {"filename_dir", "dir\\sub/file.txt", nullptr, "dir\\sub"},
+        {"filename_dir", "dir/sub\\file.txt", nullptr, "dir/sub"},
         {"filename_name", "file.txt", nullptr, "file.txt"},
         {"filename_ext", "dir.d/file.tar.gz", nullptr, ".gz"},
         {"filename_ext", "dir.d/file", nullptr, ""},
