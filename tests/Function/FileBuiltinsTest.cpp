@@ -381,6 +381,34 @@ TEST_F(FileBuiltins, FilesLeftOpenAtARestartAreClosedWithTheGameThatOpenedThem)
     EXPECT_EQ(CSaveArea::Read(area.save + "slot.bin"), "N");
 }
 
+// Each handle holds its file as it was when it opened: one open for reading keeps that text while another handle
+// writes the file anew, and of two handles writing one file the one closed last is what the file holds.
+TEST_F(FileBuiltins, TheSameFileOpenTwiceKeepsEachHandlesOwnText)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "f.txt", "old");
+    const double reading = Real("file_text_open_read", {Arg("f.txt")});
+    const double writing = Real("file_text_open_write", {Arg("f.txt")});
+    ASSERT_NE(reading, writing);
+    Real("file_text_write_string", {Arg(writing), Arg("new")});
+    Real("file_text_close", {Arg(writing)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "f.txt"), "new");
+    EXPECT_EQ(Text("file_text_read_string", {Arg(reading)}), "old");
+    Real("file_text_close", {Arg(reading)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "f.txt"), "new") << "a file read is not written back";
+
+    const double first = Real("file_bin_open", {Arg("b.bin"), Arg(1)});
+    const double second = Real("file_bin_open", {Arg("b.bin"), Arg(2)});
+    Real("file_bin_write_byte", {Arg(first), Arg('A')});
+    Real("file_bin_close", {Arg(first)});
+    Real("file_bin_write_byte", {Arg(second), Arg('B')});
+    Real("file_bin_close", {Arg(second)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "b.bin"), "B");
+    Fixture::ClearLastError();
+    Real("file_bin_close", {Arg(second)});
+    EXPECT_TRUE(ErrorHas("Trying to close unopened file.")) << "a handle closed twice";
+}
+
 // An INI file the game changed and left open when it restarts is not written, as it is not when the game ends:
 // the restarted game's first ini_open finds the file as it was, not the changes the old game never closed.
 TEST_F(FileBuiltins, AnIniFileLeftOpenAtARestartIsNotWritten)
