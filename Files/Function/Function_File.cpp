@@ -22,8 +22,10 @@
 #include "Platform/MemoryManager.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -423,10 +425,21 @@ void F_FileTextWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValu
     LoadSave_fputs(file, text.c_str());
 }
 
+// A real as a text file holds it: "%g" and a space, as every reader expects, unless its six digits would read
+// back as another number (1234567 as 1.23457e+06); such a real is written with the fewest digits that read back
+// as itself.
+void RealText(double value, char* text, size_t size)
+{
+    std::snprintf(text, size, "%g", value);
+    if (std::isfinite(value) && std::strtod(text, nullptr) != value)
+        *std::to_chars(text, text + size - 2, value).ptr = 0;
+    std::strcat(text, " ");
+}
+
 void F_FileTextWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%g ", RealAsGiven(arguments, 1));
+    RealText(RealAsGiven(arguments, 1), text, sizeof text);
     LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
     if (file == nullptr) return;
     LoadSave_fputs(file, text);
@@ -771,7 +784,12 @@ void F_FilenameChangeExt(RValue* result, CInstance*, CInstance*, int32_t count, 
     }
     const std::string text = name;
     const std::string extension = ext != nullptr ? ext : "";
-    const size_t dot = text.rfind('.');
+    // The extension is the file's own, after the last separator of either kind: a dot in a folder's name, or in
+    // the ".." or "." that a relative name starts with, is no extension to replace.
+    const size_t separator = text.find_last_of("/\\");
+    const size_t start = separator == std::string::npos ? 0 : separator + 1;
+    const size_t found = text.rfind('.');
+    const size_t dot = found != std::string::npos && found >= start ? found : std::string::npos;
     if (dot == std::string::npos)
         ZVSetText(result, text + (!extension.empty() && extension[0] != '.' ? "." : "") + extension);
     else
@@ -1154,6 +1172,9 @@ void File_EndGame()
         DropText(h);
     }
     CloseOlder(false);
+    // An INI file left open is not written when its game ends; the next game's ini_open would write it.
+    delete s_pCurrentIni;
+    s_pCurrentIni = nullptr;
 }
 
 void File_ResetTables()

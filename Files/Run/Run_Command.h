@@ -105,7 +105,9 @@ void Command_SaveScreen(const char* file);
 
 // Extracts every entry of the archive into the folder (a relative folder lies in the save area) and answers
 // the number of entries. Entries whose names would leave the folder are skipped, as are entries larger than
-// the limit; the first slots name slots receive each entry's path ("" for a skipped one).
+// the limit and those that would take what the archive writes in all past four times the limit (an archive of
+// many entries at the limit would fill the disk); the first slots name slots receive each entry's path ("" for a
+// skipped one).
 constexpr int64_t COMMAND_UNZIP_ENTRY_LIMIT = int64_t(256) << 20;
 int32_t Command_Unzip(const char* archive, const char* folder, int32_t slots, int32_t slotSize, char** names);
 int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t slots, int32_t slotSize, char** names,

@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,12 @@ int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t 
     }
     const std::string destination = DestinationFolder(folder);
     const zip_int64_t count = zip_get_num_entries(zip, 0);
+    // What the entries may write in all: a small archive can state entries of many times its size, each within
+    // the limit, and as many of them as it likes.
+    const zip_uint64_t budget = entryLimit <= 0              ? 0
+                                : entryLimit > INT64_MAX / 4 ? UINT64_MAX
+                                                             : zip_uint64_t(entryLimit) * 4;
+    zip_uint64_t extracted = 0;
     for (zip_int64_t i = 0; i < count; ++i)
     {
         const zip_uint64_t index = zip_uint64_t(i);
@@ -185,6 +192,14 @@ int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t 
                                  static_cast<long long>(entryLimit));
             continue;
         }
+        if (stat.size > budget - extracted)
+        {
+            RunnerConsole.Output("UNZIP: Skipping entry %s, which would take the archive past %llu bytes in all\n",
+                                 stored, static_cast<unsigned long long>(budget));
+            FillSlot(names, slots, slotSize, index, "");
+            continue;
+        }
+        extracted += stat.size;
         zip_file_t* entry = zip_fopen_index(zip, index, 0);
         if (entry == nullptr)
         {

@@ -35,10 +35,13 @@ std::string Slashes(const char* path)
     return text;
 }
 
+// The separator of either kind that comes last: a "/" after the last backslash ends a folder as well ("dir\sub/file"
+// is the file "file" in "dir\sub"), and on this system a backslash may be part of a folder's name.
 const char* LastSeparator(const char* path)
 {
-    const char* cut = std::strrchr(path, '\\');
-    return cut != nullptr ? cut : std::strrchr(path, '/');
+    const char* back = std::strrchr(path, '\\');
+    const char* slash = std::strrchr(path, '/');
+    return back == nullptr || (slash != nullptr && slash > back) ? slash : back;
 }
 
 char* s_pTempFolder = nullptr;
@@ -93,11 +96,8 @@ char* File_ExtractDrive(const char* path)
 char* File_ExtractExt(const char* path)
 {
     if (path == nullptr) return Copy("", 0);
-    // The extension belongs to the last component, after whichever separator comes last: a dot in a folder's
-    // name is no extension of the file.
-    const char* back = std::strrchr(path, '\\');
-    const char* slash = std::strrchr(path, '/');
-    const char* cut = back == nullptr || (slash != nullptr && slash > back) ? slash : back;
+    // The extension belongs to the last component: a dot in a folder's name is no extension of the file.
+    const char* cut = LastSeparator(path);
     const char* name = cut != nullptr ? cut + 1 : path;
     const char* dot = std::strrchr(name, '.');
     return dot != nullptr ? Copy(dot, std::strlen(dot)) : Copy("", 0);

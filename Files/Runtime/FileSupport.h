@@ -8,9 +8,9 @@ bool File_Exists(const char* path);
 bool File_DirectoryExists(const char* path);
 // New engine texts.
 char* File_GetCurrentDirectory();
-// The name up to, not including, the last "\" or else the last "/"; empty when there is neither.
+// The name up to, not including, the last separator ("\" or "/", whichever comes last); empty when there is none.
 char* File_ExtractPath(const char* path);
-// The part after the last "\" or else the last "/"; the whole name when there is neither.
+// The part after the last separator of either kind; the whole name when there is none.
 char* File_ExtractName(const char* path);
 char* File_ExtractDrive(const char* path);
 // The extension with its dot, or an empty text; it is taken from after the last separator of either kind.

@@ -71,7 +71,14 @@ bool FullPath(const char* name, std::string& out)
         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
         return false;
     char area[LOADSAVE_PATH_SIZE * 2];
-    if (!GetFullPathNameUtf8(text.c_str(), area, sizeof area)) return false;
+    if (!GetFullPathNameUtf8(text.c_str(), area, sizeof area))
+    {
+        // A current directory removed while the game runs cannot be read: a relative name is then taken from the
+        // game's folder, which maps it to the same place in the save area and the bundle as before.
+        const std::string game = Run_GetGameDirectory();
+        if (text[0] == '/' || game.empty() || !GetFullPathNameUtf8((WithSlash(game) + text).c_str(), area, sizeof area))
+            return false;
+    }
     out = area;
     return true;
 }

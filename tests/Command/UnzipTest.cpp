@@ -175,6 +175,25 @@ TEST_F(Unzip, EntriesBeyondTheSizeCapAreNotWritten)
     EXPECT_EQ(Read(m_Root / "out/big.bin"), std::string(5000, 'z')) << "streamed whole, in chunks";
 }
 
+// Each entry within the cap, but more of them than four caps' worth: those that would pass it are not written,
+// and a smaller one after them that still fits is.
+TEST_F(Unzip, EntriesPastFourTimesTheCapInAllAreNotWritten)
+{
+    const std::string block(4000, 'z');
+    std::string archive = Archive(
+        {{"1.bin", block}, {"2.bin", block}, {"3.bin", block}, {"4.bin", block}, {"5.bin", block}, {"6.bin", "tiny"}});
+    std::string out = (m_Root / "out").string();
+    char slots[6][256];
+    char* names[6];
+    for (int i = 0; i < 6; ++i)
+        names[i] = slots[i];
+    EXPECT_EQ(Command_UnzipWithLimit(archive.c_str(), out.c_str(), 6, 256, names, 4096), 6) << "every entry is counted";
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out/1.bin", "out/2.bin", "out/3.bin", "out/4.bin", "out/6.bin"}));
+    EXPECT_STREQ(names[4], "") << "the skipped entry's slot names no file";
+    EXPECT_EQ(std::string(names[5]), out + "/6.bin");
+    EXPECT_EQ(Read(m_Root / "out/4.bin"), block);
+}
+
 TEST_F(Unzip, AnEntryThatEndsBeforeItsSizeLeavesNoFile)
 {
     const std::string path = CutArchive();

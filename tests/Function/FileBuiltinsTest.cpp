@@ -381,6 +381,55 @@ TEST_F(FileBuiltins, FilesLeftOpenAtARestartAreClosedWithTheGameThatOpenedThem)
     EXPECT_EQ(CSaveArea::Read(area.save + "slot.bin"), "N");
 }
 
+// Each handle holds its file as it was when it opened: one open for reading keeps that text while another handle
+// writes the file anew, and of two handles writing one file the one closed last is what the file holds.
+TEST_F(FileBuiltins, TheSameFileOpenTwiceKeepsEachHandlesOwnText)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "f.txt", "old");
+    const double reading = Real("file_text_open_read", {Arg("f.txt")});
+    const double writing = Real("file_text_open_write", {Arg("f.txt")});
+    ASSERT_NE(reading, writing);
+    Real("file_text_write_string", {Arg(writing), Arg("new")});
+    Real("file_text_close", {Arg(writing)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "f.txt"), "new");
+    EXPECT_EQ(Text("file_text_read_string", {Arg(reading)}), "old");
+    Real("file_text_close", {Arg(reading)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "f.txt"), "new") << "a file read is not written back";
+
+    const double first = Real("file_bin_open", {Arg("b.bin"), Arg(1)});
+    const double second = Real("file_bin_open", {Arg("b.bin"), Arg(2)});
+    Real("file_bin_write_byte", {Arg(first), Arg('A')});
+    Real("file_bin_close", {Arg(first)});
+    Real("file_bin_write_byte", {Arg(second), Arg('B')});
+    Real("file_bin_close", {Arg(second)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "b.bin"), "B");
+    Fixture::ClearLastError();
+    Real("file_bin_close", {Arg(second)});
+    EXPECT_TRUE(ErrorHas("Trying to close unopened file.")) << "a handle closed twice";
+}
+
+// An INI file the game changed and left open when it restarts is not written, as it is not when the game ends:
+// the restarted game's first ini_open finds the file as it was, not the changes the old game never closed.
+TEST_F(FileBuiltins, AnIniFileLeftOpenAtARestartIsNotWritten)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "settings.ini", "[s]\r\nk=old\r\n");
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, Services_EndGame);
+    Real("ini_open", {Arg("settings.ini")});
+    Real("ini_write_string", {Arg("s"), Arg("k"), Arg("unclosed")});
+    Run_EndGame();
+    FrameService_Register(GAME_END_SERVICE_BUILTINS, nullptr);
+    Fixture::ClearLastError();
+    Real("ini_open", {Arg("settings.ini")});
+    EXPECT_EQ(Text("ini_read_string", {Arg("s"), Arg("k"), Arg("none")}), "old");
+    Text("ini_close");
+    EXPECT_EQ(CSaveArea::Read(area.save + "settings.ini"), "[s]\r\nk=old\r\n");
+    Fixture::ClearLastError();
+    Text("ini_read_string", {Arg("s"), Arg("k"), Arg("none")});
+    EXPECT_TRUE(ErrorHas("undefined INI file")) << "no file is current after the close";
+}
+
 // The places outside the save area that a game may write and read (files the player chose in its dialogs,
 // folders it was given) are that game's: the game after it in the process starts without them, as a new
 // process would. A binary file still open on such a place is saved first.
@@ -523,6 +572,30 @@ TEST_F(FileBuiltins, AnInfinityOrNaNWrittenAsARealReadsBackAsItself)
     Real("file_close");
     Real("file_text_close", {Arg(read)});
     Text("ini_close");
+}
+
+// "%g" keeps six digits: a real that needs more is written with as many as read back as itself, and one that
+// six digits hold keeps the text it always had.
+TEST_F(FileBuiltins, ARealWrittenToATextFileReadsBackAsItself)
+{
+    CSaveArea area;
+    const double values[] = {1234567, 16777217, 0.1, 1.0 / 3, -2.5e-300, 1e22, 123456789012345678.0, 1.5, -0.0};
+    const double w = Real("file_text_open_write", {Arg("reals.txt")});
+    for (double v : values)
+        Real("file_text_write_real", {Arg(w), Arg(v)});
+    Real("file_text_close", {Arg(w)});
+    const std::string text = CSaveArea::Read(area.save + "reals.txt");
+    EXPECT_EQ(text.substr(0, 17), "1234567 16777217 ") << text;
+    EXPECT_NE(text.find(" 1e+22 "), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 8), " 1.5 -0 ") << text;
+    const double r = Real("file_text_open_read", {Arg("reals.txt")});
+    for (double v : values)
+    {
+        const double read = Real("file_text_read_real", {Arg(r)});
+        EXPECT_EQ(read, v) << "written as " << text;
+        EXPECT_EQ(std::signbit(read), std::signbit(v)) << v;
+    }
+    Real("file_text_close", {Arg(r)});
 }
 
 TEST_F(FileBuiltins, AnAbsentRealIsTheDefaultAsGiven)

@@ -58,7 +58,11 @@ TEST_F(FileSystemBuiltins, FileNamePartsAndChangedExtensions)
     };
     const Case cases[] = {
         {"filename_name", "dir/sub\\file.txt", nullptr, "file.txt"},
-        {"filename_name", "dir\\sub/file.txt", nullptr, "sub/file.txt"},
+        {"filename_name", "dir\\sub/file.txt", nullptr, "file.txt"},
+        {"filename_name", "dir/sub\\", nullptr, ""},
+        {"filename_path", "dir\\sub/file.txt", nullptr, "dir\\sub/"},
+        {"filename_dir", "dir\\sub/file.txt", nullptr, "dir\\sub"},
+        {"filename_dir", "dir/sub\\file.txt", nullptr, "dir/sub"},
         {"filename_name", "file.txt", nullptr, "file.txt"},
         {"filename_ext", "dir.d/file.tar.gz", nullptr, ".gz"},
         {"filename_ext", "dir.d/file", nullptr, ""},
@@ -75,7 +79,11 @@ TEST_F(FileSystemBuiltins, FileNamePartsAndChangedExtensions)
         {"filename_change_ext", "a/b", ".ini", "a/b.ini"},
         {"filename_change_ext", "a/b", "", "a/b"},
         {"filename_change_ext", "a/b.txt", "ini", "a/bini"},
-        {"filename_change_ext", "a.d/b", ".ini", "a.ini"},
+        {"filename_change_ext", "a.d/b", ".ini", "a.d/b.ini"},
+        {"filename_change_ext", "a.d\\b.txt", ".ini", "a.d\\b.ini"},
+        {"filename_change_ext", "../saves/slot", ".bak", "../saves/slot.bak"},
+        {"filename_change_ext", "./slot", "bak", "./slot.bak"},
+        {"filename_change_ext", "..\\slot", ".bak", "..\\slot.bak"},
     };
     CSaveArea area;
     for (const Case& c : cases)

@@ -148,6 +148,30 @@ TEST(SaveArea, TheGamesFilesLandInOneFolderWhereverTheGameIsStarted)
     WorkingDirectory_Free();
 }
 
+// The folder the game was started from may be removed while it runs, and the current directory then can no
+// longer be read: the game's names still map where they did, taken from the game's folder, so its settings and
+// saves are still written and read.
+TEST(SaveArea, ARemovedCurrentDirectoryLeavesTheNamesWhereTheyWere)
+{
+    CSaveArea area;
+    WorkingDirectory_Free();
+    WorkingDirectory_Init();
+    const std::string gone = area.root + "/gone";
+    std::filesystem::create_directories(gone);
+    std::filesystem::current_path(gone);
+    const std::string saved = SaveName("sub/a.txt"), bundled = BundleName("level.txt"), climbing = SaveName("../x");
+    std::filesystem::remove(gone);
+    EXPECT_EQ(SaveName("sub/a.txt"), saved);
+    EXPECT_EQ(saved, area.save + "sub/a.txt");
+    EXPECT_EQ(BundleName("level.txt"), bundled);
+    EXPECT_EQ(bundled, area.game + "level.txt");
+    EXPECT_EQ(SaveName("../x"), climbing);
+    EXPECT_EQ(climbing, "");
+    EXPECT_TRUE(LoadSave_WriteFile("sub/a.txt", "kept", 4));
+    EXPECT_EQ(CSaveArea::Read(area.save + "sub/a.txt"), "kept");
+    WorkingDirectory_Free();
+}
+
 TEST(SaveArea, AllowListsWidenTheSandboxOnlyWhereTheUserChose)
 {
     CSaveArea area;
