@@ -687,6 +687,11 @@ TEST_F(PhysicsWorldFrames, ARoomOfNoSpeedStepsItsWorldAtTheSpeedItRunsAt)
             ASSERT_NE(World(), nullptr);
             EXPECT_EQ(World()->GetUpdateSpeed(), 1);
             Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+            // Before the first frame too, a step's speed is a second's at that speed.
+            Set(crate, "phy_speed_x", 3);
+            EXPECT_NEAR(Get(crate, "phy_linear_velocity_x"), 3.0, 1e-4);
+            EXPECT_NEAR(Get(crate, "phy_speed_x"), 3.0, 1e-4);
+            EXPECT_NEAR(Get(crate, "phy_speed"), 3.0, 1e-4);
             Frames(2);
             EXPECT_GT(crate->m_Y, 50.0f) << "the crate falls";
             TearDown();
