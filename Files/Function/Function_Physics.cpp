@@ -158,13 +158,15 @@ void F_PhysicsWorldCreate(RValue*, CInstance*, CInstance*, int32_t, RValue* argu
         Error_ShowAction("physics_world_create() The scale must be a number of metres per pixel above 0", false);
         return;
     }
+    // A room of no speed runs its frames at a speed of 1: a world stepping at none would stand still for good.
+    const int32_t speed = std::max(Run_Room->m_Speed, 1);
     if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get())
     {
         world->m_PixelToMetre = scale;
-        world->SetUpdateSpeed(Run_Room->m_Speed);
+        world->SetUpdateSpeed(speed);
         return;
     }
-    Run_Room->m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(scale, Run_Room->m_Speed);
+    Run_Room->m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(scale, speed);
 }
 
 void F_PhysicsWorldGravity(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)

@@ -433,7 +433,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base, ContainerAllowance* a
     m_pPhysicsWorld.reset();
     if (m_PhysicsWorld)
     {
-        m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(m_PhysicsScale, m_Speed);
+        // A room of no speed runs its frames at a speed of 1: a world stepping at none would stand still for good.
+        m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(m_PhysicsScale, std::max(m_Speed, 1));
         m_pPhysicsWorld->SetGravity(float(m_PhysicsGravityX), float(m_PhysicsGravityY));
     }
 

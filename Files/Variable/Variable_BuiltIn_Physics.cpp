@@ -9,6 +9,8 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+
 namespace
 {
 constexpr double kPi = 3.1415927410125732;
@@ -36,9 +38,10 @@ bool Scaled(CInstance* self, b2Body** body, double* scale)
     return true;
 }
 
+// The speed the room's frames run at: one of 0 or below runs at 1, and a step's speed is a second's over it.
 double RoomSpeed()
 {
-    return Run_Room != nullptr ? Run_Room->m_Speed : 0.0;
+    return Run_Room != nullptr ? std::max(Run_Room->m_Speed, 1) : 0.0;
 }
 
 bool GV_PhyRotation(CInstance* self, int32_t, RValue* result)

@@ -3,12 +3,14 @@
 #include "tests/Physics/PhysicsRoom.h"
 
 #include "Files/Base/Code_Targets.h"
+#include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Physics/PhysicsContactStack.h"
 #include "Files/Run/Run_Command.h"
 
 #include <box2d/box2d.h>
 
+#include <functional>
 #include <sstream>
 
 namespace
@@ -95,6 +97,78 @@ TEST_F(PhysicsInactivePairs, AnInstanceDeactivatedByItsPartnersEventRunsNoEventO
         const std::vector<std::string> lines = Dispatch();
         g_TestLinkHook = nullptr;
         EXPECT_EQ(lines, deactivate ? std::vector<std::string>{kRightCratePairOnly[0]} : kRightCratePairOnly);
+        TearDown();
+        SetUp();
+    }
+}
+
+// An event of the dispatch that takes, changes or rebuilds a body of the pair being processed leaves the pair
+// still waiting only with the fixtures that are still there, and every body of the world to the instance that
+// holds it. The first pair is the ground's with the right crate, the ground's event first; the one waiting is the
+// ground's with the left crate.
+TEST_F(PhysicsInactivePairs, AnEventThatTakesOrRebuildsABodyLeavesTheWorldSound)
+{
+    constexpr int32_t kPlainObject = 2;
+    static const bool registered = (Physics_RegisterJointFunctions(), true);
+    (void)registered;
+    struct Case
+    {
+        const char* name;
+        std::function<void(CInstance* self, CInstance* other)> change;
+        // Collision events run in the dispatch: a crate changed to the plain object has none of its own.
+        int32_t runs;
+    };
+    const std::vector<Case> cases = {
+        {"the crate changes object", [](CInstance*, CInstance* other) { Command_ChangeInstance(other, kPlainObject, true); },
+         3},
+        {"the ground changes object", [](CInstance* self, CInstance*) { Command_ChangeInstance(self, kPlainObject, true); },
+         2},
+        {"the ground takes a new body",
+         [this](CInstance* self, CInstance*)
+         {
+             self->DestroyPhysicsBody();
+             Call("physics_fixture_bind", self, {BoxFixture(self, 100, 5, 0), -1});
+         },
+         2},
+        {"the crate loses its fixture",
+         [this](CInstance* self, CInstance* other) { Call("physics_remove_fixture", self, {double(other->m_ID), 0}); }, 4},
+        {"joined, then the crate changes object",
+         [this](CInstance* self, CInstance* other)
+         {
+             Call("physics_joint_distance_create", self,
+                  {double(self->m_ID), double(other->m_ID), self->m_X, self->m_Y, other->m_X, other->m_Y, 0});
+             Command_ChangeInstance(other, kPlainObject, true);
+         },
+         3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StartTwoCrates({Object("obj_crate", {{EVENT_COLLISION, kGroundObject, TEST_CODE_HOOK}}),
+                        Object("obj_ground", {{EVENT_COLLISION, kCrateObject, TEST_CODE_HOOK}}), Object("obj_plain")});
+        ASSERT_EQ(World()->GetContactStack()->Count(), 2);
+        int32_t runs = 0;
+        g_TestLinkHook = [&](CInstance* self, CInstance* other)
+        {
+            if (runs++ == 0) c.change(self, other);
+            // The pair's points are read after the change as well: a fixture that went is not reached.
+            double points;
+            TryGet(self, "phy_collision_points", ARRAY_INDEX_NONE, &points);
+            TryGet(self, "phy_collision_x", 0, &points);
+        };
+        Dispatch();
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(World()->m_pCurrentPair, nullptr);
+        Frames(5);
+        g_TestLinkHook = nullptr;
+        EXPECT_EQ(World()->GetContactStack()->Count(), 0);
+        for (b2Body* body = World()->GetWorld()->GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            const auto* instance = reinterpret_cast<const CInstance*>(body->GetUserData().pointer);
+            ASSERT_NE(instance, nullptr);
+            ASSERT_NE(instance->m_pPhysicsObject, nullptr);
+            EXPECT_EQ(instance->m_pPhysicsObject->m_pBody, body);
+        }
         TearDown();
         SetUp();
     }

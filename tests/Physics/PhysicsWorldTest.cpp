@@ -673,6 +673,32 @@ TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomS
     EXPECT_EQ(World()->GetWorld()->GetGravity(), b2Vec2(0.0f, 10.0f));
 }
 
+TEST_F(PhysicsWorldFrames, ARoomOfNoSpeedStepsItsWorldAtTheSpeedItRunsAt)
+{
+    // A room whose speed is 0 or below runs its frames at a speed of 1; its world, from the room or the built-in,
+    // steps with it instead of standing still for good.
+    for (const int32_t speed : {0, -5})
+        for (const bool fromRoom : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << (fromRoom ? ", room's world" : ", built-in's"));
+            Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, speed, 10.0f, 0.1f, fromRoom));
+            CInstance* crate = Instance(kCrate);
+            if (!fromRoom) Call("physics_world_create", crate, {0.1});
+            ASSERT_NE(World(), nullptr);
+            EXPECT_EQ(World()->GetUpdateSpeed(), 1);
+            Call("physics_fixture_bind", crate, {BoxFixture(crate, 8, 8, 1), -1});
+            // Before the first frame too, a step's speed is a second's at that speed.
+            Set(crate, "phy_speed_x", 3);
+            EXPECT_NEAR(Get(crate, "phy_linear_velocity_x"), 3.0, 1e-4);
+            EXPECT_NEAR(Get(crate, "phy_speed_x"), 3.0, 1e-4);
+            EXPECT_NEAR(Get(crate, "phy_speed"), 3.0, 1e-4);
+            Frames(2);
+            EXPECT_GT(crate->m_Y, 50.0f) << "the crate falls";
+            TearDown();
+            SetUp();
+        }
+}
+
 TEST_F(PhysicsWorldFrames, PathFollowersCarryTheirStillBodiesAlsoWhilePaused)
 {
     Pack::Path line;
