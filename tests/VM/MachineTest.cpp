@@ -924,3 +924,37 @@ TEST_F(BytecodeWorld, AScriptExecuteIndexThatIsNoWholeNumberNamesNoScript)
 }
 
 } // namespace
+
+// An index that code takes from the stack always names an element. A number that is no index (NaN, an infinity,
+// a real or a 64-bit integer past 32 bits) converts to the integer 0x80000000, which was read as "no index": the
+// store replaced the whole array with the value and the read gave the whole array, where it is an index out of
+// range, as in the compiled game.
+TEST_F(BytecodeWorld, AnIndexThatIsNoNumberOfElementsNamesNone)
+{
+    const char* const indices[] = {
+        "push.d 0|push.d 0|div.d.d|conv.d.i",                                                // NaN
+        "push.d -1|push.d 0|div.d.d|conv.d.i",                                               // -infinity
+        "push.d 1099511627776|conv.d.i",                                                     // 2^40
+        "push.d 2147483648|conv.d.v|push.s \"int64\"|conv.s.v|call.i test_make 2|conv.v.i", // 2^31 held in 64 bits
+        "push.i -2147483648",
+    };
+    for (const char* index : indices)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"make", Lines("push.d 7|conv.d.v|push.s \"array\"|conv.s.v|call.i test_make 2|pop.v.v global.g")},
+                            {"store", Lines(std::string("push.d 1|conv.d.v|push.i -5|") + index + "|pop.v.v stack.g[]")},
+                            {"read", Lines(std::string("push.i -5|") + index + "|push.v stack.g[]")},
+                            {"whole", Lines("push.v global.g")}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        Run(game, 0);
+        ASSERT_FALSE(errors.Raised()) << errors.Report();
+        Run(game, 1);
+        EXPECT_TRUE(errors.Reported("Pop :: Execution Error - Variable Index")) << index << "\n" << errors.Report();
+        EXPECT_EQ(Run(game, 3), "array") << index;
+        errors.Reset();
+        EXPECT_NE(Run(game, 2), "array") << index;
+        EXPECT_TRUE(errors.Reported("Push :: Execution Error - Variable Index")) << index << "\n" << errors.Report();
+        TearDown();
+    }
+}
