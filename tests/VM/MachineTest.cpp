@@ -958,3 +958,45 @@ TEST_F(BytecodeWorld, AnIndexThatIsNoNumberOfElementsNamesNone)
         TearDown();
     }
 }
+
+// Withs inside withs: other inside a with over an object is the code's own self, all visits every instance with
+// the outer instance as other, noone runs nothing, and each with gives back the self and other it found.
+TEST_F(BytecodeWorld, WithsInsideWithsSeeTheOuterInstanceAsOther)
+{
+    const std::string record = "push.v other.id|push.v self.id|call.i test_record 2|popz.v";
+    struct Row
+    {
+        std::string inner;
+        std::vector<std::string> visits;
+    };
+    StartWorld();
+    // Two instances run in the order they were gathered.
+    const std::vector<Row> rows = {
+        {"push.i -2", {"real 100900,real 100001", "real 100001,real 100900", "real 100900,real 100002",
+                       "real 100002,real 100900"}},
+        {"push.i -3", {"real 100001,real 100001", "real 100002,real 100001", "real 100001,real 100900",
+                       "real 100001,real 100002", "real 100002,real 100002", "real 100002,real 100900"}},
+        {"push.i -4", {"real 100001,real 100900", "real 100002,real 100900"}},
+        {"push.i -1", {"real 100001,real 100001", "real 100001,real 100900", "real 100002,real 100002",
+                       "real 100002,real 100900"}},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"with", Lines("push.i " + std::to_string(parent) + "|pushenv d1|s1:|" + row.inner +
+                                           "|pushenv d2|s2:|" + record + "|d2:|popenv s2|" + record +
+                                           "|d1:|popenv s1|" + record)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        CInstance* caller = Make(100900, lonely, false);
+        CInstance* callerOther = Make(100901, lonely, false);
+        Make(100001, parent);
+        Make(100002, parent);
+        Run(game, 0, caller, callerOther);
+        std::vector<std::string> expected = row.visits;
+        expected.push_back("real 100900,real 100901");
+        EXPECT_EQ(Recorded(), expected) << row.inner << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+        TearDown();
+    }
+}
