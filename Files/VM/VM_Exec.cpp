@@ -604,7 +604,14 @@ bool PopReference(VMMachine& m, uint32_t w, const uint8_t* operand, VariableRef*
     }
     const uint32_t word = ReadWord(operand);
     ref->id = int32_t(word & 0x0FFFFFFFu);
-    if ((word & 0x80000000u) == 0 && !VMStack::PopInt(m, &ref->index)) return false;
+    if ((word & 0x80000000u) == 0)
+    {
+        if (!VMStack::PopInt(m, &ref->index)) return false;
+        // An index from the stack always names an element. 0x80000000 there is what a number that is no index
+        // converts to (NaN, an infinity, a real or 64-bit integer past 32 bits), and taken as "no index" the access
+        // would read or replace the whole variable: it is out of range instead, as in compiled code.
+        if (ref->index == ARRAY_INDEX_NONE) ref->index = -1;
+    }
     if ((word & 0x20000000u) == 0 && !VMStack::PopInt(m, &ref->scope)) return false;
     // A scope code from the stack may lie anywhere: the addition wraps, as the 32-bit code does.
     if ((word & 0x40000000u) != 0) ref->scope = int32_t(uint32_t(ref->scope) + uint32_t(TARGET_INSTANCE_ID_BASE));

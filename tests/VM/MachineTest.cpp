@@ -924,3 +924,79 @@ TEST_F(BytecodeWorld, AScriptExecuteIndexThatIsNoWholeNumberNamesNoScript)
 }
 
 } // namespace
+
+// An index that code takes from the stack always names an element. A number that is no index (NaN, an infinity,
+// a real or a 64-bit integer past 32 bits) converts to the integer 0x80000000, which was read as "no index": the
+// store replaced the whole array with the value and the read gave the whole array, where it is an index out of
+// range, as in the compiled game.
+TEST_F(BytecodeWorld, AnIndexThatIsNoNumberOfElementsNamesNone)
+{
+    const char* const indices[] = {
+        "push.d 0|push.d 0|div.d.d|conv.d.i",                                                // NaN
+        "push.d -1|push.d 0|div.d.d|conv.d.i",                                               // -infinity
+        "push.d 1099511627776|conv.d.i",                                                     // 2^40
+        "push.d 2147483648|conv.d.v|push.s \"int64\"|conv.s.v|call.i test_make 2|conv.v.i", // 2^31 held in 64 bits
+        "push.i -2147483648",
+    };
+    for (const char* index : indices)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"make", Lines("push.d 7|conv.d.v|push.s \"array\"|conv.s.v|call.i test_make 2|pop.v.v global.g")},
+                            {"store", Lines(std::string("push.d 1|conv.d.v|push.i -5|") + index + "|pop.v.v stack.g[]")},
+                            {"read", Lines(std::string("push.i -5|") + index + "|push.v stack.g[]")},
+                            {"whole", Lines("push.v global.g")}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        Run(game, 0);
+        ASSERT_FALSE(errors.Raised()) << errors.Report();
+        Run(game, 1);
+        EXPECT_TRUE(errors.Reported("Pop :: Execution Error - Variable Index")) << index << "\n" << errors.Report();
+        EXPECT_EQ(Run(game, 3), "array") << index;
+        errors.Reset();
+        EXPECT_NE(Run(game, 2), "array") << index;
+        EXPECT_TRUE(errors.Reported("Push :: Execution Error - Variable Index")) << index << "\n" << errors.Report();
+        TearDown();
+    }
+}
+
+// Withs inside withs: other inside a with over an object is the code's own self, all visits every instance with
+// the outer instance as other, noone runs nothing, and each with gives back the self and other it found.
+TEST_F(BytecodeWorld, WithsInsideWithsSeeTheOuterInstanceAsOther)
+{
+    const std::string record = "push.v other.id|push.v self.id|call.i test_record 2|popz.v";
+    struct Row
+    {
+        std::string inner;
+        std::vector<std::string> visits;
+    };
+    StartWorld();
+    // Two instances run in the order they were gathered.
+    const std::vector<Row> rows = {
+        {"push.i -2", {"real 100900,real 100001", "real 100001,real 100900", "real 100900,real 100002",
+                       "real 100002,real 100900"}},
+        {"push.i -3", {"real 100001,real 100001", "real 100002,real 100001", "real 100001,real 100900",
+                       "real 100001,real 100002", "real 100002,real 100002", "real 100002,real 100900"}},
+        {"push.i -4", {"real 100001,real 100900", "real 100002,real 100900"}},
+        {"push.i -1", {"real 100001,real 100001", "real 100001,real 100900", "real 100002,real 100002",
+                       "real 100002,real 100900"}},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"with", Lines("push.i " + std::to_string(parent) + "|pushenv d1|s1:|" + row.inner +
+                                           "|pushenv d2|s2:|" + record + "|d2:|popenv s2|" + record +
+                                           "|d1:|popenv s1|" + record)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        CInstance* caller = Make(100900, lonely, false);
+        CInstance* callerOther = Make(100901, lonely, false);
+        Make(100001, parent);
+        Make(100002, parent);
+        Run(game, 0, caller, callerOther);
+        std::vector<std::string> expected = row.visits;
+        expected.push_back("real 100900,real 100901");
+        EXPECT_EQ(Recorded(), expected) << row.inner << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+        TearDown();
+    }
+}
