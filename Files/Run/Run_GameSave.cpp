@@ -330,6 +330,29 @@ bool ReadRoomStart(IBuffer* buffer, SavedGame* saved)
     return in.ok;
 }
 
+// The global variables kept by name (Globals_SaveNamed) follow the virtual keys behind their marker, when there
+// are any: a game without them saves the stream it always did. A stream without the block (that, or one written
+// before it was) leaves the map as it is, and the next word, the room start's marker, the game's own or nothing,
+// is left to the reader after.
+void WriteNamedGlobals(IBuffer* buffer)
+{
+    if (Globals_NamedCount() == 0) return;
+    PutS32(buffer, SAVEGAME_NAMED_GLOBALS_MARKER);
+    Globals_SaveNamed(buffer);
+}
+
+bool ReadNamedGlobals(IBuffer* buffer, SavedGame* saved)
+{
+    const int32_t start = buffer->m_Position;
+    CBufferReader in{buffer};
+    if (in.Remaining() <= 0 || in.S32() != SAVEGAME_NAMED_GLOBALS_MARKER || !in.ok)
+    {
+        buffer->Seek(0, start);
+        return true;
+    }
+    return Globals_ReadNamed(buffer, &saved->globals);
+}
+
 bool ReadStream(IBuffer* buffer, SavedGame* saved)
 {
     return LoadGame_ReadRunState(buffer, saved) && Globals_Read(buffer, &saved->globals) &&
@@ -538,7 +561,8 @@ bool LoadGame_Check(IBuffer* buffer)
 {
     SavedGame saved;
     const ReadToTheEnd reading(buffer);
-    return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer) && ReadRoomStart(buffer, &saved);
+    return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) &&
+           ReadRoomStart(buffer, &saved);
 }
 
 void SaveGame_WriteSnapshot(IBuffer* buffer)
@@ -547,6 +571,7 @@ void SaveGame_WriteSnapshot(IBuffer* buffer)
     Globals_Save(buffer);
     SaveGame_WriteRooms(buffer);
     IO_SaveVirtualKeys(buffer);
+    WriteNamedGlobals(buffer);
     WriteRoomStart(buffer);
 }
 
@@ -672,7 +697,8 @@ bool LoadGame_Apply()
     bool ok = false;
     {
         const ReadToTheEnd reading(buffer);
-        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer) && ReadRoomStart(buffer, &saved);
+        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) &&
+             ReadRoomStart(buffer, &saved);
     }
     DropFileBuffer();
     if (!ok)

@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VariableList.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsWorld.h"
@@ -1051,3 +1052,59 @@ TEST_F(GameSave, ASnapshotInAWrappingBufferIsMeasuredOnItsOwnAlignmentGrid)
         EXPECT_EQ(DescribeGame(), saved);
     }
 }
+
+// The names of the compiled code's variables, one for each slot, as a run meets them first; then the id of a name
+// that only a by-name access gives, past the slots.
+int32_t NamePastTheSlots(const char* name)
+{
+    for (int32_t i = 0; i < std::max(kGlobals, kInstanceSlots); ++i)
+        UserVariable_FindOrAdd(("compiled_" + std::to_string(i)).c_str());
+    return UserVariable_FindOrAdd(name);
+}
+
+// A global set by a name no compiled code uses has an id past the global slots and lives in the global
+// instance's map: the save holds it by name, so that a load brings back its value of the save, in this run and
+// in a later one where the name has no id yet or another one, and a named global made after the save goes.
+TEST_F(GameSave, GlobalsSetByANameNoCodeUsesComeBackWithTheirValueOfTheSave)
+{
+    for (const bool laterRun : {false, true})
+    {
+        SCOPED_TRACE(laterRun ? "loaded in a later run" : "loaded in the same run");
+        const int32_t kept = NamePastTheSlots(laterRun ? "kept_by_name" : "kept_here");
+        ASSERT_GE(kept - VARIABLE_USER_BASE, GlobalInstance->m_SlotCount);
+        RValue five = Real(5);
+        Global_SetValue(kept, ARRAY_INDEX_NONE, &five);
+        const std::vector<uint8_t> saved = SavedBytes();
+        RValue six = Real(6);
+        Global_SetValue(kept, ARRAY_INDEX_NONE, &six);
+        const int32_t later = UserVariable_FindOrAdd(laterRun ? "made_later" : "made_here_later");
+        Global_SetValue(later, ARRAY_INDEX_NONE, &six);
+        int32_t id = kept;
+        if (laterRun)
+        {
+            // A later run meets other names first: the saved one takes another id there.
+            VariableMap_Clear(GlobalInstance->m_pVariables);
+            Variable_FreeNames();
+            NamePastTheSlots("met_first");
+        }
+        QueueBytes(saved);
+        ASSERT_TRUE(LoadGame_Apply());
+        if (laterRun)
+        {
+            id = UserVariable_Find("kept_by_name");
+            ASSERT_GE(id, 0) << "the load gives the saved name an id";
+            EXPECT_NE(id, kept);
+        }
+        RValue value = Real(0);
+        ASSERT_TRUE(Global_GetValue(id, ARRAY_INDEX_NONE, &value));
+        EXPECT_EQ(value.Kind(), VALUE_REAL);
+        EXPECT_EQ(value.val, 5.0);
+        if (!laterRun)
+        {
+            EXPECT_EQ(VariableMap_FindById(GlobalInstance->m_pVariables, later), nullptr);
+        }
+        EXPECT_TRUE(SavedBytes() == saved) << "saved again, the stream is the one loaded";
+        VariableMap_Clear(GlobalInstance->m_pVariables);
+    }
+}
+
