@@ -1108,3 +1108,22 @@ TEST_F(GameSave, GlobalsSetByANameNoCodeUsesComeBackWithTheirValueOfTheSave)
     }
 }
 
+// An instance variable set by a name no compiled code uses lives in the instance's map and is saved by name: a
+// later run, which has not met the name, brings it back too.
+TEST_F(GameSave, InstanceVariablesSetByANameNoCodeUsesComeBackInALaterRun)
+{
+    const int32_t id = NamePastTheSlots("coins_by_name");
+    ASSERT_GE(id - VARIABLE_USER_BASE, g_InstanceIdMap.Find(100001)->m_SlotCount);
+    RValue nine = Real(9);
+    Variable_SetValue(g_InstanceIdMap.Find(100001), id, ARRAY_INDEX_NONE, &nine);
+    const std::vector<uint8_t> saved = SavedBytes();
+    Variable_FreeNames();
+    NamePastTheSlots("met_first");
+    QueueBytes(saved);
+    ASSERT_TRUE(LoadGame_Apply());
+    const int32_t now = UserVariable_Find("coins_by_name");
+    ASSERT_GE(now, 0);
+    RValue value = Real(0);
+    ASSERT_TRUE(Variable_GetValue(g_InstanceIdMap.Find(100001), now, ARRAY_INDEX_NONE, &value));
+    EXPECT_EQ(value.val, 9.0);
+}
