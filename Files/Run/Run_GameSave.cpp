@@ -220,6 +220,7 @@ struct SavedGame
     int32_t lastTileId = 0;
     CRoom** rooms = nullptr;
 
+    RoomEndRest roomEnd;
     RoomStartRest roomStart;
 };
 
@@ -228,14 +229,19 @@ namespace
 // The game goes on in the saved current room and then to the saved request: each must name what exists, a
 // room of the game or a saved runtime room (an empty slot of no room would be entered as a room of nothing).
 // The current room's own runtime room is there to be entered again only when it is kept: leaving it frees it.
+bool RoomToEnter(const SavedGame* saved, int32_t request)
+{
+    const bool runtimeRoomStays = request >= 0 && request < saved->roomCount && saved->rooms[request] != nullptr &&
+                                  (request != saved->room || saved->rooms[request]->m_Persistent);
+    return request >= 0 && (Room_Exists(request) || runtimeRoomStays);
+}
+
 bool RoomsUsable(const SavedGame* saved)
 {
     const int32_t request = saved->roomRequest;
-    const bool runtimeRoomStays = request >= 0 && request < saved->roomCount && saved->rooms[request] != nullptr &&
-                                  (request != saved->room || saved->rooms[request]->m_Persistent);
     const bool requestUsable = request == ROOM_REQUEST_NONE || request == ROOM_REQUEST_END_GAME ||
                                request == ROOM_REQUEST_RESTART || request == ROOM_REQUEST_ABORT ||
-                               (request >= 0 && (Room_Exists(request) || runtimeRoomStays));
+                               RoomToEnter(saved, request);
     const bool roomUsable =
         saved->room >= 0 && saved->room < saved->roomCount && saved->rooms[saved->room] != nullptr;
     if (requestUsable && roomUsable) return true;
@@ -351,6 +357,42 @@ bool ReadNamedGlobals(IBuffer* buffer, SavedGame* saved)
         return true;
     }
     return Globals_ReadNamed(buffer, &saved->globals);
+}
+
+// A game saved in a Room End event of a room change holds, before any room start block, the marker, the room the
+// change goes to, and the count and the ids of the instances the walk had still to reach.
+void WriteRoomEnd(IBuffer* buffer)
+{
+    const RoomEndRest rest = Run_RoomEndRest();
+    if (rest.Empty()) return;
+    PutS32(buffer, SAVEGAME_ROOM_END_MARKER);
+    PutS32(buffer, rest.to);
+    PutS32(buffer, double(rest.walk.size()));
+    for (const int32_t id : rest.walk)
+        PutS32(buffer, id);
+}
+
+bool ReadRoomEnd(IBuffer* buffer, SavedGame* saved)
+{
+    const int32_t start = buffer->m_Position;
+    CBufferReader in{buffer};
+    if (in.Remaining() <= 0 || in.S32() != SAVEGAME_ROOM_END_MARKER || !in.ok)
+    {
+        buffer->Seek(0, start);
+        return true;
+    }
+    const int32_t to = in.S32();
+    const int32_t count = in.S32();
+    if (!in.ok || !RoomToEnter(saved, to) || count < 0 || int64_t(count) * 4 > in.Remaining())
+    {
+        RunnerConsole.Output("Load game failed: the room change the game was saved in is truncated or corrupt\n");
+        return false;
+    }
+    saved->roomEnd.walk.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        saved->roomEnd.walk.push_back(in.S32());
+    saved->roomEnd.to = to;
+    return in.ok;
 }
 
 bool ReadStream(IBuffer* buffer, SavedGame* saved)
@@ -562,7 +604,7 @@ bool LoadGame_Check(IBuffer* buffer)
     SavedGame saved;
     const ReadToTheEnd reading(buffer);
     return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) &&
-           ReadRoomStart(buffer, &saved);
+           ReadRoomEnd(buffer, &saved) && ReadRoomStart(buffer, &saved);
 }
 
 void SaveGame_WriteSnapshot(IBuffer* buffer)
@@ -572,6 +614,7 @@ void SaveGame_WriteSnapshot(IBuffer* buffer)
     SaveGame_WriteRooms(buffer);
     IO_SaveVirtualKeys(buffer);
     WriteNamedGlobals(buffer);
+    WriteRoomEnd(buffer);
     WriteRoomStart(buffer);
 }
 
@@ -698,7 +741,7 @@ bool LoadGame_Apply()
     {
         const ReadToTheEnd reading(buffer);
         ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) &&
-             ReadRoomStart(buffer, &saved);
+             ReadRoomEnd(buffer, &saved) && ReadRoomStart(buffer, &saved);
     }
     DropFileBuffer();
     if (!ok)
@@ -709,8 +752,9 @@ bool LoadGame_Apply()
     ApplyRunState(&saved);
     Globals_Apply(&saved.globals);
     ApplyRooms(&saved);
-    // The room start the game was saved in goes on, as it went on after the save.
+    // The room change the game was saved in goes on, as it went on after the save.
     Run_ResumeRoomStart(saved.roomStart);
+    Run_ResumeRoomEnd(saved.roomEnd);
     return true;
 }
 
