@@ -27,9 +27,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1126,4 +1129,53 @@ TEST_F(GameSave, InstanceVariablesSetByANameNoCodeUsesComeBackInALaterRun)
     RValue value = Real(0);
     ASSERT_TRUE(Variable_GetValue(g_InstanceIdMap.Find(100001), now, ARRAY_INDEX_NONE, &value));
     EXPECT_EQ(value.val, 9.0);
+}
+
+// A named pipe, a folder or a link leading out of the save area planted under a save's name: game_load queues
+// nothing and says the file is not there, without waiting on the pipe or reading through the link, and game_save
+// puts a file of its own in the entry's place, leaving what the link leads to as it was.
+TEST_F(GameSave, APipeAFolderOrALinkOutUnderASavesNameIsNeitherReadNorWrittenThrough)
+{
+    UseTempSaveFolder();
+    const std::string outside = m_Folder + "_outside.sav";
+    {
+        FILE* file = std::fopen(outside.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not a save", file);
+        std::fclose(file);
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a link out of the area",
+         [&outside](const std::string& path) { std::filesystem::create_symlink(outside, path); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_Folder + "/planted.sav";
+        c.plant(path);
+        const std::string console = Console([] { LoadGame_FromFile("planted.sav"); });
+        EXPECT_NE(console.find("Game load failed"), std::string::npos) << console;
+        EXPECT_FALSE(LoadGame_Apply()) << "nothing was queued";
+        std::filesystem::remove_all(path);
+        c.plant(path);
+        Console([] { SaveGame_ToFile("planted.sav"); });
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path)))
+        {
+            LoadGame_FromFile("planted.sav");
+            EXPECT_TRUE(LoadGame_Apply()) << "the save written in the entry's place loads";
+        }
+        std::filesystem::remove_all(path);
+    }
+    std::ifstream kept(outside);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "not a save");
+    std::filesystem::remove(outside);
 }
