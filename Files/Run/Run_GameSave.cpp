@@ -740,8 +740,23 @@ bool LoadGame_Apply()
     bool ok = false;
     {
         const ReadToTheEnd reading(buffer);
-        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) &&
-             ReadRoomEnd(buffer, &saved) && ReadRoomStart(buffer, &saved);
+        ok = ReadStream(buffer, &saved);
+        // The keys are read where they stand and taken only once the blocks after them have been read too.
+        // The place is taken back with its alignment grid's phase, which a seek would reset.
+        const int32_t keysAt = buffer->m_Position;
+        const int32_t keysPhase = buffer->m_WrapOffset;
+        ok = ok && IO_CheckVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) && ReadRoomEnd(buffer, &saved) &&
+             ReadRoomStart(buffer, &saved);
+        if (ok)
+        {
+            const int32_t end = buffer->m_Position;
+            const int32_t endPhase = buffer->m_WrapOffset;
+            buffer->m_Position = keysAt;
+            buffer->m_WrapOffset = keysPhase;
+            ok = IO_LoadVirtualKeys(buffer);
+            buffer->m_Position = end;
+            buffer->m_WrapOffset = endPhase;
+        }
     }
     DropFileBuffer();
     if (!ok)

@@ -2,6 +2,7 @@
 // each once, in a container with its layers and event lists.
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -538,4 +539,45 @@ TEST_F(FrameWorld, AGameSavedInTheRoomEndOfARoomChangeGoesOnToTheNextRoomWhenLoa
         TearDown();
         SetUp();
     }
+}
+
+// The virtual keys come before the blocks that close a saved game: a load refused for a damaged block after them
+// (the named globals, a room change's, a room start's) leaves the keys as it leaves the rest of the game.
+TEST_F(FrameWorld, ALoadRefusedForABlockAfterTheVirtualKeysLeavesTheKeysAsTheyWere)
+{
+    Start({Object("obj_a", {})}, {Room("rm", {Place(0, 100001)})});
+    IO_Init();
+    const std::vector<double> tails[] = {
+        {SAVEGAME_NAMED_GLOBALS_MARKER, -1},
+        {SAVEGAME_ROOM_END_MARKER, 99, 0},
+        {SAVEGAME_ROOM_START_MARKER, 8, 0, 0, 0},
+    };
+    for (const std::vector<double>& tail : tails)
+    {
+        SCOPED_TRACE(testing::PrintToString(tail));
+        const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        IBuffer* b = Buffer_GetFromIndex(buffer);
+        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+        for (const double word : tail)
+        {
+            RValue value{};
+            value.kind = VALUE_REAL;
+            value.val = word;
+            b->Write(BUFFER_S32, &value);
+        }
+        b->Seek(0, 0);
+        IOVirtualKey* key = IO_AddVirtualKey();
+        ASSERT_NE(key, nullptr);
+        key->flags = 1;
+        key->key = 'Q';
+        ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(LoadGame_Apply());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(IO_VirtualKeys()[0].flags, 1);
+        EXPECT_EQ(IO_VirtualKeys()[0].key, 'Q');
+        IO_DeleteVirtualKey(0);
+        Buffer_Delete(buffer);
+    }
+    IO_Shutdown();
 }
