@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 ZVObjectBase* GlobalInstance = nullptr;
 ZVObjectBase* g_pScopeHead = nullptr;
@@ -1059,9 +1060,11 @@ const char* NamedGlobalName(const RVariable* node)
 
 // The staged named globals take the place of those the map holds. Each name takes the id it has in this run,
 // which a run that has not met the name yet gives it now, as setting it by name would; a name that has become a
-// slot's goes into the slot. They go in from the last read, so that the map walks them in the saved order.
+// slot's goes into the slot. They go in from the last read, so that the map walks them in the saved order; a name
+// that a stream holds twice is one variable, which the later entry holds.
 void ApplyNamedGlobals(GlobalsStaging* staged)
 {
+    std::unordered_set<int32_t> placed;
     CVariableList* map = GlobalInstance != nullptr ? GlobalInstance->m_pVariables : nullptr;
     for (RVariable* node = map != nullptr ? map->m_pOrder : nullptr; node != nullptr;)
     {
@@ -1074,6 +1077,12 @@ void ApplyNamedGlobals(GlobalsStaging* staged)
         RValue* value = &staged->namedValues[i];
         const int32_t id = g_VariableNameTables ? -1 : UserVariable_FindOrAdd(staged->namedNames[i]);
         RValue* cell = id >= 0 && map != nullptr ? SlotCell(GlobalInstance, id) : nullptr;
+        if (id >= 0 && !placed.insert(id).second)
+        {
+            RValue_Free(value);
+            MemoryManager::Free(staged->namedNames[i]);
+            continue;
+        }
         if (cell != nullptr)
         {
             const uint32_t flags =

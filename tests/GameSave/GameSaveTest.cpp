@@ -1179,3 +1179,30 @@ TEST_F(GameSave, APipeAFolderOrALinkOutUnderASavesNameIsNeitherReadNorWrittenThr
     EXPECT_EQ(text, "not a save");
     std::filesystem::remove(outside);
 }
+
+// A stream may hold a named global twice: it is one variable, which the later entry holds, and the map holds one
+// node for it.
+TEST_F(GameSave, ANamedGlobalTheStreamHoldsTwiceIsOneVariableOfTheLaterValue)
+{
+    const int32_t id = NamePastTheSlots("twice");
+    std::vector<uint8_t> bytes = SavedBytes();
+    IBuffer block(64, BUFFER_GROW, 1);
+    RValue word = Real(SAVEGAME_NAMED_GLOBALS_MARKER);
+    block.Write(BUFFER_S32, &word);
+    word = Real(2);
+    block.Write(BUFFER_S32, &word);
+    for (const double value : {5.0, 7.0})
+    {
+        block.WriteString("twice");
+        const RValue saved = Real(value);
+        RValue_Serialise(&saved, &block);
+    }
+    bytes.insert(bytes.end(), block.m_pData, block.m_pData + block.m_Position);
+    QueueBytes(bytes);
+    ASSERT_TRUE(LoadGame_Apply());
+    RValue value = Real(0);
+    ASSERT_TRUE(Global_GetValue(id, ARRAY_INDEX_NONE, &value));
+    EXPECT_EQ(value.val, 7.0);
+    EXPECT_EQ(GlobalInstance->m_pVariables->m_Count, 1);
+    VariableMap_Clear(GlobalInstance->m_pVariables);
+}
