@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 ZVObjectBase* GlobalInstance = nullptr;
 ZVObjectBase* g_pScopeHead = nullptr;
@@ -1039,6 +1040,138 @@ bool Globals_Read(IBuffer* buffer, GlobalsStaging* staged)
     return true;
 }
 
+namespace
+{
+// The least bytes one saved named global takes: an empty name's terminator and the value's kind word.
+constexpr int32_t kMinNamedGlobalBytes = 1 + 4;
+
+// The name a node of the global instance's map is saved under, null for a node that is no global of its own: a
+// node keyed by anything but a user variable's id (a property of the script runtime) or holding an accessor,
+// which that runtime makes again where it is needed.
+const char* NamedGlobalName(const RVariable* node)
+{
+    if (node->m_Key.Kind() != VALUE_INT32 || node->m_Key.v32 < VARIABLE_USER_BASE) return nullptr;
+    if (node->m_Value.Kind() == VALUE_OBJECT && node->m_Value.pObj != nullptr &&
+        node->m_Value.pObj->m_ObjectKind == OBJECT_KIND_ACCESSOR)
+        return nullptr;
+    const char* name = Variable_GetName(nullptr, TARGET_GLOBAL, node->m_Key.v32);
+    return name != kUnknownVariable ? name : nullptr;
+}
+
+// The staged named globals take the place of those the map holds. Each name takes the id it has in this run,
+// which a run that has not met the name yet gives it now, as setting it by name would; a name that has become a
+// slot's goes into the slot. They go in from the last read, so that the map walks them in the saved order; a name
+// that a stream holds twice is one variable, which the later entry holds.
+void ApplyNamedGlobals(GlobalsStaging* staged)
+{
+    std::unordered_set<int32_t> placed;
+    CVariableList* map = GlobalInstance != nullptr ? GlobalInstance->m_pVariables : nullptr;
+    for (RVariable* node = map != nullptr ? map->m_pOrder : nullptr; node != nullptr;)
+    {
+        RVariable* next = node->m_pOrderNext;
+        if (NamedGlobalName(node) != nullptr) VariableMap_Remove(map, node);
+        node = next;
+    }
+    for (int32_t i = staged->namedCount - 1; i >= 0; --i)
+    {
+        RValue* value = &staged->namedValues[i];
+        const int32_t id = g_VariableNameTables ? -1 : UserVariable_FindOrAdd(staged->namedNames[i]);
+        RValue* cell = id >= 0 && map != nullptr ? SlotCell(GlobalInstance, id) : nullptr;
+        if (id >= 0 && !placed.insert(id).second)
+        {
+            RValue_Free(value);
+            MemoryManager::Free(staged->namedNames[i]);
+            continue;
+        }
+        if (cell != nullptr)
+        {
+            const uint32_t flags =
+                cell->Kind() == VALUE_UNSET && value->Kind() != VALUE_UNSET ? kUnsetSlotFlags : cell->flags;
+            RValue_Free(cell);
+            MoveInto(cell, value);
+            cell->flags = flags;
+        }
+        else if (id >= 0 && map != nullptr)
+        {
+            RVariable* node = VariableMap_NewIdNode(id);
+            node->m_Hash = uint32_t(id);
+            MoveInto(&node->m_Value, value);
+            VariableMap_Insert(map, node);
+        }
+        else
+        {
+            RunnerConsole.Output("WARNING: Load game failed to find variable \"%s\"\n", staged->namedNames[i]);
+            RValue_Free(value);
+        }
+        MemoryManager::Free(staged->namedNames[i]);
+    }
+    MemoryManager::Free(staged->namedNames);
+    MemoryManager::Free(staged->namedValues);
+    staged->namedNames = nullptr;
+    staged->namedValues = nullptr;
+    staged->namedCount = 0;
+}
+} // namespace
+
+int32_t Globals_NamedCount()
+{
+    const CVariableList* map = GlobalInstance != nullptr ? GlobalInstance->m_pVariables : nullptr;
+    int32_t count = 0;
+    for (const RVariable* node = map != nullptr ? map->m_pOrder : nullptr; node != nullptr; node = node->m_pOrderNext)
+        count += NamedGlobalName(node) != nullptr ? 1 : 0;
+    return count;
+}
+
+void Globals_SaveNamed(IBuffer* buffer)
+{
+    WriteInt(buffer, Globals_NamedCount());
+    const CVariableList* map = GlobalInstance != nullptr ? GlobalInstance->m_pVariables : nullptr;
+    for (const RVariable* node = map != nullptr ? map->m_pOrder : nullptr; node != nullptr; node = node->m_pOrderNext)
+    {
+        const char* name = NamedGlobalName(node);
+        if (name == nullptr) continue;
+        buffer->WriteString(name);
+        RValue_Serialise(&node->m_Value, buffer);
+    }
+}
+
+bool Globals_ReadNamed(IBuffer* buffer, GlobalsStaging* staged)
+{
+    double count = 0.0;
+    if (!ReadInt(buffer, &count) || !(count >= 0.0) || count * kMinNamedGlobalBytes > double(BytesLeft(buffer)))
+    {
+        RunnerConsole.Output("Load game failed: the named global variables are truncated or corrupt\n");
+        return false;
+    }
+    const int32_t entries = int32_t(count);
+    if (entries > 0)
+    {
+        staged->namedNames =
+            static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * size_t(entries), kSource, __LINE__, true));
+        staged->namedValues =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(entries), kSource, __LINE__, true));
+    }
+    staged->namedRead = true;
+    for (int32_t i = 0; i < entries; ++i)
+    {
+        char* name = buffer->ReadString();
+        if (name == nullptr)
+        {
+            RunnerConsole.Output("Load game failed: named global variable %d has no name\n", i);
+            return false;
+        }
+        staged->namedNames[i] = name;
+        RValue_SetUndefined(&staged->namedValues[i]);
+        ++staged->namedCount;
+        if (!RValue_Deserialise(&staged->namedValues[i], buffer))
+        {
+            RunnerConsole.Output("Load game failed: global variable \"%s\" is truncated or corrupt\n", name);
+            return false;
+        }
+    }
+    return true;
+}
+
 void Globals_Apply(GlobalsStaging* staged)
 {
     if (!staged->ready) return;
@@ -1062,6 +1195,8 @@ void Globals_Apply(GlobalsStaging* staged)
     MemoryManager::Free(s_pVariableFlags);
     s_pVariableFlags = staged->flags;
     s_VariableFlagsSize = staged->flagCount;
+    // A stream written before the named globals were saved holds none: the map keeps what it holds.
+    if (staged->namedRead) ApplyNamedGlobals(staged);
     *staged = GlobalsStaging{};
 }
 
@@ -1071,6 +1206,13 @@ void Globals_Discard(GlobalsStaging* staged)
         RValue_Free(&staged->values[i]);
     MemoryManager::Free(staged->values);
     MemoryManager::Free(staged->flags);
+    for (int32_t i = 0; i < staged->namedCount; ++i)
+    {
+        MemoryManager::Free(staged->namedNames[i]);
+        RValue_Free(&staged->namedValues[i]);
+    }
+    MemoryManager::Free(staged->namedNames);
+    MemoryManager::Free(staged->namedValues);
     *staged = GlobalsStaging{};
 }
 

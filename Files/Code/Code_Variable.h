@@ -176,9 +176,22 @@ struct GlobalsStaging
     int32_t flagCount = 0;
     bool ready = false;
     bool formatChanged = false; // the stream was saved with another global count
+    // The globals of the global instance's map, by name, when the stream holds them.
+    char** namedNames = nullptr;
+    RValue* namedValues = nullptr;
+    int32_t namedCount = 0;
+    bool namedRead = false;
 };
 // False, reporting nothing for a changed format, when the block cannot be applied.
 bool Globals_Read(IBuffer* buffer, GlobalsStaging* staged);
 // Moves a complete staging into the global slots and the variable-flag table, emptying it.
 void Globals_Apply(GlobalsStaging* staged);
 void Globals_Discard(GlobalsStaging* staged);
+// The globals that live in the global instance's map rather than its slots: those of a name that no compiled
+// code uses, given an id past the slots when the game sets it by name. They are written by name (the id is only
+// where the name fell in this run's list of names), as the count and then each name and value.
+void Globals_SaveNamed(IBuffer* buffer);
+int32_t Globals_NamedCount();
+// Stages them, to be applied with the rest by Globals_Apply, which then puts them in place of those the map
+// holds; false, with a line on the runner console, when the block is short or corrupt.
+bool Globals_ReadNamed(IBuffer* buffer, GlobalsStaging* staged);

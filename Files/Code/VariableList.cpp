@@ -96,7 +96,7 @@ void VariableMap_Serialise(const CVariableList* map, IBuffer* buffer)
     }
 }
 
-bool VariableMap_Deserialise(CVariableList* map, IBuffer* buffer)
+bool VariableMap_Deserialise(CVariableList* map, IBuffer* buffer, bool addUnknownNames)
 {
     VariableMap_Clear(map);
     RValue count = MakeReal(0.0);
@@ -120,7 +120,7 @@ bool VariableMap_Deserialise(CVariableList* map, IBuffer* buffer)
             RunnerConsole.Output("Load game failed: variable list entry %d has no name\n", i);
             return false;
         }
-        int32_t id = UserVariable_Find(name);
+        int32_t id = addUnknownNames ? UserVariable_FindOrAdd(name) : UserVariable_Find(name);
         bool ok;
         if (id < 0)
         {
@@ -153,4 +153,9 @@ bool VariableMap_Deserialise(CVariableList* map, IBuffer* buffer)
         MemoryManager::Free(name);
     }
     return true;
+}
+
+bool VariableMap_DeserialiseOfInstance(CVariableList* map, IBuffer* buffer)
+{
+    return VariableMap_Deserialise(map, buffer, !g_VariableNameTables);
 }

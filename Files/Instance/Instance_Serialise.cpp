@@ -159,7 +159,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
     m_OutsideRoom = in.Flag();
     if (!in.ok) return false;
 
-    if (m_pVariables != nullptr && !VariableMap_Deserialise(m_pVariables, buffer)) return false;
+    if (m_pVariables != nullptr && !VariableMap_DeserialiseOfInstance(m_pVariables, buffer)) return false;
     // Reading the variables emptied the map of the built-in variables' accessors.
     AddScriptAccessors();
     if (m_pSlots == nullptr) return true;

@@ -220,6 +220,7 @@ struct SavedGame
     int32_t lastTileId = 0;
     CRoom** rooms = nullptr;
 
+    RoomEndRest roomEnd;
     RoomStartRest roomStart;
 };
 
@@ -228,14 +229,19 @@ namespace
 // The game goes on in the saved current room and then to the saved request: each must name what exists, a
 // room of the game or a saved runtime room (an empty slot of no room would be entered as a room of nothing).
 // The current room's own runtime room is there to be entered again only when it is kept: leaving it frees it.
+bool RoomToEnter(const SavedGame* saved, int32_t request)
+{
+    const bool runtimeRoomStays = request >= 0 && request < saved->roomCount && saved->rooms[request] != nullptr &&
+                                  (request != saved->room || saved->rooms[request]->m_Persistent);
+    return request >= 0 && (Room_Exists(request) || runtimeRoomStays);
+}
+
 bool RoomsUsable(const SavedGame* saved)
 {
     const int32_t request = saved->roomRequest;
-    const bool runtimeRoomStays = request >= 0 && request < saved->roomCount && saved->rooms[request] != nullptr &&
-                                  (request != saved->room || saved->rooms[request]->m_Persistent);
     const bool requestUsable = request == ROOM_REQUEST_NONE || request == ROOM_REQUEST_END_GAME ||
                                request == ROOM_REQUEST_RESTART || request == ROOM_REQUEST_ABORT ||
-                               (request >= 0 && (Room_Exists(request) || runtimeRoomStays));
+                               RoomToEnter(saved, request);
     const bool roomUsable =
         saved->room >= 0 && saved->room < saved->roomCount && saved->rooms[saved->room] != nullptr;
     if (requestUsable && roomUsable) return true;
@@ -327,6 +333,65 @@ bool ReadRoomStart(IBuffer* buffer, SavedGame* saved)
     saved->roomStart.walk.reserve(size_t(walked));
     for (int32_t i = 0; i < walked; ++i)
         saved->roomStart.walk.push_back(in.S32());
+    return in.ok;
+}
+
+// The global variables kept by name (Globals_SaveNamed) follow the virtual keys behind their marker, when there
+// are any: a game without them saves the stream it always did. A stream without the block (that, or one written
+// before it was) leaves the map as it is, and the next word, the room start's marker, the game's own or nothing,
+// is left to the reader after.
+void WriteNamedGlobals(IBuffer* buffer)
+{
+    if (Globals_NamedCount() == 0) return;
+    PutS32(buffer, SAVEGAME_NAMED_GLOBALS_MARKER);
+    Globals_SaveNamed(buffer);
+}
+
+bool ReadNamedGlobals(IBuffer* buffer, SavedGame* saved)
+{
+    const int32_t start = buffer->m_Position;
+    CBufferReader in{buffer};
+    if (in.Remaining() <= 0 || in.S32() != SAVEGAME_NAMED_GLOBALS_MARKER || !in.ok)
+    {
+        buffer->Seek(0, start);
+        return true;
+    }
+    return Globals_ReadNamed(buffer, &saved->globals);
+}
+
+// A game saved in a Room End event of a room change holds, before any room start block, the marker, the room the
+// change goes to, and the count and the ids of the instances the walk had still to reach.
+void WriteRoomEnd(IBuffer* buffer)
+{
+    const RoomEndRest rest = Run_RoomEndRest();
+    if (rest.Empty()) return;
+    PutS32(buffer, SAVEGAME_ROOM_END_MARKER);
+    PutS32(buffer, rest.to);
+    PutS32(buffer, double(rest.walk.size()));
+    for (const int32_t id : rest.walk)
+        PutS32(buffer, id);
+}
+
+bool ReadRoomEnd(IBuffer* buffer, SavedGame* saved)
+{
+    const int32_t start = buffer->m_Position;
+    CBufferReader in{buffer};
+    if (in.Remaining() <= 0 || in.S32() != SAVEGAME_ROOM_END_MARKER || !in.ok)
+    {
+        buffer->Seek(0, start);
+        return true;
+    }
+    const int32_t to = in.S32();
+    const int32_t count = in.S32();
+    if (!in.ok || !RoomToEnter(saved, to) || count < 0 || int64_t(count) * 4 > in.Remaining())
+    {
+        RunnerConsole.Output("Load game failed: the room change the game was saved in is truncated or corrupt\n");
+        return false;
+    }
+    saved->roomEnd.walk.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        saved->roomEnd.walk.push_back(in.S32());
+    saved->roomEnd.to = to;
     return in.ok;
 }
 
@@ -538,7 +603,8 @@ bool LoadGame_Check(IBuffer* buffer)
 {
     SavedGame saved;
     const ReadToTheEnd reading(buffer);
-    return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer) && ReadRoomStart(buffer, &saved);
+    return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) &&
+           ReadRoomEnd(buffer, &saved) && ReadRoomStart(buffer, &saved);
 }
 
 void SaveGame_WriteSnapshot(IBuffer* buffer)
@@ -547,6 +613,8 @@ void SaveGame_WriteSnapshot(IBuffer* buffer)
     Globals_Save(buffer);
     SaveGame_WriteRooms(buffer);
     IO_SaveVirtualKeys(buffer);
+    WriteNamedGlobals(buffer);
+    WriteRoomEnd(buffer);
     WriteRoomStart(buffer);
 }
 
@@ -672,7 +740,23 @@ bool LoadGame_Apply()
     bool ok = false;
     {
         const ReadToTheEnd reading(buffer);
-        ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer) && ReadRoomStart(buffer, &saved);
+        ok = ReadStream(buffer, &saved);
+        // The keys are read where they stand and taken only once the blocks after them have been read too.
+        // The place is taken back with its alignment grid's phase, which a seek would reset.
+        const int32_t keysAt = buffer->m_Position;
+        const int32_t keysPhase = buffer->m_WrapOffset;
+        ok = ok && IO_CheckVirtualKeys(buffer) && ReadNamedGlobals(buffer, &saved) && ReadRoomEnd(buffer, &saved) &&
+             ReadRoomStart(buffer, &saved);
+        if (ok)
+        {
+            const int32_t end = buffer->m_Position;
+            const int32_t endPhase = buffer->m_WrapOffset;
+            buffer->m_Position = keysAt;
+            buffer->m_WrapOffset = keysPhase;
+            ok = IO_LoadVirtualKeys(buffer);
+            buffer->m_Position = end;
+            buffer->m_WrapOffset = endPhase;
+        }
     }
     DropFileBuffer();
     if (!ok)
@@ -683,8 +767,9 @@ bool LoadGame_Apply()
     ApplyRunState(&saved);
     Globals_Apply(&saved.globals);
     ApplyRooms(&saved);
-    // The room start the game was saved in goes on, as it went on after the save.
+    // The room change the game was saved in goes on, as it went on after the save.
     Run_ResumeRoomStart(saved.roomStart);
+    Run_ResumeRoomEnd(saved.roomEnd);
     return true;
 }
 

@@ -10,6 +10,10 @@ struct SavedGame;
 constexpr int32_t SAVEGAME_FORMAT = 851;
 // The word that opens the block a game saved while its room starts ends with.
 constexpr int32_t SAVEGAME_ROOM_START_MARKER = 0x54534D52;
+// The word that opens the block of the global variables kept by name, after the virtual keys.
+constexpr int32_t SAVEGAME_NAMED_GLOBALS_MARKER = 0x4C424C47;
+// The word that opens the block a game saved in the Room End of a room change holds, before a room start's.
+constexpr int32_t SAVEGAME_ROOM_END_MARKER = 0x444E4552;
 
 // game_save_buffer: writes the snapshot at the buffer's position; false when no buffer has that index.
 bool SaveGame_ToBuffer(int32_t bufferIndex);
@@ -32,8 +36,8 @@ void LoadGame_ClearQueue();
 // The blocks of the stream. The readers fill a staged game and change nothing that runs.
 void SaveGame_WriteRunState(IBuffer* buffer);
 void SaveGame_WriteRooms(IBuffer* buffer);
-// The whole stream: the run state, the globals, the rooms and the virtual keys, in that order, and, when it is
-// written in an event of a room start, what is left of that room start.
+// The whole stream: the run state, the globals, the rooms and the virtual keys, in that order, then the globals
+// kept by name and, when it is written in an event of a room change, what is left of the room's end or start.
 void SaveGame_WriteSnapshot(IBuffer* buffer);
 bool LoadGame_ReadRunState(IBuffer* buffer, SavedGame* saved);
 bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved);

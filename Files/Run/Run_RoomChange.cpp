@@ -66,7 +66,25 @@ bool StoppedByError(bool aborting)
 // pending: a request that one instance's event makes neither holds back the event of the instances after it nor
 // outlives the walk. A fatal error in them stops the game there, whatever was pending before: no instance gets
 // the event after it, and the request the error made stays. False when an error stopped the walk.
-bool PerformUnrestricted(int32_t kind, int32_t number)
+// The Room End walk of a room change under way, for a game saved in one of its events: the room left, the room
+// it goes to, the instance the walk goes to next and the stamp it took (or, for a walk a load goes on with, the ids
+// it goes to and how many it has reached).
+struct RoomEndUnderWay
+{
+    CRoom* room = nullptr;
+    int32_t to = ROOM_REQUEST_NONE;
+    bool walking = false;
+    CInstance* next = nullptr;
+    uint64_t stamp = 0;
+    const std::vector<int32_t>* ids = nullptr;
+    size_t position = 0;
+};
+RoomEndUnderWay s_End;
+
+// walk, when given, follows the walk: for a room change's Room End, which a game saved in it goes on with. ids,
+// when given, are the instances the walk goes to instead, those a loaded game's Room End had still to reach.
+bool PerformUnrestricted(int32_t kind, int32_t number, RoomEndUnderWay* walk = nullptr,
+                         const std::vector<int32_t>* ids = nullptr)
 {
     const int32_t saved = RoomRequest;
     const bool aborting = g_ErrorAborting;
@@ -74,18 +92,38 @@ bool PerformUnrestricted(int32_t kind, int32_t number)
     if (Run_Room != nullptr)
     {
         RoomRequest = ROOM_REQUEST_NONE;
-        // As PerformEventAll: to the instances there when the walk began.
-        const uint64_t stamp = Event_TakeStageStamp();
-        CInstance* next = nullptr;
-        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
+        const auto perform = [&](CInstance* instance)
         {
-            next = instance->m_pNext;
-            if (!instance->IsActive() || instance->m_CreationStamp > stamp) continue;
             PerformInstanceEvent(instance, instance, kind, number);
             stopped = StoppedByError(aborting);
-            if (stopped) break;
-            RoomRequest = ROOM_REQUEST_NONE;
+            if (!stopped) RoomRequest = ROOM_REQUEST_NONE;
+        };
+        if (walk != nullptr) walk->walking = true;
+        if (ids != nullptr)
+        {
+            if (walk != nullptr) walk->ids = ids;
+            for (size_t i = 0; i < ids->size() && !stopped; ++i)
+            {
+                if (walk != nullptr) walk->position = i + 1;
+                CInstance* instance = g_InstanceIdMap.FindInList((*ids)[i], &Run_Room->m_Active);
+                if (instance != nullptr && instance->IsActive()) perform(instance);
+            }
         }
+        else
+        {
+            // As PerformEventAll: to the instances there when the walk began.
+            const uint64_t stamp = Event_TakeStageStamp();
+            if (walk != nullptr) walk->stamp = stamp;
+            CInstance* next = nullptr;
+            for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr && !stopped; instance = next)
+            {
+                next = instance->m_pNext;
+                if (walk != nullptr) walk->next = next;
+                if (!instance->IsActive() || instance->m_CreationStamp > stamp) continue;
+                perform(instance);
+            }
+        }
+        if (walk != nullptr) *walk = RoomEndUnderWay{};
     }
     Run_DeleteMarkedInstances(Run_Room);
     if (!stopped) RoomRequest = saved;
@@ -418,12 +456,25 @@ void CarryList_Free()
     CarryList_SetLength(0);
 }
 
-void Run_EndRoom(bool gameEnding)
+namespace
+{
+// Leaves the room; to is the room a room change goes to (none when the game ends), roomEndIds the instances
+// Room End goes to when a loaded game goes on with its walk.
+void EndRoom(bool gameEnding, int32_t to, const std::vector<int32_t>* roomEndIds)
 {
     Layer_ClearRoom();
     if (Run_Room == nullptr) return;
     Run_DeleteMarkedInstances(Run_Room);
-    if (PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_ROOM_END) && gameEnding)
+    struct Under
+    {
+        RoomEndUnderWay saved = s_End;
+        ~Under() { s_End = saved; }
+    } under;
+    s_End = RoomEndUnderWay{};
+    s_End.room = Run_Room;
+    s_End.to = to;
+    RoomEndUnderWay* walk = gameEnding || to < 0 ? nullptr : &s_End;
+    if (PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_ROOM_END, walk, roomEndIds) && gameEnding)
         PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_GAME_END);
     // Changes queued by those events belong to this room's lists, which are about to go.
     Run_ProcessQueues();
@@ -464,6 +515,45 @@ void Run_EndRoom(bool gameEnding)
         delete room;
     }
     g_ActivationQueue.Clear();
+}
+
+void GoToRoom(int32_t room, const std::vector<int32_t>* roomEndIds)
+{
+    const bool aborting = g_ErrorAborting;
+    EndRoom(false, room, roomEndIds);
+    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game. The room
+    // has been left, a kept one too, so the end of the game finds no room to end a second time.
+    if (StoppedByError(aborting))
+    {
+        Run_SetCurrentRoom(nullptr);
+        return;
+    }
+    Run_StartRoom(room, false);
+}
+} // namespace
+
+void Run_EndRoom(bool gameEnding)
+{
+    EndRoom(gameEnding, ROOM_REQUEST_NONE, nullptr);
+}
+
+RoomEndRest Run_RoomEndRest()
+{
+    RoomEndRest rest;
+    if (Run_Room == nullptr || s_End.room != Run_Room || !s_End.walking) return rest;
+    rest.to = s_End.to;
+    if (s_End.ids != nullptr)
+        rest.walk.assign(s_End.ids->begin() + std::ptrdiff_t(s_End.position), s_End.ids->end());
+    else
+        for (const CInstance* instance = s_End.next; instance != nullptr; instance = instance->m_pNext)
+            if (instance->m_CreationStamp <= s_End.stamp) rest.walk.push_back(instance->m_ID);
+    return rest;
+}
+
+void Run_ResumeRoomEnd(const RoomEndRest& rest)
+{
+    if (Run_Room == nullptr || rest.Empty()) return;
+    GoToRoom(rest.to, &rest.walk);
 }
 
 void Run_StartRoom(int32_t room, bool first)
@@ -570,16 +660,7 @@ void Run_ResumeRoomStart(const RoomStartRest& rest)
 
 void Run_GotoRoom(int32_t room)
 {
-    const bool aborting = g_ErrorAborting;
-    Run_EndRoom(false);
-    // Stopped by a fatal error in the room's last events: no room follows, and the tick ends the game. The room
-    // has been left, a kept one too, so the end of the game finds no room to end a second time.
-    if (StoppedByError(aborting))
-    {
-        Run_SetCurrentRoom(nullptr);
-        return;
-    }
-    Run_StartRoom(room, false);
+    GoToRoom(room, nullptr);
 }
 
 bool Run_DeleteObject(int32_t index)

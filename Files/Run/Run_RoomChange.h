@@ -49,6 +49,21 @@ RoomStartRest Run_RoomStartRest();
 // the steps follow.
 void Run_ResumeRoomStart(const RoomStartRest& rest);
 
+// What is still to come of a room change whose Room End walk is under way in the room being played: the room it
+// goes to and the instances the walk has still to reach. A game saved in a Room End event of a room change holds
+// it, so that a load of that game leaves the room as it was being left and enters the room it was going to. The
+// end of a game is no room change: a game saved in its Room End or Game End loads in its room.
+struct RoomEndRest
+{
+    int32_t to = -1;
+    std::vector<int32_t> walk;
+    bool Empty() const { return to < 0; }
+};
+RoomEndRest Run_RoomEndRest();
+// Goes on with the room change a loaded game was saved in: Room End to the instances it had still to reach, the
+// rest of leaving the room, and the room it went to is entered.
+void Run_ResumeRoomEnd(const RoomEndRest& rest);
+
 void Run_EndRoom(bool gameEnding);
 void Run_StartRoom(int32_t room, bool first);
 void Run_GotoRoom(int32_t room);

@@ -2,6 +2,7 @@
 // each once, in a container with its layers and event lists.
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -480,4 +481,103 @@ TEST_F(FrameWorld, AnInstanceSavedOnAPathWalksOnAfterTheLoadOrStandsWhenThePathI
         TearDown();
         SetUp();
     }
+}
+
+// A game saved in a Room End event of a room change is on its way to the next room: a load of it goes on with that
+// change from there (Room End to the instances the walk had still to reach, then the room it goes to), where it
+// loaded in the room being left, with no change to come, and played on there.
+TEST_F(FrameWorld, AGameSavedInTheRoomEndOfARoomChangeGoesOnToTheNextRoomWhenLoaded)
+{
+    static int32_t s_SavedIn = 0, s_Runs = 0, s_Buffer = -1;
+    for (const int32_t savedIn : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "saved in the Room End of instance " << savedIn);
+        Start({Object("obj_a", {{EVENT_CREATE, 0, TEST_CODE_LOG},
+                                {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG},
+                                {EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_HOOK}})},
+              {Room("rm", {Place(0, 100001), Place(0, 100002)}), Room("rm2", {Place(0, 100003)})});
+        s_SavedIn = savedIn;
+        s_Runs = 0;
+        s_Buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        g_TestLinkHook = [](CInstance*, CInstance*)
+        {
+            if (s_Runs++ == s_SavedIn)
+            {
+                EXPECT_TRUE(SaveGame_ToBuffer(s_Buffer));
+            }
+        };
+        // As the tick does with a room_goto of the step.
+        RoomRequest = 1;
+        testing::internal::CaptureStdout();
+        Run_GotoRoom(RoomRequest);
+        const std::string change = Joined(TestLines(testing::internal::GetCapturedStdout()));
+        g_TestLinkHook = nullptr;
+        ASSERT_EQ(change, "event RoomEnd obj_a 100001\nevent RoomEnd obj_a 100002\nevent Create obj_a 100003\n");
+        ASSERT_EQ(Joined(Frames(1)), "event Step obj_a 100003\n");
+
+        // The room the change goes to is outside input like the rest: one that names no room refuses the load.
+        IBuffer* saved = Buffer_GetFromIndex(s_Buffer);
+        const int32_t toAt = saved->m_Position - 4 * (2 + (savedIn == 0 ? 1 : 0));
+        int32_t word = 0;
+        std::memcpy(&word, saved->m_pData + toAt, 4);
+        ASSERT_EQ(word, 1);
+        const std::vector<uint8_t> original(saved->m_pData, saved->m_pData + saved->m_Position);
+        word = 7;
+        std::memcpy(saved->m_pData + toAt, &word, 4);
+        saved->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(s_Buffer));
+        EXPECT_EQ(Joined(Frames(1)), "event Step obj_a 100003\n") << "the running game stays";
+        std::memcpy(saved->m_pData, original.data(), original.size());
+
+        Buffer_GetFromIndex(s_Buffer)->Seek(0, 0);
+        ASSERT_TRUE(LoadGame_QueueBuffer(s_Buffer));
+        const std::string rest = savedIn == 0 ? "event RoomEnd obj_a 100002\n" : "";
+        EXPECT_EQ(Joined(Frames(1)), rest + "event Create obj_a 100003\nevent Step obj_a 100003\n");
+        EXPECT_EQ(g_RunRoomIndex, 1);
+        EXPECT_EQ(Joined(Frames(1)), "event Step obj_a 100003\n");
+        Buffer_Delete(s_Buffer);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The virtual keys come before the blocks that close a saved game: a load refused for a damaged block after them
+// (the named globals, a room change's, a room start's) leaves the keys as it leaves the rest of the game.
+TEST_F(FrameWorld, ALoadRefusedForABlockAfterTheVirtualKeysLeavesTheKeysAsTheyWere)
+{
+    Start({Object("obj_a", {})}, {Room("rm", {Place(0, 100001)})});
+    IO_Init();
+    const std::vector<double> tails[] = {
+        {SAVEGAME_NAMED_GLOBALS_MARKER, -1},
+        {SAVEGAME_ROOM_END_MARKER, 99, 0},
+        {SAVEGAME_ROOM_START_MARKER, 8, 0, 0, 0},
+    };
+    for (const std::vector<double>& tail : tails)
+    {
+        SCOPED_TRACE(testing::PrintToString(tail));
+        const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+        IBuffer* b = Buffer_GetFromIndex(buffer);
+        ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+        for (const double word : tail)
+        {
+            RValue value{};
+            value.kind = VALUE_REAL;
+            value.val = word;
+            b->Write(BUFFER_S32, &value);
+        }
+        b->Seek(0, 0);
+        IOVirtualKey* key = IO_AddVirtualKey();
+        ASSERT_NE(key, nullptr);
+        key->flags = 1;
+        key->key = 'Q';
+        ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(LoadGame_Apply());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(IO_VirtualKeys()[0].flags, 1);
+        EXPECT_EQ(IO_VirtualKeys()[0].key, 'Q');
+        IO_DeleteVirtualKey(0);
+        Buffer_Delete(buffer);
+    }
+    IO_Shutdown();
 }

@@ -6,6 +6,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VariableList.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsWorld.h"
@@ -26,9 +27,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -1050,4 +1054,155 @@ TEST_F(GameSave, ASnapshotInAWrappingBufferIsMeasuredOnItsOwnAlignmentGrid)
         Console([] { EXPECT_TRUE(LoadGame_Apply()); });
         EXPECT_EQ(DescribeGame(), saved);
     }
+}
+
+// The names of the compiled code's variables, one for each slot, as a run meets them first; then the id of a name
+// that only a by-name access gives, past the slots.
+int32_t NamePastTheSlots(const char* name)
+{
+    for (int32_t i = 0; i < std::max(kGlobals, kInstanceSlots); ++i)
+        UserVariable_FindOrAdd(("compiled_" + std::to_string(i)).c_str());
+    return UserVariable_FindOrAdd(name);
+}
+
+// A global set by a name no compiled code uses has an id past the global slots and lives in the global
+// instance's map: the save holds it by name, so that a load brings back its value of the save, in this run and
+// in a later one where the name has no id yet or another one, and a named global made after the save goes.
+TEST_F(GameSave, GlobalsSetByANameNoCodeUsesComeBackWithTheirValueOfTheSave)
+{
+    for (const bool laterRun : {false, true})
+    {
+        SCOPED_TRACE(laterRun ? "loaded in a later run" : "loaded in the same run");
+        const int32_t kept = NamePastTheSlots(laterRun ? "kept_by_name" : "kept_here");
+        ASSERT_GE(kept - VARIABLE_USER_BASE, GlobalInstance->m_SlotCount);
+        RValue five = Real(5);
+        Global_SetValue(kept, ARRAY_INDEX_NONE, &five);
+        const std::vector<uint8_t> saved = SavedBytes();
+        RValue six = Real(6);
+        Global_SetValue(kept, ARRAY_INDEX_NONE, &six);
+        const int32_t later = UserVariable_FindOrAdd(laterRun ? "made_later" : "made_here_later");
+        Global_SetValue(later, ARRAY_INDEX_NONE, &six);
+        int32_t id = kept;
+        if (laterRun)
+        {
+            // A later run meets other names first: the saved one takes another id there.
+            VariableMap_Clear(GlobalInstance->m_pVariables);
+            Variable_FreeNames();
+            NamePastTheSlots("met_first");
+        }
+        QueueBytes(saved);
+        ASSERT_TRUE(LoadGame_Apply());
+        if (laterRun)
+        {
+            id = UserVariable_Find("kept_by_name");
+            ASSERT_GE(id, 0) << "the load gives the saved name an id";
+            EXPECT_NE(id, kept);
+        }
+        RValue value = Real(0);
+        ASSERT_TRUE(Global_GetValue(id, ARRAY_INDEX_NONE, &value));
+        EXPECT_EQ(value.Kind(), VALUE_REAL);
+        EXPECT_EQ(value.val, 5.0);
+        if (!laterRun)
+        {
+            EXPECT_EQ(VariableMap_FindById(GlobalInstance->m_pVariables, later), nullptr);
+        }
+        EXPECT_TRUE(SavedBytes() == saved) << "saved again, the stream is the one loaded";
+        VariableMap_Clear(GlobalInstance->m_pVariables);
+    }
+}
+
+// An instance variable set by a name no compiled code uses lives in the instance's map and is saved by name: a
+// later run, which has not met the name, brings it back too.
+TEST_F(GameSave, InstanceVariablesSetByANameNoCodeUsesComeBackInALaterRun)
+{
+    const int32_t id = NamePastTheSlots("coins_by_name");
+    ASSERT_GE(id - VARIABLE_USER_BASE, g_InstanceIdMap.Find(100001)->m_SlotCount);
+    RValue nine = Real(9);
+    Variable_SetValue(g_InstanceIdMap.Find(100001), id, ARRAY_INDEX_NONE, &nine);
+    const std::vector<uint8_t> saved = SavedBytes();
+    Variable_FreeNames();
+    NamePastTheSlots("met_first");
+    QueueBytes(saved);
+    ASSERT_TRUE(LoadGame_Apply());
+    const int32_t now = UserVariable_Find("coins_by_name");
+    ASSERT_GE(now, 0);
+    RValue value = Real(0);
+    ASSERT_TRUE(Variable_GetValue(g_InstanceIdMap.Find(100001), now, ARRAY_INDEX_NONE, &value));
+    EXPECT_EQ(value.val, 9.0);
+}
+
+// A named pipe, a folder or a link leading out of the save area planted under a save's name: game_load queues
+// nothing and says the file is not there, without waiting on the pipe or reading through the link, and game_save
+// puts a file of its own in the entry's place, leaving what the link leads to as it was.
+TEST_F(GameSave, APipeAFolderOrALinkOutUnderASavesNameIsNeitherReadNorWrittenThrough)
+{
+    UseTempSaveFolder();
+    const std::string outside = m_Folder + "_outside.sav";
+    {
+        FILE* file = std::fopen(outside.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("not a save", file);
+        std::fclose(file);
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a link out of the area",
+         [&outside](const std::string& path) { std::filesystem::create_symlink(outside, path); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_Folder + "/planted.sav";
+        c.plant(path);
+        const std::string console = Console([] { LoadGame_FromFile("planted.sav"); });
+        EXPECT_NE(console.find("Game load failed"), std::string::npos) << console;
+        EXPECT_FALSE(LoadGame_Apply()) << "nothing was queued";
+        std::filesystem::remove_all(path);
+        c.plant(path);
+        Console([] { SaveGame_ToFile("planted.sav"); });
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path)))
+        {
+            LoadGame_FromFile("planted.sav");
+            EXPECT_TRUE(LoadGame_Apply()) << "the save written in the entry's place loads";
+        }
+        std::filesystem::remove_all(path);
+    }
+    std::ifstream kept(outside);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "not a save");
+    std::filesystem::remove(outside);
+}
+
+// A stream may hold a named global twice: it is one variable, which the later entry holds, and the map holds one
+// node for it.
+TEST_F(GameSave, ANamedGlobalTheStreamHoldsTwiceIsOneVariableOfTheLaterValue)
+{
+    const int32_t id = NamePastTheSlots("twice");
+    std::vector<uint8_t> bytes = SavedBytes();
+    IBuffer block(64, BUFFER_GROW, 1);
+    RValue word = Real(SAVEGAME_NAMED_GLOBALS_MARKER);
+    block.Write(BUFFER_S32, &word);
+    word = Real(2);
+    block.Write(BUFFER_S32, &word);
+    for (const double value : {5.0, 7.0})
+    {
+        block.WriteString("twice");
+        const RValue saved = Real(value);
+        RValue_Serialise(&saved, &block);
+    }
+    bytes.insert(bytes.end(), block.m_pData, block.m_pData + block.m_Position);
+    QueueBytes(bytes);
+    ASSERT_TRUE(LoadGame_Apply());
+    RValue value = Real(0);
+    ASSERT_TRUE(Global_GetValue(id, ARRAY_INDEX_NONE, &value));
+    EXPECT_EQ(value.val, 7.0);
+    EXPECT_EQ(GlobalInstance->m_pVariables->m_Count, 1);
+    VariableMap_Clear(GlobalInstance->m_pVariables);
 }
