@@ -1,9 +1,11 @@
 // Particles drawn on the device and read back: additive and normal shapes, the draw order, rotation, the
 // centre's truncation, sprite particles and their frames, a particle that ends the drawing, the merge of
-// systems a hundredth apart; and the built-in shape images against the shape pictures.
+// systems a hundredth apart, fields that are no number or infinite, a system drawn into a surface, a stretched
+// animation and a deleted sprite; and the built-in shape images against the shape pictures.
 #include "Files/Graphics_API/BuiltinImages.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Particle/ParticleShapes.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -11,6 +13,7 @@
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +44,7 @@ protected:
     {
         Particle_Shutdown();
         Sprite_FreeAll();
+        Surface_FreeAll();
         DeviceRunnerFixture::TearDown();
     }
 
@@ -244,6 +248,101 @@ TEST_F(ParticleDraw, SystemsAHundredthApartAreDrawnOnceTogether)
     DrawMerged();
     const std::vector<uint32_t> p = Pixels();
     EXPECT_EQ(Pixel(p, 30, 30), 0xFFA00000u) << "each system once: 0x50 + 0x50, and the hidden one not at all";
+}
+
+// Fields that are no number or past every finite value, as the built-ins pass them through, move, size and
+// colour their particles nowhere: the particles after them in the system still draw, and the merge draws a
+// system at an infinite depth and ends.
+TEST_F(ParticleDraw, ParticlesOfNoNumberOrInfiniteFieldsLeaveTheRestDrawn)
+{
+    const int32_t sprite = SolidSprite({0xFFFFFFFFu, 0xFF00FF00u}, 4);
+    const int32_t plain = Square(false);
+    const int32_t system = ParticleSystem_Create(), endless = ParticleSystem_Create(), none = ParticleSystem_Create();
+    ParticleSystem_SetDepth(endless, INFINITY);
+    ParticleSystem_SetDepth(none, std::nanf(""));
+    for (const float v : {std::nanf(""), INFINITY, -INFINITY, 3e38f})
+        for (const bool withSprite : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << v << (withSprite ? " sprite" : " shape"));
+            const int32_t wild = ParticleType_Create();
+            ParticleType_SetShape(wild, 2);
+            if (withSprite) ParticleType_SetSprite(wild, sprite, true, true, true);
+            ParticleType_SetSize(wild, v, v, v, v);
+            ParticleType_SetScale(wild, v, v);
+            ParticleType_SetSpeed(wild, v, v, v, v);
+            ParticleType_SetDirection(wild, v, v, v, v);
+            ParticleType_SetOrientation(wild, v, v, v, v, true);
+            ParticleType_SetGravity(wild, v, v);
+            ParticleType_SetAlpha3(wild, v, v, v);
+            const int32_t emitter = Emitter_Create(system);
+            Emitter_Region(system, emitter, v, -v, v, v, PS_SHAPE_ELLIPSE, PS_DISTR_INVGAUSSIAN);
+            Emitter_Burst(system, emitter, wild, 2);
+            Particles_Create(system, v, v, wild, 2);
+        }
+    Particles_CreateColour(system, 20, 20, plain, 0x0000FF, 1);
+    Particles_CreateColour(endless, 60, 20, plain, 0x00FF00, 1);
+    Particles_CreateColour(none, 100, 20, plain, 0xFF0000, 1);
+    ParticleSystem_UpdateAll();
+    ParticleSystem_UpdateAll();
+    ParticleSystem_SetPosition(system, 0, 40);
+    ParticleSystem_Draw(system);
+    DrawMerged();
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 20, 60), 0xFFFF0000u) << "the finite particle after the others, drawn by the system";
+    EXPECT_EQ(Pixel(p, 20, 20), kBlack) << "where it was made, moved by the system's position";
+    EXPECT_EQ(Pixel(p, 60, 20), 0xFF00FF00u) << "a system at an infinite depth";
+    EXPECT_EQ(Pixel(p, 100, 20), kBlack) << "a system at no depth is left out of the merge";
+}
+
+// A system drawn into a surface lands at the surface's coordinates, whatever view the screen had: a sprite
+// particle is not culled against the view left behind.
+TEST_F(ParticleDraw, ASystemDrawnIntoASurfaceLandsInTheSurface)
+{
+    Graphics_SetViewProjection(1000, 1000, float(kWidth), float(kHeight), 0);
+    const int32_t surface = Surface_Create(32, 32, -1);
+    ASSERT_GE(surface, 0);
+    const int32_t frame = ParticleType_Create();
+    ParticleType_SetSprite(frame, SolidSprite({0xFFFFFFFFu}, 4), false, false, false);
+    const int32_t system = ParticleSystem_Create();
+    Particles_CreateColour(system, 8, 8, Square(false), 0x00FF00, 1);
+    Particles_CreateColour(system, 24, 24, frame, 0x0000FF, 1);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Draw_ClearAlpha(0, 1.0);
+    ParticleSystem_Draw(system);
+    ASSERT_TRUE(Surface_ResetTarget());
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    Surface_Draw(surface, 40, 40);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 48, 48), 0xFF00FF00u) << "the shape";
+    EXPECT_EQ(Pixel(p, 65, 65), 0xFFFF0000u) << "the sprite frame";
+    EXPECT_EQ(Pixel(p, 58, 58), kBlack);
+    EXPECT_EQ(Pixel(p, 8, 8), kBlack) << "nothing on the screen itself";
+    Surface_Free(surface, false);
+}
+
+// A stretched animation runs its frames over the particle's life; once the sprite is deleted the particle
+// draws as its type's shape.
+TEST_F(ParticleDraw, AStretchedSpriteRunsOverTheLifeAndADeletedOneLeavesTheShape)
+{
+    const int32_t sprite = SolidSprite({0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u}, 4);
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetShape(type, 2);
+    ParticleType_SetSize(type, 1, 1, 0, 0);
+    ParticleType_SetSprite(type, sprite, true, true, false);
+    ParticleType_SetLife(type, 8, 8);
+    const int32_t system = ParticleSystem_Create();
+    Particles_Create(system, 20, 20, type, 1);
+    for (int32_t step = 0; step < 4; ++step)
+        ParticleSystem_Update(system);
+    ParticleSystem_Draw(system);
+    std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 21, 21), 0xFF0000FFu) << "half its life: frame 2 of 4";
+    ASSERT_TRUE(Sprite_Delete(sprite));
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ParticleSystem_Draw(system);
+    p = Pixels();
+    EXPECT_EQ(Pixel(p, 30, 30), 0xFFFFFFFFu) << "the square of 64 pixels at size 1";
+    EXPECT_EQ(Pixel(p, 60, 60), kBlack);
 }
 
 TEST(ParticleShapeImages, TheBuiltInImagesHoldTheShapePictures)
