@@ -271,6 +271,9 @@ bool Sound_Init(uint8_t* data, uint32_t size, uint8_t*)
     }
     s_Sounds.assign(size_t(count), nullptr);
     s_Names.assign(size_t(count), nullptr);
+    // The name, extension and file name are copied for each sound that names them: records shared over and over
+    // would ask for far more than the container holds.
+    ContainerAllowance allowance(g_Container.size);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -283,6 +286,15 @@ bool Sound_Init(uint8_t* data, uint32_t size, uint8_t*)
             Container_Error("sound %d at offset %u lies outside the container", i, offset);
             sound = false;
             continue;
+        }
+        const char* extension = Container_Text(Container_ReadU32(record + 8));
+        const char* fileName = Container_Text(Container_ReadU32(record + 12));
+        if (!allowance.Charge(36 + std::strlen(name) + (extension != nullptr ? std::strlen(extension) : 0) +
+                                  (fileName != nullptr ? std::strlen(fileName) : 0) + 3,
+                              "the sound records"))
+        {
+            sound = false;
+            break;
         }
         auto* entry = new CSound();
         entry->LoadFromRecord(record);

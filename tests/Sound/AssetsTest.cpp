@@ -217,27 +217,26 @@ TEST(AudioAssets, SoundsSharingAnEntryFarMoreOftenThanItsChunkHoldsAreNotBound)
 }
 
 // 100,000 sounds of the list pointed at the first sound's record, whose name and file name are a megabyte each:
-// a few hundred kilobytes of chunk asking for 200 GB of names.
+// a few hundred kilobytes of chunk asking for 200 GB of names, whichever sound layer the options choose.
 TEST(AudioAssets, SoundsSharingARecordFarMoreOftenThanTheContainerHoldsFailTheLoad)
 {
-    std::vector<std::optional<Pack::Sound>> sounds(100000);
-    sounds[0] = Sound(std::string(1 << 20, 'n'), 101, 0);
-    sounds[0]->fileName = std::string(1 << 20, 'f');
-    Pack::CContainerWriter w;
-    w.Add(Fixture::MinimalHeader());
-    Pack::Options options;
-    options.audioEngine = true;
-    w.Add(options);
-    w.AddSounds(sounds);
-    std::vector<uint8_t> bytes = w.Finish();
-    size_t list = 0;
-    for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + Fixture::GetU32(bytes, at + 4))
-        if (std::memcmp(bytes.data() + at, "SOND", 4) == 0) list = at + 8;
-    ASSERT_NE(list, 0u);
-    for (size_t i = 1; i < sounds.size(); ++i)
-        Fixture::PutU32(bytes, list + 4 + 4 * i, Fixture::GetU32(bytes, list + 4));
-    const std::string error = Fixture::CappedLoadError(bytes);
-    EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    for (const bool audioEngine : {true, false})
+    {
+        SCOPED_TRACE(audioEngine ? "audio engine" : "legacy sound layer");
+        std::vector<std::optional<Pack::Sound>> sounds(100000);
+        sounds[0] = Sound(std::string(1 << 20, 'n'), 101, 0);
+        sounds[0]->fileName = std::string(1 << 20, 'f');
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        Pack::Options options;
+        options.audioEngine = audioEngine;
+        w.Add(options);
+        w.AddSounds(sounds);
+        std::vector<uint8_t> bytes = w.Finish();
+        ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "SOND"));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
 }
 
 // Every entry of a list of 100,000 audio groups pointed at one group named by a megabyte: 100 GB of names.
