@@ -310,6 +310,9 @@ bool Wave_Init(uint8_t* data, uint32_t size, uint8_t* container)
     const uint64_t count = size >= 4 ? Container_ReadU32(data) : 0;
     const uint64_t entries = std::min<uint64_t>(count, size >= 4 ? (size - 4) / 4 : 0);
     const uint64_t bodyStart = uint64_t(data - container), bodyEnd = bodyStart + size;
+    // Each sound that preloads makes a buffer of its entry: sounds that share one may together take a few times
+    // the chunk, not a buffer each of an entry that thousands of them name.
+    ContainerAllowance allowance(size);
     for (CSound* sound : s_Sounds)
     {
         if (sound == nullptr) continue;
@@ -320,6 +323,12 @@ bool Wave_Init(uint8_t* data, uint32_t size, uint8_t* container)
         if (offset == 0 || offset < bodyStart || offset + 4 > bodyEnd) continue;
         const uint64_t length = Container_ReadU32(container + offset);
         if (offset + 4 + length > bodyEnd) continue;
+        if (!allowance.Take(length))
+        {
+            RunnerConsole.Output("Wave_Init: entry %d is shared by more sounds than its chunk holds\n",
+                                 sound->m_AudioIndex);
+            continue;
+        }
         sound->m_pData = container + offset + 4;
         sound->m_DataLength = uint32_t(length);
     }

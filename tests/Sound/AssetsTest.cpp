@@ -216,6 +216,25 @@ TEST(AudioAssets, SoundsSharingAnEntryFarMoreOftenThanItsChunkHoldsAreNotBound)
     EXPECT_NE(game.log.find("Audio_WAVs: entry 0 is shared by more sounds than its chunk holds"), std::string::npos);
 }
 
+// The same for the older sound layer, where each bound sound that preloads makes a buffer of its entry when the
+// sounds are prepared.
+TEST(AudioAssets, OlderSoundsSharingAnEntryFarMoreOftenThanItsChunkHoldsAreNotBound)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds.assign(20000, Sound("snd_shared", 0, 0));
+    spec.audio = {Wav(1, 22050, 500000)};
+    CAudioGame game(spec, true);
+    ASSERT_TRUE(game.loaded) << game.log.substr(0, 2000);
+    ASSERT_EQ(Sound_Count(), 20000);
+    int32_t bound = 0;
+    for (int32_t i = 0; i < 20000; ++i)
+        bound += Sound_Data(i)->m_pData != nullptr ? 1 : 0;
+    EXPECT_GT(bound, 0) << "the first sounds keep the entry";
+    EXPECT_LT(bound, 10);
+    EXPECT_NE(game.log.find("Wave_Init: entry 0 is shared by more sounds than its chunk holds"), std::string::npos);
+}
+
 // 100,000 sounds of the list pointed at the first sound's record, whose name and file name are a megabyte each:
 // a few hundred kilobytes of chunk asking for 200 GB of names, whichever sound layer the options choose.
 TEST(AudioAssets, SoundsSharingARecordFarMoreOftenThanTheContainerHoldsFailTheLoad)
