@@ -271,6 +271,9 @@ bool Sound_Init(uint8_t* data, uint32_t size, uint8_t*)
     }
     s_Sounds.assign(size_t(count), nullptr);
     s_Names.assign(size_t(count), nullptr);
+    // The name, extension and file name are copied for each sound that names them: records shared over and over
+    // would ask for far more than the container holds.
+    ContainerAllowance allowance(g_Container.size);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -283,6 +286,15 @@ bool Sound_Init(uint8_t* data, uint32_t size, uint8_t*)
             Container_Error("sound %d at offset %u lies outside the container", i, offset);
             sound = false;
             continue;
+        }
+        const char* extension = Container_Text(Container_ReadU32(record + 8));
+        const char* fileName = Container_Text(Container_ReadU32(record + 12));
+        if (!allowance.Charge(36 + std::strlen(name) + (extension != nullptr ? std::strlen(extension) : 0) +
+                                  (fileName != nullptr ? std::strlen(fileName) : 0) + 3,
+                              "the sound records"))
+        {
+            sound = false;
+            break;
         }
         auto* entry = new CSound();
         entry->LoadFromRecord(record);
@@ -298,6 +310,9 @@ bool Wave_Init(uint8_t* data, uint32_t size, uint8_t* container)
     const uint64_t count = size >= 4 ? Container_ReadU32(data) : 0;
     const uint64_t entries = std::min<uint64_t>(count, size >= 4 ? (size - 4) / 4 : 0);
     const uint64_t bodyStart = uint64_t(data - container), bodyEnd = bodyStart + size;
+    // Each sound that preloads makes a buffer of its entry: sounds that share one may together take a few times
+    // the chunk, not a buffer each of an entry that thousands of them name.
+    ContainerAllowance allowance(size);
     for (CSound* sound : s_Sounds)
     {
         if (sound == nullptr) continue;
@@ -308,6 +323,12 @@ bool Wave_Init(uint8_t* data, uint32_t size, uint8_t* container)
         if (offset == 0 || offset < bodyStart || offset + 4 > bodyEnd) continue;
         const uint64_t length = Container_ReadU32(container + offset);
         if (offset + 4 + length > bodyEnd) continue;
+        if (!allowance.Take(length))
+        {
+            RunnerConsole.Output("Wave_Init: entry %d is shared by more sounds than its chunk holds\n",
+                                 sound->m_AudioIndex);
+            continue;
+        }
         sound->m_pData = container + offset + 4;
         sound->m_DataLength = uint32_t(length);
     }

@@ -216,28 +216,46 @@ TEST(AudioAssets, SoundsSharingAnEntryFarMoreOftenThanItsChunkHoldsAreNotBound)
     EXPECT_NE(game.log.find("Audio_WAVs: entry 0 is shared by more sounds than its chunk holds"), std::string::npos);
 }
 
+// The same for the older sound layer, where each bound sound that preloads makes a buffer of its entry when the
+// sounds are prepared.
+TEST(AudioAssets, OlderSoundsSharingAnEntryFarMoreOftenThanItsChunkHoldsAreNotBound)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds.assign(20000, Sound("snd_shared", 0, 0));
+    spec.audio = {Wav(1, 22050, 500000)};
+    CAudioGame game(spec, true);
+    ASSERT_TRUE(game.loaded) << game.log.substr(0, 2000);
+    ASSERT_EQ(Sound_Count(), 20000);
+    int32_t bound = 0;
+    for (int32_t i = 0; i < 20000; ++i)
+        bound += Sound_Data(i)->m_pData != nullptr ? 1 : 0;
+    EXPECT_GT(bound, 0) << "the first sounds keep the entry";
+    EXPECT_LT(bound, 10);
+    EXPECT_NE(game.log.find("Wave_Init: entry 0 is shared by more sounds than its chunk holds"), std::string::npos);
+}
+
 // 100,000 sounds of the list pointed at the first sound's record, whose name and file name are a megabyte each:
-// a few hundred kilobytes of chunk asking for 200 GB of names.
+// a few hundred kilobytes of chunk asking for 200 GB of names, whichever sound layer the options choose.
 TEST(AudioAssets, SoundsSharingARecordFarMoreOftenThanTheContainerHoldsFailTheLoad)
 {
-    std::vector<std::optional<Pack::Sound>> sounds(100000);
-    sounds[0] = Sound(std::string(1 << 20, 'n'), 101, 0);
-    sounds[0]->fileName = std::string(1 << 20, 'f');
-    Pack::CContainerWriter w;
-    w.Add(Fixture::MinimalHeader());
-    Pack::Options options;
-    options.audioEngine = true;
-    w.Add(options);
-    w.AddSounds(sounds);
-    std::vector<uint8_t> bytes = w.Finish();
-    size_t list = 0;
-    for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + Fixture::GetU32(bytes, at + 4))
-        if (std::memcmp(bytes.data() + at, "SOND", 4) == 0) list = at + 8;
-    ASSERT_NE(list, 0u);
-    for (size_t i = 1; i < sounds.size(); ++i)
-        Fixture::PutU32(bytes, list + 4 + 4 * i, Fixture::GetU32(bytes, list + 4));
-    const std::string error = Fixture::CappedLoadError(bytes);
-    EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    for (const bool audioEngine : {true, false})
+    {
+        SCOPED_TRACE(audioEngine ? "audio engine" : "legacy sound layer");
+        std::vector<std::optional<Pack::Sound>> sounds(100000);
+        sounds[0] = Sound(std::string(1 << 20, 'n'), 101, 0);
+        sounds[0]->fileName = std::string(1 << 20, 'f');
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        Pack::Options options;
+        options.audioEngine = audioEngine;
+        w.Add(options);
+        w.AddSounds(sounds);
+        std::vector<uint8_t> bytes = w.Finish();
+        ASSERT_TRUE(Fixture::ShareFirstEntry(bytes, "SOND"));
+        const std::string error = Fixture::CappedLoadError(bytes);
+        EXPECT_NE(error.find("describe far more than the container holds"), std::string::npos) << error;
+    }
 }
 
 // Every entry of a list of 100,000 audio groups pointed at one group named by a megabyte: 100 GB of names.

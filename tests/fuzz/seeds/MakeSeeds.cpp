@@ -215,6 +215,67 @@ std::vector<std::vector<uint8_t>> Containers()
     full.AddStrings({"seed"});
     out.push_back(full.Finish());
 
+    // The kinds of chunk that the one above leaves out, each with its readers' nested records: a font with its
+    // glyphs (one with a kerning pair) and byte-code table, a shader with a blob block, sounds in two groups with
+    // their audio entries, read by the audio engine and by the older sound layer, and an extension package with a
+    // function.
+    for (const bool audioEngine : {true, false})
+    {
+        Pack::CContainerWriter assets;
+        assets.Add(header);
+        Pack::Options engine;
+        engine.audioEngine = audioEngine;
+        assets.Add(engine);
+        Pack::ExtensionPackage package;
+        package.name = "seed_ext";
+        Pack::ExtensionFile file;
+        file.fileName = "seed.dll";
+        file.kind = 1;
+        file.functions = {Pack::ExtensionFunction{"seed_go", 7, 12, 1, "SeedGo", {2, 1}}};
+        package.files = {file};
+        assets.AddExtensions({package});
+        Pack::Sound loose;
+        loose.name = "snd_seed";
+        loose.kind = 100;
+        loose.fileType = ".wav";
+        loose.fileName = "seed.wav";
+        loose.volume = 0.5f;
+        loose.audioIndex = 0;
+        Pack::Sound grouped = loose;
+        grouped.name = "snd_grouped";
+        grouped.group = 1;
+        grouped.audioIndex = 1;
+        assets.AddSounds({loose, std::nullopt, grouped});
+        assets.AddAudioGroups({"audiogroup_default", "audiogroup_seed"});
+        Pack::Font font;
+        font.name = "fnt_seed";
+        font.displayName = "Seed Sans";
+        font.size = 12;
+        font.firstWord = 32 | (1u << 16) | (2u << 24);
+        font.last = 127;
+        font.page = 0;
+        font.glyphs = {Pack::Glyph{'A', 0, 0, 1, 2, 2, 0, {}}, Pack::Glyph{'B', 1, 0, 1, 2, 2, 0, {65, 1}}};
+        std::vector<uint16_t> codes(256);
+        for (int i = 0; i < 256; ++i)
+            codes[size_t(i)] = uint16_t(i < 128 ? i : '?');
+        assets.AddFonts({font, std::nullopt}, codes);
+        Pack::Shader shader;
+        shader.name = "sh_seed";
+        shader.kind = 2;
+        shader.vertex = "vertex source";
+        shader.fragment = "fragment source";
+        shader.attributes = {"in_Position"};
+        shader.blobVersion = 2;
+        shader.blobs = {{1, 2, 3}, {}, {}, {}, {9}, {}};
+        assets.AddShaders({shader, std::nullopt});
+        assets.AddTexturePages({Pack::TexturePage{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0}});
+        assets.AddTextures({texture});
+        assets.AddStrings({"seed"});
+        assets.AddAudio(
+            {std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, std::vector<uint8_t>{'O', 'g', 'g', 'S'}});
+        out.push_back(assets.Finish());
+    }
+
     // Pages given again after the textures: a chunk of a kind that came before.
     Pack::CContainerWriter twice;
     twice.Add(header);
