@@ -34,6 +34,7 @@
 #include "Files/IO/IO_Replay.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -101,6 +102,8 @@ void Run_InstallBaseHooks()
     g_RunHooks.WaitingForDebugger = Debug_IsWaitingForDebugger;
     g_RunHooks.DispatchTimeLines = Event_DispatchTimeLines;
     g_EventHooks.RoomPersistent = Run_RoomIsPersistent;
+    g_RoomCodeHooks.Add = Code_Add;
+    g_RoomCodeHooks.GetByIndex = Code_GetByIndex;
     g_WindowRoomHooks.Size = [](int32_t* width, int32_t* height)
     {
         *width = Run_Room->m_Width;

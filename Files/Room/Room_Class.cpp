@@ -10,7 +10,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Main.h"
 #include "Files/Instance/InstanceQueue.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/PhysicsWorld.h"
@@ -24,8 +23,20 @@
 #include <initializer_list>
 #include <vector>
 
+RoomCodeHooks g_RoomCodeHooks;
+
 namespace
 {
+int32_t AddCode(int32_t codeIndex)
+{
+    return g_RoomCodeHooks.Add != nullptr ? g_RoomCodeHooks.Add(codeIndex, 0) : ROOM_NO_CODE;
+}
+
+CCode* CodeAt(int32_t position)
+{
+    return g_RoomCodeHooks.GetByIndex != nullptr ? g_RoomCodeHooks.GetByIndex(position) : nullptr;
+}
+
 constexpr const char* FILE_NAME = "Files/Room/Room_Class";
 constexpr int32_t BACKGROUND_RECORD_SIZE = 40;
 constexpr int32_t VIEW_RECORD_SIZE = 56;
@@ -403,7 +414,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base, ContainerAllowance* a
     const int32_t codeIndex = Container_ReadI32(record + 32);
     FreeText(m_pCode);
     m_pCode = CopyText("");
-    m_pCCode = codeIndex == -1 ? nullptr : Code_GetByIndex(Code_Add(codeIndex, 0));
+    m_pCCode = codeIndex == -1 ? nullptr : CodeAt(AddCode(codeIndex));
 
     const uint32_t flags = Container_ReadU32(record + 36);
     m_EnableViews = (flags & 1) != 0;
@@ -518,7 +529,7 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base, ContainerAllowance* a
     if (count == 0 && instanceList != 0) RewriteContainerWord(record + 48, 0);
     for (int32_t i = 0; i < m_InstanceDefinitions.count; ++i)
         RewriteContainerWord(m_InstanceDefinitions.records[i] + 16,
-                             Code_Add(Container_ReadI32(m_InstanceDefinitions.records[i] + 16), 0));
+                             AddCode(Container_ReadI32(m_InstanceDefinitions.records[i] + 16)));
 
     count = ListAt(Container_ReadU32(record + 52), &entries);
     if (count > 0 && !allowance->Charge(4 + uint64_t(count) * (4 + ROOM_TILE_RECORD_SIZE), "the room tiles"))
@@ -763,7 +774,7 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
             const RoomInstanceRecord d = InstanceDefinition(i);
             if (d.object < 0) continue;
             CInstance* instance = new CInstance(float(d.x), float(d.y), d.id, d.object, true);
-            instance->m_pCreationCode = Code_GetByIndex(d.codeIndex);
+            instance->m_pCreationCode = CodeAt(d.codeIndex);
             instance->SetImageXScale(d.scaleX);
             instance->SetImageYScale(d.scaleY);
             instance->m_ImageBlend = d.colour & 0xFFFFFF;

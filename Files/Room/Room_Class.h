@@ -14,6 +14,17 @@ class ContainerAllowance;
 class IBuffer;
 class CPhysicsWorld;
 
+// Calls of a room into the code interface above it, set once at start-up (Run_InstallBaseHooks). Unset, a room
+// and the instances it places have no creation code.
+struct RoomCodeHooks
+{
+    // Makes a code entry of the container's code index and gives its place in the code list.
+    int32_t (*Add)(int32_t codeIndex, int32_t flag) = nullptr;
+    // The code entry at a place of the code list, null for none.
+    CCode* (*GetByIndex)(int32_t position) = nullptr;
+};
+extern RoomCodeHooks g_RoomCodeHooks;
+
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ROOM_VIEW_COUNT = 8;
 constexpr int32_t ROOM_INSTANCE_RECORD_SIZE = 36;

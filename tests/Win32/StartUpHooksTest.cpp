@@ -1,4 +1,5 @@
 #include "Files/Base/FrameServices.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/FrameInspect.h"
@@ -10,6 +11,7 @@
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sound/Sound_Legacy.h"
@@ -71,6 +73,13 @@ TEST(StartUpHooks, EventsAskTheRunLoopWhetherTheRoomBeingPlayedIsPersistent)
 {
     Run_InstallBaseHooks();
     EXPECT_EQ(g_EventHooks.RoomPersistent, &Run_RoomIsPersistent);
+}
+
+TEST(StartUpHooks, RoomsMakeTheirCreationCodeThroughTheCodeInterface)
+{
+    Run_InstallBaseHooks();
+    EXPECT_EQ(g_RoomCodeHooks.Add, &Code_Add);
+    EXPECT_EQ(g_RoomCodeHooks.GetByIndex, &Code_GetByIndex);
 }
 
 TEST(StartUpHooks, TheScriptObjectRuntimeReachesTheRunningMachine)

@@ -1,5 +1,6 @@
 // Fuzz target: both loading passes over arbitrary bytes as a game-data container, and the same bytes as
-// a debug-data container. Chunks of the owners' table are skipped (no readers are installed here).
+// a debug-data container. Chunks of the owners' table are skipped (no readers are installed here); the hooks
+// of start-up are, so that rooms make their creation code as in the game.
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Extension/Extension.h"
@@ -7,6 +8,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
+#include "Win32/StartUp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x7FFFFFFF) return 0;
     Console_SetQuiet(true);
+    static const bool hooked = (Run_InstallBaseHooks(), true);
+    (void)hooked;
     g_ExitChain = true; // load errors end the game instead of the process
     // The readers patch the container in place, so each run gets its own copy; the FORM head is
     // written over the input's first bytes so that most inputs get past the length check.
