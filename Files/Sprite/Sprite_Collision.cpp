@@ -309,9 +309,10 @@ void KeepInsideImage(std::vector<RoomPoint>* polygon, const FrameMap& m, double 
 // The blocks one walk by halves may split before it stops splitting them. Far from the placement a room place's
 // offset is rounded to single precision in steps of up to hundreds of pixels, and no block along a long band of
 // a sprite scaled far up and turned can be shown to map onto none, or all, of its solid pixels: such a walk would
-// go leaf by leaf along a band of a billion pixels. Every block split holds more than 64 pixels and its halves at
-// least 32, so a walk over a region of up to 32 pixels a block never runs them out: two million pixels, and eight
-// million for an image of 128 × 128 pixels or more, under the ceiling that keeps one walk within a second or two.
+// go leaf by leaf along a band of a billion pixels. Every block split holds more than 64 pixels and each of its
+// halves at least 30, so a walk over a region of up to 30 pixels a block never runs them out: nearly two million
+// pixels, and nearly eight million for an image of 128 × 128 pixels or more, under the ceiling that keeps one
+// walk within a second or two.
 int64_t HalvesBlocks(int64_t imagePixels)
 {
     return std::clamp<int64_t>(16 * imagePixels, int64_t(1) << 16, int64_t(1) << 18);
