@@ -306,9 +306,25 @@ void KeepInsideImage(std::vector<RoomPoint>* polygon, const FrameMap& m, double 
     KeepSide(polygon, s * iy, -c * iy, h + ev - yo, m.x, m.y);
 }
 
+// The blocks one walk by halves may split before it stops splitting them. Far from the placement a room place's
+// offset is rounded to single precision in steps of up to hundreds of pixels, and no block along a long band of
+// a sprite scaled far up and turned can be shown to map onto none, or all, of its solid pixels: such a walk would
+// go leaf by leaf along a band of a billion pixels. Every block split holds more than 64 pixels and each of its
+// halves at least 30, so a walk over a region of up to 30 pixels a block never runs them out: nearly two million
+// pixels, and nearly eight million for an image of 128 × 128 pixels or more, under the ceiling that keeps one
+// walk within a second or two.
+int64_t HalvesBlocks(int64_t imagePixels)
+{
+    return std::clamp<int64_t>(16 * imagePixels, int64_t(1) << 16, int64_t(1) << 18);
+}
+
 // A block of room pixels walked by halves: a half whose pixels all map onto no solid pixel is passed over, one
-// whose pixels all map onto solid ones answers at once, and a half of a few pixels is walked pixel by pixel.
-template <typename CoverOf, typename Walk> bool AnyByHalves(const CollisionRect& q, CoverOf cover, Walk walk)
+// whose pixels all map onto solid ones answers at once, and a half of a few pixels is walked pixel by pixel. The
+// half nearer the placement goes first, where the mapping is exact; once the blocks are spent, a block that may
+// hold solid places is answered by its place nearest the placement, so a hit is always a place that maps onto
+// a solid pixel.
+template <typename CoverOf, typename Walk>
+bool SplitByHalves(const CollisionRect& q, CoverOf& cover, Walk& walk, int64_t nearX, int64_t nearY, int64_t* blocks)
 {
     if (q.left > q.right || q.top > q.bottom) return false;
     const Cover covered = cover(q);
@@ -316,12 +332,36 @@ template <typename CoverOf, typename Walk> bool AnyByHalves(const CollisionRect&
     // A block across the whole integer range has more pixels than 64 bits count: the sides are tested first.
     const int64_t w = int64_t(q.right) - q.left + 1, h = int64_t(q.bottom) - q.top + 1;
     if (w <= 64 && h <= 64 && w * h <= 64) return walk(q);
+    if (*blocks <= 0)
+    {
+        const int32_t px = int32_t(std::clamp<int64_t>(nearX, q.left, q.right));
+        const int32_t py = int32_t(std::clamp<int64_t>(nearY, q.top, q.bottom));
+        return walk(CollisionRect{px, py, px, py});
+    }
+    --*blocks;
     CollisionRect a = q, b = q;
+    bool secondFirst;
     if (w >= h)
+    {
         b.left = (a.right = int32_t(q.left + w / 2 - 1)) + 1;
+        secondFirst = nearX > a.right;
+    }
     else
+    {
         b.top = (a.bottom = int32_t(q.top + h / 2 - 1)) + 1;
-    return AnyByHalves(a, cover, walk) || AnyByHalves(b, cover, walk);
+        secondFirst = nearY > a.bottom;
+    }
+    if (secondFirst) std::swap(a, b);
+    return SplitByHalves(a, cover, walk, nearX, nearY, blocks) || SplitByHalves(b, cover, walk, nearX, nearY, blocks);
+}
+
+// A walk by halves of the region about the near place (a room place, or for a span the coordinate along it).
+template <typename CoverOf, typename Walk>
+bool AnyByHalves(const CollisionRect& region, CoverOf cover, Walk walk, int64_t imagePixels, int64_t nearX,
+                 int64_t nearY)
+{
+    int64_t blocks = HalvesBlocks(imagePixels);
+    return SplitByHalves(region, cover, walk, nearX, nearY, &blocks);
 }
 } // namespace
 
@@ -483,7 +523,8 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
     {
         const MaskReach reach(map, false);
         return AnyByHalves(
-            region, [&](const CollisionRect& q) { return reach.OfBlock(q); }, walk);
+            region, [&](const CollisionRect& q) { return reach.OfBlock(q); }, walk, int64_t(m_Width) * m_Height, p.x,
+            p.y);
     }
     return walk(region);
 }
@@ -558,7 +599,7 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
                 const Cover covered = reach.OfBlock(q);
                 return covered == Cover::All && inEllipse != Cover::All ? Cover::Some : covered;
             },
-            walk);
+            walk, int64_t(m_Width) * m_Height, p.x, p.y);
     }
     return walk(region);
 }
@@ -610,7 +651,8 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
         const CollisionRect span{Int64_ClampInt32(from), 0, Int64_ClampInt32(to), 0};
         if (from <= to && ByBlocks(span, int64_t(m_Width) + m_Height))
             return AnyByHalves(
-                span, [&](const CollisionRect& q) { return Along(q, height(q.left), height(q.right)); }, walk);
+                span, [&](const CollisionRect& q) { return Along(q, height(q.left), height(q.right)); }, walk,
+                int64_t(m_Width) * m_Height, p.x, 0);
         return walk(span);
     }
     if (y1 > y2)
@@ -636,7 +678,8 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
     const CollisionRect span{Int64_ClampInt32(from), 0, Int64_ClampInt32(to), 0};
     if (from <= to && ByBlocks(span, int64_t(m_Width) + m_Height))
         return AnyByHalves(
-            span, [&](const CollisionRect& q) { return Across(q, across(q.left), across(q.right)); }, walk);
+            span, [&](const CollisionRect& q) { return Across(q, across(q.left), across(q.right)); }, walk,
+            int64_t(m_Width) * m_Height, p.y, 0);
     return walk(span);
 }
 
@@ -781,7 +824,7 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
                        : one == Cover::All && two == Cover::All ? Cover::All
                                                                 : Cover::Some;
             },
-            walk);
+            walk, largerImage, p.x, p.y);
     }
     return walk(region);
 }

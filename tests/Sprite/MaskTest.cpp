@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -635,4 +636,46 @@ TEST_F(MaskTest, QuarterTurnedSpritesScaledFarUpAlongOneAxisMeetOrMissAtOnce)
     EXPECT_FALSE(s->CollideSprite(turned, block, {0, right, right.left, right.top, 1e9f, 2.2e9f, 0}));
     const CollisionRect across{0, 90, 1000, 110};
     EXPECT_TRUE(s->CollideSprite(turned, block, {0, across, across.left, across.top, 1001, 21, 0}));
+}
+
+// Far from the origin a room place's offset from the instance is rounded to single precision in steps of up to
+// hundreds of pixels, and no block along a long band of a sprite scaled far up and turned by another angle can be
+// shown to map onto none, or onto all, of its solid pixels. The walk goes near the instance first, where the
+// mapping is exact, and ends after a bounded number of blocks.
+TEST_F(MaskTest, TurnedSpritesScaledFarUpAlongOneAxisEndTheirWalkAndMeetWhatLiesNearThem)
+{
+    // The outline of 4 × 4 about its middle: (0, -2) maps onto its row 0 turned 45 degrees either way or 30,
+    // (0, 2) turned 180.
+    int32_t index = -1;
+    CSprite* ring = Fixture_NewSprite(4, 4, 1, 2, 2, &index);
+    ring->m_Precise = 1;
+    Fixture_SetMasks(ring, 1, [](int32_t, int32_t x, int32_t y) { return x == 0 || y == 0 || x == 3 || y == 3; });
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float xscale, angle;
+    };
+    for (const Case& k : {Case{1e30f, -45}, Case{1e30f, 45}, Case{3e38f, 180}, Case{inf, 180}, Case{1e30f, 30}})
+    {
+        SCOPED_TRACE(testing::Message() << "xscale " << k.xscale << ", angle " << k.angle);
+        auto make = [&](int32_t id)
+        {
+            auto instance = std::make_unique<CInstance>(0.0f, 0.0f, id, 5000, false);
+            instance->SetSpriteIndex(index);
+            instance->SetImageXScale(k.xscale);
+            instance->m_ImageAngle = k.angle;
+            instance->m_BBoxDirty = 1;
+            return instance;
+        };
+        auto a = make(100001), b = make(100002);
+        EXPECT_TRUE(a->CollidesWithRectangle(-1e8f, -1e8f, 0, 55, true)) << "it holds a solid place beside the origin";
+        EXPECT_TRUE(a->CollidesWithEllipse(-1e8f, -1e8f, 1e8f, 1e8f, true));
+        EXPECT_TRUE(a->CollidesWithInstance(b.get(), true));
+        EXPECT_TRUE(a->CollidesWithRectangle(-2e9f, -2e9f, 2e9f, 2e9f, true));
+        // Far from the instance the walk runs out of blocks: it ends, and answers the same each time.
+        const bool far = a->CollidesWithRectangle(-2e9f, -2e9f, -1e9f, -1e9f, true);
+        EXPECT_EQ(far, a->CollidesWithRectangle(-2e9f, -2e9f, -1e9f, -1e9f, true));
+        const bool line = a->CollidesWithLine(-2e9f, -2e9f - 7, -1e9f, -1e9f + 3, true);
+        EXPECT_EQ(line, a->CollidesWithLine(-2e9f, -2e9f - 7, -1e9f, -1e9f + 3, true));
+    }
 }
