@@ -66,13 +66,15 @@
 
 namespace
 {
-// A fatal error ends the process at once, without the shut-down that writes what the player made: the saves the
-// game asked for and the run's high scores are written first, as the shut-down of a game that ends writes them.
-// Then the sound module's threads and the HTTP workers stop.
+// A fatal error ends the process at once, without the shut-down that keeps what the player made: the saves the
+// game asked for, the run's high scores and the statistics and achievements not yet stored with the platform are
+// kept first, as the shut-down of a game that ends keeps them. Then the sound module's threads and the HTTP
+// workers stop.
 void BeforeFatalExit()
 {
     BufferGroup_FinishSaves();
     HighScore_SaveIfChanged();
+    Steam_StoreStatsIfPending();
     Audio_StopThreads();
     Http_Shutdown();
 }

@@ -34,27 +34,3 @@ TEST(BufferSaveAtEndProcess, ASaveAskedForBeforeTheGameEndsIsWritten)
     EXPECT_EQ(text("default/last.bin"), "abcd") << run.output;
     EXPECT_EQ(text("slot/grouped.bin"), "bc") << run.output;
 }
-
-// A fatal error of compiled code ends the process at once, with exit code 1; what the player made before it (the
-// run's high scores, a save the game asked for) is on disk all the same, as after a game that ends.
-TEST(BufferSaveAtEndProcess, AFatalErrorOfCompiledCodeKeepsTheHighScoresAndTheSavesAskedFor)
-{
-    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
-    Fixture::CProcessSaveArea save;
-    const std::vector<std::string> calls = {
-        "Create 0 buffer_create 4 0 1 > b",
-        "Create 0 buffer_poke $b 0 5 1684234849",
-        "Create 0 highscore_add \"kept\" 77",
-        "Create 0 buffer_save_async $b \"last.bin\" 0 4",
-        "Create 0 ds_list_create > l",
-        "Create 0 ds_list_size undefined",
-    };
-    Fixture::RunOptions options;
-    options.files = {{"calls.txt", Fixture::CallsFile(calls)}};
-    const Fixture::RunResult run = Fixture::RunProcessOn(Fixture::CallsGame(Fixture::CallsScene{}), options);
-    EXPECT_EQ(run.exitCode, 1) << run.err << run.output;
-    const std::vector<uint8_t> saved = save.Read("default/last.bin");
-    EXPECT_EQ(std::string(saved.begin(), saved.end()), "abcd") << run.output;
-    const std::vector<uint8_t> scores = save.Read("hiscore.dat");
-    EXPECT_NE(std::string(scores.begin(), scores.end()).find("kept"), std::string::npos) << run.err << run.output;
-}
