@@ -33,13 +33,21 @@ class CClientFolder
 public:
     CClientFolder()
     {
+        if (const char* old = std::getenv("SKARNHOLD_STEAM_DIR"))
+        {
+            m_Had = true;
+            m_Old = old;
+        }
         char pattern[] = "/tmp/skarnhold-fatal-steam-XXXXXX";
         if (mkdtemp(pattern) != nullptr) path = pattern;
         setenv("SKARNHOLD_STEAM_DIR", path.c_str(), 1);
     }
     ~CClientFolder()
     {
-        unsetenv("SKARNHOLD_STEAM_DIR");
+        if (m_Had)
+            setenv("SKARNHOLD_STEAM_DIR", m_Old.c_str(), 1);
+        else
+            unsetenv("SKARNHOLD_STEAM_DIR");
         std::error_code error;
         if (!path.empty()) std::filesystem::remove_all(path, error);
     }
@@ -47,6 +55,10 @@ public:
     CClientFolder& operator=(const CClientFolder&) = delete;
 
     std::filesystem::path path;
+
+private:
+    std::string m_Old;
+    bool m_Had = false;
 };
 } // namespace
 
