@@ -67,6 +67,8 @@ private:
 TEST(FatalExitProcess, TheHighScoresTheSavesAskedForAndTheAchievementsAreKept)
 {
     if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    if (!std::filesystem::exists(Fixture::BuildFolder() + "/libskarnhold_steam.so"))
+        GTEST_SKIP() << "the platform client's stand-in is not built beside the runners";
     Fixture::CProcessSaveArea save;
     CClientFolder client;
     ASSERT_FALSE(client.path.empty());
