@@ -67,9 +67,15 @@
 
 namespace
 {
-// A fatal error ends the process at once: the sound module's threads and the HTTP workers stop before it.
-void StopWorkerThreads()
+// A fatal error ends the process at once, without the shut-down that keeps what the player made: the saves the
+// game asked for, the run's high scores and the statistics and achievements not yet stored with the platform are
+// kept first, as the shut-down of a game that ends keeps them. Then the sound module's threads and the HTTP
+// workers stop.
+void BeforeFatalExit()
 {
+    BufferGroup_FinishSaves();
+    HighScore_SaveIfChanged();
+    Steam_StoreStatsIfPending();
     Audio_StopThreads();
     Http_Shutdown();
 }
@@ -85,7 +91,7 @@ void Run_InstallBaseHooks()
     g_ErrorReportHooks.Debugger_TakeReport = Debug_TakeErrorReport;
     g_ErrorReportHooks.Replay_TakeChoice = Replay_TakeChoice;
     g_ErrorReportHooks.Replay_RecordChoice = Replay_RecordChoice;
-    g_ErrorReportHooks.BeforeFatalExit = StopWorkerThreads;
+    g_ErrorReportHooks.BeforeFatalExit = BeforeFatalExit;
     g_FunctionTableHooks.Script_Find = Script_Find;
     g_FunctionTableHooks.Extension_FindFunction = Extension_FindFunction;
     g_FunctionTableHooks.Extension_CallById = Extension_CallById;

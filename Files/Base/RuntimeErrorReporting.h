@@ -98,7 +98,8 @@ struct ErrorReportHooks
     // (true, with *abort set) and shows no dialog; a recording keeps the answer given.
     bool (*Replay_TakeChoice)(bool* abort);
     void (*Replay_RecordChoice)(bool abort);
-    // A fatal error that ends the process stops the modules' worker threads first.
+    // A fatal error that ends the process first keeps the player's pending saves, high scores and platform
+    // statistics, and stops the modules' worker threads.
     void (*BeforeFatalExit)();
 };
 extern ErrorReportHooks g_ErrorReportHooks;
