@@ -93,7 +93,8 @@ template <typename Visit> CInstance* FirstJoining(const CObject* object, int32_t
 // Calls visit on every live instance that a target of all, an id or an object index stands for, in list
 // order, until visit answers true; answers the instance it stopped at. An object stands also for the instances
 // about to join its list, after those in it: every search of an object, its count and its existence test agree
-// in the stage that changed or activated them, as the with statement does.
+// in the stage that changed or activated them. (A with statement takes those of exactly that object only, not
+// of its descendants.)
 template <typename Visit> CInstance* FirstOfTarget(int32_t target, Visit visit)
 {
     if (target == TARGET_ALL)
