@@ -191,7 +191,9 @@ TEST_F(Switches, ASliderSnapsTheDraggedValueToItsGrid)
         Frame(both, 640, 360);
         ASSERT_EQ(Real(slider, VAR(is_active)), 1);
         g_Mouse.held = true;
+        g_Mouse.pressed = true;
         Frame(both, 641, 360);
+        g_Mouse.pressed = false;
         EXPECT_EQ(Real(slider, VAR(is_selected)), 1);
         Frame(both, 440 + 400 * c.fraction, 360 + 200, false);
         EXPECT_EQ(Real(slider, VAR(my_value)), c.expected) << c.low << ".." << c.high << " at " << c.fraction;
@@ -212,7 +214,9 @@ TEST_F(Switches, ASliderKeepsAnOffGridValueUntilDraggedAndLosesTheDragOffItsArea
     const std::initializer_list<int32_t> both = {window->m_ID, slider->m_ID};
     Frame(both, 640, 360);
     g_Mouse.held = true;
+    g_Mouse.pressed = true;
     Frame(both, 641, 360);
+    g_Mouse.pressed = false;
     g_Mouse.held = false;
     EXPECT_EQ(Real(slider, VAR(my_value)), 5);
     Frame(both, 640, 500);
@@ -365,11 +369,16 @@ TEST_F(Switches, ASliderDraggedUntilAnotherTookTheFocusTellsItsValueOnTheRelease
     const std::initializer_list<int32_t> all = {window->m_ID, effects->m_ID, music->m_ID};
     Frame(all, 640, 360);
     g_Mouse.held = true;
+    g_Mouse.pressed = true;
     Frame(all, 641, 360);
+    g_Mouse.pressed = false;
     ASSERT_EQ(Real(effects, VAR(is_selected)), 1);
-    // The pointer, still held, comes down onto the slider below, which takes the focus and the drag.
+    // The pointer, still held, comes down onto the slider below, which takes the focus but not the drag: the
+    // press began on the other one, and the value below stays as it was.
     Frame(all, 740, 425);
     ASSERT_EQ(Real(window, VAR(active_button)), 2);
+    EXPECT_EQ(Real(music, VAR(is_selected)), 0);
+    EXPECT_EQ(Real(music, VAR(my_value)), 0);
     g_Mouse.held = false;
     s_Callbacks.clear();
     Frame(all, 740, 425, true);
@@ -379,6 +388,7 @@ TEST_F(Switches, ASliderDraggedUntilAnotherTookTheFocusTellsItsValueOnTheRelease
     EXPECT_EQ(s_Callbacks[0].value, Real(effects, VAR(my_value))) << "the value shown is the value told";
     EXPECT_NE(Real(effects, VAR(my_value)), 0);
     EXPECT_EQ(s_Callbacks[1].self, music->m_ID);
+    EXPECT_EQ(s_Callbacks[1].value, 0) << "the slider passed over keeps its value";
     s_Callbacks.clear();
     Frame(all, 740, 425, true);
     ASSERT_EQ(s_Callbacks.size(), 1u) << "the drag ended with its report: the next release tells the focused one";

@@ -112,3 +112,72 @@ TEST_F(SliderKeys, AVolumeMovedByAHeldKeyIsSetWhenTheFocusLeftBeforeTheRelease)
     ClearInput();
     EXPECT_EQ(Global(VAR(OPTION_AUDIO_SFX_VOLUME)), 3);
 }
+
+TEST_F(SliderKeys, AVolumeMovedAsTheAudioPageIsLeftIsSet)
+{
+    // A value moved by a held key, or by a drag, whose release comes only once the page is leaving (a back
+    // key pressed while the key or the button is still down) is the volume the page closes with.
+    SetGlobal(VAR(DEVICE_OS), "WINDOWS");
+    for (const bool drag : {false, true})
+    {
+        SCOPED_TRACE(drag ? "dragged with the mouse" : "stepped with the pad");
+        SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
+        CInstance* menus = Menus("MENU AUDIO [INI]");
+        for (int32_t i = 0; i < 20; ++i)
+            GameFrame();
+        CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
+        ASSERT_NE(screen, nullptr);
+        CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+        ASSERT_NE(window, nullptr);
+        CInstance* effects = Widget(window, "slider_sound_effects");
+        ASSERT_NE(effects, nullptr);
+        const double left = Real(effects, VAR(x)) - Real(effects, VAR(my_width)) * 0.5;
+        auto hold = [&]
+        {
+            if (drag)
+                g_Mouse.held = true;
+            else
+                g_Fake.buttons[1].insert(32784);
+        };
+        if (drag)
+        {
+            g_Mouse.x = left + Real(effects, VAR(my_width)) * 0.5;
+            g_Mouse.y = Real(effects, VAR(y));
+            GameFrame();
+            g_Mouse.pressed = true;
+        }
+        for (int32_t i = 0; i < 12; ++i)
+        {
+            ClearInput();
+            hold();
+            if (drag) g_Mouse.x = left + Real(effects, VAR(my_width)) * (0.5 + 0.03 * i);
+            GameFrame();
+        }
+        const double shown = Real(effects, VAR(my_value));
+        ASSERT_NE(shown, 5) << "the slider moved";
+        // The pad's second face button leaves the page while right (or the mouse button) is still down.
+        ClearInput();
+        hold();
+        g_Fake.buttons[0].insert(32770);
+        g_Fake.buttons[1].insert(32770);
+        GameFrame();
+        ASSERT_GT(Real(window, VAR(is_locked)), 0.5) << "the page is leaving";
+        ClearInput();
+        if (drag)
+        {
+            g_Mouse.held = false;
+            g_Mouse.released = true;
+        }
+        else
+            g_Fake.buttons[2].insert(32784);
+        GameFrame();
+        ClearInput();
+        GameFrame();
+        EXPECT_EQ(Real(effects, VAR(my_value)), shown) << "the slider kept what it showed";
+        EXPECT_EQ(Global(VAR(OPTION_AUDIO_SFX_VOLUME)), shown) << "the volume is what the slider showed";
+        CInstance* s = m_pSelf;
+        CInstance* o = m_pSelf;
+        With(Object::obj_gui_menus, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+        Frame(2);
+    }
+}

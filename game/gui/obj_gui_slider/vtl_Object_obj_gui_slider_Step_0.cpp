@@ -1,7 +1,8 @@
-// The slider follows its window and takes the focus when the mouse moves over its track; held down, the value
-// follows the mouse on a whole-number grid within the range, and a release (of the mouse, a move action, an
-// arrow key or the pad's left or right) while focused tells the callback, as the release of a drag or of a key
-// that moved the value does once the focus has gone elsewhere.
+// The slider follows its window and takes the focus when the mouse moves over its track; pressed there and
+// held, the value follows the mouse on a whole-number grid within the range, and a release (of the mouse, a
+// move action, an arrow key or the pad's left or right) while focused tells the callback, as the release of a
+// drag or of a key that moved the value does once the focus has gone elsewhere, and the window's lock does
+// when the page leaves before that release.
 #include "game/gui/GuiWidget.h"
 
 using namespace Game;
@@ -33,9 +34,23 @@ static void ValueFromMouse(CInstance* self, CInstance* other)
     Set(self, VAR(my_value), value);
 }
 
+// A page that is leaving (its window locked as a back key or a button closes it) no longer hears the release
+// of a drag or of a held key that moved the value: the value shown is told as it locks, once.
+static void TellWhatTheLeavingPageShows(CInstance* self, CInstance* other)
+{
+    const Value parent = Get(self, VAR(my_parent));
+    if (!(GetReal(self, VAR(is_selected)) > 0.5) && !(GetReal(self, VAR(is_key_stepped)) > 0.5)) return;
+    if (!Call(BUILTIN(instance_exists), self, other, {parent}).Truth() || !GetOn(parent, VAR(is_locked)).Truth())
+        return;
+    Set(self, VAR(is_selected), 0);
+    Set(self, VAR(is_key_stepped), 0);
+    Call(BUILTIN(script_execute), self, other, {Get(self, VAR(my_callback)), Get(self, VAR(my_id))});
+}
+
 GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
 {
     trace.Line(1);
+    TellWhatTheLeavingPageShows(self, other);
     if (!GuiWidgetStepBegin(self, other)) return;
     trace.Line(5);
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), offset = GetGlobalReal(VAR(GUI_OFFSET_X));
@@ -49,8 +64,10 @@ GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
     };
     GuiTrackFocus(self, other, hot, offHot);
     trace.Line(8);
+    // A drag is the slider's whose track the button went down on: a pointer held since a press elsewhere (the
+    // drag of the slider above) passes over it without moving its value.
     if (GuiFlag(self, VAR(is_active)) && GuiFlag(self, VAR(is_hover)) &&
-        Call(BUILTIN(mouse_check_button), self, other, {1}).Truth())
+        Call(BUILTIN(mouse_check_button_pressed), self, other, {1}).Truth())
         Set(self, VAR(is_selected), 1);
     trace.Line(9);
     if (GetReal(self, VAR(is_selected)) > 0.5) ValueFromMouse(self, other);
