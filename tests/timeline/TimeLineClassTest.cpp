@@ -324,3 +324,28 @@ TEST_F(TimeLineTable, AStepBeyond32BitsIsHeldAtTheEndOfTheRange)
     run(clear, {Fixture::Real(t), Fixture::Real(-1e10)});
     EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({5, INT32_MAX}));
 }
+
+// A step given as NaN names no step: clearing it clears nothing and adding at it adds nothing. An infinity lies
+// beyond the 32-bit range and is held at the end on its own side, as a finite step beyond it is. The getter
+// reads every such number as step 0, where clearing NaN or an infinity took away the moment at 0.
+TEST_F(TimeLineTable, AStepThatIsNoNumberNamesNoneAndAnInfinityIsHeldAtItsEnd)
+{
+    const double t = Call("timeline_add").real;
+    Call("timeline_moment_add_script", {t, 0, 1});
+    for (const double bad : {double(std::nan("")), double(INFINITY), double(-INFINITY)})
+    {
+        SCOPED_TRACE(bad);
+        Call("timeline_moment_clear", {t, bad});
+        ASSERT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({0})) << "step 0 stays";
+    }
+    Call("timeline_moment_add_script", {t, std::nan(""), 2});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({0})) << "no step, no moment";
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(0)), 1) << "step 0 keeps its script";
+    Call("timeline_moment_add_script", {t, INFINITY, 3});
+    Call("timeline_moment_add_script", {t, -INFINITY, 4});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({INT32_MIN, 0, INT32_MAX}));
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(0)), 4);
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(2)), 3);
+    Call("timeline_moment_clear", {t, INFINITY});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({INT32_MIN, 0}));
+}
