@@ -10,10 +10,10 @@
 
 namespace
 {
-// A moment's step by its whole value, false for a number that names no step (NaN). One beyond the 32-bit range,
-// an infinity as well, is held at the end it lies past, where the integer getter reads a real as the lowest
-// integer and a 64-bit integer by its low word; the held getter takes NaN and the infinities for step 0, which
-// would have timeline_moment_clear take away the moment at 0.
+// A moment's step by its whole value, false for a value that names no step (NaN, a kind that is no number).
+// One beyond the 32-bit range, an infinity as well, is held at the end it lies past, where the integer getter
+// reads a real as the lowest integer and a 64-bit integer by its low word; the held getter takes NaN and the
+// infinities for step 0, which would have timeline_moment_clear take away the moment at 0.
 bool StepArgument(RValue* arguments, int32_t i, int32_t* step)
 {
     double number = 0.0;
@@ -30,7 +30,9 @@ bool StepArgument(RValue* arguments, int32_t i, int32_t* step)
         break;
     default:
         *step = int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX));
-        return true;
+        // A kind that is no number is reported there and names no step: where the report does not end the
+        // game (a debugger's watch) the call must not go on with step 0.
+        return ZVIsNumber(arguments[i]);
     }
     if (std::isnan(number)) return false;
     number = std::trunc(number);
