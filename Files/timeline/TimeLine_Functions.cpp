@@ -5,15 +5,39 @@
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace
 {
-// A moment's step by its whole value: one beyond the 32-bit range is held at the end it lies past, where the
-// integer getter reads a real as the lowest integer and a 64-bit integer by its low word.
-int32_t StepArgument(RValue* arguments, int32_t i)
+// A moment's step by its whole value, false for a value that names no step (NaN, a kind that is no number).
+// One beyond the 32-bit range, an infinity as well, is held at the end it lies past, where the integer getter
+// reads a real as the lowest integer and a 64-bit integer by its low word; the held getter takes NaN and the
+// infinities for step 0, which would have timeline_moment_clear take away the moment at 0.
+bool StepArgument(RValue* arguments, int32_t i, int32_t* step)
 {
-    return int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX));
+    double number = 0.0;
+    switch (arguments[i].Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = arguments[i].val;
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        // Converted once: a script object's valueOf runs here and nowhere else.
+        number = ZVGetReal(arguments, i);
+        break;
+    default:
+        *step = int32_t(ZVGetWholeHeld(arguments, i, INT32_MIN, INT32_MAX));
+        // A kind that is no number is reported there and names no step: where the report does not end the
+        // game (a debugger's watch) the call must not go on with step 0.
+        return ZVIsNumber(arguments[i]);
+    }
+    if (std::isnan(number)) return false;
+    number = std::trunc(number);
+    *step = number <= double(INT32_MIN) ? INT32_MIN : number >= double(INT32_MAX) ? INT32_MAX : int32_t(number);
+    return true;
 }
 
 void F_TimeLineExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -48,7 +72,8 @@ void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 void F_TimeLineMomentClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const int32_t index = ZVGetIndex(arguments, 0);
-    const int32_t time = StepArgument(arguments, 1);
+    int32_t time = 0;
+    if (!StepArgument(arguments, 1, &time)) return;
     if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->ClearMoment(time);
 }
 
@@ -77,9 +102,11 @@ void F_TimeLineMomentAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 void F_TimeLineMomentAddScript(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const int32_t index = ZVGetIndex(arguments, 0);
-    const int32_t time = StepArgument(arguments, 1);
+    int32_t time = 0;
+    const bool named = StepArgument(arguments, 1, &time);
     // A script that is no whole number of 32 bits is none: the moment runs nothing.
     const int32_t script = ZVGetIndex(arguments, 2);
+    if (!named) return;
     if (CTimeLine* timeLine = TimeLine_Data(index)) timeLine->AddScriptMoment(time, script);
 }
 } // namespace

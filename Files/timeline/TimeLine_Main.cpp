@@ -139,7 +139,13 @@ void StepInstance(CInstance* instance)
     // A speed that is no number made the step a standing one, and so it loops.
     if (!(speed < 0.0f))
     {
-        if (instance->m_TimelinePosition > last) instance->m_TimelinePosition = 0.0f;
+        // The line starts again from 0: a standing step after it runs what code jumps over from there, where the
+        // end of this step would have it run nothing below that end, the moment at 0 among them.
+        if (instance->m_TimelinePosition > last)
+        {
+            instance->m_TimelinePosition = 0.0f;
+            instance->m_TimelinePositionPrevious = 0.0f;
+        }
     }
     else if (instance->m_TimelinePosition < 0.0f)
     {

@@ -28,6 +28,12 @@ protected:
         source->SetAlarm(5, 40);
         source->m_TimelineIndex = 2;
         source->m_TimelineRunning = 1;
+        // Where the last step ended, apart from the position that code moved on: a line standing after a load
+        // runs what lies between the two, and no moment it had already run.
+        source->m_TimelinePositionPrevious = 11.0f;
+        source->m_TimelinePosition = 14.5f;
+        source->m_TimelineSpeed = -0.25f;
+        source->m_TimelineLoop = 1;
         source->m_PathEndAction = 3;
         for (int32_t i = 0; i < 3; ++i)
         {
@@ -69,6 +75,10 @@ TEST_F(InstanceSave, RoundTripKeepsStateAndSlots)
     EXPECT_EQ(loaded->GetAlarm(5), 40);
     EXPECT_EQ(loaded->m_TimelineIndex, 2);
     EXPECT_EQ(loaded->m_TimelineRunning, 1);
+    EXPECT_EQ(loaded->m_TimelinePositionPrevious, 11.0f);
+    EXPECT_EQ(loaded->m_TimelinePosition, 14.5f);
+    EXPECT_EQ(loaded->m_TimelineSpeed, -0.25f);
+    EXPECT_EQ(loaded->m_TimelineLoop, 1);
     EXPECT_EQ(loaded->m_PathEndAction, 3);
     EXPECT_EQ(loaded->m_BBoxLeft, 12);
     EXPECT_EQ(loaded->m_BBoxTop, -7);

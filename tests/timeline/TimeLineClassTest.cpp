@@ -2,6 +2,7 @@
 // with run-time additions and deletions, and the time-line built-ins.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "tests/fixtures/ValueOfObject.h"
@@ -323,4 +324,57 @@ TEST_F(TimeLineTable, AStepBeyond32BitsIsHeldAtTheEndOfTheRange)
     EXPECT_EQ(Call("timeline_max_moment", {t}).real, double(INT32_MAX));
     run(clear, {Fixture::Real(t), Fixture::Real(-1e10)});
     EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({5, INT32_MAX}));
+}
+
+// A step given as NaN names no step: clearing it clears nothing and adding at it adds nothing. An infinity lies
+// beyond the 32-bit range and is held at the end on its own side, as a finite step beyond it is. The getter
+// reads every such number as step 0, where clearing NaN or an infinity took away the moment at 0.
+TEST_F(TimeLineTable, AStepThatIsNoNumberNamesNoneAndAnInfinityIsHeldAtItsEnd)
+{
+    const double t = Call("timeline_add").real;
+    Call("timeline_moment_add_script", {t, 0, 1});
+    for (const double bad : {double(std::nan("")), double(INFINITY), double(-INFINITY)})
+    {
+        SCOPED_TRACE(bad);
+        Call("timeline_moment_clear", {t, bad});
+        ASSERT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({0})) << "step 0 stays";
+    }
+    Call("timeline_moment_add_script", {t, std::nan(""), 2});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({0})) << "no step, no moment";
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(0)), 1) << "step 0 keeps its script";
+    Call("timeline_moment_add_script", {t, INFINITY, 3});
+    Call("timeline_moment_add_script", {t, -INFINITY, 4});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({INT32_MIN, 0, INT32_MAX}));
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(0)), 4);
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(2)), 3);
+    Call("timeline_moment_clear", {t, INFINITY});
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({INT32_MIN, 0}));
+}
+
+// A step that is no number at all (undefined) is a type error; where that error does not end the game (a
+// debugger's watch) the call goes on without a step, where it went on with step 0 and cleared that moment.
+TEST_F(TimeLineTable, AStepOfAKindThatIsNoNumberNamesNoneAfterItsError)
+{
+    const double t = Call("timeline_add").real;
+    Call("timeline_moment_add_script", {t, 0, 1});
+    int32_t add = -1, clear = -1;
+    ASSERT_TRUE(Code_Function_Find("timeline_moment_add_script", &add));
+    ASSERT_TRUE(Code_Function_Find("timeline_moment_clear", &clear));
+    RValue none;
+    RValue_SetUndefined(&none);
+    g_WatchEvaluation = true;
+    g_WatchError = false;
+    RValue clearArgs[2] = {Fixture::Real(t), none};
+    RValue addArgs[3] = {Fixture::Real(t), none, Fixture::Real(2)};
+    RValue result;
+    RValue_SetUndefined(&result);
+    g_pFunctions[clear].m_pFunction(&result, nullptr, nullptr, 2, clearArgs);
+    g_pFunctions[add].m_pFunction(&result, nullptr, nullptr, 3, addArgs);
+    const bool reported = g_WatchError;
+    g_WatchEvaluation = false;
+    g_WatchError = false;
+    g_WatchErrorText[0] = '\0';
+    EXPECT_TRUE(reported) << "the type error is reported";
+    EXPECT_EQ(Times(*TimeLine_Data(int32_t(t))), std::vector<int32_t>({0})) << "step 0 stays";
+    EXPECT_EQ(TimeLineCode_Script(TimeLine_Data(int32_t(t))->GetCode(0)), 1) << "and keeps its script";
 }

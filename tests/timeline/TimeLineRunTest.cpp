@@ -367,6 +367,20 @@ TEST_F(TimeLineRun, ABackwardLoopStoppedAsItWrapsRunsNoMomentAgain)
     EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{10})) << "moved on by code, it runs what it jumped over";
 }
 
+// Forwards with the loop on, the step past the last moment puts the position back at 0: stopped there, the line
+// stands at 0, and code that moves it on runs the moments it jumps over from 0, as after any other step.
+TEST_F(TimeLineRun, AForwardLoopStoppedAsItWrapsRunsWhatCodeThenJumpsOverFromZero)
+{
+    Start(m_Instance, TL_BASIC, 10, 1, true);
+    s_AlsoOnRecord = [this] { m_Instance->m_TimelineSpeed = 0.0f; };
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{10}));
+    s_AlsoOnRecord = nullptr;
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 0.0f);
+    // Moved in the same frame (a Step event that scrubs the stopped line), before it has stood a step.
+    m_Instance->m_TimelinePosition = 1.0f;
+    EXPECT_EQ(RunFrames(2), (FrameList{{0}, {}})) << "moved on by code, it runs what it jumped over, once";
+}
+
 TEST_F(TimeLineRun, AMomentThatMovesThePositionStopsTheStepForThatFrame)
 {
     Start(m_Instance, TL_JUMP, 1, 1, false);
