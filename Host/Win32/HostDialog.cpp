@@ -346,9 +346,10 @@ void Finish(HostDialogSession* session, int status)
     session->pipe = -1;
     session->child = -1;
     session->done = true;
+    // The program ends its answer with one line break; what stands before it is the answer's, a file name's
+    // own line break or carriage return too.
     std::string out = session->output;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
+    if (!out.empty() && out.back() == '\n') out.pop_back();
     HostDialogAnswer& answer = session->answer;
     answer.confirmed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!answer.confirmed) return;

@@ -382,4 +382,33 @@ TEST(DialogProgram, AFileDialogWithHugeTextsStillShows)
     EXPECT_TRUE(Has(seen, "--file-filter=First | *.[aA]")) << "the choices that fit are offered in order";
 }
 
+// The dialog program ends its answer with one line break: a file whose name itself ends in a line break or a
+// carriage return is the file named, where every one of them was taken off and another file, or none, was named:
+// the file the game is given, and the game file chosen to run.
+TEST(DialogProgram, AChosenNameEndingInALineBreakKeepsIt)
+{
+    const struct
+    {
+        const char* printed; // what the program writes, in printf's form
+        const char* chosen;
+    } cases[] = {
+        {"/tmp/notes\\n", "/tmp/notes"},
+        {"/tmp/notes\\r\\n", "/tmp/notes\r"},
+        {"/tmp/notes\\n\\n", "/tmp/notes\n"},
+        {"/tmp/a\\nb\\n", "/tmp/a\nb"},
+    };
+    for (const auto& c : cases)
+    {
+        StandIn program(std::string("printf '") + c.printed + "'");
+        HostDialogRequest request;
+        request.kind = HOSTDIALOG_OPEN_FILE;
+        const HostDialogAnswer answer = HostDialog_Run(request);
+        EXPECT_TRUE(answer.confirmed) << c.printed;
+        EXPECT_EQ(answer.value, c.chosen) << c.printed;
+        char game[64];
+        EXPECT_TRUE(GetOpenFileNameUtf8("Open", game, sizeof game)) << c.printed;
+        EXPECT_STREQ(game, c.chosen) << "the game to run: " << c.printed;
+    }
+}
+
 } // namespace
