@@ -451,6 +451,11 @@ bool HostDialog_Poll(HostDialogSession* session, HostDialogAnswer* answer)
     return session->done;
 }
 
+bool HostDialog_Holds(const HostDialogSession* session)
+{
+    return session != nullptr && !session->done && s_Script == nullptr && session->child <= 0;
+}
+
 void HostDialog_Close(HostDialogSession* session)
 {
     if (session == nullptr) return;
